@@ -1,0 +1,38 @@
+#ifndef BENCHOUTPUT_H
+#define BENCHOUTPUT_H
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+// Prints one line per case, "name: value unit", and keeps the per-iteration
+// times so a benchmark can relate two cases.
+class LineReporter : public benchmark::BenchmarkReporter
+{
+public:
+    bool ReportContext(const Context &) override { return true; }
+
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs) {
+            const double ns = run.GetAdjustedRealTime();
+            const std::string name = run.benchmark_name();
+            m_nanoseconds[name] = ns;
+            std::printf("%s: %.1f ns\n", name.c_str(), ns);
+        }
+        std::fflush(stdout);
+    }
+
+    double nanoseconds(const std::string &name) const
+    {
+        const auto it = m_nanoseconds.find(name);
+        return it == m_nanoseconds.end() ? 0.0 : it->second;
+    }
+
+private:
+    std::map<std::string, double> m_nanoseconds;
+};
+
+#endif // BENCHOUTPUT_H

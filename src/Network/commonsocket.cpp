@@ -1,0 +1,404 @@
+#include "commonsocket.h"
+
+#include "packet.h"
+
+#include <QDataStream>
+#include <QEventLoop>
+#include <QNetworkInterface>
+#include <QScopedValueRollback>
+#include <QSharedPointer>
+#include <QtDebug>
+
+#include <utility>
+
+const int waitForConnectedMsecs = 4000;
+
+namespace {
+
+constexpr int KeepAliveMsecs = 20000;
+// The server answers "220" while it cannot take a message yet; after this
+// many resends the message counts as failed instead of looping forever.
+constexpr int MaxResends = 5;
+
+const QString ResendCode = QStringLiteral("220");
+
+// The first non-loopback interface with a hardware address identifies the
+// machine to the server.
+QString machineAddress()
+{
+    const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
+    for (const QNetworkInterface &interface : interfaces) {
+        if (interface.flags().testFlag(QNetworkInterface::IsLoopBack))
+            continue;
+        QString address = interface.hardwareAddress();
+        if (!address.isEmpty())
+            return address.replace(QLatin1Char(':'), QLatin1Char('-'));
+    }
+    return QString();
+}
+
+} // namespace
+
+CommonSocket::CommonSocket()
+    : QTcpSocket(nullptr)
+    , m_connectTimeout(waitForConnectedMsecs)
+{
+    m_keepAlive.setInterval(KeepAliveMsecs);
+    connect(&m_keepAlive, &QTimer::timeout, this, &CommonSocket::addServeCheckLivePacket);
+    connect(this, &QIODevice::readyRead, this, &CommonSocket::readPacket);
+    connect(this, &QAbstractSocket::disconnected, this, &CommonSocket::onDisconnected);
+}
+
+CommonSocket::~CommonSocket()
+{
+    m_keepAlive.stop();
+    // The base class aborts the socket after this part is gone; none of our
+    // slots may run then.
+    disconnect(this, nullptr, this, nullptr);
+    qDeleteAll(m_requests);
+    m_requests.clear();
+}
+
+void CommonSocket::setUserId(const QString &userId)
+{
+    m_userId = userId;
+}
+
+void CommonSocket::setWriteDevice(QIODevice *device)
+{
+    m_writeDevice = device;
+}
+
+void CommonSocket::setKeepAliveInterval(int msecs)
+{
+    m_keepAlive.setInterval(msecs);
+}
+
+void CommonSocket::setConnectTimeout(int msecs)
+{
+    m_connectTimeout = msecs;
+}
+
+void CommonSocket::startSclTimer()
+{
+    m_keepAlive.start();
+}
+
+void CommonSocket::stopSclTimer()
+{
+    m_keepAlive.stop();
+}
+
+QIODevice *CommonSocket::writeDevice()
+{
+    if (m_writeDevice)
+        return m_writeDevice.data();
+    return this;
+}
+
+void CommonSocket::addLoginPacket(const QString &address, int port,
+                                  const QStringList &parameters, bool relogin)
+{
+    abort();
+    m_buffer.clear();
+    // Whatever was held belongs to a connection that is gone.
+    failHeldRequests();
+    connectToHost(address, quint16(port), QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
+
+    // Bounded wait for the TCP connect only; the login reply arrives later
+    // through readPacket.
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    connect(this, &QAbstractSocket::stateChanged, &loop, &QEventLoop::quit);
+    connect(&timer, &QTimer::timeout, &timer, &QTimer::stop);
+    connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    timer.start(m_connectTimeout);
+    while ((state() == QAbstractSocket::HostLookupState
+            || state() == QAbstractSocket::ConnectingState)
+           && timer.isActive()) {
+        loop.exec();
+    }
+
+    if (state() != QAbstractSocket::ConnectedState) {
+        if (state() != QAbstractSocket::UnconnectedState)
+            abort();
+        emit loginFailed(tr("Connection failed"));
+        return;
+    }
+
+    m_buffer.clear();
+    auto *packet = new Packet(relogin ? 9 : 8);
+    if (!parameters.isEmpty())
+        packet->setParameters(parameters);
+    packet->addProperty(QStringLiteral("macaddr"), machineAddress());
+    sendPacket(packet);
+}
+
+Packet *CommonSocket::newPacket(ushort command, const QString &parameter)
+{
+    auto *packet = new Packet(command);
+    if (!parameter.isEmpty())
+        packet->setParameters(QStringList{parameter});
+    return packet;
+}
+
+void CommonSocket::sendPacket(Packet *packet)
+{
+    writeRequest(packet, 0);
+}
+
+void CommonSocket::writeRequest(Packet *packet, int resends)
+{
+    QIODevice *device = writeDevice();
+    if (device == this && state() != QAbstractSocket::ConnectedState) {
+        // The socket refuses the write; tell the sender once it has finished
+        // its own bookkeeping for this request.
+        QSharedPointer<Packet> lost(packet);
+        QTimer::singleShot(0, this, [this, lost] { emit requestFailed(lost.data()); });
+        return;
+    }
+
+    QDataStream stream(device);
+    stream << *packet;
+    const quint32 id = packet->requestId();
+    delete m_requests.value(id);
+    m_requests.insert(id, packet);
+    if (resends > 0)
+        m_resendCounts.insert(id, resends);
+    else
+        m_resendCounts.remove(id);
+}
+
+std::unique_ptr<Packet> CommonSocket::takeRequest(quint32 requestId)
+{
+    m_resendCounts.remove(requestId);
+    return std::unique_ptr<Packet>(m_requests.take(requestId));
+}
+
+void CommonSocket::failHeldRequests()
+{
+    // Receivers may send new requests while they are told; those belong to
+    // the next connection and stay out of this round.
+    const QMap<quint32, Packet *> held = std::exchange(m_requests, {});
+    m_resendCounts.clear();
+    for (Packet *request : held) {
+        std::unique_ptr<Packet> owned(request);
+        emit requestFailed(request);
+    }
+}
+
+void CommonSocket::onDisconnected()
+{
+    m_buffer.clear();
+    failHeldRequests();
+}
+
+void CommonSocket::dropConnection(const QString &reason)
+{
+    qWarning("CommonSocket: dropping the connection: %s", qUtf8Printable(reason));
+    m_buffer.clear();
+    // A connected socket reports disconnected() from abort(), which releases
+    // the held requests; anything held otherwise is released here.
+    abort();
+    failHeldRequests();
+}
+
+void CommonSocket::addServeCheckLivePacket()
+{
+    if (state() != QAbstractSocket::ConnectedState)
+        return;
+    Packet packet(114);
+    QDataStream stream(writeDevice());
+    stream << packet;
+}
+
+void CommonSocket::readPacket()
+{
+    // A receiver running a nested event loop must not start a second pass;
+    // the outer pass picks up whatever arrives meanwhile.
+    if (m_reading)
+        return;
+    QScopedValueRollback<bool> reading(m_reading, true);
+
+    while (isReadable()) {
+        m_buffer += readAll();
+        auto packet = std::make_unique<Packet>(0);
+        QString error;
+        const Packet::ReadStatus status = Packet::take(m_buffer, *packet, &error);
+        if (status == Packet::NeedMore)
+            break;
+        if (status == Packet::Malformed) {
+            dropConnection(error);
+            break;
+        }
+        routePacket(packet.get());
+    }
+}
+
+void CommonSocket::routePacket(Packet *packet)
+{
+    switch (packet->command()) {
+    case 8:
+        handleLoginPacket(packet);
+        break;
+    case 205:
+        handleGetUserInfoPacket(packet);
+        break;
+    case 209:
+        handleSetUserPwdPacket(packet);
+        break;
+    case 815:
+        handle0x032FPacket(packet);
+        break;
+    case 601:
+    case 602:
+        handleMessageReply(packet);
+        break;
+    case 401:
+        if (std::unique_ptr<Packet> request = takeRequest(packet->requestId())) {
+            // The reply does not repeat the description the creator typed.
+            packet->addProperty(QStringLiteral("desc"), request->property(QStringLiteral("desc")));
+            emit getPacket(packet, request.get());
+        }
+        break;
+    case 200: case 203: case 206: case 225: case 226: case 259: case 260: case 261:
+    case 262: case 263: case 400: case 402: case 403: case 404: case 405: case 407:
+    case 409: case 413: case 414: case 416: case 417: case 418: case 419: case 420:
+    case 456: case 500: case 501: case 502: case 503: case 504: case 505: case 506:
+    case 508: case 510: case 600: case 603: case 605: case 606: case 610: case 611:
+    case 612: case 640: case 769:
+        if (std::unique_ptr<Packet> request = takeRequest(packet->requestId()))
+            emit getPacket(packet, request.get());
+        break;
+    case 12: case 449: case 507: case 604: case 768: case 772:
+        takeRequest(packet->requestId());
+        break;
+    case 800: case 801: case 802: case 803: case 804: case 805: case 807: case 810:
+    case 811: case 812: case 816: case 817: case 818: case 819: case 820: case 1065:
+        emit getPacket(packet, nullptr);
+        break;
+    default:
+        break;
+    }
+}
+
+void CommonSocket::handleMessageReply(Packet *packet)
+{
+    const quint32 id = packet->requestId();
+    if (!m_requests.contains(id)) {
+        emit getPacket(packet, nullptr);
+        return;
+    }
+    const int resends = m_resendCounts.value(id);
+    std::unique_ptr<Packet> request = takeRequest(id);
+    if (packet->parameterAt(0) != ResendCode) {
+        emit getPacket(packet, request.get());
+        return;
+    }
+    if (resends >= MaxResends) {
+        qWarning("CommonSocket: command %d still refused after %d resends",
+                 int(request->command()), resends);
+        emit requestFailed(request.get());
+        return;
+    }
+    writeRequest(request.release(), resends + 1);
+}
+
+void CommonSocket::handleLoginPacket(Packet *packet)
+{
+    std::unique_ptr<Packet> request = takeRequest(packet->requestId());
+    if (!request)
+        return;
+    if (packet->errorFlag() == 1) {
+        close();
+        emit loginFailed(getErrorString(packet->parameterAt(0).toInt()));
+        return;
+    }
+    emit getPacket(packet, nullptr);
+}
+
+void CommonSocket::handleGetUserInfoPacket(Packet *packet)
+{
+    const bool resend = packet->parameterAt(0) == ResendCode;
+    if (std::unique_ptr<Packet> request = takeRequest(packet->requestId())) {
+        if (!resend)
+            emit getPacket(packet, request.get());
+        return;
+    }
+    if (!resend && !packet->body().isEmpty())
+        emit getPacket(packet, nullptr);
+}
+
+void CommonSocket::handleSetUserPwdPacket(Packet *packet)
+{
+    if (std::unique_ptr<Packet> request = takeRequest(packet->requestId()))
+        emit modifyPwdResult(packet->parameterAt(0));
+}
+
+void CommonSocket::handle0x032FPacket(Packet *packet)
+{
+    std::unique_ptr<Packet> request = takeRequest(packet->requestId());
+    if (packet->parameterAt(0) != ResendCode) {
+        if (!packet->body().isEmpty())
+            emit getPacket(packet, nullptr);
+        return;
+    }
+    if (request)
+        emit getPacket(packet, nullptr);
+}
+
+QString CommonSocket::getErrorString(int code)
+{
+    switch (code) {
+    case 27:
+    case 203:
+        return tr("Invalid MsgID");
+    case 200: return tr("The service was disabled");
+    case 201: return tr("Invalid parameter");
+    case 204: return tr("Double Request");
+    case 205: return tr("Invalid user");
+    case 207: return tr("Invalid Msg");
+    case 208: return tr("Invalid Password");
+    case 215: return tr("User already there");
+    case 216: return tr("User already on list");
+    case 217: return tr("User not online");
+    case 220: return tr("Invalid Command");
+    case 221: return tr("Invalid Meeting ID");
+    case 222: return tr("Command doesn't exist");
+    case 225: return tr("Invalid Mac");
+    case 226: return tr("unsupport client version");
+    case 260: return tr("Invalid device");
+    case 261: return tr("Invalid user account");
+    case 262: return tr("Invalid saas id");
+    case 263: return tr("Invalid lock user");
+    case 264: return tr("Invalid disabledmob");
+    case 265: return tr("Ldapauthen server");
+    case 302: return tr("Not logged in");
+    case 304: return tr("User already online");
+    case 400: return tr("Old password error");
+    case 401: return tr("Far server is down");
+    case 402: return tr("Far server not support");
+    case 403: return tr("Invalid receiver user");
+    case 404: return tr("File Not found");
+    case 405: return tr("Invalid JoinValidateMac");
+    case 500: return tr("Internal server error");
+    case 501: return tr("Database server error");
+    case 502: return tr("Create message attachment failed");
+    case 510: return tr("File operation failed");
+    case 520: return tr("Memory allocation failed");
+    case 521: return tr("Third party password authentication service call failed");
+    case 711: return tr("Write is blocking");
+    case 912: return tr("access denied");
+    case 925: return tr("Send Disable");
+    case 928: return tr("Group share space not sufficient capacity");
+    case 10051:
+    case 10065:
+        return tr("Network is unreachable");
+    case 10060: return tr("Connected Timeout");
+    case 10061: return tr("Failed to Connect Server");
+    case 11001: return tr("Server not found");
+    default:
+        return tr("unknown error");
+    }
+}

@@ -1,0 +1,196 @@
+#ifndef COMMONSOCKET_H
+#define COMMONSOCKET_H
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QMap>
+#include <QPointer>
+#include <QStringList>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <memory>
+
+class Packet;
+
+// Longest wait in milliseconds for the TCP connect of a login.
+extern const int waitForConnectedMsecs;
+
+// The one long-lived connection to the messaging server. It logs in, keeps
+// the line alive, writes every request and holds it until the reply with the
+// same request id arrives, then hands reply and request to the dispatcher.
+class CommonSocket : public QTcpSocket
+{
+    Q_OBJECT
+
+public:
+    CommonSocket();
+    ~CommonSocket() override;
+
+    // The own user id of the current login; builders that name the sender
+    // read it from here.
+    void setUserId(const QString &userId);
+    // Packets go to this device instead of the socket (tests capture them).
+    void setWriteDevice(QIODevice *device);
+    void setKeepAliveInterval(int msecs);
+    void setConnectTimeout(int msecs);
+
+    void startSclTimer();
+    void stopSclTimer();
+
+    // The caller owns the packet until it hands it to sendPacket.
+    Packet *newPacket(ushort command, const QString &parameter);
+    // Writes the packet and holds it until its reply; takes ownership.
+    void sendPacket(Packet *packet);
+
+    static QString getErrorString(int code);
+
+    void handleLoginPacket(Packet *packet);
+    void handleGetUserInfoPacket(Packet *packet);
+    void handleSetUserPwdPacket(Packet *packet);
+    void handle0x032FPacket(Packet *packet);
+
+    // Login, profile, configuration and directory
+    void addGetUserInfoPacket(const QString &userId);
+    void addCmdOrgSetUserInfo(const QString &userId, const QString &text);
+    void addModifyUserPwdPacket(const QString &newPwd, const QString &oldPwd);
+    void addCmdChgChangeStatus(int state);
+    void addGetAllOrgPacket(const QString &syncId, const QString &orgIds);
+    void addGetOrgUserInfo(const QString &syncId);
+    void addGetUserListPacket();
+    void addGetPluginListPacket(const QString &siteId, const QString &userId, int kind);
+    void addGetBrandListPacket();
+    void addGetCustomExpressionListPacket();
+    void add0x032FPacket();
+    void addMsgOffLineFilePacket();
+    void addGetUserConfig(const QString &key);
+    void addSetUserConfig(const QString &key, const QStringList &items, int number);
+    void add0x0300Packet(const QString &userIds);
+
+    // Contacts
+    void addCreateGroupPacket(const QString &name);
+    void addRenameGroupPacket(const QString &categoryId, const QString &name);
+    void addDeleteGroupPacket(const QString &categoryId);
+    void addAddUserPacket(const QString &userId, const QString &categoryId);
+    void addRemoveUserPacket(const QString &userId, const QString &categoryId);
+    void addRemoveUser2Packet(const QString &userId, const QString &name,
+                              const QString &categoryId);
+    void addMoveUserPacket(const QStringList &userIds, const QString &newCategoryId,
+                           const QString &oldCategoryId);
+    void addInviteUserPacket(const QString &requestId, const QString &userId,
+                             const QString &third, const QString &categoryId,
+                             const QString &requestText);
+    void addAcceptFirendPacket(const QString &first, const QString &requesterId,
+                               const QString &third, const QString &invitedGroupId,
+                               const QString &groupId, const QString &reason, bool accept);
+
+    // Groups and discussion groups
+    void addGroupListPacket();
+    void addGroupGetInfoPacket(const QString &groupId);
+    void addGroupListUserPacket(const QString &groupId);
+    void addGroupGetNoticePacket(const QString &groupId);
+    void addGroupSetNoticePacket(const QString &groupId, const QString &notice);
+    void addSetGroupInfoPacket(const QString &groupId, const QString &name, int first,
+                               const QString &desc, int second);
+    void addGroupCreatePacket(int type, const QString &name, const QString &desc,
+                              const QString &pic, const QString &members,
+                              const QString &siteId, int count);
+    void addGroupExitPacket(const QString &groupId, const QString &groupName);
+    void addGroupModifyPacket(const QString &groupId, const QString &name);
+    void addGroupDeletePacket(const QString &groupId, const QString &groupName);
+    void addGroupUpdateOwnerPacket(const QString &groupId, const QString &ownerId,
+                                   const QString &ownerSiteId, const QString &ownerName);
+    void addGroupSetManagerPacket(const QString &groupId, int set, const QString &users);
+    void addUpdateGroupPicPacket(const QString &groupId, const QString &pic);
+    void addGetShieldMsgGroupListPacket(const QString &groupIds);
+    void addGroupInviteUserPacket(const QString &groupId, const QString &groupName,
+                                  const QString &siteId, const QString &firstInfos,
+                                  const QString &secondInfos);
+    void addGroupRemoveUserPacket(const QString &groupId, const QString &groupName,
+                                  const QString &siteId, const QString &memberInfos);
+    void addModifyGroupCardPacket(const QString &groupId, const QString &userId,
+                                  const QString &card);
+
+    // Messages, favourites and custom emoticons
+    void addMsgSendMsgPacket(const QString &receiver, const QString &receiverName,
+                             const QString &msgId, const QString &subject,
+                             const QString &body, const QString &attachments, int msgflag);
+    void addMsgReceiveMsgPacket(const QString &msgId, const QString &dataPath,
+                                const QString &sendTime);
+    void addMsgSetMsgReadedPacket(const QString &msgId, const QString &senderId,
+                                  const QString &subject, const QString &sendTime);
+    void add0x025CPacket(const QString &ack, const QString &ackParam);
+    void addMsgSendMassMsgPacket(const QString &receivers, const QString &msgId,
+                                 const QString &subject, const QString &body,
+                                 const QString &attachments, int msgtype);
+    void addGetMassListPacket(const QString &first, int number, const QString &third,
+                              const QString &dataPath);
+    void addGroupSendMsgPacket(const QString &groupId, const QString &msgId,
+                               const QString &subject, const QString &body, int msgflag);
+    void addGroupReadMsgPacket(const QString &groupId, const QString &msgId,
+                               const QString &sendTime);
+    void addSetGroupMsgReadedPacket(const QString &groupId, const QString &msgId,
+                                    const QString &senderId, const QString &subject);
+    void add0x01c1Packet(const QString &groupId, const QString &ack, const QString &ackParam);
+    void addIsInPutPacket(const QString &chater);
+    void addCmdMsgWithdraw(const QString &chatId, const QString &msgId,
+                           const QStringList &fileGuids, const QString &groupId,
+                           const QDateTime &sendTime);
+    void addCreateCustomExpressionPacket(const QString &faceText);
+    void addDeleteCustomExpressionPacket(const QString &faceId, const QString &faceGuid);
+    void addCollectMsgPacket(const QString &senderId, const QString &senderName,
+                             const QString &sourceName, const QString &body);
+    void addGetCollectionMsgListPacket();
+    void addDeleteCollectionMsgPacket(const QString &id);
+
+    // Not sent by any operation of the client
+    void addOfflinePacket();
+    void addLayMobOutPacket();
+    void addShieldMsgGroupPacket(const QString &groupIds);
+    void addGetGroupInfoPacket(const QString &groupId);
+    void addShake(const QString &receiver, const QString &second);
+    void addFinishDownload(const QString &receiver, const QString &second, const QString &text);
+    void addUserStateOncePacket(const QString &first, const QString &text);
+
+public slots:
+    void addLoginPacket(const QString &address, int port, const QStringList &parameters,
+                        bool relogin = false);
+    void addServeCheckLivePacket();
+    void readPacket();
+
+signals:
+    void getPacket(Packet *packet, Packet *spacket = nullptr);
+    void loginFailed(const QString &text);
+    void modifyPwdResult(QString res);
+    // A held request that will get no reply (connection lost, or the server
+    // kept asking for a resend). The packet is deleted after the emission.
+    void requestFailed(Packet *request);
+
+private slots:
+    void onDisconnected();
+
+private:
+    QIODevice *writeDevice();
+    void writeRequest(Packet *packet, int resends);
+    std::unique_ptr<Packet> takeRequest(quint32 requestId);
+    void failHeldRequests();
+    void dropConnection(const QString &reason);
+    void routePacket(Packet *packet);
+    void handleMessageReply(Packet *packet);
+
+    // Helpers of the builders
+    Packet *makePacket(ushort command, const QStringList &parameters);
+    static void setContent(Packet *packet, const QString &text);
+
+    QTimer m_keepAlive;
+    int m_connectTimeout;
+    QMap<quint32, Packet *> m_requests;
+    QHash<quint32, int> m_resendCounts;
+    QByteArray m_buffer;
+    QPointer<QIODevice> m_writeDevice;
+    QString m_userId;
+    bool m_reading = false;
+};
+
+#endif // COMMONSOCKET_H

@@ -1,0 +1,225 @@
+#include "fpacket.h"
+
+#include "packet.h"
+
+#include <QDataStream>
+#include <QIODevice>
+#include <QtEndian>
+
+#include <atomic>
+#include <cstring>
+
+namespace {
+
+std::atomic<quint32> g_nextFileRequestId{0};
+
+QString utf8UpToNul(const char *data, int size)
+{
+    const char *nul = static_cast<const char *>(memchr(data, 0, size_t(size)));
+    return QString::fromUtf8(data, nul ? int(nul - data) : size);
+}
+
+} // namespace
+
+FPacket::FPacket(const ushort &command)
+    : m_command(command)
+{
+}
+
+QByteArray FPacket::FromPercentEncoding2(const QByteArray &text)
+{
+    return Packet::FromPercentEncoding(text);
+}
+
+QString FPacket::FromPercentEncoding2(const QString &text)
+{
+    return Packet::FromPercentEncoding(text);
+}
+
+void FPacket::addParameter(const QString &parameter)
+{
+    m_parameters += Packet::ToPercentEncoding(parameter);
+    m_parameters += QLatin1Char(' ');
+}
+
+void FPacket::addProperty(const QString &key, const QString &value)
+{
+    m_properties.insert(key, Packet::ToPercentEncoding(value));
+}
+
+QString FPacket::property(const QString &key) const
+{
+    const auto it = m_properties.constFind(key);
+    if (it == m_properties.constEnd())
+        return QString();
+    return FromPercentEncoding2(it.value());
+}
+
+QString FPacket::parameterAt(int index, QChar separator) const
+{
+    return FromPercentEncoding2(m_parameters.section(separator, index, index).simplified());
+}
+
+int FPacket::parameterCount(QChar separator) const
+{
+    return m_parameters.count(separator);
+}
+
+void FPacket::setData(const QByteArray &data)
+{
+    m_sendData = data;
+    addProperty(QStringLiteral("content-length"), QString::number(data.size()));
+}
+
+int FPacket::contentLength() const
+{
+    bool ok = false;
+    const int n = property(QStringLiteral("content-length")).toInt(&ok);
+    return ok && n > 0 ? n : 0;
+}
+
+QString FPacket::toQString()
+{
+    if (m_parameters.endsWith(QLatin1Char(' ')))
+        m_parameters.chop(1);
+    QString text = m_parameters;
+    text += QLatin1Char('\n');
+    for (auto it = m_properties.cbegin(); it != m_properties.cend(); ++it) {
+        text += it.key();
+        text += QLatin1Char(':');
+        text += it.value();
+        text += QLatin1Char('\n');
+    }
+    text += QLatin1Char('\n');
+    return text;
+}
+
+void FPacket::addByteArray(const QByteArray &text)
+{
+    if (text.isEmpty())
+        return;
+
+    m_parameters.clear();
+    m_properties.clear();
+    m_data.clear();
+
+    const int blank = text.indexOf("\n\n");
+    if (blank < 0)
+        return;
+
+    const char *data = text.constData();
+    int lineStart = 0;
+    bool first = true;
+    while (lineStart <= blank) {
+        int lineEnd = text.indexOf('\n', lineStart);
+        if (lineEnd < 0 || lineEnd > blank)
+            lineEnd = blank;
+        const int lineLength = lineEnd - lineStart;
+        const char *line = data + lineStart;
+        if (first) {
+            m_parameters = utf8UpToNul(line, lineLength);
+            first = false;
+        } else {
+            const char *colon = static_cast<const char *>(memchr(line, ':', size_t(lineLength)));
+            const int keyLength = colon ? int(colon - line) : 0;
+            const bool oneColon = colon
+                && !memchr(colon + 1, ':', size_t(lineLength - keyLength - 1));
+            if (oneColon)
+                m_properties.insert(utf8UpToNul(line, keyLength),
+                                    utf8UpToNul(colon + 1, lineLength - keyLength - 1));
+        }
+        lineStart = lineEnd + 1;
+    }
+
+    m_data = text.mid(blank + 2, contentLength());
+}
+
+quint32 FPacket::recordCmdid()
+{
+    return g_nextFileRequestId.fetch_add(1, std::memory_order_relaxed);
+}
+
+QByteArray FPacket::encode()
+{
+    QByteArray text = toQString().toUtf8();
+    const int nul = text.indexOf('\0');
+    if (nul >= 0)
+        text.truncate(nul);
+    const QByteArray payload = m_sendData.left(contentLength());
+
+    QByteArray wire(HeaderSize, Qt::Uninitialized);
+    wire.reserve(HeaderSize + text.size() + payload.size());
+    wire.append(text);
+    wire.append(payload);
+    m_length = quint32(wire.size());
+
+    char *out = wire.data();
+    qToBigEndian(m_length, out);
+    qToBigEndian(m_requestId, out + 4);
+    out[8] = char(m_flag1);
+    out[9] = char(m_flag2);
+    qToBigEndian(m_command, out + 10);
+    memcpy(out + 12, m_reserved, 4);
+    return wire;
+}
+
+bool FPacket::readHeader(const char *data)
+{
+    m_length = qFromBigEndian<quint32>(data);
+    m_requestId = qFromBigEndian<quint32>(data + 4);
+    m_flag1 = qint8(data[8]);
+    m_flag2 = qint8(data[9]);
+    m_command = qFromBigEndian<quint16>(data + 10);
+    memcpy(m_reserved, data + 12, 4);
+    return m_length >= quint32(HeaderSize) && m_length <= MaxLength;
+}
+
+FPacket::ReadStatus FPacket::take(QByteArray &buffer, FPacket &packet, QString *error)
+{
+    if (buffer.size() < HeaderSize)
+        return NeedMore;
+    const quint32 length = qFromBigEndian<quint32>(buffer.constData());
+    if (length < quint32(HeaderSize) || length > MaxLength) {
+        if (error)
+            *error = QStringLiteral("bad file packet length %1").arg(length);
+        return Malformed;
+    }
+    if (quint32(buffer.size()) < length)
+        return NeedMore;
+
+    packet.readHeader(buffer.constData());
+    const QByteArray text = buffer.mid(HeaderSize, int(length) - HeaderSize);
+    buffer.remove(0, int(length));
+    packet.addByteArray(text);
+    return Complete;
+}
+
+QDataStream &operator<<(QDataStream &stream, FPacket &packet)
+{
+    packet.m_requestId = FPacket::recordCmdid();
+    const QByteArray wire = packet.encode();
+    if (QIODevice *device = stream.device())
+        device->write(wire);
+    return stream;
+}
+
+QDataStream &operator>>(QDataStream &stream, FPacket &packet)
+{
+    QIODevice *device = stream.device();
+    QByteArray header;
+    if (!device || !Packet::readBlocking(device, FPacket::HeaderSize, &header)) {
+        stream.setStatus(QDataStream::ReadPastEnd);
+        return stream;
+    }
+    if (!packet.readHeader(header.constData())) {
+        stream.setStatus(QDataStream::ReadCorruptData);
+        return stream;
+    }
+    QByteArray text;
+    if (!Packet::readBlocking(device, int(packet.m_length) - FPacket::HeaderSize, &text)) {
+        stream.setStatus(QDataStream::ReadPastEnd);
+        return stream;
+    }
+    packet.addByteArray(text);
+    return stream;
+}

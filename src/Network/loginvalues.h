@@ -1,0 +1,25 @@
+#ifndef LOGINVALUES_H
+#define LOGINVALUES_H
+
+#include <QString>
+
+// Values of the current login that nearly every part of the client reads.
+// The application object owns the one instance; the cipher type in force and
+// the message token live in CipherContext because every thread reads them.
+struct LoginValues
+{
+    QString userId;
+    QString siteId;      // "ssid"; names the site data folder
+    QString accountKey;  // names the per-user data folder
+    QString displayName;
+    QString companyName;
+    QString webServer;   // base address of the web API, no trailing slash
+    QString fileServerHost;
+    quint16 fileServerPort = 6667;
+    QString appId;
+    QString appSecret;
+    int featureFlags = 0;
+    QString webToken;
+};
+
+#endif // LOGINVALUES_H

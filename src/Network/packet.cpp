@@ -1,0 +1,408 @@
+#include "packet.h"
+
+#include "cdataencrypt.h"
+#include "ciphercontext.h"
+
+#include <QDataStream>
+#include <QIODevice>
+#include <QtEndian>
+
+#include <atomic>
+#include <cstring>
+#include <zlib.h>
+
+namespace {
+
+std::atomic<quint32> g_nextRequestId{0};
+
+// How long the blocking reader waits for the next bytes of a started packet.
+constexpr int ReadWaitMsecs = 30000;
+
+void writeHeader(char *out, quint32 length, quint32 requestId, qint8 flag1, qint8 flag2,
+                 quint16 command, qint8 b12, qint8 b13, qint8 b14, qint8 b15)
+{
+    qToBigEndian(length, out);
+    qToBigEndian(requestId, out + 4);
+    out[8] = char(flag1);
+    out[9] = char(flag2);
+    qToBigEndian(command, out + 10);
+    out[12] = char(b12);
+    out[13] = char(b13);
+    out[14] = char(b14);
+    out[15] = char(b15);
+}
+
+QString utf8UpToNul(const char *data, int size)
+{
+    const char *nul = static_cast<const char *>(memchr(data, 0, size_t(size)));
+    return QString::fromUtf8(data, nul ? int(nul - data) : size);
+}
+
+// Inflates a zlib stream; bytes after its end are ignored. Returns false only
+// when the result would exceed the limit; a broken stream gives empty output.
+bool inflateZlib(const QByteArray &in, QByteArray *out, quint32 limit)
+{
+    out->clear();
+    if (in.isEmpty())
+        return true;
+
+    z_stream zs{};
+    if (inflateInit(&zs) != Z_OK)
+        return true;
+
+    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in.constData()));
+    zs.avail_in = uInt(in.size());
+
+    QByteArray result;
+    char chunk[16384];
+    int rc = Z_OK;
+    bool withinLimit = true;
+    do {
+        zs.next_out = reinterpret_cast<Bytef *>(chunk);
+        zs.avail_out = sizeof(chunk);
+        rc = inflate(&zs, Z_NO_FLUSH);
+        if (rc != Z_OK && rc != Z_STREAM_END)
+            break;
+        const int produced = int(sizeof(chunk) - zs.avail_out);
+        if (quint64(result.size()) + quint64(produced) > limit) {
+            withinLimit = false;
+            break;
+        }
+        result.append(chunk, produced);
+    } while (rc == Z_OK && (zs.avail_in > 0 || zs.avail_out == 0));
+    inflateEnd(&zs);
+
+    if (!withinLimit)
+        return false;
+    if (rc == Z_STREAM_END)
+        *out = result;
+    return true;
+}
+
+template <typename Text, typename Char>
+Text escapeText(const Text &text)
+{
+    Text out;
+    out.reserve(text.size() + 8);
+    for (const auto c : text) {
+        if (c == Char('%'))
+            out.append(Char('%')).append(Char('%'));
+        else if (c == Char(' '))
+            out.append(Char('%')).append(Char('2')).append(Char('0'));
+        else if (c == Char('\n'))
+            out.append(Char('%')).append(Char('0')).append(Char('A'));
+        else
+            out.append(c);
+    }
+    return out;
+}
+
+template <typename Text, typename Char>
+Text unescapeText(const Text &text)
+{
+    Text out;
+    out.reserve(text.size());
+    const int n = text.size();
+    for (int i = 0; i < n; ++i) {
+        const auto c = text.at(i);
+        if (c != Char('%')) {
+            out.append(c);
+            continue;
+        }
+        if (i + 1 < n && text.at(i + 1) == Char('%')) {
+            out.append(Char('%'));
+            ++i;
+        } else if (i + 2 < n && text.at(i + 1) == Char('2') && text.at(i + 2) == Char('0')) {
+            out.append(Char(' '));
+            i += 2;
+        } else if (i + 2 < n && text.at(i + 1) == Char('0') && text.at(i + 2) == Char('A')) {
+            out.append(Char('\n'));
+            i += 2;
+        }
+        // Any other "%" is dropped and what follows is read as it is.
+    }
+    return out;
+}
+
+} // namespace
+
+Packet::Packet(const ushort &command)
+    : m_command(command)
+    , m_cipherType(qint8(CipherContext::type()))
+{
+}
+
+QByteArray Packet::ToPercentEncoding(const QByteArray &text)
+{
+    return escapeText<QByteArray, char>(text);
+}
+
+QString Packet::ToPercentEncoding(const QString &text)
+{
+    return escapeText<QString, QChar>(text);
+}
+
+QByteArray Packet::FromPercentEncoding(const QByteArray &text)
+{
+    return unescapeText<QByteArray, char>(text);
+}
+
+QString Packet::FromPercentEncoding(const QString &text)
+{
+    return unescapeText<QString, QChar>(text);
+}
+
+void Packet::setParameters(const QStringList &parameters)
+{
+    QStringList escaped;
+    escaped.reserve(parameters.size());
+    for (const QString &p : parameters)
+        escaped.append(ToPercentEncoding(p));
+    m_parameters = escaped.join(QLatin1Char(' '));
+}
+
+void Packet::addParameter(const QString &parameter)
+{
+    m_parameters += ToPercentEncoding(parameter);
+    m_parameters += QLatin1Char(' ');
+}
+
+void Packet::addProperty(const QString &key, const QString &value)
+{
+    m_properties.insert(key, ToPercentEncoding(value).toUtf8());
+}
+
+void Packet::addProperty(const QString &key, const QByteArray &value)
+{
+    m_properties.insert(key, ToPercentEncoding(value));
+}
+
+QByteArray Packet::property(const QString &key) const
+{
+    const auto it = m_properties.constFind(key);
+    if (it == m_properties.constEnd())
+        return QByteArray();
+    return FromPercentEncoding(it.value());
+}
+
+QString Packet::parameterAt(int index, QChar separator) const
+{
+    return FromPercentEncoding(m_parameters.section(separator, index, index));
+}
+
+QStringList Packet::parameters(QChar separator) const
+{
+    QStringList fields = m_parameters.split(separator);
+    for (QString &f : fields)
+        f = FromPercentEncoding(f);
+    return fields;
+}
+
+int Packet::parameterCount(QChar separator) const
+{
+    return m_parameters.count(separator);
+}
+
+QByteArray Packet::toByteArray()
+{
+    if (m_parameters.endsWith(QLatin1Char(' ')))
+        m_parameters.chop(1);
+
+    QByteArray text = m_parameters.toUtf8();
+    int size = text.size() + 2 + m_content.size();
+    for (auto it = m_properties.cbegin(); it != m_properties.cend(); ++it)
+        size += it.key().size() * 3 + 2 + it.value().size();
+    text.reserve(size);
+
+    text.append('\n');
+    for (auto it = m_properties.cbegin(); it != m_properties.cend(); ++it) {
+        text.append(it.key().toUtf8());
+        text.append(':');
+        text.append(it.value());
+        text.append('\n');
+    }
+    text.append('\n');
+    text.append(m_content);
+    return text;
+}
+
+quint32 Packet::recordCmdid()
+{
+    return g_nextRequestId.fetch_add(1, std::memory_order_relaxed);
+}
+
+QByteArray Packet::packetKey(qint8 flag1, qint8 flag2, const QByteArray &token)
+{
+    QByteArray key;
+    const int tokenLength = int(qstrnlen(token.constData(), uint(token.size())));
+    key.reserve(2 + tokenLength);
+    key.append(char(flag1));
+    key.append(char(flag2));
+    key.append(token.constData(), tokenLength);
+    return key;
+}
+
+QByteArray Packet::encode(const QByteArray &token)
+{
+    QByteArray text = toByteArray();
+    if (text.size() < 10 || m_command == 200)
+        m_cipherType = 0;
+    else if (m_cipherType != CDataEncrypt::Aes256 && m_cipherType != CDataEncrypt::Sm4)
+        m_cipherType = 0; // an unknown type would go out as something the peer can't read
+    if (m_cipherType != 0)
+        text = CDataEncrypt::encrypt(text, packetKey(m_flag1, m_flag2, token), m_cipherType);
+
+    QByteArray wire(HeaderSize + text.size(), Qt::Uninitialized);
+    m_length = quint32(wire.size());
+    writeHeader(wire.data(), m_length, m_requestId, m_flag1, m_flag2, m_command, m_errorFlag,
+                m_cipherType, m_reserved1, m_reserved2);
+    memcpy(wire.data() + HeaderSize, text.constData(), size_t(text.size()));
+    return wire;
+}
+
+bool Packet::paddingData(const QByteArray &text)
+{
+    return paddingData(text, CipherContext::token());
+}
+
+bool Packet::paddingData(const QByteArray &received, const QByteArray &token)
+{
+    m_parameters.clear();
+    m_properties.clear();
+    m_content.clear();
+
+    QByteArray text = received;
+    if (m_cipherType != 0)
+        text = CDataEncrypt::decrypt(received, packetKey(m_flag1, m_flag2, token), m_cipherType);
+    if (text.isEmpty())
+        return true;
+
+    const int blank = text.indexOf("\n\n");
+    if (blank < 0)
+        return true; // every peer ends the head with an empty line; nothing to trust here
+
+    const char *data = text.constData();
+    int lineStart = 0;
+    bool first = true;
+    while (lineStart <= blank) {
+        int lineEnd = text.indexOf('\n', lineStart);
+        if (lineEnd < 0 || lineEnd > blank)
+            lineEnd = blank;
+        const int lineLength = lineEnd - lineStart;
+        if (first) {
+            m_parameters = utf8UpToNul(data + lineStart, lineLength);
+            first = false;
+        } else {
+            const char *colon =
+                static_cast<const char *>(memchr(data + lineStart, ':', size_t(lineLength)));
+            if (colon) {
+                const int keyLength = int(colon - (data + lineStart));
+                m_properties.insert(utf8UpToNul(data + lineStart, keyLength),
+                                    QByteArray(colon + 1, lineLength - keyLength - 1));
+            }
+        }
+        lineStart = lineEnd + 1;
+    }
+
+    const QByteArray content = text.mid(blank + 2);
+    if (property(QStringLiteral("datazip")).toInt() == 1)
+        return inflateZlib(content, &m_content, MaxLength);
+    m_content = content;
+    return true;
+}
+
+bool Packet::readHeader(const char *data)
+{
+    m_length = qFromBigEndian<quint32>(data);
+    m_requestId = qFromBigEndian<quint32>(data + 4);
+    m_flag1 = qint8(data[8]);
+    m_flag2 = qint8(data[9]);
+    m_command = qFromBigEndian<quint16>(data + 10);
+    m_errorFlag = qint8(data[12]);
+    m_cipherType = qint8(data[13]);
+    m_reserved1 = qint8(data[14]);
+    m_reserved2 = qint8(data[15]);
+    return m_length >= quint32(HeaderSize) && m_length <= MaxLength;
+}
+
+Packet::ReadStatus Packet::take(QByteArray &buffer, Packet &packet, QString *error)
+{
+    return take(buffer, packet, CipherContext::token(), error);
+}
+
+Packet::ReadStatus Packet::take(QByteArray &buffer, Packet &packet, const QByteArray &token,
+                                QString *error)
+{
+    if (buffer.size() < HeaderSize)
+        return NeedMore;
+    const quint32 length = qFromBigEndian<quint32>(buffer.constData());
+    if (length < quint32(HeaderSize) || length > MaxLength) {
+        if (error)
+            *error = QStringLiteral("bad packet length %1").arg(length);
+        return Malformed;
+    }
+    if (quint32(buffer.size()) < length)
+        return NeedMore;
+
+    packet.readHeader(buffer.constData());
+    // No copy of the text: splitting it deep-copies every piece it keeps
+    // (the content is never the whole text), so nothing refers to the buffer
+    // once it is trimmed below.
+    const QByteArray text =
+        QByteArray::fromRawData(buffer.constData() + HeaderSize, int(length) - HeaderSize);
+    const bool ok = packet.paddingData(text, token);
+    buffer.remove(0, int(length));
+    if (!ok) {
+        if (error)
+            *error = QStringLiteral("content of command %1 inflates past the limit")
+                         .arg(packet.command());
+        return Malformed;
+    }
+    return Complete;
+}
+
+QDataStream &operator<<(QDataStream &stream, Packet &packet)
+{
+    packet.m_requestId = Packet::recordCmdid();
+    packet.m_flag1 = 1;
+    packet.m_flag2 = 1;
+    const QByteArray wire = packet.encode(CipherContext::token());
+    if (QIODevice *device = stream.device())
+        device->write(wire);
+    return stream;
+}
+
+bool Packet::readBlocking(QIODevice *device, int size, QByteArray *out)
+{
+    out->clear();
+    out->reserve(size);
+    while (out->size() < size) {
+        const QByteArray part = device->read(size - out->size());
+        out->append(part);
+        if (out->size() < size && part.isEmpty() && !device->waitForReadyRead(ReadWaitMsecs))
+            return false; // the peer went silent or away in the middle of a packet
+    }
+    return true;
+}
+
+QDataStream &operator>>(QDataStream &stream, Packet &packet)
+{
+    QIODevice *device = stream.device();
+    QByteArray header;
+    if (!device || !Packet::readBlocking(device, Packet::HeaderSize, &header)) {
+        stream.setStatus(QDataStream::ReadPastEnd);
+        return stream;
+    }
+    if (!packet.readHeader(header.constData())) {
+        stream.setStatus(QDataStream::ReadCorruptData);
+        return stream;
+    }
+    QByteArray text;
+    if (!Packet::readBlocking(device, int(packet.m_length) - Packet::HeaderSize, &text)) {
+        stream.setStatus(QDataStream::ReadPastEnd);
+        return stream;
+    }
+    if (!packet.paddingData(text))
+        stream.setStatus(QDataStream::ReadCorruptData);
+    return stream;
+}

@@ -1,0 +1,570 @@
+// The command connection against a small server on the loopback interface:
+// login, reply pairing and routing, resends, drops and the error texts.
+
+#include "Network/ciphercontext.h"
+#include "Network/commonsocket.h"
+#include "Network/packet.h"
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTranslator>
+#include <QtEndian>
+#include <QtTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+using Builder = std::function<void(CommonSocket &)>;
+Q_DECLARE_METATYPE(Builder)
+
+namespace {
+
+const QStringList LoginParameters{"alice", "example.com", "1", "pass word", "0", "0", "5.0.13", "4"};
+constexpr quint32 UnknownId = 0xFFFFFF;
+
+QByteArray wire(quint16 command, quint32 requestId, const QStringList &parameters,
+                const QByteArray &body = {}, qint8 errorFlag = 0,
+                const QMap<QString, QString> &properties = {})
+{
+    Packet packet(command);
+    packet.setRequestId(requestId);
+    packet.setFlags(1, 1);
+    packet.setErrorFlag(errorFlag);
+    if (!parameters.isEmpty())
+        packet.setParameters(parameters);
+    for (auto it = properties.cbegin(); it != properties.cend(); ++it)
+        packet.addProperty(it.key(), it.value());
+    packet.setBody(body);
+    return packet.encode(CipherContext::token());
+}
+
+// What a receiver saw during getPacket; the packets are gone afterwards.
+struct Seen
+{
+    quint16 command = 0;
+    QString p0;
+    bool withRequest = false;
+    quint16 requestCommand = 0;
+    QByteArray requestMsgId;
+    QByteArray desc;
+};
+
+// The server side: one listening socket and the one peer it accepted.
+struct Server
+{
+    QTcpServer listener;
+    QTcpSocket *peer = nullptr;
+    QByteArray inbox;
+
+    bool accept()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!listener.hasPendingConnections() && timer.elapsed() < 3000)
+            QTest::qWait(5);
+        peer = listener.nextPendingConnection();
+        return peer;
+    }
+
+    // The next packet the client wrote, or false when none comes in time.
+    bool next(Packet &packet, int timeoutMsecs = 3000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        for (;;) {
+            inbox += peer->readAll();
+            const Packet::ReadStatus status = Packet::take(inbox, packet);
+            if (status == Packet::Complete)
+                return true;
+            if (status == Packet::Malformed || timer.elapsed() > timeoutMsecs)
+                return false;
+            QTest::qWait(5);
+        }
+    }
+
+    void send(const QByteArray &bytes) { peer->write(bytes); }
+};
+
+} // namespace
+
+class TestCommonSocket : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void loginPacketAndReply();
+    void connectionRefused();
+    void nothingAnswers();
+    void loginRejected();
+    void routing_data();
+    void routing();
+    void ownReplyHandlers();
+    void resendUntilAccepted();
+    void resendLimit();
+    void packetsCutFromOneRead();
+    void dropReleasesHeldRequests();
+    void malformedHeaderDrops();
+    void keepAlive();
+    void errorStrings_data();
+    void errorStrings();
+    void errorStringTranslated();
+
+private:
+    void connectAndLogin();
+    // Sends a push after whatever was sent before and waits until it arrives,
+    // so everything before it has been routed.
+    void settle();
+
+    std::unique_ptr<Server> m_server;
+    QList<Seen> m_seen;
+    QList<quint16> m_failed;
+    QStringList m_loginFailures;
+    QStringList m_pwdResults;
+    int m_disconnects = 0;
+    std::unique_ptr<CommonSocket> m_socket;
+};
+
+void TestCommonSocket::init()
+{
+    m_seen.clear();
+    m_failed.clear();
+    m_loginFailures.clear();
+    m_pwdResults.clear();
+    m_disconnects = 0;
+    m_server = std::make_unique<Server>();
+    QVERIFY(m_server->listener.listen(QHostAddress::LocalHost, 0));
+
+    m_socket = std::make_unique<CommonSocket>();
+    m_socket->setUserId(QStringLiteral("me"));
+    connect(m_socket.get(), &CommonSocket::getPacket, this, [this](Packet *reply, Packet *request) {
+        Seen seen;
+        seen.command = reply->command();
+        seen.p0 = reply->parameterAt(0);
+        seen.desc = reply->property(QStringLiteral("desc"));
+        seen.withRequest = request;
+        if (request) {
+            seen.requestCommand = request->command();
+            seen.requestMsgId = request->property(QStringLiteral("msgid"));
+        }
+        m_seen.append(seen);
+    });
+    connect(m_socket.get(), &CommonSocket::requestFailed, this,
+            [this](Packet *request) { m_failed.append(request->command()); });
+    connect(m_socket.get(), &CommonSocket::loginFailed, this,
+            [this](const QString &text) { m_loginFailures.append(text); });
+    connect(m_socket.get(), &CommonSocket::modifyPwdResult, this,
+            [this](const QString &result) { m_pwdResults.append(result); });
+    connect(m_socket.get(), &QAbstractSocket::disconnected, this, [this] { ++m_disconnects; });
+}
+
+void TestCommonSocket::cleanup()
+{
+    m_socket.reset();
+    m_server.reset();
+}
+
+void TestCommonSocket::connectAndLogin()
+{
+    m_socket->addLoginPacket(QStringLiteral("127.0.0.1"), m_server->listener.serverPort(),
+                             LoginParameters);
+    QCOMPARE(m_socket->state(), QAbstractSocket::ConnectedState);
+    QVERIFY(m_server->accept());
+    Packet login;
+    QVERIFY(m_server->next(login));
+    QCOMPARE(login.command(), quint16(8));
+    m_server->send(wire(8, login.requestId(), {"u1", "s1", "k1", "Alice"}));
+    QTRY_COMPARE(m_seen.size(), 1);
+    m_seen.clear();
+}
+
+void TestCommonSocket::settle()
+{
+    m_server->send(wire(1065, UnknownId, {"marker"}));
+    QTRY_VERIFY(!m_seen.isEmpty() && m_seen.last().command == 1065);
+    m_seen.removeLast();
+}
+
+void TestCommonSocket::loginPacketAndReply()
+{
+    m_socket->addLoginPacket(QStringLiteral("127.0.0.1"), m_server->listener.serverPort(),
+                             LoginParameters);
+    QVERIFY(m_server->accept());
+    Packet login;
+    QVERIFY(m_server->next(login));
+    QCOMPARE(login.command(), quint16(8));
+    QCOMPARE(login.parameters(), LoginParameters);
+    QVERIFY(login.hasProperty(QStringLiteral("macaddr")));
+    QVERIFY(!login.property(QStringLiteral("macaddr")).contains(':'));
+    // The login packet took the latest value of the writer's counter.
+    QCOMPARE(Packet::recordCmdid(), login.requestId() + 1);
+
+    m_server->send(wire(8, login.requestId(), {"u1", "s1", "k1", "Alice"}));
+    QTRY_COMPARE(m_seen.size(), 1);
+    QCOMPARE(m_seen[0].command, quint16(8));
+    QVERIFY(!m_seen[0].withRequest);
+    QVERIFY(m_loginFailures.isEmpty());
+
+    // The login request was released: a drop finds nothing held.
+    m_server->peer->abort();
+    QTRY_COMPARE(m_disconnects, 1);
+    QVERIFY(m_failed.isEmpty());
+}
+
+void TestCommonSocket::connectionRefused()
+{
+    const quint16 port = m_server->listener.serverPort();
+    m_server->listener.close();
+    m_socket->setConnectTimeout(3000);
+
+    QElapsedTimer timer;
+    timer.start();
+    m_socket->addLoginPacket(QStringLiteral("127.0.0.1"), port, LoginParameters);
+
+    QCOMPARE(m_loginFailures, QStringList{"Connection failed"});
+    QVERIFY2(timer.elapsed() < 2000, "a refusal must not wait for the time limit");
+    QCOMPARE(m_socket->state(), QAbstractSocket::UnconnectedState);
+}
+
+void TestCommonSocket::nothingAnswers()
+{
+    // A loopback listener whose accept queue is full drops further SYNs, so a
+    // connect to it neither succeeds nor gets refused.
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    QVERIFY(fd >= 0);
+    auto closeFd = qScopeGuard([fd] { ::close(fd); });
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    QVERIFY(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0);
+    QVERIFY(::listen(fd, 0) == 0);
+    socklen_t length = sizeof address;
+    QVERIFY(::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) == 0);
+    const quint16 port = ntohs(address.sin_port);
+
+    std::vector<std::unique_ptr<QTcpSocket>> fillers;
+    bool full = false;
+    for (int i = 0; i < 8 && !full; ++i) {
+        fillers.push_back(std::make_unique<QTcpSocket>());
+        fillers.back()->connectToHost(QHostAddress::LocalHost, port);
+        full = !fillers.back()->waitForConnected(300);
+    }
+    if (!full)
+        QSKIP("the loopback accept queue never filled up");
+
+    m_socket->setConnectTimeout(400);
+    QElapsedTimer timer;
+    timer.start();
+    m_socket->addLoginPacket(QStringLiteral("127.0.0.1"), port, LoginParameters);
+
+    QCOMPARE(m_loginFailures, QStringList{"Connection failed"});
+    // Coarse timers may fire up to 5 % early.
+    QVERIFY(timer.elapsed() >= 370);
+    QVERIFY(timer.elapsed() < 3000);
+    QCOMPARE(m_socket->state(), QAbstractSocket::UnconnectedState);
+}
+
+void TestCommonSocket::loginRejected()
+{
+    m_socket->addLoginPacket(QStringLiteral("127.0.0.1"), m_server->listener.serverPort(),
+                             LoginParameters);
+    QVERIFY(m_server->accept());
+    Packet login;
+    QVERIFY(m_server->next(login));
+
+    m_server->send(wire(8, login.requestId(), {"208"}, {}, 1));
+    QTRY_COMPARE(m_loginFailures, QStringList{"Invalid Password"});
+    QTRY_COMPARE(m_socket->state(), QAbstractSocket::UnconnectedState);
+    QVERIFY(m_seen.isEmpty());
+    // The login request is answered by loginFailed, not reported again.
+    QVERIFY(m_failed.isEmpty());
+    QCOMPARE(m_disconnects, 1);
+}
+
+void TestCommonSocket::routing_data()
+{
+    QTest::addColumn<Builder>("request"); // null: the reply answers nothing held
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QString>("p0");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("emitted");
+    QTest::addColumn<bool>("withRequest");
+    QTest::addColumn<int>("stillHeld");
+
+    const Builder none;
+    const Builder groupList = [](CommonSocket &s) { s.addGroupListPacket(); };
+    const Builder profile = [](CommonSocket &s) { s.addGetUserInfoPacket("u2"); };
+    const Builder syncState = [](CommonSocket &s) { s.add0x032FPacket(); };
+    const Builder message = [](CommonSocket &s) { s.addMsgSendMsgPacket("u2@s1", "Bo", "m1", "S", "hi", "", 0); };
+
+    QTest::newRow("400 passed on with its request") << groupList << 400 << "0" << QByteArray() << 1 << true << 0;
+    QTest::newRow("400 without request") << none << 400 << "0" << QByteArray() << 0 << false << 0;
+    QTest::newRow("601 answered") << message << 601 << "0" << QByteArray() << 1 << true << 0;
+    QTest::newRow("601 without request") << none << 601 << "0" << QByteArray() << 1 << false << 0;
+    QTest::newRow("604 released silently")
+        << Builder([](CommonSocket &s) { s.add0x025CPacket("a", "p"); }) << 604 << "0" << QByteArray() << 0 << false << 0;
+    QTest::newRow("12 released silently")
+        << Builder([](CommonSocket &s) { s.addLayMobOutPacket(); }) << 12 << "0" << QByteArray() << 0 << false << 0;
+    QTest::newRow("449 released silently")
+        << Builder([](CommonSocket &s) { s.add0x01c1Packet("g", "a", "p"); }) << 449 << "0" << QByteArray() << 0 << false << 0;
+    QTest::newRow("507 released silently")
+        << Builder([](CommonSocket &s) { s.addInviteUserPacket("r", "u", "t", "c", "d"); }) << 507 << "0" << QByteArray() << 0 << false << 0;
+    QTest::newRow("768 released silently")
+        << Builder([](CommonSocket &s) { s.add0x0300Packet("u1"); }) << 768 << "0" << QByteArray() << 0 << false << 0;
+    QTest::newRow("772 released silently")
+        << Builder([](CommonSocket &s) { s.addUserStateOncePacket("u", "x"); }) << 772 << "0" << QByteArray() << 0 << false << 0;
+    QTest::newRow("810 push") << none << 810 << "" << QByteArray() << 1 << false << 0;
+    QTest::newRow("push does not touch the requests") << groupList << 810 << "" << QByteArray() << 1 << false << 1;
+    QTest::newRow("205 with request") << profile << 205 << "0" << QByteArray("<x/>") << 1 << true << 0;
+    QTest::newRow("205 220 with request") << profile << 205 << "220" << QByteArray() << 0 << false << 0;
+    QTest::newRow("205 pushed with content") << none << 205 << "0" << QByteArray("<x/>") << 1 << false << 0;
+    QTest::newRow("205 pushed empty") << none << 205 << "0" << QByteArray() << 0 << false << 0;
+    QTest::newRow("815 with content") << syncState << 815 << "0" << QByteArray("x") << 1 << false << 0;
+    QTest::newRow("815 empty") << syncState << 815 << "0" << QByteArray() << 0 << false << 0;
+    QTest::newRow("815 220 with request") << syncState << 815 << "220" << QByteArray() << 1 << false << 0;
+    QTest::newRow("815 220 without request") << none << 815 << "220" << QByteArray() << 0 << false << 0;
+    QTest::newRow("114 ignored") << none << 114 << "" << QByteArray() << 0 << false << 0;
+    QTest::newRow("128 reply ignored, request kept")
+        << Builder([](CommonSocket &s) { s.addIsInPutPacket("u2@s1"); }) << 128 << "" << QByteArray() << 0 << false << 1;
+}
+
+void TestCommonSocket::routing()
+{
+    QFETCH(Builder, request);
+    QFETCH(int, command);
+    QFETCH(QString, p0);
+    QFETCH(QByteArray, body);
+    QFETCH(int, emitted);
+    QFETCH(bool, withRequest);
+    QFETCH(int, stillHeld);
+
+    connectAndLogin();
+    quint32 id = UnknownId;
+    if (request) {
+        request(*m_socket);
+        Packet sent;
+        QVERIFY(m_server->next(sent));
+        id = sent.requestId();
+    }
+    m_server->send(wire(quint16(command), id, p0.isEmpty() ? QStringList() : QStringList{p0}, body));
+    settle();
+
+    QCOMPARE(m_seen.size(), emitted);
+    if (emitted) {
+        QCOMPARE(m_seen[0].command, quint16(command));
+        QCOMPARE(m_seen[0].withRequest, withRequest);
+    }
+
+    m_server->peer->abort();
+    QTRY_COMPARE(m_disconnects, 1);
+    QCOMPARE(m_failed.size(), stillHeld);
+}
+
+void TestCommonSocket::ownReplyHandlers()
+{
+    connectAndLogin();
+    m_socket->addModifyUserPwdPacket("new", "old");
+    m_socket->addGroupCreatePacket(0, "Team", "what we typed", "", "u1;A", "s1", 2);
+    Packet password, create;
+    QVERIFY(m_server->next(password));
+    QVERIFY(m_server->next(create));
+
+    m_server->send(wire(209, password.requestId(), {"400"}));
+    m_server->send(wire(401, create.requestId(), {"0", "Team", "g9"}, {}, 0,
+                        {{"desc", "from the server"}}));
+    settle();
+
+    QCOMPARE(m_pwdResults, QStringList{"400"});
+    QCOMPARE(m_seen.size(), 1);
+    QCOMPARE(m_seen[0].command, quint16(401));
+    QVERIFY(m_seen[0].withRequest);
+    QCOMPARE(m_seen[0].desc, QByteArray("what we typed"));
+}
+
+void TestCommonSocket::resendUntilAccepted()
+{
+    connectAndLogin();
+    m_socket->addMsgSendMsgPacket("u2@s1", "Bo", "m1", "S", "hi", "", 0);
+    Packet first;
+    QVERIFY(m_server->next(first));
+
+    m_server->send(wire(601, first.requestId(), {"220"}));
+    Packet again;
+    QVERIFY(m_server->next(again));
+    QCOMPARE(again.command(), quint16(601));
+    QVERIFY(again.requestId() != first.requestId());
+    QCOMPARE(again.property("msgid"), QByteArray("m1"));
+    QCOMPARE(again.body(), QByteArray("hi"));
+    QVERIFY(m_seen.isEmpty());
+
+    // The old id no longer names the request.
+    m_server->send(wire(601, first.requestId(), {"0"}));
+    m_server->send(wire(601, again.requestId(), {"0"}));
+    QTRY_COMPARE(m_seen.size(), 2);
+    QVERIFY(!m_seen[0].withRequest);
+    QVERIFY(m_seen[1].withRequest);
+    QCOMPARE(m_seen[1].requestMsgId, QByteArray("m1"));
+    QCOMPARE(m_seen[1].p0, QStringLiteral("0"));
+}
+
+void TestCommonSocket::resendLimit()
+{
+    connectAndLogin();
+    m_socket->addMsgReceiveMsgPacket("m1", "path", "t");
+    Packet sent;
+    QVERIFY(m_server->next(sent));
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("still refused after 5 resends"));
+    int resends = 0;
+    for (;;) {
+        m_server->send(wire(602, sent.requestId(), {"220"}));
+        if (!m_server->next(sent, 300))
+            break;
+        ++resends;
+    }
+    QCOMPARE(resends, 5);
+    QCOMPARE(m_failed, QList<quint16>{602});
+    QVERIFY(m_seen.isEmpty());
+}
+
+void TestCommonSocket::packetsCutFromOneRead()
+{
+    connectAndLogin();
+    const QByteArray a = wire(810, UnknownId, {"a"});
+    const QByteArray b = wire(811, UnknownId, {"b"});
+    const QByteArray c = wire(812, UnknownId, {"c"}, "some content");
+    const QByteArray all = a + b + c;
+    const int firstPart = a.size() + b.size() + 10;
+
+    m_server->send(all.left(firstPart));
+    QTRY_COMPARE(m_seen.size(), 2);
+    QCOMPARE(m_seen[0].command, quint16(810));
+    QCOMPARE(m_seen[1].command, quint16(811));
+    QTest::qWait(50);
+    QCOMPARE(m_seen.size(), 2);
+
+    m_server->send(all.mid(firstPart));
+    QTRY_COMPARE(m_seen.size(), 3);
+    QCOMPARE(m_seen[2].command, quint16(812));
+    QCOMPARE(m_seen[2].p0, QStringLiteral("c"));
+}
+
+void TestCommonSocket::dropReleasesHeldRequests()
+{
+    connectAndLogin();
+    m_socket->addGroupListPacket();
+    m_socket->addGroupGetInfoPacket("g1");
+    m_socket->addMsgSendMsgPacket("u2@s1", "Bo", "m1", "S", "hi", "", 0);
+    for (int i = 0; i < 3; ++i) {
+        Packet sent;
+        QVERIFY(m_server->next(sent));
+    }
+
+    m_server->peer->abort();
+    QTRY_COMPARE(m_disconnects, 1);
+    QList<quint16> failed = m_failed;
+    std::sort(failed.begin(), failed.end());
+    QCOMPARE(failed, (QList<quint16>{400, 405, 601}));
+
+    // Written while down: fails too, once the sender has returned.
+    m_socket->addGroupListPacket();
+    QCOMPARE(m_failed.size(), 3);
+    QTRY_COMPARE(m_failed.size(), 4);
+}
+
+void TestCommonSocket::malformedHeaderDrops()
+{
+    connectAndLogin();
+    m_socket->addGroupListPacket();
+    Packet sent;
+    QVERIFY(m_server->next(sent));
+
+    QByteArray header(Packet::HeaderSize, '\0');
+    qToBigEndian(quint32(8), header.data());
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("dropping the connection"));
+    m_server->send(header + wire(810, UnknownId, {"x"}));
+
+    QTRY_COMPARE(m_disconnects, 1);
+    QCOMPARE(m_failed, QList<quint16>{400});
+    QCOMPARE(m_socket->state(), QAbstractSocket::UnconnectedState);
+    QVERIFY(m_seen.isEmpty());
+}
+
+void TestCommonSocket::keepAlive()
+{
+    QBuffer captured;
+    QVERIFY(captured.open(QIODevice::WriteOnly));
+    m_socket->setWriteDevice(&captured);
+    m_socket->addServeCheckLivePacket();
+    QVERIFY(captured.data().isEmpty());
+    m_socket->setWriteDevice(nullptr);
+
+    connectAndLogin();
+    m_socket->setKeepAliveInterval(20);
+    m_socket->startSclTimer();
+    for (int i = 0; i < 2; ++i) {
+        Packet packet;
+        QVERIFY(m_server->next(packet));
+        QCOMPARE(packet.command(), quint16(114));
+        QVERIFY(packet.parameterLine().isEmpty());
+        QVERIFY(packet.properties().isEmpty());
+    }
+    m_socket->stopSclTimer();
+
+    // Keep-alive packets are not held.
+    m_server->peer->abort();
+    QTRY_COMPARE(m_disconnects, 1);
+    QVERIFY(m_failed.isEmpty());
+}
+
+void TestCommonSocket::errorStrings_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("208") << 208 << "Invalid Password";
+    QTest::newRow("400") << 400 << "Old password error";
+    QTest::newRow("203") << 203 << "Invalid MsgID";
+    QTest::newRow("27") << 27 << "Invalid MsgID";
+    QTest::newRow("10051") << 10051 << "Network is unreachable";
+    QTest::newRow("10065") << 10065 << "Network is unreachable";
+    QTest::newRow("263") << 263 << "Invalid lock user";
+    QTest::newRow("11001") << 11001 << "Server not found";
+    QTest::newRow("0") << 0 << "unknown error";
+    QTest::newRow("-1") << -1 << "unknown error";
+    QTest::newRow("1") << 1 << "unknown error";
+    QTest::newRow("24") << 24 << "unknown error";
+    QTest::newRow("206") << 206 << "unknown error";
+}
+
+void TestCommonSocket::errorStrings()
+{
+    QFETCH(int, code);
+    QFETCH(QString, text);
+    QCOMPARE(CommonSocket::getErrorString(code), text);
+}
+
+void TestCommonSocket::errorStringTranslated()
+{
+    Q_INIT_RESOURCE(translations);
+    QTranslator translator;
+    QVERIFY(translator.load(QStringLiteral(":/Velmor5.qm")));
+    QVERIFY(QCoreApplication::installTranslator(&translator));
+    auto remove = qScopeGuard([&] { QCoreApplication::removeTranslator(&translator); });
+
+    QCOMPARE(CommonSocket::getErrorString(217), QStringLiteral("用户离线"));
+    QCOMPARE(CommonSocket::getErrorString(27), QStringLiteral("消息ID无效"));
+    QCOMPARE(CommonSocket::getErrorString(5), QStringLiteral("未知错误"));
+}
+
+QTEST_GUILESS_MAIN(TestCommonSocket)
+#include "tst_commonsocket.moc"

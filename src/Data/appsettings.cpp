@@ -1,0 +1,615 @@
+#include "appsettings.h"
+
+#include "Network/cdataencrypt.h"
+#include "Network/loginvalues.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFont>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QSettings>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QVariant>
+
+namespace {
+
+const char kDefaultMsgTokenKey[] = "C3025fa7d18b0c9e72d5B6e3a8c07d41";
+const char kDefaultSavedPasswordKey[] = "PxLumRed";
+const int kDefaultPort = 6661;
+
+const char *const kSoundNames[] = { "NewMsg", "Online", "NewAlert" };
+
+QString documentsPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+// Creates the folder when missing and enters it; stays put when either fails.
+void enterFolder(QDir &dir, const QString &name)
+{
+    if (!dir.exists(name))
+        dir.mkdir(name);
+    dir.cd(name);
+}
+
+QString boolText(bool on)
+{
+    return on ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+int applicationFontSize()
+{
+    return qGuiApp ? QGuiApplication::font().pointSize() : QFont().pointSize();
+}
+
+} // namespace
+
+AppSettings::AppSettings(QObject *parent)
+    : QObject(parent)
+{
+    loadNetSetting();
+    m_userSettingDb = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
+                                                QStringLiteral("UserSetting"));
+}
+
+AppSettings::~AppSettings()
+{
+    closeUserSetting();
+    // Drop the handle before the connection so a later instance can register it again.
+    m_userSettingDb = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("UserSetting"));
+}
+
+void AppSettings::setLoginValues(const LoginValues *values)
+{
+    m_loginValues = values;
+}
+
+// --- server settings ---------------------------------------------------------
+
+void AppSettings::loadNetSetting()
+{
+    QSettings settings(QStringLiteral("Sorkel"), QStringLiteral("NetworkSettings"));
+    m_companyCode = settings.value(QStringLiteral("domainName")).toString();
+    m_serverAddress = settings.value(QStringLiteral("currentHostAddress")).toString();
+    m_serverPort = settings.value(QStringLiteral("currentHostPort"), kDefaultPort).toInt();
+}
+
+void AppSettings::saveNetSetting()
+{
+    QSettings settings(QStringLiteral("Sorkel"), QStringLiteral("NetworkSettings"));
+    settings.setValue(QStringLiteral("domainName"), m_companyCode);
+    settings.setValue(QStringLiteral("currentHostAddress"), m_serverAddress);
+    settings.setValue(QStringLiteral("currentHostPort"), m_serverPort);
+}
+
+void AppSettings::setNetSetting(const QString &companyCode, const QString &address, bool advanced,
+                                int port)
+{
+    Q_UNUSED(advanced)
+    m_companyCode = companyCode;
+    m_serverAddress = address;
+    m_serverPort = port;
+    saveNetSetting();
+}
+
+QString AppSettings::msgTokenKey() const
+{
+    QSettings settings(QStringLiteral("Sorkel"), QStringLiteral("NetworkSettings"));
+    return settings.value(QStringLiteral("MsgTokenKey"), QLatin1String(kDefaultMsgTokenKey))
+        .toString();
+}
+
+QString AppSettings::savedPasswordKey() const
+{
+    QSettings settings(QStringLiteral("Sorkel"), QStringLiteral("NetworkSettings"));
+    return settings
+        .value(QStringLiteral("SavedPasswordKey"), QLatin1String(kDefaultSavedPasswordKey))
+        .toString();
+}
+
+// --- folders -----------------------------------------------------------------
+
+// Under a translation the storage folders live under another application name,
+// so each interface language keeps its own attachment and data folder.
+QString AppSettings::systemStoreName() const
+{
+    return tr("SystemSettings");
+}
+
+QString AppSettings::defaultDownloadPath()
+{
+    QDir dir(documentsPath());
+    enterFolder(dir, QStringLiteral("Sorkel"));
+    enterFolder(dir, QStringLiteral("My Received Files"));
+    return dir.absolutePath();
+}
+
+QString AppSettings::baseDataPath() const
+{
+    QString path = documentsPath();
+    if (!path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    path += QStringLiteral("Sorkel/Data");
+    QDir().mkpath(path);
+    return path;
+}
+
+QString AppSettings::dataPath() const
+{
+    return m_dataDir;
+}
+
+QString AppSettings::downloadPath()
+{
+    const QString userId = m_loginValues ? m_loginValues->userId : QString();
+    const QString path = QStringLiteral("%1/%2").arg(m_attachDir, userId);
+    if (!QDir(path).exists() && !QDir().mkpath(path))
+        return QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    return path;
+}
+
+QString AppSettings::expressionPath()
+{
+    QDir dir(documentsPath());
+    enterFolder(dir, QStringLiteral("Sorkel"));
+    enterFolder(dir, QStringLiteral("Expression"));
+    enterFolder(dir, m_loginValues ? m_loginValues->accountKey : QString());
+    return dir.absolutePath();
+}
+
+void AppSettings::setDataStorgePath(const QString &path)
+{
+    m_dataDir = path;
+    QSettings settings(QStringLiteral("Sorkel"), systemStoreName());
+    settings.setValue(QStringLiteral("DataDir"), m_dataDir);
+    // Before the first login reply there is no user whose file could move.
+    if (!m_iniPath.isEmpty())
+        m_iniPath = userIniPath();
+}
+
+QString AppSettings::userIniPath() const
+{
+    const QString siteId = m_loginValues ? m_loginValues->siteId : QString();
+    const QString accountKey = m_loginValues ? m_loginValues->accountKey : QString();
+    return QStringLiteral("%1/%2/User/%3/data.ini").arg(m_dataDir, siteId, accountKey);
+}
+
+// --- per-user settings -------------------------------------------------------
+
+bool AppSettings::loadUserSetting()
+{
+    {
+        QSettings settings(QStringLiteral("Sorkel"), systemStoreName());
+        m_attachDir = settings.value(QStringLiteral("AttachDir"), defaultDownloadPath()).toString();
+        m_dataDir = settings.value(QStringLiteral("DataDir"), baseDataPath()).toString();
+    }
+    if (!QDir(m_dataDir).exists() && !QDir().mkpath(m_dataDir))
+        m_dataDir = baseDataPath();
+
+    m_savedAccounts.clear();
+    m_userSettingDb.setDatabaseName(m_dataDir + QStringLiteral("/data.db"));
+    if (!m_userSettingDb.open()) {
+        qWarning("AppSettings: saved accounts unavailable, %s not opened",
+                 qPrintable(m_userSettingDb.databaseName()));
+        return false;
+    }
+    loadSavedAccounts();
+    return true;
+}
+
+void AppSettings::loadDataSetting()
+{
+    m_iniPath = userIniPath();
+    QSettings ini(m_iniPath, QSettings::IniFormat);
+
+    ini.beginGroup(QStringLiteral("Organization"));
+    m_orgSyncId = ini.value(QStringLiteral("SyncID")).toString();
+    m_userSyncId = ini.value(QStringLiteral("uSyncID")).toString();
+    ini.endGroup();
+
+    ini.beginGroup(QStringLiteral("WorkStation"));
+    m_iconSize = ini.value(QStringLiteral("IconSize"), 0).toInt();
+    m_showOnline = ini.value(QStringLiteral("ShowOnline"), false).toBool();
+    m_personFirst = ini.value(QStringLiteral("PersonFirst"), true).toBool();
+    ini.endGroup();
+
+    ini.beginGroup(QStringLiteral("General"));
+    m_autoLeaveTime = ini.value(QStringLiteral("AutoLeaveTime"), 15).toInt();
+    m_openDepDirectory = ini.value(QStringLiteral("openDepDirectory"), false).toBool();
+    ini.endGroup();
+
+    ini.beginGroup(QStringLiteral("ChatFont"));
+    const QString defaultFamily = QLocale::system().language() == QLocale::Chinese
+        ? QStringLiteral("Songti TC") : QStringLiteral("Arial");
+    m_fontFamily = ini.value(QStringLiteral("fontFamily"), defaultFamily).toString();
+    m_fontSize = ini.value(QStringLiteral("fontSize"), applicationFontSize()).toInt();
+    ini.endGroup();
+
+    ini.beginGroup(QStringLiteral("SendMsg"));
+    m_sendMsgHotKey = static_cast<SendMsgHotKeyType>(ini.value(QStringLiteral("HotKey"), 0).toInt());
+    ini.endGroup();
+
+    ini.beginGroup(QStringLiteral("MsgSetting"));
+    m_recvMsgTipShow = ini.value(QStringLiteral("RecvMsgTipShow"), true).toBool();
+    m_msgReadedTipShow = ini.value(QStringLiteral("MsgReadedTipShow"), true).toBool();
+    m_enableAutoReply = ini.value(QStringLiteral("EnableAutoReply"), false).toBool();
+    m_autoReplyMap.insert(QStringLiteral("Away"),
+                          ini.value(QStringLiteral("Away"),
+                                    tr("I am away now. I will contact you later.")).toString());
+    m_autoReplyMap.insert(QStringLiteral("Busy"),
+                          ini.value(QStringLiteral("Busy"),
+                                    tr("I am busy now. I will contact you later.")).toString());
+    m_autoReplyMap.insert(QStringLiteral("Disturb"),
+                          ini.value(QStringLiteral("Disturb"), tr("Do not disturb.")).toString());
+    m_grabWithoutWindow = ini.value(QStringLiteral("GrabWithoutWindow"), false).toBool();
+    m_quickReplies = ini.value(QStringLiteral("QuickReply")).toString()
+                         .split(QLatin1Char(';'), Qt::KeepEmptyParts);
+    ini.endGroup();
+
+    ini.beginGroup(QStringLiteral("Serid"));
+    m_localSerid = ini.value(QStringLiteral("localSerid"), 0).toLongLong();
+    ini.endGroup();
+
+    loadSoundSetting();
+    loadHotKeySetting();
+}
+
+void AppSettings::loadSoundSetting()
+{
+    QSettings ini(m_iniPath, QSettings::IniFormat);
+
+    ini.beginGroup(QStringLiteral("SoundPath"));
+    for (const char *name : kSoundNames) {
+        const QString key = QLatin1String(name);
+        const QString defaultPath = QStringLiteral("%1/%2.wav").arg(m_dataDir, key);
+        if (!QFile::exists(defaultPath))
+            QFile::copy(QStringLiteral(":/res/%1.wav").arg(key), defaultPath);
+        m_soundMap[key].path = ini.value(key, defaultPath).toString();
+    }
+    ini.endGroup();
+
+    ini.beginGroup(QStringLiteral("SoundSwitch"));
+    for (const char *name : kSoundNames) {
+        const QString key = QLatin1String(name);
+        m_soundMap[key].enabled = ini.value(key, true).toBool();
+    }
+    ini.endGroup();
+}
+
+void AppSettings::loadHotKeySetting()
+{
+    QSettings ini(m_iniPath, QSettings::IniFormat);
+    ini.beginGroup(QStringLiteral("HotKey"));
+    m_hotKeyViewMsg = ini.value(QStringLiteral("ViewMsg"), QStringLiteral("⌘⌥U")).toString();
+    m_hotKeyShowMainWnd = ini.value(QStringLiteral("showMainWnd"), QStringLiteral("⌘⌥S")).toString();
+    m_hotKeyScreenShot = ini.value(QStringLiteral("ScreenShot"), QStringLiteral("⌘⌥A")).toString();
+    ini.endGroup();
+}
+
+void AppSettings::saveDataSetting()
+{
+    if (!m_iniPath.isEmpty()) {
+        QSettings ini(m_iniPath, QSettings::IniFormat);
+
+        ini.beginGroup(QStringLiteral("Organization"));
+        ini.setValue(QStringLiteral("SyncID"), m_orgSyncId);
+        ini.setValue(QStringLiteral("uSyncID"), m_userSyncId);
+        ini.endGroup();
+
+        ini.beginGroup(QStringLiteral("WorkStation"));
+        ini.setValue(QStringLiteral("IconSize"), m_iconSize);
+        ini.setValue(QStringLiteral("ShowOnline"), m_showOnline);
+        ini.setValue(QStringLiteral("PersonFirst"), m_personFirst);
+        ini.endGroup();
+
+        ini.beginGroup(QStringLiteral("General"));
+        ini.setValue(QStringLiteral("AutoLeaveTime"), m_autoLeaveTime);
+        ini.setValue(QStringLiteral("openDepDirectory"), m_openDepDirectory);
+        ini.endGroup();
+
+        ini.beginGroup(QStringLiteral("ChatFont"));
+        ini.setValue(QStringLiteral("fontFamily"), m_fontFamily);
+        ini.setValue(QStringLiteral("fontSize"), m_fontSize);
+        ini.endGroup();
+
+        ini.beginGroup(QStringLiteral("SendMsg"));
+        ini.setValue(QStringLiteral("HotKey"), static_cast<int>(m_sendMsgHotKey));
+        ini.endGroup();
+
+        ini.beginGroup(QStringLiteral("SoundPath"));
+        for (const char *name : kSoundNames)
+            ini.setValue(QLatin1String(name), m_soundMap.value(QLatin1String(name)).path);
+        ini.endGroup();
+
+        ini.beginGroup(QStringLiteral("SoundSwitch"));
+        for (const char *name : kSoundNames)
+            ini.setValue(QLatin1String(name), m_soundMap.value(QLatin1String(name)).enabled);
+        ini.endGroup();
+
+        ini.beginGroup(QStringLiteral("MsgSetting"));
+        ini.setValue(QStringLiteral("RecvMsgTipShow"), m_recvMsgTipShow);
+        ini.setValue(QStringLiteral("MsgReadedTipShow"), m_msgReadedTipShow);
+        ini.setValue(QStringLiteral("EnableAutoReply"), m_enableAutoReply);
+        ini.setValue(QStringLiteral("Away"), m_autoReplyMap.value(QStringLiteral("Away")));
+        ini.setValue(QStringLiteral("Busy"), m_autoReplyMap.value(QStringLiteral("Busy")));
+        ini.setValue(QStringLiteral("Disturb"), m_autoReplyMap.value(QStringLiteral("Disturb")));
+        ini.setValue(QStringLiteral("GrabWithoutWindow"), m_grabWithoutWindow);
+        ini.setValue(QStringLiteral("QuickReply"), m_quickReplies.join(QLatin1Char(';')));
+        ini.endGroup();
+
+        ini.beginGroup(QStringLiteral("HotKey"));
+        ini.setValue(QStringLiteral("ViewMsg"), m_hotKeyViewMsg);
+        ini.setValue(QStringLiteral("showMainWnd"), m_hotKeyShowMainWnd);
+        ini.setValue(QStringLiteral("ScreenShot"), m_hotKeyScreenShot);
+        ini.endGroup();
+    }
+
+    QSettings settings(QStringLiteral("Sorkel"), systemStoreName());
+    settings.setValue(QStringLiteral("AttachDir"), m_attachDir);
+}
+
+void AppSettings::setOrgSyncID(const QString &id)
+{
+    m_orgSyncId = id;
+    if (m_iniPath.isEmpty())
+        return;
+    QSettings ini(m_iniPath, QSettings::IniFormat);
+    ini.setValue(QStringLiteral("Organization/SyncID"), id);
+}
+
+void AppSettings::setUserSyncID(const QString &id)
+{
+    m_userSyncId = id;
+    if (m_iniPath.isEmpty())
+        return;
+    QSettings ini(m_iniPath, QSettings::IniFormat);
+    ini.setValue(QStringLiteral("Organization/uSyncID"), id);
+}
+
+void AppSettings::setSerid(long long id)
+{
+    m_localSerid = id;
+    if (m_iniPath.isEmpty())
+        return;
+    QSettings ini(m_iniPath, QSettings::IniFormat);
+    ini.setValue(QStringLiteral("Serid/localSerid"), static_cast<qint64>(id));
+}
+
+void AppSettings::setIconSize(int size)
+{
+    m_iconSize = size;
+}
+
+void AppSettings::setShowOnline(bool on)
+{
+    m_showOnline = on;
+}
+
+void AppSettings::setSendMsgSetting(AppSettings::SendMsgHotKeyType type)
+{
+    m_sendMsgHotKey = type;
+}
+
+void AppSettings::getTextInfo(QString &family, int &size) const
+{
+    family = m_fontFamily;
+    size = m_fontSize;
+}
+
+void AppSettings::setTextInfo(const QString &family, int size)
+{
+    m_fontFamily = family;
+    m_fontSize = size;
+    emit fontSettingChanged(family, size);
+}
+
+void AppSettings::setHotKeyInfo(const QString &viewMsg, const QString &showMainWnd,
+                                const QString &screenShot)
+{
+    m_hotKeyViewMsg = viewMsg;
+    m_hotKeyShowMainWnd = showMainWnd;
+    m_hotKeyScreenShot = screenShot;
+    emit HotKeyChanged(viewMsg, showMainWnd, screenShot);
+}
+
+void AppSettings::setautoReplyMap(const QString &away, const QString &busy, const QString &disturb)
+{
+    // A blank text means "not edited", never "reply with nothing".
+    const auto store = [this](const QString &key, const QString &text) {
+        if (!text.simplified().isEmpty())
+            m_autoReplyMap.insert(key, text);
+    };
+    store(QStringLiteral("Away"), away);
+    store(QStringLiteral("Busy"), busy);
+    store(QStringLiteral("Disturb"), disturb);
+}
+
+void AppSettings::setSoundMapData(QString name, QString path, bool enabled)
+{
+    SoundSetting &sound = m_soundMap[name];
+    sound.path = path;
+    sound.enabled = enabled;
+}
+
+void AppSettings::setGrabWithoutWindow(bool on)
+{
+    m_grabWithoutWindow = on;
+    emit sgnGrabWithoutWindow(on);
+}
+
+// --- saved accounts ----------------------------------------------------------
+
+// Base64 of the AES-256 ECB cipher text; an empty password stays empty.
+QString AppSettings::encipherPassword(const QString &password) const
+{
+    if (password.isEmpty())
+        return QString();
+    const QByteArray cipher = CDataEncrypt::encrypt(password.toUtf8(), savedPasswordKey().toUtf8(),
+                                                    CDataEncrypt::Aes256);
+    return QString::fromLatin1(cipher.toBase64());
+}
+
+QString AppSettings::decipherPassword(const QString &stored) const
+{
+    if (stored.isEmpty())
+        return QString();
+    const QByteArray cipher = QByteArray::fromBase64(stored.toLatin1());
+    return QString::fromUtf8(
+        CDataEncrypt::decrypt(cipher, savedPasswordKey().toUtf8(), CDataEncrypt::Aes256));
+}
+
+void AppSettings::loadSavedAccounts()
+{
+    QSqlQuery query(m_userSettingDb);
+    query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS User_Setting ( Name varchar(255) "
+                              "COLLATE NOCASE PRIMARY KEY, Password varchar(255))"));
+    query.exec(QStringLiteral("ALTER TABLE User_Setting ADD SavePasswd bool"));
+
+    // The table folds ASCII case only; older files may hold names that differ
+    // in other letters' case. They are one account: the first row wins.
+    QStringList duplicates;
+    if (query.exec(QStringLiteral("SELECT Name, Password, SavePasswd FROM User_Setting"))) {
+        while (query.next()) {
+            SavedAccount account;
+            account.name = query.value(0).toString();
+            if (findSavedAccount(account.name) >= 0) {
+                duplicates.append(account.name);
+                continue;
+            }
+            account.password = decipherPassword(query.value(1).toString());
+            account.savePassword = query.value(2).toString() == QLatin1String("true");
+            m_savedAccounts.append(account);
+        }
+    }
+    query.finish();
+
+    QSqlQuery remove(m_userSettingDb);
+    remove.prepare(QStringLiteral("DELETE FROM User_Setting WHERE Name = :name COLLATE BINARY"));
+    for (const QString &name : qAsConst(duplicates)) {
+        remove.bindValue(QStringLiteral(":name"), name);
+        remove.exec();
+    }
+}
+
+int AppSettings::findSavedAccount(const QString &name) const
+{
+    for (int i = 0; i < m_savedAccounts.size(); ++i) {
+        if (m_savedAccounts.at(i).name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+int AppSettings::findCurrentUser() const
+{
+    if (!m_loginValues)
+        return -1;
+    const QString &displayName = m_loginValues->displayName;
+    const QString &accountKey = m_loginValues->accountKey;
+    const QString &userId = m_loginValues->userId;
+    for (int i = 0; i < m_savedAccounts.size(); ++i) {
+        const QString &name = m_savedAccounts.at(i).name;
+        if (name.isEmpty())
+            continue;
+        if (name == displayName || name == accountKey || name == userId)
+            return i;
+    }
+    return -1;
+}
+
+SavedAccount AppSettings::getCurrentUserInfo() const
+{
+    const int index = findCurrentUser();
+    return index >= 0 ? m_savedAccounts.at(index) : SavedAccount();
+}
+
+void AppSettings::setUserNameAndPassword(const QString &name, const QString &password,
+                                         bool savePassword)
+{
+    // The password stays in memory for relogin but reaches the disk only
+    // while the user asked for it to be saved.
+    const QString stored = savePassword ? encipherPassword(password) : QString();
+    const int index = findSavedAccount(name);
+    QSqlQuery query(m_userSettingDb);
+
+    if (index >= 0) {
+        SavedAccount &account = m_savedAccounts[index];
+        // Addressed by the spelling in the row, which the newest spelling replaces.
+        query.prepare(QStringLiteral("UPDATE User_Setting SET Name = :name, Password = :password, "
+                                     "SavePasswd = :save WHERE Name = :oldName"));
+        query.bindValue(QStringLiteral(":name"), name);
+        query.bindValue(QStringLiteral(":password"), stored);
+        query.bindValue(QStringLiteral(":save"), boolText(savePassword));
+        query.bindValue(QStringLiteral(":oldName"), account.name);
+        query.exec();
+        account.name = name;
+        account.password = password;
+        account.savePassword = savePassword;
+        return;
+    }
+
+    query.prepare(QStringLiteral("INSERT INTO User_Setting (Name, Password, SavePasswd) "
+                                 "VALUES (:name, :password, :save)"));
+    query.bindValue(QStringLiteral(":name"), name);
+    query.bindValue(QStringLiteral(":password"), stored);
+    query.bindValue(QStringLiteral(":save"), boolText(savePassword));
+    query.exec();
+    m_savedAccounts.append(SavedAccount { name, password, savePassword });
+}
+
+void AppSettings::updateSavePasswordState(bool savePassword)
+{
+    const int index = findCurrentUser();
+    if (index < 0)
+        return;
+    SavedAccount &account = m_savedAccounts[index];
+    account.savePassword = savePassword;
+
+    QSqlQuery query(m_userSettingDb);
+    query.prepare(QStringLiteral("UPDATE User_Setting SET Password = :password, SavePasswd = :save "
+                                 "WHERE Name = :name"));
+    query.bindValue(QStringLiteral(":password"),
+                    savePassword ? encipherPassword(account.password) : QString());
+    query.bindValue(QStringLiteral(":save"), boolText(savePassword));
+    query.bindValue(QStringLiteral(":name"), account.name);
+    query.exec();
+}
+
+void AppSettings::updateCurrentUserPassword(const QString &password)
+{
+    const int index = findCurrentUser();
+    if (index < 0)
+        return;
+    SavedAccount &account = m_savedAccounts[index];
+    account.password = password;
+
+    QSqlQuery query(m_userSettingDb);
+    query.prepare(QStringLiteral("UPDATE User_Setting SET Password = :password WHERE Name = :name"));
+    query.bindValue(QStringLiteral(":password"),
+                    account.savePassword ? encipherPassword(password) : QString());
+    query.bindValue(QStringLiteral(":name"), account.name);
+    query.exec();
+}
+
+void AppSettings::removeUserInfo(const QString &name)
+{
+    QString storedName = name;
+    const int index = findSavedAccount(name);
+    if (index >= 0)
+        storedName = m_savedAccounts.takeAt(index).name;
+
+    QSqlQuery query(m_userSettingDb);
+    query.prepare(QStringLiteral("DELETE FROM User_Setting WHERE Name = :name OR Name = :storedName"));
+    query.bindValue(QStringLiteral(":name"), name);
+    query.bindValue(QStringLiteral(":storedName"), storedName);
+    query.exec();
+}
+
+void AppSettings::closeUserSetting()
+{
+    m_userSettingDb.close();
+}

@@ -1,0 +1,132 @@
+#ifndef APPSETTINGS_H
+#define APPSETTINGS_H
+
+#include "savedaccount.h"
+#include "soundsetting.h"
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+struct LoginValues;
+
+// The client's one settings object: server settings and storage folders in the
+// native store, the logged-in user's settings in his data.ini, and the saved
+// accounts in the data folder's data.db. The public members are read and
+// written directly by the rest of the client; every store is opened per use.
+class AppSettings : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum SendMsgHotKeyType {
+        SendByEnter = 0,
+        SendByCtrlEnter = 1
+    };
+    Q_ENUM(SendMsgHotKeyType)
+
+    explicit AppSettings(QObject *parent = nullptr);
+    ~AppSettings() override;
+
+    // The application object passes its own login values; null reads as empty.
+    void setLoginValues(const LoginValues *values);
+
+    void loadNetSetting();
+    void saveNetSetting();
+    void setNetSetting(const QString &companyCode, const QString &address, bool advanced, int port);
+    QString msgTokenKey() const;
+    QString savedPasswordKey() const;
+
+    QString defaultDownloadPath();
+    QString baseDataPath() const;
+    QString dataPath() const;
+    QString downloadPath();
+    QString expressionPath();
+    void setDataStorgePath(const QString &path);
+
+    bool loadUserSetting();
+    void loadDataSetting();
+    void loadSoundSetting();
+    void loadHotKeySetting();
+    void saveDataSetting();
+
+    void setOrgSyncID(const QString &id);
+    void setUserSyncID(const QString &id);
+    void setSerid(long long id);
+    void setIconSize(int size);
+    void setShowOnline(bool on);
+    void setSendMsgSetting(AppSettings::SendMsgHotKeyType type);
+    void getTextInfo(QString &family, int &size) const;
+    void setTextInfo(const QString &family, int size);
+    void setHotKeyInfo(const QString &viewMsg, const QString &showMainWnd, const QString &screenShot);
+    void setautoReplyMap(const QString &away, const QString &busy, const QString &disturb);
+    void setSoundMapData(QString name, QString path, bool enabled);
+
+    SavedAccount getCurrentUserInfo() const;
+    void setUserNameAndPassword(const QString &name, const QString &password, bool savePassword);
+    void updateSavePasswordState(bool savePassword);
+    void updateCurrentUserPassword(const QString &password);
+    void removeUserInfo(const QString &name);
+    void closeUserSetting();
+
+public slots:
+    void setGrabWithoutWindow(bool on);
+
+signals:
+    void sgnGrabWithoutWindow(bool on);
+    void fontSettingChanged(const QString &family, int size);
+    void HotKeyChanged(const QString &viewMsg, const QString &showMainWnd, const QString &screenShot);
+
+public:
+    // Server settings ("NetworkSettings").
+    QString m_companyCode;
+    QString m_serverAddress;
+    int m_serverPort = 0;
+
+    // Storage folders (translated "SystemSettings").
+    QString m_attachDir;
+    QString m_dataDir;
+    QString m_iniPath; // empty until the first login reply
+
+    // Per-user settings (data.ini).
+    QString m_orgSyncId;
+    QString m_userSyncId;
+    int m_iconSize = 0;
+    bool m_showOnline = false;
+    bool m_personFirst = false;
+    int m_autoLeaveTime = 0;
+    bool m_openDepDirectory = false;
+    QString m_fontFamily;
+    int m_fontSize = 0;
+    SendMsgHotKeyType m_sendMsgHotKey = SendByEnter;
+    QMap<QString, SoundSetting> m_soundMap; // "NewMsg", "Online", "NewAlert"
+    bool m_grabWithoutWindow = false;
+    bool m_recvMsgTipShow = false;
+    bool m_msgReadedTipShow = false;
+    bool m_enableAutoReply = false;
+    QMap<QString, QString> m_autoReplyMap; // "Away", "Busy", "Disturb"
+    QStringList m_quickReplies;
+    QString m_hotKeyViewMsg;
+    QString m_hotKeyShowMainWnd;
+    QString m_hotKeyScreenShot;
+    qint64 m_localSerid = 0;
+
+    QList<SavedAccount> m_savedAccounts;
+
+private:
+    QString systemStoreName() const;
+    QString userIniPath() const;
+    QString encipherPassword(const QString &password) const;
+    QString decipherPassword(const QString &stored) const;
+    int findCurrentUser() const;
+    int findSavedAccount(const QString &name) const;
+    void loadSavedAccounts();
+
+    const LoginValues *m_loginValues = nullptr;
+    QSqlDatabase m_userSettingDb;
+};
+
+#endif // APPSETTINGS_H

@@ -1,0 +1,326 @@
+#include "basemodel.h"
+
+#include "depnode.h"
+#include "groupdata.h"
+#include "groupnode.h"
+#include "personnode.h"
+#include "Tool/usericonprovider.h"
+
+#include <QIcon>
+#include <QPixmap>
+#include <QSize>
+
+BaseModel::BaseModel(DepNode *root, QObject *parent)
+    : QAbstractItemModel(parent)
+    , m_root(root)
+{
+    if (m_root)
+        m_root->setModel(this);
+}
+
+BaseModel::~BaseModel()
+{
+    delete m_root;
+    m_root = nullptr;
+}
+
+QModelIndex BaseModel::index(int row, int column, const QModelIndex &parent) const
+{
+    if (column != 0 || row < 0)
+        return QModelIndex();
+    BaseNode *parentNode = parent.isValid() ? static_cast<BaseNode *>(parent.internalPointer()) : m_root;
+    if (!parentNode || parentNode->nodeType() != BaseNode::Department)
+        return QModelIndex();
+    const DepNode *department = static_cast<const DepNode *>(parentNode);
+    const int persons = department->personCount();
+    if (row < persons)
+        return createIndex(row, 0, department->persons().at(row));
+    if (row < persons + department->departmentCount())
+        return createIndex(row, 0, department->departments().at(row - persons));
+    return QModelIndex();
+}
+
+QModelIndex BaseModel::parent(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return QModelIndex();
+    BaseNode *node = static_cast<BaseNode *>(index.internalPointer());
+    if (!node || node->model() != this)
+        return QModelIndex();
+    DepNode *p = node->parent();
+    if (!p || p == m_root)
+        return QModelIndex();
+    return createIndex(row(p), 0, p);
+}
+
+int BaseModel::rowCount(const QModelIndex &parent) const
+{
+    BaseNode *node = parent.isValid() ? static_cast<BaseNode *>(parent.internalPointer()) : m_root;
+    if (!node || node->nodeType() != BaseNode::Department)
+        return 0;
+    const DepNode *department = static_cast<const DepNode *>(node);
+    return department->personCount() + department->departmentCount();
+}
+
+int BaseModel::columnCount(const QModelIndex &) const
+{
+    return 1;
+}
+
+bool BaseModel::hasChildren(const QModelIndex &parent) const
+{
+    if (!parent.isValid())
+        return true;
+    const BaseNode *node = static_cast<const BaseNode *>(parent.internalPointer());
+    return node && node->nodeType() == BaseNode::Department;
+}
+
+QVariant BaseModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return QVariant();
+    BaseNode *node = static_cast<BaseNode *>(index.internalPointer());
+    if (!node || node->model() != this)
+        return QVariant();
+    UserIconProvider *icons = UserIconProvider::m_defaultIconProvider;
+
+    switch (node->nodeType()) {
+    case BaseNode::Department: {
+        const DepNode *department = static_cast<const DepNode *>(node);
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+        case Qt::StatusTipRole:
+            return department->name();
+        case Qt::SizeHintRole:
+            return QSize(50, 28);
+        case NodeTypeRole:
+            return int(BaseNode::Department);
+        default:
+            return QVariant();
+        }
+    }
+    case BaseNode::Person: {
+        const PersonNode *person = static_cast<const PersonNode *>(node);
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+        case Qt::StatusTipRole:
+            return person->name();
+        case Qt::DecorationRole: {
+            if (!icons)
+                return QVariant();
+            const PersonData::PersonState state = person->state();
+            const QImage &image = person->image();
+            if (image.isNull())
+                return icons->defaultIcon(state, UserIconProvider::Medium, 5);
+            return icons->icon(image, state, UserIconProvider::Medium);
+        }
+        case Qt::SizeHintRole:
+            return QSize(50, 60);
+        case NodeTypeRole:
+            return int(BaseNode::Person);
+        case StateRole:
+            return int(person->state());
+        case IdRole:
+            return person->id();
+        case NoteRole:
+            return person->note();
+        case BrandIdRole:
+            return person->brandid();
+        case AccountStateRole:
+            return person->getAccState();
+        default:
+            return QVariant();
+        }
+    }
+    case BaseNode::Group: {
+        const GroupNode *group = static_cast<const GroupNode *>(node);
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+        case Qt::StatusTipRole:
+            return group->name();
+        case Qt::DecorationRole: {
+            const QImage &image = group->image();
+            if (!image.isNull())
+                return QIcon(QPixmap::fromImage(image));
+            if (!icons)
+                return QVariant();
+            return icons->defaultIcon(PersonData::Online, UserIconProvider::Medium,
+                                      group->getGroupType());
+        }
+        case Qt::SizeHintRole:
+            return QSize(50, 60);
+        case NodeTypeRole:
+            return int(BaseNode::Group);
+        case IdRole:
+            return group->id();
+        case NoteRole:
+            return group->groupData()->description();
+        default:
+            return QVariant();
+        }
+    }
+    default:
+        return QVariant();
+    }
+}
+
+int BaseModel::row(BaseNode *node) const
+{
+    if (!node)
+        return 0;
+    const DepNode *p = node->parent();
+    if (!p)
+        return 0;
+    switch (node->nodeType()) {
+    case BaseNode::Person:
+    case BaseNode::Group:
+        return qMax(0, p->indexOfPerson(node));
+    case BaseNode::Department: {
+        const int i = p->indexOfDepartment(static_cast<DepNode *>(node));
+        return i < 0 ? 0 : i + p->personCount();
+    }
+    default:
+        return 0;
+    }
+}
+
+DepNode *BaseModel::parent(BaseNode *node) const
+{
+    return node ? node->parent() : nullptr;
+}
+
+QModelIndex BaseModel::getIndexByNode(BaseNode *node) const
+{
+    if (!node || node == m_root)
+        return QModelIndex();
+    return createIndex(row(node), 0, node);
+}
+
+BaseNode *BaseModel::getNodeByIndex(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return nullptr;
+    BaseNode *node = static_cast<BaseNode *>(index.internalPointer());
+    return node && node->model() == this ? node : nullptr;
+}
+
+void BaseModel::velBeginResetModel()
+{
+    beginResetModel();
+}
+
+void BaseModel::velEndResetModel()
+{
+    endResetModel();
+}
+
+QModelIndex BaseModel::departmentIndex(DepNode *department) const
+{
+    return department == m_root ? QModelIndex() : getIndexByNode(department);
+}
+
+void BaseModel::addPerson(BaseNode *node, DepNode *department)
+{
+    DepNode *target = department ? department : m_root;
+    const int n = target->personCount();
+    beginInsertRows(departmentIndex(target), n, n);
+    target->addPerson(node);
+    endInsertRows();
+}
+
+void BaseModel::insertPerson(BaseNode *node, int position, DepNode *department)
+{
+    DepNode *target = department ? department : m_root;
+    beginInsertRows(departmentIndex(target), position, position);
+    target->insertPerson(node, position);
+    endInsertRows();
+}
+
+void BaseModel::removePerson(int i, DepNode *department)
+{
+    DepNode *target = department ? department : m_root;
+    beginRemoveRows(departmentIndex(target), i, i);
+    BaseNode *node = target->takePersonAt(i);
+    if (node) {
+        node->setModel(nullptr);
+        delete node;
+    }
+    endRemoveRows();
+}
+
+void BaseModel::movePerson(int from, int to, DepNode *department)
+{
+    DepNode *target = department ? department : m_root;
+    const QModelIndex parentIndex = departmentIndex(target);
+    if (from == to) {
+        const QModelIndex i = index(from, 0, parentIndex);
+        emit dataChanged(i, i, {});
+        return;
+    }
+    if (!beginMoveRows(parentIndex, from, from, parentIndex, from < to ? to + 1 : to))
+        return;
+    BaseNode *node = target->takePersonAt(from);
+    target->insertPerson(node, to);
+    endMoveRows();
+}
+
+void BaseModel::addDepartment(DepNode *child, DepNode *department)
+{
+    DepNode *target = department ? department : m_root;
+    const int r = target->personCount() + target->departmentCount();
+    beginInsertRows(departmentIndex(target), r, r);
+    target->addDepartment(child);
+    endInsertRows();
+}
+
+void BaseModel::insertDepartment(DepNode *child, int position, DepNode *department)
+{
+    DepNode *target = department ? department : m_root;
+    const int r = target->personCount() + position;
+    beginInsertRows(departmentIndex(target), r, r);
+    target->insertDepartment(child, position);
+    endInsertRows();
+}
+
+void BaseModel::removeDepartment(int i, DepNode *department)
+{
+    DepNode *target = department ? department : m_root;
+    const int r = target->personCount() + i;
+    beginRemoveRows(departmentIndex(target), r, r);
+    DepNode *child = target->takeDepartmentAt(i);
+    if (child) {
+        child->setModel(nullptr);
+        delete child;
+    }
+    endRemoveRows();
+}
+
+void BaseModel::updateData(const QModelIndex &index, QVector<int> roles)
+{
+    emit dataChanged(index, index, roles);
+}
+
+void BaseModel::updateData(BaseNode *node, QVector<int> roles)
+{
+    if (!node || node == m_root)
+        return;
+    const QModelIndex i = getIndexByNode(node);
+    emit dataChanged(i, i, roles);
+}
+
+void BaseModel::updateState(BaseNode *node)
+{
+    const QVector<int> roles{Qt::DecorationRole};
+    QModelIndex idx = getIndexByNode(node);
+    DepNode *p = node ? node->parent() : nullptr;
+    while (p) {
+        if (!idx.isValid())
+            break;
+        emit dataChanged(idx, idx, roles);
+        idx = departmentIndex(p);
+        p = p->parent();
+    }
+}

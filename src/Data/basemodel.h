@@ -1,0 +1,80 @@
+#ifndef BASEMODEL_H
+#define BASEMODEL_H
+
+#include <QAbstractItemModel>
+#include <QVector>
+
+class BaseNode;
+class DepNode;
+
+// Item data roles of the directory models; Qt's own roles keep their numbers.
+enum NodeDataRole {
+    NodeTypeRole = Qt::UserRole,     // 256, BaseNode::Type
+    StateRole = 257,                 // PersonData::PersonState
+    IdRole = 258,
+    NoteRole = 259,
+    DepIndexRole = 260,
+    SimpleSpellRole = 261,           // initials key
+    FullSpellRole = 262,             // full-spelling key
+    BrandIdRole = 264,
+    DetailsChangedRole = 265,        // change notifications only
+    SmallIconRole = 266,
+    AccountStateRole = 267,
+    ShieldFlagRole = 268,            // change notifications only
+    MemberCountRole = 269,           // change notifications only
+    OnlineCountRole = 357,
+    PersonCountRole = 358
+};
+
+// The item model behind every directory list: a tree of nodes under one root
+// department (never a row itself). A department's rows are its persons, then
+// its departments; one column.
+class BaseModel : public QAbstractItemModel
+{
+    Q_OBJECT
+
+public:
+    // Takes ownership of root.
+    BaseModel(DepNode *root, QObject *parent = nullptr);
+    ~BaseModel() override;
+
+    DepNode *root() const { return m_root; }
+
+    QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
+    QModelIndex parent(const QModelIndex &index) const override;
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    bool hasChildren(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+
+    // The node's row under its parent; 0 when it has none.
+    virtual int row(BaseNode *node) const;
+
+    DepNode *parent(BaseNode *node) const;
+    QModelIndex getIndexByNode(BaseNode *node) const;
+    BaseNode *getNodeByIndex(const QModelIndex &index) const;
+
+    void velBeginResetModel();
+    void velEndResetModel();
+
+    // Each change names the department it works on; null means the root.
+    void addPerson(BaseNode *node, DepNode *department = nullptr);
+    void insertPerson(BaseNode *node, int position, DepNode *department = nullptr);
+    void removePerson(int i, DepNode *department = nullptr);
+    void movePerson(int from, int to, DepNode *department = nullptr);
+    void addDepartment(DepNode *child, DepNode *department = nullptr);
+    void insertDepartment(DepNode *child, int position, DepNode *department = nullptr);
+    void removeDepartment(int i, DepNode *department = nullptr);
+
+    void updateData(const QModelIndex &index, QVector<int> roles);
+    void updateData(BaseNode *node, QVector<int> roles);
+    // Repaints the decoration of the node and of every enclosing department.
+    void updateState(BaseNode *node);
+
+protected:
+    QModelIndex departmentIndex(DepNode *department) const;
+
+    DepNode *m_root = nullptr;
+};
+
+#endif // BASEMODEL_H

@@ -1,0 +1,8 @@
+#include "contactsmanager.h"
+
+ContactsManager::ContactsManager(QObject *parent)
+    : QObject(parent)
+{
+}
+
+ContactsManager::~ContactsManager() = default;

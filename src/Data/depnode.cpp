@@ -1,0 +1,118 @@
+#include "depnode.h"
+
+DepNode::DepNode(const QString &name, BaseModel *model)
+    : BaseNode(BaseNode::Department, model)
+    , m_name(name)
+{
+}
+
+DepNode::~DepNode()
+{
+    // Take each node out before deleting it, so that a record released by a
+    // deleted node never sees a half-destroyed list.
+    while (!m_persons.isEmpty())
+        delete m_persons.takeLast();
+    while (!m_departments.isEmpty())
+        delete m_departments.takeLast();
+}
+
+void DepNode::addPerson(BaseNode *node)
+{
+    node->setParent(this);
+    node->m_position = m_persons.size();
+    m_persons.append(node);
+}
+
+void DepNode::insertPerson(BaseNode *node, int position)
+{
+    position = qBound(0, position, m_persons.size());
+    node->setParent(this);
+    node->m_position = position;
+    m_persons.insert(position, node);
+}
+
+BaseNode *DepNode::takePersonAt(int i)
+{
+    if (i < 0 || i >= m_persons.size())
+        return nullptr;
+    BaseNode *node = m_persons.takeAt(i);
+    node->setParent(nullptr);
+    node->m_position = -1;
+    return node;
+}
+
+void DepNode::addDepartment(DepNode *department)
+{
+    department->setParent(this);
+    department->m_position = m_departments.size();
+    m_departments.append(department);
+}
+
+void DepNode::insertDepartment(DepNode *department, int position)
+{
+    position = qBound(0, position, m_departments.size());
+    department->setParent(this);
+    department->m_position = position;
+    m_departments.insert(position, department);
+}
+
+DepNode *DepNode::takeDepartmentAt(int i)
+{
+    if (i < 0 || i >= m_departments.size())
+        return nullptr;
+    DepNode *department = m_departments.takeAt(i);
+    department->setParent(nullptr);
+    department->m_position = -1;
+    return department;
+}
+
+void DepNode::removeDepartment(DepNode *department)
+{
+    department->setParent(nullptr);
+    const int i = indexOfDepartment(department);
+    if (i >= 0)
+        m_departments.removeAt(i);
+    department->m_position = -1;
+}
+
+void DepNode::clear()
+{
+    while (!m_departments.isEmpty())
+        delete m_departments.takeLast();
+    while (!m_persons.isEmpty())
+        delete m_persons.takeLast();
+}
+
+int DepNode::indexOfPerson(const BaseNode *node) const
+{
+    return indexIn(m_persons, node);
+}
+
+int DepNode::indexOfDepartment(const DepNode *department) const
+{
+    return indexIn(m_departments, department);
+}
+
+// Inserting and taking leave the positions of later siblings stale; the first
+// lookup that meets a stale one renumbers the whole list.
+template<typename List>
+int DepNode::indexIn(const List &list, const BaseNode *node)
+{
+    const int cached = node->m_position;
+    if (cached >= 0 && cached < list.size() && list.at(cached) == node)
+        return cached;
+    // The list changed since the positions were handed out: renumber it once,
+    // which makes every later lookup in it constant again.
+    renumber(list);
+    const int found = node->m_position;
+    if (found >= 0 && found < list.size() && list.at(found) == node)
+        return found;
+    return -1;
+}
+
+template<typename List>
+void DepNode::renumber(const List &list)
+{
+    for (int i = 0; i < list.size(); ++i)
+        list.at(i)->m_position = i;
+}

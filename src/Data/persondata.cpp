@@ -1,0 +1,375 @@
+#include "persondata.h"
+
+#include "basemodel.h"
+#include "datamanager.h"
+#include "personnode.h"
+#include "Tool/usericonprovider.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStringList>
+
+#include <memory>
+
+const QColor AutoColorLost[5] = {
+    QColor(QStringLiteral("#42d662")), QColor(QStringLiteral("#5e97f6")),
+    QColor(QStringLiteral("#ff943e")), QColor(QStringLiteral("#c5cb63")),
+    QColor(QStringLiteral("#f57452")),
+};
+
+namespace {
+
+constexpr int smallAvatarBase = 40;
+constexpr int bigAvatarBase = 85;
+
+struct Column
+{
+    int bit;
+    const char *name;
+};
+
+// Columns of getDatas()/setDatas() in the order they are always handled.
+constexpr Column dataColumns[] = {
+    {PersonData::PositionField, "Position"},
+    {PersonData::TelField, "Tel"},
+    {PersonData::ShortNumberField, "Short_Number"},
+    {PersonData::EmailField, "Email"},
+    {PersonData::HeadField, "Head"},
+    {PersonData::FullSpellField, "Full_Spell"},
+    {PersonData::SimpleSpellField, "Simple_Spell"},
+    {PersonData::BirthdayField, "Birthday"},
+    {PersonData::SexField, "Sex"},
+    {PersonData::AddressField, "Address"},
+    {PersonData::MobileField, "Mobile"},
+};
+
+qreal devicePixelRatio()
+{
+    return qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+}
+
+QSqlDatabase openDatabase()
+{
+    QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+    return db.isOpen() ? db : QSqlDatabase();
+}
+
+// The first character, both halves of a surrogate pair included.
+QString firstCharacter(const QString &text)
+{
+    if (text.isEmpty())
+        return QString();
+    if (text.at(0).isHighSurrogate() && text.size() > 1)
+        return text.left(2);
+    return text.left(1);
+}
+
+// Wire state held in one digit of a presence code, as the shown state.
+PersonData::PersonState stateOfDigit(int digit)
+{
+    switch (digit) {
+    case 1: return PersonData::Online;
+    case 2: return PersonData::Away;
+    case 3: return PersonData::Busy;
+    case 4: return PersonData::Away;
+    case 5: return PersonData::DoNotDisturb;
+    default: return PersonData::Offline;
+    }
+}
+
+} // namespace
+
+PersonData::PersonData(const QString &id, QObject *parent)
+    : QObject(parent)
+    , m_id(id)
+{
+    loadFromDatabase();
+    takePresenceCode();
+}
+
+PersonData::~PersonData() = default;
+
+void PersonData::loadFromDatabase()
+{
+    // Until the user list names the account, it counts as a normal one.
+    m_accountState = 1;
+    DataManager *manager = DataManager::instance();
+    std::unique_ptr<QSqlQuery> own;
+    QSqlQuery *query = manager ? manager->personQuery() : nullptr;
+    if (!query) {
+        QSqlDatabase db = openDatabase();
+        if (!db.isValid())
+            return;
+        own = std::make_unique<QSqlQuery>(db);
+        own->prepare(QStringLiteral("SELECT Name, SSID, Head, \"DESC\", Full_Spell, brandid, "
+                                    "Account_state FROM vel_User WHERE User_ID = ?"));
+        query = own.get();
+    }
+    query->addBindValue(m_id);
+    if (!query->exec() || !query->next()) {
+        query->finish();
+        return;
+    }
+    m_name = query->value(0).toString();
+    m_ssid = query->value(1).toString();
+    const QString head = query->value(2).toString();
+    m_note = query->value(3).toString();
+    m_fullSpell = query->value(4).toString();
+    m_brandid = query->value(5).toString();
+    m_accountState = query->value(6).toInt();
+    // Done with the shared statement before anything else may need it.
+    query->finish();
+    loadAvatar(head);
+}
+
+void PersonData::loadAvatar(const QString &head)
+{
+    if (!head.isEmpty()) {
+        const QString file = avatarFile(head);
+        if (!file.isEmpty())
+            m_image.load(file);
+    }
+    if (m_image.isNull()) {
+        setLetterAvatar();
+        if (!head.isEmpty()) {
+            if (DataManager *manager = DataManager::instance())
+                manager->updatePixmap(this, head, false);
+        }
+        return;
+    }
+    const int side = qMin(int(smallAvatarBase * devicePixelRatio()),
+                          qMax(m_image.width(), m_image.height()));
+    const QImage scaled = m_image.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    m_image = UserIconProvider::toRounded(scaled, scaled.width() / 10, scaled.height() / 10);
+}
+
+void PersonData::takePresenceCode()
+{
+    DataManager *manager = DataManager::instance();
+    int code = 0;
+    if (!manager || !manager->takePresenceCode(m_id, &code))
+        return;
+    m_otherState = stateOfDigit(code % 10);
+    m_desktopState = stateOfDigit(code / 10);
+}
+
+QString PersonData::avatarFile(const QString &head) const
+{
+    DataManager *manager = DataManager::instance();
+    const QString folder = manager ? manager->avatarPath() : QString();
+    if (folder.isEmpty())
+        return QString();
+    return folder + head.mid(head.lastIndexOf(QLatin1Char('/')));
+}
+
+void PersonData::setName(const QString &name)
+{
+    m_name = name;
+    if (m_image.isNull() && !m_letterPending)
+        setLetterAvatar();
+}
+
+void PersonData::setLetterAvatar()
+{
+    m_letterAvatar = true;
+    m_letterPending = true;
+    m_pendingLetter = firstCharacter(m_name);
+    m_image = QImage();
+}
+
+const QImage &PersonData::image() const
+{
+    if (m_letterPending) {
+        m_letterPending = false;
+        const int side = int(smallAvatarBase * devicePixelRatio());
+        m_image = drawLetterAvatar(side, side / 10, int(28 * devicePixelRatio()), m_pendingLetter);
+    }
+    return m_image;
+}
+
+QImage PersonData::drawLetterAvatar(int side, int radius, int pointSize, const QString &letter) const
+{
+    QImage image(side, side, QImage::Format_ARGB32);
+    image.fill(QColor(255, 255, 255, 0));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor color = letterColor(m_id);
+    painter.setBrush(color);
+    painter.setPen(color);
+    painter.drawRoundedRect(QRect(0, 0, side, side), radius, radius, Qt::AbsoluteSize);
+    painter.setPen(Qt::white);
+    QFont font = painter.font();
+    font.setPointSize(qMax(1, pointSize));
+    painter.setFont(font);
+    painter.drawText(QRect(1, 1, side - 2, side - 2), Qt::AlignCenter, letter);
+    painter.end();
+    return image;
+}
+
+QColor PersonData::letterColor(const QString &id)
+{
+    bool ok = false;
+    qlonglong number = id.toLongLong(&ok);
+    if (!ok)
+        number = 0;
+    // A negative id still lands on one of the five colours.
+    const int entry = int(((number % 5) + 5) % 5);
+    return AutoColorLost[entry];
+}
+
+void PersonData::setImage(const QImage &image)
+{
+    m_letterAvatar = false;
+    m_letterPending = false;
+    if (image.isNull()) {
+        m_image = QImage();
+        return;
+    }
+    const int side = qMin(int(smallAvatarBase * devicePixelRatio()),
+                          qMax(image.width(), image.height()));
+    const QImage scaled = image.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    m_image = UserIconProvider::toRounded(scaled, scaled.width() / 10, scaled.height() / 10);
+}
+
+QImage PersonData::getBigImage() const
+{
+    const int side = int(bigAvatarBase * devicePixelRatio());
+    if (m_letterAvatar)
+        return drawLetterAvatar(side, side / 15, int(42 * devicePixelRatio()), firstCharacter(m_name));
+
+    const QString head = getDatas(HeadField).value(HeadField).toString();
+    if (!head.isEmpty()) {
+        QImage picture;
+        const QString file = avatarFile(head);
+        if (!file.isEmpty() && picture.load(file)) {
+            const int v = qMin(side, qMax(picture.width(), picture.height()));
+            return picture.scaled(v, v, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        }
+    }
+    return image().copy();
+}
+
+PersonData::PersonState PersonData::state() const
+{
+    if (m_desktopState != Offline)
+        return m_desktopState;
+    return m_otherState == Offline ? Offline : OtherTerminalOnline;
+}
+
+void PersonData::updateState(PersonData::PersonState state, int terminal)
+{
+    const bool desktop = terminal >= 1 && terminal <= 3;
+    const bool other = terminal == 4 || terminal == 5;
+    if (!desktop && !other)
+        return;
+    const PersonState before = this->state();
+    if (desktop)
+        m_desktopState = state;
+    else
+        m_otherState = state;
+    const PersonState after = this->state();
+    if (after != before) {
+        const QList<PersonNode *> nodes = m_nodes;
+        for (PersonNode *node : nodes)
+            node->updateState(before, after);
+    }
+    emit onLineChange();
+}
+
+void PersonData::clearState()
+{
+    m_onlineQueued = false;
+    const PersonState before = state();
+    m_desktopState = Offline;
+    m_otherState = Offline;
+    emit onLineChange();
+    if (before == Offline)
+        return;
+    const QList<PersonNode *> nodes = m_nodes;
+    for (PersonNode *node : nodes) {
+        if (node->model())
+            node->model()->updateState(node);
+    }
+}
+
+void PersonData::updateData(const QVector<int> &roles)
+{
+    const QList<PersonNode *> nodes = m_nodes;
+    for (PersonNode *node : nodes) {
+        if (node->model())
+            node->model()->updateData(node, roles);
+    }
+    emit dataChanged(roles);
+}
+
+QModelIndex PersonData::findIndexInModel(BaseModel *model) const
+{
+    for (PersonNode *node : m_nodes) {
+        if (node->model() == model)
+            return model->getIndexByNode(node);
+    }
+    return QModelIndex();
+}
+
+QMap<int, QVariant> PersonData::getDatas(int mask) const
+{
+    QMap<int, QVariant> result;
+    QStringList columns;
+    QVector<int> bits;
+    for (const Column &column : dataColumns) {
+        if (mask & column.bit) {
+            columns.append(QLatin1String(column.name));
+            bits.append(column.bit);
+        }
+    }
+    if (columns.isEmpty())
+        return result;
+    QSqlDatabase db = openDatabase();
+    if (!db.isValid())
+        return result;
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("SELECT %1 FROM vel_User WHERE User_ID = ?")
+                      .arg(columns.join(QStringLiteral(", "))));
+    query.addBindValue(m_id);
+    if (!query.exec() || !query.next())
+        return result;
+    for (int i = 0; i < bits.size(); ++i)
+        result.insert(bits.at(i), query.value(i));
+    return result;
+}
+
+void PersonData::setDatas(int mask, const QMap<int, QString> &values)
+{
+    QStringList assignments;
+    QStringList bound;
+    for (const Column &column : dataColumns) {
+        if (mask & column.bit) {
+            assignments.append(QStringLiteral("%1 = ?").arg(QLatin1String(column.name)));
+            bound.append(values.value(column.bit));
+        }
+    }
+    if (assignments.isEmpty())
+        return;
+    QSqlDatabase db = openDatabase();
+    if (!db.isValid())
+        return;
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("UPDATE vel_User SET %1 WHERE User_ID = ?")
+                      .arg(assignments.join(QStringLiteral(", "))));
+    for (const QString &value : qAsConst(bound))
+        query.addBindValue(value.isNull() ? QString(QLatin1String("")) : value);
+    query.addBindValue(m_id);
+    query.exec();
+}
+
+void PersonData::attachNode(PersonNode *node)
+{
+    m_nodes.append(node);
+}
+
+void PersonData::detachNode(PersonNode *node)
+{
+    m_nodes.removeOne(node);
+}

@@ -1,0 +1,136 @@
+#ifndef PERSONDATA_H
+#define PERSONDATA_H
+
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QMap>
+#include <QModelIndex>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+
+class BaseModel;
+class PersonNode;
+
+// Letter-avatar colours; a user's colour is chosen by the numeric id.
+extern const QColor AutoColorLost[5];
+
+// The one in-memory record of a user, shared by every node that shows the
+// user. Changes are made on the record and then announced with updateData().
+class PersonData : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum PersonState {
+        Online = 0,
+        OtherTerminalOnline = 1, // desktop offline, another terminal online
+        Busy = 2,
+        DoNotDisturb = 3,
+        Away = 4,
+        Offline = 5
+    };
+    Q_ENUM(PersonState)
+
+    // Bits of getDatas()/setDatas(), one per column of the user's row.
+    enum DataField {
+        PositionField = 0x0008,
+        TelField = 0x0010,
+        ShortNumberField = 0x0020,
+        EmailField = 0x0040,
+        HeadField = 0x0080,
+        FullSpellField = 0x0200,
+        SimpleSpellField = 0x0400,
+        BirthdayField = 0x0800,
+        SexField = 0x1000,
+        AddressField = 0x4000,
+        MobileField = 0x8000
+    };
+
+    explicit PersonData(const QString &id, QObject *parent = nullptr);
+    ~PersonData() override;
+
+    const QString &id() const { return m_id; }
+    const QString &name() const { return m_name; }
+    // Draws the letter avatar while the user has no avatar; no notification.
+    void setName(const QString &name);
+    const QString &note() const { return m_note; }
+    void setNote(const QString &note) { m_note = note; }
+    const QString &ssid() const { return m_ssid; }
+    void setSsid(const QString &ssid) { m_ssid = ssid; }
+    const QString &brandid() const { return m_brandid; }
+    void setBrandid(const QString &brandid) { m_brandid = brandid; }
+    const QString &fullSpell() const { return m_fullSpell; }
+    void setFullSpell(const QString &fullSpell) { m_fullSpell = fullSpell; }
+    int accountState() const { return m_accountState; }
+    void setAccountState(int state) { m_accountState = state; }
+
+    // The small avatar; null while the user has neither picture nor name.
+    const QImage &image() const;
+    // Makes the picture the avatar, scaled and rounded; no notification.
+    void setImage(const QImage &image);
+    bool isLetterAvatar() const { return m_letterAvatar; }
+    // The large avatar for profile windows and pop-ups.
+    QImage getBigImage() const;
+
+    // Set by the lists that queue the user for a presence query.
+    bool isOnlineQueued() const { return m_onlineQueued; }
+    void setOnlineQueued(bool queued) { m_onlineQueued = queued; }
+
+    PersonState desktopState() const { return m_desktopState; }
+    PersonState otherState() const { return m_otherState; }
+    // The shown presence: the desktop's, or 1 when only another terminal is on.
+    PersonState state() const;
+
+    void updateState(PersonData::PersonState state, int terminal);
+    void clearState();
+
+    // Repaints every node of the record in its model, then emits dataChanged.
+    void updateData(const QVector<int> &roles);
+    QModelIndex findIndexInModel(BaseModel *model) const;
+
+    QMap<int, QVariant> getDatas(int mask) const;
+    void setDatas(int mask, const QMap<int, QString> &values);
+
+    // The nodes that show the user, in the order they attached.
+    const QList<PersonNode *> &nodes() const { return m_nodes; }
+    void attachNode(PersonNode *node);
+    void detachNode(PersonNode *node);
+
+    static QColor letterColor(const QString &id);
+
+signals:
+    void contactChange(bool added);
+    void onLineChange();
+    void dataChanged(QVector<int> roles);
+
+private:
+    void loadFromDatabase();
+    void loadAvatar(const QString &head);
+    void takePresenceCode();
+    void setLetterAvatar();
+    QImage drawLetterAvatar(int side, int radius, int pointSize, const QString &letter) const;
+    QString avatarFile(const QString &head) const;
+
+    bool m_onlineQueued = false;
+    PersonState m_desktopState = Offline;
+    PersonState m_otherState = Offline;
+    int m_accountState = 0;
+    bool m_letterAvatar = false;
+    QString m_id;
+    QString m_name;
+    QString m_note;
+    QString m_ssid;
+    QString m_brandid;
+    QString m_fullSpell;
+    // A letter avatar is drawn when first shown, so that loading a large
+    // directory paints only the rows that appear.
+    mutable QImage m_image;
+    mutable QString m_pendingLetter;
+    mutable bool m_letterPending = false;
+    QList<PersonNode *> m_nodes;
+};
+
+#endif // PERSONDATA_H

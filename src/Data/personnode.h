@@ -1,0 +1,38 @@
+#ifndef PERSONNODE_H
+#define PERSONNODE_H
+
+#include "basenode.h"
+#include "persondata.h"
+
+#include <QImage>
+#include <QString>
+
+// A person row. It holds no data of its own: everything is read through the
+// user's shared record, which every node of the user points at.
+class PersonNode : public BaseNode
+{
+public:
+    PersonNode(const QString &id, BaseModel *model);
+    ~PersonNode() override;
+
+    PersonData *personData() const { return m_data; }
+
+    const QString &id() const { return m_data->id(); }
+    const QString &name() const { return m_data->name(); }
+    const QString &note() const { return m_data->note(); }
+    const QString &ssid() const { return m_data->ssid(); }
+    const QString &brandid() const { return m_data->brandid(); }
+    const QImage &image() const { return m_data->image(); }
+    int getAccState() const { return m_data->accountState(); }
+
+    // The presence shown for the user.
+    PersonData::PersonState state() const { return m_data->state(); }
+
+    // Repaints the node's decoration; the states themselves are not needed.
+    void updateState(int previous, int current);
+
+private:
+    PersonData *m_data = nullptr;
+};
+
+#endif // PERSONNODE_H

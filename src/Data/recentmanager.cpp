@@ -1,0 +1,8 @@
+#include "recentmanager.h"
+
+RecentManager::RecentManager(QObject *parent)
+    : QObject(parent)
+{
+}
+
+RecentManager::~RecentManager() = default;

@@ -1,0 +1,404 @@
+#include "support/directoryfixture.h"
+
+#include "Data/basemodel.h"
+#include "Data/depnode.h"
+#include "Data/persondata.h"
+#include "Data/personnode.h"
+#include "Tool/usericonprovider.h"
+
+#include <QPainter>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+int whitePixels(const QImage &image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += image.pixel(x, y) == qRgba(255, 255, 255, 255);
+    return count;
+}
+
+} // namespace
+
+class TestPersonData : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void nodesShareOneRecord();
+    void constructionReadsTheRow();
+    void letterAvatar_data();
+    void letterAvatar();
+    void pictureFromTheAvatarFolder();
+    void setNameKeepsAPicture();
+    void bigImage();
+    void shownState_data();
+    void shownState();
+    void presenceReports();
+    void clearState();
+    void presenceCodeTakenOver_data();
+    void presenceCodeTakenOver();
+    void updateDataFansOut();
+    void columnsReadAndWritten();
+
+private:
+    std::unique_ptr<DirectoryFixture> m_fixture;
+};
+
+void TestPersonData::init()
+{
+    m_fixture = std::make_unique<DirectoryFixture>();
+    QVERIFY(m_fixture->manager->isDatabaseOpen());
+}
+
+void TestPersonData::cleanup()
+{
+    m_fixture.reset();
+}
+
+void TestPersonData::nodesShareOneRecord()
+{
+    DataManager *manager = m_fixture->manager.get();
+    BaseModel first(new DepNode(QString(), nullptr));
+    BaseModel second(new DepNode(QString(), nullptr));
+    first.addPerson(new PersonNode(QStringLiteral("5"), &first));
+    second.addPerson(new PersonNode(QStringLiteral("5"), &second));
+
+    PersonData *record = manager->findPersonData(QStringLiteral("5"));
+    QVERIFY(record);
+    QCOMPARE(record->nodes().size(), 2);
+    QCOMPARE(static_cast<PersonNode *>(second.root()->persons().first())->personData(), record);
+    QVERIFY(record->name().isEmpty());
+
+    QVERIFY(DirectoryFixture::insertUser(QStringLiteral("5"), QStringLiteral("Zoe")));
+    first.removePerson(0);
+    QCOMPARE(manager->findPersonData(QStringLiteral("5")), record);
+    QCOMPARE(record->nodes().size(), 1);
+    QCOMPARE(record->findIndexInModel(&second), second.index(0, 0));
+    QVERIFY(!record->findIndexInModel(&first).isValid());
+
+    QPointer<PersonData> watched(record);
+    second.removePerson(0);
+    QVERIFY(!watched);
+    QVERIFY(!manager->findPersonData(QStringLiteral("5")));
+
+    // A new node reads the user afresh from the database.
+    PersonNode again(QStringLiteral("5"), nullptr);
+    QCOMPARE(again.name(), QStringLiteral("Zoe"));
+}
+
+void TestPersonData::constructionReadsTheRow()
+{
+    QVERIFY(DirectoryFixture::insertUser(QStringLiteral("11"), QStringLiteral("Bob"), QString(), 3));
+    PersonNode node(QStringLiteral("11"), nullptr);
+    QCOMPARE(node.name(), QStringLiteral("Bob"));
+    QCOMPARE(node.ssid(), QStringLiteral("ss"));
+    QCOMPARE(node.note(), QStringLiteral("desc"));
+    QCOMPARE(node.brandid(), QStringLiteral("brand"));
+    QCOMPARE(node.personData()->fullSpell(), QStringLiteral("FULL"));
+    QCOMPARE(node.getAccState(), 3);
+
+    // The user id compares without regard to case.
+    QVERIFY(DirectoryFixture::insertUser(QStringLiteral("abc"), QStringLiteral("Case")));
+    PersonNode upper(QStringLiteral("ABC"), nullptr);
+    QCOMPARE(upper.name(), QStringLiteral("Case"));
+
+    // No row: no name, no picture yet.
+    PersonNode unknown(QStringLiteral("404"), nullptr);
+    QVERIFY(unknown.name().isEmpty());
+    QVERIFY(unknown.image().isNull());
+    QVERIFY(!unknown.personData()->isLetterAvatar());
+}
+
+void TestPersonData::letterAvatar_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("colour");
+
+    QTest::newRow("7") << "7" << "#ff943e";
+    QTest::newRow("10") << "10" << "#42d662";
+    QTest::newRow("6") << "6" << "#5e97f6";
+    QTest::newRow("not a number") << "bob" << "#42d662";
+    // Negative ids land on a colour of the table too.
+    QTest::newRow("-1") << "-1" << "#f57452";
+    QTest::newRow("-7") << "-7" << "#c5cb63";
+    QTest::newRow("-10") << "-10" << "#42d662";
+    QTest::newRow("past int") << "12345678901" << "#5e97f6";
+}
+
+void TestPersonData::letterAvatar()
+{
+    QFETCH(QString, id);
+    QFETCH(QString, colour);
+
+    QVERIFY(DirectoryFixture::insertUser(id, QStringLiteral("Wang")));
+    PersonNode node(id, nullptr);
+    PersonData *record = node.personData();
+    QVERIFY(record->isLetterAvatar());
+    const QImage image = record->image();
+    QCOMPARE(image.size(), QSize(40, 40));
+    QCOMPARE(image.format(), QImage::Format_ARGB32);
+    // Coloured rounded square, transparent corners, a white letter inside.
+    QCOMPARE(QColor(image.pixel(20, 1)), QColor(colour));
+    QCOMPARE(QColor(image.pixel(1, 20)), QColor(colour));
+    QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
+    QVERIFY(whitePixels(image) > 20);
+    QCOMPARE(PersonData::letterColor(id), QColor(colour));
+}
+
+void TestPersonData::pictureFromTheAvatarFolder()
+{
+    // A head whose file is missing: letter avatar.
+    QVERIFY(DirectoryFixture::insertUser(QStringLiteral("1"), QStringLiteral("Li"),
+                                         QStringLiteral("/upload/head/missing.png")));
+    PersonNode missing(QStringLiteral("1"), nullptr);
+    QVERIFY(missing.personData()->isLetterAvatar());
+    QCOMPARE(missing.image().size(), QSize(40, 40));
+
+    // A head whose file is there: the picture, stretched to 40 and rounded.
+    QImage picture(300, 200, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QVERIFY(picture.save(m_fixture->avatarFolder() + QStringLiteral("/p.png")));
+    QVERIFY(DirectoryFixture::insertUser(QStringLiteral("2"), QStringLiteral("Li"),
+                                         QStringLiteral("/upload/head/p.png")));
+    PersonNode shown(QStringLiteral("2"), nullptr);
+    QVERIFY(!shown.personData()->isLetterAvatar());
+    const QImage avatar = shown.image();
+    QCOMPARE(avatar.size(), QSize(40, 40));
+    QCOMPARE(qAlpha(avatar.pixel(0, 0)), 0);
+    QCOMPARE(avatar.pixel(20, 20), qRgb(255, 0, 0));
+    QCOMPARE(avatar.pixel(20, 0), qRgb(255, 0, 0));
+
+    // setImage replaces a letter avatar the same way.
+    missing.personData()->setImage(picture);
+    QVERIFY(!missing.personData()->isLetterAvatar());
+    QCOMPARE(missing.image().size(), QSize(40, 40));
+    QCOMPARE(missing.image().pixel(20, 20), qRgb(255, 0, 0));
+}
+
+void TestPersonData::setNameKeepsAPicture()
+{
+    PersonNode node(QStringLiteral("3"), nullptr);
+    PersonData *record = node.personData();
+    record->setName(QStringLiteral("Amy"));
+    QVERIFY(record->isLetterAvatar());
+    const QImage letter = record->image();
+    QVERIFY(!letter.isNull());
+
+    // A second name keeps the avatar already drawn.
+    record->setName(QStringLiteral("Bea"));
+    QCOMPARE(record->image().cacheKey(), letter.cacheKey());
+
+    QImage picture(10, 10, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    record->setImage(picture);
+    const qint64 key = record->image().cacheKey();
+    record->setName(QStringLiteral("Cat"));
+    QCOMPARE(record->name(), QStringLiteral("Cat"));
+    QCOMPARE(record->image().cacheKey(), key);
+    QCOMPARE(record->image().size(), QSize(10, 10));
+}
+
+void TestPersonData::bigImage()
+{
+    PersonNode node(QStringLiteral("12"), nullptr);
+    node.personData()->setName(QStringLiteral("Kim"));
+    const QImage big = node.personData()->getBigImage();
+    QCOMPARE(big.size(), QSize(85, 85));
+    QCOMPARE(qAlpha(big.pixel(0, 0)), 0);
+    QCOMPARE(QColor(big.pixel(42, 1)), QColor("#ff943e"));
+    QVERIFY(whitePixels(big) > whitePixels(node.image()));
+
+    // With a stored picture the large avatar is the file itself, scaled.
+    QImage picture(120, 60, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    QVERIFY(picture.save(m_fixture->avatarFolder() + QStringLiteral("/g.png")));
+    QVERIFY(DirectoryFixture::insertUser(QStringLiteral("13"), QStringLiteral("Gus"), QStringLiteral("x/g.png")));
+    PersonNode pictured(QStringLiteral("13"), nullptr);
+    const QImage large = pictured.personData()->getBigImage();
+    QCOMPARE(large.size(), QSize(85, 85));
+    QCOMPARE(large.pixel(0, 0), qRgb(0, 255, 0));
+}
+
+void TestPersonData::shownState_data()
+{
+    QTest::addColumn<int>("desktop");
+    QTest::addColumn<int>("other");
+    QTest::addColumn<int>("shown");
+
+    QTest::newRow("desktop online") << 0 << 5 << 0;
+    QTest::newRow("other terminal only") << 5 << 2 << 1;
+    QTest::newRow("both offline") << 5 << 5 << 5;
+    QTest::newRow("desktop wins") << 3 << 0 << 3;
+}
+
+void TestPersonData::shownState()
+{
+    QFETCH(int, desktop);
+    QFETCH(int, other);
+    QFETCH(int, shown);
+
+    PersonNode node(QStringLiteral("20"), nullptr);
+    node.personData()->updateState(PersonData::PersonState(desktop), 1);
+    node.personData()->updateState(PersonData::PersonState(other), 4);
+    QCOMPARE(int(node.state()), shown);
+    QCOMPARE(int(node.personData()->state()), shown);
+}
+
+void TestPersonData::presenceReports()
+{
+    BaseModel model(new DepNode(QString(), nullptr));
+    model.addPerson(new PersonNode(QStringLiteral("30"), &model));
+    model.addPerson(new PersonNode(QStringLiteral("30"), &model));
+    PersonNode loose(QStringLiteral("30"), nullptr);
+    PersonData *record = loose.personData();
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy online(record, &PersonData::onLineChange);
+
+    record->updateState(PersonData::Busy, 1);
+    QCOMPARE(int(record->state()), int(PersonData::Busy));
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(changed.at(0).at(2).value<QVector<int>>(), QVector<int>{Qt::DecorationRole});
+    QCOMPARE(online.count(), 1);
+
+    record->updateState(PersonData::DoNotDisturb, 2);
+    QCOMPARE(changed.count(), 4);
+    // Another terminal while the desktop shows: nothing to repaint.
+    record->updateState(PersonData::Online, 4);
+    QCOMPARE(int(record->otherState()), int(PersonData::Online));
+    QCOMPARE(changed.count(), 4);
+    QCOMPARE(online.count(), 3);
+    // An unknown terminal type changes nothing.
+    record->updateState(PersonData::Online, 9);
+    record->updateState(PersonData::Online, 0);
+    QCOMPARE(int(record->desktopState()), int(PersonData::DoNotDisturb));
+    QCOMPARE(online.count(), 3);
+}
+
+void TestPersonData::clearState()
+{
+    BaseModel model(new DepNode(QString(), nullptr));
+    DepNode *dept = new DepNode(QStringLiteral("D"), &model);
+    model.addDepartment(dept);
+    model.addPerson(new PersonNode(QStringLiteral("40"), &model), dept);
+    PersonData *record = m_fixture->manager->findPersonData(QStringLiteral("40"));
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy online(record, &PersonData::onLineChange);
+
+    record->clearState();
+    QCOMPARE(online.count(), 1);
+    QCOMPARE(changed.count(), 0);
+
+    record->setOnlineQueued(true);
+    record->updateState(PersonData::Away, 5);
+    changed.clear();
+    record->clearState();
+    QVERIFY(!record->isOnlineQueued());
+    QCOMPARE(int(record->state()), int(PersonData::Offline));
+    // The person row and its department.
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(online.count(), 3);
+}
+
+void TestPersonData::presenceCodeTakenOver_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("desktop");
+    QTest::addColumn<int>("other");
+
+    QTest::newRow("15") << 15 << 0 << 3;
+    QTest::newRow("0") << 0 << 5 << 5;
+    QTest::newRow("31") << 31 << 2 << 0;
+    QTest::newRow("unknown digits") << 97 << 5 << 5;
+}
+
+void TestPersonData::presenceCodeTakenOver()
+{
+    QFETCH(int, code);
+    QFETCH(int, desktop);
+    QFETCH(int, other);
+
+    DataManager *manager = m_fixture->manager.get();
+    manager->setPresenceCode(QStringLiteral("50"), code);
+    PersonNode node(QStringLiteral("50"), nullptr);
+    QCOMPARE(int(node.personData()->desktopState()), desktop);
+    QCOMPARE(int(node.personData()->otherState()), other);
+    QVERIFY(!manager->presenceCode(QStringLiteral("50"), nullptr));
+}
+
+// One change reaches every model that shows the user, then the record's
+// own watchers.
+void TestPersonData::updateDataFansOut()
+{
+    BaseModel first(new DepNode(QString(), nullptr));
+    BaseModel second(new DepNode(QString(), nullptr));
+    DepNode *dept = new DepNode(QStringLiteral("D"), &first);
+    first.addDepartment(dept);
+    first.addPerson(new PersonNode(QStringLiteral("60"), &first));
+    first.addPerson(new PersonNode(QStringLiteral("60"), &first), dept);
+    second.addPerson(new PersonNode(QStringLiteral("61"), &second));
+    second.addPerson(new PersonNode(QStringLiteral("60"), &second));
+    PersonNode holder(QStringLiteral("60"), nullptr);
+    PersonData *record = holder.personData();
+
+    QStringList log;
+    connect(&first, &QAbstractItemModel::dataChanged, this,
+            [&](const QModelIndex &from, const QModelIndex &to, const QVector<int> &roles) {
+                QCOMPARE(from, to);
+                QCOMPARE(roles, (QVector<int>{Qt::DisplayRole, NoteRole}));
+                log.append(QStringLiteral("first:%1").arg(from.data(IdRole).toString()));
+            });
+    connect(&second, &QAbstractItemModel::dataChanged, this,
+            [&](const QModelIndex &from, const QModelIndex &, const QVector<int> &) {
+                log.append(QStringLiteral("second:%1").arg(from.row()));
+            });
+    connect(record, &PersonData::dataChanged, this, [&](const QVector<int> &roles) {
+        QCOMPARE(roles, (QVector<int>{Qt::DisplayRole, NoteRole}));
+        log.append(QStringLiteral("record"));
+    });
+
+    record->updateData({Qt::DisplayRole, NoteRole});
+    QCOMPARE(log, (QStringList{"first:60", "first:60", "second:1", "record"}));
+}
+
+void TestPersonData::columnsReadAndWritten()
+{
+    QVERIFY(DirectoryFixture::insertUser(QStringLiteral("70"), QStringLiteral("Col")));
+    PersonNode node(QStringLiteral("70"), nullptr);
+    PersonData *record = node.personData();
+
+    record->setDatas(PersonData::ShortNumberField, {{PersonData::ShortNumberField, QStringLiteral("8001")},
+                                                    {PersonData::AddressField, QStringLiteral("ignored")}});
+    QCOMPARE(DirectoryFixture::column(QStringLiteral("70"), QStringLiteral("Short_Number")).toString(),
+             QStringLiteral("8001"));
+    QVERIFY(DirectoryFixture::column(QStringLiteral("70"), QStringLiteral("Address")).isNull());
+
+    record->setDatas(PersonData::AddressField | PersonData::PositionField | 0x0100,
+                     {{PersonData::AddressField, QStringLiteral("Room 5")}});
+    QCOMPARE(DirectoryFixture::column(QStringLiteral("70"), QStringLiteral("Address")).toString(),
+             QStringLiteral("Room 5"));
+    QCOMPARE(DirectoryFixture::column(QStringLiteral("70"), QStringLiteral("Position")).toString(), QString());
+    QCOMPARE(DirectoryFixture::column(QStringLiteral("70"), QStringLiteral("Name")).toString(),
+             QStringLiteral("Col"));
+
+    const QMap<int, QVariant> two = record->getDatas(PersonData::PositionField | PersonData::AddressField);
+    QCOMPARE(two.keys(), (QList<int>{PersonData::PositionField, PersonData::AddressField}));
+    QCOMPARE(two.value(PersonData::AddressField).toString(), QStringLiteral("Room 5"));
+    QVERIFY(record->getDatas(0x0100 | 0x0001 | 0x2000).isEmpty());
+    QCOMPARE(record->getDatas(-1).size(), 11);
+
+    // No row: nothing read, nothing created.
+    PersonNode ghost(QStringLiteral("71"), nullptr);
+    QVERIFY(ghost.personData()->getDatas(-1).isEmpty());
+    ghost.personData()->setDatas(PersonData::TelField, {{PersonData::TelField, QStringLiteral("1")}});
+    QVERIFY(!DirectoryFixture::column(QStringLiteral("71"), QStringLiteral("Tel")).isValid());
+}
+
+QTEST_MAIN(TestPersonData)
+#include "tst_persondata.moc"

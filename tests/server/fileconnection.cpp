@@ -1,0 +1,434 @@
+#include "fileconnection.h"
+
+#include "fileserver.h"
+#include "Network/fpacket.h"
+#include "Network/packet.h"
+#include "serverlog.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QtEndian>
+
+namespace {
+
+constexpr int BlockSize = 8192;
+// Enough queued on the socket; more blocks follow as it drains.
+constexpr qint64 QueueLimit = 256 * 1024;
+
+QString dump(const QByteArray &bytes)
+{
+    constexpr int Shown = 256;
+    QString text = QString::fromLatin1(bytes.left(Shown).toHex(' '));
+    if (bytes.size() > Shown)
+        text += QStringLiteral(" ... (%1 bytes)").arg(bytes.size());
+    return text;
+}
+
+bool isDecimal(const QString &text, qint64 *value)
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,19}$"));
+    if (!digits.match(text).hasMatch())
+        return false;
+    bool ok = false;
+    *value = text.toLongLong(&ok);
+    return ok;
+}
+
+} // namespace
+
+FileConnection::FileConnection(int id, QTcpSocket *socket, FileServer *server)
+    : QObject(server)
+    , m_id(id)
+    , m_socket(socket)
+    , m_server(server)
+{
+    socket->setParent(this);
+    connect(socket, &QTcpSocket::readyRead, this, &FileConnection::onReadyRead);
+    connect(socket, &QTcpSocket::bytesWritten, this, [this] {
+        if (m_source && !m_blockPending)
+            sendNextBlock();
+    });
+    connect(socket, &QTcpSocket::disconnected, this, [this] {
+        m_closing = true;
+        deleteLater();
+    });
+    qCDebug(lcTestServer) << "file #" << m_id << "connected";
+}
+
+FileConnection::~FileConnection()
+{
+    delete m_source;
+}
+
+void FileConnection::onReadyRead()
+{
+    m_buffer += m_socket->readAll();
+    while (!m_closing && m_buffer.size() >= FPacket::HeaderSize) {
+        const char *head = m_buffer.constData();
+        const quint32 length = qFromBigEndian<quint32>(head);
+        if (length < quint32(FPacket::HeaderSize) || length > FPacket::MaxLength) {
+            malformed(m_buffer.left(FPacket::HeaderSize), QStringLiteral("bad length %1").arg(length));
+            hangUp();
+            return;
+        }
+        if (quint32(m_buffer.size()) < length)
+            return;
+        const QByteArray wire = m_buffer.left(int(length));
+        const quint16 command = qFromBigEndian<quint16>(head + 10);
+        const qint8 flag1 = qint8(head[8]);
+        const qint8 flag2 = qint8(head[9]);
+
+        if (flag1 == 1 && flag2 == 1) {
+            Packet packet;
+            if (head[12] != 0 || head[13] != 0 || head[14] != 0 || head[15] != 0) {
+                m_buffer.remove(0, int(length));
+                malformed(wire, QStringLiteral("error, cipher or reserved bytes set on the file connection"));
+                continue;
+            }
+            Packet::take(m_buffer, packet, QByteArray());
+            if (!wire.mid(Packet::HeaderSize).contains("\n\n"))
+                malformed(wire, QStringLiteral("text without the empty line that ends its head"));
+            else if (command == 624)
+                handleOffer(packet, wire);
+            else
+                malformed(wire, QStringLiteral("command packet %1 where only offers (624) are sent").arg(command));
+        } else if (flag1 == 16 && flag2 == 0) {
+            FPacket packet;
+            FPacket::take(m_buffer, packet);
+            const QByteArray text = wire.mid(FPacket::HeaderSize);
+            const int blank = text.indexOf("\n\n");
+            qint64 announced = 0;
+            const QString lengthText = packet.property(QStringLiteral("content-length"));
+            const bool hasLength = packet.hasProperty(QStringLiteral("content-length"));
+            if (head[12] != 0 || head[13] != 0 || head[14] != 0 || head[15] != 0)
+                malformed(wire, QStringLiteral("reserved bytes set"));
+            else if (blank < 0)
+                malformed(wire, QStringLiteral("text without the empty line that ends its head"));
+            else if (hasLength && !isDecimal(lengthText, &announced))
+                malformed(wire, QStringLiteral("content-length \"%1\"").arg(lengthText));
+            else if (text.size() - blank - 2 != announced)
+                malformed(wire, QStringLiteral("%1 data bytes for content-length %2")
+                                    .arg(text.size() - blank - 2)
+                                    .arg(announced));
+            else if (command == 625)
+                handleChunk(packet, wire);
+            else if (command == 626)
+                handleDownloadRequest(packet, wire);
+            else if (command == 627)
+                handleDataRequest(packet, wire);
+            else
+                malformed(wire, QStringLiteral("file packet %1 that the server does not take").arg(command));
+        } else {
+            malformed(wire, QStringLiteral("flag bytes %1 %2 name no packet kind").arg(flag1).arg(flag2));
+            hangUp();
+            return;
+        }
+    }
+}
+
+void FileConnection::malformed(const QByteArray &wire, const QString &why)
+{
+    const quint16 command = qFromBigEndian<quint16>(wire.constData() + 10);
+    qWarning().noquote() << QStringLiteral("file #%1: malformed packet (%2), command %3: %4")
+                                .arg(m_id)
+                                .arg(why)
+                                .arg(command)
+                                .arg(dump(wire));
+    // Answered in the kind of packet the client waits for at that step.
+    if (command == 624 || (command == 625 && !m_uploadId.isEmpty())) {
+        Packet reply(command == 624 ? 624 : 628);
+        if (command == 624) {
+            reply.setParameters({QStringLiteral("201")});
+        } else {
+            reply.addProperty(QStringLiteral("ferror"), QStringLiteral("201"));
+            reply.addProperty(QStringLiteral("fguid"), m_uploadId);
+            m_uploadId.clear();
+        }
+        sendPacket(reply);
+    } else {
+        FPacket reply(626);
+        reply.addParameter(QStringLiteral("201"));
+        reply.addProperty(QStringLiteral("ferror"), QStringLiteral("201"));
+        sendFPacket(reply);
+    }
+}
+
+bool FileConnection::checkSite(const QString &site, const QByteArray &wire)
+{
+    if (site == m_server->siteId())
+        return true;
+    malformed(wire, QStringLiteral("_ssid_ \"%1\"").arg(site));
+    return false;
+}
+
+void FileConnection::handleOffer(const Packet &offer, const QByteArray &wire)
+{
+    auto text = [&](const char *key) { return QString::fromUtf8(offer.property(QLatin1String(key))); };
+    qint64 size = 0;
+    const QByteArray md5 = text("fmd5").toLatin1();
+    static const QRegularExpression md5Pattern(QStringLiteral("^[0-9a-f]{32}$"));
+    const QString expectedHost = QStringLiteral("127.0.0.1:%1").arg(m_server->port());
+    QString why;
+    if (!offer.parameterLine().isEmpty())
+        why = QStringLiteral("parameters in an offer");
+    else if (!isDecimal(text("fsize"), &size))
+        why = QStringLiteral("fsize \"%1\"").arg(text("fsize"));
+    else if (!md5Pattern.match(text("fmd5")).hasMatch())
+        why = QStringLiteral("fmd5 \"%1\"").arg(text("fmd5"));
+    else if (text("fname").isEmpty() || text("fguid").isEmpty())
+        why = QStringLiteral("no fname or fguid");
+    else if (text("fshost") != expectedHost)
+        why = QStringLiteral("fshost \"%1\" instead of %2").arg(text("fshost"), expectedHost);
+    else if (offer.hasProperty(QStringLiteral("ffolder")) && !offer.property(QStringLiteral("ffolder")).isEmpty())
+        why = QStringLiteral("ffolder with a value");
+    else if (!m_uploadId.isEmpty() || m_source)
+        why = QStringLiteral("offer while another transfer runs");
+    if (!why.isEmpty()) {
+        malformed(wire, why);
+        return;
+    }
+    if (!checkSite(text("_ssid_"), wire))
+        return;
+
+    const FileServer::Knobs knobs = m_server->knobs();
+    if (knobs.refuseUploadCode != 0) {
+        Packet refusal(624);
+        refusal.setParameters({QString::number(knobs.refuseUploadCode)});
+        sendPacket(refusal);
+        return;
+    }
+    if (const FileServer::StoredFile *same = m_server->findComplete(size, md5)) {
+        Packet held(628);
+        held.addProperty(QStringLiteral("ferror"), QStringLiteral("1"));
+        held.addProperty(QStringLiteral("fguid"), same->id);
+        sendPacket(held);
+        return;
+    }
+    FileServer::StoredFile *f = m_server->findPartial(text("fguid"), size, md5);
+    if (!f)
+        f = &m_server->create(knobs.ownFileIds ? QString() : text("fguid"), text("fname"), size, md5);
+    m_uploadId = f->id;
+    m_moved = 0;
+    Packet accept(627);
+    accept.addProperty(QStringLiteral("fpointer"), QString::number(f->held));
+    accept.addProperty(QStringLiteral("fguid"), f->id);
+    sendPacket(accept);
+    if (f->isComplete())
+        finishUpload();
+}
+
+void FileConnection::handleChunk(const FPacket &chunk, const QByteArray &wire)
+{
+    FileServer::StoredFile *f = m_server->storedFile(m_uploadId);
+    qint64 offset = -1;
+    const QByteArray data = chunk.body();
+    QString why;
+    if (!f)
+        why = QStringLiteral("data without an accepted offer");
+    else if (chunk.property(QStringLiteral("fguid")) != f->id)
+        why = QStringLiteral("fguid %1 instead of %2").arg(chunk.property(QStringLiteral("fguid")), f->id);
+    else if (chunk.property(QStringLiteral("charset")) != QLatin1String("UTF-8"))
+        why = QStringLiteral("charset \"%1\"").arg(chunk.property(QStringLiteral("charset")));
+    else if (!isDecimal(chunk.property(QStringLiteral("fpointer")), &offset) || offset != f->held)
+        why = QStringLiteral("fpointer \"%1\" where %2 bytes are held")
+                  .arg(chunk.property(QStringLiteral("fpointer")))
+                  .arg(f->held);
+    else if (f->held + data.size() > f->size)
+        why = QStringLiteral("data past the offered size %1").arg(f->size);
+    if (!why.isEmpty()) {
+        malformed(wire, why);
+        return;
+    }
+    if (!checkSite(chunk.property(QStringLiteral("_ssid_")), wire))
+        return;
+
+    QFile out(f->path);
+    if (!out.open(QIODevice::ReadWrite) || !out.seek(f->held) || out.write(data) != data.size()) {
+        qWarning() << "file #" << m_id << "cannot write the store:" << out.errorString();
+        hangUp();
+        return;
+    }
+    out.close();
+    f->held += data.size();
+    if (!countBytes(data.size(), true))
+        return;
+    if (f->isComplete())
+        finishUpload();
+}
+
+void FileConnection::finishUpload()
+{
+    FileServer::StoredFile *f = m_server->storedFile(m_uploadId);
+    m_uploadId.clear();
+    if (!f)
+        return;
+    QFile in(f->path);
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    if (in.open(QIODevice::ReadOnly))
+        hash.addData(&in);
+    const bool intact = hash.result().toHex() == f->md5;
+    Packet result(628);
+    result.addProperty(QStringLiteral("ferror"), intact ? QStringLiteral("0") : QStringLiteral("510"));
+    result.addProperty(QStringLiteral("fguid"), f->id);
+    if (!intact) {
+        qWarning().noquote() << QStringLiteral("file #%1: %2 arrived with another MD5 than offered").arg(m_id).arg(f->id);
+        f->held = 0;
+    }
+    const QString id = f->id;
+    const int delay = m_server->knobs().blockDelayMsecs;
+    QTimer::singleShot(delay, this, [this, result, id, intact]() mutable {
+        sendPacket(result);
+        if (intact)
+            m_server->notifyUploaded(id);
+    });
+}
+
+void FileConnection::handleDownloadRequest(const FPacket &request, const QByteArray &wire)
+{
+    if (!request.parameterLine().isEmpty() || !m_uploadId.isEmpty() || m_source) {
+        malformed(wire, QStringLiteral("download request with parameters or during a transfer"));
+        return;
+    }
+    if (!checkSite(request.property(QStringLiteral("_ssid_")), wire))
+        return;
+    const int refuse = m_server->knobs().refuseDownloadCode;
+    const FileServer::StoredFile *f = m_server->storedFile(request.property(QStringLiteral("fguid")));
+    if (refuse != 0 || !f || !f->isComplete()) {
+        const QString code = QString::number(refuse != 0 ? refuse : 404);
+        FPacket refusal(626);
+        refusal.addParameter(code);
+        refusal.addProperty(QStringLiteral("ferror"), code);
+        sendFPacket(refusal);
+        return;
+    }
+    m_downloadId = f->id;
+    FPacket info(630);
+    info.addProperty(QStringLiteral("ferror"), QStringLiteral("0"));
+    info.addProperty(QStringLiteral("fname"), f->name);
+    info.addProperty(QStringLiteral("fsize"), QString::number(f->size));
+    info.addProperty(QStringLiteral("fguid"), f->id);
+    sendFPacket(info);
+}
+
+void FileConnection::handleDataRequest(const FPacket &request, const QByteArray &wire)
+{
+    const FileServer::StoredFile *f = m_server->storedFile(m_downloadId);
+    qint64 offset = -1;
+    if (!f || request.property(QStringLiteral("fguid")) != f->id
+        || !isDecimal(request.property(QStringLiteral("fpointer")), &offset) || offset > f->size) {
+        malformed(wire, QStringLiteral("data request for %1 at \"%2\"")
+                            .arg(request.property(QStringLiteral("fguid")),
+                                 request.property(QStringLiteral("fpointer"))));
+        return;
+    }
+    if (!checkSite(request.property(QStringLiteral("_ssid_")), wire))
+        return;
+    if (!m_source) {
+        m_source = new QFile(f->path);
+        if (!m_source->open(QIODevice::ReadOnly)) {
+            delete m_source;
+            m_source = nullptr;
+            hangUp();
+            return;
+        }
+        m_moved = 0;
+        if (m_server->knobs().cancelAfterBytes == 0 && !countBytes(0, false))
+            return;
+    }
+    // A repeated request restarts the data where the client says.
+    m_sendOffset = offset;
+    if (!m_blockPending)
+        sendNextBlock();
+}
+
+void FileConnection::sendNextBlock()
+{
+    if (!m_source || m_closing)
+        return;
+    const int delay = m_server->knobs().blockDelayMsecs;
+    if (m_socket->bytesToWrite() > QueueLimit)
+        return; // bytesWritten brings us back
+    m_blockPending = true;
+    QTimer::singleShot(delay, this, [this] {
+        m_blockPending = false;
+        if (!m_source || m_closing)
+            return;
+        const FileServer::StoredFile *f = m_server->storedFile(m_downloadId);
+        m_source->seek(m_sendOffset);
+        const QByteArray data = m_source->read(BlockSize);
+        FPacket block(625);
+        block.addProperty(QStringLiteral("fpointer"), QString::number(m_sendOffset));
+        block.setData(data);
+        sendFPacket(block);
+        m_sendOffset += data.size();
+        if (!countBytes(data.size(), false))
+            return;
+        if (!f || m_sendOffset >= f->size) {
+            delete m_source;
+            m_source = nullptr;
+            m_downloadId.clear();
+            if (f)
+                m_server->notifyDownloaded(f->id);
+            return;
+        }
+        sendNextBlock();
+    });
+}
+
+bool FileConnection::countBytes(qint64 bytes, bool uploading)
+{
+    m_moved += bytes;
+    const FileServer::Knobs knobs = m_server->knobs();
+    if (knobs.dropAfterBytes >= 0 && m_moved >= knobs.dropAfterBytes) {
+        qCInfo(lcTestServer) << "file #" << m_id << "hangs up after" << m_moved << "bytes, as the test asked";
+        hangUp();
+        return false;
+    }
+    if (knobs.cancelAfterBytes >= 0 && m_moved >= knobs.cancelAfterBytes) {
+        qCInfo(lcTestServer) << "file #" << m_id << "cancels after" << m_moved << "bytes, as the test asked";
+        if (uploading) {
+            Packet cancel(629);
+            sendPacket(cancel);
+            m_uploadId.clear();
+        } else {
+            FPacket cancel(629);
+            sendFPacket(cancel);
+            delete m_source;
+            m_source = nullptr;
+            m_downloadId.clear();
+        }
+        return false;
+    }
+    return true;
+}
+
+void FileConnection::sendPacket(Packet &packet)
+{
+    if (!m_socket || m_closing)
+        return;
+    packet.setRequestId(m_nextId++);
+    packet.setFlags(1, 1);
+    packet.setCipherType(0);
+    m_socket->write(packet.encode(QByteArray()));
+}
+
+void FileConnection::sendFPacket(FPacket &packet)
+{
+    if (!m_socket || m_closing)
+        return;
+    packet.setRequestId(m_nextId++);
+    m_socket->write(packet.encode());
+}
+
+void FileConnection::hangUp()
+{
+    m_closing = true;
+    delete m_source;
+    m_source = nullptr;
+    if (m_socket)
+        m_socket->abort();
+    deleteLater();
+}

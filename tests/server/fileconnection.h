@@ -1,0 +1,59 @@
+#ifndef FILECONNECTION_H
+#define FILECONNECTION_H
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class FileServer;
+class FPacket;
+class Packet;
+class QFile;
+class QTcpSocket;
+
+// One transfer connection of the file endpoint. Offers and their answers
+// travel as command packets in clear, data, download requests and file
+// information as file-server packets; the flag bytes of each header tell
+// which. One upload or one download runs at a time, as the client does it.
+class FileConnection : public QObject
+{
+    Q_OBJECT
+
+public:
+    FileConnection(int id, QTcpSocket *socket, FileServer *server);
+    ~FileConnection() override;
+
+private:
+    void onReadyRead();
+    void handleOffer(const Packet &offer, const QByteArray &wire);
+    void handleChunk(const FPacket &chunk, const QByteArray &wire);
+    void handleDownloadRequest(const FPacket &request, const QByteArray &wire);
+    void handleDataRequest(const FPacket &request, const QByteArray &wire);
+    void finishUpload();
+    void sendNextBlock();
+    // Counts moved data bytes against the cancel and drop knobs; false when the transfer ends here.
+    bool countBytes(qint64 bytes, bool uploading);
+
+    void sendPacket(Packet &packet);
+    void sendFPacket(FPacket &packet);
+    void malformed(const QByteArray &wire, const QString &why);
+    bool checkSite(const QString &site, const QByteArray &wire);
+    void hangUp();
+
+    int m_id;
+    QPointer<QTcpSocket> m_socket;
+    FileServer *m_server;
+    QByteArray m_buffer;
+    bool m_closing = false;
+
+    QString m_uploadId;   // the file being received, empty when none
+    QString m_downloadId; // the file being sent, empty when none
+    QFile *m_source = nullptr;
+    qint64 m_sendOffset = 0;
+    bool m_blockPending = false;
+    qint64 m_moved = 0;   // data bytes of the current transfer
+    quint32 m_nextId = 0; // request ids of what this side sends
+};
+
+#endif // FILECONNECTION_H

@@ -1,0 +1,84 @@
+#ifndef FILESERVER_H
+#define FILESERVER_H
+
+#include <QByteArray>
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QTemporaryDir>
+
+class QTcpServer;
+
+// The file endpoint: keeps uploaded files in a temporary store under their
+// file ids and serves them back. Files whose upload broke off stay there half
+// done, so that the next offer of the same content resumes where it ended.
+class FileServer : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Faults a test can ask for; they apply to every connection from then on.
+    struct Knobs
+    {
+        int blockDelayMsecs = 0;      // pause before each data block sent and each upload result
+        int refuseUploadCode = 0;     // answer offers with 624 and this code
+        int refuseDownloadCode = 0;   // answer download requests with 626 and this code
+        qint64 cancelAfterBytes = -1; // send 629 once a transfer moved this many data bytes
+        qint64 dropAfterBytes = -1;   // hang up once a transfer moved this many data bytes
+        bool ownFileIds = false;      // accept offers under a file id of the server's choosing
+    };
+
+    struct StoredFile
+    {
+        QString id;
+        QString name;
+        qint64 size = 0;
+        QByteArray md5; // lower-case hexadecimal
+        qint64 held = 0; // bytes received so far
+        QString path;
+        bool isComplete() const { return held == size; }
+    };
+
+    explicit FileServer(const QString &siteId, QObject *parent = nullptr);
+    ~FileServer() override;
+
+    bool listen(quint16 port, QString *error);
+    quint16 port() const;
+    QString siteId() const { return m_siteId; }
+
+    Knobs knobs() const { return m_knobs; }
+    void setKnobs(const Knobs &knobs) { m_knobs = knobs; }
+
+    // Puts a whole file into the store, under the given id or a new one; returns the id.
+    QString addFile(const QString &name, const QByteArray &data, const QString &id = QString());
+    // Puts the first bytes of a file into the store, as a broken-off upload leaves them.
+    QString addPartialFile(const QString &name, const QByteArray &data, qint64 held,
+                           const QString &id = QString());
+    const StoredFile *file(const QString &id) const;
+    QByteArray fileData(const QString &id) const;
+
+    // Used by the connections.
+    StoredFile *findComplete(qint64 size, const QByteArray &md5);
+    StoredFile *findPartial(const QString &id, qint64 size, const QByteArray &md5);
+    // A new entry under the id, or under a new one when the id is empty or taken.
+    StoredFile &create(const QString &id, const QString &name, qint64 size, const QByteArray &md5);
+    StoredFile *storedFile(const QString &id);
+    void notifyUploaded(const QString &id) { emit uploaded(id); }
+    void notifyDownloaded(const QString &id) { emit downloaded(id); }
+
+signals:
+    void uploaded(const QString &fileId);
+    void downloaded(const QString &fileId);
+
+private:
+    void onNewConnection();
+
+    QString m_siteId;
+    QTcpServer *m_server;
+    QTemporaryDir m_store;
+    QHash<QString, StoredFile> m_files;
+    Knobs m_knobs;
+    int m_nextConnection = 1;
+};
+
+#endif // FILESERVER_H

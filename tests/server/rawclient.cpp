@@ -1,0 +1,80 @@
+#include "rawclient.h"
+
+#include "Network/cdataencrypt.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QHostAddress>
+#include <QThread>
+
+namespace {
+
+const QByteArray DefaultTokenKey = "C3025fa7d18b0c9e72d5B6e3a8c07d41";
+
+} // namespace
+
+bool RawClient::connectTo(quint16 port, int timeoutMsecs)
+{
+    m_socket.connectToHost(QHostAddress::LocalHost, port);
+    return m_socket.waitForConnected(timeoutMsecs);
+}
+
+bool RawClient::login(const QString &account, const QString &password, const QString &domain,
+                      Packet *reply)
+{
+    Packet request(8);
+    request.setParameters({account, domain, QStringLiteral("1"), password, QStringLiteral("0"),
+                           QStringLiteral("0"), QStringLiteral("5.0.13"), QStringLiteral("4")});
+    request.addProperty(QStringLiteral("macaddr"), QStringLiteral("52-54-00-12-34-56"));
+    send(request);
+    Packet answer;
+    if (!readUntil(8, &answer) || answer.errorFlag() != 0) {
+        if (reply)
+            *reply = answer;
+        return false;
+    }
+    m_cipherType = answer.property(QStringLiteral("msgencrypt")).toInt();
+    const QByteArray token = CDataEncrypt::decrypt(
+        QByteArray::fromBase64(answer.property(QStringLiteral("msgtoken"))), DefaultTokenKey,
+        CDataEncrypt::Aes256);
+    m_token = token.left(int(qstrnlen(token.constData(), uint(token.size()))));
+    if (reply)
+        *reply = answer;
+    return true;
+}
+
+quint32 RawClient::send(Packet packet)
+{
+    const quint32 id = m_nextId++;
+    packet.setRequestId(id);
+    packet.setFlags(1, 1);
+    packet.setCipherType(qint8(m_cipherType));
+    m_socket.write(packet.encode(m_token));
+    return id;
+}
+
+bool RawClient::read(Packet *packet, int timeoutMsecs)
+{
+    const QDeadlineTimer deadline(timeoutMsecs);
+    while (true) {
+        m_buffer += m_socket.readAll();
+        const Packet::ReadStatus status = Packet::take(m_buffer, *packet, m_token);
+        if (status != Packet::NeedMore)
+            return status == Packet::Complete;
+        if (deadline.hasExpired() || m_socket.state() != QAbstractSocket::ConnectedState)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+}
+
+bool RawClient::readUntil(quint16 command, Packet *packet, int timeoutMsecs)
+{
+    const QDeadlineTimer deadline(timeoutMsecs);
+    while (read(packet, int(qMax<qint64>(0, deadline.remainingTime())))) {
+        if (packet->command() == command)
+            return true;
+    }
+    return false;
+}

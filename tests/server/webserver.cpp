@@ -1,0 +1,310 @@
+#include "webserver.h"
+
+#include "Network/cdataencrypt.h"
+#include "multipartform.h"
+#include "serverlog.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPainter>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace {
+
+constexpr int MaxHead = 64 * 1024;
+constexpr int MaxBody = 32 * 1024 * 1024;
+
+QByteArray reasonOf(int status)
+{
+    switch (status) {
+    case 200: return "OK";
+    case 400: return "Bad Request";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 411: return "Length Required";
+    case 413: return "Payload Too Large";
+    case 500: return "Internal Server Error";
+    case 501: return "Not Implemented";
+    default: return "Status";
+    }
+}
+
+// A plain square in a colour of its own per name, so avatars tell people apart.
+QByteArray picture(const QString &name, int side)
+{
+    const uint hash = qHash(name);
+    QImage image(side, side, QImage::Format_RGB32);
+    image.fill(QColor::fromHsv(int(hash % 360), 120, 210));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor::fromHsv(int((hash / 360) % 360), 90, 250));
+    painter.drawEllipse(QRectF(side * 0.3, side * 0.18, side * 0.4, side * 0.4));
+    painter.drawEllipse(QRectF(side * 0.15, side * 0.62, side * 0.7, side * 0.6));
+    painter.end();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+} // namespace
+
+WebServer::WebServer(Company *company, QObject *parent)
+    : QObject(parent)
+    , m_company(company)
+    , m_server(new QTcpServer(this))
+{
+    connect(m_server, &QTcpServer::newConnection, this, &WebServer::onNewConnection);
+}
+
+WebServer::~WebServer() = default;
+
+bool WebServer::listen(quint16 port, QString *error)
+{
+    if (m_server->listen(QHostAddress::LocalHost, port))
+        return true;
+    *error = m_server->errorString();
+    return false;
+}
+
+quint16 WebServer::port() const
+{
+    return m_server->serverPort();
+}
+
+QString WebServer::baseUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(port());
+}
+
+void WebServer::onNewConnection()
+{
+    while (QTcpSocket *socket = m_server->nextPendingConnection()) {
+        socket->setParent(this);
+        m_buffers.insert(socket, QByteArray());
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            m_buffers.remove(socket);
+            socket->deleteLater();
+        });
+    }
+}
+
+void WebServer::onReadyRead(QTcpSocket *socket)
+{
+    QByteArray &buffer = m_buffers[socket];
+    buffer += socket->readAll();
+    while (socket->state() == QAbstractSocket::ConnectedState) {
+        const int headEnd = buffer.indexOf("\r\n\r\n");
+        if (headEnd < 0) {
+            if (buffer.size() > MaxHead) {
+                write(socket, Reply{400, "text/plain", "header too large\n"}, false);
+                buffer.clear();
+            }
+            return;
+        }
+        // Every line of the head ends with CR LF; a bare LF is no HTTP.
+        const QList<QByteArray> lines = (buffer.left(headEnd) + '\r').split('\n');
+        bool wellFormed = true;
+        for (const QByteArray &line : lines)
+            wellFormed = wellFormed && line.endsWith('\r') && line.indexOf('\r') == line.size() - 1;
+        const QList<QByteArray> requestLine = lines.first().chopped(1).split(' ');
+        wellFormed = wellFormed && requestLine.size() == 3 && requestLine.at(2).startsWith("HTTP/1.");
+        QHash<QByteArray, QByteArray> headers;
+        for (int i = 1; i < lines.size() && wellFormed; ++i) {
+            const int colon = lines.at(i).indexOf(':');
+            wellFormed = colon > 0;
+            headers.insert(lines.at(i).left(colon).trimmed().toLower(), lines.at(i).mid(colon + 1).trimmed());
+        }
+        if (!wellFormed) {
+            qCWarning(lcTestServer).noquote() << "web: malformed request head:" << QString::fromLatin1(buffer.left(headEnd));
+            write(socket, Reply{400, "text/plain", "malformed request\n"}, false);
+            buffer.clear();
+            return;
+        }
+        if (headers.contains("transfer-encoding")) {
+            write(socket, Reply{411, "text/plain", "send a Content-Length\n"}, false);
+            buffer.clear();
+            return;
+        }
+        bool ok = true;
+        const int length = headers.value("content-length", "0").toInt(&ok);
+        if (!ok || length < 0 || length > MaxBody) {
+            write(socket, Reply{413, "text/plain", "bad Content-Length\n"}, false);
+            buffer.clear();
+            return;
+        }
+        if (buffer.size() < headEnd + 4 + length)
+            return;
+        const QByteArray body = buffer.mid(headEnd + 4, length);
+        buffer.remove(0, headEnd + 4 + length);
+
+        Request log;
+        const Reply reply = handle(requestLine.at(0), requestLine.at(1), headers, body, &log);
+        log.status = reply.status;
+        m_requests.append(log);
+        qCDebug(lcTestServer).noquote() << "web:" << log.method << log.path << reply.status;
+        const bool keepAlive = requestLine.at(2) == "HTTP/1.1"
+            ? headers.value("connection").toLower() != "close"
+            : headers.value("connection").toLower() == "keep-alive";
+        write(socket, reply, keepAlive);
+        emit requestHandled(log.method, log.path, reply.status);
+    }
+}
+
+WebServer::Reply WebServer::handle(const QByteArray &method, const QByteArray &target,
+                                   const QHash<QByteArray, QByteArray> &headers,
+                                   const QByteArray &body, Request *log)
+{
+    const QByteArray rawPath = target.left(target.indexOf('?') < 0 ? target.size() : target.indexOf('?'));
+    log->method = QString::fromLatin1(method);
+    log->path = QString::fromUtf8(QByteArray::fromPercentEncoding(rawPath));
+
+    if (method == "GET")
+        return handleGet(log->path);
+    if (method != "POST")
+        return Reply{405, "text/plain", "GET or POST\n"};
+    if (!headers.contains("content-length"))
+        return Reply{411, "text/plain", "send a Content-Length\n"};
+
+    MultipartForm form;
+    QString error;
+    if (!form.parse(headers.value("content-type"), body, &error)) {
+        qCWarning(lcTestServer).noquote() << "web: malformed form for" << log->path << "-" << error;
+        return json(400, QJsonObject{{QStringLiteral("code"), 400}, {QStringLiteral("msg"), error}});
+    }
+    for (const MultipartForm::Part &p : form.parts()) {
+        if (p.fileName.isEmpty())
+            log->fields.insert(p.name, p.data);
+    }
+    if (m_apiFailure != 0)
+        return json(m_apiFailure, QJsonObject{{QStringLiteral("code"), m_apiFailure},
+                                              {QStringLiteral("msg"), QStringLiteral("failing as the test asked")}});
+    return handleApi(log->path, form);
+}
+
+bool WebServer::checkForm(const MultipartForm &form, bool withFile, Reply *refusal) const
+{
+    QStringList expected{QStringLiteral("ssid"), QStringLiteral("uid"), QStringLiteral("uname"),
+                         QStringLiteral("app_id"), QStringLiteral("authen")};
+    if (withFile)
+        expected.append(QStringLiteral("file"));
+    const QByteArray ssid = form.value(QStringLiteral("ssid"));
+    const QByteArray uid = form.value(QStringLiteral("uid"));
+    const QByteArray appId = form.value(QStringLiteral("app_id"));
+    const QByteArray expectedAuthen = CDataEncrypt::sha256Hex(
+        m_company->appId().toUtf8() + m_company->appSecret().toUtf8() + ssid + uid);
+
+    QString why;
+    if (form.names() != expected)
+        why = QStringLiteral("fields %1, expected %2").arg(form.names().join(QLatin1Char(',')),
+                                                           expected.join(QLatin1Char(',')));
+    else if (ssid != m_company->siteId().toUtf8())
+        why = QStringLiteral("ssid %1").arg(QString::fromUtf8(ssid));
+    else if (appId != m_company->appId().toUtf8())
+        why = QStringLiteral("app_id %1").arg(QString::fromUtf8(appId));
+    else if (!m_company->person(QString::fromUtf8(uid)))
+        why = QStringLiteral("uid %1").arg(QString::fromUtf8(uid));
+    else if (form.value(QStringLiteral("authen")) != expectedAuthen)
+        why = QStringLiteral("authen %1, expected %2")
+                  .arg(QString::fromLatin1(form.value(QStringLiteral("authen"))),
+                       QString::fromLatin1(expectedAuthen));
+    if (why.isEmpty())
+        return true;
+    qCWarning(lcTestServer).noquote() << "web: refused form:" << why;
+    *refusal = json(403, QJsonObject{{QStringLiteral("code"), 403}, {QStringLiteral("msg"), why}});
+    return false;
+}
+
+WebServer::Reply WebServer::handleApi(const QString &path, const MultipartForm &form)
+{
+    Reply refusal;
+    const QString uid = QString::fromUtf8(form.value(QStringLiteral("uid")));
+    if (path == QLatin1String("/api/oauth/create_token.html")) {
+        if (!checkForm(form, false, &refusal))
+            return refusal;
+        const QString token = QString::fromLatin1(
+            CDataEncrypt::sha256Hex(uid.toUtf8() + '|' + QByteArray::number(m_tokens.size())).left(32));
+        m_tokens.append(token);
+        return json(200, QJsonObject{{QStringLiteral("code"), 0},
+                                     {QStringLiteral("msg"), QStringLiteral("ok")},
+                                     {QStringLiteral("data"), QJsonObject{{QStringLiteral("token_id"), token}}}});
+    }
+    if (path == QLatin1String("/api/board/get_unread_count.html")) {
+        if (!checkForm(form, false, &refusal))
+            return refusal;
+        return json(200, QJsonObject{{QStringLiteral("code"), 0},
+                                     {QStringLiteral("data"), QString::number(m_noticeCounts.value(uid))}});
+    }
+    if (path == QLatin1String("/api/Common/upload.html")) {
+        if (!checkForm(form, true, &refusal))
+            return refusal;
+        const MultipartForm::Part *file = form.part(QStringLiteral("file"));
+        QImage image;
+        if (!file->fileName.endsWith(QLatin1String(".png")) || file->contentType != QLatin1String("image/png")
+            || !image.loadFromData(file->data, "PNG")) {
+            qCWarning(lcTestServer).noquote() << "web: upload that is no PNG:" << file->fileName << file->contentType;
+            return json(400, QJsonObject{{QStringLiteral("code"), 400},
+                                         {QStringLiteral("msg"), QStringLiteral("not a PNG picture")}});
+        }
+        const QString reference = QStringLiteral("/upload/head/%1_%2.png").arg(uid).arg(m_uploads.size() + 1);
+        m_uploads.insert(reference, file->data);
+        return json(200, QJsonObject{{QStringLiteral("code"), 0}, {QStringLiteral("data"), reference}});
+    }
+    return json(404, QJsonObject{{QStringLiteral("code"), 404}, {QStringLiteral("msg"), QStringLiteral("no such API")}});
+}
+
+WebServer::Reply WebServer::handleGet(const QString &path)
+{
+    if (m_uploads.contains(path))
+        return Reply{200, "image/png", m_uploads.value(path)};
+    if (m_pictures.contains(path))
+        return Reply{200, "image/png", m_pictures.value(path)};
+
+    // Avatars of the people who have one.
+    if (path.startsWith(QLatin1String("/avatar/")) && path.endsWith(QLatin1String(".png"))) {
+        const Company::Person *p = m_company->person(path.mid(8).chopped(4));
+        if (p && p->avatarPath == path)
+            return Reply{200, "image/png", m_pictures.insert(path, picture(p->id, 120)).value()};
+    }
+    // Application icons, small and large.
+    for (const Company::WebApp &app : m_company->webApps()) {
+        QString large = app.iconPath;
+        large.replace(QLatin1String("_s."), QLatin1String("_b."));
+        if (path == app.iconPath || path == large) {
+            const int side = path == large ? 64 : 32;
+            return Reply{200, "image/png", m_pictures.insert(path, picture(app.name, side)).value()};
+        }
+        if (path == QStringLiteral("/app/%1.html").arg(app.windowKey)) {
+            const QString page = QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
+                                                "<title>%1</title></head><body><h1>%1</h1>"
+                                                "<p>Velmor test server</p></body></html>")
+                                     .arg(app.name.toHtmlEscaped());
+            return Reply{200, "text/html; charset=utf-8", page.toUtf8()};
+        }
+    }
+    return Reply{404, "text/plain", "not found\n"};
+}
+
+WebServer::Reply WebServer::json(int status, const QJsonObject &object)
+{
+    return Reply{status, "application/json; charset=utf-8", QJsonDocument(object).toJson(QJsonDocument::Compact)};
+}
+
+void WebServer::write(QTcpSocket *socket, const Reply &reply, bool keepAlive)
+{
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonOf(reply.status) + "\r\n";
+    head += "Content-Type: " + reply.contentType + "\r\n";
+    head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+    head += keepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
+    head += "\r\n";
+    socket->write(head + reply.body);
+    if (!keepAlive)
+        socket->disconnectFromHost();
+}

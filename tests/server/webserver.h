@@ -1,0 +1,84 @@
+#ifndef WEBSERVER_H
+#define WEBSERVER_H
+
+#include "company.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QObject>
+
+class MultipartForm;
+class QJsonObject;
+class QTcpServer;
+class QTcpSocket;
+
+// The web endpoint: a small HTTP/1.1 server for the client's multipart API
+// requests (web token, notice count, picture upload), each checked against
+// its "authen" digest, and for plain GETs of avatars, application icons,
+// uploaded pictures and the web applications' pages.
+class WebServer : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Request
+    {
+        QString method;
+        QString path; // without the query
+        QMap<QString, QByteArray> fields; // text fields of a form
+        int status = 0; // of the answer
+    };
+
+    explicit WebServer(Company *company, QObject *parent = nullptr);
+    ~WebServer() override;
+
+    bool listen(quint16 port, QString *error);
+    quint16 port() const;
+    QString baseUrl() const; // "http://127.0.0.1:PORT", no trailing slash
+
+    // Unread notices of the application "公告" for a user.
+    void setNoticeCount(const QString &userId, int count) { m_noticeCounts.insert(userId, count); }
+    // Answers every API request with this HTTP status and no data (0: normal).
+    void setApiFailure(int httpStatus) { m_apiFailure = httpStatus; }
+
+    QList<Request> requests() const { return m_requests; }
+    QStringList issuedTokens() const { return m_tokens; }
+    // A picture uploaded under a reference the upload answered with.
+    QByteArray uploaded(const QString &reference) const { return m_uploads.value(reference); }
+
+signals:
+    void requestHandled(const QString &method, const QString &path, int status);
+
+private:
+    struct Reply
+    {
+        int status = 200;
+        QByteArray contentType = "application/json; charset=utf-8";
+        QByteArray body;
+    };
+
+    void onNewConnection();
+    void onReadyRead(QTcpSocket *socket);
+    Reply handle(const QByteArray &method, const QByteArray &target,
+                 const QHash<QByteArray, QByteArray> &headers, const QByteArray &body, Request *log);
+    Reply handleApi(const QString &path, const MultipartForm &form);
+    Reply handleGet(const QString &path);
+    // Checks the five form fields and their digest; an error reply otherwise.
+    bool checkForm(const MultipartForm &form, bool withFile, Reply *refusal) const;
+    static Reply json(int status, const QJsonObject &object);
+    static void write(QTcpSocket *socket, const Reply &reply, bool keepAlive);
+
+    Company *m_company;
+    QTcpServer *m_server;
+    QHash<QTcpSocket *, QByteArray> m_buffers;
+    QHash<QString, int> m_noticeCounts;
+    QHash<QString, QByteArray> m_uploads;
+    QHash<QString, QByteArray> m_pictures; // generated avatars and icons
+    QStringList m_tokens;
+    QList<Request> m_requests;
+    int m_apiFailure = 0;
+};
+
+#endif // WEBSERVER_H

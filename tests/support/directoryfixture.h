@@ -1,0 +1,70 @@
+#ifndef DIRECTORYFIXTURE_H
+#define DIRECTORYFIXTURE_H
+
+#include "Data/appsettings.h"
+#include "Data/datamanager.h"
+#include "Network/loginvalues.h"
+
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QVariant>
+
+#include <memory>
+
+// A directory manager whose data folder is a fresh temporary folder, logged
+// in as "me" of site "site" with account key "acct".
+class DirectoryFixture
+{
+public:
+    explicit DirectoryFixture(bool open = true)
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        login.userId = QStringLiteral("me");
+        login.siteId = QStringLiteral("site");
+        login.accountKey = QStringLiteral("acct");
+        settings = std::make_unique<AppSettings>();
+        settings->setLoginValues(&login);
+        settings->setDataStorgePath(folder.path());
+        manager = std::make_unique<DataManager>();
+        manager->setAppSettings(settings.get());
+        manager->setLoginValues(&login);
+        if (open)
+            manager->openDatabase();
+    }
+
+    QString userFolder() const { return folder.path() + QStringLiteral("/site/User/acct"); }
+    QString avatarFolder() const { return folder.path() + QStringLiteral("/site/UserHead"); }
+
+    // A vel_User row with the columns a record reads at construction.
+    static bool insertUser(const QString &id, const QString &name, const QString &head = QString(),
+                           int accountState = 1)
+    {
+        QSqlQuery query;
+        query.prepare(QStringLiteral("INSERT OR REPLACE INTO vel_User (User_ID, Name, SSID, Head, "
+                                     "\"DESC\", Full_Spell, brandid, Account_state) "
+                                     "VALUES (?, ?, 'ss', ?, 'desc', 'FULL', 'brand', ?)"));
+        query.addBindValue(id);
+        query.addBindValue(name);
+        query.addBindValue(head);
+        query.addBindValue(accountState);
+        return query.exec();
+    }
+
+    static QVariant column(const QString &id, const QString &column)
+    {
+        QSqlQuery query;
+        query.prepare(QStringLiteral("SELECT %1 FROM vel_User WHERE User_ID = ?").arg(column));
+        query.addBindValue(id);
+        if (!query.exec() || !query.next())
+            return QVariant();
+        return query.value(0);
+    }
+
+    QTemporaryDir folder;
+    LoginValues login;
+    std::unique_ptr<AppSettings> settings;
+    std::unique_ptr<DataManager> manager;
+};
+
+#endif // DIRECTORYFIXTURE_H

@@ -82,6 +82,17 @@ bool inflateZlib(const QByteArray &in, QByteArray *out, quint32 limit)
 template <typename Text, typename Char>
 Text escapeText(const Text &text)
 {
+    // Most values need no escaping: share them instead of copying.
+    bool clean = true;
+    for (const auto c : text) {
+        if (c == Char('%') || c == Char(' ') || c == Char('\n')) {
+            clean = false;
+            break;
+        }
+    }
+    if (clean)
+        return text;
+
     Text out;
     out.reserve(text.size() + 8);
     for (const auto c : text) {
@@ -100,6 +111,9 @@ Text escapeText(const Text &text)
 template <typename Text, typename Char>
 Text unescapeText(const Text &text)
 {
+    if (!text.contains(Char('%')))
+        return text;
+
     Text out;
     out.reserve(text.size());
     const int n = text.size();

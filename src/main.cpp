@@ -1,7 +1,41 @@
-#include <QCoreApplication>
+#include "Login/rotatewidget.h"
+#include "velapplication.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QProcess>
+#include <QTranslator>
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
-    return 0;
+    VelApplication app(argc, argv);
+
+    // Installed even when a file fails to load: it then translates nothing.
+    QTranslator ownTexts;
+    QTranslator qtTexts;
+    QTranslator webEngineTexts;
+    if (QLocale::system().language() == QLocale::Chinese) {
+        ownTexts.load(QStringLiteral(":/Velmor5.qm"));
+        qtTexts.load(QStringLiteral(":/qt_zh_CN.qm"));
+        webEngineTexts.load(QStringLiteral(":/qtwebengine_zh_CN.qm"));
+        app.installTranslator(&ownTexts);
+        app.installTranslator(&qtTexts);
+        app.installTranslator(&webEngineTexts);
+    }
+
+    QFile style(QStringLiteral(":/style/velmor.qss"));
+    if (style.open(QIODevice::ReadOnly))
+        app.setStyleSheet(QString::fromUtf8(style.readAll()));
+
+    app.setQuitOnLastWindowClosed(false);
+    app.loadData(argc);
+
+    RotateWidget loginWindow(nullptr);
+    loginWindow.show();
+
+    const int code = app.exec();
+    // "Switch user": a fresh copy that does not log in by itself.
+    if (code == 1)
+        QProcess::startDetached(QCoreApplication::applicationFilePath(), {QStringLiteral("1")});
+    return code;
 }

@@ -1,4 +1,78 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
+<context>
+    <name>AddContactDialog</name>
+    <message>
+        <source>Add contact</source>
+        <translation>添加联系人</translation>
+    </message>
+    <message>
+        <source>I&apos;m %1</source>
+        <translation>我是%1</translation>
+    </message>
+</context>
+<context>
+    <name>VelApplication</name>
+    <message>
+        <source>Online</source>
+        <translation>在线</translation>
+    </message>
+    <message>
+        <source>Busy</source>
+        <translation>忙碌</translation>
+    </message>
+    <message>
+        <source>Away</source>
+        <translation>离开</translation>
+    </message>
+    <message>
+        <source>Do not disturb</source>
+        <translation>请勿打扰</translation>
+    </message>
+    <message>
+        <source>Offline</source>
+        <translation>离线</translation>
+    </message>
+    <message>
+        <source>Switch user</source>
+        <translation>切换用户</translation>
+    </message>
+    <message>
+        <source>Open main panel</source>
+        <translation>打开主面板</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>关于</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>退出</translation>
+    </message>
+    <message>
+        <source>failed to register %1 !</source>
+        <translation>注册 %1 失败！</translation>
+    </message>
+    <message>
+        <source>The server sent an invalid site id; the login cannot go on.</source>
+        <translation>服务器返回的站点标识无效，无法继续登录。</translation>
+    </message>
+    <message>
+        <source>The server sent an invalid account key; the login cannot go on.</source>
+        <translation>服务器返回的账号标识无效，无法继续登录。</translation>
+    </message>
+    <message>
+        <source>The server sent an invalid user id; the login cannot go on.</source>
+        <translation>服务器返回的用户标识无效，无法继续登录。</translation>
+    </message>
+    <message>
+        <source>Velmor Messenger - %1</source>
+        <translation>维尔莫即时通讯 - %1</translation>
+    </message>
+    <message>
+        <source>Your account was logged in from another device.</source>
+        <translation>您的账号已在其他设备上登录。</translation>
+    </message>
+</context>
 </TS>

@@ -1,20 +1,37 @@
 #include "datamanager.h"
 
 #include "appsettings.h"
+#include "basemodel.h"
 #include "contactsmanager.h"
+#include "groupdata.h"
 #include "organizationmanager.h"
 #include "orgdepnode.h"
 #include "persondata.h"
 #include "personnode.h"
 #include "recentmanager.h"
 #include "Group/groupmanager.h"
+#include "Network/cdataencrypt.h"
 #include "Network/commonsocket.h"
 #include "Network/loginvalues.h"
+#include "Network/packet.h"
+#include "Workstation/onlinereminderdialog.h"
+#include "velapplication.h"
 
+#include <QDateTime>
+#include <QDebug>
 #include <QDir>
+#include <QDomDocument>
 #include <QFile>
 #include <QImage>
+#include <QLocale>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QSound>
 #include <QSqlQuery>
+#include <QTimerEvent>
+#include <QUrl>
 
 DataManager *DataManager::s_instance = nullptr;
 
@@ -74,6 +91,7 @@ DataManager::~DataManager()
     m_persons.clear();
     qDeleteAll(persons);
 
+    onlineReminderDialog::destroyOnlineReminder();
     closeDatabase();
     if (m_database.isValid()) {
         // Let a later manager register the default connection afresh.
@@ -102,6 +120,33 @@ void DataManager::setLoginValues(const LoginValues *values)
 void DataManager::setSocket(CommonSocket *socket)
 {
     m_socket = socket;
+}
+
+void DataManager::setNetworkAccessManager(QNetworkAccessManager *manager)
+{
+    m_network = manager;
+}
+
+QNetworkAccessManager *DataManager::networkAccessManager()
+{
+    if (!m_network)
+        m_network = new QNetworkAccessManager(this);
+    return m_network;
+}
+
+void DataManager::setOnlineReminderCheck(std::function<bool(const QString &)> check)
+{
+    m_reminderCheck = std::move(check);
+}
+
+QString DataManager::webServer() const
+{
+    return m_loginValues ? m_loginValues->webServer : QString();
+}
+
+bool DataManager::isOwnUser(const QString &userId) const
+{
+    return userId == (m_ownNode ? m_ownNode->id() : ownUserId());
 }
 
 QString DataManager::ownUserId() const
@@ -341,21 +386,881 @@ bool DataManager::presenceCode(const QString &id, int *code) const
     return true;
 }
 
+
+// --- presence ------------------------------------------------------------
+
+namespace {
+
+constexpr int OnlineCheckMsecs = 1000;
+constexpr int OnlineCheckBatch = 100;
+
+// Wire presence (0 offline, 1 online, 2 away, 3 busy, 4 idle, 5 do not
+// disturb) as shown; anything else is offline.
+PersonData::PersonState shownState(int wire)
+{
+    switch (wire) {
+    case 1: return PersonData::Online;
+    case 2: return PersonData::Away;
+    case 3: return PersonData::Busy;
+    case 4: return PersonData::Away;
+    case 5: return PersonData::DoNotDisturb;
+    default: return PersonData::Offline;
+    }
+}
+
+// How present a wire state is, so that a user on several terminals of one
+// class shows the most present of them.
+int presenceRank(int wire)
+{
+    switch (wire) {
+    case 1: return 5;
+    case 3: return 4;
+    case 5: return 3;
+    case 2: return 2;
+    case 4: return 1;
+    default: return 0;
+    }
+}
+
+bool isDesktopTerminal(int type)
+{
+    return type >= 1 && type <= 3;
+}
+
+bool isOtherTerminal(int type)
+{
+    return type == 4 || type == 5;
+}
+
+// A property or body as text: UTF-8 up to the first NUL byte.
+QString textOf(const QByteArray &bytes)
+{
+    const int nul = bytes.indexOf('\0');
+    return QString::fromUtf8(nul < 0 ? bytes : bytes.left(nul));
+}
+
+QString propertyText(const Packet *packet, const char *key)
+{
+    return textOf(packet->property(QLatin1String(key)));
+}
+
+QDomElement documentElement(const QByteArray &body)
+{
+    QDomDocument document;
+    document.setContent(body);
+    return document.documentElement();
+}
+
+} // namespace
+
 void DataManager::addOnlineCheck(const QStringList &ids)
 {
     m_onlineQueue.append(ids);
+    startOnlineCheck();
+}
+
+void DataManager::startOnlineCheck()
+{
+    if (m_onlineTimerId != 0)
+        return;
+    m_onlineTimerId = startTimer(OnlineCheckMsecs);
+    doOnlineCheckMission();
+}
+
+void DataManager::doOnlineCheckMission()
+{
+    const int n = qMin(m_onlineQueue.size(), OnlineCheckBatch);
+    const QStringList batch = m_onlineQueue.mid(0, n);
+    m_onlineQueue.erase(m_onlineQueue.begin(), m_onlineQueue.begin() + n);
+    if (m_socket)
+        m_socket->add0x0300Packet(batch.join(QLatin1Char(';')));
+}
+
+void DataManager::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != m_onlineTimerId || m_onlineTimerId == 0) {
+        QObject::timerEvent(event);
+        return;
+    }
+    if (!m_onlineQueue.isEmpty())
+        doOnlineCheckMission();
+    if (m_onlineQueue.isEmpty()) {
+        killTimer(m_onlineTimerId);
+        m_onlineTimerId = 0;
+    }
+}
+
+void DataManager::reloadPersonsState()
+{
+    QStringList ids;
+    for (auto it = m_persons.cbegin(); it != m_persons.cend(); ++it) {
+        if (!it.value())
+            continue;
+        it.value()->setOnlineQueued(true);
+        ids.append(it.key());
+    }
+    addOnlineCheck(ids);
+}
+
+void DataManager::offLineAllPerson()
+{
+    const QMap<QString, PersonData *> persons = m_persons;
+    for (PersonData *record : persons) {
+        if (record)
+            record->clearState();
+    }
+    m_presenceCodes.clear();
+    if (m_organizationManager)
+        m_organizationManager->offlineAllPersons();
+}
+
+void DataManager::countOnline(const QString &userId, int delta)
+{
+    if (!m_organizationManager)
+        return;
+    for (const QString &department : departmentsOf(userId))
+        m_organizationManager->addOnline(department, delta);
+}
+
+void DataManager::handleOnLineStatePacket(Packet *packet)
+{
+    const QDomElement root = documentElement(packet->body());
+    if (root.tagName() != QLatin1String("l"))
+        return;
+    for (QDomNode node = root.firstChild(); !node.isNull(); node = node.nextSibling()) {
+        if (node.nodeName() != QLatin1String("u"))
+            continue;
+        const QDomElement entry = node.toElement();
+        const QString id = entry.attribute(QStringLiteral("s1"));
+        const QStringList terminals = entry.attribute(QStringLiteral("s2")).split(QLatin1Char(';'));
+        const QStringList states = entry.attribute(QStringLiteral("s3")).split(QLatin1Char(';'));
+
+        // The most present state of each terminal class; -1 where the entry
+        // names no terminal of the class. One desktop online and another
+        // offline is online, not a sum of the two.
+        int desktop = -1;
+        int other = -1;
+        bool known = true;
+        for (int i = 0; i < terminals.size() && i < states.size(); ++i) {
+            const int type = terminals.at(i).toInt();
+            int wire = states.at(i).toInt();
+            if (wire < 0 || wire > 5)
+                wire = 0;
+            int *best = isDesktopTerminal(type) ? &desktop : isOtherTerminal(type) ? &other : nullptr;
+            if (!best) {
+                known = false;
+                break;
+            }
+            if (*best < 0 || presenceRank(wire) > presenceRank(*best))
+                *best = wire;
+        }
+        // An entry naming a terminal type this client does not know is
+        // skipped; the rest of the document still applies.
+        if (!known)
+            continue;
+
+        if (PersonData *record = findPersonData(id)) {
+            const bool wasOffline = record->state() == PersonData::Offline;
+            if (desktop >= 0)
+                record->updateState(shownState(desktop), 1);
+            if (other >= 0)
+                record->updateState(shownState(other), 4);
+            const bool isOffline = record->state() == PersonData::Offline;
+            if (wasOffline != isOffline)
+                countOnline(id, isOffline ? -1 : 1);
+            continue;
+        }
+
+        const int old = m_presenceCodes.value(id, 0);
+        const int code = qMax(desktop, 0) * 10 + qMax(other, 0);
+        m_presenceCodes.insert(id, code);
+        if ((old == 0) != (code == 0))
+            countOnline(id, code == 0 ? -1 : 1);
+    }
+}
+
+// --- packet routing ------------------------------------------------------
+
+void DataManager::getPacket(Packet *packet, Packet *request)
+{
+    if (!packet)
+        return;
+    switch (packet->command()) {
+    case 8:
+        resetOwnNode(packet->parameterAt(0), m_loginValues ? m_loginValues->displayName : QString());
+        break;
+    case 205:
+        handleGetUserInfoPacket(packet, request);
+        break;
+    case 206:
+        handleOrgSetORGUserInfoPacket(packet);
+        break;
+    case 400:
+        if (!packet->body().isEmpty()) {
+            m_groupManager->openDataBase();
+            m_groupManager->populateGroupModel(textOf(packet->body()));
+            m_recentManager->readSettings();
+        }
+        break;
+    case 401:
+        handleGroupCreatePacket(packet);
+        break;
+    case 402:
+    case 404:
+        m_groupManager->deleteGroup(packet->parameterAt(0));
+        m_recentManager->closeChat(1, packet->parameterAt(0));
+        break;
+    case 403:
+        m_groupManager->setGroupName(packet->parameterAt(0), packet->parameterAt(1));
+        break;
+    case 405:
+        handleGetGroupInfoPacket(packet);
+        break;
+    case 414:
+        handleGetGroupNoticePacket(packet);
+        break;
+    case 500:
+        if (!packet->body().isEmpty())
+            m_contactsManager->populate(packet->body());
+        break;
+    case 501: {
+        // Ids first, then as many further fields; each field ends with ';'.
+        const int half = packet->parameterCount(QLatin1Char(';')) / 2;
+        const QString folder = propertyText(packet, "groupid");
+        for (int i = 0; i < half; ++i) {
+            m_contactsManager->addUser(folder, packet->parameterAt(i, QLatin1Char(';')),
+                                       packet->parameterAt(i + half, QLatin1Char(';')));
+        }
+        break;
+    }
+    case 502: {
+        const int count = packet->parameterCount(QLatin1Char(';'));
+        const QString folder = propertyText(packet, "groupid");
+        for (int i = 0; i < count; ++i)
+            m_contactsManager->removeUser(folder, packet->parameterAt(i, QLatin1Char(';')));
+        break;
+    }
+    case 503:
+        m_contactsManager->createGroup(packet->parameterAt(0), packet->parameterAt(1));
+        break;
+    case 504:
+        m_contactsManager->renameGroup(packet->parameterAt(1), packet->parameterAt(0));
+        break;
+    case 505:
+        m_contactsManager->removeGroup(packet->parameterAt(0));
+        break;
+    case 506: {
+        const QString from = propertyText(packet, "oldgroupid");
+        const QString to = propertyText(packet, "newgroupid");
+        for (const QString &userId : packet->parameters(QLatin1Char(';'))) {
+            m_contactsManager->removeUser(from, userId);
+            m_contactsManager->addUser(to, userId, QString());
+        }
+        break;
+    }
+    case 508:
+        handleInviteResult(packet);
+        break;
+    case 510:
+        if (request)
+            m_contactsManager->removeUser(propertyText(request, "groupid"), packet->parameterAt(0));
+        break;
+    case 802:
+        handle0x0322Packet(packet);
+        break;
+    case 803:
+        handle0x0323Packet(packet);
+        break;
+    case 807:
+        handleUserModify(packet);
+        break;
+    case 815:
+        if (!packet->body().isEmpty())
+            m_organizationManager->populate(packet->body(), packet->parameterAt(0).toInt());
+        if (!packet->parameterAt(1).isEmpty() && m_settings)
+            m_settings->setOrgSyncID(packet->parameterAt(1));
+        break;
+    case 816:
+        handle0x0330Packet(packet);
+        break;
+    case 817:
+        handleOnLineStatePacket(packet);
+        break;
+    case 819:
+        handleFriendVerifyPacket(packet);
+        break;
+    default:
+        break;
+    }
+}
+
+void DataManager::handleGetUserInfoPacket(Packet *packet, Packet *request)
+{
+    Q_UNUSED(request)
+    if (packet->body().isEmpty())
+        return;
+    parseElementForGetUserInfo(documentElement(packet->body()), packet->parameterAt(0));
+}
+
+void DataManager::handle0x0330Packet(Packet *packet)
+{
+    parseElement(documentElement(packet->body()));
+}
+
+void DataManager::handleOrgSetORGUserInfoPacket(Packet *packet)
+{
+    applyProfileItems(packet, true, false);
+}
+
+void DataManager::handleUserModify(Packet *packet)
+{
+    applyProfileItems(packet, false, true);
+}
+
+void DataManager::applyProfileItems(Packet *packet, bool viewRule, bool withPicture)
+{
+    const QString id = packet->parameterAt(0);
+    PersonData *record = findPersonData(id);
+    if (!record)
+        return;
+    dbtransaction();
+    const QDomElement root = documentElement(packet->body());
+    int mask = 0;
+    QMap<int, QString> values;
+    QVector<int> roles;
+    for (QDomElement item = root.firstChildElement(); !item.isNull(); item = item.nextSiblingElement()) {
+        if (item.tagName() != QLatin1String("i"))
+            continue;
+        const QString key = item.attribute(QStringLiteral("s1"));
+        QString value = item.text();
+        int bit = 0;
+        if (key == QLatin1String("EMAIL")) {
+            bit = PersonData::EmailField;
+            if (viewRule)
+                value = viewed(id, 3, value);
+        } else if (key == QLatin1String("JOB")) {
+            bit = PersonData::PositionField;
+        } else if (key == QLatin1String("MOBILE")) {
+            bit = PersonData::MobileField;
+            if (viewRule)
+                value = viewed(id, 1, value);
+        } else if (key == QLatin1String("OPHONE")) {
+            bit = PersonData::TelField;
+            if (viewRule)
+                value = viewed(id, 2, value);
+        } else if (key == QLatin1String("ROOMNUM")) {
+            bit = PersonData::AddressField;
+            if (viewRule)
+                value = viewed(id, 4, value);
+        } else if (key == QLatin1String("SEX")) {
+            bit = PersonData::SexField;
+        } else if (key == QLatin1String("BIRTHDAY")) {
+            bit = PersonData::BirthdayField;
+            value = birthdayText(value);
+        } else if (key == QLatin1String("NOTE")) {
+            record->setNote(value);
+            roles << 0 << NoteRole;
+            continue;
+        } else if (key == QLatin1String("PIC") && withPicture) {
+            updatePixmap(record, value, true);
+            values.insert(PersonData::HeadField, value);
+            mask |= PersonData::HeadField;
+            continue;
+        } else {
+            continue;
+        }
+        values.insert(bit, value);
+        mask |= bit;
+        roles << DetailsChangedRole;
+    }
+    if (mask != 0)
+        record->setDatas(mask, values);
+    record->updateData(roles);
+    dbcommit();
+}
+
+void DataManager::handleGroupCreatePacket(Packet *packet)
+{
+    const int kind = packet->parameterAt(0).toInt();
+    const PersonData *own = m_ownNode ? m_ownNode->personData() : nullptr;
+    m_groupManager->addGroup(packet->parameterAt(2), packet->parameterAt(1), packet->parameterAt(3),
+                             own ? own->id() : QString(),
+                             m_loginValues ? m_loginValues->siteId : QString(),
+                             own ? own->name() : QString(), propertyText(packet, "desc"), kind);
+    if (kind == 0 || kind == 1)
+        emit sgnCreateGroupFinished();
+    else if (kind == 2)
+        emit sgnCreateDiscussionFinished();
+}
+
+void DataManager::handleGetGroupInfoPacket(Packet *packet)
+{
+    const QString id = packet->parameterAt(0);
+    const QString picture = propertyText(packet, "pic");
+    if (!picture.isEmpty())
+        m_groupManager->updatePixmap(id, picture);
+    GroupData *group = m_groupManager->groupData(id);
+    if (!group)
+        return;
+    // A short reply reads its missing fields as empty, that is 0.
+    group->setMemberCount(packet->parameterAt(6).toInt(), true, true);
+    group->setSecondNumber(packet->parameterAt(4).toInt());
+    const QString description = propertyText(packet, "desc");
+    if (!description.isEmpty())
+        group->setDescription(description);
+    group->updateData({DetailsChangedRole});
+}
+
+void DataManager::handleGetGroupNoticePacket(Packet *packet)
+{
+    if (GroupData *group = m_groupManager->groupData(packet->parameterAt(0))) {
+        group->setNotice(propertyText(packet, "notice"));
+        group->updateData({NoteRole});
+    }
+}
+
+void DataManager::handleInviteResult(Packet *packet)
+{
+    if (packet->parameterAt(0) == QLatin1String("220"))
+        return;
+    if (propertyText(packet, "replystatus") == QLatin1String("0")) {
+        m_contactsManager->addUser(propertyText(packet, "invitedgroupid"), packet->parameterAt(1),
+                                   packet->parameterAt(2));
+    }
+}
+
+void DataManager::handleFriendVerifyPacket(Packet *packet)
+{
+    const QString event = packet->parameterAt(0);
+    if (event == QLatin1String("NIVR") || event == QLatin1String("PIVR")) {
+        if (propertyText(packet, "replystatus") == QLatin1String("0")) {
+            m_contactsManager->addUser(propertyText(packet, "groupid"), packet->parameterAt(2),
+                                       packet->parameterAt(3));
+        }
+    } else if (event == QLatin1String("NREM")) {
+        m_contactsManager->removeUser(packet->parameterAt(1));
+    }
+}
+
+void DataManager::handle0x0322Packet(Packet *packet)
+{
+    if (packet->parameterCount(QLatin1Char(' ')) + 1 < 5)
+        return;
+    const QString id = packet->parameterAt(1);
+    const int terminal = packet->parameterAt(4).toInt();
+    const PersonData::PersonState state = shownState(packet->parameterAt(0).toInt());
+
+    PersonData *record = findPersonData(id);
+    if (!record) {
+        record = new PersonData(id, this);
+        AddPersonData(id, record);
+    }
+    const PersonData::PersonState before = record->state();
+    if (!isOwnUser(id) && state != PersonData::Offline && before == PersonData::Offline) {
+        bool remind = false;
+        if (m_reminderCheck) {
+            remind = m_reminderCheck(id);
+        } else if (VelApplication *app = VelApplication::instance()) {
+            remind = app->onlineReminderFlag() == 0 && app->onlineReminderList().contains(id);
+        }
+        if (remind) {
+            const SoundSetting sound = m_settings ? m_settings->m_soundMap.value(QStringLiteral("Online"))
+                                                  : SoundSetting();
+            if (sound.enabled)
+                QSound::play(sound.path);
+            onlineReminderDialog::showOnlineReminder(id);
+        }
+    }
+    record->updateState(state, terminal);
+    const PersonData::PersonState after = record->state();
+    if ((before == PersonData::Offline) != (after == PersonData::Offline))
+        countOnline(id, after == PersonData::Offline ? -1 : 1);
+}
+
+void DataManager::handle0x0323Packet(Packet *packet)
+{
+    const QString event = packet->parameterAt(0);
+    const QString id = packet->parameterAt(1);
+    if (event == QLatin1String("EGF") || event == QLatin1String("NRA")) {
+        m_groupManager->deleteGroup(id);
+    } else if (event == QLatin1String("EGC") || event == QLatin1String("NUA")) {
+        m_groupManager->addGroup(id, packet->parameterAt(2), packet->parameterAt(3),
+                                 packet->parameterAt(4), packet->parameterAt(5),
+                                 packet->parameterAt(6), propertyText(packet, "desc"),
+                                 propertyText(packet, "type").toInt());
+    } else if (event == QLatin1String("EGT")) {
+        if (GroupData *group = m_groupManager->groupData(id)) {
+            group->setOwnerId(packet->parameterAt(3));
+            group->setOwnerSiteId(packet->parameterAt(4));
+            group->setOwnerName(packet->parameterAt(5));
+        }
+    } else if (event == QLatin1String("EGM")) {
+        if (GroupData *group = m_groupManager->groupData(id)) {
+            const QString picture = propertyText(packet, "pic");
+            if (!picture.isEmpty())
+                m_groupManager->updatePixmap(id, picture);
+            group->setName(packet->parameterAt(2));
+            group->updateData({0});
+        }
+    }
+}
+
+// --- user-list and profile documents -------------------------------------
+
+QString DataManager::birthdayText(const QString &microseconds)
+{
+    qint64 ms = microseconds.toLongLong() / 1000;
+    if (QLocale().language() != QLocale::Chinese)
+        ms += 8 * 3600 * 1000;
+    return QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("yyyy-MM-dd 00:00:00"));
+}
+
+QString DataManager::viewed(const QString &userId, int flag, const QString &value) const
+{
+    if (isOwnUser(userId) || m_profileView[flag - 1])
+        return value;
+    return tr("Can not preview");
+}
+
+void DataManager::parseElement(const QDomElement &root)
+{
+    dbtransaction();
+    // A new row starts as a normal account of no known sex and site; the
+    // update then writes only what the entry carries, so columns stored
+    // earlier (the site among them) survive a list that leaves them out.
+    const bool open = m_database.isOpen();
+    QSqlQuery insert(m_database);
+    if (open) {
+        insert.prepare(QStringLiteral("INSERT OR IGNORE INTO vel_User (User_ID, SSID, Sex, Account_state) "
+                                      "VALUES (?, '', 0, 1)"));
+    }
+    QSqlQuery update(m_database);
+    QString updateText;
+
+    for (QDomNode node = root.firstChild(); !node.isNull(); node = node.nextSibling()) {
+        if (!node.isElement() || node.nodeName() != QLatin1String("u"))
+            continue;
+        const QDomElement entry = node.toElement();
+        const QString id = entry.attribute(QStringLiteral("s1"));
+        if (id.isEmpty())
+            continue;
+        auto has = [&entry](const char *name) { return entry.hasAttribute(QLatin1String(name)); };
+        auto value = [&entry](const char *name) { return entry.attribute(QLatin1String(name)); };
+
+        PersonData *record = findPersonData(id);
+        if (!record) {
+            record = new PersonData(id, this);
+            AddPersonData(id, record);
+        }
+
+        // Column name and value, in the table's order, of what the entry carries.
+        QVector<QPair<const char *, QVariant>> columns;
+        const QString name = value("s2");
+        const bool keepName = name.isEmpty() && !record->name().isEmpty();
+        if (has("s2") && !keepName)
+            columns.append({"Name", name});
+        if (has("s11"))
+            columns.append({"Position", value("s11")});
+        if (has("s7"))
+            columns.append({"Tel", viewed(id, 2, value("s7"))});
+        if (has("s9"))
+            columns.append({"Short_Number", value("s9")});
+        if (has("s12"))
+            columns.append({"Address", viewed(id, 4, value("s12"))});
+        if (has("s8"))
+            columns.append({"Mobile", viewed(id, 1, value("s8"))});
+        if (has("s10"))
+            columns.append({"Email", viewed(id, 3, value("s10"))});
+        if (has("s5"))
+            columns.append({"Head", value("s5")});
+        const QDomNode first = entry.firstChild();
+        const QString description = first.isElement() ? first.toElement().text() : QString();
+        if (first.isElement())
+            columns.append({"\"DESC\"", description});
+        if (has("s16"))
+            columns.append({"Birthday", birthdayText(value("s16"))});
+        if (has("s14"))
+            columns.append({"Full_Spell", value("s14")});
+        if (has("s13"))
+            columns.append({"Simple_Spell", value("s13")});
+        if (has("s15"))
+            columns.append({"Sex", value("s15").isEmpty() ? 0 : value("s15").toInt()});
+        if (has("s17"))
+            columns.append({"Account_state", value("s17").isEmpty() ? 1 : value("s17").toInt()});
+        if (has("s18"))
+            columns.append({"brandid", value("s18")});
+
+        if (!keepName && name != record->name())
+            record->setName(name);
+        if (!description.isEmpty())
+            record->setNote(description);
+        if (!value("s5").isEmpty())
+            updatePixmap(record, value("s5"), true);
+        if (!value("s18").isEmpty())
+            record->setBrandid(value("s18"));
+        if (has("s17"))
+            record->setAccountState(value("s17").isEmpty() ? 1 : value("s17").toInt());
+        record->updateData({0});
+
+        if (!open)
+            continue;
+        insert.addBindValue(id);
+        insert.exec();
+        if (columns.isEmpty())
+            continue;
+        QStringList assignments;
+        for (const auto &column : qAsConst(columns))
+            assignments.append(QLatin1String(column.first) + QLatin1String(" = ?"));
+        const QString text = QStringLiteral("UPDATE vel_User SET %1 WHERE User_ID = ?")
+                                 .arg(assignments.join(QLatin1String(", ")));
+        // Entries of one list nearly always carry the same attributes.
+        if (text != updateText) {
+            update.prepare(text);
+            updateText = text;
+        }
+        for (const auto &column : qAsConst(columns))
+            update.addBindValue(column.second);
+        update.addBindValue(id);
+        update.exec();
+    }
+    insert.finish();
+    update.finish();
+    dbcommit();
+}
+
+void DataManager::parseElementForGetUserInfo(const QDomElement &root, const QString &id)
+{
+    dbtransaction();
+    PersonData *record = findPersonData(id);
+    if (!record) {
+        record = new PersonData(id, this);
+        AddPersonData(id, record);
+    }
+    int mask = 0;
+    QMap<int, QString> values;
+    QVector<int> roles;
+    for (QDomNode node = root.firstChild(); !node.isNull(); node = node.nextSibling()) {
+        if (!node.isElement() || node.nodeName() != QLatin1String("i"))
+            continue;
+        const QDomElement item = node.toElement();
+        const QString key = item.attribute(QStringLiteral("s1"));
+        // The parser has decoded the text; decoding again would turn a
+        // literal "&lt;" into "<".
+        QString value = item.text();
+        int bit = 0;
+        if (key == QLatin1String("NAME")) {
+            record->setName(value);
+            roles << 0;
+            continue;
+        } else if (key == QLatin1String("EMAIL")) {
+            bit = PersonData::EmailField;
+            value = viewed(id, 3, value);
+        } else if (key == QLatin1String("JOB")) {
+            bit = PersonData::PositionField;
+        } else if (key == QLatin1String("MOBILE")) {
+            bit = PersonData::MobileField;
+            value = viewed(id, 1, value);
+        } else if (key == QLatin1String("OPHONE")) {
+            bit = PersonData::TelField;
+            value = viewed(id, 2, value);
+        } else if (key == QLatin1String("ROOMNUM")) {
+            bit = PersonData::AddressField;
+            value = viewed(id, 4, value);
+        } else if (key == QLatin1String("SEX")) {
+            bit = PersonData::SexField;
+        } else if (key == QLatin1String("BIRTHDAY")) {
+            bit = PersonData::BirthdayField;
+            if (QLocale().language() != QLocale::Chinese)
+                qDebug() << "birthday under locale language" << QLocale().language();
+            value = birthdayText(value);
+        } else if (key == QLatin1String("NOTE")) {
+            record->setNote(value);
+            roles << NoteRole;
+            continue;
+        } else {
+            continue;
+        }
+        values.insert(bit, value);
+        mask |= bit;
+        roles << DetailsChangedRole;
+    }
+    if (mask != 0)
+        record->setDatas(mask, values);
+    record->updateData(roles);
+    dbcommit();
+}
+
+// --- avatars -------------------------------------------------------------
+
+namespace {
+
+const char *const PersonTag = "Person:";
+const char *const TooLargeProperty = "velTooLarge";
+
+} // namespace
+
+QString DataManager::cacheFileName(const QString &path)
+{
+    if (path.isEmpty())
+        return QString();
+    // The digest of the whole path keeps different paths apart and leaves
+    // no separator or ".." for a path to steer with; a plain extension is
+    // kept so the file still says what it holds.
+    QString name = QString::fromLatin1(CDataEncrypt::sha256Hex(path.toUtf8()));
+    const QString last = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    const int dot = last.lastIndexOf(QLatin1Char('.'));
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9]{1,8}$"));
+    if (dot >= 0 && plain.match(last.mid(dot + 1)).hasMatch())
+        name += QLatin1Char('.') + last.mid(dot + 1).toLower();
+    return name;
+}
+
+QString DataManager::cacheFilePath(const QString &folder, const QString &path)
+{
+    const QString name = cacheFileName(path);
+    if (folder.isEmpty() || name.isEmpty())
+        return QString();
+    return folder + QLatin1Char('/') + name;
+}
+
+void DataManager::capDownload(QNetworkReply *reply)
+{
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
+        if (received > MaxDownloadBytes || total > MaxDownloadBytes) {
+            reply->setProperty(TooLargeProperty, true);
+            reply->abort();
+        }
+    });
+}
+
+QByteArray DataManager::downloadedBytes(QNetworkReply *reply)
+{
+    if (reply->property(TooLargeProperty).toBool() || reply->bytesAvailable() > MaxDownloadBytes)
+        return QByteArray();
+    const QByteArray data = reply->readAll();
+    return data.size() > MaxDownloadBytes ? QByteArray() : data;
 }
 
 bool DataManager::updatePixmap(PersonData *record, const QString &path, bool useCache)
 {
-    if (useCache && record) {
-        const QString file = m_avatarPath + path.mid(path.lastIndexOf(QLatin1Char('/')));
+    if (!record)
+        return !path.isEmpty();
+    if (useCache) {
+        const QString file = cacheFilePath(m_avatarPath, path);
         QImage image;
-        if (QFile::exists(file) && image.load(file) && !image.isNull()) {
+        if (!file.isEmpty() && image.load(file) && !image.isNull()) {
             record->setImage(image);
-            record->updateData({1});
+            record->updateData({Qt::DecorationRole});
             return true;
         }
     }
-    return !path.isEmpty();
+    if (path.isEmpty())
+        return false;
+    const QUrl url(webServer() + path);
+    if (url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))) {
+        QNetworkReply *reply = networkAccessManager()->get(QNetworkRequest(url));
+        capDownload(reply);
+        m_avatarRequests.insert(reply, QLatin1String(PersonTag) + record->id());
+        connect(reply, &QNetworkReply::finished, this, &DataManager::onReplyFinished);
+    }
+    return true;
+}
+
+void DataManager::onReplyFinished()
+{
+    QNetworkReply *reply = qobject_cast<QNetworkReply *>(sender());
+    if (!reply)
+        return;
+    const auto it = m_avatarRequests.find(reply);
+    if (it == m_avatarRequests.end()) {
+        reply->deleteLater();
+        return;
+    }
+    const QString tag = it.value();
+    m_avatarRequests.erase(it);
+
+    const QString prefix = QLatin1String(PersonTag);
+    const QString id = tag.startsWith(prefix) ? tag.mid(prefix.size()) : QString();
+    PersonData *record = id.isEmpty() ? nullptr : findPersonData(id);
+    if (record) {
+        const QByteArray data = downloadedBytes(reply);
+        QImage image;
+        if (!data.isEmpty() && image.loadFromData(data) && !image.isNull()) {
+            record->setImage(image);
+            const QString head = record->getDatas(PersonData::HeadField)
+                                     .value(PersonData::HeadField).toString();
+            const QString file = cacheFilePath(m_avatarPath, head);
+            QFile out(file);
+            if (!file.isEmpty() && out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                out.write(data);
+            record->updateData({Qt::DecorationRole});
+        }
+    }
+    reply->deleteLater();
+}
+
+// --- role rules ----------------------------------------------------------
+
+void DataManager::parseRoleaceXml(const QString &xml)
+{
+    if (xml.isEmpty())
+        return;
+    QDomDocument document;
+    if (!document.setContent(xml))
+        return;
+    const QDomElement root = document.documentElement();
+    for (QDomNode group = root.firstChild(); !group.isNull(); group = group.nextSibling()) {
+        for (QDomNode node = group.firstChild(); !node.isNull(); node = node.nextSibling()) {
+            if (!node.isElement() || node.nodeName() != QLatin1String("i"))
+                continue;
+            const QDomElement rule = node.toElement();
+            const QString name = rule.attribute(QStringLiteral("s1"));
+            const QString value = rule.attribute(QStringLiteral("s2"));
+            const int mode = rule.attribute(QStringLiteral("s3")).toInt();
+            if (name == QLatin1String("profile_view"))
+                parseProfileRole(1, value.toInt(), mode);
+            else if (name == QLatin1String("profile_edit"))
+                parseProfileRole(2, value.toInt(), mode);
+            else if (name == QLatin1String("msg_ace"))
+                parseProfileRole(3, value.toInt(), mode);
+            else if (name == QLatin1String("attach_size_limit"))
+                m_attachSizeLimit = value;
+            else if (name == QLatin1String("batch_person_limit"))
+                m_batchPersonLimit = value == QLatin1String("-1") ? -1 : value.toInt();
+        }
+    }
+}
+
+void DataManager::parseProfileRole(int type, int mask, int mode)
+{
+    if (mode == 0) {
+        if (mask < 0 || mask > 15)
+            return;
+    } else if (mode == 1) {
+        if (mask != 0 && mask != 1 && mask != 2 && mask != 4 && mask != 8)
+            return;
+    } else {
+        return;
+    }
+    const bool flag1 = mask & 1;
+    const bool flag2 = mask & 2;
+    const bool flag3 = mask & 4;
+    const bool flag4 = mask & 8;
+    if (type == 1 || type == 2)
+        setProfileValue(type, flag1, flag2, flag3, flag4);
+    else if (type == 3)
+        setProfileValue(3, flag1, false, false, false);
+}
+
+void DataManager::setProfileValue(int type, bool flag1, bool flag2, bool flag3, bool flag4)
+{
+    bool *flags = type == 1 ? m_profileView : type == 2 ? m_profileEdit : nullptr;
+    if (flags) {
+        flags[0] = flag1;
+        flags[1] = flag2;
+        flags[2] = flag3;
+        flags[3] = flag4;
+    } else if (type == 3) {
+        m_fileSendDisabled = flag1;
+    }
 }

@@ -3,11 +3,13 @@
 
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class AppSettings;
@@ -16,7 +18,11 @@ class ContactsManager;
 class GroupManager;
 class OrganizationManager;
 class PersonData;
+class Packet;
 class PersonNode;
+class QDomElement;
+class QNetworkAccessManager;
+class QNetworkReply;
 class RecentManager;
 struct LoginValues;
 
@@ -38,6 +44,13 @@ public:
     void setAppSettings(AppSettings *settings);
     void setLoginValues(const LoginValues *values);
     void setSocket(CommonSocket *socket);
+    // Pictures are fetched through this manager; without one the directory
+    // makes its own.
+    void setNetworkAccessManager(QNetworkAccessManager *manager);
+    QNetworkAccessManager *networkAccessManager();
+    // Whether a user coming online gets the online reminder; by default the
+    // application object's reminder list and switch decide.
+    void setOnlineReminderCheck(std::function<bool(const QString &userId)> check);
 
     OrganizationManager *organizationManager() const { return m_organizationManager; }
     ContactsManager *contactsManager() const { return m_contactsManager; }
@@ -91,11 +104,53 @@ public:
     void setPresenceCode(const QString &id, int code);
     bool takePresenceCode(const QString &id, int *code);
     bool presenceCode(const QString &id, int *code) const;
+    // Queues users for presence queries: at most 100 a query, one a second.
     void addOnlineCheck(const QStringList &ids);
+    void doOnlineCheckMission();
+    bool isOnlineCheckRunning() const { return m_onlineTimerId != 0; }
+    // Sets everyone offline without stopping the presence polling.
+    void offLineAllPerson();
 
     // Shows the cached copy of a user's picture when asked to and there is
-    // one; false when none was used and there is no path to fetch.
+    // one, else fetches it; false when none was used and there is no path.
     bool updatePixmap(PersonData *record, const QString &path, bool useCache);
+    // The cache file of a picture path: one flat name per whole path, so no
+    // server path can reach outside the folder or share another's file.
+    static QString cacheFileName(const QString &path);
+    static QString cacheFilePath(const QString &folder, const QString &path);
+    // Larger downloads are dropped.
+    static constexpr qint64 MaxDownloadBytes = 10 * 1024 * 1024;
+    // Aborts the reply once it grows past MaxDownloadBytes.
+    static void capDownload(QNetworkReply *reply);
+    // The reply's bytes; empty when it was cut off for its size.
+    static QByteArray downloadedBytes(QNetworkReply *reply);
+
+    // Routes a directory packet; request is what the packet answers, null
+    // for a push.
+    void getPacket(Packet *packet, Packet *request);
+    void handleGetUserInfoPacket(Packet *packet, Packet *request);
+    void handleOrgSetORGUserInfoPacket(Packet *packet);
+    void handleGroupCreatePacket(Packet *packet);
+    void handleGetGroupInfoPacket(Packet *packet);
+    void handleGetGroupNoticePacket(Packet *packet);
+    void handleInviteResult(Packet *packet);
+    void handle0x0322Packet(Packet *packet);
+    void handle0x0323Packet(Packet *packet);
+    void handleUserModify(Packet *packet);
+    void handle0x0330Packet(Packet *packet);
+    void handleOnLineStatePacket(Packet *packet);
+    void handleFriendVerifyPacket(Packet *packet);
+
+    // User-list (816) and profile (205) documents.
+    void parseElement(const QDomElement &root);
+    void parseElementForGetUserInfo(const QDomElement &root, const QString &id);
+    // "yyyy-MM-dd 00:00:00" of a birthday given in microseconds.
+    static QString birthdayText(const QString &microseconds);
+
+    // Applies the role document of a login reply.
+    void parseRoleaceXml(const QString &xml);
+    void parseProfileRole(int type, int mask, int mode);
+    void setProfileValue(int type, bool flag1, bool flag2, bool flag3, bool flag4);
 
     // Role rules, read directly by the windows that apply them.
     bool m_profileView[4] = {true, true, true, true};
@@ -104,17 +159,38 @@ public:
     QString m_attachSizeLimit = QStringLiteral("-1");
     int m_batchPersonLimit = -1;
 
+public slots:
+    // Queues every known user for a presence query after a relogin.
+    void reloadPersonsState();
+    void onReplyFinished();
+
 signals:
     void sgnCreateGroupFinished();
     void sgnCreateDiscussionFinished();
 
+protected:
+    void timerEvent(QTimerEvent *event) override;
+
 private:
+    // The profile items of 206 and 807; only 206 hides fields, only 807
+    // carries a picture.
+    void applyProfileItems(Packet *packet, bool viewRule, bool withPicture);
+    // The value stored for a contact field of another user: hidden when the
+    // role rules say so.
+    QString viewed(const QString &userId, int flag, const QString &value) const;
+    bool isOwnUser(const QString &userId) const;
+    // Raises or lowers the online counters of the user's departments.
+    void countOnline(const QString &userId, int delta);
+    void startOnlineCheck();
+    QString webServer() const;
+
     QString siteFolder() const;
     void buildFolders();
     void createTables();
 
     static DataManager *s_instance;
 
+    int m_onlineTimerId = 0;
     PersonNode *m_ownNode = nullptr;
     OrganizationManager *m_organizationManager = nullptr;
     ContactsManager *m_contactsManager = nullptr;
@@ -125,6 +201,7 @@ private:
     QMap<QString, int> m_presenceCodes;
     QMap<QString, PersonData *> m_persons;
     QMap<QString, PersonNode *> m_holders;
+    QMap<QObject *, QString> m_avatarRequests;
     QString m_avatarPath;
     QString m_appImagePath;
     QString m_brandImagePath;
@@ -135,6 +212,8 @@ private:
     AppSettings *m_settings = nullptr;
     const LoginValues *m_loginValues = nullptr;
     CommonSocket *m_socket = nullptr;
+    QPointer<QNetworkAccessManager> m_network;
+    std::function<bool(const QString &)> m_reminderCheck;
 };
 
 #endif // DATAMANAGER_H

@@ -27,3 +27,28 @@ OrgDepNode *OrganizationManager::departmentNode(const QString &id) const
 {
     return m_departments.value(id, nullptr);
 }
+
+void OrganizationManager::populate(const QByteArray &document, int kind)
+{
+    // The organisation tree is built by the organisation synchronisation.
+    Q_UNUSED(document)
+    Q_UNUSED(kind)
+}
+
+void OrganizationManager::addOnline(const QString &departmentId, int delta)
+{
+    if (delta == 0)
+        return;
+    OrgDepNode *department = departmentNode(departmentId);
+    if (department)
+        department->addOnline(delta);
+}
+
+void OrganizationManager::offlineAllPersons()
+{
+    for (OrgDepNode *department : qAsConst(m_departments)) {
+        if (department)
+            department->resetOnline();
+    }
+    root()->resetOnline();
+}

@@ -1,6 +1,7 @@
 #ifndef ORGANIZATIONMANAGER_H
 #define ORGANIZATIONMANAGER_H
 
+#include <QByteArray>
 #include <QMap>
 #include <QObject>
 #include <QString>
@@ -24,6 +25,13 @@ public:
     QMap<QString, OrgDepNode *> &departmentMap() { return m_departments; }
     // Null for an unknown id.
     OrgDepNode *departmentNode(const QString &id) const;
+
+    // Applies an organisation document (kind 1 full, 0 incremental).
+    void populate(const QByteArray &document, int kind);
+    // Moves the online counter of the department and of its ancestors.
+    void addOnline(const QString &departmentId, int delta);
+    // Every counter back to 0, without repainting.
+    void offlineAllPersons();
 
 private:
     QMap<QString, OrgDepNode *> m_departments;

@@ -1,5 +1,6 @@
 #include "orgdepnode.h"
 
+#include "basemodel.h"
 #include "datamanager.h"
 #include "orgpersonnode.h"
 #include "persondata.h"
@@ -39,6 +40,18 @@ void OrgDepNode::countMember(bool online)
         ++department->m_memberCount;
         if (online)
             ++department->m_onlineCount;
+    }
+}
+
+void OrgDepNode::addOnline(int delta)
+{
+    for (DepNode *node = this; node; node = node->parent()) {
+        OrgDepNode *department = dynamic_cast<OrgDepNode *>(node);
+        if (!department)
+            break;
+        department->m_onlineCount += delta;
+        if (department->model())
+            department->model()->updateData(department, {OnlineCountRole});
     }
 }
 

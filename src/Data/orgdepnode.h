@@ -25,6 +25,11 @@ public:
     int memberCount() const { return m_memberCount; }
     int onlineCount() const { return m_onlineCount; }
     bool isLoaded() const { return m_loaded; }
+    // Adds delta to this department's online counter and its ancestors',
+    // repainting their rows.
+    void addOnline(int delta);
+    // No repaint: the caller resets every department at once.
+    void resetOnline() { m_onlineCount = 0; }
 
     // Adds a member: a node at once for the signed-in user or once the
     // department is loaded, a pending entry otherwise.

@@ -158,10 +158,7 @@ void PersonData::takePresenceCode()
 QString PersonData::avatarFile(const QString &head) const
 {
     DataManager *manager = DataManager::instance();
-    const QString folder = manager ? manager->avatarPath() : QString();
-    if (folder.isEmpty())
-        return QString();
-    return folder + head.mid(head.lastIndexOf(QLatin1Char('/')));
+    return manager ? DataManager::cacheFilePath(manager->avatarPath(), head) : QString();
 }
 
 void PersonData::setName(const QString &name)

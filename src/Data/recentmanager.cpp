@@ -6,3 +6,14 @@ RecentManager::RecentManager(QObject *parent)
 }
 
 RecentManager::~RecentManager() = default;
+
+void RecentManager::readSettings()
+{
+    // The conversation list is loaded by the conversations tab.
+}
+
+void RecentManager::closeChat(int type, const QString &id)
+{
+    Q_UNUSED(type)
+    Q_UNUSED(id)
+}

@@ -25,6 +25,19 @@ public:
     // Drops the entry once no node shows the record any more.
     void CleanGroupData(const QString &id);
 
+    void openDataBase();
+    // Rebuilds the group list from the group-list document.
+    void populateGroupModel(const QString &document);
+    // A group of kind 0, 1 or 2; creation time in microseconds as text.
+    void addGroup(const QString &id, const QString &name, const QString &createTime,
+                  const QString &ownerId, const QString &ownerSiteId, const QString &ownerName,
+                  const QString &description, int kind);
+    // Nothing for a group the registry does not hold.
+    void deleteGroup(const QString &id);
+    void setGroupName(const QString &id, const QString &name);
+    // Fetches the group picture from the web server.
+    void updatePixmap(const QString &id, const QString &picturePath);
+
 private:
     QMap<QString, GroupData *> m_groups;
 };

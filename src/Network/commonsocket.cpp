@@ -101,6 +101,7 @@ void CommonSocket::addLoginPacket(const QString &address, int port,
 {
     abort();
     m_buffer.clear();
+    m_loginErrorCode = 0;
     // Whatever was held belongs to a connection that is gone.
     failHeldRequests();
     connectToHost(address, quint16(port), QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
@@ -311,8 +312,10 @@ void CommonSocket::handleLoginPacket(Packet *packet)
     if (!request)
         return;
     if (packet->errorFlag() == 1) {
+        // Set before closing: the drop is reported from close().
+        m_loginErrorCode = packet->parameterAt(0).toInt();
         close();
-        emit loginFailed(getErrorString(packet->parameterAt(0).toInt()));
+        emit loginFailed(getErrorString(m_loginErrorCode));
         return;
     }
     emit getPacket(packet, nullptr);

@@ -45,6 +45,9 @@ public:
     void sendPacket(Packet *packet);
 
     static QString getErrorString(int code);
+    // The code of the last login refusal; 0 when the last login attempt was
+    // not refused (not connected, or accepted).
+    int loginErrorCode() const { return m_loginErrorCode; }
 
     void handleLoginPacket(Packet *packet);
     void handleGetUserInfoPacket(Packet *packet);
@@ -191,6 +194,7 @@ private:
     QPointer<QIODevice> m_writeDevice;
     QString m_userId;
     bool m_reading = false;
+    int m_loginErrorCode = 0;
 };
 
 #endif // COMMONSOCKET_H

@@ -164,7 +164,8 @@ void TestPersonData::pictureFromTheAvatarFolder()
     // A head whose file is there: the picture, stretched to 40 and rounded.
     QImage picture(300, 200, QImage::Format_RGB32);
     picture.fill(Qt::red);
-    QVERIFY(picture.save(m_fixture->avatarFolder() + QStringLiteral("/p.png")));
+    QVERIFY(picture.save(DataManager::cacheFilePath(m_fixture->avatarFolder(),
+                                                    QStringLiteral("/upload/head/p.png"))));
     QVERIFY(DirectoryFixture::insertUser(QStringLiteral("2"), QStringLiteral("Li"),
                                          QStringLiteral("/upload/head/p.png")));
     PersonNode shown(QStringLiteral("2"), nullptr);
@@ -218,7 +219,7 @@ void TestPersonData::bigImage()
     // With a stored picture the large avatar is the file itself, scaled.
     QImage picture(120, 60, QImage::Format_RGB32);
     picture.fill(Qt::green);
-    QVERIFY(picture.save(m_fixture->avatarFolder() + QStringLiteral("/g.png")));
+    QVERIFY(picture.save(DataManager::cacheFilePath(m_fixture->avatarFolder(), QStringLiteral("x/g.png"))));
     QVERIFY(DirectoryFixture::insertUser(QStringLiteral("13"), QStringLiteral("Gus"), QStringLiteral("x/g.png")));
     PersonNode pictured(QStringLiteral("13"), nullptr);
     const QImage large = pictured.personData()->getBigImage();

@@ -262,6 +262,8 @@ WebServer::Reply WebServer::handleApi(const QString &path, const MultipartForm &
 
 WebServer::Reply WebServer::handleGet(const QString &path)
 {
+    if (m_files.contains(path))
+        return Reply{200, "application/octet-stream", m_files.value(path)};
     if (m_uploads.contains(path))
         return Reply{200, "image/png", m_uploads.value(path)};
     if (m_pictures.contains(path))

@@ -42,6 +42,9 @@ public:
     void setNoticeCount(const QString &userId, int count) { m_noticeCounts.insert(userId, count); }
     // Answers every API request with this HTTP status and no data (0: normal).
     void setApiFailure(int httpStatus) { m_apiFailure = httpStatus; }
+    // Serves these bytes for GETs of the path, ahead of everything else
+    // (oversized or broken pictures, say).
+    void setFile(const QString &path, const QByteArray &data) { m_files.insert(path, data); }
 
     QList<Request> requests() const { return m_requests; }
     QStringList issuedTokens() const { return m_tokens; }
@@ -76,6 +79,7 @@ private:
     QHash<QString, int> m_noticeCounts;
     QHash<QString, QByteArray> m_uploads;
     QHash<QString, QByteArray> m_pictures; // generated avatars and icons
+    QHash<QString, QByteArray> m_files;    // set by tests
     QStringList m_tokens;
     QList<Request> m_requests;
     int m_apiFailure = 0;

@@ -1,0 +1,324 @@
+#include "webapplicationservice.h"
+
+#include "datamanager.h"
+#include "Network/cdataencrypt.h"
+#include "Network/loginvalues.h"
+#include "Network/packet.h"
+#include "Tool/noticedialog.h"
+
+#include <QDomDocument>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+
+namespace {
+
+const char *const IconPathProperty = "velIconPath";
+const QLatin1String ReplyPrefix("reply-");
+
+QString textOf(const QByteArray &bytes)
+{
+    const int nul = bytes.indexOf('\0');
+    return QString::fromUtf8(nul < 0 ? bytes : bytes.left(nul));
+}
+
+} // namespace
+
+WebApplicationService::WebApplicationService(QObject *parent)
+    : QObject(parent)
+{
+}
+
+WebApplicationService::~WebApplicationService() = default;
+
+void WebApplicationService::setLoginValues(LoginValues *values)
+{
+    m_login = values;
+}
+
+void WebApplicationService::setDataManager(DataManager *manager)
+{
+    m_dataManager = manager;
+}
+
+void WebApplicationService::setNetworkAccessManager(QNetworkAccessManager *manager)
+{
+    m_network = manager;
+}
+
+QNetworkAccessManager *WebApplicationService::networkAccessManager()
+{
+    if (!m_network)
+        m_network = new QNetworkAccessManager(this);
+    return m_network;
+}
+
+QString WebApplicationService::webToken() const
+{
+    return m_login ? m_login->webToken : QString();
+}
+
+QString WebApplicationService::webServer() const
+{
+    return m_login ? m_login->webServer : QString();
+}
+
+QString WebApplicationService::iconFolder() const
+{
+    return m_dataManager ? m_dataManager->appImagePath() : QString();
+}
+
+QString WebApplicationService::noticeApplication()
+{
+    return QStringLiteral("公告");
+}
+
+bool WebApplicationService::isWebUrl(const QUrl &url)
+{
+    return url.isValid() && !url.host().isEmpty()
+        && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
+}
+
+// --- the web form ----------------------------------------------------------
+
+QByteArray WebApplicationService::formBoundary(quint32 seed)
+{
+    QRandomGenerator random(seed);
+    QByteArray boundary(27, '-');
+    for (int i = 0; i < 3; ++i)
+        boundary += QByteArray::number(random.bounded(0x7fffffff));
+    return boundary;
+}
+
+QByteArray WebApplicationService::formBody(const QByteArray &boundary, const FormFields &fields)
+{
+    QByteArray body;
+    for (int i = 0; i < fields.size(); ++i) {
+        body += "--" + boundary + "\r\n";
+        body += "Content-Disposition: form-data; name=\"" + fields.at(i).first + "\"\r\n\r\n";
+        body += fields.at(i).second;
+        // The server reads the last value up to the end of the body.
+        if (i + 1 < fields.size())
+            body += '\n';
+    }
+    return body;
+}
+
+QByteArray WebApplicationService::authen() const
+{
+    if (!m_login)
+        return CDataEncrypt::sha256Hex(QByteArray());
+    return CDataEncrypt::sha256Hex((m_login->appId + m_login->appSecret + m_login->siteId + m_login->userId).toUtf8());
+}
+
+WebApplicationService::FormFields WebApplicationService::formFields() const
+{
+    const LoginValues none;
+    const LoginValues &login = m_login ? *m_login : none;
+    return {
+        {"ssid", login.siteId.toUtf8()},
+        {"uid", login.userId.toUtf8()},
+        {"uname", login.displayName.toUtf8()},
+        {"app_id", login.appId.toUtf8()},
+        {"authen", authen()},
+    };
+}
+
+QNetworkReply *WebApplicationService::postForm(const QString &path)
+{
+    const QUrl url(webServer() + path);
+    if (!isWebUrl(url))
+        return nullptr;
+    const QByteArray boundary = formBoundary(quint32(QDateTime::currentSecsSinceEpoch()));
+    const QByteArray body = formBody(boundary, formFields());
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("multipart/form-data; boundary=") + boundary);
+    request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+    return networkAccessManager()->post(request, body);
+}
+
+// --- web token and notice counts -----------------------------------------
+
+void WebApplicationService::getToken()
+{
+    if (QNetworkReply *reply = postForm(QStringLiteral("/api/oauth/create_token.html")))
+        connect(reply, &QNetworkReply::finished, this, &WebApplicationService::onReplyFinished);
+}
+
+void WebApplicationService::onReplyFinished()
+{
+    QNetworkReply *reply = qobject_cast<QNetworkReply *>(sender());
+    if (!reply)
+        return;
+    const QJsonObject data = QJsonDocument::fromJson(reply->readAll()).object().value(QStringLiteral("data")).toObject();
+    const QString token = data.value(QStringLiteral("token_id")).toString();
+    if (m_login)
+        m_login->webToken = token;
+    emit getTokenFinished();
+    reply->deleteLater();
+}
+
+void WebApplicationService::getUnreadCount(const QString &name)
+{
+    if (QNetworkReply *reply = postForm(QStringLiteral("/api/board/get_unread_count.html"))) {
+        reply->setObjectName(ReplyPrefix + name);
+        connect(reply, &QNetworkReply::finished, this, &WebApplicationService::onNoticeCountReplyFinished);
+    }
+}
+
+void WebApplicationService::onNoticeCountReplyFinished()
+{
+    QNetworkReply *reply = qobject_cast<QNetworkReply *>(sender());
+    if (!reply)
+        return;
+    if (reply->isOpen() && reply->objectName().startsWith(ReplyPrefix)) {
+        const QString name = reply->objectName().mid(ReplyPrefix.size());
+        const QJsonValue data = QJsonDocument::fromJson(reply->readAll()).object().value(QStringLiteral("data"));
+        const int count = data.toString().toInt();
+        const auto it = m_plugins.find(name);
+        if (it != m_plugins.end()) {
+            it->count = count;
+            emit pluginNumChanged(name, count);
+        }
+    }
+    reply->deleteLater();
+}
+
+void WebApplicationService::handle0x0332Fpacket(Packet *packet)
+{
+    if (!packet || packet->parameterAt(0) != QLatin1String("addin"))
+        return;
+    const QString name = packet->parameterAt(1);
+    const auto it = m_plugins.find(name);
+    if (it == m_plugins.end())
+        return;
+    it->count = textOf(packet->body()).toInt();
+    emit pluginNumChanged(name, it->count);
+}
+
+// --- the application list and its icons ------------------------------------
+
+void WebApplicationService::handleCmdGetPlugins(Packet *packet)
+{
+    if (!packet || packet->body().isEmpty())
+        return;
+    m_plugins.clear();
+
+    QDomDocument document;
+    document.setContent(packet->body());
+    bool named = false;
+    const QDomElement root = document.documentElement();
+    for (QDomElement a = root.firstChildElement(); !a.isNull(); a = a.nextSiblingElement()) {
+        if (a.tagName() != QLatin1String("a"))
+            continue;
+        auto text = [&a](const char *name) { return a.attribute(QLatin1String(name)); };
+        PluginInfo info;
+        info.kind = text("s2").toInt();
+        QString size = text("s8");
+        size.remove(QLatin1Char('"'));
+        static const QRegularExpression names(QStringLiteral("(width|height)"));
+        size.replace(names, QStringLiteral("\"\\1\""));
+        const QJsonObject dimensions = QJsonDocument::fromJson(size.toUtf8()).object();
+        info.width = dimensions.value(QStringLiteral("width")).toInt();
+        info.height = dimensions.value(QStringLiteral("height")).toInt();
+        info.s12 = text("s12").toInt();
+        info.openMode = text("s6").toInt();
+        info.s15 = text("s15").toInt();
+        info.time = QDateTime::fromMSecsSinceEpoch(text("s13").chopped(qMin(3, text("s13").size())).toLongLong());
+        info.windowKey = text("s14");
+        info.s1 = text("s1");
+        info.name = text("s4");
+        info.s11 = text("s11");
+        info.iconPath = text("s7").replace(QLatin1String("_s."), QLatin1String("_b."));
+        info.address = text("s5");
+        loadIcon(info);
+        named = named || !info.name.isEmpty();
+        m_plugins.insert(info.name, info);
+    }
+    // One count per list: it is the same notice application for all.
+    if (named)
+        getUnreadCount(noticeApplication());
+    emit pluginListChanged();
+}
+
+void WebApplicationService::loadIcon(PluginInfo &info)
+{
+    const QString file = DataManager::cacheFilePath(iconFolder(), info.iconPath);
+    if (!file.isEmpty() && info.icon.load(file))
+        return;
+    info.icon = QPixmap();
+    if (info.iconPath.isEmpty())
+        return;
+    const QUrl url(webServer() + info.iconPath);
+    if (!isWebUrl(url))
+        return;
+    QNetworkReply *reply = networkAccessManager()->get(QNetworkRequest(url));
+    reply->setProperty(IconPathProperty, info.iconPath);
+    DataManager::capDownload(reply);
+    connect(reply, &QNetworkReply::finished, this, &WebApplicationService::onDownloadPixmap);
+}
+
+void WebApplicationService::onDownloadPixmap()
+{
+    QNetworkReply *reply = qobject_cast<QNetworkReply *>(sender());
+    if (!reply)
+        return;
+    const QString iconPath = reply->property(IconPathProperty).toString();
+    for (auto it = m_plugins.begin(); it != m_plugins.end(); ++it) {
+        if (it->iconPath != iconPath)
+            continue;
+        const QByteArray data = DataManager::downloadedBytes(reply);
+        QPixmap icon;
+        if (!data.isEmpty() && icon.loadFromData(data)) {
+            it->icon = icon;
+            const QString file = DataManager::cacheFilePath(iconFolder(), iconPath);
+            QFile out(file);
+            if (!file.isEmpty() && out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                out.write(data);
+        }
+        emit pluginImageChanged(it.key());
+        break;
+    }
+    reply->deleteLater();
+}
+
+// --- addresses and notices -------------------------------------------------
+
+QUrl WebApplicationService::fillAddress(const QString &addressTemplate, const QString &webServer,
+                                        const QString &siteId, const QString &userId,
+                                        const QString &userName, const QString &token)
+{
+    auto encoded = [](const QString &value) { return QString::fromLatin1(QUrl::toPercentEncoding(value)); };
+    QString address = addressTemplate;
+    // The server address is the address's own beginning, not a value.
+    address.replace(QLatin1String("[webserver]"), webServer);
+    address.replace(QLatin1String("[ssid]"), encoded(siteId));
+    address.replace(QLatin1String("[uid]"), encoded(userId));
+    address.replace(QLatin1String("[uname]"), encoded(userName));
+    address.replace(QLatin1String("[token]"), encoded(token));
+    const QUrl url(address, QUrl::TolerantMode);
+    return isWebUrl(url) ? url : QUrl();
+}
+
+void WebApplicationService::praseNotice(const QString &xml, const QDateTime &time, const QByteArray &icon)
+{
+    Q_UNUSED(icon)
+    QDomDocument document;
+    document.setContent(xml);
+    const QDomElement root = document.documentElement();
+    auto text = [&root](const char *name) { return root.firstChildElement(QLatin1String(name)).text(); };
+    QString url = text("url");
+    // Only web pages open from a notice; the placeholders are filled when
+    // the page opens.
+    const QString sample = QStringLiteral("x");
+    if (!fillAddress(url, webServer(), sample, sample, sample, sample).isValid())
+        url.clear();
+    auto *dialog = new NoticeDialog;
+    dialog->setSubjectAndContent(text("title"), time, text("desc"), text("icon"), url);
+    dialog->show();
+}

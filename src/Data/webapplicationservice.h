@@ -1,0 +1,94 @@
+#ifndef WEBAPPLICATIONSERVICE_H
+#define WEBAPPLICATIONSERVICE_H
+
+#include "plugininfo.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPair>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+class DataManager;
+class Packet;
+class QNetworkAccessManager;
+class QNetworkReply;
+struct LoginValues;
+
+// The company's web applications and the web API around them: the list of
+// reply 259 with its icons and unread counts, the short-lived web token and
+// the notice counts. The application object delegates its web-application
+// members here.
+class WebApplicationService : public QObject
+{
+    Q_OBJECT
+
+public:
+    using FormFields = QList<QPair<QByteArray, QByteArray>>;
+
+    explicit WebApplicationService(QObject *parent = nullptr);
+    ~WebApplicationService() override;
+
+    // The web token is written back into the login values.
+    void setLoginValues(LoginValues *values);
+    // The icon cache lives in the directory manager's site folder.
+    void setDataManager(DataManager *manager);
+    // Requests go through this manager; without one the service makes its own.
+    void setNetworkAccessManager(QNetworkAccessManager *manager);
+    QNetworkAccessManager *networkAccessManager();
+
+    const QMap<QString, PluginInfo> &plugins() const { return m_plugins; }
+    QString webToken() const;
+
+    void getToken();
+    void getUnreadCount(const QString &name);
+    void handleCmdGetPlugins(Packet *packet);
+    void handle0x0332Fpacket(Packet *packet);
+    void praseNotice(const QString &xml, const QDateTime &time, const QByteArray &icon);
+
+    // The multipart form of both API requests.
+    static QByteArray formBoundary(quint32 seed);
+    static QByteArray formBody(const QByteArray &boundary, const FormFields &fields);
+    FormFields formFields() const;
+    // SHA-256 of application id, secret, site id and user id, in hex.
+    QByteArray authen() const;
+
+    // An application or notice address with its placeholders filled, the
+    // values percent-encoded; invalid unless it is an http or https address.
+    static QUrl fillAddress(const QString &addressTemplate, const QString &webServer,
+                            const QString &siteId, const QString &userId,
+                            const QString &userName, const QString &token);
+    static bool isWebUrl(const QUrl &url);
+
+    // The name under which the notice count of the fixed notice application
+    // is asked for.
+    static QString noticeApplication();
+
+public slots:
+    void onReplyFinished();
+    void onNoticeCountReplyFinished();
+    void onDownloadPixmap();
+
+signals:
+    void getTokenFinished();
+    void pluginListChanged();
+    void pluginImageChanged(QString name);
+    void pluginNumChanged(QString name, int count);
+
+private:
+    QNetworkReply *postForm(const QString &path);
+    QString webServer() const;
+    QString iconFolder() const;
+    void loadIcon(PluginInfo &info);
+
+    QMap<QString, PluginInfo> m_plugins;
+    LoginValues *m_login = nullptr;
+    QPointer<DataManager> m_dataManager;
+    QPointer<QNetworkAccessManager> m_network;
+};
+
+#endif // WEBAPPLICATIONSERVICE_H

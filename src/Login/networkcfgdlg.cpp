@@ -1,0 +1,167 @@
+#include "networkcfgdlg.h"
+
+#include "Data/appsettings.h"
+#include "velapplication.h"
+
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel *greyLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::All, QPalette::WindowText, QColor(QStringLiteral("#828597")));
+    label->setPalette(palette);
+    return label;
+}
+
+QFrame *separator(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setObjectName(QStringLiteral("Work_Line"));
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setFixedHeight(1);
+    return line;
+}
+
+QHBoxLayout *row(QLabel *label, QLineEdit *edit)
+{
+    auto *layout = new QHBoxLayout;
+    layout->addWidget(label);
+    layout->addWidget(edit);
+    return layout;
+}
+
+} // namespace
+
+NetworkCfgDlg::NetworkCfgDlg(const QString &companyCode, const QString &address, bool,
+                             unsigned port, QWidget *parent)
+    : QFrame(parent)
+{
+    setObjectName(QStringLiteral("Login_Network"));
+    setAttribute(Qt::WA_TranslucentBackground);
+
+    m_companyCodeEdit = new QLineEdit(companyCode, this);
+    m_addressEdit = new QLineEdit(address, this);
+    m_portEdit = new QLineEdit(QString::number(port), this);
+    m_portEdit->setValidator(new QIntValidator(0, 65535, m_portEdit));
+    for (QLineEdit *edit : {m_companyCodeEdit, m_addressEdit, m_portEdit})
+        edit->setAttribute(Qt::WA_MacShowFocusRect, false);
+
+    auto *hint = new QLabel(tr("Use 'default' if you are not for sure"), this);
+    hint->setAlignment(Qt::AlignCenter);
+    hint->setWordWrap(true);
+    hint->setStyleSheet(QStringLiteral("QLabel{font-size:14px}"));
+
+    auto *ok = new QPushButton(tr("Ok"), this);
+    ok->setObjectName(QStringLiteral("Login_Login"));
+    connect(ok, &QPushButton::pressed, this, &NetworkCfgDlg::onAccept);
+
+    auto *column = new QVBoxLayout(this);
+    column->setSpacing(0);
+    column->addStretch();
+    column->addLayout(row(greyLabel(tr("Company Code:"), this), m_companyCodeEdit));
+    column->addSpacing(3);
+    column->addWidget(separator(this));
+    column->addSpacing(4);
+    column->addWidget(hint);
+    column->addSpacing(8);
+    column->addLayout(row(greyLabel(tr("IP/domain:"), this), m_addressEdit));
+    column->addSpacing(3);
+    column->addWidget(separator(this));
+    column->addSpacing(18);
+    column->addLayout(row(greyLabel(tr("Port:"), this), m_portEdit));
+    column->addSpacing(3);
+    column->addWidget(separator(this));
+    column->addSpacing(18);
+    column->addWidget(ok, 0, Qt::AlignHCenter);
+    column->addStretch();
+    setContentsMargins(8, 8, 8, 8);
+    setFixedSize(270, 380);
+
+    auto *title = new QLabel(tr("Network Setting"), this);
+    title->setAlignment(Qt::AlignCenter);
+    title->setGeometry(QRect(QPoint(6, 5), QPoint(width() - 15, 34)));
+
+    auto *close = new QToolButton(this);
+    close->setAutoRaise(true);
+    close->setIcon(QIcon(QStringLiteral(":/images/Tool/btn_close.png")));
+    close->setIconSize(QSize(13, 13));
+    close->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    close->setStyleSheet(QStringLiteral("QToolButton{border:none;padding:0px}"));
+    close->setGeometry(7, 7, 13, 13);
+    close->setToolTip(tr("Close"));
+    close->raise();
+    connect(close, &QToolButton::pressed, this, [this] { emit closeWindow(false); });
+}
+
+QString NetworkCfgDlg::getDomainName() const
+{
+    return m_companyCodeEdit->text();
+}
+
+QString NetworkCfgDlg::getAddress() const
+{
+    return m_addressEdit->text();
+}
+
+int NetworkCfgDlg::getPort() const
+{
+    return m_portEdit->text().toInt();
+}
+
+void NetworkCfgDlg::onAccept()
+{
+    VelApplication::instance()->settings()->setNetSetting(getDomainName(), getAddress(), true,
+                                                          getPort());
+    emit rotateWindow();
+}
+
+void NetworkCfgDlg::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        onAccept();
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}
+
+void NetworkCfgDlg::closeEvent(QCloseEvent *event)
+{
+    emit closeWindow(false);
+    QFrame::closeEvent(event);
+}
+
+void NetworkCfgDlg::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        m_dragging = true;
+        m_dragOrigin = event->globalPos();
+    }
+    QFrame::mousePressEvent(event);
+}
+
+void NetworkCfgDlg::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_dragging) {
+        const QPoint pos = event->globalPos();
+        emit sgnMove(pos.x() - m_dragOrigin.x(), pos.y() - m_dragOrigin.y());
+        m_dragOrigin = pos;
+    }
+    QFrame::mouseMoveEvent(event);
+}
+
+void NetworkCfgDlg::mouseReleaseEvent(QMouseEvent *event)
+{
+    m_dragging = false;
+    QFrame::mouseReleaseEvent(event);
+}

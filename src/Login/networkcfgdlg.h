@@ -1,0 +1,50 @@
+#ifndef NETWORKCFGDLG_H
+#define NETWORKCFGDLG_H
+
+#include <QFrame>
+#include <QPoint>
+
+class QLineEdit;
+
+// The network-settings page: company code, server address and port.
+class NetworkCfgDlg : public QFrame
+{
+    Q_OBJECT
+
+public:
+    // The flag is not used.
+    NetworkCfgDlg(const QString &companyCode, const QString &address, bool advanced, unsigned port,
+                  QWidget *parent = nullptr);
+
+    QString getDomainName() const;
+    QString getAddress() const;
+    int getPort() const;
+
+    QLineEdit *companyCodeEdit() const { return m_companyCodeEdit; }
+    QLineEdit *addressEdit() const { return m_addressEdit; }
+    QLineEdit *portEdit() const { return m_portEdit; }
+
+signals:
+    void sgnMove(int dx, int dy);
+    void rotateWindow();
+    void closeWindow(bool keepRunning = false);
+
+public slots:
+    void onAccept();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    QLineEdit *m_companyCodeEdit = nullptr;
+    QLineEdit *m_addressEdit = nullptr;
+    QLineEdit *m_portEdit = nullptr;
+    QPoint m_dragOrigin;
+    bool m_dragging = false;
+};
+
+#endif // NETWORKCFGDLG_H

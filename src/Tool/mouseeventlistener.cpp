@@ -1,0 +1,58 @@
+#include "mouseeventlistener.h"
+
+#include "velapplication.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+
+namespace {
+
+// Every input event reaches a top-level window first and is then passed on to
+// widgets; looking at windows only counts each event once.
+class LocalMonitor : public QObject
+{
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseMove:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            if (watched->isWindowType()) {
+                if (VelApplication *app = VelApplication::instance())
+                    app->updateMouseFlag();
+            }
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+MouseEventListener::MouseEventListener() = default;
+
+MouseEventListener::~MouseEventListener()
+{
+    stopListen();
+}
+
+void MouseEventListener::startListen()
+{
+    if (m_localMonitor || !QCoreApplication::instance())
+        return;
+    m_localMonitor = std::make_unique<LocalMonitor>();
+    QCoreApplication::instance()->installEventFilter(m_localMonitor.get());
+}
+
+void MouseEventListener::stopListen()
+{
+    if (!m_localMonitor)
+        return;
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->removeEventFilter(m_localMonitor.get());
+    m_localMonitor.reset();
+}

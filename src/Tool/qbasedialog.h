@@ -1,0 +1,25 @@
+#ifndef QBASEDIALOG_H
+#define QBASEDIALOG_H
+
+#include <QDialog>
+
+// Base of the client's dialogs: Return, Enter and Escape never close one.
+class QBaseDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit QBaseDialog(QWidget *parent = nullptr);
+
+    void setTitle(const QString &title);
+    // Resizes to the size hint, centres on the primary screen and shows.
+    void pupupShow();
+
+    // The top-left corner that centres a size on the primary screen.
+    static QPoint centredOnPrimaryScreen(const QSize &size);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+};
+
+#endif // QBASEDIALOG_H

@@ -1,0 +1,150 @@
+#include "urlview.h"
+
+#include "qbasemessagebox.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QWebEngineDownloadItem>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+
+QMap<QString, UrlView *> UrlView::m_urlMap;
+
+namespace {
+
+// Longest page title the window takes over.
+const int maxTitleLength = 49;
+
+} // namespace
+
+UrlView::UrlView(const QUrl &url, const QString &key, QWidget *parent)
+    : QBaseDialog(parent)
+    , m_key(key)
+{
+    if (!m_key.isEmpty())
+        m_urlMap[m_key] = this;
+    m_view = new QWebEngineView(this);
+    connect(m_view->page()->profile(), &QWebEngineProfile::downloadRequested, this,
+            &UrlView::onDownloadRequested);
+    connect(m_view, &QWebEngineView::titleChanged, this, &UrlView::onTitleChange);
+    openUrl(url);
+    setMinimumSize(600, 450);
+}
+
+UrlView::~UrlView()
+{
+    // A newer window may have taken the key over.
+    if (!m_key.isEmpty() && m_urlMap.value(m_key) == this)
+        m_urlMap.remove(m_key);
+}
+
+bool UrlView::isAllowedUrl(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+UrlView *UrlView::window(const QString &key)
+{
+    return key.isEmpty() ? nullptr : m_urlMap.value(key);
+}
+
+void UrlView::refuse(const QUrl &url, QWidget *parent)
+{
+    QBaseMessageBox box(parent, QBaseMessageBox::TipBox);
+    box.setTypeAndText(tr("Only web addresses (http or https) can be opened here:\n%1")
+                           .arg(url.toDisplayString()),
+                       QBaseMessageBox::warn);
+    box.exec();
+}
+
+void UrlView::openUrl(const QUrl &url, const QString &key, QWidget *parent)
+{
+    if (!isAllowedUrl(url)) {
+        refuse(url, parent);
+        return;
+    }
+    if (UrlView *open = window(key)) {
+        QApplication::setActiveWindow(open);
+        open->m_view->load(url);
+        return;
+    }
+    auto *view = new UrlView(url, key, parent);
+    view->setAttribute(Qt::WA_DeleteOnClose);
+    view->pupupShow();
+}
+
+void UrlView::openUrl(const QString &title, const QUrl &url, const QString &key, int width,
+                      int height, QWidget *parent)
+{
+    if (UrlView *open = window(key)) {
+        QApplication::setActiveWindow(open);
+        return;
+    }
+    if (!isAllowedUrl(url)) {
+        refuse(url, parent);
+        return;
+    }
+    auto *view = new UrlView(url, key, parent);
+    view->setAttribute(Qt::WA_DeleteOnClose);
+    view->setWindowTitle(title);
+    view->resize(width, height);
+    view->setGeometry(QRect(centredOnPrimaryScreen(view->size()), view->size()));
+    view->show();
+}
+
+void UrlView::reload(const QString &key)
+{
+    if (UrlView *open = window(key))
+        open->reload();
+}
+
+void UrlView::openUrl(const QUrl &url)
+{
+    if (!isAllowedUrl(url)) {
+        refuse(url, this);
+        return;
+    }
+    m_view->load(url);
+}
+
+void UrlView::reload()
+{
+    m_view->reload();
+}
+
+QSize UrlView::sizeHint() const
+{
+    return QSize(810, 610);
+}
+
+void UrlView::resizeEvent(QResizeEvent *event)
+{
+    QBaseDialog::resizeEvent(event);
+    m_view->setGeometry(contentsRect());
+}
+
+void UrlView::onTitleChange(const QString &title)
+{
+    if (title.size() <= maxTitleLength)
+        setWindowTitle(title);
+}
+
+void UrlView::onDownloadRequested(QWebEngineDownloadItem *item)
+{
+    // Every window hears the shared profile: only the page that started the
+    // download asks, and only while nobody has answered yet.
+    if (!item || item->page() != m_view->page()
+        || item->state() != QWebEngineDownloadItem::DownloadRequested)
+        return;
+    const QString proposed = QDir(item->downloadDirectory()).filePath(item->downloadFileName());
+    const QString fileName = QFileDialog::getSaveFileName(this, tr("Save File"), proposed);
+    if (fileName.isEmpty())
+        return;
+    const QFileInfo target(fileName);
+    item->setDownloadDirectory(target.absolutePath());
+    item->setDownloadFileName(target.fileName());
+    item->accept();
+}

@@ -1,0 +1,56 @@
+#ifndef URLVIEW_H
+#define URLVIEW_H
+
+#include "qbasedialog.h"
+
+#include <QMap>
+#include <QUrl>
+
+class QWebEngineDownloadItem;
+class QWebEngineView;
+
+// The in-application web page window. Callers that pass a key reuse one
+// window per key; the window's title follows the page's. Only http and https
+// addresses are opened.
+class UrlView : public QBaseDialog
+{
+    Q_OBJECT
+
+public:
+    UrlView(const QUrl &url, const QString &key, QWidget *parent = nullptr);
+    ~UrlView() override;
+
+    // Open or reuse the window of the key, navigating it to url.
+    static void openUrl(const QUrl &url, const QString &key, QWidget *parent);
+    // Open a window of the given title and size, or bring forward the open
+    // window of the key without navigating it. An empty key always opens.
+    static void openUrl(const QString &title, const QUrl &url, const QString &key, int width,
+                        int height, QWidget *parent);
+    static void reload(const QString &key);
+
+    void openUrl(const QUrl &url);
+    void reload();
+
+    QSize sizeHint() const override;
+
+    static bool isAllowedUrl(const QUrl &url);
+    // The open window of the key, null when there is none.
+    static UrlView *window(const QString &key);
+
+    static QMap<QString, UrlView *> m_urlMap;
+
+public slots:
+    void onTitleChange(const QString &title);
+    void onDownloadRequested(QWebEngineDownloadItem *item);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    static void refuse(const QUrl &url, QWidget *parent);
+
+    QWebEngineView *m_view = nullptr;
+    QString m_key;
+};
+
+#endif // URLVIEW_H

@@ -1,0 +1,182 @@
+// Avatar downloads from the test server's web endpoint into the per-site
+// cache: stored once and then shown without a request, cache names that no
+// server path can steer, and downloads that are too large or no picture.
+#include "support/serversession.h"
+
+#include "Data/persondata.h"
+#include "Data/personnode.h"
+#include "Network/packet.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QNetworkReply>
+#include <QRandomGenerator>
+#include <QtTest>
+
+namespace {
+
+int getsOf(const TestServer &server, const QString &path)
+{
+    int count = 0;
+    for (const WebServer::Request &r : const_cast<TestServer &>(server).web().requests())
+        count += r.method == QLatin1String("GET") && r.path == path;
+    return count;
+}
+
+QByteArray png(int width, int height, bool noise)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    if (noise) {
+        QRandomGenerator random(7);
+        for (int y = 0; y < height; ++y) {
+            auto *line = reinterpret_cast<quint32 *>(image.scanLine(y));
+            for (int x = 0; x < width; ++x)
+                line[x] = random.generate() | 0xff000000u;
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG", 100);
+    return bytes;
+}
+
+} // namespace
+
+class TestAvatars : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { qRegisterMetaType<QNetworkReply *>(); }
+    void downloadedOnceThenCached();
+    void cacheNames_data();
+    void cacheNames();
+    void badDownloadsAreNotStored_data();
+    void badDownloadsAreNotStored();
+};
+
+void TestAvatars::downloadedOnceThenCached()
+{
+    ServerSession session;
+    QVERIFY(session.login());
+    DataManager *manager = session.manager();
+    const Company &company = session.server.company();
+    QString id;
+    for (const QString &candidate : company.personIds()) {
+        if (!company.person(candidate)->avatarPath.isEmpty() && candidate != session.fixture.login.userId) {
+            id = candidate;
+            break;
+        }
+    }
+    const QString path = company.person(id)->avatarPath;
+
+    // The user list names the picture; the record fetches and stores it.
+    session.socket.addGetOrgUserInfo(QString());
+    QTRY_VERIFY(manager->findPersonData(id));
+    PersonData *record = manager->findPersonData(id);
+    QSignalSpy changed(record, &PersonData::dataChanged);
+    QTRY_VERIFY(!record->isLetterAvatar() && !record->image().isNull());
+    QTRY_VERIFY(!changed.isEmpty());
+    QCOMPARE(changed.last().at(0).value<QVector<int>>(), QVector<int>{Qt::DecorationRole});
+    const QString file = DataManager::cacheFilePath(session.fixture.folder.path() + QStringLiteral("/S10001/UserHead"),
+                                                    path);
+    QTRY_VERIFY(QFileInfo::exists(file));
+    QCOMPARE(getsOf(session.server, path), 1);
+
+    // Later records and lists take the stored copy without asking again.
+    PersonData later(id, nullptr);
+    QVERIFY(!later.isLetterAvatar());
+    QVERIFY(manager->updatePixmap(&later, path, true));
+    session.socket.addGetOrgUserInfo(QString());
+    QVERIFY(session.server.waitForCommand(203));
+    QTest::qWait(300);
+    QCOMPARE(getsOf(session.server, path), 1);
+
+    // Without a usable copy the picture is fetched again.
+    QFile::remove(file);
+    QFile broken(file);
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    broken.write("not a picture");
+    broken.close();
+    QVERIFY(manager->updatePixmap(record, path, true));
+    QTRY_COMPARE(getsOf(session.server, path), 2);
+    QVERIFY(!manager->updatePixmap(record, QString(), true));
+}
+
+void TestAvatars::cacheNames_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("suffix");
+
+    QTest::newRow("plain") << "/upload/head/7.png" << ".png";
+    QTest::newRow("no folder") << "7.JPG" << ".jpg";
+    QTest::newRow("climbing out") << "/../../../etc/passwd" << "";
+    QTest::newRow("dots only") << ".." << "";
+    QTest::newRow("backslashes") << "\\..\\x.png" << ".png";
+    QTest::newRow("odd extension") << "/a/b.p/ng" << "";
+    QTest::newRow("query") << "/a/b.png?x=../y" << "";
+}
+
+void TestAvatars::cacheNames()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, suffix);
+
+    const QString folder = QStringLiteral("/cache/UserHead");
+    const QString name = DataManager::cacheFileName(path);
+    QVERIFY(!name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')));
+    QVERIFY(!name.contains(QLatin1String("..")));
+    QVERIFY(name.endsWith(suffix));
+    const QString file = DataManager::cacheFilePath(folder, path);
+    QCOMPARE(QFileInfo(file).absolutePath(), folder);
+    QCOMPARE(QDir::cleanPath(file), file);
+
+    // The whole path counts: the same file name elsewhere is another file.
+    QVERIFY(DataManager::cacheFileName(QStringLiteral("/other") + path) != name);
+    QCOMPARE(DataManager::cacheFileName(path), name);
+    QVERIFY(DataManager::cacheFilePath(folder, QString()).isEmpty());
+    QVERIFY(DataManager::cacheFilePath(QString(), path).isEmpty());
+}
+
+void TestAvatars::badDownloadsAreNotStored_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("stored");
+
+    QTest::newRow("picture") << png(40, 40, false) << true;
+    QTest::newRow("not a picture") << QByteArray("<html>not found</html>") << false;
+    QTest::newRow("empty") << QByteArray() << false;
+    const QByteArray big = png(1900, 1900, true);
+    QVERIFY(big.size() > DataManager::MaxDownloadBytes);
+    QTest::newRow("over 10 MiB") << big << false;
+}
+
+void TestAvatars::badDownloadsAreNotStored()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, stored);
+
+    ServerSession session;
+    QVERIFY(session.start());
+    session.fixture.login.webServer = session.server.webBaseUrl();
+    DataManager *manager = session.manager();
+    manager->openDatabase();
+    const QString path = QStringLiteral("/upload/head/9.png");
+    session.server.web().setFile(path, content);
+    QVERIFY(DirectoryFixture::insertUser(QStringLiteral("9"), QStringLiteral("Nia"), path));
+
+    QSignalSpy finished(&session.network, &QNetworkAccessManager::finished);
+    // No stored copy: the new record asks for the picture itself.
+    PersonNode node(QStringLiteral("9"), nullptr);
+    QVERIFY(node.personData()->isLetterAvatar());
+    QVERIFY(finished.wait(10000));
+    QTest::qWait(50);
+    QCOMPARE(!node.personData()->isLetterAvatar(), stored);
+    QCOMPARE(QFileInfo::exists(DataManager::cacheFilePath(manager->avatarPath(), path)), stored);
+}
+
+QTEST_MAIN(TestAvatars)
+#include "tst_avatars.moc"

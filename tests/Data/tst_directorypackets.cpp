@@ -1,0 +1,509 @@
+// Directory packets and documents: what each one does to the person and
+// group records, the models that show them and the vel_User rows, with the
+// role rules hiding other users' contact fields; first against the test
+// server, then packet by packet.
+#include "support/directoryfixture.h"
+#include "support/serversession.h"
+
+#include "Data/basemodel.h"
+#include "Data/contactsmanager.h"
+#include "Data/depnode.h"
+#include "Data/groupdata.h"
+#include "Data/groupnode.h"
+#include "Data/persondata.h"
+#include "Data/personnode.h"
+#include "Network/packet.h"
+
+#include <QDomDocument>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <ctime>
+
+namespace {
+
+const QString Hidden = QStringLiteral("Can not preview");
+const QString HideAll = QStringLiteral("<r><g><i s1=\"profile_view\" s2=\"0\" s3=\"0\"/></g></r>");
+
+using Properties = QMap<QString, QString>;
+
+Packet packet(quint16 command, const QStringList &parameters, const QByteArray &body = QByteArray(),
+              const Properties &properties = Properties())
+{
+    Packet p(command);
+    if (!parameters.isEmpty())
+        p.setParameters(parameters);
+    for (auto it = properties.cbegin(); it != properties.cend(); ++it)
+        p.addProperty(it.key(), it.value());
+    p.setBody(body);
+    return p;
+}
+
+void deliver(DataManager *manager, Packet p, Packet *request = nullptr)
+{
+    manager->getPacket(&p, request);
+}
+
+QString column(const QString &id, const char *name)
+{
+    return DirectoryFixture::column(id, QLatin1String(name)).toString();
+}
+
+QStringList contactColumns(const QString &id)
+{
+    return {column(id, "Mobile"), column(id, "Tel"), column(id, "Email"), column(id, "Address")};
+}
+
+QVector<int> rolesOf(const QSignalSpy &spy)
+{
+    QVector<int> roles;
+    for (const QList<QVariant> &call : spy)
+        roles += call.at(0).value<QVector<int>>();
+    return roles;
+}
+
+} // namespace
+
+class TestDirectoryPackets : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void documentsFromTheServer();
+    void userListRows();
+    void userListKeepsWhatItDoesNotCarry();
+    void viewRule_data();
+    void viewRule();
+    void profileDocument();
+    void profileChanges();
+    void birthday_data();
+    void birthday();
+    void groupPackets();
+    void groupCreated_data();
+    void groupCreated();
+    void contactPackets_data();
+    void contactPackets();
+    void loginAndSync();
+};
+
+void TestDirectoryPackets::initTestCase()
+{
+    // Birthdays are local dates: pin the zone and a non-Chinese locale.
+    qputenv("TZ", "UTC");
+    tzset();
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
+void TestDirectoryPackets::documentsFromTheServer()
+{
+    ServerSession session;
+    QVERIFY(session.start());
+    Company &company = session.server.company();
+    company.account(QStringLiteral("clear"))->roleXml = HideAll;
+    QVERIFY(session.login());
+    DataManager *manager = session.manager();
+    const QString own = session.fixture.login.userId;
+    QString other;
+    for (const QString &id : company.personIds()) {
+        if (id != own && !company.person(id)->mobile.isEmpty()) {
+            other = id;
+            break;
+        }
+    }
+    const Company::Person *person = company.person(other);
+    const Company::Person *self = company.person(own);
+
+    // The user list arrives as a push after the request.
+    session.socket.addGetOrgUserInfo(QString());
+    QTRY_COMPARE(column(other, "Name"), person->name);
+    QCOMPARE(contactColumns(other), (QStringList{Hidden, Hidden, Hidden, Hidden}));
+    QCOMPARE(column(other, "Position"), person->position);
+    QCOMPARE(contactColumns(own), (QStringList{self->mobile, self->tel, self->email, self->room}));
+    PersonData *record = manager->findPersonData(other);
+    QVERIFY(record);
+    QCOMPARE(record->name(), person->name);
+    QCOMPARE(record->parent(), static_cast<QObject *>(manager));
+
+    // Profiles: the own one shows the new number, another user's stays hidden.
+    company.person(own)->mobile = QStringLiteral("13900000001");
+    company.person(other)->mobile = QStringLiteral("13900000002");
+    company.person(other)->position = QStringLiteral("Architect");
+    session.socket.addGetUserInfoPacket(other);
+    session.socket.addGetUserInfoPacket(own);
+    QTRY_COMPARE(column(own, "Mobile"), QStringLiteral("13900000001"));
+    QTRY_COMPARE(column(other, "Position"), QStringLiteral("Architect"));
+    QCOMPARE(column(other, "Mobile"), Hidden);
+}
+
+void TestDirectoryPackets::userListRows()
+{
+    DirectoryFixture fixture;
+    DataManager *manager = fixture.manager.get();
+    deliver(manager, packet(816, {}, "<l><!-- list -->text"
+                                     "<u s1=\"7\" s2=\"Ann\" s5=\"\" s7=\"t\" s8=\"m\" s9=\"s\" s10=\"e\" s11=\"p\" "
+                                     "s12=\"r\" s13=\"A\" s14=\"ANN\" s15=\"\" s16=\"\" s17=\"\" s18=\"\">"
+                                     "<n>sig &amp;lt;</n></u>"
+                                     "<x s1=\"8\" s2=\"X\"/>"
+                                     "<u s1=\"9\" s2=\"Bo\" s15=\"1\" s17=\"0\" s18=\"b1\">plain</u>"
+                                     "<u s1=\"10\" s2=\"Cy\"><k>first</k><n>second</n></u></l>"));
+    QSqlQuery query;
+    QVERIFY(query.exec(QStringLiteral("SELECT * FROM vel_User WHERE User_ID = '7'")));
+    QVERIFY(query.next());
+    QStringList row;
+    for (int i = 0; i < 17; ++i)
+        row.append(query.value(i).toString());
+    QCOMPARE(row, (QStringList{"7", "Ann", "", "p", "t", "s", "r", "m", "e", "", "sig &lt;",
+                               "1970-01-01 00:00:00", "ANN", "A", "0", "1", ""}));
+    QVERIFY(!DirectoryFixture::column(QStringLiteral("8"), QStringLiteral("Name")).isValid());
+
+    PersonData *ann = manager->findPersonData(QStringLiteral("7"));
+    QCOMPARE(ann->name(), QStringLiteral("Ann"));
+    QCOMPARE(ann->note(), QStringLiteral("sig &lt;"));
+    QCOMPARE(ann->accountState(), 1);
+    // Text straight inside the entry is no description.
+    PersonData *bo = manager->findPersonData(QStringLiteral("9"));
+    QCOMPARE(column(QStringLiteral("9"), "DESC"), QString());
+    QCOMPARE(bo->note(), QString());
+    QCOMPARE(bo->accountState(), 0);
+    QCOMPARE(bo->brandid(), QStringLiteral("b1"));
+    QCOMPARE(column(QStringLiteral("9"), "Sex"), QStringLiteral("1"));
+    // The first child element, whatever its tag.
+    QCOMPARE(column(QStringLiteral("10"), "DESC"), QStringLiteral("first"));
+}
+
+void TestDirectoryPackets::userListKeepsWhatItDoesNotCarry()
+{
+    DirectoryFixture fixture;
+    DataManager *manager = fixture.manager.get();
+    QVERIFY(DirectoryFixture::insertUser(QStringLiteral("7"), QStringLiteral("Ann")));
+    PersonNode node(QStringLiteral("7"), nullptr);
+    QSignalSpy changed(node.personData(), &PersonData::dataChanged);
+
+    deliver(manager, packet(816, {}, "<l><u s1=\"7\" s2=\"\" s8=\"m2\"/></l>"));
+    QCOMPARE(node.name(), QStringLiteral("Ann"));
+    QCOMPARE(column(QStringLiteral("7"), "Name"), QStringLiteral("Ann"));
+    QCOMPARE(column(QStringLiteral("7"), "Mobile"), QStringLiteral("m2"));
+    // Stored earlier and not in the document: kept.
+    QCOMPARE(column(QStringLiteral("7"), "SSID"), QStringLiteral("ss"));
+    QCOMPARE(column(QStringLiteral("7"), "DESC"), QStringLiteral("desc"));
+    QCOMPARE(column(QStringLiteral("7"), "brandid"), QStringLiteral("brand"));
+    QCOMPARE(column(QStringLiteral("7"), "Full_Spell"), QStringLiteral("FULL"));
+    QCOMPARE(rolesOf(changed), QVector<int>{0});
+
+    // A name that is there replaces the old one.
+    deliver(manager, packet(816, {}, "<l><u s1=\"7\" s2=\"Anna\"/></l>"));
+    QCOMPARE(node.name(), QStringLiteral("Anna"));
+    QCOMPARE(column(QStringLiteral("7"), "Name"), QStringLiteral("Anna"));
+}
+
+void TestDirectoryPackets::viewRule_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<int>("viewMask");
+    QTest::addColumn<QStringList>("stored"); // Mobile, Tel, Email, Address
+
+    const QStringList real{"m", "t", "e", "r"};
+    const QStringList hidden{Hidden, Hidden, Hidden, Hidden};
+    QTest::newRow("user list, other") << 816 << "7" << 0 << hidden;
+    QTest::newRow("user list, own") << 816 << "me" << 0 << real;
+    QTest::newRow("user list, mobile and e-mail") << 816 << "7" << 5 << QStringList{"m", Hidden, "e", Hidden};
+    QTest::newRow("profile, other") << 205 << "7" << 0 << hidden;
+    QTest::newRow("profile, own") << 205 << "me" << 0 << real;
+    QTest::newRow("profile, room only") << 205 << "7" << 8 << QStringList{Hidden, Hidden, Hidden, "r"};
+    QTest::newRow("206, other") << 206 << "7" << 0 << hidden;
+    QTest::newRow("206, own") << 206 << "me" << 0 << real;
+    QTest::newRow("807 hides nothing") << 807 << "7" << 0 << real;
+}
+
+void TestDirectoryPackets::viewRule()
+{
+    QFETCH(int, command);
+    QFETCH(QString, user);
+    QFETCH(int, viewMask);
+    QFETCH(QStringList, stored);
+
+    DirectoryFixture fixture;
+    DataManager *manager = fixture.manager.get();
+    manager->resetOwnNode(QStringLiteral("me"), QStringLiteral("Me"));
+    manager->parseRoleaceXml(QStringLiteral("<r><g><i s1=\"profile_view\" s2=\"%1\" s3=\"0\"/></g></r>").arg(viewMask));
+    QVERIFY(DirectoryFixture::insertUser(user, QStringLiteral("U")));
+    PersonNode node(user, nullptr);
+
+    if (command == 816) {
+        deliver(manager, packet(816, {}, QStringLiteral("<l><u s1=\"%1\" s2=\"U\" s8=\"m\" s7=\"t\" s10=\"e\" "
+                                                        "s12=\"r\" s11=\"j\"/></l>").arg(user).toUtf8()));
+    } else {
+        const QByteArray items = "<r><i s1=\"MOBILE\">m</i><i s1=\"OPHONE\">t</i><i s1=\"EMAIL\">e</i>"
+                                 "<i s1=\"ROOMNUM\">r</i><i s1=\"JOB\">j</i></r>";
+        deliver(manager, packet(quint16(command), {user}, items));
+    }
+    QCOMPARE(contactColumns(user), stored);
+    QCOMPARE(column(user, "Position"), QStringLiteral("j"));
+}
+
+void TestDirectoryPackets::profileDocument()
+{
+    DirectoryFixture fixture;
+    DataManager *manager = fixture.manager.get();
+    QVERIFY(DirectoryFixture::insertUser(QStringLiteral("7"), QStringLiteral("Ann")));
+    PersonNode node(QStringLiteral("7"), nullptr);
+    QSignalSpy changed(node.personData(), &PersonData::dataChanged);
+
+    deliver(manager, packet(205, {QStringLiteral("7")},
+                            "<r><i s1=\"NAME\">Anne</i><i s1=\"EMAIL\">a@x</i><x s1=\"JOB\">no</x>"
+                            "<i s1=\"EMAIL\">b@x</i><i s1=\"NOTE\">a &amp;lt; b &gt; c</i>"
+                            "<i s1=\"JOB\">R&amp;amp;D</i><i s1=\"BIRTHDAY\">631152000000000</i>"
+                            "<i s1=\"SEX\">1</i><i s1=\"PIC\">/x.png</i></r>"));
+    QCOMPARE(rolesOf(changed), (QVector<int>{0, DetailsChangedRole, DetailsChangedRole, NoteRole,
+                                             DetailsChangedRole, DetailsChangedRole, DetailsChangedRole}));
+    QCOMPARE(node.name(), QStringLiteral("Anne"));
+    QCOMPARE(column(QStringLiteral("7"), "Email"), QStringLiteral("b@x"));
+    // Decoded once, by the parser.
+    QCOMPARE(node.note(), QStringLiteral("a &lt; b > c"));
+    QCOMPARE(column(QStringLiteral("7"), "Position"), QStringLiteral("R&amp;D"));
+    QCOMPARE(column(QStringLiteral("7"), "Birthday"), QStringLiteral("1990-01-01 00:00:00"));
+    QCOMPARE(column(QStringLiteral("7"), "Sex"), QStringLiteral("1"));
+    QCOMPARE(column(QStringLiteral("7"), "Head"), QString());
+    // The name is no column of the profile.
+    QCOMPARE(column(QStringLiteral("7"), "Name"), QStringLiteral("Ann"));
+
+    // No fields: an empty announcement and no write.
+    changed.clear();
+    deliver(manager, packet(205, {QStringLiteral("7")}, "<r><x/></r>"));
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(rolesOf(changed), QVector<int>());
+    // An empty body is no document.
+    deliver(manager, packet(205, {QStringLiteral("7")}));
+    QCOMPARE(changed.count(), 1);
+
+    // A user without a record gets one, kept by the manager for later lists.
+    deliver(manager, packet(205, {QStringLiteral("20")}, "<r><i s1=\"NAME\">Zed</i></r>"));
+    PersonData *zed = manager->findPersonData(QStringLiteral("20"));
+    QVERIFY(zed);
+    QCOMPARE(zed->name(), QStringLiteral("Zed"));
+    QCOMPARE(zed->parent(), static_cast<QObject *>(manager));
+    PersonNode shown(QStringLiteral("20"), nullptr);
+    QCOMPARE(shown.personData(), zed);
+}
+
+void TestDirectoryPackets::profileChanges()
+{
+    DirectoryFixture fixture;
+    DataManager *manager = fixture.manager.get();
+    QVERIFY(DirectoryFixture::insertUser(QStringLiteral("7"), QStringLiteral("Ann")));
+    PersonNode node(QStringLiteral("7"), nullptr);
+    QSignalSpy changed(node.personData(), &PersonData::dataChanged);
+
+    deliver(manager, packet(206, {QStringLiteral("7")},
+                            "<u><i s1=\"NOTE\">busy</i><i s1=\"ROOMNUM\">B-2</i><i s1=\"PIC\">/p.png</i></u>"));
+    QCOMPARE(rolesOf(changed), (QVector<int>{0, NoteRole, DetailsChangedRole}));
+    QCOMPARE(node.note(), QStringLiteral("busy"));
+    QCOMPARE(column(QStringLiteral("7"), "Address"), QStringLiteral("B-2"));
+    // Only 807 carries a picture.
+    QCOMPARE(column(QStringLiteral("7"), "Head"), QString());
+
+    changed.clear();
+    deliver(manager, packet(807, {QStringLiteral("7")}, "<u><i s1=\"PIC\">/upload/head/7.png</i></u>"));
+    QCOMPARE(column(QStringLiteral("7"), "Head"), QStringLiteral("/upload/head/7.png"));
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(rolesOf(changed), QVector<int>());
+
+    // Nobody holds a record for the user: nothing happens, no transaction
+    // is left open.
+    deliver(manager, packet(807, {QStringLiteral("99")}, "<u><i s1=\"JOB\">x</i></u>"));
+    deliver(manager, packet(206, {QStringLiteral("99")}, "<u><i s1=\"JOB\">x</i></u>"));
+    QVERIFY(!manager->findPersonData(QStringLiteral("99")));
+    QVERIFY(manager->dbtransaction());
+    QVERIFY(manager->dbcommit());
+}
+
+void TestDirectoryPackets::birthday_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("chinese");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("empty") << "" << false << "1970-01-01 00:00:00";
+    QTest::newRow("not a number") << "soon" << false << "1970-01-01 00:00:00";
+    QTest::newRow("1990 at midnight UTC") << "631152000000000" << false << "1990-01-01 00:00:00";
+    // 20:00 UTC plus eight hours is the next day.
+    QTest::newRow("late evening") << "631224000000000" << false << "1990-01-02 00:00:00";
+    QTest::newRow("late evening, Chinese") << "631224000000000" << true << "1990-01-01 00:00:00";
+}
+
+void TestDirectoryPackets::birthday()
+{
+    QFETCH(QString, value);
+    QFETCH(bool, chinese);
+    QFETCH(QString, text);
+
+    if (chinese)
+        QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    const QString result = DataManager::birthdayText(value);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QCOMPARE(result, text);
+}
+
+void TestDirectoryPackets::groupPackets()
+{
+    DirectoryFixture fixture;
+    DataManager *manager = fixture.manager.get();
+    GroupNode node(0, QStringLiteral("Group"), QStringLiteral("g1"), nullptr);
+    GroupData *group = node.groupData();
+    QSignalSpy changed(group, &GroupData::dataChanged);
+
+    // A short reply reads its missing fields as empty.
+    deliver(manager, packet(405, {QStringLiteral("g1")}));
+    QCOMPARE(group->memberCount(), 0);
+    deliver(manager, packet(405, {"g1", "a", "b", "c", "7", "e", "12"}, QByteArray(), {{"desc", "About"}}));
+    QCOMPARE(group->memberCount(), 12);
+    QCOMPARE(group->secondNumber(), 7);
+    QCOMPARE(group->description(), QStringLiteral("About"));
+    QCOMPARE(rolesOf(changed).last(), DetailsChangedRole);
+    // Without a description the old one stays.
+    deliver(manager, packet(405, {"g1", "a", "b", "c", "8", "e", "13"}));
+    QCOMPARE(group->description(), QStringLiteral("About"));
+    QCOMPARE(group->memberCount(), 13);
+
+    deliver(manager, packet(414, {QStringLiteral("g1")}, QByteArray(), {{"notice", "Friday"}}));
+    QCOMPARE(group->notice(), QStringLiteral("Friday"));
+    QCOMPARE(rolesOf(changed).last(), NoteRole);
+
+    deliver(manager, packet(803, {"EGT", "g1", "x", "u9", "s9", "Nine"}));
+    QCOMPARE(group->ownerId(), QStringLiteral("u9"));
+    QCOMPARE(group->ownerSiteId(), QStringLiteral("s9"));
+    QCOMPARE(group->ownerName(), QStringLiteral("Nine"));
+    deliver(manager, packet(803, {"EGT", "g2", "x", "u8", "s8", "Eight"}));
+    QCOMPARE(group->ownerId(), QStringLiteral("u9"));
+
+    changed.clear();
+    deliver(manager, packet(803, {"EGM", "g1", "Renamed"}));
+    QCOMPARE(group->name(), QStringLiteral("Renamed"));
+    QCOMPARE(rolesOf(changed), QVector<int>{0});
+    deliver(manager, packet(403, {"g1", "Again"}));
+    QCOMPARE(group->name(), QStringLiteral("Again"));
+    deliver(manager, packet(803, {"ERA", "g1"}));
+    QCOMPARE(group->name(), QStringLiteral("Again"));
+
+    QSignalSpy deleted(group, &GroupData::sgnDeleteFlag);
+    deliver(manager, packet(404, {QStringLiteral("g1")}));
+    QCOMPARE(deleted.count(), 1);
+    QVERIFY(group->deleteFlag());
+}
+
+void TestDirectoryPackets::groupCreated_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("groups");
+    QTest::addColumn<int>("discussions");
+
+    QTest::newRow("group") << 0 << 1 << 0;
+    QTest::newRow("team") << 1 << 1 << 0;
+    QTest::newRow("discussion") << 2 << 0 << 1;
+    QTest::newRow("kind 5") << 5 << 0 << 0;
+}
+
+void TestDirectoryPackets::groupCreated()
+{
+    QFETCH(int, kind);
+    QFETCH(int, groups);
+    QFETCH(int, discussions);
+
+    DirectoryFixture fixture;
+    DataManager *manager = fixture.manager.get();
+    QSignalSpy group(manager, &DataManager::sgnCreateGroupFinished);
+    QSignalSpy discussion(manager, &DataManager::sgnCreateDiscussionFinished);
+    deliver(manager, packet(401, {QString::number(kind), "Name", "g5", "1700000000000000"}));
+    QCOMPARE(group.count(), groups);
+    QCOMPARE(discussion.count(), discussions);
+}
+
+void TestDirectoryPackets::contactPackets_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<Properties>("properties");
+    QTest::addColumn<QString>("requestFolder"); // "-": no request
+    QTest::addColumn<QStringList>("first");      // members of f1 afterwards
+    QTest::addColumn<QStringList>("second");     // members of f2 afterwards
+
+    const QStringList start{"u1", "u2"};
+    const Properties f1{{"groupid", "f1"}};
+    const Properties none;
+    QTest::newRow("501 ids and names, each ended") << 501 << "u3;u4;Three;Four;" << f1 << "-"
+                                                   << QStringList{"u1", "u2", "u3", "u4"} << QStringList();
+    QTest::newRow("501 two ids, one separator") << 501 << "u3;u4" << f1 << "-" << start << QStringList();
+    QTest::newRow("502 each ended") << 502 << "u1;u2;" << f1 << "-" << QStringList() << QStringList();
+    QTest::newRow("502 one separator") << 502 << "u1;u2" << f1 << "-" << QStringList{"u2"} << QStringList();
+    QTest::newRow("506 one separator") << 506 << "u1;u2" << Properties{{"oldgroupid", "f1"}, {"newgroupid", "f2"}}
+                                       << "-" << QStringList() << start;
+    QTest::newRow("506 each ended") << 506 << "u1;u2;" << Properties{{"oldgroupid", "f1"}, {"newgroupid", "f2"}}
+                                    << "-" << QStringList() << QStringList{"u1", "u2", ""};
+    QTest::newRow("510 folder of the request") << 510 << "u2" << Properties{{"groupid", "f2"}} << "f1"
+                                               << QStringList{"u1"} << QStringList();
+    QTest::newRow("510 without request") << 510 << "u2" << f1 << "-" << start << QStringList();
+    QTest::newRow("508 accepted") << 508 << "0 u5 Five" << Properties{{"replystatus", "0"}, {"invitedgroupid", "f2"}}
+                                  << "-" << start << QStringList{"u5"};
+    QTest::newRow("508 refused") << 508 << "0 u5 Five" << Properties{{"replystatus", "1"}, {"invitedgroupid", "f2"}}
+                                 << "-" << start << QStringList();
+    QTest::newRow("508 resend") << 508 << "220 u5 Five" << Properties{{"replystatus", "0"}, {"invitedgroupid", "f2"}}
+                                << "-" << start << QStringList();
+    QTest::newRow("819 accepted") << 819 << "NIVR x u6 Six" << Properties{{"replystatus", "0"}, {"groupid", "f2"}}
+                                  << "-" << start << QStringList{"u6"};
+    QTest::newRow("819 removed") << 819 << "NREM u2" << none << "-" << QStringList{"u1"} << QStringList();
+    QTest::newRow("819 other event") << 819 << "XYZ u2" << none << "-" << start << QStringList();
+    QTest::newRow("504 renames only") << 504 << "f2 Renamed" << none << "-" << start << QStringList();
+}
+
+void TestDirectoryPackets::contactPackets()
+{
+    QFETCH(int, command);
+    QFETCH(QString, line);
+    QFETCH(Properties, properties);
+    QFETCH(QString, requestFolder);
+    QFETCH(QStringList, first);
+    QFETCH(QStringList, second);
+
+    DirectoryFixture fixture;
+    DataManager *manager = fixture.manager.get();
+    ContactsManager *contacts = manager->contactsManager();
+    deliver(manager, packet(503, {"Work", "f1"}));
+    deliver(manager, packet(503, {"Friends", "f2"}));
+    contacts->addUser(QStringLiteral("f1"), QStringLiteral("u1"), QString());
+    contacts->addUser(QStringLiteral("f1"), QStringLiteral("u2"), QString());
+
+    Packet p{quint16(command)};
+    p.setParameters(line.split(QLatin1Char(' ')));
+    for (auto it = properties.cbegin(); it != properties.cend(); ++it)
+        p.addProperty(it.key(), it.value());
+    Packet request{quint16(command)};
+    request.addProperty(QStringLiteral("groupid"), requestFolder);
+    manager->getPacket(&p, requestFolder == QLatin1String("-") ? nullptr : &request);
+
+    QCOMPARE(contacts->members(QStringLiteral("f1")), first);
+    QCOMPARE(contacts->members(QStringLiteral("f2")), second);
+    if (command == 504)
+        QCOMPARE(contacts->folderName(QStringLiteral("f2")), QStringLiteral("Renamed"));
+}
+
+void TestDirectoryPackets::loginAndSync()
+{
+    DirectoryFixture fixture(false);
+    DataManager *manager = fixture.manager.get();
+    fixture.login.displayName = QStringLiteral("Mia");
+    deliver(manager, packet(8, {"me", "site", "acct", "Mia"}));
+    QVERIFY(manager->isDatabaseOpen());
+    QVERIFY(manager->ownNode());
+    QCOMPARE(manager->ownNode()->id(), QStringLiteral("me"));
+    QCOMPARE(manager->ownNode()->name(), QStringLiteral("Mia"));
+
+    deliver(manager, packet(815, {"1", "42"}));
+    QCOMPARE(fixture.settings->m_orgSyncId, QStringLiteral("42"));
+    deliver(manager, packet(815, {"0"}));
+    QCOMPARE(fixture.settings->m_orgSyncId, QStringLiteral("42"));
+}
+
+QTEST_MAIN(TestDirectoryPackets)
+#include "tst_directorypackets.moc"

@@ -1,0 +1,359 @@
+// Presence: the 768 query batches against the test server, the 817 document
+// for users with and without a record, the department online counters, the
+// 802 notice with its online reminder, and going offline.
+#include "support/directoryfixture.h"
+#include "support/serversession.h"
+
+#include "Data/basemodel.h"
+#include "Data/organizationmanager.h"
+#include "Data/orgdepnode.h"
+#include "Data/persondata.h"
+#include "Data/personnode.h"
+#include "Network/packet.h"
+#include "Workstation/onlinereminderdialog.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+
+namespace {
+
+Packet presenceDocument(const QByteArray &entries)
+{
+    Packet packet(817);
+    packet.setBody("<l>" + entries + "</l>");
+    return packet;
+}
+
+void deliver(DataManager *manager, Packet packet)
+{
+    manager->getPacket(&packet, nullptr);
+}
+
+Packet notice(int wireState, const QString &id, int terminal)
+{
+    Packet packet(802);
+    packet.setParameters({QString::number(wireState), id, QStringLiteral("site"), QStringLiteral("Name"),
+                          QString::number(terminal)});
+    return packet;
+}
+
+// A department "d" of the organisation model that lists the users.
+OrgDepNode *department(DataManager *manager, const QStringList &members)
+{
+    OrganizationManager *org = manager->organizationManager();
+    auto *node = new OrgDepNode(QStringLiteral("Dep"), QStringLiteral("d"), org->model());
+    org->model()->addDepartment(node);
+    org->departmentMap().insert(QStringLiteral("d"), node);
+    manager->getOnlineInfo(QStringLiteral("d"), members);
+    return node;
+}
+
+} // namespace
+
+class TestPresence : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void queryBatches_data();
+    void queryBatches();
+    void presenceFromTheServer();
+    void document_data();
+    void document();
+    void unknownTerminalSkipsOnlyItsEntry();
+    void codeTakenOverByNewRecord();
+    void departmentCounters();
+    void offlineKeepsPolling();
+    void reloadQueuesEveryRecord();
+    void noticeAndReminder();
+};
+
+void TestPresence::queryBatches_data()
+{
+    QTest::addColumn<int>("queued");
+    QTest::addColumn<QList<int>>("batches");
+
+    QTest::newRow("101 ids") << 101 << QList<int>{100, 1};
+    QTest::newRow("250 ids") << 250 << QList<int>{100, 100, 50};
+}
+
+void TestPresence::queryBatches()
+{
+    QFETCH(int, queued);
+    QFETCH(QList<int>, batches);
+
+    ServerSession session(TestServer::Options{QString(), 300});
+    QVERIFY(session.login());
+    DataManager *manager = session.manager();
+    const QStringList ids = session.server.company().personIds().mid(0, queued);
+    QCOMPARE(ids.size(), queued);
+
+    QElapsedTimer clock;
+    clock.start();
+    manager->addOnlineCheck(ids);
+    // Queued while the timer runs: only appended, sent with the next ticks.
+    QVERIFY(manager->isOnlineCheckRunning());
+
+    QStringList seen;
+    for (int i = 0; i < batches.size(); ++i) {
+        Packet query;
+        QVERIFY(session.server.waitForCommand(768, 3000, &query));
+        const qint64 at = clock.elapsed();
+        const QStringList batch = QString::fromUtf8(query.body()).split(QLatin1Char(';'));
+        QCOMPARE(batch.size(), batches.at(i));
+        seen += batch;
+        if (i == 0)
+            QVERIFY2(at < 700, qPrintable(QString::number(at)));
+        else
+            QVERIFY2(at >= 900 * i && at < 1000 * i + 900, qPrintable(QString::number(at)));
+    }
+    QCOMPARE(seen, ids);
+    // The tick that sent the last ids also stopped the timer.
+    QTRY_VERIFY_WITH_TIMEOUT(!manager->isOnlineCheckRunning(), 300);
+    QVERIFY(!session.server.waitForCommand(768, 1300));
+}
+
+void TestPresence::presenceFromTheServer()
+{
+    ServerSession session(TestServer::Options{QString(), 60});
+    QVERIFY(session.login());
+    DataManager *manager = session.manager();
+    const Company &company = session.server.company();
+
+    // One user online on a desktop shown by a node, one without a record.
+    QString shown;
+    QString unshown;
+    for (const QString &id : company.personIds()) {
+        const Company::Person *p = company.person(id);
+        if (p->terminals.size() == 1 && p->terminals.first().type == 1 && p->terminals.first().state == 1
+            && id != session.fixture.login.userId) {
+            (shown.isEmpty() ? shown : unshown) = id;
+            if (!unshown.isEmpty())
+                break;
+        }
+    }
+    QVERIFY(!unshown.isEmpty());
+    PersonNode node(shown, nullptr);
+
+    manager->addOnlineCheck({shown, unshown});
+    QTRY_COMPARE(node.state(), PersonData::Online);
+    int code = -1;
+    QTRY_VERIFY(manager->presenceCode(unshown, &code));
+    QCOMPARE(code, 10);
+}
+
+void TestPresence::document_data()
+{
+    QTest::addColumn<QByteArray>("terminals");
+    QTest::addColumn<QByteArray>("states");
+    QTest::addColumn<int>("presetDesktop"); // shown state before the document
+    QTest::addColumn<int>("desktop");
+    QTest::addColumn<int>("other");
+    QTest::addColumn<int>("code");          // for a user without a record; -1 none kept
+
+    QTest::newRow("busy desktop, online phone") << QByteArray("1;4") << QByteArray("3;1") << 5 << 2 << 0 << 31;
+    QTest::newRow("more terminals than states") << QByteArray("1;4") << QByteArray("1") << 5 << 0 << 5 << 10;
+    QTest::newRow("unknown state is offline") << QByteArray("1") << QByteArray("7") << 0 << 5 << 5 << 0;
+    QTest::newRow("do not disturb") << QByteArray("2") << QByteArray("5") << 5 << 3 << 5 << 50;
+    QTest::newRow("idle is away") << QByteArray("5") << QByteArray("4") << 5 << 5 << 4 << 4;
+    // Two desktops: the most present one counts, not the last or a sum.
+    QTest::newRow("two desktops, first online") << QByteArray("1;2") << QByteArray("1;0") << 5 << 0 << 5 << 10;
+    QTest::newRow("two desktops online") << QByteArray("1;3") << QByteArray("1;1") << 5 << 0 << 5 << 10;
+    QTest::newRow("away and busy desktops") << QByteArray("1;2") << QByteArray("2;3") << 5 << 2 << 5 << 30;
+    QTest::newRow("no terminals") << QByteArray() << QByteArray() << 0 << 0 << 5 << -1;
+}
+
+void TestPresence::document()
+{
+    QFETCH(QByteArray, terminals);
+    QFETCH(QByteArray, states);
+    QFETCH(int, presetDesktop);
+    QFETCH(int, desktop);
+    QFETCH(int, other);
+    QFETCH(int, code);
+
+    DirectoryFixture fixture;
+    DataManager *manager = fixture.manager.get();
+    QByteArray entry = "<u s1=\"7\"" + (terminals.isEmpty() ? QByteArray() : " s2=\"" + terminals + "\"")
+        + (states.isEmpty() ? QByteArray() : " s3=\"" + states + "\"") + "/>";
+
+    PersonNode node(QStringLiteral("7"), nullptr);
+    PersonData *record = node.personData();
+    if (presetDesktop != 5)
+        record->updateState(PersonData::PersonState(presetDesktop), 1);
+    deliver(manager, presenceDocument(entry));
+    QCOMPARE(int(record->desktopState()), desktop);
+    QCOMPARE(int(record->otherState()), other);
+
+    deliver(manager, presenceDocument(entry.replace("\"7\"", "\"8\"")));
+    int stored = -1;
+    QCOMPARE(manager->presenceCode(QStringLiteral("8"), &stored), code >= 0);
+    if (code >= 0)
+        QCOMPARE(stored, code);
+}
+
+void TestPresence::unknownTerminalSkipsOnlyItsEntry()
+{
+    DirectoryFixture fixture;
+    DataManager *manager = fixture.manager.get();
+    PersonNode known(QStringLiteral("1"), nullptr);
+    deliver(manager, presenceDocument("<u s1=\"1\" s2=\"1;6\" s3=\"1;1\"/>"
+                                      "<u s1=\"2\" s2=\"6\" s3=\"1\"/>"
+                                      "<x s1=\"3\" s2=\"1\" s3=\"1\"/>"
+                                      "<u s1=\"4\" s2=\"1;4\" s3=\"2;1\"/>"
+                                      "<u s1=\"1\" s2=\"4\" s3=\"3\"/>"));
+    int code = -1;
+    QCOMPARE(known.state(), PersonData::OtherTerminalOnline);
+    QCOMPARE(known.personData()->otherState(), PersonData::Busy);
+    QVERIFY(!manager->presenceCode(QStringLiteral("2"), &code));
+    QVERIFY(!manager->presenceCode(QStringLiteral("3"), &code));
+    QVERIFY(manager->presenceCode(QStringLiteral("4"), &code));
+    QCOMPARE(code, 21);
+
+    // Another root, or no XML at all, changes nothing.
+    deliver(manager, Packet(817));
+    Packet other(817);
+    other.setBody("<m><u s1=\"4\" s2=\"1\" s3=\"0\"/></m>");
+    deliver(manager, other);
+    QVERIFY(manager->presenceCode(QStringLiteral("4"), &code));
+    QCOMPARE(code, 21);
+}
+
+void TestPresence::codeTakenOverByNewRecord()
+{
+    DirectoryFixture fixture;
+    DataManager *manager = fixture.manager.get();
+    deliver(manager, presenceDocument("<u s1=\"9\" s2=\"1;4\" s3=\"3;1\"/>"));
+    // A later document replaces the code rather than adding to it.
+    deliver(manager, presenceDocument("<u s1=\"9\" s2=\"1;4\" s3=\"5;1\"/>"));
+    int code = -1;
+    QVERIFY(manager->presenceCode(QStringLiteral("9"), &code));
+    QCOMPARE(code, 51);
+
+    PersonNode node(QStringLiteral("9"), nullptr);
+    QCOMPARE(node.personData()->desktopState(), PersonData::DoNotDisturb);
+    QCOMPARE(node.personData()->otherState(), PersonData::Online);
+    QVERIFY(!manager->presenceCode(QStringLiteral("9"), &code));
+
+    // From now on documents update the record and keep no code.
+    deliver(manager, presenceDocument("<u s1=\"9\" s2=\"1\" s3=\"0\"/>"));
+    QCOMPARE(node.state(), PersonData::OtherTerminalOnline);
+    QVERIFY(!manager->presenceCode(QStringLiteral("9"), &code));
+}
+
+void TestPresence::departmentCounters()
+{
+    DirectoryFixture fixture;
+    DataManager *manager = fixture.manager.get();
+    OrgDepNode *dep = department(manager, {QStringLiteral("1"), QStringLiteral("2")});
+    QSignalSpy repaints(manager->organizationManager()->model(), &QAbstractItemModel::dataChanged);
+    PersonNode node(QStringLiteral("1"), nullptr);
+
+    deliver(manager, presenceDocument("<u s1=\"1\" s2=\"1\" s3=\"1\"/><u s1=\"2\" s2=\"4\" s3=\"2\"/>"));
+    QCOMPARE(dep->onlineCount(), 2);
+    QVERIFY(!repaints.isEmpty());
+    QCOMPARE(repaints.last().at(2).value<QVector<int>>(), QVector<int>{OnlineCountRole});
+    // Still online, in another state: no counter moves.
+    deliver(manager, presenceDocument("<u s1=\"1\" s2=\"1;4\" s3=\"3;1\"/><u s1=\"2\" s2=\"1\" s3=\"3\"/>"));
+    QCOMPARE(dep->onlineCount(), 2);
+    deliver(manager, presenceDocument("<u s1=\"1\" s2=\"1;4\" s3=\"0;0\"/><u s1=\"2\" s2=\"1;4\" s3=\"0;0\"/>"));
+    QCOMPARE(dep->onlineCount(), 0);
+
+    // The 802 notice counts the same way.
+    deliver(manager, notice(1, QStringLiteral("1"), 2));
+    QCOMPARE(dep->onlineCount(), 1);
+    deliver(manager, notice(0, QStringLiteral("1"), 2));
+    QCOMPARE(dep->onlineCount(), 0);
+}
+
+void TestPresence::offlineKeepsPolling()
+{
+    ServerSession session(TestServer::Options{QString(), 300});
+    QVERIFY(session.login());
+    DataManager *manager = session.manager();
+    OrgDepNode *dep = department(manager, {QStringLiteral("1"), QStringLiteral("2")});
+    PersonNode node(QStringLiteral("1"), nullptr);
+    deliver(manager, presenceDocument("<u s1=\"1\" s2=\"1\" s3=\"1\"/><u s1=\"2\" s2=\"1\" s3=\"2\"/>"));
+    QCOMPARE(dep->onlineCount(), 2);
+
+    const QStringList ids = session.server.company().personIds().mid(0, 150);
+    manager->addOnlineCheck(ids);
+    QVERIFY(session.server.waitForCommand(768));
+    manager->offLineAllPerson();
+    QCOMPARE(node.state(), PersonData::Offline);
+    int code = -1;
+    QVERIFY(!manager->presenceCode(QStringLiteral("2"), &code));
+    QCOMPARE(dep->onlineCount(), 0);
+    // The rest of the queue still leaves.
+    Packet rest;
+    QVERIFY(session.server.waitForCommand(768, 3000, &rest));
+    QCOMPARE(QString::fromUtf8(rest.body()).split(QLatin1Char(';')), ids.mid(100));
+
+    // A user without a record counts again when a document names him online.
+    deliver(manager, presenceDocument("<u s1=\"2\" s2=\"4\" s3=\"1\"/>"));
+    QCOMPARE(dep->onlineCount(), 1);
+}
+
+void TestPresence::reloadQueuesEveryRecord()
+{
+    ServerSession session;
+    QVERIFY(session.login());
+    DataManager *manager = session.manager();
+    const QStringList ids = session.server.company().personIds().mid(0, 3);
+    QList<PersonNode *> nodes;
+    for (const QString &id : ids)
+        nodes.append(new PersonNode(id, nullptr));
+    // The own node made at login is a record too.
+    QStringList expected = manager->personRegistry().keys();
+
+    manager->reloadPersonsState();
+    Packet query;
+    QVERIFY(session.server.waitForCommand(768, 3000, &query));
+    QCOMPARE(QString::fromUtf8(query.body()).split(QLatin1Char(';')), expected);
+    for (PersonNode *node : qAsConst(nodes))
+        QVERIFY(node->personData()->isOnlineQueued());
+    qDeleteAll(nodes);
+}
+
+void TestPresence::noticeAndReminder()
+{
+    DirectoryFixture fixture;
+    DataManager *manager = fixture.manager.get();
+    manager->resetOwnNode(QStringLiteral("me"), QStringLiteral("Me"));
+    QStringList reminded{QStringLiteral("5"), QStringLiteral("me")};
+    manager->setOnlineReminderCheck([&reminded](const QString &id) { return reminded.contains(id); });
+
+    // Fewer than five fields: ignored, no record made.
+    Packet shortNotice(802);
+    shortNotice.setParameters({QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("s"), QStringLiteral("n")});
+    deliver(manager, shortNotice);
+    QVERIFY(!manager->findPersonData(QStringLiteral("5")));
+
+    // A user on the list comes online: one reminder, and a record for him.
+    deliver(manager, notice(1, QStringLiteral("5"), 1));
+    PersonData *record = manager->findPersonData(QStringLiteral("5"));
+    QVERIFY(record);
+    QCOMPARE(record->state(), PersonData::Online);
+    QVERIFY(onlineReminderDialog::m_dialog);
+    onlineReminderDialog::destroyOnlineReminder();
+
+    // Already online, another terminal, or oneself: no reminder.
+    deliver(manager, notice(3, QStringLiteral("5"), 4));
+    QCOMPARE(record->otherState(), PersonData::Busy);
+    deliver(manager, notice(1, QStringLiteral("me"), 1));
+    // Someone not on the list.
+    deliver(manager, notice(1, QStringLiteral("6"), 1));
+    QVERIFY(!onlineReminderDialog::m_dialog);
+
+    // Offline and back: reminded again.
+    deliver(manager, notice(0, QStringLiteral("5"), 1));
+    deliver(manager, notice(0, QStringLiteral("5"), 4));
+    QCOMPARE(record->state(), PersonData::Offline);
+    deliver(manager, notice(2, QStringLiteral("5"), 5));
+    QCOMPARE(record->state(), PersonData::OtherTerminalOnline);
+    QVERIFY(onlineReminderDialog::m_dialog);
+    onlineReminderDialog::destroyOnlineReminder();
+}
+
+QTEST_MAIN(TestPresence)
+#include "tst_presence.moc"

@@ -1,0 +1,447 @@
+#include "Data/appsettings.h"
+#include "Login/listviewwithdeletebutton.h"
+#include "Login/logindialog.h"
+#include "Login/networkcfgdlg.h"
+#include "Login/rotatewidget.h"
+#include "support/apptestmain.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QStackedWidget>
+#include <QTcpServer>
+#include <QToolButton>
+
+#include <memory>
+
+namespace {
+
+struct Saved
+{
+    QString name;
+    QString password;
+    bool save;
+};
+
+QSettings systemStore()
+{
+    return QSettings(QStringLiteral("Sorkel"), QStringLiteral("SystemSettings"));
+}
+
+QStringList itemTexts(const QComboBox *box)
+{
+    QStringList texts;
+    for (int i = 0; i < box->count(); ++i)
+        texts << box->itemText(i);
+    return texts;
+}
+
+int savedRows(const QString &name)
+{
+    QSqlQuery query(QSqlDatabase::database(QStringLiteral("UserSetting")));
+    query.prepare(QStringLiteral("SELECT COUNT(*) FROM User_Setting WHERE Name = ?"));
+    query.addBindValue(name);
+    return query.exec() && query.next() ? query.value(0).toInt() : -1;
+}
+
+} // namespace
+
+class TestLoginWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void emptyFieldsAreRefused_data();
+    void emptyFieldsAreRefused();
+    void savedAccountsFillTheForm();
+    void typedAccountFillsOrClears_data();
+    void typedAccountFillsOrClears();
+    void changedPasswordIsNotOffered();
+    void noSavedAccounts();
+    void autoLoginOnlyForCurrentSavedAccount_data();
+    void autoLoginOnlyForCurrentSavedAccount();
+    void deleteButtonForgetsAccount();
+
+    void pagesSwitchAtOnce();
+    void portValidation_data();
+    void portValidation();
+    void networkPageSavesThreeKeys_data();
+    void networkPageSavesThreeKeys();
+
+    void followsLoginStates();
+
+private:
+    void saveAccounts(const QList<Saved> &accounts, const QString &current, bool autoLogin,
+                      bool passwordChanged = false);
+    void openWindow();
+
+    VelApplication *m_app = nullptr;
+    std::unique_ptr<RotateWidget> m_window;
+    LoginDialog *m_page = nullptr;
+    quint16 m_closedPort = 0;
+};
+
+void TestLoginWindow::initTestCase()
+{
+    m_app = VelApplication::instance();
+    QVERIFY(m_app->settings()->loadUserSetting());
+
+    // A port nothing listens on: logins fail at once instead of after the
+    // connect timeout.
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost));
+    m_closedPort = probe.serverPort();
+    probe.close();
+}
+
+void TestLoginWindow::init()
+{
+    AppSettings *settings = m_app->settings();
+    while (!settings->m_savedAccounts.isEmpty()) {
+        const QString name = settings->m_savedAccounts.first().name;
+        settings->removeUserInfo(name);
+    }
+    systemStore().clear();
+    settings->setNetSetting(QStringLiteral("velmor.test"), QStringLiteral("127.0.0.1"), true, m_closedPort);
+}
+
+void TestLoginWindow::cleanup()
+{
+    m_window.reset();
+    m_page = nullptr;
+}
+
+void TestLoginWindow::saveAccounts(const QList<Saved> &accounts, const QString &current,
+                                   bool autoLogin, bool passwordChanged)
+{
+    for (const Saved &account : accounts)
+        m_app->settings()->setUserNameAndPassword(account.name, account.password, account.save);
+    QSettings store = systemStore();
+    store.setValue(QStringLiteral("currentAccount"), current);
+    store.setValue(QStringLiteral("AutoLogin"), autoLogin);
+    store.setValue(QStringLiteral("PwdChanged"), passwordChanged);
+}
+
+void TestLoginWindow::openWindow()
+{
+    m_window = std::make_unique<RotateWidget>(nullptr);
+    m_page = m_window->loginPage();
+    m_window->show();
+}
+
+void TestLoginWindow::emptyFieldsAreRefused_data()
+{
+    QTest::addColumn<QString>("account");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("status");
+
+    QTest::newRow("no account") << "" << "secret" << "Please input account";
+    QTest::newRow("nothing") << "" << "" << "Please input account";
+    QTest::newRow("no password") << "demo" << "" << "Please input password";
+}
+
+void TestLoginWindow::emptyFieldsAreRefused()
+{
+    QFETCH(QString, account);
+    QFETCH(QString, password);
+    QFETCH(QString, status);
+
+    openWindow();
+    QSignalSpy states(m_app, &VelApplication::login_state_changed);
+    m_page->accountEdit()->setText(account);
+    m_page->passwordEdit()->setText(password);
+    QTest::mouseClick(m_page->loginButton(), Qt::LeftButton);
+    QCOMPARE(m_page->statusLabel()->text(), status);
+    QTest::qWait(20);
+    QCOMPARE(states.count(), 0);
+    QCOMPARE(m_page->currentPage(), 0);
+}
+
+void TestLoginWindow::savedAccountsFillTheForm()
+{
+    saveAccounts({{"alice", "a-pass", true}, {"bob", "b-pass", false}, {"carol", "c-pass", true}},
+                 QStringLiteral("carol"), false);
+    openWindow();
+    QComboBox *box = m_page->accountBox();
+    QCOMPARE(itemTexts(box), (QStringList{"alice", "bob", "carol"}));
+    QCOMPARE(box->itemData(0).toString(), QStringLiteral("a-pass"));
+    QCOMPARE(box->itemData(1).toString(), QString());
+    QCOMPARE(box->itemData(2).toString(), QStringLiteral("c-pass"));
+    QCOMPARE(box->maxVisibleItems(), 10);
+    QCOMPARE(box->currentIndex(), 2);
+    QCOMPARE(m_page->passwordEdit()->text(), QStringLiteral("c-pass"));
+    QCOMPARE(m_page->passwordEdit()->echoMode(), QLineEdit::Password);
+    QVERIFY(m_page->savePasswordBox()->isChecked());
+    QVERIFY(!m_page->autoLoginBox()->isChecked());
+}
+
+void TestLoginWindow::typedAccountFillsOrClears_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("autoLogin");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("saveChecked");
+    QTest::addColumn<bool>("autoChecked");
+
+    QTest::newRow("saved with password") << "alice" << false << "a-pass" << true << false;
+    QTest::newRow("saved with password, auto") << "alice" << true << "a-pass" << true << true;
+    QTest::newRow("saved without password") << "bob" << false << "" << false << false;
+    // Auto login checks the save box too, so both end checked.
+    QTest::newRow("saved without password, auto") << "bob" << true << "" << true << true;
+    QTest::newRow("unknown") << "dave" << true << "" << false << false;
+    QTest::newRow("other letter case") << "Alice" << true << "" << false << false;
+}
+
+void TestLoginWindow::typedAccountFillsOrClears()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, autoLogin);
+    QFETCH(QString, password);
+    QFETCH(bool, saveChecked);
+    QFETCH(bool, autoChecked);
+
+    saveAccounts({{"alice", "a-pass", true}, {"bob", "b-pass", false}}, QString(), autoLogin);
+    openWindow();
+    m_page->passwordEdit()->setText(QStringLiteral("typed before"));
+    m_page->accountEdit()->clear();
+    QTest::keyClicks(m_page->accountEdit(), typed);
+    QCOMPARE(m_page->passwordEdit()->text(), password);
+    QCOMPARE(m_page->savePasswordBox()->isChecked(), saveChecked);
+    QCOMPARE(m_page->autoLoginBox()->isChecked(), autoChecked);
+}
+
+void TestLoginWindow::changedPasswordIsNotOffered()
+{
+    saveAccounts({{"alice", "a-pass", true}, {"carol", "c-pass", true}}, QStringLiteral("alice"), true,
+                 true);
+    QSignalSpy states(m_app, &VelApplication::login_state_changed);
+    openWindow();
+    QCOMPARE(m_page->accountBox()->itemData(0).toString(), QString());
+    QCOMPARE(m_page->accountBox()->itemData(1).toString(), QStringLiteral("c-pass"));
+    QCOMPARE(m_page->accountEdit()->text(), QStringLiteral("alice"));
+    QCOMPARE(m_page->passwordEdit()->text(), QString());
+    QTest::qWait(20);
+    QCOMPARE(states.count(), 0);
+}
+
+void TestLoginWindow::noSavedAccounts()
+{
+    systemStore().setValue(QStringLiteral("AutoLogin"), true);
+    QSignalSpy states(m_app, &VelApplication::login_state_changed);
+    openWindow();
+    QCOMPARE(m_page->accountBox()->count(), 0);
+    QCOMPARE(m_page->accountBox()->currentIndex(), -1);
+    QVERIFY(m_page->accountEdit()->text().isEmpty());
+    QVERIFY(!m_page->savePasswordBox()->isChecked());
+    QVERIFY(!m_page->autoLoginBox()->isChecked());
+    QTest::qWait(20);
+    QCOMPARE(states.count(), 0);
+}
+
+void TestLoginWindow::autoLoginOnlyForCurrentSavedAccount_data()
+{
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<bool>("autoLogin");
+    QTest::addColumn<bool>("passwordChanged");
+    QTest::addColumn<bool>("logsIn");
+
+    QTest::newRow("current saved its password") << "alice" << true << false << true;
+    QTest::newRow("auto login off") << "alice" << false << false << false;
+    QTest::newRow("current did not save its password") << "bob" << true << false << false;
+    QTest::newRow("current not listed") << "zoe" << true << false << false;
+    QTest::newRow("password changed since") << "alice" << true << true << false;
+}
+
+void TestLoginWindow::autoLoginOnlyForCurrentSavedAccount()
+{
+    QFETCH(QString, current);
+    QFETCH(bool, autoLogin);
+    QFETCH(bool, passwordChanged);
+    QFETCH(bool, logsIn);
+
+    if (QCoreApplication::arguments().size() > 1)
+        QSKIP("started with arguments: the window never logs in by itself");
+    saveAccounts({{"alice", "a-pass", true}, {"bob", "b-pass", false}}, current, autoLogin,
+                 passwordChanged);
+    QSignalSpy states(m_app, &VelApplication::login_state_changed);
+    openWindow();
+    QCOMPARE(states.count(), 0); // never from inside the constructor
+    if (logsIn) {
+        // The closed port refuses the connection: logging in, then failed.
+        QTRY_COMPARE(states.count(), 2);
+        QCOMPARE(states.at(0).first().toInt(), int(VelApplication::LoggingIn));
+        QCOMPARE(states.at(1).first().toInt(), int(VelApplication::LoginFailed));
+        QCOMPARE(m_page->currentPage(), 0);
+        QCOMPARE(m_page->statusLabel()->text(), m_app->lastLoginError());
+        QVERIFY(!m_page->statusLabel()->text().isEmpty());
+    } else {
+        QTest::qWait(50);
+        QCOMPARE(states.count(), 0);
+    }
+}
+
+void TestLoginWindow::deleteButtonForgetsAccount()
+{
+    saveAccounts({{"alice", "a-pass", true}, {"bob", "b-pass", false}, {"carol", "c-pass", true}},
+                 QStringLiteral("alice"), false);
+    openWindow();
+    QComboBox *box = m_page->accountBox();
+    box->showPopup();
+    listViewWithDeleteButton *list = m_page->accountList();
+    QTRY_VERIFY(list->isVisible());
+
+    // The mouse over the second row shows the button at that row's end.
+    const QRect row = list->visualRect(list->model()->index(1, 0));
+    QMouseEvent move(QEvent::MouseMove, row.center(), list->viewport()->mapToGlobal(row.center()),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(list->viewport(), &move);
+    QToolButton *button = list->deleteButton();
+    QVERIFY(button->isVisible());
+    QCOMPARE(button->geometry(), QRect(QPoint(row.right() - 22, row.top()), row.bottomRight()));
+
+    QSignalSpy deleted(list, &listViewWithDeleteButton::itemDelete);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(deleted.count(), 1);
+    QCOMPARE(deleted.first().first().toInt(), 1);
+    QCOMPARE(itemTexts(box), (QStringList{"alice", "carol"}));
+    QCOMPARE(m_app->settings()->m_savedAccounts.size(), 2);
+    QCOMPARE(m_app->settings()->m_savedAccounts.at(1).name, QStringLiteral("carol"));
+    QCOMPARE(savedRows(QStringLiteral("bob")), 0);
+    QCOMPARE(savedRows(QStringLiteral("carol")), 1);
+
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(list->viewport(), &leave);
+    QVERIFY(!button->isVisible());
+    box->hidePopup();
+}
+
+void TestLoginWindow::pagesSwitchAtOnce()
+{
+    openWindow();
+    QCOMPARE(m_window->size(), QSize(270, 380));
+    QVERIFY(m_window->windowFlags() & Qt::FramelessWindowHint);
+    QStackedWidget *pages = m_window->pages();
+    QCOMPARE(pages->currentWidget(), m_page);
+
+    m_page->onNetSetting();
+    QCOMPARE(pages->currentWidget(), m_window->networkPage());
+    m_window->networkPage()->onAccept();
+    QCOMPARE(pages->currentWidget(), m_page);
+}
+
+void TestLoginWindow::portValidation_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("acceptable");
+
+    QTest::newRow("lowest") << "0" << true;
+    QTest::newRow("highest") << "65535" << true;
+    QTest::newRow("above") << "65536" << false;
+    QTest::newRow("negative") << "-1" << false;
+    QTest::newRow("letters") << "80a" << false;
+}
+
+void TestLoginWindow::portValidation()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, acceptable);
+
+    openWindow();
+    QLineEdit *port = m_window->networkPage()->portEdit();
+    QVERIFY(port->validator());
+    int pos = 0;
+    QCOMPARE(port->validator()->validate(text, pos) == QValidator::Acceptable, acceptable);
+}
+
+void TestLoginWindow::networkPageSavesThreeKeys_data()
+{
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<bool>("byReturn");
+    QTest::addColumn<int>("saved");
+
+    QTest::newRow("ok button") << "6662" << false << 6662;
+    QTest::newRow("return key") << "7001" << true << 7001;
+    QTest::newRow("empty port") << "" << false << 0;
+}
+
+void TestLoginWindow::networkPageSavesThreeKeys()
+{
+    QFETCH(QString, port);
+    QFETCH(bool, byReturn);
+    QFETCH(int, saved);
+
+    openWindow();
+    NetworkCfgDlg *network = m_window->networkPage();
+    QCOMPARE(network->getDomainName(), QStringLiteral("velmor.test"));
+    QCOMPARE(network->getAddress(), QStringLiteral("127.0.0.1"));
+    QCOMPARE(network->getPort(), int(m_closedPort));
+
+    m_page->onNetSetting();
+    network->companyCodeEdit()->setText(QStringLiteral("acme"));
+    network->addressEdit()->setText(QStringLiteral("im.acme.example"));
+    network->portEdit()->clear();
+    QTest::keyClicks(network->portEdit(), port);
+    if (byReturn) {
+        QTest::keyClick(network->portEdit(), Qt::Key_Return);
+    } else {
+        auto *ok = network->findChild<QPushButton *>(QStringLiteral("Login_Login"));
+        QVERIFY(ok);
+        QTest::mouseClick(ok, Qt::LeftButton);
+    }
+    QCOMPARE(m_window->pages()->currentWidget(), m_page);
+
+    const QSettings store(QStringLiteral("Sorkel"), QStringLiteral("NetworkSettings"));
+    QCOMPARE(store.value(QStringLiteral("domainName")).toString(), QStringLiteral("acme"));
+    QCOMPARE(store.value(QStringLiteral("currentHostAddress")).toString(),
+             QStringLiteral("im.acme.example"));
+    QCOMPARE(store.value(QStringLiteral("currentHostPort")).toInt(), saved);
+    QCOMPARE(m_app->settings()->m_serverPort, saved);
+
+    // The page keeps what was saved when it is shown again.
+    m_page->onNetSetting();
+    QCOMPARE(network->getAddress(), QStringLiteral("im.acme.example"));
+}
+
+void TestLoginWindow::followsLoginStates()
+{
+    saveAccounts({{"alice", "a-pass", true}}, QStringLiteral("alice"), false, true);
+    openWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_page->accountEdit()->setText(QStringLiteral("alice"));
+    m_page->passwordEdit()->setText(QStringLiteral("a-pass"));
+    m_page->autoLoginBox()->setChecked(true);
+
+    m_page->onLoginStateChange(VelApplication::LoggingIn);
+    QCOMPARE(m_page->currentPage(), 1);
+    // The progress box slides from the logo down to the middle of the page.
+    QWidget *progress = m_page->progressBox();
+    const int pageMiddle = (progress->parentWidget()->height() - 1) / 2;
+    QTRY_VERIFY(qAbs(progress->geometry().center().y() - pageMiddle) <= 1);
+
+    m_app->onLoginFailed(QStringLiteral("Connection failed"));
+    m_page->onLoginStateChange(VelApplication::LoginFailed);
+    QCOMPARE(m_page->currentPage(), 0);
+    QCOMPARE(m_page->statusLabel()->text(), QStringLiteral("Connection failed"));
+    QCOMPARE(m_page->accountEdit()->text(), QStringLiteral("alice"));
+
+    m_page->onLoginStateChange(VelApplication::LoggedIn);
+    QVERIFY(!m_window->isVisible());
+    QSettings store = systemStore();
+    QCOMPARE(store.value(QStringLiteral("currentAccount")).toString(), QStringLiteral("alice"));
+    QCOMPARE(store.value(QStringLiteral("AutoLogin")).toBool(), true);
+    QCOMPARE(store.value(QStringLiteral("PwdChanged")).toBool(), false);
+}
+
+VEL_APP_TEST_MAIN(TestLoginWindow)
+#include "tst_loginwindow.moc"

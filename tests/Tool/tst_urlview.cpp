@@ -1,0 +1,211 @@
+#include "Tool/qbasemessagebox.h"
+#include "Tool/urlview.h"
+#include "support/apptestmain.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QWebEngineView>
+
+namespace {
+
+// Nothing listens there, so pages fail fast and nothing leaves the machine.
+QUrl localUrl(const QString &path)
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:9/") + path);
+}
+
+QList<UrlView *> openWindows()
+{
+    QList<UrlView *> views;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *view = qobject_cast<UrlView *>(widget))
+            views << view;
+    }
+    return views;
+}
+
+QUrl requestedUrl(UrlView *view)
+{
+    return view->findChild<QWebEngineView *>()->page()->requestedUrl();
+}
+
+QPoint centredTopLeft(const QSize &size)
+{
+    const QPoint centre = QGuiApplication::primaryScreen()->geometry().center();
+    return QPoint(centre.x() - size.width() / 2, centre.y() - size.height() / 2);
+}
+
+} // namespace
+
+class TestUrlView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void navigatingOpenReusesWindowOfKey();
+    void titledOpenOnlyActivatesOpenKey();
+    void titledOpenSizes_data();
+    void titledOpenSizes();
+    void emptyKeyAlwaysOpensNewWindow();
+    void closingFreesKey();
+    void titleFollowsShortPageTitles();
+    void refusesOtherSchemes_data();
+    void refusesOtherSchemes();
+
+private:
+    QStringList m_boxes;
+};
+
+void TestUrlView::init()
+{
+    m_boxes.clear();
+    QBaseMessageBox::setAnswerHandler([this](QBaseMessageBox *box) {
+        m_boxes << box->text();
+        return int(QDialog::Accepted);
+    });
+}
+
+void TestUrlView::cleanup()
+{
+    QBaseMessageBox::setAnswerHandler(nullptr);
+    qDeleteAll(openWindows());
+    QVERIFY(UrlView::m_urlMap.isEmpty());
+}
+
+void TestUrlView::navigatingOpenReusesWindowOfKey()
+{
+    UrlView::openUrl(localUrl("first"), QStringLiteral("Notice"), nullptr);
+    UrlView *view = UrlView::window(QStringLiteral("Notice"));
+    QVERIFY(view);
+    QVERIFY(view->isVisible());
+    QVERIFY(view->testAttribute(Qt::WA_DeleteOnClose));
+    QCOMPARE(view->size(), QSize(810, 610));
+    QCOMPARE(view->geometry().topLeft(), centredTopLeft(QSize(810, 610)));
+
+    view->resize(700, 500);
+    UrlView::openUrl(localUrl("second"), QStringLiteral("Notice"), nullptr);
+    QCOMPARE(openWindows().size(), 1);
+    QCOMPARE(UrlView::window(QStringLiteral("Notice")), view);
+    QTRY_COMPARE(requestedUrl(view), localUrl("second"));
+    QCOMPARE(view->size(), QSize(700, 500));
+    QVERIFY(m_boxes.isEmpty());
+}
+
+void TestUrlView::titledOpenOnlyActivatesOpenKey()
+{
+    UrlView::openUrl(QStringLiteral("Mail"), localUrl("mail"), QStringLiteral("app.mail"), 0, 0, nullptr);
+    UrlView *view = UrlView::window(QStringLiteral("app.mail"));
+    QVERIFY(view);
+    QCOMPARE(view->windowTitle(), QStringLiteral("Mail"));
+    QTRY_COMPARE(requestedUrl(view), localUrl("mail"));
+
+    UrlView::openUrl(QStringLiteral("Other"), localUrl("elsewhere"), QStringLiteral("app.mail"), 1000, 700,
+                     nullptr);
+    QCOMPARE(openWindows().size(), 1);
+    QCOMPARE(view->windowTitle(), QStringLiteral("Mail"));
+    QCOMPARE(view->size(), QSize(600, 450));
+    QTest::qWait(50);
+    QCOMPARE(requestedUrl(view), localUrl("mail"));
+}
+
+void TestUrlView::titledOpenSizes_data()
+{
+    QTest::addColumn<QSize>("requested");
+    QTest::addColumn<QSize>("expected");
+
+    QTest::newRow("no size") << QSize(0, 0) << QSize(600, 450);
+    QTest::newRow("below minimum") << QSize(300, 800) << QSize(600, 800);
+    QTest::newRow("given") << QSize(1000, 700) << QSize(1000, 700);
+}
+
+void TestUrlView::titledOpenSizes()
+{
+    QFETCH(QSize, requested);
+    QFETCH(QSize, expected);
+
+    UrlView::openUrl(QStringLiteral("Link"), localUrl("link"), QString(), requested.width(),
+                     requested.height(), nullptr);
+    const QList<UrlView *> views = openWindows();
+    QCOMPARE(views.size(), 1);
+    QCOMPARE(views.first()->size(), expected);
+    QCOMPARE(views.first()->geometry().topLeft(), centredTopLeft(expected));
+}
+
+void TestUrlView::emptyKeyAlwaysOpensNewWindow()
+{
+    UrlView::openUrl(QStringLiteral("Link"), localUrl("a"), QString(), 0, 0, nullptr);
+    UrlView::openUrl(QStringLiteral("Link"), localUrl("a"), QString(), 0, 0, nullptr);
+    QCOMPARE(openWindows().size(), 2);
+    QVERIFY(UrlView::m_urlMap.isEmpty());
+}
+
+void TestUrlView::closingFreesKey()
+{
+    UrlView::openUrl(localUrl("n1"), QStringLiteral("Notice"), nullptr);
+    QPointer<UrlView> first = UrlView::window(QStringLiteral("Notice"));
+    QVERIFY(first);
+    first->close();
+    QTRY_VERIFY(!first);
+    QVERIFY(!UrlView::window(QStringLiteral("Notice")));
+
+    UrlView::openUrl(localUrl("n2"), QStringLiteral("Notice"), nullptr);
+    UrlView *second = UrlView::window(QStringLiteral("Notice"));
+    QVERIFY(second);
+    QTRY_COMPARE(requestedUrl(second), localUrl("n2"));
+}
+
+void TestUrlView::titleFollowsShortPageTitles()
+{
+    UrlView::openUrl(QStringLiteral("Start"), localUrl("t"), QStringLiteral("titles"), 0, 0, nullptr);
+    UrlView *view = UrlView::window(QStringLiteral("titles"));
+    QVERIFY(view);
+
+    view->onTitleChange(QString(49, QLatin1Char('x')));
+    QCOMPARE(view->windowTitle(), QString(49, QLatin1Char('x')));
+    view->onTitleChange(QString(50, QLatin1Char('y')));
+    QCOMPARE(view->windowTitle(), QString(49, QLatin1Char('x')));
+
+    // A title the page itself announces.
+    view->findChild<QWebEngineView *>()->setHtml(QStringLiteral("<title>Team news</title><p>hi"));
+    QTRY_COMPARE(view->windowTitle(), QStringLiteral("Team news"));
+}
+
+void TestUrlView::refusesOtherSchemes_data()
+{
+    QTest::addColumn<QUrl>("url");
+
+    QTest::newRow("file") << QUrl(QStringLiteral("file:///etc/passwd"));
+    QTest::newRow("javascript") << QUrl(QStringLiteral("javascript:alert(1)"));
+    QTest::newRow("ftp") << QUrl(QStringLiteral("ftp://127.0.0.1/x"));
+    QTest::newRow("resource") << QUrl(QStringLiteral("qrc:/images/Tool/bullen.png"));
+    QTest::newRow("no scheme") << QUrl(QStringLiteral("127.0.0.1/x"));
+}
+
+void TestUrlView::refusesOtherSchemes()
+{
+    QFETCH(QUrl, url);
+
+    UrlView::openUrl(url, QStringLiteral("Notice"), nullptr);
+    UrlView::openUrl(QStringLiteral("Link"), url, QString(), 0, 0, nullptr);
+    QVERIFY(openWindows().isEmpty());
+    QCOMPARE(m_boxes.size(), 2);
+    QVERIFY(m_boxes.first().contains(url.toDisplayString()));
+
+    // An open window is not navigated away either.
+    UrlView::openUrl(localUrl("safe"), QStringLiteral("Notice"), nullptr);
+    UrlView *view = UrlView::window(QStringLiteral("Notice"));
+    QTRY_COMPARE(requestedUrl(view), localUrl("safe"));
+    UrlView::openUrl(url, QStringLiteral("Notice"), nullptr);
+    view->openUrl(url);
+    QCOMPARE(m_boxes.size(), 4);
+    QTest::qWait(50);
+    QCOMPARE(requestedUrl(view), localUrl("safe"));
+}
+
+VEL_APP_TEST_MAIN(TestUrlView)
+#include "tst_urlview.moc"

@@ -1,0 +1,74 @@
+#ifndef APPTESTMAIN_H
+#define APPTESTMAIN_H
+
+#include "velapplication.h"
+
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+// The web engine will not start its sandbox as root (CI runs as root), and
+// it wants shared GL contexts before the application object exists. The
+// offscreen platform has no GL at all: pages are then drawn in software.
+inline void prepareWebEngine()
+{
+    if (::getuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen") {
+        qputenv("QT_QUICK_BACKEND", "software");
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+    }
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
+// Home, documents and XDG folders in a fresh folder that lives for the run,
+// so the settings, saved accounts and data folder start empty and no real
+// user's files are touched.
+inline void useTemporaryHome()
+{
+    static QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toLocal8Bit());
+    qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/.cache")).toLocal8Bit());
+    qunsetenv("XDG_DOCUMENTS_DIR");
+}
+
+// The _xvfb tests run under xvfb-run but inherit QT_QPA_PLATFORM=offscreen
+// from scripts/test; they need the real X server.
+inline void useX11WhenDisplayed()
+{
+    if (!qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+}
+
+// A Qt Test main whose application is the client's own, with its settings
+// and data in a temporary home.
+#define VEL_APP_TEST_MAIN(TestObject)                                                     \
+    int main(int argc, char *argv[])                                                      \
+    {                                                                                     \
+        useTemporaryHome();                                                               \
+        QStandardPaths::setTestModeEnabled(true);                                         \
+        prepareWebEngine();                                                               \
+        VelApplication app(argc, argv);                                                   \
+        TestObject test;                                                                  \
+        QTEST_SET_MAIN_SOURCE_PATH                                                        \
+        return QTest::qExec(&test, argc, argv);                                           \
+    }
+
+#define VEL_APP_XVFB_TEST_MAIN(TestObject)                                                \
+    int main(int argc, char *argv[])                                                      \
+    {                                                                                     \
+        useX11WhenDisplayed();                                                            \
+        useTemporaryHome();                                                               \
+        QStandardPaths::setTestModeEnabled(true);                                         \
+        prepareWebEngine();                                                               \
+        VelApplication app(argc, argv);                                                   \
+        TestObject test;                                                                  \
+        QTEST_SET_MAIN_SOURCE_PATH                                                        \
+        return QTest::qExec(&test, argc, argv);                                           \
+    }
+
+#endif // APPTESTMAIN_H

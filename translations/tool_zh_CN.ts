@@ -1,0 +1,93 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN">
+<context>
+    <name>AboutDialog</name>
+    <message>
+        <location filename="../src/Tool/aboutdialog.cpp" line="23"/>
+        <source>About</source>
+        <translation>关于</translation>
+    </message>
+    <message>
+        <location filename="../src/Tool/aboutdialog.cpp" line="33"/>
+        <source>Velmor Messenger</source>
+        <translation>维尔莫即时通讯</translation>
+    </message>
+    <message>
+        <location filename="../src/Tool/aboutdialog.cpp" line="49"/>
+        <source>Messaging for teams. Provided as is, without warranty of any kind.</source>
+        <translation>面向团队的即时通讯软件。按“原样”提供，不附带任何形式的担保。</translation>
+    </message>
+    <message>
+        <location filename="../src/Tool/aboutdialog.cpp" line="60"/>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+</context>
+<context>
+    <name>NoticeDialog</name>
+    <message>
+        <location filename="../src/Tool/noticedialog.cpp" line="25"/>
+        <source>NoticeMsg</source>
+        <translation>公告消息</translation>
+    </message>
+    <message>
+        <location filename="../src/Tool/noticedialog.cpp" line="57"/>
+        <source>ViewDetials</source>
+        <translation>查看详情</translation>
+    </message>
+    <message>
+        <location filename="../src/Tool/noticedialog.cpp" line="171"/>
+        <source>Notice</source>
+        <translation>公告</translation>
+    </message>
+</context>
+<context>
+    <name>QBaseMessageBox</name>
+    <message>
+        <location filename="../src/Tool/qbasemessagebox.cpp" line="50"/>
+        <source>Tip</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <location filename="../src/Tool/qbasemessagebox.cpp" line="51"/>
+        <source>Accept</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <location filename="../src/Tool/qbasemessagebox.cpp" line="52"/>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <location filename="../src/Tool/qbasemessagebox.cpp" line="60"/>
+        <source>Close chat Dialog</source>
+        <translation>关闭聊天框</translation>
+    </message>
+    <message>
+        <location filename="../src/Tool/qbasemessagebox.cpp" line="61"/>
+        <source>Close All</source>
+        <translation>关闭所有</translation>
+    </message>
+    <message>
+        <location filename="../src/Tool/qbasemessagebox.cpp" line="62"/>
+        <source>Close Current</source>
+        <translation>关闭当前</translation>
+    </message>
+</context>
+<context>
+    <name>UrlView</name>
+    <message>
+        <location filename="../src/Tool/urlview.cpp" line="57"/>
+        <source>Only web addresses (http or https) can be opened here:
+%1</source>
+        <translation>此处只能打开网页地址（http 或 https）：
+%1</translation>
+    </message>
+    <message>
+        <location filename="../src/Tool/urlview.cpp" line="143"/>
+        <source>Save File</source>
+        <translation>保存文件</translation>
+    </message>
+</context>
+</TS>

@@ -5,6 +5,7 @@
 #include "Data/datamanager.h"
 #include "Data/persondata.h"
 #include "Data/personnode.h"
+#include "Data/webapplicationservice.h"
 #include "Network/cdataencrypt.h"
 #include "Network/ciphercontext.h"
 #include "Network/commonsocket.h"
@@ -119,6 +120,16 @@ VelApplication::VelApplication(int &argc, char **argv)
     m_dataManager->setAppSettings(m_settings);
     m_dataManager->setLoginValues(&m_login);
     m_dataManager->setSocket(m_socket.get());
+    m_dataManager->setNetworkAccessManager(m_networkAccessManager);
+    m_webApplications = new WebApplicationService(this);
+    m_webApplications->setLoginValues(&m_login);
+    m_webApplications->setDataManager(m_dataManager);
+    m_webApplications->setNetworkAccessManager(m_networkAccessManager);
+    connect(m_webApplications, &WebApplicationService::getTokenFinished, this, &VelApplication::getTokenFinished);
+    connect(m_webApplications, &WebApplicationService::pluginListChanged, this, &VelApplication::pluginListChanged);
+    connect(m_webApplications, &WebApplicationService::pluginImageChanged, this,
+            &VelApplication::pluginImageChanged);
+    connect(m_webApplications, &WebApplicationService::pluginNumChanged, this, &VelApplication::pluginNumChanged);
 
     CipherContext::set(0, QByteArray());
     connect(m_socket.get(), &QAbstractSocket::errorOccurred, this, &VelApplication::onError);
@@ -953,25 +964,31 @@ void VelApplication::handleCmdSetUserConfigPacket(Packet *packet)
 
 void VelApplication::handleCmdGetPlugins(Packet *packet)
 {
-    // The web-application list comes with the web applications.
-    Q_UNUSED(packet)
+    m_webApplications->handleCmdGetPlugins(packet);
 }
 
 void VelApplication::handle0x0332Fpacket(Packet *packet)
 {
-    // Notice counts come with the web applications.
-    Q_UNUSED(packet)
+    m_webApplications->handle0x0332Fpacket(packet);
 }
 
 void VelApplication::getToken()
 {
+    m_webApplications->getToken();
 }
 
 void VelApplication::getUnreadCount(const QString &name)
 {
-    Q_UNUSED(name)
+    m_webApplications->getUnreadCount(name);
 }
 
+void VelApplication::praseNotice(QString xml, QDateTime time, QByteArray icon)
+{
+    m_webApplications->praseNotice(xml, time, icon);
+}
+
+// The web replies are answered by the web-application service, which the
+// requests are connected to; these slots stay for callers that name them.
 void VelApplication::onDownloadPixmap()
 {
 }

@@ -28,6 +28,7 @@ class QMenu;
 class QNetworkAccessManager;
 class QNetworkConfigurationManager;
 class QTimerEvent;
+class WebApplicationService;
 
 // The bearer classes are deprecated in Qt 5.15 but remain the only portable
 // source of network changes.
@@ -72,6 +73,8 @@ public:
     QSystemTrayIcon *trayIcon() const { return m_trayIcon; }
     QMenu *trayMenu() const { return m_trayMenu.get(); }
     DataManager *dataManager() const { return m_dataManager; }
+    // The web-application list (PluginInfo by name), web token and notice counts.
+    WebApplicationService *webApplications() const { return m_webApplications; }
     CommonSocket *socket() const { return m_socket.get(); }
     ChatManager *chatManager() const { return m_chatManager; }
     AppSettings *settings() const { return m_settings; }
@@ -128,6 +131,7 @@ public:
     // Web token and notice counts; the web requests come with the web applications.
     void getToken();
     void getUnreadCount(const QString &name);
+    void praseNotice(QString xml, QDateTime time, QByteArray icon);
 
     // Seams.
     void setTiming(const Timing &timing);
@@ -198,6 +202,7 @@ private:
     QActionGroup *m_statusGroup = nullptr;
     std::unique_ptr<QMenu> m_trayMenu;
     DataManager *m_dataManager = nullptr;
+    WebApplicationService *m_webApplications = nullptr;
     std::unique_ptr<CommonSocket> m_socket;
     ChatManager *m_chatManager = nullptr;
     AppSettings *m_settings = nullptr;

@@ -1,28 +1,146 @@
 #ifndef CHATMANAGER_H
 #define CHATMANAGER_H
 
+#include "Chat/pendingsend.h"
+#include "Data/basenode.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QModelIndex>
 #include <QObject>
+#include <QPair>
+#include <QString>
 
+class BoardChatWidget;
+class BulkChatWidget;
+class GroupChatDialog;
 class Packet;
+class PersonChatDialog;
+class VerifyChatDialog;
+struct LoginValues;
 
-// The message engine. Sending, receiving and storing messages come with the
-// chat engine; for now it accepts what the application object hands it.
+// Built-in emoticon code ("/:wx") to its picture path and display name.
+typedef QMap<QString, QPair<QString, QString>> EmoticonMap;
+
+// The message engine: receives the chat commands, sends messages and watches
+// them until acknowledged, keeps the message tables of the per-user database
+// and drives the open chat pages.
 class ChatManager : public QObject
 {
     Q_OBJECT
 
 public:
+    enum msg_state {
+        Withdrawn = -1,
+        Read = 0,
+        Unread = 1, // incoming; for an own one-to-one message: delivered
+        Sending = 2,
+        Failed = 3,
+        ReadElsewhere = 4, // in group rows also shown while open, or delivered
+        Signed = 5
+    };
+
     explicit ChatManager(QObject *parent = nullptr);
     ~ChatManager() override;
 
-    // Creates or upgrades the message tables of the per-user database.
-    void openDatabase();
+    // The values of the current login; by default the application object's.
+    void setLoginValues(const LoginValues *values);
+
+    // --- message tables ---
+    // Creates and upgrades the message tables at a login and marks sends that
+    // did not finish as failed. False, touching nothing, without a site id.
+    bool openDatabase();
+
+    void addLog(const QString &userId, QString msgId, const QDateTime &time, const QString &content,
+                const QString &subject, bool own, ChatManager::msg_state state, int msgType,
+                const QString &receivers, const QString &attachments, int msgFlag, QString dataPath,
+                int platform);
+    void addGroupLog(const QString &groupId, const QString &groupName, QString msgId,
+                     const QDateTime &time, const QString &content, const QString &subject, bool own,
+                     ChatManager::msg_state state, const QString &senderId, const QString &senderName,
+                     int msgFlag, int msgType, int platform);
+    void addBulkLog(const QString &userId, QString msgId, const QDateTime &time, const QString &content,
+                    const QString &subject, bool own, ChatManager::msg_state state,
+                    const QString &receivers, const QString &attachments, int msgFlag, QString dataPath);
+    void addFileLog(const QString &fileName, quint64 size, QString msgId, const QString &localPath,
+                    bool sentByUser);
+    // A pinned (type 1) or mentioning (type 0) group message; a group keeps at
+    // most 5 of them and one pinned.
+    void addGroupTop(const QString &groupId, const QString &msgId, QString content,
+                     const QDateTime &time, int type);
+    void addFaceLog(const QString &faceGuid, const QString &faceId, const QString &filePath,
+                    const QDateTime &addTime);
+    void addMultiDeviceLog(QString msgId, int platform, const QDateTime &time, const QString &content,
+                           const QString &dataPath, bool own, QString folderName);
+    // Keeps an existing favourite of that id (compared without case).
+    void addCollectionMsgLog(QString msgId, QString senderId, QString senderName, QString source,
+                             const QDateTime &createTime, int msgFlag, int msgType,
+                             const QString &content, const QString &savePath);
+
+    void sqlUpdateState(QString msgId, ChatManager::msg_state state);
+    void sqlUpdateGroupState(QString msgId, ChatManager::msg_state state);
+    // The row keeps only the notice and loses its message id.
+    void sqlWidthDrawState(QString msgId, const QString &notice);
+    void sqlWithDrawGroupState(QString msgId, const QString &notice);
+
+    // --- chat pages; all null while the conversations tab does not exist ---
+    PersonChatDialog *getPersonChatWidget(const QString &userId);
+    GroupChatDialog *getGroupChatWidget(const QString &groupId);
+    BulkChatWidget *getBulkChatWidget(QString bulkId);
+    BoardChatWidget *getBoardChatWidget(const QString &boardId);
+    VerifyChatDialog *getVerifyChatWidget(const QString &verifyId);
+    PersonChatDialog *openPersonChatWidget(const QString &userId);
+    GroupChatDialog *openGroupChatWidget(const QString &groupId);
+    BulkChatWidget *openBulkChatWidget(const QString &bulkId);
+
+    // Brings a conversation to the screen; never one with the own account.
+    void setCurrentChat(BaseNode::Type type, const QString &id);
+    // Starts a new bulk message to these receivers or organisation rows.
+    void createBulk(const QString &receivers);
+    void createBulk(const QList<QModelIndex> &rows);
+
+    // --- packets ---
     // One server packet of the message commands; request is null for a push.
     // Neither packet is kept.
     void getPacket(Packet *packet, Packet *request);
     // A request that will get no reply (the connection dropped, or the server
     // kept asking for a resend); the packet is gone after the call.
     void requestFailed(Packet *request);
+
+    const QMap<QString, PendingSend> &pendingSends() const { return m_pending; }
+
+signals:
+    void sgnSetChat(int type, QString id);
+    void sgnGetCollectionListFinished();
+    void sgnDeleteCollectionSucceed(QString id);
+
+public slots:
+    // Forwards a file or folder card; comes with file forwarding.
+    void onForward(QByteArray data);
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // Id of the 5 s send check while it runs, else 0.
+    int m_sendTimerId = 0;
+
+public:
+    // Read directly by the text views, the input box and the emoticon grid.
+    EmoticonMap m_emoticonMap;
+
+protected:
+    // Messages on the wire awaiting acknowledgement, by message id.
+    QMap<QString, PendingSend> m_pending;
+
+private:
+    void fillEmoticonNames();
+    const LoginValues *loginValues() const;
+    QString ownUserId() const;
+
+    const LoginValues *m_login = nullptr;
 };
 
 #endif // CHATMANAGER_H

@@ -174,17 +174,12 @@ int BaseModel::row(BaseNode *node) const
     const DepNode *p = node->parent();
     if (!p)
         return 0;
-    switch (node->nodeType()) {
-    case BaseNode::Person:
-    case BaseNode::Group:
-        return qMax(0, p->indexOfPerson(node));
-    case BaseNode::Department: {
+    if (node->nodeType() == BaseNode::Department) {
         const int i = p->indexOfDepartment(static_cast<DepNode *>(node));
         return i < 0 ? 0 : i + p->personCount();
     }
-    default:
-        return 0;
-    }
+    // Every other kind of node (conversations too) is a leaf of the person list.
+    return qMax(0, p->indexOfPerson(node));
 }
 
 DepNode *BaseModel::parent(BaseNode *node) const

@@ -23,7 +23,10 @@ enum NodeDataRole {
     ShieldFlagRole = 268,            // change notifications only
     MemberCountRole = 269,           // change notifications only
     OnlineCountRole = 357,
-    PersonCountRole = 358
+    PersonCountRole = 358,
+    RecentTimeRole = 457,            // conversation list: newest message time
+    UnreadCountRole = 458,
+    AlwaysTopRole = 459
 };
 
 // The item model behind every directory list: a tree of nodes under one root

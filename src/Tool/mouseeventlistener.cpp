@@ -1,5 +1,6 @@
 #include "mouseeventlistener.h"
 
+#include "Platform/x11activitymonitor.h"
 #include "velapplication.h"
 
 #include <QCoreApplication>
@@ -42,14 +43,26 @@ MouseEventListener::~MouseEventListener()
 
 void MouseEventListener::startListen()
 {
-    if (m_localMonitor || !QCoreApplication::instance())
+    if (isListening() || !QCoreApplication::instance())
         return;
+    // The desktop-wide monitor sees this application's input too; both at
+    // once would count each event twice.
+    auto global = std::make_unique<X11ActivityMonitor>();
+    if (global->start()) {
+        QObject::connect(global.get(), &X11ActivityMonitor::activity, global.get(), [] {
+            if (VelApplication *app = VelApplication::instance())
+                app->updateMouseFlag();
+        });
+        m_globalMonitor = std::move(global);
+        return;
+    }
     m_localMonitor = std::make_unique<LocalMonitor>();
     QCoreApplication::instance()->installEventFilter(m_localMonitor.get());
 }
 
 void MouseEventListener::stopListen()
 {
+    m_globalMonitor.reset();
     if (!m_localMonitor)
         return;
     if (QCoreApplication::instance())

@@ -1,19 +1,22 @@
 #include "noticedialog.h"
 
+#include "Data/webapplicationservice.h"
 #include "Workstation/maindialog.h"
 #include "urlview.h"
 #include "velapplication.h"
 
 #include <QApplication>
 #include <QDateTime>
-#include <QDesktopWidget>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QScreen>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 NoticeDialog::NoticeDialog()
@@ -89,7 +92,8 @@ NoticeDialog::NoticeDialog()
     column->addLayout(bottom);
 
     setFixedSize(265, 150);
-    const QRect desktop = QApplication::desktop()->geometry();
+    // The whole virtual desktop, all screens together.
+    const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
     move(desktop.width() - 265, desktop.height() - 200);
 
     auto *close = new QToolButton(this);
@@ -155,10 +159,12 @@ void NoticeDialog::onclicked()
 QString NoticeDialog::fillNoticeUrl(QString url, const QString &siteId, const QString &token,
                                     const QString &userId, const QString &userName)
 {
-    url.replace(QLatin1String("[ssid]"), siteId);
-    url.replace(QLatin1String("[token]"), token);
-    url.replace(QLatin1String("[uid]"), userId);
-    url.replace(QLatin1String("[uname]"), userName);
+    // Values go in percent-encoded, so none can change the address itself.
+    auto encoded = [](const QString &value) { return QString::fromLatin1(QUrl::toPercentEncoding(value)); };
+    url.replace(QLatin1String("[ssid]"), encoded(siteId));
+    url.replace(QLatin1String("[token]"), encoded(token));
+    url.replace(QLatin1String("[uid]"), encoded(userId));
+    url.replace(QLatin1String("[uname]"), encoded(userName));
     return url;
 }
 
@@ -168,6 +174,7 @@ void NoticeDialog::onOpenNoticeUrlByToken()
     const LoginValues &login = app->loginValues();
     const QString url = fillNoticeUrl(m_noticeUrl, login.siteId, login.webToken, login.userId,
                                       login.displayName);
-    UrlView::openUrl(QUrl(url), tr("Notice"), app->mainDialog());
+    if (WebApplicationService::isWebUrl(QUrl(url)))
+        UrlView::openUrl(QUrl(url), tr("Notice"), app->mainDialog());
     disconnect(app, &VelApplication::getTokenFinished, this, &NoticeDialog::onOpenNoticeUrlByToken);
 }

@@ -3,33 +3,66 @@
 #include "Data/datamanager.h"
 #include "Data/persondata.h"
 
+#include <QApplication>
+#include <QDesktopWidget>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
+#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 
 onlineReminderDialog *onlineReminderDialog::m_dialog = nullptr;
 
 namespace {
-constexpr int VisibleMsecs = 5000;
+
+onlineReminderDialog::Scheduler &scheduler()
+{
+    static onlineReminderDialog::Scheduler s;
+    return s;
 }
 
-onlineReminderDialog::onlineReminderDialog()
-    : QBaseDialog(nullptr)
+QPalette textPalette(const QPalette &base, Qt::GlobalColor color)
 {
-    m_dialog = this;
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    setAttribute(Qt::WA_ShowWithoutActivating);
+    QPalette palette = base;
+    palette.setBrush(QPalette::All, QPalette::WindowText, QBrush(color, Qt::SolidPattern));
+    return palette;
+}
+
+} // namespace
+
+onlineReminderDialog::onlineReminderDialog(QWidget *parent)
+    : QBaseDialog(parent)
+{
+    setWindowTitle(tr("Online Reminder"));
+    setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
+
+    const QFont font = QApplication::font();
     m_pictureLabel = new QLabel(this);
+    m_pictureLabel->setAlignment(Qt::AlignLeft);
+    m_pictureLabel->setFixedSize(50, 50);
     m_nameLabel = new QLabel(this);
-    auto *text = new QLabel(tr("online"), this);
+    m_nameLabel->setAlignment(Qt::AlignLeft);
+    m_nameLabel->setFont(font);
+    auto *online = new QLabel(tr("online"));
+    online->setPalette(textPalette(online->palette(), Qt::darkGray));
+    online->setFont(font);
+
     auto *column = new QVBoxLayout;
+    column->addStretch();
     column->addWidget(m_nameLabel);
-    column->addWidget(text);
+    column->addSpacing(6);
+    column->addWidget(online);
+    column->addStretch();
     auto *layout = new QHBoxLayout(this);
     layout->addWidget(m_pictureLabel);
+    layout->addSpacing(10);
     layout->addLayout(column);
+
+    setFixedSize(230, 100);
+    const QRect desktop = QDesktopWidget().geometry();
+    move(desktop.width() - 270, desktop.height() - 161);
+    m_dialog = this;
 }
 
 onlineReminderDialog::~onlineReminderDialog()
@@ -38,11 +71,16 @@ onlineReminderDialog::~onlineReminderDialog()
         m_dialog = nullptr;
 }
 
+void onlineReminderDialog::setScheduler(Scheduler s)
+{
+    scheduler() = std::move(s);
+}
+
 void onlineReminderDialog::showOnlineReminder(const QString &userId)
 {
     if (!m_dialog)
-        new onlineReminderDialog;
-    m_dialog->showUser(userId);
+        new onlineReminderDialog(nullptr);
+    m_dialog->showWnd(userId);
 }
 
 void onlineReminderDialog::destroyOnlineReminder()
@@ -51,12 +89,26 @@ void onlineReminderDialog::destroyOnlineReminder()
     m_dialog = nullptr;
 }
 
-void onlineReminderDialog::showUser(const QString &userId)
+void onlineReminderDialog::showWnd(const QString &userId)
 {
     DataManager *manager = DataManager::instance();
     const PersonData *record = manager ? manager->findPersonData(userId) : nullptr;
-    m_nameLabel->setText(record ? record->name() : userId);
-    m_pictureLabel->setPixmap(record ? QPixmap::fromImage(record->image()) : QPixmap());
-    pupupShow();
-    QTimer::singleShot(VisibleMsecs, this, &QWidget::hide);
+    if (record) {
+        const QImage avatar = record->image();
+        const QImage picture = avatar.isNull() ? QImage(QStringLiteral(":/images/Main/vel.png")) : avatar;
+        m_pictureLabel->setPixmap(QPixmap::fromImage(
+            picture.scaled(50, 50, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+        m_nameLabel->setText(record->name());
+        m_nameLabel->setPalette(textPalette(m_nameLabel->palette(), Qt::blue));
+        // Each announcement hides the pop-up on its own; an earlier one that
+        // is still due wins.
+        if (scheduler())
+            scheduler()(VisibleMsecs, this, [dialog = QPointer<onlineReminderDialog>(this)] {
+                if (dialog)
+                    dialog->hide();
+            });
+        else
+            QTimer::singleShot(VisibleMsecs, this, &QWidget::hide);
+    }
+    show();
 }

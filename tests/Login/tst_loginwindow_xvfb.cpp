@@ -5,6 +5,7 @@
 #include "Login/logindialog.h"
 #include "Login/rotatewidget.h"
 #include "Tool/qbasemessagebox.h"
+#include "Workstation/maindialog.h"
 #include "support/apptestmain.h"
 #include "testserver.h"
 
@@ -48,6 +49,8 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void typedLoginReachesServer();
+    void pointerMovementEndsIdleness_data();
+    void pointerMovementEndsIdleness();
 
 private:
     TestServer m_server;
@@ -118,6 +121,39 @@ void TestLoginWindowX11::typedLoginReachesServer()
              QStringLiteral("demo"));
     // The global shortcuts registered on this display without complaint.
     QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join(QLatin1Char('\n'))));
+}
+
+void TestLoginWindowX11::pointerMovementEndsIdleness_data()
+{
+    QTest::addColumn<bool>("overOwnWindow");
+
+    QTest::newRow("over the desktop") << false;
+    QTest::newRow("over the main panel") << true;
+}
+
+void TestLoginWindowX11::pointerMovementEndsIdleness()
+{
+    QFETCH(bool, overOwnWindow);
+
+    VelApplication *app = VelApplication::instance();
+    QCOMPARE(app->loginState(), int(VelApplication::LoggedIn));
+    QWidget *panel = app->mainDialog();
+    QVERIFY(panel);
+    QPoint target(5, 5);
+    if (overOwnWindow) {
+        panel->showNormal();
+        QVERIFY(QTest::qWaitForWindowExposed(panel));
+        target = panel->mapToGlobal(panel->rect().center());
+    } else {
+        panel->hide();
+    }
+    QVERIFY(xdotool({"mousemove", QString::number(target.x() + 40), QString::number(target.y() + 40)}));
+    QTest::qWait(100);
+
+    app->setUserState(VelApplication::StateIdle);
+    QCOMPARE(app->userState(), int(VelApplication::StateIdle));
+    QVERIFY(xdotool({"mousemove", QString::number(target.x()), QString::number(target.y())}));
+    QTRY_COMPARE(app->userState(), int(VelApplication::StateOnline));
 }
 
 VEL_APP_XVFB_TEST_MAIN(TestLoginWindowX11)

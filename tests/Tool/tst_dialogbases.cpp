@@ -278,6 +278,8 @@ void TestDialogBases::noticeTexts()
     auto cleanup = qScopeGuard([notice] { delete notice; });
     QVERIFY(notice->testAttribute(Qt::WA_DeleteOnClose));
     QCOMPARE(notice->size(), QSize(265, 150));
+    const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
+    QCOMPARE(notice->pos(), QPoint(desktop.width() - 265, desktop.height() - 200));
 
     const QString longSubject = QString(80, QLatin1Char('W'));
     notice->setSubjectAndContent(longSubject, QDateTime(QDate(2024, 3, 5), QTime(9, 7)),

@@ -1,0 +1,19 @@
+#ifndef PENDINGSEND_H
+#define PENDINGSEND_H
+
+#include <QDateTime>
+#include <QString>
+
+// A one-to-one or group message on the wire that the server has not yet
+// acknowledged.
+struct PendingSend
+{
+    QDateTime sentAt;
+    QString peerName; // empty for a group message
+    QString body;
+    QString subject;
+    QString chatId; // the receiving user or the group
+    bool isGroup = false;
+};
+
+#endif // PENDINGSEND_H

@@ -1,0 +1,10 @@
+#include "chatgroupnode.h"
+
+ChatGroupNode::ChatGroupNode(int kind, QString msgId, QString lastText, QString groupName,
+                             QString groupId, QDateTime time, BaseModel *model)
+    : GroupNode(kind, groupName, groupId, model)
+    , BaseRecentNode(std::move(msgId), std::move(lastText), std::move(time))
+{
+}
+
+ChatGroupNode::~ChatGroupNode() = default;

@@ -1,0 +1,177 @@
+#include "recentmodel.h"
+
+#include "chatboardnode.h"
+#include "chatbulknode.h"
+#include "chatfriendnode.h"
+#include "chatgroupnode.h"
+#include "chatpersonnode.h"
+#include "depnode.h"
+#include "Tool/usericonprovider.h"
+#include "plugininfo.h"
+#include "velapplication.h"
+
+#include <QIcon>
+#include <QPixmap>
+#include <QSize>
+
+namespace {
+
+QIcon fixedPicture(const QString &path)
+{
+    return QIcon(QPixmap(path).scaled(40, 40, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+}
+
+// The application's picture once the application list has delivered it.
+QPixmap applicationPicture(const QString &key)
+{
+    const PluginInfo *entry = RecentModel::application(key);
+    return entry ? entry->icon : QPixmap();
+}
+
+} // namespace
+
+RecentModel::RecentModel(QObject *parent)
+    : BaseModel(new DepNode(QStringLiteral("root"), nullptr), parent)
+{
+}
+
+RecentModel::~RecentModel() = default;
+
+BaseRecentNode *RecentModel::recentNode(BaseNode *node)
+{
+    if (!node)
+        return nullptr;
+    switch (node->nodeType()) {
+    case BaseNode::Person:
+        return dynamic_cast<ChatPersonNode *>(node);
+    case BaseNode::Group:
+        return dynamic_cast<ChatGroupNode *>(node);
+    case BaseNode::Bulk:
+        return dynamic_cast<ChatBulkNode *>(node);
+    case BaseNode::Board:
+        return dynamic_cast<ChatBoardNode *>(node);
+    case BaseNode::Verify:
+        return dynamic_cast<ChatFriendNode *>(node);
+    default:
+        return nullptr;
+    }
+}
+
+const PluginInfo *RecentModel::application(const QString &key)
+{
+    Q_UNUSED(key)
+    return nullptr;
+}
+
+QString RecentModel::conversationId(BaseNode *node)
+{
+    if (!node)
+        return QString();
+    switch (node->nodeType()) {
+    case BaseNode::Person:
+        return static_cast<PersonNode *>(node)->id();
+    case BaseNode::Group:
+        return static_cast<GroupNode *>(node)->id();
+    case BaseNode::Bulk:
+        if (auto *bulk = dynamic_cast<ChatBulkNode *>(node))
+            return bulk->m_msgId;
+        return QString();
+    case BaseNode::Board:
+        if (auto *board = dynamic_cast<ChatBoardNode *>(node))
+            return board->m_appKey;
+        return QString();
+    case BaseNode::Verify:
+        if (auto *verify = dynamic_cast<ChatFriendNode *>(node))
+            return verify->m_verifyId;
+        return QString();
+    default:
+        return QString();
+    }
+}
+
+QVariant RecentModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() < 0 || index.column() < 0 || index.model() != this)
+        return QVariant();
+    BaseNode *node = static_cast<BaseNode *>(index.internalPointer());
+    if (!node || node->model() != this)
+        return QVariant();
+    const int type = node->nodeType();
+    BaseRecentNode *recent = recentNode(node);
+    if (type < BaseNode::Person || type > BaseNode::Verify || !recent)
+        return BaseModel::data(index, role);
+
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+    case Qt::StatusTipRole:
+        switch (type) {
+        case BaseNode::Person:
+            return static_cast<PersonNode *>(node)->name();
+        case BaseNode::Group:
+            return static_cast<GroupNode *>(node)->name();
+        case BaseNode::Bulk:
+            return static_cast<ChatBulkNode *>(recent)->m_name;
+        case BaseNode::Board:
+            return static_cast<ChatBoardNode *>(recent)->m_appName;
+        default:
+            return static_cast<ChatFriendNode *>(recent)->m_name;
+        }
+    case Qt::DecorationRole: {
+        UserIconProvider *icons = UserIconProvider::m_defaultIconProvider;
+        switch (type) {
+        case BaseNode::Person: {
+            const PersonNode *person = static_cast<PersonNode *>(node);
+            if (!icons)
+                return QVariant();
+            if (person->image().isNull())
+                return icons->defaultIcon(person->state(), UserIconProvider::Medium, 5);
+            return icons->icon(person->image(), person->state(), UserIconProvider::Medium);
+        }
+        case BaseNode::Group: {
+            const GroupNode *group = static_cast<GroupNode *>(node);
+            if (!group->image().isNull())
+                return QIcon(QPixmap::fromImage(group->image()));
+            if (!icons)
+                return QVariant();
+            return icons->defaultIcon(PersonData::Online, UserIconProvider::Medium,
+                                      group->getGroupType());
+        }
+        case BaseNode::Bulk:
+            return fixedPicture(QStringLiteral(":/images/Main/img_multi.png"));
+        case BaseNode::Board: {
+            const QPixmap picture =
+                applicationPicture(static_cast<ChatBoardNode *>(recent)->m_appKey);
+            if (!picture.isNull())
+                return QIcon(picture);
+            return fixedPicture(QStringLiteral(":/images/Main/plugin.png"));
+        }
+        default:
+            switch (static_cast<ChatFriendNode *>(recent)->m_kind) {
+            case 1:
+                return fixedPicture(QStringLiteral(":/images/Main/image_gverify.png"));
+            case 0:
+                return fixedPicture(QStringLiteral(":/images/Main/img_multi.png"));
+            default:
+                return QIcon(QPixmap::fromImage(QImage()));
+            }
+        }
+    }
+    case Qt::SizeHintRole:
+        return QSize(50, 60);
+    case NodeTypeRole:
+        return type;
+    case IdRole:
+        return conversationId(node);
+    case NoteRole:
+        return recent->m_lastText;
+    case RecentTimeRole:
+        return recent->m_time;
+    case UnreadCountRole:
+        return recent->m_unreadCount;
+    case AlwaysTopRole:
+        return recent->m_alwaysTop;
+    default:
+        return QVariant();
+    }
+}

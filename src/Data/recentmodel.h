@@ -1,0 +1,30 @@
+#ifndef RECENTMODEL_H
+#define RECENTMODEL_H
+
+#include "basemodel.h"
+
+class BaseRecentNode;
+struct PluginInfo;
+
+// The flat model of the conversation list: every conversation is a leaf of
+// one hidden root, in display order.
+class RecentModel : public BaseModel
+{
+    Q_OBJECT
+
+public:
+    explicit RecentModel(QObject *parent = nullptr);
+    ~RecentModel() override;
+
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+
+    // The conversation part of a node; null for any other node.
+    static BaseRecentNode *recentNode(BaseNode *node);
+    // The web application of a board conversation; null when the application
+    // list does not hold it.
+    static const PluginInfo *application(const QString &key);
+    // The conversation id the list and its table know the node by.
+    static QString conversationId(BaseNode *node);
+};
+
+#endif // RECENTMODEL_H

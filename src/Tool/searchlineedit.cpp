@@ -1,0 +1,72 @@
+#include "searchlineedit.h"
+
+#include "Workstation/basetoolbutton.h"
+
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
+#include <QStyle>
+#include <QStyleOptionFrame>
+
+SearchLineEdit::SearchLineEdit(QWidget *parent)
+    : QLineEdit(parent)
+{
+    setTextMargins(3, 0, 21, 0);
+
+    m_clearButton = new BaseToolButton(this);
+    m_clearButton->setAutoRaise(true);
+    m_clearButton->hide();
+    m_clearButton->setFocusPolicy(Qt::NoFocus);
+    m_clearButton->setCursor(Qt::ArrowCursor);
+    QIcon icon;
+    icon.addPixmap(QPixmap(QStringLiteral(":/images/Tool/delete.png")), QIcon::Normal, QIcon::Off);
+    icon.addPixmap(QPixmap(QStringLiteral(":/images/Tool/delete_hover.png")), QIcon::Active, QIcon::Off);
+    icon.addPixmap(QPixmap(QStringLiteral(":/images/Tool/delete_pressed.png")), QIcon::Selected, QIcon::Off);
+    m_clearButton->setIcon(icon);
+    connect(m_clearButton, &QToolButton::released, this, &SearchLineEdit::onClear);
+}
+
+void SearchLineEdit::onClear()
+{
+    if (!text().isEmpty())
+        clear();
+    clearFocus();
+}
+
+void SearchLineEdit::setButtonShow(bool show)
+{
+    m_clearButton->setVisible(show);
+}
+
+void SearchLineEdit::paintEvent(QPaintEvent *event)
+{
+    QLineEdit::paintEvent(event);
+    if (hasFocus() || !text().isEmpty())
+        return;
+
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    const QMargins margins = textMargins();
+    QRect r = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
+    r.adjust(margins.left(), margins.top(), -margins.right(), -margins.bottom());
+
+    QPainter painter(this);
+    const int side = qRound(16 * devicePixelRatioF());
+    const QPixmap magnifier = QPixmap(QStringLiteral(":/images/Tool/search.png"))
+                                  .scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    painter.drawPixmap(QRect(r.left(), (r.top() + r.bottom() + 1) / 2 - 8, 16, 16), magnifier);
+
+    r.setLeft(r.left() + 20);
+    QColor color = palette().color(QPalette::Text);
+    color.setAlpha(128);
+    painter.setPen(color);
+    painter.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, m_promptText);
+}
+
+void SearchLineEdit::resizeEvent(QResizeEvent *event)
+{
+    const QRect c = contentsRect();
+    const int left = c.right() - textMargins().right() - m_offset;
+    m_clearButton->setGeometry(left, (c.top() + c.bottom() + 1) / 2 - 10, 20, 20);
+    QLineEdit::resizeEvent(event);
+}

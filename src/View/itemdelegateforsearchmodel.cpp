@@ -1,0 +1,63 @@
+#include "itemdelegateforsearchmodel.h"
+
+#include "Data/basemodel.h"
+#include "Data/basenode.h"
+#include "Data/datamanager.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QPainter>
+#include <QStyle>
+
+ItemDelegateForSearchModel::ItemDelegateForSearchModel(QObject *parent)
+    : QStyledItemDelegate(parent)
+{
+}
+
+void ItemDelegateForSearchModel::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                                       const QModelIndex &index) const
+{
+    QString text = index.data(Qt::DisplayRole).toString();
+    const int type = index.data(NodeTypeRole).toInt();
+
+    QStyleOptionViewItem::ViewItemFeatures features;
+    if (type == BaseNode::Department && !index.parent().isValid()) {
+        painter->fillRect(option.rect, QColor(220, 220, 220));
+        features = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::Alternate;
+    } else {
+        if (option.state & QStyle::State_Selected)
+            painter->fillRect(option.rect, QColor(203, 237, 254));
+        if (type == BaseNode::Person) {
+            const DataManager *manager = DataManager::instance();
+            const QString department = manager ? manager->getOrgName(index.data(IdRole).toString()) : QString();
+            if (!department.isEmpty())
+                text += QStringLiteral("(%1)").arg(department);
+        }
+        features = QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::HasDisplay
+            | QStyleOptionViewItem::Alternate;
+    }
+
+    const QIcon icon = qvariant_cast<QIcon>(index.data(Qt::DecorationRole));
+    QStyleOptionViewItem item(option);
+    item.icon = icon;
+    item.features = features;
+    const QWidget *widget = option.widget;
+    QStyle *style = widget ? widget->style() : QApplication::style();
+    const QRect decoration = style->subElementRect(QStyle::SE_ItemViewItemDecoration, &item, widget);
+    QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget);
+    if (!icon.isNull()) {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : qApp->devicePixelRatio();
+        const QSize size(qRound(option.decorationSize.width() * ratio),
+                         qRound(option.decorationSize.height() * ratio));
+        painter->drawPixmap(decoration, icon.pixmap(size, QIcon::Normal, QIcon::Off));
+    }
+
+    textRect.setLeft(textRect.left() + 3);
+    const QPalette::ColorGroup group = !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
+        : (option.state & QStyle::State_Active)                                 ? QPalette::Active
+                                                                                : QPalette::Inactive;
+    painter->save();
+    painter->setPen(option.palette.color(group, QPalette::Text));
+    painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    painter->restore();
+}

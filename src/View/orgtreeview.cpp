@@ -1,0 +1,19 @@
+#include "orgtreeview.h"
+
+#include <QGuiApplication>
+#include <QMouseEvent>
+
+OrgTreeView::OrgTreeView(QWidget *parent)
+    : QTreeView(parent)
+{
+}
+
+void OrgTreeView::mousePressEvent(QMouseEvent *event)
+{
+    const QModelIndex index = indexAt(event->pos());
+    // With a modifier held the press extends the selection; that is no click.
+    if (index.isValid() && QGuiApplication::keyboardModifiers() == Qt::NoModifier
+        && event->button() == Qt::LeftButton)
+        emit click(index);
+    QTreeView::mousePressEvent(event);
+}

@@ -1,0 +1,124 @@
+#include "recentcontactdelegate.h"
+
+#include "Data/basemodel.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygon>
+
+RecentContactDelegate::RecentContactDelegate(QObject *parent)
+    : QStyledItemDelegate(parent)
+{
+}
+
+QString RecentContactDelegate::timeText(const QDateTime &time, const QDateTime &now)
+{
+    if (!time.isValid())
+        return QString();
+    if (time.date() == now.date())
+        return time.toString(QStringLiteral("hh:mm"));
+    if (time.daysTo(now) == 1)
+        return tr("Yesterday");
+    if (time.date().year() == now.date().year())
+        return time.toString(QStringLiteral("MM-dd"));
+    return time.toString(QStringLiteral("yy-MM-dd"));
+}
+
+void RecentContactDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                                  const QModelIndex &index) const
+{
+    const QWidget *widget = option.widget;
+    QStyle *style = widget ? widget->style() : QApplication::style();
+    painter->save();
+
+    // Background.
+    if (index.data(AlwaysTopRole).toBool()) {
+        int grey = 245;
+        if (option.state & QStyle::State_Selected)
+            grey = 214;
+        else if (option.state & QStyle::State_MouseOver)
+            grey = 225;
+        painter->fillRect(option.rect, QColor(grey, grey, grey));
+        const QPoint corner = option.rect.topLeft();
+        QPolygon mark;
+        mark << corner << corner + QPoint(0, 8) << corner + QPoint(8, 0);
+        painter->drawConvexPolygon(mark);
+        QPainterPath path;
+        path.addPolygon(mark);
+        painter->fillPath(path, QColor(0, 174, 255));
+    } else {
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &option, painter, widget);
+    }
+
+    // Avatar.
+    QStyleOptionViewItem decorated(option);
+    decorated.icon = qvariant_cast<QIcon>(index.data(Qt::DecorationRole));
+    decorated.features = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration
+        | QStyleOptionViewItem::Alternate;
+    const QRect d = style->subElementRect(QStyle::SE_ItemViewItemDecoration, &decorated, nullptr);
+    const qreal ratio = qApp->devicePixelRatio();
+    const QSize pixels(qRound(option.decorationSize.width() * ratio),
+                       qRound(option.decorationSize.height() * ratio));
+    const QPixmap avatar = decorated.icon.pixmap(pixels, QIcon::Normal, QIcon::Off);
+    painter->drawPixmap(QRect(d.x() + 5, d.y(), d.width(), d.height()), avatar, avatar.rect());
+
+    QPalette::ColorGroup group = QPalette::Active;
+    if (!(option.state & QStyle::State_Enabled))
+        group = QPalette::Disabled;
+    else if (!(option.state & QStyle::State_Active))
+        group = QPalette::Inactive;
+    QColor color = option.palette.color(group, QPalette::Text);
+
+    const int half = d.height() / 2;
+    const int left = d.right() + 15;
+    const int w = widget ? widget->width() : option.rect.width();
+    const QFontMetrics metrics = painter->fontMetrics();
+
+    // Time of the newest message, when the list is wide enough for it.
+    int tw = 0;
+    if (w >= 201) {
+        const QString time = timeText(index.data(RecentTimeRole).toDateTime(), QDateTime::currentDateTime());
+        tw = metrics.horizontalAdvance(time);
+        color.setAlpha(100);
+        painter->setPen(color);
+        painter->drawText(QRect(w - 15 - tw, d.y(), tw, half), Qt::AlignRight | Qt::AlignVCenter, time);
+    }
+
+    // Name, ending where the time begins.
+    color.setAlpha(255);
+    painter->setPen(color);
+    const int nameWidth = w - d.right() - 30 - tw;
+    painter->drawText(QRect(left, d.y(), nameWidth, half), Qt::AlignLeft | Qt::AlignVCenter,
+                      metrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, nameWidth));
+
+    painter->setRenderHint(QPainter::Antialiasing);
+
+    // Last text, and the unread badge at its end.
+    QString last = index.data(NoteRole).toString();
+    last.replace(QChar(0x2028), QLatin1Char(' '));
+    const int textFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
+    const int unread = index.data(UnreadCountRole).toInt();
+    int textWidth = w - d.right() - 15;
+    if (unread >= 1) {
+        const QString badge = QString::number(qMin(unread, 999));
+        const int bw = metrics.horizontalAdvance(badge);
+        const int bh = metrics.height();
+        const QRect b(w - 22 - bw, d.y() + (3 * d.height()) / 4 - (bh + 2) / 2, bw + 12, bh + 2);
+        painter->setPen(QColor(243, 106, 9, 150));
+        painter->setBrush(QColor(243, 106, 9));
+        const int radius = (bh + 2) / 2;
+        painter->drawRoundedRect(QRect(b.left() + 2, b.top() + 2, bw + 8, bh - 2), radius, radius,
+                                 Qt::AbsoluteSize);
+        painter->setPen(QColor(255, 255, 255));
+        painter->drawText(b, Qt::AlignHCenter | Qt::AlignVCenter, badge);
+        textWidth = b.left() - d.right() - 15;
+    }
+    color.setAlpha(150);
+    painter->setPen(color);
+    painter->drawText(QRect(left, d.y() + half, textWidth, half), textFlags,
+                      metrics.elidedText(last, Qt::ElideRight, textWidth));
+
+    painter->restore();
+}

@@ -1,0 +1,22 @@
+#ifndef SEARCHMODEL_H
+#define SEARCHMODEL_H
+
+#include "Data/basemodel.h"
+
+// The result list of a directory search: category headings with the found
+// colleagues, departments and groups below them.
+class searchModel : public BaseModel
+{
+    Q_OBJECT
+
+public:
+    explicit searchModel(QObject *parent = nullptr);
+
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+
+    // Row heights; owners may change them.
+    int m_categoryHeight = 30;
+    int m_itemHeight = 24;
+};
+
+#endif // SEARCHMODEL_H

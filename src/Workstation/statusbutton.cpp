@@ -1,0 +1,101 @@
+#include "statusbutton.h"
+
+#include "Network/commonsocket.h"
+#include "velapplication.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QIcon>
+
+namespace {
+
+StatusButton::MenuChooser &menuChooser()
+{
+    static StatusButton::MenuChooser chooser;
+    return chooser;
+}
+
+} // namespace
+
+StatusButton::StatusButton(QWidget *parent)
+    : QToolButton(parent)
+{
+    setStyleSheet(QStringLiteral("QToolButton{border:0px solid #9ACBF0;border-radius:5px;padding:0px}"
+                                 "QToolButton::hover{border-color:#EFEFEF}"));
+
+    m_onlineAction = addEntry(tr("Online"), QIcon(QStringLiteral(":/images/Main/state_normal.png")),
+                              VelApplication::StateOnline);
+    m_busyAction = addEntry(tr("Busy"), QIcon(QStringLiteral(":/images/Main/state_busy.png")),
+                            VelApplication::StateBusy);
+    m_awayAction = addEntry(tr("Away"), QIcon(QStringLiteral(":/images/Main/state_leave.png")),
+                            VelApplication::StateAway);
+    m_disturbAction = addEntry(tr("Do not disturb"), QIcon(QStringLiteral(":/images/Main/state_quite.png")),
+                               VelApplication::StateDoNotDisturb);
+    const QPixmap offline = QIcon(QStringLiteral(":/images/Main/state_off.png"))
+                                .pixmap(QSize(30, 30), QIcon::Disabled, QIcon::Off);
+    m_offlineAction = addEntry(tr("Offline"), QIcon(offline), VelApplication::StateOffline);
+
+    m_statusMenu.setStyleSheet(QStringLiteral("QMenu{background-color:rgb(255,255,255);}"
+                                              "QMenu::item{width: 60px;height: 21px;}"
+                                              "QMenu::item:selected{background-color:#00aeff;}"));
+    setIcon(QIcon(QStringLiteral(":/images/Main/state_normal.png")));
+    connect(this, &QToolButton::clicked, this, &StatusButton::clicked);
+}
+
+StatusButton::~StatusButton() = default;
+
+void StatusButton::setMenuChooser(MenuChooser chooser)
+{
+    menuChooser() = std::move(chooser);
+}
+
+QAction *StatusButton::addEntry(const QString &text, const QIcon &icon, int state)
+{
+    QAction *action = m_statusMenu.addAction(icon, text);
+    action->setData(state);
+    return action;
+}
+
+void StatusButton::setStatus(int state)
+{
+    QAction *entry = nullptr;
+    switch (state) {
+    case VelApplication::StateOffline:
+        entry = m_offlineAction;
+        break;
+    case VelApplication::StateOnline:
+        entry = m_onlineAction;
+        break;
+    case VelApplication::StateAway:
+    case VelApplication::StateIdle:
+        entry = m_awayAction;
+        break;
+    case VelApplication::StateBusy:
+        entry = m_busyAction;
+        break;
+    case VelApplication::StateDoNotDisturb:
+        entry = m_disturbAction;
+        break;
+    default:
+        return;
+    }
+    setIcon(entry->icon());
+}
+
+void StatusButton::clicked()
+{
+    QAction *chosen = menuChooser() ? menuChooser()(&m_statusMenu) : m_statusMenu.exec(QCursor::pos());
+    if (!chosen)
+        return;
+    const int state = chosen->data().toInt();
+    VelApplication *app = VelApplication::instance();
+    if (!app)
+        return;
+    if (app->socket()->state() == QAbstractSocket::ConnectedState) {
+        setIcon(chosen->icon());
+        app->socket()->addCmdChgChangeStatus(state);
+    } else {
+        // The icon follows the presence the relogin restores.
+        app->reLogin(state);
+    }
+}

@@ -8,6 +8,8 @@
 
 int main(int argc, char *argv[])
 {
+    // The web page windows need shared GL contexts, set before the application.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     VelApplication app(argc, argv);
 
     // Installed even when a file fails to load: it then translates nothing.

@@ -3,6 +3,7 @@
 #include "Chat/chatmanager.h"
 #include "Data/appsettings.h"
 #include "Data/datamanager.h"
+#include "Data/organizationmanager.h"
 #include "Data/persondata.h"
 #include "Data/personnode.h"
 #include "Data/webapplicationservice.h"
@@ -11,6 +12,8 @@
 #include "Network/commonsocket.h"
 #include "Network/packet.h"
 #include "Tool/Grab/snipmanager.h"
+#include "Tool/HotKey/hotkeytext.h"
+#include "Tool/HotKey/qxtglobalshortcut.h"
 #include "Tool/aboutdialog.h"
 #include "Tool/addcontactdialog.h"
 #include "Tool/mouseeventlistener.h"
@@ -31,6 +34,7 @@
 #include <QNetworkConfigurationManager>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTimer>
 #include <QTimerEvent>
 #include <QTranslator>
 #include <QUuid>
@@ -301,22 +305,42 @@ void VelApplication::onGrabScreen()
 
 void VelApplication::initShortCut()
 {
-    // The system-wide shortcuts come with the global shortcut support.
+    if (m_showMainShortcut)
+        return;
+    m_showMainShortcut = std::make_unique<QxtGlobalShortcut>();
+    m_screenShotShortcut = std::make_unique<QxtGlobalShortcut>();
+    connect(m_showMainShortcut.get(), &QxtGlobalShortcut::activated, this,
+            &VelApplication::showMainDialog);
+    connect(m_screenShotShortcut.get(), &QxtGlobalShortcut::activated, this,
+            &VelApplication::onGrabScreen);
+    // Connected before registering, so that a refusal now is reported too.
+    connect(m_showMainShortcut.get(), &QxtGlobalShortcut::registerFailed, this,
+            &VelApplication::onRegisterFail);
+    connect(m_screenShotShortcut.get(), &QxtGlobalShortcut::registerFailed, this,
+            &VelApplication::onRegisterFail);
+    m_showMainShortcut->setShortcut(HotKeyText::toKeySequence(m_settings->m_hotKeyShowMainWnd));
+    m_screenShotShortcut->setShortcut(HotKeyText::toKeySequence(m_settings->m_hotKeyScreenShot));
 }
 
 void VelApplication::onRegisterFail(QString text)
 {
-    QBaseMessageBox box(m_mainDialog, QBaseMessageBox::TipBox);
-    box.setTypeAndText(tr("failed to register %1 !").arg(text), QBaseMessageBox::error);
-    box.exec();
+    // The refusal comes in the middle of the login reply, which must not wait
+    // for a click: the box opens from the event loop afterwards.
+    QTimer::singleShot(0, this, [this, text] {
+        QBaseMessageBox box(m_mainDialog, QBaseMessageBox::TipBox);
+        box.setTypeAndText(tr("failed to register %1 !").arg(text), QBaseMessageBox::error);
+        box.exec();
+    });
 }
 
 void VelApplication::onHotkeyChanged(QString viewMsg, QString showMainWnd, QString screenShot)
 {
-    // Nothing to re-register until the shortcuts exist.
+    // The view-message key has no global shortcut.
     Q_UNUSED(viewMsg)
-    Q_UNUSED(showMainWnd)
-    Q_UNUSED(screenShot)
+    if (!m_showMainShortcut)
+        return;
+    m_showMainShortcut->setShortcut(HotKeyText::toKeySequence(showMainWnd));
+    m_screenShotShortcut->setShortcut(HotKeyText::toKeySequence(screenShot));
 }
 
 // --- network reactions -----------------------------------------------------
@@ -878,8 +902,12 @@ void VelApplication::onRequestFailed(Packet *request)
 
 void VelApplication::handle0x032FPacket(Packet *packet)
 {
-    if (!packet->body().isEmpty())
+    if (!packet->body().isEmpty()) {
         m_dataManager->getPacket(packet, nullptr);
+        // A document that was not applied is asked for again with the old id.
+        if (!m_dataManager->organizationManager()->lastDocumentApplied())
+            return;
+    }
     if (packet->parameterAt(0) == ResendCode) {
         m_socket->addGetOrgUserInfo(m_settings->m_userSyncId);
         m_socket->addGetUserListPacket();

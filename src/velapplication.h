@@ -28,6 +28,7 @@ class QMenu;
 class QNetworkAccessManager;
 class QNetworkConfigurationManager;
 class QTimerEvent;
+class QxtGlobalShortcut;
 class WebApplicationService;
 
 // The bearer classes are deprecated in Qt 5.15 but remain the only portable
@@ -207,6 +208,8 @@ private:
     ChatManager *m_chatManager = nullptr;
     AppSettings *m_settings = nullptr;
     std::unique_ptr<MouseEventListener> m_mouseListener;
+    std::unique_ptr<QxtGlobalShortcut> m_showMainShortcut;
+    std::unique_ptr<QxtGlobalShortcut> m_screenShotShortcut;
     MainDialog *m_mainDialog = nullptr;
     QImage m_logo;
 

@@ -165,6 +165,9 @@ void TestVelApplication::goOffline()
 void TestVelApplication::initTestCase()
 {
     QBaseMessageBox::setAnswerHandler([this](QBaseMessageBox *box) {
+        // Offscreen there are no global shortcuts: the first login reports them.
+        if (box->text().startsWith(QLatin1String("failed to register")))
+            return int(QDialog::Accepted);
         m_boxes.append({box->text(), box->messageType()});
         return int(QDialog::Accepted);
     });

@@ -27,17 +27,17 @@
 <context>
     <name>NoticeDialog</name>
     <message>
-        <location filename="../src/Tool/noticedialog.cpp" line="25"/>
+        <location filename="../src/Tool/noticedialog.cpp" line="28"/>
         <source>NoticeMsg</source>
         <translation>公告消息</translation>
     </message>
     <message>
-        <location filename="../src/Tool/noticedialog.cpp" line="57"/>
+        <location filename="../src/Tool/noticedialog.cpp" line="60"/>
         <source>ViewDetials</source>
         <translation>查看详情</translation>
     </message>
     <message>
-        <location filename="../src/Tool/noticedialog.cpp" line="171"/>
+        <location filename="../src/Tool/noticedialog.cpp" line="178"/>
         <source>Notice</source>
         <translation>公告</translation>
     </message>

@@ -1,89 +1,223 @@
 #include "contactsmanager.h"
 
+#include "contactsdep.h"
+#include "contactsmodel.h"
 #include "datamanager.h"
 #include "persondata.h"
+#include "personnode.h"
+
+#include <QDomDocument>
 
 ContactsManager::ContactsManager(QObject *parent)
     : QObject(parent)
 {
+    m_model = new ContactsModel(this);
+    m_root = m_model->rootCategory();
 }
 
-ContactsManager::~ContactsManager() = default;
-
-void ContactsManager::populate(const QByteArray &document)
+ContactsManager::~ContactsManager()
 {
-    // The folders of the contact-list document come with the contacts tab.
-    Q_UNUSED(document)
+    m_users.clear();
+    m_categories.clear();
+    m_defaultCategory = nullptr;
+    delete m_model;
+    m_model = nullptr;
+    m_root = nullptr;
 }
 
-void ContactsManager::announce(const QString &userId, bool added)
+QString ContactsManager::folderName(const QString &id) const
 {
-    DataManager *manager = DataManager::instance();
-    if (PersonData *record = manager ? manager->findPersonData(userId) : nullptr)
-        emit record->contactChange(added);
+    const ContactsDep *category = m_categories.value(id, nullptr);
+    return category ? category->name() : QString();
 }
 
-void ContactsManager::addUser(const QString &folderId, const QString &userId, const QString &extra)
+QStringList ContactsManager::members(const QString &id) const
 {
-    Q_UNUSED(extra)
-    if (!m_folders.contains(folderId)) {
-        if (!folderId.isEmpty())
-            return;
-        m_folders.insert(QString(), Folder{tr("Default Group"), {}});
+    QStringList ids;
+    if (const ContactsDep *category = m_categories.value(id, nullptr)) {
+        for (const BaseNode *node : category->persons())
+            ids.append(static_cast<const PersonNode *>(node)->id());
     }
-    QStringList &members = m_folders[folderId].members;
-    if (!members.contains(userId))
-        members.append(userId);
-    announce(userId, true);
+    return ids;
 }
 
-void ContactsManager::removeUser(const QString &folderId, const QString &userId)
+void ContactsManager::createDefaultCategory(bool announce)
 {
-    const auto it = m_folders.find(folderId);
-    if (it == m_folders.end() || !it->members.removeOne(userId))
+    auto *category = new ContactsDep(tr("Default Group"), QString(), m_model);
+    if (announce)
+        m_model->insertDepartment(category, 0);
+    else
+        m_root->insertDepartment(category, 0);
+    m_categories.insert(QString(), category);
+    m_defaultCategory = category;
+}
+
+void ContactsManager::populate(const QByteArray &body)
+{
+    QDomDocument document;
+    document.setContent(body);
+    const QDomElement list = document.firstChildElement(QStringLiteral("l"));
+
+    m_model->velBeginResetModel();
+    m_users.clear();
+    m_categories.clear();
+    m_defaultCategory = nullptr;
+    m_root->clear();
+
+    QStringList watchList;
+    for (QDomElement child = list.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+        if (child.tagName() == QLatin1String("g")) {
+            createFriendGroupItem(child.attribute(QStringLiteral("s2")), child.attribute(QStringLiteral("s1")));
+        } else if (child.tagName() == QLatin1String("u")) {
+            addUserItem(child.attribute(QStringLiteral("s3")), child.attribute(QStringLiteral("s1")),
+                        child.attribute(QStringLiteral("s2")), watchList);
+        }
+    }
+    if (!m_defaultCategory)
+        createDefaultCategory(false);
+    m_model->velEndResetModel();
+
+    if (!watchList.isEmpty()) {
+        if (DataManager *manager = DataManager::instance())
+            manager->addOnlineCheck(watchList);
+    }
+}
+
+void ContactsManager::createFriendGroupItem(const QString &name, const QString &id)
+{
+    auto *category = new ContactsDep(name, id, m_model);
+    m_root->addDepartment(category);
+    m_categories.insert(id, category);
+}
+
+void ContactsManager::addUserItem(const QString &categoryId, const QString &userId, const QString &unused,
+                                  QStringList &watchList)
+{
+    Q_UNUSED(unused)
+    if (categoryId.isEmpty() && !m_defaultCategory)
+        createDefaultCategory(false);
+    ContactsDep *category = m_categories.value(categoryId, nullptr);
+    if (!category)
         return;
-    announce(userId, false);
+    auto *node = new PersonNode(userId, m_model);
+    category->addPerson(node);
+    PersonData *record = node->personData();
+    if (!record->isOnlineQueued()) {
+        watchList.append(userId);
+        record->setOnlineQueued(true);
+    }
+    m_users.insert(userId, node);
+}
+
+void ContactsManager::createGroup(const QString &name, const QString &id)
+{
+    auto *category = new ContactsDep(name, id, m_model);
+    m_model->addDepartment(category);
+    m_categories.insert(id, category);
+    emit sgnGroupAdded(name, id);
+}
+
+void ContactsManager::renameGroup(const QString &name, const QString &id)
+{
+    ContactsDep *category = m_categories.value(id, nullptr);
+    if (!category)
+        return;
+    category->setName(name);
+    m_model->updateData(category, {Qt::DecorationRole});
+    emit sgnRenameGroup(name, id);
+}
+
+void ContactsManager::removeGroup(const QString &id)
+{
+    ContactsDep *category = m_categories.value(id, nullptr);
+    if (!category || m_root->indexOfDepartment(category) < 0)
+        return;
+    if (!id.isEmpty()) {
+        const QVector<BaseNode *> contacts = category->persons();
+        for (BaseNode *node : contacts)
+            addUser(QString(), static_cast<PersonNode *>(node)->id());
+    }
+    // The contacts still in it go with it; the user map must not keep them.
+    for (BaseNode *node : category->persons())
+        forgetNode(static_cast<PersonNode *>(node), category);
+    // Making the default category may have moved the row.
+    m_model->removeDepartment(m_root->indexOfDepartment(category));
+    m_categories.remove(id);
+    if (category == m_defaultCategory)
+        m_defaultCategory = nullptr;
+    emit sgnGroupDelete(id);
+}
+
+void ContactsManager::addUser(const QString &categoryId, const QString &userId, const QString &unused)
+{
+    Q_UNUSED(unused)
+    if (categoryId.isEmpty() && !m_defaultCategory)
+        createDefaultCategory(true);
+    ContactsDep *category = m_categories.value(categoryId, nullptr);
+    if (!category)
+        return;
+    auto *node = new PersonNode(userId, m_model);
+    PersonData *record = node->personData();
+    record->setOnlineQueued(true);
+    emit record->contactChange(true);
+    m_model->addPerson(node, category);
+    m_users.insert(userId, node);
+}
+
+void ContactsManager::removeUser(const QString &categoryId, const QString &userId)
+{
+    ContactsDep *category = m_categories.value(categoryId, nullptr);
+    if (!category)
+        return;
+    for (int i = 0; i < category->personCount(); ++i) {
+        auto *node = static_cast<PersonNode *>(category->persons().at(i));
+        if (node->id() != userId)
+            continue;
+        emit node->personData()->contactChange(false);
+        forgetNode(node);
+        m_model->removePerson(i, category);
+        return;
+    }
 }
 
 void ContactsManager::removeUser(const QString &userId)
 {
-    for (auto it = m_folders.begin(); it != m_folders.end(); ++it) {
-        if (it->members.removeOne(userId)) {
-            announce(userId, false);
-            return;
+    PersonNode *node = m_users.value(userId, nullptr);
+    DepNode *category = node ? node->parent() : nullptr;
+    if (!category)
+        return;
+    const int row = category->indexOfPerson(node);
+    if (row < 0)
+        return;
+    emit node->personData()->contactChange(false);
+    forgetNode(node);
+    m_model->removePerson(row, category);
+}
+
+void ContactsManager::forgetNode(PersonNode *node, const DepNode *dying)
+{
+    const auto it = m_users.find(node->id());
+    if (it == m_users.end() || it.value() != node)
+        return;
+    // The newest other node of the user: last category first, last row first.
+    const QVector<DepNode *> &categories = m_root->departments();
+    for (int c = categories.size() - 1; c >= 0; --c) {
+        if (categories.at(c) == dying)
+            continue;
+        const QVector<BaseNode *> &contacts = categories.at(c)->persons();
+        for (int r = contacts.size() - 1; r >= 0; --r) {
+            auto *other = static_cast<PersonNode *>(contacts.at(r));
+            if (other != node && other->id() == node->id()) {
+                it.value() = other;
+                return;
+            }
         }
     }
+    m_users.erase(it);
 }
 
-void ContactsManager::createGroup(const QString &name, const QString &folderId)
+int ContactsManager::getContactDepPersonNum(const QString &id) const
 {
-    m_folders.insert(folderId, Folder{name, {}});
-    emit sgnGroupAdded(name, folderId);
-}
-
-void ContactsManager::renameGroup(const QString &name, const QString &folderId)
-{
-    const auto it = m_folders.find(folderId);
-    if (it == m_folders.end())
-        return;
-    it->name = name;
-    emit sgnRenameGroup(name, folderId);
-}
-
-void ContactsManager::removeGroup(const QString &folderId)
-{
-    const auto it = m_folders.find(folderId);
-    if (it == m_folders.end())
-        return;
-    const QStringList members = it->members;
-    m_folders.erase(it);
-    if (!folderId.isEmpty()) {
-        if (!m_folders.contains(QString()))
-            m_folders.insert(QString(), Folder{tr("Default Group"), {}});
-        for (const QString &userId : members) {
-            if (!m_folders[QString()].members.contains(userId))
-                m_folders[QString()].members.append(userId);
-        }
-    }
-    emit sgnGroupDelete(folderId);
+    const ContactsDep *category = m_categories.value(id, nullptr);
+    return category ? category->personCount() : 0;
 }

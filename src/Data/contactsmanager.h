@@ -7,7 +7,14 @@
 #include <QString>
 #include <QStringList>
 
-// The personal contact folders and their members.
+class ContactsDep;
+class ContactsModel;
+class DepNode;
+class PersonNode;
+
+// The user's personal contacts, filed in categories as the server lists
+// them, with the model the contacts tab and the member pickers show. It only
+// applies the server's replies and pushes; it sends nothing.
 class ContactsManager : public QObject
 {
     Q_OBJECT
@@ -16,38 +23,54 @@ public:
     explicit ContactsManager(QObject *parent = nullptr);
     ~ContactsManager() override;
 
-    // Rebuilds the folders from the contact-list document.
-    void populate(const QByteArray &document);
-    // Nothing for an unknown folder; the empty id names the default folder,
-    // which is made on first use.
-    void addUser(const QString &folderId, const QString &userId, const QString &extra);
-    void removeUser(const QString &folderId, const QString &userId);
-    // From whichever folder holds the user.
-    void removeUser(const QString &userId);
-    void createGroup(const QString &name, const QString &folderId);
-    void renameGroup(const QString &name, const QString &folderId);
-    // The members move to the default folder.
-    void removeGroup(const QString &folderId);
+    ContactsModel *model() const { return m_model; }
+    ContactsDep *root() const { return m_root; }
+    // Null while there is none.
+    ContactsDep *defaultCategory() const { return m_defaultCategory; }
+    const QMap<QString, ContactsDep *> &categoryMap() const { return m_categories; }
+    // Each user's node added last.
+    const QMap<QString, PersonNode *> &userMap() const { return m_users; }
 
-    bool hasFolder(const QString &folderId) const { return m_folders.contains(folderId); }
-    QString folderName(const QString &folderId) const { return m_folders.value(folderId).name; }
-    QStringList members(const QString &folderId) const { return m_folders.value(folderId).members; }
+    // Rebuilds the whole tree from a contacts list document.
+    void populate(const QByteArray &body);
+    void createFriendGroupItem(const QString &name, const QString &id);
+    void addUserItem(const QString &categoryId, const QString &userId, const QString &unused,
+                     QStringList &watchList);
+
+    void createGroup(const QString &name, const QString &id);
+    void renameGroup(const QString &name, const QString &id);
+    // The contacts of any other than the default category move to the
+    // default category first.
+    void removeGroup(const QString &id);
+    // The empty id names the default category, which is made on first use.
+    void addUser(const QString &categoryId, const QString &userId, const QString &unused = QString());
+    void removeUser(const QString &categoryId, const QString &userId);
+    // From wherever the user map places the user.
+    void removeUser(const QString &userId);
+    int getContactDepPersonNum(const QString &id) const;
+
+    bool hasFolder(const QString &id) const { return m_categories.contains(id); }
+    QString folderName(const QString &id) const;
+    // The user ids of a category in row order.
+    QStringList members(const QString &id) const;
 
 signals:
-    void sgnGroupAdded(const QString &name, const QString &folderId);
-    void sgnRenameGroup(const QString &name, const QString &folderId);
-    void sgnGroupDelete(const QString &folderId);
+    void sgnGroupAdded(QString name, QString id);
+    void sgnRenameGroup(QString name, QString id);
+    void sgnGroupDelete(QString id);
 
 private:
-    struct Folder
-    {
-        QString name;
-        QStringList members;
-    };
+    // Makes the default category at the first position.
+    void createDefaultCategory(bool announce);
+    // Keeps the user map off a node about to be deleted: it moves to the
+    // user's newest other node outside the dying category, or the entry goes.
+    void forgetNode(PersonNode *node, const DepNode *dying = nullptr);
 
-    void announce(const QString &userId, bool added);
-
-    QMap<QString, Folder> m_folders;
+    ContactsDep *m_root = nullptr;
+    ContactsDep *m_defaultCategory = nullptr;
+    QMap<QString, ContactsDep *> m_categories;
+    QMap<QString, PersonNode *> m_users;
+    ContactsModel *m_model = nullptr;
 };
 
 #endif // CONTACTSMANAGER_H

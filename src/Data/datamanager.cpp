@@ -588,6 +588,12 @@ void DataManager::getPacket(Packet *packet, Packet *request)
     switch (packet->command()) {
     case 8:
         resetOwnNode(packet->parameterAt(0), m_loginValues ? m_loginValues->displayName : QString());
+        // The organisation of the last run shows before the server answers.
+        m_organizationManager->loadSQL();
+        // So does the conversation list; group conversations take their
+        // stored groups until the group list comes.
+        m_groupManager->openDataBase();
+        m_recentManager->readSettings();
         break;
     case 205:
         handleGetUserInfoPacket(packet, request);
@@ -674,12 +680,16 @@ void DataManager::getPacket(Packet *packet, Packet *request)
     case 807:
         handleUserModify(packet);
         break;
-    case 815:
+    case 815: {
+        bool applied = true;
         if (!packet->body().isEmpty())
-            m_organizationManager->populate(packet->body(), packet->parameterAt(0).toInt());
-        if (!packet->parameterAt(1).isEmpty() && m_settings)
+            applied = m_organizationManager->populate(packet->body(), packet->parameterAt(0).toInt());
+        // The sync id names what the tables hold: a document that was not
+        // applied must be asked for again.
+        if (applied && !packet->parameterAt(1).isEmpty() && m_settings)
             m_settings->setOrgSyncID(packet->parameterAt(1));
         break;
+    }
     case 816:
         handle0x0330Packet(packet);
         break;

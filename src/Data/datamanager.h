@@ -1,6 +1,7 @@
 #ifndef DATAMANAGER_H
 #define DATAMANAGER_H
 
+#include <QImage>
 #include <QMap>
 #include <QObject>
 #include <QPointer>
@@ -42,8 +43,11 @@ public:
 
     // What the application object hands over; none is owned.
     void setAppSettings(AppSettings *settings);
+    AppSettings *appSettings() const { return m_settings; }
     void setLoginValues(const LoginValues *values);
     void setSocket(CommonSocket *socket);
+    CommonSocket *socket() const { return m_socket; }
+    const LoginValues *loginValues() const { return m_loginValues; }
     // Pictures are fetched through this manager; without one the directory
     // makes its own.
     void setNetworkAccessManager(QNetworkAccessManager *manager);
@@ -73,6 +77,9 @@ public:
     QString avatarPath() const { return m_avatarPath; }
     QString appImagePath() const { return m_appImagePath; }
     QString brandImagePath() const { return m_brandImagePath; }
+    // Brand badges by brand id; null for an id without one.
+    QImage brandImage(const QString &brandId) const { return m_brandImages.value(brandId); }
+    void setBrandImage(const QString &brandId, const QImage &image) { m_brandImages.insert(brandId, image); }
 
     // Renews the signed-in user's model-less node after a login reply.
     void resetOwnNode(const QString &userId, const QString &displayName);
@@ -205,6 +212,7 @@ private:
     QString m_avatarPath;
     QString m_appImagePath;
     QString m_brandImagePath;
+    QMap<QString, QImage> m_brandImages;
     QString m_userFolder;
     QSqlDatabase m_database;
     std::unique_ptr<QSqlQuery> m_personQuery;

@@ -1,26 +1,75 @@
 #include "organizationmanager.h"
 
-#include "basemodel.h"
+#include "appsettings.h"
+#include "datamanager.h"
+#include "organizationmodel.h"
 #include "orgdepnode.h"
+#include "persondata.h"
+#include "personnode.h"
+#include "Tool/chineseletterhelper.h"
+
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace {
+
+// Order indexes: an empty text means the given default; other texts are
+// read with toInt, so a non-number is 0.
+int orderOf(const QDomElement &element, const char *attribute, int whenEmpty)
+{
+    const QString text = element.attribute(QLatin1String(attribute));
+    return text.isEmpty() ? whenEmpty : text.toInt();
+}
+
+QSqlQuery prepared(const char *statement)
+{
+    QSqlQuery query;
+    query.prepare(QLatin1String(statement));
+    return query;
+}
+
+void run(QSqlQuery &query, const QVariantList &values)
+{
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(i, values.at(i));
+    query.exec();
+}
+
+} // namespace
+
+// The statements a tree write repeats, prepared once per write.
+struct OrganizationManager::Statements
+{
+    QSqlQuery insertOrg = prepared("INSERT INTO vel_Org (Org_ID, Name, Parent_ID, Item_Index, Simple_Spell) "
+                                   "VALUES (?, ?, ?, ?, ?)");
+    QSqlQuery insertRelation = prepared("INSERT INTO vel_User_Relation (Parent_ID, Child_ID, Item_Index) "
+                                        "VALUES (?, ?, ?)");
+    // Only the name and the spellings are the organisation's: the profile
+    // columns of a known user stay.
+    QSqlQuery updateUser = prepared("UPDATE vel_User SET Name = ?, Full_Spell = ?, Simple_Spell = ? "
+                                    "WHERE User_ID = ?");
+    QSqlQuery insertUser = prepared("INSERT INTO vel_User (User_ID, Name, Full_Spell, Simple_Spell) "
+                                    "VALUES (?, ?, ?, ?)");
+};
 
 OrganizationManager::OrganizationManager(QObject *parent)
     : QObject(parent)
 {
-    m_model = new BaseModel(new OrgDepNode(QStringLiteral("root"), QString(), nullptr), this);
+    m_model = new OrganizationModel(this);
+    m_root = m_model->rootDepartment();
 }
 
 OrganizationManager::~OrganizationManager()
 {
-    m_departments.clear();
+    dropDepartments();
     // The tree goes now, while the directory manager can still release the
     // person records of its members.
     delete m_model;
     m_model = nullptr;
-}
-
-OrgDepNode *OrganizationManager::root() const
-{
-    return static_cast<OrgDepNode *>(m_model->root());
+    m_root = nullptr;
 }
 
 OrgDepNode *OrganizationManager::departmentNode(const QString &id) const
@@ -28,20 +77,402 @@ OrgDepNode *OrganizationManager::departmentNode(const QString &id) const
     return m_departments.value(id, nullptr);
 }
 
-void OrganizationManager::populate(const QByteArray &document, int kind)
+// Deletes every department, attached or not, and empties the map.
+void OrganizationManager::dropDepartments()
 {
-    // The organisation tree is built by the organisation synchronisation.
-    Q_UNUSED(document)
-    Q_UNUSED(kind)
+    const QMap<QString, OrgDepNode *> departments = m_departments;
+    m_departments.clear();
+    for (OrgDepNode *department : departments) {
+        // Unattached subtrees; attached ones go with the root.
+        if (department && !department->parent() && department != m_root)
+            delete department;
+    }
+    if (m_root) {
+        m_root->clear();
+        m_root->resetCounters();
+    }
 }
 
-void OrganizationManager::addOnline(const QString &departmentId, int delta)
+void OrganizationManager::appendToLog(const QByteArray &body) const
 {
-    if (delta == 0)
+    const DataManager *manager = DataManager::instance();
+    AppSettings *settings = manager ? manager->appSettings() : nullptr;
+    if (!settings)
         return;
-    OrgDepNode *department = departmentNode(departmentId);
+    const QString folder = settings->m_attachDir.isEmpty() ? settings->defaultDownloadPath()
+                                                           : settings->m_attachDir;
+    if (!QDir().mkpath(folder))
+        return;
+    QFile log(folder + QStringLiteral("/log.txt"));
+    if (!log.open(QIODevice::Append | QIODevice::Text))
+        return;
+    log.write(body);
+    log.write("\n\n");
+}
+
+bool OrganizationManager::populate(const QByteArray &body, int mode)
+{
+    appendToLog(body);
+    m_lastApplied = false;
+
+    if (mode == 0 || mode == 1) {
+        // Parsed and checked before anything changes, so a broken document
+        // leaves the tree, the tables and the sync id as they were.
+        QDomDocument document;
+        if (!document.setContent(body))
+            return false;
+        const QDomElement top = document.documentElement();
+        const QDomElement ao = top.firstChildElement(QStringLiteral("ao"));
+        if (mode == 1 && ao.isNull())
+            return false;
+
+        DataManager *manager = DataManager::instance();
+        const bool transaction = manager && manager->dbtransaction();
+        m_model->velBeginResetModel();
+        if (mode == 1) {
+            QSqlQuery clear;
+            clear.exec(QStringLiteral("DELETE FROM vel_Org"));
+            clear.exec(QStringLiteral("DELETE FROM vel_User_Relation"));
+            dropDepartments();
+            parseAOElement(ao, nullptr);
+            Statements statements;
+            writeTree(statements);
+            m_treeLoaded = true;
+        } else {
+            // The first document of a run starts from the tables; after that
+            // the tree already matches them.
+            if (!m_treeLoaded) {
+                m_treeLoaded = true;
+                readTables();
+            }
+            for (QDomElement operation = top.firstChildElement(); !operation.isNull();
+                 operation = operation.nextSiblingElement()) {
+                const QString tag = operation.tagName();
+                if (tag == QLatin1String("ao"))
+                    parseAO(operation, nullptr);
+                else if (tag == QLatin1String("ro"))
+                    parseRO(operation);
+                else if (tag == QLatin1String("uo"))
+                    parseUO(operation);
+                else if (tag == QLatin1String("do"))
+                    parseDO(operation);
+                else if (tag == QLatin1String("ui"))
+                    parseUi(operation);
+            }
+        }
+        m_model->velEndResetModel();
+        if (transaction)
+            manager->dbcommit();
+    }
+
+    reportMemberships();
+    m_lastApplied = true;
+    return true;
+}
+
+void OrganizationManager::reportMemberships()
+{
+    DataManager *manager = DataManager::instance();
+    if (!manager)
+        return;
+    // Afresh, so members moved or removed lose their old departments.
+    manager->clearDepartmentMap();
+    for (auto it = m_departments.cbegin(); it != m_departments.cend(); ++it) {
+        if (it.value())
+            manager->getOnlineInfo(it.key(), it.value()->getPersonList());
+    }
+}
+
+OrgDepNode *OrganizationManager::findOrCreate(const QString &id, const QString &name, int orderIndex)
+{
+    OrgDepNode *department = m_departments.value(id, nullptr);
     if (department)
-        department->addOnline(delta);
+        return department;
+    department = new OrgDepNode(name, id, m_model);
+    department->setOrderIndex(orderIndex);
+    m_departments.insert(id, department);
+    return department;
+}
+
+bool OrganizationManager::attach(OrgDepNode *parent, OrgDepNode *child)
+{
+    // A parent chain that reaches the child would close a cycle, and the
+    // counter walks up the chain would never end.
+    for (DepNode *node = parent; node; node = node->parent()) {
+        if (node == child)
+            return false;
+    }
+    parent->addDep(child);
+    return true;
+}
+
+bool OrganizationManager::isAttached(const OrgDepNode *department) const
+{
+    const DepNode *node = department;
+    while (node && node != m_root)
+        node = node->parent();
+    return node == m_root;
+}
+
+void OrganizationManager::parseAOElement(const QDomElement &element, OrgDepNode *parent)
+{
+    Unattached unattached;
+    for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+        const QString tag = child.tagName();
+        if (tag == QLatin1String("u")) {
+            const QString userId = child.attribute(QStringLiteral("s1"));
+            const QString name = child.attribute(QStringLiteral("s2"));
+            if (userId.isEmpty() || name.isEmpty() || !parent)
+                continue;
+            m_names.insert(userId, name);
+            parent->addPersonInfo(userId, orderOf(child, "s3", 1000));
+        } else if (tag == QLatin1String("o")) {
+            OrgDepNode *department = findOrCreate(child.attribute(QStringLiteral("s2")),
+                                                  child.attribute(QStringLiteral("s3")),
+                                                  orderOf(child, "s4", 1000));
+            if (!department->parent()) {
+                if (parent)
+                    attach(parent, department);
+                else
+                    unattached.append({department, child.attribute(QStringLiteral("s1"))});
+            }
+            parseAOElement(child, department);
+        }
+    }
+    linkDepartment(unattached);
+}
+
+void OrganizationManager::parseAO(const QDomElement &element, OrgDepNode *parent)
+{
+    QSqlQuery insertRelation = prepared("INSERT INTO vel_User_Relation (Parent_ID, Child_ID, Item_Index) "
+                                        "VALUES (?, ?, ?)");
+    // A plain insert: a user the table knows keeps his row.
+    QSqlQuery insertUser = prepared("INSERT INTO vel_User (User_ID, Name, Full_Spell, Simple_Spell) "
+                                    "VALUES (?, ?, ?, ?)");
+    QSqlQuery saveOrg = prepared("INSERT OR REPLACE INTO vel_Org (Org_ID, Name, Parent_ID, Item_Index, "
+                                 "Simple_Spell) VALUES (?, ?, ?, ?, ?)");
+
+    Unattached unattached;
+    for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+        const QString tag = child.tagName();
+        if (tag == QLatin1String("u")) {
+            const QString userId = child.attribute(QStringLiteral("s1"));
+            const QString name = child.attribute(QStringLiteral("s2"));
+            if (userId.isEmpty() || name.isEmpty() || !parent)
+                continue;
+            m_names.insert(userId, name);
+            // A membership the tree holds already is not added, or counted, twice.
+            if (parent->hasMember(userId))
+                continue;
+            const int index = orderOf(child, "s3", 10000);
+            parent->addPersonInfo(userId, index);
+            run(insertRelation, {parent->departmentId(), userId, index});
+            run(insertUser, {userId, name, ChineseLetterHelper::ToChineseSpell(name),
+                             ChineseLetterHelper::GetPinyins(name)});
+        } else if (tag == QLatin1String("o")) {
+            const int index = orderOf(child, "s4", 1000);
+            OrgDepNode *department = findOrCreate(child.attribute(QStringLiteral("s2")),
+                                                  child.attribute(QStringLiteral("s3")), index);
+            if (!department->parent()) {
+                QString parentId;
+                bool store = true;
+                if (parent) {
+                    parentId = parent->departmentId();
+                    store = attach(parent, department);
+                } else {
+                    parentId = child.attribute(QStringLiteral("s1"));
+                    unattached.append({department, parentId});
+                }
+                if (store)
+                    run(saveOrg, {department->departmentId(), child.attribute(QStringLiteral("s3")), parentId,
+                                  index, department->initials()});
+            }
+            parseAO(child, department);
+        }
+    }
+    linkDepartment(unattached);
+}
+
+void OrganizationManager::parseRO(const QDomElement &element)
+{
+    QSqlQuery remove = prepared("DELETE FROM vel_User_Relation WHERE Parent_ID = ? AND Child_ID = ?");
+    for (QDomElement o = element.firstChildElement(QStringLiteral("o")); !o.isNull();
+         o = o.nextSiblingElement(QStringLiteral("o"))) {
+        OrgDepNode *department = departmentNode(o.attribute(QStringLiteral("s2")));
+        if (!department)
+            continue;
+        for (QDomElement u = o.firstChildElement(QStringLiteral("u")); !u.isNull();
+             u = u.nextSiblingElement(QStringLiteral("u"))) {
+            const QString userId = u.attribute(QStringLiteral("s1"));
+            department->removePersonInfo(userId);
+            run(remove, {department->departmentId(), userId});
+        }
+    }
+}
+
+void OrganizationManager::parseUO(const QDomElement &element)
+{
+    QSqlQuery update = prepared("UPDATE vel_Org SET Name = ?, Item_Index = ? WHERE Org_ID = ?");
+    for (QDomElement o = element.firstChildElement(QStringLiteral("o")); !o.isNull();
+         o = o.nextSiblingElement(QStringLiteral("o"))) {
+        OrgDepNode *department = departmentNode(o.attribute(QStringLiteral("s2")));
+        if (!department)
+            continue;
+        const QString name = o.attribute(QStringLiteral("s3"));
+        const int index = orderOf(o, "s4", 10000);
+        department->setName(name);
+        department->setOrderIndex(index);
+        run(update, {name, index, department->departmentId()});
+    }
+}
+
+void OrganizationManager::parseDO(const QDomElement &element)
+{
+    for (QDomElement o = element.firstChildElement(QStringLiteral("o")); !o.isNull();
+         o = o.nextSiblingElement(QStringLiteral("o"))) {
+        OrgDepNode *department = departmentNode(o.attribute(QStringLiteral("s2")));
+        auto *parent = department ? dynamic_cast<OrgDepNode *>(department->parent()) : nullptr;
+        if (!parent)
+            continue;
+        // Its members leave the counters above it.
+        parent->takeDep(department);
+        DOItem(department);
+    }
+}
+
+void OrganizationManager::DOItem(OrgDepNode *department)
+{
+    QSqlQuery remove = prepared("DELETE FROM vel_User_Relation WHERE Parent_ID = ? AND Child_ID = ?");
+    for (const QString &userId : department->getPersonList())
+        run(remove, {department->departmentId(), userId});
+    while (department->departmentCount() > 0)
+        DOItem(static_cast<OrgDepNode *>(department->takeDepartmentAt(0)));
+    QSqlQuery removeOrg = prepared("DELETE FROM vel_Org WHERE Org_ID = ?");
+    run(removeOrg, {department->departmentId()});
+    if (m_departments.value(department->departmentId()) == department)
+        m_departments.remove(department->departmentId());
+    delete department;
+}
+
+void OrganizationManager::parseUi(const QDomElement &element)
+{
+    QSqlQuery update = prepared("UPDATE vel_User_Relation SET Item_Index = ? WHERE Parent_ID = ? AND Child_ID = ?");
+    for (QDomElement o = element.firstChildElement(QStringLiteral("o")); !o.isNull();
+         o = o.nextSiblingElement(QStringLiteral("o"))) {
+        OrgDepNode *department = departmentNode(o.attribute(QStringLiteral("s2")));
+        if (!department)
+            continue;
+        for (QDomElement u = o.firstChildElement(QStringLiteral("u")); !u.isNull();
+             u = u.nextSiblingElement(QStringLiteral("u"))) {
+            const QString userId = u.attribute(QStringLiteral("s1"));
+            const int index = u.attribute(QStringLiteral("s2")).toInt();
+            department->modifyPersonInfo(userId, index);
+            run(update, {index, department->departmentId(), userId});
+        }
+    }
+}
+
+void OrganizationManager::linkDepartment(const Unattached &collection)
+{
+    for (const auto &entry : collection) {
+        OrgDepNode *department = entry.first;
+        if (department->parent())
+            continue;
+        OrgDepNode *parent = entry.second.isEmpty() ? m_root : departmentNode(entry.second);
+        if (parent)
+            attach(parent, department);
+    }
+}
+
+void OrganizationManager::saveSQL()
+{
+    DataManager *manager = DataManager::instance();
+    const bool transaction = manager && manager->dbtransaction();
+    Statements statements;
+    writeTree(statements);
+    if (transaction)
+        manager->dbcommit();
+}
+
+void OrganizationManager::writeTree(Statements &statements)
+{
+    for (DepNode *department : m_root->departments())
+        saveDepartment(static_cast<OrgDepNode *>(department), statements);
+
+    for (auto it = m_names.cbegin(); it != m_names.cend(); ++it) {
+        const QString initials = ChineseLetterHelper::ToChineseSpell(it.value());
+        const QString pinyin = ChineseLetterHelper::GetPinyins(it.value());
+        run(statements.updateUser, {it.value(), initials, pinyin, it.key()});
+        if (statements.updateUser.numRowsAffected() < 1)
+            run(statements.insertUser, {it.key(), it.value(), initials, pinyin});
+    }
+
+    const DataManager *manager = DataManager::instance();
+    const QString ownId = manager ? manager->ownUserId() : QString();
+    if (!ownId.isEmpty() && !m_names.contains(ownId)) {
+        const PersonNode *own = manager->ownNode();
+        QSqlQuery insert = prepared("INSERT INTO vel_User (User_ID, Name) VALUES (?, ?)");
+        run(insert, {ownId, own ? own->name() : QString()});
+    }
+}
+
+void OrganizationManager::saveDepartment(OrgDepNode *department)
+{
+    Statements statements;
+    saveDepartment(department, statements);
+}
+
+void OrganizationManager::saveDepartment(OrgDepNode *department, Statements &statements)
+{
+    const auto *parent = dynamic_cast<const OrgDepNode *>(department->parent());
+    const QString parentId = parent && parent != m_root ? parent->departmentId() : QString();
+    run(statements.insertOrg, {department->departmentId(), department->name(), parentId,
+                               department->orderIndex(), department->initials()});
+    department->savePersonList(statements.insertRelation);
+    for (DepNode *child : department->departments())
+        saveDepartment(static_cast<OrgDepNode *>(child), statements);
+}
+
+void OrganizationManager::loadSQL()
+{
+    if (m_treeLoaded)
+        return;
+    m_treeLoaded = true;
+    m_model->velBeginResetModel();
+    readTables();
+    m_model->velEndResetModel();
+}
+
+void OrganizationManager::readTables()
+{
+    QSqlQuery departments;
+    departments.setForwardOnly(true);
+    Unattached unattached;
+    if (departments.exec(QStringLiteral("SELECT Org_ID, Name, Parent_ID, Item_Index, Simple_Spell FROM vel_Org"))) {
+        while (departments.next()) {
+            const QString id = departments.value(0).toString();
+            if (m_departments.contains(id))
+                continue;
+            auto *department = new OrgDepNode(departments.value(1).toString(), id, m_model);
+            department->setInitials(departments.value(4).toString());
+            department->setOrderIndex(departments.value(3).toInt());
+            m_departments.insert(id, department);
+            const QString parentId = departments.value(2).toString();
+            OrgDepNode *parent = parentId.isEmpty() ? nullptr : departmentNode(parentId);
+            if (!parent || !attach(parent, department))
+                unattached.append({department, parentId});
+        }
+    }
+    linkDepartment(unattached);
+
+    QSqlQuery members;
+    members.setForwardOnly(true);
+    if (members.exec(QStringLiteral("SELECT Parent_ID, Child_ID, Item_Index FROM vel_User_Relation"))) {
+        while (members.next()) {
+            if (OrgDepNode *department = departmentNode(members.value(0).toString()))
+                department->addPersonInfo(members.value(1).toString(), members.value(2).toInt());
+        }
+    }
 }
 
 void OrganizationManager::offlineAllPersons()
@@ -50,5 +481,73 @@ void OrganizationManager::offlineAllPersons()
         if (department)
             department->resetOnline();
     }
-    root()->resetOnline();
+    m_root->resetOnline();
+}
+
+void OrganizationManager::addOnline(const QString &departmentId, int delta)
+{
+    if (delta == 0)
+        return;
+    if (OrgDepNode *department = departmentNode(departmentId))
+        department->addOnline(delta);
+}
+
+int OrganizationManager::getDepPersonCount(OrgDepNode *department) const
+{
+    if (!department)
+        return 0;
+    int count = department->getPersonCount();
+    for (DepNode *child : department->departments())
+        count += getDepPersonCount(static_cast<OrgDepNode *>(child));
+    return count;
+}
+
+int OrganizationManager::getDepPersonCount(const QString &departmentId) const
+{
+    return getDepPersonCount(departmentNode(departmentId));
+}
+
+QStringList OrganizationManager::getDepPersonList(OrgDepNode *department) const
+{
+    if (!department)
+        return QStringList();
+    QStringList ids = department->getPersonList();
+    for (DepNode *child : department->departments())
+        ids += getDepPersonList(static_cast<OrgDepNode *>(child));
+    return ids;
+}
+
+QStringList OrganizationManager::getDepPersonList(const QString &departmentId) const
+{
+    return getDepPersonList(departmentNode(departmentId));
+}
+
+QString OrganizationManager::getUserDepartment(const QString &userId) const
+{
+    QSqlQuery query;
+    query.prepare(QStringLiteral("SELECT Parent_ID FROM vel_User_Relation WHERE Child_ID = ?"));
+    query.addBindValue(userId);
+    if (!query.exec() || !query.next())
+        return QString();
+    const OrgDepNode *department = departmentNode(query.value(0).toString());
+    return department ? department->name() : QString();
+}
+
+void OrganizationManager::setCurrentDep(const QString &departmentId)
+{
+    OrgDepNode *department = departmentNode(departmentId);
+    // An unattached department has no row to show.
+    if (department && isAttached(department))
+        emit sgnCurrentIndex(m_model->getIndexByNode(department));
+}
+
+void OrganizationManager::setCurrentPerson(const QString &userId)
+{
+    DataManager *manager = DataManager::instance();
+    PersonData *record = manager ? manager->getPersonData(userId) : nullptr;
+    if (!record)
+        return;
+    const QModelIndex index = record->findIndexInModel(m_model);
+    if (index.isValid())
+        emit sgnCurrentIndex(index);
 }

@@ -1,15 +1,24 @@
 #ifndef ORGANIZATIONMANAGER_H
 #define ORGANIZATIONMANAGER_H
 
+#include "organizationmodel.h"
+
 #include <QByteArray>
 #include <QMap>
+#include <QModelIndex>
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <QPair>
+#include <QVector>
 
-class BaseModel;
 class OrgDepNode;
+class QDomElement;
+class QSqlQuery;
 
-// The organisation tree: departments and their members, shown by one model.
+// The organisation tree: departments and their members as the server's
+// organisation documents describe them, kept in step with vel_Org,
+// vel_User_Relation and vel_User, and shown by one model.
 class OrganizationManager : public QObject
 {
     Q_OBJECT
@@ -18,24 +27,92 @@ public:
     explicit OrganizationManager(QObject *parent = nullptr);
     ~OrganizationManager() override;
 
-    BaseModel *model() const { return m_model; }
-    OrgDepNode *root() const;
+    OrganizationModel *model() const { return m_model; }
+    OrgDepNode *root() const { return m_root; }
 
-    // Every department known from the organisation document or the database.
+    // Departments met without a parent, with the parent id each names, in
+    // the order they were met.
+    using Unattached = QVector<QPair<OrgDepNode *, QString>>;
+
+    // Every department known from a document or the tables, attached to the
+    // tree or not.
     QMap<QString, OrgDepNode *> &departmentMap() { return m_departments; }
     // Null for an unknown id.
     OrgDepNode *departmentNode(const QString &id) const;
+    // User id to the name the documents gave.
+    const QMap<QString, QString> &memberNames() const { return m_names; }
 
-    // Applies an organisation document (kind 1 full, 0 incremental).
-    void populate(const QByteArray &document, int kind);
-    // Moves the online counter of the department and of its ancestors.
-    void addOnline(const QString &departmentId, int delta);
-    // Every counter back to 0, without repainting.
+    // Applies an organisation document: mode 1 full, 0 incremental, any
+    // other value nothing. False when the document could not be applied (it
+    // does not parse, or a full one has no "ao"); then nothing changed and
+    // the document's sync id must not be stored.
+    bool populate(const QByteArray &body, int mode);
+    bool lastDocumentApplied() const { return m_lastApplied; }
+
+    // Full document.
+    void parseAOElement(const QDomElement &element, OrgDepNode *parent);
+    // Incremental operations.
+    void parseAO(const QDomElement &element, OrgDepNode *parent);
+    void parseRO(const QDomElement &element);
+    void parseUO(const QDomElement &element);
+    void parseDO(const QDomElement &element);
+    void parseUi(const QDomElement &element);
+    // Removes a detached department with everything below it, in memory and
+    // in the tables.
+    void DOItem(OrgDepNode *department);
+
+    // Tables.
+    void saveSQL();
+    void saveDepartment(OrgDepNode *department);
+    // Builds the tree from the tables once per run; later calls keep the
+    // tree, which the documents have kept in step with the tables since.
+    void loadSQL();
+    bool isTreeLoaded() const { return m_treeLoaded; }
+    // Attaches departments collected without a parent to the parent each
+    // names; a link that would close a cycle is refused.
+    void linkDepartment(const Unattached &collection);
+
+    // Online counters.
     void offlineAllPersons();
+    void addOnline(const QString &departmentId, int delta);
+
+    // Queries.
+    int getDepPersonCount(OrgDepNode *department) const;
+    int getDepPersonCount(const QString &departmentId) const;
+    QStringList getDepPersonList(OrgDepNode *department) const;
+    QStringList getDepPersonList(const QString &departmentId) const;
+    // The name of the user's department, empty when unknown.
+    QString getUserDepartment(const QString &userId) const;
+
+    void setCurrentDep(const QString &departmentId);
+    void setCurrentPerson(const QString &userId);
+
+signals:
+    void sgnCurrentIndex(QModelIndex index);
 
 private:
+    struct Statements;
+
+    // The department of an "o" element, created and entered in the map when
+    // new. initials is set for a new one.
+    OrgDepNode *findOrCreate(const QString &id, const QString &name, int orderIndex);
+    // Attaches child under parent unless that closes a cycle.
+    bool attach(OrgDepNode *parent, OrgDepNode *child);
+    bool isAttached(const OrgDepNode *department) const;
+    void appendToLog(const QByteArray &body) const;
+    void writeTree(Statements &statements);
+    void saveDepartment(OrgDepNode *department, Statements &statements);
+    void dropDepartments();
+    void readTables();
+    // Reports every department's members to the directory, afresh.
+    void reportMemberships();
+
+    OrganizationModel *m_model = nullptr;
+    OrgDepNode *m_root = nullptr;
     QMap<QString, OrgDepNode *> m_departments;
-    BaseModel *m_model = nullptr;
+    QMap<QString, QString> m_names;
+    bool m_treeLoaded = false;
+    bool m_lastApplied = true;
 };
 
 #endif // ORGANIZATIONMANAGER_H

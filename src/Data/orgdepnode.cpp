@@ -4,43 +4,81 @@
 #include "datamanager.h"
 #include "orgpersonnode.h"
 #include "persondata.h"
+#include "Tool/chineseletterhelper.h"
+
+#include <QSqlQuery>
+#include <QVariant>
 
 OrgDepNode::OrgDepNode(const QString &name, const QString &departmentId, BaseModel *model)
     : DepNode(name, model)
     , m_departmentId(departmentId)
+    , m_initials(ChineseLetterHelper::ToChineseSpell(name))
+    , m_fullSpell(ChineseLetterHelper::GetPinyins(name))
 {
 }
 
 OrgDepNode::~OrgDepNode() = default;
 
+bool OrgDepNode::isMemberOnline(const QString &userId)
+{
+    const DataManager *manager = DataManager::instance();
+    if (!manager)
+        return false;
+    if (const PersonData *record = manager->findPersonData(userId))
+        return record->state() != PersonData::Offline;
+    int code = 0;
+    return manager->presenceCode(userId, &code) && code != 0;
+}
+
+void OrgDepNode::resetCounters()
+{
+    m_memberCount = 0;
+    m_onlineCount = 0;
+}
+
+void OrgDepNode::addCounts(int members, int online)
+{
+    // The tree is kept free of cycles, so the walk ends at the root.
+    for (DepNode *node = this; node; node = node->parent()) {
+        OrgDepNode *department = dynamic_cast<OrgDepNode *>(node);
+        if (!department)
+            break;
+        department->m_memberCount = qMax(0, department->m_memberCount + members);
+        department->m_onlineCount = qMax(0, department->m_onlineCount + online);
+    }
+}
+
 void OrgDepNode::addPersonInfo(const QString &userId, int orderIndex)
 {
-    DataManager *manager = DataManager::instance();
+    const DataManager *manager = DataManager::instance();
     const bool own = manager && userId == manager->ownUserId();
     bool online = false;
     if (m_loaded || own) {
-        OrgPersonNode *node = new OrgPersonNode(userId, model());
+        auto *node = new OrgPersonNode(userId, model());
         node->setOrderIndex(orderIndex);
         addPerson(node);
         online = node->state() != PersonData::Offline;
     } else {
         m_pending.append(qMakePair(userId, orderIndex));
-        int code = 0;
-        online = manager && manager->presenceCode(userId, &code) && code != 0;
+        online = isMemberOnline(userId);
     }
-    countMember(online);
+    addCounts(1, online ? 1 : 0);
 }
 
-void OrgDepNode::countMember(bool online)
+void OrgDepNode::addDep(DepNode *department)
 {
-    for (DepNode *node = this; node; node = node->parent()) {
-        OrgDepNode *department = dynamic_cast<OrgDepNode *>(node);
-        if (!department)
-            break;
-        ++department->m_memberCount;
-        if (online)
-            ++department->m_onlineCount;
-    }
+    addDepartment(department);
+    if (auto *child = dynamic_cast<OrgDepNode *>(department))
+        addCounts(child->m_memberCount, child->m_onlineCount);
+}
+
+void OrgDepNode::takeDep(OrgDepNode *department)
+{
+    const int i = indexOfDepartment(department);
+    if (i < 0)
+        return;
+    takeDepartmentAt(i);
+    addCounts(-department->m_memberCount, -department->m_onlineCount);
 }
 
 void OrgDepNode::addOnline(int delta)
@@ -49,10 +87,38 @@ void OrgDepNode::addOnline(int delta)
         OrgDepNode *department = dynamic_cast<OrgDepNode *>(node);
         if (!department)
             break;
-        department->m_onlineCount += delta;
+        department->m_onlineCount = qMax(0, department->m_onlineCount + delta);
         if (department->model())
             department->model()->updateData(department, {OnlineCountRole});
     }
+}
+
+void OrgDepNode::loadPersons()
+{
+    if (m_loaded)
+        return;
+    QStringList queued;
+    for (const auto &entry : qAsConst(m_pending)) {
+        auto *node = new OrgPersonNode(entry.first, model());
+        PersonData *record = node->personData();
+        if (record->name().isEmpty()) {
+            delete node;
+            continue;
+        }
+        node->setOrderIndex(entry.second);
+        if (!record->isOnlineQueued()) {
+            record->setOnlineQueued(true);
+            queued.append(entry.first);
+        }
+        addPerson(node);
+    }
+    if (!queued.isEmpty()) {
+        if (DataManager *manager = DataManager::instance())
+            manager->addOnlineCheck(queued);
+    }
+    m_pending.clear();
+    m_pending.squeeze();
+    m_loaded = true;
 }
 
 PersonData *OrgDepNode::loadPerson(const QString &userId)
@@ -67,7 +133,7 @@ PersonData *OrgDepNode::loadPerson(const QString &userId)
     if (entry < 0)
         return nullptr;
 
-    OrgPersonNode *node = new OrgPersonNode(userId, model());
+    auto *node = new OrgPersonNode(userId, model());
     PersonData *record = node->personData();
     if (record->name().isEmpty()) {
         delete node;
@@ -82,4 +148,112 @@ PersonData *OrgDepNode::loadPerson(const QString &userId)
     addPerson(node);
     m_pending.removeAt(entry);
     return record;
+}
+
+QStringList OrgDepNode::getPersonList() const
+{
+    QStringList ids;
+    ids.reserve(personCount() + m_pending.size());
+    for (const BaseNode *node : persons())
+        ids.append(static_cast<const OrgPersonNode *>(node)->id());
+    for (const auto &entry : m_pending)
+        ids.append(entry.first);
+    return ids;
+}
+
+bool OrgDepNode::hasMember(const QString &userId) const
+{
+    for (const BaseNode *node : persons()) {
+        if (static_cast<const OrgPersonNode *>(node)->id() == userId)
+            return true;
+    }
+    for (const auto &entry : m_pending) {
+        if (entry.first == userId)
+            return true;
+    }
+    return false;
+}
+
+void OrgDepNode::savePersonList()
+{
+    QSqlQuery insert;
+    if (!insert.prepare(QStringLiteral("INSERT INTO vel_User_Relation (Parent_ID, Child_ID, Item_Index) "
+                                       "VALUES (?, ?, ?)")))
+        return;
+    savePersonList(insert);
+}
+
+void OrgDepNode::savePersonList(QSqlQuery &insert)
+{
+    auto write = [&](const QString &userId, int index) {
+        insert.bindValue(0, m_departmentId);
+        insert.bindValue(1, userId);
+        insert.bindValue(2, index);
+        insert.exec();
+    };
+    for (const BaseNode *node : persons()) {
+        const auto *member = static_cast<const OrgPersonNode *>(node);
+        write(member->id(), member->orderIndex());
+    }
+    for (const auto &entry : qAsConst(m_pending))
+        write(entry.first, entry.second);
+}
+
+void OrgDepNode::modifyPersonInfo(const QString &userId, int orderIndex)
+{
+    for (BaseNode *node : persons()) {
+        auto *member = static_cast<OrgPersonNode *>(node);
+        if (member->id() == userId) {
+            member->setOrderIndex(orderIndex);
+            break;
+        }
+    }
+    for (auto &entry : m_pending) {
+        if (entry.first == userId) {
+            entry.second = orderIndex;
+            break;
+        }
+    }
+}
+
+bool OrgDepNode::removePersonInfo(const QString &userId)
+{
+    int members = 0;
+    int online = 0;
+    for (int i = 0; i < personCount(); ++i) {
+        auto *member = static_cast<OrgPersonNode *>(persons().at(i));
+        if (member->id() != userId)
+            continue;
+        ++members;
+        if (member->state() != PersonData::Offline)
+            ++online;
+        delete takePersonAt(i);
+        break;
+    }
+    for (int i = 0; i < m_pending.size(); ++i) {
+        if (m_pending.at(i).first != userId)
+            continue;
+        ++members;
+        if (isMemberOnline(userId))
+            ++online;
+        m_pending.removeAt(i);
+        break;
+    }
+    addCounts(-members, -online);
+    return members > 0;
+}
+
+bool OrgDepNode::hasChildren() const
+{
+    return personCount() > 0 || !m_pending.isEmpty() || departmentCount() > 0;
+}
+
+int OrgDepNode::getPersonCount() const
+{
+    return personCount() + m_pending.size();
+}
+
+int OrgDepNode::getChildCount() const
+{
+    return departmentCount() + getPersonCount();
 }

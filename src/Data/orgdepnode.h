@@ -5,13 +5,16 @@
 
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 class PersonData;
+class QSqlQuery;
 
 // A department of the organisation tree. Its members stay (user id, order
 // index) entries until they are needed, so a large organisation creates
-// member nodes and person records only for what is shown.
+// member nodes and person records only for what is shown. The member and
+// online counters include every department below.
 class OrgDepNode : public DepNode
 {
 public:
@@ -21,27 +24,65 @@ public:
     const QString &departmentId() const { return m_departmentId; }
     int orderIndex() const { return m_orderIndex; }
     void setOrderIndex(int index) { m_orderIndex = index; }
-    // Members of this department and of all departments below it.
+    const QString &initials() const { return m_initials; }
+    void setInitials(const QString &initials) { m_initials = initials; }
+    const QString &fullSpell() const { return m_fullSpell; }
+
     int memberCount() const { return m_memberCount; }
     int onlineCount() const { return m_onlineCount; }
     bool isLoaded() const { return m_loaded; }
+    int pendingCount() const { return m_pending.size(); }
+
     // Adds delta to this department's online counter and its ancestors',
     // repainting their rows.
     void addOnline(int delta);
     // No repaint: the caller resets every department at once.
     void resetOnline() { m_onlineCount = 0; }
+    // Both counters back to 0 (the root, when the tree is rebuilt).
+    void resetCounters();
 
     // Adds a member: a node at once for the signed-in user or once the
-    // department is loaded, a pending entry otherwise.
+    // department is loaded, a pending entry otherwise. Nothing checks for a
+    // member already listed.
     void addPersonInfo(const QString &userId, int orderIndex);
+    // Attaches a sub-department; its counters add up to every ancestor.
+    void addDep(DepNode *department);
+    // Takes a sub-department out without deleting it; its counters leave
+    // every ancestor.
+    void takeDep(OrgDepNode *department);
+    // Turns every pending entry into a member node; members without a name
+    // are dropped. No model signal: the rows were counted already.
+    void loadPersons();
     // Turns the user's pending entry into a member node; null when there is
     // no such entry or the user has no name yet.
     PersonData *loadPerson(const QString &userId);
+    // Member node ids in list order, then pending ids.
+    QStringList getPersonList() const;
+    bool hasMember(const QString &userId) const;
+    // Writes the memberships to vel_User_Relation.
+    void savePersonList();
+    // With an insert of (Parent_ID, Child_ID, Item_Index) prepared by the caller.
+    void savePersonList(QSqlQuery &insert);
+    void modifyPersonInfo(const QString &userId, int orderIndex);
+    // Removes the user's first member node and first pending entry, and
+    // lowers the counters by what went. False when the user was not listed.
+    bool removePersonInfo(const QString &userId);
+
+    bool hasChildren() const;
+    int getPersonCount() const;
+    int getChildCount() const;
+
+    // Whether a member counts as online: by the shared record when there is
+    // one, else by the presence code kept for users without a record.
+    static bool isMemberOnline(const QString &userId);
 
 private:
-    void countMember(bool online);
+    // Adds to the counters of this department and of every ancestor.
+    void addCounts(int members, int online);
 
     QString m_departmentId;
+    QString m_initials;
+    QString m_fullSpell;
     int m_orderIndex = 0;
     int m_memberCount = 0;
     int m_onlineCount = 0;

@@ -1,19 +1,718 @@
 #include "recentmanager.h"
 
-RecentManager::RecentManager(QObject *parent)
-    : QObject(parent)
+#include "baserecentnode.h"
+#include "chatboardnode.h"
+#include "chatbulknode.h"
+#include "chatfriendnode.h"
+#include "chatgroupnode.h"
+#include "chatpersonnode.h"
+#include "datamanager.h"
+#include "depnode.h"
+#include "groupdata.h"
+#include "plugininfo.h"
+#include "recentmodel.h"
+#include "Group/groupmanager.h"
+#include "Network/loginvalues.h"
+#include "Workstation/maindialog.h"
+#include "Workstation/tabwidget_recent.h"
+#include "velapplication.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace {
+
+const QString TimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz");
+
+DataManager *hub(const QObject *manager)
 {
+    if (auto *data = qobject_cast<DataManager *>(manager->parent()))
+        return data;
+    return DataManager::instance();
 }
 
-RecentManager::~RecentManager() = default;
+// Bound as text: a null QString would be stored as NULL, which no later
+// "Msg_ID = ?" matches.
+QVariant text(const QString &value)
+{
+    return value.isNull() ? QVariant(QStringLiteral("")) : QVariant(value);
+}
+
+int count(const QString &sql, const QVariantList &values)
+{
+    QSqlQuery query;
+    query.prepare(sql);
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    if (!query.exec() || !query.next())
+        return 0;
+    return query.value(0).toInt();
+}
+
+QString verifyName(int kind)
+{
+    if (kind == 0)
+        return RecentManager::tr("Friend verification");
+    if (kind == 1)
+        return RecentManager::tr("Group verification");
+    return QString();
+}
+
+} // namespace
+
+RecentManager::RecentManager(QObject *parent)
+    : QObject(parent)
+    , m_model(new RecentModel(this))
+{
+    if (VelApplication *app = VelApplication::instance())
+        connect(app, &VelApplication::pluginImageChanged, this, &RecentManager::onPluginImageChange);
+}
+
+RecentManager::~RecentManager()
+{
+    m_nodes.clear();
+    delete m_model;
+    m_model = nullptr;
+}
+
+QString RecentManager::recentKey(RecentManager::Type kind, const QString &id)
+{
+    switch (kind) {
+    case Person:
+        return QStringLiteral("person#") + id;
+    case Group:
+        return QStringLiteral("group#") + id;
+    case Bulk:
+        return QStringLiteral("bulk#") + id;
+    case Board:
+        return QStringLiteral("app#") + id;
+    case Verify:
+        return id;
+    default:
+        return QString();
+    }
+}
+
+int RecentManager::rowOf(BaseNode *node) const
+{
+    const QVector<BaseNode *> &rows = m_model->root()->persons();
+    for (int i = rows.size() - 1; i >= 0; --i) {
+        if (rows.at(i) == node)
+            return i;
+    }
+    return -1;
+}
+
+bool RecentManager::isListed(BaseNode *node) const
+{
+    return node && node->parent() == m_model->root();
+}
+
+BaseNode *RecentManager::getNode(RecentManager::Type kind, const QString &id) const
+{
+    const QString key = recentKey(kind, id);
+    if (key.isEmpty())
+        return nullptr;
+    BaseNode *node = m_nodes.value(key, nullptr);
+    return isListed(node) ? node : nullptr;
+}
+
+BaseNode *RecentManager::foundChatNode(RecentManager::Type kind, const QString &id) const
+{
+    return getNode(kind, id);
+}
+
+void RecentManager::updateTotal(bool report)
+{
+    int total = 0;
+    for (BaseNode *node : m_model->root()->persons()) {
+        if (BaseRecentNode *recent = RecentModel::recentNode(node))
+            total += recent->m_unreadCount;
+    }
+    m_totalUnread = total;
+    if (report)
+        emit totalUnreadChanged(qMin(total, 999));
+}
+
+QString RecentManager::storedMsgId(BaseNode *node) const
+{
+    if (auto *bulk = dynamic_cast<ChatBulkNode *>(node))
+        return bulk->m_senderId;
+    BaseRecentNode *recent = RecentModel::recentNode(node);
+    return recent ? recent->m_msgId : QString();
+}
+
+void RecentManager::writeRow(BaseNode *node, bool withTop)
+{
+    BaseRecentNode *recent = RecentModel::recentNode(node);
+    if (!recent)
+        return;
+    QSqlQuery query;
+    if (withTop) {
+        query.prepare(QStringLiteral("INSERT OR REPLACE INTO vel_Recent_Contact (User_ID, Contact_Date, "
+                                     "Recent_MSG, Type, Msg_ID, ALWAYS_TOP) VALUES (?, ?, ?, ?, ?, ?)"));
+    } else {
+        // The replaced row takes the column's default: not pinned.
+        query.prepare(QStringLiteral("INSERT OR REPLACE INTO vel_Recent_Contact (User_ID, Contact_Date, "
+                                     "Recent_MSG, Type, Msg_ID) VALUES (?, ?, ?, ?, ?)"));
+    }
+    query.addBindValue(text(RecentModel::conversationId(node)));
+    query.addBindValue(text(recent->m_time.isValid() ? recent->m_time.toString(TimeFormat) : QString()));
+    query.addBindValue(text(recent->m_lastText));
+    query.addBindValue(int(node->nodeType()));
+    query.addBindValue(text(storedMsgId(node)));
+    if (withTop)
+        query.addBindValue(recent->m_alwaysTop ? QStringLiteral("true") : QStringLiteral("false"));
+    query.exec();
+}
+
+void RecentManager::deleteRow(BaseNode *node)
+{
+    QSqlQuery query;
+    query.prepare(QStringLiteral("DELETE FROM vel_Recent_Contact WHERE User_ID = ? AND Type = ? AND Msg_ID = ?"));
+    query.addBindValue(text(RecentModel::conversationId(node)));
+    query.addBindValue(int(node->nodeType()));
+    query.addBindValue(text(storedMsgId(node)));
+    query.exec();
+}
+
+void RecentManager::removeRow(int row)
+{
+    BaseNode *node = m_model->root()->persons().value(row, nullptr);
+    if (!node)
+        return;
+    for (auto it = m_nodes.begin(); it != m_nodes.end();) {
+        if (it.value() == node)
+            it = m_nodes.erase(it);
+        else
+            ++it;
+    }
+    m_model->removePerson(row);
+}
+
+// --- ordering ----------------------------------------------------------------
+
+namespace {
+
+bool pinnedOf(BaseNode *node)
+{
+    BaseRecentNode *recent = RecentModel::recentNode(node);
+    return recent && recent->m_alwaysTop;
+}
+
+QDateTime timeOf(BaseNode *node)
+{
+    BaseRecentNode *recent = RecentModel::recentNode(node);
+    return recent ? recent->m_time : QDateTime::currentDateTime();
+}
+
+// Where a node of that flag and time belongs among the rows, skipping one
+// row; the row count when it belongs at the end.
+int placeOf(const QVector<BaseNode *> &rows, bool pinned, const QDateTime &time, int skip)
+{
+    for (int i = 0; i < rows.size(); ++i) {
+        if (i == skip)
+            continue;
+        const bool rowPinned = pinnedOf(rows.at(i));
+        if (rowPinned == pinned && timeOf(rows.at(i)) < time)
+            return i;
+        if (pinned && rowPinned != pinned)
+            return i;
+    }
+    return rows.size();
+}
+
+} // namespace
+
+void RecentManager::insertByTime(BaseNode *node)
+{
+    const QVector<BaseNode *> &rows = m_model->root()->persons();
+    m_model->insertPerson(node, placeOf(rows, pinnedOf(node), timeOf(node), -1));
+}
+
+void RecentManager::moveByTime(BaseNode *node)
+{
+    const QVector<BaseNode *> &rows = m_model->root()->persons();
+    const int from = rowOf(node);
+    if (from < 0)
+        return;
+    const int j = placeOf(rows, pinnedOf(node), timeOf(node), from);
+    if (j >= rows.size())
+        m_model->movePerson(from, rows.size() - 1);
+    else
+        m_model->movePerson(from, from < j ? j - 1 : j);
+}
+
+void RecentManager::insertToTop(BaseNode *node)
+{
+    const QVector<BaseNode *> &rows = m_model->root()->persons();
+    int position = 0;
+    if (!pinnedOf(node)) {
+        while (position < rows.size() && pinnedOf(rows.at(position)))
+            ++position;
+    }
+    m_model->insertPerson(node, position);
+}
+
+void RecentManager::moveToTop(BaseNode *node)
+{
+    const QVector<BaseNode *> &rows = m_model->root()->persons();
+    const int from = rowOf(node);
+    if (from < 0)
+        return;
+    int target = 0;
+    if (!pinnedOf(node)) {
+        // The pinned rows above it, the node itself not counted.
+        for (int i = 0; i < rows.size(); ++i) {
+            if (i == from)
+                continue;
+            if (!pinnedOf(rows.at(i)))
+                break;
+            ++target;
+        }
+    }
+    m_model->movePerson(from, target);
+}
+
+// --- building nodes ------------------------------------------------------------
+
+void RecentManager::queuePresence(BaseNode *node, QStringList &presence) const
+{
+    auto *person = dynamic_cast<PersonNode *>(node);
+    PersonData *record = person ? person->personData() : nullptr;
+    if (!record || record->isOnlineQueued())
+        return;
+    presence.append(record->id());
+    record->setOnlineQueued(true);
+}
+
+BaseNode *RecentManager::makeGroupNode(const QString &id, const QString &msgId, const QString &text,
+                                       const QDateTime &time)
+{
+    DataManager *data = hub(this);
+    GroupManager *groups = data ? data->groupManager() : nullptr;
+    if (!groups)
+        return nullptr;
+    if (GroupData *record = groups->groupData(id))
+        return new ChatGroupNode(record->kind(), msgId, text, record->name(), id, time, m_model);
+    // Before the server's group list has come, a group known from an earlier
+    // run is shown as it was stored, so the list is complete at start.
+    QString name;
+    int kind = 0;
+    bool shield = false;
+    if (!groups->storedGroup(id, &name, &kind, &shield))
+        return nullptr;
+    auto *node = new ChatGroupNode(kind, msgId, text, name, id, time, m_model);
+    node->groupData()->setName(name);
+    node->groupData()->setShieldFlag(shield);
+    return node;
+}
+
+BaseNode *RecentManager::makeBulkNode(const QString &bulkId, const QString &senderId,
+                                      const QString &text, const QDateTime &time)
+{
+    DataManager *data = hub(this);
+    const QString name = data ? data->getPersonData(senderId)->name() : QString();
+    return new ChatBulkNode(tr("Bulk-%1").arg(name), bulkId, text, senderId, time, m_model);
+}
+
+void RecentManager::loadNode(int nodeType, const QString &id, const QDateTime &time,
+                             const QString &msgId, const QString &text, bool top,
+                             QStringList &presence)
+{
+    BaseNode *node = nullptr;
+    int unread = 0;
+    Type kind = Person;
+    switch (nodeType) {
+    case BaseNode::Person:
+        node = new ChatPersonNode(msgId, text, id, time, m_model);
+        unread = count(QStringLiteral("SELECT COUNT(*) FROM vel_Msg WHERE User_ID = ? AND Msg_State = 1 "
+                                      "AND Msg_Type = 0 AND Msg_Sender = 'false'"),
+                       {id});
+        queuePresence(node, presence);
+        break;
+    case BaseNode::Group:
+        kind = Group;
+        node = makeGroupNode(id, msgId, text, time);
+        if (node)
+            unread = count(QStringLiteral("SELECT COUNT(*) FROM vel_Msg_Group WHERE Group_ID = ? "
+                                          "AND Msg_State = 1"),
+                           {id});
+        break;
+    case BaseNode::Bulk:
+        kind = Bulk;
+        node = makeBulkNode(id, msgId, text, time);
+        break;
+    case BaseNode::Board: {
+        kind = Board;
+        const PluginInfo *entry = RecentModel::application(id);
+        if (!entry)
+            break;
+        node = new ChatBoardNode(id, entry->name, msgId, text, time, m_model);
+        unread = count(QStringLiteral("SELECT COUNT(*) FROM vel_Msg_App WHERE Msg_State = 1 AND App_ID = ?"),
+                       {id});
+        break;
+    }
+    case BaseNode::Verify: {
+        kind = Verify;
+        const int verifyKind = id.mid(7).toInt();
+        node = new ChatFriendNode(verifyKind, id, verifyName(verifyKind), msgId, text, time, m_model);
+        unread = count(QStringLiteral("SELECT COUNT(*) FROM vel_Msg_Verify WHERE Msg_State = 0 AND Type = ?"),
+                       {verifyKind});
+        break;
+    }
+    default:
+        break;
+    }
+    BaseRecentNode *recent = RecentModel::recentNode(node);
+    if (!recent) {
+        delete node;
+        return;
+    }
+    const QString key = recentKey(kind, id);
+    if (isListed(m_nodes.value(key, nullptr))) {
+        // Two rows whose ids differ only in case: one entry.
+        delete node;
+        return;
+    }
+    recent->m_alwaysTop = top;
+    recent->m_unreadCount = unread;
+    m_nodes.insert(key, node);
+    m_model->root()->addPerson(node);
+}
 
 void RecentManager::readSettings()
 {
-    // The conversation list is loaded by the conversations tab.
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    m_model->velBeginResetModel();
+
+    QSqlQuery query;
+    query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS vel_Recent_Contact ("
+                              "User_ID varchar(50) COLLATE NOCASE PRIMARY KEY, Contact_Date datetime, "
+                              "Recent_MSG varchar(50), Type int default '0', Msg_ID varchar(50), "
+                              "ALWAYS_TOP bool DEFAULT 'false')"));
+    // Rows are selected by comparing with the text 'false': the keyword false
+    // would store 0 in the rows written without the column, and they would
+    // never load again.
+    query.exec(QStringLiteral("ALTER TABLE vel_Recent_Contact ADD ALWAYS_TOP bool DEFAULT 'false'"));
+
+    QStringList presence;
+    for (const QString &top : {QStringLiteral("true"), QStringLiteral("false")}) {
+        QSqlQuery rows;
+        rows.prepare(QStringLiteral("SELECT Type, User_ID, Contact_Date, Msg_ID, Recent_MSG "
+                                    "FROM vel_Recent_Contact WHERE ALWAYS_TOP = ? ORDER BY Contact_Date DESC"));
+        rows.addBindValue(top);
+        if (!rows.exec())
+            continue;
+        while (rows.next()) {
+            loadNode(rows.value(0).toInt(), rows.value(1).toString(),
+                     QDateTime::fromString(rows.value(2).toString(), TimeFormat), rows.value(3).toString(),
+                     rows.value(4).toString(), top == QLatin1String("true"), presence);
+        }
+    }
+    if (!presence.isEmpty()) {
+        if (DataManager *data = hub(this))
+            data->addOnlineCheck(presence);
+    }
+    m_model->velEndResetModel();
+    updateTotal(false);
 }
 
-void RecentManager::closeChat(int type, const QString &id)
+// --- opening and recording -----------------------------------------------------
+
+BaseNode *RecentManager::updateItem(RecentManager::Type kind, const QString &id)
 {
-    Q_UNUSED(type)
-    Q_UNUSED(id)
+    if (kind < Person || kind > Verify)
+        return nullptr;
+    if (BaseNode *node = getNode(kind, id)) {
+        if (kind == Person || kind == Group) {
+            moveToTop(node);
+            return node;
+        }
+        if (kind == Bulk)
+            return node;
+    }
+    if (kind == Board || kind == Verify)
+        return nullptr;
+
+    BaseNode *node = nullptr;
+    if (kind == Person) {
+        QSqlQuery query;
+        query.prepare(QStringLiteral("SELECT Msg_ID, Msg_Subject, Send_Time FROM vel_Msg WHERE User_ID = ? "
+                                     "AND Msg_Type = 0 ORDER BY Send_Time DESC LIMIT 1"));
+        query.addBindValue(id);
+        if (query.exec() && query.next()) {
+            node = new ChatPersonNode(query.value(0).toString(), query.value(1).toString(), id,
+                                      QDateTime::fromString(query.value(2).toString(), TimeFormat), m_model);
+            QStringList presence;
+            queuePresence(node, presence);
+            if (!presence.isEmpty()) {
+                if (DataManager *data = hub(this))
+                    data->addOnlineCheck(presence);
+            }
+        } else {
+            node = new ChatPersonNode(QString(), QString(), id, QDateTime(), m_model);
+        }
+    } else if (kind == Group) {
+        QSqlQuery query;
+        query.prepare(QStringLiteral("SELECT Msg_ID, Msg_Subject, Send_Time, Sender_Name FROM vel_Msg_Group "
+                                     "WHERE Group_ID = ? ORDER BY Send_Time DESC LIMIT 1"));
+        query.addBindValue(id);
+        if (query.exec() && query.next()) {
+            const QString sender = query.value(3).toString();
+            const QString subject = query.value(1).toString();
+            node = makeGroupNode(id, query.value(0).toString(),
+                                 sender.isEmpty() ? subject : sender + QLatin1Char(':') + subject,
+                                 QDateTime::fromString(query.value(2).toString(), TimeFormat));
+        } else {
+            node = makeGroupNode(id, QString(), QString(), QDateTime());
+        }
+        if (!node)
+            return nullptr;
+    } else {
+        QSqlQuery query;
+        query.prepare(QStringLiteral("SELECT User_ID, Send_Time, Msg_Subject FROM vel_Msg WHERE Msg_ID = ?"));
+        query.addBindValue(id);
+        if (query.exec() && query.next()) {
+            node = makeBulkNode(id, query.value(0).toString(), query.value(2).toString(),
+                                QDateTime::fromString(query.value(1).toString(), TimeFormat));
+        } else {
+            DataManager *data = hub(this);
+            const LoginValues *login = data ? data->loginValues() : nullptr;
+            node = makeBulkNode(id, login ? login->userId : QString(), QString(), QDateTime::currentDateTime());
+        }
+    }
+    m_nodes.insert(recentKey(kind, id), node);
+    insertToTop(node);
+    return node;
+}
+
+bool RecentManager::isShown(RecentManager::Type kind, const QString &id) const
+{
+    tabWidget_Recent *tab = tabWidget_Recent::m_recent;
+    if (!tab || !tab->isVisible())
+        return false;
+    QWidget *panel = tab->window();
+    if (VelApplication *app = VelApplication::instance()) {
+        if (app->mainDialog())
+            panel = app->mainDialog();
+    }
+    if (!panel || panel->isMinimized() || panel->isHidden())
+        return false;
+    const QString shown = kind == Person ? tab->getCurrentPersonId() : tab->getCurrentGroupId();
+    return !shown.isEmpty() && shown == id;
+}
+
+int RecentManager::updateItem(const QDateTime &time, RecentManager::Type kind, const QString &msgId,
+                              const QString &id, const QString &text, int increment)
+{
+    if ((kind == Person || kind == Group) && isShown(kind, id))
+        increment = 0;
+    if (kind < Person || kind > Verify)
+        return increment;
+
+    const QString key = recentKey(kind, id);
+    if (BaseNode *node = getNode(kind, id)) {
+        BaseRecentNode *recent = RecentModel::recentNode(node);
+        recent->m_lastText = text;
+        if (kind != Bulk)
+            recent->m_msgId = msgId;
+        recent->m_time = time;
+        recent->m_unreadCount = qMax(0, recent->m_unreadCount + increment);
+        updateTotal();
+        writeRow(node, true);
+        moveByTime(node);
+        m_model->updateData(node, {});
+        return increment;
+    }
+
+    BaseNode *node = nullptr;
+    int unread = increment;
+    switch (kind) {
+    case Person: {
+        node = new ChatPersonNode(msgId, text, id, time, m_model);
+        QStringList presence;
+        queuePresence(node, presence);
+        if (!presence.isEmpty()) {
+            if (DataManager *data = hub(this))
+                data->addOnlineCheck(presence);
+        }
+        break;
+    }
+    case Group:
+        node = makeGroupNode(id, msgId, text, time);
+        break;
+    case Bulk:
+        node = makeBulkNode(id, msgId, text, time);
+        break;
+    case Board:
+        if (const PluginInfo *entry = RecentModel::application(id)) {
+            node = new ChatBoardNode(id, entry->name, msgId, text, time, m_model);
+            unread += count(QStringLiteral("SELECT COUNT(*) FROM vel_Msg_App WHERE Msg_State = 1 "
+                                           "AND App_ID = ?"),
+                            {id});
+        }
+        break;
+    case Verify: {
+        const int verifyKind = id.mid(7).toInt();
+        node = new ChatFriendNode(verifyKind, id, verifyName(verifyKind), msgId, text, time, m_model);
+        unread += count(QStringLiteral("SELECT COUNT(*) FROM vel_Msg_Verify WHERE Msg_State = 0 AND Type = ?"),
+                        {verifyKind});
+        break;
+    }
+    }
+    if (!node) {
+        m_nodes.remove(key);
+        return increment;
+    }
+    RecentModel::recentNode(node)->m_unreadCount = qMax(0, unread);
+
+    DataManager *data = hub(this);
+    if (data)
+        data->dbtransaction();
+    m_nodes.insert(key, node);
+    insertByTime(node);
+    updateTotal();
+    writeRow(node, false);
+    while (m_model->root()->personCount() > MaxRows) {
+        const int last = m_model->root()->personCount() - 1;
+        BaseNode *dropped = m_model->root()->persons().at(last);
+        deleteRow(dropped);
+        removeRow(last);
+        updateTotal();
+    }
+    if (data)
+        data->dbcommit();
+    return increment;
+}
+
+// --- unread counts, pinning, removal --------------------------------------------
+
+void RecentManager::cheanUnread(RecentManager::Type kind, const QString &id)
+{
+    if (kind != Person && kind != Group && kind != Bulk)
+        return;
+    BaseNode *node = getNode(kind, id);
+    if (!node)
+        return;
+    RecentModel::recentNode(node)->m_unreadCount = 0;
+    updateTotal();
+    m_model->updateData(node, {Qt::DecorationRole});
+}
+
+void RecentManager::changeUnread(RecentManager::Type kind, const QString &id, int delta)
+{
+    BaseNode *node = getNode(kind, id);
+    if (!node)
+        return;
+    BaseRecentNode *recent = RecentModel::recentNode(node);
+    recent->m_unreadCount = qMax(0, recent->m_unreadCount + delta);
+    updateTotal();
+    m_model->updateData(node, {Qt::DecorationRole});
+}
+
+void RecentManager::setTop(BaseNode *node, bool top)
+{
+    BaseRecentNode *recent = RecentModel::recentNode(node);
+    if (!recent)
+        return;
+    recent->m_alwaysTop = top;
+    if (recent->m_time.isValid()) {
+        moveByTime(node);
+        QSqlQuery query;
+        query.prepare(QStringLiteral("UPDATE vel_Recent_Contact SET ALWAYS_TOP = ? WHERE User_ID = ? AND Type = ?"));
+        query.addBindValue(top ? QStringLiteral("true") : QStringLiteral("false"));
+        query.addBindValue(text(RecentModel::conversationId(node)));
+        query.addBindValue(int(node->nodeType()));
+        query.exec();
+    } else {
+        moveToTop(node);
+        writeRow(node, true);
+    }
+    m_model->updateData(node, {AlwaysTopRole});
+}
+
+void RecentManager::closeChat(RecentManager::Type kind, const QString &id)
+{
+    BaseNode *node = getNode(kind, id);
+    if (!node)
+        return;
+    deleteRow(node);
+    removeRow(rowOf(node));
+    m_nodes.remove(recentKey(kind, id));
+    updateTotal();
+}
+
+void RecentManager::closeAllChat()
+{
+    for (int row = m_model->root()->personCount() - 1; row >= 0; --row) {
+        const QModelIndex index = m_model->index(row, 0);
+        closeChat(Type(index.data(NodeTypeRole).toInt() - 2), index.data(IdRole).toString());
+    }
+}
+
+void RecentManager::removePerson(BaseNode *node)
+{
+    const int row = rowOf(node);
+    if (row < 0)
+        return;
+    removeRow(row);
+    updateTotal();
+}
+
+void RecentManager::cheanChat(RecentManager::Type kind, const QString &id)
+{
+    BaseNode *node = getNode(kind, id);
+    if (node && kind == Bulk)
+        return;
+    if (node) {
+        BaseRecentNode *recent = RecentModel::recentNode(node);
+        recent->m_lastText.clear();
+        recent->m_time = QDateTime();
+        m_model->updateData(node, {Qt::DisplayRole});
+    }
+    if (kind < Person || kind > Verify)
+        return;
+    QSqlQuery query;
+    query.prepare(QStringLiteral("DELETE FROM vel_Recent_Contact WHERE User_ID = ? AND Type = ?"));
+    query.addBindValue(text(id));
+    query.addBindValue(int(kind) + 2);
+    query.exec();
+}
+
+void RecentManager::withoutItem(RecentManager::Type kind, const QString &id, const QString &msgId,
+                                const QString &notice)
+{
+    if (kind < Person || kind > Verify)
+        return;
+    if (kind == Bulk) {
+        if (BaseNode *node = getNode(kind, msgId)) {
+            removeRow(rowOf(node));
+            m_nodes.remove(recentKey(kind, msgId));
+            updateTotal();
+        }
+    } else if (BaseNode *node = getNode(kind, id)) {
+        BaseRecentNode *recent = RecentModel::recentNode(node);
+        if (recent->m_msgId == msgId) {
+            recent->m_lastText = notice;
+            recent->m_msgId = QStringLiteral("");
+            m_model->updateData(node, {Qt::DisplayRole});
+        }
+    }
+    QSqlQuery query;
+    query.prepare(QStringLiteral("UPDATE vel_Recent_Contact SET Recent_MSG = ?, Msg_ID = '' "
+                                 "WHERE User_ID = ? AND Type = ? AND Msg_ID = ?"));
+    query.addBindValue(text(notice));
+    query.addBindValue(text(id));
+    query.addBindValue(int(kind) + 2);
+    query.addBindValue(text(msgId));
+    query.exec();
+}
+
+void RecentManager::onPluginImageChange(QString key)
+{
+    if (BaseNode *node = getNode(Board, key))
+        m_model->updateData(node, {Qt::DisplayRole});
 }

@@ -1,22 +1,99 @@
 #ifndef RECENTMANAGER_H
 #define RECENTMANAGER_H
 
+#include <QDateTime>
+#include <QMap>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
-// The conversation list.
+class BaseNode;
+class RecentModel;
+
+// The list of recent conversations: its nodes and model, the table
+// vel_Recent_Contact that keeps it between runs, and the unread counts.
+// Pinned conversations come first, each block newest first.
 class RecentManager : public QObject
 {
     Q_OBJECT
 
 public:
+    // BaseNode::Type minus 2.
+    enum Type { Person = 0, Group = 1, Bulk = 2, Board = 3, Verify = 4 };
+
+    // Larger lists lose their last rows when a conversation is recorded.
+    static constexpr int MaxRows = 100;
+
     explicit RecentManager(QObject *parent = nullptr);
     ~RecentManager() override;
 
-    // Loads the conversation list once; later calls do nothing.
+    RecentModel *model() const { return m_model; }
+    // The sum of the conversations' unread counts.
+    int totalUnread() const { return m_totalUnread; }
+
+    // Creates the table when needed and loads the list; once per manager.
     void readSettings();
-    // Removes the conversation of that kind (1 a group) and id.
-    void closeChat(int type, const QString &id);
+
+    BaseNode *getNode(RecentManager::Type kind, const QString &id) const;
+    BaseNode *foundChatNode(RecentManager::Type kind, const QString &id) const;
+    // Finds or opens a conversation; none for boards and verification.
+    BaseNode *updateItem(RecentManager::Type kind, const QString &id);
+    // Records a message; for a bulk message msgId is the sender. Returns the
+    // increment actually counted (0 when its chat is on screen).
+    int updateItem(const QDateTime &time, RecentManager::Type kind, const QString &msgId,
+                   const QString &id, const QString &text, int increment);
+
+    void cheanUnread(RecentManager::Type kind, const QString &id);
+    // Counts never drop below 0.
+    void changeUnread(RecentManager::Type kind, const QString &id, int delta);
+    void setTop(BaseNode *node, bool top);
+    void closeChat(RecentManager::Type kind, const QString &id);
+    void closeChat(int kind, const QString &id) { closeChat(RecentManager::Type(kind), id); }
+    void closeAllChat();
+    // Blanks the entry's text and time; its table row goes.
+    void cheanChat(RecentManager::Type kind, const QString &id);
+    // The newest message was withdrawn.
+    void withoutItem(RecentManager::Type kind, const QString &id, const QString &msgId,
+                     const QString &notice);
+    void removePerson(BaseNode *node);
+
+    // Placement within the node's block (pinned first).
+    void insertToTop(BaseNode *node);
+    void moveToTop(BaseNode *node);
+    void insertByTime(BaseNode *node);
+    void moveByTime(BaseNode *node);
+
+    void loadNode(int nodeType, const QString &id, const QDateTime &time, const QString &msgId,
+                  const QString &text, bool top, QStringList &presence);
+
+    static QString recentKey(RecentManager::Type kind, const QString &id);
+
+signals:
+    void totalUnreadChanged(int total);
+
+public slots:
+    void onPluginImageChange(QString key);
+
+private:
+    int rowOf(BaseNode *node) const;
+    bool isListed(BaseNode *node) const;
+    bool isShown(RecentManager::Type kind, const QString &id) const;
+    BaseNode *makeGroupNode(const QString &id, const QString &msgId, const QString &text,
+                            const QDateTime &time);
+    BaseNode *makeBulkNode(const QString &bulkId, const QString &senderId, const QString &text,
+                           const QDateTime &time);
+    void queuePresence(BaseNode *node, QStringList &presence) const;
+    // Recounts the total from the nodes and, unless loading, reports it.
+    void updateTotal(bool report = true);
+    void writeRow(BaseNode *node, bool withTop);
+    void deleteRow(BaseNode *node);
+    void removeRow(int row);
+    QString storedMsgId(BaseNode *node) const;
+
+    RecentModel *m_model = nullptr;
+    bool m_loaded = false;
+    int m_totalUnread = 0;
+    QMap<QString, BaseNode *> m_nodes;
 };
 
 #endif // RECENTMANAGER_H

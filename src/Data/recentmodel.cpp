@@ -8,6 +8,7 @@
 #include "depnode.h"
 #include "Tool/usericonprovider.h"
 #include "plugininfo.h"
+#include "webapplicationservice.h"
 #include "velapplication.h"
 
 #include <QIcon>
@@ -59,8 +60,13 @@ BaseRecentNode *RecentModel::recentNode(BaseNode *node)
 
 const PluginInfo *RecentModel::application(const QString &key)
 {
-    Q_UNUSED(key)
-    return nullptr;
+    VelApplication *app = VelApplication::instance();
+    WebApplicationService *service = app ? app->webApplications() : nullptr;
+    if (!service)
+        return nullptr;
+    const QMap<QString, PluginInfo> &plugins = service->plugins();
+    const auto it = plugins.constFind(key);
+    return it == plugins.constEnd() ? nullptr : &it.value();
 }
 
 QString RecentModel::conversationId(BaseNode *node)

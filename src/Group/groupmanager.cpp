@@ -1,13 +1,68 @@
 #include "groupmanager.h"
 
+#include "Data/basemodel.h"
+#include "Data/datamanager.h"
+#include "Data/depnode.h"
 #include "Data/groupdata.h"
+#include "Data/groupnode.h"
+#include "Network/commonsocket.h"
+#include "Network/loginvalues.h"
+
+#include <QDateTime>
+#include <QDomDocument>
+#include <QImage>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QUrl>
+#include <QVariant>
+
+namespace {
+
+DataManager *hub(const QObject *manager)
+{
+    if (auto *data = qobject_cast<DataManager *>(manager->parent()))
+        return data;
+    return DataManager::instance();
+}
+
+QString childText(const QDomElement &group, const QString &name)
+{
+    const QDomElement child = group.firstChildElement(name);
+    if (!child.isNull())
+        return child.text();
+    return group.attribute(name);
+}
+
+} // namespace
 
 GroupManager::GroupManager(QObject *parent)
     : QObject(parent)
 {
+    m_teams = new DepNode(tr("Teams"), nullptr);
+    m_groupsFolder = new DepNode(tr("Groups"), nullptr);
+    m_discussions = new DepNode(tr("Discussions"), nullptr);
+    m_model = new BaseModel(new DepNode(QString(), nullptr), this);
+    for (DepNode *folder : {m_teams, m_groupsFolder, m_discussions}) {
+        folder->setModel(m_model);
+        m_model->root()->addDepartment(folder);
+    }
 }
 
-GroupManager::~GroupManager() = default;
+GroupManager::~GroupManager()
+{
+    saveGroupShieldFlagToSQL();
+    delete m_model;
+    m_model = nullptr;
+    for (QNetworkReply *reply : m_pictureReplies.keys()) {
+        reply->disconnect(this);
+        reply->deleteLater();
+    }
+    m_pictureReplies.clear();
+    m_groups.clear();
+}
 
 GroupData *GroupManager::groupData(const QString &id) const
 {
@@ -17,53 +72,14 @@ GroupData *GroupManager::groupData(const QString &id) const
 void GroupManager::AddGroupData(const QString &id, GroupData *record)
 {
     m_groups.insert(id, record);
-}
-
-void GroupManager::openDataBase()
-{
-    // The group table comes with the group list.
-}
-
-void GroupManager::populateGroupModel(const QString &document)
-{
-    Q_UNUSED(document)
-}
-
-void GroupManager::addGroup(const QString &id, const QString &name, const QString &createTime,
-                            const QString &ownerId, const QString &ownerSiteId,
-                            const QString &ownerName, const QString &description, int kind)
-{
-    Q_UNUSED(id)
-    Q_UNUSED(name)
-    Q_UNUSED(createTime)
-    Q_UNUSED(ownerId)
-    Q_UNUSED(ownerSiteId)
-    Q_UNUSED(ownerName)
-    Q_UNUSED(description)
-    Q_UNUSED(kind)
-}
-
-void GroupManager::deleteGroup(const QString &id)
-{
-    GroupData *record = groupData(id);
     if (!record)
         return;
-    record->setDeleteFalg(true);
-    record->clear();
-}
-
-void GroupManager::setGroupName(const QString &id, const QString &name)
-{
-    if (GroupData *record = groupData(id)) {
-        record->setName(name);
-        record->updateData({0});
-    }
-}
-
-void GroupManager::updatePixmap(const QString &id, const QString &picturePath)
-{
-    Q_UNUSED(id)
-    Q_UNUSED(picturePath)
+    // An alert setting changed by the user reaches the table at once, so a
+    // crash or a forced quit does not lose it.
+    connect(record, &GroupData::dataChanged, this, [this, record](const QVector<int> &roles) {
+        if (roles.contains(ShieldFlagRole))
+            saveShieldFlag(record->id(), record->shieldFlag());
+    }, Qt::UniqueConnection);
 }
 
 void GroupManager::CleanGroupData(const QString &id)
@@ -78,4 +94,300 @@ void GroupManager::CleanGroupData(const QString &id)
     // Windows watching the record learn of its end through destroyed(); it
     // goes later because the caller may still be inside GroupData::clear().
     record->deleteLater();
+}
+
+DepNode *GroupManager::folderOf(int kind) const
+{
+    switch (kind) {
+    case 0:
+        return m_groupsFolder;
+    case 1:
+        return m_teams;
+    case 2:
+        return m_discussions;
+    default:
+        return nullptr;
+    }
+}
+
+// --- vel_Group ---------------------------------------------------------------
+
+void GroupManager::openDataBase()
+{
+    QSqlQuery query;
+    query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS vel_Group (Group_ID varchar(50), "
+                              "Group_Name varchar(50), Group_Desc varchar(50), Owner_ID varchar(50), "
+                              "Owner_Name varchar(50), Create_Date datetime, Type int)"));
+    // Fails harmlessly once the column exists. The default is the text that
+    // the table is read with, not SQLite's keyword (which stores 0).
+    query.exec(QStringLiteral("ALTER TABLE vel_Group ADD ShieldFlag bool DEFAULT 'false'"));
+}
+
+bool GroupManager::storedGroup(const QString &id, QString *name, int *kind, bool *shield) const
+{
+    QSqlQuery query;
+    query.prepare(QStringLiteral("SELECT Group_Name, Type, ShieldFlag FROM vel_Group WHERE Group_ID = ?"));
+    query.addBindValue(id);
+    if (!query.exec() || !query.next())
+        return false;
+    if (name)
+        *name = query.value(0).toString();
+    if (kind)
+        *kind = query.value(1).toInt();
+    if (shield)
+        *shield = query.value(2).toString() == QLatin1String("true");
+    return true;
+}
+
+void GroupManager::storeGroup(GroupData *record, const QString &description, const QString &createDate)
+{
+    bool shield = false;
+    if (storedGroup(record->id(), nullptr, nullptr, &shield)) {
+        record->setShieldFlag(shield);
+        return;
+    }
+    QSqlQuery query;
+    query.prepare(QStringLiteral("INSERT INTO vel_Group (Group_ID, Group_Name, Group_Desc, Owner_ID, "
+                                 "Owner_Name, Create_Date, Type, ShieldFlag) "
+                                 "VALUES (?, ?, ?, ?, ?, ?, ?, 'false')"));
+    query.addBindValue(record->id());
+    query.addBindValue(record->name());
+    query.addBindValue(description);
+    query.addBindValue(record->ownerId());
+    query.addBindValue(record->ownerName());
+    query.addBindValue(createDate);
+    query.addBindValue(QString::number(record->kind()));
+    query.exec();
+}
+
+void GroupManager::saveShieldFlag(const QString &id, bool flag)
+{
+    QSqlQuery query;
+    query.prepare(QStringLiteral("UPDATE vel_Group SET ShieldFlag = ? WHERE Group_ID = ?"));
+    query.addBindValue(flag ? QStringLiteral("true") : QStringLiteral("false"));
+    query.addBindValue(id);
+    query.exec();
+}
+
+void GroupManager::saveGroupShieldFlagToSQL()
+{
+    for (auto it = m_groups.constBegin(); it != m_groups.constEnd(); ++it) {
+        if (it.value())
+            saveShieldFlag(it.key(), it.value()->shieldFlag());
+    }
+}
+
+void GroupManager::setGroupShieldFlag(const QString &id, bool flag)
+{
+    if (GroupData *record = groupData(id)) {
+        record->setShieldFlag(flag);
+        saveShieldFlag(id, flag);
+    }
+}
+
+// --- the group list ----------------------------------------------------------
+
+void GroupManager::populateGroupModel(const QString &document)
+{
+    QDomDocument dom;
+    if (!dom.setContent(document))
+        return;
+    const QDomElement list = dom.documentElement();
+    if (list.tagName() != QLatin1String("l"))
+        return;
+    m_model->velBeginResetModel();
+    for (DepNode *folder : {m_teams, m_groupsFolder, m_discussions})
+        folder->clear();
+    parseLElement(list);
+    m_model->velEndResetModel();
+}
+
+void GroupManager::parseLElement(const QDomElement &list)
+{
+    for (QDomNode node = list.firstChild(); !node.isNull(); node = node.nextSibling()) {
+        const QDomElement group = node.toElement();
+        if (group.isNull())
+            continue;
+        createGroupItem(group.attribute(QStringLiteral("s1")), group.attribute(QStringLiteral("s2")),
+                        group.attribute(QStringLiteral("s17")), childText(group, QStringLiteral("s15")),
+                        group.attribute(QStringLiteral("s4")), group.attribute(QStringLiteral("s5")),
+                        group.attribute(QStringLiteral("s6")), group.attribute(QStringLiteral("n3")).toInt(),
+                        0, group.attribute(QStringLiteral("n13")).toInt());
+    }
+
+    // Rows of groups the user is no longer in go, unless a record outlives
+    // the list because another list (the conversations) still shows it.
+    QStringList stale;
+    {
+        QSqlQuery query(QStringLiteral("SELECT Group_ID FROM vel_Group"));
+        while (query.next()) {
+            const QString id = query.value(0).toString();
+            if (!m_groups.contains(id) && !stale.contains(id))
+                stale.append(id);
+        }
+    }
+    QSqlQuery remove;
+    remove.prepare(QStringLiteral("DELETE FROM vel_Group WHERE Group_ID = ?"));
+    for (const QString &id : qAsConst(stale)) {
+        remove.addBindValue(id);
+        remove.exec();
+    }
+
+    QString muted;
+    for (auto it = m_groups.constBegin(); it != m_groups.constEnd(); ++it)
+        muted += it.key() + QLatin1Char('|');
+    DataManager *data = hub(this);
+    if (CommonSocket *socket = data ? data->socket() : nullptr)
+        socket->addGetShieldMsgGroupListPacket(muted);
+}
+
+void GroupManager::createGroupItem(const QString &id, const QString &name, const QString &createTime,
+                                   const QString &description, const QString &ownerId,
+                                   const QString &ownerSiteId, const QString &ownerName, int kind,
+                                   int unused, int number)
+{
+    Q_UNUSED(unused)
+    DepNode *folder = folderOf(kind);
+    if (!folder)
+        return;
+    const QDateTime created =
+        QDateTime::fromMSecsSinceEpoch(qint64(createTime.toULongLong() / 1000));
+
+    GroupData *record = groupData(id);
+    // A group the document lists twice keeps one row.
+    const bool listed = record && record->findNodeInModel(m_model);
+    if (!listed) {
+        auto *node = new GroupNode(kind, name, id, m_model);
+        record = node->groupData();
+        folder->addPerson(node);
+    }
+    record->setDescription(description);
+    record->setOwnerId(ownerId);
+    record->setOwnerSiteId(ownerSiteId);
+    record->setOwnerName(ownerName);
+    // A record that outlived the last list (a conversation kept it) takes the
+    // listed name too, so a rename made while the client was away shows.
+    record->setName(name);
+    record->setSecondNumber(number);
+    if (listed)
+        return;
+    storeGroup(record, description, created.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")));
+    requestInfo(id);
+}
+
+void GroupManager::addGroup(const QString &id, const QString &name, const QString &createTime,
+                            const QString &ownerId, const QString &ownerSiteId,
+                            const QString &ownerName, const QString &description, int kind)
+{
+    DepNode *folder = folderOf(kind);
+    if (!folder)
+        return;
+    const QDateTime created =
+        QDateTime::fromSecsSinceEpoch(qint64(createTime.toULongLong() / 1000000));
+
+    GroupData *record = groupData(id);
+    // The creation reply and the group event may both announce a new group.
+    const bool listed = record && record->findNodeInModel(m_model);
+    GroupNode *node = nullptr;
+    if (!listed) {
+        node = new GroupNode(kind, name, id, m_model);
+        record = node->groupData();
+    }
+    record->setDeleteFalg(false);
+    record->setOwnerId(ownerId);
+    record->setOwnerSiteId(ownerSiteId);
+    record->setOwnerName(ownerName);
+    record->setDescription(description);
+    record->setName(name);
+    if (listed)
+        return;
+    m_model->addPerson(node, folder);
+    storeGroup(record, QString(), created.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")));
+    requestInfo(id);
+}
+
+void GroupManager::requestInfo(const QString &id)
+{
+    DataManager *data = hub(this);
+    if (CommonSocket *socket = data ? data->socket() : nullptr)
+        socket->addGroupGetInfoPacket(id);
+}
+
+void GroupManager::deleteGroup(const QString &id)
+{
+    GroupData *record = groupData(id);
+    if (!record)
+        return;
+    record->setDeleteFalg(true);
+    if (GroupNode *node = record->findNodeInModel(m_model)) {
+        if (DepNode *folder = node->parent()) {
+            const int row = folder->indexOfPerson(node);
+            if (row >= 0)
+                m_model->removePerson(row, folder);
+        }
+    }
+    QSqlQuery query;
+    query.prepare(QStringLiteral("DELETE FROM vel_Group WHERE Group_ID = ?"));
+    query.addBindValue(id);
+    query.exec();
+    query.prepare(QStringLiteral("DELETE FROM vel_Msg_Group WHERE Group_ID = ?"));
+    query.addBindValue(id);
+    query.exec();
+}
+
+void GroupManager::setGroupName(const QString &id, const QString &name)
+{
+    if (GroupData *record = groupData(id)) {
+        record->setName(name);
+        record->updateData({Qt::DisplayRole});
+    }
+}
+
+void GroupManager::setcurrentItemById(const QString &id)
+{
+    GroupData *record = groupData(id);
+    GroupNode *node = record ? record->findNodeInModel(m_model) : nullptr;
+    if (!node)
+        return;
+    const QModelIndex index = m_model->getIndexByNode(node);
+    if (index.isValid())
+        emit sgnSetCurrentItem(index);
+}
+
+// --- pictures ------------------------------------------------------------------
+
+void GroupManager::updatePixmap(const QString &id, const QString &picturePath)
+{
+    if (picturePath.isEmpty() || !groupData(id))
+        return;
+    DataManager *data = hub(this);
+    const LoginValues *login = data ? data->loginValues() : nullptr;
+    const QUrl url((login ? login->webServer : QString()) + picturePath);
+    if (!url.isValid() || !data)
+        return;
+    QNetworkReply *reply = data->networkAccessManager()->get(QNetworkRequest(url));
+    DataManager::capDownload(reply);
+    m_pictureReplies.insert(reply, id);
+    connect(reply, &QNetworkReply::finished, this, &GroupManager::onReplyFinished);
+}
+
+void GroupManager::onReplyFinished()
+{
+    auto *reply = qobject_cast<QNetworkReply *>(sender());
+    if (!reply)
+        return;
+    if (!m_pictureReplies.contains(reply)) {
+        reply->deleteLater();
+        return;
+    }
+    const QString id = m_pictureReplies.take(reply);
+    GroupData *record = id.isEmpty() ? nullptr : groupData(id);
+    if (record && reply->error() == QNetworkReply::NoError) {
+        const QImage image = QImage::fromData(DataManager::downloadedBytes(reply));
+        if (!image.isNull()) {
+            record->setImage(image);
+            record->updateData({Qt::DecorationRole});
+        }
+    }
+    reply->deleteLater();
 }

@@ -2,13 +2,20 @@
 #define GROUPMANAGER_H
 
 #include <QMap>
+#include <QModelIndex>
 #include <QObject>
 #include <QString>
 
+class BaseModel;
+class DepNode;
 class GroupData;
+class QDomElement;
+class QNetworkReply;
 
-// The groups, teams and discussions of the user, with the registry of the
-// shared group records that every group node refers to.
+// The groups, teams and discussions of the user: their model (three folders),
+// the registry of the shared group records that every group node refers to,
+// the table vel_Group that keeps each group's alert setting between runs, and
+// the group pictures.
 class GroupManager : public QObject
 {
     Q_OBJECT
@@ -17,29 +24,67 @@ public:
     explicit GroupManager(QObject *parent = nullptr);
     ~GroupManager() override;
 
+    BaseModel *model() const { return m_model; }
+    DepNode *teamsFolder() const { return m_teams; }
+    DepNode *groupsFolder() const { return m_groupsFolder; }
+    DepNode *discussionsFolder() const { return m_discussions; }
+
     // Registry entry of the id, compared case-sensitively; null when absent.
+    // Never inserts.
     GroupData *groupData(const QString &id) const;
     const QMap<QString, GroupData *> &groupRegistry() const { return m_groups; }
 
+    // Registers a record under the id, replacing an earlier one.
     void AddGroupData(const QString &id, GroupData *record);
     // Drops the entry once no node shows the record any more.
     void CleanGroupData(const QString &id);
 
+    // Creates vel_Group and its alert column when missing.
     void openDataBase();
-    // Rebuilds the group list from the group-list document.
+    // The name, kind and alert setting vel_Group keeps for a group; false
+    // when it has no row.
+    bool storedGroup(const QString &id, QString *name, int *kind, bool *shield) const;
+
+    // Rebuilds the model from a group-list document (root "l").
     void populateGroupModel(const QString &document);
+    void parseLElement(const QDomElement &list);
+    void createGroupItem(const QString &id, const QString &name, const QString &createTime,
+                         const QString &description, const QString &ownerId,
+                         const QString &ownerSiteId, const QString &ownerName, int kind, int unused,
+                         int number);
     // A group of kind 0, 1 or 2; creation time in microseconds as text.
     void addGroup(const QString &id, const QString &name, const QString &createTime,
                   const QString &ownerId, const QString &ownerSiteId, const QString &ownerName,
                   const QString &description, int kind);
-    // Nothing for a group the registry does not hold.
+    // Removes the group's row, table row and local messages; nothing for a
+    // group the registry does not hold.
     void deleteGroup(const QString &id);
     void setGroupName(const QString &id, const QString &name);
+    void setcurrentItemById(const QString &id);
+    void setGroupShieldFlag(const QString &id, bool flag);
+    void saveGroupShieldFlagToSQL();
     // Fetches the group picture from the web server.
     void updatePixmap(const QString &id, const QString &picturePath);
 
+signals:
+    void sgnSetCurrentItem(QModelIndex index);
+
+public slots:
+    void onReplyFinished();
+
 private:
+    DepNode *folderOf(int kind) const;
+    // Writes the group's row when it has none, else takes its alert setting.
+    void storeGroup(GroupData *record, const QString &description, const QString &createDate);
+    void saveShieldFlag(const QString &id, bool flag);
+    void requestInfo(const QString &id);
+
+    DepNode *m_teams = nullptr;
+    DepNode *m_groupsFolder = nullptr;
+    DepNode *m_discussions = nullptr;
+    BaseModel *m_model = nullptr;
     QMap<QString, GroupData *> m_groups;
+    QMap<QNetworkReply *, QString> m_pictureReplies;
 };
 
 #endif // GROUPMANAGER_H

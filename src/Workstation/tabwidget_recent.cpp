@@ -31,20 +31,20 @@ RecentManager *recentManager()
 // The conversation list's operations the tab uses.
 BaseModel *listModel()
 {
-    return nullptr;
+    RecentManager *recent = recentManager();
+    return recent ? recent->model() : nullptr;
 }
 
 BaseNode *openConversation(int kind, const QString &id)
 {
-    Q_UNUSED(kind)
-    Q_UNUSED(id)
-    return nullptr;
+    RecentManager *recent = recentManager();
+    return recent ? recent->updateItem(RecentManager::Type(kind), id) : nullptr;
 }
 
 void clearUnread(int kind, const QString &id)
 {
-    Q_UNUSED(kind)
-    Q_UNUSED(id)
+    if (RecentManager *recent = recentManager())
+        recent->cheanUnread(RecentManager::Type(kind), id);
 }
 
 } // namespace

@@ -3,7 +3,9 @@
 #include "Login/logindialog.h"
 #include "Login/networkcfgdlg.h"
 #include "Login/rotatewidget.h"
+#include "Tool/qbasemessagebox.h"
 #include "support/apptestmain.h"
+#include "testserver.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,6 +14,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -80,6 +83,7 @@ private slots:
     void networkPageSavesThreeKeys();
 
     void followsLoginStates();
+    void refusedShortcutsDoNotBlockLogin();
 
 private:
     void saveAccounts(const QList<Saved> &accounts, const QString &current, bool autoLogin,
@@ -441,6 +445,52 @@ void TestLoginWindow::followsLoginStates()
     QCOMPARE(store.value(QStringLiteral("currentAccount")).toString(), QStringLiteral("alice"));
     QCOMPARE(store.value(QStringLiteral("AutoLogin")).toBool(), true);
     QCOMPARE(store.value(QStringLiteral("PwdChanged")).toBool(), false);
+}
+
+// The offscreen platform has no global shortcuts, so the first login meets
+// the refusal of both; the boxes must come after the login, not in its way.
+void TestLoginWindow::refusedShortcutsDoNotBlockLogin()
+{
+    TestServer server;
+    QString error;
+    QVERIFY2(server.start(&error), qPrintable(error));
+    m_app->settings()->setNetSetting(QStringLiteral("velmor.test"), QStringLiteral("127.0.0.1"), true,
+                                     server.messagingPort());
+
+    struct Box
+    {
+        QString text;
+        int type;
+        int loginState;
+        bool windowVisible;
+    };
+    QList<Box> boxes;
+    QBaseMessageBox::setAnswerHandler([this, &boxes](QBaseMessageBox *box) {
+        boxes.append({box->text(), box->messageType(), m_app->loginState(), m_window->isVisible()});
+        return int(QDialog::Accepted);
+    });
+    auto reset = qScopeGuard([] { QBaseMessageBox::setAnswerHandler(nullptr); });
+
+    openWindow();
+    m_page->accountEdit()->setText(QStringLiteral("demo"));
+    m_page->passwordEdit()->setText(QStringLiteral("demo123"));
+    QTest::mouseClick(m_page->loginButton(), Qt::LeftButton);
+    QVERIFY(server.waitForLogin(QStringLiteral("demo"), 10000));
+    QTRY_COMPARE(boxes.size(), 2);
+    for (const Box &box : qAsConst(boxes)) {
+        QCOMPARE(box.type, int(QBaseMessageBox::error));
+        QCOMPARE(box.loginState, int(VelApplication::LoggedIn));
+        QVERIFY(!box.windowVisible);
+    }
+    QCOMPARE(boxes.at(0).text, QStringLiteral("failed to register Ctrl+Alt+S !"));
+    QCOMPARE(boxes.at(1).text, QStringLiteral("failed to register Ctrl+Alt+A !"));
+
+    // Edited hot keys are registered again from their stored form.
+    boxes.clear();
+    m_app->settings()->setHotKeyInfo(QStringLiteral("⌘⌥U"), QStringLiteral("⌘⇧X"), QStringLiteral("⌃F8"));
+    QTRY_COMPARE(boxes.size(), 2);
+    QCOMPARE(boxes.at(0).text, QStringLiteral("failed to register Ctrl+Shift+X !"));
+    QCOMPARE(boxes.at(1).text, QStringLiteral("failed to register Meta+F8 !"));
 }
 
 VEL_APP_TEST_MAIN(TestLoginWindow)

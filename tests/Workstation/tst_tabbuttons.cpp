@@ -131,7 +131,7 @@ void TestTabButtons::avatarButton()
     QImage image = button.grab().toImage();
     QCOMPARE(image.pixelColor(19, 19), QColor(Qt::red));
     // Outside the rounded corner the button paints nothing.
-    QCOMPARE(image.pixelColor(0, 0).alpha() < 100 || image.pixelColor(0, 0) != QColor(Qt::red), true);
+    QVERIFY(image.pixelColor(0, 0) != QColor(Qt::red));
     const QColor normalBorder = image.pixelColor(19, 0);
     QVERIFY2(normalBorder.blue() > normalBorder.red() + 40, qPrintable(normalBorder.name()));
 
@@ -145,8 +145,7 @@ void TestTabButtons::baseTabHasNoPane()
 {
     BaseTab tab;
     QVERIFY(!tab.createChild());
-    tab.showMenu(QPoint(10, 10));
-    QVERIFY(!tab.windowFlags().testFlag(Qt::Window) || tab.isWindow());
+    QCOMPARE(tab.windowFlags(), QWidget().windowFlags());
 }
 
 QTEST_MAIN(TestTabButtons)

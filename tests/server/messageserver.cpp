@@ -82,6 +82,14 @@ QByteArray MessageServer::tokenOf(const QString &account) const
     return CDataEncrypt::sha256Hex("velmor-test-token|" + account.toUtf8()).left(24);
 }
 
+void MessageServer::setEcho(quint16 command, bool on)
+{
+    if (on)
+        m_echo.insert(command);
+    else
+        m_echo.remove(command);
+}
+
 void MessageServer::setReplyRule(quint16 command, const ReplyRule &rule)
 {
     if (rule.mode == ReplyRule::Normal)
@@ -168,11 +176,11 @@ bool MessageServer::contentOf(MessageConnection *connection, const Packet &reque
         fits = raw.at(i) == 0;
     if (!fits) {
         qCWarning(lcTestServer).noquote()
-            << QStringLiteral("messaging #%1: command %2 has %3 content bytes for content-length \"%4\"")
+            << QStringLiteral("messaging #%1: command %2 has %3 content bytes for content-length \"%4\"; text %5")
                    .arg(connection->id())
                    .arg(request.command())
                    .arg(raw.size())
-                   .arg(QString::fromUtf8(request.property(QStringLiteral("content-length"))));
+                   .arg(QString::fromUtf8(request.property(QStringLiteral("content-length"))), dump(request));
         sendError(connection, request, 201);
         return false;
     }
@@ -187,14 +195,25 @@ bool MessageServer::parametersOf(MessageConnection *connection, const Packet &re
     if (parameters->size() == count || (atLeast && parameters->size() > count))
         return true;
     qCWarning(lcTestServer).noquote()
-        << QStringLiteral("messaging #%1: command %2 with %3 parameters (\"%4\"), expected %5")
+        << QStringLiteral("messaging #%1: command %2 with %3 parameters (\"%4\"), expected %5; text %6")
                .arg(connection->id())
                .arg(request.command())
                .arg(parameters->size())
                .arg(request.parameterLine())
-               .arg(count);
+               .arg(count)
+               .arg(dump(request));
     sendError(connection, request, 201);
     return false;
+}
+
+QString MessageServer::dump(const Packet &packet)
+{
+    constexpr int Shown = 256;
+    const QByteArray text = Packet(packet).toByteArray();
+    QString out = QString::fromLatin1(text.left(Shown).toHex(' '));
+    if (text.size() > Shown)
+        out += QStringLiteral(" ... (%1 bytes)").arg(text.size());
+    return out;
 }
 
 void MessageServer::setDocument(Packet &packet, const QByteArray &document)
@@ -270,6 +289,11 @@ void MessageServer::onPacket(MessageConnection *connection, const Packet &packet
         sendError(connection, packet, 302);
         return;
     }
+    if (m_echo.contains(command)) {
+        ++m_echoed;
+        connection->send(packet);
+        return;
+    }
 
     ReplyRule rule;
     const auto ruleIt = m_rules.find(command);
@@ -295,7 +319,10 @@ void MessageServer::onPacket(MessageConnection *connection, const Packet &packet
     const Handler handler = m_handlers.value(command);
     if (!handler) {
         qCWarning(lcTestServer).noquote()
-            << QStringLiteral("messaging #%1: no handler for command %2").arg(connection->id()).arg(command);
+            << QStringLiteral("messaging #%1: no handler for command %2; text %3")
+                   .arg(connection->id())
+                   .arg(command)
+                   .arg(dump(packet));
         sendError(connection, packet, 222);
         return;
     }

@@ -8,6 +8,7 @@
 #include <QMap>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 
 #include <functional>
 
@@ -19,7 +20,7 @@ class QTcpServer;
 // registered for its command. Session commands (login, keep-alive, presence,
 // password, user configuration, web applications, emoticons) are handled
 // here; the directory commands are registered by DirectoryService. Message
-// relay between accounts plugs in the same way, with setHandler.
+// relay between accounts (MessageRelay) plugs in the same way, with setHandler.
 class MessageServer : public QObject
 {
     Q_OBJECT
@@ -54,6 +55,10 @@ public:
     void setHandler(quint16 command, Handler handler) { m_handlers.insert(command, std::move(handler)); }
     void setReplyRule(quint16 command, const ReplyRule &rule);
     void clearReplyRules() { m_rules.clear(); }
+    // Every packet of the command comes back as it was sent, before any rule or
+    // handler sees it: the bare round trip, for benchmarks.
+    void setEcho(quint16 command, bool on);
+    int echoCount() const { return m_echoed; }
     void refuseNextLogin(int code) { m_refuseLoginCode = code; }
 
     MessageConnection *connection(int id) const;
@@ -74,6 +79,8 @@ public:
                              QStringList *parameters, bool atLeast = false);
     // Sets the packet's body, compressed with "datazip" when it is large.
     static void setDocument(Packet &packet, const QByteArray &document);
+    // The packet's plain text in hex, cut short, for the log.
+    static QString dump(const Packet &packet);
 
     // Tells the others that a user's presence changed (command 802).
     void announcePresence(const QString &userId, int state);
@@ -105,6 +112,8 @@ private:
     int m_nextConnection = 1;
     QHash<quint16, Handler> m_handlers;
     QHash<quint16, ReplyRule> m_rules;
+    QSet<quint16> m_echo;
+    int m_echoed = 0;
     int m_refuseLoginCode = 0;
 
     QByteArray m_tokenKey;

@@ -33,6 +33,7 @@ bool TestServer::start(QString *error)
 
     m_messaging = new MessageServer(&m_company, this);
     m_directory = new DirectoryService(m_messaging, &m_company, this);
+    m_relay = new MessageRelay(m_messaging, &m_company, this);
     m_files = new FileServer(m_company.siteId(), this);
     m_web = new WebServer(&m_company, this);
     if (!m_messaging->listen(m_options.messagingPort, &why) || !m_files->listen(m_options.filePort, &why)
@@ -191,6 +192,11 @@ void TestServer::reply220(quint16 command, int times)
 void TestServer::replyNormally(quint16 command)
 {
     setRule(command, MessageServer::ReplyRule::Normal, 0, 0, -1);
+}
+
+void TestServer::setEcho(quint16 command, bool on)
+{
+    m_messaging->setEcho(command, on);
 }
 
 void TestServer::push(int connectionId, Packet packet)

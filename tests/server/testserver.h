@@ -3,6 +3,7 @@
 
 #include "company.h"
 #include "fileserver.h"
+#include "messagerelay.h"
 #include "messageserver.h"
 #include "Network/packet.h"
 #include "webserver.h"
@@ -33,6 +34,22 @@ class DirectoryService;
 // company is generated, the same for the same size. RawClient plays a second
 // account on the line. File faults: files().setKnobs(); web faults and notice
 // counts: web(). The accessors below need a started server.
+//
+// Messages between accounts go through relay(): 601 is acknowledged with the
+// server time and pushed to the receiver as 800 (kept for its next login while
+// it is away), its 604 and 602 get the message, its 603 becomes an 801 to the
+// sender; 605, 640 (820 to a receiver that saw the notice) and 610-612 too.
+// Faults of that flow:
+//     server.relay().withholdAcks(2);          // relayed, never acknowledged
+//     server.relay().withholdAck(id);          // the same for one message id
+//     server.replyLate(601, 3000);             // acknowledgement 3 s late
+//     server.reply220(601);                    // "220": not taken, the client sends again
+//     server.replyMissing(601);                // not taken, no answer
+//     server.relay().dropFetch(id);            // 602 unanswered once: the client must ask again
+//     server.replyMissing(602);                // the same for the next fetch of any message
+//     server.replyError(640, 912);             // withdrawal refused, nothing withdrawn
+//     server.replyError(610, 500);             // favourite refused, nothing stored
+// Benchmarks measure the bare round trip of the same packets with setEcho().
 class TestServer : public QObject
 {
     Q_OBJECT
@@ -66,6 +83,7 @@ public:
     DirectoryService &directory() { return *m_directory; }
     FileServer &files() { return *m_files; }
     WebServer &web() { return *m_web; }
+    MessageRelay &relay() { return *m_relay; }
 
     // --- accounts ---
     // The cipher type ("msgencrypt") the account gets from its next login on.
@@ -97,6 +115,8 @@ public:
     void replyError(quint16 command, int code, int times = 1); // error flag 1, code in parameter 0
     void reply220(quint16 command, int times = 1);             // parameter 0 "220", no error flag
     void replyNormally(quint16 command);
+    // Packets of the command come back unchanged, bypassing rules and handlers.
+    void setEcho(quint16 command, bool on = true);
 
     // --- injecting ---
     // A server push with a fresh request id, enciphered as the session says.
@@ -124,6 +144,7 @@ private:
     Company m_company;
     MessageServer *m_messaging = nullptr;
     DirectoryService *m_directory = nullptr;
+    MessageRelay *m_relay = nullptr;
     FileServer *m_files = nullptr;
     WebServer *m_web = nullptr;
     QList<Received> m_received;

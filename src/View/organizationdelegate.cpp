@@ -1,0 +1,132 @@
+#include "organizationdelegate.h"
+
+#include "Data/basemodel.h"
+#include "Data/basenode.h"
+#include "Data/datamanager.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QImage>
+#include <QPainter>
+#include <QStyle>
+
+namespace {
+
+QStyle *styleOf(const QStyleOptionViewItem &option)
+{
+    return option.widget ? option.widget->style() : QApplication::style();
+}
+
+// Draws the badges of the brand ids from x on, centred on the line; returns
+// the x after the last one.
+int drawBadges(QPainter *painter, const QString &brandIds, int x, int lineTop, int lineBottom, int advance)
+{
+    const DataManager *manager = DataManager::instance();
+    if (!manager)
+        return x;
+    for (const QString &id : brandIds.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QImage badge = manager->brandImage(id);
+        if (badge.isNull())
+            continue;
+        painter->drawImage(QRect(x, lineTop + (lineBottom - lineTop - 8) / 2, 22, 9), badge);
+        x += advance;
+    }
+    return x;
+}
+
+} // namespace
+
+organizationDelegate::organizationDelegate(int mode, QObject *parent)
+    : QStyledItemDelegate(parent)
+    , m_mode(mode)
+{
+}
+
+QString organizationDelegate::departmentText(const QModelIndex &index) const
+{
+    QString text = index.data(Qt::DisplayRole).toString();
+    if (!(m_mode & (ShowOnlineCount | ShowMemberCount)))
+        return text;
+    text += (m_mode & CountsInParentheses) ? QStringLiteral("(") : QStringLiteral("  ");
+    if (m_mode & ShowOnlineCount)
+        text += index.data(OnlineCountRole).toString() + QLatin1Char('/');
+    if (m_mode & ShowMemberCount)
+        text += index.data(PersonCountRole).toString();
+    if (m_mode & CountsInParentheses)
+        text += QLatin1Char(')');
+    return text;
+}
+
+void organizationDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                                 const QModelIndex &index) const
+{
+    // The panel alone: background, hover and selection.
+    if (option.widget)
+        option.widget->style()->drawControl(QStyle::CE_ItemViewItem, &option, painter, option.widget);
+
+    const QPalette::ColorGroup group = !(index.flags() & Qt::ItemIsSelectable) ? QPalette::Disabled
+        : (option.state & QStyle::State_Active)                                 ? QPalette::Active
+                                                                                : QPalette::Inactive;
+    const QColor color = option.palette.color(group, QPalette::Text);
+
+    painter->save();
+    if (index.data(NodeTypeRole).toInt() == BaseNode::Person) {
+        paintPerson(painter, option, index, color);
+    } else {
+        const QRect rect = QApplication::style()->subElementRect(QStyle::SE_ItemViewItemText, &option,
+                                                                 option.widget);
+        painter->setPen(color);
+        painter->drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                          departmentText(index));
+    }
+    painter->restore();
+}
+
+void organizationDelegate::paintPerson(QPainter *painter, const QStyleOptionViewItem &option,
+                                       const QModelIndex &index, QColor color) const
+{
+    const bool small = index.data(Qt::SizeHintRole).toSize().height() < 40;
+    const int side = small ? 20 : 40;
+    QStyleOptionViewItem item(option);
+    item.features = QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::HasDisplay
+        | QStyleOptionViewItem::Alternate;
+    item.decorationSize = QSize(side, side);
+    QStyle *style = styleOf(option);
+    const QRect decoration = style->subElementRect(QStyle::SE_ItemViewItemDecoration, &item, option.widget);
+    const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &item, option.widget);
+
+    const QIcon icon = qvariant_cast<QIcon>(index.data(Qt::DecorationRole));
+    const int pixels = int(side * qApp->devicePixelRatio());
+    painter->drawPixmap(decoration, icon.pixmap(QSize(pixels, pixels), QIcon::Normal, QIcon::Off));
+
+    const QString name = index.data(Qt::DisplayRole).toString();
+    const QString note = index.data(NoteRole).toString();
+    const QString brands = index.data(BrandIdRole).toString();
+    const int L = textRect.left();
+    const int T = textRect.top();
+    const int R = textRect.right();
+    const int B = textRect.bottom();
+    const int nameWidth = painter->fontMetrics().horizontalAdvance(name);
+    painter->setPen(color);
+
+    if (B - T + 1 >= 40) {
+        const int d = (B - T - 7) / 2;
+        const QRect nameLine(QPoint(L + 5, T + 4), QPoint(R, T + d + 3));
+        const QRect noteLine(QPoint(L + 5, T + d + 4), QPoint(R, B - 4));
+        painter->drawText(nameLine, Qt::AlignLeft | Qt::AlignVCenter, name);
+        drawBadges(painter, brands, L + 5 + nameWidth + 4, nameLine.top(), nameLine.bottom(), 26);
+        color.setAlpha(120);
+        painter->setPen(color);
+        painter->drawText(noteLine, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, note);
+        return;
+    }
+
+    painter->drawText(QRect(QPoint(L + 3, T), QPoint(R, B)), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                      name);
+    int x = drawBadges(painter, brands, L + 3 + nameWidth + 4, T, B, 25);
+    x += 3;
+    color.setAlpha(120);
+    painter->setPen(color);
+    painter->drawText(QRect(QPoint(x, T), QPoint(R, B)), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                      note);
+}

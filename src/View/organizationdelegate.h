@@ -1,0 +1,36 @@
+#ifndef ORGANIZATIONDELEGATE_H
+#define ORGANIZATIONDELEGATE_H
+
+#include <QStyledItemDelegate>
+
+// Paints a directory row: a colleague with avatar, name, brand badges and
+// note; a department with its name and, by the mode, its counts.
+class organizationDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    // Bits of the mode.
+    enum {
+        ShowOnlineCount = 1,
+        ShowMemberCount = 2,
+        CountsInParentheses = 4
+    };
+
+    organizationDelegate(int mode, QObject *parent = nullptr);
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+
+    int mode() const { return m_mode; }
+    // The text of a department row.
+    QString departmentText(const QModelIndex &index) const;
+
+private:
+    void paintPerson(QPainter *painter, const QStyleOptionViewItem &option,
+                     const QModelIndex &index, QColor color) const;
+
+    int m_mode;
+};
+
+#endif // ORGANIZATIONDELEGATE_H

@@ -1,0 +1,103 @@
+#include "searchmanager.h"
+
+#include "searchdepnode.h"
+#include "Data/datamanager.h"
+#include "Data/groupdata.h"
+#include "Data/groupnode.h"
+#include "Data/orgdepnode.h"
+#include "Data/personnode.h"
+#include "Group/groupmanager.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace {
+
+// The LIKE pattern of a typed text: "%" and "_" (and the escape character
+// itself) match only themselves.
+QString containsPattern(const QString &text)
+{
+    QString escaped;
+    escaped.reserve(text.size() + 2);
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
+            escaped += QLatin1Char('\\');
+        escaped += c;
+    }
+    return QLatin1Char('%') + escaped + QLatin1Char('%');
+}
+
+bool matches(const QString &text, const QString &a, const QString &b, const QString &c)
+{
+    return a.contains(text, Qt::CaseInsensitive) || b.contains(text, Qt::CaseInsensitive)
+        || c.contains(text, Qt::CaseInsensitive);
+}
+
+} // namespace
+
+void SearchManager::searchOrgPerson(const QString &text, DepNode *category, QStringList &foundIds)
+{
+    QSqlQuery query;
+    query.setForwardOnly(true);
+    if (!query.prepare(QStringLiteral(
+            "SELECT User_ID FROM vel_User WHERE Name LIKE ? ESCAPE '\\' OR Simple_Spell LIKE ? ESCAPE '\\' "
+            "OR Full_Spell LIKE ? ESCAPE '\\' OR Mobile LIKE ? ESCAPE '\\' OR Tel LIKE ? ESCAPE '\\' "
+            "LIMIT 100 OFFSET 0")))
+        return;
+    const QString pattern = containsPattern(text);
+    for (int i = 0; i < 5; ++i)
+        query.bindValue(i, pattern);
+    if (!query.exec())
+        return;
+    while (query.next()) {
+        const QString id = query.value(0).toString();
+        if (foundIds.contains(id))
+            continue;
+        category->addPerson(new PersonNode(id, category->model()));
+        foundIds.append(id);
+    }
+}
+
+void SearchManager::searchDep(const QString &text, OrgDepNode *department, DepNode *category)
+{
+    if (!department)
+        return;
+    for (DepNode *node : department->departments()) {
+        auto *child = static_cast<OrgDepNode *>(node);
+        if (matches(text, child->name(), child->initials(), child->fullSpell()))
+            category->addDepartment(new search_DepNode(child->name(), child->departmentId(), category->model()));
+        searchDep(text, child, category);
+    }
+}
+
+void SearchManager::searchGroup(const QString &text, DepNode *category)
+{
+    const DataManager *manager = DataManager::instance();
+    const GroupManager *groups = manager ? manager->groupManager() : nullptr;
+    if (!groups)
+        return;
+    const QMap<QString, GroupData *> &registry = groups->groupRegistry();
+    for (auto it = registry.cbegin(); it != registry.cend(); ++it) {
+        const GroupData *group = it.value();
+        if (!group || !matches(text, group->name(), group->simpleSpell(), group->fullSpell()))
+            continue;
+        category->addPerson(new GroupNode(group->kind(), group->name(), group->id(), category->model()));
+    }
+}
+
+void SearchManager::searchPerson(const QString &text, DepNode *department, DepNode *category,
+                                 QStringList &foundIds)
+{
+    if (!department)
+        return;
+    for (BaseNode *node : department->persons()) {
+        if (node->nodeType() != BaseNode::Person)
+            continue;
+        const auto *person = static_cast<PersonNode *>(node);
+        if (foundIds.contains(person->id())
+            || !matches(text, person->name(), person->personData()->fullSpell(), person->note()))
+            continue;
+        category->addPerson(new PersonNode(person->id(), category->model()));
+        foundIds.append(person->id());
+    }
+}

@@ -1,0 +1,560 @@
+#include "messagerelay.h"
+
+#include "company.h"
+#include "messageconnection.h"
+#include "messageserver.h"
+#include "serverlog.h"
+
+#include <QUuid>
+#include <QXmlStreamWriter>
+
+#include <chrono>
+
+namespace {
+
+QString text(const Packet &packet, const char *key)
+{
+    return QString::fromUtf8(packet.property(QLatin1String(key)));
+}
+
+QString number(quint64 value)
+{
+    return QString::number(value);
+}
+
+void raise(MessageRelay::Stage &stage, MessageRelay::Stage to)
+{
+    if (int(stage) < int(to))
+        stage = to;
+}
+
+const QString DepartmentPrefix = QStringLiteral("Vel_Dept:");
+
+} // namespace
+
+MessageRelay::MessageRelay(MessageServer *server, Company *company, QObject *parent)
+    : QObject(parent)
+    , m_server(server)
+    , m_company(company)
+{
+    setClock({});
+    using namespace std::placeholders;
+    auto on = [this](quint16 command, void (MessageRelay::*method)(MessageConnection *, const Packet &)) {
+        m_server->setHandler(command, std::bind(method, this, _1, _2));
+    };
+    on(601, &MessageRelay::handleSend);
+    on(605, &MessageRelay::handleBulkSend);
+    on(602, &MessageRelay::handleFetch);
+    on(603, &MessageRelay::handleRead);
+    on(604, &MessageRelay::handleAcknowledge);
+    on(640, &MessageRelay::handleWithdraw);
+    on(610, &MessageRelay::handleCollect);
+    on(611, &MessageRelay::handleCollectionList);
+    on(612, &MessageRelay::handleDeleteCollection);
+    connect(m_server, &MessageServer::loggedIn, this, &MessageRelay::flushOutbox);
+}
+
+void MessageRelay::withholdAcks(int count)
+{
+    m_withholdCount = qMax(0, count);
+}
+
+void MessageRelay::withholdAck(const QString &messageId, int times)
+{
+    if (times > 0)
+        m_withheld.insert(messageId, times);
+    else
+        m_withheld.remove(messageId);
+}
+
+void MessageRelay::dropFetch(const QString &messageId, int times)
+{
+    if (times > 0)
+        m_droppedFetches.insert(messageId, times);
+    else
+        m_droppedFetches.remove(messageId);
+}
+
+void MessageRelay::setClock(std::function<quint64()> clock)
+{
+    if (clock) {
+        m_clock = std::move(clock);
+        return;
+    }
+    m_clock = [] {
+        using namespace std::chrono;
+        return quint64(duration_cast<microseconds>(system_clock::now().time_since_epoch()).count());
+    };
+}
+
+const MessageRelay::Message *MessageRelay::message(const QString &id) const
+{
+    const auto it = m_messages.constFind(id);
+    return it == m_messages.constEnd() ? nullptr : &*it;
+}
+
+QStringList MessageRelay::pendingFor(const QString &account) const
+{
+    const Company::Account *a = qAsConst(*m_company).account(account);
+    QStringList ids;
+    if (!a)
+        return ids;
+    for (const Push &push : m_outbox.value(a->userId)) {
+        if (push.packet.command() == 800)
+            ids.append(push.messageId);
+    }
+    return ids;
+}
+
+QList<MessageRelay::Favourite> MessageRelay::favourites(const QString &account) const
+{
+    return m_favourites.value(account);
+}
+
+// --- sending ---
+
+void MessageRelay::handleSend(MessageConnection *c, const Packet &request)
+{
+    QStringList p;
+    if (!MessageServer::parametersOf(c, request, 2, &p))
+        return;
+    const QString receiverId = p.at(0).section(QLatin1Char('@'), 0, 0);
+    const QString site = p.at(0).section(QLatin1Char('@'), 1);
+    if (site != m_company->siteId() || !m_company->person(receiverId))
+        return refuse(c, request, 403, QStringLiteral("no receiver \"%1\" on site %2").arg(p.at(0), m_company->siteId()));
+
+    QStringList receivers;
+    if (receiverId != c->userId())
+        receivers.append(receiverId);
+    bool fresh = false;
+    Message *m = take(c, request, receivers, false, &fresh);
+    if (!m)
+        return;
+    if (fresh)
+        m->receiveUsers = receiverId;
+
+    bool withhold = false;
+    const auto w = m_withheld.find(m->id);
+    if (w != m_withheld.end()) {
+        if (--*w <= 0)
+            m_withheld.erase(w);
+        withhold = true;
+    } else if (m_withholdCount > 0) {
+        --m_withholdCount;
+        withhold = true;
+    }
+    if (withhold)
+        qCInfo(lcTestServer).noquote() << QStringLiteral("messaging #%1: acknowledgement of %2 withheld").arg(c->id()).arg(m->id);
+    else
+        c->send(MessageServer::replyTo(request, {m->id, number(m->sendTime)}));
+    if (fresh)
+        relay(*m);
+}
+
+void MessageRelay::handleBulkSend(MessageConnection *c, const Packet &request)
+{
+    QStringList p;
+    if (!MessageServer::parametersOf(c, request, 1, &p))
+        return;
+    QStringList receivers;
+    QString why;
+    if (!expandReceivers(p.at(0), c->userId(), &receivers, &why))
+        return refuse(c, request, 403, why);
+    bool fresh = false;
+    Message *m = take(c, request, receivers, true, &fresh);
+    if (!m)
+        return;
+    if (fresh) {
+        QStringList entries;
+        for (const QString &id : qAsConst(receivers))
+            entries.append(id + QLatin1Char(';') + nameOf(id));
+        m->receiveUsers = entries.join(QLatin1Char('|'));
+    }
+    c->send(MessageServer::replyTo(request, {m->id, number(m->sendTime)}));
+    if (fresh)
+        relay(*m);
+}
+
+MessageRelay::Message *MessageRelay::take(MessageConnection *c, const Packet &request,
+                                          const QStringList &receivers, bool bulk, bool *fresh)
+{
+    QByteArray body;
+    if (!MessageServer::contentOf(c, request, &body))
+        return nullptr;
+    const QString id = text(request, "msgid");
+    bool typeOk = false;
+    bool flagsOk = false;
+    const int type = request.property(QStringLiteral("msgtype")).toInt(&typeOk);
+    const int flags = request.property(QStringLiteral("msgflag")).toInt(&flagsOk);
+    if (id.isEmpty() || !typeOk || !flagsOk || (bulk && type != 1)) {
+        refuse(c, request, 201, QStringLiteral("message id, msgtype or msgflag missing or wrong"));
+        return nullptr;
+    }
+
+    const auto known = m_messages.find(id);
+    if (known != m_messages.end()) {
+        // The same message again (a "220" retry or a resend after a failure) is
+        // acknowledged again with its first time and not relayed twice.
+        if (known->senderId != c->userId() || known->bulk != bulk || known->receiverIds != receivers) {
+            refuse(c, request, 204, QStringLiteral("message id %1 belongs to another message").arg(id));
+            return nullptr;
+        }
+        *fresh = false;
+        return &*known;
+    }
+
+    Message m;
+    m.id = id;
+    m.senderId = c->userId();
+    m.receiverIds = receivers;
+    m.bulk = bulk;
+    m.type = type;
+    m.flags = flags;
+    m.extType = request.property(QStringLiteral("msgexttype"));
+    m.subject = request.property(QStringLiteral("subject"));
+    m.attachments = request.property(QStringLiteral("attachments"));
+    m.body = body;
+    m.sendTime = m_clock();
+    ++m_accepted;
+    *fresh = true;
+    Message *stored = &*m_messages.insert(id, m);
+    emit messageAccepted(id);
+    return stored;
+}
+
+bool MessageRelay::expandReceivers(const QString &text, const QString &senderId, QStringList *ids,
+                                   QString *why) const
+{
+    QStringList found;
+    for (const QString &entry : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        if (!entry.startsWith(DepartmentPrefix)) {
+            if (!m_company->person(entry)) {
+                *why = QStringLiteral("no person %1 among the receivers").arg(entry);
+                return false;
+            }
+            found.append(entry);
+            continue;
+        }
+        QStringList departments{entry.section(QLatin1Char(':'), -1)};
+        while (!departments.isEmpty()) {
+            const Company::Department *d = m_company->department(departments.takeFirst());
+            if (!d) {
+                *why = QStringLiteral("no department in the receiver entry %1").arg(entry);
+                return false;
+            }
+            for (const auto &member : d->members)
+                found.append(member.first);
+            departments += d->children;
+        }
+    }
+    found.removeDuplicates();
+    found.removeAll(senderId);
+    if (found.isEmpty()) {
+        *why = QStringLiteral("no receivers in \"%1\"").arg(text);
+        return false;
+    }
+    *ids = found;
+    return true;
+}
+
+void MessageRelay::relay(Message &message)
+{
+    const QString senderName = nameOf(message.senderId);
+    for (const QString &receiverId : qAsConst(message.receiverIds)) {
+        message.stages.insert(receiverId, Stage::Queued);
+        Packet notice(800);
+        notice.setParameters({message.id, message.senderId, m_company->siteId(), senderName, number(message.sendTime)});
+        notice.addProperty(QStringLiteral("msgtype"), QString::number(message.type));
+        notice.addProperty(QStringLiteral("msgflag"), QString::number(message.flags));
+        if (!message.subject.isEmpty())
+            notice.addProperty(QStringLiteral("subject"), message.subject);
+        const QString ack = number(m_nextAck++);
+        notice.addProperty(QStringLiteral("ack"), ack);
+        notice.addProperty(QStringLiteral("ackparam"), message.id);
+        notice.addProperty(QStringLiteral("datapath"), dataPath(message, receiverId));
+        deliver(receiverId, {ack, message.id, notice});
+    }
+}
+
+// --- pushes and their acknowledgements ---
+
+void MessageRelay::deliver(const QString &userId, Push push)
+{
+    const QList<MessageConnection *> online = m_server->connectionsOfUser(userId);
+    for (MessageConnection *c : online)
+        c->push(push.packet);
+    if (!online.isEmpty())
+        pushed(userId, push);
+    if (online.isEmpty() || !push.ack.isEmpty())
+        m_outbox[userId].append(push);
+}
+
+void MessageRelay::pushed(const QString &userId, const Push &push)
+{
+    ++m_pushCounts[push.packet.command()];
+    if (push.packet.command() != 800)
+        return;
+    const auto it = m_messages.find(push.messageId);
+    if (it != m_messages.end())
+        raise(it->stages[userId], Stage::Pushed);
+}
+
+void MessageRelay::flushOutbox(int connectionId)
+{
+    MessageConnection *c = m_server->connection(connectionId);
+    if (!c)
+        return;
+    const auto box = m_outbox.find(c->userId());
+    if (box == m_outbox.end())
+        return;
+    // Everything not acknowledged goes again; pushes without an acknowledgement go once.
+    for (int i = 0; i < box->size();) {
+        const Push push = box->at(i);
+        c->push(push.packet);
+        pushed(c->userId(), push);
+        if (push.ack.isEmpty())
+            box->removeAt(i);
+        else
+            ++i;
+    }
+}
+
+void MessageRelay::handleAcknowledge(MessageConnection *c, const Packet &request)
+{
+    QStringList p;
+    if (!MessageServer::parametersOf(c, request, 2, &p))
+        return;
+    QList<Push> &box = m_outbox[c->userId()];
+    int index = -1;
+    for (int i = 0; i < box.size() && index < 0; ++i) {
+        if (!box.at(i).ack.isEmpty() && box.at(i).ack == p.at(0))
+            index = i;
+    }
+    if (index < 0 || box.at(index).messageId != p.at(1))
+        return refuse(c, request, 201, QStringLiteral("no push with ack \"%1\" and ackparam \"%2\" waits for %3")
+                                           .arg(p.at(0), p.at(1), c->userId()));
+    const Push push = box.takeAt(index);
+    if (push.packet.command() == 800) {
+        const auto it = m_messages.find(push.messageId);
+        if (it != m_messages.end())
+            raise(it->stages[c->userId()], Stage::Acknowledged);
+    }
+    c->send(MessageServer::replyTo(request, {QStringLiteral("0")}));
+}
+
+// --- receiving ---
+
+MessageRelay::Message *MessageRelay::receivedMessage(MessageConnection *c, const Packet &request,
+                                                     const QString &id)
+{
+    const auto it = m_messages.find(id);
+    if (it == m_messages.end() || it->stages.value(c->userId(), Stage::Queued) == Stage::Queued) {
+        refuse(c, request, 203, QStringLiteral("message %1 was never pushed to %2").arg(id, c->userId()));
+        return nullptr;
+    }
+    if (it->withdrawn) {
+        refuse(c, request, 510, QStringLiteral("message %1 was withdrawn").arg(id));
+        return nullptr;
+    }
+    return &*it;
+}
+
+void MessageRelay::handleFetch(MessageConnection *c, const Packet &request)
+{
+    QStringList p;
+    if (!MessageServer::parametersOf(c, request, 3, &p))
+        return;
+    if (p.at(1) != QLatin1String("0") || !request.hasProperty(QStringLiteral("datapath")))
+        return refuse(c, request, 201, QStringLiteral("fetch without \"0\" or data path"));
+    Message *m = receivedMessage(c, request, p.at(0));
+    if (!m)
+        return;
+    if (text(request, "datapath") != dataPath(*m, c->userId()) || p.at(2) != number(m->sendTime))
+        return refuse(c, request, 201, QStringLiteral("data path or send time of %1 differ from its notice").arg(m->id));
+
+    const auto drop = m_droppedFetches.find(m->id);
+    if (drop != m_droppedFetches.end()) {
+        if (--*drop <= 0)
+            m_droppedFetches.erase(drop);
+        qCInfo(lcTestServer).noquote() << QStringLiteral("messaging #%1: fetch of %2 left unanswered").arg(c->id()).arg(m->id);
+        return;
+    }
+
+    Packet answer = MessageServer::replyTo(request, {m->id, m->senderId, m_company->siteId(), nameOf(m->senderId)});
+    answer.addProperty(QStringLiteral("msgtype"), QString::number(m->type));
+    answer.addProperty(QStringLiteral("msgflag"), QString::number(m->flags));
+    if (!m->extType.isEmpty())
+        answer.addProperty(QStringLiteral("msgexttype"), m->extType);
+    answer.addProperty(QStringLiteral("attachments"), m->attachments);
+    answer.addProperty(QStringLiteral("senddate"), number(m->sendTime));
+    if (!m->subject.isEmpty())
+        answer.addProperty(QStringLiteral("subject"), m->subject);
+    answer.addProperty(QStringLiteral("receive-users"), m->receiveUsers);
+    MessageServer::setDocument(answer, m->body);
+    c->send(answer);
+    raise(m->stages[c->userId()], Stage::Fetched);
+    emit messageFetched(m->id, c->userId());
+}
+
+void MessageRelay::handleRead(MessageConnection *c, const Packet &request)
+{
+    QStringList p;
+    if (!MessageServer::parametersOf(c, request, 3, &p))
+        return;
+    if (p.at(1) != QLatin1String("0") || request.property(QStringLiteral("msgtype")) != "0")
+        return refuse(c, request, 201, QStringLiteral("read receipt without \"0\" or msgtype \"0\""));
+    Message *m = receivedMessage(c, request, p.at(0));
+    if (!m)
+        return;
+    // A receipt built from a stored row knows the time to the millisecond only.
+    bool timeOk = false;
+    const quint64 time = p.at(2).toULongLong(&timeOk);
+    if (text(request, "senderid") != m->senderId || !timeOk || time / 1000 != m->sendTime / 1000)
+        return refuse(c, request, 201, QStringLiteral("sender or send time differ from message %1").arg(m->id));
+    c->send(MessageServer::replyTo(request, {QStringLiteral("0")}));
+
+    Stage &stage = m->stages[c->userId()];
+    if (stage == Stage::Read)
+        return; // the sender hears of each reader once
+    stage = Stage::Read;
+    Packet receipt(801);
+    receipt.setParameters({m->id, c->userId()});
+    if (!m->subject.isEmpty())
+        receipt.addProperty(QStringLiteral("subject"), m->subject);
+    receipt.addProperty(QStringLiteral("opendate"), number(m_clock()));
+    const QString ack = number(m_nextAck++);
+    receipt.addProperty(QStringLiteral("ack"), ack);
+    receipt.addProperty(QStringLiteral("ackparam"), m->id);
+    const QString messageId = m->id;
+    deliver(m->senderId, {ack, messageId, receipt});
+    emit messageRead(messageId, c->userId());
+}
+
+// --- withdrawal ---
+
+void MessageRelay::handleWithdraw(MessageConnection *c, const Packet &request)
+{
+    QStringList p;
+    if (!MessageServer::parametersOf(c, request, 0, &p))
+        return;
+    for (const char *key : {"msgid", "groupid", "chatid", "fguid", "senddate"}) {
+        if (!request.hasProperty(QLatin1String(key)))
+            return refuse(c, request, 201, QStringLiteral("withdrawal without \"%1\"").arg(QLatin1String(key)));
+    }
+    const QString id = text(request, "msgid");
+    const auto it = m_messages.find(id);
+    // Group messages do not pass this server.
+    if (it == m_messages.end() || it->bulk || !text(request, "groupid").isEmpty())
+        return refuse(c, request, 203, QStringLiteral("no one-to-one message %1").arg(id));
+    if (it->senderId != c->userId())
+        return refuse(c, request, 912, QStringLiteral("%1 did not send %2").arg(c->userId(), id));
+    if (text(request, "chatid") != it->receiverIds.value(0, c->userId()))
+        return refuse(c, request, 201, QStringLiteral("chat id \"%1\" is not the conversation of %2").arg(text(request, "chatid"), id));
+    if (it->withdrawn)
+        return refuse(c, request, 510, QStringLiteral("message %1 was withdrawn before").arg(id));
+
+    it->withdrawn = true;
+    c->send(MessageServer::replyTo(request, {QStringLiteral("0")}));
+    const QString now = number(m_clock());
+    for (const QString &receiverId : qAsConst(it->receiverIds)) {
+        // A notice not yet acknowledged is taken back; a receiver that saw one hears of the withdrawal.
+        QList<Push> &box = m_outbox[receiverId];
+        for (int i = box.size() - 1; i >= 0; --i) {
+            if (box.at(i).messageId == id && box.at(i).packet.command() == 800)
+                box.removeAt(i);
+        }
+        if (it->stages.value(receiverId) == Stage::Queued)
+            continue;
+        Packet notice(820);
+        notice.setParameters({id, c->userId(), now});
+        notice.addProperty(QStringLiteral("fguid"), request.property(QStringLiteral("fguid")));
+        notice.addProperty(QStringLiteral("msgid"), id);
+        notice.addProperty(QStringLiteral("groupid"), QString());
+        deliver(receiverId, {QString(), id, notice});
+    }
+}
+
+// --- favourites ---
+
+void MessageRelay::handleCollect(MessageConnection *c, const Packet &request)
+{
+    QStringList p;
+    QByteArray content;
+    if (!MessageServer::parametersOf(c, request, 3, &p) || !MessageServer::contentOf(c, request, &content))
+        return;
+    if (request.property(QStringLiteral("content-type")) != "Text/Vmf")
+        return refuse(c, request, 201, QStringLiteral("favourite without content-type Text/Vmf"));
+    Favourite f;
+    f.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    f.senderId = p.at(0);
+    f.senderName = p.at(1);
+    f.source = p.at(2);
+    f.created = m_clock();
+    f.content = content;
+    m_favourites[c->account()].append(f);
+    c->send(MessageServer::replyTo(request, {f.id}));
+}
+
+void MessageRelay::handleCollectionList(MessageConnection *c, const Packet &request)
+{
+    QStringList p;
+    if (!MessageServer::parametersOf(c, request, 0, &p))
+        return;
+    QByteArray document;
+    QXmlStreamWriter xml(&document);
+    xml.writeStartElement(QStringLiteral("l"));
+    for (const Favourite &f : m_favourites.value(c->account())) {
+        xml.writeStartElement(QStringLiteral("m"));
+        xml.writeAttribute(QStringLiteral("s1"), f.id);
+        xml.writeAttribute(QStringLiteral("s2"), f.senderId);
+        xml.writeAttribute(QStringLiteral("s3"), f.senderName);
+        xml.writeAttribute(QStringLiteral("s4"), QStringLiteral("0"));
+        xml.writeAttribute(QStringLiteral("s5"), number(f.created));
+        xml.writeAttribute(QStringLiteral("s6"), f.source);
+        xml.writeCharacters(QString::fromUtf8(f.content));
+        xml.writeEndElement();
+    }
+    xml.writeEndElement();
+    Packet reply = MessageServer::replyTo(request, {QStringLiteral("0")});
+    MessageServer::setDocument(reply, document);
+    c->send(reply);
+}
+
+void MessageRelay::handleDeleteCollection(MessageConnection *c, const Packet &request)
+{
+    QStringList p;
+    if (!MessageServer::parametersOf(c, request, 1, &p))
+        return;
+    QList<Favourite> &list = m_favourites[c->account()];
+    for (int i = 0; i < list.size(); ++i) {
+        if (list.at(i).id == p.at(0)) {
+            list.removeAt(i);
+            c->send(MessageServer::replyTo(request, {QStringLiteral("0")}));
+            return;
+        }
+    }
+    refuse(c, request, 510, QStringLiteral("%1 has no favourite %2").arg(c->account(), p.at(0)));
+}
+
+// --- helpers ---
+
+void MessageRelay::refuse(MessageConnection *c, const Packet &request, int code, const QString &why)
+{
+    qCWarning(lcTestServer).noquote() << QStringLiteral("messaging #%1: refused command %2 (request %3): %4; text %5")
+                                             .arg(c->id())
+                                             .arg(request.command())
+                                             .arg(request.requestId())
+                                             .arg(why, MessageServer::dump(request));
+    MessageServer::sendError(c, request, code);
+}
+
+QString MessageRelay::dataPath(const Message &message, const QString &receiverId) const
+{
+    return QStringLiteral("/%1/%2/%3").arg(m_company->siteId(), receiverId, message.id);
+}
+
+QString MessageRelay::nameOf(const QString &userId) const
+{
+    const Company::Person *person = qAsConst(*m_company).person(userId);
+    return person ? person->name : QString();
+}

@@ -1,0 +1,135 @@
+#ifndef MESSAGERELAY_H
+#define MESSAGERELAY_H
+
+#include "Network/packet.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class Company;
+class MessageConnection;
+class MessageServer;
+
+// One-to-one and bulk messages between the accounts, with the favourites and
+// withdrawals that belong to them. A sender gets its acknowledgement with the
+// server time, each receiver a notice (800) it acknowledges (604) and then
+// fetches (602); its read receipt (603) becomes a notice to the sender (801).
+// Pushes for an account that is away wait for its next login, and pushes it
+// did not acknowledge are pushed again then. Requests that do not fit the
+// conversation they name are logged with their bytes and refused.
+class MessageRelay : public QObject
+{
+    Q_OBJECT
+
+public:
+    // How far one receiver's copy of a message got.
+    enum class Stage { Queued, Pushed, Acknowledged, Fetched, Read };
+
+    struct Message
+    {
+        QString id;
+        QString senderId;
+        QStringList receiverIds; // without the sender
+        bool bulk = false;
+        int type = 0;  // "msgtype"
+        int flags = 0; // "msgflag"
+        QByteArray extType;
+        QByteArray subject;
+        QByteArray attachments;
+        QByteArray body;
+        quint64 sendTime = 0; // microseconds since the epoch
+        QString receiveUsers; // what the receivers' fetch answers carry
+        bool withdrawn = false;
+        QHash<QString, Stage> stages; // per receiver
+    };
+
+    struct Favourite
+    {
+        QString id;
+        QString senderId;
+        QString senderName;
+        QString source;
+        quint64 created = 0; // microseconds since the epoch
+        QByteArray content;
+    };
+
+    MessageRelay(MessageServer *server, Company *company, QObject *parent = nullptr);
+
+    // --- knobs (the server's reply rules cover delays, "220", missing answers and errors) ---
+    // The next `count` one-to-one messages are relayed but get no acknowledgement.
+    void withholdAcks(int count);
+    // The next `times` sends of this message id are relayed (once) but not acknowledged.
+    void withholdAck(const QString &messageId, int times = 1);
+    // The next `times` fetches of this message get no answer, so the receiver must ask again.
+    void dropFetch(const QString &messageId, int times = 1);
+    // The server's clock, microseconds since the epoch; the system clock by default.
+    void setClock(std::function<quint64()> clock);
+
+    // --- inspection ---
+    // Messages taken from senders (a resend of a known id does not count).
+    int acceptedCount() const { return m_accepted; }
+    // Packets of a push command (800, 801, 820) written, repeats after a login included.
+    int pushCount(quint16 command) const { return m_pushCounts.value(command); }
+    const Message *message(const QString &id) const;
+    // Ids of messages the account has yet to acknowledge (queued or pushed), oldest first.
+    QStringList pendingFor(const QString &account) const;
+    QList<Favourite> favourites(const QString &account) const;
+
+signals:
+    void messageAccepted(const QString &messageId);
+    void messageFetched(const QString &messageId, const QString &receiverId);
+    void messageRead(const QString &messageId, const QString &readerId);
+
+private:
+    struct Push
+    {
+        QString ack;       // empty: the push expects no acknowledgement
+        QString messageId;
+        Packet packet;
+    };
+
+    void handleSend(MessageConnection *c, const Packet &request);
+    void handleBulkSend(MessageConnection *c, const Packet &request);
+    void handleFetch(MessageConnection *c, const Packet &request);
+    void handleRead(MessageConnection *c, const Packet &request);
+    void handleAcknowledge(MessageConnection *c, const Packet &request);
+    void handleWithdraw(MessageConnection *c, const Packet &request);
+    void handleCollect(MessageConnection *c, const Packet &request);
+    void handleCollectionList(MessageConnection *c, const Packet &request);
+    void handleDeleteCollection(MessageConnection *c, const Packet &request);
+
+    void refuse(MessageConnection *c, const Packet &request, int code, const QString &why);
+    // Stores a new message or recognises a resend; null after a refusal.
+    Message *take(MessageConnection *c, const Packet &request, const QStringList &receivers, bool bulk,
+                  bool *fresh);
+    bool expandReceivers(const QString &text, const QString &senderId, QStringList *ids, QString *why) const;
+    void relay(Message &message);
+    void deliver(const QString &userId, Push push);
+    void pushed(const QString &userId, const Push &push);
+    void flushOutbox(int connectionId);
+    Message *receivedMessage(MessageConnection *c, const Packet &request, const QString &id);
+    QString dataPath(const Message &message, const QString &receiverId) const;
+    QString nameOf(const QString &userId) const;
+
+    MessageServer *m_server;
+    Company *m_company;
+    std::function<quint64()> m_clock;
+    QHash<QString, Message> m_messages;
+    QHash<QString, QList<Push>> m_outbox; // per user id, in push order
+    QHash<QString, QList<Favourite>> m_favourites; // per account
+    QHash<quint16, int> m_pushCounts;
+    quint64 m_nextAck = 1;
+    int m_accepted = 0;
+
+    int m_withholdCount = 0;
+    QHash<QString, int> m_withheld;
+    QHash<QString, int> m_droppedFetches;
+};
+
+#endif // MESSAGERELAY_H

@@ -151,6 +151,12 @@ VelApplication::VelApplication(int &argc, char **argv)
 
     m_mouseListener = std::make_unique<MouseEventListener>();
 
+    // A server that takes the connection but never answers the login would
+    // otherwise leave the client logging in for good.
+    m_loginReplyTimer = new QTimer(this);
+    m_loginReplyTimer->setSingleShot(true);
+    connect(m_loginReplyTimer, &QTimer::timeout, this, &VelApplication::onLoginReplyTimeout);
+
     if (QLocale().language() == QLocale::Chinese) {
         removeTranslator(&qtTexts);
         removeTranslator(&ownTexts);
@@ -410,6 +416,25 @@ void VelApplication::login(const QString &account, const QString &password, bool
     m_account = account;
     m_password = password;
     m_savePassword = savePassword;
+    watchLoginReply();
+}
+
+void VelApplication::watchLoginReply()
+{
+    if (m_socket->state() == QAbstractSocket::ConnectedState)
+        m_loginReplyTimer->start(m_timing.loginReplyMsecs);
+}
+
+void VelApplication::onLoginReplyTimeout()
+{
+    if (m_socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    qCWarning(lcApp) << "no login reply within" << m_timing.loginReplyMsecs << "ms";
+    const bool firstLogin = !m_reloginInProgress;
+    // A lost relogin goes on with its schedule through the drop.
+    m_socket->abort();
+    if (firstLogin)
+        onLoginFailed(CommonSocket::getErrorString(10060));
 }
 
 void VelApplication::reLogin(int state)
@@ -420,6 +445,7 @@ void VelApplication::reLogin(int state)
                              loginParameters(m_account, m_password), false);
     if (m_socket->state() != QAbstractSocket::ConnectedState)
         m_reloginInProgress = false;
+    watchLoginReply();
 }
 
 void VelApplication::beginTryRelogin()
@@ -468,12 +494,14 @@ void VelApplication::reloginTick()
 
 void VelApplication::onLoginFailed(const QString &text)
 {
+    m_loginReplyTimer->stop();
     m_lastLoginError = text;
     setLoginState(LoginFailed);
 }
 
 void VelApplication::onDisconnected()
 {
+    m_loginReplyTimer->stop();
     m_socket->stopSclTimer();
     const bool reloginLost = std::exchange(m_reloginInProgress, false);
 
@@ -535,6 +563,7 @@ void VelApplication::handleLoginPacket(Packet *reply, Packet *request)
         return;
     }
     m_reloginInProgress = false;
+    m_loginReplyTimer->stop();
     stopTryRelogin();
 
     const int cipherType = loginProperty(reply, "msgencrypt").toInt();

@@ -27,6 +27,7 @@ class QActionGroup;
 class QMenu;
 class QNetworkAccessManager;
 class QNetworkConfigurationManager;
+class QTimer;
 class QTimerEvent;
 class QxtGlobalShortcut;
 class WebApplicationService;
@@ -61,6 +62,7 @@ public:
         int idleMsecs = 10000;       // one idle tick counts as 10 s of idleness
         int reloginTickMsecs = 1000; // one relogin countdown step
         int watchdogMsecs = 5000;
+        int loginReplyMsecs = 30000; // a connected login must be answered by then
     };
 
     VelApplication(int &argc, char **argv);
@@ -190,6 +192,8 @@ private:
     void startWatchdog();
     void stopWatchdog();
     void continueTryRelogin();
+    void watchLoginReply();
+    void onLoginReplyTimeout();
     void onRequestFailed(Packet *request);
     QString folderNameProblem(Packet *reply) const;
     void refuseLogin(const QString &text);
@@ -221,6 +225,7 @@ private:
     int m_stateToRestore = StateOffline;
     bool m_firstLogin = true;
     bool m_reloginInProgress = false;
+    QTimer *m_loginReplyTimer = nullptr;
     QString m_account;
     QString m_password;
     bool m_savePassword = false;

@@ -99,6 +99,7 @@ private slots:
     void addContactDirect();
     void watchdogDropsAfterSleep();
     void reloginRestoresPresence();
+    void unansweredReloginGoesOn();
     void addContactByInvitation();
     void networkGoesAndComesBack();
     void reloginRefused_data();
@@ -581,6 +582,35 @@ void TestVelApplication::reloginRestoresPresence()
 
     presenceAction(VelApplication::StateOnline)->trigger();
     QTRY_COMPARE(app()->userState(), int(VelApplication::StateOnline));
+}
+
+void TestVelApplication::unansweredReloginGoesOn()
+{
+    VelApplication::Timing timing = app()->timing();
+    const int oldWait = timing.loginReplyMsecs;
+    timing.loginReplyMsecs = 200;
+    app()->setTiming(timing);
+
+    const auto loginsSent = [this] {
+        int n = 0;
+        for (int id : m_server->connectionIds())
+            n += sent(8, id).size();
+        return n;
+    };
+    const int before = connection();
+    const int logins = loginsSent();
+    m_server->replyMissing(8, 1);
+    m_server->closeConnection(before);
+    QTRY_COMPARE(app()->userState(), int(VelApplication::StateOffline));
+
+    // The first relogin connects but is never answered: it is given up and
+    // the schedule brings a second one, which is.
+    QTRY_COMPARE_WITH_TIMEOUT(app()->userState(), int(VelApplication::StateOnline), 5000);
+    QCOMPARE(loginsSent(), logins + 2);
+    QVERIFY(!app()->isReloginRunning());
+
+    timing.loginReplyMsecs = oldWait;
+    app()->setTiming(timing);
 }
 
 void TestVelApplication::addContactByInvitation()

@@ -111,8 +111,13 @@ void run(const QString &statement, const QVariantList &values = {})
     QSqlQuery query;
     if (!query.prepare(statement))
         return;
-    for (const QVariant &value : values)
-        query.addBindValue(value);
+    for (const QVariant &value : values) {
+        // A null text would be stored as NULL, which no "= ?" finds again.
+        if (value.userType() == QMetaType::QString && value.toString().isNull())
+            query.addBindValue(QStringLiteral(""));
+        else
+            query.addBindValue(value);
+    }
     query.exec();
 }
 

@@ -108,8 +108,6 @@ public:
     // kept asking for a resend); the packet is gone after the call.
     void requestFailed(Packet *request);
 
-    const QMap<QString, PendingSend> &pendingSends() const { return m_pending; }
-
 signals:
     void sgnSetChat(int type, QString id);
     void sgnGetCollectionListFinished();

@@ -363,7 +363,10 @@ void GroupManager::updatePixmap(const QString &id, const QString &picturePath)
     DataManager *data = hub(this);
     const LoginValues *login = data ? data->loginValues() : nullptr;
     const QUrl url((login ? login->webServer : QString()) + picturePath);
-    if (!url.isValid() || !data)
+    // Only the web server's own pictures: an address of another kind never
+    // leaves the client.
+    if (!url.isValid() || !data
+        || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
         return;
     QNetworkReply *reply = data->networkAccessManager()->get(QNetworkRequest(url));
     DataManager::capDownload(reply);

@@ -1,5 +1,6 @@
 #include "Chat/Bulk/bulkchatwidget.h"
 #include "Chat/chatmanager.h"
+#include "Chat/personchatdialog.h"
 #include "Workstation/maindialog.h"
 #include "Workstation/tabwidget_recent.h"
 #include "support/apptestmain.h"
@@ -111,6 +112,7 @@ private slots:
     void emoticonNamesFollowTranslation();
     void pagesNeedConversationsTab();
     void currentChatSkipsOwnAccount();
+    void pagesThroughConversationsTab();
 
 private:
     std::unique_ptr<DirectoryFixture> m_fixture;
@@ -437,6 +439,37 @@ void TestChatManager::pagesNeedConversationsTab()
     QVERIFY(!m_chat->openPersonChatWidget("u1"));
     QVERIFY(!m_chat->openGroupChatWidget("g1"));
     QVERIFY(!m_chat->getBulkChatWidget("b1"));
+}
+
+void TestChatManager::pagesThroughConversationsTab()
+{
+    VelApplication::instance()->mainDialog()->setCurrentTab(1);
+    QVERIFY(tabWidget_Recent::m_recent);
+
+    QVERIFY(!m_chat->getPersonChatWidget("u1"));
+    PersonChatDialog *page = m_chat->openPersonChatWidget("u1");
+    QVERIFY(page);
+    QCOMPARE(page->chatId(), QStringLiteral("u1"));
+    QCOMPARE(m_chat->getPersonChatWidget("u1"), page);
+    QCOMPARE(m_chat->openPersonChatWidget("u1"), page);
+    // Groups need a known group.
+    QVERIFY(!m_chat->openGroupChatWidget("unknown"));
+
+    // Each new bulk message gets a page of its own, addressed as asked.
+    QSignalSpy chats(m_chat.get(), &ChatManager::sgnSetChat);
+    m_chat->createBulk(QStringLiteral("u1;u2"));
+    m_chat->createBulk(QStringLiteral("u1;u2"));
+    QCOMPARE(chats.count(), 2);
+    const QString first = chats.at(0).at(1).toString();
+    const QString second = chats.at(1).at(1).toString();
+    QCOMPARE(chats.at(0).at(0).toInt(), int(BaseNode::Bulk));
+    QVERIFY(first != second);
+    QCOMPARE(first.size(), 36);
+    QCOMPARE(first, first.toUpper());
+    BulkChatWidget *bulk = m_chat->getBulkChatWidget(first);
+    QVERIFY(bulk);
+    QVERIFY(m_chat->getBulkChatWidget(second) != bulk);
+    QCOMPARE(bulk->receivers(), (QStringList{"u1", "u2"}));
 }
 
 VEL_APP_TEST_MAIN(TestChatManager)

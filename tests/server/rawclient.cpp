@@ -2,11 +2,10 @@
 
 #include "Network/cdataencrypt.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QHostAddress>
-#include <QThread>
+#include <QTimer>
 
 namespace {
 
@@ -64,8 +63,13 @@ bool RawClient::read(Packet *packet, int timeoutMsecs)
             return status == Packet::Complete;
         if (deadline.hasExpired() || m_socket.state() != QAbstractSocket::ConnectedState)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
+        // Waits on the event loop rather than sleeping, so a server in this
+        // thread answers at once and round trips stay measurable.
+        QEventLoop loop;
+        QTimer::singleShot(int(qMax<qint64>(0, deadline.remainingTime())), &loop, &QEventLoop::quit);
+        QObject::connect(&m_socket, &QIODevice::readyRead, &loop, &QEventLoop::quit);
+        QObject::connect(&m_socket, &QAbstractSocket::disconnected, &loop, &QEventLoop::quit);
+        loop.exec();
     }
 }
 

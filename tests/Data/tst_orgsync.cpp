@@ -1,0 +1,377 @@
+// Organisation documents against the tree, the model and the tables: a full
+// document, each incremental operation (in the run that stored the tree and
+// after a restart that reads it back), documents that must change nothing,
+// cycles, the user rows, the log file and the queries on the result.
+#include "support/directoryfixture.h"
+#include "support/orgtree.h"
+
+#include "Data/organizationmanager.h"
+#include "Data/organizationmodel.h"
+#include "Data/orgdepnode.h"
+#include "Data/persondata.h"
+#include "Data/personnode.h"
+#include "Network/packet.h"
+#include "Tool/chineseletterhelper.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+QByteArray fixture(const QString &name)
+{
+    QFile file(QFINDTESTDATA(QStringLiteral("../fixtures/org/") + name));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", qPrintable(name));
+    return file.readAll();
+}
+
+const QStringList FullTree{
+    "10 Sales 5/2",
+    "  u1 Ann",
+    "  u2 Bob",
+    "  11 East 3/1",
+    "    u3 蔡文",
+    "    u4 Dan",
+    "    12 Team 1/0",
+    "      u5 Eve",
+    "20 R&D 2/1",
+    "  u6 Fay",
+    "  u1 Ann",
+};
+const QStringList FullOrgRows{"10|Sales||1000", "11|East|10|2", "12|Team|11|1", "20|R&D||5"};
+const QStringList FullRelations{"10|u1|1000", "10|u2|2", "11|u3|1", "11|u4|2",
+                                "12|u5|1",    "20|u1|4",  "20|u6|1"};
+
+QStringList replaced(QStringList list, const QString &from, const QString &to)
+{
+    const int i = list.indexOf(from);
+    if (i >= 0)
+        list[i] = to;
+    return list;
+}
+
+QStringList sorted(QStringList list)
+{
+    list.sort();
+    return list;
+}
+
+} // namespace
+
+class TestOrgSync : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fullDocument();
+    void operations_data();
+    void operations();
+    void documentsTwice();
+    void unusableDocuments_data();
+    void unusableDocuments();
+    void cycles();
+    void cyclesInTables();
+    void userRows();
+    void logFile();
+    void queries();
+
+private:
+    // u1 and u3 are online before they have records.
+    static void setPresence(DataManager *manager)
+    {
+        manager->setPresenceCode(QStringLiteral("u1"), 10);
+        manager->setPresenceCode(QStringLiteral("u3"), 10);
+    }
+    static OrganizationManager *org(DirectoryFixture &f) { return f.manager->organizationManager(); }
+};
+
+void TestOrgSync::fullDocument()
+{
+    DirectoryFixture f;
+    setPresence(f.manager.get());
+    QSignalSpy resets(org(f)->model(), &QAbstractItemModel::modelReset);
+    QVERIFY(org(f)->populate(fixture("full.xml"), 1));
+    QCOMPARE(resets.count(), 1);
+
+    // Nothing is loaded until rows are asked for.
+    QVERIFY(!org(f)->departmentNode("10")->isLoaded());
+    QCOMPARE(org(f)->departmentNode("10")->getPersonList(), (QStringList{"u1", "u2"}));
+    QCOMPARE(org(f)->root()->memberCount(), 7);
+    QCOMPARE(org(f)->root()->onlineCount(), 3);
+    QCOMPARE(orgTreeLines(org(f)->model()), FullTree);
+    QCOMPARE(orgRows(), FullOrgRows);
+    QCOMPARE(relationRows(), FullRelations);
+
+    // The department naming an unknown parent is known but not shown or stored.
+    OrgDepNode *orphan = org(f)->departmentNode("30");
+    QVERIFY(orphan && !orphan->parent());
+    QCOMPARE(org(f)->getDepPersonList("30"), QStringList{"u7"});
+    QCOMPARE(tableRows("SELECT User_ID, Name FROM vel_User WHERE User_ID LIKE 'u%' OR User_ID = 'stray'"),
+             (QStringList{"u1|Ann", "u2|Bob", "u3|蔡文", "u4|Dan", "u5|Eve", "u6|Fay", "u7|Gus"}));
+    // The directory knows each member's departments.
+    QCOMPARE(f.manager->departmentsOf("u1"), (QStringList{"10", "20"}));
+    QCOMPARE(f.manager->getOrgName("u4"), QStringLiteral("East"));
+}
+
+void TestOrgSync::operations_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<QStringList>("tree");
+    QTest::addColumn<QStringList>("orgTable");
+    QTest::addColumn<QStringList>("relations");
+    QTest::addColumn<int>("rootMembers");
+    QTest::addColumn<int>("rootOnline");
+
+    QStringList tree = FullTree;
+    tree[0] = "10 Sales 6/2";
+    tree.insert(3, "  u10 Ida");
+    tree[9] = "20 R&D 3/1";
+    tree << "  21 Lab 1/0" << "    u8 Hal";
+    QTest::newRow("ao") << "add.xml" << tree << sorted(FullOrgRows + QStringList{"21|Lab|20|1000"})
+                        << sorted(FullRelations + QStringList{"21|u8|10000", "10|u10|7"}) << 9 << 3;
+
+    tree = FullTree;
+    tree[0] = "10 Sales 4/1";
+    tree[3] = "  11 East 2/0";
+    tree.removeAt(4);
+    QTest::newRow("ro") << "remove_members.xml" << tree << FullOrgRows
+                        << replaced(FullRelations, "11|u3|1", QString()).filter("|") << 6 << 2;
+
+    QTest::newRow("uo") << "update_departments.xml" << replaced(FullTree, "  11 East 3/1", "  11 West 3/1")
+                        << replaced(FullOrgRows, "11|East|10|2", "11|West|10|10000") << FullRelations << 7 << 3;
+
+    tree = FullTree.mid(0, 3) + FullTree.mid(8);
+    tree[0] = "10 Sales 2/1";
+    QTest::newRow("do") << "delete_departments.xml" << tree << QStringList{"10|Sales||1000", "20|R&D||5"}
+                        << QStringList{"10|u1|1000", "10|u2|2", "20|u1|4", "20|u6|1"} << 4 << 2;
+
+    QTest::newRow("ui") << "update_members.xml" << FullTree << FullOrgRows
+                        << sorted(replaced(replaced(FullRelations, "10|u2|2", "10|u2|9"), "10|u1|1000", "10|u1|0"))
+                        << 7 << 3;
+}
+
+// Each operation gives the same tree, tables and counters whether the tree
+// was built by the full document in this run or read back from the tables.
+void TestOrgSync::operations()
+{
+    QFETCH(QString, document);
+    QFETCH(QStringList, tree);
+    QFETCH(QStringList, orgTable);
+    QFETCH(QStringList, relations);
+    QFETCH(int, rootMembers);
+    QFETCH(int, rootOnline);
+
+    for (const bool restart : {false, true}) {
+        DirectoryFixture f;
+        setPresence(f.manager.get());
+        QVERIFY(org(f)->populate(fixture("full.xml"), 1));
+        if (restart) {
+            f.manager.reset();
+            f.manager = std::make_unique<DataManager>();
+            f.manager->setAppSettings(f.settings.get());
+            f.manager->setLoginValues(&f.login);
+            f.manager->openDatabase();
+            setPresence(f.manager.get());
+            Packet login(8);
+            login.setParameters({QStringLiteral("me"), QStringLiteral("site")});
+            f.manager->getPacket(&login, nullptr);
+            QCOMPARE(orgRows(), FullOrgRows);
+            QCOMPARE(org(f)->root()->memberCount(), 7);
+        }
+        QVERIFY(org(f)->populate(fixture(document), 0));
+        QCOMPARE(orgTreeLines(org(f)->model()), tree);
+        QCOMPARE(orgRows(), orgTable);
+        QCOMPARE(relationRows(), relations);
+        QCOMPARE(org(f)->root()->memberCount(), rootMembers);
+        QCOMPARE(org(f)->root()->onlineCount(), rootOnline);
+    }
+}
+
+void TestOrgSync::documentsTwice()
+{
+    DirectoryFixture f;
+    setPresence(f.manager.get());
+    QVERIFY(org(f)->populate(fixture("full.xml"), 1));
+    QVERIFY(org(f)->populate(fixture("full.xml"), 1));
+    QCOMPARE(orgTreeLines(org(f)->model()), FullTree);
+    QCOMPARE(relationRows(), FullRelations);
+
+    // An incremental document after the tree exists adds no membership again.
+    QVERIFY(org(f)->populate(fixture("add.xml"), 0));
+    const QStringList once = orgTreeLines(org(f)->model());
+    const QStringList rows = relationRows();
+    QVERIFY(org(f)->populate(fixture("add.xml"), 0));
+    QVERIFY(org(f)->populate("<r/>", 0));
+    QCOMPARE(orgTreeLines(org(f)->model()), once);
+    QCOMPARE(relationRows(), rows);
+    QCOMPARE(org(f)->root()->memberCount(), 9);
+    QCOMPARE(f.manager->departmentsOf("u1"), (QStringList{"10", "20"}));
+}
+
+void TestOrgSync::unusableDocuments_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("full, not well-formed") << "broken.xml" << "1";
+    QTest::newRow("full without ao") << "no_ao.xml" << "1";
+    QTest::newRow("incremental, not well-formed") << "broken.xml" << "0";
+}
+
+// Nothing changes, and the sync id stays, so the next request asks again.
+void TestOrgSync::unusableDocuments()
+{
+    QFETCH(QString, document);
+    QFETCH(QString, mode);
+    DirectoryFixture f;
+    setPresence(f.manager.get());
+    Packet first(815);
+    first.setParameters({"1", "7"});
+    first.setBody(fixture("full.xml"));
+    f.manager->getPacket(&first, nullptr);
+    QCOMPARE(f.settings->m_orgSyncId, QStringLiteral("7"));
+
+    Packet bad(815);
+    bad.setParameters({mode, "8"});
+    bad.setBody(fixture(document));
+    f.manager->getPacket(&bad, nullptr);
+    QVERIFY(!org(f)->lastDocumentApplied());
+    QCOMPARE(f.settings->m_orgSyncId, QStringLiteral("7"));
+    QCOMPARE(orgTreeLines(org(f)->model()), FullTree);
+    QCOMPARE(orgRows(), FullOrgRows);
+    QCOMPARE(relationRows(), FullRelations);
+}
+
+void TestOrgSync::cycles()
+{
+    DirectoryFixture f;
+    QVERIFY(org(f)->populate(fixture("cycles.xml"), 1));
+    // Beta nesting Alpha again only adds to Alpha.
+    QCOMPARE(orgTreeLines(org(f)->model()),
+             (QStringList{"A Alpha 3/0", "  u1 Ann", "  u3 Cai", "  B Beta 1/0", "    u2 Bob"}));
+    // Of C and D naming each other, one link goes through, the other is refused.
+    OrgDepNode *c = org(f)->departmentNode("C");
+    OrgDepNode *d = org(f)->departmentNode("D");
+    QVERIFY((c->parent() == d) != (d->parent() == c));
+    // Counter walks end.
+    for (const char *id : {"A", "B", "C", "D"})
+        org(f)->addOnline(id, 1);
+    QCOMPARE(org(f)->root()->onlineCount(), 2);
+}
+
+// Cycles stored in the table are refused when read back.
+void TestOrgSync::cyclesInTables()
+{
+    DirectoryFixture g;
+    QSqlQuery insert;
+    for (const QString &row : {"X|Y", "Y|X", "Z|Z", "W|"}) {
+        insert.prepare("INSERT INTO vel_Org (Org_ID, Name, Parent_ID, Item_Index) VALUES (?, ?, ?, 1)");
+        insert.addBindValue(row.section('|', 0, 0));
+        insert.addBindValue(row.section('|', 0, 0));
+        insert.addBindValue(row.section('|', 1, 1));
+        QVERIFY(insert.exec());
+    }
+    QVERIFY(insert.exec("INSERT INTO vel_User_Relation VALUES ('Z', 'u1', 1)"));
+    org(g)->loadSQL();
+    QCOMPARE(orgTreeLines(org(g)->model()), QStringList{"W W 0/0"});
+    QVERIFY(!org(g)->departmentNode("Z")->parent());
+    QCOMPARE(org(g)->getDepPersonList("Z"), QStringList{"u1"});
+    org(g)->addOnline("Z", 1);
+    org(g)->addOnline("X", 1);
+}
+
+// The organisation writes names and spellings; the profile columns stored
+// from user lists stay.
+void TestOrgSync::userRows()
+{
+    DirectoryFixture f;
+    QSqlQuery query;
+    QVERIFY(query.exec("INSERT INTO vel_User (User_ID, Name, Mobile, Email, SSID, Sex) "
+                       "VALUES ('u3', 'Old', '13800000000', 'c@x', 'ss', 1)"));
+    f.manager->resetOwnNode("me", "Mia");
+    QVERIFY(org(f)->populate(fixture("full.xml"), 1));
+
+    const QStringList expected{"蔡文", ChineseLetterHelper::ToChineseSpell("蔡文"),
+                               ChineseLetterHelper::GetPinyins("蔡文"), "13800000000", "c@x", "ss", "1"};
+    QCOMPARE(tableRows("SELECT Name, Full_Spell, Simple_Spell, Mobile, Email, SSID, Sex FROM vel_User "
+                       "WHERE User_ID = 'u3'"),
+             QStringList{expected.join('|')});
+    QCOMPARE(tableRows("SELECT Name, Mobile FROM vel_User WHERE User_ID = 'u4'"), QStringList{"Dan|"});
+    // The signed-in user, in no department, gets a row of his own.
+    QCOMPARE(tableRows("SELECT Name FROM vel_User WHERE User_ID = 'me'"), QStringList{"Mia"});
+    QVERIFY(query.exec("UPDATE vel_User SET Mobile = '1' WHERE User_ID = 'me'"));
+    QVERIFY(org(f)->populate(fixture("full.xml"), 1));
+    QCOMPARE(tableRows("SELECT Name, Mobile FROM vel_User WHERE User_ID = 'me'"), QStringList{"Mia|1"});
+
+    // An incremental add keeps a known user's row as it is.
+    QVERIFY(org(f)->populate("<r><ao><o s2=\"20\"><u s1=\"u3\" s2=\"New\"/></o></ao></r>", 0));
+    QCOMPARE(tableRows("SELECT Name, Mobile FROM vel_User WHERE User_ID = 'u3'"), QStringList{"蔡文|13800000000"});
+}
+
+void TestOrgSync::logFile()
+{
+    DirectoryFixture f;
+    f.settings->m_attachDir = f.folder.path() + QStringLiteral("/received/files");
+    const QByteArray full = fixture("full.xml");
+    const QByteArray update = fixture("update_departments.xml");
+    Packet packet(815);
+    packet.setParameters({"1", "5"});
+    packet.setBody(full);
+    f.manager->getPacket(&packet, nullptr);
+    QVERIFY(org(f)->populate(update, 0));
+    QVERIFY(org(f)->populate("<r><ao/></r>", 220));
+    QVERIFY(!org(f)->populate(fixture("broken.xml"), 1));
+
+    QFile log(f.settings->m_attachDir + QStringLiteral("/log.txt"));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QCOMPARE(log.readAll(), full + "\n\n" + update + "\n\n<r><ao/></r>\n\n" + fixture("broken.xml") + "\n\n");
+    // Mode 220 changed nothing.
+    QCOMPARE(orgRows(), replaced(FullOrgRows, "11|East|10|2", "11|West|10|10000"));
+}
+
+void TestOrgSync::queries()
+{
+    DirectoryFixture f;
+    QVERIFY(org(f)->populate(fixture("full.xml"), 1));
+    OrganizationManager *o = org(f);
+
+    QCOMPARE(o->getDepPersonCount("10"), 5);
+    QCOMPARE(o->getDepPersonList("10"), (QStringList{"u1", "u2", "u3", "u4", "u5"}));
+    QCOMPARE(o->getDepPersonCount("nowhere"), 0);
+    QVERIFY(o->getDepPersonList("nowhere").isEmpty());
+    QCOMPARE(o->getUserDepartment("u4"), QStringLiteral("East"));
+    // Members of a department that is not attached are not stored.
+    QCOMPARE(o->getUserDepartment("u7"), QString());
+    QCOMPARE(o->getUserDepartment("nobody"), QString());
+
+    // A user counted in a department and in one above it counts twice.
+    QVERIFY(o->populate("<r><ao><o s2=\"12\"><u s1=\"u1\" s2=\"Ann\"/></o></ao></r>", 0));
+    QCOMPARE(o->getDepPersonCount("10"), 6);
+    QCOMPARE(o->getDepPersonList("10").count("u1"), 2);
+
+    QSignalSpy current(o, &OrganizationManager::sgnCurrentIndex);
+    o->setCurrentDep("12");
+    QCOMPARE(current.count(), 1);
+    QCOMPARE(current.last().at(0).toModelIndex().data(IdRole).toString(), QStringLiteral("12"));
+    o->setCurrentDep("30");
+    o->setCurrentDep("nowhere");
+    // A member still pending (his record held elsewhere) has no row until
+    // his department makes his node.
+    PersonNode holder("u2", nullptr);
+    o->setCurrentPerson("u2");
+    QCOMPARE(current.count(), 1);
+    f.manager->loadPersonInOrg("u2");
+    o->setCurrentPerson("u2");
+    QCOMPARE(current.count(), 2);
+    QCOMPARE(current.last().at(0).toModelIndex().data(IdRole).toString(), QStringLiteral("u2"));
+
+    o->offlineAllPersons();
+    o->addOnline("12", 1);
+    QCOMPARE(orgTreeLines(o->model()).filter(QRegularExpression("^ *\\d+ ")),
+             (QStringList{"10 Sales 6/1", "  11 East 4/1", "    12 Team 2/1", "20 R&D 2/0"}));
+    QCOMPARE(o->root()->onlineCount(), 1);
+}
+
+QTEST_MAIN(TestOrgSync)
+#include "tst_orgsync.moc"

@@ -68,7 +68,7 @@ QFrame *separator(QWidget *parent)
 } // namespace
 
 LoginDialog::LoginDialog(QWidget *parent)
-    : QFrame(parent)
+    : DraggableFrame(parent)
 {
     setFixedSize(270, 380);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -338,7 +338,7 @@ void LoginDialog::onLoginStateChange(int state)
 void LoginDialog::timerEvent(QTimerEvent *event)
 {
     if (event->timerId() != m_frameTimerId) {
-        QFrame::timerEvent(event);
+        DraggableFrame::timerEvent(event);
         return;
     }
     if (m_frameCounter > frameCount)
@@ -347,27 +347,5 @@ void LoginDialog::timerEvent(QTimerEvent *event)
     ++m_frameCounter;
 }
 
-void LoginDialog::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton) {
-        m_dragging = true;
-        m_dragOrigin = event->globalPos();
-    }
-    QFrame::mousePressEvent(event);
-}
 
-void LoginDialog::mouseMoveEvent(QMouseEvent *event)
-{
-    if (m_dragging) {
-        const QPoint pos = event->globalPos();
-        emit sgnMove(pos.x() - m_dragOrigin.x(), pos.y() - m_dragOrigin.y());
-        m_dragOrigin = pos;
-    }
-    QFrame::mouseMoveEvent(event);
-}
 
-void LoginDialog::mouseReleaseEvent(QMouseEvent *event)
-{
-    m_dragging = false;
-    QFrame::mouseReleaseEvent(event);
-}

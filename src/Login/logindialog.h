@@ -1,7 +1,7 @@
 #ifndef LOGINDIALOG_H
 #define LOGINDIALOG_H
 
-#include <QFrame>
+#include "draggableframe.h"
 #include <QPoint>
 
 class QCheckBox;
@@ -16,7 +16,7 @@ class listViewWithDeleteButton;
 // The login page: account, password, options and the progress animation.
 // It starts the login through the application object, follows its login
 // state and asks the window to close once the user is logged in.
-class LoginDialog : public QFrame
+class LoginDialog : public DraggableFrame
 {
     Q_OBJECT
 
@@ -37,7 +37,6 @@ public:
     int currentPage() const;
 
 signals:
-    void sgnMove(int dx, int dy);
     void rotateWindow();
     void closeWindow(bool keepRunning = false);
 
@@ -52,9 +51,6 @@ public slots:
 
 protected:
     void timerEvent(QTimerEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     void loadData();
@@ -81,8 +77,6 @@ private:
     int m_frameTimerId = 0;
     int m_frameCounter = 1;
     bool m_subscribed = false;
-    QPoint m_dragOrigin;
-    bool m_dragging = false;
 };
 
 #endif // LOGINDIALOG_H

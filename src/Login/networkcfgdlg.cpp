@@ -45,7 +45,7 @@ QHBoxLayout *row(QLabel *label, QLineEdit *edit)
 
 NetworkCfgDlg::NetworkCfgDlg(const QString &companyCode, const QString &address, bool,
                              unsigned port, QWidget *parent)
-    : QFrame(parent)
+    : DraggableFrame(parent)
 {
     setObjectName(QStringLiteral("Login_Network"));
     setAttribute(Qt::WA_TranslucentBackground);
@@ -132,36 +132,14 @@ void NetworkCfgDlg::keyPressEvent(QKeyEvent *event)
         onAccept();
         return;
     }
-    QFrame::keyPressEvent(event);
+    DraggableFrame::keyPressEvent(event);
 }
 
 void NetworkCfgDlg::closeEvent(QCloseEvent *event)
 {
     emit closeWindow(false);
-    QFrame::closeEvent(event);
+    DraggableFrame::closeEvent(event);
 }
 
-void NetworkCfgDlg::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton) {
-        m_dragging = true;
-        m_dragOrigin = event->globalPos();
-    }
-    QFrame::mousePressEvent(event);
-}
 
-void NetworkCfgDlg::mouseMoveEvent(QMouseEvent *event)
-{
-    if (m_dragging) {
-        const QPoint pos = event->globalPos();
-        emit sgnMove(pos.x() - m_dragOrigin.x(), pos.y() - m_dragOrigin.y());
-        m_dragOrigin = pos;
-    }
-    QFrame::mouseMoveEvent(event);
-}
 
-void NetworkCfgDlg::mouseReleaseEvent(QMouseEvent *event)
-{
-    m_dragging = false;
-    QFrame::mouseReleaseEvent(event);
-}

@@ -1,13 +1,13 @@
 #ifndef NETWORKCFGDLG_H
 #define NETWORKCFGDLG_H
 
-#include <QFrame>
+#include "draggableframe.h"
 #include <QPoint>
 
 class QLineEdit;
 
 // The network-settings page: company code, server address and port.
-class NetworkCfgDlg : public QFrame
+class NetworkCfgDlg : public DraggableFrame
 {
     Q_OBJECT
 
@@ -25,7 +25,6 @@ public:
     QLineEdit *portEdit() const { return m_portEdit; }
 
 signals:
-    void sgnMove(int dx, int dy);
     void rotateWindow();
     void closeWindow(bool keepRunning = false);
 
@@ -35,16 +34,11 @@ public slots:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     QLineEdit *m_companyCodeEdit = nullptr;
     QLineEdit *m_addressEdit = nullptr;
     QLineEdit *m_portEdit = nullptr;
-    QPoint m_dragOrigin;
-    bool m_dragging = false;
 };
 
 #endif // NETWORKCFGDLG_H

@@ -33,6 +33,8 @@ MessageConnection::MessageConnection(int id, QTcpSocket *socket, TokenFinder fin
     , m_findToken(std::move(finder))
 {
     socket->setParent(this);
+    // A reply followed at once by a push must not wait for the peer's delayed ACK.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     connect(socket, &QTcpSocket::readyRead, this, &MessageConnection::onReadyRead);
     connect(socket, &QTcpSocket::disconnected, this, [this] {
         if (!m_closing) {

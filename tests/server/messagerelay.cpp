@@ -147,8 +147,10 @@ void MessageRelay::handleSend(MessageConnection *c, const Packet &request)
         qCInfo(lcTestServer).noquote() << QStringLiteral("messaging #%1: acknowledgement of %2 withheld").arg(c->id()).arg(m->id);
     else
         c->send(MessageServer::replyTo(request, {m->id, number(m->sendTime)}));
-    if (fresh)
+    if (fresh) {
         relay(*m);
+        emit messageAccepted(m->id);
+    }
 }
 
 void MessageRelay::handleBulkSend(MessageConnection *c, const Packet &request)
@@ -171,8 +173,10 @@ void MessageRelay::handleBulkSend(MessageConnection *c, const Packet &request)
         m->receiveUsers = entries.join(QLatin1Char('|'));
     }
     c->send(MessageServer::replyTo(request, {m->id, number(m->sendTime)}));
-    if (fresh)
+    if (fresh) {
         relay(*m);
+        emit messageAccepted(m->id);
+    }
 }
 
 MessageRelay::Message *MessageRelay::take(MessageConnection *c, const Packet &request,
@@ -217,9 +221,7 @@ MessageRelay::Message *MessageRelay::take(MessageConnection *c, const Packet &re
     m.sendTime = m_clock();
     ++m_accepted;
     *fresh = true;
-    Message *stored = &*m_messages.insert(id, m);
-    emit messageAccepted(id);
-    return stored;
+    return &*m_messages.insert(id, m);
 }
 
 bool MessageRelay::expandReceivers(const QString &text, const QString &senderId, QStringList *ids,
@@ -393,7 +395,7 @@ void MessageRelay::handleFetch(MessageConnection *c, const Packet &request)
     MessageServer::setDocument(answer, m->body);
     c->send(answer);
     raise(m->stages[c->userId()], Stage::Fetched);
-    emit messageFetched(m->id, c->userId());
+    emit messageFetched(p.at(0), c->userId());
 }
 
 void MessageRelay::handleRead(MessageConnection *c, const Packet &request)

@@ -82,6 +82,7 @@ public:
     QList<Favourite> favourites(const QString &account) const;
 
 signals:
+    // Each comes last in its handler, so a slot may send or inspect at once.
     void messageAccepted(const QString &messageId);
     void messageFetched(const QString &messageId, const QString &receiverId);
     void messageRead(const QString &messageId, const QString &readerId);

@@ -16,7 +16,10 @@ const QByteArray DefaultTokenKey = "C3025fa7d18b0c9e72d5B6e3a8c07d41";
 bool RawClient::connectTo(quint16 port, int timeoutMsecs)
 {
     m_socket.connectToHost(QHostAddress::LocalHost, port);
-    return m_socket.waitForConnected(timeoutMsecs);
+    if (!m_socket.waitForConnected(timeoutMsecs))
+        return false;
+    m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    return true;
 }
 
 bool RawClient::login(const QString &account, const QString &password, const QString &domain,

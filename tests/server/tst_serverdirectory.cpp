@@ -54,6 +54,8 @@ void TestServerDirectory::answers_data()
     QTest::newRow("contacts") << 500 << QStringList{"0"} << none << QByteArray() << QList<int>{500} << "0"
                               << false << "l";
     QTest::newRow("groups") << 400 << none << none << QByteArray() << QList<int>{400} << "0" << false << "l";
+    QTest::newRow("member list") << 416 << QStringList{"G0001"} << none << QByteArray() << QList<int>{416}
+                                 << "G0001" << false << "l";
     QTest::newRow("presence") << 768 << none << none << QByteArray("U00001;U00002;U00007")
                               << QList<int>{768, 817} << "" << false << "l";
     QTest::newRow("web applications") << 259 << QStringList{"U00001", "2", "S10001"} << none << QByteArray()

@@ -1,6 +1,7 @@
 #include "fpacket.h"
 
 #include "packet.h"
+#include "packetframing.h"
 
 #include <QDataStream>
 #include <QIODevice>
@@ -9,15 +10,12 @@
 #include <atomic>
 #include <cstring>
 
+using PacketFraming::utf8UpToNul;
+
 namespace {
 
 std::atomic<quint32> g_nextFileRequestId{0};
 
-QString utf8UpToNul(const char *data, int size)
-{
-    const char *nul = static_cast<const char *>(memchr(data, 0, size_t(size)));
-    return QString::fromUtf8(data, nul ? int(nul - data) : size);
-}
 
 } // namespace
 
@@ -107,29 +105,21 @@ void FPacket::addByteArray(const QByteArray &text)
     if (blank < 0)
         return;
 
-    const char *data = text.constData();
-    int lineStart = 0;
-    bool first = true;
-    while (lineStart <= blank) {
-        int lineEnd = text.indexOf('\n', lineStart);
-        if (lineEnd < 0 || lineEnd > blank)
-            lineEnd = blank;
-        const int lineLength = lineEnd - lineStart;
-        const char *line = data + lineStart;
+    PacketFraming::forEachHeadLine(text, blank, [this](const char *line, int length, bool first) {
         if (first) {
-            m_parameters = utf8UpToNul(line, lineLength);
-            first = false;
-        } else {
-            const char *colon = static_cast<const char *>(memchr(line, ':', size_t(lineLength)));
-            const int keyLength = colon ? int(colon - line) : 0;
-            const bool oneColon = colon
-                && !memchr(colon + 1, ':', size_t(lineLength - keyLength - 1));
-            if (oneColon)
-                m_properties.insert(utf8UpToNul(line, keyLength),
-                                    utf8UpToNul(colon + 1, lineLength - keyLength - 1));
+            m_parameters = utf8UpToNul(line, length);
+            return;
         }
-        lineStart = lineEnd + 1;
-    }
+        // Only lines with exactly one colon are properties here.
+        const char *colon = static_cast<const char *>(memchr(line, ':', size_t(length)));
+        if (!colon)
+            return;
+        const int keyLength = int(colon - line);
+        if (memchr(colon + 1, ':', size_t(length - keyLength - 1)))
+            return;
+        m_properties.insert(utf8UpToNul(line, keyLength),
+                            utf8UpToNul(colon + 1, length - keyLength - 1));
+    });
 
     m_data = text.mid(blank + 2, contentLength());
 }
@@ -176,16 +166,15 @@ bool FPacket::readHeader(const char *data)
 
 FPacket::ReadStatus FPacket::take(QByteArray &buffer, FPacket &packet, QString *error)
 {
-    if (buffer.size() < HeaderSize)
+    quint32 length = 0;
+    switch (PacketFraming::peek(buffer, &length, error)) {
+    case PacketFraming::Frame::NeedMore:
         return NeedMore;
-    const quint32 length = qFromBigEndian<quint32>(buffer.constData());
-    if (length < quint32(HeaderSize) || length > MaxLength) {
-        if (error)
-            *error = QStringLiteral("bad file packet length %1").arg(length);
+    case PacketFraming::Frame::Malformed:
         return Malformed;
+    case PacketFraming::Frame::Complete:
+        break;
     }
-    if (quint32(buffer.size()) < length)
-        return NeedMore;
 
     packet.readHeader(buffer.constData());
     const QByteArray text = buffer.mid(HeaderSize, int(length) - HeaderSize);
@@ -205,21 +194,18 @@ QDataStream &operator<<(QDataStream &stream, FPacket &packet)
 
 QDataStream &operator>>(QDataStream &stream, FPacket &packet)
 {
-    QIODevice *device = stream.device();
-    QByteArray header;
-    if (!device || !Packet::readBlocking(device, FPacket::HeaderSize, &header)) {
+    QByteArray frame;
+    switch (PacketFraming::readBlocking(stream.device(), &frame)) {
+    case PacketFraming::Frame::NeedMore:
         stream.setStatus(QDataStream::ReadPastEnd);
         return stream;
-    }
-    if (!packet.readHeader(header.constData())) {
+    case PacketFraming::Frame::Malformed:
         stream.setStatus(QDataStream::ReadCorruptData);
         return stream;
+    case PacketFraming::Frame::Complete:
+        break;
     }
-    QByteArray text;
-    if (!Packet::readBlocking(device, int(packet.m_length) - FPacket::HeaderSize, &text)) {
-        stream.setStatus(QDataStream::ReadPastEnd);
-        return stream;
-    }
-    packet.addByteArray(text);
+    packet.readHeader(frame.constData());
+    packet.addByteArray(frame.mid(FPacket::HeaderSize));
     return stream;
 }

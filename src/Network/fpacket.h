@@ -1,6 +1,8 @@
 #ifndef FPACKET_H
 #define FPACKET_H
 
+#include "packetframing.h"
+
 #include <QByteArray>
 #include <QMap>
 #include <QString>
@@ -13,8 +15,8 @@ class QDataStream;
 class FPacket
 {
 public:
-    static constexpr int HeaderSize = 16;
-    static constexpr quint32 MaxLength = 64u * 1024u * 1024u;
+    static constexpr int HeaderSize = PacketFraming::HeaderSize;
+    static constexpr quint32 MaxLength = PacketFraming::MaxLength;
 
     enum ReadStatus { NeedMore, Complete, Malformed };
 

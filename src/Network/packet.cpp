@@ -2,10 +2,13 @@
 
 #include "cdataencrypt.h"
 #include "ciphercontext.h"
+#include "packetframing.h"
 
 #include <QDataStream>
 #include <QIODevice>
 #include <QtEndian>
+
+using PacketFraming::utf8UpToNul;
 
 #include <atomic>
 #include <cstring>
@@ -15,8 +18,6 @@ namespace {
 
 std::atomic<quint32> g_nextRequestId{0};
 
-// How long the blocking reader waits for the next bytes of a started packet.
-constexpr int ReadWaitMsecs = 30000;
 
 void writeHeader(char *out, quint32 length, quint32 requestId, qint8 flag1, qint8 flag2,
                  quint16 command, qint8 b12, qint8 b13, qint8 b14, qint8 b15)
@@ -32,11 +33,6 @@ void writeHeader(char *out, quint32 length, quint32 requestId, qint8 flag1, qint
     out[15] = char(b15);
 }
 
-QString utf8UpToNul(const char *data, int size)
-{
-    const char *nul = static_cast<const char *>(memchr(data, 0, size_t(size)));
-    return QString::fromUtf8(data, nul ? int(nul - data) : size);
-}
 
 // Inflates a zlib stream; bytes after its end are ignored. Returns false only
 // when the result would exceed the limit; a broken stream gives empty output.
@@ -295,28 +291,19 @@ bool Packet::paddingData(const QByteArray &received, const QByteArray &token)
     if (blank < 0)
         return true; // every peer ends the head with an empty line; nothing to trust here
 
-    const char *data = text.constData();
-    int lineStart = 0;
-    bool first = true;
-    while (lineStart <= blank) {
-        int lineEnd = text.indexOf('\n', lineStart);
-        if (lineEnd < 0 || lineEnd > blank)
-            lineEnd = blank;
-        const int lineLength = lineEnd - lineStart;
+    PacketFraming::forEachHeadLine(text, blank, [this](const char *line, int length, bool first) {
         if (first) {
-            m_parameters = utf8UpToNul(data + lineStart, lineLength);
-            first = false;
-        } else {
-            const char *colon =
-                static_cast<const char *>(memchr(data + lineStart, ':', size_t(lineLength)));
-            if (colon) {
-                const int keyLength = int(colon - (data + lineStart));
-                m_properties.insert(utf8UpToNul(data + lineStart, keyLength),
-                                    QByteArray(colon + 1, lineLength - keyLength - 1));
-            }
+            m_parameters = utf8UpToNul(line, length);
+            return;
         }
-        lineStart = lineEnd + 1;
-    }
+        // The first colon ends the key; later ones belong to the value.
+        const char *colon = static_cast<const char *>(memchr(line, ':', size_t(length)));
+        if (colon) {
+            const int keyLength = int(colon - line);
+            m_properties.insert(utf8UpToNul(line, keyLength),
+                                QByteArray(colon + 1, length - keyLength - 1));
+        }
+    });
 
     const QByteArray content = text.mid(blank + 2);
     if (property(QStringLiteral("datazip")).toInt() == 1)
@@ -347,16 +334,15 @@ Packet::ReadStatus Packet::take(QByteArray &buffer, Packet &packet, QString *err
 Packet::ReadStatus Packet::take(QByteArray &buffer, Packet &packet, const QByteArray &token,
                                 QString *error)
 {
-    if (buffer.size() < HeaderSize)
+    quint32 length = 0;
+    switch (PacketFraming::peek(buffer, &length, error)) {
+    case PacketFraming::Frame::NeedMore:
         return NeedMore;
-    const quint32 length = qFromBigEndian<quint32>(buffer.constData());
-    if (length < quint32(HeaderSize) || length > MaxLength) {
-        if (error)
-            *error = QStringLiteral("bad packet length %1").arg(length);
+    case PacketFraming::Frame::Malformed:
         return Malformed;
+    case PacketFraming::Frame::Complete:
+        break;
     }
-    if (quint32(buffer.size()) < length)
-        return NeedMore;
 
     packet.readHeader(buffer.constData());
     // No copy of the text: splitting it deep-copies every piece it keeps
@@ -386,37 +372,21 @@ QDataStream &operator<<(QDataStream &stream, Packet &packet)
     return stream;
 }
 
-bool Packet::readBlocking(QIODevice *device, int size, QByteArray *out)
-{
-    out->clear();
-    out->reserve(size);
-    while (out->size() < size) {
-        const QByteArray part = device->read(size - out->size());
-        out->append(part);
-        if (out->size() < size && part.isEmpty() && !device->waitForReadyRead(ReadWaitMsecs))
-            return false; // the peer went silent or away in the middle of a packet
-    }
-    return true;
-}
-
 QDataStream &operator>>(QDataStream &stream, Packet &packet)
 {
-    QIODevice *device = stream.device();
-    QByteArray header;
-    if (!device || !Packet::readBlocking(device, Packet::HeaderSize, &header)) {
+    QByteArray frame;
+    switch (PacketFraming::readBlocking(stream.device(), &frame)) {
+    case PacketFraming::Frame::NeedMore:
         stream.setStatus(QDataStream::ReadPastEnd);
         return stream;
-    }
-    if (!packet.readHeader(header.constData())) {
+    case PacketFraming::Frame::Malformed:
         stream.setStatus(QDataStream::ReadCorruptData);
         return stream;
+    case PacketFraming::Frame::Complete:
+        break;
     }
-    QByteArray text;
-    if (!Packet::readBlocking(device, int(packet.m_length) - Packet::HeaderSize, &text)) {
-        stream.setStatus(QDataStream::ReadPastEnd);
-        return stream;
-    }
-    if (!packet.paddingData(text))
+    packet.readHeader(frame.constData());
+    if (!packet.paddingData(frame.mid(Packet::HeaderSize)))
         stream.setStatus(QDataStream::ReadCorruptData);
     return stream;
 }

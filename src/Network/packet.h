@@ -1,6 +1,8 @@
 #ifndef PACKET_H
 #define PACKET_H
 
+#include "packetframing.h"
+
 #include <QByteArray>
 #include <QMap>
 #include <QString>
@@ -15,9 +17,8 @@ class QIODevice;
 class Packet
 {
 public:
-    static constexpr int HeaderSize = 16;
-    // Anything larger is a protocol error, on the wire and after inflation.
-    static constexpr quint32 MaxLength = 64u * 1024u * 1024u;
+    static constexpr int HeaderSize = PacketFraming::HeaderSize;
+    static constexpr quint32 MaxLength = PacketFraming::MaxLength;
 
     enum ReadStatus { NeedMore, Complete, Malformed };
 
@@ -83,9 +84,6 @@ public:
     static QString ToPercentEncoding(const QString &text);
     static QByteArray FromPercentEncoding(const QByteArray &text);
     static QString FromPercentEncoding(const QString &text);
-
-    // Reads exactly size bytes, waiting up to 30 s for each next piece.
-    static bool readBlocking(QIODevice *device, int size, QByteArray *out);
 
     // Flag bytes followed by the token up to its first zero byte.
     static QByteArray packetKey(qint8 flag1, qint8 flag2, const QByteArray &token);

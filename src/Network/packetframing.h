@@ -1,0 +1,54 @@
+#ifndef PACKETFRAMING_H
+#define PACKETFRAMING_H
+
+#include <QByteArray>
+#include <QString>
+
+class QIODevice;
+
+// What the command packet and the file-server packet share on the wire: a
+// 16-byte header whose first field is the whole length, then a text whose
+// head (parameter line and property lines) ends at the first empty line.
+namespace PacketFraming {
+
+constexpr int HeaderSize = 16;
+// Anything larger is a protocol error, on the wire and after inflation.
+constexpr quint32 MaxLength = 64u * 1024u * 1024u;
+
+enum class Frame { NeedMore, Complete, Malformed };
+
+// Whether a whole packet waits at the front of the buffer; on Complete the
+// length is set, on Malformed the error says why.
+Frame peek(const QByteArray &buffer, quint32 *length, QString *error);
+
+// Reads one whole packet (header and text) from a device owned by a worker
+// thread, waiting up to 30 s for each next piece. Complete, Malformed (bad
+// length) or NeedMore (the peer went silent or away mid-packet).
+Frame readBlocking(QIODevice *device, QByteArray *frame);
+
+// Reads exactly size bytes, waiting up to 30 s for each next piece.
+bool readExactly(QIODevice *device, int size, QByteArray *out);
+
+// UTF-8 text up to the first zero byte.
+QString utf8UpToNul(const char *data, int size);
+
+// Calls lineFn(data, length, first) for each line of the head that ends at
+// blank (the index of the first "\n\n"), the parameter line first.
+template <typename LineFn>
+void forEachHeadLine(const QByteArray &text, int blank, LineFn lineFn)
+{
+    int lineStart = 0;
+    bool first = true;
+    while (lineStart <= blank) {
+        int lineEnd = text.indexOf('\n', lineStart);
+        if (lineEnd < 0 || lineEnd > blank)
+            lineEnd = blank;
+        lineFn(text.constData() + lineStart, lineEnd - lineStart, first);
+        first = false;
+        lineStart = lineEnd + 1;
+    }
+}
+
+} // namespace PacketFraming
+
+#endif // PACKETFRAMING_H

@@ -26,6 +26,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
+#include "support/temporaryhome.h"
+
 #include <QtTest>
 
 #include <memory>
@@ -889,21 +891,14 @@ void TestVelApplication::reloginSchedule()
 int main(int argc, char **argv)
 {
     // Point every per-user location at a throw-away home before Qt reads them.
-    QTemporaryDir home;
-    if (!home.isValid())
-        return 1;
-    const QByteArray root = QFile::encodeName(home.path());
-    qputenv("HOME", root);
-    qputenv("XDG_CONFIG_HOME", root + "/.config");
-    qputenv("XDG_DATA_HOME", root + "/.local/share");
-    qputenv("XDG_CACHE_HOME", root + "/.cache");
+    const QString home = useTemporaryHome();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
     TestApplication application(argc, argv);
     application.loadData(argc);
-    TestVelApplication test(home.path());
+    TestVelApplication test(home);
     return QTest::qExec(&test, argc, argv);
 }
 

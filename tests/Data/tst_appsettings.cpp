@@ -1,4 +1,5 @@
 #include "Data/appsettings.h"
+#include "support/temporaryhome.h"
 #include "Network/cdataencrypt.h"
 #include "Network/loginvalues.h"
 
@@ -677,20 +678,12 @@ void TestAppSettings::passwordNeverLogged()
 int main(int argc, char **argv)
 {
     // Point every per-user location at a throw-away home before Qt reads them.
-    QTemporaryDir home;
-    if (!home.isValid())
-        return 1;
-    const QByteArray root = QFile::encodeName(home.path());
-    qputenv("HOME", root);
-    qputenv("XDG_CONFIG_HOME", root + "/.config");
-    qputenv("XDG_DATA_HOME", root + "/.local/share");
-    qputenv("XDG_CACHE_HOME", root + "/.cache");
-    qputenv("XDG_DOCUMENTS_DIR", root + "/Documents");
+    const QString home = useTemporaryHome();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QGuiApplication app(argc, argv);
-    TestAppSettings test(home.path());
+    TestAppSettings test(home);
     return QTest::qExec(&test, argc, argv);
 }
 

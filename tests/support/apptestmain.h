@@ -1,10 +1,10 @@
 #ifndef APPTESTMAIN_H
 #define APPTESTMAIN_H
 
+#include "support/temporaryhome.h"
 #include "velapplication.h"
 
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <unistd.h>
@@ -21,19 +21,6 @@ inline void prepareWebEngine()
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
     }
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-}
-
-// Home, documents and XDG folders in a fresh folder that lives for the run,
-// so the settings, saved accounts and data folder start empty and no real
-// user's files are touched.
-inline void useTemporaryHome()
-{
-    static QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toLocal8Bit());
-    qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/.cache")).toLocal8Bit());
-    qunsetenv("XDG_DOCUMENTS_DIR");
 }
 
 // The _xvfb tests run under xvfb-run but inherit QT_QPA_PLATFORM=offscreen

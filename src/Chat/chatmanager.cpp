@@ -1,18 +1,41 @@
 #include "chatmanager.h"
 
 #include "Chat/boardchatwidget.h"
+#include "Chat/Bulk/buldthreadprogrssbar.h"
 #include "Chat/Bulk/bulkchatwidget.h"
 #include "Chat/groupchatdialog.h"
 #include "Chat/personchatdialog.h"
 #include "Chat/verifychatdialog.h"
+#include "Data/appsettings.h"
 #include "Data/datamanager.h"
+#include "Data/groupdata.h"
+#include "Data/persondata.h"
+#include "Data/plugininfo.h"
+#include "Data/recentmanager.h"
+#include "Data/recentmodel.h"
+#include "Group/addmemberdlg.h"
+#include "Group/discussiongroupprofilewidget.h"
+#include "Group/groupmanager.h"
+#include "Group/groupsettingwidget.h"
+#include "Network/commonsocket.h"
+#include "Network/filesocketforchat.h"
 #include "Network/loginvalues.h"
+#include "Network/packet.h"
+#include "Tool/MyCollection/addcollectionresultwidget.h"
+#include "Tool/qbasemessagebox.h"
 #include "Workstation/maindialog.h"
+#include "Workstation/shownewmessagetipwidget.h"
 #include "Workstation/tabwidget_recent.h"
 #include "velapplication.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
+#include <QDomDocument>
 #include <QEvent>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QSound>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QTimerEvent>
@@ -208,6 +231,14 @@ bool ChatManager::openDatabase()
 
     if (data)
         data->dbcommit();
+
+    // Messages whose fetch went unanswered are asked for again on the new line.
+    for (PendingFetch &entry : m_fetches) {
+        entry.retries = 0;
+        entry.askedAt = QDateTime();
+    }
+    if (!m_fetches.isEmpty())
+        startSendCheck();
     return true;
 }
 
@@ -452,25 +483,854 @@ void ChatManager::createBulk(const QList<QModelIndex> &rows)
     emit sgnSetChat(BaseNode::Bulk, id);
 }
 
-// --- packets -----------------------------------------------------------------
 
-void ChatManager::getPacket(Packet *packet, Packet *request)
+void ChatManager::sendFile(const QString &userId, const QString &path)
 {
-    Q_UNUSED(packet)
-    Q_UNUSED(request)
+    tabWidget_Recent *tab = tabWidget_Recent::m_recent;
+    if (!tab)
+        return;
+    tab->CreateChat(BaseNode::Person, userId);
+    PersonChatDialog *page = tab->getPersonDialog(userId);
+    if (!page)
+        return;
+    showConversationsTab();
+    emit sgnSetChat(BaseNode::Person, userId);
+    page->onSendFile(path);
 }
 
-void ChatManager::requestFailed(Packet *request)
+// --- seams -----------------------------------------------------------------
+
+void ChatManager::setSocket(CommonSocket *socket)
 {
-    Q_UNUSED(request)
+    m_socket = socket;
 }
 
-void ChatManager::onForward(QByteArray data)
+CommonSocket *ChatManager::socket() const
 {
-    Q_UNUSED(data)
+    if (m_socket)
+        return m_socket;
+    VelApplication *app = VelApplication::instance();
+    return app ? app->socket() : nullptr;
+}
+
+void ChatManager::setClock(std::function<QDateTime()> clock)
+{
+    m_clock = std::move(clock);
+}
+
+QDateTime ChatManager::now() const
+{
+    return m_clock ? m_clock() : QDateTime::currentDateTime();
+}
+
+void ChatManager::setSendCheckInterval(int msecs)
+{
+    m_sendCheckInterval = msecs;
+}
+
+void ChatManager::setSoundPlayer(std::function<void(const QString &)> player)
+{
+    m_soundPlayer = std::move(player);
+}
+
+namespace {
+
+// Packet texts end at the first zero byte.
+QString text(const QByteArray &bytes)
+{
+    const int nul = bytes.indexOf('\0');
+    return QString::fromUtf8(nul < 0 ? bytes : bytes.left(nul));
+}
+
+QString textProperty(Packet *packet, const char *key)
+{
+    return text(packet->property(QLatin1String(key)));
+}
+
+// Absent or not a number: 0.
+int number(Packet *packet, const char *key)
+{
+    return packet->property(QLatin1String(key)).trimmed().toInt();
+}
+
+// A server time in microseconds; invalid when missing or unreadable, so the
+// caller can keep a local time instead of the epoch.
+QDateTime serverTime(const QString &micro)
+{
+    bool ok = false;
+    const quint64 value = micro.toULongLong(&ok);
+    if (!ok || value == 0)
+        return QDateTime();
+    return QDateTime::fromMSecsSinceEpoch(qint64(value / 1000));
+}
+
+AppSettings *appSettings()
+{
+    if (DataManager *data = DataManager::instance()) {
+        if (data->appSettings())
+            return data->appSettings();
+    }
+    VelApplication *app = VelApplication::instance();
+    return app ? app->settings() : nullptr;
+}
+
+RecentManager *recentManager()
+{
+    DataManager *data = DataManager::instance();
+    return data ? data->recentManager() : nullptr;
+}
+
+MainDialog *mainPanel()
+{
+    VelApplication *app = VelApplication::instance();
+    return app ? app->mainDialog() : nullptr;
+}
+
+const QString VmfText = QStringLiteral("<VMF><Font name=\"宋体\" size=\"15\" clr=\"0\" flags=\"1\" />"
+                                       "<Text>%1</Text></VMF>");
+
+constexpr int MustSignFlag = 0x20000;
+constexpr int AutoReplyFlag = 0x100000;
+
+} // namespace
+
+// --- sending ---------------------------------------------------------------
+
+void ChatManager::addMsgSendMsgPacket(const QString &peerId, const QString &peerName,
+                                      const QString &msgId, const QString &subject,
+                                      const QString &body, int msgflag)
+{
+    const LoginValues *values = loginValues();
+    if (CommonSocket *connection = socket()) {
+        connection->addMsgSendMsgPacket(
+            QStringLiteral("%1@%2").arg(peerId, values ? values->siteId : QString()), peerName, msgId,
+            subject, body, QString(), msgflag);
+    }
+    m_pending.insert(msgId, PendingSend{now(), peerName, body, subject, peerId, false});
+    startSendCheck();
+}
+
+void ChatManager::addGroupSendMsgPacket(const QString &groupId, const QString &msgId,
+                                        const QString &subject, const QString &body, int msgflag)
+{
+    if (CommonSocket *connection = socket())
+        connection->addGroupSendMsgPacket(groupId, msgId, subject, body, msgflag);
+    m_pending.insert(msgId, PendingSend{now(), QString(), body, subject, groupId, true});
+    startSendCheck();
+}
+
+void ChatManager::addMsgSendMultiMsgPacket(const QString &receivers, const QString &attachments,
+                                           const QString &msgId, const QString &subject,
+                                           const QString &body)
+{
+    if (CommonSocket *connection = socket())
+        connection->addMsgSendMassMsgPacket(receivers, msgId, subject, body, attachments, 1);
+}
+
+void ChatManager::startSendCheck()
+{
+    if (!m_sendTimerId)
+        m_sendTimerId = startTimer(m_sendCheckInterval, Qt::CoarseTimer);
+}
+
+void ChatManager::handleMsgSendMsgPacket(Packet *reply)
+{
+    settleSent(reply, false);
+}
+
+void ChatManager::handleGroupSendMsgPacket(Packet *reply)
+{
+    settleSent(reply, true);
+}
+
+void ChatManager::settleSent(Packet *reply, bool group)
+{
+    const QString msgId = reply->parameterAt(0);
+    const QString table = group ? QStringLiteral("vel_Msg_Group") : QStringLiteral("vel_Msg");
+    const msg_state delivered = group ? ReadElsewhere : Unread;
+
+    QString chatId;
+    QDateTime stored;
+    {
+        QSqlQuery query;
+        query.prepare(QStringLiteral("SELECT %1, Send_Time FROM %2 WHERE Msg_ID = ? LIMIT 1")
+                          .arg(group ? QStringLiteral("Group_ID") : QStringLiteral("User_ID"), table));
+        query.addBindValue(msgId);
+        if (query.exec() && query.next()) {
+            chatId = query.value(0).toString();
+            stored = QDateTime::fromString(query.value(1).toString(), QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+        }
+    }
+
+    QDateTime time = serverTime(reply->parameterAt(1));
+    if (time.isValid()) {
+        run(QStringLiteral("UPDATE %1 SET Send_Time = ?, Msg_State = ? WHERE Msg_ID = ?").arg(table),
+            {timeText(time), int(delivered), msgId});
+        run(QStringLiteral("UPDATE vel_Recent_Contact SET Contact_Date = ? WHERE Msg_ID = ?"),
+            {timeText(time), msgId});
+    } else {
+        // Without a server time the local send time stands.
+        time = stored.isValid() ? stored : m_pending.value(msgId).sentAt;
+        run(QStringLiteral("UPDATE %1 SET Msg_State = ? WHERE Msg_ID = ?").arg(table),
+            {int(delivered), msgId});
+    }
+
+    if (tabWidget_Recent *tab = tabWidget_Recent::m_recent) {
+        if (group) {
+            if (GroupChatDialog *page = tab->getGroupDialog(chatId))
+                page->commitSendedMessage(msgId, time);
+        } else if (PersonChatDialog *page = tab->getPersonDialog(chatId)) {
+            page->commitSendedMessage(msgId, time);
+        }
+    }
+    m_pending.remove(msgId);
 }
 
 void ChatManager::timerEvent(QTimerEvent *event)
 {
-    QObject::timerEvent(event);
+    if (event->timerId() <= 0 || event->timerId() != m_sendTimerId) {
+        QObject::timerEvent(event);
+        return;
+    }
+    sendCheck();
+}
+
+void ChatManager::sendCheck()
+{
+    bool fetching = false;
+    for (const PendingFetch &entry : qAsConst(m_fetches)) {
+        if (entry.retries < MaxFetchRetries)
+            fetching = true;
+    }
+    if (m_pending.isEmpty() && !fetching) {
+        killTimer(m_sendTimerId);
+        m_sendTimerId = 0;
+        return;
+    }
+
+    const QDateTime time = now();
+    tabWidget_Recent *tab = tabWidget_Recent::m_recent;
+    for (auto it = m_pending.begin(); it != m_pending.end();) {
+        if (it->sentAt.secsTo(time) < SendLimitSecs) {
+            ++it;
+            continue;
+        }
+        QString msgId = it.key();
+        if (it->isGroup) {
+            sqlUpdateGroupState(msgId, Failed);
+            if (GroupChatDialog *page = tab ? tab->getGroupDialog(it->chatId) : nullptr)
+                page->setSendFiled(msgId);
+        } else {
+            sqlUpdateState(msgId, Failed);
+            if (PersonChatDialog *page = tab ? tab->getPersonDialog(it->chatId) : nullptr)
+                page->setSendFiled(msgId);
+        }
+        it = m_pending.erase(it);
+    }
+    retryFetches(time);
+}
+
+// --- fetching ----------------------------------------------------------------
+
+void ChatManager::fetch(const QString &msgId, const QString &dataPath, const QString &sendTime)
+{
+    PendingFetch &entry = m_fetches[msgId];
+    entry.dataPath = dataPath;
+    entry.sendTime = sendTime;
+    entry.askedAt = now();
+    if (CommonSocket *connection = socket())
+        connection->addMsgReceiveMsgPacket(msgId, dataPath, sendTime);
+    startSendCheck();
+}
+
+void ChatManager::retryFetches(const QDateTime &time)
+{
+    // Asks lost on a dropped line count too; a login gives every fetch its
+    // retries back.
+    CommonSocket *connection = socket();
+    if (!connection)
+        return;
+    for (auto it = m_fetches.begin(); it != m_fetches.end(); ++it) {
+        PendingFetch &entry = it.value();
+        if (entry.retries >= MaxFetchRetries)
+            continue;
+        if (!entry.askedAt.isNull() && entry.askedAt.secsTo(time) < FetchRetrySecs)
+            continue;
+        if (++entry.retries == MaxFetchRetries) {
+            qWarning("ChatManager: message %s still not fetched; asking a last time before the next login",
+                     qPrintable(it.key()));
+        }
+        entry.askedAt = time;
+        connection->addMsgReceiveMsgPacket(it.key(), entry.dataPath, entry.sendTime);
+    }
+}
+
+bool ChatManager::settleFetch(const QString &msgId)
+{
+    const auto it = m_fetches.find(msgId);
+    if (it != m_fetches.end()) {
+        if (it->retries > 0)
+            m_retriedAnswers.insert(msgId);
+        m_fetches.erase(it);
+        return true;
+    }
+    // A retry's second answer: the message is in already.
+    return !m_retriedAnswers.remove(msgId);
+}
+
+void ChatManager::requestFailed(Packet *request)
+{
+    if (!request || request->command() != 602)
+        return;
+    // Asked again once the connection is back.
+    const auto it = m_fetches.find(request->parameterAt(0));
+    if (it != m_fetches.end())
+        it->askedAt = QDateTime();
+}
+
+// --- receiving -----------------------------------------------------------------
+
+void ChatManager::handleNteMsgPacket(Packet *notice)
+{
+    const QString msgId = notice->parameterAt(0);
+    const QString senderId = notice->parameterAt(1);
+    if (senderId.isEmpty())
+        return;
+    const int msgType = number(notice, "msgtype");
+    const int msgFlag = number(notice, "msgflag");
+    QString subject = textProperty(notice, "subject");
+    if (msgFlag & MustSignFlag)
+        subject = tr("Message need sign");
+
+    CommonSocket *connection = socket();
+    if (connection)
+        connection->add0x025CPacket(textProperty(notice, "ack"), textProperty(notice, "ackparam"));
+    if (msgType == 1 && senderId == ownUserId())
+        return;
+    // A notice pushed again while its message is being fetched is only acknowledged.
+    if (m_fetches.contains(msgId))
+        return;
+
+    const QString dataPath = textProperty(notice, "datapath");
+    const QString sendTime = notice->parameterAt(4);
+    fetch(msgId, dataPath, sendTime);
+
+    QDateTime time = serverTime(sendTime);
+    if (!time.isValid())
+        time = now();
+    if (notice->property(QStringLiteral("isreaded")) == "1") {
+        addLog(senderId, msgId, time, QString(), subject, false, Read, msgType, QString(), QString(),
+               msgFlag, dataPath, 0);
+    } else if (msgType == 1) {
+        addBulkLog(senderId, msgId, time, QString(), subject, false, Unread, QString(), QString(), 0,
+                   dataPath);
+    }
+}
+
+void ChatManager::handleMsgReceiveMsgPacket(Packet *reply)
+{
+    const QStringList parameters = reply->parameters();
+    if (parameters.size() < 4)
+        return;
+    const QString msgId = parameters.at(0);
+    const QString senderId = parameters.at(1);
+    DataManager *data = DataManager::instance();
+    if (msgId.isEmpty() || senderId.isEmpty() || !data)
+        return;
+    if (!settleFetch(msgId))
+        return;
+    data->signPersonName(senderId, parameters.at(3), parameters.at(2));
+    const QString senderName = parameters.at(3);
+
+    const int msgType = number(reply, "msgtype");
+    const int msgFlag = number(reply, "msgflag");
+    const QString extType = textProperty(reply, "msgexttype");
+    const QString attachments = textProperty(reply, "attachments");
+    const QString sendDate = textProperty(reply, "senddate");
+    QString subject = textProperty(reply, "subject");
+    if (msgFlag & MustSignFlag)
+        subject = tr("Message need sign");
+    const QString receivers = textProperty(reply, "receive-users");
+    const QString body = text(reply->body());
+    QDateTime time = serverTime(sendDate);
+    if (!time.isValid())
+        time = now();
+
+    const QString ownId = ownUserId();
+    const QString firstReceiver = receivers.section(QLatin1Char(';'), 0, 0).simplified();
+    const bool own = senderId == ownId && !firstReceiver.isEmpty();
+    const QString conversation = own ? firstReceiver : senderId;
+
+    if (msgType == 0 && own && firstReceiver == senderId) {
+        addMultiDeviceLog(msgId, 0, time, body, QString(), false, QString());
+        return;
+    }
+
+    tabWidget_Recent *tab = tabWidget_Recent::m_recent;
+    PersonChatDialog *page = tab ? tab->getPersonDialog(conversation) : nullptr;
+    RecentManager *recent = data->recentManager();
+
+    if (data->isDatabaseOpen())
+        data->dbtransaction();
+
+    bool stored = false;
+    {
+        QSqlQuery query;
+        query.prepare(QStringLiteral("SELECT User_ID FROM vel_Msg WHERE Msg_State = 0 AND Msg_ID = ? LIMIT 1"));
+        query.addBindValue(msgId);
+        if (query.exec() && query.next()) {
+            stored = true;
+            if (query.value(0).toString() == ownId) {
+                run(QStringLiteral("UPDATE vel_Msg SET Msg_Content = ?, User_ID = ?, Msg_Sender = 'true' "
+                                   "WHERE Msg_State = 0 AND Msg_ID = ?"),
+                    {body, firstReceiver, msgId});
+            } else {
+                run(QStringLiteral("UPDATE vel_Msg SET Msg_Content = ? WHERE Msg_State = 0 AND Msg_ID = ?"),
+                    {body, msgId});
+            }
+        }
+    }
+
+    QString appKey;
+    if (msgType == 3) {
+        storeApplicationNotice(senderId, msgId, time, subject, body, receivers, &appKey);
+    } else if (msgType == 2) {
+        if (extType == QLatin1String("::Shake")) {
+            if (!page)
+                page = backgroundPersonPage(senderId);
+            if (recent)
+                recent->updateItem(time, RecentManager::Person, msgId, senderId, tr("Received a window jitter"), 1);
+            if (page)
+                page->displayShake();
+        }
+    } else if (msgType == 1) {
+        run(QStringLiteral("UPDATE vel_Msg_Bulk SET Msg_Content = ?, Receive_Id = ?, Attachments = ? "
+                           "WHERE Msg_ID = ?"),
+            {body, receivers, attachments, msgId});
+    } else if (own) {
+        // Sent from another of the user's devices: stored alike with or without its page.
+        if (page)
+            page->commitSendedMessage(msgId, time);
+        if (!stored) {
+            addLog(firstReceiver, msgId, time, body, subject, true, Unread, msgType, receivers, attachments,
+                   msgFlag, QString(), 1);
+        }
+        if (page)
+            page->displaySendMessage(1, msgId, time, body, Unread, false, msgFlag, msgType == 5);
+    } else {
+        if (!stored) {
+            // Read only while its page is what the user sees.
+            const bool read = recent && recent->isShown(RecentManager::Person, senderId);
+            if (read) {
+                if (CommonSocket *connection = socket())
+                    connection->addMsgSetMsgReadedPacket(msgId, senderId, subject, sendDate);
+            }
+            addLog(senderId, msgId, time, body, subject, false, read ? Read : Unread, msgType, receivers,
+                   attachments, msgFlag, QString(), 0);
+        }
+        if (page)
+            page->displayReceivedMessage(msgId, time, body, Read, false, msgFlag, msgType == 5);
+    }
+
+    if (recent) {
+        if (msgType == 0 || msgType == 5)
+            recent->updateItem(time, RecentManager::Person, msgId, conversation, subject, own ? 0 : 1);
+        else if (msgType == 1)
+            recent->updateItem(time, RecentManager::Bulk, senderId, msgId, subject, own ? 0 : 1);
+    }
+
+    if (data->isDatabaseOpen())
+        data->dbcommit();
+
+    // The auto-reply flag is a bit among others: two auto-replying clients never loop.
+    if (msgType == 0 && !(msgFlag & AutoReplyFlag) && senderId != ownId)
+        autoReply(senderId);
+    if (!own)
+        announce(msgType, senderId, senderName, msgId, appKey, subject);
+    if (!own) {
+        AppSettings *settings = appSettings();
+        const QString key = msgType == 3 ? QStringLiteral("NewAlert") : QStringLiteral("NewMsg");
+        const SoundSetting sound = settings ? settings->m_soundMap.value(key) : SoundSetting();
+        if (sound.enabled) {
+            if (m_soundPlayer)
+                m_soundPlayer(sound.path);
+            else
+                QSound::play(sound.path);
+        }
+    }
+}
+
+void ChatManager::storeApplicationNotice(const QString &senderId, const QString &msgId,
+                                         const QDateTime &time, const QString &subject,
+                                         const QString &body, const QString &receivers, QString *appKey)
+{
+    QDomDocument document;
+    if (!document.setContent(body))
+        return;
+    const QDomElement root = document.documentElement();
+    if (root.tagName() != QLatin1String("app_data"))
+        return;
+    const QString key = root.firstChildElement(QStringLiteral("app_name")).text();
+    if (key.isEmpty())
+        return;
+    *appKey = key;
+    if (RecentManager *recent = recentManager())
+        recent->updateItem(time, RecentManager::Board, msgId, key, subject, 1);
+    if (tabWidget_Recent *tab = tabWidget_Recent::m_recent) {
+        if (BoardChatWidget *board = tab->getBoardDialog(key))
+            board->addBoard(time, msgId, subject, body, senderId, 1);
+    }
+    run(QStringLiteral("INSERT INTO vel_Msg_App (User_ID, Msg_ID, Send_Time, Msg_Content, Msg_Subject, "
+                       "Msg_State, Receive_Id, App_ID) VALUES (?, ?, ?, ?, ?, 1, ?, ?)"),
+        {senderId, msgId, timeText(time), body, subject, receivers, key});
+}
+
+PersonChatDialog *ChatManager::backgroundPersonPage(const QString &userId)
+{
+    tabWidget_Recent *tab = tabWidget_Recent::m_recent;
+    if (!tab)
+        return nullptr;
+    // A shake does not take the place of the page the user is working in.
+    if (tab->getCurrentChatId().isEmpty())
+        tab->CreateChat(BaseNode::Person, userId);
+    else
+        tab->openPageBehind(BaseNode::Person, userId);
+    return tab->getPersonDialog(userId);
+}
+
+void ChatManager::autoReply(const QString &senderId)
+{
+    AppSettings *settings = appSettings();
+    VelApplication *app = VelApplication::instance();
+    if (!settings || !settings->m_enableAutoReply || !app)
+        return;
+    QString key;
+    switch (app->userState()) {
+    case VelApplication::StateAway:
+    case VelApplication::StateIdle:
+        key = QStringLiteral("Away");
+        break;
+    case VelApplication::StateBusy:
+        key = QStringLiteral("Busy");
+        break;
+    case VelApplication::StateDoNotDisturb:
+        key = QStringLiteral("Disturb");
+        break;
+    default:
+        return;
+    }
+    const QString reply = settings->m_autoReplyMap.value(key);
+    DataManager *data = DataManager::instance();
+    const QString peerName = data ? data->getPersonData(senderId)->name() : QString();
+    addMsgSendMsgPacket(senderId, peerName, VelApplication::createUuid(), reply,
+                        VmfText.arg(reply.toHtmlEscaped()), AutoReplyFlag);
+}
+
+void ChatManager::announce(int msgType, const QString &senderId, const QString &senderName,
+                           const QString &msgId, const QString &appKey, const QString &subject)
+{
+    AppSettings *settings = appSettings();
+    MainDialog *panel = mainPanel();
+    if (!settings || !settings->m_recvMsgTipShow || !panel)
+        return;
+    if (panel->isActiveWindow() && !panel->isMinimized())
+        return;
+    switch (msgType) {
+    case 0: {
+        DataManager *data = DataManager::instance();
+        const QPixmap picture = data ? QPixmap::fromImage(data->getPersonData(senderId)->image()) : QPixmap();
+        ShowNewMessageTipWidget::showNewMessageTip(BaseNode::Person, senderId, picture, senderName, subject);
+        QApplication::alert(panel, 0);
+        break;
+    }
+    case 1: {
+        const QPixmap picture = QPixmap(QStringLiteral(":/images/Main/img_multi.png"))
+                                    .scaled(40, 40, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        // The bulk conversation is the message's own.
+        ShowNewMessageTipWidget::showNewMessageTip(BaseNode::Bulk, msgId, picture, senderName, subject);
+        QApplication::alert(panel, 0);
+        break;
+    }
+    case 3:
+        if (const PluginInfo *entry = appKey.isEmpty() ? nullptr : RecentModel::application(appKey)) {
+            ShowNewMessageTipWidget::showNewMessageTip(BaseNode::Board, appKey, entry->icon,
+                                                       tr("Application"), subject);
+        }
+        QApplication::alert(panel, 0);
+        break;
+    default:
+        break;
+    }
+}
+
+// --- withdrawal, member lists and favourites -----------------------------------
+
+void ChatManager::handleWithdrawPacket(Packet *reply, Packet *request)
+{
+    // Only the result "0" withdrew the message.
+    if (!request || reply->parameterAt(0) != QLatin1String("0"))
+        return;
+    const QString groupId = textProperty(request, "groupid");
+    const QString msgId = textProperty(request, "msgid");
+    const QString chatId = textProperty(request, "chatid");
+    const QString notice = tr("You withdrew a message.");
+    RecentManager *recent = recentManager();
+    tabWidget_Recent *tab = tabWidget_Recent::m_recent;
+    if (groupId.isEmpty()) {
+        sqlWidthDrawState(msgId, notice);
+        if (recent)
+            recent->withoutItem(RecentManager::Person, chatId, msgId, notice);
+        if (PersonChatDialog *page = tab ? tab->getPersonDialog(chatId) : nullptr)
+            page->setMsgWithdraw(msgId, notice);
+    } else {
+        sqlWithDrawGroupState(msgId, notice);
+        if (recent)
+            recent->withoutItem(RecentManager::Group, chatId, msgId, notice);
+        if (GroupChatDialog *page = tab ? tab->getGroupDialog(chatId) : nullptr)
+            page->setMsgWithdraw(msgId, notice);
+    }
+}
+
+void ChatManager::handleGroupListUserPacket(Packet *reply)
+{
+    const QString groupId = reply->parameterAt(0);
+    const QString members = text(reply->body());
+    if (tabWidget_Recent *tab = tabWidget_Recent::m_recent) {
+        if (GroupChatDialog *page = tab->getGroupDialog(groupId))
+            page->populateModel(members);
+    }
+    DataManager *data = DataManager::instance();
+    GroupManager *groups = data ? data->groupManager() : nullptr;
+    GroupData *record = groups ? groups->groupData(groupId) : nullptr;
+    if (!record)
+        return;
+    if (record->kind() == 2) {
+        DiscussionGroupProfileWidget *pane = DiscussionGroupProfileWidget::getDiscussionProfileWidgetById();
+        if (pane && pane->currentGroupId() == groupId)
+            pane->populate(members);
+    } else {
+        GroupSettingWidget *pane = GroupSettingWidget::getGroupSettingWidget();
+        if (pane && pane->currentGroupId() == groupId)
+            pane->populate(members);
+    }
+}
+
+void ChatManager::handleCollectMsgPacket(Packet *reply, Packet *request)
+{
+    // "Collected" only for a favourite the server did keep.
+    const QString favouriteId = reply->parameterAt(0);
+    const bool kept = reply->errorFlag() == 0 && !favouriteId.isEmpty();
+    (new addCollectionResultWidget(kept, nullptr))->show();
+    if (!kept || !request)
+        return;
+    addCollectionMsgLog(favouriteId, request->parameterAt(0), request->parameterAt(1),
+                        request->parameterAt(2), now(), 0, 0, text(request->body()), QString());
+}
+
+void ChatManager::handleGetCollectionMsgListPacket(Packet *reply)
+{
+    QDomDocument document;
+    if (document.setContent(text(reply->body()))) {
+        DataManager *data = DataManager::instance();
+        if (data)
+            data->dbtransaction();
+        for (QDomElement entry = document.documentElement().firstChildElement(); !entry.isNull();
+             entry = entry.nextSiblingElement()) {
+            if (entry.tagName() != QLatin1String("m"))
+                continue;
+            const qint64 micro = entry.attribute(QStringLiteral("s5")).toLongLong();
+            addCollectionMsgLog(entry.attribute(QStringLiteral("s1")), entry.attribute(QStringLiteral("s2")),
+                                entry.attribute(QStringLiteral("s3")), entry.attribute(QStringLiteral("s6")),
+                                QDateTime::fromMSecsSinceEpoch(micro / 1000), 0, 0, entry.text(), QString());
+        }
+        if (data)
+            data->dbcommit();
+    }
+    emit sgnGetCollectionListFinished();
+}
+
+void ChatManager::handleDeleteCollectionMsgPacket(Packet *reply, Packet *request)
+{
+    if (request && reply->parameterAt(0).toInt() == 0)
+        emit sgnDeleteCollectionSucceed(request->parameterAt(0));
+}
+
+// --- forwarding ----------------------------------------------------------------
+
+void ChatManager::onForward(QByteArray data)
+{
+    VelApplication *app = VelApplication::instance();
+    MainDialog *panel = mainPanel();
+    auto warn = [panel](const QString &message) {
+        QBaseMessageBox box(panel, QBaseMessageBox::TipBox);
+        box.setTypeAndText(message, QBaseMessageBox::warn);
+        box.exec();
+    };
+    if (!app || app->userState() == VelApplication::StateOffline) {
+        warn(tr("You are offline, can not send messages."));
+        return;
+    }
+    const QVariantMap link =
+        QJsonDocument::fromJson(QByteArray::fromPercentEncoding(data, '%')).toVariant().toMap();
+
+    auto pick = [panel]() -> QStringList {
+        addMemberDlg picker(8, 0, QStringList(), false, panel != nullptr, nullptr);
+        picker.showGroup();
+        picker.setWindowTitle(tr("Select people to forward"));
+        if (picker.exec() != QDialog::Accepted)
+            return QStringList();
+        return picker.m_selectedKeys;
+    };
+
+    if (!link.contains(QStringLiteral("path"))) {
+        const QStringList picks = pick();
+        if (picks.isEmpty())
+            return;
+        forwardFile(link.value(QStringLiteral("file")).toString(),
+                    link.value(QStringLiteral("size")).toULongLong(), link.value(QStringLiteral("ip")).toString(),
+                    quint16(link.value(QStringLiteral("port")).toUInt()),
+                    link.value(QStringLiteral("folder")).toBool(), link.value(QStringLiteral("guid")).toString(),
+                    picks, QString(), false);
+        return;
+    }
+
+    // The local file is the one recorded for that message here, never a path
+    // the message itself names.
+    QString path;
+    {
+        QSqlQuery query;
+        query.prepare(QStringLiteral("SELECT Local_Path FROM vel_Msg_Attach WHERE MSG_ID = ? "
+                                     "AND Local_Path <> '' LIMIT 1"));
+        query.addBindValue(link.value(QStringLiteral("msg")).toString());
+        if (query.exec() && query.next())
+            path = query.value(0).toString();
+    }
+    if (path.isEmpty() || !QFileInfo::exists(path)) {
+        warn(tr("The file has been removed."));
+        return;
+    }
+    const QStringList picks = pick();
+    if (picks.isEmpty())
+        return;
+
+    const LoginValues *values = loginValues();
+    const QString transferId = VelApplication::createUuid();
+    auto *transfer = new FileSocketForChat(transferId, values ? values->fileServerHost : QString(),
+                                           values ? values->fileServerPort : quint16(0), this);
+    transfer->siteId = values ? values->siteId : QString();
+    const QFileInfo info(path);
+    const bool folder = info.isDir();
+    const QString fileName = folder ? info.dir().dirName() : info.fileName();
+    {
+        buldThreadProgrssBar progress(panel);
+        connect(transfer, &FileSocketForChat::valueChange, &progress, &buldThreadProgrssBar::onValueChange);
+        connect(transfer, &QThread::finished, &progress, &QDialog::reject);
+        transfer->upload(path, fileName, transferId, true);
+        progress.exec();
+    }
+    transfer->wait();
+    if (transfer->transferState != 1) {
+        delete transfer;
+        warn(tr("Failed to upload file."));
+        return;
+    }
+    // The server may keep the file under an id of its own.
+    const QString fileId = transfer->fguid.isEmpty() ? transferId : transfer->fguid;
+    forwardFile(fileName, transfer->totalBytes, transfer->hostName, transfer->port, folder, fileId, picks,
+                path, true);
+    delete transfer;
+}
+
+void ChatManager::forwardFile(const QString &fileName, quint64 size, const QString &host, quint16 port,
+                              bool folder, const QString &fileId, const QStringList &picks,
+                              const QString &localPath, bool upload)
+{
+    const QString subject = tr("[File]");
+    const QString body =
+        QStringLiteral("<VMF><Font name=\"宋体\" size=\"15\" clr=\"0\" flags=\"1\" />"
+                       "<File name=\"%1\" size=\"%2\" fshost=\"%3:%4\" type=\"%5\">%1;%6</File></VMF>")
+            .arg(fileName.toHtmlEscaped(), QString::number(size), host.toHtmlEscaped(), QString::number(port),
+                 folder ? QStringLiteral("1") : QStringLiteral("0"), fileId.toHtmlEscaped());
+    const QString ownId = ownUserId();
+    const LoginValues *values = loginValues();
+    DataManager *data = DataManager::instance();
+    RecentManager *recent = recentManager();
+    tabWidget_Recent *tab = tabWidget_Recent::m_recent;
+    const QString personPrefix = QStringLiteral("Person@");
+    const QString groupPrefix = QStringLiteral("Group@");
+
+    for (const QString &key : picks) {
+        if (key.startsWith(personPrefix)) {
+            const QString id = key.mid(personPrefix.size());
+            if (upload && id == ownId)
+                continue;
+            const QString msgId = VelApplication::createUuid();
+            addMsgSendMsgPacket(id, data ? data->getPersonData(id)->name() : QString(), msgId, subject, body, 0);
+            const QDateTime time = now();
+            if (upload)
+                addFileLog(fileName, size, msgId, localPath, true);
+            addLog(id, msgId, time, body, subject, true, Sending, 0, upload ? id : QString(), QString(), 0,
+                   QString(), 0);
+            if (recent)
+                recent->updateItem(time, RecentManager::Person, msgId, id, subject, 0);
+            if (PersonChatDialog *page = tab ? tab->getPersonDialog(id) : nullptr)
+                page->displaySendMessage(0, msgId, time, body, Sending, false, 0, false);
+        } else if (key.startsWith(groupPrefix)) {
+            const QString id = key.mid(groupPrefix.size());
+            const QString msgId = VelApplication::createUuid();
+            if (upload)
+                addFileLog(fileName, size, msgId, localPath, true);
+            addGroupSendMsgPacket(id, msgId, subject, body, 0);
+            GroupManager *groups = data ? data->groupManager() : nullptr;
+            GroupData *record = groups ? groups->groupData(id) : nullptr;
+            const QDateTime time = now();
+            addGroupLog(id, record ? record->name() : QString(), msgId, time, body, subject, true, Sending,
+                        ownId, values ? values->displayName : QString(), 0, 0, 0);
+            if (recent)
+                recent->updateItem(time, RecentManager::Group, msgId, id, subject, 0);
+            if (GroupChatDialog *page = tab ? tab->getGroupDialog(id) : nullptr)
+                page->displaySendMessage(0, time, msgId, body, Sending, false, false);
+        }
+    }
+}
+
+// --- packets -------------------------------------------------------------------
+
+void ChatManager::getPacket(Packet *packet, Packet *request)
+{
+    switch (packet->command()) {
+    case 416:
+        handleGroupListUserPacket(packet);
+        break;
+    case 419:
+        handleGroupSendMsgPacket(packet);
+        break;
+    case 601:
+        handleMsgSendMsgPacket(packet);
+        break;
+    case 602:
+        // An answer that names no message (a refusal) still settles its fetch.
+        if (request && request->parameterAt(0) != packet->parameterAt(0))
+            m_fetches.remove(request->parameterAt(0));
+        handleMsgReceiveMsgPacket(packet);
+        break;
+    case 610:
+        handleCollectMsgPacket(packet, request);
+        break;
+    case 611:
+        handleGetCollectionMsgListPacket(packet);
+        break;
+    case 612:
+        handleDeleteCollectionMsgPacket(packet, request);
+        break;
+    case 640:
+        handleWithdrawPacket(packet, request);
+        break;
+    case 800:
+        handleNteMsgPacket(packet);
+        break;
+    default:
+        // The group, verification, receipt and event commands come with their handlers.
+        break;
+    }
 }

@@ -10,10 +10,14 @@
 #include <QModelIndex>
 #include <QObject>
 #include <QPair>
+#include <QSet>
 #include <QString>
+
+#include <functional>
 
 class BoardChatWidget;
 class BulkChatWidget;
+class CommonSocket;
 class GroupChatDialog;
 class Packet;
 class PersonChatDialog;
@@ -46,6 +50,24 @@ public:
 
     // The values of the current login; by default the application object's.
     void setLoginValues(const LoginValues *values);
+    // The command connection; by default the application object's.
+    void setSocket(CommonSocket *socket);
+    // The local clock of send times and the send check; tests move it.
+    void setClock(std::function<QDateTime()> clock);
+    // Period of the send check, used when it next starts.
+    void setSendCheckInterval(int msecs);
+    // Plays a notification sound file; by default QSound.
+    void setSoundPlayer(std::function<void(const QString &path)> player);
+    bool isSendCheckRunning() const { return m_sendTimerId != 0; }
+    // Messages named by a notice whose fetch is not yet answered.
+    QStringList pendingFetches() const { return m_fetches.keys(); }
+
+    // A message on the wire is marked failed once it is this old at a check.
+    static constexpr int SendLimitSecs = 11;
+    // A fetch unanswered this long is asked again, at most MaxFetchRetries
+    // times per connection.
+    static constexpr int FetchRetrySecs = 10;
+    static constexpr int MaxFetchRetries = 3;
 
     // --- message tables ---
     // Creates and upgrades the message tables at a login and marks sends that
@@ -96,9 +118,20 @@ public:
 
     // Brings a conversation to the screen; never one with the own account.
     void setCurrentChat(BaseNode::Type type, const QString &id);
+    // Opens the person's page and hands it a local file to send.
+    void sendFile(const QString &userId, const QString &path);
     // Starts a new bulk message to these receivers or organisation rows.
     void createBulk(const QString &receivers);
     void createBulk(const QList<QModelIndex> &rows);
+
+    // --- sending; the callers store and show the message themselves ---
+    void addMsgSendMsgPacket(const QString &peerId, const QString &peerName, const QString &msgId,
+                             const QString &subject, const QString &body, int msgflag);
+    void addGroupSendMsgPacket(const QString &groupId, const QString &msgId, const QString &subject,
+                               const QString &body, int msgflag);
+    // Bulk messages are not watched for an acknowledgement.
+    void addMsgSendMultiMsgPacket(const QString &receivers, const QString &attachments,
+                                  const QString &msgId, const QString &subject, const QString &body);
 
     // --- packets ---
     // One server packet of the message commands; request is null for a push.
@@ -108,13 +141,23 @@ public:
     // kept asking for a resend); the packet is gone after the call.
     void requestFailed(Packet *request);
 
+    void handleMsgSendMsgPacket(Packet *reply);
+    void handleGroupSendMsgPacket(Packet *reply);
+    void handleNteMsgPacket(Packet *notice);
+    void handleMsgReceiveMsgPacket(Packet *reply);
+    void handleWithdrawPacket(Packet *reply, Packet *request);
+    void handleGroupListUserPacket(Packet *reply);
+    void handleCollectMsgPacket(Packet *reply, Packet *request);
+    void handleGetCollectionMsgListPacket(Packet *reply);
+    void handleDeleteCollectionMsgPacket(Packet *reply, Packet *request);
+
 signals:
     void sgnSetChat(int type, QString id);
     void sgnGetCollectionListFinished();
     void sgnDeleteCollectionSucceed(QString id);
 
 public slots:
-    // Forwards a file or folder card; comes with file forwarding.
+    // Forwards a file or folder card to people and groups the user picks.
     void onForward(QByteArray data);
 
 protected:
@@ -122,7 +165,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // Id of the 5 s send check while it runs, else 0.
+    // Id of the 5 s send check while it runs, else 0. It also asks again for
+    // messages whose fetch went unanswered.
     int m_sendTimerId = 0;
 
 public:
@@ -134,11 +178,46 @@ protected:
     QMap<QString, PendingSend> m_pending;
 
 private:
+    // A message named by a notice whose fetch (602) is not yet answered.
+    struct PendingFetch
+    {
+        QString dataPath;
+        QString sendTime; // as the notice gave it
+        QDateTime askedAt; // null: ask at the next check
+        int retries = 0;
+    };
+
     void fillEmoticonNames();
     const LoginValues *loginValues() const;
     QString ownUserId() const;
+    CommonSocket *socket() const;
+    QDateTime now() const;
+    void startSendCheck();
+    void sendCheck();
+    void settleSent(Packet *reply, bool group);
+    void fetch(const QString &msgId, const QString &dataPath, const QString &sendTime);
+    void retryFetches(const QDateTime &now);
+    // False for an answer that a retry made twice.
+    bool settleFetch(const QString &msgId);
+    void storeApplicationNotice(const QString &senderId, const QString &msgId, const QDateTime &time,
+                                const QString &subject, const QString &body, const QString &receivers,
+                                QString *appKey);
+    void autoReply(const QString &senderId);
+    void announce(int msgType, const QString &senderId, const QString &senderName,
+                  const QString &msgId, const QString &appKey, const QString &subject);
+    PersonChatDialog *backgroundPersonPage(const QString &userId);
+    void forwardFile(const QString &fileName, quint64 size, const QString &host, quint16 port,
+                     bool folder, const QString &fileId, const QStringList &picks,
+                     const QString &localPath, bool upload);
 
     const LoginValues *m_login = nullptr;
+    CommonSocket *m_socket = nullptr;
+    std::function<QDateTime()> m_clock;
+    std::function<void(const QString &)> m_soundPlayer;
+    int m_sendCheckInterval = 5000;
+    QMap<QString, PendingFetch> m_fetches;
+    // Ids answered after a retry, so a late first answer is not stored twice.
+    QSet<QString> m_retriedAnswers;
 };
 
 #endif // CHATMANAGER_H

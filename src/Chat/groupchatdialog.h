@@ -2,8 +2,13 @@
 #define GROUPCHATDIALOG_H
 
 #include "Chat/basechatwidget.h"
+#include "Chat/chatmanager.h"
+#include "Chat/pagemessage.h"
 
-// The group chat page.
+#include <QList>
+
+// The group chat page. The chat engine hands it messages and member lists
+// directly.
 class GroupChatDialog : public BaseChatWidget
 {
     Q_OBJECT
@@ -11,6 +16,25 @@ class GroupChatDialog : public BaseChatWidget
 public:
     explicit GroupChatDialog(QString groupId, QWidget *parent = nullptr);
     ~GroupChatDialog() override;
+
+    // The last flag has no visible effect.
+    void displaySendMessage(int platform, const QDateTime &time, const QString &msgId,
+                            const QString &body, ChatManager::msg_state state, bool alreadyRead,
+                            bool flag);
+    void commitSendedMessage(const QString &msgId, const QDateTime &time);
+    void setSendFiled(QString &msgId);
+    void setMsgWithdraw(const QString &msgId, const QString &text);
+    // Fills the member lists from a member list document.
+    void populateModel(const QString &memberListXml);
+
+    const QList<PageMessage> &messages() const { return m_messages; }
+    const QString &memberListXml() const { return m_memberListXml; }
+
+private:
+    PageMessage *find(const QString &msgId);
+
+    QList<PageMessage> m_messages;
+    QString m_memberListXml;
 };
 
 #endif // GROUPCHATDIALOG_H

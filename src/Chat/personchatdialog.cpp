@@ -1,8 +1,128 @@
 #include "personchatdialog.h"
 
+#include "Network/commonsocket.h"
+#include "velapplication.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace {
+
+int displayFlags(bool alreadyRead, int msgflag, bool appCard)
+{
+    return (alreadyRead ? 1 : 0) | ((msgflag >> 14) & 8) | (appCard ? 16 : 0);
+}
+
+} // namespace
+
 PersonChatDialog::PersonChatDialog(QString userId, QWidget *parent)
     : BaseChatWidget(BaseChatWidget::Person, std::move(userId), parent)
 {
 }
 
 PersonChatDialog::~PersonChatDialog() = default;
+
+void PersonChatDialog::cleanUnread()
+{
+    QSqlQuery query;
+    query.prepare(QStringLiteral("SELECT Msg_ID, Send_Time, Msg_Subject FROM vel_Msg WHERE User_ID = ? "
+                                 "AND Msg_State = 1 AND Msg_Type = 0 AND Msg_Sender = 'false'"));
+    query.addBindValue(m_chatId);
+    if (!query.exec())
+        return;
+    QList<QStringList> rows;
+    while (query.next()) {
+        rows.append({query.value(0).toString(), query.value(1).toString(), query.value(2).toString()});
+    }
+    VelApplication *app = VelApplication::instance();
+    CommonSocket *socket = app ? app->socket() : nullptr;
+    for (const QStringList &row : qAsConst(rows)) {
+        const QDateTime sent = QDateTime::fromString(row.at(1), QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+        if (socket) {
+            socket->addMsgSetMsgReadedPacket(row.at(0), m_chatId, row.at(2),
+                                             QString::number(sent.toMSecsSinceEpoch() * 1000));
+        }
+        QSqlQuery update;
+        update.prepare(QStringLiteral("UPDATE vel_Msg SET Msg_State = 0 WHERE Msg_ID = ?"));
+        update.addBindValue(row.at(0));
+        update.exec();
+    }
+}
+
+void PersonChatDialog::displayReceivedMessage(const QString &msgId, const QDateTime &time,
+                                              const QString &body, ChatManager::msg_state state,
+                                              bool alreadyRead, int msgflag, bool appCard)
+{
+    PageMessage message;
+    message.msgId = msgId;
+    message.senderId = m_chatId;
+    message.time = time;
+    message.body = body;
+    message.state = state;
+    message.flags = displayFlags(alreadyRead, msgflag, appCard);
+    m_messages.append(message);
+}
+
+void PersonChatDialog::displaySendMessage(int platform, const QString &msgId, const QDateTime &time,
+                                          const QString &body, ChatManager::msg_state state,
+                                          bool alreadyRead, int msgflag, bool appCard)
+{
+    PageMessage message;
+    message.msgId = msgId;
+    if (VelApplication *app = VelApplication::instance())
+        message.senderId = app->loginValues().userId;
+    message.time = time;
+    message.body = body;
+    message.state = state;
+    message.flags = displayFlags(alreadyRead, msgflag, appCard) | 2 | (platform == 1 ? 4 : 0);
+    message.spinning = state == ChatManager::Sending;
+    m_messages.append(message);
+}
+
+PageMessage *PersonChatDialog::find(const QString &msgId)
+{
+    for (PageMessage &message : m_messages) {
+        if (!msgId.isEmpty() && message.msgId == msgId)
+            return &message;
+    }
+    return nullptr;
+}
+
+void PersonChatDialog::commitSendedMessage(const QString &msgId, const QDateTime &time)
+{
+    if (PageMessage *message = find(msgId)) {
+        message->state = ChatManager::Unread;
+        message->time = time;
+        message->spinning = false;
+    }
+}
+
+void PersonChatDialog::setSendFiled(QString &msgId)
+{
+    if (PageMessage *message = find(msgId)) {
+        message->state = ChatManager::Failed;
+        message->spinning = false;
+    }
+}
+
+void PersonChatDialog::setMsgWithdraw(const QString &msgId, const QString &text)
+{
+    if (PageMessage *message = find(msgId)) {
+        message->body.clear();
+        message->tip = text;
+        message->state = ChatManager::Withdrawn;
+    }
+}
+
+void PersonChatDialog::displayShake()
+{
+    PageMessage tip;
+    tip.time = QDateTime::currentDateTime();
+    tip.tip = tr("You have received a window jitter");
+    m_messages.append(tip);
+}
+
+void PersonChatDialog::onSendFile(const QString &path)
+{
+    m_filesToSend.append(path);
+}

@@ -2,8 +2,13 @@
 #define PERSONCHATDIALOG_H
 
 #include "Chat/basechatwidget.h"
+#include "Chat/chatmanager.h"
+#include "Chat/pagemessage.h"
 
-// The one-to-one chat page.
+#include <QList>
+#include <QStringList>
+
+// The one-to-one chat page. The chat engine hands it messages directly.
 class PersonChatDialog : public BaseChatWidget
 {
     Q_OBJECT
@@ -11,6 +16,33 @@ class PersonChatDialog : public BaseChatWidget
 public:
     explicit PersonChatDialog(QString userId, QWidget *parent = nullptr);
     ~PersonChatDialog() override;
+
+    // Marks the peer's unread messages read, each with a read receipt.
+    void cleanUnread() override;
+
+    void displayReceivedMessage(const QString &msgId, const QDateTime &time, const QString &body,
+                                ChatManager::msg_state state, bool alreadyRead, int msgflag, bool appCard);
+    void displaySendMessage(int platform, const QString &msgId, const QDateTime &time,
+                            const QString &body, ChatManager::msg_state state, bool alreadyRead,
+                            int msgflag, bool appCard);
+    // An id the page does not show changes nothing.
+    void commitSendedMessage(const QString &msgId, const QDateTime &time);
+    void setSendFiled(QString &msgId);
+    void setMsgWithdraw(const QString &msgId, const QString &text);
+    void displayShake();
+
+    const QList<PageMessage> &messages() const { return m_messages; }
+    // Local files handed over for sending; the file cards send them.
+    const QStringList &filesToSend() const { return m_filesToSend; }
+
+public slots:
+    void onSendFile(const QString &path);
+
+private:
+    PageMessage *find(const QString &msgId);
+
+    QList<PageMessage> m_messages;
+    QStringList m_filesToSend;
 };
 
 #endif // PERSONCHATDIALOG_H

@@ -9,8 +9,8 @@
 #include "Tool/chineseletterhelper.h"
 
 #include <QDir>
-#include <QDomDocument>
 #include <QFile>
+#include <QHash>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -18,11 +18,13 @@ namespace {
 
 // Order indexes: an empty text means the given default; other texts are
 // read with toInt, so a non-number is 0.
-int orderOf(const QDomElement &element, const char *attribute, int whenEmpty)
+int orderOf(const QString &text, int whenEmpty)
 {
-    const QString text = element.attribute(QLatin1String(attribute));
     return text.isEmpty() ? whenEmpty : text.toInt();
 }
+
+const QString UserTag = QStringLiteral("u");
+const QString DepartmentTag = QStringLiteral("o");
 
 QSqlQuery prepared(const char *statement)
 {
@@ -47,12 +49,12 @@ struct OrganizationManager::Statements
                                    "VALUES (?, ?, ?, ?, ?)");
     QSqlQuery insertRelation = prepared("INSERT INTO vel_User_Relation (Parent_ID, Child_ID, Item_Index) "
                                         "VALUES (?, ?, ?)");
-    // Only the name and the spellings are the organisation's: the profile
-    // columns of a known user stay.
+    // Only the name and the spellings are the organisation's: a known user
+    // keeps the profile columns of his row.
+    QSqlQuery insertUser = prepared("INSERT OR IGNORE INTO vel_User (User_ID, Name, Full_Spell, Simple_Spell) "
+                                    "VALUES (?, ?, ?, ?)");
     QSqlQuery updateUser = prepared("UPDATE vel_User SET Name = ?, Full_Spell = ?, Simple_Spell = ? "
                                     "WHERE User_ID = ?");
-    QSqlQuery insertUser = prepared("INSERT INTO vel_User (User_ID, Name, Full_Spell, Simple_Spell) "
-                                    "VALUES (?, ?, ?, ?)");
 };
 
 OrganizationManager::OrganizationManager(QObject *parent)
@@ -118,12 +120,12 @@ bool OrganizationManager::populate(const QByteArray &body, int mode)
     if (mode == 0 || mode == 1) {
         // Parsed and checked before anything changes, so a broken document
         // leaves the tree, the tables and the sync id as they were.
-        QDomDocument document;
+        OrgDocument document;
         if (!document.setContent(body))
             return false;
-        const QDomElement top = document.documentElement();
-        const QDomElement ao = top.firstChildElement(QStringLiteral("ao"));
-        if (mode == 1 && ao.isNull())
+        const OrgDocument::Element &top = document.documentElement();
+        const OrgDocument::Element *ao = top.firstChild(QStringLiteral("ao"));
+        if (mode == 1 && !ao)
             return false;
 
         DataManager *manager = DataManager::instance();
@@ -134,7 +136,7 @@ bool OrganizationManager::populate(const QByteArray &body, int mode)
             clear.exec(QStringLiteral("DELETE FROM vel_Org"));
             clear.exec(QStringLiteral("DELETE FROM vel_User_Relation"));
             dropDepartments();
-            parseAOElement(ao, nullptr);
+            parseAOElement(*ao, nullptr);
             Statements statements;
             writeTree(statements);
             m_treeLoaded = true;
@@ -145,9 +147,8 @@ bool OrganizationManager::populate(const QByteArray &body, int mode)
                 m_treeLoaded = true;
                 readTables();
             }
-            for (QDomElement operation = top.firstChildElement(); !operation.isNull();
-                 operation = operation.nextSiblingElement()) {
-                const QString tag = operation.tagName();
+            for (const OrgDocument::Element &operation : top.children) {
+                const QString &tag = operation.tag;
                 if (tag == QLatin1String("ao"))
                     parseAO(operation, nullptr);
                 else if (tag == QLatin1String("ro"))
@@ -214,27 +215,24 @@ bool OrganizationManager::isAttached(const OrgDepNode *department) const
     return node == m_root;
 }
 
-void OrganizationManager::parseAOElement(const QDomElement &element, OrgDepNode *parent)
+void OrganizationManager::parseAOElement(const OrgDocument::Element &element, OrgDepNode *parent)
 {
     Unattached unattached;
-    for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
-        const QString tag = child.tagName();
-        if (tag == QLatin1String("u")) {
-            const QString userId = child.attribute(QStringLiteral("s1"));
-            const QString name = child.attribute(QStringLiteral("s2"));
-            if (userId.isEmpty() || name.isEmpty() || !parent)
+    for (const OrgDocument::Element &child : element.children) {
+        if (child.tag == UserTag) {
+            // s1 user id, s2 name, s3 order index
+            if (child.s1.isEmpty() || child.s2.isEmpty() || !parent)
                 continue;
-            m_names.insert(userId, name);
-            parent->addPersonInfo(userId, orderOf(child, "s3", 1000));
-        } else if (tag == QLatin1String("o")) {
-            OrgDepNode *department = findOrCreate(child.attribute(QStringLiteral("s2")),
-                                                  child.attribute(QStringLiteral("s3")),
-                                                  orderOf(child, "s4", 1000));
+            m_names.insert(child.s1, child.s2);
+            parent->addPersonInfo(child.s1, orderOf(child.s3, 1000));
+        } else if (child.tag == DepartmentTag) {
+            // s1 parent id (top level only), s2 id, s3 name, s4 order index
+            OrgDepNode *department = findOrCreate(child.s2, child.s3, orderOf(child.s4, 1000));
             if (!department->parent()) {
                 if (parent)
                     attach(parent, department);
                 else
-                    unattached.append({department, child.attribute(QStringLiteral("s1"))});
+                    unattached.append({department, child.s1});
             }
             parseAOElement(child, department);
         }
@@ -242,7 +240,7 @@ void OrganizationManager::parseAOElement(const QDomElement &element, OrgDepNode 
     linkDepartment(unattached);
 }
 
-void OrganizationManager::parseAO(const QDomElement &element, OrgDepNode *parent)
+void OrganizationManager::parseAO(const OrgDocument::Element &element, OrgDepNode *parent)
 {
     QSqlQuery insertRelation = prepared("INSERT INTO vel_User_Relation (Parent_ID, Child_ID, Item_Index) "
                                         "VALUES (?, ?, ?)");
@@ -253,26 +251,24 @@ void OrganizationManager::parseAO(const QDomElement &element, OrgDepNode *parent
                                  "Simple_Spell) VALUES (?, ?, ?, ?, ?)");
 
     Unattached unattached;
-    for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
-        const QString tag = child.tagName();
-        if (tag == QLatin1String("u")) {
-            const QString userId = child.attribute(QStringLiteral("s1"));
-            const QString name = child.attribute(QStringLiteral("s2"));
+    for (const OrgDocument::Element &child : element.children) {
+        if (child.tag == UserTag) {
+            const QString &userId = child.s1;
+            const QString &name = child.s2;
             if (userId.isEmpty() || name.isEmpty() || !parent)
                 continue;
             m_names.insert(userId, name);
             // A membership the tree holds already is not added, or counted, twice.
             if (parent->hasMember(userId))
                 continue;
-            const int index = orderOf(child, "s3", 10000);
+            const int index = orderOf(child.s3, 10000);
             parent->addPersonInfo(userId, index);
             run(insertRelation, {parent->departmentId(), userId, index});
             run(insertUser, {userId, name, ChineseLetterHelper::ToChineseSpell(name),
                              ChineseLetterHelper::GetPinyins(name)});
-        } else if (tag == QLatin1String("o")) {
-            const int index = orderOf(child, "s4", 1000);
-            OrgDepNode *department = findOrCreate(child.attribute(QStringLiteral("s2")),
-                                                  child.attribute(QStringLiteral("s3")), index);
+        } else if (child.tag == DepartmentTag) {
+            const int index = orderOf(child.s4, 1000);
+            OrgDepNode *department = findOrCreate(child.s2, child.s3, index);
             if (!department->parent()) {
                 QString parentId;
                 bool store = true;
@@ -280,12 +276,11 @@ void OrganizationManager::parseAO(const QDomElement &element, OrgDepNode *parent
                     parentId = parent->departmentId();
                     store = attach(parent, department);
                 } else {
-                    parentId = child.attribute(QStringLiteral("s1"));
+                    parentId = child.s1;
                     unattached.append({department, parentId});
                 }
                 if (store)
-                    run(saveOrg, {department->departmentId(), child.attribute(QStringLiteral("s3")), parentId,
-                                  index, department->initials()});
+                    run(saveOrg, {department->departmentId(), child.s3, parentId, index, department->initials()});
             }
             parseAO(child, department);
         }
@@ -293,44 +288,42 @@ void OrganizationManager::parseAO(const QDomElement &element, OrgDepNode *parent
     linkDepartment(unattached);
 }
 
-void OrganizationManager::parseRO(const QDomElement &element)
+void OrganizationManager::parseRO(const OrgDocument::Element &element)
 {
     QSqlQuery remove = prepared("DELETE FROM vel_User_Relation WHERE Parent_ID = ? AND Child_ID = ?");
-    for (QDomElement o = element.firstChildElement(QStringLiteral("o")); !o.isNull();
-         o = o.nextSiblingElement(QStringLiteral("o"))) {
-        OrgDepNode *department = departmentNode(o.attribute(QStringLiteral("s2")));
+    for (const OrgDocument::Element &o : element.children) {
+        OrgDepNode *department = o.tag == DepartmentTag ? departmentNode(o.s2) : nullptr;
         if (!department)
             continue;
-        for (QDomElement u = o.firstChildElement(QStringLiteral("u")); !u.isNull();
-             u = u.nextSiblingElement(QStringLiteral("u"))) {
-            const QString userId = u.attribute(QStringLiteral("s1"));
+        for (const OrgDocument::Element &u : o.children) {
+            if (u.tag != UserTag)
+                continue;
+            const QString &userId = u.s1;
             department->removePersonInfo(userId);
             run(remove, {department->departmentId(), userId});
         }
     }
 }
 
-void OrganizationManager::parseUO(const QDomElement &element)
+void OrganizationManager::parseUO(const OrgDocument::Element &element)
 {
     QSqlQuery update = prepared("UPDATE vel_Org SET Name = ?, Item_Index = ? WHERE Org_ID = ?");
-    for (QDomElement o = element.firstChildElement(QStringLiteral("o")); !o.isNull();
-         o = o.nextSiblingElement(QStringLiteral("o"))) {
-        OrgDepNode *department = departmentNode(o.attribute(QStringLiteral("s2")));
+    for (const OrgDocument::Element &o : element.children) {
+        OrgDepNode *department = o.tag == DepartmentTag ? departmentNode(o.s2) : nullptr;
         if (!department)
             continue;
-        const QString name = o.attribute(QStringLiteral("s3"));
-        const int index = orderOf(o, "s4", 10000);
+        const QString &name = o.s3;
+        const int index = orderOf(o.s4, 10000);
         department->setName(name);
         department->setOrderIndex(index);
         run(update, {name, index, department->departmentId()});
     }
 }
 
-void OrganizationManager::parseDO(const QDomElement &element)
+void OrganizationManager::parseDO(const OrgDocument::Element &element)
 {
-    for (QDomElement o = element.firstChildElement(QStringLiteral("o")); !o.isNull();
-         o = o.nextSiblingElement(QStringLiteral("o"))) {
-        OrgDepNode *department = departmentNode(o.attribute(QStringLiteral("s2")));
+    for (const OrgDocument::Element &o : element.children) {
+        OrgDepNode *department = o.tag == DepartmentTag ? departmentNode(o.s2) : nullptr;
         auto *parent = department ? dynamic_cast<OrgDepNode *>(department->parent()) : nullptr;
         if (!parent)
             continue;
@@ -354,18 +347,19 @@ void OrganizationManager::DOItem(OrgDepNode *department)
     delete department;
 }
 
-void OrganizationManager::parseUi(const QDomElement &element)
+void OrganizationManager::parseUi(const OrgDocument::Element &element)
 {
     QSqlQuery update = prepared("UPDATE vel_User_Relation SET Item_Index = ? WHERE Parent_ID = ? AND Child_ID = ?");
-    for (QDomElement o = element.firstChildElement(QStringLiteral("o")); !o.isNull();
-         o = o.nextSiblingElement(QStringLiteral("o"))) {
-        OrgDepNode *department = departmentNode(o.attribute(QStringLiteral("s2")));
+    for (const OrgDocument::Element &o : element.children) {
+        OrgDepNode *department = o.tag == DepartmentTag ? departmentNode(o.s2) : nullptr;
         if (!department)
             continue;
-        for (QDomElement u = o.firstChildElement(QStringLiteral("u")); !u.isNull();
-             u = u.nextSiblingElement(QStringLiteral("u"))) {
-            const QString userId = u.attribute(QStringLiteral("s1"));
-            const int index = u.attribute(QStringLiteral("s2")).toInt();
+        for (const OrgDocument::Element &u : o.children) {
+            if (u.tag != UserTag)
+                continue;
+            const QString &userId = u.s1;
+            // s2 the new order index; empty or not a number gives 0
+            const int index = u.s2.toInt();
             department->modifyPersonInfo(userId, index);
             run(update, {index, department->departmentId(), userId});
         }
@@ -399,12 +393,18 @@ void OrganizationManager::writeTree(Statements &statements)
     for (DepNode *department : m_root->departments())
         saveDepartment(static_cast<OrgDepNode *>(department), statements);
 
+    // Names repeat across a company; each is spelled once.
+    QHash<QString, QPair<QString, QString>> spellings;
     for (auto it = m_names.cbegin(); it != m_names.cend(); ++it) {
-        const QString initials = ChineseLetterHelper::ToChineseSpell(it.value());
-        const QString pinyin = ChineseLetterHelper::GetPinyins(it.value());
-        run(statements.updateUser, {it.value(), initials, pinyin, it.key()});
-        if (statements.updateUser.numRowsAffected() < 1)
-            run(statements.insertUser, {it.key(), it.value(), initials, pinyin});
+        auto spelling = spellings.find(it.value());
+        if (spelling == spellings.end())
+            spelling = spellings.insert(it.value(), {ChineseLetterHelper::ToChineseSpell(it.value()),
+                                                     ChineseLetterHelper::GetPinyins(it.value())});
+        const QString &initials = spelling->first;
+        const QString &pinyin = spelling->second;
+        run(statements.insertUser, {it.key(), it.value(), initials, pinyin});
+        if (statements.insertUser.numRowsAffected() < 1)
+            run(statements.updateUser, {it.value(), initials, pinyin, it.key()});
     }
 
     const DataManager *manager = DataManager::instance();

@@ -2,6 +2,7 @@
 #define ORGANIZATIONMANAGER_H
 
 #include "organizationmodel.h"
+#include "orgdocument.h"
 
 #include <QByteArray>
 #include <QMap>
@@ -13,7 +14,6 @@
 #include <QVector>
 
 class OrgDepNode;
-class QDomElement;
 class QSqlQuery;
 
 // The organisation tree: departments and their members as the server's
@@ -49,14 +49,14 @@ public:
     bool populate(const QByteArray &body, int mode);
     bool lastDocumentApplied() const { return m_lastApplied; }
 
-    // Full document.
-    void parseAOElement(const QDomElement &element, OrgDepNode *parent);
+    // Full document (its "ao" element).
+    void parseAOElement(const OrgDocument::Element &element, OrgDepNode *parent);
     // Incremental operations.
-    void parseAO(const QDomElement &element, OrgDepNode *parent);
-    void parseRO(const QDomElement &element);
-    void parseUO(const QDomElement &element);
-    void parseDO(const QDomElement &element);
-    void parseUi(const QDomElement &element);
+    void parseAO(const OrgDocument::Element &element, OrgDepNode *parent);
+    void parseRO(const OrgDocument::Element &element);
+    void parseUO(const OrgDocument::Element &element);
+    void parseDO(const OrgDocument::Element &element);
+    void parseUi(const OrgDocument::Element &element);
     // Removes a detached department with everything below it, in memory and
     // in the tables.
     void DOItem(OrgDepNode *department);

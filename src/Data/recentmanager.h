@@ -68,6 +68,10 @@ public:
 
     static QString recentKey(RecentManager::Type kind, const QString &id);
 
+    // Whether the person or group conversation is the page on screen in a
+    // shown, non-minimised main panel: its messages are read as they come.
+    bool isShown(RecentManager::Type kind, const QString &id) const;
+
 signals:
     void totalUnreadChanged(int total);
 
@@ -77,7 +81,6 @@ public slots:
 private:
     int rowOf(BaseNode *node) const;
     bool isListed(BaseNode *node) const;
-    bool isShown(RecentManager::Type kind, const QString &id) const;
     BaseNode *makeGroupNode(const QString &id, const QString &msgId, const QString &text,
                             const QDateTime &time);
     BaseNode *makeBulkNode(const QString &bulkId, const QString &senderId, const QString &text,

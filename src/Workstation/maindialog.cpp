@@ -1,24 +1,759 @@
 #include "maindialog.h"
 
+#include "velapplication.h"
+#include "Chat/chatmanager.h"
+#include "Data/datamanager.h"
+#include "Data/orgdepnode.h"
+#include "Data/organizationmanager.h"
+#include "Data/personnode.h"
+#include "Data/recentmanager.h"
+#include "Group/creatediscussiondialog.h"
+#include "Group/creategroupdialog.h"
+#include "Group/groupmanager.h"
+#include "Network/commonsocket.h"
+#include "Platform/traybadge.h"
+#include "Tool/PersonInfoWidget/personalinfowidget.h"
+#include "Tool/SystemSetting/syssettingsdialog.h"
+#include "Tool/searchlineedit.h"
+#include "View/itemdelegateforsearchmodel.h"
+#include "View/orgtreeview.h"
+#include "Workstation/basetab.h"
+#include "Workstation/basetoolbutton.h"
+#include "Workstation/searchdepnode.h"
+#include "Workstation/searchmanager.h"
+#include "Workstation/searchmodel.h"
+#include "Workstation/statusbutton.h"
+#include "Workstation/tabwidget_app_popup.h"
+#include "Workstation/tabwidget_contact.h"
+#include "Workstation/tabwidget_group.h"
+#include "Workstation/tabwidget_org.h"
 #include "Workstation/tabwidget_recent.h"
+#include "Workstation/userpixmapbutton.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBoxLayout>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QSettings>
+#include <QSplitter>
+#include <QSqlQuery>
+#include <QStackedLayout>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QToolButton>
+
+namespace {
+
+DataManager *directory()
+{
+    return DataManager::instance();
+}
+
+OrganizationManager *organization()
+{
+    DataManager *manager = directory();
+    return manager ? manager->organizationManager() : nullptr;
+}
+
+ChatManager *chatEngine()
+{
+    VelApplication *app = VelApplication::instance();
+    return app ? app->chatManager() : nullptr;
+}
+
+CommonSocket *commandSocket()
+{
+    DataManager *manager = directory();
+    return manager ? manager->socket() : nullptr;
+}
+
+QString ownUserId()
+{
+    DataManager *manager = directory();
+    return manager ? manager->ownUserId() : QString();
+}
+
+QPixmap avatarPixmap(const QImage &image, int side)
+{
+    const int pixels = qRound(side * qApp->devicePixelRatio());
+    return QPixmap::fromImage(image).scaled(pixels, pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+int titleBarHeight(const QWidget *widget)
+{
+    return widget->style()->pixelMetric(QStyle::PM_TitleBarHeight);
+}
+
+} // namespace
 
 MainDialog::MainDialog(QWidget *parent)
     : QBaseDialog(parent)
 {
+    setContentsMargins(0, 0, 0, 0);
+    setFocusPolicy(Qt::StrongFocus);
+    setWindowFlags(Qt::Window);
+
+    m_column = new QFrame(this);
+    m_column->setFixedWidth(48);
+    m_column->setStyleSheet(QStringLiteral("QFrame{background:#ffffff;border-right:1px solid #e5e5e5;}"));
+
+    m_searchModel = new searchModel(this);
+    m_searchModel->m_itemHeight = 32;
+
+    m_userPixmapBtn = new UserPixmapButton(m_column);
+    m_userPixmapBtn->setIconSize(QSize(36, 36));
+    m_userPixmapBtn->setFixedSize(38, 38);
+    m_userPixmapBtn->setAutoFillBackground(true);
+    connect(m_userPixmapBtn, &QToolButton::pressed, this, &MainDialog::onUserpixmapBtnPressed);
+
+    m_statusBtn = new StatusButton(m_column);
+    m_statusBtn->setFixedSize(10, 10);
+    m_statusBtn->setIconSize(QSize(10, 10));
+
+    const QString work = QStringLiteral(":/images/Work/");
+    auto images = [&work](const char *name) {
+        const QString base = work + QLatin1String(name);
+        return QStringList{base + QStringLiteral("_01.png"), base + QStringLiteral("_02.png"),
+                           base + QStringLiteral("_03.png")};
+    };
+    auto tabButton = [&](const QString &toolTip, const char *name) {
+        const QStringList files = images(name);
+        return makeButton(toolTip, files.at(0), files.at(1), files.at(2), true);
+    };
+    m_recentBtn = tabButton(tr("Conversation"), "xiaoxi");
+    m_orgBtn = tabButton(tr("Organization"), "zuzhi");
+    m_contactBtn = tabButton(tr("Contacts"), "lianxiren");
+    m_groupBtn = tabButton(tr("Groups"), "qunzu");
+    m_appBtn = tabButton(tr("Application"), "yingyong");
+    m_cfgBtn = tabButton(tr("Settings"), "shezhi");
+    m_createGroupBtn = makeButton(tr("Create group"), work + QStringLiteral("createGroup_normal.png"),
+                                  work + QStringLiteral("createGroup_hover.png"),
+                                  work + QStringLiteral("createGroup_pressed.png"), false);
+
+    // The search box must not have the focus at start.
+    m_recentBtn->setFocus(Qt::OtherFocusReason);
+
+    m_trayBadge = new TrayBadge(VelApplication::instance() ? VelApplication::instance()->trayIcon() : nullptr, this);
+    DataManager *manager = directory();
+    if (RecentManager *recent = manager ? manager->recentManager() : nullptr) {
+        onSetNum(qMin(recent->totalUnread(), 999));
+        connect(recent, &RecentManager::totalUnreadChanged, this, &MainDialog::onSetNum);
+    }
+
+    for (BaseToolButton *button : {m_recentBtn, m_orgBtn}) {
+        button->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(button, &QWidget::customContextMenuRequested, this, &MainDialog::onButtonContextMenuRequested);
+    }
+
+    m_buttonGroup = new QButtonGroup(this);
+    const BaseToolButton *const tabs[] = {m_recentBtn, m_orgBtn, m_contactBtn, m_groupBtn, m_appBtn};
+    for (int i = 0; i < 5; ++i)
+        m_buttonGroup->addButton(const_cast<BaseToolButton *>(tabs[i]), i + 1);
+    connect(m_buttonGroup, &QButtonGroup::idReleased, this, &MainDialog::setCurrentTab);
+    connect(m_cfgBtn, &QToolButton::released, this, &MainDialog::onCfgbtnClicked);
+    connect(m_createGroupBtn, &QToolButton::released, this, &MainDialog::onCreateGroupBtnClicked);
+
+    PersonNode *own = manager ? manager->ownNode() : nullptr;
+    if (own) {
+        connect(own->personData(), &PersonData::dataChanged, this, &MainDialog::onPersonDataChange);
+        if (!own->image().isNull())
+            m_userPixmapBtn->setIcon(avatarPixmap(own->image(), 36));
+        else
+            m_userPixmapBtn->setIcon(QIcon(QStringLiteral(":/images/Main/vel.png")));
+    } else {
+        m_userPixmapBtn->setIcon(QIcon(QStringLiteral(":/images/Main/vel.png")));
+    }
+    m_userPixmapBtn->setStyleSheet(QStringLiteral(
+        "QToolButton{border:0px solid #9ACBF0;border-radius:5px;background:#DFE1E2;padding:0px}"
+        "QToolButton::hover{border-color:#EFEFEF}"));
+
+    auto *column = new QBoxLayout(QBoxLayout::TopToBottom, m_column);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addSpacing(10);
+    column->addWidget(m_userPixmapBtn, 0, Qt::AlignHCenter | Qt::AlignVCenter);
+    column->setSpacing(10);
+    column->addWidget(m_statusBtn, 0, Qt::AlignHCenter | Qt::AlignVCenter);
+    column->addSpacing(37);
+    for (BaseToolButton *button : {m_recentBtn, m_orgBtn, m_contactBtn, m_groupBtn, m_appBtn})
+        column->addWidget(button, 0, Qt::AlignHCenter | Qt::AlignVCenter);
+    column->addStretch();
+    column->addWidget(m_cfgBtn, 0, Qt::AlignHCenter | Qt::AlignVCenter);
+    column->addWidget(m_createGroupBtn, 0, Qt::AlignHCenter | Qt::AlignVCenter);
+    column->addSpacing(20);
+
+    m_topStack = new QStackedLayout;
+    m_splitter = new QSplitter(Qt::Horizontal, this);
+    m_topStack->addWidget(m_splitter);
+
+    auto *left = new QFrame(m_splitter);
+    left->setObjectName(QStringLiteral("Work_Left"));
+    left->setStyleSheet(QStringLiteral("QFrame#Work_Left{background:#f5f5f5}"));
+
+    m_searchEdit = new SearchLineEdit(left);
+    m_searchEdit->setAttribute(Qt::WA_MacShowFocusRect, false);
+    m_searchEdit->setObjectName(QStringLiteral("Work_Search"));
+    m_searchEdit->m_offset = 8;
+    m_searchEdit->setStyleSheet(
+        QStringLiteral("QLineEdit{margin:9px 8px 9px 8px;min-height:26px;border:none;border-radius:1px}"));
+    m_searchEdit->installEventFilter(this);
+    connect(m_searchEdit, &QLineEdit::returnPressed, this, &MainDialog::onSearchReturn);
+    connect(m_searchEdit, &QLineEdit::textChanged, this, &MainDialog::search);
+    auto *up = new QAction(m_searchEdit);
+    up->setShortcut(Qt::Key_Up);
+    auto *down = new QAction(m_searchEdit);
+    down->setShortcut(Qt::Key_Down);
+    m_searchEdit->addAction(up);
+    m_searchEdit->addAction(down);
+    connect(up, &QAction::triggered, this, &MainDialog::onKeyUp);
+    connect(down, &QAction::triggered, this, &MainDialog::onKeyDown);
+    m_searchEdit->setMaxLength(20);
+    m_searchEdit->m_promptText = tr("Search contacts");
+
+    m_leftStack = new QStackedWidget(left);
+    m_leftStack->setMinimumWidth(150);
+    m_leftStack->setMaximumWidth(350);
+
+    m_searchView = new OrgTreeView(m_leftStack);
+    m_searchView->setFrameShape(QFrame::NoFrame);
+    m_searchView->setIndentation(0);
+    m_searchView->setFocusProxy(m_searchEdit);
+    m_searchView->setIconSize(QSize(30, 30));
+    m_searchView->setRootIsDecorated(false);
+    m_searchView->setExpandsOnDoubleClick(false);
+    m_searchView->setHeaderHidden(true);
+    m_searchView->setModel(m_searchModel);
+    m_searchView->setItemDelegate(new ItemDelegateForSearchModel(m_searchView));
+    m_searchView->viewport()->setMouseTracking(true);
+    m_searchView->viewport()->installEventFilter(this);
+    connect(m_searchView->selectionModel(), &QItemSelectionModel::currentChanged, this, &MainDialog::onCurrentChange);
+    connect(m_searchView, &QAbstractItemView::doubleClicked, this, &MainDialog::onSearchDoubleClicked);
+    m_leftStack->addWidget(m_searchView);
+
+    m_hoverFrame = new QFrame(m_searchView->viewport());
+    m_hoverFrame->setStyleSheet(QStringLiteral(
+        ".QFrame{border-radius:5px;background:#B1DCF2}QToolButton{background:none;border-radius:5px;border:none}"
+        "QToolButton:hover{background-color:#53c1ff}"));
+    m_hoverFrame->hide();
+    auto *hover = new QHBoxLayout(m_hoverFrame);
+    hover->setContentsMargins(0, 0, 0, 0);
+    hover->setSpacing(0);
+    m_viewInfoBtn = new QToolButton(m_hoverFrame);
+    m_viewInOrgBtn = new QToolButton(m_hoverFrame);
+    for (QToolButton *button : {m_viewInfoBtn, m_viewInOrgBtn}) {
+        button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        button->setIconSize(QSize(24, 24));
+        hover->addWidget(button);
+    }
+    m_viewInfoBtn->setIcon(QIcon(work + QStringLiteral("search_first_normal.png")));
+    m_viewInfoBtn->setToolTip(tr("View Profile"));
+    connect(m_viewInfoBtn, &QToolButton::pressed, this, &MainDialog::onSearchViewInfo);
+    m_viewInOrgBtn->setIcon(QIcon(work + QStringLiteral("search_second_normal.png")));
+    m_viewInOrgBtn->setToolTip(tr("View in the main panel"));
+    connect(m_viewInOrgBtn, &QToolButton::pressed, this, &MainDialog::onSearchViewInOrg);
+
+    auto *leftLayout = new QVBoxLayout(left);
+    leftLayout->addWidget(m_searchEdit);
+    leftLayout->addWidget(m_leftStack);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    leftLayout->setSpacing(0);
+    left->setMaximumWidth(300);
+
+    m_rightStack = new QStackedWidget(m_splitter);
+    m_rightStack->setMinimumWidth(350);
+    m_splitter->setStretchFactor(0, 0);
+    m_splitter->setStretchFactor(1, 1);
+    m_splitter->setStyleSheet(QStringLiteral("QSplitter::handle{background-color:#e6e6e6;}QSplitter{background:white}"));
+    m_splitter->addWidget(left);
+    m_splitter->addWidget(m_rightStack);
+    m_splitter->setChildrenCollapsible(false);
+    m_splitter->setOpaqueResize(true);
+    m_splitter->setHandleWidth(1);
+    m_splitter->setSizes({240, 550 - titleBarHeight(this)});
+
+    m_appPage = new tabwidget_app_popup(this);
+    m_topStack->addWidget(m_appPage);
+
+    auto *layout = new QHBoxLayout(this);
+    layout->addWidget(m_column);
+    layout->addLayout(m_topStack);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    m_recentBtn->click();
+    setMinimumSize(800, 550 - titleBarHeight(this));
 }
 
-MainDialog::~MainDialog() = default;
+MainDialog::~MainDialog()
+{
+    SysSettingsDialog::Destory();
+    PersonalInfoWidget::destroy();
+}
+
+BaseToolButton *MainDialog::makeButton(const QString &toolTip, const QString &plain, const QString &hovered,
+                                       const QString &checked, bool checkable)
+{
+    auto *button = new BaseToolButton(m_column);
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    QIcon icon;
+    icon.addPixmap(QPixmap(plain), QIcon::Normal, QIcon::Off);
+    icon.addPixmap(QPixmap(hovered), QIcon::Active, QIcon::Off);
+    icon.addPixmap(QPixmap(checked), QIcon::Normal, QIcon::On);
+    button->setIcon(icon);
+    button->setAutoRaise(true);
+    button->setIconSize(QSize(36, 36));
+    button->setFixedSize(38, 38);
+    button->setToolTip(toolTip);
+    button->setCheckable(checkable);
+    return button;
+}
+
+BaseToolButton *MainDialog::tabButton(int tab) const
+{
+    return static_cast<BaseToolButton *>(m_buttonGroup->button(tab));
+}
+
+QWidget *MainDialog::tabPage(int tab) const
+{
+    if (tab == AppTab)
+        return m_appPage;
+    const auto it = m_tabMap.constFind(tab);
+    return it == m_tabMap.constEnd() ? nullptr : m_leftStack->widget(it->first);
+}
+
+QString MainDialog::badgeText() const
+{
+    return m_trayBadge->badgeLabelText();
+}
+
+int MainDialog::currentTab() const
+{
+    if (m_topStack->currentIndex() == 1)
+        return AppTab;
+    const int left = m_leftStack->currentIndex();
+    for (auto it = m_tabMap.constBegin(); it != m_tabMap.constEnd(); ++it) {
+        if (it->first == left)
+            return it.key();
+    }
+    return 0;
+}
+
+BaseTab *MainDialog::createTab(int tab)
+{
+    switch (tab) {
+    case RecentTab:
+        return new tabWidget_Recent(m_leftStack);
+    case OrgTab:
+        return new tabWidget_ORG(m_leftStack);
+    case ContactTab:
+        return new tabWidget_contact(m_leftStack);
+    case GroupTab:
+        return new tabWidget_Group(m_leftStack);
+    default:
+        return nullptr;
+    }
+}
+
+void MainDialog::setCurrentTab(int tab)
+{
+    if (tab == currentTab())
+        return;
+    if (tab == AppTab) {
+        m_topStack->setCurrentIndex(1);
+    } else {
+        m_topStack->setCurrentIndex(0);
+        const auto it = m_tabMap.constFind(tab);
+        if (it != m_tabMap.constEnd()) {
+            m_leftStack->setCurrentIndex(it->first);
+            m_rightStack->setCurrentIndex(it->second);
+        } else {
+            BaseTab *page = createTab(tab);
+            if (!page)
+                return;
+            QWidget *pane = page->createChild();
+            const int leftIndex = m_leftStack->addWidget(page);
+            // A page without a detail pane keeps an empty one, so each tab
+            // has its own right-hand index.
+            const int rightIndex = m_rightStack->addWidget(pane ? pane : new QWidget);
+            m_tabMap.insert(tab, {leftIndex, rightIndex});
+            m_leftStack->setCurrentIndex(leftIndex);
+            m_rightStack->setCurrentIndex(rightIndex);
+        }
+    }
+    if (sender() != m_buttonGroup) {
+        if (QAbstractButton *button = m_buttonGroup->button(tab))
+            button->setChecked(true);
+    }
+}
+
+void MainDialog::setcurrentTabItem(BaseNode::Type type, const QString &id)
+{
+    DataManager *manager = directory();
+    if (type == BaseNode::Group) {
+        setCurrentTab(GroupTab);
+        if (manager && manager->groupManager())
+            manager->groupManager()->setcurrentItemById(id);
+    } else if (type == BaseNode::Person) {
+        setCurrentTab(OrgTab);
+        if (OrganizationManager *org = organization())
+            org->setCurrentPerson(id);
+    }
+}
 
 void MainDialog::setUserState(int state)
 {
     m_userState = state;
+    if (m_statusBtn)
+        m_statusBtn->setStatus(state);
 }
 
-void MainDialog::setCurrentTab(int index)
+void MainDialog::onSetNum(int n)
 {
-    if (index == 1 && !m_recentTab) {
-        m_recentTab = new tabWidget_Recent(this);
-        m_recentTab->createChild()->setParent(this);
+    m_recentBtn->setNum(n);
+    // Like every unread count, the badge never shows more than 999.
+    m_trayBadge->setBadgeLabelText(n < 1 ? QString() : QString::number(qMin(n, 999)));
+}
+
+QMenu *MainDialog::createGroupMenu()
+{
+    auto *menu = new QMenu;
+    menu->addAction(tr("Create a group"), this, &MainDialog::onCreatePersonalGroup);
+    menu->addAction(tr("Create a discussion"), this, &MainDialog::onCreateDisscussion);
+    return menu;
+}
+
+void MainDialog::onCreateGroupBtnClicked()
+{
+    QMenu *menu = createGroupMenu();
+    m_createGroupBtn->setMenu(menu);
+    // The button keeps its hovered look under the menu otherwise.
+    QMouseEvent leave(QEvent::Leave, QPointF(), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(m_createGroupBtn, &leave);
+    menu->exec(m_createGroupBtn->mapToGlobal(QPoint(m_createGroupBtn->width(), 0)));
+    m_createGroupBtn->setMenu(nullptr);
+    delete menu;
+}
+
+void MainDialog::onCreatePersonalGroup()
+{
+    auto *dialog = new CreateGroupDialog(1000, 0, QStringList());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    if (DataManager *manager = directory())
+        connect(manager, &DataManager::sgnCreateGroupFinished, dialog, &QDialog::accept);
+    dialog->show();
+}
+
+void MainDialog::onCreateDisscussion()
+{
+    auto *dialog = new CreateDiscussionDialog(1000, 0, QStringList(), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    if (DataManager *manager = directory())
+        connect(manager, &DataManager::sgnCreateDiscussionFinished, dialog, &QDialog::accept);
+    dialog->show();
+}
+
+void MainDialog::onCfgbtnClicked()
+{
+    SysSettingsDialog *dialog = SysSettingsDialog::getSysSettingWidget();
+    dialog->show();
+    dialog->raise();
+    m_cfgBtn->setChecked(false);
+}
+
+void MainDialog::onUserpixmapBtnPressed()
+{
+    const QString id = ownUserId();
+    if (CommonSocket *socket = commandSocket())
+        socket->addGetUserInfoPacket(id);
+    PersonalInfoWidget::showPersonInfoWidgetById(id, this);
+}
+
+void MainDialog::onPersonDataChange(QVector<int> roles)
+{
+    auto *person = qobject_cast<PersonData *>(sender());
+    if (!person || !roles.contains(Qt::DecorationRole))
+        return;
+    m_userPixmapBtn->setIcon(avatarPixmap(person->image(), 40));
+}
+
+void MainDialog::onButtonContextMenuRequested(const QPoint &pos)
+{
+    auto *button = qobject_cast<QAbstractButton *>(sender());
+    if (!button || !button->isChecked())
+        return;
+    const auto it = m_tabMap.constFind(m_buttonGroup->checkedId());
+    if (it == m_tabMap.constEnd())
+        return;
+    if (auto *page = qobject_cast<BaseTab *>(m_leftStack->widget(it->first)))
+        page->showMenu(button->mapToGlobal(pos));
+}
+
+// --- search ----------------------------------------------------------------
+
+void MainDialog::clear()
+{
+    m_searchModel->velBeginResetModel();
+    m_searchModel->root()->clear();
+    m_searchModel->velEndResetModel();
+}
+
+void MainDialog::search(const QString &text)
+{
+    clear();
+    rebuild(text);
+}
+
+void MainDialog::rebuild(const QString &text)
+{
+    m_searchModel->velBeginResetModel();
+    DepNode *root = m_searchModel->root();
+    if (!text.isEmpty()) {
+        auto *departments = new search_DepNode(tr("DepartMent"), QString(), m_searchModel);
+        OrganizationManager *org = organization();
+        SearchManager::searchDep(text, org ? org->root() : nullptr, departments);
+        if (departments->departmentCount() > 0)
+            root->addDepartment(departments);
+        else
+            delete departments;
+
+        auto *colleagues = new search_DepNode(tr("Colleague"), QString(), m_searchModel);
+        QStringList found;
+        SearchManager::searchOrgPerson(text, colleagues, found);
+        if (!found.isEmpty())
+            root->addDepartment(colleagues);
+        else
+            delete colleagues;
+
+        auto *groups = new search_DepNode(tr("Group"), QString(), m_searchModel);
+        SearchManager::searchGroup(text, groups);
+        if (groups->personCount() > 0)
+            root->addDepartment(groups);
+        else
+            delete groups;
+    } else {
+        QSqlQuery query;
+        query.setForwardOnly(true);
+        query.prepare(QStringLiteral("SELECT User_ID FROM vel_Recent_Contact WHERE Type = ? "
+                                     "ORDER BY Contact_Date DESC"));
+        query.addBindValue(int(BaseNode::Person));
+        if (query.exec()) {
+            while (query.next())
+                root->addPerson(new PersonNode(query.value(0).toString(), m_searchModel));
+        }
     }
-    m_currentTab = index;
+    m_searchModel->velEndResetModel();
+    m_searchView->expandAll();
+}
+
+bool MainDialog::isCategory(const QModelIndex &index) const
+{
+    return index.data(NodeTypeRole).toInt() == BaseNode::Department;
+}
+
+// A top-level row, or its first or last child when it is a category.
+QModelIndex MainDialog::firstChildOrSelf(const QModelIndex &topLevel, bool last) const
+{
+    if (!isCategory(topLevel))
+        return topLevel;
+    const int children = m_searchModel->rowCount(topLevel);
+    if (children == 0)
+        return topLevel;
+    return m_searchModel->index(last ? children - 1 : 0, 0, topLevel);
+}
+
+void MainDialog::setCurrentResult(const QModelIndex &index)
+{
+    if (index.isValid())
+        m_searchView->setCurrentIndex(index);
+}
+
+void MainDialog::onKeyDown()
+{
+    const int n = m_searchModel->rowCount();
+    if (n == 0)
+        return;
+    const QModelIndex current = m_searchView->currentIndex();
+    if (!current.isValid()) {
+        setCurrentResult(firstChildOrSelf(m_searchModel->index(0, 0), false));
+        return;
+    }
+    const QModelIndex parent = current.parent();
+    if (!parent.isValid()) {
+        if (isCategory(current) && m_searchModel->rowCount(current) > 0)
+            setCurrentResult(m_searchModel->index(0, 0, current));
+        else if (current.row() + 1 < n)
+            setCurrentResult(m_searchModel->index(current.row() + 1, 0));
+        return;
+    }
+    if (current.row() + 1 < m_searchModel->rowCount(parent)) {
+        setCurrentResult(m_searchModel->index(current.row() + 1, 0, parent));
+        return;
+    }
+    if (parent.row() + 1 < n)
+        setCurrentResult(firstChildOrSelf(m_searchModel->index(parent.row() + 1, 0), false));
+}
+
+void MainDialog::onKeyUp()
+{
+    const int n = m_searchModel->rowCount();
+    if (n == 0)
+        return;
+    const QModelIndex current = m_searchView->currentIndex();
+    if (!current.isValid()) {
+        setCurrentResult(firstChildOrSelf(m_searchModel->index(n - 1, 0), true));
+        return;
+    }
+    const QModelIndex parent = current.parent();
+    if (!parent.isValid()) {
+        if (current.row() == 0)
+            return;
+        const QModelIndex previous = m_searchModel->index(current.row() - 1, 0);
+        setCurrentResult(isCategory(current) ? firstChildOrSelf(previous, true) : previous);
+        return;
+    }
+    if (current.row() > 0) {
+        setCurrentResult(m_searchModel->index(current.row() - 1, 0, parent));
+        return;
+    }
+    if (parent.row() > 0)
+        setCurrentResult(firstChildOrSelf(m_searchModel->index(parent.row() - 1, 0), true));
+}
+
+void MainDialog::onSearchReturn()
+{
+    const QModelIndex current = m_searchView->currentIndex();
+    if (current.isValid())
+        onSearchDoubleClicked(current);
+}
+
+void MainDialog::onSearchDoubleClicked(const QModelIndex &index)
+{
+    const QString id = index.data(IdRole).toString();
+    switch (index.data(NodeTypeRole).toInt()) {
+    case BaseNode::Department:
+        if (id.isEmpty())
+            return;
+        m_searchEdit->clearFocus();
+        setCurrentTab(OrgTab);
+        if (OrganizationManager *org = organization())
+            org->setCurrentDep(id);
+        break;
+    case BaseNode::Person:
+        m_searchEdit->clearFocus();
+        if (ChatManager *chat = chatEngine())
+            chat->setCurrentChat(BaseNode::Person, id);
+        break;
+    case BaseNode::Group:
+        m_searchEdit->clearFocus();
+        if (ChatManager *chat = chatEngine())
+            chat->setCurrentChat(BaseNode::Group, id);
+        break;
+    default:
+        break;
+    }
+}
+
+void MainDialog::onCurrentChange(const QModelIndex &current, const QModelIndex &)
+{
+    if (!current.isValid()) {
+        m_hoverFrame->hide();
+        return;
+    }
+    switch (current.data(NodeTypeRole).toInt()) {
+    case BaseNode::Department:
+        if (!current.parent().isValid()) {
+            m_hoverFrame->hide();
+            return;
+        }
+        m_viewInfoBtn->hide();
+        m_hoverFrame->show();
+        break;
+    case BaseNode::Person:
+        m_viewInfoBtn->show();
+        m_hoverFrame->show();
+        break;
+    case BaseNode::Group:
+        m_hoverFrame->hide();
+        break;
+    default:
+        break;
+    }
+    if (m_hoverFrame->isVisibleTo(m_searchView->viewport())) {
+        const QRect r = m_searchView->visualRect(current);
+        const QSize s = m_hoverFrame->sizeHint();
+        const int top = (r.top() + r.bottom() - s.height()) / 2;
+        m_hoverFrame->setGeometry(QRect(QPoint(r.right() - s.width() - 1, top), QPoint(r.right() - 1, top + s.height())));
+    }
+}
+
+void MainDialog::onSearchViewInfo()
+{
+    const QModelIndex current = m_searchView->currentIndex();
+    const QString id = current.data(IdRole).toString();
+    if (!current.isValid() || id.isEmpty() || current.data(NodeTypeRole).toInt() != BaseNode::Person)
+        return;
+    if (CommonSocket *socket = commandSocket())
+        socket->addGetUserInfoPacket(id);
+    PersonalInfoWidget::showPersonInfoWidgetById(id, this);
+}
+
+void MainDialog::onSearchViewInOrg()
+{
+    const QModelIndex current = m_searchView->currentIndex();
+    const QString id = current.data(IdRole).toString();
+    if (!current.isValid() || id.isEmpty())
+        return;
+    const int type = current.data(NodeTypeRole).toInt();
+    if (type == BaseNode::Department) {
+        m_searchEdit->clearFocus();
+        setCurrentTab(OrgTab);
+        if (OrganizationManager *org = organization())
+            org->setCurrentDep(id);
+    } else if (type == BaseNode::Person) {
+        m_searchEdit->clearFocus();
+        setCurrentTab(OrgTab);
+        if (DataManager *manager = directory())
+            manager->loadPersonInOrg(id);
+        if (OrganizationManager *org = organization())
+            org->setCurrentPerson(id);
+    }
+}
+
+// --- events ----------------------------------------------------------------
+
+bool MainDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_searchEdit) {
+        if (event->type() == QEvent::FocusIn) {
+            m_leftStack->setCurrentIndex(0);
+            if (m_searchEdit->text().isEmpty()) {
+                clear();
+                rebuild(QString());
+            }
+            m_searchEdit->setButtonShow(true);
+        } else if (event->type() == QEvent::FocusOut) {
+            setCurrentTab(m_buttonGroup->checkedId());
+            m_searchEdit->setButtonShow(false);
+        }
+    } else if (watched == m_searchView->viewport()) {
+        if (event->type() == QEvent::Leave) {
+            m_searchView->setCurrentIndex(QModelIndex());
+        } else if (event->type() == QEvent::MouseMove) {
+            const auto *move = static_cast<QMouseEvent *>(event);
+            const QModelIndex index = m_searchView->indexAt(move->localPos().toPoint());
+            m_searchView->setCurrentIndex(index.isValid() && index.model() ? index : QModelIndex());
+        }
+    }
+    return false;
+}
+
+void MainDialog::closeEvent(QCloseEvent *event)
+{
+    const QSettings settings(QStringLiteral("Sorkel"), QStringLiteral("SystemSettings"));
+    if (settings.value(QStringLiteral("Quit"), false).toBool())
+        QCoreApplication::quit();
+    QDialog::closeEvent(event);
 }

@@ -38,7 +38,7 @@ StatusButton::StatusButton(QWidget *parent)
     m_statusMenu.setStyleSheet(QStringLiteral("QMenu{background-color:rgb(255,255,255);}"
                                               "QMenu::item{width: 60px;height: 21px;}"
                                               "QMenu::item:selected{background-color:#00aeff;}"));
-    setIcon(QIcon(QStringLiteral(":/images/Main/state_normal.png")));
+    setIcon(m_onlineAction->icon());
     connect(this, &QToolButton::clicked, this, &StatusButton::clicked);
 }
 

@@ -8,14 +8,28 @@
 #include "Chat/verifychatdialog.h"
 #include "Data/basemodel.h"
 #include "Data/datamanager.h"
+#include "Data/groupdata.h"
 #include "Data/recentmanager.h"
 #include "Data/recentmodel.h"
+#include "Group/groupitemmenuslot.h"
+#include "Group/groupmanager.h"
+#include "Network/commonsocket.h"
+#include "Network/loginvalues.h"
+#include "Tool/PersonInfoWidget/personalinfowidget.h"
+#include "Tool/urlview.h"
 #include "View/recentcontactdelegate.h"
+#include "Workstation/maindialog.h"
 #include "velapplication.h"
 
+#include <QAction>
 #include <QFrame>
 #include <QListView>
+#include <QMenu>
+#include <QSqlQuery>
 #include <QStackedWidget>
+#include <QTimer>
+#include <QTimerEvent>
+#include <QUrl>
 #include <QVBoxLayout>
 
 tabWidget_Recent *tabWidget_Recent::m_recent = nullptr;
@@ -28,7 +42,6 @@ RecentManager *recentManager()
     return data ? data->recentManager() : nullptr;
 }
 
-// The conversation list's operations the tab uses.
 BaseModel *listModel()
 {
     RecentManager *recent = recentManager();
@@ -47,32 +60,58 @@ void clearUnread(int kind, const QString &id)
         recent->cheanUnread(RecentManager::Type(kind), id);
 }
 
+GroupData *groupRecord(const QString &id)
+{
+    DataManager *data = DataManager::instance();
+    GroupManager *groups = data ? data->groupManager() : nullptr;
+    return groups ? groups->groupData(id) : nullptr;
+}
+
+bool hasPage(int type)
+{
+    return type >= BaseNode::Person && type <= BaseNode::Verify;
+}
+
 } // namespace
 
 tabWidget_Recent::tabWidget_Recent(QWidget *parent)
     : BaseTab(parent)
 {
     m_recent = this;
+    m_sweepTimerId = startTimer(SweepMsecs, Qt::CoarseTimer);
+
     m_view = new QListView(this);
     m_view->setAttribute(Qt::WA_MacShowFocusRect, false);
     m_view->setFrameShape(QFrame::NoFrame);
     m_view->setIconSize(QSize(40, 40));
-    if (BaseModel *model = listModel())
+    BaseModel *model = listModel();
+    if (model)
         m_view->setModel(model);
-    m_view->setItemDelegate(new RecentContactDelegate(this));
-    if (m_view->selectionModel())
+    m_view->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    connect(m_view, &QListView::doubleClicked, this, &tabWidget_Recent::onViewDoubleClicked);
+    connect(m_view, &QWidget::customContextMenuRequested, this, &tabWidget_Recent::onCustomContextMenuRequested);
+    if (m_view->selectionModel()) {
         connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this,
                 &tabWidget_Recent::onViewItemActive);
+    }
+    if (model) {
+        connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, &tabWidget_Recent::onRowsAboutToBeRemoved);
+        connect(model, &QAbstractItemModel::rowsInserted, this, &tabWidget_Recent::onRowsInserted,
+                Qt::QueuedConnection);
+        connect(model, &QAbstractItemModel::modelReset, this, &tabWidget_Recent::autoSelect);
+    }
     if (VelApplication *app = VelApplication::instance()) {
         if (ChatManager *chat = app->chatManager())
-            connect(chat, &ChatManager::sgnSetChat, this, &tabWidget_Recent::setCurrentChat,
-                    Qt::QueuedConnection);
+            connect(chat, &ChatManager::sgnSetChat, this, &tabWidget_Recent::setCurrentChat, Qt::QueuedConnection);
     }
+
+    m_view->setItemDelegate(new RecentContactDelegate(this));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
     layout->addWidget(m_view);
+    QTimer::singleShot(0, this, &tabWidget_Recent::autoSelect);
 }
 
 tabWidget_Recent::~tabWidget_Recent()
@@ -81,14 +120,29 @@ tabWidget_Recent::~tabWidget_Recent()
         m_recent = nullptr;
 }
 
+void tabWidget_Recent::setClock(std::function<QDateTime()> clock)
+{
+    m_clock = std::move(clock);
+}
+
+QDateTime tabWidget_Recent::now() const
+{
+    return m_clock ? m_clock() : QDateTime::currentDateTime();
+}
+
 QWidget *tabWidget_Recent::createChild()
 {
     m_stack = new QStackedWidget;
     auto *placeholder = new QFrame(m_stack);
     placeholder->setFrameShape(QFrame::NoFrame);
+    placeholder->setStyleSheet(QStringLiteral(".QFrame{background-image: url(:/images/Main/Default.png);"
+                                              "background-position:center;background-repeat:no-repeat;"
+                                              "background-color: #f5f5f5}"));
     m_stack->addWidget(placeholder);
     return m_stack;
 }
+
+// --- page keys and accessors -----------------------------------------------
 
 QString tabWidget_Recent::getSearchId(BaseNode::Type type, const QString &id)
 {
@@ -138,6 +192,16 @@ VerifyChatDialog *tabWidget_Recent::getVerifyDialog(const QString &verifyId) con
     return qobject_cast<VerifyChatDialog *>(page(BaseNode::Verify, verifyId));
 }
 
+QString tabWidget_Recent::getCurrentChatId() const
+{
+    if (!m_stack || m_stack->currentIndex() <= 0)
+        return QString();
+    auto *current = qobject_cast<BaseChatWidget *>(m_stack->currentWidget());
+    if (!current || current->chatType() > BaseChatWidget::Verify)
+        return QString();
+    return getSearchId(BaseNode::Type(current->chatType() + 2), current->chatId());
+}
+
 QString tabWidget_Recent::currentIdOf(int chatType) const
 {
     if (!m_stack || m_stack->currentIndex() <= 0)
@@ -156,50 +220,99 @@ QString tabWidget_Recent::getCurrentGroupId() const
     return currentIdOf(BaseChatWidget::Group);
 }
 
+QString tabWidget_Recent::getCurrentBulkId() const
+{
+    return currentIdOf(BaseChatWidget::Bulk);
+}
+
+QString tabWidget_Recent::getCurrentVerifyId() const
+{
+    return currentIdOf(BaseChatWidget::Verify);
+}
+
+QString tabWidget_Recent::getCurrentItemId() const
+{
+    const QModelIndex current = m_view->currentIndex();
+    return current.isValid() ? current.data(IdRole).toString() : QString();
+}
+
+// --- activation --------------------------------------------------------------
+
+BaseChatWidget *tabWidget_Recent::makePage(BaseNode::Type type, const QString &id)
+{
+    if (!m_stack)
+        createChild();
+    switch (type) {
+    case BaseNode::Person:
+        return new PersonChatDialog(id, m_stack);
+    case BaseNode::Group:
+        return new GroupChatDialog(id, m_stack);
+    case BaseNode::Bulk: {
+        auto *bulk = new BulkChatWidget(id, m_stack);
+        connect(bulk, &BaseChatWidget::sgnCLose, this, &tabWidget_Recent::onDialogClose);
+        return bulk;
+    }
+    case BaseNode::Board:
+        return new BoardChatWidget(id, m_stack);
+    default:
+        return new VerifyChatDialog(id, m_stack);
+    }
+}
+
 void tabWidget_Recent::onViewItemActive(const QModelIndex &current, const QModelIndex &previous)
 {
     Q_UNUSED(previous)
     const auto type = BaseNode::Type(current.data(NodeTypeRole).toInt());
     const QString id = current.data(IdRole).toString();
     const QString key = getSearchId(type, id);
-    if (key.isEmpty() || type < BaseNode::Person || type > BaseNode::Verify)
+    if (key.isEmpty() || !hasPage(type))
         return;
-    if (type <= BaseNode::Bulk) {
+    if (type == BaseNode::Person || type == BaseNode::Group || type == BaseNode::Bulk)
         clearUnread(type - 2, id);
-    }
     if (!m_stack)
         createChild();
 
-    BaseChatWidget *chat = qobject_cast<BaseChatWidget *>(m_chatPages.value(key).data());
-    if (!chat) {
-        switch (type) {
-        case BaseNode::Person:
-            chat = new PersonChatDialog(id, m_stack);
-            break;
-        case BaseNode::Group:
-            chat = new GroupChatDialog(id, m_stack);
-            break;
-        case BaseNode::Bulk:
-            chat = new BulkChatWidget(id, m_stack);
-            break;
-        case BaseNode::Board:
-            chat = new BoardChatWidget(id, m_stack);
-            break;
-        default:
-            chat = new VerifyChatDialog(id, m_stack);
-            break;
+    QWidget *shown = m_stack->currentIndex() != 0 ? m_stack->currentWidget() : nullptr;
+    if (auto *chat = qobject_cast<BaseChatWidget *>(m_chatPages.value(key).data())) {
+        chat->cleanUnread();
+        m_stack->setCurrentWidget(chat);
+        chat->setInputFocus();
+        if (shown && shown != chat) {
+            m_leaveTimes.insert(shown, now());
+            m_leaveTimes.remove(chat);
         }
-        m_stack->addWidget(chat);
-        m_chatPages.insert(key, chat);
+        return;
     }
-    chat->cleanUnread();
+
+    BaseChatWidget *chat = makePage(type, id);
+    if (isVisible()) {
+        chat->cleanUnread();
+        chat->setInputFocus();
+    }
+    if (shown)
+        m_leaveTimes.insert(shown, now());
+    m_stack->addWidget(chat);
     m_stack->setCurrentWidget(chat);
-    chat->setInputFocus();
+    m_chatPages.insert(key, chat);
+}
+
+void tabWidget_Recent::openPageBehind(BaseNode::Type type, const QString &id)
+{
+    const QString key = getSearchId(type, id);
+    if (key.isEmpty() || !hasPage(type) || m_chatPages.value(key))
+        return;
+    BaseChatWidget *chat = makePage(type, id);
+    const int shown = m_stack->currentIndex();
+    m_stack->addWidget(chat);
+    m_stack->setCurrentIndex(shown);
+    m_chatPages.insert(key, chat);
+    // Never on screen yet, so the sweep may take it like a page left now.
+    m_leaveTimes.insert(chat, now());
 }
 
 void tabWidget_Recent::CreateChat(BaseNode::Type type, QString id)
 {
-    if (type < BaseNode::Person || type > BaseNode::Verify)
+    if (!hasPage(type))
         return;
     if (BaseNode *node = openConversation(type - 2, id))
         onViewItemActive(listModel()->getIndexByNode(node), QModelIndex());
@@ -207,8 +320,330 @@ void tabWidget_Recent::CreateChat(BaseNode::Type type, QString id)
 
 void tabWidget_Recent::setCurrentChat(int type, QString id)
 {
-    if (type < BaseNode::Person || type > BaseNode::Verify)
+    if (!hasPage(type))
         return;
     if (BaseNode *node = openConversation(type - 2, id))
         m_view->setCurrentIndex(listModel()->getIndexByNode(node));
+}
+
+void tabWidget_Recent::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != m_sweepTimerId) {
+        BaseTab::timerEvent(event);
+        return;
+    }
+    closeIdlePages();
+}
+
+void tabWidget_Recent::closeIdlePages()
+{
+    const QDateTime time = now();
+    QWidget *current = m_stack ? m_stack->currentWidget() : nullptr;
+    QList<QWidget *> idle;
+    for (auto it = m_leaveTimes.constBegin(); it != m_leaveTimes.constEnd(); ++it) {
+        if (it.value().secsTo(time) > IdleSecs && it.key() != current)
+            idle.append(it.key());
+    }
+    for (QWidget *page : qAsConst(idle)) {
+        if (auto *chat = qobject_cast<BaseChatWidget *>(page)) {
+            if (chat->chatType() <= BaseChatWidget::Verify) {
+                const QString key = getSearchId(BaseNode::Type(chat->chatType() + 2), chat->chatId());
+                m_chatPages.remove(key);
+            }
+        }
+        m_leaveTimes.remove(page);
+        if (m_stack)
+            m_stack->removeWidget(page);
+        page->deleteLater();
+    }
+}
+
+void tabWidget_Recent::onRowsInserted(const QModelIndex &parent, int first, int last)
+{
+    Q_UNUSED(last)
+    if (!m_stack || m_stack->count() <= 1) {
+        if (BaseModel *model = listModel())
+            m_view->setCurrentIndex(model->index(first, 0, parent));
+    }
+}
+
+void tabWidget_Recent::onRowsAboutToBeRemoved(const QModelIndex &parent, int first, int last)
+{
+    BaseModel *model = listModel();
+    for (int row = first; model && row <= last; ++row) {
+        const QModelIndex index = model->index(row, 0, parent);
+        const QString key = getSearchId(BaseNode::Type(index.data(NodeTypeRole).toInt()),
+                                        index.data(IdRole).toString());
+        if (!m_chatPages.contains(key))
+            continue;
+        if (QWidget *chat = m_chatPages.value(key).data()) {
+            if (m_stack)
+                m_stack->removeWidget(chat);
+            m_leaveTimes.remove(chat);
+            // A page whose own signal asked for this must outlive the signal.
+            if (chat == m_closingPage)
+                chat->deleteLater();
+            else
+                delete chat;
+        }
+        m_chatPages.remove(key);
+    }
+    if (!m_view->currentIndex().isValid())
+        QTimer::singleShot(0, this, &tabWidget_Recent::autoSelect);
+}
+
+void tabWidget_Recent::autoSelect()
+{
+    BaseModel *model = listModel();
+    if (model && model->hasIndex(0, 0))
+        m_view->setCurrentIndex(model->index(0, 0));
+}
+
+void tabWidget_Recent::showEvent(QShowEvent *event)
+{
+    BaseTab::showEvent(event);
+    // What came while the panel was away is read now: the page on screen,
+    // which CreateChat may have put there without moving the list's row.
+    auto *chat = m_stack && m_stack->currentIndex() > 0 ? qobject_cast<BaseChatWidget *>(m_stack->currentWidget())
+                                                       : nullptr;
+    if (!chat || chat->chatType() == BaseChatWidget::Board || chat->chatType() > BaseChatWidget::Verify)
+        return;
+    chat->cleanUnread();
+    chat->setInputFocus();
+    clearUnread(chat->chatType(), chat->chatId());
+}
+
+void tabWidget_Recent::onDialogClose()
+{
+    auto *chat = qobject_cast<BaseChatWidget *>(sender());
+    if (!chat || chat->chatType() > BaseChatWidget::Verify)
+        return;
+    m_closingPage = chat;
+    if (RecentManager *recent = recentManager())
+        recent->closeChat(int(chat->chatType()), chat->chatId());
+    m_closingPage = nullptr;
+}
+
+void tabWidget_Recent::onViewDoubleClicked(const QModelIndex &index)
+{
+    Q_UNUSED(index)
+}
+
+void tabWidget_Recent::onViewMessageLog()
+{
+}
+
+// --- menus -------------------------------------------------------------------
+
+void tabWidget_Recent::showMenu(const QPoint &globalPos)
+{
+    QMenu menu(this);
+    menu.addAction(tr("Clear chat list"), this, &tabWidget_Recent::onDeleteAllSession);
+    menu.exec(globalPos);
+}
+
+void tabWidget_Recent::onCustomContextMenuRequested(const QPoint &pos)
+{
+    QMenu *menu = contextMenu(m_view->indexAt(pos));
+    menu->exec(mapToGlobal(pos));
+    delete menu;
+}
+
+QMenu *tabWidget_Recent::contextMenu(const QModelIndex &index)
+{
+    auto *menu = new QMenu(this);
+    if (!index.isValid()) {
+        menu->addAction(tr("Clear chat list"), this, &tabWidget_Recent::onDeleteAllSession);
+        return menu;
+    }
+    const int type = index.data(NodeTypeRole).toInt();
+    const QString id = index.data(IdRole).toString();
+    VelApplication *app = VelApplication::instance();
+    DataManager *data = DataManager::instance();
+
+    if (type == BaseNode::Person && data && data->findPersonData(id)) {
+        QAction *profile = menu->addAction(tr("View profile"), this, &tabWidget_Recent::onViewProfile);
+        profile->setData(2);
+        const bool watched = app && app->onlineReminderList().contains(id);
+        menu->addAction(watched ? tr("Cancel online reminder") : tr("Online reminder"), this,
+                        &tabWidget_Recent::onProcessOnlineReminder);
+    } else if (type == BaseNode::Group) {
+        if (GroupData *record = groupRecord(id)) {
+            auto addAlerts = [this, menu, record](const QString &title) {
+                QMenu *alerts = menu->addMenu(title);
+                QAction *with = alerts->addAction(tr("Receive with Alerts"), this,
+                                                  &tabWidget_Recent::onSetGroupMsgSetting);
+                QAction *without = alerts->addAction(tr("Receive without Alerts"), this,
+                                                     &tabWidget_Recent::onSetGroupMsgSetting);
+                with->setCheckable(true);
+                without->setCheckable(true);
+                with->setChecked(!record->shieldFlag());
+                without->setChecked(record->shieldFlag());
+            };
+            const QString ownId = data ? data->ownUserId() : QString();
+            if (record->kind() == 2) {
+                menu->addAction(tr("View discussion group profile"), this, &tabWidget_Recent::onViewProfile)
+                    ->setData(3);
+                addAlerts(tr("Discussion groupmsg setting"));
+                menu->addAction(tr("Modify theme"), this, &tabWidget_Recent::onRename);
+                menu->addAction(tr("Message log"), this, &tabWidget_Recent::onMessageLog);
+                menu->addSeparator();
+                menu->addAction(tr("Exit discuss group"), this, &tabWidget_Recent::onQuit);
+            } else {
+                const bool owner = !ownId.isEmpty() && record->ownerId() == ownId;
+                menu->addAction(tr("View group profile"), this, &tabWidget_Recent::onViewProfile)->setData(3);
+                menu->addAction(tr("Modify group card"), this, &tabWidget_Recent::onModifyCard);
+                addAlerts(tr("Groupmsg setting"));
+                if (owner) {
+                    menu->addAction(tr("Rename group"), this, &tabWidget_Recent::onRename);
+                    menu->addAction(tr("Modify group head"), this, &tabWidget_Recent::onModifyHead);
+                }
+                menu->addAction(tr("Message log"), this, &tabWidget_Recent::onMessageLog);
+                menu->addSeparator();
+                menu->addAction(owner ? tr("Disband group") : tr("Exit group"), this, &tabWidget_Recent::onQuit);
+            }
+        }
+    } else if (type == BaseNode::Bulk) {
+        menu->addAction(tr("Send again"), this, &tabWidget_Recent::onBulkSendAgain);
+    }
+
+    const bool top = index.data(AlwaysTopRole).toBool();
+    menu->addAction(top ? tr("Unstick") : tr("Stick"), this, &tabWidget_Recent::onSetTop)->setData(top);
+    menu->addAction(tr("Delete session from list"), this, &tabWidget_Recent::onDeleteSession);
+    return menu;
+}
+
+QString tabWidget_Recent::menuGroupId() const
+{
+    return getCurrentItemId();
+}
+
+void tabWidget_Recent::onViewProfile()
+{
+    auto *action = qobject_cast<QAction *>(sender());
+    if (!action)
+        return;
+    const QString id = getCurrentItemId();
+    VelApplication *app = VelApplication::instance();
+    if (action->data().toInt() == 2) {
+        if (CommonSocket *socket = app ? app->socket() : nullptr)
+            socket->addGetUserInfoPacket(id);
+        PersonalInfoWidget::showPersonInfoWidgetById(id, nullptr);
+    } else if (MainDialog *panel = app ? app->mainDialog() : nullptr) {
+        panel->setcurrentTabItem(BaseNode::Group, id);
+    }
+}
+
+void tabWidget_Recent::onProcessOnlineReminder()
+{
+    if (!sender())
+        return;
+    const QString id = getCurrentItemId();
+    DataManager *data = DataManager::instance();
+    VelApplication *app = VelApplication::instance();
+    if (!data || !app || !data->findPersonData(id))
+        return;
+    // The list itself changes when the server's confirmation is fetched back.
+    QStringList list = app->onlineReminderList();
+    if (list.contains(id))
+        list.removeOne(id);
+    else
+        list.append(id);
+    if (CommonSocket *socket = app->socket())
+        socket->addSetUserConfig(QStringLiteral("contact"), list, app->onlineReminderFlag());
+}
+
+void tabWidget_Recent::onQuit()
+{
+    groupItemMenuSlot::onExit(getCurrentItemId());
+}
+
+void tabWidget_Recent::onModifyCard()
+{
+    groupItemMenuSlot::onModifyCard(menuGroupId());
+}
+
+void tabWidget_Recent::onRename()
+{
+    groupItemMenuSlot::onRename(menuGroupId());
+}
+
+void tabWidget_Recent::onSetGroupMsgSetting()
+{
+    groupItemMenuSlot::onSetGroupMsgSetting(menuGroupId());
+}
+
+void tabWidget_Recent::onModifyHead()
+{
+    groupItemMenuSlot::onModifyHead(menuGroupId());
+}
+
+void tabWidget_Recent::onMessageLog()
+{
+    VelApplication *app = VelApplication::instance();
+    if (!app)
+        return;
+    connect(app, &VelApplication::getTokenFinished, this, &tabWidget_Recent::openGroupMsgManager,
+            Qt::UniqueConnection);
+    app->getToken();
+}
+
+void tabWidget_Recent::openGroupMsgManager()
+{
+    VelApplication *app = VelApplication::instance();
+    if (!app)
+        return;
+    const LoginValues &login = app->loginValues();
+    const QString address = login.webServer + QStringLiteral("/addin/roam/group.html?selected=")
+                            + getCurrentItemId() + QStringLiteral("&uid=") + login.userId
+                            + QStringLiteral("&ssid=") + login.siteId + QStringLiteral("&token=")
+                            + login.webToken;
+    UrlView::openUrl(QUrl(address, QUrl::TolerantMode), tr("message_manager"), app->mainDialog());
+    disconnect(app, &VelApplication::getTokenFinished, this, &tabWidget_Recent::openGroupMsgManager);
+}
+
+void tabWidget_Recent::onBulkSendAgain()
+{
+    if (!sender() || !m_view->currentIndex().isValid())
+        return;
+    QSqlQuery query;
+    query.prepare(QStringLiteral("SELECT Receive_Id FROM vel_Msg WHERE Msg_ID = ? LIMIT 1"));
+    query.addBindValue(getCurrentItemId());
+    if (!query.exec() || !query.next())
+        return;
+    VelApplication *app = VelApplication::instance();
+    if (ChatManager *chat = app ? app->chatManager() : nullptr)
+        chat->createBulk(query.value(0).toString());
+}
+
+void tabWidget_Recent::onDeleteSession()
+{
+    const QModelIndex current = m_view->currentIndex();
+    BaseModel *model = listModel();
+    if (!sender() || !current.isValid() || !model || !model->getNodeByIndex(current))
+        return;
+    const int kind = current.data(NodeTypeRole).toInt() - 2;
+    if (kind >= 0 && kind <= 4) {
+        if (RecentManager *recent = recentManager())
+            recent->closeChat(kind, current.data(IdRole).toString());
+    }
+}
+
+void tabWidget_Recent::onDeleteAllSession()
+{
+    if (RecentManager *recent = recentManager())
+        recent->closeAllChat();
+}
+
+void tabWidget_Recent::onSetTop()
+{
+    const QModelIndex current = m_view->currentIndex();
+    BaseModel *model = listModel();
+    auto *action = qobject_cast<QAction *>(sender());
+    if (!action || !current.isValid() || !model)
+        return;
+    if (BaseNode *node = model->getNodeByIndex(current)) {
+        if (RecentManager *recent = recentManager())
+            recent->setTop(node, !action->data().toBool());
+    }
 }

@@ -4,22 +4,28 @@
 #include "Data/basenode.h"
 #include "Workstation/basetab.h"
 
+#include <QDateTime>
 #include <QMap>
 #include <QModelIndex>
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
+class BaseChatWidget;
 class BoardChatWidget;
 class BulkChatWidget;
 class GroupChatDialog;
 class PersonChatDialog;
 class QListView;
+class QMenu;
 class QStackedWidget;
 class VerifyChatDialog;
 
 // The conversations tab: the conversation list beside the stack of open chat
 // pages, each page kept under its item key ("Person@" and the id, ...).
-// m_recent is the tab while it exists, else null.
+// m_recent is the tab while it exists, else null. Pages left on the stack
+// unseen for more than ten minutes are closed by a sweep every minute.
 class tabWidget_Recent : public BaseTab
 {
     Q_OBJECT
@@ -30,6 +36,10 @@ public:
 
     static tabWidget_Recent *m_recent;
 
+    // A page left this many seconds ago is closed by the next sweep.
+    static constexpr int IdleSecs = 600;
+    static constexpr int SweepMsecs = 60000;
+
     // The page key of a conversation; empty for a type that has no page.
     static QString getSearchId(BaseNode::Type type, const QString &id);
 
@@ -39,12 +49,35 @@ public:
     BoardChatWidget *getBoardDialog(const QString &appId) const;
     VerifyChatDialog *getVerifyDialog(const QString &verifyId) const;
 
+    // The key of the page on screen; empty while the placeholder shows.
+    QString getCurrentChatId() const;
     // The chat id of the page on screen when it is of that kind, else empty.
     QString getCurrentPersonId() const;
     QString getCurrentGroupId() const;
+    QString getCurrentBulkId() const;
+    QString getCurrentVerifyId() const;
+    // The conversation id of the list's current row.
+    QString getCurrentItemId() const;
 
     QWidget *createChild() override;
+    void showMenu(const QPoint &globalPos) override;
+
+    // Opens a conversation's page without taking the screen from the page
+    // the user is working in.
+    void openPageBehind(BaseNode::Type type, const QString &id);
+    // The sweep: closes the pages left more than IdleSecs ago, except the one
+    // on screen.
+    void closeIdlePages();
+    // The clock of leave times and the sweep; tests move it.
+    void setClock(std::function<QDateTime()> clock);
+
+    // The list's context menu for a row (none: the empty area); the caller
+    // runs and deletes it.
+    QMenu *contextMenu(const QModelIndex &index);
+
     QListView *view() const { return m_view; }
+    QStackedWidget *pageStack() const { return m_stack; }
+    int pageCount() const { return m_chatPages.size(); }
 
 public slots:
     // Makes sure the conversation exists and shows its page, leaving the
@@ -52,17 +85,48 @@ public slots:
     void CreateChat(BaseNode::Type type, QString id);
     // Makes sure the conversation exists and selects its row.
     void setCurrentChat(int type, QString id);
-
-private slots:
+    void onDialogClose();
+    void autoSelect();
+    void onViewDoubleClicked(const QModelIndex &index);
+    void onCustomContextMenuRequested(const QPoint &pos);
     void onViewItemActive(const QModelIndex &current, const QModelIndex &previous);
+    void onRowsAboutToBeRemoved(const QModelIndex &parent, int first, int last);
+    void onRowsInserted(const QModelIndex &parent, int first, int last);
+    void onViewProfile();
+    void onProcessOnlineReminder();
+    void onViewMessageLog();
+    void onQuit();
+    void onModifyCard();
+    void onRename();
+    void onSetGroupMsgSetting();
+    void onModifyHead();
+    void onMessageLog();
+    void onBulkSendAgain();
+    void onDeleteSession();
+    void onDeleteAllSession();
+    void openGroupMsgManager();
+    void onSetTop();
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     QWidget *page(BaseNode::Type type, const QString &id) const;
     QString currentIdOf(int chatType) const;
+    BaseChatWidget *makePage(BaseNode::Type type, const QString &id);
+    QDateTime now() const;
+    // The group the menu entries act on: the right-clicked row's.
+    QString menuGroupId() const;
 
+    int m_sweepTimerId = 0;
     QMap<QString, QPointer<QWidget>> m_chatPages;
+    QMap<QWidget *, QDateTime> m_leaveTimes;
     QStackedWidget *m_stack = nullptr;
     QListView *m_view = nullptr;
+    std::function<QDateTime()> m_clock;
+    // A bulk page whose own close signal is being handled: deleted later.
+    QWidget *m_closingPage = nullptr;
 };
 
 #endif // TABWIDGET_RECENT_H

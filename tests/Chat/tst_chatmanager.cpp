@@ -413,17 +413,17 @@ void TestChatManager::currentChatSkipsOwnAccount()
     app->showMainDialog();
     MainDialog *panel = app->mainDialog();
     QVERIFY(panel);
-    panel->setCurrentTab(0);
+    panel->setCurrentTab(MainDialog::OrgTab);
 
     QSignalSpy chats(m_chat.get(), &ChatManager::sgnSetChat);
     m_chat->setCurrentChat(BaseNode::Person, m_fixture->login.userId);
     QCOMPARE(chats.count(), 0);
-    QCOMPARE(panel->currentTab(), 0);
+    QCOMPARE(panel->currentTab(), int(MainDialog::OrgTab));
 
     m_chat->setCurrentChat(BaseNode::Group, QStringLiteral("g1"));
     QCOMPARE(chats.count(), 1);
     QCOMPARE(chats.at(0), (QVariantList{int(BaseNode::Group), QStringLiteral("g1")}));
-    QCOMPARE(panel->currentTab(), 1);
+    QCOMPARE(panel->currentTab(), int(MainDialog::RecentTab));
     QVERIFY(tabWidget_Recent::m_recent);
 }
 

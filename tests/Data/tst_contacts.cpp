@@ -194,45 +194,52 @@ void TestContacts::replies_data()
     QTest::addColumn<QStringList>("tree");
     QTest::addColumn<QStringList>("signalsEmitted");
     QTest::addColumn<QString>("users"); // user:category of its map entry
+    QTest::addColumn<QString>("requested"); // "groupid" of the request answered, "-" for none
 
     const Properties none;
     QTest::newRow("501 added") << 501 << "d;e;D;E;" << Properties{{"groupid", "2"}}
                                << QStringList{":Default Group[c]", "1:Work[a,b]", "2:Home[d,e]"} << QStringList()
-                               << "a:1 b:1 c: d:2 e:2";
+                               << "a:1 b:1 c: d:2 e:2" << "-";
     QTest::newRow("501 unknown category") << 501 << "d;D;" << Properties{{"groupid", "7"}}
                                           << QStringList{":Default Group[c]", "1:Work[a,b]", "2:Home[]"}
-                                          << QStringList() << "a:1 b:1 c: d:-";
+                                          << QStringList() << "a:1 b:1 c: d:-" << "-";
     QTest::newRow("502 removed") << 502 << "a;" << Properties{{"groupid", "1"}}
                                  << QStringList{":Default Group[c]", "1:Work[b]", "2:Home[]"} << QStringList()
-                                 << "a:- b:1 c:";
+                                 << "a:- b:1 c:" << "-";
     QTest::newRow("503 created") << 503 << "Friends 3" << none
                                  << QStringList{":Default Group[c]", "1:Work[a,b]", "2:Home[]", "3:Friends[]"}
-                                 << QStringList{"added Friends 3"} << "a:1";
+                                 << QStringList{"added Friends 3"} << "a:1" << "-";
     QTest::newRow("504 renamed") << 504 << "2 Family" << none
                                  << QStringList{":Default Group[c]", "1:Work[a,b]", "2:Family[]"}
-                                 << QStringList{"renamed Family 2"} << "a:1";
+                                 << QStringList{"renamed Family 2"} << "a:1" << "-";
     QTest::newRow("504 unknown") << 504 << "8 Family" << none
                                  << QStringList{":Default Group[c]", "1:Work[a,b]", "2:Home[]"} << QStringList()
-                                 << "a:1";
+                                 << "a:1" << "-";
     QTest::newRow("505 category") << 505 << "1" << none << QStringList{":Default Group[c,a,b]", "2:Home[]"}
-                                  << QStringList{"deleted 1"} << "a: b: c:";
+                                  << QStringList{"deleted 1"} << "a: b: c:" << "-";
     QTest::newRow("505 default category") << 505 << "" << none << QStringList{"1:Work[a,b]", "2:Home[]"}
-                                          << QStringList{"deleted "} << "a:1 c:-";
+                                          << QStringList{"deleted "} << "a:1 c:-" << "-";
     QTest::newRow("505 unknown") << 505 << "8" << none
                                  << QStringList{":Default Group[c]", "1:Work[a,b]", "2:Home[]"} << QStringList()
-                                 << "a:1";
+                                 << "a:1" << "-";
     QTest::newRow("506 within a category") << 506 << "a" << Properties{{"oldgroupid", "1"}, {"newgroupid", "1"}}
                                            << QStringList{":Default Group[c]", "1:Work[b,a]", "2:Home[]"}
-                                           << QStringList() << "a:1";
+                                           << QStringList() << "a:1" << "-";
     QTest::newRow("506 moved") << 506 << "a;b" << Properties{{"oldgroupid", "1"}, {"newgroupid", "2"}}
                                << QStringList{":Default Group[c]", "1:Work[]", "2:Home[a,b]"} << QStringList()
-                               << "a:2 b:2";
+                               << "a:2 b:2" << "-";
     QTest::newRow("508 accepted") << 508 << "0 d D" << Properties{{"replystatus", "0"}, {"invitedgroupid", ""}}
                                   << QStringList{":Default Group[c,d]", "1:Work[a,b]", "2:Home[]"} << QStringList()
-                                  << "d:";
+                                  << "d:" << "-";
+    QTest::newRow("510 removed from the requested category")
+        << 510 << "b" << none << QStringList{":Default Group[c]", "1:Work[a]", "2:Home[]"} << QStringList() << "b:-"
+        << "1";
+    QTest::newRow("510 requested elsewhere") << 510 << "b" << none
+                                             << QStringList{":Default Group[c]", "1:Work[a,b]", "2:Home[]"}
+                                             << QStringList() << "b:1" << "2";
     QTest::newRow("819 removed") << 819 << "NREM c" << none
                                  << QStringList{":Default Group[]", "1:Work[a,b]", "2:Home[]"} << QStringList()
-                                 << "c:-";
+                                 << "c:-" << "-";
 }
 
 void TestContacts::replies()
@@ -243,6 +250,7 @@ void TestContacts::replies()
     QFETCH(QStringList, tree);
     QFETCH(QStringList, signalsEmitted);
     QFETCH(QString, users);
+    QFETCH(QString, requested);
 
     DirectoryFixture f;
     ContactsManager *contacts = f.manager->contactsManager();
@@ -257,7 +265,8 @@ void TestContacts::replies()
             [&](const QString &id) { emitted << "deleted " + id; });
 
     Packet reply = packet(command, line, properties);
-    f.manager->getPacket(&reply, nullptr);
+    Packet request = packet(command, QString(), Properties{{"groupid", requested}});
+    f.manager->getPacket(&reply, requested == QLatin1String("-") ? nullptr : &request);
     QCOMPARE(categories(contacts), tree);
     QCOMPARE(emitted, signalsEmitted);
     QVERIFY(userMapIsLive(contacts));

@@ -1,0 +1,164 @@
+// Directory search while typing, against the test server's company grown to
+// 20,000 people in 2,000 departments (--small: 2,000 in 200) with its user
+// list and groups: names are typed one letter at a time into an empty box,
+// and each keystroke runs the whole search (colleague query, walks of the
+// department tree and the group registry, the result model) and reads the
+// rows on screen as the result view paints them. Each word is typed five
+// times; one line per word gives the worst keystroke's median. Goal: every
+// keystroke's median under 16 ms.
+// Usage: bench_search [--small | --people N --departments N]
+#include "benchcompany.h"
+
+#include "Data/organizationmanager.h"
+#include "Group/groupmanager.h"
+#include "Network/packet.h"
+#include "Tool/usericonprovider.h"
+#include "View/itemdelegateforsearchmodel.h"
+#include "Workstation/searchdepnode.h"
+#include "Workstation/searchmanager.h"
+#include "Workstation/searchmodel.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QIcon>
+
+namespace {
+
+constexpr int Repeats = 5;
+// Rows a result list of 640 pixels shows at 32 pixels a row.
+constexpr int VisibleRows = 20;
+constexpr double GoalMsecs = 16.0;
+
+// The search box's work for one keystroke, as the main panel does it: the
+// searches fill new categories, and inside one model reset they replace the
+// old ones, so colleagues still found keep their records (and avatars).
+int searchOnce(searchModel &model, OrgDepNode *organisation, const QString &text)
+{
+    auto *people = new search_DepNode(QStringLiteral("Colleague"), QString(), &model);
+    auto *departments = new search_DepNode(QStringLiteral("DepartMent"), QString(), &model);
+    auto *groups = new search_DepNode(QStringLiteral("Group"), QString(), &model);
+    QStringList found;
+    SearchManager::searchOrgPerson(text, people, found);
+    SearchManager::searchDep(text, organisation, departments);
+    SearchManager::searchGroup(text, groups);
+
+    model.velBeginResetModel();
+    model.root()->clear();
+    for (DepNode *category : {static_cast<DepNode *>(people), static_cast<DepNode *>(departments),
+                              static_cast<DepNode *>(groups)}) {
+        if (category->personCount() + category->departmentCount() > 0)
+            model.root()->addDepartment(category);
+        else
+            delete category;
+    }
+    model.velEndResetModel();
+
+    // What the result view and its row delegate read of the rows on screen.
+    const DataManager *manager = DataManager::instance();
+    int rows = 0;
+    for (int c = 0; c < model.rowCount(); ++c) {
+        const QModelIndex category = model.index(c, 0);
+        category.data(Qt::DisplayRole);
+        category.data(Qt::SizeHintRole);
+        for (int r = 0; r < model.rowCount(category); ++r, ++rows) {
+            if (rows >= VisibleRows)
+                continue;
+            const QModelIndex row = model.index(r, 0, category);
+            row.data(Qt::DisplayRole);
+            row.data(Qt::SizeHintRole);
+            qvariant_cast<QIcon>(row.data(Qt::DecorationRole)).pixmap(QSize(32, 32));
+            if (row.data(NodeTypeRole).toInt() == 2)
+                manager->getOrgName(row.data(IdRole).toString());
+        }
+    }
+    return rows;
+}
+
+void clearResults(searchModel &model)
+{
+    model.velBeginResetModel();
+    model.root()->clear();
+    model.velEndResetModel();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    UserIconProvider::init();
+    const BenchSize size = benchSize(argc, argv);
+    Company company;
+    if (!benchCompany(size, &company))
+        return 1;
+    const QString ownId = company.accounts().first().userId;
+    BenchDirectory directory(ownId);
+    DataManager *manager = directory.manager.get();
+    OrganizationManager *org = manager->organizationManager();
+    if (!org->populate(CompanyDocuments::organisation(company), 1))
+        return 1;
+    Packet users(816);
+    users.setParameters({QStringLiteral("1"), QString::number(company.personCount()), company.userSyncId()});
+    users.setBody(CompanyDocuments::userList(company));
+    manager->getPacket(&users, nullptr);
+    manager->groupManager()->openDataBase();
+    manager->groupManager()->populateGroupModel(QString::fromUtf8(CompanyDocuments::groupList(company, ownId)));
+    report("people", company.personCount(), "count");
+    report("departments", company.departmentCount(), "count");
+    report("groups", manager->groupManager()->groupRegistry().size(), "count");
+
+    // Words to type: a Chinese name as pinyin and as characters, a Latin
+    // name, a mobile number and a department name.
+    QString pinyin, hanzi, latin, mobile;
+    for (const QString &id : company.personIds()) {
+        const Company::Person *p = company.person(id);
+        if (hanzi.isEmpty() && p->name.size() == 3 && p->name.at(0).unicode() >= 0x4e00) {
+            hanzi = p->name;
+            pinyin = p->fullSpell;
+        }
+        if (latin.isEmpty() && p->name.contains(QLatin1Char(' ')))
+            latin = p->name.toLower();
+        if (mobile.isEmpty())
+            mobile = p->mobile.left(9);
+    }
+    const QString department = company.department(company.topDepartments().value(1))->name;
+
+    searchModel model;
+    model.m_itemHeight = 32;
+    double worstOverall = 0;
+    int failures = 0;
+    for (const QString &word : {pinyin, hanzi, latin, mobile, department}) {
+        // Typed from an empty box each time; keystroke k's times across the repeats.
+        QVector<QVector<double>> times(word.size());
+        int hits = 0;
+        for (int repeat = 0; repeat < Repeats; ++repeat) {
+            clearResults(model);
+            for (int length = 1; length <= word.size(); ++length) {
+                QElapsedTimer timer;
+                timer.start();
+                hits = searchOnce(model, org->root(), word.left(length));
+                times[length - 1].append(timer.nsecsElapsed() / 1e6);
+            }
+        }
+        double worst = 0;
+        for (const QVector<double> &keystroke : qAsConst(times))
+            worst = qMax(worst, median(keystroke));
+        if (hits == 0) {
+            std::fprintf(stderr, "nothing found for %s\n", qPrintable(word));
+            ++failures;
+        }
+        std::printf("search_keystroke_median_worst \"%s\" (%d keystrokes, %d rows at the end): %.2f ms\n",
+                    qPrintable(word), int(word.size()), hits, worst);
+        worstOverall = qMax(worstOverall, worst);
+    }
+    report("search_keystroke_median_worst_overall", worstOverall, "ms (goal < 16)");
+    if (worstOverall >= GoalMsecs)
+        std::printf("search_goal_missed: 1\n");
+
+    clearResults(model);
+    directory.manager.reset();
+    UserIconProvider::destroy();
+    return failures ? 1 : 0;
+}

@@ -1,0 +1,101 @@
+#include "groupsettingwidget.h"
+
+#include "Data/datamanager.h"
+#include "Data/groupdata.h"
+#include "Data/persondata.h"
+#include "Group/groupmanager.h"
+
+#include <QDomDocument>
+#include <QFormLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QVBoxLayout>
+
+QPointer<GroupSettingWidget> GroupSettingWidget::s_widget;
+
+QList<QPair<QString, QString>> parseMemberList(const QString &memberListXml)
+{
+    QList<QPair<QString, QString>> members;
+    QDomDocument document;
+    if (!document.setContent(memberListXml) || document.documentElement().tagName() != QLatin1String("l"))
+        return members;
+    DataManager *manager = DataManager::instance();
+    for (QDomNode node = document.documentElement().firstChild(); !node.isNull(); node = node.nextSibling()) {
+        const QDomElement element = node.toElement();
+        if (element.isNull())
+            continue;
+        const QString id = element.attribute(QStringLiteral("s1")).toUpper();
+        QString name = element.attribute(QStringLiteral("s3"));
+        if (name.isEmpty() && manager && !id.isEmpty())
+            name = manager->getPersonData(id)->name();
+        members.append({id, name});
+    }
+    return members;
+}
+
+GroupSettingWidget *GroupSettingWidget::getGroupSettingWidget()
+{
+    if (!s_widget)
+        s_widget = new GroupSettingWidget;
+    return s_widget;
+}
+
+GroupSettingWidget::GroupSettingWidget(QWidget *parent)
+    : QWidget(parent)
+{
+    m_nameLabel = new QLabel(this);
+    m_nameLabel->setStyleSheet(QStringLiteral("font-size:16px;font-weight:bold"));
+    m_descriptionLabel = new QLabel(this);
+    m_descriptionLabel->setWordWrap(true);
+    m_noticeLabel = new QLabel(this);
+    m_noticeLabel->setWordWrap(true);
+    m_members = new QListWidget(this);
+
+    auto *form = new QFormLayout;
+    form->addRow(tr("Purpose"), m_descriptionLabel);
+    form->addRow(tr("Notice"), m_noticeLabel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_nameLabel);
+    layout->addLayout(form);
+    layout->addWidget(new QLabel(tr("Members"), this));
+    layout->addWidget(m_members, 1);
+}
+
+GroupSettingWidget::~GroupSettingWidget() = default;
+
+void GroupSettingWidget::initCurrentGroupSettingWidget(QString groupId)
+{
+    disconnect(m_recordConnection);
+    if (groupId != m_groupId)
+        m_members->clear();
+    m_groupId = groupId;
+    DataManager *manager = DataManager::instance();
+    GroupData *record = manager && manager->groupManager() ? manager->groupManager()->groupData(groupId) : nullptr;
+    if (record)
+        m_recordConnection = connect(record, &GroupData::dataChanged, this, &GroupSettingWidget::showRecord);
+    showRecord();
+}
+
+void GroupSettingWidget::showRecord()
+{
+    DataManager *manager = DataManager::instance();
+    const GroupData *record = manager && manager->groupManager() ? manager->groupManager()->groupData(m_groupId) : nullptr;
+    m_nameLabel->setText(record ? record->name() : QString());
+    m_descriptionLabel->setText(record ? record->description() : QString());
+    m_noticeLabel->setText(record ? record->notice() : QString());
+}
+
+void GroupSettingWidget::populate(const QString &memberListXml)
+{
+    m_members->clear();
+    for (const auto &member : parseMemberList(memberListXml))
+        m_members->addItem(member.second.isEmpty() ? member.first : member.second);
+}
+
+QStringList GroupSettingWidget::memberNames() const
+{
+    QStringList names;
+    for (int row = 0; row < m_members->count(); ++row)
+        names << m_members->item(row)->text();
+    return names;
+}

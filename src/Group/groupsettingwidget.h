@@ -1,0 +1,45 @@
+#ifndef GROUPSETTINGWIDGET_H
+#define GROUPSETTINGWIDGET_H
+
+#include <QMetaObject>
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+class QListWidget;
+
+// The settings pane of a group or team, one for the whole client; the
+// groups tab shows it for the selected group.
+class GroupSettingWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Never null; made on first use, without a parent.
+    static GroupSettingWidget *getGroupSettingWidget();
+    ~GroupSettingWidget() override;
+
+    QString currentGroupId() const { return m_groupId; }
+    // Shows the group and follows its record's changes.
+    void initCurrentGroupSettingWidget(QString groupId);
+    // Fills the member list from a member-list document (root "l").
+    void populate(const QString &memberListXml);
+    QStringList memberNames() const;
+
+private:
+    explicit GroupSettingWidget(QWidget *parent = nullptr);
+    void showRecord();
+
+    static QPointer<GroupSettingWidget> s_widget;
+    QString m_groupId;
+    QMetaObject::Connection m_recordConnection;
+    QLabel *m_nameLabel = nullptr;
+    QLabel *m_descriptionLabel = nullptr;
+    QLabel *m_noticeLabel = nullptr;
+    QListWidget *m_members = nullptr;
+};
+
+// The members of a member-list document: user id and shown name.
+QList<QPair<QString, QString>> parseMemberList(const QString &memberListXml);
+
+#endif // GROUPSETTINGWIDGET_H

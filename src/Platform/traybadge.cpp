@@ -1,0 +1,85 @@
+#include "traybadge.h"
+
+#include "velapplication.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QSystemTrayIcon>
+
+TrayBadge::TrayBadge(QSystemTrayIcon *tray, QObject *parent)
+    : QObject(parent)
+    , m_tray(tray)
+{
+    // The application redraws the tray icon when the presence changes.
+    if (VelApplication *app = VelApplication::instance()) {
+        connect(app, &VelApplication::user_state_changed, this, &TrayBadge::apply, Qt::QueuedConnection);
+        connect(app, &VelApplication::login_state_changed, this, &TrayBadge::apply, Qt::QueuedConnection);
+    }
+}
+
+void TrayBadge::setBadgeLabelText(const QString &text)
+{
+    m_text = text;
+    apply();
+}
+
+void TrayBadge::requestAttention(QWidget *window)
+{
+    if (window)
+        QApplication::alert(window);
+}
+
+QIcon TrayBadge::badgedIcon(const QIcon &base, const QString &text)
+{
+    if (text.isEmpty() || base.isNull())
+        return base;
+    const int side = 64;
+    QPixmap pixmap = base.pixmap(side, side);
+    if (pixmap.isNull())
+        return base;
+    pixmap = pixmap.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QFont font = painter.font();
+    font.setBold(true);
+    font.setPixelSize(text.size() > 2 ? 22 : 28);
+    painter.setFont(font);
+    const QFontMetrics metrics(font);
+    const int height = metrics.height() + 2;
+    const int width = qMax(height, metrics.horizontalAdvance(text) + 12);
+    const QRect badge(side - width, 0, width, height);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(243, 106, 9));
+    painter.drawRoundedRect(badge, height / 2.0, height / 2.0);
+    painter.setPen(Qt::white);
+    painter.drawText(badge, Qt::AlignCenter, text);
+    painter.end();
+    return QIcon(pixmap);
+}
+
+QString TrayBadge::badgedToolTip(const QString &base, const QString &text)
+{
+    if (text.isEmpty())
+        return base;
+    const QString line = tr("Unread messages: %1").arg(text);
+    return base.isEmpty() ? line : base + QLatin1Char('\n') + line;
+}
+
+void TrayBadge::apply()
+{
+    if (!m_tray)
+        return;
+    if (m_tray->icon().cacheKey() != m_shownIconKey)
+        m_baseIcon = m_tray->icon();
+    if (m_tray->toolTip() != m_shownToolTip)
+        m_baseToolTip = m_tray->toolTip();
+
+    const QIcon icon = badgedIcon(m_baseIcon, m_text);
+    m_tray->setIcon(icon);
+    m_shownIconKey = m_tray->icon().cacheKey();
+    m_shownToolTip = badgedToolTip(m_baseToolTip, m_text);
+    m_tray->setToolTip(m_shownToolTip);
+}

@@ -1,0 +1,103 @@
+#include "buttoncontainer.h"
+
+#include "buttonlayout.h"
+#include "buttonwithredpoint.h"
+#include "toolbarextension.h"
+#include "velapplication.h"
+#include "Data/plugininfo.h"
+#include "Data/webapplicationservice.h"
+
+namespace {
+
+const QMap<QString, PluginInfo> &applications()
+{
+    static const QMap<QString, PluginInfo> none;
+    VelApplication *app = VelApplication::instance();
+    return app && app->webApplications() ? app->webApplications()->plugins() : none;
+}
+
+} // namespace
+
+ButtonContainer::ButtonContainer(QWidget *parent)
+    : QWidget(parent)
+{
+    m_layout = new buttonLayout(this, 0, 5, 5);
+    buildList();
+    connect(m_layout->extension(), &QToolButton::released, this, &ButtonContainer::onShowAttach);
+    if (VelApplication *app = VelApplication::instance()) {
+        connect(app, &VelApplication::pluginListChanged, this, &ButtonContainer::buildList);
+        connect(app, &VelApplication::pluginImageChanged, this, &ButtonContainer::onpluginImageChanged);
+        connect(app, &VelApplication::pluginNumChanged, this, &ButtonContainer::onpluginNumberChanged);
+    }
+}
+
+void ButtonContainer::buildList()
+{
+    qDeleteAll(m_buttons);
+    m_buttons.clear();
+    m_buttonMap.clear();
+    const QMap<QString, PluginInfo> &list = applications();
+    for (auto it = list.cbegin(); it != list.cend(); ++it) {
+        const PluginInfo &info = it.value();
+        auto *button = new ButtonWithRedPoint(this, info.windowKey == QLatin1String("board"));
+        connect(button, &QToolButton::released, this, &ButtonContainer::onActionTriggered);
+        button->setIcon(info.icon.isNull() ? QPixmap(QStringLiteral(":/images/Main/plugin.png")) : info.icon);
+        button->setToolTip(info.s11);
+        button->setIconSize(m_iconSize);
+        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        button->m_key = info.name;
+        button->m_name = info.name;
+        button->setNum(info.count);
+        m_buttons.append(button);
+        m_buttonMap.insert(info.name, button);
+        m_layout->addWidget(button);
+    }
+}
+
+void ButtonContainer::onShowAttach()
+{
+    // Which of these to offer, and how, is not decided yet.
+    m_hiddenKeys.clear();
+    const QList<QWidget *> hidden = m_layout->getHiddenList();
+    for (QWidget *widget : hidden) {
+        if (auto *button = qobject_cast<ButtonWithRedPoint *>(widget))
+            m_hiddenKeys.append(button->m_key);
+    }
+}
+
+void ButtonContainer::onActionTriggered()
+{
+    auto *button = qobject_cast<ButtonWithRedPoint *>(sender());
+    VelApplication *app = VelApplication::instance();
+    if (!button || !app)
+        return;
+    m_pressedKey = button->m_key;
+    connect(app, &VelApplication::getTokenFinished, this, &ButtonContainer::openUrl, Qt::UniqueConnection);
+    app->getToken();
+}
+
+void ButtonContainer::openUrl()
+{
+    if (VelApplication *app = VelApplication::instance())
+        disconnect(app, &VelApplication::getTokenFinished, this, &ButtonContainer::openUrl);
+    emit sgnPluginPressed(m_pressedKey);
+}
+
+void ButtonContainer::onpluginNumberChanged(QString key, int count)
+{
+    if (ButtonWithRedPoint *button = m_buttonMap.value(key))
+        button->setNum(count);
+}
+
+void ButtonContainer::onpluginImageChanged(QString key)
+{
+    ButtonWithRedPoint *button = m_buttonMap.value(key);
+    const QPixmap icon = applications().value(key).icon;
+    if (button && !icon.isNull())
+        button->setIcon(icon);
+}
+
+void ButtonContainer::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+}

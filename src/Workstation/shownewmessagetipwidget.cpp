@@ -1,0 +1,161 @@
+#include "shownewmessagetipwidget.h"
+
+#include "Chat/chatmanager.h"
+#include "Workstation/maindialog.h"
+#include "velapplication.h"
+
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+ShowNewMessageTipWidget *ShowNewMessageTipWidget::m_showW = nullptr;
+
+namespace {
+
+constexpr int ElideWidth = 190;
+
+MainDialog *mainPanel()
+{
+    VelApplication *app = VelApplication::instance();
+    return app ? app->mainDialog() : nullptr;
+}
+
+} // namespace
+
+ShowNewMessageTipWidget::ShowNewMessageTipWidget(BaseNode::Type type, const QString &id,
+                                                 const QPixmap &picture, const QString &title,
+                                                 const QString &text, QWidget *parent)
+    : QBaseDialog(parent)
+    , m_type(type)
+    , m_id(id)
+{
+    setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    m_picture = new QLabel(this);
+    m_picture->setFixedSize(40, 40);
+    m_picture->setScaledContents(true);
+    m_title = new QLabel(this);
+    m_title->setMaximumWidth(200);
+    m_text = new QLabel(this);
+    m_text->setMaximumWidth(200);
+    fill(picture, title, text);
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(4);
+    layout->addWidget(m_picture);
+    auto *lines = new QVBoxLayout;
+    lines->addStretch();
+    lines->addWidget(m_title);
+    lines->addWidget(m_text);
+    lines->addStretch();
+    layout->addLayout(lines);
+
+    m_showW = this;
+
+    resize(250, 70);
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->geometry();
+        move(area.right() - 255, area.top() + 30);
+    }
+    followPanel(true);
+}
+
+ShowNewMessageTipWidget::~ShowNewMessageTipWidget()
+{
+    if (m_showW == this)
+        m_showW = nullptr;
+}
+
+void ShowNewMessageTipWidget::showNewMessageTip(BaseNode::Type type, const QString &id,
+                                                const QPixmap &picture, const QString &title,
+                                                const QString &text)
+{
+    if (m_showW)
+        m_showW->setInfo(type, id, picture, title, text);
+    else
+        new ShowNewMessageTipWidget(type, id, picture, title, text, mainPanel());
+    m_showW->show();
+}
+
+void ShowNewMessageTipWidget::destroy()
+{
+    if (m_showW)
+        m_showW->deleteLater();
+}
+
+void ShowNewMessageTipWidget::setInfo(BaseNode::Type type, const QString &id, const QPixmap &picture,
+                                      const QString &title, const QString &text)
+{
+    followPanel(false);
+    fill(picture, title, text);
+    m_type = type;
+    m_id = id;
+    followPanel(true);
+}
+
+void ShowNewMessageTipWidget::fill(const QPixmap &picture, const QString &title, const QString &text)
+{
+    const QFontMetrics metrics(font());
+    m_picture->setPixmap(picture);
+    m_title->setText(metrics.elidedText(title, Qt::ElideRight, ElideWidth));
+    m_text->setText(metrics.elidedText(text, Qt::ElideRight, ElideWidth));
+}
+
+// Exactly one connection closes the toast with the main panel.
+void ShowNewMessageTipWidget::followPanel(bool on)
+{
+    QWidget *panel = mainPanel();
+    if (!panel)
+        return;
+    if (on)
+        connect(panel, &QObject::destroyed, this, &QWidget::close, Qt::UniqueConnection);
+    else
+        disconnect(panel, &QObject::destroyed, this, &QWidget::close);
+}
+
+QString ShowNewMessageTipWidget::titleText() const
+{
+    return m_title->text();
+}
+
+QString ShowNewMessageTipWidget::bodyText() const
+{
+    return m_text->text();
+}
+
+void ShowNewMessageTipWidget::updateRect()
+{
+}
+
+void ShowNewMessageTipWidget::paintEvent(QPaintEvent *event)
+{
+    Q_UNUSED(event)
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(255, 255, 202));
+}
+
+void ShowNewMessageTipWidget::showEvent(QShowEvent *event)
+{
+    QBaseDialog::showEvent(event);
+    QTimer::singleShot(0, this, &ShowNewMessageTipWidget::updateRect);
+}
+
+void ShowNewMessageTipWidget::mousePressEvent(QMouseEvent *event)
+{
+    Q_UNUSED(event)
+    if (MainDialog *panel = mainPanel()) {
+        panel->showNormal();
+        panel->activateWindow();
+    }
+    VelApplication *app = VelApplication::instance();
+    if (ChatManager *chat = app ? app->chatManager() : nullptr)
+        chat->setCurrentChat(m_type, m_id);
+    deleteLater();
+}

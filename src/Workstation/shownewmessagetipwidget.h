@@ -1,0 +1,59 @@
+#ifndef SHOWNEWMESSAGETIPWIDGET_H
+#define SHOWNEWMESSAGETIPWIDGET_H
+
+#include "Data/basenode.h"
+#include "Tool/qbasedialog.h"
+
+#include <QPixmap>
+#include <QString>
+
+class QLabel;
+
+// The one new-message toast at the top right of the primary screen. A
+// further message refreshes it in place; a click brings the main panel back
+// and opens the conversation.
+class ShowNewMessageTipWidget : public QBaseDialog
+{
+    Q_OBJECT
+
+public:
+    ShowNewMessageTipWidget(BaseNode::Type type, const QString &id, const QPixmap &picture,
+                            const QString &title, const QString &text, QWidget *parent = nullptr);
+    ~ShowNewMessageTipWidget() override;
+
+    // The toast on screen, or null.
+    static ShowNewMessageTipWidget *m_showW;
+
+    // Refreshes the toast on screen or makes one, then shows it.
+    static void showNewMessageTip(BaseNode::Type type, const QString &id, const QPixmap &picture,
+                                  const QString &title, const QString &text);
+    static void destroy();
+
+    void setInfo(BaseNode::Type type, const QString &id, const QPixmap &picture, const QString &title,
+                 const QString &text);
+
+    BaseNode::Type conversationType() const { return m_type; }
+    QString conversationId() const { return m_id; }
+    QString titleText() const;
+    QString bodyText() const;
+
+public slots:
+    void updateRect();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    void fill(const QPixmap &picture, const QString &title, const QString &text);
+    void followPanel(bool on);
+
+    QLabel *m_picture = nullptr;
+    QLabel *m_title = nullptr;
+    QLabel *m_text = nullptr;
+    BaseNode::Type m_type;
+    QString m_id;
+};
+
+#endif // SHOWNEWMESSAGETIPWIDGET_H

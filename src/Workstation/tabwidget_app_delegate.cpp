@@ -1,0 +1,34 @@
+#include "tabwidget_app_delegate.h"
+
+#include <QPainter>
+
+tabWidget_app_delegate::tabWidget_app_delegate(QObject *parent)
+    : QStyledItemDelegate(parent)
+{
+}
+
+void tabWidget_app_delegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                                   const QModelIndex &index) const
+{
+    QStyledItemDelegate::paint(painter, option, index);
+    const int count = index.data(Qt::UserRole + 1).toInt();
+    if (count <= 0)
+        return;
+    const QString text = count > 999 ? QStringLiteral("999") : QString::number(count);
+    const QFontMetrics metrics = painter->fontMetrics();
+    const int w = metrics.horizontalAdvance(text);
+    const int h = metrics.height();
+    const int top = option.rect.top();
+    const int right = option.rect.right();
+
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(QColor(243, 106, 9, 150));
+    painter->setBrush(QColor(243, 106, 9, 255));
+    const int radius = (h + 2) / 2;
+    painter->drawRoundedRect(QRect(right - w - 13, top + 5, w + 8, h - 2), radius, radius);
+    painter->setPen(Qt::white);
+    painter->drawText(QRect(QPoint(right - w - 15, top + 3), QPoint(right - 4, top + h + 4)),
+                      Qt::AlignHCenter | Qt::AlignVCenter, text);
+    painter->restore();
+}

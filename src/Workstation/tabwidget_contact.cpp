@@ -1,0 +1,303 @@
+#include "tabwidget_contact.h"
+
+#include "velapplication.h"
+#include "Chat/chatmanager.h"
+#include "Data/basemodel.h"
+#include "Data/contactsdep.h"
+#include "Data/contactsmanager.h"
+#include "Data/contactsmodel.h"
+#include "Data/datamanager.h"
+#include "Network/commonsocket.h"
+#include "Network/loginvalues.h"
+#include "Tool/PersonInfoWidget/personprofilewidget.h"
+#include "Tool/gettextdialog.h"
+#include "Tool/qbasemessagebox.h"
+#include "View/baseproxymodel.h"
+#include "View/organizationdelegate.h"
+#include "View/orgtreeview.h"
+#include "Workstation/defaultpicwidget.h"
+#include "Workstation/sendfilechooser.h"
+
+#include <QAction>
+#include <QBoxLayout>
+#include <QMenu>
+#include <QStackedWidget>
+#include <QTimer>
+
+namespace {
+
+// Contacts are added by invitation on sites with this login flag.
+constexpr int InviteContactsFlag = 0x400;
+
+ContactsManager *contacts()
+{
+    DataManager *manager = DataManager::instance();
+    return manager ? manager->contactsManager() : nullptr;
+}
+
+CommonSocket *commandSocket()
+{
+    DataManager *manager = DataManager::instance();
+    return manager ? manager->socket() : nullptr;
+}
+
+ChatManager *chatEngine()
+{
+    VelApplication *app = VelApplication::instance();
+    return app ? app->chatManager() : nullptr;
+}
+
+bool isCategory(const QModelIndex &index)
+{
+    return index.data(NodeTypeRole).toInt() == BaseNode::Department;
+}
+
+bool isContact(const QModelIndex &index)
+{
+    return index.data(NodeTypeRole).toInt() == BaseNode::Person;
+}
+
+} // namespace
+
+tabWidget_contact::tabWidget_contact(QWidget *parent)
+    : BaseTab(parent)
+{
+    m_view = new OrgTreeView(this);
+    m_proxy = new baseProxyModel(this);
+    ContactsManager *manager = contacts();
+    if (manager)
+        m_proxy->setSourceModel(manager->model());
+
+    m_view->setAttribute(Qt::WA_MacShowFocusRect, false);
+    m_view->setItemDelegate(new organizationDelegate(0, this));
+    m_view->setAnimated(true);
+    m_view->setFrameShape(QFrame::NoFrame);
+    m_view->setIconSize(QSize(40, 40));
+    m_view->setHeaderHidden(true);
+    m_view->setIndentation(14);
+    m_view->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_view->setExpandsOnDoubleClick(false);
+    m_view->setModel(m_proxy);
+
+    setContentsMargins(0, 0, 0, 0);
+    auto *layout = new QBoxLayout(QBoxLayout::TopToBottom, this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_view);
+
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &tabWidget_contact::onCurrentChanged);
+    if (manager)
+        connect(manager->model(), &QAbstractItemModel::modelReset, m_view, &QTreeView::expandAll);
+    connect(m_view, &QWidget::customContextMenuRequested, this, &tabWidget_contact::oncustomContextMenuRequested);
+    connect(m_view, &OrgTreeView::click, this, &tabWidget_contact::onItemClicked);
+
+    expandAll();
+    QTimer::singleShot(0, this, &tabWidget_contact::autoSelect);
+}
+
+tabWidget_contact::~tabWidget_contact() = default;
+
+QWidget *tabWidget_contact::createChild()
+{
+    m_detail = new QStackedWidget;
+    return m_detail;
+}
+
+void tabWidget_contact::expandAll()
+{
+    QAbstractItemModel *model = m_view->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, 0);
+        if (model->rowCount(index) > 0)
+            m_view->expand(index);
+    }
+}
+
+void tabWidget_contact::autoSelect()
+{
+    QAbstractItemModel *model = m_view->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, 0);
+        if (model->rowCount(index) > 0) {
+            m_view->setCurrentIndex(model->index(0, 0, index));
+            return;
+        }
+    }
+    if (model->rowCount() > 0)
+        m_view->setCurrentIndex(model->index(0, 0));
+}
+
+void tabWidget_contact::onCurrentChanged(const QModelIndex &current, const QModelIndex &)
+{
+    if (!current.isValid() || !m_detail)
+        return;
+    if (isCategory(current)) {
+        if (!m_placeholder) {
+            m_placeholder = new DefaultPicWidget;
+            m_detail->addWidget(m_placeholder);
+        }
+        m_detail->setCurrentWidget(m_placeholder);
+    } else if (isContact(current)) {
+        const QString id = current.data(IdRole).toString();
+        if (!m_profile) {
+            m_profile = new PersonProfileWidget;
+            m_detail->addWidget(m_profile);
+        }
+        m_profile->setCurrentPersonProfileWidget(id);
+        m_detail->setCurrentWidget(m_profile);
+        if (CommonSocket *socket = commandSocket())
+            socket->addGetUserInfoPacket(id);
+    }
+}
+
+void tabWidget_contact::onItemClicked(const QModelIndex &index)
+{
+    if (isCategory(index))
+        m_view->setExpanded(index, !m_view->isExpanded(index));
+}
+
+QMenu *tabWidget_contact::buildContextMenu(const QModelIndex &index)
+{
+    auto *menu = new QMenu(this);
+    if (!index.isValid()) {
+        menu->addAction(tr("Create a category"), this, &tabWidget_contact::onCreateGroup);
+    } else if (isCategory(index)) {
+        menu->addAction(tr("Create a category"), this, &tabWidget_contact::onCreateGroup);
+        menu->addAction(tr("Rename Friend Group"), this, &tabWidget_contact::onRenameGroup);
+        menu->addAction(tr("Remove Friend Group"), this, &tabWidget_contact::onDeleteGroup);
+    } else if (isContact(index)) {
+        menu->addAction(tr("Send message"), this, &tabWidget_contact::OnChat);
+        menu->addAction(tr("Send file"), this, &tabWidget_contact::onSendFile);
+        menu->addSeparator();
+        menu->addAction(tr("Remove contact"), this, &tabWidget_contact::OnRemoveContact);
+        ContactsManager *manager = contacts();
+        if (manager && manager->categoryMap().size() > 1) {
+            const QString holder = index.parent().data(IdRole).toString();
+            QMenu *move = menu->addMenu(tr("Move to"));
+            const QMap<QString, ContactsDep *> &categories = manager->categoryMap();
+            for (auto it = categories.cbegin(); it != categories.cend(); ++it) {
+                if (it.key() == holder || !it.value())
+                    continue;
+                const QString name = it.key().isEmpty() ? tr("Default group") : it.value()->name();
+                QAction *action = move->addAction(name, this, &tabWidget_contact::onMoveToContact);
+                action->setData(it.key());
+            }
+        }
+    }
+    return menu;
+}
+
+void tabWidget_contact::oncustomContextMenuRequested(const QPoint &pos)
+{
+    QMenu *menu = buildContextMenu(m_view->indexAt(pos));
+    menu->exec(m_view->viewport()->mapToGlobal(pos));
+    delete menu;
+}
+
+QStringList tabWidget_contact::categoryNames() const
+{
+    QStringList names;
+    QAbstractItemModel *model = m_view->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, 0);
+        if (isCategory(index))
+            names << index.data(Qt::DisplayRole).toString();
+    }
+    return names;
+}
+
+void tabWidget_contact::onCreateGroup()
+{
+    GetTextDialog dialog(tr("Rename friend group"), categoryNames(), QString(), nullptr);
+    if (dialog.exec() == QDialog::Accepted) {
+        if (CommonSocket *socket = commandSocket())
+            socket->addCreateGroupPacket(dialog.text());
+    }
+}
+
+void tabWidget_contact::onRenameGroup()
+{
+    const QModelIndex current = m_view->currentIndex();
+    const QString id = current.data(IdRole).toString();
+    if (!current.isValid() || id.isEmpty() || !isCategory(current))
+        return;
+    GetTextDialog dialog(tr("Please enter a new name"), categoryNames(), QString(), nullptr);
+    if (dialog.exec() == QDialog::Accepted) {
+        if (CommonSocket *socket = commandSocket())
+            socket->addRenameGroupPacket(id, dialog.text());
+    }
+}
+
+void tabWidget_contact::onDeleteGroup()
+{
+    const QModelIndex current = m_view->currentIndex();
+    const QString id = current.data(IdRole).toString();
+    if (!current.isValid() || id.isEmpty() || !isCategory(current))
+        return;
+    QBaseMessageBox box(nullptr, QBaseMessageBox::TipBox);
+    box.setTypeAndText(tr("Are you sure you want to delete the group?When the group is removed, the group of "
+                          "friends will be moved to the default group"),
+                       QBaseMessageBox::info);
+    if (box.exec() == QDialog::Accepted) {
+        if (CommonSocket *socket = commandSocket())
+            socket->addDeleteGroupPacket(id);
+    }
+}
+
+void tabWidget_contact::OnChat()
+{
+    const QString id = m_view->currentIndex().data(IdRole).toString();
+    if (ChatManager *chat = chatEngine())
+        chat->setCurrentChat(BaseNode::Person, id);
+}
+
+void tabWidget_contact::onSendFile()
+{
+    const QModelIndex current = m_view->currentIndex();
+    if (!isContact(current))
+        return;
+    const QString id = current.data(IdRole).toString();
+    const QString path = SendFileChooser::choose(this);
+    if (path.isEmpty())
+        return;
+    if (ChatManager *chat = chatEngine())
+        chat->sendFile(id, path);
+}
+
+void tabWidget_contact::onMoveToContact()
+{
+    const auto *action = qobject_cast<QAction *>(sender());
+    if (!action)
+        return;
+    const QString newId = action->data().toString();
+    const QModelIndex current = m_view->currentIndex();
+    const QString userId = current.data(IdRole).toString();
+    const QString oldId = isContact(current) && current.parent().isValid()
+        ? current.parent().data(IdRole).toString()
+        : QString();
+    if (newId == oldId)
+        return;
+    if (CommonSocket *socket = commandSocket())
+        socket->addMoveUserPacket({userId}, newId, oldId);
+}
+
+void tabWidget_contact::OnRemoveContact()
+{
+    const QModelIndex current = m_view->currentIndex();
+    const QModelIndex parent = current.parent();
+    if (!current.isValid() || !parent.isValid() || !isContact(current))
+        return;
+    const QString userId = current.data(IdRole).toString();
+    const QString categoryId = parent.data(IdRole).toString();
+    CommonSocket *socket = commandSocket();
+    if (!socket)
+        return;
+    const DataManager *manager = DataManager::instance();
+    const bool verification = manager && manager->loginValues()
+        && (manager->loginValues()->featureFlags & InviteContactsFlag);
+    if (verification)
+        socket->addRemoveUser2Packet(userId, current.data(Qt::DisplayRole).toString(), categoryId);
+    else
+        socket->addRemoveUserPacket(userId, categoryId);
+}

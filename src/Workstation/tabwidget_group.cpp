@@ -1,0 +1,343 @@
+#include "tabwidget_group.h"
+
+#include "velapplication.h"
+#include "Chat/chatmanager.h"
+#include "Data/basemodel.h"
+#include "Data/datamanager.h"
+#include "Data/groupdata.h"
+#include "Group/discussiongroupprofilewidget.h"
+#include "Group/groupitemmenuslot.h"
+#include "Group/groupmanager.h"
+#include "Group/groupsettingwidget.h"
+#include "Network/commonsocket.h"
+#include "Tool/urlview.h"
+#include "View/baseproxymodel.h"
+#include "View/listviewdelegate.h"
+#include "View/orgtreeview.h"
+#include "Workstation/defaultpicwidget.h"
+#include "Workstation/maindialog.h"
+
+#include <QAction>
+#include <QBoxLayout>
+#include <QMenu>
+#include <QStackedWidget>
+#include <QTimer>
+
+namespace {
+
+const char GroupIdProperty[] = "groupId";
+
+GroupManager *groups()
+{
+    DataManager *manager = DataManager::instance();
+    return manager ? manager->groupManager() : nullptr;
+}
+
+CommonSocket *commandSocket()
+{
+    DataManager *manager = DataManager::instance();
+    return manager ? manager->socket() : nullptr;
+}
+
+QString encoded(const QString &value)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
+
+} // namespace
+
+tabWidget_Group::tabWidget_Group(QWidget *parent)
+    : BaseTab(parent)
+{
+    m_view = new OrgTreeView(this);
+    m_proxy = new baseProxyModel(this);
+    GroupManager *manager = groups();
+    if (manager)
+        m_proxy->setSourceModel(manager->model());
+
+    m_view->setAttribute(Qt::WA_MacShowFocusRect, false);
+    m_view->setItemDelegate(new listViewDelegate(this));
+    m_view->setAnimated(true);
+    m_view->setFrameShape(QFrame::NoFrame);
+    m_view->setIconSize(QSize(40, 40));
+    m_view->setIndentation(14);
+    m_view->setHeaderHidden(true);
+    m_view->setExpandsOnDoubleClick(false);
+    m_view->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_view->setModel(m_proxy);
+
+    setContentsMargins(0, 0, 0, 0);
+    auto *layout = new QBoxLayout(QBoxLayout::TopToBottom, this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_view);
+
+    connect(m_view, &QAbstractItemView::doubleClicked, this, &tabWidget_Group::onViewDoubleClicked);
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &tabWidget_Group::onCurrentIndexChanged);
+    connect(m_view, &QWidget::customContextMenuRequested, this, &tabWidget_Group::oncustomContextMenuRequested);
+    connect(m_view, &OrgTreeView::click, this, &tabWidget_Group::onItemClicked);
+    if (manager) {
+        connect(manager->model(), &QAbstractItemModel::modelReset, this, &tabWidget_Group::expandAll);
+        connect(manager, &GroupManager::sgnSetCurrentItem, this, &tabWidget_Group::onSetCurrentItem,
+                Qt::QueuedConnection);
+    }
+
+    expandAll();
+    QTimer::singleShot(0, this, &tabWidget_Group::autoSelect);
+}
+
+tabWidget_Group::~tabWidget_Group() = default;
+
+QWidget *tabWidget_Group::createChild()
+{
+    m_detail = new QStackedWidget;
+    return m_detail;
+}
+
+QString tabWidget_Group::getCurrentGroupId() const
+{
+    return m_view->currentIndex().data(IdRole).toString();
+}
+
+QString tabWidget_Group::actionGroupId() const
+{
+    if (const auto *action = qobject_cast<QAction *>(sender())) {
+        const QVariant id = action->property(GroupIdProperty);
+        if (id.isValid())
+            return id.toString();
+    }
+    return getCurrentGroupId();
+}
+
+void tabWidget_Group::expandAll()
+{
+    QAbstractItemModel *model = m_view->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, 0);
+        if (model->rowCount(index) > 0)
+            m_view->expand(index);
+    }
+}
+
+void tabWidget_Group::autoSelect()
+{
+    QAbstractItemModel *model = m_view->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, 0);
+        if (model->rowCount(index) > 0) {
+            m_view->setCurrentIndex(model->index(0, 0, index));
+            return;
+        }
+    }
+    if (model->rowCount() > 0)
+        m_view->setCurrentIndex(model->index(0, 0));
+}
+
+void tabWidget_Group::onItemClicked(const QModelIndex &index)
+{
+    if (index.data(NodeTypeRole).toInt() != BaseNode::Department)
+        return;
+    m_view->setExpanded(index, !m_view->isExpanded(index));
+}
+
+void tabWidget_Group::onViewDoubleClicked(const QModelIndex &index)
+{
+    if (index.data(NodeTypeRole).toInt() != BaseNode::Group)
+        return;
+    VelApplication *app = VelApplication::instance();
+    if (app && app->chatManager())
+        app->chatManager()->setCurrentChat(BaseNode::Group, index.data(IdRole).toString());
+}
+
+void tabWidget_Group::onSetCurrentItem(const QModelIndex &index)
+{
+    const QModelIndex mapped = m_proxy->mapFromSource(index);
+    if (!mapped.isValid())
+        return;
+    for (QModelIndex parent = mapped.parent(); parent.isValid(); parent = parent.parent())
+        m_view->expand(parent);
+    m_view->setCurrentIndex(mapped);
+    m_view->scrollTo(mapped, QAbstractItemView::PositionAtCenter);
+}
+
+void tabWidget_Group::onCurrentIndexChanged(const QModelIndex &current, const QModelIndex &)
+{
+    if (!current.isValid() || !m_detail)
+        return;
+    if (current.data(NodeTypeRole).toInt() != BaseNode::Group) {
+        if (!m_placeholder) {
+            m_placeholder = new DefaultPicWidget;
+            m_detail->addWidget(m_placeholder);
+        }
+        m_detail->setCurrentWidget(m_placeholder);
+        return;
+    }
+    const QString id = current.data(IdRole).toString();
+    GroupManager *manager = groups();
+    const GroupData *record = manager ? manager->groupData(id) : nullptr;
+    if (!record)
+        return;
+    CommonSocket *socket = commandSocket();
+    if (record->kind() == 0 || record->kind() == 1) {
+        GroupSettingWidget *pane = GroupSettingWidget::getGroupSettingWidget();
+        if (m_detail->indexOf(pane) < 0)
+            m_detail->addWidget(pane);
+        pane->initCurrentGroupSettingWidget(id);
+        if (socket) {
+            socket->addGroupGetNoticePacket(id);
+            socket->addGroupGetInfoPacket(id);
+        }
+        m_detail->setCurrentWidget(pane);
+    } else if (record->kind() == 2) {
+        DiscussionGroupProfileWidget *pane = DiscussionGroupProfileWidget::getDiscussionProfileWidgetById();
+        if (!pane)
+            return;
+        pane->initDiscussion(id);
+        if (socket)
+            socket->addGroupGetInfoPacket(id);
+        if (m_detail->indexOf(pane) < 0)
+            m_detail->addWidget(pane);
+        m_detail->setCurrentWidget(pane);
+    }
+}
+
+QMenu *tabWidget_Group::buildContextMenu(const QModelIndex &index)
+{
+    auto *menu = new QMenu(this);
+    if (index.data(NodeTypeRole).toInt() != BaseNode::Group)
+        return menu;
+    const QString id = index.data(IdRole).toString();
+    GroupManager *manager = groups();
+    const GroupData *record = manager ? manager->groupData(id) : nullptr;
+    if (!record)
+        return menu;
+
+    auto add = [&](QMenu *target, const QString &text, void (tabWidget_Group::*slot)()) {
+        QAction *action = target->addAction(text, this, slot);
+        action->setProperty(GroupIdProperty, id);
+        return action;
+    };
+    const bool discussion = record->kind() == 2;
+    DataManager *directory = DataManager::instance();
+    const bool owner = directory && record->ownerId() == directory->ownUserId();
+
+    auto *alerts = new QMenu(menu);
+    QAction *with = add(alerts, tr("Receive with Alerts"), &tabWidget_Group::onSetGroupMsgSetting);
+    with->setData(0);
+    QAction *without = add(alerts, tr("Receive without Alerts"), &tabWidget_Group::onSetGroupMsgSetting);
+    without->setData(1);
+    with->setCheckable(true);
+    without->setCheckable(true);
+    (record->shieldFlag() ? without : with)->setChecked(true);
+
+    if (discussion) {
+        add(menu, tr("Send discussion message"), &tabWidget_Group::onChat);
+        alerts->setTitle(tr("Discussion groupmsg setting"));
+        menu->addMenu(alerts);
+        add(menu, tr("Modify theme"), &tabWidget_Group::onRename);
+        add(menu, tr("Message log"), &tabWidget_Group::onMessageLog);
+        menu->addSeparator();
+        add(menu, tr("Exit discuss group"), &tabWidget_Group::onExit);
+        return menu;
+    }
+    add(menu, tr("Send group message"), &tabWidget_Group::onChat);
+    add(menu, tr("Modify group card"), &tabWidget_Group::onModifyCard);
+    alerts->setTitle(tr("Group msg setting"));
+    menu->addMenu(alerts);
+    if (owner) {
+        add(menu, tr("Rename group"), &tabWidget_Group::onRename);
+        add(menu, tr("Modify group head"), &tabWidget_Group::onModifyHead);
+    }
+    add(menu, tr("Message log"), &tabWidget_Group::onMessageLog);
+    menu->addSeparator();
+    add(menu, owner ? tr("Disband group") : tr("Exit group"), &tabWidget_Group::onExit);
+    return menu;
+}
+
+void tabWidget_Group::oncustomContextMenuRequested(const QPoint &pos)
+{
+    const QModelIndex index = m_view->indexAt(pos);
+    if (!index.isValid())
+        return;
+    QMenu *menu = buildContextMenu(index);
+    menu->exec(m_view->viewport()->mapToGlobal(pos));
+    delete menu;
+}
+
+void tabWidget_Group::onChat()
+{
+    groupItemMenuSlot::onChat(actionGroupId());
+}
+
+void tabWidget_Group::onRename()
+{
+    groupItemMenuSlot::onRename(actionGroupId());
+}
+
+void tabWidget_Group::onExit()
+{
+    groupItemMenuSlot::onExit(actionGroupId());
+}
+
+void tabWidget_Group::onModifyCard()
+{
+    groupItemMenuSlot::onModifyCard(actionGroupId());
+}
+
+void tabWidget_Group::onModifyHead()
+{
+    groupItemMenuSlot::onModifyHead(actionGroupId());
+}
+
+void tabWidget_Group::onSetGroupMsgSetting()
+{
+    const QString id = actionGroupId();
+    // The entry names the setting it stands for: choosing the one in force
+    // keeps it.
+    const auto *action = qobject_cast<QAction *>(sender());
+    if (action && action->data().isValid()) {
+        GroupManager *manager = groups();
+        const GroupData *record = manager ? manager->groupData(id) : nullptr;
+        if (!record || record->shieldFlag() == (action->data().toInt() == 1))
+            return;
+    }
+    groupItemMenuSlot::onSetGroupMsgSetting(id);
+}
+
+void tabWidget_Group::onMessageLog()
+{
+    VelApplication *app = VelApplication::instance();
+    if (!app)
+        return;
+    m_logGroupId = actionGroupId();
+    connect(app, &VelApplication::getTokenFinished, this, &tabWidget_Group::openPMsgManager,
+            Qt::UniqueConnection);
+    app->getToken();
+}
+
+QUrl tabWidget_Group::messageLogUrl(const QString &groupId)
+{
+    VelApplication *app = VelApplication::instance();
+    if (!app)
+        return QUrl();
+    const LoginValues &login = app->loginValues();
+    const QString path = QStringLiteral("/addin/roam/group.html?selected=%1&uid=%2&ssid=%3&token=%4")
+                             .arg(encoded(groupId), encoded(login.userId), encoded(login.siteId),
+                                  encoded(login.webToken));
+    return QUrl(login.webServer + path, QUrl::StrictMode);
+}
+
+void tabWidget_Group::openPMsgManager()
+{
+    // One token reply answers one request: a stale connection must not open
+    // a window later.
+    VelApplication *app = VelApplication::instance();
+    if (app)
+        disconnect(app, &VelApplication::getTokenFinished, this, &tabWidget_Group::openPMsgManager);
+    const QString id = m_logGroupId.isEmpty() ? getCurrentGroupId() : m_logGroupId;
+    m_logGroupId.clear();
+    if (id.isEmpty() || !app)
+        return;
+    UrlView::openUrl(messageLogUrl(id), tr("message_manager"), app->mainDialog());
+}

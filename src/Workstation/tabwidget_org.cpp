@@ -1,0 +1,394 @@
+#include "tabwidget_org.h"
+
+#include "velapplication.h"
+#include "Chat/chatmanager.h"
+#include "Data/appsettings.h"
+#include "Data/basemodel.h"
+#include "Data/contactsdep.h"
+#include "Data/contactsmanager.h"
+#include "Data/contactsmodel.h"
+#include "Data/datamanager.h"
+#include "Data/organizationmanager.h"
+#include "Data/personnode.h"
+#include "Network/commonsocket.h"
+#include "Tool/PersonInfoWidget/personprofilewidget.h"
+#include "Tool/qbasemessagebox.h"
+#include "View/organizationdelegate.h"
+#include "View/organizationproxymodel.h"
+#include "View/orgtreeview.h"
+#include "Workstation/defaultpicwidget.h"
+#include "Workstation/sendfilechooser.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QBoxLayout>
+#include <QMenu>
+#include <QSet>
+#include <QStackedWidget>
+
+namespace {
+
+DataManager *directory()
+{
+    return DataManager::instance();
+}
+
+OrganizationManager *organization()
+{
+    DataManager *manager = directory();
+    return manager ? manager->organizationManager() : nullptr;
+}
+
+AppSettings *settings()
+{
+    DataManager *manager = directory();
+    return manager ? manager->appSettings() : nullptr;
+}
+
+ChatManager *chatEngine()
+{
+    VelApplication *app = VelApplication::instance();
+    return app ? app->chatManager() : nullptr;
+}
+
+CommonSocket *commandSocket()
+{
+    DataManager *manager = directory();
+    return manager ? manager->socket() : nullptr;
+}
+
+bool isColleague(const QModelIndex &index)
+{
+    return index.data(NodeTypeRole).toInt() == BaseNode::Person;
+}
+
+bool isDepartment(const QModelIndex &index)
+{
+    return index.data(NodeTypeRole).toInt() == BaseNode::Department;
+}
+
+} // namespace
+
+tabWidget_ORG::tabWidget_ORG(QWidget *parent)
+    : BaseTab(parent)
+{
+    const AppSettings *stored = settings();
+    const int iconSize = stored ? stored->m_iconSize : 0;
+    const bool hideOffline = stored && stored->m_showOnline;
+    const bool personFirst = stored ? stored->m_personFirst : true;
+
+    m_avatarGroup = new QActionGroup(this);
+    m_avatarGroup->setExclusive(true);
+    QAction *small = m_avatarGroup->addAction(tr("Small avatar"));
+    small->setData(2);
+    QAction *large = m_avatarGroup->addAction(tr("Large avatar"));
+    large->setData(1);
+    QAction *current = m_avatarGroup->addAction(tr("Displays large avatar when selected"));
+    current->setData(0);
+    for (QAction *action : m_avatarGroup->actions())
+        action->setCheckable(true);
+    (iconSize == 0 ? current : iconSize == 1 ? large : small)->setChecked(true);
+    connect(m_avatarGroup, &QActionGroup::triggered, this, &tabWidget_ORG::onIconSizeChange);
+
+    m_sortGroup = new QActionGroup(this);
+    m_sortGroup->setExclusive(true);
+    QAction *persons = m_sortGroup->addAction(tr("Personn preferred"));
+    persons->setData(true);
+    QAction *departments = m_sortGroup->addAction(tr("Department preferred"));
+    departments->setData(false);
+    persons->setCheckable(true);
+    departments->setCheckable(true);
+    (personFirst ? persons : departments)->setChecked(true);
+    connect(m_sortGroup, &QActionGroup::triggered, this, &tabWidget_ORG::onSortChange);
+
+    m_hideOfflineAction = new QAction(tr("Hide offline contacts"), this);
+    m_hideOfflineAction->setCheckable(true);
+    m_hideOfflineAction->setChecked(hideOffline);
+    connect(m_hideOfflineAction, &QAction::triggered, this, &tabWidget_ORG::onShowOnline);
+
+    m_view = new OrgTreeView(this);
+    m_view->setAutoFillBackground(true);
+    m_view->setFrameShape(QFrame::NoFrame);
+    m_view->setAttribute(Qt::WA_MacShowFocusRect, false);
+    m_view->setHeaderHidden(true);
+    m_view->setExpandsOnDoubleClick(false);
+    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_view->setIconSize(QSize(40, 40));
+    m_view->setMinimumWidth(150);
+    m_view->setAnimated(true);
+    m_view->setIndentation(14);
+    m_view->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_view->setItemDelegate(new organizationDelegate(3, m_view));
+    connect(m_view, &QAbstractItemView::doubleClicked, this, &tabWidget_ORG::onViewDoubleClicked);
+    connect(m_view, &QWidget::customContextMenuRequested, this, &tabWidget_ORG::onCustomContextMenuRequested);
+    connect(m_view, &OrgTreeView::click, this, &tabWidget_ORG::onItemClicked);
+
+    m_proxy = new organizationProxyModel(m_view);
+    OrganizationManager *org = organization();
+    if (org)
+        m_proxy->setSourceModel(org->model());
+    m_proxy->setIconState(iconSize);
+    m_proxy->setShowOnline(hideOffline);
+    m_proxy->setPersonFirst(personFirst);
+    m_proxy->setDynamicSortFilter(true);
+    m_proxy->sort(0, Qt::AscendingOrder);
+    m_view->setModel(m_proxy);
+    m_proxy->setSelectionModel(m_view->selectionModel());
+
+    if (org)
+        connect(org->model(), &QAbstractItemModel::modelReset, this, &tabWidget_ORG::onModelReset,
+                Qt::QueuedConnection);
+
+    setContentsMargins(0, 0, 0, 0);
+    auto *layout = new QBoxLayout(QBoxLayout::TopToBottom, this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_view);
+
+    if (org)
+        connect(org, &OrganizationManager::sgnCurrentIndex, this, &tabWidget_ORG::setCurrentIndex,
+                Qt::QueuedConnection);
+}
+
+tabWidget_ORG::~tabWidget_ORG() = default;
+
+QWidget *tabWidget_ORG::createChild()
+{
+    m_detail = new QStackedWidget;
+    onModelReset();
+    return m_detail;
+}
+
+QMenu *tabWidget_ORG::buildViewMenu()
+{
+    auto *menu = new QMenu(this);
+    QMenu *avatar = menu->addMenu(tr("Avatar"));
+    avatar->addActions(m_avatarGroup->actions());
+    QMenu *sort = menu->addMenu(tr("Sort Display"));
+    sort->addActions(m_sortGroup->actions());
+    menu->addAction(m_hideOfflineAction);
+    return menu;
+}
+
+void tabWidget_ORG::showMenu(const QPoint &globalPos)
+{
+    QMenu *menu = buildViewMenu();
+    menu->exec(globalPos);
+    delete menu;
+}
+
+void tabWidget_ORG::onIconSizeChange(QAction *action)
+{
+    const int mode = action->data().toInt();
+    m_proxy->setIconState(mode);
+    if (AppSettings *stored = settings())
+        stored->setIconSize(mode);
+}
+
+void tabWidget_ORG::onSortChange(QAction *action)
+{
+    const bool personFirst = action->data().toBool();
+    m_proxy->setPersonFirst(personFirst);
+    if (AppSettings *stored = settings())
+        stored->m_personFirst = personFirst;
+}
+
+void tabWidget_ORG::onShowOnline(bool on)
+{
+    m_proxy->setShowOnline(on);
+    if (AppSettings *stored = settings())
+        stored->setShowOnline(on);
+}
+
+void tabWidget_ORG::onModelReset()
+{
+    if (m_proxy->rowCount() == 1)
+        m_view->setRootIndex(m_proxy->index(0, 0));
+    DataManager *manager = directory();
+    const AppSettings *stored = settings();
+    OrganizationManager *org = organization();
+    if (stored && stored->m_openDepDirectory && manager && manager->ownNode() && org)
+        setCurrentIndex(manager->ownNode()->personData()->findIndexInModel(org->model()));
+}
+
+void tabWidget_ORG::setCurrentIndex(const QModelIndex &index)
+{
+    QModelIndex mapped = m_proxy->mapFromSource(index);
+    // A hidden colleague is shown by their department.
+    if (!mapped.isValid())
+        mapped = m_proxy->mapFromSource(index.parent());
+    if (!mapped.isValid())
+        return;
+    for (QModelIndex parent = mapped.parent(); parent.isValid(); parent = parent.parent())
+        m_view->expand(parent);
+    m_view->setCurrentIndex(mapped);
+    onItemClicked(mapped);
+    m_view->scrollTo(mapped, QAbstractItemView::PositionAtCenter);
+}
+
+void tabWidget_ORG::onItemClicked(const QModelIndex &index)
+{
+    if (!index.isValid() || !m_detail)
+        return;
+    if (isColleague(index)) {
+        const QString id = index.data(IdRole).toString();
+        if (!m_profile) {
+            m_profile = new PersonProfileWidget;
+            m_detail->addWidget(m_profile);
+        }
+        m_profile->setCurrentPersonProfileWidget(id);
+        m_detail->setCurrentWidget(m_profile);
+        if (CommonSocket *socket = commandSocket())
+            socket->addGetUserInfoPacket(id);
+    } else if (isDepartment(index)) {
+        if (!m_placeholder) {
+            m_placeholder = new DefaultPicWidget;
+            m_detail->addWidget(m_placeholder);
+        }
+        m_detail->setCurrentWidget(m_placeholder);
+        m_view->setExpanded(index, !m_view->isExpanded(index));
+        m_view->setCurrentIndex(index);
+    }
+}
+
+void tabWidget_ORG::onViewDoubleClicked(const QModelIndex &index)
+{
+    if (!isColleague(index))
+        return;
+    if (ChatManager *chat = chatEngine())
+        chat->setCurrentChat(BaseNode::Person, index.data(IdRole).toString());
+}
+
+QMenu *tabWidget_ORG::buildContextMenu(const QModelIndex &index)
+{
+    auto *menu = new QMenu(this);
+    if (m_view->selectionModel()->selectedRows().size() >= 2 || isDepartment(index)) {
+        menu->addAction(tr("Send to group"), this, &tabWidget_ORG::onSendMessage);
+        return menu;
+    }
+    DataManager *manager = directory();
+    const QString id = index.data(IdRole).toString();
+    if (!isColleague(index) || !manager || id == manager->ownUserId())
+        return menu;
+
+    menu->addAction(tr("Send message"), this, &tabWidget_ORG::onSendPersonMessage);
+    menu->addAction(tr("Send file"), this, &tabWidget_ORG::onSendFile);
+    menu->addSeparator();
+    VelApplication *app = VelApplication::instance();
+    const bool reminded = app && app->onlineReminderList().contains(id);
+    QAction *reminder = menu->addAction(reminded ? tr("Cancel online reminder") : tr("Online reminder"));
+    reminder->setCheckable(true);
+    reminder->setChecked(false);
+    reminder->setData(id);
+    connect(reminder, &QAction::toggled, this, &tabWidget_ORG::setOnlineReminder);
+
+    const PersonData *record = manager->findPersonData(id);
+    ContactsManager *contacts = manager->contactsManager();
+    if (record && contacts && !record->findIndexInModel(contacts->model()).isValid()) {
+        QMenu *add = menu->addMenu(QIcon(QStringLiteral(":/images/Work/address.png")), tr("Add to friend"));
+        QAction *defaultCategory = add->addAction(tr("Default Group"), this, &tabWidget_ORG::onAddToContact);
+        defaultCategory->setData(QString());
+        const QMap<QString, ContactsDep *> &categories = contacts->categoryMap();
+        for (auto it = categories.cbegin(); it != categories.cend(); ++it) {
+            if (it.key().isEmpty() || !it.value())
+                continue;
+            QAction *action = add->addAction(it.value()->name(), this, &tabWidget_ORG::onAddToContact);
+            action->setData(it.key());
+        }
+    }
+    return menu;
+}
+
+void tabWidget_ORG::onCustomContextMenuRequested(const QPoint &pos)
+{
+    QMenu *menu = buildContextMenu(m_view->indexAt(pos));
+    menu->exec(m_view->viewport()->mapToGlobal(pos));
+    delete menu;
+}
+
+int tabWidget_ORG::selectedPersonCount() const
+{
+    // A colleague selected together with their department is one person.
+    OrganizationManager *org = organization();
+    QSet<QString> people;
+    const QModelIndexList rows = m_view->selectionModel()->selectedRows();
+    for (const QModelIndex &row : rows) {
+        const QString id = row.data(IdRole).toString();
+        if (isDepartment(row) && org) {
+            const QStringList members = org->getDepPersonList(id);
+            for (const QString &member : members)
+                people.insert(member);
+        } else if (isColleague(row)) {
+            people.insert(id);
+        }
+    }
+    return people.size();
+}
+
+void tabWidget_ORG::onSendMessage()
+{
+    DataManager *manager = directory();
+    const int limit = manager ? manager->m_batchPersonLimit : -1;
+    // -1: the site sets no limit.
+    if (limit >= 0 && selectedPersonCount() > limit) {
+        QBaseMessageBox box(this, QBaseMessageBox::TipBox);
+        box.setTypeAndText(tr("Beyond the mass limit number(%1), please try again.").arg(limit),
+                           QBaseMessageBox::warn);
+        box.exec();
+        return;
+    }
+    if (ChatManager *chat = chatEngine())
+        chat->createBulk(m_view->selectionModel()->selectedRows());
+}
+
+void tabWidget_ORG::onSendFile()
+{
+    const QModelIndex current = m_view->currentIndex();
+    if (!isColleague(current))
+        return;
+    const QString id = current.data(IdRole).toString();
+    const QString path = SendFileChooser::choose(this);
+    if (path.isEmpty())
+        return;
+    if (ChatManager *chat = chatEngine())
+        chat->sendFile(id, path);
+}
+
+void tabWidget_ORG::onSendPersonMessage()
+{
+    const QModelIndex current = m_view->currentIndex();
+    if (!isColleague(current))
+        return;
+    if (ChatManager *chat = chatEngine())
+        chat->setCurrentChat(BaseNode::Person, current.data(IdRole).toString());
+}
+
+void tabWidget_ORG::setOnlineReminder()
+{
+    const auto *action = qobject_cast<QAction *>(sender());
+    VelApplication *app = VelApplication::instance();
+    DataManager *manager = directory();
+    if (!action || !app || !manager || !manager->socket())
+        return;
+    const QString id = action->data().toString();
+    if (!manager->findPersonData(id))
+        return;
+    // The list itself changes when the server has confirmed it.
+    QStringList list = app->onlineReminderList();
+    if (list.contains(id))
+        list.removeOne(id);
+    else
+        list.append(id);
+    manager->socket()->addSetUserConfig(QStringLiteral("contact"), list, app->onlineReminderFlag());
+}
+
+void tabWidget_ORG::onAddToContact()
+{
+    const auto *action = qobject_cast<QAction *>(sender());
+    const QModelIndex current = m_view->currentIndex();
+    VelApplication *app = VelApplication::instance();
+    if (!action || !current.isValid() || !isColleague(current) || !app)
+        return;
+    app->addContact(current.data(IdRole).toString(), action->data().toString(), nullptr);
+}

@@ -1,0 +1,1037 @@
+// The message engine's handlers fed with fabricated server packets: sending
+// and acknowledgement with a moved clock, receiving with the page on screen,
+// open behind or closed, auto-reply, toast and sound, fetch retries,
+// withdrawal, member lists, favourites and forwarding by reference.
+#include "Chat/chatmanager.h"
+#include "Chat/groupchatdialog.h"
+#include "Chat/personchatdialog.h"
+#include "Data/appsettings.h"
+#include "Data/baserecentnode.h"
+#include "Data/datamanager.h"
+#include "Data/groupdata.h"
+#include "Data/recentmanager.h"
+#include "Data/recentmodel.h"
+#include "Group/addmemberdlg.h"
+#include "Group/discussiongroupprofilewidget.h"
+#include "Group/groupmanager.h"
+#include "Group/groupsettingwidget.h"
+#include "Network/commonsocket.h"
+#include "Tool/MyCollection/addcollectionresultwidget.h"
+#include "Tool/qbasemessagebox.h"
+#include "Workstation/maindialog.h"
+#include "Workstation/shownewmessagetipwidget.h"
+#include "Workstation/tabwidget_recent.h"
+#include "support/apptestmain.h"
+#include "support/directoryfixture.h"
+#include "support/packetrecorder.h"
+
+#include <QApplication>
+#include <QDomDocument>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// Reaches the messages on the wire.
+class Engine : public ChatManager
+{
+public:
+    bool isPending(const QString &msgId) const { return m_pending.contains(msgId); }
+    int pendingCount() const { return m_pending.size(); }
+};
+
+const QDateTime base(QDate(2024, 6, 3), QTime(10, 0));
+
+QString micro(const QDateTime &time, int extra = 0)
+{
+    return QString::number(time.toMSecsSinceEpoch() * 1000 + extra);
+}
+
+QVariant value(const QString &sql, const QVariantList &binds = {})
+{
+    QSqlQuery query;
+    query.prepare(sql);
+    for (const QVariant &bound : binds)
+        query.addBindValue(bound);
+    if (!query.exec() || !query.next())
+        return QVariant();
+    return query.value(0);
+}
+
+int count(const QString &sql, const QVariantList &binds = {})
+{
+    return value(sql, binds).toInt();
+}
+
+Packet notice(const QString &msgId, const QString &senderId, const QDateTime &time, int type = 0,
+              int flags = 0)
+{
+    Packet packet(800);
+    packet.setParameters({msgId, senderId, "site", "Sender", micro(time)});
+    packet.addProperty("msgtype", QString::number(type));
+    packet.addProperty("msgflag", QString::number(flags));
+    packet.addProperty("subject", QStringLiteral("subject of ") + msgId);
+    packet.addProperty("ack", "A" + msgId);
+    packet.addProperty("ackparam", "P" + msgId);
+    packet.addProperty("datapath", "/site/me/" + msgId);
+    return packet;
+}
+
+Packet fetched(const QString &msgId, const QString &senderId, const QDateTime &time, int type = 0,
+               int flags = 0, const QString &receivers = QStringLiteral("me"),
+               const QString &body = QStringLiteral("<VMF><Text>hello</Text></VMF>"))
+{
+    Packet packet(602);
+    packet.setParameters({msgId, senderId, "site", senderId + "-name"});
+    packet.addProperty("msgtype", QString::number(type));
+    packet.addProperty("msgflag", QString::number(flags));
+    packet.addProperty("senddate", micro(time, 456));
+    packet.addProperty("subject", QStringLiteral("subject of ") + msgId);
+    packet.addProperty("receive-users", receivers);
+    packet.addProperty(QStringLiteral("attachments"), QStringLiteral(""));
+    packet.setBody(body.toUtf8());
+    return packet;
+}
+
+} // namespace
+
+class TestMessageHandlers : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void sendPackets();
+    void acknowledgement_data();
+    void acknowledgement();
+    void missingServerTimeKeepsLocalTime();
+    void failureAfterElevenSeconds_data();
+    void failureAfterElevenSeconds();
+    void lateAcknowledgementAfterFailure();
+
+    void notices_data();
+    void notices();
+    void receivedStates_data();
+    void receivedStates();
+    void kindsStoredAlike();
+    void ownMessageFromOtherDevice_data();
+    void ownMessageFromOtherDevice();
+    void messageToOwnAccount();
+    void readPlaceholderIsFilled();
+    void shakeKeepsThePageOnScreen();
+    void applicationNotice();
+    void mustSignSubject();
+    void autoReply_data();
+    void autoReply();
+    void toastAndAttention_data();
+    void toastAndAttention();
+    void sounds();
+    void unansweredFetchAskedAgain();
+
+    void withdrawal_data();
+    void withdrawal();
+    void memberLists();
+    void favourites();
+    void forwardByReference();
+    void forwardRefusals();
+
+private:
+    tabWidget_Recent *tab() const { return tabWidget_Recent::m_recent; }
+    RecentManager *recent() const { return m_fixture->manager->recentManager(); }
+    int unread(const QString &id) const
+    {
+        BaseRecentNode *node = RecentModel::recentNode(recent()->getNode(RecentManager::Person, id));
+        return node ? node->m_unreadCount : -1;
+    }
+    // A fresh peer id for every use, so conversations never carry over.
+    QString peer() { return QStringLiteral("p%1").arg(++m_peers); }
+    void showOnly(const QString &userId);
+    void receive(Packet notice, Packet answer);
+
+    std::unique_ptr<DirectoryFixture> m_fixture;
+    Engine m_chat;
+    MainDialog *m_panel = nullptr;
+    std::unique_ptr<PacketRecorder> m_wire;
+    QDateTime m_now;
+    int m_peers = 0;
+    QStringList m_sounds;
+    QStringList m_boxes;
+};
+
+void TestMessageHandlers::initTestCase()
+{
+    m_fixture.reset(new DirectoryFixture);
+    m_fixture->login.displayName = QStringLiteral("Me");
+    m_chat.setLoginValues(&m_fixture->login);
+    QVERIFY(m_chat.openDatabase());
+    GroupManager *groups = m_fixture->manager->groupManager();
+    groups->openDataBase();
+    groups->populateGroupModel(QStringLiteral("<l><g s1=\"G1\" s2=\"Team\" s4=\"u9\" n3=\"0\"><s15/></g>"
+                                              "<g s1=\"D1\" s2=\"Talk\" s4=\"u9\" n3=\"2\"><s15/></g></l>"));
+    recent()->readSettings();
+    m_chat.setClock([this] { return m_now; });
+    m_chat.setSendCheckInterval(10);
+    m_chat.setSoundPlayer([this](const QString &path) { m_sounds << path; });
+    QBaseMessageBox::setAnswerHandler([this](QBaseMessageBox *box) {
+        m_boxes << box->text();
+        return int(QDialog::Accepted);
+    });
+
+    VelApplication *app = VelApplication::instance();
+    app->showMainDialog();
+    m_panel = app->mainDialog();
+    m_panel->setCurrentTab(MainDialog::RecentTab);
+    QVERIFY(QTest::qWaitForWindowExposed(m_panel));
+    QVERIFY(tab());
+    QVERIFY(tab()->isVisible());
+}
+
+void TestMessageHandlers::init()
+{
+    m_now = base;
+    m_sounds.clear();
+    m_boxes.clear();
+    AppSettings *settings = m_fixture->settings.get();
+    settings->m_recvMsgTipShow = false;
+    settings->m_enableAutoReply = false;
+    settings->m_soundMap.clear();
+    m_panel->showNormal();
+    m_wire.reset(new PacketRecorder(VelApplication::instance()->socket()));
+}
+
+void TestMessageHandlers::cleanup()
+{
+    m_wire.reset();
+    ShowNewMessageTipWidget::destroy();
+    VelApplication::instance()->setUserState(VelApplication::StateOffline);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TestMessageHandlers::cleanupTestCase()
+{
+    QBaseMessageBox::setAnswerHandler({});
+}
+
+// The person's page becomes the one on screen.
+void TestMessageHandlers::showOnly(const QString &userId)
+{
+    tab()->CreateChat(BaseNode::Person, userId);
+    QCOMPARE(tab()->getCurrentPersonId(), userId);
+}
+
+void TestMessageHandlers::receive(Packet noticePacket, Packet answer)
+{
+    m_chat.getPacket(&noticePacket, nullptr);
+    Packet request(602);
+    request.setParameters({answer.parameterAt(0), "0", noticePacket.parameterAt(4)});
+    m_chat.getPacket(&answer, &request);
+}
+
+// --- sending -------------------------------------------------------------------
+
+void TestMessageHandlers::sendPackets()
+{
+    Engine chat;
+    chat.setLoginValues(&m_fixture->login);
+    chat.setSendCheckInterval(10);
+    chat.addMsgSendMultiMsgPacket("u1;Vel_Dept:7", "a|b", "B1", "bulk", "<VMF/>");
+    QVERIFY(!chat.isSendCheckRunning());
+    QCOMPARE(chat.pendingCount(), 0);
+
+    chat.addMsgSendMsgPacket("u1", "Anna", "M1", "hi", QStringLiteral("<VMF>ä</VMF>"), 0x20000);
+    chat.addGroupSendMsgPacket("G1", "M2", "yo", "<VMF/>", 0);
+    QVERIFY(chat.isSendCheckRunning());
+    QVERIFY(chat.isPending("M1"));
+    QVERIFY(chat.isPending("M2"));
+
+    const QList<Packet> sent = m_wire->all();
+    QCOMPARE(sent.size(), 3);
+    const Packet bulk = sent.at(0);
+    QCOMPARE(bulk.command(), quint16(605));
+    QCOMPARE(bulk.parameterAt(0), QStringLiteral("u1;Vel_Dept:7"));
+    QCOMPARE(bulk.property("msgtype"), QByteArray("1"));
+    QCOMPARE(bulk.property("attachments"), QByteArray("a|b"));
+    const Packet one = sent.at(1);
+    QCOMPARE(one.command(), quint16(601));
+    QCOMPARE(one.parameters(), (QStringList{"u1@site", "Anna"}));
+    QCOMPARE(one.property("msgid"), QByteArray("M1"));
+    QCOMPARE(one.property("msgflag"), QByteArray("131072"));
+    QCOMPARE(one.property("msgtype"), QByteArray("0"));
+    QCOMPARE(one.body(), QStringLiteral("<VMF>ä</VMF>").toUtf8());
+    QCOMPARE(one.property("content-length"), QByteArray::number(one.body().size()));
+    const Packet group = sent.at(2);
+    QCOMPARE(group.command(), quint16(419));
+    QCOMPARE(group.parameterAt(0), QStringLiteral("G1"));
+    QCOMPARE(group.property("content-type"), QByteArray("Text/Vmf"));
+
+    // Settled messages leave the map; the next check stops the timer.
+    Packet ack(601);
+    ack.setParameters({"M1", micro(base)});
+    chat.getPacket(&ack, nullptr);
+    Packet groupAck(419);
+    groupAck.setParameters({"M2", micro(base)});
+    chat.getPacket(&groupAck, nullptr);
+    QCOMPARE(chat.pendingCount(), 0);
+    QTRY_VERIFY(!chat.isSendCheckRunning());
+}
+
+void TestMessageHandlers::acknowledgement_data()
+{
+    QTest::addColumn<bool>("group");
+    QTest::newRow("one-to-one") << false;
+    QTest::newRow("group") << true;
+}
+
+void TestMessageHandlers::acknowledgement()
+{
+    QFETCH(bool, group);
+    const QString chatId = group ? QStringLiteral("G1") : peer();
+    const QString msgId = VelApplication::createUuid();
+    tab()->CreateChat(group ? BaseNode::Group : BaseNode::Person, chatId);
+    if (group) {
+        m_chat.addGroupLog(chatId, "Team", msgId, base, "<VMF/>", "yo", true, ChatManager::Sending, "me", "Me",
+                           0, 0, 0);
+        recent()->updateItem(base, RecentManager::Group, msgId, chatId, "yo", 0);
+        tab()->getGroupDialog(chatId)->displaySendMessage(0, base, msgId, "<VMF/>", ChatManager::Sending, false,
+                                                          false);
+        m_chat.addGroupSendMsgPacket(chatId, msgId, "yo", "<VMF/>", 0);
+    } else {
+        m_chat.addLog(chatId, msgId, base, "<VMF/>", "hi", true, ChatManager::Sending, 0, "", "", 0, "", 0);
+        recent()->updateItem(base, RecentManager::Person, msgId, chatId, "hi", 0);
+        tab()->getPersonDialog(chatId)->displaySendMessage(0, msgId, base, "<VMF/>", ChatManager::Sending,
+                                                           false, 0, false);
+        m_chat.addMsgSendMsgPacket(chatId, "Peer", msgId, "hi", "<VMF/>", 0);
+    }
+
+    // The server counts microseconds; the client keeps whole milliseconds.
+    const QDateTime server = base.addSecs(2).addMSecs(345);
+    Packet ack(group ? 419 : 601);
+    ack.setParameters({msgId, micro(server, 999)});
+    m_chat.getPacket(&ack, nullptr);
+
+    const QString table = group ? "vel_Msg_Group" : "vel_Msg";
+    QCOMPARE(value(QString("SELECT Msg_State FROM %1 WHERE Msg_ID = ?").arg(table), {msgId}).toInt(),
+             group ? int(ChatManager::ReadElsewhere) : int(ChatManager::Unread));
+    QCOMPARE(value(QString("SELECT Send_Time FROM %1 WHERE Msg_ID = ?").arg(table), {msgId}).toString(),
+             server.toString("yyyy-MM-dd hh:mm:ss.zzz"));
+    QCOMPARE(value("SELECT Contact_Date FROM vel_Recent_Contact WHERE Msg_ID = ?", {msgId}).toString(),
+             server.toString("yyyy-MM-dd hh:mm:ss.zzz"));
+    const PageMessage shown = group ? tab()->getGroupDialog(chatId)->messages().last()
+                                    : tab()->getPersonDialog(chatId)->messages().last();
+    QCOMPARE(shown.state, group ? int(ChatManager::ReadElsewhere) : int(ChatManager::Unread));
+    QCOMPARE(shown.time, server);
+    QVERIFY(!shown.spinning);
+    QVERIFY(!m_chat.isPending(msgId));
+}
+
+void TestMessageHandlers::missingServerTimeKeepsLocalTime()
+{
+    const QString chatId = peer();
+    const QDateTime local = base.addSecs(-30);
+    m_chat.addLog(chatId, "MT1", local, "<VMF/>", "hi", true, ChatManager::Sending, 0, "", "", 0, "", 0);
+    m_chat.addMsgSendMsgPacket(chatId, "Peer", "MT1", "hi", "<VMF/>", 0);
+    Packet ack(601);
+    ack.setParameters({"MT1"});
+    m_chat.getPacket(&ack, nullptr);
+    QCOMPARE(value("SELECT Send_Time FROM vel_Msg WHERE Msg_ID = 'MT1'").toString(),
+             local.toString("yyyy-MM-dd hh:mm:ss.zzz"));
+    QCOMPARE(value("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = 'MT1'").toInt(), int(ChatManager::Unread));
+}
+
+void TestMessageHandlers::failureAfterElevenSeconds_data()
+{
+    QTest::addColumn<int>("ageMsecs");
+    QTest::addColumn<bool>("failed");
+    QTest::newRow("10.9 s") << 10900 << false;
+    QTest::newRow("11 s") << 11000 << true;
+    QTest::newRow("16 s") << 16000 << true;
+}
+
+void TestMessageHandlers::failureAfterElevenSeconds()
+{
+    QFETCH(int, ageMsecs);
+    QFETCH(bool, failed);
+    const QString chatId = peer();
+    tab()->CreateChat(BaseNode::Person, chatId);
+    const QString late = VelApplication::createUuid();
+    const QString answered = VelApplication::createUuid();
+    for (const QString &msgId : {late, answered}) {
+        m_chat.addLog(chatId, msgId, m_now, "<VMF/>", "hi", true, ChatManager::Sending, 0, "", "", 0, "", 0);
+        tab()->getPersonDialog(chatId)->displaySendMessage(0, msgId, m_now, "<VMF/>", ChatManager::Sending,
+                                                           false, 0, false);
+        m_chat.addMsgSendMsgPacket(chatId, "Peer", msgId, "hi", "<VMF/>", 0);
+        m_now = m_now.addMSecs(500);
+    }
+    Packet ack(601);
+    ack.setParameters({answered, micro(base)});
+    m_chat.getPacket(&ack, nullptr);
+
+    m_now = base.addMSecs(ageMsecs);
+    QTest::qWait(50);
+    const int state = value("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = ?", {late}).toInt();
+    QCOMPARE(state, failed ? int(ChatManager::Failed) : int(ChatManager::Sending));
+    QCOMPARE(m_chat.isPending(late), !failed);
+    QCOMPARE(tab()->getPersonDialog(chatId)->messages().first().state,
+             failed ? int(ChatManager::Failed) : int(ChatManager::Sending));
+    QCOMPARE(value("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = ?", {answered}).toInt(), int(ChatManager::Unread));
+    m_now = base.addSecs(60);
+    QTRY_VERIFY(!m_chat.isSendCheckRunning());
+}
+
+void TestMessageHandlers::lateAcknowledgementAfterFailure()
+{
+    const QString chatId = peer();
+    m_chat.addLog(chatId, "ML1", m_now, "<VMF/>", "hi", true, ChatManager::Sending, 0, "", "", 0, "", 0);
+    m_chat.addMsgSendMsgPacket(chatId, "Peer", "ML1", "hi", "<VMF/>", 0);
+    m_now = m_now.addSecs(12);
+    QTRY_COMPARE(value("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = 'ML1'").toInt(), int(ChatManager::Failed));
+    Packet ack(601);
+    ack.setParameters({"ML1", micro(base)});
+    m_chat.getPacket(&ack, nullptr);
+    QCOMPARE(value("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = 'ML1'").toInt(), int(ChatManager::Unread));
+}
+
+// --- receiving -------------------------------------------------------------------
+
+void TestMessageHandlers::notices_data()
+{
+    QTest::addColumn<QString>("sender");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("readElsewhere");
+    QTest::addColumn<bool>("fetch");
+    QTest::addColumn<QString>("placeholder"); // table holding an empty row, if any
+
+    QTest::newRow("chat") << "u1" << 0 << false << true << "";
+    QTest::newRow("read elsewhere") << "u1" << 0 << true << true << "vel_Msg";
+    QTest::newRow("bulk") << "u1" << 1 << false << true << "vel_Msg_Bulk";
+    QTest::newRow("own bulk") << "me" << 1 << false << false << "";
+    QTest::newRow("no sender") << "" << 0 << false << false << "";
+}
+
+void TestMessageHandlers::notices()
+{
+    QFETCH(QString, sender);
+    QFETCH(int, type);
+    QFETCH(bool, readElsewhere);
+    QFETCH(bool, fetch);
+    QFETCH(QString, placeholder);
+
+    const QString msgId = VelApplication::createUuid();
+    Packet packet = notice(msgId, sender, base, type);
+    if (readElsewhere)
+        packet.addProperty(QStringLiteral("isreaded"), QStringLiteral("1"));
+    m_chat.getPacket(&packet, nullptr);
+
+    const QList<Packet> acks = m_wire->sent(604);
+    QCOMPARE(acks.size(), sender.isEmpty() ? 0 : 1);
+    if (!acks.isEmpty())
+        QCOMPARE(acks.at(0).parameters(), (QStringList{"A" + msgId, "P" + msgId}));
+    const QList<Packet> fetches = m_wire->sent(602);
+    QCOMPARE(fetches.size(), fetch ? 1 : 0);
+    if (fetch) {
+        QCOMPARE(fetches.at(0).parameters(), (QStringList{msgId, "0", micro(base)}));
+        QCOMPARE(fetches.at(0).property("datapath"), ("/site/me/" + msgId).toUtf8());
+        QCOMPARE(m_chat.pendingFetches(), QStringList{msgId});
+    }
+    for (const QString table : {"vel_Msg", "vel_Msg_Bulk"}) {
+        const int rows = count(QString("SELECT COUNT(*) FROM %1 WHERE Msg_ID = ? AND Msg_Content = ''").arg(table),
+                               {msgId});
+        QCOMPARE(rows, table == placeholder ? 1 : 0);
+    }
+    // The fetch answer settles it.
+    Packet answer = fetched(msgId, sender.isEmpty() ? "u1" : sender, base, type);
+    m_chat.getPacket(&answer, nullptr);
+    QVERIFY(m_chat.pendingFetches().isEmpty());
+}
+
+void TestMessageHandlers::receivedStates_data()
+{
+    QTest::addColumn<QString>("where"); // of the sender's page
+    QTest::addColumn<int>("state");
+    QTest::addColumn<int>("receipts");
+    QTest::addColumn<int>("listed");
+
+    QTest::newRow("page on screen") << "shown" << int(ChatManager::Read) << 1 << 0;
+    QTest::newRow("page behind another") << "behind" << int(ChatManager::Unread) << 0 << 1;
+    QTest::newRow("no page") << "closed" << int(ChatManager::Unread) << 0 << 1;
+    QTest::newRow("page on screen, panel minimised") << "minimised" << int(ChatManager::Unread) << 0 << 1;
+    QTest::newRow("page on screen, panel hidden") << "hidden" << int(ChatManager::Unread) << 0 << 1;
+}
+
+void TestMessageHandlers::receivedStates()
+{
+    QFETCH(QString, where);
+    QFETCH(int, state);
+    QFETCH(int, receipts);
+    QFETCH(int, listed);
+
+    const QString sender = peer();
+    if (where != "closed")
+        showOnly(sender);
+    if (where == "behind")
+        showOnly(peer());
+    if (where == "minimised") {
+        m_panel->showMinimized();
+        QTRY_VERIFY(m_panel->isMinimized());
+    }
+    if (where == "hidden")
+        m_panel->hide();
+    const int totalBefore = recent()->totalUnread();
+
+    const QString msgId = VelApplication::createUuid();
+    const QDateTime time = base.addDays(2).addSecs(m_peers);
+    receive(notice(msgId, sender, time), fetched(msgId, sender, time));
+
+    QCOMPARE(value("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toInt(), state);
+    QCOMPARE(value("SELECT Msg_Content FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toString(),
+             QStringLiteral("<VMF><Text>hello</Text></VMF>"));
+    QCOMPARE(value("SELECT PlatForm FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toInt(), 0);
+    const QList<Packet> sent = m_wire->sent(603);
+    QCOMPARE(sent.size(), receipts);
+    if (receipts) {
+        QCOMPARE(sent.at(0).parameters(), (QStringList{msgId, "0", micro(time, 456)}));
+        QCOMPARE(sent.at(0).property("senderid"), sender.toUtf8());
+    }
+    // The list counts exactly what the table holds unread, and puts it first.
+    QCOMPARE(unread(sender), listed);
+    QCOMPARE(recent()->totalUnread(), totalBefore + listed);
+    QCOMPARE(recent()->model()->index(0, 0).data(IdRole).toString(), sender);
+    if (PersonChatDialog *page = tab()->getPersonDialog(sender)) {
+        QCOMPARE(page->messages().last().msgId, msgId);
+        QCOMPARE(page->messages().last().senderId, sender);
+    }
+    QCOMPARE(where == "closed", !tab()->getPersonDialog(sender));
+
+    if (where == "minimised" || where == "hidden") {
+        // Back on screen, the page reads what came meanwhile.
+        m_panel->showNormal();
+        QTRY_COMPARE(value("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toInt(),
+                     int(ChatManager::Read));
+        QCOMPARE(unread(sender), 0);
+        QCOMPARE(m_wire->sent(603).size(), 1);
+    }
+}
+
+void TestMessageHandlers::kindsStoredAlike()
+{
+    // A kind the list does not show is stored the same with or without its page.
+    const QString open = peer();
+    const QString closed = peer();
+    showOnly(open);
+    showOnly(peer());
+    for (const QString &sender : {open, closed}) {
+        const QString msgId = VelApplication::createUuid();
+        receive(notice(msgId, sender, base, 4), fetched(msgId, sender, base, 4));
+        QCOMPARE(value("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toInt(), int(ChatManager::Unread));
+        QCOMPARE(value("SELECT Msg_Type FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toInt(), 4);
+    }
+    QVERIFY(!recent()->getNode(RecentManager::Person, closed));
+    QCOMPARE(tab()->getPersonDialog(open)->messages().size(), 1);
+}
+
+void TestMessageHandlers::ownMessageFromOtherDevice_data()
+{
+    QTest::addColumn<bool>("pageOpen");
+    QTest::newRow("page open") << true;
+    QTest::newRow("no page") << false;
+}
+
+void TestMessageHandlers::ownMessageFromOtherDevice()
+{
+    QFETCH(bool, pageOpen);
+    AppSettings *settings = m_fixture->settings.get();
+    settings->m_enableAutoReply = true;
+    settings->m_autoReplyMap.insert("Away", "away");
+    settings->m_recvMsgTipShow = true;
+    settings->m_soundMap.insert("NewMsg", SoundSetting{true, "new.wav"});
+    VelApplication::instance()->setUserState(VelApplication::StateAway);
+    m_panel->showMinimized();
+
+    const QString receiver = peer();
+    if (pageOpen)
+        tab()->openPageBehind(BaseNode::Person, receiver);
+    const QString msgId = VelApplication::createUuid();
+    receive(notice(msgId, "me", base), fetched(msgId, "me", base, 0, 0, receiver + ";x"));
+
+    QCOMPARE(value("SELECT User_ID FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toString(), receiver);
+    QCOMPARE(value("SELECT Msg_Sender FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toString(), QStringLiteral("true"));
+    QCOMPARE(value("SELECT PlatForm FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toInt(), 1);
+    QCOMPARE(value("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toInt(), int(ChatManager::Unread));
+    QCOMPARE(unread(receiver), 0);
+    if (pageOpen) {
+        const PageMessage shown = tab()->getPersonDialog(receiver)->messages().last();
+        QCOMPARE(shown.flags & 6, 6); // own, from another device
+    }
+    QVERIFY(m_wire->sent(601).isEmpty());
+    QVERIFY(m_wire->sent(603).isEmpty());
+    QVERIFY(m_sounds.isEmpty());
+    QVERIFY(!ShowNewMessageTipWidget::m_showW);
+}
+
+void TestMessageHandlers::messageToOwnAccount()
+{
+    const QString msgId = VelApplication::createUuid();
+    receive(notice(msgId, "me", base), fetched(msgId, "me", base, 0, 0, "me"));
+    QCOMPARE(count("SELECT COUNT(*) FROM vel_Msg_MultiDevice WHERE Msg_ID = ?", {msgId}), 1);
+    QCOMPARE(count("SELECT COUNT(*) FROM vel_Msg WHERE Msg_ID = ?", {msgId}), 0);
+    QVERIFY(!recent()->getNode(RecentManager::Person, "me"));
+}
+
+void TestMessageHandlers::readPlaceholderIsFilled()
+{
+    const QString sender = peer();
+    const QString msgId = VelApplication::createUuid();
+    Packet read = notice(msgId, sender, base);
+    read.addProperty(QStringLiteral("isreaded"), QStringLiteral("1"));
+    receive(read, fetched(msgId, sender, base));
+    QCOMPARE(count("SELECT COUNT(*) FROM vel_Msg WHERE Msg_ID = ?", {msgId}), 1);
+    QCOMPARE(value("SELECT Msg_Content FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toString(),
+             QStringLiteral("<VMF><Text>hello</Text></VMF>"));
+    QCOMPARE(value("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toInt(), int(ChatManager::Read));
+    QVERIFY(m_wire->sent(603).isEmpty());
+}
+
+void TestMessageHandlers::shakeKeepsThePageOnScreen()
+{
+    const QString working = peer();
+    showOnly(working);
+    const QString sender = peer();
+    const QString msgId = VelApplication::createUuid();
+    Packet answer = fetched(msgId, sender, base, 2);
+    answer.addProperty(QStringLiteral("msgexttype"), QStringLiteral("::Shake"));
+    receive(notice(msgId, sender, base, 2), answer);
+
+    QCOMPARE(tab()->getCurrentPersonId(), working);
+    PersonChatDialog *page = tab()->getPersonDialog(sender);
+    QVERIFY(page);
+    QCOMPARE(page->messages().size(), 1);
+    QCOMPARE(page->messages().first().tip, QStringLiteral("You have received a window jitter"));
+    QCOMPARE(unread(sender), 1);
+    QCOMPARE(RecentModel::recentNode(recent()->getNode(RecentManager::Person, sender))->m_lastText,
+             QStringLiteral("Received a window jitter"));
+    QCOMPARE(count("SELECT COUNT(*) FROM vel_Msg WHERE Msg_ID = ?", {msgId}), 0);
+}
+
+void TestMessageHandlers::applicationNotice()
+{
+    const QString msgId = VelApplication::createUuid();
+    const QString body = QStringLiteral("<app_data><app_name>crm</app_name><title>t</title></app_data>");
+    receive(notice(msgId, "sys", base, 3), fetched(msgId, "sys", base, 3, 0, "me;x", body));
+    QCOMPARE(value("SELECT App_ID FROM vel_Msg_App WHERE Msg_ID = ?", {msgId}).toString(), QStringLiteral("crm"));
+    QCOMPARE(value("SELECT Receive_Id FROM vel_Msg_App WHERE Msg_ID = ?", {msgId}).toString(), QStringLiteral("me;x"));
+    QCOMPARE(value("SELECT Msg_State FROM vel_Msg_App WHERE Msg_ID = ?", {msgId}).toInt(), 1);
+
+    const QString other = VelApplication::createUuid();
+    receive(notice(other, "sys", base, 3), fetched(other, "sys", base, 3, 0, "me", "<app_data/>"));
+    QCOMPARE(count("SELECT COUNT(*) FROM vel_Msg_App WHERE Msg_ID = ?", {other}), 0);
+}
+
+void TestMessageHandlers::mustSignSubject()
+{
+    const QString sender = peer();
+    const QString msgId = VelApplication::createUuid();
+    receive(notice(msgId, sender, base, 0, 0x20000), fetched(msgId, sender, base, 0, 0x20000));
+    QCOMPARE(value("SELECT Msg_Subject FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toString(),
+             QStringLiteral("Message need sign"));
+    QCOMPARE(RecentModel::recentNode(recent()->getNode(RecentManager::Person, sender))->m_lastText,
+             QStringLiteral("Message need sign"));
+}
+
+void TestMessageHandlers::autoReply_data()
+{
+    QTest::addColumn<int>("userState");
+    QTest::addColumn<int>("msgflag");
+    QTest::addColumn<int>("msgtype");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<QString>("reply"); // empty: none
+
+    QTest::newRow("away") << 2 << 0 << 0 << true << "Away <b>&";
+    QTest::newRow("idle") << 4 << 0 << 0 << true << "Away <b>&";
+    QTest::newRow("busy") << 3 << 0 << 0 << true << "Busy";
+    QTest::newRow("do not disturb") << 5 << 0 << 0 << true << "Disturb";
+    QTest::newRow("online") << 1 << 0 << 0 << true << "";
+    QTest::newRow("switched off") << 2 << 0 << 0 << false << "";
+    QTest::newRow("an auto-reply") << 2 << 0x100000 << 0 << true << "";
+    QTest::newRow("an auto-reply, signed too") << 2 << 0x120000 << 0 << true << "";
+    QTest::newRow("application card") << 2 << 0 << 5 << true << "";
+}
+
+void TestMessageHandlers::autoReply()
+{
+    QFETCH(int, userState);
+    QFETCH(int, msgflag);
+    QFETCH(int, msgtype);
+    QFETCH(bool, enabled);
+    QFETCH(QString, reply);
+
+    AppSettings *settings = m_fixture->settings.get();
+    settings->m_enableAutoReply = enabled;
+    settings->setautoReplyMap("Away <b>&", "Busy", "Disturb");
+    VelApplication::instance()->setUserState(userState);
+
+    const QString sender = peer();
+    const QString msgId = VelApplication::createUuid();
+    receive(notice(msgId, sender, base, msgtype, msgflag), fetched(msgId, sender, base, msgtype, msgflag));
+
+    const QList<Packet> replies = m_wire->sent(601);
+    QCOMPARE(replies.size(), reply.isEmpty() ? 0 : 1);
+    if (reply.isEmpty())
+        return;
+    const Packet sent = replies.at(0);
+    QCOMPARE(sent.parameterAt(0), sender + "@site");
+    QCOMPARE(sent.property("msgflag"), QByteArray("1048576"));
+    QCOMPARE(QString::fromUtf8(sent.property("subject")), reply);
+    // The text is escaped in the body, so it reads back unchanged.
+    QDomDocument body;
+    QVERIFY(body.setContent(sent.body()));
+    QCOMPARE(body.documentElement().firstChildElement("Text").text(), reply);
+    // Neither stored nor shown.
+    QCOMPARE(count("SELECT COUNT(*) FROM vel_Msg WHERE Msg_ID = ?", {sent.property("msgid")}), 0);
+}
+
+void TestMessageHandlers::toastAndAttention_data()
+{
+    QTest::addColumn<bool>("tipOn");
+    QTest::addColumn<bool>("minimised");
+    QTest::addColumn<int>("msgtype");
+    QTest::addColumn<int>("toastType"); // 0: none
+
+    QTest::newRow("chat") << true << true << 0 << int(BaseNode::Person);
+    QTest::newRow("bulk") << true << true << 1 << int(BaseNode::Bulk);
+    QTest::newRow("tip off") << false << true << 0 << 0;
+    QTest::newRow("panel in front") << true << false << 0 << 0;
+    QTest::newRow("application card") << true << true << 5 << 0;
+}
+
+void TestMessageHandlers::toastAndAttention()
+{
+    QFETCH(bool, tipOn);
+    QFETCH(bool, minimised);
+    QFETCH(int, msgtype);
+    QFETCH(int, toastType);
+
+    m_fixture->settings->m_recvMsgTipShow = tipOn;
+    if (minimised) {
+        m_panel->showMinimized();
+        QTRY_VERIFY(m_panel->isMinimized());
+    } else {
+        QApplication::setActiveWindow(m_panel);
+        QTRY_VERIFY(m_panel->isActiveWindow());
+    }
+    const QString sender = peer();
+    const QString msgId = VelApplication::createUuid();
+    receive(notice(msgId, sender, base, msgtype), fetched(msgId, sender, base, msgtype));
+
+    ShowNewMessageTipWidget *toast = ShowNewMessageTipWidget::m_showW;
+    QCOMPARE(toast != nullptr, toastType != 0);
+    if (!toast)
+        return;
+    QCOMPARE(int(toast->conversationType()), toastType);
+    // A bulk conversation is keyed by its message.
+    QCOMPARE(toast->conversationId(), toastType == BaseNode::Bulk ? msgId : sender);
+    QCOMPARE(toast->titleText(), sender + "-name");
+    QVERIFY(toast->bodyText().startsWith("subject of " + msgId.left(4)));
+}
+
+void TestMessageHandlers::sounds()
+{
+    m_fixture->settings->m_soundMap.insert("NewMsg", SoundSetting{true, "msg.wav"});
+    m_fixture->settings->m_soundMap.insert("NewAlert", SoundSetting{true, "alert.wav"});
+    const QString sender = peer();
+    QString msgId = VelApplication::createUuid();
+    receive(notice(msgId, sender, base), fetched(msgId, sender, base));
+    msgId = VelApplication::createUuid();
+    receive(notice(msgId, "sys", base, 3), fetched(msgId, "sys", base, 3, 0, "me", "<x/>"));
+    msgId = VelApplication::createUuid();
+    Packet file = fetched(msgId, sender, base, 2);
+    file.addProperty(QStringLiteral("msgexttype"), QStringLiteral("P2PFILE"));
+    receive(notice(msgId, sender, base, 2), file);
+    QCOMPARE(m_sounds, (QStringList{"msg.wav", "alert.wav", "msg.wav"}));
+
+    m_sounds.clear();
+    m_fixture->settings->m_soundMap.insert("NewMsg", SoundSetting{false, "msg.wav"});
+    msgId = VelApplication::createUuid();
+    receive(notice(msgId, sender, base), fetched(msgId, sender, base));
+    QVERIFY(m_sounds.isEmpty());
+}
+
+void TestMessageHandlers::unansweredFetchAskedAgain()
+{
+    const QString sender = peer();
+    const QString msgId = VelApplication::createUuid();
+    Packet first = notice(msgId, sender, base);
+    m_chat.getPacket(&first, nullptr);
+    QCOMPARE(m_wire->sent(602).size(), 1);
+
+    // A notice pushed again is acknowledged, not fetched twice.
+    m_chat.getPacket(&first, nullptr);
+    QCOMPARE(m_wire->sent(604).size(), 2);
+    QCOMPARE(m_wire->sent(602).size(), 1);
+
+    m_now = m_now.addSecs(ChatManager::FetchRetrySecs - 1);
+    QTest::qWait(50);
+    QCOMPARE(m_wire->sent(602).size(), 1);
+    m_now = m_now.addSecs(1);
+    QTRY_COMPARE(m_wire->sent(602).size(), 2);
+    QCOMPARE(m_wire->sent(602).last().parameters(), m_wire->sent(602).first().parameters());
+
+    // A request lost with the line is asked again at the next check.
+    Packet lost(602);
+    lost.setParameters({msgId, "0", micro(base)});
+    m_chat.requestFailed(&lost);
+    QTRY_COMPARE(m_wire->sent(602).size(), 3);
+
+    // The retries are bounded until the next login.
+    for (int i = 0; i < 5; ++i) {
+        m_now = m_now.addSecs(ChatManager::FetchRetrySecs);
+        QTest::qWait(30);
+    }
+    QCOMPARE(m_wire->sent(602).size(), 1 + ChatManager::MaxFetchRetries);
+    QVERIFY(m_chat.openDatabase());
+    QTRY_COMPARE(m_wire->sent(602).size(), 2 + ChatManager::MaxFetchRetries);
+
+    // Both answers come: the message is stored once.
+    Packet answer = fetched(msgId, sender, base);
+    m_chat.getPacket(&answer, nullptr);
+    m_chat.getPacket(&answer, nullptr);
+    QCOMPARE(count("SELECT COUNT(*) FROM vel_Msg WHERE Msg_ID = ?", {msgId}), 1);
+    QCOMPARE(unread(sender), 1);
+    QVERIFY(m_chat.pendingFetches().isEmpty());
+    m_now = m_now.addSecs(60);
+    QTRY_VERIFY(!m_chat.isSendCheckRunning());
+}
+
+// --- withdrawal, member lists, favourites ------------------------------------------
+
+void TestMessageHandlers::withdrawal_data()
+{
+    QTest::addColumn<bool>("group");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<bool>("withdrawn");
+    QTest::newRow("one-to-one") << false << "0" << true;
+    QTest::newRow("group") << true << "0" << true;
+    QTest::newRow("refused") << false << "912" << false;
+    QTest::newRow("not a number") << false << "x" << false;
+}
+
+void TestMessageHandlers::withdrawal()
+{
+    QFETCH(bool, group);
+    QFETCH(QString, result);
+    QFETCH(bool, withdrawn);
+
+    const QString chatId = group ? QStringLiteral("G1") : peer();
+    const QString msgId = VelApplication::createUuid();
+    if (group) {
+        m_chat.addGroupLog(chatId, "Team", msgId, base, "<VMF/>", "yo", true, ChatManager::ReadElsewhere, "me",
+                           "Me", 0, 0, 0);
+        recent()->updateItem(base.addDays(1), RecentManager::Group, msgId, chatId, "yo", 0);
+        tab()->CreateChat(BaseNode::Group, chatId);
+        tab()->getGroupDialog(chatId)->displaySendMessage(0, base, msgId, "<VMF/>", ChatManager::ReadElsewhere,
+                                                          false, false);
+    } else {
+        m_chat.addLog(chatId, msgId, base, "<VMF/>", "hi", true, ChatManager::Unread, 0, "", "", 0, "", 0);
+        recent()->updateItem(base, RecentManager::Person, msgId, chatId, "hi", 0);
+        tab()->CreateChat(BaseNode::Person, chatId);
+        tab()->getPersonDialog(chatId)->displaySendMessage(0, msgId, base, "<VMF/>", ChatManager::Unread, false,
+                                                           0, false);
+    }
+    Packet request(640);
+    request.addProperty("msgid", msgId);
+    request.addProperty("groupid", group ? chatId : QString());
+    request.addProperty("chatid", chatId);
+    Packet reply(640);
+    reply.setParameters({result});
+    if (result != "0")
+        reply.setErrorFlag(1);
+    m_chat.getPacket(&reply, &request);
+
+    const QString notice = QStringLiteral("You withdrew a message.");
+    const QString table = group ? "vel_Msg_Group" : "vel_Msg";
+    const QString key = group ? "Group_ID" : "User_ID";
+    QCOMPARE(value(QString("SELECT Msg_State FROM %1 WHERE %2 = ? ORDER BY rowid DESC").arg(table, key), {chatId})
+                 .toInt(),
+             withdrawn ? int(ChatManager::Withdrawn) : int(group ? ChatManager::ReadElsewhere : ChatManager::Unread));
+    BaseRecentNode *node = RecentModel::recentNode(
+        recent()->getNode(group ? RecentManager::Group : RecentManager::Person, chatId));
+    QCOMPARE(node->m_lastText == notice, withdrawn);
+    const PageMessage shown = group ? tab()->getGroupDialog(chatId)->messages().last()
+                                    : tab()->getPersonDialog(chatId)->messages().last();
+    QCOMPARE(shown.tip == notice, withdrawn);
+}
+
+void TestMessageHandlers::memberLists()
+{
+    tab()->CreateChat(BaseNode::Group, "G1");
+    GroupSettingWidget::getGroupSettingWidget()->initCurrentGroupSettingWidget("G1");
+    DiscussionGroupProfileWidget::getDiscussionProfileWidgetById()->initDiscussion("D1");
+    const QString members = QStringLiteral("<l><m s1=\"u1\" s2=\"Anna\" n1=\"0\"/></l>");
+
+    Packet reply(416);
+    reply.setParameters({"G1"});
+    reply.setBody(members.toUtf8());
+    m_chat.getPacket(&reply, nullptr);
+    QCOMPARE(tab()->getGroupDialog("G1")->memberListXml(), members);
+    QCOMPARE(GroupSettingWidget::getGroupSettingWidget()->memberNames().size(), 1);
+    QVERIFY(DiscussionGroupProfileWidget::getDiscussionProfileWidgetById()->memberNames().isEmpty());
+
+    // A discussion's list never reaches the group pane.
+    GroupSettingWidget::getGroupSettingWidget()->initCurrentGroupSettingWidget("D1");
+    GroupSettingWidget::getGroupSettingWidget()->populate(QStringLiteral("<l/>"));
+    reply.setParameters({"D1"});
+    m_chat.getPacket(&reply, nullptr);
+    QCOMPARE(DiscussionGroupProfileWidget::getDiscussionProfileWidgetById()->memberNames().size(), 1);
+    QVERIFY(GroupSettingWidget::getGroupSettingWidget()->memberNames().isEmpty());
+}
+
+void TestMessageHandlers::favourites()
+{
+    auto toasts = [] {
+        QStringList texts;
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *toast = qobject_cast<addCollectionResultWidget *>(widget))
+                texts << toast->text();
+        }
+        return texts;
+    };
+    Packet request(610);
+    request.setParameters({"u1", "Anna", "Chat"});
+    request.setBody("<VMF>kept</VMF>");
+    Packet kept(610);
+    kept.setParameters({"F1"});
+    m_chat.getPacket(&kept, &request);
+    QCOMPARE(toasts(), QStringList{"Collected"});
+    QCOMPARE(value("SELECT Msg_Content FROM vel_Collection_Msg WHERE Msg_ID = 'F1'").toString(),
+             QStringLiteral("<VMF>kept</VMF>"));
+    QCOMPARE(value("SELECT Create_Time FROM vel_Collection_Msg WHERE Msg_ID = 'F1'").toString(),
+             base.toString("yyyy-MM-dd hh:mm:ss.zzz"));
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<addCollectionResultWidget *>(widget))
+            delete widget;
+    }
+
+    Packet refused(610);
+    refused.setParameters({"500"});
+    refused.setErrorFlag(1);
+    m_chat.getPacket(&refused, &request);
+    QCOMPARE(toasts(), QStringList{"Failed,please check your net!"});
+    QCOMPARE(count("SELECT COUNT(*) FROM vel_Collection_Msg WHERE Msg_ID = '500'"), 0);
+
+    QSignalSpy listed(&m_chat, &ChatManager::sgnGetCollectionListFinished);
+    const QDateTime created = base.addDays(-1);
+    Packet list(611);
+    list.setBody(QStringLiteral("<l><m s1=\"F2\" s2=\"u2\" s3=\"Ben\" s4=\"0\" s5=\"%1\" s6=\"Team\">two</m>"
+                                "<x s1=\"F3\"/><m s1=\"F1\" s2=\"u9\" s5=\"0\">changed</m></l>")
+                     .arg(micro(created, 999))
+                     .toUtf8());
+    m_chat.getPacket(&list, nullptr);
+    QCOMPARE(listed.count(), 1);
+    QCOMPARE(value("SELECT Create_Time FROM vel_Collection_Msg WHERE Msg_ID = 'F2'").toString(),
+             created.toString("yyyy-MM-dd hh:mm:ss.zzz"));
+    QCOMPARE(value("SELECT Source FROM vel_Collection_Msg WHERE Msg_ID = 'F2'").toString(), QStringLiteral("Team"));
+    QCOMPARE(count("SELECT COUNT(*) FROM vel_Collection_Msg WHERE Msg_ID = 'F3'"), 0);
+    QCOMPARE(value("SELECT Msg_Content FROM vel_Collection_Msg WHERE Msg_ID = 'F1'").toString(),
+             QStringLiteral("<VMF>kept</VMF>"));
+    Packet broken(611);
+    broken.setBody("not xml");
+    m_chat.getPacket(&broken, nullptr);
+    QCOMPARE(listed.count(), 2);
+
+    QSignalSpy deleted(&m_chat, &ChatManager::sgnDeleteCollectionSucceed);
+    Packet remove(612);
+    remove.setParameters({"F2"});
+    Packet done(612);
+    done.setParameters({"0"});
+    m_chat.getPacket(&done, &remove);
+    Packet failed(612);
+    failed.setParameters({"510"});
+    m_chat.getPacket(&failed, &remove);
+    QCOMPARE(deleted.count(), 1);
+    QCOMPARE(deleted.at(0).at(0).toString(), QStringLiteral("F2"));
+}
+
+// --- forwarding ------------------------------------------------------------------
+
+void TestMessageHandlers::forwardByReference()
+{
+    VelApplication::instance()->setUserState(VelApplication::StateOnline);
+    const QString person = peer();
+    tab()->CreateChat(BaseNode::Person, person);
+    QStringList titles;
+    QTimer::singleShot(0, [&] {
+        auto *picker = qobject_cast<addMemberDlg *>(QApplication::activeModalWidget());
+        QVERIFY(picker);
+        titles << picker->windowTitle();
+        picker->m_selectedKeys = QStringList{"Person@" + person, "Person@me", "Group@G1", "Dep@7"};
+        picker->accept();
+    });
+    const QByteArray link = QJsonDocument::fromVariant(QVariantMap{
+        {"ip", "10.0.0.5"}, {"port", 6667}, {"guid", "FILE-1"}, {"file", "a&b<c>.txt"},
+        {"size", 1234}, {"folder", false}, {"msg", "M0"}}).toJson(QJsonDocument::Compact);
+    m_chat.onForward(link.toPercentEncoding());
+    QCOMPARE(titles, QStringList{"Select people to forward"});
+
+    const QList<Packet> persons = m_wire->sent(601);
+    QCOMPARE(persons.size(), 2); // the own account too, by reference
+    QCOMPARE(persons.at(0).parameterAt(0), person + "@site");
+    QCOMPARE(persons.at(1).parameterAt(0), QStringLiteral("me@site"));
+    const QList<Packet> groups = m_wire->sent(419);
+    QCOMPARE(groups.size(), 1);
+    QSet<QByteArray> ids;
+    for (const Packet &packet : persons + groups) {
+        ids.insert(packet.property("msgid"));
+        QCOMPARE(QString::fromUtf8(packet.property("subject")), QStringLiteral("[File]"));
+        QDomDocument body;
+        QVERIFY(body.setContent(packet.body()));
+        const QDomElement file = body.documentElement().firstChildElement("File");
+        QCOMPARE(file.attribute("name"), QStringLiteral("a&b<c>.txt"));
+        QCOMPARE(file.attribute("size"), QStringLiteral("1234"));
+        QCOMPARE(file.attribute("fshost"), QStringLiteral("10.0.0.5:6667"));
+        QCOMPARE(file.attribute("type"), QStringLiteral("0"));
+        QCOMPARE(file.text(), QStringLiteral("a&b<c>.txt;FILE-1"));
+    }
+    QCOMPARE(ids.size(), 3);
+
+    const QString first = QString::fromUtf8(persons.at(0).property("msgid"));
+    QCOMPARE(value("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = ?", {first}).toInt(), int(ChatManager::Sending));
+    QCOMPARE(value("SELECT Msg_Sender FROM vel_Msg WHERE Msg_ID = ?", {first}).toString(), QStringLiteral("true"));
+    QCOMPARE(value("SELECT Group_Name FROM vel_Msg_Group WHERE Msg_ID = ?", {QString::fromUtf8(groups.at(0).property("msgid"))})
+                 .toString(),
+             QStringLiteral("Team"));
+    QCOMPARE(count("SELECT COUNT(*) FROM vel_Msg_Attach WHERE MSG_ID = ?", {first}), 0);
+    QCOMPARE(tab()->getPersonDialog(person)->messages().last().state, int(ChatManager::Sending));
+    QVERIFY(m_chat.isPending(first));
+}
+
+void TestMessageHandlers::forwardRefusals()
+{
+    const QByteArray local =
+        QJsonDocument::fromVariant(QVariantMap{{"path", "/etc/passwd"}, {"msg", "nothing-recorded"}})
+            .toJson(QJsonDocument::Compact)
+            .toPercentEncoding();
+    VelApplication::instance()->setUserState(VelApplication::StateOffline);
+    m_chat.onForward(local);
+    VelApplication::instance()->setUserState(VelApplication::StateOnline);
+    // The local path comes from the message's attachment record, not the card.
+    m_chat.onForward(local);
+    QCOMPARE(m_boxes, (QStringList{"You are offline, can not send messages.", "The file has been removed."}));
+
+    // Closing the picker sends nothing.
+    QTimer::singleShot(0, [] {
+        if (auto *picker = qobject_cast<addMemberDlg *>(QApplication::activeModalWidget()))
+            picker->reject();
+    });
+    m_chat.onForward(QByteArray("%7B%7D"));
+    QVERIFY(m_wire->all().isEmpty());
+}
+
+VEL_APP_TEST_MAIN(TestMessageHandlers)
+#include "tst_messagehandlers.moc"

@@ -1,0 +1,93 @@
+// The organisation document reader on its own: the element tree it keeps,
+// and the documents it refuses as a whole.
+#include "Data/orgdocument.h"
+
+#include <QtTest>
+
+namespace {
+
+// tag[s1,s2,s3,s4](children...) with empty attributes left out.
+QString outline(const OrgDocument::Element &element)
+{
+    QStringList attributes;
+    for (const QString *value : {&element.s1, &element.s2, &element.s3, &element.s4})
+        attributes << *value;
+    while (!attributes.isEmpty() && attributes.last().isEmpty())
+        attributes.removeLast();
+    QString text = element.tag;
+    if (!attributes.isEmpty())
+        text += QLatin1Char('[') + attributes.join(QLatin1Char(',')) + QLatin1Char(']');
+    if (!element.children.isEmpty()) {
+        QStringList children;
+        for (const OrgDocument::Element &child : element.children)
+            children << outline(child);
+        text += QLatin1Char('(') + children.join(QLatin1Char(' ')) + QLatin1Char(')');
+    }
+    return text;
+}
+
+} // namespace
+
+class TestOrgDocument : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void read_data();
+    void read();
+    void refused_data();
+    void refused();
+};
+
+void TestOrgDocument::read_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("tree");
+    QTest::newRow("full") << QByteArray("<r><ao><o s1=\"\" s2=\"10\" s3=\"Sales\" s4=\"\"><u s1=\"u1\" s2=\"Ann\"/>"
+                                        "<o s2=\"11\" s3=\"East\" s4=\"2\"/></o></ao></r>")
+                          << "r(ao(o[,10,Sales](u[u1,Ann] o[,11,East,2])))";
+    QTest::newRow("operations in order") << QByteArray("<x><ro/><uo/><do/><ui/><ao/><zz/></x>")
+                                         << "x(ro uo do ui ao zz)";
+    QTest::newRow("entities and Chinese")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><r><o s3=\"R&amp;D &lt;研发&gt;\"/></r>")
+        << "r(o[,,R&D <研发>])";
+    QTest::newRow("text, comments and other attributes dropped")
+        << QByteArray("<r a=\"1\">text<!-- note --><o s5=\"x\" s2=\"d\" id=\"y\">more</o><![CDATA[<o/>]]></r>")
+        << "r(o[,d])";
+    QTest::newRow("whitespace") << QByteArray("\n<r>\n  <u s1=\"a\"/>\n</r>\n") << "r(u[a])";
+}
+
+void TestOrgDocument::read()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QString, tree);
+    OrgDocument document;
+    QVERIFY(document.setContent(body));
+    QCOMPARE(outline(document.documentElement()), tree);
+    QVERIFY(!document.isNull());
+    QVERIFY(!document.documentElement().firstChild("missing"));
+}
+
+void TestOrgDocument::refused_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("cut off") << QByteArray("<r><ao><o s2=\"10\"></ao>");
+    QTest::newRow("unclosed root") << QByteArray("<r><ao/>");
+    QTest::newRow("two roots") << QByteArray("<r/><r/>");
+    QTest::newRow("not XML") << QByteArray("815 1 42");
+    QTest::newRow("bad attribute") << QByteArray("<r><o s2=10/></r>");
+}
+
+void TestOrgDocument::refused()
+{
+    QFETCH(QByteArray, body);
+    OrgDocument document;
+    QVERIFY(document.setContent("<r><o/></r>"));
+    QVERIFY(!document.setContent(body));
+    QVERIFY(document.isNull());
+    QVERIFY(document.documentElement().children.isEmpty());
+}
+
+QTEST_MAIN(TestOrgDocument)
+#include "tst_orgdocument.moc"

@@ -1,0 +1,435 @@
+// The conversations tab on a conversation list of its own: page keys,
+// activation, the idle sweep, rows coming and going, and the list's menus.
+#include "Chat/Bulk/bulkchatwidget.h"
+#include "Chat/chatmanager.h"
+#include "Chat/groupchatdialog.h"
+#include "Chat/personchatdialog.h"
+#include "Data/baserecentnode.h"
+#include "Data/datamanager.h"
+#include "Data/groupdata.h"
+#include "Data/recentmanager.h"
+#include "Data/recentmodel.h"
+#include "Group/groupmanager.h"
+#include "Network/commonsocket.h"
+#include "Workstation/tabwidget_recent.h"
+#include "support/apptestmain.h"
+#include "support/directoryfixture.h"
+#include "support/packetrecorder.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QListView>
+#include <QMenu>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QDateTime base(QDate(2024, 6, 3), QTime(10, 0));
+
+QDateTime at(int minutes)
+{
+    return base.addSecs(60 * minutes);
+}
+
+QString groupList()
+{
+    // G1 owned by me, G2 by someone else, D1 a discussion.
+    return QStringLiteral("<l><g s1=\"G1\" s2=\"Mine\" s4=\"me\" n3=\"0\"><s15/></g>"
+                          "<g s1=\"G2\" s2=\"Theirs\" s4=\"u9\" n3=\"0\"><s15/></g>"
+                          "<g s1=\"D1\" s2=\"Talk\" s4=\"u9\" n3=\"2\"><s15/></g></l>");
+}
+
+QStringList entries(QMenu *menu)
+{
+    QStringList texts;
+    for (QAction *action : menu->actions()) {
+        if (action->isSeparator())
+            texts << QStringLiteral("-");
+        else if (action->menu())
+            texts << action->text() + QStringLiteral(">");
+        else
+            texts << action->text();
+    }
+    return texts;
+}
+
+QAction *entry(QMenu *menu, const QString &text)
+{
+    for (QAction *action : menu->actions()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestRecentTab : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void pageKeys_data();
+    void pageKeys();
+    void emptyListShowsPlaceholder();
+    void firstRowOpensAtStart();
+    void newConversationsAndSelection();
+    void createChatLeavesSelection();
+    void idleSweep_data();
+    void idleSweep();
+    void shownPageNeverSwept();
+    void removingRowDeletesPage();
+    void bulkPageClosingItself();
+    void showingTabClearsUnread();
+    void contextMenus_data();
+    void contextMenus();
+    void onlineReminderToggles();
+    void stickAndDelete();
+
+private:
+    RecentManager *recent() const { return m_fixture->manager->recentManager(); }
+    RecentModel *model() const { return recent()->model(); }
+    void makeTab();
+    int unread(const QString &id) const
+    {
+        BaseRecentNode *node = RecentModel::recentNode(recent()->getNode(RecentManager::Person, id));
+        return node ? node->m_unreadCount : -1;
+    }
+
+    std::unique_ptr<DirectoryFixture> m_fixture;
+    std::unique_ptr<ChatManager> m_chat;
+    std::unique_ptr<QWidget> m_window;
+    tabWidget_Recent *m_tab = nullptr;
+    QDateTime m_now;
+};
+
+void TestRecentTab::init()
+{
+    m_fixture.reset(new DirectoryFixture);
+    m_chat.reset(new ChatManager);
+    m_chat->setLoginValues(&m_fixture->login);
+    QVERIFY(m_chat->openDatabase());
+    m_fixture->manager->groupManager()->openDataBase();
+    m_fixture->manager->groupManager()->populateGroupModel(groupList());
+    recent()->readSettings();
+    m_now = at(0);
+}
+
+void TestRecentTab::cleanup()
+{
+    m_window.reset();
+    m_tab = nullptr;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_chat.reset();
+    m_fixture.reset();
+}
+
+// The tab and its page stack side by side in a window of their own.
+void TestRecentTab::makeTab()
+{
+    m_window.reset(new QWidget);
+    auto *layout = new QHBoxLayout(m_window.get());
+    m_tab = new tabWidget_Recent(m_window.get());
+    m_tab->setClock([this] { return m_now; });
+    layout->addWidget(m_tab);
+    layout->addWidget(m_tab->createChild());
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+void TestRecentTab::pageKeys_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("person") << 2 << "u1" << "Person@u1";
+    QTest::newRow("group") << 3 << "G1" << "Group@G1";
+    QTest::newRow("bulk") << 4 << "B1" << "Bulk@B1";
+    QTest::newRow("board") << 5 << "X" << "Board@X";
+    QTest::newRow("verification") << 6 << "Verify#1" << "Verify#1";
+    QTest::newRow("department") << 1 << "D" << "";
+    QTest::newRow("favourite") << 7 << "F" << "";
+}
+
+void TestRecentTab::pageKeys()
+{
+    QFETCH(int, type);
+    QFETCH(QString, id);
+    QFETCH(QString, key);
+    QCOMPARE(tabWidget_Recent::getSearchId(BaseNode::Type(type), id), key);
+}
+
+void TestRecentTab::emptyListShowsPlaceholder()
+{
+    makeTab();
+    QTest::qWait(1);
+    QCOMPARE(m_tab->pageStack()->currentIndex(), 0);
+    QVERIFY(m_tab->getCurrentChatId().isEmpty());
+    QVERIFY(m_tab->getCurrentPersonId().isEmpty());
+    QVERIFY(m_tab->getCurrentGroupId().isEmpty());
+    QVERIFY(m_tab->getCurrentBulkId().isEmpty());
+    QVERIFY(m_tab->getCurrentVerifyId().isEmpty());
+    QVERIFY(m_tab->getCurrentItemId().isEmpty());
+}
+
+void TestRecentTab::firstRowOpensAtStart()
+{
+    recent()->updateItem(at(1), RecentManager::Person, "M1", "u1", "hi", 1);
+    recent()->updateItem(at(2), RecentManager::Person, "M2", "u2", "ho", 2);
+    makeTab();
+    QTRY_COMPARE(m_tab->getCurrentChatId(), QStringLiteral("Person@u2"));
+    QCOMPARE(m_tab->getCurrentPersonId(), QStringLiteral("u2"));
+    QCOMPARE(unread("u2"), 0);
+    QCOMPARE(unread("u1"), 1);
+}
+
+void TestRecentTab::newConversationsAndSelection()
+{
+    makeTab();
+    // The first message while no page is open selects its conversation.
+    recent()->updateItem(at(1), RecentManager::Person, "M1", "u1", "hi", 1);
+    QTRY_COMPARE(m_tab->getCurrentPersonId(), QStringLiteral("u1"));
+    QCOMPARE(unread("u1"), 0);
+    // A second conversation does not move the selection.
+    recent()->updateItem(at(2), RecentManager::Person, "M2", "u2", "ho", 1);
+    QTest::qWait(1);
+    QCOMPARE(m_tab->getCurrentItemId(), QStringLiteral("u1"));
+    QCOMPARE(m_tab->getCurrentPersonId(), QStringLiteral("u1"));
+    QCOMPARE(unread("u2"), 1);
+    QVERIFY(!m_tab->getPersonDialog("u2"));
+}
+
+void TestRecentTab::createChatLeavesSelection()
+{
+    recent()->updateItem(at(1), RecentManager::Group, "M1", "G1", "hi", 0);
+    makeTab();
+    QTRY_COMPARE(m_tab->getCurrentGroupId(), QStringLiteral("G1"));
+    m_tab->CreateChat(BaseNode::Person, "u3");
+    QCOMPARE(m_tab->getCurrentPersonId(), QStringLiteral("u3"));
+    QVERIFY(m_tab->getCurrentGroupId().isEmpty());
+    QCOMPARE(m_tab->getCurrentItemId(), QStringLiteral("G1"));
+
+    // setCurrentChat selects a row and its page follows; the row already
+    // selected changes nothing.
+    m_tab->setCurrentChat(BaseNode::Group, "G1");
+    QCOMPARE(m_tab->getCurrentPersonId(), QStringLiteral("u3"));
+    m_tab->setCurrentChat(BaseNode::Person, "u3");
+    QCOMPARE(m_tab->getCurrentItemId(), QStringLiteral("u3"));
+    m_tab->setCurrentChat(BaseNode::Group, "G1");
+    QCOMPARE(m_tab->getCurrentGroupId(), QStringLiteral("G1"));
+    // Kinds without a page and groups nobody knows change nothing.
+    m_tab->CreateChat(BaseNode::Department, "D");
+    m_tab->CreateChat(BaseNode::Group, "unknown");
+    QCOMPARE(m_tab->getCurrentGroupId(), QStringLiteral("G1"));
+    QVERIFY(!m_tab->getGroupDialog("unknown"));
+}
+
+void TestRecentTab::idleSweep_data()
+{
+    QTest::addColumn<int>("leftSecs");
+    QTest::addColumn<bool>("closed");
+    QTest::newRow("600 s") << 600 << false;
+    QTest::newRow("601 s") << 601 << true;
+}
+
+void TestRecentTab::idleSweep()
+{
+    QFETCH(int, leftSecs);
+    QFETCH(bool, closed);
+    makeTab();
+    m_tab->CreateChat(BaseNode::Person, "u1");
+    QPointer<PersonChatDialog> first = m_tab->getPersonDialog("u1");
+    m_tab->CreateChat(BaseNode::Person, "u2"); // u1 left now
+    QVERIFY(first);
+
+    m_now = m_now.addSecs(leftSecs);
+    m_tab->closeIdlePages();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(first.isNull(), closed);
+    QCOMPARE(!m_tab->getPersonDialog("u1"), closed);
+    // The row stays; opening it again gives a page under the same key.
+    QVERIFY(recent()->getNode(RecentManager::Person, "u1"));
+    m_tab->CreateChat(BaseNode::Person, "u1");
+    QVERIFY(m_tab->getPersonDialog("u1"));
+    QCOMPARE(m_tab->getCurrentChatId(), QStringLiteral("Person@u1"));
+}
+
+void TestRecentTab::shownPageNeverSwept()
+{
+    makeTab();
+    m_tab->CreateChat(BaseNode::Person, "u1");
+    m_tab->CreateChat(BaseNode::Person, "u2");
+    m_tab->CreateChat(BaseNode::Person, "u1"); // u2 left, u1 back on screen
+    m_now = m_now.addSecs(3600);
+    m_tab->closeIdlePages();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(m_tab->getPersonDialog("u1"));
+    QVERIFY(!m_tab->getPersonDialog("u2"));
+    QCOMPARE(m_tab->pageCount(), 1);
+}
+
+void TestRecentTab::removingRowDeletesPage()
+{
+    recent()->updateItem(at(1), RecentManager::Person, "M1", "u1", "hi", 0);
+    recent()->updateItem(at(2), RecentManager::Person, "M2", "u2", "ho", 0);
+    makeTab();
+    QTRY_COMPARE(m_tab->getCurrentPersonId(), QStringLiteral("u2"));
+    QPointer<PersonChatDialog> shown = m_tab->getPersonDialog("u2");
+
+    recent()->closeChat(RecentManager::Person, "u2");
+    QVERIFY(shown.isNull()); // at once
+    QTRY_COMPARE(m_tab->getCurrentPersonId(), QStringLiteral("u1"));
+
+    recent()->closeChat(RecentManager::Person, "u1");
+    QTest::qWait(1);
+    QCOMPARE(model()->rowCount(), 0);
+    QVERIFY(!m_tab->view()->currentIndex().isValid());
+    QCOMPARE(m_tab->pageCount(), 0);
+}
+
+void TestRecentTab::bulkPageClosingItself()
+{
+    makeTab();
+    m_tab->CreateChat(BaseNode::Bulk, "B1");
+    QPointer<BulkChatWidget> page = m_tab->getBulkDialog("B1");
+    QVERIFY(page);
+    QVERIFY(recent()->getNode(RecentManager::Bulk, "B1"));
+
+    emit page->sgnCLose();
+    // The row is gone at once; the page outlives its own signal.
+    QVERIFY(!recent()->getNode(RecentManager::Bulk, "B1"));
+    QVERIFY(!m_tab->getBulkDialog("B1"));
+    QVERIFY(page);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(page.isNull());
+}
+
+void TestRecentTab::showingTabClearsUnread()
+{
+    recent()->updateItem(at(1), RecentManager::Person, "M1", "u1", "hi", 0);
+    makeTab();
+    QTRY_COMPARE(m_tab->getCurrentPersonId(), QStringLiteral("u1"));
+    m_chat->addLog("u1", "M2", at(2), "b", "two", false, ChatManager::Unread, 0, "", "", 0, "", 0);
+    m_window->hide();
+    recent()->updateItem(at(2), RecentManager::Person, "M2", "u1", "two", 1);
+    QCOMPARE(unread("u1"), 1);
+
+    m_window->show();
+    QCOMPARE(unread("u1"), 0);
+    // The page marked the stored message read.
+    QSqlQuery query(QStringLiteral("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = 'M2'"));
+    QVERIFY(query.next());
+    QCOMPARE(query.value(0).toInt(), int(ChatManager::Read));
+}
+
+void TestRecentTab::contextMenus_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<bool>("pinned");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("known person") << 2 << "u1" << false
+        << QStringList{"View profile", "Online reminder", "Stick", "Delete session from list"};
+    QTest::newRow("watched person, pinned") << 2 << "u5" << true
+        << QStringList{"View profile", "Cancel online reminder", "Unstick", "Delete session from list"};
+    QTest::newRow("own group") << 3 << "G1" << false
+        << QStringList{"View group profile", "Modify group card", "Groupmsg setting>", "Rename group",
+                       "Modify group head", "Message log", "-", "Disband group", "Stick",
+                       "Delete session from list"};
+    QTest::newRow("other group") << 3 << "G2" << false
+        << QStringList{"View group profile", "Modify group card", "Groupmsg setting>", "Message log", "-",
+                       "Exit group", "Stick", "Delete session from list"};
+    QTest::newRow("discussion") << 3 << "D1" << false
+        << QStringList{"View discussion group profile", "Discussion groupmsg setting>", "Modify theme",
+                       "Message log", "-", "Exit discuss group", "Stick", "Delete session from list"};
+    QTest::newRow("bulk") << 4 << "B1" << false
+        << QStringList{"Send again", "Stick", "Delete session from list"};
+}
+
+void TestRecentTab::contextMenus()
+{
+    QFETCH(int, type);
+    QFETCH(QString, id);
+    QFETCH(bool, pinned);
+    QFETCH(QStringList, expected);
+
+    DirectoryFixture::insertUser("u1", "Anna");
+    DirectoryFixture::insertUser("u5", "Ben");
+    m_fixture->manager->getPersonData("u1");
+    m_fixture->manager->getPersonData("u5");
+    Packet config(225);
+    config.setParameters({"contact", VelApplication::instance()->loginValues().userId});
+    config.setBody("u5;u7;\r\n0");
+    VelApplication::instance()->handleCmdGetUserConfigPacket(&config);
+
+    makeTab();
+    BaseNode *node = recent()->updateItem(RecentManager::Type(type - 2), id);
+    QVERIFY(node);
+    recent()->setTop(node, pinned);
+    const QModelIndex index = model()->getIndexByNode(node);
+    std::unique_ptr<QMenu> menu(m_tab->contextMenu(index));
+    QCOMPARE(entries(menu.get()), expected);
+
+    std::unique_ptr<QMenu> empty(m_tab->contextMenu(QModelIndex()));
+    QCOMPARE(entries(empty.get()), QStringList{"Clear chat list"});
+}
+
+void TestRecentTab::onlineReminderToggles()
+{
+    DirectoryFixture::insertUser("u1", "Anna");
+    m_fixture->manager->getPersonData("u1");
+    VelApplication *app = VelApplication::instance();
+    Packet config(225);
+    config.setParameters({"contact", app->loginValues().userId});
+    config.setBody("u1;u7;\r\n3");
+    app->handleCmdGetUserConfigPacket(&config);
+    QCOMPARE(app->onlineReminderList(), (QStringList{"u1", "u7"}));
+
+    makeTab();
+    m_tab->setCurrentChat(BaseNode::Person, "u1");
+    PacketRecorder wire(app->socket());
+    std::unique_ptr<QMenu> menu(m_tab->contextMenu(m_tab->view()->currentIndex()));
+    entry(menu.get(), "Cancel online reminder")->trigger();
+    QList<Packet> sent = wire.sent(226);
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent.at(0).parameterAt(0), QStringLiteral("contact"));
+    QCOMPARE(sent.at(0).body(), QByteArray("u7;\r\n3"));
+    // Until the server's list comes back, the menu offers the same.
+    std::unique_ptr<QMenu> again(m_tab->contextMenu(m_tab->view()->currentIndex()));
+    QVERIFY(entry(again.get(), "Cancel online reminder"));
+}
+
+void TestRecentTab::stickAndDelete()
+{
+    recent()->updateItem(at(1), RecentManager::Person, "M1", "u1", "hi", 0);
+    recent()->updateItem(at(2), RecentManager::Person, "M2", "u2", "ho", 0);
+    makeTab();
+    m_tab->setCurrentChat(BaseNode::Person, "u1");
+    std::unique_ptr<QMenu> menu(m_tab->contextMenu(m_tab->view()->currentIndex()));
+    entry(menu.get(), "Stick")->trigger();
+    QCOMPARE(model()->index(0, 0).data(IdRole).toString(), QStringLiteral("u1"));
+    QVERIFY(model()->index(0, 0).data(AlwaysTopRole).toBool());
+
+    std::unique_ptr<QMenu> second(m_tab->contextMenu(m_tab->view()->currentIndex()));
+    entry(second.get(), "Delete session from list")->trigger();
+    QVERIFY(!recent()->getNode(RecentManager::Person, "u1"));
+    QVERIFY(!m_tab->getPersonDialog("u1"));
+
+    // Called without a menu, the entries do nothing.
+    m_tab->onDeleteSession();
+    QCOMPARE(model()->rowCount(), 1);
+    m_tab->onDeleteAllSession();
+    QCOMPARE(model()->rowCount(), 0);
+}
+
+VEL_APP_TEST_MAIN(TestRecentTab)
+#include "tst_recenttab.moc"

@@ -1,0 +1,125 @@
+// The new-message toast: one at a time, refreshed in place, placed at the top
+// right of the primary screen, opening its conversation when clicked.
+#include "Chat/chatmanager.h"
+#include "Workstation/maindialog.h"
+#include "Workstation/shownewmessagetipwidget.h"
+#include "support/apptestmain.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPointer>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QtTest>
+
+class TestToast : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+
+    void oneToastForTwoMessages();
+    void placement();
+    void elidedLines_data();
+    void elidedLines();
+    void destroyRemovesIt();
+    void clickRestoresPanelAndOpensConversation();
+};
+
+void TestToast::cleanup()
+{
+    ShowNewMessageTipWidget::destroy();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!ShowNewMessageTipWidget::m_showW);
+}
+
+void TestToast::oneToastForTwoMessages()
+{
+    ShowNewMessageTipWidget::showNewMessageTip(BaseNode::Person, "u1", QPixmap(), "Anna", "first");
+    QPointer<ShowNewMessageTipWidget> toast = ShowNewMessageTipWidget::m_showW;
+    QVERIFY(toast);
+    QVERIFY(toast->isVisible());
+    const QPoint place = toast->pos();
+
+    ShowNewMessageTipWidget::showNewMessageTip(BaseNode::Group, "G1", QPixmap(), "Team", "second");
+    QCOMPARE(ShowNewMessageTipWidget::m_showW, toast.data());
+    QCOMPARE(toast->conversationType(), BaseNode::Group);
+    QCOMPARE(toast->conversationId(), QStringLiteral("G1"));
+    QCOMPARE(toast->titleText(), QStringLiteral("Team"));
+    QCOMPARE(toast->bodyText(), QStringLiteral("second"));
+    QCOMPARE(toast->pos(), place);
+    QCOMPARE(toast->findChildren<ShowNewMessageTipWidget *>().size(), 0);
+}
+
+void TestToast::placement()
+{
+    ShowNewMessageTipWidget::showNewMessageTip(BaseNode::Person, "u1", QPixmap(), "Anna", "hi");
+    ShowNewMessageTipWidget *toast = ShowNewMessageTipWidget::m_showW;
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    QCOMPARE(toast->geometry(), QRect(screen.right() - 255, screen.top() + 30, 250, 70));
+    QVERIFY(toast->windowFlags() & Qt::WindowStaysOnTopHint);
+    QVERIFY(toast->testAttribute(Qt::WA_DeleteOnClose));
+}
+
+void TestToast::elidedLines_data()
+{
+    QTest::addColumn<int>("repeat");
+    QTest::newRow("short") << 1;
+    QTest::newRow("long") << 60;
+}
+
+void TestToast::elidedLines()
+{
+    QFETCH(int, repeat);
+    const QString title = QStringLiteral("Name ").repeated(repeat).trimmed();
+    ShowNewMessageTipWidget::showNewMessageTip(BaseNode::Person, "u1", QPixmap(), title, title);
+    ShowNewMessageTipWidget *toast = ShowNewMessageTipWidget::m_showW;
+    const QFontMetrics metrics(toast->font());
+    if (metrics.horizontalAdvance(title) <= 190) {
+        QCOMPARE(toast->titleText(), title);
+    } else {
+        QVERIFY(toast->titleText().endsWith(QChar(0x2026)));
+        QVERIFY(metrics.horizontalAdvance(toast->titleText()) <= 190);
+        QCOMPARE(toast->bodyText(), toast->titleText());
+    }
+}
+
+void TestToast::destroyRemovesIt()
+{
+    ShowNewMessageTipWidget::showNewMessageTip(BaseNode::Bulk, "B1", QPixmap(), "Bulk", "news");
+    QPointer<ShowNewMessageTipWidget> toast = ShowNewMessageTipWidget::m_showW;
+    ShowNewMessageTipWidget::destroy();
+    // Until the deletion runs, a new message refreshes the same toast.
+    ShowNewMessageTipWidget::showNewMessageTip(BaseNode::Bulk, "B2", QPixmap(), "Bulk", "more");
+    QCOMPARE(ShowNewMessageTipWidget::m_showW, toast.data());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(toast.isNull());
+    QVERIFY(!ShowNewMessageTipWidget::m_showW);
+}
+
+void TestToast::clickRestoresPanelAndOpensConversation()
+{
+    VelApplication *app = VelApplication::instance();
+    app->showMainDialog();
+    MainDialog *panel = app->mainDialog();
+    QVERIFY(panel);
+    panel->showMinimized();
+    QTRY_VERIFY(panel->isMinimized());
+
+    ShowNewMessageTipWidget::showNewMessageTip(BaseNode::Person, "u1", QPixmap(), "Anna", "first");
+    ShowNewMessageTipWidget::showNewMessageTip(BaseNode::Person, "u2", QPixmap(), "Ben", "second");
+    QPointer<ShowNewMessageTipWidget> toast = ShowNewMessageTipWidget::m_showW;
+    QSignalSpy chats(app->chatManager(), &ChatManager::sgnSetChat);
+    QTest::mouseClick(toast.data(), Qt::LeftButton);
+
+    QTRY_VERIFY(!panel->isMinimized());
+    QCOMPARE(chats.count(), 1);
+    QCOMPARE(chats.at(0).at(0).toInt(), int(BaseNode::Person));
+    QCOMPARE(chats.at(0).at(1).toString(), QStringLiteral("u2"));
+    QTRY_VERIFY(toast.isNull());
+
+}
+
+VEL_APP_TEST_MAIN(TestToast)
+#include "tst_toast.moc"

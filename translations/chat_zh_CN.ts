@@ -4,294 +4,386 @@
 <context>
     <name>ChatManager</name>
     <message>
-        <location filename="../src/Chat/chatmanager.cpp" line="25"/>
+        <location filename="../src/Chat/chatmanager.cpp" line="48"/>
         <source>/:wx</source>
         <translation>微笑</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager.cpp" line="25"/>
+        <location filename="../src/Chat/chatmanager.cpp" line="48"/>
         <source>/:dx</source>
         <translation>大笑</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager.cpp" line="26"/>
+        <location filename="../src/Chat/chatmanager.cpp" line="49"/>
         <source>/:ka</source>
         <translation>可爱</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager.cpp" line="26"/>
+        <location filename="../src/Chat/chatmanager.cpp" line="49"/>
         <source>/:tp</source>
         <translation>调皮</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager.cpp" line="27"/>
+        <location filename="../src/Chat/chatmanager.cpp" line="50"/>
         <source>/:cy</source>
         <translation>呲牙</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager.cpp" line="27"/>
+        <location filename="../src/Chat/chatmanager.cpp" line="50"/>
         <source>/:hx</source>
         <translation>坏笑</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager.cpp" line="28"/>
+        <location filename="../src/Chat/chatmanager.cpp" line="51"/>
         <source>/:pz</source>
         <translation>撇嘴</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager.cpp" line="28"/>
+        <location filename="../src/Chat/chatmanager.cpp" line="51"/>
         <source>/:bx</source>
         <translation>不屑</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager.cpp" line="29"/>
+        <location filename="../src/Chat/chatmanager.cpp" line="52"/>
         <source>/:sq</source>
         <translation>生气</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager.cpp" line="29"/>
+        <location filename="../src/Chat/chatmanager.cpp" line="52"/>
         <source>/:fn</source>
         <translation>愤怒</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager.cpp" line="30"/>
+        <location filename="../src/Chat/chatmanager.cpp" line="53"/>
         <source>/:wq</source>
         <translation>委屈</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager.cpp" line="30"/>
+        <location filename="../src/Chat/chatmanager.cpp" line="53"/>
         <source>/:ng</source>
         <translation>难过</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager.cpp" line="31"/>
+        <location filename="../src/Chat/chatmanager.cpp" line="54"/>
         <source>/:lb</source>
         <translation>泪奔</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager.cpp" line="31"/>
+        <location filename="../src/Chat/chatmanager.cpp" line="54"/>
         <source>/:tk</source>
         <translation>痛哭</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager.cpp" line="32"/>
+        <location filename="../src/Chat/chatmanager.cpp" line="55"/>
         <source>/:jiong</source>
         <translation>囧</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager.cpp" line="32"/>
+        <location filename="../src/Chat/chatmanager.cpp" line="55"/>
         <source>/:sm</source>
         <translation>神马</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager.cpp" line="33"/>
+        <location filename="../src/Chat/chatmanager.cpp" line="56"/>
         <source>/:tu</source>
         <translation>吐</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager.cpp" line="33"/>
+        <location filename="../src/Chat/chatmanager.cpp" line="56"/>
         <source>/:heix</source>
         <translation>黑线</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager.cpp" line="34"/>
+        <location filename="../src/Chat/chatmanager.cpp" line="57"/>
         <source>/:han</source>
         <translation>汗</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager.cpp" line="34"/>
+        <location filename="../src/Chat/chatmanager.cpp" line="57"/>
         <source>/:kh</source>
         <translation>狂汗</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager.cpp" line="35"/>
+        <location filename="../src/Chat/chatmanager.cpp" line="58"/>
         <source>/:hj</source>
         <translation>滑稽</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager.cpp" line="35"/>
+        <location filename="../src/Chat/chatmanager.cpp" line="58"/>
         <source>/:yx</source>
         <translation>晕眩</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager.cpp" line="36"/>
+        <location filename="../src/Chat/chatmanager.cpp" line="59"/>
         <source>/:kb</source>
         <translation>抠鼻</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager.cpp" line="36"/>
+        <location filename="../src/Chat/chatmanager.cpp" line="59"/>
         <source>/:ot</source>
         <translation>呕吐</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager.cpp" line="37"/>
+        <location filename="../src/Chat/chatmanager.cpp" line="60"/>
         <source>/:bk</source>
         <translation>扮酷</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager.cpp" line="37"/>
+        <location filename="../src/Chat/chatmanager.cpp" line="60"/>
         <source>/:zj</source>
         <translation>再见</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager.cpp" line="38"/>
+        <location filename="../src/Chat/chatmanager.cpp" line="61"/>
         <source>/:xu</source>
         <translation>嘘</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager.cpp" line="38"/>
+        <location filename="../src/Chat/chatmanager.cpp" line="61"/>
         <source>/:kl</source>
         <translation>可怜</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager.cpp" line="39"/>
+        <location filename="../src/Chat/chatmanager.cpp" line="62"/>
         <source>/:yw</source>
         <translation>疑问</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager.cpp" line="39"/>
+        <location filename="../src/Chat/chatmanager.cpp" line="62"/>
         <source>/:sj</source>
         <translation>睡觉</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager.cpp" line="40"/>
+        <location filename="../src/Chat/chatmanager.cpp" line="63"/>
         <source>/:se</source>
         <translation>色</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager.cpp" line="40"/>
+        <location filename="../src/Chat/chatmanager.cpp" line="63"/>
         <source>/:tq</source>
         <translation>叹气</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager.cpp" line="41"/>
+        <location filename="../src/Chat/chatmanager.cpp" line="64"/>
         <source>/:aw</source>
         <translation>安慰</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager.cpp" line="41"/>
+        <location filename="../src/Chat/chatmanager.cpp" line="64"/>
         <source>/:sb</source>
         <translation>生病</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager.cpp" line="42"/>
+        <location filename="../src/Chat/chatmanager.cpp" line="65"/>
         <source>/:bz</source>
         <translation>闭嘴</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager.cpp" line="42"/>
+        <location filename="../src/Chat/chatmanager.cpp" line="65"/>
         <source>/:tx</source>
         <translation>偷笑</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager.cpp" line="43"/>
+        <location filename="../src/Chat/chatmanager.cpp" line="66"/>
         <source>/:fh</source>
         <translation>发火</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager.cpp" line="43"/>
+        <location filename="../src/Chat/chatmanager.cpp" line="66"/>
         <source>/:dm</source>
         <translation>大骂</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager.cpp" line="44"/>
+        <location filename="../src/Chat/chatmanager.cpp" line="67"/>
         <source>/:kx</source>
         <translation>哭笑</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager.cpp" line="44"/>
+        <location filename="../src/Chat/chatmanager.cpp" line="67"/>
         <source>/:lt</source>
         <translation>脸疼</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager.cpp" line="45"/>
+        <location filename="../src/Chat/chatmanager.cpp" line="68"/>
         <source>/:kun</source>
         <translation>困</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager.cpp" line="45"/>
+        <location filename="../src/Chat/chatmanager.cpp" line="68"/>
         <source>/:shuai</source>
         <translation>衰</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager.cpp" line="46"/>
+        <location filename="../src/Chat/chatmanager.cpp" line="69"/>
         <source>/:ax</source>
         <translation>爱心</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager.cpp" line="46"/>
+        <location filename="../src/Chat/chatmanager.cpp" line="69"/>
         <source>/:xs</source>
         <translation>心碎</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager.cpp" line="47"/>
+        <location filename="../src/Chat/chatmanager.cpp" line="70"/>
         <source>/:hua</source>
         <translation>花</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager.cpp" line="47"/>
+        <location filename="../src/Chat/chatmanager.cpp" line="70"/>
         <source>/:dg</source>
         <translation>蛋糕</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager.cpp" line="48"/>
+        <location filename="../src/Chat/chatmanager.cpp" line="71"/>
         <source>/:lw</source>
         <translation>礼物</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager.cpp" line="48"/>
+        <location filename="../src/Chat/chatmanager.cpp" line="71"/>
         <source>/:ch</source>
         <translation>彩虹</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager.cpp" line="49"/>
+        <location filename="../src/Chat/chatmanager.cpp" line="72"/>
         <source>/:yew</source>
         <translation>夜晚</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager.cpp" line="49"/>
+        <location filename="../src/Chat/chatmanager.cpp" line="72"/>
         <source>/:ty</source>
         <translation>太阳</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager.cpp" line="50"/>
+        <location filename="../src/Chat/chatmanager.cpp" line="73"/>
         <source>/:kf</source>
         <translation>咖啡</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager.cpp" line="50"/>
+        <location filename="../src/Chat/chatmanager.cpp" line="73"/>
         <source>/:ws</source>
         <translation>握手</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager.cpp" line="51"/>
+        <location filename="../src/Chat/chatmanager.cpp" line="74"/>
         <source>/:qiang</source>
         <translation>强</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager.cpp" line="51"/>
+        <location filename="../src/Chat/chatmanager.cpp" line="74"/>
         <source>/:ruo</source>
         <translation>弱</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager.cpp" line="52"/>
+        <location filename="../src/Chat/chatmanager.cpp" line="75"/>
         <source>/:sl</source>
         <translation>胜利</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager.cpp" line="52"/>
+        <location filename="../src/Chat/chatmanager.cpp" line="75"/>
         <source>/:ok</source>
         <translation>OK</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager.cpp" line="53"/>
+        <location filename="../src/Chat/chatmanager.cpp" line="76"/>
         <source>/:rmb</source>
         <translation>人民币</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager.cpp" line="53"/>
+        <location filename="../src/Chat/chatmanager.cpp" line="76"/>
         <source>/:yy</source>
         <translation>音乐</translation>
+    </message>
+    <message>
+        <location filename="../src/Chat/chatmanager.cpp" line="845"/>
+        <location filename="../src/Chat/chatmanager.cpp" line="894"/>
+        <source>Message need sign</source>
+        <translation>需要签收的消息</translation>
+    </message>
+    <message>
+        <location filename="../src/Chat/chatmanager.cpp" line="942"/>
+        <source>Received a window jitter</source>
+        <translation>收到一个窗口抖动</translation>
+    </message>
+    <message>
+        <location filename="../src/Chat/chatmanager.cpp" line="1094"/>
+        <source>Application</source>
+        <translation>应用</translation>
+    </message>
+    <message>
+        <location filename="../src/Chat/chatmanager.cpp" line="1113"/>
+        <source>You withdrew a message.</source>
+        <translation>你撤回了一条消息。</translation>
+    </message>
+    <message>
+        <location filename="../src/Chat/chatmanager.cpp" line="1202"/>
+        <source>You are offline, can not send messages.</source>
+        <translation>您已离线，无法发送消息。</translation>
+    </message>
+    <message>
+        <location filename="../src/Chat/chatmanager.cpp" line="1211"/>
+        <source>Select people to forward</source>
+        <translation>选择转发对象</translation>
+    </message>
+    <message>
+        <location filename="../src/Chat/chatmanager.cpp" line="1241"/>
+        <source>The file has been removed.</source>
+        <translation>文件已被删除。</translation>
+    </message>
+    <message>
+        <location filename="../src/Chat/chatmanager.cpp" line="1266"/>
+        <source>Failed to upload file.</source>
+        <translation>文件上传失败。</translation>
+    </message>
+    <message>
+        <location filename="../src/Chat/chatmanager.cpp" line="1280"/>
+        <source>[File]</source>
+        <translation>[文件]</translation>
+    </message>
+</context>
+<context>
+    <name>FileSocketForChat</name>
+    <message>
+        <location filename="../src/Network/filesocketforchat.cpp" line="80"/>
+        <location filename="../src/Network/filesocketforchat.cpp" line="155"/>
+        <location filename="../src/Network/filesocketforchat.cpp" line="178"/>
+        <source>Unknow error</source>
+        <translation>未知错误</translation>
+    </message>
+    <message>
+        <location filename="../src/Network/filesocketforchat.cpp" line="96"/>
+        <source>Compression failed</source>
+        <translation>压缩失败</translation>
+    </message>
+    <message>
+        <location filename="../src/Network/filesocketforchat.cpp" line="151"/>
+        <source>CMD_FILE_UPLOAD error code %1</source>
+        <translation>文件上传失败，错误码 %1</translation>
+    </message>
+    <message>
+        <location filename="../src/Network/filesocketforchat.cpp" line="153"/>
+        <source>The services side to cancel</source>
+        <translation>服务端取消了传输</translation>
+    </message>
+</context>
+<context>
+    <name>PersonChatDialog</name>
+    <message>
+        <location filename="../src/Chat/personchatdialog.cpp" line="121"/>
+        <source>You have received a window jitter</source>
+        <translation>您收到了一个窗口抖动</translation>
+    </message>
+</context>
+<context>
+    <name>addCollectionResultWidget</name>
+    <message>
+        <location filename="../src/Tool/MyCollection/addcollectionresultwidget.cpp" line="22"/>
+        <source>Collected</source>
+        <translation>已收藏</translation>
+    </message>
+    <message>
+        <location filename="../src/Tool/MyCollection/addcollectionresultwidget.cpp" line="25"/>
+        <source>Failed,please check your net!</source>
+        <translation>收藏失败，请检查网络！</translation>
     </message>
 </context>
 </TS>

@@ -99,6 +99,8 @@ const char *const messageTables[] = {
     "ALTER TABLE vel_Msg ADD PlatForm int",
     "CREATE INDEX PK_vel_Msg_1 ON vel_Msg (User_ID)",
     "CREATE INDEX PK_vel_Msg_2 ON vel_Msg (Send_Time)",
+    // Acknowledgements, receipts and withdrawals find their row by message id.
+    "CREATE INDEX PK_vel_Msg_3 ON vel_Msg (Msg_ID)",
     "CREATE TABLE IF NOT EXISTS vel_Msg_Group (Group_ID varchar(50), Group_Name varchar(50), "
     "Msg_ID uniqueidentifier, Send_Time datetime, Msg_Content Image, Msg_Subject varchar(50), "
     "Msg_Sender bool, Msg_State int, Msg_Flag int, Sender_ID varchar(50), Sender_Name varchar(50))",
@@ -106,6 +108,7 @@ const char *const messageTables[] = {
     "ALTER TABLE vel_Msg_Group ADD PlatForm int",
     "CREATE INDEX PK_vel_Msg_Group_1 ON vel_Msg_Group (Group_ID)",
     "CREATE INDEX PK_vel_Msg_Group_2 ON vel_Msg_Group (Send_Time)",
+    "CREATE INDEX PK_vel_Msg_Group_3 ON vel_Msg_Group (Msg_ID)",
     "CREATE TABLE IF NOT EXISTS vel_Msg_Attach (File_Name varchar(255) COLLATE NOCASE, "
     "File_Size bigint, MSG_ID varchar(50), Local_Path varchar(255), File_Source int)",
     "CREATE TABLE IF NOT EXISTS vel_User_Face (Face_Guid varchar(50) COLLATE NOCASE PRIMARY KEY, "
@@ -163,11 +166,16 @@ ChatManager::ChatManager(QObject *parent)
     fillEmoticonNames();
     // The translations are installed after the application object, and so
     // this engine, exists: the names follow every change of language.
-    if (QCoreApplication *app = QCoreApplication::instance())
+    if (QCoreApplication *app = QCoreApplication::instance()) {
         app->installEventFilter(this);
+        connect(app, &QCoreApplication::aboutToQuit, this, &ChatManager::commitBatch);
+    }
 }
 
-ChatManager::~ChatManager() = default;
+ChatManager::~ChatManager()
+{
+    commitBatch();
+}
 
 void ChatManager::fillEmoticonNames()
 {
@@ -185,6 +193,28 @@ bool ChatManager::eventFilter(QObject *watched, QEvent *event)
 void ChatManager::setLoginValues(const LoginValues *values)
 {
     m_login = values;
+}
+
+// Writes of one pass of the event loop share one transaction: a burst of
+// packets costs one commit instead of one per statement.
+void ChatManager::batch()
+{
+    if (m_batchOpen)
+        return;
+    DataManager *data = hub();
+    if (!data || !data->isDatabaseOpen() || !data->dbtransaction())
+        return;
+    m_batchOpen = true;
+    QMetaObject::invokeMethod(this, &ChatManager::commitBatch, Qt::QueuedConnection);
+}
+
+void ChatManager::commitBatch()
+{
+    if (!m_batchOpen)
+        return;
+    m_batchOpen = false;
+    if (DataManager *data = hub())
+        data->dbcommit();
 }
 
 const LoginValues *ChatManager::loginValues() const
@@ -209,6 +239,7 @@ bool ChatManager::openDatabase()
     if (!values || values->siteId.isEmpty())
         return false;
 
+    commitBatch();
     DataManager *data = hub();
     if (data)
         data->dbtransaction();
@@ -247,6 +278,7 @@ void ChatManager::addLog(const QString &userId, QString msgId, const QDateTime &
                          ChatManager::msg_state state, int msgType, const QString &receivers,
                          const QString &attachments, int msgFlag, QString dataPath, int platform)
 {
+    batch();
     run(QStringLiteral("INSERT INTO vel_Msg (User_ID, Msg_ID, Send_Time, Msg_Content, Msg_Subject, "
                        "Msg_Sender, Msg_State, Msg_Flag, Msg_Type, Receive_Id, Attachments, DataPath, "
                        "PlatForm) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
@@ -259,6 +291,7 @@ void ChatManager::addGroupLog(const QString &groupId, const QString &groupName, 
                               bool own, ChatManager::msg_state state, const QString &senderId,
                               const QString &senderName, int msgFlag, int msgType, int platform)
 {
+    batch();
     run(QStringLiteral("INSERT INTO vel_Msg_Group (Group_ID, Group_Name, Msg_ID, Send_Time, "
                        "Msg_Content, Msg_Subject, Msg_Sender, Msg_State, Msg_Flag, Sender_ID, "
                        "Sender_Name, Msg_Type, PlatForm) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
@@ -271,6 +304,7 @@ void ChatManager::addBulkLog(const QString &userId, QString msgId, const QDateTi
                              ChatManager::msg_state state, const QString &receivers,
                              const QString &attachments, int msgFlag, QString dataPath)
 {
+    batch();
     run(QStringLiteral("INSERT INTO vel_Msg_Bulk (User_ID, Msg_ID, Send_Time, Msg_Content, "
                        "Msg_Subject, Msg_Sender, Msg_State, Msg_Flag, Receive_Id, Attachments, DataPath) "
                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
@@ -281,6 +315,7 @@ void ChatManager::addBulkLog(const QString &userId, QString msgId, const QDateTi
 void ChatManager::addFileLog(const QString &fileName, quint64 size, QString msgId,
                              const QString &localPath, bool sentByUser)
 {
+    batch();
     run(QStringLiteral("INSERT INTO vel_Msg_Attach (File_Name, File_Size, MSG_ID, Local_Path, "
                        "File_Source) VALUES (?, ?, ?, ?, ?)"),
         {fileName, qint64(size), msgId, localPath, sentByUser ? 0 : 1});
@@ -326,6 +361,7 @@ void ChatManager::addGroupTop(const QString &groupId, const QString &msgId, QStr
 void ChatManager::addFaceLog(const QString &faceGuid, const QString &faceId, const QString &filePath,
                              const QDateTime &addTime)
 {
+    batch();
     run(QStringLiteral("INSERT INTO vel_User_Face (Face_Guid, Face_Id, File_Path, Add_Time) "
                        "VALUES (?, ?, ?, ?)"),
         {faceGuid, faceId, filePath, timeText(addTime)});
@@ -335,6 +371,7 @@ void ChatManager::addMultiDeviceLog(QString msgId, int platform, const QDateTime
                                     const QString &content, const QString &dataPath, bool own,
                                     QString folderName)
 {
+    batch();
     run(QStringLiteral("INSERT INTO vel_Msg_MultiDevice (Msg_ID, PlatForm, Send_Time, Msg_Content, "
                        "DataPath, Msg_Sender, Folder_Name) VALUES (?, ?, ?, ?, ?, ?, ?)"),
         {msgId, platform, timeText(time), content, dataPath, boolText(own), folderName});
@@ -344,6 +381,7 @@ void ChatManager::addCollectionMsgLog(QString msgId, QString senderId, QString s
                                       QString source, const QDateTime &createTime, int msgFlag,
                                       int msgType, const QString &content, const QString &savePath)
 {
+    batch();
     {
         QSqlQuery query;
         query.prepare(QStringLiteral("SELECT 1 FROM vel_Collection_Msg WHERE Msg_ID = ?"));
@@ -359,17 +397,20 @@ void ChatManager::addCollectionMsgLog(QString msgId, QString senderId, QString s
 
 void ChatManager::sqlUpdateState(QString msgId, ChatManager::msg_state state)
 {
+    batch();
     // Exact comparison: the column's declared type gives it no collation.
     run(QStringLiteral("UPDATE vel_Msg SET Msg_State = ? WHERE Msg_ID = ?"), {int(state), msgId});
 }
 
 void ChatManager::sqlUpdateGroupState(QString msgId, ChatManager::msg_state state)
 {
+    batch();
     run(QStringLiteral("UPDATE vel_Msg_Group SET Msg_State = ? WHERE Msg_ID = ?"), {int(state), msgId});
 }
 
 void ChatManager::sqlWidthDrawState(QString msgId, const QString &notice)
 {
+    batch();
     run(QStringLiteral("UPDATE vel_Msg SET Msg_State = -1, Msg_Content = ?, Msg_Subject = ?, "
                        "Msg_ID = '' WHERE Msg_ID = ?"),
         {notice, notice, msgId});
@@ -377,6 +418,7 @@ void ChatManager::sqlWidthDrawState(QString msgId, const QString &notice)
 
 void ChatManager::sqlWithDrawGroupState(QString msgId, const QString &notice)
 {
+    batch();
     run(QStringLiteral("UPDATE vel_Msg_Group SET Msg_State = -1, Msg_Content = ?, Msg_Subject = ?, "
                        "Msg_ID = '' WHERE Msg_ID = ?"),
         {notice, notice, msgId});
@@ -645,12 +687,13 @@ void ChatManager::handleGroupSendMsgPacket(Packet *reply)
 
 void ChatManager::settleSent(Packet *reply, bool group)
 {
+    batch();
     const QString msgId = reply->parameterAt(0);
     const QString table = group ? QStringLiteral("vel_Msg_Group") : QStringLiteral("vel_Msg");
     const msg_state delivered = group ? ReadElsewhere : Unread;
 
     QString chatId;
-    QDateTime stored;
+    QString storedTime;
     {
         QSqlQuery query;
         query.prepare(QStringLiteral("SELECT %1, Send_Time FROM %2 WHERE Msg_ID = ? LIMIT 1")
@@ -658,7 +701,7 @@ void ChatManager::settleSent(Packet *reply, bool group)
         query.addBindValue(msgId);
         if (query.exec() && query.next()) {
             chatId = query.value(0).toString();
-            stored = QDateTime::fromString(query.value(1).toString(), QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+            storedTime = query.value(1).toString();
         }
     }
 
@@ -670,7 +713,9 @@ void ChatManager::settleSent(Packet *reply, bool group)
             {timeText(time), msgId});
     } else {
         // Without a server time the local send time stands.
-        time = stored.isValid() ? stored : m_pending.value(msgId).sentAt;
+        time = QDateTime::fromString(storedTime, QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+        if (!time.isValid())
+            time = m_pending.value(msgId).sentAt;
         run(QStringLiteral("UPDATE %1 SET Msg_State = ? WHERE Msg_ID = ?").arg(table),
             {int(delivered), msgId});
     }
@@ -870,9 +915,7 @@ void ChatManager::handleMsgReceiveMsgPacket(Packet *reply)
     PersonChatDialog *page = tab ? tab->getPersonDialog(conversation) : nullptr;
     RecentManager *recent = data->recentManager();
 
-    if (data->isDatabaseOpen())
-        data->dbtransaction();
-
+    batch();
     bool stored = false;
     {
         QSqlQuery query;
@@ -938,9 +981,6 @@ void ChatManager::handleMsgReceiveMsgPacket(Packet *reply)
         else if (msgType == 1)
             recent->updateItem(time, RecentManager::Bulk, senderId, msgId, subject, own ? 0 : 1);
     }
-
-    if (data->isDatabaseOpen())
-        data->dbcommit();
 
     // The auto-reply flag is a bit among others: two auto-replying clients never loop.
     if (msgType == 0 && !(msgFlag & AutoReplyFlag) && senderId != ownId)
@@ -1131,9 +1171,6 @@ void ChatManager::handleGetCollectionMsgListPacket(Packet *reply)
 {
     QDomDocument document;
     if (document.setContent(text(reply->body()))) {
-        DataManager *data = DataManager::instance();
-        if (data)
-            data->dbtransaction();
         for (QDomElement entry = document.documentElement().firstChildElement(); !entry.isNull();
              entry = entry.nextSiblingElement()) {
             if (entry.tagName() != QLatin1String("m"))
@@ -1143,8 +1180,6 @@ void ChatManager::handleGetCollectionMsgListPacket(Packet *reply)
                                 entry.attribute(QStringLiteral("s3")), entry.attribute(QStringLiteral("s6")),
                                 QDateTime::fromMSecsSinceEpoch(micro / 1000), 0, 0, entry.text(), QString());
         }
-        if (data)
-            data->dbcommit();
     }
     emit sgnGetCollectionListFinished();
 }
@@ -1200,7 +1235,7 @@ void ChatManager::onForward(QByteArray data)
     {
         QSqlQuery query;
         query.prepare(QStringLiteral("SELECT Local_Path FROM vel_Msg_Attach WHERE MSG_ID = ? "
-                                     "AND Local_Path <> '' LIMIT 1"));
+                                     "AND Local_Path <> '' ORDER BY rowid DESC LIMIT 1"));
         query.addBindValue(link.value(QStringLiteral("msg")).toString());
         if (query.exec() && query.next())
             path = query.value(0).toString();

@@ -187,6 +187,8 @@ private:
         int retries = 0;
     };
 
+    void batch();
+    void commitBatch();
     void fillEmoticonNames();
     const LoginValues *loginValues() const;
     QString ownUserId() const;
@@ -215,6 +217,7 @@ private:
     std::function<QDateTime()> m_clock;
     std::function<void(const QString &)> m_soundPlayer;
     int m_sendCheckInterval = 5000;
+    bool m_batchOpen = false;
     QMap<QString, PendingFetch> m_fetches;
     // Ids answered after a retry, so a late first answer is not stored twice.
     QSet<QString> m_retriedAnswers;

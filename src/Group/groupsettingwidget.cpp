@@ -57,8 +57,19 @@ GroupSettingWidget::GroupSettingWidget(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_nameLabel);
     layout->addLayout(form);
-    layout->addWidget(new QLabel(tr("Members"), this));
+    m_membersLabel = new QLabel(tr("Members"), this);
+    layout->addWidget(m_membersLabel);
     layout->addWidget(m_members, 1);
+    layout->addStretch();
+    showMembers();
+}
+
+void GroupSettingWidget::showMembers()
+{
+    // Nothing to list until the member list has arrived.
+    const bool any = m_members->count() > 0;
+    m_membersLabel->setVisible(any);
+    m_members->setVisible(any);
 }
 
 GroupSettingWidget::~GroupSettingWidget() = default;
@@ -66,8 +77,10 @@ GroupSettingWidget::~GroupSettingWidget() = default;
 void GroupSettingWidget::initCurrentGroupSettingWidget(QString groupId)
 {
     disconnect(m_recordConnection);
-    if (groupId != m_groupId)
+    if (groupId != m_groupId) {
         m_members->clear();
+        showMembers();
+    }
     m_groupId = groupId;
     DataManager *manager = DataManager::instance();
     GroupData *record = manager && manager->groupManager() ? manager->groupManager()->groupData(groupId) : nullptr;
@@ -90,6 +103,7 @@ void GroupSettingWidget::populate(const QString &memberListXml)
     m_members->clear();
     for (const auto &member : parseMemberList(memberListXml))
         m_members->addItem(member.second.isEmpty() ? member.first : member.second);
+    showMembers();
 }
 
 QStringList GroupSettingWidget::memberNames() const

@@ -29,6 +29,7 @@ public:
 private:
     explicit GroupSettingWidget(QWidget *parent = nullptr);
     void showRecord();
+    void showMembers();
 
     static QPointer<GroupSettingWidget> s_widget;
     QString m_groupId;
@@ -36,6 +37,7 @@ private:
     QLabel *m_nameLabel = nullptr;
     QLabel *m_descriptionLabel = nullptr;
     QLabel *m_noticeLabel = nullptr;
+    QLabel *m_membersLabel = nullptr;
     QListWidget *m_members = nullptr;
 };
 

@@ -22,6 +22,7 @@
 #include "Workstation/searchdepnode.h"
 #include "Workstation/searchmanager.h"
 #include "Workstation/searchmodel.h"
+#include "Workstation/shownewmessagetipwidget.h"
 #include "Workstation/statusbutton.h"
 #include "Workstation/tabwidget_app_popup.h"
 #include "Workstation/tabwidget_contact.h"
@@ -502,20 +503,22 @@ void MainDialog::clear()
 
 void MainDialog::search(const QString &text)
 {
-    clear();
     rebuild(text);
 }
 
 void MainDialog::rebuild(const QString &text)
 {
     m_searchModel->velBeginResetModel();
-    DepNode *root = m_searchModel->root();
+    // The new rows are made before the old ones go, so the records of people
+    // found again are kept instead of being dropped and made anew.
+    QList<DepNode *> categories;
+    QList<PersonNode *> people;
     if (!text.isEmpty()) {
         auto *departments = new search_DepNode(tr("DepartMent"), QString(), m_searchModel);
         OrganizationManager *org = organization();
         SearchManager::searchDep(text, org ? org->root() : nullptr, departments);
         if (departments->departmentCount() > 0)
-            root->addDepartment(departments);
+            categories << departments;
         else
             delete departments;
 
@@ -523,14 +526,14 @@ void MainDialog::rebuild(const QString &text)
         QStringList found;
         SearchManager::searchOrgPerson(text, colleagues, found);
         if (!found.isEmpty())
-            root->addDepartment(colleagues);
+            categories << colleagues;
         else
             delete colleagues;
 
         auto *groups = new search_DepNode(tr("Group"), QString(), m_searchModel);
         SearchManager::searchGroup(text, groups);
         if (groups->personCount() > 0)
-            root->addDepartment(groups);
+            categories << groups;
         else
             delete groups;
     } else {
@@ -541,9 +544,15 @@ void MainDialog::rebuild(const QString &text)
         query.addBindValue(int(BaseNode::Person));
         if (query.exec()) {
             while (query.next())
-                root->addPerson(new PersonNode(query.value(0).toString(), m_searchModel));
+                people << new PersonNode(query.value(0).toString(), m_searchModel);
         }
     }
+    DepNode *root = m_searchModel->root();
+    root->clear();
+    for (DepNode *category : qAsConst(categories))
+        root->addDepartment(category);
+    for (PersonNode *person : qAsConst(people))
+        root->addPerson(person);
     m_searchModel->velEndResetModel();
     m_searchView->expandAll();
 }
@@ -747,6 +756,8 @@ bool MainDialog::eventFilter(QObject *watched, QEvent *event)
             m_searchView->setCurrentIndex(index.isValid() && index.model() ? index : QModelIndex());
         }
     }
+    if (event->type() == QEvent::Show && (watched == m_searchEdit || watched == m_searchView->viewport()))
+        ShowNewMessageTipWidget::destroy();
     return false;
 }
 

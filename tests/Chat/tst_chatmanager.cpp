@@ -144,13 +144,14 @@ void TestChatManager::schema_data()
                        "Msg_Content Image", "Msg_Subject varchar(50)", "Msg_Sender bool",
                        "Msg_State int", "Msg_Flag int", "Msg_Type int", "Receive_Id Image",
                        "Attachments Image", "DataPath Image", "PlatForm int"}
-        << QStringList{"PK_vel_Msg_1(User_ID)", "PK_vel_Msg_2(Send_Time)"};
+        << QStringList{"PK_vel_Msg_1(User_ID)", "PK_vel_Msg_2(Send_Time)", "PK_vel_Msg_3(Msg_ID)"};
     QTest::newRow("vel_Msg_Group") << "vel_Msg_Group"
         << QStringList{"Group_ID varchar(50)", "Group_Name varchar(50)", "Msg_ID uniqueidentifier",
                        "Send_Time datetime", "Msg_Content Image", "Msg_Subject varchar(50)",
                        "Msg_Sender bool", "Msg_State int", "Msg_Flag int", "Sender_ID varchar(50)",
                        "Sender_Name varchar(50)", "Msg_Type int", "PlatForm int"}
-        << QStringList{"PK_vel_Msg_Group_1(Group_ID)", "PK_vel_Msg_Group_2(Send_Time)"};
+        << QStringList{"PK_vel_Msg_Group_1(Group_ID)", "PK_vel_Msg_Group_2(Send_Time)",
+                       "PK_vel_Msg_Group_3(Msg_ID)"};
     QTest::newRow("vel_Msg_Bulk") << "vel_Msg_Bulk"
         << QStringList{"User_ID varchar(50)", "Msg_ID uniqueidentifier", "Send_Time datetime",
                        "Msg_Content Image", "Msg_Subject varchar(50)", "Msg_Sender bool",

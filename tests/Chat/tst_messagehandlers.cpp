@@ -24,6 +24,7 @@
 #include "support/apptestmain.h"
 #include "support/directoryfixture.h"
 #include "support/packetrecorder.h"
+#include "support/whenmodal.h"
 
 #include <QApplication>
 #include <QDomDocument>
@@ -966,9 +967,7 @@ void TestMessageHandlers::forwardByReference()
     const QString person = peer();
     tab()->CreateChat(BaseNode::Person, person);
     QStringList titles;
-    QTimer::singleShot(0, [&] {
-        auto *picker = qobject_cast<addMemberDlg *>(QApplication::activeModalWidget());
-        QVERIFY(picker);
+    whenModal<addMemberDlg>([&](addMemberDlg *picker) {
         titles << picker->windowTitle();
         picker->m_selectedKeys = QStringList{"Person@" + person, "Person@me", "Group@G1", "Dep@7"};
         picker->accept();
@@ -1025,10 +1024,7 @@ void TestMessageHandlers::forwardRefusals()
     QCOMPARE(m_boxes, (QStringList{"You are offline, can not send messages.", "The file has been removed."}));
 
     // Closing the picker sends nothing.
-    QTimer::singleShot(0, [] {
-        if (auto *picker = qobject_cast<addMemberDlg *>(QApplication::activeModalWidget()))
-            picker->reject();
-    });
+    whenModal<addMemberDlg>([](addMemberDlg *picker) { picker->reject(); });
     m_chat.onForward(QByteArray("%7B%7D"));
     QVERIFY(m_wire->all().isEmpty());
 }

@@ -122,6 +122,9 @@ void TestMainDialogX11::organisationAfterLogin()
     int below = 0;
     visibleRows(model, first, &inside, &below);
     QVERIFY(inside > 0);
+    // Online colleagues come first once their presence has arrived.
+    QTRY_VERIFY_WITH_TIMEOUT(model->index(0, 0, first).data(StateRole).toInt() != 5, 10000);
+    QVERIFY(model->index(0, 0, first).data(NodeTypeRole).toInt() == 2);
 
     QTest::qWait(300);
     const QString folder = qEnvironmentVariable("VEL_SCREENSHOT_DIR", QDir::tempPath());

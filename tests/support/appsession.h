@@ -22,10 +22,11 @@ class AppSession
 public:
     explicit AppSession(int boxAnswer = QDialog::Accepted, int companySize = 300)
         : server(TestServer::Options{QString(), companySize})
+        , boxAnswer(boxAnswer)
     {
-        QBaseMessageBox::setAnswerHandler([this, boxAnswer](QBaseMessageBox *box) {
+        QBaseMessageBox::setAnswerHandler([this](QBaseMessageBox *box) {
             boxes << box->text();
-            return boxAnswer;
+            return this->boxAnswer;
         });
     }
 
@@ -85,6 +86,8 @@ public:
     }
 
     TestServer server;
+    // What every message box answers; the texts of the boxes shown.
+    int boxAnswer;
     QStringList boxes;
 };
 

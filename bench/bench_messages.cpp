@@ -1,0 +1,324 @@
+// One-to-one messages end to end: the client under test ("demo") sends N
+// messages to a second full client ("demo2", this program started again with
+// --peer) through the loopback test server. A message counts once the sender
+// has its acknowledgement and the receiver has fetched, stored and listed it
+// (its read receipt, sent from the page on screen, reaches the server). The
+// bare rate is the same four requests per message (601, 604, 602, 603)
+// echoed by the server to a raw connection. Each process measures its
+// longest event-loop gap while messages flow.
+// Usage: bench_messages [--small | --messages N] (default 2000; --small 100).
+// Goals: end to end at least a third of the bare rate; no gap over 50 ms.
+#include "Chat/chatmanager.h"
+#include "Data/appsettings.h"
+#include "Data/datamanager.h"
+#include "Data/recentmanager.h"
+#include "Network/commonsocket.h"
+#include "Tool/qbasemessagebox.h"
+#include "Workstation/maindialog.h"
+#include "Workstation/tabwidget_recent.h"
+#include "rawclient.h"
+#include "support/apptestmain.h"
+#include "testserver.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QProcess>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QString Sender = QStringLiteral("U00001");
+const QString Receiver = QStringLiteral("U00002");
+constexpr int Batch = 10; // messages a chat window could send in one event-loop turn
+
+int failures = 0;
+
+void report(const char *name, double value, const char *unit)
+{
+    std::printf("%s: %.2f %s\n", name, value, unit);
+    std::fflush(stdout);
+}
+
+void fail(const char *what)
+{
+    std::fprintf(stderr, "bench_messages: %s\n", what);
+    ++failures;
+}
+
+// The longest time between two ticks of a 5 ms timer: how long the event
+// loop was kept from running.
+class LoopGap : public QObject
+{
+public:
+    LoopGap()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(5);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            m_longest = qMax(m_longest, now - m_last);
+            m_last = now;
+        });
+    }
+    void start()
+    {
+        m_clock.start();
+        m_last = 0;
+        m_longest = 0;
+        m_timer.start();
+    }
+    double longestMsecs() const { return m_longest / 1e6; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
+
+// Runs the event loop until the condition holds; unlike QTest::qWaitFor it
+// never sleeps between passes, so it measures what the loop can do.
+bool waitUntil(const std::function<bool()> &condition, int timeoutMsecs)
+{
+    if (condition())
+        return true;
+    QEventLoop loop;
+    QTimer check;
+    check.setInterval(1);
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (condition())
+            loop.quit();
+    });
+    QTimer::singleShot(timeoutMsecs, &loop, &QEventLoop::quit);
+    check.start();
+    loop.exec();
+    return condition();
+}
+
+bool login(VelApplication &app, quint16 port, const QString &account)
+{
+    app.settings()->setNetSetting(QStringLiteral("velmor.test"), QStringLiteral("127.0.0.1"), false, port);
+    app.login(account, QStringLiteral("demo123"), false);
+    if (!waitUntil([&] { return app.loginState() == VelApplication::LoggedIn; }, 20000))
+        return false;
+    // Notices and sounds of the user's own settings stay out of the measure.
+    app.settings()->m_recvMsgTipShow = false;
+    app.settings()->m_enableAutoReply = false;
+    app.settings()->m_soundMap.clear();
+    // The directory traffic that follows a login (user list, avatars,
+    // presence) is not what is measured.
+    QTest::qWait(3000);
+    return app.mainDialog() && tabWidget_Recent::m_recent;
+}
+
+QString body(int n)
+{
+    return QStringLiteral("<VMF><Font name=\"宋体\" size=\"15\" clr=\"0\" flags=\"1\" /><Text>message %1</Text></VMF>")
+        .arg(n);
+}
+
+// The receiving client: keeps the sender's page on screen, so each message
+// is read as it is stored and its receipt tells the server.
+int runPeer(VelApplication &app, quint16 port, int count)
+{
+    if (!login(app, port, QStringLiteral("demo2"))) {
+        std::fprintf(stderr, "peer: login failed\n");
+        return 1;
+    }
+    app.mainDialog()->setCurrentTab(MainDialog::RecentTab);
+    tabWidget_Recent::m_recent->CreateChat(BaseNode::Person, Sender);
+
+    LoopGap gap;
+    int fetched = 0;
+    QObject::connect(app.socket(), &CommonSocket::getPacket, [&](Packet *packet, Packet *) {
+        if (packet->command() == 800 && fetched == 0 && packet->parameterAt(1) == Sender)
+            gap.start();
+        if (packet->command() == 602 && packet->parameterAt(1) == Sender)
+            ++fetched;
+    });
+    std::printf("ready\n");
+    std::fflush(stdout);
+    waitUntil([&] { return fetched >= count; }, 300000);
+    const double longest = gap.longestMsecs();
+    // The last receipts leave before the process does.
+    waitUntil([&] { return app.socket()->bytesToWrite() == 0; }, 10000);
+    QTest::qWait(200);
+    std::printf("peer %d %.2f\n", fetched, longest);
+    std::fflush(stdout);
+    return 0;
+}
+
+QStringList readLine(QProcess &process, int timeoutMsecs)
+{
+    waitUntil([&] { return process.canReadLine() || process.state() == QProcess::NotRunning; },
+              timeoutMsecs);
+    if (!process.canReadLine())
+        return {};
+    return QString::fromUtf8(process.readLine()).trimmed().split(QLatin1Char(' '));
+}
+
+double bareRate(TestServer &server, int count)
+{
+    RawClient raw;
+    if (!raw.connectTo(server.messagingPort()) || !raw.login(QStringLiteral("clear"), QStringLiteral("clear123")))
+        return 0;
+    for (quint16 command : {601, 602, 603, 604})
+        server.setEcho(command);
+    QElapsedTimer clock;
+    clock.start();
+    for (int sent = 0; sent < count; sent += Batch) {
+        const int batch = qMin(Batch, count - sent);
+        for (int i = 0; i < batch; ++i) {
+            const QString msgId = VelApplication::createUuid();
+            Packet send(601);
+            send.setParameters({Receiver + QStringLiteral("@S10001"), QStringLiteral("Anna Becker")});
+            send.addProperty(QStringLiteral("msgid"), msgId);
+            send.addProperty(QStringLiteral("subject"), QStringLiteral("message"));
+            send.addProperty(QStringLiteral("msgflag"), QStringLiteral("0"));
+            send.addProperty(QStringLiteral("msgtype"), QStringLiteral("0"));
+            send.addProperty(QStringLiteral("attachments"), QString());
+            const QByteArray content = body(sent + i).toUtf8();
+            send.addProperty(QStringLiteral("content-length"), QString::number(content.size()));
+            send.setBody(content);
+            raw.send(send);
+            Packet ack(604);
+            ack.setParameters({QStringLiteral("1"), msgId});
+            raw.send(ack);
+            Packet fetch(602);
+            fetch.setParameters({msgId, QStringLiteral("0"), QStringLiteral("1717408800123456")});
+            fetch.addProperty(QStringLiteral("datapath"), QStringLiteral("/S10001/U00002/") + msgId);
+            raw.send(fetch);
+            Packet read(603);
+            read.setParameters({msgId, QStringLiteral("0"), QStringLiteral("1717408800123456")});
+            read.addProperty(QStringLiteral("senderid"), Sender);
+            read.addProperty(QStringLiteral("subject"), QStringLiteral("message"));
+            read.addProperty(QStringLiteral("msgtype"), QStringLiteral("0"));
+            raw.send(read);
+        }
+        Packet echo;
+        for (int i = 0; i < 4 * batch; ++i) {
+            if (!raw.read(&echo, 10000))
+                return 0;
+        }
+    }
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    for (quint16 command : {601, 602, 603, 604})
+        server.setEcho(command, false);
+    return count / seconds;
+}
+
+int runBench(VelApplication &app, int count)
+{
+    TestServer server;
+    QString error;
+    if (!server.start(&error)) {
+        std::fprintf(stderr, "test server: %s\n", qPrintable(error));
+        return 1;
+    }
+    if (!login(app, server.messagingPort(), QStringLiteral("demo"))) {
+        std::fprintf(stderr, "login failed\n");
+        return 1;
+    }
+
+    QProcess peer;
+    peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    peer.start(QCoreApplication::applicationFilePath(),
+               {QStringLiteral("--peer"), QString::number(server.messagingPort()), QString::number(count)});
+    if (readLine(peer, 60000) != QStringList{QStringLiteral("ready")}) {
+        std::fprintf(stderr, "peer did not start\n");
+        return 1;
+    }
+
+    ChatManager *chat = app.chatManager();
+    RecentManager *recent = app.dataManager()->recentManager();
+    int acknowledged = 0;
+    QObject::connect(app.socket(), &CommonSocket::getPacket, [&](Packet *packet, Packet *) {
+        if (packet->command() == 601)
+            ++acknowledged;
+    });
+    int read = 0;
+    QObject::connect(&server.relay(), &MessageRelay::messageRead, [&] { ++read; });
+
+    LoopGap gap;
+    QElapsedTimer clock;
+    int sent = 0;
+    QTimer sender;
+    sender.setInterval(0);
+    QObject::connect(&sender, &QTimer::timeout, [&] {
+        // What a chat window does for each typed message: store it, list it, send it.
+        for (int i = 0; i < Batch && sent < count; ++i, ++sent) {
+            const QString msgId = VelApplication::createUuid();
+            const QDateTime now = QDateTime::currentDateTime();
+            const QString subject = QStringLiteral("message %1").arg(sent);
+            chat->addLog(Receiver, msgId, now, body(sent), subject, true, ChatManager::Sending, 0, QString(),
+                         QString(), 0, QString(), 0);
+            recent->updateItem(now, RecentManager::Person, msgId, Receiver, subject, 0);
+            chat->addMsgSendMsgPacket(Receiver, QStringLiteral("Anna Becker"), msgId, subject, body(sent), 0);
+        }
+        if (sent >= count)
+            sender.stop();
+    });
+    gap.start();
+    clock.start();
+    sender.start();
+    const bool done = waitUntil([&] { return acknowledged >= count && read >= count; }, 600000);
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    const double clientGap = gap.longestMsecs();
+
+    const QStringList peerLine = readLine(peer, 60000);
+    peer.waitForFinished(10000);
+    if (!done) {
+        std::fprintf(stderr, "sent %d, acknowledged %d, read %d\n", sent, acknowledged, read);
+        fail("not every message was acknowledged and read in time");
+    }
+    if (peerLine.size() != 3 || peerLine.at(1).toInt() != count)
+        fail("the peer did not fetch every message");
+
+    const double endToEnd = count / seconds;
+    const double bare = bareRate(server, count);
+    if (bare <= 0)
+        fail("bare round trips broke off");
+    report("messages_end_to_end", endToEnd, "msg/s");
+    report("messages_bare_round_trip", bare, "msg/s");
+    report("messages_end_to_end_share_of_bare", bare > 0 ? endToEnd / bare : 0, "");
+    report("messages_sender_longest_loop_gap", clientGap, "ms");
+    report("messages_receiver_longest_loop_gap", peerLine.value(2).toDouble(), "ms");
+    return failures ? 1 : 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    int count = 2000;
+    quint16 peerPort = 0;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--small") == 0)
+            count = 100;
+        else if (std::strcmp(argv[i], "--messages") == 0 && i + 1 < argc)
+            count = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--peer") == 0 && i + 2 < argc) {
+            peerPort = quint16(std::atoi(argv[++i]));
+            count = std::atoi(argv[++i]);
+        }
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    useTemporaryHome();
+    QStandardPaths::setTestModeEnabled(true);
+    prepareWebEngine();
+    qputenv("QT_LOGGING_RULES", "*.debug=false;vel.testserver.info=false");
+    VelApplication app(argc, argv);
+    QBaseMessageBox::setAnswerHandler([](QBaseMessageBox *) { return int(QDialog::Accepted); });
+    VelApplication::Timing timing;
+    timing.idleMsecs = 3600 * 1000;
+    timing.watchdogMsecs = 3600 * 1000;
+    app.setTiming(timing);
+    app.loadData(0);
+    return peerPort ? runPeer(app, peerPort, count) : runBench(app, count);
+}

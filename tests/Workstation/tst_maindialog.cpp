@@ -1,0 +1,580 @@
+// The main panel of a client logged in to the test server: lazily made tabs,
+// the badge, the search results with their keyboard and mouse handling, the
+// tab button menus, the create menu, and closing.
+
+#include "Chat/chatmanager.h"
+#include "Data/groupdata.h"
+#include "Data/personnode.h"
+#include "Group/creategroupdialog.h"
+#include "Tool/PersonInfoWidget/personalinfowidget.h"
+#include "Tool/SystemSetting/syssettingsdialog.h"
+#include "Tool/searchlineedit.h"
+#include "View/orgtreeview.h"
+#include "Workstation/basetoolbutton.h"
+#include "Workstation/maindialog.h"
+#include "Workstation/searchdepnode.h"
+#include "Workstation/searchmodel.h"
+#include "Workstation/tabwidget_app_popup.h"
+#include "Workstation/tabwidget_org.h"
+#include "Workstation/tabwidget_recent.h"
+#include "support/appsession.h"
+#include "support/apptestmain.h"
+
+#include <QFrame>
+#include <QMenu>
+#include <QSettings>
+#include <QSqlQuery>
+#include <QStackedWidget>
+#include <QToolButton>
+
+namespace {
+
+// The popup menu that the next call opens, closed at once; its top-level
+// entries are collected.
+struct PopupProbe
+{
+    PopupProbe()
+    {
+        QTimer::singleShot(0, &context, [this] { look(); });
+    }
+    void look()
+    {
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            shown = true;
+            for (QAction *action : menu->actions())
+                entries << (action->menu() ? action->menu()->title() : action->text());
+            menu->close();
+        } else if (++tries < 20) {
+            QTimer::singleShot(10, &context, [this] { look(); });
+        }
+    }
+    QObject context; // no look after the probe is gone
+    bool shown = false;
+    int tries = 0;
+    QStringList entries;
+};
+
+QStringList rowTexts(const QAbstractItemModel *model, const QModelIndex &parent = QModelIndex())
+{
+    QStringList texts;
+    for (int row = 0; row < model->rowCount(parent); ++row)
+        texts << model->index(row, 0, parent).data().toString();
+    return texts;
+}
+
+// Index of a path "row" or "row.child" of the result model.
+QModelIndex resultAt(const QAbstractItemModel *model, const QString &path)
+{
+    if (path.isEmpty())
+        return QModelIndex();
+    const QStringList parts = path.split(QLatin1Char('.'));
+    QModelIndex index = model->index(parts.at(0).toInt(), 0);
+    if (parts.size() > 1)
+        index = model->index(parts.at(1).toInt(), 0, index);
+    return index;
+}
+
+QString pathOf(const QModelIndex &index)
+{
+    if (!index.isValid())
+        return QString();
+    if (index.parent().isValid())
+        return QStringLiteral("%1.%2").arg(index.parent().row()).arg(index.row());
+    return QString::number(index.row());
+}
+
+} // namespace
+
+class TestMainDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void startsOnConversations();
+    void tabsAreMadeOnce_data();
+    void tabsAreMadeOnce();
+    void applicationsAndUnknownTabs();
+    void badge_data();
+    void badge();
+    void recentColleaguesForEmptySearch();
+    void searchCategories();
+    void keyboardNavigation_data();
+    void keyboardNavigation();
+    void openingHits();
+    void hoverFrameFollowsRow();
+    void searchFocusBringsBackTab();
+    void tabButtonMenus();
+    void createGroupFromMenu();
+    void avatarAndSettingsButtons();
+    void closingHidesOrQuits();
+
+private:
+    MainDialog *panel() const { return AppSession::app()->mainDialog(); }
+    QString ownId() const { return AppSession::directory()->ownUserId(); }
+    // Categories "A" (two departments) and "B" (two colleagues), or two
+    // colleagues without categories.
+    void fillResults(bool categories);
+
+    AppSession m_session;
+    QStringList m_colleagues;
+};
+
+void TestMainDialog::initTestCase()
+{
+    QVERIFY(m_session.login());
+    QVERIFY(panel());
+    panel()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(panel()));
+    for (const QString &id : m_session.server.company().personIds()) {
+        if (id != ownId() && m_colleagues.size() < 3)
+            m_colleagues << id;
+    }
+}
+
+void TestMainDialog::startsOnConversations()
+{
+    MainDialog *main = panel();
+    QCOMPARE(main->currentTab(), 1);
+    QVERIFY(main->tabButton(1)->isChecked());
+    QVERIFY(qobject_cast<tabWidget_Recent *>(main->tabPage(1)));
+    QCOMPARE(tabWidget_Recent::m_recent, main->tabPage(1));
+    QVERIFY(!main->searchEdit()->hasFocus());
+    QCOMPARE(main->tabButton(1)->toolTip(), QStringLiteral("Conversation"));
+    QCOMPARE(main->createButton()->toolTip(), QStringLiteral("Create group"));
+    QVERIFY(main->settingsButton()->isCheckable());
+    QVERIFY(!main->createButton()->isCheckable());
+    // Only the conversations and organisation buttons have menus.
+    const Qt::ContextMenuPolicy expected[] = {Qt::CustomContextMenu, Qt::CustomContextMenu,
+                                              Qt::DefaultContextMenu, Qt::DefaultContextMenu,
+                                              Qt::DefaultContextMenu};
+    for (int tab = 1; tab <= 5; ++tab)
+        QCOMPARE(main->tabButton(tab)->contextMenuPolicy(), expected[tab - 1]);
+}
+
+void TestMainDialog::tabsAreMadeOnce_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("className");
+
+    QTest::newRow("organisation") << 2 << "tabWidget_ORG";
+    QTest::newRow("contacts") << 3 << "tabWidget_contact";
+    QTest::newRow("groups") << 4 << "tabWidget_Group";
+}
+
+void TestMainDialog::tabsAreMadeOnce()
+{
+    QFETCH(int, tab);
+    QFETCH(QString, className);
+
+    MainDialog *main = panel();
+    main->setCurrentTab(1);
+    const bool existed = main->tabPage(tab) != nullptr;
+    const int pages = main->leftStack()->count();
+    main->setCurrentTab(tab);
+    QWidget *page = main->tabPage(tab);
+    QVERIFY(page);
+    QCOMPARE(page->metaObject()->className(), qPrintable(className));
+    QCOMPARE(main->leftStack()->count(), pages + (existed ? 0 : 1));
+    QCOMPARE(main->leftStack()->currentWidget(), page);
+    QCOMPARE(main->currentTab(), tab);
+    QVERIFY(main->tabButton(tab)->isChecked());
+    QWidget *pane = main->rightStack()->currentWidget();
+    QVERIFY(pane);
+
+    main->setCurrentTab(1);
+    main->setCurrentTab(tab);
+    QCOMPARE(main->tabPage(tab), page);
+    QCOMPARE(main->rightStack()->currentWidget(), pane);
+    QCOMPARE(main->leftStack()->count(), pages + (existed ? 0 : 1));
+}
+
+void TestMainDialog::applicationsAndUnknownTabs()
+{
+    MainDialog *main = panel();
+    main->setCurrentTab(3);
+    main->setCurrentTab(5);
+    QCOMPARE(main->currentTab(), 5);
+    QVERIFY(main->appPage()->isVisible());
+    QVERIFY(!main->leftStack()->isVisible());
+    QVERIFY(main->tabButton(5)->isChecked());
+
+    // Any other id only brings the splitter back.
+    main->setCurrentTab(9);
+    QVERIFY(main->leftStack()->isVisible());
+    QCOMPARE(main->currentTab(), 3);
+    QVERIFY(main->tabButton(5)->isChecked());
+    main->setCurrentTab(1);
+}
+
+void TestMainDialog::badge_data()
+{
+    QTest::addColumn<int>("unread");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("buttonCount");
+
+    QTest::newRow("none") << 0 << "" << 0;
+    QTest::newRow("twelve") << 12 << "12" << 12;
+    QTest::newRow("1,500") << 1500 << "999" << 999;
+}
+
+void TestMainDialog::badge()
+{
+    QFETCH(int, unread);
+    QFETCH(QString, text);
+    QFETCH(int, buttonCount);
+
+    MainDialog *main = panel();
+    main->onSetNum(unread);
+    QCOMPARE(main->badgeText(), text);
+    main->tabButton(1)->grab();
+    QCOMPARE(main->tabButton(1)->num(), buttonCount);
+    QSystemTrayIcon *tray = AppSession::app()->trayIcon();
+    QCOMPARE(tray->toolTip().contains(QStringLiteral("Unread messages")), unread > 0);
+    if (unread > 0)
+        QVERIFY(tray->toolTip().endsWith(text));
+    main->onSetNum(0);
+}
+
+void TestMainDialog::recentColleaguesForEmptySearch()
+{
+    QSqlQuery query;
+    query.exec(QStringLiteral("DELETE FROM vel_Recent_Contact"));
+    const struct
+    {
+        QString id;
+        int type;
+        const char *date;
+    } rows[] = {
+        {m_colleagues.at(0), 2, "2024-03-01 10:00:00.000"},
+        {m_colleagues.at(1), 2, "2024-03-05 10:00:00.000"},
+        {QStringLiteral("G0001"), 3, "2024-03-09 10:00:00.000"},
+        {m_colleagues.at(2), 2, "2024-02-01 10:00:00.000"},
+    };
+    for (const auto &row : rows) {
+        query.prepare(QStringLiteral("INSERT INTO vel_Recent_Contact (User_ID, Contact_Date, Type) VALUES (?, ?, ?)"));
+        query.addBindValue(row.id);
+        query.addBindValue(QString::fromLatin1(row.date));
+        query.addBindValue(row.type);
+        QVERIFY(query.exec());
+    }
+
+    MainDialog *main = panel();
+    QFocusEvent focusIn(QEvent::FocusIn);
+    QApplication::sendEvent(main->searchEdit(), &focusIn);
+    QCOMPARE(main->leftStack()->currentIndex(), 0);
+    searchModel *results = main->resultModel();
+    QStringList ids;
+    for (int row = 0; row < results->rowCount(); ++row)
+        ids << results->index(row, 0).data(IdRole).toString();
+    QCOMPARE(ids, (QStringList{m_colleagues.at(1), m_colleagues.at(0), m_colleagues.at(2)}));
+
+    QFocusEvent focusOut(QEvent::FocusOut);
+    QApplication::sendEvent(main->searchEdit(), &focusOut);
+    QCOMPARE(main->currentTab(), 1);
+    query.exec(QStringLiteral("DELETE FROM vel_Recent_Contact"));
+}
+
+void TestMainDialog::searchCategories()
+{
+    MainDialog *main = panel();
+    searchModel *results = main->resultModel();
+    const QStringList order{QStringLiteral("DepartMent"), QStringLiteral("Colleague"), QStringLiteral("Group")};
+
+    // A department's and a group's own names find them in their categories.
+    const GroupData *group = AppSession::directory()->groupManager()->groupRegistry().first();
+    const QString department = AppSession::directory()->organizationManager()->root()->departments().first()->name();
+    for (const QString &text : {QStringLiteral("cj"), group->name(), department}) {
+        main->search(text);
+        const QStringList categories = rowTexts(results);
+        QVERIFY2(!categories.isEmpty(), qPrintable(text));
+        int last = -1;
+        for (int row = 0; row < categories.size(); ++row) {
+            const int position = order.indexOf(categories.at(row));
+            QVERIFY2(position > last, qPrintable(categories.join(',')));
+            last = position;
+            const QModelIndex category = results->index(row, 0);
+            QVERIFY(results->rowCount(category) > 0);
+            QVERIFY(main->searchView()->isExpanded(category));
+        }
+    }
+    main->search(QStringLiteral("cj"));
+    QVERIFY(rowTexts(results).contains(QStringLiteral("Colleague")));
+    main->search(group->name());
+    QVERIFY(rowTexts(results).contains(QStringLiteral("Group")));
+    main->search(department);
+    QVERIFY(rowTexts(results).contains(QStringLiteral("DepartMent")));
+    main->search(QStringLiteral("qqzzxxqq"));
+    QCOMPARE(results->rowCount(), 0);
+}
+
+void TestMainDialog::fillResults(bool categories)
+{
+    searchModel *results = panel()->resultModel();
+    results->velBeginResetModel();
+    results->root()->clear();
+    if (categories) {
+        auto *a = new search_DepNode(QStringLiteral("A"), QString(), results);
+        a->addDepartment(new search_DepNode(QStringLiteral("a0"), QStringLiteral("D9000"), results));
+        a->addDepartment(new search_DepNode(QStringLiteral("a1"), QStringLiteral("D9001"), results));
+        auto *b = new search_DepNode(QStringLiteral("B"), QString(), results);
+        b->addPerson(new PersonNode(m_colleagues.at(0), results));
+        b->addPerson(new PersonNode(m_colleagues.at(1), results));
+        results->root()->addDepartment(a);
+        results->root()->addDepartment(b);
+    } else {
+        results->root()->addPerson(new PersonNode(m_colleagues.at(0), results));
+        results->root()->addPerson(new PersonNode(m_colleagues.at(1), results));
+    }
+    results->velEndResetModel();
+    panel()->searchView()->expandAll();
+}
+
+void TestMainDialog::keyboardNavigation_data()
+{
+    QTest::addColumn<bool>("categories");
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("down from nothing: first hit") << true << "" << "D" << "0.0";
+    QTest::newRow("down across categories") << true << "" << "DDD" << "1.0";
+    QTest::newRow("down stops at the last hit") << true << "" << "DDDDDD" << "1.1";
+    QTest::newRow("up from nothing: last hit") << true << "" << "U" << "1.1";
+    QTest::newRow("up across categories") << true << "1.0" << "U" << "0.1";
+    QTest::newRow("up stops at the first hit") << true << "0.0" << "U" << "0.0";
+    QTest::newRow("down from a category row") << true << "1" << "D" << "1.0";
+    QTest::newRow("up from a category row") << true << "1" << "U" << "0.1";
+    QTest::newRow("flat: down from nothing") << false << "" << "D" << "0";
+    QTest::newRow("flat: down stops") << false << "" << "DDD" << "1";
+    QTest::newRow("flat: up stops") << false << "0" << "U" << "0";
+    QTest::newRow("flat: up from nothing") << false << "" << "U" << "1";
+}
+
+void TestMainDialog::keyboardNavigation()
+{
+    QFETCH(bool, categories);
+    QFETCH(QString, start);
+    QFETCH(QString, keys);
+    QFETCH(QString, expected);
+
+    MainDialog *main = panel();
+    fillResults(categories);
+    main->searchView()->setCurrentIndex(resultAt(main->resultModel(), start));
+    for (const QChar key : keys) {
+        if (key == QLatin1Char('D'))
+            main->onKeyDown();
+        else
+            main->onKeyUp();
+    }
+    QCOMPARE(pathOf(main->searchView()->currentIndex()), expected);
+}
+
+void TestMainDialog::openingHits()
+{
+    MainDialog *main = panel();
+    ChatManager *chat = AppSession::app()->chatManager();
+    QSignalSpy chats(chat, &ChatManager::sgnSetChat);
+
+    main->setCurrentTab(3);
+    fillResults(true);
+    main->onSearchDoubleClicked(resultAt(main->resultModel(), "1"));
+    main->onSearchDoubleClicked(resultAt(main->resultModel(), "1.1"));
+    QCOMPARE(chats.count(), 1);
+    QCOMPARE(chats.at(0), (QVariantList{2, m_colleagues.at(1)}));
+    QCOMPARE(main->currentTab(), 1);
+
+    // The own entry only leaves the search.
+    main->setCurrentTab(3);
+    main->resultModel()->velBeginResetModel();
+    main->resultModel()->root()->clear();
+    main->resultModel()->root()->addPerson(new PersonNode(ownId(), main->resultModel()));
+    main->resultModel()->velEndResetModel();
+    main->onSearchDoubleClicked(main->resultModel()->index(0, 0));
+    QCOMPARE(chats.count(), 1);
+    QCOMPARE(main->currentTab(), 3);
+
+    // A department is shown in the organisation tab.
+    const auto *top = static_cast<OrgDepNode *>(AppSession::directory()->organizationManager()->root()->departments().first());
+    main->resultModel()->velBeginResetModel();
+    main->resultModel()->root()->clear();
+    auto *category = new search_DepNode(QStringLiteral("DepartMent"), QString(), main->resultModel());
+    category->addDepartment(new search_DepNode(top->name(), top->departmentId(), main->resultModel()));
+    main->resultModel()->root()->addDepartment(category);
+    main->resultModel()->velEndResetModel();
+    main->onSearchReturn(); // no current row: nothing
+    QCOMPARE(main->currentTab(), 3);
+    main->searchView()->setCurrentIndex(resultAt(main->resultModel(), "0.0"));
+    main->onSearchReturn();
+    QCOMPARE(main->currentTab(), 2);
+    auto *org = qobject_cast<tabWidget_ORG *>(main->tabPage(2));
+    QTRY_COMPARE(org->view()->currentIndex().data(IdRole).toString(), top->departmentId());
+
+    // A group opens its conversation.
+    const QString groupId = AppSession::directory()->groupManager()->groupRegistry().firstKey();
+    main->search(AppSession::directory()->groupManager()->groupData(groupId)->name());
+    QModelIndex groupRow;
+    for (int row = 0; row < main->resultModel()->rowCount(); ++row) {
+        const QModelIndex index = main->resultModel()->index(row, 0);
+        for (int child = 0; child < main->resultModel()->rowCount(index); ++child) {
+            if (main->resultModel()->index(child, 0, index).data(IdRole).toString() == groupId)
+                groupRow = main->resultModel()->index(child, 0, index);
+        }
+    }
+    QVERIFY(groupRow.isValid());
+    main->onSearchDoubleClicked(groupRow);
+    QCOMPARE(chats.count(), 2);
+    QCOMPARE(chats.at(1), (QVariantList{3, groupId}));
+}
+
+void TestMainDialog::hoverFrameFollowsRow()
+{
+    MainDialog *main = panel();
+    QFocusEvent focusIn(QEvent::FocusIn);
+    QApplication::sendEvent(main->searchEdit(), &focusIn);
+    fillResults(true);
+    QFrame *frame = main->hoverFrame();
+    OrgTreeView *view = main->searchView();
+
+    view->setCurrentIndex(resultAt(main->resultModel(), "1.0"));
+    QVERIFY(frame->isVisibleTo(view->viewport()));
+    QVERIFY(main->viewInfoButton()->isVisibleTo(frame));
+    const QRect row = view->visualRect(view->currentIndex());
+    QCOMPARE(frame->geometry().right(), row.right() - 1);
+    QCOMPARE(frame->width(), frame->sizeHint().width() + 1);
+    QVERIFY(qAbs(frame->geometry().center().y() - row.center().y()) <= 1);
+
+    view->setCurrentIndex(resultAt(main->resultModel(), "0.1"));
+    QVERIFY(frame->isVisibleTo(view->viewport()));
+    QVERIFY(!main->viewInfoButton()->isVisibleTo(frame));
+
+    view->setCurrentIndex(resultAt(main->resultModel(), "0"));
+    QVERIFY(!frame->isVisibleTo(view->viewport()));
+    view->setCurrentIndex(resultAt(main->resultModel(), "1.1"));
+    view->setCurrentIndex(QModelIndex());
+    QVERIFY(!frame->isVisibleTo(view->viewport()));
+
+    // "View Profile" asks for the colleague's profile and shows it.
+    view->setCurrentIndex(resultAt(main->resultModel(), "1.1"));
+    m_session.skipPackets(205);
+    main->onSearchViewInfo();
+    QVERIFY(m_session.nextPacketFor(205, m_colleagues.at(1)));
+    QVERIFY(PersonalInfoWidget::instance());
+    QCOMPARE(PersonalInfoWidget::instance()->currentUserId(), m_colleagues.at(1));
+
+    // "View in the main panel" reveals the colleague in the organisation tree.
+    main->onSearchViewInOrg();
+    QCOMPARE(main->currentTab(), 2);
+    auto *org = qobject_cast<tabWidget_ORG *>(main->tabPage(2));
+    QTRY_COMPARE(org->view()->currentIndex().data(IdRole).toString(), m_colleagues.at(1));
+    QFocusEvent focusOut(QEvent::FocusOut);
+    QApplication::sendEvent(main->searchEdit(), &focusOut);
+}
+
+void TestMainDialog::searchFocusBringsBackTab()
+{
+    MainDialog *main = panel();
+    main->setCurrentTab(4);
+    QFocusEvent focusIn(QEvent::FocusIn);
+    QApplication::sendEvent(main->searchEdit(), &focusIn);
+    QCOMPARE(main->currentTab(), 0);
+    QVERIFY(main->searchEdit()->m_clearButton->isVisibleTo(main->searchEdit()));
+    // A tab button shows its page directly while the results are up.
+    main->setCurrentTab(3);
+    QCOMPARE(main->currentTab(), 3);
+    QApplication::sendEvent(main->searchEdit(), &focusIn);
+    QFocusEvent focusOut(QEvent::FocusOut);
+    QApplication::sendEvent(main->searchEdit(), &focusOut);
+    QCOMPARE(main->currentTab(), 3);
+    QVERIFY(!main->searchEdit()->m_clearButton->isVisibleTo(main->searchEdit()));
+}
+
+void TestMainDialog::tabButtonMenus()
+{
+    MainDialog *main = panel();
+    main->setCurrentTab(1);
+    {
+        PopupProbe probe;
+        emit main->tabButton(2)->customContextMenuRequested(QPoint(5, 5));
+        QTest::qWait(50);
+        QVERIFY(!probe.shown);
+    }
+    main->setCurrentTab(2);
+    PopupProbe probe;
+    emit main->tabButton(2)->customContextMenuRequested(QPoint(5, 5));
+    QTRY_VERIFY(probe.shown);
+    QCOMPARE(probe.entries, (QStringList{"Avatar", "Sort Display", "Hide offline contacts"}));
+}
+
+void TestMainDialog::createGroupFromMenu()
+{
+    MainDialog *main = panel();
+    QMenu *menu = main->createGroupMenu();
+    QStringList entries;
+    for (QAction *action : menu->actions()) {
+        entries << action->text();
+        QVERIFY(action->shortcut().isEmpty());
+    }
+    QCOMPARE(entries, (QStringList{"Create a group", "Create a discussion"}));
+
+    menu->actions().first()->trigger();
+    delete menu;
+    QPointer<CreateGroupDialog> dialog = CreateGroupDialog::m_createGroupDialog.data();
+    QVERIFY(dialog);
+    QVERIFY(dialog->isVisible());
+    QVERIFY(!dialog->parent());
+    QCOMPARE(dialog->counterText(), QStringLiteral("Contacts selected 0/1000"));
+
+    // The dialog sends the creation and closes when the server confirms it.
+    m_session.skipPackets(401);
+    dialog->setGroupName(QStringLiteral("  Launch   team "));
+    QVERIFY(dialog->pick(QStringLiteral("Person@") + m_colleagues.at(0)));
+    QVERIFY(!dialog->pick(QStringLiteral("Person@") + ownId()));
+    dialog->onAccept();
+    Packet request;
+    QVERIFY(m_session.nextPacket(401, &request));
+    QCOMPARE(request.parameterAt(0), QStringLiteral("0"));
+    QCOMPARE(request.parameterAt(1), QStringLiteral("Launch team"));
+    QVERIFY(QString::fromUtf8(request.property(QStringLiteral("ssid1_userinfos"))).startsWith(m_colleagues.at(0) + ';'));
+    QTRY_VERIFY(!dialog);
+}
+
+void TestMainDialog::avatarAndSettingsButtons()
+{
+    MainDialog *main = panel();
+    m_session.skipPackets(205);
+    main->onUserpixmapBtnPressed();
+    QVERIFY(m_session.nextPacketFor(205, ownId()));
+    QCOMPARE(PersonalInfoWidget::instance()->currentUserId(), ownId());
+    QCOMPARE(PersonalInfoWidget::instance()->parentWidget(), main);
+
+    main->settingsButton()->setChecked(true);
+    main->onCfgbtnClicked();
+    QVERIFY(SysSettingsDialog::getSysSettingWidget()->isVisible());
+    QCOMPARE(SysSettingsDialog::getSysSettingWidget()->parentWidget(), main);
+    QVERIFY(!main->settingsButton()->isChecked());
+    SysSettingsDialog::getSysSettingWidget()->hide();
+}
+
+// Last: a quit ends every event loop of the run.
+void TestMainDialog::closingHidesOrQuits()
+{
+    MainDialog *main = panel();
+    QSettings settings(QStringLiteral("Sorkel"), QStringLiteral("SystemSettings"));
+    settings.setValue(QStringLiteral("Quit"), false);
+    main->close();
+    QVERIFY(main->isHidden());
+    QCOMPARE(AppSession::app()->mainDialog(), main);
+
+    main->show();
+    settings.setValue(QStringLiteral("Quit"), true);
+    settings.sync();
+    QEventLoop loop;
+    QTimer::singleShot(0, main, &QWidget::close);
+    QTimer::singleShot(3000, &loop, [&loop] { loop.exit(7); });
+    QCOMPARE(loop.exec(), 0);
+    QVERIFY(main->isHidden());
+}
+
+VEL_APP_TEST_MAIN(TestMainDialog)
+#include "tst_maindialog.moc"

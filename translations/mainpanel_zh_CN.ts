@@ -1,0 +1,553 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN">
+<context>
+    <name>CollectionWidget</name>
+    <message>
+        <location filename="../src/Tool/MyCollection/collectionwidget.cpp" line="29"/>
+        <source>My collection</source>
+        <translation>我的收藏</translation>
+    </message>
+</context>
+<context>
+    <name>CreateDiscussionDialog</name>
+    <message>
+        <location filename="../src/Group/creatediscussiondialog.cpp" line="15"/>
+        <source>Create a discussion</source>
+        <translation>创建讨论组</translation>
+    </message>
+</context>
+<context>
+    <name>CreateGroupDialog</name>
+    <message>
+        <location filename="../src/Group/creategroupdialog.cpp" line="50"/>
+        <source>Create a group</source>
+        <translation>创建群组</translation>
+    </message>
+    <message>
+        <location filename="../src/Group/creategroupdialog.cpp" line="60"/>
+        <source>Group Name</source>
+        <translation>群名称</translation>
+    </message>
+    <message>
+        <location filename="../src/Group/creategroupdialog.cpp" line="62"/>
+        <source>Purpose</source>
+        <translation>群用途</translation>
+    </message>
+    <message>
+        <location filename="../src/Group/creategroupdialog.cpp" line="95"/>
+        <source>Please input Group name!</source>
+        <translation>请输入群名称！</translation>
+    </message>
+</context>
+<context>
+    <name>DiscussionGroupProfileWidget</name>
+    <message>
+        <location filename="../src/Group/discussiongroupprofilewidget.cpp" line="30"/>
+        <source>Members</source>
+        <translation>成员</translation>
+    </message>
+</context>
+<context>
+    <name>GetTextDialog</name>
+    <message>
+        <location filename="../src/Tool/gettextdialog.cpp" line="34"/>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <location filename="../src/Tool/gettextdialog.cpp" line="35"/>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>GroupSettingWidget</name>
+    <message>
+        <location filename="../src/Group/groupsettingwidget.cpp" line="55"/>
+        <source>Purpose</source>
+        <translation>群用途</translation>
+    </message>
+    <message>
+        <location filename="../src/Group/groupsettingwidget.cpp" line="56"/>
+        <source>Notice</source>
+        <translation>群公告</translation>
+    </message>
+    <message>
+        <location filename="../src/Group/groupsettingwidget.cpp" line="60"/>
+        <source>Members</source>
+        <translation>成员</translation>
+    </message>
+</context>
+<context>
+    <name>MainDialog</name>
+    <message>
+        <location filename="../src/Workstation/maindialog.cpp" line="128"/>
+        <source>Conversation</source>
+        <translation>会话</translation>
+    </message>
+    <message>
+        <location filename="../src/Workstation/maindialog.cpp" line="129"/>
+        <source>Organization</source>
+        <translation>组织架构</translation>
+    </message>
+    <message>
+        <location filename="../src/Workstation/maindialog.cpp" line="130"/>
+        <source>Contacts</source>
+        <translation>联系人</translation>
+    </message>
+    <message>
+        <location filename="../src/Workstation/maindialog.cpp" line="131"/>
+        <source>Groups</source>
+        <translation>群组</translation>
+    </message>
+    <message>
+        <location filename="../src/Workstation/maindialog.cpp" line="132"/>
+        <source>Application</source>
+        <translation>应用</translation>
+    </message>
+    <message>
+        <location filename="../src/Workstation/maindialog.cpp" line="133"/>
+        <source>Settings</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <location filename="../src/Workstation/maindialog.cpp" line="134"/>
+        <source>Create group</source>
+        <translation>创建群组</translation>
+    </message>
+    <message>
+        <location filename="../src/Workstation/maindialog.cpp" line="215"/>
+        <source>Search contacts</source>
+        <translation>搜索联系人</translation>
+    </message>
+    <message>
+        <location filename="../src/Workstation/maindialog.cpp" line="253"/>
+        <source>View Profile</source>
+        <translation>查看资料</translation>
+    </message>
+    <message>
+        <location filename="../src/Workstation/maindialog.cpp" line="256"/>
+        <source>View in the main panel</source>
+        <translation>在主面板中查看</translation>
+    </message>
+    <message>
+        <location filename="../src/Workstation/maindialog.cpp" line="424"/>
+        <source>Create a group</source>
+        <translation>创建群组</translation>
+    </message>
+    <message>
+        <location filename="../src/Workstation/maindialog.cpp" line="425"/>
+        <source>Create a discussion</source>
+        <translation>创建讨论组</translation>
+    </message>
+    <message>
+        <location filename="../src/Workstation/maindialog.cpp" line="515"/>
+        <source>DepartMent</source>
+        <translation>部门</translation>
+    </message>
+    <message>
+        <location filename="../src/Workstation/maindialog.cpp" line="523"/>
+        <source>Colleague</source>
+        <translation>同事</translation>
+    </message>
+    <message>
+        <location filename="../src/Workstation/maindialog.cpp" line="531"/>
+        <source>Group</source>
+        <translation>群组</translation>
+    </message>
+</context>
+<context>
+    <name>PersonProfileWidget</name>
+    <message>
+        <location filename="../src/Tool/PersonInfoWidget/personprofilewidget.cpp" line="34"/>
+        <source>Department</source>
+        <translation>部门</translation>
+    </message>
+    <message>
+        <location filename="../src/Tool/PersonInfoWidget/personprofilewidget.cpp" line="35"/>
+        <source>Position</source>
+        <translation>职位</translation>
+    </message>
+    <message>
+        <location filename="../src/Tool/PersonInfoWidget/personprofilewidget.cpp" line="36"/>
+        <source>Mobile</source>
+        <translation>手机</translation>
+    </message>
+    <message>
+        <location filename="../src/Tool/PersonInfoWidget/personprofilewidget.cpp" line="37"/>
+        <source>Telephone</source>
+        <translation>电话</translation>
+    </message>
+    <message>
+        <location filename="../src/Tool/PersonInfoWidget/personprofilewidget.cpp" line="38"/>
+        <source>Email</source>
+        <translation>邮箱</translation>
+    </message>
+</context>
+<context>
+    <name>PersonalInfoWidget</name>
+    <message>
+        <location filename="../src/Tool/PersonInfoWidget/personalinfowidget.cpp" line="13"/>
+        <source>Profile</source>
+        <translation>个人资料</translation>
+    </message>
+</context>
+<context>
+    <name>SendFileChooser</name>
+    <message>
+        <location filename="../src/Workstation/sendfilechooser.cpp" line="21"/>
+        <source>Select File</source>
+        <translation>选择文件</translation>
+    </message>
+</context>
+<context>
+    <name>SysSettingsDialog</name>
+    <message>
+        <location filename="../src/Tool/SystemSetting/syssettingsdialog.cpp" line="32"/>
+        <source>System settings</source>
+        <translation>系统设置</translation>
+    </message>
+    <message>
+        <location filename="../src/Tool/SystemSetting/syssettingsdialog.cpp" line="33"/>
+        <source>Quit when the main window closes</source>
+        <translation>关闭主面板时退出程序</translation>
+    </message>
+    <message>
+        <location filename="../src/Tool/SystemSetting/syssettingsdialog.cpp" line="34"/>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <location filename="../src/Tool/SystemSetting/syssettingsdialog.cpp" line="35"/>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>TrayBadge</name>
+    <message>
+        <location filename="../src/Platform/traybadge.cpp" line="67"/>
+        <source>Unread messages: %1</source>
+        <translation>未读消息：%1</translation>
+    </message>
+</context>
+<context>
+    <name>addCollectionResultWidget</name>
+    <message>
+        <location filename="../src/Tool/MyCollection/addcollectionresultwidget.cpp" line="22"/>
+        <source>Collected</source>
+        <translation>已收藏</translation>
+    </message>
+    <message>
+        <location filename="../src/Tool/MyCollection/addcollectionresultwidget.cpp" line="25"/>
+        <source>Failed,please check your net!</source>
+        <translation>收藏失败，请检查网络！</translation>
+    </message>
+</context>
+<context>
+    <name>addMemberDlg</name>
+    <message>
+        <location filename="../src/Group/addmemberdlg.cpp" line="44"/>
+        <source>Search user</source>
+        <translation>搜索用户</translation>
+    </message>
+    <message>
+        <location filename="../src/Group/addmemberdlg.cpp" line="61"/>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <location filename="../src/Group/addmemberdlg.cpp" line="62"/>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <location filename="../src/Group/addmemberdlg.cpp" line="113"/>
+        <source>Contacts selected %1/%2</source>
+        <translation>已选联系人 %1/%2</translation>
+    </message>
+    <message>
+        <location filename="../src/Group/addmemberdlg.cpp" line="197"/>
+        <source>Colleague</source>
+        <translation>同事</translation>
+    </message>
+    <message>
+        <location filename="../src/Group/addmemberdlg.cpp" line="205"/>
+        <source>Group</source>
+        <translation>群组</translation>
+    </message>
+</context>
+<context>
+    <name>groupItemMenuSlot</name>
+    <message>
+        <location filename="../src/Group/groupitemmenuslot.cpp" line="66"/>
+        <source>Modify theme</source>
+        <translation>修改主题</translation>
+    </message>
+    <message>
+        <location filename="../src/Group/groupitemmenuslot.cpp" line="73"/>
+        <source>Please enter a name</source>
+        <translation>请输入名称</translation>
+    </message>
+    <message>
+        <location filename="../src/Group/groupitemmenuslot.cpp" line="84"/>
+        <source>Select Picture</source>
+        <translation>选择图片</translation>
+    </message>
+    <message>
+        <location filename="../src/Group/groupitemmenuslot.cpp" line="86"/>
+        <source>Images (*.png *.jpg *.jpeg *.bmp)</source>
+        <translation>图片 (*.png *.jpg *.jpeg *.bmp)</translation>
+    </message>
+    <message>
+        <location filename="../src/Group/groupitemmenuslot.cpp" line="111"/>
+        <source>Sure to quit the talk?</source>
+        <translation>确定退出该讨论组吗？</translation>
+    </message>
+    <message>
+        <location filename="../src/Group/groupitemmenuslot.cpp" line="113"/>
+        <source>Sure to disband the group?</source>
+        <translation>确定解散该群吗？</translation>
+    </message>
+    <message>
+        <location filename="../src/Group/groupitemmenuslot.cpp" line="115"/>
+        <source>Sure to quit the group?</source>
+        <translation>确定退出该群吗？</translation>
+    </message>
+</context>
+<context>
+    <name>tabWidget_Group</name>
+    <message>
+        <location filename="../src/Workstation/tabwidget_group.cpp" line="226"/>
+        <source>Receive with Alerts</source>
+        <translation>接收并提醒</translation>
+    </message>
+    <message>
+        <location filename="../src/Workstation/tabwidget_group.cpp" line="228"/>
+        <source>Receive without Alerts</source>
+        <translation>接收不提醒</translation>
+    </message>
+    <message>
+        <location filename="../src/Workstation/tabwidget_group.cpp" line="235"/>
+        <source>Send discussion message</source>
+        <translation>发送讨论组消息</translation>
+    </message>
+    <message>
+        <location filename="../src/Workstation/tabwidget_group.cpp" line="236"/>
+        <source>Discussion groupmsg setting</source>
+        <translation>讨论组消息设置</translation>
+    </message>
+    <message>
+        <location filename="../src/Workstation/tabwidget_group.cpp" line="238"/>
+        <source>Modify theme</source>
+        <translation>修改主题</translation>
+    </message>
+    <message>
+        <location filename="../src/Workstation/tabwidget_group.cpp" line="239"/>
+        <location filename="../src/Workstation/tabwidget_group.cpp" line="252"/>
+        <source>Message log</source>
+        <translation>消息记录</translation>
+    </message>
+    <message>
+        <location filename="../src/Workstation/tabwidget_group.cpp" line="241"/>
+        <source>Exit discuss group</source>
+        <translation>退出讨论组</translation>
+    </message>
+    <message>
+        <location filename="../src/Workstation/tabwidget_group.cpp" line="244"/>
+        <source>Send group message</source>
+        <translation>发送群消息</translation>
+    </message>
+    <message>
+        <location filename="../src/Workstation/tabwidget_group.cpp" line="245"/>
+        <source>Modify group card</source>
+        <translation>修改群名片</translation>
+    </message>
+    <message>
+        <location filename="../src/Workstation/tabwidget_group.cpp" line="246"/>
+        <source>Group msg setting</source>
+        <translation>群消息设置</translation>
+    </message>
+    <message>
+        <location filename="../src/Workstation/tabwidget_group.cpp" line="249"/>
+        <source>Rename group</source>
+        <translation>修改群名称</translation>
+    </message>
+    <message>
+        <location filename="../src/Workstation/tabwidget_group.cpp" line="250"/>
+        <source>Modify group head</source>
+        <translation>修改群头像</translation>
+    </message>
+    <message>
+        <location filename="../src/Workstation/tabwidget_group.cpp" line="254"/>
+        <source>Disband group</source>
+        <translation>解散该群</translation>
+    </message>
+    <message>
+        <location filename="../src/Workstation/tabwidget_group.cpp" line="254"/>
+        <source>Exit group</source>
+        <translation>退出该群</translation>
+    </message>
+    <message>
+        <location filename="../src/Workstation/tabwidget_group.cpp" line="342"/>
+        <source>message_manager</source>
+        <translation>消息管理器</translation>
+    </message>
+</context>
+<context>
+    <name>tabWidget_ORG</name>
+    <message>
+        <location filename="../src/Workstation/tabwidget_org.cpp" line="82"/>
+        <source>Small avatar</source>
+        <translation>小头像</translation>
+    </message>
+    <message>
+        <location filename="../src/Workstation/tabwidget_org.cpp" line="84"/>
+        <source>Large avatar</source>
+        <translation>大头像</translation>
+    </message>
+    <message>
+        <location filename="../src/Workstation/tabwidget_org.cpp" line="86"/>
+        <source>Displays large avatar when selected</source>
+        <translation>选中时显示大头像</translation>
+    </message>
+    <message>
+        <location filename="../src/Workstation/tabwidget_org.cpp" line="95"/>
+        <source>Personn preferred</source>
+        <translation>人员优先</translation>
+    </message>
+    <message>
+        <location filename="../src/Workstation/tabwidget_org.cpp" line="97"/>
+        <source>Department preferred</source>
+        <translation>部门优先</translation>
+    </message>
+    <message>
+        <location filename="../src/Workstation/tabwidget_org.cpp" line="104"/>
+        <source>Hide offline contacts</source>
+        <translation>隐藏离线联系人</translation>
+    </message>
+    <message>
+        <location filename="../src/Workstation/tabwidget_org.cpp" line="166"/>
+        <source>Avatar</source>
+        <translation>头像显示</translation>
+    </message>
+    <message>
+        <location filename="../src/Workstation/tabwidget_org.cpp" line="168"/>
+        <source>Sort Display</source>
+        <translation>排序方式</translation>
+    </message>
+    <message>
+        <location filename="../src/Workstation/tabwidget_org.cpp" line="267"/>
+        <source>Send to group</source>
+        <translation>群发消息</translation>
+    </message>
+    <message>
+        <location filename="../src/Workstation/tabwidget_org.cpp" line="275"/>
+        <source>Send message</source>
+        <translation>发送消息</translation>
+    </message>
+    <message>
+        <location filename="../src/Workstation/tabwidget_org.cpp" line="276"/>
+        <source>Send file</source>
+        <translation>发送文件</translation>
+    </message>
+    <message>
+        <location filename="../src/Workstation/tabwidget_org.cpp" line="280"/>
+        <source>Cancel online reminder</source>
+        <translation>取消上线提醒</translation>
+    </message>
+    <message>
+        <location filename="../src/Workstation/tabwidget_org.cpp" line="280"/>
+        <source>Online reminder</source>
+        <translation>上线提醒</translation>
+    </message>
+    <message>
+        <location filename="../src/Workstation/tabwidget_org.cpp" line="289"/>
+        <source>Add to friend</source>
+        <translation>添加为好友</translation>
+    </message>
+    <message>
+        <location filename="../src/Workstation/tabwidget_org.cpp" line="290"/>
+        <source>Default Group</source>
+        <translation>默认分组</translation>
+    </message>
+    <message>
+        <location filename="../src/Workstation/tabwidget_org.cpp" line="336"/>
+        <source>Beyond the mass limit number(%1), please try again.</source>
+        <translation>超出群发人数上限（%1），请重新选择。</translation>
+    </message>
+</context>
+<context>
+    <name>tabWidget_contact</name>
+    <message>
+        <location filename="../src/Workstation/tabwidget_contact.cpp" line="164"/>
+        <location filename="../src/Workstation/tabwidget_contact.cpp" line="166"/>
+        <source>Create a category</source>
+        <translation>新建分组</translation>
+    </message>
+    <message>
+        <location filename="../src/Workstation/tabwidget_contact.cpp" line="167"/>
+        <source>Rename Friend Group</source>
+        <translation>重命名分组</translation>
+    </message>
+    <message>
+        <location filename="../src/Workstation/tabwidget_contact.cpp" line="168"/>
+        <source>Remove Friend Group</source>
+        <translation>删除分组</translation>
+    </message>
+    <message>
+        <location filename="../src/Workstation/tabwidget_contact.cpp" line="170"/>
+        <source>Send message</source>
+        <translation>发送消息</translation>
+    </message>
+    <message>
+        <location filename="../src/Workstation/tabwidget_contact.cpp" line="171"/>
+        <source>Send file</source>
+        <translation>发送文件</translation>
+    </message>
+    <message>
+        <location filename="../src/Workstation/tabwidget_contact.cpp" line="173"/>
+        <source>Remove contact</source>
+        <translation>删除联系人</translation>
+    </message>
+    <message>
+        <location filename="../src/Workstation/tabwidget_contact.cpp" line="177"/>
+        <source>Move to</source>
+        <translation>移动到</translation>
+    </message>
+    <message>
+        <location filename="../src/Workstation/tabwidget_contact.cpp" line="182"/>
+        <source>Default group</source>
+        <translation>默认分组</translation>
+    </message>
+    <message>
+        <location filename="../src/Workstation/tabwidget_contact.cpp" line="212"/>
+        <source>Rename friend group</source>
+        <translation>新建好友分组</translation>
+    </message>
+    <message>
+        <location filename="../src/Workstation/tabwidget_contact.cpp" line="225"/>
+        <source>Please enter a new name</source>
+        <translation>请输入新名称</translation>
+    </message>
+    <message>
+        <location filename="../src/Workstation/tabwidget_contact.cpp" line="239"/>
+        <source>Are you sure you want to delete the group?When the group is removed, the group of friends will be moved to the default group</source>
+        <translation>确定要删除该分组吗？删除后，分组中的好友将移至默认分组。</translation>
+    </message>
+</context>
+<context>
+    <name>tabwidget_app_popup</name>
+    <message>
+        <location filename="../src/Workstation/tabwidget_app_popup.cpp" line="47"/>
+        <source>Search</source>
+        <translation>搜索</translation>
+    </message>
+    <message>
+        <location filename="../src/Workstation/tabwidget_app_popup.cpp" line="114"/>
+        <source>My collection</source>
+        <translation>我的收藏</translation>
+    </message>
+</context>
+</TS>

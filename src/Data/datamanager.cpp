@@ -178,7 +178,9 @@ void DataManager::buildFolders()
 
 void DataManager::openDatabase()
 {
-    if (!m_loginValues || m_loginValues->siteId.isEmpty() || !m_settings)
+    // Without a data folder the user folder would land at the file-system root.
+    if (!m_loginValues || m_loginValues->siteId.isEmpty() || !m_settings
+        || m_settings->dataPath().isEmpty())
         return;
     buildFolders();
     m_personQuery.reset();
@@ -187,8 +189,20 @@ void DataManager::openDatabase()
     if (!m_database.isValid())
         m_database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
     m_database.setDatabaseName(QStringLiteral("%1/data.db").arg(m_userFolder));
-    if (m_database.open())
+    if (m_database.open()) {
+        tuneDatabase();
         createTables();
+    }
+}
+
+// Write-ahead logging keeps readers and the one writer apart and makes the
+// many small message writes several times cheaper; with it, NORMAL sync still
+// never corrupts the file, a power cut can only lose the last transactions.
+void DataManager::tuneDatabase()
+{
+    QSqlQuery query(m_database);
+    query.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    query.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
 }
 
 void DataManager::createTables()
@@ -205,7 +219,10 @@ bool DataManager::reOpenDatabase()
     if (!m_database.isValid())
         m_database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
     m_database.setDatabaseName(QStringLiteral("%1/data.db").arg(m_userFolder));
-    return m_database.open();
+    if (!m_database.open())
+        return false;
+    tuneDatabase();
+    return true;
 }
 
 void DataManager::closeDatabase()

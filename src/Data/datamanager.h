@@ -194,6 +194,7 @@ private:
     QString siteFolder() const;
     void buildFolders();
     void createTables();
+    void tuneDatabase();
 
     static DataManager *s_instance;
 

@@ -8,6 +8,8 @@
 //       $(pkg-config --cflags --libs Qt5Gui)
 //   QT_QPA_PLATFORM=offscreen /tmp/draw_chat_images resources/images
 
+#include "drawingkit.h"
+
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
@@ -22,6 +24,8 @@
 
 namespace {
 
+using namespace drawingkit;
+
 // Everything is drawn on a 96-point canvas and scaled down, which gives the
 // small pictures smooth edges.
 const int Canvas = 96;
@@ -35,7 +39,7 @@ const QColor blushPink(255, 120, 120, 130);
 
 QPen line(qreal width, const QColor &color = ink)
 {
-    return QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    return roundPen(color, width);
 }
 
 void face(QPainter &p, const QColor &light = QColor(0xff, 0xe0, 0x6b),
@@ -871,15 +875,6 @@ QImage render(const Draw &draw, int side)
         .convertToFormat(QImage::Format_ARGB32);
 }
 
-bool save(const QImage &image, const QString &path)
-{
-    if (!image.save(path, "PNG")) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        return false;
-    }
-    return true;
-}
-
 // Two people on a blue tile: a bulk message, and friend requests.
 void people(QPainter &p)
 {
@@ -917,7 +912,7 @@ void groupVerify(QPainter &p)
     p.setBrush(QColor(0x4c, 0xaf, 0x50));
     p.setPen(QPen(Qt::white, 3));
     p.drawEllipse(QPointF(70, 66), 17, 17);
-    p.setPen(QPen(Qt::white, 5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setPen(roundPen(Qt::white, 5));
     p.drawPolyline(QPolygonF({QPointF(61, 66), QPointF(68, 73), QPointF(80, 59)}));
 }
 

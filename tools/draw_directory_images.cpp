@@ -7,28 +7,22 @@
 //       $(pkg-config --cflags --libs Qt5Gui)
 //   QT_QPA_PLATFORM=offscreen /tmp/draw_directory_images resources/images/Main
 
+#include "drawingkit.h"
+
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QtMath>
 
-#include <cstdio>
-
 namespace {
 
-const QColor awayColor(0xf5, 0xa6, 0x23);
-const QColor busyColor(0xe8, 0x45, 0x3c);
-const QColor doNotDisturbColor(0x8e, 0x5b, 0xd6);
-const QColor otherTerminalColor(0x2f, 0xb9, 0x5d);
+using namespace drawingkit;
 
-QImage canvas(int w, int h)
-{
-    QImage image(w, h, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    return image;
-}
+// Another terminal shows the online green.
+const QColor otherTerminalColor = onlineColor;
 
 // One badge: a coloured disc with a white rim and a white glyph, in a square
 // cell of side s at x.
@@ -45,27 +39,18 @@ void drawBadge(QPainter &p, qreal x, qreal s, int kind)
 
     const QPointF c = cell.center();
     const qreal r = s * 0.28;
-    QPen glyph(Qt::white, qMax<qreal>(1.0, s / 9.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    p.setPen(glyph);
+    p.setPen(roundPen(Qt::white, qMax<qreal>(1.0, s / 9.0)));
     p.setBrush(Qt::NoBrush);
     switch (kind) {
     case 1: // away: clock hands
-        p.drawLine(c, c + QPointF(0, -r));
-        p.drawLine(c, c + QPointF(r * 0.8, r * 0.3));
+        clockHands(p, c, r);
         break;
     case 2: // busy: bar
-        p.drawLine(c - QPointF(r, 0), c + QPointF(r, 0));
+        bar(p, c, r);
         break;
-    case 3: { // do not disturb: crescent moon
-        QPainterPath moon;
-        moon.addEllipse(c, r, r);
-        QPainterPath bite;
-        bite.addEllipse(c + QPointF(r * 0.55, -r * 0.45), r * 0.85, r * 0.85);
-        p.setPen(Qt::NoPen);
-        p.setBrush(Qt::white);
-        p.drawPath(moon.subtracted(bite));
+    case 3: // do not disturb: crescent moon
+        crescent(p, c, r, QPointF(r * 0.55, -r * 0.45), r * 0.85, Qt::white);
         break;
-    }
     case 4: { // another terminal: a phone
         const QRectF phone(c.x() - r * 0.55, c.y() - r, r * 1.1, r * 2);
         p.setPen(QPen(Qt::white, qMax<qreal>(0.8, s / 14.0)));
@@ -150,17 +135,11 @@ QImage discussionPicture(int side)
     fillTile(p, side, QColor(0x3e, 0xc7, 0xb0), QColor(0x22, 0xa5, 0x8f));
 
     auto bubble = [&](const QRectF &rect, bool tailLeft, const QColor &color) {
-        QPainterPath path;
-        path.addRoundedRect(rect, rect.height() * 0.4, rect.height() * 0.4);
-        QPainterPath tail;
         const qreal tx = tailLeft ? rect.left() + rect.width() * 0.22 : rect.right() - rect.width() * 0.22;
-        tail.moveTo(tx - side * 0.06, rect.bottom() - 1);
-        tail.lineTo(tx + (tailLeft ? -side * 0.08 : side * 0.08), rect.bottom() + side * 0.11);
-        tail.lineTo(tx + side * 0.06, rect.bottom() - 1);
-        tail.closeSubpath();
+        const QPointF tip(tx + (tailLeft ? -side * 0.08 : side * 0.08), rect.bottom() + side * 0.11);
         p.setPen(Qt::NoPen);
         p.setBrush(color);
-        p.drawPath(path.united(tail));
+        p.drawPath(speechBubble(rect, rect.height() * 0.4, tx - side * 0.06, tip, tx + side * 0.06));
     };
     bubble(QRectF(side * 0.14, side * 0.18, side * 0.50, side * 0.34), true, Qt::white);
     bubble(QRectF(side * 0.38, side * 0.44, side * 0.48, side * 0.32), false,
@@ -170,16 +149,6 @@ QImage discussionPicture(int side)
     for (int i = 0; i < 3; ++i)
         p.drawEllipse(QPointF(side * (0.28 + i * 0.11), side * 0.35), side * 0.035, side * 0.035);
     return image;
-}
-
-bool save(const QImage &image, const QString &folder, const char *name)
-{
-    const QString path = folder + QLatin1Char('/') + QLatin1String(name);
-    if (!image.save(path, "PNG")) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        return false;
-    }
-    return true;
 }
 
 } // namespace

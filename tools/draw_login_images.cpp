@@ -8,6 +8,8 @@
 //       $(pkg-config --cflags --libs Qt5Gui)
 //   QT_QPA_PLATFORM=offscreen /tmp/draw_login_images resources/images
 
+#include "drawingkit.h"
+
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
@@ -20,25 +22,11 @@
 
 namespace {
 
+using namespace drawingkit;
+
 const QColor brandBlue(0x1e, 0x8f, 0xd6);
 const QColor brandLight(0x5e, 0xb1, 0xdb);
 const QColor greenAccent(0x3d, 0xce, 0x3d);
-
-QImage canvas(int w, int h)
-{
-    QImage image(w, h, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    return image;
-}
-
-bool save(const QImage &image, const QString &path)
-{
-    if (!image.save(path, "PNG")) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        return false;
-    }
-    return true;
-}
 
 // The logo: a rounded blue square with a white speech bubble that holds a
 // green "V" tick.
@@ -58,19 +46,12 @@ QImage logo(int side)
 
     const qreal s = square.width();
     const QRectF bubble(square.left() + s * 0.16, square.top() + s * 0.18, s * 0.68, s * 0.5);
-    QPainterPath path;
-    path.addRoundedRect(bubble, s * 0.14, s * 0.14);
-    QPainterPath tail;
-    tail.moveTo(bubble.left() + s * 0.16, bubble.bottom() - 1);
-    tail.lineTo(bubble.left() + s * 0.1, bubble.bottom() + s * 0.16);
-    tail.lineTo(bubble.left() + s * 0.32, bubble.bottom() - 1);
-    tail.closeSubpath();
-    path = path.united(tail);
     p.setBrush(Qt::white);
-    p.drawPath(path);
+    p.drawPath(speechBubble(bubble, s * 0.14, bubble.left() + s * 0.16,
+                            QPointF(bubble.left() + s * 0.1, bubble.bottom() + s * 0.16),
+                            bubble.left() + s * 0.32));
 
-    QPen tick(greenAccent, s * 0.08, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    p.setPen(tick);
+    p.setPen(roundPen(greenAccent, s * 0.08));
     p.setBrush(Qt::NoBrush);
     QPainterPath v;
     v.moveTo(bubble.left() + bubble.width() * 0.26, bubble.top() + bubble.height() * 0.3);
@@ -181,7 +162,7 @@ QImage messageIcon(int kind)
         hook.moveTo(11.5, 12.5);
         hook.cubicTo(11.5, 6.5, 20.5, 6.5, 20.5, 12);
         hook.cubicTo(20.5, 15.5, 16, 15.5, 16, 19.5);
-        p.setPen(QPen(white, 3.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setPen(roundPen(white, 3.2));
         p.setBrush(Qt::NoBrush);
         p.drawPath(hook);
         p.setPen(Qt::NoPen);
@@ -195,7 +176,7 @@ QImage messageIcon(int kind)
         triangle.lineTo(30.5, 28.5);
         triangle.lineTo(1.5, 28.5);
         triangle.closeSubpath();
-        p.setPen(QPen(QColor(0xf0, 0xa8, 0x1c), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setPen(roundPen(QColor(0xf0, 0xa8, 0x1c), 2));
         p.setBrush(QColor(0xf7, 0xb7, 0x2e));
         p.drawPath(triangle);
         p.setPen(Qt::NoPen);
@@ -241,7 +222,7 @@ QImage arrowDown()
     QImage image = canvas(12, 12);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(0x82, 0x85, 0x97), 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setPen(roundPen(QColor(0x82, 0x85, 0x97), 1.6));
     QPainterPath chevron;
     chevron.moveTo(2.5, 4.5);
     chevron.lineTo(6, 8);

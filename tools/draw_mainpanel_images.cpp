@@ -9,8 +9,8 @@
 //       $(pkg-config --cflags --libs Qt5Gui)
 //   QT_QPA_PLATFORM=offscreen /tmp/draw_mainpanel_images resources/images
 
-#include <QDir>
-#include <QFileInfo>
+#include "drawingkit.h"
+
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -22,17 +22,12 @@
 
 namespace {
 
+using namespace drawingkit;
+
 const QColor plain(0x8a, 0x93, 0x9d);
 const QColor hovered(0x4f, 0xa9, 0xe6);
 const QColor checked(0x00, 0x8e, 0xd8);
 const QColor dark(0x1f, 0x5f, 0x8b);
-
-QImage canvas(int width, int height)
-{
-    QImage image(width, height, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    return image;
-}
 
 using Draw = std::function<void(QPainter &, qreal side, const QColor &)>;
 
@@ -48,17 +43,10 @@ QImage drawn(int side, const QColor &color, const Draw &draw)
 // A speech bubble with three dots.
 void conversation(QPainter &p, qreal s, const QColor &c)
 {
-    QPainterPath bubble;
     const QRectF body(s * 0.18, s * 0.22, s * 0.64, s * 0.46);
-    bubble.addRoundedRect(body, s * 0.12, s * 0.12);
-    QPainterPath tail;
-    tail.moveTo(s * 0.3, body.bottom() - 1);
-    tail.lineTo(s * 0.26, s * 0.8);
-    tail.lineTo(s * 0.44, body.bottom() - 1);
-    tail.closeSubpath();
     p.setPen(Qt::NoPen);
     p.setBrush(c);
-    p.drawPath(bubble.united(tail));
+    p.drawPath(speechBubble(body, s * 0.12, s * 0.3, QPointF(s * 0.26, s * 0.8), s * 0.44));
     p.setBrush(Qt::white);
     for (int i = 0; i < 3; ++i)
         p.drawEllipse(QPointF(s * (0.36 + 0.14 * i), body.center().y()), s * 0.04, s * 0.04);
@@ -71,16 +59,7 @@ void organisation(QPainter &p, qreal s, const QColor &c)
     const QRectF top(s * 0.39, s * 0.2, box, box * 0.8);
     const QRectF left(s * 0.2, s * 0.62, box, box * 0.8);
     const QRectF right(s * 0.58, s * 0.62, box, box * 0.8);
-    const qreal mid = s * 0.5;
-    p.setPen(QPen(c, s * 0.045));
-    p.drawLine(QPointF(s * 0.5, top.bottom()), QPointF(s * 0.5, mid));
-    p.drawLine(QPointF(left.center().x(), mid), QPointF(right.center().x(), mid));
-    p.drawLine(QPointF(left.center().x(), mid), QPointF(left.center().x(), left.top()));
-    p.drawLine(QPointF(right.center().x(), mid), QPointF(right.center().x(), right.top()));
-    p.setPen(Qt::NoPen);
-    p.setBrush(c);
-    for (const QRectF &r : {top, left, right})
-        p.drawRoundedRect(r, s * 0.04, s * 0.04);
+    orgChart(p, c, top, left, right, s * 0.5, s * 0.5, s * 0.045, s * 0.04);
 }
 
 void person(QPainter &p, const QPointF &centre, qreal size, const QColor &c)
@@ -208,7 +187,7 @@ QImage arrow(const QColor &c)
     QImage image = canvas(20, 32);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(c, 3.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setPen(roundPen(c, 3.2));
     p.drawPolyline(QPolygonF({QPointF(6, 7), QPointF(14, 16), QPointF(6, 25)}));
     return image;
 }
@@ -232,16 +211,6 @@ QImage collection(int side)
     p.setBrush(Qt::white);
     p.drawPolygon(star);
     return image;
-}
-
-bool save(const QImage &image, const QString &path)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    if (!image.save(path)) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        return false;
-    }
-    return true;
 }
 
 } // namespace

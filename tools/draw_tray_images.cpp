@@ -7,34 +7,25 @@
 //       $(pkg-config --cflags --libs Qt5Gui)
 //   QT_QPA_PLATFORM=offscreen /tmp/draw_tray_images resources/images/Main
 
+#include "drawingkit.h"
+
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 
-#include <cstdio>
-
 namespace {
 
-// The same colours as the presence badges of the directory.
-const QColor onlineColor(0x2f, 0xb9, 0x5d);
-const QColor awayColor(0xf5, 0xa6, 0x23);
-const QColor busyColor(0xe8, 0x45, 0x3c);
-const QColor doNotDisturbColor(0x8e, 0x5b, 0xd6);
-const QColor offlineColor(0x9a, 0xa3, 0xad);
+using namespace drawingkit;
 
-QImage canvas(int side)
-{
-    QImage image(side, side, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    return image;
-}
+const QColor offlineColor(0x9a, 0xa3, 0xad);
 
 // A rounded blue tile with a white speech bubble holding a "V".
 QImage logo(int side)
 {
-    QImage image = canvas(side);
+    QImage image = canvas(side, side);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF tile(0, 0, side, side);
@@ -45,19 +36,12 @@ QImage logo(int side)
     p.setBrush(gradient);
     p.drawRoundedRect(tile, side * 0.22, side * 0.22);
 
-    QPainterPath bubble;
     const QRectF body(side * 0.16, side * 0.18, side * 0.68, side * 0.54);
-    bubble.addRoundedRect(body, side * 0.2, side * 0.2);
-    QPainterPath tail;
-    tail.moveTo(side * 0.30, body.bottom() - 1);
-    tail.lineTo(side * 0.24, side * 0.86);
-    tail.lineTo(side * 0.46, body.bottom() - 1);
-    tail.closeSubpath();
     p.setBrush(Qt::white);
-    p.drawPath(bubble.united(tail));
+    p.drawPath(speechBubble(body, side * 0.2, side * 0.30, QPointF(side * 0.24, side * 0.86),
+                            side * 0.46));
 
-    QPen pen(QColor(0x00, 0x8e, 0xd8), side * 0.09, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    p.setPen(pen);
+    p.setPen(roundPen(QColor(0x00, 0x8e, 0xd8), side * 0.09));
     p.setBrush(Qt::NoBrush);
     QPainterPath v;
     v.moveTo(side * 0.36, side * 0.32);
@@ -71,7 +55,7 @@ enum Glyph { Check, Bar, Clock, Moon, Ring };
 
 QImage state(int side, const QColor &color, Glyph glyph)
 {
-    QImage image = canvas(side);
+    QImage image = canvas(side, side);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     const QPointF c(side / 2.0, side / 2.0);
@@ -87,8 +71,7 @@ QImage state(int side, const QColor &color, Glyph glyph)
     p.drawEllipse(c, r, r);
 
     const qreal g = side * 0.22;
-    QPen pen(Qt::white, side * 0.12, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    p.setPen(pen);
+    p.setPen(roundPen(Qt::white, side * 0.12));
     p.setBrush(Qt::NoBrush);
     switch (glyph) {
     case Check: {
@@ -100,36 +83,18 @@ QImage state(int side, const QColor &color, Glyph glyph)
         break;
     }
     case Bar:
-        p.drawLine(c - QPointF(g, 0), c + QPointF(g, 0));
+        bar(p, c, g);
         break;
     case Clock:
-        p.drawLine(c, c + QPointF(0, -g));
-        p.drawLine(c, c + QPointF(g * 0.8, g * 0.3));
+        clockHands(p, c, g);
         break;
-    case Moon: {
-        QPainterPath moon;
-        moon.addEllipse(c, g * 1.1, g * 1.1);
-        QPainterPath bite;
-        bite.addEllipse(c + QPointF(g * 0.6, -g * 0.5), g * 0.95, g * 0.95);
-        p.setPen(Qt::NoPen);
-        p.setBrush(Qt::white);
-        p.drawPath(moon.subtracted(bite));
+    case Moon:
+        crescent(p, c, g * 1.1, QPointF(g * 0.6, -g * 0.5), g * 0.95, Qt::white);
         break;
-    }
     case Ring:
         break;
     }
     return image;
-}
-
-bool save(const QImage &image, const QString &folder, const char *name)
-{
-    const QString path = folder + QLatin1Char('/') + QLatin1String(name);
-    if (!image.save(path, "PNG")) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        return false;
-    }
-    return true;
 }
 
 } // namespace

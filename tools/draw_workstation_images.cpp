@@ -8,8 +8,8 @@
 //       $(pkg-config --cflags --libs Qt5Gui)
 //   QT_QPA_PLATFORM=offscreen /tmp/draw_workstation_images resources/images
 
-#include <QDir>
-#include <QFileInfo>
+#include "drawingkit.h"
+
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -19,16 +19,11 @@
 
 namespace {
 
+using namespace drawingkit;
+
 const QColor blue(0x00, 0x8e, 0xd8);
 const QColor lightBlue(0x9a, 0xcb, 0xf0);
 const QColor grey(0x8a, 0x93, 0x9d);
-
-QImage canvas(int width, int height)
-{
-    QImage image(width, height, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    return image;
-}
 
 // A grey lens with a handle to the lower right.
 QImage magnifier(int side)
@@ -57,16 +52,7 @@ QImage department(int side)
     const QRectF top(side * 0.35, side * 0.08, box, box * 0.8);
     const QRectF left(side * 0.08, side * 0.62, box, box * 0.8);
     const QRectF right(side * 0.62, side * 0.62, box, box * 0.8);
-    p.setPen(QPen(blue, side * 0.06));
-    const qreal mid = side * 0.47;
-    p.drawLine(QPointF(side * 0.5, top.bottom()), QPointF(side * 0.5, mid));
-    p.drawLine(QPointF(left.center().x(), mid), QPointF(right.center().x(), mid));
-    p.drawLine(QPointF(left.center().x(), mid), QPointF(left.center().x(), left.top()));
-    p.drawLine(QPointF(right.center().x(), mid), QPointF(right.center().x(), right.top()));
-    p.setPen(Qt::NoPen);
-    p.setBrush(blue);
-    for (const QRectF &r : {top, left, right})
-        p.drawRoundedRect(r, side * 0.05, side * 0.05);
+    orgChart(p, blue, top, left, right, side * 0.5, side * 0.47, side * 0.06, side * 0.05);
     return image;
 }
 
@@ -93,16 +79,10 @@ QImage placeholder(int width, int height)
     p.drawRect(QRectF(width * 0.46, screen.bottom(), width * 0.08, height * 0.12));
     p.drawRoundedRect(QRectF(width * 0.34, height * 0.71, width * 0.32, height * 0.05), 4, 4);
 
-    QPainterPath bubble;
     const QRectF body(width * 0.34, height * 0.22, width * 0.32, height * 0.2);
-    bubble.addRoundedRect(body, width * 0.06, width * 0.06);
-    QPainterPath tail;
-    tail.moveTo(width * 0.40, body.bottom() - 1);
-    tail.lineTo(width * 0.37, height * 0.49);
-    tail.lineTo(width * 0.47, body.bottom() - 1);
-    tail.closeSubpath();
     p.setBrush(lightBlue);
-    p.drawPath(bubble.united(tail));
+    p.drawPath(speechBubble(body, width * 0.06, width * 0.40, QPointF(width * 0.37, height * 0.49),
+                            width * 0.47));
     p.setBrush(Qt::white);
     for (int i = 0; i < 3; ++i)
         p.drawEllipse(QPointF(width * (0.42 + 0.08 * i), body.center().y()), width * 0.022, width * 0.022);
@@ -114,16 +94,6 @@ QImage placeholder(int width, int height)
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(QRectF(cup.right() - width * 0.02, cup.top() + height * 0.03, width * 0.05, height * 0.06));
     return image;
-}
-
-bool save(const QImage &image, const QString &path)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    if (!image.save(path)) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        return false;
-    }
-    return true;
 }
 
 } // namespace

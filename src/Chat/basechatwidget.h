@@ -1,7 +1,10 @@
 #ifndef BASECHATWIDGET_H
 #define BASECHATWIDGET_H
 
+#include "Chat/pagemessage.h"
+
 #include <QFrame>
+#include <QList>
 #include <QString>
 
 // A chat page of the conversations tab: one conversation of a kind and id.
@@ -22,13 +25,27 @@ public:
     virtual void cleanUnread();
     virtual void setInputFocus();
 
+    const QList<PageMessage> &messages() const { return m_messages; }
+
 signals:
     // The page asks to be closed.
     void sgnCLose();
 
 protected:
+    // The entries shown so far, for the pages that show messages.
+    PageMessage *findMessage(const QString &msgId);
+    // Appends the user's own message; flags are the display flags besides
+    // "own" and "other device".
+    void appendSentMessage(int platform, const QString &msgId, const QDateTime &time,
+                           const QString &body, int state, int flags);
+    // An id the page does not show changes nothing.
+    void markMessageSent(const QString &msgId, const QDateTime &time, int state);
+    void markMessageFailed(const QString &msgId);
+    void markMessageWithdrawn(const QString &msgId, const QString &text);
+
     BaseChatWidget::ChatType m_chatType;
     QString m_chatId;
+    QList<PageMessage> m_messages;
 };
 
 #endif // BASECHATWIDGET_H

@@ -3,9 +3,6 @@
 
 #include "Chat/basechatwidget.h"
 #include "Chat/chatmanager.h"
-#include "Chat/pagemessage.h"
-
-#include <QList>
 
 // The group chat page. The chat engine hands it messages and member lists
 // directly.
@@ -27,13 +24,9 @@ public:
     // Fills the member lists from a member list document.
     void populateModel(const QString &memberListXml);
 
-    const QList<PageMessage> &messages() const { return m_messages; }
     const QString &memberListXml() const { return m_memberListXml; }
 
 private:
-    PageMessage *find(const QString &msgId);
-
-    QList<PageMessage> m_messages;
     QString m_memberListXml;
 };
 

@@ -67,51 +67,22 @@ void PersonChatDialog::displaySendMessage(int platform, const QString &msgId, co
                                           const QString &body, ChatManager::msg_state state,
                                           bool alreadyRead, int msgflag, bool appCard)
 {
-    PageMessage message;
-    message.msgId = msgId;
-    if (VelApplication *app = VelApplication::instance())
-        message.senderId = app->loginValues().userId;
-    message.time = time;
-    message.body = body;
-    message.state = state;
-    message.flags = displayFlags(alreadyRead, msgflag, appCard) | 2 | (platform == 1 ? 4 : 0);
-    message.spinning = state == ChatManager::Sending;
-    m_messages.append(message);
-}
-
-PageMessage *PersonChatDialog::find(const QString &msgId)
-{
-    for (PageMessage &message : m_messages) {
-        if (!msgId.isEmpty() && message.msgId == msgId)
-            return &message;
-    }
-    return nullptr;
+    appendSentMessage(platform, msgId, time, body, state, displayFlags(alreadyRead, msgflag, appCard));
 }
 
 void PersonChatDialog::commitSendedMessage(const QString &msgId, const QDateTime &time)
 {
-    if (PageMessage *message = find(msgId)) {
-        message->state = ChatManager::Unread;
-        message->time = time;
-        message->spinning = false;
-    }
+    markMessageSent(msgId, time, ChatManager::Unread);
 }
 
 void PersonChatDialog::setSendFiled(QString &msgId)
 {
-    if (PageMessage *message = find(msgId)) {
-        message->state = ChatManager::Failed;
-        message->spinning = false;
-    }
+    markMessageFailed(msgId);
 }
 
 void PersonChatDialog::setMsgWithdraw(const QString &msgId, const QString &text)
 {
-    if (PageMessage *message = find(msgId)) {
-        message->body.clear();
-        message->tip = text;
-        message->state = ChatManager::Withdrawn;
-    }
+    markMessageWithdrawn(msgId, text);
 }
 
 void PersonChatDialog::displayShake()

@@ -3,9 +3,7 @@
 
 #include "Chat/basechatwidget.h"
 #include "Chat/chatmanager.h"
-#include "Chat/pagemessage.h"
 
-#include <QList>
 #include <QStringList>
 
 // The one-to-one chat page. The chat engine hands it messages directly.
@@ -31,7 +29,6 @@ public:
     void setMsgWithdraw(const QString &msgId, const QString &text);
     void displayShake();
 
-    const QList<PageMessage> &messages() const { return m_messages; }
     // Local files handed over for sending; the file cards send them.
     const QStringList &filesToSend() const { return m_filesToSend; }
 
@@ -39,9 +36,6 @@ public slots:
     void onSendFile(const QString &path);
 
 private:
-    PageMessage *find(const QString &msgId);
-
-    QList<PageMessage> m_messages;
     QStringList m_filesToSend;
 };
 

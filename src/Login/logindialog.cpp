@@ -2,6 +2,8 @@
 
 #include "Data/appsettings.h"
 #include "listviewwithdeletebutton.h"
+#include "loginwidgets.h"
+#include "Tool/closebutton.h"
 #include "velapplication.h"
 
 #include <QCheckBox>
@@ -46,26 +48,10 @@ const SavedAccount *savedAccount(const QString &name)
     return nullptr;
 }
 
-QLabel *greyLabel(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::All, QPalette::WindowText, QColor(QStringLiteral("#828597")));
-    label->setPalette(palette);
-    return label;
-}
-
-QFrame *separator(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setObjectName(QStringLiteral("Work_Line"));
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setFixedHeight(1);
-    return line;
-}
-
 } // namespace
+
+using LoginWidgets::greyLabel;
+using LoginWidgets::separator;
 
 LoginDialog::LoginDialog(QWidget *parent)
     : DraggableFrame(parent)
@@ -166,15 +152,7 @@ LoginDialog::LoginDialog(QWidget *parent)
     m_pages->addWidget(m_progressPage);
     m_pages->setCurrentIndex(0);
 
-    m_closeButton = new QToolButton(this);
-    m_closeButton->setAutoRaise(true);
-    m_closeButton->setIcon(QIcon(QStringLiteral(":/images/Tool/btn_close.png")));
-    m_closeButton->setIconSize(QSize(13, 13));
-    m_closeButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    m_closeButton->setStyleSheet(QStringLiteral("QToolButton{border:none;padding:0px}"));
-    m_closeButton->setGeometry(7, 7, 13, 13);
-    m_closeButton->setToolTip(tr("Close"));
-    m_closeButton->raise();
+    m_closeButton = createCloseButton(this, tr("Close"));
     connect(m_closeButton, &QToolButton::pressed, this, [this] { emit closeWindow(); });
 
     loadData();

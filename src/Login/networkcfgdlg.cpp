@@ -1,6 +1,8 @@
 #include "networkcfgdlg.h"
 
 #include "Data/appsettings.h"
+#include "Login/loginwidgets.h"
+#include "Tool/closebutton.h"
 #include "velapplication.h"
 
 #include <QHBoxLayout>
@@ -12,26 +14,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+using LoginWidgets::greyLabel;
+using LoginWidgets::separator;
+
 namespace {
-
-QLabel *greyLabel(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::All, QPalette::WindowText, QColor(QStringLiteral("#828597")));
-    label->setPalette(palette);
-    return label;
-}
-
-QFrame *separator(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setObjectName(QStringLiteral("Work_Line"));
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setFixedHeight(1);
-    return line;
-}
 
 QHBoxLayout *row(QLabel *label, QLineEdit *edit)
 {
@@ -92,15 +78,7 @@ NetworkCfgDlg::NetworkCfgDlg(const QString &companyCode, const QString &address,
     title->setAlignment(Qt::AlignCenter);
     title->setGeometry(QRect(QPoint(6, 5), QPoint(width() - 15, 34)));
 
-    auto *close = new QToolButton(this);
-    close->setAutoRaise(true);
-    close->setIcon(QIcon(QStringLiteral(":/images/Tool/btn_close.png")));
-    close->setIconSize(QSize(13, 13));
-    close->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    close->setStyleSheet(QStringLiteral("QToolButton{border:none;padding:0px}"));
-    close->setGeometry(7, 7, 13, 13);
-    close->setToolTip(tr("Close"));
-    close->raise();
+    auto *close = createCloseButton(this, tr("Close"));
     connect(close, &QToolButton::pressed, this, [this] { emit closeWindow(false); });
 }
 

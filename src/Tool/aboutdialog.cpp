@@ -1,5 +1,7 @@
 #include "aboutdialog.h"
 
+#include "closebutton.h"
+
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -50,15 +52,7 @@ AboutDialog::AboutDialog(QWidget *parent)
     notice->setWordWrap(true);
     column->addWidget(notice);
 
-    auto *close = new QToolButton(this);
-    close->setAutoRaise(true);
-    close->setIcon(QIcon(QStringLiteral(":/images/Tool/btn_close.png")));
-    close->setIconSize(QSize(13, 13));
-    close->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    close->setStyleSheet(QStringLiteral("QToolButton{border:none;padding:0px}"));
-    close->setGeometry(7, 7, 13, 13);
-    close->setToolTip(tr("Close"));
-    close->raise();
+    auto *close = createCloseButton(this, tr("Close"));
     connect(close, &QToolButton::pressed, this, &QWidget::close);
 
     m_dialog = this;

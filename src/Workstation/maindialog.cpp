@@ -30,6 +30,7 @@
 #include "Workstation/tabwidget_org.h"
 #include "Workstation/tabwidget_recent.h"
 #include "Workstation/userpixmapbutton.h"
+#include "Workstation/workstationsupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -47,30 +48,9 @@
 #include <QStyle>
 #include <QToolButton>
 
+using namespace WorkstationSupport;
+
 namespace {
-
-DataManager *directory()
-{
-    return DataManager::instance();
-}
-
-OrganizationManager *organization()
-{
-    DataManager *manager = directory();
-    return manager ? manager->organizationManager() : nullptr;
-}
-
-ChatManager *chatEngine()
-{
-    VelApplication *app = VelApplication::instance();
-    return app ? app->chatManager() : nullptr;
-}
-
-CommonSocket *commandSocket()
-{
-    DataManager *manager = directory();
-    return manager ? manager->socket() : nullptr;
-}
 
 QString ownUserId()
 {

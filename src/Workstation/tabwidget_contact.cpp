@@ -9,17 +9,14 @@
 #include "Data/datamanager.h"
 #include "Network/commonsocket.h"
 #include "Network/loginvalues.h"
-#include "Tool/PersonInfoWidget/personprofilewidget.h"
 #include "Tool/gettextdialog.h"
 #include "Tool/qbasemessagebox.h"
 #include "View/baseproxymodel.h"
 #include "View/organizationdelegate.h"
 #include "View/orgtreeview.h"
-#include "Workstation/defaultpicwidget.h"
-#include "Workstation/sendfilechooser.h"
+#include "Workstation/workstationsupport.h"
 
 #include <QAction>
-#include <QBoxLayout>
 #include <QMenu>
 #include <QStackedWidget>
 #include <QTimer>
@@ -35,18 +32,6 @@ ContactsManager *contacts()
     return manager ? manager->contactsManager() : nullptr;
 }
 
-CommonSocket *commandSocket()
-{
-    DataManager *manager = DataManager::instance();
-    return manager ? manager->socket() : nullptr;
-}
-
-ChatManager *chatEngine()
-{
-    VelApplication *app = VelApplication::instance();
-    return app ? app->chatManager() : nullptr;
-}
-
 bool isCategory(const QModelIndex &index)
 {
     return index.data(NodeTypeRole).toInt() == BaseNode::Department;
@@ -59,6 +44,8 @@ bool isContact(const QModelIndex &index)
 
 } // namespace
 
+using namespace WorkstationSupport;
+
 tabWidget_contact::tabWidget_contact(QWidget *parent)
     : BaseTab(parent)
 {
@@ -68,22 +55,10 @@ tabWidget_contact::tabWidget_contact(QWidget *parent)
     if (manager)
         m_proxy->setSourceModel(manager->model());
 
-    m_view->setAttribute(Qt::WA_MacShowFocusRect, false);
+    setUpTreeView(m_view);
     m_view->setItemDelegate(new organizationDelegate(0, this));
-    m_view->setAnimated(true);
-    m_view->setFrameShape(QFrame::NoFrame);
-    m_view->setIconSize(QSize(40, 40));
-    m_view->setHeaderHidden(true);
-    m_view->setIndentation(14);
-    m_view->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_view->setExpandsOnDoubleClick(false);
     m_view->setModel(m_proxy);
-
-    setContentsMargins(0, 0, 0, 0);
-    auto *layout = new QBoxLayout(QBoxLayout::TopToBottom, this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(m_view);
+    fillWithView(this, m_view);
 
     connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &tabWidget_contact::onCurrentChanged);
@@ -106,49 +81,22 @@ QWidget *tabWidget_contact::createChild()
 
 void tabWidget_contact::expandAll()
 {
-    QAbstractItemModel *model = m_view->model();
-    for (int row = 0; row < model->rowCount(); ++row) {
-        const QModelIndex index = model->index(row, 0);
-        if (model->rowCount(index) > 0)
-            m_view->expand(index);
-    }
+    expandTopLevel(m_view);
 }
 
 void tabWidget_contact::autoSelect()
 {
-    QAbstractItemModel *model = m_view->model();
-    for (int row = 0; row < model->rowCount(); ++row) {
-        const QModelIndex index = model->index(row, 0);
-        if (model->rowCount(index) > 0) {
-            m_view->setCurrentIndex(model->index(0, 0, index));
-            return;
-        }
-    }
-    if (model->rowCount() > 0)
-        m_view->setCurrentIndex(model->index(0, 0));
+    selectFirstLeaf(m_view);
 }
 
 void tabWidget_contact::onCurrentChanged(const QModelIndex &current, const QModelIndex &)
 {
     if (!current.isValid() || !m_detail)
         return;
-    if (isCategory(current)) {
-        if (!m_placeholder) {
-            m_placeholder = new DefaultPicWidget;
-            m_detail->addWidget(m_placeholder);
-        }
-        m_detail->setCurrentWidget(m_placeholder);
-    } else if (isContact(current)) {
-        const QString id = current.data(IdRole).toString();
-        if (!m_profile) {
-            m_profile = new PersonProfileWidget;
-            m_detail->addWidget(m_profile);
-        }
-        m_profile->setCurrentPersonProfileWidget(id);
-        m_detail->setCurrentWidget(m_profile);
-        if (CommonSocket *socket = commandSocket())
-            socket->addGetUserInfoPacket(id);
-    }
+    if (isCategory(current))
+        showPlaceholder(m_detail, m_placeholder);
+    else if (isContact(current))
+        showProfile(m_detail, m_profile, current.data(IdRole).toString());
 }
 
 void tabWidget_contact::onItemClicked(const QModelIndex &index)
@@ -254,15 +202,7 @@ void tabWidget_contact::OnChat()
 
 void tabWidget_contact::onSendFile()
 {
-    const QModelIndex current = m_view->currentIndex();
-    if (!isContact(current))
-        return;
-    const QString id = current.data(IdRole).toString();
-    const QString path = SendFileChooser::choose(this);
-    if (path.isEmpty())
-        return;
-    if (ChatManager *chat = chatEngine())
-        chat->sendFile(id, path);
+    sendFileToPerson(this, m_view->currentIndex());
 }
 
 void tabWidget_contact::onMoveToContact()

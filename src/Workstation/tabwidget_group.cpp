@@ -14,11 +14,10 @@
 #include "View/baseproxymodel.h"
 #include "View/listviewdelegate.h"
 #include "View/orgtreeview.h"
-#include "Workstation/defaultpicwidget.h"
 #include "Workstation/maindialog.h"
+#include "Workstation/workstationsupport.h"
 
 #include <QAction>
-#include <QBoxLayout>
 #include <QMenu>
 #include <QStackedWidget>
 #include <QTimer>
@@ -33,18 +32,14 @@ GroupManager *groups()
     return manager ? manager->groupManager() : nullptr;
 }
 
-CommonSocket *commandSocket()
-{
-    DataManager *manager = DataManager::instance();
-    return manager ? manager->socket() : nullptr;
-}
-
 QString encoded(const QString &value)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(value));
 }
 
 } // namespace
+
+using namespace WorkstationSupport;
 
 tabWidget_Group::tabWidget_Group(QWidget *parent)
     : BaseTab(parent)
@@ -55,22 +50,10 @@ tabWidget_Group::tabWidget_Group(QWidget *parent)
     if (manager)
         m_proxy->setSourceModel(manager->model());
 
-    m_view->setAttribute(Qt::WA_MacShowFocusRect, false);
+    setUpTreeView(m_view);
     m_view->setItemDelegate(new listViewDelegate(this));
-    m_view->setAnimated(true);
-    m_view->setFrameShape(QFrame::NoFrame);
-    m_view->setIconSize(QSize(40, 40));
-    m_view->setIndentation(14);
-    m_view->setHeaderHidden(true);
-    m_view->setExpandsOnDoubleClick(false);
-    m_view->setContextMenuPolicy(Qt::CustomContextMenu);
     m_view->setModel(m_proxy);
-
-    setContentsMargins(0, 0, 0, 0);
-    auto *layout = new QBoxLayout(QBoxLayout::TopToBottom, this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(m_view);
+    fillWithView(this, m_view);
 
     connect(m_view, &QAbstractItemView::doubleClicked, this, &tabWidget_Group::onViewDoubleClicked);
     connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -112,26 +95,12 @@ QString tabWidget_Group::actionGroupId() const
 
 void tabWidget_Group::expandAll()
 {
-    QAbstractItemModel *model = m_view->model();
-    for (int row = 0; row < model->rowCount(); ++row) {
-        const QModelIndex index = model->index(row, 0);
-        if (model->rowCount(index) > 0)
-            m_view->expand(index);
-    }
+    expandTopLevel(m_view);
 }
 
 void tabWidget_Group::autoSelect()
 {
-    QAbstractItemModel *model = m_view->model();
-    for (int row = 0; row < model->rowCount(); ++row) {
-        const QModelIndex index = model->index(row, 0);
-        if (model->rowCount(index) > 0) {
-            m_view->setCurrentIndex(model->index(0, 0, index));
-            return;
-        }
-    }
-    if (model->rowCount() > 0)
-        m_view->setCurrentIndex(model->index(0, 0));
+    selectFirstLeaf(m_view);
 }
 
 void tabWidget_Group::onItemClicked(const QModelIndex &index)
@@ -145,9 +114,8 @@ void tabWidget_Group::onViewDoubleClicked(const QModelIndex &index)
 {
     if (index.data(NodeTypeRole).toInt() != BaseNode::Group)
         return;
-    VelApplication *app = VelApplication::instance();
-    if (app && app->chatManager())
-        app->chatManager()->setCurrentChat(BaseNode::Group, index.data(IdRole).toString());
+    if (ChatManager *chat = chatEngine())
+        chat->setCurrentChat(BaseNode::Group, index.data(IdRole).toString());
 }
 
 void tabWidget_Group::onSetCurrentItem(const QModelIndex &index)
@@ -166,11 +134,7 @@ void tabWidget_Group::onCurrentIndexChanged(const QModelIndex &current, const QM
     if (!current.isValid() || !m_detail)
         return;
     if (current.data(NodeTypeRole).toInt() != BaseNode::Group) {
-        if (!m_placeholder) {
-            m_placeholder = new DefaultPicWidget;
-            m_detail->addWidget(m_placeholder);
-        }
-        m_detail->setCurrentWidget(m_placeholder);
+        showPlaceholder(m_detail, m_placeholder);
         return;
     }
     const QString id = current.data(IdRole).toString();

@@ -11,50 +11,26 @@
 #include "Data/organizationmanager.h"
 #include "Data/personnode.h"
 #include "Network/commonsocket.h"
-#include "Tool/PersonInfoWidget/personprofilewidget.h"
 #include "Tool/qbasemessagebox.h"
 #include "View/organizationdelegate.h"
 #include "View/organizationproxymodel.h"
 #include "View/orgtreeview.h"
-#include "Workstation/defaultpicwidget.h"
-#include "Workstation/sendfilechooser.h"
+#include "Workstation/workstationsupport.h"
 
 #include <QAction>
 #include <QActionGroup>
-#include <QBoxLayout>
 #include <QMenu>
 #include <QSet>
 #include <QStackedWidget>
 
+using namespace WorkstationSupport;
+
 namespace {
-
-DataManager *directory()
-{
-    return DataManager::instance();
-}
-
-OrganizationManager *organization()
-{
-    DataManager *manager = directory();
-    return manager ? manager->organizationManager() : nullptr;
-}
 
 AppSettings *settings()
 {
     DataManager *manager = directory();
     return manager ? manager->appSettings() : nullptr;
-}
-
-ChatManager *chatEngine()
-{
-    VelApplication *app = VelApplication::instance();
-    return app ? app->chatManager() : nullptr;
-}
-
-CommonSocket *commandSocket()
-{
-    DataManager *manager = directory();
-    return manager ? manager->socket() : nullptr;
 }
 
 bool isColleague(const QModelIndex &index)
@@ -107,17 +83,10 @@ tabWidget_ORG::tabWidget_ORG(QWidget *parent)
     connect(m_hideOfflineAction, &QAction::triggered, this, &tabWidget_ORG::onShowOnline);
 
     m_view = new OrgTreeView(this);
+    setUpTreeView(m_view);
     m_view->setAutoFillBackground(true);
-    m_view->setFrameShape(QFrame::NoFrame);
-    m_view->setAttribute(Qt::WA_MacShowFocusRect, false);
-    m_view->setHeaderHidden(true);
-    m_view->setExpandsOnDoubleClick(false);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_view->setIconSize(QSize(40, 40));
     m_view->setMinimumWidth(150);
-    m_view->setAnimated(true);
-    m_view->setIndentation(14);
-    m_view->setContextMenuPolicy(Qt::CustomContextMenu);
     m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_view->setItemDelegate(new organizationDelegate(3, m_view));
     connect(m_view, &QAbstractItemView::doubleClicked, this, &tabWidget_ORG::onViewDoubleClicked);
@@ -140,11 +109,7 @@ tabWidget_ORG::tabWidget_ORG(QWidget *parent)
         connect(org->model(), &QAbstractItemModel::modelReset, this, &tabWidget_ORG::onModelReset,
                 Qt::QueuedConnection);
 
-    setContentsMargins(0, 0, 0, 0);
-    auto *layout = new QBoxLayout(QBoxLayout::TopToBottom, this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(m_view);
+    fillWithView(this, m_view);
 
     if (org)
         connect(org, &OrganizationManager::sgnCurrentIndex, this, &tabWidget_ORG::setCurrentIndex,
@@ -232,21 +197,9 @@ void tabWidget_ORG::onItemClicked(const QModelIndex &index)
     if (!index.isValid() || !m_detail)
         return;
     if (isColleague(index)) {
-        const QString id = index.data(IdRole).toString();
-        if (!m_profile) {
-            m_profile = new PersonProfileWidget;
-            m_detail->addWidget(m_profile);
-        }
-        m_profile->setCurrentPersonProfileWidget(id);
-        m_detail->setCurrentWidget(m_profile);
-        if (CommonSocket *socket = commandSocket())
-            socket->addGetUserInfoPacket(id);
+        showProfile(m_detail, m_profile, index.data(IdRole).toString());
     } else if (isDepartment(index)) {
-        if (!m_placeholder) {
-            m_placeholder = new DefaultPicWidget;
-            m_detail->addWidget(m_placeholder);
-        }
-        m_detail->setCurrentWidget(m_placeholder);
+        showPlaceholder(m_detail, m_placeholder);
         m_view->setExpanded(index, !m_view->isExpanded(index));
         m_view->setCurrentIndex(index);
     }
@@ -344,15 +297,7 @@ void tabWidget_ORG::onSendMessage()
 
 void tabWidget_ORG::onSendFile()
 {
-    const QModelIndex current = m_view->currentIndex();
-    if (!isColleague(current))
-        return;
-    const QString id = current.data(IdRole).toString();
-    const QString path = SendFileChooser::choose(this);
-    if (path.isEmpty())
-        return;
-    if (ChatManager *chat = chatEngine())
-        chat->sendFile(id, path);
+    sendFileToPerson(this, m_view->currentIndex());
 }
 
 void tabWidget_ORG::onSendPersonMessage()

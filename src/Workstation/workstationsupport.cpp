@@ -1,0 +1,119 @@
+#include "workstationsupport.h"
+
+#include "velapplication.h"
+#include "Chat/chatmanager.h"
+#include "Data/basemodel.h"
+#include "Data/datamanager.h"
+#include "Network/commonsocket.h"
+#include "Tool/PersonInfoWidget/personprofilewidget.h"
+#include "Workstation/defaultpicwidget.h"
+#include "Workstation/sendfilechooser.h"
+
+#include <QBoxLayout>
+#include <QStackedWidget>
+#include <QTreeView>
+
+namespace WorkstationSupport {
+
+DataManager *directory()
+{
+    return DataManager::instance();
+}
+
+OrganizationManager *organization()
+{
+    DataManager *manager = directory();
+    return manager ? manager->organizationManager() : nullptr;
+}
+
+ChatManager *chatEngine()
+{
+    VelApplication *app = VelApplication::instance();
+    return app ? app->chatManager() : nullptr;
+}
+
+CommonSocket *commandSocket()
+{
+    DataManager *manager = directory();
+    return manager ? manager->socket() : nullptr;
+}
+
+void setUpTreeView(QTreeView *view)
+{
+    view->setAttribute(Qt::WA_MacShowFocusRect, false);
+    view->setAnimated(true);
+    view->setFrameShape(QFrame::NoFrame);
+    view->setIconSize(QSize(40, 40));
+    view->setHeaderHidden(true);
+    view->setIndentation(14);
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    view->setExpandsOnDoubleClick(false);
+}
+
+void fillWithView(QWidget *page, QWidget *view)
+{
+    page->setContentsMargins(0, 0, 0, 0);
+    auto *layout = new QBoxLayout(QBoxLayout::TopToBottom, page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(view);
+}
+
+void expandTopLevel(QTreeView *view)
+{
+    QAbstractItemModel *model = view->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, 0);
+        if (model->rowCount(index) > 0)
+            view->expand(index);
+    }
+}
+
+void selectFirstLeaf(QTreeView *view)
+{
+    QAbstractItemModel *model = view->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, 0);
+        if (model->rowCount(index) > 0) {
+            view->setCurrentIndex(model->index(0, 0, index));
+            return;
+        }
+    }
+    if (model->rowCount() > 0)
+        view->setCurrentIndex(model->index(0, 0));
+}
+
+void showPlaceholder(QStackedWidget *detail, DefaultPicWidget *&placeholder)
+{
+    if (!placeholder) {
+        placeholder = new DefaultPicWidget;
+        detail->addWidget(placeholder);
+    }
+    detail->setCurrentWidget(placeholder);
+}
+
+void showProfile(QStackedWidget *detail, PersonProfileWidget *&profile, const QString &userId)
+{
+    if (!profile) {
+        profile = new PersonProfileWidget;
+        detail->addWidget(profile);
+    }
+    profile->setCurrentPersonProfileWidget(userId);
+    detail->setCurrentWidget(profile);
+    if (CommonSocket *socket = commandSocket())
+        socket->addGetUserInfoPacket(userId);
+}
+
+void sendFileToPerson(QWidget *parent, const QModelIndex &index)
+{
+    if (index.data(NodeTypeRole).toInt() != BaseNode::Person)
+        return;
+    const QString id = index.data(IdRole).toString();
+    const QString path = SendFileChooser::choose(parent);
+    if (path.isEmpty())
+        return;
+    if (ChatManager *chat = chatEngine())
+        chat->sendFile(id, path);
+}
+
+} // namespace WorkstationSupport

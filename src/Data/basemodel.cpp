@@ -28,16 +28,39 @@ QModelIndex BaseModel::index(int row, int column, const QModelIndex &parent) con
 {
     if (column != 0 || row < 0)
         return QModelIndex();
-    BaseNode *parentNode = parent.isValid() ? static_cast<BaseNode *>(parent.internalPointer()) : m_root;
-    if (!parentNode || parentNode->nodeType() != BaseNode::Department)
+    return childIndex(departmentOf(parent), row);
+}
+
+DepNode *BaseModel::departmentOf(const QModelIndex &parent) const
+{
+    BaseNode *node = parent.isValid() ? static_cast<BaseNode *>(parent.internalPointer()) : m_root;
+    if (!node || node->nodeType() != BaseNode::Department)
+        return nullptr;
+    return static_cast<DepNode *>(node);
+}
+
+QModelIndex BaseModel::childIndex(const DepNode *department, int row) const
+{
+    if (!department)
         return QModelIndex();
-    const DepNode *department = static_cast<const DepNode *>(parentNode);
     const int persons = department->personCount();
     if (row < persons)
         return createIndex(row, 0, department->persons().at(row));
     if (row < persons + department->departmentCount())
         return createIndex(row, 0, department->departments().at(row - persons));
     return QModelIndex();
+}
+
+QVariant BaseModel::personIcon(const PersonNode *person, UserIconProvider::UserIconSize size)
+{
+    UserIconProvider *icons = UserIconProvider::m_defaultIconProvider;
+    if (!icons)
+        return QVariant();
+    const PersonData::PersonState state = person->state();
+    const QImage &image = person->image();
+    if (image.isNull())
+        return icons->defaultIcon(state, size, 5);
+    return icons->icon(image, state, size);
 }
 
 QModelIndex BaseModel::parent(const QModelIndex &index) const
@@ -55,11 +78,8 @@ QModelIndex BaseModel::parent(const QModelIndex &index) const
 
 int BaseModel::rowCount(const QModelIndex &parent) const
 {
-    BaseNode *node = parent.isValid() ? static_cast<BaseNode *>(parent.internalPointer()) : m_root;
-    if (!node || node->nodeType() != BaseNode::Department)
-        return 0;
-    const DepNode *department = static_cast<const DepNode *>(node);
-    return department->personCount() + department->departmentCount();
+    const DepNode *department = departmentOf(parent);
+    return department ? department->personCount() + department->departmentCount() : 0;
 }
 
 int BaseModel::columnCount(const QModelIndex &) const
@@ -107,15 +127,8 @@ QVariant BaseModel::data(const QModelIndex &index, int role) const
         case Qt::EditRole:
         case Qt::StatusTipRole:
             return person->name();
-        case Qt::DecorationRole: {
-            if (!icons)
-                return QVariant();
-            const PersonData::PersonState state = person->state();
-            const QImage &image = person->image();
-            if (image.isNull())
-                return icons->defaultIcon(state, UserIconProvider::Medium, 5);
-            return icons->icon(image, state, UserIconProvider::Medium);
-        }
+        case Qt::DecorationRole:
+            return personIcon(person, UserIconProvider::Medium);
         case Qt::SizeHintRole:
             return QSize(50, 60);
         case NodeTypeRole:

@@ -1,11 +1,14 @@
 #ifndef BASEMODEL_H
 #define BASEMODEL_H
 
+#include "Tool/usericonprovider.h"
+
 #include <QAbstractItemModel>
 #include <QVector>
 
 class BaseNode;
 class DepNode;
+class PersonNode;
 
 // Item data roles of the directory models; Qt's own roles keep their numbers.
 enum NodeDataRole {
@@ -76,6 +79,13 @@ public:
 
 protected:
     QModelIndex departmentIndex(DepNode *department) const;
+    // The department of an index (the root for an invalid one), or null.
+    DepNode *departmentOf(const QModelIndex &parent) const;
+    // The index of a department's row: its persons first, then its
+    // departments; invalid past the end or without a department.
+    QModelIndex childIndex(const DepNode *department, int row) const;
+    // A person's avatar with its presence badge, or the default picture.
+    static QVariant personIcon(const PersonNode *person, UserIconProvider::UserIconSize size);
 
     DepNode *m_root = nullptr;
 };

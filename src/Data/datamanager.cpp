@@ -760,42 +760,22 @@ void DataManager::applyProfileItems(Packet *packet, bool viewRule, bool withPict
             continue;
         const QString key = item.attribute(QStringLiteral("s1"));
         QString value = item.text();
-        int bit = 0;
-        if (key == QLatin1String("EMAIL")) {
-            bit = PersonData::EmailField;
-            if (viewRule)
-                value = viewed(id, 3, value);
-        } else if (key == QLatin1String("JOB")) {
-            bit = PersonData::PositionField;
-        } else if (key == QLatin1String("MOBILE")) {
-            bit = PersonData::MobileField;
-            if (viewRule)
-                value = viewed(id, 1, value);
-        } else if (key == QLatin1String("OPHONE")) {
-            bit = PersonData::TelField;
-            if (viewRule)
-                value = viewed(id, 2, value);
-        } else if (key == QLatin1String("ROOMNUM")) {
-            bit = PersonData::AddressField;
-            if (viewRule)
-                value = viewed(id, 4, value);
-        } else if (key == QLatin1String("SEX")) {
-            bit = PersonData::SexField;
-        } else if (key == QLatin1String("BIRTHDAY")) {
-            bit = PersonData::BirthdayField;
-            value = birthdayText(value);
-        } else if (key == QLatin1String("NOTE")) {
+        if (key == QLatin1String("NOTE")) {
             record->setNote(value);
             roles << 0 << NoteRole;
             continue;
-        } else if (key == QLatin1String("PIC") && withPicture) {
-            updatePixmap(record, value, true);
-            values.insert(PersonData::HeadField, value);
-            mask |= PersonData::HeadField;
-            continue;
-        } else {
+        }
+        if (key == QLatin1String("PIC")) {
+            if (withPicture) {
+                updatePixmap(record, value, true);
+                values.insert(PersonData::HeadField, value);
+                mask |= PersonData::HeadField;
+            }
             continue;
         }
+        const int bit = profileField(id, key, value, viewRule);
+        if (bit == 0)
+            continue;
         values.insert(bit, value);
         mask |= bit;
         roles << DetailsChangedRole;
@@ -949,6 +929,32 @@ QString DataManager::viewed(const QString &userId, int flag, const QString &valu
     return tr("Can not preview");
 }
 
+int DataManager::profileField(const QString &userId, const QString &key, QString &value, bool viewRule) const
+{
+    // Contact fields carry the flag the role rules know them by.
+    struct Field { const char *key; int bit; int viewFlag; };
+    static const Field fields[] = {
+        {"EMAIL", PersonData::EmailField, 3},
+        {"JOB", PersonData::PositionField, 0},
+        {"MOBILE", PersonData::MobileField, 1},
+        {"OPHONE", PersonData::TelField, 2},
+        {"ROOMNUM", PersonData::AddressField, 4},
+        {"SEX", PersonData::SexField, 0},
+    };
+    for (const Field &field : fields) {
+        if (key != QLatin1String(field.key))
+            continue;
+        if (viewRule && field.viewFlag != 0)
+            value = viewed(userId, field.viewFlag, value);
+        return field.bit;
+    }
+    if (key == QLatin1String("BIRTHDAY")) {
+        value = birthdayText(value);
+        return PersonData::BirthdayField;
+    }
+    return 0;
+}
+
 void DataManager::parseElement(const QDomElement &root)
 {
     dbtransaction();
@@ -1074,39 +1080,21 @@ void DataManager::parseElementForGetUserInfo(const QDomElement &root, const QStr
         // The parser has decoded the text; decoding again would turn a
         // literal "&lt;" into "<".
         QString value = item.text();
-        int bit = 0;
         if (key == QLatin1String("NAME")) {
             record->setName(value);
             roles << 0;
             continue;
-        } else if (key == QLatin1String("EMAIL")) {
-            bit = PersonData::EmailField;
-            value = viewed(id, 3, value);
-        } else if (key == QLatin1String("JOB")) {
-            bit = PersonData::PositionField;
-        } else if (key == QLatin1String("MOBILE")) {
-            bit = PersonData::MobileField;
-            value = viewed(id, 1, value);
-        } else if (key == QLatin1String("OPHONE")) {
-            bit = PersonData::TelField;
-            value = viewed(id, 2, value);
-        } else if (key == QLatin1String("ROOMNUM")) {
-            bit = PersonData::AddressField;
-            value = viewed(id, 4, value);
-        } else if (key == QLatin1String("SEX")) {
-            bit = PersonData::SexField;
-        } else if (key == QLatin1String("BIRTHDAY")) {
-            bit = PersonData::BirthdayField;
-            if (QLocale().language() != QLocale::Chinese)
-                qDebug() << "birthday under locale language" << QLocale().language();
-            value = birthdayText(value);
-        } else if (key == QLatin1String("NOTE")) {
+        }
+        if (key == QLatin1String("NOTE")) {
             record->setNote(value);
             roles << NoteRole;
             continue;
-        } else {
-            continue;
         }
+        if (key == QLatin1String("BIRTHDAY") && QLocale().language() != QLocale::Chinese)
+            qDebug() << "birthday under locale language" << QLocale().language();
+        const int bit = profileField(id, key, value, true);
+        if (bit == 0)
+            continue;
         values.insert(bit, value);
         mask |= bit;
         roles << DetailsChangedRole;

@@ -185,6 +185,9 @@ private:
     // The value stored for a contact field of another user: hidden when the
     // role rules say so.
     QString viewed(const QString &userId, int flag, const QString &value) const;
+    // The field bit a profile item key stands for, 0 for none; value turns
+    // into what is stored (contact fields through the role rules when asked).
+    int profileField(const QString &userId, const QString &key, QString &value, bool viewRule) const;
     bool isOwnUser(const QString &userId) const;
     // Raises or lowers the online counters of the user's departments.
     void countOnline(const QString &userId, int delta);

@@ -288,28 +288,40 @@ void OrganizationManager::parseAO(const OrgDocument::Element &element, OrgDepNod
     linkDepartment(unattached);
 }
 
-void OrganizationManager::parseRO(const OrgDocument::Element &element)
+OrgDepNode *OrganizationManager::knownDepartment(const OrgDocument::Element &o) const
 {
-    QSqlQuery remove = prepared("DELETE FROM vel_User_Relation WHERE Parent_ID = ? AND Child_ID = ?");
+    return o.tag == DepartmentTag ? departmentNode(o.s2) : nullptr;
+}
+
+void OrganizationManager::forEachMember(const OrgDocument::Element &element,
+                                        const std::function<void(OrgDepNode *, const OrgDocument::Element &)> &visit) const
+{
     for (const OrgDocument::Element &o : element.children) {
-        OrgDepNode *department = o.tag == DepartmentTag ? departmentNode(o.s2) : nullptr;
+        OrgDepNode *department = knownDepartment(o);
         if (!department)
             continue;
         for (const OrgDocument::Element &u : o.children) {
-            if (u.tag != UserTag)
-                continue;
-            const QString &userId = u.s1;
-            department->removePersonInfo(userId);
-            run(remove, {department->departmentId(), userId});
+            if (u.tag == UserTag)
+                visit(department, u);
         }
     }
+}
+
+void OrganizationManager::parseRO(const OrgDocument::Element &element)
+{
+    QSqlQuery remove = prepared("DELETE FROM vel_User_Relation WHERE Parent_ID = ? AND Child_ID = ?");
+    forEachMember(element, [&](OrgDepNode *department, const OrgDocument::Element &u) {
+        const QString &userId = u.s1;
+        department->removePersonInfo(userId);
+        run(remove, {department->departmentId(), userId});
+    });
 }
 
 void OrganizationManager::parseUO(const OrgDocument::Element &element)
 {
     QSqlQuery update = prepared("UPDATE vel_Org SET Name = ?, Item_Index = ? WHERE Org_ID = ?");
     for (const OrgDocument::Element &o : element.children) {
-        OrgDepNode *department = o.tag == DepartmentTag ? departmentNode(o.s2) : nullptr;
+        OrgDepNode *department = knownDepartment(o);
         if (!department)
             continue;
         const QString &name = o.s3;
@@ -323,7 +335,7 @@ void OrganizationManager::parseUO(const OrgDocument::Element &element)
 void OrganizationManager::parseDO(const OrgDocument::Element &element)
 {
     for (const OrgDocument::Element &o : element.children) {
-        OrgDepNode *department = o.tag == DepartmentTag ? departmentNode(o.s2) : nullptr;
+        OrgDepNode *department = knownDepartment(o);
         auto *parent = department ? dynamic_cast<OrgDepNode *>(department->parent()) : nullptr;
         if (!parent)
             continue;
@@ -350,20 +362,13 @@ void OrganizationManager::DOItem(OrgDepNode *department)
 void OrganizationManager::parseUi(const OrgDocument::Element &element)
 {
     QSqlQuery update = prepared("UPDATE vel_User_Relation SET Item_Index = ? WHERE Parent_ID = ? AND Child_ID = ?");
-    for (const OrgDocument::Element &o : element.children) {
-        OrgDepNode *department = o.tag == DepartmentTag ? departmentNode(o.s2) : nullptr;
-        if (!department)
-            continue;
-        for (const OrgDocument::Element &u : o.children) {
-            if (u.tag != UserTag)
-                continue;
-            const QString &userId = u.s1;
-            // s2 the new order index; empty or not a number gives 0
-            const int index = u.s2.toInt();
-            department->modifyPersonInfo(userId, index);
-            run(update, {index, department->departmentId(), userId});
-        }
-    }
+    forEachMember(element, [&](OrgDepNode *department, const OrgDocument::Element &u) {
+        const QString &userId = u.s1;
+        // s2 the new order index; empty or not a number gives 0
+        const int index = u.s2.toInt();
+        department->modifyPersonInfo(userId, index);
+        run(update, {index, department->departmentId(), userId});
+    });
 }
 
 void OrganizationManager::linkDepartment(const Unattached &collection)

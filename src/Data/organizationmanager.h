@@ -13,6 +13,8 @@
 #include <QPair>
 #include <QVector>
 
+#include <functional>
+
 class OrgDepNode;
 class QSqlQuery;
 
@@ -104,6 +106,11 @@ private:
     void saveDepartment(OrgDepNode *department, Statements &statements);
     void dropDepartments();
     void readTables();
+    // The department an "o" element of an operation names, when known.
+    OrgDepNode *knownDepartment(const OrgDocument::Element &o) const;
+    // Visits each "u" element under the known departments of an operation.
+    void forEachMember(const OrgDocument::Element &element,
+                       const std::function<void(OrgDepNode *, const OrgDocument::Element &)> &visit) const;
     // Reports every department's members to the directory, afresh.
     void reportMemberships();
 

@@ -2,25 +2,8 @@
 
 #include "orgdepnode.h"
 #include "orgpersonnode.h"
-#include "Tool/usericonprovider.h"
 
 #include <QSize>
-
-namespace {
-
-QVariant avatar(const PersonNode *person, UserIconProvider::UserIconSize size)
-{
-    UserIconProvider *icons = UserIconProvider::m_defaultIconProvider;
-    if (!icons)
-        return QVariant();
-    const PersonData::PersonState state = person->state();
-    const QImage &image = person->image();
-    if (image.isNull())
-        return icons->defaultIcon(state, size, 5);
-    return icons->icon(image, state, size);
-}
-
-} // namespace
 
 OrganizationModel::OrganizationModel(QObject *parent)
     : BaseModel(new OrgDepNode(QStringLiteral("root"), QString(), nullptr), parent)
@@ -34,10 +17,7 @@ OrgDepNode *OrganizationModel::rootDepartment() const
 
 OrgDepNode *OrganizationModel::departmentOf(const QModelIndex &parent) const
 {
-    BaseNode *node = parent.isValid() ? static_cast<BaseNode *>(parent.internalPointer()) : m_root;
-    if (!node || node->nodeType() != BaseNode::Department)
-        return nullptr;
-    return static_cast<OrgDepNode *>(node);
+    return static_cast<OrgDepNode *>(BaseModel::departmentOf(parent));
 }
 
 QModelIndex OrganizationModel::index(int row, int column, const QModelIndex &parent) const
@@ -48,12 +28,7 @@ QModelIndex OrganizationModel::index(int row, int column, const QModelIndex &par
     if (!department)
         return QModelIndex();
     department->loadPersons();
-    const int persons = department->personCount();
-    if (row < persons)
-        return createIndex(row, 0, department->persons().at(row));
-    if (row < persons + department->departmentCount())
-        return createIndex(row, 0, department->departments().at(row - persons));
-    return QModelIndex();
+    return childIndex(department, row);
 }
 
 int OrganizationModel::rowCount(const QModelIndex &parent) const
@@ -62,14 +37,6 @@ int OrganizationModel::rowCount(const QModelIndex &parent) const
     if (!department)
         return 0;
     return department->departmentCount() + department->getPersonCount();
-}
-
-bool OrganizationModel::hasChildren(const QModelIndex &parent) const
-{
-    if (!parent.isValid())
-        return true;
-    const BaseNode *node = static_cast<const BaseNode *>(parent.internalPointer());
-    return node && node->nodeType() == BaseNode::Department;
 }
 
 bool OrganizationModel::canFetchMore(const QModelIndex &parent) const
@@ -110,6 +77,7 @@ int OrganizationModel::row(BaseNode *node) const
     }
 }
 
+// The base model's rows, but lower, with the organisation's keys and counters.
 QVariant OrganizationModel::data(const QModelIndex &index, int role) const
 {
     BaseNode *node = getNodeByIndex(index);
@@ -119,14 +87,6 @@ QVariant OrganizationModel::data(const QModelIndex &index, int role) const
     if (node->nodeType() == BaseNode::Department) {
         const auto *department = static_cast<const OrgDepNode *>(node);
         switch (role) {
-        case Qt::DisplayRole:
-        case Qt::EditRole:
-        case Qt::StatusTipRole:
-            return department->name();
-        case Qt::SizeHintRole:
-            return QSize(50, 28);
-        case NodeTypeRole:
-            return int(BaseNode::Department);
         case IdRole:
             return department->departmentId();
         case DepIndexRole:
@@ -140,7 +100,7 @@ QVariant OrganizationModel::data(const QModelIndex &index, int role) const
         case PersonCountRole:
             return department->memberCount();
         default:
-            return QVariant();
+            return BaseModel::data(index, role);
         }
     }
 
@@ -148,31 +108,13 @@ QVariant OrganizationModel::data(const QModelIndex &index, int role) const
         return QVariant();
     const auto *person = static_cast<const PersonNode *>(node);
     switch (role) {
-    case Qt::DisplayRole:
-    case Qt::EditRole:
-    case Qt::StatusTipRole:
-        return person->name();
-    case Qt::DecorationRole:
-        return avatar(person, UserIconProvider::Medium);
     case Qt::SizeHintRole:
         return QSize(50, 28);
-    case NodeTypeRole:
-        return int(BaseNode::Person);
-    case StateRole:
-        return int(person->state());
-    case IdRole:
-        return person->id();
-    case NoteRole:
-        return person->note();
     case FullSpellRole:
         return person->personData()->fullSpell();
-    case BrandIdRole:
-        return person->brandid();
     case SmallIconRole:
-        return avatar(person, UserIconProvider::Small);
-    case AccountStateRole:
-        return person->getAccState();
+        return personIcon(person, UserIconProvider::Small);
     default:
-        return QVariant();
+        return BaseModel::data(index, role);
     }
 }

@@ -4,6 +4,7 @@
 #include "Workstation/maindialog.h"
 #include "Workstation/tabwidget_recent.h"
 #include "support/apptestmain.h"
+#include "support/queryvalue.h"
 #include "support/directoryfixture.h"
 
 #include <QSignalSpy>
@@ -59,31 +60,6 @@ QString collation(const QString &table, const QString &column)
     const int at = sql.indexOf(column + QLatin1Char(' '));
     const int end = sql.indexOf(QLatin1Char(','), at);
     return sql.mid(at, end < 0 ? -1 : end - at);
-}
-
-QVariant value(const QString &sql, const QVariantList &binds = {})
-{
-    QSqlQuery query;
-    query.prepare(sql);
-    for (const QVariant &bound : binds)
-        query.addBindValue(bound);
-    if (!query.exec() || !query.next())
-        return QVariant();
-    return query.value(0);
-}
-
-QStringList list(const QString &sql, const QVariantList &binds = {})
-{
-    QSqlQuery query;
-    query.prepare(sql);
-    for (const QVariant &bound : binds)
-        query.addBindValue(bound);
-    QStringList rows;
-    if (query.exec()) {
-        while (query.next())
-            rows << query.value(0).toString();
-    }
-    return rows;
 }
 
 const QDateTime base(QDate(2024, 3, 1), QTime(9, 0));
@@ -219,12 +195,12 @@ void TestChatManager::reopenKeepsRowsAndEmptiesTops()
     m_chat->addLog("u1", "M1", base, "body", "hi", false, ChatManager::Unread, 0, "", "", 0, "", 0);
     m_chat->addGroupLog("g1", "G", "M2", base, "body", "hi", false, ChatManager::Unread, "u1", "U", 0, 0, 0);
     m_chat->addGroupTop("g1", "M2", "pinned", base, 1);
-    QCOMPARE(value("SELECT COUNT(*) FROM vel_Group_Top").toInt(), 1);
+    QCOMPARE(queryValue("SELECT COUNT(*) FROM vel_Group_Top").toInt(), 1);
 
     QVERIFY(m_chat->openDatabase());
-    QCOMPARE(value("SELECT COUNT(*) FROM vel_Msg").toInt(), 1);
-    QCOMPARE(value("SELECT COUNT(*) FROM vel_Msg_Group").toInt(), 1);
-    QCOMPARE(value("SELECT COUNT(*) FROM vel_Group_Top").toInt(), 0);
+    QCOMPARE(queryValue("SELECT COUNT(*) FROM vel_Msg").toInt(), 1);
+    QCOMPARE(queryValue("SELECT COUNT(*) FROM vel_Msg_Group").toInt(), 1);
+    QCOMPARE(queryValue("SELECT COUNT(*) FROM vel_Group_Top").toInt(), 0);
     QCOMPARE(columns("vel_Msg").size(), 13);
     QCOMPARE(columns("vel_Msg_Group").size(), 13);
 }
@@ -244,7 +220,7 @@ void TestChatManager::repairLeavesBulkAndWaitingSends()
     QVERIFY(m_chat->openDatabase());
 
     auto state = [](const QString &table, const QString &id) {
-        return value(QStringLiteral("SELECT Msg_State FROM %1 WHERE Msg_ID = ?").arg(table), {id}).toInt();
+        return queryValue(QStringLiteral("SELECT Msg_State FROM %1 WHERE Msg_ID = ?").arg(table), {id}).toInt();
     };
     QCOMPARE(state("vel_Msg", "SENT"), 3);
     QCOMPARE(state("vel_Msg", "WAIT"), 2);
@@ -261,8 +237,8 @@ void TestChatManager::noSiteIdTouchesNothing()
     m_fixture->login.siteId.clear();
 
     QVERIFY(!m_chat->openDatabase());
-    QCOMPARE(value("SELECT COUNT(*) FROM vel_Group_Top").toInt(), 1);
-    QCOMPARE(value("SELECT Msg_State FROM vel_Msg").toInt(), 2);
+    QCOMPARE(queryValue("SELECT COUNT(*) FROM vel_Group_Top").toInt(), 1);
+    QCOMPARE(queryValue("SELECT Msg_State FROM vel_Msg").toInt(), 2);
 }
 
 void TestChatManager::writersStoreValuesAsGiven()
@@ -279,22 +255,22 @@ void TestChatManager::writersStoreValuesAsGiven()
 
     m_chat->addGroupLog("g1", "Team", "M2", time, "c", "s", false, ChatManager::ReadElsewhere, "u2",
                         "Anna", 0x400000, 0, 1);
-    QCOMPARE(list("SELECT Msg_Sender || '|' || Msg_State || '|' || Sender_Name || '|' || PlatForm "
+    QCOMPARE(queryRows("SELECT Msg_Sender || '|' || Msg_State || '|' || Sender_Name || '|' || PlatForm "
                   "FROM vel_Msg_Group"),
              QStringList{"false|4|Anna|1"});
 
     m_chat->addFileLog("a.txt", 5000000000ULL, "M3", "/tmp/a.txt", true);
     m_chat->addFileLog("b.txt", 1, "M4", "/tmp/b.txt", false);
-    QCOMPARE(list("SELECT File_Name || '|' || File_Size || '|' || File_Source FROM vel_Msg_Attach"),
+    QCOMPARE(queryRows("SELECT File_Name || '|' || File_Size || '|' || File_Source FROM vel_Msg_Attach"),
              (QStringList{"a.txt|5000000000|0", "b.txt|1|1"}));
 
     // A second emoticon or device copy of a key that exists is refused.
     m_chat->addFaceLog("GUID", "1", "/p/a.png", time);
     m_chat->addFaceLog("guid", "2", "/p/b.png", time);
-    QCOMPARE(list("SELECT Face_Id FROM vel_User_Face"), QStringList{"1"});
+    QCOMPARE(queryRows("SELECT Face_Id FROM vel_User_Face"), QStringList{"1"});
     m_chat->addMultiDeviceLog("D1", 0, time, "c", "", false, "");
     m_chat->addMultiDeviceLog("d1", 1, time, "c2", "", true, "");
-    QCOMPARE(list("SELECT Msg_Content || Msg_Sender FROM vel_Msg_MultiDevice"), QStringList{"cfalse"});
+    QCOMPARE(queryRows("SELECT Msg_Content || Msg_Sender FROM vel_Msg_MultiDevice"), QStringList{"cfalse"});
 }
 
 void TestChatManager::groupTopLimits_data()
@@ -333,9 +309,9 @@ void TestChatManager::groupTopLimits()
     add("g2", "X:1");
     add("g1", added);
 
-    QCOMPARE(list("SELECT Msg_ID FROM vel_Group_Top WHERE Group_ID = 'g1' ORDER BY Send_Time"), expected);
-    QCOMPARE(list("SELECT Msg_ID FROM vel_Group_Top WHERE Group_ID = 'g1' AND Type = 1"), QStringList{pinned});
-    QCOMPARE(list("SELECT Msg_ID FROM vel_Group_Top WHERE Group_ID = 'g2'"), QStringList{"X"});
+    QCOMPARE(queryRows("SELECT Msg_ID FROM vel_Group_Top WHERE Group_ID = 'g1' ORDER BY Send_Time"), expected);
+    QCOMPARE(queryRows("SELECT Msg_ID FROM vel_Group_Top WHERE Group_ID = 'g1' AND Type = 1"), QStringList{pinned});
+    QCOMPARE(queryRows("SELECT Msg_ID FROM vel_Group_Top WHERE Group_ID = 'g2'"), QStringList{"X"});
 }
 
 void TestChatManager::collectionKeepsExistingIdWithoutCase()
@@ -343,7 +319,7 @@ void TestChatManager::collectionKeepsExistingIdWithoutCase()
     m_chat->addCollectionMsgLog("abc-1", "u1", "U", "src", base, 0, 0, "first", "");
     m_chat->addCollectionMsgLog("ABC-1", "u2", "V", "src", base, 0, 0, "second", "");
     m_chat->addCollectionMsgLog("abc-2", "u2", "V", "src", base, 0, 0, "third", "/tmp/x");
-    QCOMPARE(list("SELECT Msg_Content FROM vel_Collection_Msg ORDER BY Msg_ID"),
+    QCOMPARE(queryRows("SELECT Msg_Content FROM vel_Collection_Msg ORDER BY Msg_ID"),
              (QStringList{"first", "third"}));
 }
 
@@ -351,25 +327,25 @@ void TestChatManager::stateAndWithdrawal()
 {
     m_chat->addLog("u1", "M1", base, "b", "s", true, ChatManager::Unread, 0, "", "", 0, "", 0);
     m_chat->sqlUpdateState("m1", ChatManager::Read); // ids compare exactly
-    QCOMPARE(value("SELECT Msg_State FROM vel_Msg").toInt(), 1);
+    QCOMPARE(queryValue("SELECT Msg_State FROM vel_Msg").toInt(), 1);
     m_chat->sqlUpdateState("M1", ChatManager::Read);
-    QCOMPARE(value("SELECT Msg_State FROM vel_Msg").toInt(), 0);
+    QCOMPARE(queryValue("SELECT Msg_State FROM vel_Msg").toInt(), 0);
 
     m_chat->sqlWidthDrawState("M1", "You withdrew a message.");
-    QCOMPARE(list("SELECT Msg_ID || '|' || Msg_State || '|' || Msg_Content || '|' || Msg_Subject FROM vel_Msg"),
+    QCOMPARE(queryRows("SELECT Msg_ID || '|' || Msg_State || '|' || Msg_Content || '|' || Msg_Subject FROM vel_Msg"),
              QStringList{"|-1|You withdrew a message.|You withdrew a message."});
     m_chat->sqlUpdateState("M1", ChatManager::Read); // gone for good
-    QCOMPARE(value("SELECT Msg_State FROM vel_Msg").toInt(), -1);
+    QCOMPARE(queryValue("SELECT Msg_State FROM vel_Msg").toInt(), -1);
 
     m_chat->addGroupLog("g1", "G", "P1", base, "b", "s", false, ChatManager::Unread, "u1", "U", 0x400000, 0, 0);
     m_chat->addGroupTop("g1", "P1", "s", base, 1);
     m_chat->addGroupTop("g1", "P2", "u1", base.addSecs(1), 0);
     m_chat->sqlUpdateGroupState("P1", ChatManager::ReadElsewhere);
-    QCOMPARE(value("SELECT Msg_State FROM vel_Msg_Group").toInt(), 4);
+    QCOMPARE(queryValue("SELECT Msg_State FROM vel_Msg_Group").toInt(), 4);
     m_chat->sqlWithDrawGroupState("P1", "Anna withdrew a message.");
-    QCOMPARE(list("SELECT Msg_ID || '|' || Msg_State || '|' || Msg_Content FROM vel_Msg_Group"),
+    QCOMPARE(queryRows("SELECT Msg_ID || '|' || Msg_State || '|' || Msg_Content FROM vel_Msg_Group"),
              QStringList{"|-1|Anna withdrew a message."});
-    QCOMPARE(list("SELECT Msg_ID FROM vel_Group_Top"), QStringList{"P2"});
+    QCOMPARE(queryRows("SELECT Msg_ID FROM vel_Group_Top"), QStringList{"P2"});
 }
 
 void TestChatManager::emoticonTable()

@@ -16,6 +16,7 @@
 #include "Workstation/tabwidget_recent.h"
 #include "rawclient.h"
 #include "support/apptestmain.h"
+#include "support/queryvalue.h"
 #include "support/whenmodal.h"
 #include "testserver.h"
 
@@ -47,17 +48,6 @@ ChatManager *chat()
 RecentManager *recent()
 {
     return app()->dataManager()->recentManager();
-}
-
-QVariant value(const QString &sql, const QVariantList &binds = {})
-{
-    QSqlQuery query;
-    query.prepare(sql);
-    for (const QVariant &bound : binds)
-        query.addBindValue(bound);
-    if (!query.exec() || !query.next())
-        return QVariant();
-    return query.value(0);
 }
 
 int unread(const QString &id)
@@ -210,11 +200,11 @@ void TestMessageFlow::sendAndAcknowledge()
 {
     tabWidget_Recent::m_recent->CreateChat(BaseNode::Person, Peer);
     const QString msgId = sendTyped(QStringLiteral("hello Anna"));
-    QTRY_COMPARE(value("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toInt(), int(ChatManager::Unread));
+    QTRY_COMPARE(queryValue("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toInt(), int(ChatManager::Unread));
     const MessageRelay::Message *relayed = m_server.relay().message(msgId);
     QVERIFY(relayed);
     const QDateTime server = QDateTime::fromMSecsSinceEpoch(qint64(relayed->sendTime / 1000));
-    QCOMPARE(value("SELECT Send_Time FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toString(),
+    QCOMPARE(queryValue("SELECT Send_Time FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toString(),
              server.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")));
     const PageMessage shown = tabWidget_Recent::m_recent->getPersonDialog(Peer)->messages().last();
     QCOMPARE(shown.state, int(ChatManager::Unread));
@@ -236,9 +226,9 @@ void TestMessageFlow::failedWithoutAcknowledgement()
 
     m_clockShift = 10500;
     QTest::qWait(100);
-    QCOMPARE(value("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toInt(), int(ChatManager::Sending));
+    QCOMPARE(queryValue("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toInt(), int(ChatManager::Sending));
     m_clockShift = 16000;
-    QTRY_COMPARE(value("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toInt(), int(ChatManager::Failed));
+    QTRY_COMPARE(queryValue("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toInt(), int(ChatManager::Failed));
     // The receiver has it all the same.
     QCOMPARE(peerReceives().parameterAt(0), msgId);
 }
@@ -252,7 +242,7 @@ void TestMessageFlow::receiveWithPageOnScreenAndClosed()
     QVERIFY(!seen.isEmpty());
     QTRY_COMPARE(reads.count(), 1);
     QCOMPARE(reads.at(0).at(0).toString(), seen);
-    QCOMPARE(value("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = ?", {seen}).toInt(), int(ChatManager::Read));
+    QCOMPARE(queryValue("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = ?", {seen}).toInt(), int(ChatManager::Read));
     QCOMPARE(tab->getPersonDialog(Peer)->messages().last().msgId, seen);
     QCOMPARE(unread(Peer), 0);
     Packet receipt;
@@ -269,7 +259,7 @@ void TestMessageFlow::receiveWithPageOnScreenAndClosed()
     const QString first = peerSends(QStringLiteral("one"));
     const QString second = peerSends(QStringLiteral("two"));
     QTRY_COMPARE(unread(Peer), 2);
-    QCOMPARE(value("SELECT COUNT(*) FROM vel_Msg WHERE Msg_ID IN (?, ?) AND Msg_State = 1", {first, second}).toInt(), 2);
+    QCOMPARE(queryValue("SELECT COUNT(*) FROM vel_Msg WHERE Msg_ID IN (?, ?) AND Msg_State = 1", {first, second}).toInt(), 2);
     QCOMPARE(recent()->totalUnread(), total + 2);
     QCOMPARE(totals.last().at(0).toInt(), total + 2);
     QCOMPARE(recent()->model()->index(0, 0).data(IdRole).toString(), Peer);
@@ -287,10 +277,10 @@ void TestMessageFlow::unansweredFetchIsAskedAgain()
     const QString msgId = peerSends(QStringLiteral("asked twice"));
     QTRY_COMPARE(chat()->pendingFetches(), QStringList{msgId});
     QTest::qWait(100);
-    QCOMPARE(value("SELECT COUNT(*) FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toInt(), 0);
+    QCOMPARE(queryValue("SELECT COUNT(*) FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toInt(), 0);
 
     m_clockShift = ChatManager::FetchRetrySecs * 1000;
-    QTRY_COMPARE(value("SELECT COUNT(*) FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toInt(), 1);
+    QTRY_COMPARE(queryValue("SELECT COUNT(*) FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toInt(), 1);
     QVERIFY(chat()->pendingFetches().isEmpty());
     QCOMPARE(unread(Peer), 1);
 }
@@ -363,7 +353,7 @@ void TestMessageFlow::forwardOneUploadToSeveral()
         QCOMPARE(element.attribute(QStringLiteral("name")), QStringLiteral("report & plan.txt"));
         QCOMPARE(element.text(), QStringLiteral("report & plan.txt;") + fileId);
         QCOMPARE(element.attribute(QStringLiteral("size")), QStringLiteral("20000"));
-        QCOMPARE(value("SELECT Local_Path FROM vel_Msg_Attach WHERE MSG_ID = ?", {msgId}).toString(), path);
+        QCOMPARE(queryValue("SELECT Local_Path FROM vel_Msg_Attach WHERE MSG_ID = ?", {msgId}).toString(), path);
     }
     messageIds << QString::fromUtf8(groupSend.property(QStringLiteral("msgid")));
     messageIds.removeDuplicates();
@@ -375,7 +365,7 @@ void TestMessageFlow::withdrawal()
 {
     tabWidget_Recent::m_recent->CreateChat(BaseNode::Person, Peer);
     const QString msgId = sendTyped(QStringLiteral("oops"));
-    QTRY_COMPARE(value("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toInt(), int(ChatManager::Unread));
+    QTRY_COMPARE(queryValue("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toInt(), int(ChatManager::Unread));
     QVERIFY(!peerReceives().parameterAt(0).isEmpty());
 
     // A refusal changes nothing.
@@ -383,12 +373,12 @@ void TestMessageFlow::withdrawal()
     app()->socket()->addCmdMsgWithdraw(Peer, msgId, {}, QString(), QDateTime::currentDateTime());
     QVERIFY(m_server.waitForCommand(640));
     QTest::qWait(200);
-    QCOMPARE(value("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toInt(), int(ChatManager::Unread));
+    QCOMPARE(queryValue("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toInt(), int(ChatManager::Unread));
 
     app()->socket()->addCmdMsgWithdraw(Peer, msgId, {}, QString(), QDateTime::currentDateTime());
-    QTRY_COMPARE(value("SELECT COUNT(*) FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toInt(), 0);
+    QTRY_COMPARE(queryValue("SELECT COUNT(*) FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toInt(), 0);
     const QString notice = QStringLiteral("You withdrew a message.");
-    QCOMPARE(value("SELECT Msg_State FROM vel_Msg WHERE User_ID = ? AND Msg_Content = ?", {Peer, notice}).toInt(),
+    QCOMPARE(queryValue("SELECT Msg_State FROM vel_Msg WHERE User_ID = ? AND Msg_Content = ?", {Peer, notice}).toInt(),
              int(ChatManager::Withdrawn));
     QCOMPARE(tabWidget_Recent::m_recent->getPersonDialog(Peer)->messages().last().tip, notice);
     QCOMPARE(recent()->model()->index(0, 0).data(NoteRole).toString(), notice);
@@ -402,7 +392,7 @@ void TestMessageFlow::favourites()
     app()->socket()->addCollectMsgPacket(Peer, QStringLiteral("Anna Becker"), QStringLiteral("Chat"), body("keep"));
     QTRY_COMPARE(m_server.relay().favourites(QStringLiteral("demo")).size(), 1);
     const QString id = m_server.relay().favourites(QStringLiteral("demo")).first().id;
-    QTRY_COMPARE(value("SELECT Sender_Name FROM vel_Collection_Msg WHERE Msg_ID = ?", {id}).toString(),
+    QTRY_COMPARE(queryValue("SELECT Sender_Name FROM vel_Collection_Msg WHERE Msg_ID = ?", {id}).toString(),
                  QStringLiteral("Anna Becker"));
 
     // A list from the server fills what is missing here.
@@ -410,7 +400,7 @@ void TestMessageFlow::favourites()
     QSignalSpy listed(chat(), &ChatManager::sgnGetCollectionListFinished);
     app()->socket()->addGetCollectionMsgListPacket();
     QTRY_COMPARE(listed.count(), 1);
-    QCOMPARE(value("SELECT Msg_Content FROM vel_Collection_Msg WHERE Msg_ID = ?", {id}).toString(), body("keep"));
+    QCOMPARE(queryValue("SELECT Msg_Content FROM vel_Collection_Msg WHERE Msg_ID = ?", {id}).toString(), body("keep"));
 
     QSignalSpy deleted(chat(), &ChatManager::sgnDeleteCollectionSucceed);
     app()->socket()->addDeleteCollectionMsgPacket(id);

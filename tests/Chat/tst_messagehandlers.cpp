@@ -22,6 +22,7 @@
 #include "Workstation/shownewmessagetipwidget.h"
 #include "Workstation/tabwidget_recent.h"
 #include "support/apptestmain.h"
+#include "support/queryvalue.h"
 #include "support/directoryfixture.h"
 #include "support/packetrecorder.h"
 #include "support/whenmodal.h"
@@ -52,20 +53,9 @@ QString micro(const QDateTime &time, int extra = 0)
     return QString::number(time.toMSecsSinceEpoch() * 1000 + extra);
 }
 
-QVariant value(const QString &sql, const QVariantList &binds = {})
-{
-    QSqlQuery query;
-    query.prepare(sql);
-    for (const QVariant &bound : binds)
-        query.addBindValue(bound);
-    if (!query.exec() || !query.next())
-        return QVariant();
-    return query.value(0);
-}
-
 int count(const QString &sql, const QVariantList &binds = {})
 {
-    return value(sql, binds).toInt();
+    return queryValue(sql, binds).toInt();
 }
 
 Packet notice(const QString &msgId, const QString &senderId, const QDateTime &time, int type = 0,
@@ -319,11 +309,11 @@ void TestMessageHandlers::acknowledgement()
     m_chat.getPacket(&ack, nullptr);
 
     const QString table = group ? "vel_Msg_Group" : "vel_Msg";
-    QCOMPARE(value(QString("SELECT Msg_State FROM %1 WHERE Msg_ID = ?").arg(table), {msgId}).toInt(),
+    QCOMPARE(queryValue(QString("SELECT Msg_State FROM %1 WHERE Msg_ID = ?").arg(table), {msgId}).toInt(),
              group ? int(ChatManager::ReadElsewhere) : int(ChatManager::Unread));
-    QCOMPARE(value(QString("SELECT Send_Time FROM %1 WHERE Msg_ID = ?").arg(table), {msgId}).toString(),
+    QCOMPARE(queryValue(QString("SELECT Send_Time FROM %1 WHERE Msg_ID = ?").arg(table), {msgId}).toString(),
              server.toString("yyyy-MM-dd hh:mm:ss.zzz"));
-    QCOMPARE(value("SELECT Contact_Date FROM vel_Recent_Contact WHERE Msg_ID = ?", {msgId}).toString(),
+    QCOMPARE(queryValue("SELECT Contact_Date FROM vel_Recent_Contact WHERE Msg_ID = ?", {msgId}).toString(),
              server.toString("yyyy-MM-dd hh:mm:ss.zzz"));
     const PageMessage shown = group ? tab()->getGroupDialog(chatId)->messages().last()
                                     : tab()->getPersonDialog(chatId)->messages().last();
@@ -342,9 +332,9 @@ void TestMessageHandlers::missingServerTimeKeepsLocalTime()
     Packet ack(601);
     ack.setParameters({"MT1"});
     m_chat.getPacket(&ack, nullptr);
-    QCOMPARE(value("SELECT Send_Time FROM vel_Msg WHERE Msg_ID = 'MT1'").toString(),
+    QCOMPARE(queryValue("SELECT Send_Time FROM vel_Msg WHERE Msg_ID = 'MT1'").toString(),
              local.toString("yyyy-MM-dd hh:mm:ss.zzz"));
-    QCOMPARE(value("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = 'MT1'").toInt(), int(ChatManager::Unread));
+    QCOMPARE(queryValue("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = 'MT1'").toInt(), int(ChatManager::Unread));
 }
 
 void TestMessageHandlers::failureAfterElevenSeconds_data()
@@ -377,12 +367,12 @@ void TestMessageHandlers::failureAfterElevenSeconds()
 
     m_now = base.addMSecs(ageMsecs);
     QTest::qWait(50);
-    const int state = value("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = ?", {late}).toInt();
+    const int state = queryValue("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = ?", {late}).toInt();
     QCOMPARE(state, failed ? int(ChatManager::Failed) : int(ChatManager::Sending));
     QCOMPARE(m_chat.isPending(late), !failed);
     QCOMPARE(tab()->getPersonDialog(chatId)->messages().first().state,
              failed ? int(ChatManager::Failed) : int(ChatManager::Sending));
-    QCOMPARE(value("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = ?", {answered}).toInt(), int(ChatManager::Unread));
+    QCOMPARE(queryValue("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = ?", {answered}).toInt(), int(ChatManager::Unread));
     m_now = base.addSecs(60);
     QTRY_VERIFY(!m_chat.isSendCheckRunning());
 }
@@ -393,11 +383,11 @@ void TestMessageHandlers::lateAcknowledgementAfterFailure()
     m_chat.addLog(chatId, "ML1", m_now, "<VMF/>", "hi", true, ChatManager::Sending, 0, "", "", 0, "", 0);
     m_chat.addMsgSendMsgPacket(chatId, "Peer", "ML1", "hi", "<VMF/>", 0);
     m_now = m_now.addSecs(12);
-    QTRY_COMPARE(value("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = 'ML1'").toInt(), int(ChatManager::Failed));
+    QTRY_COMPARE(queryValue("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = 'ML1'").toInt(), int(ChatManager::Failed));
     Packet ack(601);
     ack.setParameters({"ML1", micro(base)});
     m_chat.getPacket(&ack, nullptr);
-    QCOMPARE(value("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = 'ML1'").toInt(), int(ChatManager::Unread));
+    QCOMPARE(queryValue("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = 'ML1'").toInt(), int(ChatManager::Unread));
 }
 
 // --- receiving -------------------------------------------------------------------
@@ -491,10 +481,10 @@ void TestMessageHandlers::receivedStates()
     const QDateTime time = base.addDays(2).addSecs(m_peers);
     receive(notice(msgId, sender, time), fetched(msgId, sender, time));
 
-    QCOMPARE(value("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toInt(), state);
-    QCOMPARE(value("SELECT Msg_Content FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toString(),
+    QCOMPARE(queryValue("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toInt(), state);
+    QCOMPARE(queryValue("SELECT Msg_Content FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toString(),
              QStringLiteral("<VMF><Text>hello</Text></VMF>"));
-    QCOMPARE(value("SELECT PlatForm FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toInt(), 0);
+    QCOMPARE(queryValue("SELECT PlatForm FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toInt(), 0);
     const QList<Packet> sent = m_wire->sent(603);
     QCOMPARE(sent.size(), receipts);
     if (receipts) {
@@ -514,7 +504,7 @@ void TestMessageHandlers::receivedStates()
     if (where == "minimised" || where == "hidden") {
         // Back on screen, the page reads what came meanwhile.
         m_panel->showNormal();
-        QTRY_COMPARE(value("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toInt(),
+        QTRY_COMPARE(queryValue("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toInt(),
                      int(ChatManager::Read));
         QCOMPARE(unread(sender), 0);
         QCOMPARE(m_wire->sent(603).size(), 1);
@@ -531,8 +521,8 @@ void TestMessageHandlers::kindsStoredAlike()
     for (const QString &sender : {open, closed}) {
         const QString msgId = VelApplication::createUuid();
         receive(notice(msgId, sender, base, 4), fetched(msgId, sender, base, 4));
-        QCOMPARE(value("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toInt(), int(ChatManager::Unread));
-        QCOMPARE(value("SELECT Msg_Type FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toInt(), 4);
+        QCOMPARE(queryValue("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toInt(), int(ChatManager::Unread));
+        QCOMPARE(queryValue("SELECT Msg_Type FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toInt(), 4);
     }
     QVERIFY(!recent()->getNode(RecentManager::Person, closed));
     QCOMPARE(tab()->getPersonDialog(open)->messages().size(), 1);
@@ -562,10 +552,10 @@ void TestMessageHandlers::ownMessageFromOtherDevice()
     const QString msgId = VelApplication::createUuid();
     receive(notice(msgId, "me", base), fetched(msgId, "me", base, 0, 0, receiver + ";x"));
 
-    QCOMPARE(value("SELECT User_ID FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toString(), receiver);
-    QCOMPARE(value("SELECT Msg_Sender FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toString(), QStringLiteral("true"));
-    QCOMPARE(value("SELECT PlatForm FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toInt(), 1);
-    QCOMPARE(value("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toInt(), int(ChatManager::Unread));
+    QCOMPARE(queryValue("SELECT User_ID FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toString(), receiver);
+    QCOMPARE(queryValue("SELECT Msg_Sender FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toString(), QStringLiteral("true"));
+    QCOMPARE(queryValue("SELECT PlatForm FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toInt(), 1);
+    QCOMPARE(queryValue("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toInt(), int(ChatManager::Unread));
     QCOMPARE(unread(receiver), 0);
     if (pageOpen) {
         const PageMessage shown = tab()->getPersonDialog(receiver)->messages().last();
@@ -594,9 +584,9 @@ void TestMessageHandlers::readPlaceholderIsFilled()
     read.addProperty(QStringLiteral("isreaded"), QStringLiteral("1"));
     receive(read, fetched(msgId, sender, base));
     QCOMPARE(count("SELECT COUNT(*) FROM vel_Msg WHERE Msg_ID = ?", {msgId}), 1);
-    QCOMPARE(value("SELECT Msg_Content FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toString(),
+    QCOMPARE(queryValue("SELECT Msg_Content FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toString(),
              QStringLiteral("<VMF><Text>hello</Text></VMF>"));
-    QCOMPARE(value("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toInt(), int(ChatManager::Read));
+    QCOMPARE(queryValue("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toInt(), int(ChatManager::Read));
     QVERIFY(m_wire->sent(603).isEmpty());
 }
 
@@ -626,9 +616,9 @@ void TestMessageHandlers::applicationNotice()
     const QString msgId = VelApplication::createUuid();
     const QString body = QStringLiteral("<app_data><app_name>crm</app_name><title>t</title></app_data>");
     receive(notice(msgId, "sys", base, 3), fetched(msgId, "sys", base, 3, 0, "me;x", body));
-    QCOMPARE(value("SELECT App_ID FROM vel_Msg_App WHERE Msg_ID = ?", {msgId}).toString(), QStringLiteral("crm"));
-    QCOMPARE(value("SELECT Receive_Id FROM vel_Msg_App WHERE Msg_ID = ?", {msgId}).toString(), QStringLiteral("me;x"));
-    QCOMPARE(value("SELECT Msg_State FROM vel_Msg_App WHERE Msg_ID = ?", {msgId}).toInt(), 1);
+    QCOMPARE(queryValue("SELECT App_ID FROM vel_Msg_App WHERE Msg_ID = ?", {msgId}).toString(), QStringLiteral("crm"));
+    QCOMPARE(queryValue("SELECT Receive_Id FROM vel_Msg_App WHERE Msg_ID = ?", {msgId}).toString(), QStringLiteral("me;x"));
+    QCOMPARE(queryValue("SELECT Msg_State FROM vel_Msg_App WHERE Msg_ID = ?", {msgId}).toInt(), 1);
 
     const QString other = VelApplication::createUuid();
     receive(notice(other, "sys", base, 3), fetched(other, "sys", base, 3, 0, "me", "<app_data/>"));
@@ -640,7 +630,7 @@ void TestMessageHandlers::mustSignSubject()
     const QString sender = peer();
     const QString msgId = VelApplication::createUuid();
     receive(notice(msgId, sender, base, 0, 0x20000), fetched(msgId, sender, base, 0, 0x20000));
-    QCOMPARE(value("SELECT Msg_Subject FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toString(),
+    QCOMPARE(queryValue("SELECT Msg_Subject FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toString(),
              QStringLiteral("Message need sign"));
     QCOMPARE(RecentModel::recentNode(recent()->getNode(RecentManager::Person, sender))->m_lastText,
              QStringLiteral("Message need sign"));
@@ -858,7 +848,7 @@ void TestMessageHandlers::withdrawal()
     const QString notice = QStringLiteral("You withdrew a message.");
     const QString table = group ? "vel_Msg_Group" : "vel_Msg";
     const QString key = group ? "Group_ID" : "User_ID";
-    QCOMPARE(value(QString("SELECT Msg_State FROM %1 WHERE %2 = ? ORDER BY rowid DESC").arg(table, key), {chatId})
+    QCOMPARE(queryValue(QString("SELECT Msg_State FROM %1 WHERE %2 = ? ORDER BY rowid DESC").arg(table, key), {chatId})
                  .toInt(),
              withdrawn ? int(ChatManager::Withdrawn) : int(group ? ChatManager::ReadElsewhere : ChatManager::Unread));
     BaseRecentNode *node = RecentModel::recentNode(
@@ -910,9 +900,9 @@ void TestMessageHandlers::favourites()
     kept.setParameters({"F1"});
     m_chat.getPacket(&kept, &request);
     QCOMPARE(toasts(), QStringList{"Collected"});
-    QCOMPARE(value("SELECT Msg_Content FROM vel_Collection_Msg WHERE Msg_ID = 'F1'").toString(),
+    QCOMPARE(queryValue("SELECT Msg_Content FROM vel_Collection_Msg WHERE Msg_ID = 'F1'").toString(),
              QStringLiteral("<VMF>kept</VMF>"));
-    QCOMPARE(value("SELECT Create_Time FROM vel_Collection_Msg WHERE Msg_ID = 'F1'").toString(),
+    QCOMPARE(queryValue("SELECT Create_Time FROM vel_Collection_Msg WHERE Msg_ID = 'F1'").toString(),
              base.toString("yyyy-MM-dd hh:mm:ss.zzz"));
     for (QWidget *widget : QApplication::topLevelWidgets()) {
         if (qobject_cast<addCollectionResultWidget *>(widget))
@@ -935,11 +925,11 @@ void TestMessageHandlers::favourites()
                      .toUtf8());
     m_chat.getPacket(&list, nullptr);
     QCOMPARE(listed.count(), 1);
-    QCOMPARE(value("SELECT Create_Time FROM vel_Collection_Msg WHERE Msg_ID = 'F2'").toString(),
+    QCOMPARE(queryValue("SELECT Create_Time FROM vel_Collection_Msg WHERE Msg_ID = 'F2'").toString(),
              created.toString("yyyy-MM-dd hh:mm:ss.zzz"));
-    QCOMPARE(value("SELECT Source FROM vel_Collection_Msg WHERE Msg_ID = 'F2'").toString(), QStringLiteral("Team"));
+    QCOMPARE(queryValue("SELECT Source FROM vel_Collection_Msg WHERE Msg_ID = 'F2'").toString(), QStringLiteral("Team"));
     QCOMPARE(count("SELECT COUNT(*) FROM vel_Collection_Msg WHERE Msg_ID = 'F3'"), 0);
-    QCOMPARE(value("SELECT Msg_Content FROM vel_Collection_Msg WHERE Msg_ID = 'F1'").toString(),
+    QCOMPARE(queryValue("SELECT Msg_Content FROM vel_Collection_Msg WHERE Msg_ID = 'F1'").toString(),
              QStringLiteral("<VMF>kept</VMF>"));
     Packet broken(611);
     broken.setBody("not xml");
@@ -1000,9 +990,9 @@ void TestMessageHandlers::forwardByReference()
     QCOMPARE(ids.size(), 3);
 
     const QString first = QString::fromUtf8(persons.at(0).property("msgid"));
-    QCOMPARE(value("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = ?", {first}).toInt(), int(ChatManager::Sending));
-    QCOMPARE(value("SELECT Msg_Sender FROM vel_Msg WHERE Msg_ID = ?", {first}).toString(), QStringLiteral("true"));
-    QCOMPARE(value("SELECT Group_Name FROM vel_Msg_Group WHERE Msg_ID = ?", {QString::fromUtf8(groups.at(0).property("msgid"))})
+    QCOMPARE(queryValue("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = ?", {first}).toInt(), int(ChatManager::Sending));
+    QCOMPARE(queryValue("SELECT Msg_Sender FROM vel_Msg WHERE Msg_ID = ?", {first}).toString(), QStringLiteral("true"));
+    QCOMPARE(queryValue("SELECT Group_Name FROM vel_Msg_Group WHERE Msg_ID = ?", {QString::fromUtf8(groups.at(0).property("msgid"))})
                  .toString(),
              QStringLiteral("Team"));
     QCOMPARE(count("SELECT COUNT(*) FROM vel_Msg_Attach WHERE MSG_ID = ?", {first}), 0);

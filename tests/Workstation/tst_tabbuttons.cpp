@@ -1,6 +1,7 @@
 #include "Workstation/basetab.h"
 #include "Workstation/basetoolbutton.h"
 #include "Workstation/userpixmapbutton.h"
+#include "support/badgepixels.h"
 
 #include <QPainter>
 #include <QtTest>
@@ -20,18 +21,6 @@ QIcon plainIcon(const QColor &off, const QColor &on = QColor())
         icon.addPixmap(checked, QIcon::Active, QIcon::On);
     }
     return icon;
-}
-
-int orangePixels(const QImage &image)
-{
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            n += c.red() > 200 && c.green() > 80 && c.green() < 130 && c.blue() < 60;
-        }
-    }
-    return n;
 }
 
 } // namespace
@@ -91,8 +80,7 @@ void TestTabButtons::badgeGrowsToTheLeft()
         int right = -1;
         for (int y = 0; y < image.height(); ++y) {
             for (int x = 0; x < image.width(); ++x) {
-                const QColor c = image.pixelColor(x, y);
-                if (c.red() > 200 && c.green() > 80 && c.green() < 130 && c.blue() < 60) {
+                if (isBadgeOrange(image.pixelColor(x, y))) {
                     left = qMin(left, x);
                     right = qMax(right, x);
                 }

@@ -13,6 +13,7 @@
 #include "Workstation/tabwidget_app_popup.h"
 #include "support/appsession.h"
 #include "support/apptestmain.h"
+#include "support/badgepixels.h"
 
 #include <QDesktopServices>
 #include <QListView>
@@ -49,18 +50,6 @@ QByteArray app(const char *name, int mode, const char *address, const char *key 
 {
     return QByteArray("<a s4=\"") + name + "\" s6=\"" + QByteArray::number(mode) + "\" s5=\"" + address
         + "\" s14=\"" + key + "\" s8='" + size + "'/>";
-}
-
-int orangePixels(const QImage &image)
-{
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            n += c.red() > 200 && c.green() > 80 && c.green() < 130 && c.blue() < 60;
-        }
-    }
-    return n;
 }
 
 } // namespace

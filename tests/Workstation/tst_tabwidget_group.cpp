@@ -15,6 +15,7 @@
 #include "Workstation/tabwidget_group.h"
 #include "support/appsession.h"
 #include "support/apptestmain.h"
+#include "support/menuentries.h"
 
 #include <QMenu>
 #include <QStandardItemModel>
@@ -23,18 +24,6 @@
 #include <QWebEngineView>
 
 namespace {
-
-QStringList entries(const QMenu *menu)
-{
-    QStringList texts;
-    for (QAction *action : menu->actions()) {
-        if (action->isSeparator())
-            texts << QStringLiteral("-");
-        else
-            texts << (action->menu() ? action->menu()->title() : action->text());
-    }
-    return texts;
-}
 
 QAction *entry(const QMenu *menu, const QString &text)
 {
@@ -148,12 +137,12 @@ void TestTabWidgetGroup::menus()
     const QString keptOwner = group->ownerId();
     group->setOwnerId(owner ? ownId() : QStringLiteral("U09999"));
     QMenu *menu = m_tab->buildContextMenu(rowOf(group));
-    QCOMPARE(entries(menu), expected);
+    QCOMPARE(menuEntries(menu), expected);
     const QMenu *alerts = entry(menu, QStringLiteral("Receive with Alerts"))->parentWidget()
         ? qobject_cast<QMenu *>(entry(menu, QStringLiteral("Receive with Alerts"))->parentWidget())
         : nullptr;
     QVERIFY(alerts);
-    QCOMPARE(entries(alerts), (QStringList{"Receive with Alerts", "Receive without Alerts"}));
+    QCOMPARE(menuEntries(alerts), (QStringList{"Receive with Alerts", "Receive without Alerts"}));
     delete menu;
     group->setOwnerId(keptOwner);
 

@@ -14,24 +14,13 @@
 #include "Workstation/tabwidget_org.h"
 #include "support/appsession.h"
 #include "support/apptestmain.h"
+#include "support/menuentries.h"
 
 #include <QActionGroup>
 #include <QMenu>
 #include <QTemporaryFile>
 
 namespace {
-
-QStringList entries(const QMenu *menu)
-{
-    QStringList texts;
-    for (QAction *action : menu->actions()) {
-        if (action->isSeparator())
-            texts << QStringLiteral("-");
-        else
-            texts << (action->menu() ? action->menu()->title() : action->text());
-    }
-    return texts;
-}
 
 QAction *entry(const QMenu *menu, const QString &text)
 {
@@ -230,10 +219,10 @@ void TestTabWidgetOrg::optionsChange()
 void TestTabWidgetOrg::viewMenu()
 {
     QMenu *menu = m_tab->buildViewMenu();
-    QCOMPARE(entries(menu), (QStringList{"Avatar", "Sort Display", "Hide offline contacts"}));
-    QCOMPARE(entries(entry(menu, "Avatar")->menu()),
+    QCOMPARE(menuEntries(menu), (QStringList{"Avatar", "Sort Display", "Hide offline contacts"}));
+    QCOMPARE(menuEntries(entry(menu, "Avatar")->menu()),
              (QStringList{"Small avatar", "Large avatar", "Displays large avatar when selected"}));
-    QCOMPARE(entries(entry(menu, "Sort Display")->menu()),
+    QCOMPARE(menuEntries(entry(menu, "Sort Display")->menu()),
              (QStringList{"Personn preferred", "Department preferred"}));
     // The tab's own actions: their checks outlive the menu.
     QCOMPARE(entry(menu, "Hide offline contacts"), m_tab->hideOfflineAction());
@@ -286,7 +275,7 @@ void TestTabWidgetOrg::contextMenus()
     }
     QVERIFY(row.isValid());
     QMenu *menu = m_tab->buildContextMenu(row);
-    QCOMPARE(entries(menu), expected);
+    QCOMPARE(menuEntries(menu), expected);
     delete menu;
     select({});
 }
@@ -399,7 +388,7 @@ void TestTabWidgetOrg::bulkLimit()
     m_session.boxes.clear();
     QSignalSpy chats(AppSession::app()->chatManager(), &ChatManager::sgnSetChat);
     QMenu *menu = m_tab->buildContextMenu(rows.last());
-    QCOMPARE(entries(menu), QStringList{"Send to group"});
+    QCOMPARE(menuEntries(menu), QStringList{"Send to group"});
     menu->actions().first()->trigger();
     delete menu;
     const QStringList refusal{QStringLiteral("Beyond the mass limit number(%1), please try again.").arg(limit)};

@@ -69,6 +69,14 @@ Company::Account *DirectoryService::accountOf(MessageConnection *c) const
     return m_company->account(c->account());
 }
 
+Company::Category *DirectoryService::defaultCategory(Company::Account *account)
+{
+    if (Company::Category *category = m_company->category(*account, QString()))
+        return category;
+    account->categories.prepend(Company::Category{});
+    return &account->categories.first();
+}
+
 // --- profiles, organisation, user list, presence ---
 
 void DirectoryService::handleUserInfo(MessageConnection *c, const Packet &request)
@@ -269,11 +277,8 @@ void DirectoryService::handleAddContact(MessageConnection *c, const Packet &requ
     Company::Account *account = accountOf(c);
     const QString categoryId = text(request, "groupid");
     const Company::Person *person = m_company->person(p.at(0));
-    Company::Category *category = m_company->category(*account, categoryId);
-    if (!category && categoryId.isEmpty()) {
-        account->categories.prepend(Company::Category{});
-        category = &account->categories.first();
-    }
+    Company::Category *category = categoryId.isEmpty() ? defaultCategory(account)
+                                                       : m_company->category(*account, categoryId);
     if (!person || !category || !request.hasProperty(QStringLiteral("groupid"))) {
         MessageServer::sendError(c, request, 201);
         return;
@@ -355,12 +360,7 @@ void DirectoryService::handleDeleteCategory(MessageConnection *c, const Packet &
             break;
         }
     }
-    Company::Category *defaults = m_company->category(*account, QString());
-    if (!defaults) {
-        account->categories.prepend(Company::Category{});
-        defaults = &account->categories.first();
-    }
-    defaults->userIds.append(moved);
+    defaultCategory(account)->userIds.append(moved);
     c->send(MessageServer::replyTo(request, p));
 }
 
@@ -443,6 +443,14 @@ Company::Group *DirectoryService::memberGroup(MessageConnection *c, const Packet
     return group;
 }
 
+const Company::Group *DirectoryService::requestedGroup(MessageConnection *c, const Packet &request)
+{
+    QStringList p;
+    if (!MessageServer::parametersOf(c, request, 1, &p))
+        return nullptr;
+    return memberGroup(c, request, p.at(0));
+}
+
 void DirectoryService::handleGroupList(MessageConnection *c, const Packet &request)
 {
     QStringList p;
@@ -455,10 +463,7 @@ void DirectoryService::handleGroupList(MessageConnection *c, const Packet &reque
 
 void DirectoryService::handleGroupInfo(MessageConnection *c, const Packet &request)
 {
-    QStringList p;
-    if (!MessageServer::parametersOf(c, request, 1, &p))
-        return;
-    const Company::Group *group = memberGroup(c, request, p.at(0));
+    const Company::Group *group = requestedGroup(c, request);
     if (!group)
         return;
     // Group id, name, kind, owner, the "n13" number, creation time, member count.
@@ -627,10 +632,7 @@ void DirectoryService::handleMutedGroups(MessageConnection *c, const Packet &req
 
 void DirectoryService::handleGroupNotice(MessageConnection *c, const Packet &request)
 {
-    QStringList p;
-    if (!MessageServer::parametersOf(c, request, 1, &p))
-        return;
-    const Company::Group *group = memberGroup(c, request, p.at(0));
+    const Company::Group *group = requestedGroup(c, request);
     if (!group)
         return;
     Packet reply = MessageServer::replyTo(request, {group->id});
@@ -640,10 +642,7 @@ void DirectoryService::handleGroupNotice(MessageConnection *c, const Packet &req
 
 void DirectoryService::handleMemberList(MessageConnection *c, const Packet &request)
 {
-    QStringList p;
-    if (!MessageServer::parametersOf(c, request, 1, &p))
-        return;
-    const Company::Group *group = memberGroup(c, request, p.at(0));
+    const Company::Group *group = requestedGroup(c, request);
     if (!group)
         return;
     Packet reply = MessageServer::replyTo(request, {group->id});

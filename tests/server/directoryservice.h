@@ -50,9 +50,13 @@ private:
     void handleGroupMembers(MessageConnection *c, const Packet &request);
 
     Company::Account *accountOf(MessageConnection *c) const;
+    // Found, or made in front of the others, on first use.
+    Company::Category *defaultCategory(Company::Account *account);
     // The group named by parameter 0 when the user is a member; otherwise
     // null after an error reply.
     Company::Group *memberGroup(MessageConnection *c, const Packet &request, const QString &id);
+    // The same for a request whose one parameter is the group id.
+    const Company::Group *requestedGroup(MessageConnection *c, const Packet &request);
     Packet organisationPacket(const QString &fromSyncId, bool *changed) const;
 
     MessageServer *m_server;

@@ -3,7 +3,9 @@
 #include "fileserver.h"
 #include "Network/fpacket.h"
 #include "Network/packet.h"
+#include "Network/packetframing.h"
 #include "serverlog.h"
+#include "wiredump.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -17,15 +19,6 @@ namespace {
 constexpr int BlockSize = 8192;
 // Enough queued on the socket; more blocks follow as it drains.
 constexpr qint64 QueueLimit = 256 * 1024;
-
-QString dump(const QByteArray &bytes)
-{
-    constexpr int Shown = 256;
-    QString text = QString::fromLatin1(bytes.left(Shown).toHex(' '));
-    if (bytes.size() > Shown)
-        text += QStringLiteral(" ... (%1 bytes)").arg(bytes.size());
-    return text;
-}
 
 bool isDecimal(const QString &text, qint64 *value)
 {
@@ -66,16 +59,17 @@ FileConnection::~FileConnection()
 void FileConnection::onReadyRead()
 {
     m_buffer += m_socket->readAll();
-    while (!m_closing && m_buffer.size() >= FPacket::HeaderSize) {
-        const char *head = m_buffer.constData();
-        const quint32 length = qFromBigEndian<quint32>(head);
-        if (length < quint32(FPacket::HeaderSize) || length > FPacket::MaxLength) {
+    while (!m_closing) {
+        quint32 length = 0;
+        const PacketFraming::Frame frame = PacketFraming::peek(m_buffer, &length, nullptr);
+        if (frame == PacketFraming::Frame::NeedMore)
+            return;
+        if (frame == PacketFraming::Frame::Malformed) {
             malformed(m_buffer.left(FPacket::HeaderSize), QStringLiteral("bad length %1").arg(length));
             hangUp();
             return;
         }
-        if (quint32(m_buffer.size()) < length)
-            return;
+        const char *head = m_buffer.constData();
         const QByteArray wire = m_buffer.left(int(length));
         const quint16 command = qFromBigEndian<quint16>(head + 10);
         const qint8 flag1 = qint8(head[8]);
@@ -136,7 +130,7 @@ void FileConnection::malformed(const QByteArray &wire, const QString &why)
                                 .arg(m_id)
                                 .arg(why)
                                 .arg(command)
-                                .arg(dump(wire));
+                                .arg(wireDump(wire));
     // Answered in the kind of packet the client waits for at that step.
     if (command == 624 || (command == 625 && !m_uploadId.isEmpty())) {
         Packet reply(command == 624 ? 624 : 628);

@@ -1,6 +1,8 @@
 #include "messageconnection.h"
 
 #include "Network/cdataencrypt.h"
+#include "Network/packetframing.h"
+#include "wiredump.h"
 
 #include <QDebug>
 #include <QTcpSocket>
@@ -13,15 +15,6 @@ namespace {
 
 // Far above any client's request ids, so a push never pairs with a kept request by chance.
 std::atomic<quint32> g_nextPushId{0x80000000u};
-
-QString dump(const QByteArray &bytes)
-{
-    constexpr int Shown = 256;
-    QString text = QString::fromLatin1(bytes.left(Shown).toHex(' '));
-    if (bytes.size() > Shown)
-        text += QStringLiteral(" ... (%1 bytes)").arg(bytes.size());
-    return text;
-}
 
 } // namespace
 
@@ -64,18 +57,19 @@ void MessageConnection::startSession(const QString &account, const QString &user
 void MessageConnection::onReadyRead()
 {
     m_buffer += m_socket->readAll();
-    while (!m_closing && m_buffer.size() >= Packet::HeaderSize) {
-        const char *head = m_buffer.constData();
-        const quint32 length = qFromBigEndian<quint32>(head);
-        if (length < quint32(Packet::HeaderSize) || length > Packet::MaxLength) {
+    while (!m_closing) {
+        quint32 length = 0;
+        const PacketFraming::Frame frame = PacketFraming::peek(m_buffer, &length, nullptr);
+        if (frame == PacketFraming::Frame::NeedMore)
+            return;
+        if (frame == PacketFraming::Frame::Malformed) {
             // The stream cannot be cut any more: answer what the header names and hang up.
             reject(m_buffer.left(Packet::HeaderSize), QStringLiteral("bad length %1").arg(length));
             close();
             return;
         }
-        if (quint32(m_buffer.size()) < length)
-            return;
 
+        const char *head = m_buffer.constData();
         const QByteArray wire = m_buffer.left(int(length));
         const QByteArray text = wire.mid(Packet::HeaderSize);
         const qint8 flag1 = qint8(head[8]);
@@ -142,7 +136,7 @@ void MessageConnection::reject(const QByteArray &wire, const QString &why)
                                 .arg(why)
                                 .arg(command)
                                 .arg(requestId)
-                                .arg(dump(wire));
+                                .arg(wireDump(wire));
     Packet reply(command);
     reply.setRequestId(requestId);
     reply.setErrorFlag(1);

@@ -195,16 +195,8 @@ QDataStream &operator<<(QDataStream &stream, FPacket &packet)
 QDataStream &operator>>(QDataStream &stream, FPacket &packet)
 {
     QByteArray frame;
-    switch (PacketFraming::readBlocking(stream.device(), &frame)) {
-    case PacketFraming::Frame::NeedMore:
-        stream.setStatus(QDataStream::ReadPastEnd);
+    if (!PacketFraming::readBlocking(stream, &frame))
         return stream;
-    case PacketFraming::Frame::Malformed:
-        stream.setStatus(QDataStream::ReadCorruptData);
-        return stream;
-    case PacketFraming::Frame::Complete:
-        break;
-    }
     packet.readHeader(frame.constData());
     packet.addByteArray(frame.mid(FPacket::HeaderSize));
     return stream;

@@ -375,16 +375,8 @@ QDataStream &operator<<(QDataStream &stream, Packet &packet)
 QDataStream &operator>>(QDataStream &stream, Packet &packet)
 {
     QByteArray frame;
-    switch (PacketFraming::readBlocking(stream.device(), &frame)) {
-    case PacketFraming::Frame::NeedMore:
-        stream.setStatus(QDataStream::ReadPastEnd);
+    if (!PacketFraming::readBlocking(stream, &frame))
         return stream;
-    case PacketFraming::Frame::Malformed:
-        stream.setStatus(QDataStream::ReadCorruptData);
-        return stream;
-    case PacketFraming::Frame::Complete:
-        break;
-    }
     packet.readHeader(frame.constData());
     if (!packet.paddingData(frame.mid(Packet::HeaderSize)))
         stream.setStatus(QDataStream::ReadCorruptData);

@@ -1,5 +1,6 @@
 #include "packetframing.h"
 
+#include <QDataStream>
 #include <QIODevice>
 #include <QtEndian>
 
@@ -51,6 +52,21 @@ Frame readBlocking(QIODevice *device, QByteArray *frame)
         return Frame::NeedMore;
     *frame = header + text;
     return Frame::Complete;
+}
+
+bool readBlocking(QDataStream &stream, QByteArray *frame)
+{
+    switch (readBlocking(stream.device(), frame)) {
+    case Frame::NeedMore:
+        stream.setStatus(QDataStream::ReadPastEnd);
+        return false;
+    case Frame::Malformed:
+        stream.setStatus(QDataStream::ReadCorruptData);
+        return false;
+    case Frame::Complete:
+        break;
+    }
+    return true;
 }
 
 QString utf8UpToNul(const char *data, int size)

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QString>
 
+class QDataStream;
 class QIODevice;
 
 // What the command packet and the file-server packet share on the wire: a
@@ -25,6 +26,10 @@ Frame peek(const QByteArray &buffer, quint32 *length, QString *error);
 // thread, waiting up to 30 s for each next piece. Complete, Malformed (bad
 // length) or NeedMore (the peer went silent or away mid-packet).
 Frame readBlocking(QIODevice *device, QByteArray *frame);
+
+// The same for a packet reader: false with the stream's status set to
+// ReadPastEnd (silent peer) or ReadCorruptData (bad length).
+bool readBlocking(QDataStream &stream, QByteArray *frame);
 
 // Reads exactly size bytes, waiting up to 30 s for each next piece.
 bool readExactly(QIODevice *device, int size, QByteArray *out);

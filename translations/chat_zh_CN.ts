@@ -373,17 +373,4 @@
         <translation>您收到了一个窗口抖动</translation>
     </message>
 </context>
-<context>
-    <name>addCollectionResultWidget</name>
-    <message>
-        <location filename="../src/Tool/MyCollection/addcollectionresultwidget.cpp" line="22"/>
-        <source>Collected</source>
-        <translation>已收藏</translation>
-    </message>
-    <message>
-        <location filename="../src/Tool/MyCollection/addcollectionresultwidget.cpp" line="25"/>
-        <source>Failed,please check your net!</source>
-        <translation>收藏失败，请检查网络！</translation>
-    </message>
-</context>
 </TS>

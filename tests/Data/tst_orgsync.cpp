@@ -265,7 +265,7 @@ void TestOrgSync::cyclesInTables()
 {
     DirectoryFixture g;
     QSqlQuery insert;
-    for (const QString &row : {"X|Y", "Y|X", "Z|Z", "W|"}) {
+    for (const QString &row : QStringList{"X|Y", "Y|X", "Z|Z", "W|"}) {
         insert.prepare("INSERT INTO vel_Org (Org_ID, Name, Parent_ID, Item_Index) VALUES (?, ?, ?, 1)");
         insert.addBindValue(row.section('|', 0, 0));
         insert.addBindValue(row.section('|', 0, 0));

@@ -60,7 +60,7 @@ void TestOrgTree::lazyRows()
         QVERIFY(DirectoryFixture::insertUser(id, id.toUpper()));
     OrganizationModel *model = f.manager->organizationManager()->model();
     OrgDepNode *dep = department(f, "d");
-    for (const QString &id : {"a", "b", "c"})
+    for (const QString &id : QStringList{"a", "b", "c"})
         dep->addPersonInfo(id, 1);
     department(f, "s1", dep);
     department(f, "s2", dep);
@@ -149,7 +149,7 @@ void TestOrgTree::attachingCounts()
     auto *loose = new OrgDepNode("Loose", "x", f.manager->organizationManager()->model());
     f.manager->setPresenceCode("a", 10);
     f.manager->setPresenceCode("b", 11);
-    for (const QString &id : {"a", "b", "c", "d"})
+    for (const QString &id : QStringList{"a", "b", "c", "d"})
         loose->addPersonInfo(id, 1);
     QCOMPARE(loose->memberCount(), 4);
     QCOMPARE(loose->onlineCount(), 2);
@@ -280,7 +280,7 @@ void TestOrgTree::savedMemberships()
 void TestOrgTree::modelTester()
 {
     DirectoryFixture f;
-    for (const QString &id : {"a", "b", "c"})
+    for (const QString &id : QStringList{"a", "b", "c"})
         QVERIFY(DirectoryFixture::insertUser(id, id));
     OrganizationModel *model = f.manager->organizationManager()->model();
     OrgDepNode *top = department(f, "t");

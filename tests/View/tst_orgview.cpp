@@ -71,7 +71,7 @@ void TestOrgView::init()
 {
     m_fixture = std::make_unique<DirectoryFixture>();
     QSqlQuery insert;
-    for (const QString &row : {"a|Ann|B", "b|Bob|A", "c|Cai|A", "e|Eve|E", "f|Fay|F"}) {
+    for (const QString &row : QStringList{"a|Ann|B", "b|Bob|A", "c|Cai|A", "e|Eve|E", "f|Fay|F"}) {
         insert.prepare("INSERT INTO vel_User (User_ID, Name, Full_Spell, brandid) VALUES (?, ?, ?, 'b1;b2')");
         for (const QString &value : row.split('|'))
             insert.addBindValue(value);
@@ -81,7 +81,7 @@ void TestOrgView::init()
     OrganizationManager *org = m_fixture->manager->organizationManager();
     auto *dep = new OrgDepNode("Dep", "d", org->model());
     org->root()->addDep(dep);
-    for (const QString &id : {"c", "a", "b"})
+    for (const QString &id : QStringList{"c", "a", "b"})
         dep->addPersonInfo(id, 1);
     const QList<QPair<QString, int>> subs{{"s2", 2}, {"s1", 1}, {"s0", 1}, {"x", -1}};
     for (const auto &sub : subs) {

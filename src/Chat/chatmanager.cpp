@@ -131,25 +131,68 @@ QString boolText(bool value)
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
-// Runs one statement with its values bound in order; the result is not needed.
-void run(const QString &statement, const QVariantList &values = {})
-{
-    QSqlQuery query;
-    if (!query.prepare(statement))
-        return;
-    for (const QVariant &value : values) {
-        // A null text would be stored as NULL, which no "= ?" finds again.
-        if (value.userType() == QMetaType::QString && value.toString().isNull())
-            query.addBindValue(QStringLiteral(""));
-        else
-            query.addBindValue(value);
-    }
-    query.exec();
-}
-
 DataManager *hub()
 {
     return DataManager::instance();
+}
+
+bool bindAndRun(QSqlQuery &query, const QVariantList &values)
+{
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant &value = values.at(i);
+        // A null text would be stored as NULL, which no "= ?" finds again.
+        if (value.userType() == QMetaType::QString && value.toString().isNull())
+            query.bindValue(i, QStringLiteral(""));
+        else
+            query.bindValue(i, value);
+    }
+    return query.exec();
+}
+
+// The first row of a read, `columns` wide; empty when nothing matched. Values
+// are bound as they are: a null text finds nothing, as it always did.
+QVariantList firstRow(const QString &statement, const QVariantList &values, int columns)
+{
+    const auto read = [&](QSqlQuery &query, QVariantList *row) {
+        for (int i = 0; i < values.size(); ++i)
+            query.bindValue(i, values.at(i));
+        if (!query.exec())
+            return false;
+        if (query.next()) {
+            for (int i = 0; i < columns; ++i)
+                row->append(query.value(i));
+        }
+        query.finish();
+        return true;
+    };
+    QVariantList row;
+    DataManager *data = hub();
+    if (QSqlQuery *cached = data ? data->preparedQuery(statement) : nullptr) {
+        if (read(*cached, &row))
+            return row;
+    }
+    QSqlQuery query;
+    if (query.prepare(statement))
+        read(query, &row);
+    return row;
+}
+
+// Runs one statement with its values bound in order; the result is not needed.
+// The hot paths reuse the connection's prepared copy; should that one fail,
+// a freshly prepared statement gets the same chance it always had. A kept
+// copy holds its last values, so it only runs when every placeholder gets a
+// new one.
+void run(const QString &statement, const QVariantList &values = {})
+{
+    DataManager *data = hub();
+    const bool whole = statement.count(QLatin1Char('?')) == values.size();
+    if (QSqlQuery *cached = data && whole ? data->preparedQuery(statement) : nullptr) {
+        if (bindAndRun(*cached, values))
+            return;
+    }
+    QSqlQuery query;
+    if (query.prepare(statement))
+        bindAndRun(query, values);
 }
 
 } // namespace
@@ -694,15 +737,13 @@ void ChatManager::settleSent(Packet *reply, bool group)
 
     QString chatId;
     QString storedTime;
-    {
-        QSqlQuery query;
-        query.prepare(QStringLiteral("SELECT %1, Send_Time FROM %2 WHERE Msg_ID = ? LIMIT 1")
-                          .arg(group ? QStringLiteral("Group_ID") : QStringLiteral("User_ID"), table));
-        query.addBindValue(msgId);
-        if (query.exec() && query.next()) {
-            chatId = query.value(0).toString();
-            storedTime = query.value(1).toString();
-        }
+    const QVariantList row = firstRow(
+        QStringLiteral("SELECT %1, Send_Time FROM %2 WHERE Msg_ID = ? LIMIT 1")
+            .arg(group ? QStringLiteral("Group_ID") : QStringLiteral("User_ID"), table),
+        {msgId}, 2);
+    if (!row.isEmpty()) {
+        chatId = row.at(0).toString();
+        storedTime = row.at(1).toString();
     }
 
     QDateTime time = serverTime(reply->parameterAt(1));
@@ -918,12 +959,11 @@ void ChatManager::handleMsgReceiveMsgPacket(Packet *reply)
     batch();
     bool stored = false;
     {
-        QSqlQuery query;
-        query.prepare(QStringLiteral("SELECT User_ID FROM vel_Msg WHERE Msg_State = 0 AND Msg_ID = ? LIMIT 1"));
-        query.addBindValue(msgId);
-        if (query.exec() && query.next()) {
+        const QVariantList row = firstRow(
+            QStringLiteral("SELECT User_ID FROM vel_Msg WHERE Msg_State = 0 AND Msg_ID = ? LIMIT 1"), {msgId}, 1);
+        if (!row.isEmpty()) {
             stored = true;
-            if (query.value(0).toString() == ownId) {
+            if (row.at(0).toString() == ownId) {
                 run(QStringLiteral("UPDATE vel_Msg SET Msg_Content = ?, User_ID = ?, Msg_Sender = 'true' "
                                    "WHERE Msg_State = 0 AND Msg_ID = ?"),
                     {body, firstReceiver, msgId});

@@ -184,6 +184,7 @@ void DataManager::openDatabase()
         return;
     buildFolders();
     m_personQuery.reset();
+    m_preparedQueries.clear();
     // A handle of our own is pointed at the file again rather than registered
     // anew, which would pull the connection from under its open queries.
     if (!m_database.isValid())
@@ -216,6 +217,7 @@ bool DataManager::reOpenDatabase()
 {
     buildFolders();
     m_personQuery.reset();
+    m_preparedQueries.clear();
     if (!m_database.isValid())
         m_database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
     m_database.setDatabaseName(QStringLiteral("%1/data.db").arg(m_userFolder));
@@ -228,6 +230,7 @@ bool DataManager::reOpenDatabase()
 void DataManager::closeDatabase()
 {
     m_personQuery.reset();
+    m_preparedQueries.clear();
     if (m_database.isOpen())
         m_database.close();
 }
@@ -247,6 +250,26 @@ QSqlQuery *DataManager::personQuery()
         }
     }
     return m_personQuery.get();
+}
+
+QSqlQuery *DataManager::preparedQuery(const QString &statement)
+{
+    if (!m_database.isOpen())
+        return nullptr;
+    std::shared_ptr<QSqlQuery> &query = m_preparedQueries[statement];
+    if (!query) {
+        auto prepared = std::make_shared<QSqlQuery>(m_database);
+        prepared->setForwardOnly(true);
+        if (!prepared->prepare(statement)) {
+            m_preparedQueries.remove(statement);
+            return nullptr;
+        }
+        query = std::move(prepared);
+    }
+    // A read left open would pin its snapshot and keep the log from being
+    // checkpointed.
+    query->finish();
+    return query.get();
 }
 
 bool DataManager::dbtransaction()
@@ -363,18 +386,34 @@ QString DataManager::getOrgName(const QString &id) const
 
 void DataManager::signPersonName(const QString &id, const QString &name, const QString &ssid)
 {
-    QSqlQuery query;
-    query.prepare(QStringLiteral("SELECT Name, SSID FROM vel_User WHERE User_ID = ?"));
-    query.addBindValue(id);
-    if (!query.exec() || query.next())
+    // Every received message signs its sender, so both statements are kept.
+    const QString lookup = QStringLiteral("SELECT Name, SSID FROM vel_User WHERE User_ID = ?");
+    const QString insert = QStringLiteral("INSERT OR REPLACE INTO vel_User (User_ID, Name, SSID) "
+                                          "VALUES (?, ?, ?)");
+    QSqlQuery freshLookup;
+    QSqlQuery *query = preparedQuery(lookup);
+    if (!query) {
+        freshLookup.prepare(lookup);
+        query = &freshLookup;
+    }
+    query->bindValue(0, id);
+    const bool known = !query->exec() || query->next();
+    query->finish();
+    if (known)
         return;
-    QSqlQuery insert;
-    insert.prepare(QStringLiteral("INSERT OR REPLACE INTO vel_User (User_ID, Name, SSID) "
-                                  "VALUES (?, ?, ?)"));
-    insert.addBindValue(id);
-    insert.addBindValue(name);
-    insert.addBindValue(ssid);
-    insert.exec();
+    const auto write = [&](QSqlQuery &statement) {
+        statement.bindValue(0, id);
+        statement.bindValue(1, name);
+        statement.bindValue(2, ssid);
+        return statement.exec();
+    };
+    if (QSqlQuery *cached = preparedQuery(insert)) {
+        if (write(*cached))
+            return;
+    }
+    QSqlQuery fresh;
+    if (fresh.prepare(insert))
+        write(fresh);
 }
 
 void DataManager::setPresenceCode(const QString &id, int code)

@@ -1,6 +1,7 @@
 #ifndef DATAMANAGER_H
 #define DATAMANAGER_H
 
+#include <QHash>
 #include <QImage>
 #include <QMap>
 #include <QObject>
@@ -73,6 +74,12 @@ public:
     // The prepared row lookup of new person records; null while the database
     // is closed. Records are made by the thousand when a department opens.
     QSqlQuery *personQuery();
+    // The statement prepared once on the open connection and kept for the
+    // hot paths; null while the database is closed or the text fails to
+    // prepare. Every kept statement goes whenever the connection closes or
+    // reopens, so none is ever run against a dead handle. A caller binds by
+    // position and finishes a SELECT once read.
+    QSqlQuery *preparedQuery(const QString &statement);
 
     QString avatarPath() const { return m_avatarPath; }
     QString appImagePath() const { return m_appImagePath; }
@@ -220,6 +227,7 @@ private:
     QString m_userFolder;
     QSqlDatabase m_database;
     std::unique_ptr<QSqlQuery> m_personQuery;
+    QHash<QString, std::shared_ptr<QSqlQuery>> m_preparedQueries;
 
     AppSettings *m_settings = nullptr;
     const LoginValues *m_loginValues = nullptr;

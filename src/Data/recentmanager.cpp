@@ -147,23 +147,32 @@ void RecentManager::writeRow(BaseNode *node, bool withTop)
     BaseRecentNode *recent = RecentModel::recentNode(node);
     if (!recent)
         return;
-    QSqlQuery query;
-    if (withTop) {
-        query.prepare(QStringLiteral("INSERT OR REPLACE INTO vel_Recent_Contact (User_ID, Contact_Date, "
-                                     "Recent_MSG, Type, Msg_ID, ALWAYS_TOP) VALUES (?, ?, ?, ?, ?, ?)"));
-    } else {
-        // The replaced row takes the column's default: not pinned.
-        query.prepare(QStringLiteral("INSERT OR REPLACE INTO vel_Recent_Contact (User_ID, Contact_Date, "
-                                     "Recent_MSG, Type, Msg_ID) VALUES (?, ?, ?, ?, ?)"));
-    }
-    query.addBindValue(text(RecentModel::conversationId(node)));
-    query.addBindValue(text(recent->m_time.isValid() ? recent->m_time.toString(TimeFormat) : QString()));
-    query.addBindValue(text(recent->m_lastText));
-    query.addBindValue(int(node->nodeType()));
-    query.addBindValue(text(storedMsgId(node)));
+    // The replaced row takes the column's default when the pin is left out: not pinned.
+    const QString statement = withTop
+        ? QStringLiteral("INSERT OR REPLACE INTO vel_Recent_Contact (User_ID, Contact_Date, "
+                         "Recent_MSG, Type, Msg_ID, ALWAYS_TOP) VALUES (?, ?, ?, ?, ?, ?)")
+        : QStringLiteral("INSERT OR REPLACE INTO vel_Recent_Contact (User_ID, Contact_Date, "
+                         "Recent_MSG, Type, Msg_ID) VALUES (?, ?, ?, ?, ?)");
+    QVariantList values{text(RecentModel::conversationId(node)),
+                        text(recent->m_time.isValid() ? recent->m_time.toString(TimeFormat) : QString()),
+                        text(recent->m_lastText), int(node->nodeType()), text(storedMsgId(node))};
     if (withTop)
-        query.addBindValue(recent->m_alwaysTop ? QStringLiteral("true") : QStringLiteral("false"));
-    query.exec();
+        values.append(recent->m_alwaysTop ? QStringLiteral("true") : QStringLiteral("false"));
+    const auto write = [&values](QSqlQuery &query) {
+        for (int i = 0; i < values.size(); ++i)
+            query.bindValue(i, values.at(i));
+        return query.exec();
+    };
+    // Every update of a conversation rewrites its row, so the prepared copy
+    // is reused; should it fail, a fresh one gets the chance it always had.
+    DataManager *data = hub(this);
+    if (QSqlQuery *cached = data ? data->preparedQuery(statement) : nullptr) {
+        if (write(*cached))
+            return;
+    }
+    QSqlQuery query;
+    if (query.prepare(statement))
+        write(query);
 }
 
 void RecentManager::deleteRow(BaseNode *node)

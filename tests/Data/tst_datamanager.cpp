@@ -82,6 +82,7 @@ private slots:
     void foldersAndReopen();
     void emptySiteIdOpensNothing();
     void reOpenAfterMove();
+    void keptStatementsFollowTheConnection();
     void unknownUserAskedOnce();
     void lookupThroughDepartment_data();
     void lookupThroughDepartment();
@@ -175,6 +176,40 @@ void TestDataManager::reOpenAfterMove()
     QCOMPARE(fixture.manager->avatarPath(), moved.path() + QStringLiteral("/site/UserHead"));
     // The moved folder brings its own tables; none are made here.
     QVERIFY(tableInfo(QStringLiteral("vel_User")).isEmpty());
+}
+
+// Statements kept for reuse die with the connection: once the data folder
+// moves, every write lands in the file now open, none in the old one.
+void TestDataManager::keptStatementsFollowTheConnection()
+{
+    DirectoryFixture fixture;
+    const QString insert = QStringLiteral("INSERT INTO vel_User (User_ID, Name) VALUES (?, ?)");
+    QSqlQuery *kept = fixture.manager->preparedQuery(insert);
+    QVERIFY(kept);
+    QCOMPARE(fixture.manager->preparedQuery(insert), kept);
+    kept->bindValue(0, QStringLiteral("old"));
+    kept->bindValue(1, QStringLiteral("Before"));
+    QVERIFY(kept->exec());
+    fixture.manager->signPersonName(QStringLiteral("s1"), QStringLiteral("Stranger"), QString());
+
+    fixture.manager->closeDatabase();
+    QVERIFY(!fixture.manager->preparedQuery(insert));
+    QTemporaryDir moved;
+    fixture.settings->setDataStorgePath(moved.path());
+    fixture.manager->openDatabase();
+    QVERIFY(fixture.manager->isDatabaseOpen());
+
+    QSqlQuery *fresh = fixture.manager->preparedQuery(insert);
+    QVERIFY(fresh);
+    fresh->bindValue(0, QStringLiteral("new"));
+    fresh->bindValue(1, QStringLiteral("After"));
+    QVERIFY(fresh->exec());
+    fixture.manager->signPersonName(QStringLiteral("s2"), QStringLiteral("Other"), QString());
+    QCOMPARE(DirectoryFixture::column(QStringLiteral("new"), QStringLiteral("Name")).toString(), QStringLiteral("After"));
+    QCOMPARE(DirectoryFixture::column(QStringLiteral("s2"), QStringLiteral("Name")).toString(), QStringLiteral("Other"));
+    QVERIFY(!DirectoryFixture::column(QStringLiteral("old"), QStringLiteral("Name")).isValid());
+    QVERIFY(!DirectoryFixture::column(QStringLiteral("s1"), QStringLiteral("Name")).isValid());
+    QVERIFY(!fixture.manager->preparedQuery(QStringLiteral("SELECT nothing FROM no_such_table")));
 }
 
 // A user in no loaded department gets a record at once and one profile

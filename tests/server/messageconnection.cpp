@@ -96,10 +96,11 @@ void MessageConnection::onReadyRead()
         }
         if (why.isEmpty() && cipher != 0 && text.size() % 16 != 0)
             why = QStringLiteral("cipher text of %1 bytes is not whole blocks").arg(text.size());
+        QByteArray plain;
         if (why.isEmpty()) {
-            const QByteArray plain =
-                cipher == 0 ? text
-                            : CDataEncrypt::decrypt(text, Packet::packetKey(flag1, flag2, token), cipher);
+            plain = cipher == 0
+                ? text
+                : CDataEncrypt::decrypt(text, Packet::packetKey(flag1, flag2, token), cipher);
             if (!plain.contains("\n\n"))
                 why = QStringLiteral("text without the empty line that ends its head");
         }
@@ -114,10 +115,17 @@ void MessageConnection::onReadyRead()
             continue;
         }
 
-        Packet packet;
-        QString error;
-        if (Packet::take(m_buffer, packet, token, &error) != Packet::Complete) {
-            reject(wire, error);
+        // The text is deciphered once, above: the packet is split from it.
+        Packet packet(command);
+        packet.setRequestId(qFromBigEndian<quint32>(head + 4));
+        packet.setFlags(flag1, flag2);
+        packet.setErrorFlag(qint8(head[12]));
+        packet.setCipherType(0);
+        const bool inflated = packet.paddingData(plain, QByteArray());
+        packet.setCipherType(qint8(cipher));
+        m_buffer.remove(0, int(length));
+        if (!inflated) {
+            reject(wire, QStringLiteral("content of command %1 inflates past the limit").arg(command));
             close();
             return;
         }

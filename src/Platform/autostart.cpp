@@ -11,8 +11,8 @@ AutoStart *AutoStart::m_instance = nullptr;
 
 namespace {
 
-// Quoting of the desktop-entry specification: the path inside double quotes,
-// with the characters that are special there escaped.
+// An Exec line quotes the path in double quotes and escapes what is special
+// inside them, so a folder with spaces or quotes still starts the program.
 QString quotedCommand(const QString &path)
 {
     QString escaped;

@@ -2,28 +2,13 @@
 #include "velapplication.h"
 
 #include <QFile>
-#include <QLocale>
 #include <QProcess>
-#include <QTranslator>
 
 int main(int argc, char *argv[])
 {
     // The web page windows need shared GL contexts, set before the application.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     VelApplication app(argc, argv);
-
-    // Installed even when a file fails to load: it then translates nothing.
-    QTranslator ownTexts;
-    QTranslator qtTexts;
-    QTranslator webEngineTexts;
-    if (QLocale::system().language() == QLocale::Chinese) {
-        ownTexts.load(QStringLiteral(":/Velmor5.qm"));
-        qtTexts.load(QStringLiteral(":/qt_zh_CN.qm"));
-        webEngineTexts.load(QStringLiteral(":/qtwebengine_zh_CN.qm"));
-        app.installTranslator(&ownTexts);
-        app.installTranslator(&qtTexts);
-        app.installTranslator(&webEngineTexts);
-    }
 
     QFile style(QStringLiteral(":/style/velmor.qss"));
     if (style.open(QIODevice::ReadOnly))

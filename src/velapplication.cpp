@@ -69,11 +69,7 @@ bool isAccountRefusal(int code)
 // A property of the login reply as text up to its first zero byte.
 QByteArray loginProperty(const Packet *packet, const char *key)
 {
-    QByteArray value = packet->property(QLatin1String(key));
-    const int zero = value.indexOf('\0');
-    if (zero >= 0)
-        value.truncate(zero);
-    return value;
+    return Packet::untilNul(packet->property(QLatin1String(key)));
 }
 
 // Ids that name folders of the data folder must stay inside it.
@@ -96,15 +92,8 @@ VelApplication::VelApplication(int &argc, char **argv)
     m_networkWatcher = new QNetworkConfigurationManager(this);
     m_networkAccessManager = new QNetworkAccessManager(this);
 
-    // The tray menu is built below; its texts need the translation now.
-    QTranslator ownTexts;
-    QTranslator qtTexts;
-    if (QLocale().language() == QLocale::Chinese) {
-        ownTexts.load(QStringLiteral(":/Velmor5.qm"));
-        qtTexts.load(QStringLiteral(":/qt_zh_CN.qm"));
-        installTranslator(&ownTexts);
-        installTranslator(&qtTexts);
-    }
+    // Installed here, once, because the tray menu built below needs them already.
+    installTranslations();
 
     UserIconProvider::init();
     m_logo.load(QStringLiteral(":/images/Main/vel.png"));
@@ -156,10 +145,17 @@ VelApplication::VelApplication(int &argc, char **argv)
     m_loginReplyTimer = new QTimer(this);
     m_loginReplyTimer->setSingleShot(true);
     connect(m_loginReplyTimer, &QTimer::timeout, this, &VelApplication::onLoginReplyTimeout);
+}
 
-    if (QLocale().language() == QLocale::Chinese) {
-        removeTranslator(&qtTexts);
-        removeTranslator(&ownTexts);
+void VelApplication::installTranslations()
+{
+    if (QLocale::system().language() != QLocale::Chinese)
+        return;
+    // Installed even when a file fails to load: it then translates nothing.
+    for (const char *file : {":/Velmor5.qm", ":/qt_zh_CN.qm", ":/qtwebengine_zh_CN.qm"}) {
+        auto *translator = new QTranslator(this);
+        translator->load(QLatin1String(file));
+        installTranslator(translator);
     }
 }
 
@@ -610,11 +606,9 @@ void VelApplication::handleLoginPacket(Packet *reply, Packet *request)
     QByteArray token = CipherContext::token();
     const QByteArray cipheredToken = loginProperty(reply, "msgtoken");
     if (!cipheredToken.isEmpty()) {
-        token = CDataEncrypt::decrypt(QByteArray::fromBase64(cipheredToken),
-                                      m_settings->msgTokenKey().toUtf8(), CDataEncrypt::Aes256);
-        const int zero = token.indexOf('\0');
-        if (zero >= 0)
-            token.truncate(zero);
+        token = Packet::untilNul(CDataEncrypt::decrypt(QByteArray::fromBase64(cipheredToken),
+                                                       m_settings->msgTokenKey().toUtf8(),
+                                                       CDataEncrypt::Aes256));
     }
     CipherContext::set(cipherType, token);
 
@@ -998,11 +992,7 @@ void VelApplication::handleCmdGetUserConfigPacket(Packet *packet)
 {
     if (packet->parameterAt(0) != ContactConfig || packet->parameterAt(1) != m_login.userId)
         return;
-    QByteArray body = packet->body();
-    const int zero = body.indexOf('\0');
-    if (zero >= 0)
-        body.truncate(zero);
-    const QString text = QString::fromLocal8Bit(body).simplified();
+    const QString text = QString::fromLocal8Bit(Packet::untilNul(packet->body())).simplified();
     const int last = text.lastIndexOf(QLatin1Char(';'));
     if (last < 0) {
         m_onlineReminderList = QStringList{text};

@@ -185,6 +185,7 @@ protected:
     void watchdogTick();
 
 private:
+    void installTranslations();
     void createTray();
     QStringList loginParameters(const QString &account, const QString &password) const;
     void restartIdleTimer();

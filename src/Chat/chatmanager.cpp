@@ -623,8 +623,7 @@ namespace {
 // Packet texts end at the first zero byte.
 QString text(const QByteArray &bytes)
 {
-    const int nul = bytes.indexOf('\0');
-    return QString::fromUtf8(nul < 0 ? bytes : bytes.left(nul));
+    return QString::fromUtf8(Packet::untilNul(bytes));
 }
 
 QString textProperty(Packet *packet, const char *key)
@@ -651,7 +650,7 @@ QDateTime serverTime(const QString &micro)
 
 AppSettings *appSettings()
 {
-    if (DataManager *data = DataManager::instance()) {
+    if (DataManager *data = hub()) {
         if (data->appSettings())
             return data->appSettings();
     }
@@ -661,7 +660,7 @@ AppSettings *appSettings()
 
 RecentManager *recentManager()
 {
-    DataManager *data = DataManager::instance();
+    DataManager *data = hub();
     return data ? data->recentManager() : nullptr;
 }
 
@@ -920,7 +919,7 @@ void ChatManager::handleMsgReceiveMsgPacket(Packet *reply)
         return;
     const QString msgId = parameters.at(0);
     const QString senderId = parameters.at(1);
-    DataManager *data = DataManager::instance();
+    DataManager *data = hub();
     if (msgId.isEmpty() || senderId.isEmpty() || !data)
         return;
     if (!settleFetch(msgId))
@@ -1100,7 +1099,7 @@ void ChatManager::autoReply(const QString &senderId)
         return;
     }
     const QString reply = settings->m_autoReplyMap.value(key);
-    DataManager *data = DataManager::instance();
+    DataManager *data = hub();
     const QString peerName = data ? data->getPersonData(senderId)->name() : QString();
     addMsgSendMsgPacket(senderId, peerName, VelApplication::createUuid(), reply,
                         VmfText.arg(reply.toHtmlEscaped()), AutoReplyFlag);
@@ -1117,7 +1116,7 @@ void ChatManager::announce(int msgType, const QString &senderId, const QString &
         return;
     switch (msgType) {
     case 0: {
-        DataManager *data = DataManager::instance();
+        DataManager *data = hub();
         const QPixmap picture = data ? QPixmap::fromImage(data->getPersonData(senderId)->image()) : QPixmap();
         ShowNewMessageTipWidget::showNewMessageTip(BaseNode::Person, senderId, picture, senderName, subject);
         QApplication::alert(panel, 0);
@@ -1179,7 +1178,7 @@ void ChatManager::handleGroupListUserPacket(Packet *reply)
         if (GroupChatDialog *page = tab->getGroupDialog(groupId))
             page->populateModel(members);
     }
-    DataManager *data = DataManager::instance();
+    DataManager *data = hub();
     GroupManager *groups = data ? data->groupManager() : nullptr;
     GroupData *record = groups ? groups->groupData(groupId) : nullptr;
     if (!record)
@@ -1328,7 +1327,7 @@ void ChatManager::forwardFile(const QString &fileName, quint64 size, const QStri
                  folder ? QStringLiteral("1") : QStringLiteral("0"), fileId.toHtmlEscaped());
     const QString ownId = ownUserId();
     const LoginValues *values = loginValues();
-    DataManager *data = DataManager::instance();
+    DataManager *data = hub();
     RecentManager *recent = recentManager();
     tabWidget_Recent *tab = tabWidget_Recent::m_recent;
     const QString personPrefix = QStringLiteral("Person@");

@@ -21,12 +21,6 @@ namespace {
 const char *const IconPathProperty = "velIconPath";
 const QLatin1String ReplyPrefix("reply-");
 
-QString textOf(const QByteArray &bytes)
-{
-    const int nul = bytes.indexOf('\0');
-    return QString::fromUtf8(nul < 0 ? bytes : bytes.left(nul));
-}
-
 } // namespace
 
 WebApplicationService::WebApplicationService(QObject *parent)
@@ -197,7 +191,7 @@ void WebApplicationService::handle0x0332Fpacket(Packet *packet)
     const auto it = m_plugins.find(name);
     if (it == m_plugins.end())
         return;
-    it->count = textOf(packet->body()).toInt();
+    it->count = QString::fromUtf8(Packet::untilNul(packet->body())).toInt();
     emit pluginNumChanged(name, it->count);
 }
 

@@ -241,6 +241,12 @@ quint32 Packet::recordCmdid()
     return g_nextRequestId.fetch_add(1, std::memory_order_relaxed);
 }
 
+QByteArray Packet::untilNul(const QByteArray &bytes)
+{
+    const int nul = bytes.indexOf('\0');
+    return nul < 0 ? bytes : bytes.left(nul);
+}
+
 QByteArray Packet::packetKey(qint8 flag1, qint8 flag2, const QByteArray &token)
 {
     QByteArray key;

@@ -85,6 +85,9 @@ public:
     static QByteArray FromPercentEncoding(const QByteArray &text);
     static QString FromPercentEncoding(const QString &text);
 
+    // Properties and bodies carry C strings: the bytes before the first zero byte.
+    static QByteArray untilNul(const QByteArray &bytes);
+
     // Flag bytes followed by the token up to its first zero byte.
     static QByteArray packetKey(qint8 flag1, qint8 flag2, const QByteArray &token);
 

@@ -49,7 +49,7 @@ bool QxtGlobalShortcutPrivate::setShortcut(const QKeySequence &shortcut)
         return true;
 
     const QString text = QKeySequence(int(key) | int(modifiers)).toString(QKeySequence::PortableText);
-    emit shortcuts.value(qMakePair(nativeKey, nativeMods))->registerFailed(text);
+    emit qxt_p().registerFailed(text);
     qWarning().noquote() << "QxtGlobalShortcut failed to register:" << text;
     return false;
 }

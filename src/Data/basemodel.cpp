@@ -63,6 +63,17 @@ QVariant BaseModel::personIcon(const PersonNode *person, UserIconProvider::UserI
     return icons->icon(image, state, size);
 }
 
+QVariant BaseModel::groupIcon(const GroupNode *group)
+{
+    const QImage &image = group->image();
+    if (!image.isNull())
+        return QIcon(QPixmap::fromImage(image));
+    UserIconProvider *icons = UserIconProvider::m_defaultIconProvider;
+    if (!icons)
+        return QVariant();
+    return icons->defaultIcon(PersonData::Online, UserIconProvider::Medium, group->getGroupType());
+}
+
 QModelIndex BaseModel::parent(const QModelIndex &index) const
 {
     if (!index.isValid())
@@ -102,7 +113,6 @@ QVariant BaseModel::data(const QModelIndex &index, int role) const
     BaseNode *node = static_cast<BaseNode *>(index.internalPointer());
     if (!node || node->model() != this)
         return QVariant();
-    UserIconProvider *icons = UserIconProvider::m_defaultIconProvider;
 
     switch (node->nodeType()) {
     case BaseNode::Department: {
@@ -154,15 +164,8 @@ QVariant BaseModel::data(const QModelIndex &index, int role) const
         case Qt::EditRole:
         case Qt::StatusTipRole:
             return group->name();
-        case Qt::DecorationRole: {
-            const QImage &image = group->image();
-            if (!image.isNull())
-                return QIcon(QPixmap::fromImage(image));
-            if (!icons)
-                return QVariant();
-            return icons->defaultIcon(PersonData::Online, UserIconProvider::Medium,
-                                      group->getGroupType());
-        }
+        case Qt::DecorationRole:
+            return groupIcon(group);
         case Qt::SizeHintRole:
             return QSize(50, 60);
         case NodeTypeRole:

@@ -8,6 +8,7 @@
 
 class BaseNode;
 class DepNode;
+class GroupNode;
 class PersonNode;
 
 // Item data roles of the directory models; Qt's own roles keep their numbers.
@@ -86,6 +87,8 @@ protected:
     QModelIndex childIndex(const DepNode *department, int row) const;
     // A person's avatar with its presence badge, or the default picture.
     static QVariant personIcon(const PersonNode *person, UserIconProvider::UserIconSize size);
+    // A group's picture, or the default picture of its kind.
+    static QVariant groupIcon(const GroupNode *group);
 
     DepNode *m_root = nullptr;
 };

@@ -315,6 +315,15 @@ PersonData *DataManager::findPersonData(const QString &id) const
     return m_persons.value(id, nullptr);
 }
 
+PersonData *DataManager::bareRecord(const QString &id)
+{
+    if (PersonData *record = findPersonData(id))
+        return record;
+    auto *record = new PersonData(id, this);
+    AddPersonData(id, record);
+    return record;
+}
+
 PersonData *DataManager::getPersonData(const QString &id)
 {
     if (PersonData *record = findPersonData(id))
@@ -450,20 +459,6 @@ namespace {
 constexpr int OnlineCheckMsecs = 1000;
 constexpr int OnlineCheckBatch = 100;
 
-// Wire presence (0 offline, 1 online, 2 away, 3 busy, 4 idle, 5 do not
-// disturb) as shown; anything else is offline.
-PersonData::PersonState shownState(int wire)
-{
-    switch (wire) {
-    case 1: return PersonData::Online;
-    case 2: return PersonData::Away;
-    case 3: return PersonData::Busy;
-    case 4: return PersonData::Away;
-    case 5: return PersonData::DoNotDisturb;
-    default: return PersonData::Offline;
-    }
-}
-
 // How present a wire state is, so that a user on several terminals of one
 // class shows the most present of them.
 int presenceRank(int wire)
@@ -476,16 +471,6 @@ int presenceRank(int wire)
     case 4: return 1;
     default: return 0;
     }
-}
-
-bool isDesktopTerminal(int type)
-{
-    return type >= 1 && type <= 3;
-}
-
-bool isOtherTerminal(int type)
-{
-    return type == 4 || type == 5;
 }
 
 // A property or body as text: UTF-8 up to the first NUL byte.
@@ -602,7 +587,8 @@ void DataManager::handleOnLineStatePacket(Packet *packet)
             int wire = states.at(i).toInt();
             if (wire < 0 || wire > 5)
                 wire = 0;
-            int *best = isDesktopTerminal(type) ? &desktop : isOtherTerminal(type) ? &other : nullptr;
+            int *best = PersonData::isDesktopTerminal(type) ? &desktop
+                        : PersonData::isOtherTerminal(type) ? &other : nullptr;
             if (!best) {
                 known = false;
                 break;
@@ -618,9 +604,9 @@ void DataManager::handleOnLineStatePacket(Packet *packet)
         if (PersonData *record = findPersonData(id)) {
             const bool wasOffline = record->state() == PersonData::Offline;
             if (desktop >= 0)
-                record->updateState(shownState(desktop), 1);
+                record->updateState(PersonData::stateOfWire(desktop), 1);
             if (other >= 0)
-                record->updateState(shownState(other), 4);
+                record->updateState(PersonData::stateOfWire(other), 4);
             const bool isOffline = record->state() == PersonData::Offline;
             if (wasOffline != isOffline)
                 countOnline(id, isOffline ? -1 : 1);
@@ -894,13 +880,9 @@ void DataManager::handle0x0322Packet(Packet *packet)
         return;
     const QString id = packet->parameterAt(1);
     const int terminal = packet->parameterAt(4).toInt();
-    const PersonData::PersonState state = shownState(packet->parameterAt(0).toInt());
+    const PersonData::PersonState state = PersonData::stateOfWire(packet->parameterAt(0).toInt());
 
-    PersonData *record = findPersonData(id);
-    if (!record) {
-        record = new PersonData(id, this);
-        AddPersonData(id, record);
-    }
+    PersonData *record = bareRecord(id);
     const PersonData::PersonState before = record->state();
     if (!isOwnUser(id) && state != PersonData::Offline && before == PersonData::Offline) {
         bool remind = false;
@@ -1019,11 +1001,7 @@ void DataManager::parseElement(const QDomElement &root)
         auto has = [&entry](const char *name) { return entry.hasAttribute(QLatin1String(name)); };
         auto value = [&entry](const char *name) { return entry.attribute(QLatin1String(name)); };
 
-        PersonData *record = findPersonData(id);
-        if (!record) {
-            record = new PersonData(id, this);
-            AddPersonData(id, record);
-        }
+        PersonData *record = bareRecord(id);
 
         // Column name and value, in the table's order, of what the entry carries.
         QVector<QPair<const char *, QVariant>> columns;
@@ -1103,11 +1081,7 @@ void DataManager::parseElement(const QDomElement &root)
 void DataManager::parseElementForGetUserInfo(const QDomElement &root, const QString &id)
 {
     dbtransaction();
-    PersonData *record = findPersonData(id);
-    if (!record) {
-        record = new PersonData(id, this);
-        AddPersonData(id, record);
-    }
+    PersonData *record = bareRecord(id);
     int mask = 0;
     QMap<int, QString> values;
     QVector<int> roles;
@@ -1195,6 +1169,14 @@ QByteArray DataManager::downloadedBytes(QNetworkReply *reply)
     return data.size() > MaxDownloadBytes ? QByteArray() : data;
 }
 
+QUrl DataManager::pictureUrl(const QString &path) const
+{
+    const QUrl url(webServer() + path);
+    if (url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")))
+        return url;
+    return QUrl();
+}
+
 bool DataManager::updatePixmap(PersonData *record, const QString &path, bool useCache)
 {
     if (!record)
@@ -1210,8 +1192,8 @@ bool DataManager::updatePixmap(PersonData *record, const QString &path, bool use
     }
     if (path.isEmpty())
         return false;
-    const QUrl url(webServer() + path);
-    if (url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))) {
+    const QUrl url = pictureUrl(path);
+    if (!url.isEmpty()) {
         QNetworkReply *reply = networkAccessManager()->get(QNetworkRequest(url));
         capDownload(reply);
         m_avatarRequests.insert(reply, QLatin1String(PersonTag) + record->id());

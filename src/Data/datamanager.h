@@ -25,6 +25,7 @@ class PersonNode;
 class QDomElement;
 class QNetworkAccessManager;
 class QNetworkReply;
+class QUrl;
 class RecentManager;
 struct LoginValues;
 
@@ -132,6 +133,9 @@ public:
     // server path can reach outside the folder or share another's file.
     static QString cacheFileName(const QString &path);
     static QString cacheFilePath(const QString &folder, const QString &path);
+    // The web server's address of a picture path; empty unless it is an
+    // http(s) address, so an address of another kind never leaves the client.
+    QUrl pictureUrl(const QString &path) const;
     // Larger downloads are dropped.
     static constexpr qint64 MaxDownloadBytes = 10 * 1024 * 1024;
     // Aborts the reply once it grows past MaxDownloadBytes.
@@ -196,6 +200,9 @@ private:
     // into what is stored (contact fields through the role rules when asked).
     int profileField(const QString &userId, const QString &key, QString &value, bool viewRule) const;
     bool isOwnUser(const QString &userId) const;
+    // The registered record, else a new one registered without a profile
+    // request: for documents that fill the record in themselves.
+    PersonData *bareRecord(const QString &id);
     // Raises or lowers the online counters of the user's departments.
     void countOnline(const QString &userId, int delta);
     void startOnlineCheck();

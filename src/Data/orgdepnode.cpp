@@ -98,20 +98,8 @@ void OrgDepNode::loadPersons()
     if (m_loaded)
         return;
     QStringList queued;
-    for (const auto &entry : qAsConst(m_pending)) {
-        auto *node = new OrgPersonNode(entry.first, model());
-        PersonData *record = node->personData();
-        if (record->name().isEmpty()) {
-            delete node;
-            continue;
-        }
-        node->setOrderIndex(entry.second);
-        if (!record->isOnlineQueued()) {
-            record->setOnlineQueued(true);
-            queued.append(entry.first);
-        }
-        addPerson(node);
-    }
+    for (const auto &entry : qAsConst(m_pending))
+        showMember(entry.first, entry.second, queued);
     if (!queued.isEmpty()) {
         if (DataManager *manager = DataManager::instance())
             manager->addOnlineCheck(queued);
@@ -133,20 +121,32 @@ PersonData *OrgDepNode::loadPerson(const QString &userId)
     if (entry < 0)
         return nullptr;
 
+    QStringList queued;
+    PersonData *record = showMember(userId, m_pending.at(entry).second, queued);
+    if (!record)
+        return nullptr;
+    if (!queued.isEmpty()) {
+        if (DataManager *manager = DataManager::instance())
+            manager->addOnlineCheck(queued);
+    }
+    m_pending.removeAt(entry);
+    return record;
+}
+
+PersonData *OrgDepNode::showMember(const QString &userId, int orderIndex, QStringList &queued)
+{
     auto *node = new OrgPersonNode(userId, model());
     PersonData *record = node->personData();
     if (record->name().isEmpty()) {
         delete node;
         return nullptr;
     }
-    node->setOrderIndex(m_pending.at(entry).second);
+    node->setOrderIndex(orderIndex);
     if (!record->isOnlineQueued()) {
         record->setOnlineQueued(true);
-        if (DataManager *manager = DataManager::instance())
-            manager->addOnlineCheck({userId});
+        queued.append(userId);
     }
     addPerson(node);
-    m_pending.removeAt(entry);
     return record;
 }
 

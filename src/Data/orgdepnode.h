@@ -79,6 +79,9 @@ public:
 private:
     // Adds to the counters of this department and of every ancestor.
     void addCounts(int members, int online);
+    // Shows a pending member, unless the user has no name yet; a user not
+    // yet queued for a presence query is added to queued.
+    PersonData *showMember(const QString &userId, int orderIndex, QStringList &queued);
 
     QString m_departmentId;
     QString m_initials;

@@ -66,19 +66,6 @@ QString firstCharacter(const QString &text)
     return text.left(1);
 }
 
-// Wire state held in one digit of a presence code, as the shown state.
-PersonData::PersonState stateOfDigit(int digit)
-{
-    switch (digit) {
-    case 1: return PersonData::Online;
-    case 2: return PersonData::Away;
-    case 3: return PersonData::Busy;
-    case 4: return PersonData::Away;
-    case 5: return PersonData::DoNotDisturb;
-    default: return PersonData::Offline;
-    }
-}
-
 } // namespace
 
 PersonData::PersonData(const QString &id, QObject *parent)
@@ -90,6 +77,18 @@ PersonData::PersonData(const QString &id, QObject *parent)
 }
 
 PersonData::~PersonData() = default;
+
+PersonData::PersonState PersonData::stateOfWire(int wire)
+{
+    switch (wire) {
+    case 1: return Online;
+    case 2: return Away;
+    case 3: return Busy;
+    case 4: return Away;
+    case 5: return DoNotDisturb;
+    default: return Offline;
+    }
+}
 
 void PersonData::loadFromDatabase()
 {
@@ -126,23 +125,21 @@ void PersonData::loadFromDatabase()
 
 void PersonData::loadAvatar(const QString &head)
 {
+    QImage picture;
     if (!head.isEmpty()) {
         const QString file = avatarFile(head);
         if (!file.isEmpty())
-            m_image.load(file);
+            picture.load(file);
     }
-    if (m_image.isNull()) {
-        setLetterAvatar();
-        if (!head.isEmpty()) {
-            if (DataManager *manager = DataManager::instance())
-                manager->updatePixmap(this, head, false);
-        }
+    if (!picture.isNull()) {
+        setImage(picture);
         return;
     }
-    const int side = qMin(int(smallAvatarBase * devicePixelRatio()),
-                          qMax(m_image.width(), m_image.height()));
-    const QImage scaled = m_image.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    m_image = UserIconProvider::toRounded(scaled, scaled.width() / 10, scaled.height() / 10);
+    setLetterAvatar();
+    if (!head.isEmpty()) {
+        if (DataManager *manager = DataManager::instance())
+            manager->updatePixmap(this, head, false);
+    }
 }
 
 void PersonData::takePresenceCode()
@@ -151,8 +148,9 @@ void PersonData::takePresenceCode()
     int code = 0;
     if (!manager || !manager->takePresenceCode(m_id, &code))
         return;
-    m_otherState = stateOfDigit(code % 10);
-    m_desktopState = stateOfDigit(code / 10);
+    // One wire state a digit: desktop in the tens, the other terminals in the units.
+    m_otherState = stateOfWire(code % 10);
+    m_desktopState = stateOfWire(code / 10);
 }
 
 QString PersonData::avatarFile(const QString &head) const
@@ -257,8 +255,8 @@ PersonData::PersonState PersonData::state() const
 
 void PersonData::updateState(PersonData::PersonState state, int terminal)
 {
-    const bool desktop = terminal >= 1 && terminal <= 3;
-    const bool other = terminal == 4 || terminal == 5;
+    const bool desktop = isDesktopTerminal(terminal);
+    const bool other = isOtherTerminal(terminal);
     if (!desktop && !other)
         return;
     const PersonState before = this->state();

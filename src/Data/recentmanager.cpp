@@ -49,6 +49,18 @@ int count(const QString &sql, const QVariantList &values)
     return query.value(0).toInt();
 }
 
+int appUnread(const QString &appId)
+{
+    return count(QStringLiteral("SELECT COUNT(*) FROM vel_Msg_App WHERE Msg_State = 1 AND App_ID = ?"),
+                 {appId});
+}
+
+int verifyUnread(int verifyKind)
+{
+    return count(QStringLiteral("SELECT COUNT(*) FROM vel_Msg_Verify WHERE Msg_State = 0 AND Type = ?"),
+                 {verifyKind});
+}
+
 QString verifyName(int kind)
 {
     if (kind == 0)
@@ -295,6 +307,16 @@ void RecentManager::queuePresence(BaseNode *node, QStringList &presence) const
     record->setOnlineQueued(true);
 }
 
+void RecentManager::checkPresence(BaseNode *node) const
+{
+    QStringList presence;
+    queuePresence(node, presence);
+    if (presence.isEmpty())
+        return;
+    if (DataManager *data = hub(this))
+        data->addOnlineCheck(presence);
+}
+
 BaseNode *RecentManager::makeGroupNode(const QString &id, const QString &msgId, const QString &text,
                                        const QDateTime &time)
 {
@@ -358,16 +380,14 @@ void RecentManager::loadNode(int nodeType, const QString &id, const QDateTime &t
         if (!entry)
             break;
         node = new ChatBoardNode(id, entry->name, msgId, text, time, m_model);
-        unread = count(QStringLiteral("SELECT COUNT(*) FROM vel_Msg_App WHERE Msg_State = 1 AND App_ID = ?"),
-                       {id});
+        unread = appUnread(id);
         break;
     }
     case BaseNode::Verify: {
         kind = Verify;
         const int verifyKind = id.mid(7).toInt();
         node = new ChatFriendNode(verifyKind, id, verifyName(verifyKind), msgId, text, time, m_model);
-        unread = count(QStringLiteral("SELECT COUNT(*) FROM vel_Msg_Verify WHERE Msg_State = 0 AND Type = ?"),
-                       {verifyKind});
+        unread = verifyUnread(verifyKind);
         break;
     }
     default:
@@ -455,12 +475,7 @@ BaseNode *RecentManager::updateItem(RecentManager::Type kind, const QString &id)
         if (query.exec() && query.next()) {
             node = new ChatPersonNode(query.value(0).toString(), query.value(1).toString(), id,
                                       QDateTime::fromString(query.value(2).toString(), TimeFormat), m_model);
-            QStringList presence;
-            queuePresence(node, presence);
-            if (!presence.isEmpty()) {
-                if (DataManager *data = hub(this))
-                    data->addOnlineCheck(presence);
-            }
+            checkPresence(node);
         } else {
             node = new ChatPersonNode(QString(), QString(), id, QDateTime(), m_model);
         }
@@ -542,12 +557,7 @@ int RecentManager::updateItem(const QDateTime &time, RecentManager::Type kind, c
     switch (kind) {
     case Person: {
         node = new ChatPersonNode(msgId, text, id, time, m_model);
-        QStringList presence;
-        queuePresence(node, presence);
-        if (!presence.isEmpty()) {
-            if (DataManager *data = hub(this))
-                data->addOnlineCheck(presence);
-        }
+        checkPresence(node);
         break;
     }
     case Group:
@@ -559,16 +569,13 @@ int RecentManager::updateItem(const QDateTime &time, RecentManager::Type kind, c
     case Board:
         if (const PluginInfo *entry = RecentModel::application(id)) {
             node = new ChatBoardNode(id, entry->name, msgId, text, time, m_model);
-            unread += count(QStringLiteral("SELECT COUNT(*) FROM vel_Msg_App WHERE Msg_State = 1 "
-                                           "AND App_ID = ?"),
-                            {id});
+            unread += appUnread(id);
         }
         break;
     case Verify: {
         const int verifyKind = id.mid(7).toInt();
         node = new ChatFriendNode(verifyKind, id, verifyName(verifyKind), msgId, text, time, m_model);
-        unread += count(QStringLiteral("SELECT COUNT(*) FROM vel_Msg_Verify WHERE Msg_State = 0 AND Type = ?"),
-                        {verifyKind});
+        unread += verifyUnread(verifyKind);
         break;
     }
     }

@@ -86,6 +86,8 @@ private:
     BaseNode *makeBulkNode(const QString &bulkId, const QString &senderId, const QString &text,
                            const QDateTime &time);
     void queuePresence(BaseNode *node, QStringList &presence) const;
+    // Queues the user of a single new row for a presence query at once.
+    void checkPresence(BaseNode *node) const;
     // Recounts the total from the nodes and, unless loading, reports it.
     void updateTotal(bool report = true);
     void writeRow(BaseNode *node, bool withTop);

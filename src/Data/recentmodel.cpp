@@ -13,13 +13,21 @@
 
 #include <QIcon>
 #include <QPixmap>
+#include <QPixmapCache>
 #include <QSize>
 
 namespace {
 
 QIcon fixedPicture(const QString &path)
 {
-    return QIcon(QPixmap(path).scaled(40, 40, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    // Rows repaint often; the picture is scaled once.
+    const QString key = QStringLiteral("recent40:") + path;
+    QPixmap picture;
+    if (!QPixmapCache::find(key, &picture)) {
+        picture = QPixmap(path).scaled(40, 40, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        QPixmapCache::insert(key, picture);
+    }
+    return QIcon(picture);
 }
 
 // The application's picture once the application list has delivered it.
@@ -124,25 +132,11 @@ QVariant RecentModel::data(const QModelIndex &index, int role) const
             return static_cast<ChatFriendNode *>(recent)->m_name;
         }
     case Qt::DecorationRole: {
-        UserIconProvider *icons = UserIconProvider::m_defaultIconProvider;
         switch (type) {
-        case BaseNode::Person: {
-            const PersonNode *person = static_cast<PersonNode *>(node);
-            if (!icons)
-                return QVariant();
-            if (person->image().isNull())
-                return icons->defaultIcon(person->state(), UserIconProvider::Medium, 5);
-            return icons->icon(person->image(), person->state(), UserIconProvider::Medium);
-        }
-        case BaseNode::Group: {
-            const GroupNode *group = static_cast<GroupNode *>(node);
-            if (!group->image().isNull())
-                return QIcon(QPixmap::fromImage(group->image()));
-            if (!icons)
-                return QVariant();
-            return icons->defaultIcon(PersonData::Online, UserIconProvider::Medium,
-                                      group->getGroupType());
-        }
+        case BaseNode::Person:
+            return personIcon(static_cast<PersonNode *>(node), UserIconProvider::Medium);
+        case BaseNode::Group:
+            return groupIcon(static_cast<GroupNode *>(node));
         case BaseNode::Bulk:
             return fixedPicture(QStringLiteral(":/images/Main/img_multi.png"));
         case BaseNode::Board: {

@@ -6,7 +6,6 @@
 #include "Data/groupdata.h"
 #include "Data/groupnode.h"
 #include "Network/commonsocket.h"
-#include "Network/loginvalues.h"
 
 #include <QDateTime>
 #include <QDomDocument>
@@ -361,12 +360,8 @@ void GroupManager::updatePixmap(const QString &id, const QString &picturePath)
     if (picturePath.isEmpty() || !groupData(id))
         return;
     DataManager *data = hub(this);
-    const LoginValues *login = data ? data->loginValues() : nullptr;
-    const QUrl url((login ? login->webServer : QString()) + picturePath);
-    // Only the web server's own pictures: an address of another kind never
-    // leaves the client.
-    if (!url.isValid() || !data
-        || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
+    const QUrl url = data ? data->pictureUrl(picturePath) : QUrl();
+    if (url.isEmpty())
         return;
     QNetworkReply *reply = data->networkAccessManager()->get(QNetworkRequest(url));
     DataManager::capDownload(reply);

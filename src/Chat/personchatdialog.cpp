@@ -36,15 +36,15 @@ void PersonChatDialog::cleanUnread()
     }
     VelApplication *app = VelApplication::instance();
     CommonSocket *socket = app ? app->socket() : nullptr;
+    QSqlQuery update;
+    update.prepare(QStringLiteral("UPDATE vel_Msg SET Msg_State = 0 WHERE Msg_ID = ?"));
     for (const QStringList &row : qAsConst(rows)) {
         const QDateTime sent = QDateTime::fromString(row.at(1), QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
         if (socket) {
             socket->addMsgSetMsgReadedPacket(row.at(0), m_chatId, row.at(2),
                                              QString::number(sent.toMSecsSinceEpoch() * 1000));
         }
-        QSqlQuery update;
-        update.prepare(QStringLiteral("UPDATE vel_Msg SET Msg_State = 0 WHERE Msg_ID = ?"));
-        update.addBindValue(row.at(0));
+        update.bindValue(0, row.at(0));
         update.exec();
     }
 }

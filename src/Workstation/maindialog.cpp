@@ -718,10 +718,8 @@ bool MainDialog::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_searchEdit) {
         if (event->type() == QEvent::FocusIn) {
             m_leftStack->setCurrentIndex(0);
-            if (m_searchEdit->text().isEmpty()) {
-                clear();
+            if (m_searchEdit->text().isEmpty())
                 rebuild(QString());
-            }
             m_searchEdit->setButtonShow(true);
         } else if (event->type() == QEvent::FocusOut) {
             setCurrentTab(m_buttonGroup->checkedId());

@@ -2,6 +2,7 @@
 
 #include "Chat/chatmanager.h"
 #include "Workstation/maindialog.h"
+#include "Workstation/workstationsupport.h"
 #include "velapplication.h"
 
 #include <QFontMetrics>
@@ -154,8 +155,7 @@ void ShowNewMessageTipWidget::mousePressEvent(QMouseEvent *event)
         panel->showNormal();
         panel->activateWindow();
     }
-    VelApplication *app = VelApplication::instance();
-    if (ChatManager *chat = app ? app->chatManager() : nullptr)
+    if (ChatManager *chat = WorkstationSupport::chatEngine())
         chat->setCurrentChat(m_type, m_id);
     deleteLater();
 }

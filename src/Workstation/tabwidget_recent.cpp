@@ -14,11 +14,12 @@
 #include "Group/groupitemmenuslot.h"
 #include "Group/groupmanager.h"
 #include "Network/commonsocket.h"
-#include "Network/loginvalues.h"
 #include "Tool/PersonInfoWidget/personalinfowidget.h"
 #include "Tool/urlview.h"
 #include "View/recentcontactdelegate.h"
 #include "Workstation/maindialog.h"
+#include "Workstation/tabwidget_group.h"
+#include "Workstation/workstationsupport.h"
 #include "velapplication.h"
 
 #include <QAction>
@@ -30,15 +31,16 @@
 #include <QTimer>
 #include <QTimerEvent>
 #include <QUrl>
-#include <QVBoxLayout>
 
 tabWidget_Recent *tabWidget_Recent::m_recent = nullptr;
+
+using namespace WorkstationSupport;
 
 namespace {
 
 RecentManager *recentManager()
 {
-    DataManager *data = DataManager::instance();
+    DataManager *data = directory();
     return data ? data->recentManager() : nullptr;
 }
 
@@ -62,7 +64,7 @@ void clearUnread(int kind, const QString &id)
 
 GroupData *groupRecord(const QString &id)
 {
-    DataManager *data = DataManager::instance();
+    DataManager *data = directory();
     GroupManager *groups = data ? data->groupManager() : nullptr;
     return groups ? groups->groupData(id) : nullptr;
 }
@@ -101,16 +103,12 @@ tabWidget_Recent::tabWidget_Recent(QWidget *parent)
                 Qt::QueuedConnection);
         connect(model, &QAbstractItemModel::modelReset, this, &tabWidget_Recent::autoSelect);
     }
-    if (VelApplication *app = VelApplication::instance()) {
-        if (ChatManager *chat = app->chatManager())
-            connect(chat, &ChatManager::sgnSetChat, this, &tabWidget_Recent::setCurrentChat, Qt::QueuedConnection);
-    }
+    if (ChatManager *chat = chatEngine())
+        connect(chat, &ChatManager::sgnSetChat, this, &tabWidget_Recent::setCurrentChat, Qt::QueuedConnection);
 
     m_view->setItemDelegate(new RecentContactDelegate(this));
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_view);
+    fillWithView(this, m_view);
     QTimer::singleShot(0, this, &tabWidget_Recent::autoSelect);
 }
 
@@ -459,7 +457,7 @@ QMenu *tabWidget_Recent::contextMenu(const QModelIndex &index)
     const int type = index.data(NodeTypeRole).toInt();
     const QString id = index.data(IdRole).toString();
     VelApplication *app = VelApplication::instance();
-    DataManager *data = DataManager::instance();
+    DataManager *data = directory();
 
     if (type == BaseNode::Person && data && data->findPersonData(id)) {
         QAction *profile = menu->addAction(tr("View profile"), this, &tabWidget_Recent::onViewProfile);
@@ -539,7 +537,7 @@ void tabWidget_Recent::onProcessOnlineReminder()
     if (!sender())
         return;
     const QString id = getCurrentItemId();
-    DataManager *data = DataManager::instance();
+    DataManager *data = directory();
     VelApplication *app = VelApplication::instance();
     if (!data || !app || !data->findPersonData(id))
         return;
@@ -593,12 +591,8 @@ void tabWidget_Recent::openGroupMsgManager()
     VelApplication *app = VelApplication::instance();
     if (!app)
         return;
-    const LoginValues &login = app->loginValues();
-    const QString address = login.webServer + QStringLiteral("/addin/roam/group.html?selected=")
-                            + getCurrentItemId() + QStringLiteral("&uid=") + login.userId
-                            + QStringLiteral("&ssid=") + login.siteId + QStringLiteral("&token=")
-                            + login.webToken;
-    UrlView::openUrl(QUrl(address, QUrl::TolerantMode), tr("message_manager"), app->mainDialog());
+    UrlView::openUrl(tabWidget_Group::messageLogUrl(getCurrentItemId()), tr("message_manager"),
+                     app->mainDialog());
     disconnect(app, &VelApplication::getTokenFinished, this, &tabWidget_Recent::openGroupMsgManager);
 }
 
@@ -611,8 +605,7 @@ void tabWidget_Recent::onBulkSendAgain()
     query.addBindValue(getCurrentItemId());
     if (!query.exec() || !query.next())
         return;
-    VelApplication *app = VelApplication::instance();
-    if (ChatManager *chat = app ? app->chatManager() : nullptr)
+    if (ChatManager *chat = chatEngine())
         chat->createBulk(query.value(0).toString());
 }
 

@@ -184,18 +184,9 @@ void Company::generate(int people, quint64 seed)
     // Departments: divisions at the top, groups below, small teams below those in large companies.
     QStringList places;
     auto makeDepartment = [&](const QString &parent, const QString &name, int order) {
-        Department d;
-        d.id = QStringLiteral("D%1").arg(m_nextDepartment++, 4, 10, QLatin1Char('0'));
-        d.parentId = parent;
-        d.name = name;
-        d.order = order;
-        m_departments.insert(d.id, d);
-        if (parent.isEmpty())
-            m_topDepartments.append(d.id);
-        else
-            m_departments[parent].children.append(d.id);
-        places.append(d.id);
-        return d.id;
+        const QString id = insertDepartment(parent, name, order);
+        places.append(id);
+        return id;
     };
     const int divisions = qBound(3, total / 40, count(Divisions));
     for (int i = 0; i < divisions; ++i) {
@@ -478,10 +469,8 @@ void Company::logOrgChange(const QString &operation)
     m_orgChanges.append(qMakePair(m_orgRevision, operation));
 }
 
-QString Company::addDepartment(const QString &parentId, const QString &name, int order)
+QString Company::insertDepartment(const QString &parentId, const QString &name, int order)
 {
-    if (!parentId.isEmpty() && !m_departments.contains(parentId))
-        return QString();
     Department d;
     d.id = QStringLiteral("D%1").arg(m_nextDepartment++, 4, 10, QLatin1Char('0'));
     d.parentId = parentId;
@@ -492,13 +481,21 @@ QString Company::addDepartment(const QString &parentId, const QString &name, int
         m_topDepartments.append(d.id);
     else
         m_departments[parentId].children.append(d.id);
+    return d.id;
+}
+
+QString Company::addDepartment(const QString &parentId, const QString &name, int order)
+{
+    if (!parentId.isEmpty() && !m_departments.contains(parentId))
+        return QString();
+    const QString id = insertDepartment(parentId, name, order);
     logOrgChange(element(QStringLiteral("ao"),
                          QStringLiteral("<o%1%2%3%4/>")
                              .arg(attribute(QStringLiteral("s1"), parentId),
-                                  attribute(QStringLiteral("s2"), d.id),
+                                  attribute(QStringLiteral("s2"), id),
                                   attribute(QStringLiteral("s3"), name),
                                   attribute(QStringLiteral("s4"), QString::number(order)))));
-    return d.id;
+    return id;
 }
 
 bool Company::renameDepartment(const QString &id, const QString &name, int order)

@@ -182,6 +182,8 @@ public:
 private:
     void generate(int people, quint64 seed);
     void logOrgChange(const QString &operation);
+    // Files a new department under its parent (or at the top) and returns its id.
+    QString insertDepartment(const QString &parentId, const QString &name, int order);
     void dropDepartment(const QString &id);
 
     QString m_domain;

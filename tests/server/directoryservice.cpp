@@ -197,12 +197,13 @@ void DirectoryService::handleOrganisation(MessageConnection *c, const Packet &re
 
 void DirectoryService::pushOrganisationChanges(const QString &fromSyncId)
 {
+    // The same document for every session: built once.
+    bool changed = false;
+    const Packet packet = organisationPacket(fromSyncId, &changed);
+    if (!changed)
+        return;
     for (MessageConnection *c : m_server->connections()) {
-        if (!c->isLoggedIn() || !c->isOpen())
-            continue;
-        bool changed = false;
-        Packet packet = organisationPacket(fromSyncId, &changed);
-        if (changed)
+        if (c->isLoggedIn() && c->isOpen())
             c->push(packet);
     }
 }

@@ -4,6 +4,7 @@
 #include "companydocuments.h"
 #include "messageconnection.h"
 #include "serverlog.h"
+#include "wiredump.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -208,12 +209,7 @@ bool MessageServer::parametersOf(MessageConnection *connection, const Packet &re
 
 QString MessageServer::dump(const Packet &packet)
 {
-    constexpr int Shown = 256;
-    const QByteArray text = Packet(packet).toByteArray();
-    QString out = QString::fromLatin1(text.left(Shown).toHex(' '));
-    if (text.size() > Shown)
-        out += QStringLiteral(" ... (%1 bytes)").arg(text.size());
-    return out;
+    return wireDump(Packet(packet).toByteArray());
 }
 
 void MessageServer::setDocument(Packet &packet, const QByteArray &document)

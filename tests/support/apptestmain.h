@@ -32,10 +32,11 @@ inline void useX11WhenDisplayed()
 }
 
 // A Qt Test main whose application is the client's own, with its settings
-// and data in a temporary home.
-#define VEL_APP_TEST_MAIN(TestObject)                                                     \
+// and data in a temporary home; prepare runs first of all.
+#define VEL_APP_TEST_MAIN_PREPARED(TestObject, prepare)                                   \
     int main(int argc, char *argv[])                                                      \
     {                                                                                     \
+        prepare;                                                                          \
         useTemporaryHome();                                                               \
         QStandardPaths::setTestModeEnabled(true);                                         \
         prepareWebEngine();                                                               \
@@ -45,17 +46,7 @@ inline void useX11WhenDisplayed()
         return QTest::qExec(&test, argc, argv);                                           \
     }
 
-#define VEL_APP_XVFB_TEST_MAIN(TestObject)                                                \
-    int main(int argc, char *argv[])                                                      \
-    {                                                                                     \
-        useX11WhenDisplayed();                                                            \
-        useTemporaryHome();                                                               \
-        QStandardPaths::setTestModeEnabled(true);                                         \
-        prepareWebEngine();                                                               \
-        VelApplication app(argc, argv);                                                   \
-        TestObject test;                                                                  \
-        QTEST_SET_MAIN_SOURCE_PATH                                                        \
-        return QTest::qExec(&test, argc, argv);                                           \
-    }
+#define VEL_APP_TEST_MAIN(TestObject) VEL_APP_TEST_MAIN_PREPARED(TestObject, (void)0)
+#define VEL_APP_XVFB_TEST_MAIN(TestObject) VEL_APP_TEST_MAIN_PREPARED(TestObject, useX11WhenDisplayed())
 
 #endif // APPTESTMAIN_H

@@ -4,6 +4,7 @@
 #include "Data/appsettings.h"
 #include "Data/datamanager.h"
 #include "Network/loginvalues.h"
+#include "support/queryvalue.h"
 
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -53,12 +54,7 @@ public:
 
     static QVariant column(const QString &id, const QString &column)
     {
-        QSqlQuery query;
-        query.prepare(QStringLiteral("SELECT %1 FROM vel_User WHERE User_ID = ?").arg(column));
-        query.addBindValue(id);
-        if (!query.exec() || !query.next())
-            return QVariant();
-        return query.value(0);
+        return queryValue(QStringLiteral("SELECT %1 FROM vel_User WHERE User_ID = ?").arg(column), {id});
     }
 
     QTemporaryDir folder;

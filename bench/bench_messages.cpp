@@ -164,6 +164,10 @@ QStringList readLine(QProcess &process, int timeoutMsecs)
 
 double bareRate(TestServer &server, int count)
 {
+    // The same packets: ciphered as the two clients' are.
+    server.setCipherType(QStringLiteral("clear"), 1);
+    // The same packets: ciphered as the two clients' are.
+    server.setCipherType(QStringLiteral("clear"), 1);
     RawClient raw;
     if (!raw.connectTo(server.messagingPort()) || !raw.login(QStringLiteral("clear"), QStringLiteral("clear123")))
         return 0;

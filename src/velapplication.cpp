@@ -24,6 +24,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QClipboard>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -83,10 +84,21 @@ bool isSafeFolderName(const QString &name)
 // Feature flag: contacts are added by invitation.
 constexpr int InviteContactsFlag = 0x400;
 
+// Every local-time conversion makes the C library look at the zone file
+// again unless TZ names it; messages stamp several times each, so the
+// system zone is named once, before any other thread exists. A zone
+// the user set keeps its own value.
+int &pinTimeZone(int &argc)
+{
+    if (!qEnvironmentVariableIsSet("TZ") && QFileInfo::exists(QStringLiteral("/etc/localtime")))
+        qputenv("TZ", ":/etc/localtime");
+    return argc;
+}
+
 } // namespace
 
 VelApplication::VelApplication(int &argc, char **argv)
-    : QApplication(argc, argv)
+    : QApplication(pinTimeZone(argc), argv)
     , m_clock([] { return QDateTime::currentDateTime(); })
 {
     m_networkWatcher = new QNetworkConfigurationManager(this);

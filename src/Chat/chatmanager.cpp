@@ -209,16 +209,11 @@ ChatManager::ChatManager(QObject *parent)
     fillEmoticonNames();
     // The translations are installed after the application object, and so
     // this engine, exists: the names follow every change of language.
-    if (QCoreApplication *app = QCoreApplication::instance()) {
+    if (QCoreApplication *app = QCoreApplication::instance())
         app->installEventFilter(this);
-        connect(app, &QCoreApplication::aboutToQuit, this, &ChatManager::commitBatch);
-    }
 }
 
-ChatManager::~ChatManager()
-{
-    commitBatch();
-}
+ChatManager::~ChatManager() = default;
 
 void ChatManager::fillEmoticonNames()
 {
@@ -238,26 +233,11 @@ void ChatManager::setLoginValues(const LoginValues *values)
     m_login = values;
 }
 
-// Writes of one pass of the event loop share one transaction: a burst of
-// packets costs one commit instead of one per statement.
+// Message writes come in bursts; they share the connection's write batch.
 void ChatManager::batch()
 {
-    if (m_batchOpen)
-        return;
-    DataManager *data = hub();
-    if (!data || !data->isDatabaseOpen() || !data->dbtransaction())
-        return;
-    m_batchOpen = true;
-    QMetaObject::invokeMethod(this, &ChatManager::commitBatch, Qt::QueuedConnection);
-}
-
-void ChatManager::commitBatch()
-{
-    if (!m_batchOpen)
-        return;
-    m_batchOpen = false;
     if (DataManager *data = hub())
-        data->dbcommit();
+        data->batchWrites();
 }
 
 const LoginValues *ChatManager::loginValues() const
@@ -282,7 +262,6 @@ bool ChatManager::openDatabase()
     if (!values || values->siteId.isEmpty())
         return false;
 
-    commitBatch();
     DataManager *data = hub();
     if (data)
         data->dbtransaction();
@@ -734,18 +713,26 @@ void ChatManager::settleSent(Packet *reply, bool group)
     const QString table = group ? QStringLiteral("vel_Msg_Group") : QStringLiteral("vel_Msg");
     const msg_state delivered = group ? ReadElsewhere : Unread;
 
-    QString chatId;
+    // A send of this session knows its conversation; only older ones (sent
+    // before a restart) or a reply without a time need the stored row.
+    const auto found = m_pending.constFind(msgId);
+    const bool known = found != m_pending.constEnd();
+    const PendingSend sent = known ? *found : PendingSend();
+    QString chatId = sent.chatId;
+    QDateTime time = serverTime(reply->parameterAt(1));
     QString storedTime;
-    const QVariantList row = firstRow(
-        QStringLiteral("SELECT %1, Send_Time FROM %2 WHERE Msg_ID = ? LIMIT 1")
-            .arg(group ? QStringLiteral("Group_ID") : QStringLiteral("User_ID"), table),
-        {msgId}, 2);
-    if (!row.isEmpty()) {
-        chatId = row.at(0).toString();
-        storedTime = row.at(1).toString();
+    if (!known || !time.isValid()) {
+        const QVariantList row = firstRow(
+            QStringLiteral("SELECT %1, Send_Time FROM %2 WHERE Msg_ID = ? LIMIT 1")
+                .arg(group ? QStringLiteral("Group_ID") : QStringLiteral("User_ID"), table),
+            {msgId}, 2);
+        if (!row.isEmpty()) {
+            if (!known)
+                chatId = row.at(0).toString();
+            storedTime = row.at(1).toString();
+        }
     }
 
-    QDateTime time = serverTime(reply->parameterAt(1));
     if (time.isValid()) {
         run(QStringLiteral("UPDATE %1 SET Send_Time = ?, Msg_State = ? WHERE Msg_ID = ?").arg(table),
             {timeText(time), int(delivered), msgId});
@@ -755,7 +742,7 @@ void ChatManager::settleSent(Packet *reply, bool group)
         // Without a server time the local send time stands.
         time = QDateTime::fromString(storedTime, QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
         if (!time.isValid())
-            time = m_pending.value(msgId).sentAt;
+            time = sent.sentAt;
         run(QStringLiteral("UPDATE %1 SET Msg_State = ? WHERE Msg_ID = ?").arg(table),
             {int(delivered), msgId});
     }

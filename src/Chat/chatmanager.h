@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QHash>
 #include <QMap>
 #include <QModelIndex>
 #include <QObject>
@@ -175,7 +176,7 @@ public:
 
 protected:
     // Messages on the wire awaiting acknowledgement, by message id.
-    QMap<QString, PendingSend> m_pending;
+    QHash<QString, PendingSend> m_pending;
 
 private:
     // A message named by a notice whose fetch (602) is not yet answered.
@@ -188,7 +189,6 @@ private:
     };
 
     void batch();
-    void commitBatch();
     void fillEmoticonNames();
     const LoginValues *loginValues() const;
     QString ownUserId() const;
@@ -217,7 +217,6 @@ private:
     std::function<QDateTime()> m_clock;
     std::function<void(const QString &)> m_soundPlayer;
     int m_sendCheckInterval = 5000;
-    bool m_batchOpen = false;
     QMap<QString, PendingFetch> m_fetches;
     // Ids answered after a retry, so a late first answer is not stored twice.
     QSet<QString> m_retriedAnswers;

@@ -17,6 +17,7 @@
 #include "Workstation/onlinereminderdialog.h"
 #include "velapplication.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
@@ -63,6 +64,9 @@ DataManager::DataManager(QObject *parent)
     : QObject(parent)
 {
     s_instance = this;
+    // Batched writes reach the file before the program ends.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &DataManager::commitWrites);
     m_organizationManager = new OrganizationManager(this);
     m_contactsManager = new ContactsManager(this);
     m_recentManager = new RecentManager(this);
@@ -183,8 +187,7 @@ void DataManager::openDatabase()
         || m_settings->dataPath().isEmpty())
         return;
     buildFolders();
-    m_personQuery.reset();
-    m_preparedQueries.clear();
+    closeDatabase();
     // A handle of our own is pointed at the file again rather than registered
     // anew, which would pull the connection from under its open queries.
     if (!m_database.isValid())
@@ -216,8 +219,7 @@ void DataManager::createTables()
 bool DataManager::reOpenDatabase()
 {
     buildFolders();
-    m_personQuery.reset();
-    m_preparedQueries.clear();
+    closeDatabase();
     if (!m_database.isValid())
         m_database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
     m_database.setDatabaseName(QStringLiteral("%1/data.db").arg(m_userFolder));
@@ -229,6 +231,12 @@ bool DataManager::reOpenDatabase()
 
 void DataManager::closeDatabase()
 {
+    commitWrites();
+    // A transaction left open by a caller must not keep the next file's
+    // writes from committing.
+    if (m_transactionDepth > 0 && m_database.isOpen())
+        m_database.commit();
+    m_transactionDepth = 0;
     m_personQuery.reset();
     m_preparedQueries.clear();
     if (m_database.isOpen())
@@ -274,12 +282,44 @@ QSqlQuery *DataManager::preparedQuery(const QString &statement)
 
 bool DataManager::dbtransaction()
 {
-    return m_database.isOpen() && m_database.transaction();
+    if (!m_database.isOpen())
+        return false;
+    if (m_transactionDepth == 0 && !m_batchOpen && !m_database.transaction())
+        return false;
+    ++m_transactionDepth;
+    return true;
 }
 
 bool DataManager::dbcommit()
 {
-    return m_database.isOpen() && m_database.commit();
+    if (!m_database.isOpen() || m_transactionDepth == 0)
+        return false;
+    if (--m_transactionDepth > 0 || m_batchOpen)
+        return true;
+    return m_database.commit();
+}
+
+void DataManager::batchWrites()
+{
+    if (m_batchOpen || !m_database.isOpen())
+        return;
+    if (m_transactionDepth == 0 && !m_database.transaction())
+        return;
+    m_batchOpen = true;
+    m_batchTimerId = startTimer(batchCommitDelay, Qt::PreciseTimer);
+}
+
+void DataManager::commitWrites()
+{
+    if (m_batchTimerId) {
+        killTimer(m_batchTimerId);
+        m_batchTimerId = 0;
+    }
+    if (!m_batchOpen)
+        return;
+    m_batchOpen = false;
+    if (m_transactionDepth == 0 && m_database.isOpen())
+        m_database.commit();
 }
 
 void DataManager::resetOwnNode(const QString &userId, const QString &displayName)
@@ -519,6 +559,10 @@ void DataManager::doOnlineCheckMission()
 
 void DataManager::timerEvent(QTimerEvent *event)
 {
+    if (event->timerId() == m_batchTimerId && m_batchTimerId != 0) {
+        commitWrites();
+        return;
+    }
     if (event->timerId() != m_onlineTimerId || m_onlineTimerId == 0) {
         QObject::timerEvent(event);
         return;

@@ -69,8 +69,18 @@ public:
     bool reOpenDatabase();
     void closeDatabase();
     bool isDatabaseOpen() const { return m_database.isOpen(); }
+    // Transactions nest: only the outermost commit writes, and one taken
+    // while a write batch is open joins the batch.
     bool dbtransaction();
     bool dbcommit();
+    // Opens a write batch unless one is open: the writes that follow share
+    // one transaction, committed a moment later (batchCommitDelay) or when
+    // the connection closes, the application quits or this manager goes.
+    // A burst of messages then costs a few commits instead of one per row.
+    void batchWrites();
+    void commitWrites();
+    bool isBatchOpen() const { return m_batchOpen; }
+    static constexpr int batchCommitDelay = 25; // ms
 
     // The prepared row lookup of new person records; null while the database
     // is closed. Records are made by the thousand when a department opens.
@@ -216,6 +226,9 @@ private:
     static DataManager *s_instance;
 
     int m_onlineTimerId = 0;
+    int m_batchTimerId = 0;
+    bool m_batchOpen = false;
+    int m_transactionDepth = 0;
     PersonNode *m_ownNode = nullptr;
     OrganizationManager *m_organizationManager = nullptr;
     ContactsManager *m_contactsManager = nullptr;

@@ -176,8 +176,11 @@ void RecentManager::writeRow(BaseNode *node, bool withTop)
         return query.exec();
     };
     // Every update of a conversation rewrites its row, so the prepared copy
-    // is reused; should it fail, a fresh one gets the chance it always had.
+    // is reused and the write joins the current batch; should the copy fail,
+    // a fresh one gets the chance it always had.
     DataManager *data = hub(this);
+    if (data)
+        data->batchWrites();
     if (QSqlQuery *cached = data ? data->preparedQuery(statement) : nullptr) {
         if (write(*cached))
             return;

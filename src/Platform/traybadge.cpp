@@ -21,6 +21,10 @@ TrayBadge::TrayBadge(QSystemTrayIcon *tray, QObject *parent)
 
 void TrayBadge::setBadgeLabelText(const QString &text)
 {
+    // Counts are reported on every message; redrawing the icon for the same
+    // number would only cost time.
+    if (text == m_text)
+        return;
     m_text = text;
     apply();
 }

@@ -10,6 +10,8 @@ BaseToolButton::BaseToolButton(QWidget *parent)
 
 void BaseToolButton::setNum(int n)
 {
+    if (n == m_num)
+        return;
     m_num = n;
     update();
 }

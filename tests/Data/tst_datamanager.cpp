@@ -11,6 +11,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -90,6 +91,7 @@ private slots:
     void signPersonName();
     void ownNode();
     void destructionReleasesEverything();
+    void writeBatchesAndNesting();
 };
 
 void TestDataManager::schema()
@@ -395,6 +397,65 @@ void TestDataManager::destructionReleasesEverything()
     QVERIFY(!orphan);
     QVERIFY(!own);
     QVERIFY(!DataManager::instance());
+}
+
+// What another connection to the same file sees: committed rows only.
+int committedUsers(const QString &file)
+{
+    int count = -1;
+    {
+        QSqlDatabase reader = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reader"));
+        reader.setDatabaseName(file);
+        if (reader.open()) {
+            QSqlQuery query(reader);
+            if (query.exec(QStringLiteral("SELECT COUNT(*) FROM vel_User")) && query.next())
+                count = query.value(0).toInt();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("reader"));
+    return count;
+}
+
+// Batched writes commit a moment later, never lost to a nested commit or a
+// closing connection; nested transactions commit once, at the outermost end.
+void TestDataManager::writeBatchesAndNesting()
+{
+    DirectoryFixture fixture;
+    DataManager *manager = fixture.manager.get();
+    const QString file = fixture.userFolder() + QStringLiteral("/data.db");
+    QCOMPARE(committedUsers(file), 0);
+
+    QVERIFY(manager->dbtransaction());
+    QVERIFY(manager->dbtransaction());
+    QVERIFY(DirectoryFixture::insertUser(QStringLiteral("a"), QStringLiteral("A")));
+    QVERIFY(manager->dbcommit());
+    QCOMPARE(committedUsers(file), 0);
+    QVERIFY(manager->dbcommit());
+    QCOMPARE(committedUsers(file), 1);
+    QVERIFY(!manager->dbcommit());
+
+    manager->batchWrites();
+    QVERIFY(manager->isBatchOpen());
+    QVERIFY(DirectoryFixture::insertUser(QStringLiteral("b"), QStringLiteral("B")));
+    // A handler's own transaction joins the batch instead of ending it.
+    QVERIFY(manager->dbtransaction());
+    QVERIFY(DirectoryFixture::insertUser(QStringLiteral("c"), QStringLiteral("C")));
+    QVERIFY(manager->dbcommit());
+    QCOMPARE(committedUsers(file), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(committedUsers(file), 3, 2000);
+    QVERIFY(!manager->isBatchOpen());
+
+    // A batch still open when the connection closes is written, not rolled back.
+    manager->batchWrites();
+    QVERIFY(DirectoryFixture::insertUser(QStringLiteral("d"), QStringLiteral("D")));
+    QVERIFY(manager->dbtransaction()); // left open by its caller
+    manager->closeDatabase();
+    QCOMPARE(committedUsers(file), 4);
+    manager->openDatabase();
+    QVERIFY(manager->dbtransaction());
+    QVERIFY(DirectoryFixture::insertUser(QStringLiteral("e"), QStringLiteral("E")));
+    QVERIFY(manager->dbcommit());
+    QCOMPARE(committedUsers(file), 5);
 }
 
 QTEST_MAIN(TestDataManager)

@@ -17,6 +17,7 @@
 #include "Tool/PersonInfoWidget/personalinfowidget.h"
 #include "Tool/urlview.h"
 #include "View/recentcontactdelegate.h"
+#include "View/recentlistview.h"
 #include "Workstation/maindialog.h"
 #include "Workstation/tabwidget_group.h"
 #include "Workstation/workstationsupport.h"
@@ -82,7 +83,7 @@ tabWidget_Recent::tabWidget_Recent(QWidget *parent)
     m_recent = this;
     m_sweepTimerId = startTimer(SweepMsecs, Qt::CoarseTimer);
 
-    m_view = new QListView(this);
+    m_view = new RecentListView(this);
     m_view->setAttribute(Qt::WA_MacShowFocusRect, false);
     m_view->setFrameShape(QFrame::NoFrame);
     m_view->setIconSize(QSize(40, 40));

@@ -1,0 +1,32 @@
+#ifndef RECENTLISTVIEW_H
+#define RECENTLISTVIEW_H
+
+#include <QBasicTimer>
+#include <QListView>
+
+// The conversation list. While messages stream in, its rows change far more
+// often than a screen shows them: changed rows repaint together, at most
+// once a frame. Rows that are added, removed or moved repaint at once.
+class RecentListView : public QListView
+{
+    Q_OBJECT
+
+public:
+    explicit RecentListView(QWidget *parent = nullptr);
+
+    static constexpr int FrameMsecs = 16;
+
+protected:
+    void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                     const QVector<int> &roles = QVector<int>()) override;
+    void timerEvent(QTimerEvent *event) override;
+
+private:
+    void repaintChangedRows();
+
+    QBasicTimer m_frame;
+    int m_firstChanged = -1;
+    int m_lastChanged = -1;
+};
+
+#endif // RECENTLISTVIEW_H

@@ -231,9 +231,6 @@ int runBench(VelApplication &app, int count)
 
     QProcess peer;
     peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    if (qEnvironmentVariableIsSet("PEER_PERF"))
-        peer.start(QStringLiteral("perf"), {"record", "-F", "1500", "--call-graph", "dwarf,32768", "-o", "/tmp/perfpeer.data", QCoreApplication::applicationFilePath(), QStringLiteral("--peer"), QString::number(server.messagingPort()), QString::number(count)});
-    else
     peer.start(QCoreApplication::applicationFilePath(),
                {QStringLiteral("--peer"), QString::number(server.messagingPort()), QString::number(count)});
     if (readLine(peer, 60000) != QStringList{QStringLiteral("ready")}) {

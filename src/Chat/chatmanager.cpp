@@ -13,6 +13,7 @@
 #include "Data/plugininfo.h"
 #include "Data/recentmanager.h"
 #include "Data/recentmodel.h"
+#include "Data/storedtime.h"
 #include "Group/addmemberdlg.h"
 #include "Group/discussiongroupprofilewidget.h"
 #include "Group/groupmanager.h"
@@ -120,11 +121,6 @@ const char *const messageTables[] = {
     "Sender_ID varchar(50), Sender_Name varchar(50), Source varchar(50), Create_Time datetime, "
     "Msg_Flag int, Msg_Type int, Msg_Content Image, Save_path varchar(50))",
 };
-
-QString timeText(const QDateTime &time)
-{
-    return time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
-}
 
 QString boolText(bool value)
 {
@@ -304,7 +300,7 @@ void ChatManager::addLog(const QString &userId, QString msgId, const QDateTime &
     run(QStringLiteral("INSERT INTO vel_Msg (User_ID, Msg_ID, Send_Time, Msg_Content, Msg_Subject, "
                        "Msg_Sender, Msg_State, Msg_Flag, Msg_Type, Receive_Id, Attachments, DataPath, "
                        "PlatForm) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        {userId, msgId, timeText(time), content, subject, boolText(own), int(state), msgFlag, msgType,
+        {userId, msgId, StoredTime::text(time), content, subject, boolText(own), int(state), msgFlag, msgType,
          receivers, attachments, dataPath, platform});
 }
 
@@ -317,7 +313,7 @@ void ChatManager::addGroupLog(const QString &groupId, const QString &groupName, 
     run(QStringLiteral("INSERT INTO vel_Msg_Group (Group_ID, Group_Name, Msg_ID, Send_Time, "
                        "Msg_Content, Msg_Subject, Msg_Sender, Msg_State, Msg_Flag, Sender_ID, "
                        "Sender_Name, Msg_Type, PlatForm) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        {groupId, groupName, msgId, timeText(time), content, subject, boolText(own), int(state), msgFlag,
+        {groupId, groupName, msgId, StoredTime::text(time), content, subject, boolText(own), int(state), msgFlag,
          senderId, senderName, msgType, platform});
 }
 
@@ -330,7 +326,7 @@ void ChatManager::addBulkLog(const QString &userId, QString msgId, const QDateTi
     run(QStringLiteral("INSERT INTO vel_Msg_Bulk (User_ID, Msg_ID, Send_Time, Msg_Content, "
                        "Msg_Subject, Msg_Sender, Msg_State, Msg_Flag, Receive_Id, Attachments, DataPath) "
                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        {userId, msgId, timeText(time), content, subject, boolText(own), int(state), msgFlag, receivers,
+        {userId, msgId, StoredTime::text(time), content, subject, boolText(own), int(state), msgFlag, receivers,
          attachments, dataPath});
 }
 
@@ -375,7 +371,7 @@ void ChatManager::addGroupTop(const QString &groupId, const QString &msgId, QStr
     }
     run(QStringLiteral("INSERT INTO vel_Group_Top (Group_ID, Msg_ID, Send_Time, Msg_Content, Type) "
                        "VALUES (?, ?, ?, ?, ?)"),
-        {groupId, msgId, timeText(time), content, type});
+        {groupId, msgId, StoredTime::text(time), content, type});
     if (data)
         data->dbcommit();
 }
@@ -386,7 +382,7 @@ void ChatManager::addFaceLog(const QString &faceGuid, const QString &faceId, con
     batch();
     run(QStringLiteral("INSERT INTO vel_User_Face (Face_Guid, Face_Id, File_Path, Add_Time) "
                        "VALUES (?, ?, ?, ?)"),
-        {faceGuid, faceId, filePath, timeText(addTime)});
+        {faceGuid, faceId, filePath, StoredTime::text(addTime)});
 }
 
 void ChatManager::addMultiDeviceLog(QString msgId, int platform, const QDateTime &time,
@@ -396,7 +392,7 @@ void ChatManager::addMultiDeviceLog(QString msgId, int platform, const QDateTime
     batch();
     run(QStringLiteral("INSERT INTO vel_Msg_MultiDevice (Msg_ID, PlatForm, Send_Time, Msg_Content, "
                        "DataPath, Msg_Sender, Folder_Name) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-        {msgId, platform, timeText(time), content, dataPath, boolText(own), folderName});
+        {msgId, platform, StoredTime::text(time), content, dataPath, boolText(own), folderName});
 }
 
 void ChatManager::addCollectionMsgLog(QString msgId, QString senderId, QString senderName,
@@ -414,7 +410,7 @@ void ChatManager::addCollectionMsgLog(QString msgId, QString senderId, QString s
     run(QStringLiteral("INSERT OR REPLACE INTO vel_Collection_Msg (Msg_ID, Sender_ID, Sender_Name, "
                        "Source, Create_Time, Msg_Flag, Msg_Type, Msg_Content, Save_path) "
                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        {msgId, senderId, senderName, source, timeText(createTime), msgFlag, msgType, content, savePath});
+        {msgId, senderId, senderName, source, StoredTime::text(createTime), msgFlag, msgType, content, savePath});
 }
 
 void ChatManager::sqlUpdateState(QString msgId, ChatManager::msg_state state)
@@ -735,12 +731,12 @@ void ChatManager::settleSent(Packet *reply, bool group)
 
     if (time.isValid()) {
         run(QStringLiteral("UPDATE %1 SET Send_Time = ?, Msg_State = ? WHERE Msg_ID = ?").arg(table),
-            {timeText(time), int(delivered), msgId});
+            {StoredTime::text(time), int(delivered), msgId});
         run(QStringLiteral("UPDATE vel_Recent_Contact SET Contact_Date = ? WHERE Msg_ID = ?"),
-            {timeText(time), msgId});
+            {StoredTime::text(time), msgId});
     } else {
         // Without a server time the local send time stands.
-        time = QDateTime::fromString(storedTime, QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+        time = StoredTime::parse(storedTime);
         if (!time.isValid())
             time = sent.sentAt;
         run(QStringLiteral("UPDATE %1 SET Msg_State = ? WHERE Msg_ID = ?").arg(table),
@@ -1048,7 +1044,7 @@ void ChatManager::storeApplicationNotice(const QString &senderId, const QString 
     }
     run(QStringLiteral("INSERT INTO vel_Msg_App (User_ID, Msg_ID, Send_Time, Msg_Content, Msg_Subject, "
                        "Msg_State, Receive_Id, App_ID) VALUES (?, ?, ?, ?, ?, 1, ?, ?)"),
-        {senderId, msgId, timeText(time), body, subject, receivers, key});
+        {senderId, msgId, StoredTime::text(time), body, subject, receivers, key});
 }
 
 PersonChatDialog *ChatManager::backgroundPersonPage(const QString &userId)

@@ -1,5 +1,6 @@
 #include "personchatdialog.h"
 
+#include "Data/storedtime.h"
 #include "Network/commonsocket.h"
 #include "velapplication.h"
 
@@ -39,7 +40,7 @@ void PersonChatDialog::cleanUnread()
     QSqlQuery update;
     update.prepare(QStringLiteral("UPDATE vel_Msg SET Msg_State = 0 WHERE Msg_ID = ?"));
     for (const QStringList &row : qAsConst(rows)) {
-        const QDateTime sent = QDateTime::fromString(row.at(1), QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+        const QDateTime sent = StoredTime::parse(row.at(1));
         if (socket) {
             socket->addMsgSetMsgReadedPacket(row.at(0), m_chatId, row.at(2),
                                              QString::number(sent.toMSecsSinceEpoch() * 1000));

@@ -11,6 +11,7 @@
 #include "groupdata.h"
 #include "plugininfo.h"
 #include "recentmodel.h"
+#include "storedtime.h"
 #include "Group/groupmanager.h"
 #include "Network/loginvalues.h"
 #include "Workstation/maindialog.h"
@@ -22,7 +23,6 @@
 
 namespace {
 
-const QString TimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz");
 
 DataManager *hub(const QObject *manager)
 {
@@ -166,7 +166,7 @@ void RecentManager::writeRow(BaseNode *node, bool withTop)
         : QStringLiteral("INSERT OR REPLACE INTO vel_Recent_Contact (User_ID, Contact_Date, "
                          "Recent_MSG, Type, Msg_ID) VALUES (?, ?, ?, ?, ?)");
     QVariantList values{text(RecentModel::conversationId(node)),
-                        text(recent->m_time.isValid() ? recent->m_time.toString(TimeFormat) : QString()),
+                        text(recent->m_time.isValid() ? StoredTime::text(recent->m_time) : QString()),
                         text(recent->m_lastText), int(node->nodeType()), text(storedMsgId(node))};
     if (withTop)
         values.append(recent->m_alwaysTop ? QStringLiteral("true") : QStringLiteral("false"));
@@ -440,7 +440,7 @@ void RecentManager::readSettings()
             continue;
         while (rows.next()) {
             loadNode(rows.value(0).toInt(), rows.value(1).toString(),
-                     QDateTime::fromString(rows.value(2).toString(), TimeFormat), rows.value(3).toString(),
+                     StoredTime::parse(rows.value(2).toString()), rows.value(3).toString(),
                      rows.value(4).toString(), top == QLatin1String("true"), presence);
         }
     }
@@ -477,7 +477,7 @@ BaseNode *RecentManager::updateItem(RecentManager::Type kind, const QString &id)
         query.addBindValue(id);
         if (query.exec() && query.next()) {
             node = new ChatPersonNode(query.value(0).toString(), query.value(1).toString(), id,
-                                      QDateTime::fromString(query.value(2).toString(), TimeFormat), m_model);
+                                      StoredTime::parse(query.value(2).toString()), m_model);
             checkPresence(node);
         } else {
             node = new ChatPersonNode(QString(), QString(), id, QDateTime(), m_model);
@@ -492,7 +492,7 @@ BaseNode *RecentManager::updateItem(RecentManager::Type kind, const QString &id)
             const QString subject = query.value(1).toString();
             node = makeGroupNode(id, query.value(0).toString(),
                                  sender.isEmpty() ? subject : sender + QLatin1Char(':') + subject,
-                                 QDateTime::fromString(query.value(2).toString(), TimeFormat));
+                                 StoredTime::parse(query.value(2).toString()));
         } else {
             node = makeGroupNode(id, QString(), QString(), QDateTime());
         }
@@ -504,7 +504,7 @@ BaseNode *RecentManager::updateItem(RecentManager::Type kind, const QString &id)
         query.addBindValue(id);
         if (query.exec() && query.next()) {
             node = makeBulkNode(id, query.value(0).toString(), query.value(2).toString(),
-                                QDateTime::fromString(query.value(1).toString(), TimeFormat));
+                                StoredTime::parse(query.value(1).toString()));
         } else {
             DataManager *data = hub(this);
             const LoginValues *login = data ? data->loginValues() : nullptr;

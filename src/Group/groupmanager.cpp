@@ -5,6 +5,7 @@
 #include "Data/depnode.h"
 #include "Data/groupdata.h"
 #include "Data/groupnode.h"
+#include "Data/storedtime.h"
 #include "Network/commonsocket.h"
 
 #include <QDateTime>
@@ -270,7 +271,7 @@ void GroupManager::createGroupItem(const QString &id, const QString &name, const
     record->setSecondNumber(number);
     if (listed)
         return;
-    storeGroup(record, description, created.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")));
+    storeGroup(record, description, StoredTime::text(created));
     requestInfo(id);
 }
 
@@ -301,7 +302,7 @@ void GroupManager::addGroup(const QString &id, const QString &name, const QStrin
     if (listed)
         return;
     m_model->addPerson(node, folder);
-    storeGroup(record, QString(), created.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")));
+    storeGroup(record, QString(), StoredTime::text(created));
     requestInfo(id);
 }
 

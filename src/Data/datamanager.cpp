@@ -34,6 +34,8 @@
 #include <QTimerEvent>
 #include <QUrl>
 
+#include <optional>
+
 DataManager *DataManager::s_instance = nullptr;
 
 namespace {
@@ -232,6 +234,7 @@ bool DataManager::reOpenDatabase()
 void DataManager::closeDatabase()
 {
     commitWrites();
+    m_signedPersons.clear();
     // A transaction left open by a caller must not keep the next file's
     // writes from committing.
     if (m_transactionDepth > 0 && m_database.isOpen())
@@ -435,34 +438,44 @@ QString DataManager::getOrgName(const QString &id) const
 
 void DataManager::signPersonName(const QString &id, const QString &name, const QString &ssid)
 {
-    // Every received message signs its sender, so both statements are kept.
+    // Every received message signs its sender; a sender seen once on this
+    // connection has its row (rows of persons are never deleted).
+    if (m_signedPersons.contains(id))
+        return;
     const QString lookup = QStringLiteral("SELECT Name, SSID FROM vel_User WHERE User_ID = ?");
     const QString insert = QStringLiteral("INSERT OR REPLACE INTO vel_User (User_ID, Name, SSID) "
                                           "VALUES (?, ?, ?)");
-    QSqlQuery freshLookup;
+    std::optional<QSqlQuery> freshLookup;
     QSqlQuery *query = preparedQuery(lookup);
     if (!query) {
-        freshLookup.prepare(lookup);
-        query = &freshLookup;
+        freshLookup.emplace();
+        freshLookup->prepare(lookup);
+        query = &*freshLookup;
     }
     query->bindValue(0, id);
-    const bool known = !query->exec() || query->next();
+    const bool ran = query->exec();
+    const bool known = !ran || query->next();
     query->finish();
-    if (known)
+    if (known) {
+        if (ran)
+            m_signedPersons.insert(id);
         return;
+    }
     const auto write = [&](QSqlQuery &statement) {
         statement.bindValue(0, id);
         statement.bindValue(1, name);
         statement.bindValue(2, ssid);
         return statement.exec();
     };
-    if (QSqlQuery *cached = preparedQuery(insert)) {
-        if (write(*cached))
-            return;
+    bool written = false;
+    if (QSqlQuery *cached = preparedQuery(insert))
+        written = write(*cached);
+    if (!written) {
+        QSqlQuery fresh;
+        written = fresh.prepare(insert) && write(fresh);
     }
-    QSqlQuery fresh;
-    if (fresh.prepare(insert))
-        write(fresh);
+    if (written)
+        m_signedPersons.insert(id);
 }
 
 void DataManager::setPresenceCode(const QString &id, int code)

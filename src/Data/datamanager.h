@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -248,6 +249,7 @@ private:
     QSqlDatabase m_database;
     std::unique_ptr<QSqlQuery> m_personQuery;
     QHash<QString, std::shared_ptr<QSqlQuery>> m_preparedQueries;
+    QSet<QString> m_signedPersons; // have a row, on this connection
 
     AppSettings *m_settings = nullptr;
     const LoginValues *m_loginValues = nullptr;

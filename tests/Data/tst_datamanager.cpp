@@ -207,10 +207,12 @@ void TestDataManager::keptStatementsFollowTheConnection()
     fresh->bindValue(1, QStringLiteral("After"));
     QVERIFY(fresh->exec());
     fixture.manager->signPersonName(QStringLiteral("s2"), QStringLiteral("Other"), QString());
+    // Signed on the old file only: the new one gets its own row.
+    fixture.manager->signPersonName(QStringLiteral("s1"), QStringLiteral("Stranger again"), QString());
     QCOMPARE(DirectoryFixture::column(QStringLiteral("new"), QStringLiteral("Name")).toString(), QStringLiteral("After"));
+    QCOMPARE(DirectoryFixture::column(QStringLiteral("s1"), QStringLiteral("Name")).toString(), QStringLiteral("Stranger again"));
     QCOMPARE(DirectoryFixture::column(QStringLiteral("s2"), QStringLiteral("Name")).toString(), QStringLiteral("Other"));
     QVERIFY(!DirectoryFixture::column(QStringLiteral("old"), QStringLiteral("Name")).isValid());
-    QVERIFY(!DirectoryFixture::column(QStringLiteral("s1"), QStringLiteral("Name")).isValid());
     QVERIFY(!fixture.manager->preparedQuery(QStringLiteral("SELECT nothing FROM no_such_table")));
 }
 

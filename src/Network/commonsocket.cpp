@@ -1,11 +1,13 @@
 #include "commonsocket.h"
 
 #include "packet.h"
+#include "packetframing.h"
 
 #include <QDataStream>
 #include <QEventLoop>
 #include <QNetworkInterface>
 #include <QScopedValueRollback>
+#include <QtEndian>
 #include <QSharedPointer>
 #include <QtDebug>
 
@@ -223,7 +225,16 @@ void CommonSocket::readPacket()
     QScopedValueRollback<bool> reading(m_reading, true);
 
     while (isReadable()) {
-        m_buffer += readAll();
+        // One packet at a time from the socket's own buffer: cutting each
+        // off the front of everything received would move the rest every
+        // time, which grows with the square of a burst.
+        if (m_buffer.size() < Packet::HeaderSize)
+            m_buffer += read(Packet::HeaderSize - m_buffer.size());
+        if (m_buffer.size() >= Packet::HeaderSize) {
+            const qint64 length = qFromBigEndian<quint32>(m_buffer.constData());
+            if (length > m_buffer.size() && length <= PacketFraming::MaxLength)
+                m_buffer += read(length - m_buffer.size());
+        }
         auto packet = std::make_unique<Packet>(0);
         QString error;
         const Packet::ReadStatus status = Packet::take(m_buffer, *packet, &error);

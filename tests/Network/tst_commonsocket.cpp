@@ -456,6 +456,15 @@ void TestCommonSocket::packetsCutFromOneRead()
     QTRY_COMPARE(m_seen.size(), 3);
     QCOMPARE(m_seen[2].command, quint16(812));
     QCOMPARE(m_seen[2].p0, QStringLiteral("c"));
+
+    // A burst far larger than one read, every packet in order.
+    QByteArray burst;
+    for (int i = 0; i < 3000; ++i)
+        burst += wire(810, UnknownId, {QString::number(i)}, QByteArray(100, 'x'));
+    m_server->send(burst);
+    QTRY_COMPARE(m_seen.size(), 3003);
+    QCOMPARE(m_seen[3].p0, QStringLiteral("0"));
+    QCOMPARE(m_seen.last().p0, QStringLiteral("2999"));
 }
 
 void TestCommonSocket::dropReleasesHeldRequests()

@@ -1,11 +1,13 @@
 // One-to-one messages end to end: the client under test ("demo") sends N
 // messages to a second full client ("demo2", this program started again with
-// --peer) through the loopback test server. A message counts once the sender
-// has its acknowledgement and the receiver has fetched, stored and listed it
-// (its read receipt, sent from the page on screen, reaches the server). The
-// bare rate is the same four requests per message (601, 604, 602, 603)
-// echoed by the server to a raw connection. Each process measures its
-// longest event-loop gap while messages flow.
+// --peer) through the loopback test server, which runs on a thread of its
+// own. A message counts once the sender has its acknowledgement and the
+// receiver has fetched, stored and listed it (its read receipt, sent from the
+// page on screen, reaches the server). The
+// bare rate is the same four requests per message (601, 604, 602, 603),
+// ciphered alike, echoed by the server to a raw connection. A first round of
+// messages is not measured. Each process measures its longest event-loop gap
+// while messages flow.
 // Usage: bench_messages [--small | --messages N] (default 2000; --small 100).
 // Goals: end to end at least a third of the bare rate; no gap over 50 ms.
 #include "Chat/chatmanager.h"
@@ -23,8 +25,10 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProcess>
+#include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -35,6 +39,7 @@ namespace {
 const QString Sender = QStringLiteral("U00001");
 const QString Receiver = QStringLiteral("U00002");
 constexpr int Batch = 10; // messages a chat window could send in one event-loop turn
+constexpr int WarmupMessages = 100;
 
 int failures = 0;
 
@@ -49,6 +54,49 @@ void fail(const char *what)
     std::fprintf(stderr, "bench_messages: %s\n", what);
     ++failures;
 }
+
+// The test server on a thread of its own, as a server runs apart from its
+// clients: the client under test does not pay for the server's work.
+class ServerThread
+{
+public:
+    ~ServerThread()
+    {
+        if (m_server)
+            run([this](TestServer &) { m_server.reset(); });
+        m_thread.quit();
+        m_thread.wait();
+    }
+
+    bool start(QString *error)
+    {
+        m_thread.start();
+        m_context.moveToThread(&m_thread);
+        bool started = false;
+        QMetaObject::invokeMethod(&m_context, [&] {
+            m_server = std::make_unique<TestServer>();
+            started = m_server->start(error);
+            m_port = m_server->messagingPort();
+        }, Qt::BlockingQueuedConnection);
+        return started;
+    }
+
+    // Runs on the server's thread and waits for it.
+    void run(const std::function<void(TestServer &)> &task)
+    {
+        QMetaObject::invokeMethod(&m_context, [&] { task(*m_server); }, Qt::BlockingQueuedConnection);
+    }
+
+    quint16 port() const { return m_port; }
+    // Only for connecting to its signals.
+    TestServer &get() { return *m_server; }
+
+private:
+    QThread m_thread;
+    QObject m_context;
+    std::unique_ptr<TestServer> m_server;
+    quint16 m_port = 0;
+};
 
 // The longest time between two ticks of a 5 ms timer: how long the event
 // loop was kept from running.
@@ -162,17 +210,17 @@ QStringList readLine(QProcess &process, int timeoutMsecs)
     return QString::fromUtf8(process.readLine()).trimmed().split(QLatin1Char(' '));
 }
 
-double bareRate(TestServer &server, int count)
+double bareRate(ServerThread &server, int count)
 {
     // The same packets: ciphered as the two clients' are.
-    server.setCipherType(QStringLiteral("clear"), 1);
-    // The same packets: ciphered as the two clients' are.
-    server.setCipherType(QStringLiteral("clear"), 1);
+    server.run([](TestServer &s) {
+        s.setCipherType(QStringLiteral("clear"), 1);
+        for (quint16 command : {601, 602, 603, 604})
+            s.setEcho(command);
+    });
     RawClient raw;
-    if (!raw.connectTo(server.messagingPort()) || !raw.login(QStringLiteral("clear"), QStringLiteral("clear123")))
+    if (!raw.connectTo(server.port()) || !raw.login(QStringLiteral("clear"), QStringLiteral("clear123")))
         return 0;
-    for (quint16 command : {601, 602, 603, 604})
-        server.setEcho(command);
     QElapsedTimer clock;
     clock.start();
     for (int sent = 0; sent < count; sent += Batch) {
@@ -211,28 +259,33 @@ double bareRate(TestServer &server, int count)
         }
     }
     const double seconds = clock.nsecsElapsed() / 1e9;
-    for (quint16 command : {601, 602, 603, 604})
-        server.setEcho(command, false);
+    server.run([](TestServer &s) {
+        for (quint16 command : {601, 602, 603, 604})
+            s.setEcho(command, false);
+    });
     return count / seconds;
 }
 
 int runBench(VelApplication &app, int count)
 {
-    TestServer server;
+    ServerThread server;
     QString error;
     if (!server.start(&error)) {
         std::fprintf(stderr, "test server: %s\n", qPrintable(error));
         return 1;
     }
-    if (!login(app, server.messagingPort(), QStringLiteral("demo"))) {
+    if (!login(app, server.port(), QStringLiteral("demo"))) {
         std::fprintf(stderr, "login failed\n");
         return 1;
     }
 
+    // A first round warms caches, statements and buffers; the second is measured.
+    const int warmup = WarmupMessages;
+    const int total = warmup + count;
     QProcess peer;
     peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     peer.start(QCoreApplication::applicationFilePath(),
-               {QStringLiteral("--peer"), QString::number(server.messagingPort()), QString::number(count)});
+               {QStringLiteral("--peer"), QString::number(server.port()), QString::number(total)});
     if (readLine(peer, 60000) != QStringList{QStringLiteral("ready")}) {
         std::fprintf(stderr, "peer did not start\n");
         return 1;
@@ -246,16 +299,16 @@ int runBench(VelApplication &app, int count)
             ++acknowledged;
     });
     int read = 0;
-    QObject::connect(&server.relay(), &MessageRelay::messageRead, [&] { ++read; });
+    // Counted here, in this thread.
+    QObject::connect(&server.get().relay(), &MessageRelay::messageRead, &app, [&] { ++read; });
 
-    LoopGap gap;
-    QElapsedTimer clock;
     int sent = 0;
+    int limit = 0;
     QTimer sender;
     sender.setInterval(0);
     QObject::connect(&sender, &QTimer::timeout, [&] {
         // What a chat window does for each typed message: store it, list it, send it.
-        for (int i = 0; i < Batch && sent < count; ++i, ++sent) {
+        for (int i = 0; i < Batch && sent < limit; ++i, ++sent) {
             const QString msgId = VelApplication::createUuid();
             const QDateTime now = QDateTime::currentDateTime();
             const QString subject = QStringLiteral("message %1").arg(sent);
@@ -264,13 +317,21 @@ int runBench(VelApplication &app, int count)
             recent->updateItem(now, RecentManager::Person, msgId, Receiver, subject, 0);
             chat->addMsgSendMsgPacket(Receiver, QStringLiteral("Anna Becker"), msgId, subject, body(sent), 0);
         }
-        if (sent >= count)
+        if (sent >= limit)
             sender.stop();
     });
+    const auto round = [&](int messages) {
+        limit += messages;
+        sender.start();
+        return waitUntil([&] { return acknowledged >= limit && read >= limit; }, 600000);
+    };
+
+    LoopGap gap;
+    QElapsedTimer clock;
+    bool done = round(warmup);
     gap.start();
     clock.start();
-    sender.start();
-    const bool done = waitUntil([&] { return acknowledged >= count && read >= count; }, 600000);
+    done = done && round(count);
     const double seconds = clock.nsecsElapsed() / 1e9;
     const double clientGap = gap.longestMsecs();
 
@@ -280,12 +341,17 @@ int runBench(VelApplication &app, int count)
         std::fprintf(stderr, "sent %d, acknowledged %d, read %d\n", sent, acknowledged, read);
         fail("not every message was acknowledged and read in time");
     }
-    if (peerLine.size() != 3 || peerLine.at(1).toInt() != count)
+    if (peerLine.size() != 3 || peerLine.at(1).toInt() != total)
         fail("the peer did not fetch every message");
 
     const double endToEnd = count / seconds;
-    const double bare = bareRate(server, count);
-    if (bare <= 0)
+    // The bare rate of a short run swings with the machine; the middle of three is kept.
+    QVector<double> bareRuns;
+    for (int i = 0; i < 3; ++i)
+        bareRuns.append(bareRate(server, count));
+    std::sort(bareRuns.begin(), bareRuns.end());
+    const double bare = bareRuns.at(1);
+    if (bareRuns.first() <= 0)
         fail("bare round trips broke off");
     report("messages_end_to_end", endToEnd, "msg/s");
     report("messages_bare_round_trip", bare, "msg/s");

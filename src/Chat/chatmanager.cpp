@@ -7,6 +7,7 @@
 #include "Chat/personchatdialog.h"
 #include "Chat/verifychatdialog.h"
 #include "Data/appsettings.h"
+#include "Data/baserecentnode.h"
 #include "Data/datamanager.h"
 #include "Data/groupdata.h"
 #include "Data/persondata.h"
@@ -730,10 +731,17 @@ void ChatManager::settleSent(Packet *reply, bool group)
     }
 
     if (time.isValid()) {
+        const QString stamp = StoredTime::text(time);
         run(QStringLiteral("UPDATE %1 SET Send_Time = ?, Msg_State = ? WHERE Msg_ID = ?").arg(table),
-            {StoredTime::text(time), int(delivered), msgId});
-        run(QStringLiteral("UPDATE vel_Recent_Contact SET Contact_Date = ? WHERE Msg_ID = ?"),
-            {StoredTime::text(time), msgId});
+            {stamp, int(delivered), msgId});
+        // The conversation's row names its newest message only: once a later
+        // one is listed, no row names this one.
+        BaseRecentNode *listed = nullptr;
+        if (RecentManager *recent = recentManager())
+            listed = RecentModel::recentNode(
+                recent->getNode(group ? RecentManager::Group : RecentManager::Person, chatId));
+        if (!listed || listed->m_msgId == msgId)
+            run(QStringLiteral("UPDATE vel_Recent_Contact SET Contact_Date = ? WHERE Msg_ID = ?"), {stamp, msgId});
     } else {
         // Without a server time the local send time stands.
         time = StoredTime::parse(storedTime);

@@ -103,6 +103,7 @@ private slots:
     void sendPackets();
     void acknowledgement_data();
     void acknowledgement();
+    void acknowledgementOfAnOlderMessage();
     void missingServerTimeKeepsLocalTime();
     void failureAfterElevenSeconds_data();
     void failureAfterElevenSeconds();
@@ -321,6 +322,35 @@ void TestMessageHandlers::acknowledgement()
     QCOMPARE(shown.time, server);
     QVERIFY(!shown.spinning);
     QVERIFY(!m_chat.isPending(msgId));
+}
+
+// The conversation row keeps the time of its newest message when an older
+// one is acknowledged after it.
+void TestMessageHandlers::acknowledgementOfAnOlderMessage()
+{
+    const QString chatId = peer();
+    const QDateTime first = base.addSecs(-20);
+    const QDateTime second = base.addSecs(-10);
+    for (const auto &[msgId, time] : {std::make_pair(QStringLiteral("OLD1"), first),
+                                     std::make_pair(QStringLiteral("NEW2"), second)}) {
+        m_chat.addLog(chatId, msgId, time, "<VMF/>", "hi", true, ChatManager::Sending, 0, "", "", 0, "", 0);
+        recent()->updateItem(time, RecentManager::Person, msgId, chatId, "hi", 0);
+        m_chat.addMsgSendMsgPacket(chatId, "Peer", msgId, "hi", "<VMF/>", 0);
+    }
+    const auto acknowledge = [&](const QString &msgId, const QDateTime &server) {
+        Packet ack(601);
+        ack.setParameters({msgId, micro(server, 0)});
+        m_chat.getPacket(&ack, nullptr);
+    };
+    const auto rowTime = [&] {
+        return queryValue("SELECT Contact_Date FROM vel_Recent_Contact WHERE User_ID = ?", {chatId}).toString();
+    };
+    acknowledge("OLD1", first.addSecs(1));
+    QCOMPARE(rowTime(), second.toString("yyyy-MM-dd hh:mm:ss.zzz"));
+    QCOMPARE(queryValue("SELECT Send_Time FROM vel_Msg WHERE Msg_ID = ?", {"OLD1"}).toString(),
+             first.addSecs(1).toString("yyyy-MM-dd hh:mm:ss.zzz"));
+    acknowledge("NEW2", second.addSecs(1));
+    QCOMPARE(rowTime(), second.addSecs(1).toString("yyyy-MM-dd hh:mm:ss.zzz"));
 }
 
 void TestMessageHandlers::missingServerTimeKeepsLocalTime()

@@ -30,6 +30,7 @@
 #include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QSound>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTimerEvent>
 #include <QUrl>
@@ -321,8 +322,8 @@ void DataManager::commitWrites()
     if (!m_batchOpen)
         return;
     m_batchOpen = false;
-    if (m_transactionDepth == 0 && m_database.isOpen())
-        m_database.commit();
+    if (m_transactionDepth == 0 && m_database.isOpen() && !m_database.commit())
+        qWarning().noquote() << "DataManager: commit failed:" << m_database.lastError().text();
 }
 
 void DataManager::resetOwnNode(const QString &userId, const QString &displayName)

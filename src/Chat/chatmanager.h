@@ -217,7 +217,7 @@ private:
     std::function<QDateTime()> m_clock;
     std::function<void(const QString &)> m_soundPlayer;
     int m_sendCheckInterval = 5000;
-    QMap<QString, PendingFetch> m_fetches;
+    QHash<QString, PendingFetch> m_fetches;
     // Ids answered after a retry, so a late first answer is not stored twice.
     QSet<QString> m_retriedAnswers;
 };

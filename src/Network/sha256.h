@@ -1,31 +1,22 @@
 #ifndef SHA256_H
 #define SHA256_H
 
-#include <openssl/types.h>
+#include "evpdigest.h"
 
 namespace SystemBaseWrapper {
 
-// Incremental SHA-256. A fresh object is ready for Update(); Finalize() starts
-// the next digest.
-class SHA256
+// Incremental SHA-256.
+class SHA256 : public EvpDigest
 {
 public:
     static constexpr unsigned DigestSize = 32;
 
-    SHA256();
-    ~SHA256();
-    SHA256(const SHA256 &) = delete;
-    SHA256 &operator=(const SHA256 &) = delete;
+    SHA256() : EvpDigest(Evp::DigestId::Sha256) {}
 
-    void Init();
-    void Update(const unsigned char *data, unsigned length);
-    // Writes DigestSize bytes; nothing for a null pointer.
-    void Finalize(unsigned char *digest);
-
-    static void Calc(const unsigned char *data, unsigned length, unsigned char *digest);
-
-private:
-    EVP_MD_CTX *m_ctx;
+    static void Calc(const unsigned char *data, unsigned length, unsigned char *digest)
+    {
+        calc(Evp::DigestId::Sha256, data, length, digest);
+    }
 };
 
 } // namespace SystemBaseWrapper

@@ -133,63 +133,29 @@ DataManager *hub()
     return DataManager::instance();
 }
 
-bool bindAndRun(QSqlQuery &query, const QVariantList &values)
-{
-    for (int i = 0; i < values.size(); ++i) {
-        const QVariant &value = values.at(i);
-        // A null text would be stored as NULL, which no "= ?" finds again.
-        if (value.userType() == QMetaType::QString && value.toString().isNull())
-            query.bindValue(i, QStringLiteral(""));
-        else
-            query.bindValue(i, value);
-    }
-    return query.exec();
-}
-
 // The first row of a read, `columns` wide; empty when nothing matched. Values
 // are bound as they are: a null text finds nothing, as it always did.
 QVariantList firstRow(const QString &statement, const QVariantList &values, int columns)
 {
-    const auto read = [&](QSqlQuery &query, QVariantList *row) {
-        for (int i = 0; i < values.size(); ++i)
-            query.bindValue(i, values.at(i));
-        if (!query.exec())
-            return false;
+    QVariantList row;
+    DataManager::runStatement(hub(), statement, values, [&](QSqlQuery &query) {
         if (query.next()) {
             for (int i = 0; i < columns; ++i)
-                row->append(query.value(i));
+                row.append(query.value(i));
         }
-        query.finish();
-        return true;
-    };
-    QVariantList row;
-    DataManager *data = hub();
-    if (QSqlQuery *cached = data ? data->preparedQuery(statement) : nullptr) {
-        if (read(*cached, &row))
-            return row;
-    }
-    QSqlQuery query;
-    if (query.prepare(statement))
-        read(query, &row);
+    });
     return row;
 }
 
 // Runs one statement with its values bound in order; the result is not needed.
-// The hot paths reuse the connection's prepared copy; should that one fail,
-// a freshly prepared statement gets the same chance it always had. A kept
-// copy holds its last values, so it only runs when every placeholder gets a
-// new one.
-void run(const QString &statement, const QVariantList &values = {})
+void run(const QString &statement, QVariantList values = {})
 {
-    DataManager *data = hub();
-    const bool whole = statement.count(QLatin1Char('?')) == values.size();
-    if (QSqlQuery *cached = data && whole ? data->preparedQuery(statement) : nullptr) {
-        if (bindAndRun(*cached, values))
-            return;
+    for (QVariant &value : values) {
+        // A null text would be stored as NULL, which no "= ?" finds again.
+        if (value.userType() == QMetaType::QString && value.toString().isNull())
+            value = QStringLiteral("");
     }
-    QSqlQuery query;
-    if (query.prepare(statement))
-        bindAndRun(query, values);
+    DataManager::runStatement(hub(), statement, values);
 }
 
 } // namespace

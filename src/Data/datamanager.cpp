@@ -35,7 +35,6 @@
 #include <QTimerEvent>
 #include <QUrl>
 
-#include <optional>
 
 DataManager *DataManager::s_instance = nullptr;
 
@@ -284,6 +283,28 @@ QSqlQuery *DataManager::preparedQuery(const QString &statement)
     return query.get();
 }
 
+bool DataManager::runStatement(DataManager *manager, const QString &statement, const QVariantList &values,
+                               const std::function<void(QSqlQuery &)> &read)
+{
+    const auto bindAndRun = [&](QSqlQuery &query) {
+        for (int i = 0; i < values.size(); ++i)
+            query.bindValue(i, values.at(i));
+        if (!query.exec())
+            return false;
+        if (read)
+            read(query);
+        query.finish();
+        return true;
+    };
+    const bool whole = statement.count(QLatin1Char('?')) == values.size();
+    if (QSqlQuery *kept = manager && whole ? manager->preparedQuery(statement) : nullptr) {
+        if (bindAndRun(*kept))
+            return true;
+    }
+    QSqlQuery fresh;
+    return fresh.prepare(statement) && bindAndRun(fresh);
+}
+
 bool DataManager::dbtransaction()
 {
     if (!m_database.isOpen())
@@ -443,39 +464,13 @@ void DataManager::signPersonName(const QString &id, const QString &name, const Q
     // connection has its row (rows of persons are never deleted).
     if (m_signedPersons.contains(id))
         return;
-    const QString lookup = QStringLiteral("SELECT Name, SSID FROM vel_User WHERE User_ID = ?");
-    const QString insert = QStringLiteral("INSERT OR REPLACE INTO vel_User (User_ID, Name, SSID) "
-                                          "VALUES (?, ?, ?)");
-    std::optional<QSqlQuery> freshLookup;
-    QSqlQuery *query = preparedQuery(lookup);
-    if (!query) {
-        freshLookup.emplace();
-        freshLookup->prepare(lookup);
-        query = &*freshLookup;
-    }
-    query->bindValue(0, id);
-    const bool ran = query->exec();
-    const bool known = !ran || query->next();
-    query->finish();
-    if (known) {
-        if (ran)
-            m_signedPersons.insert(id);
+    bool known = false;
+    if (!runStatement(this, QStringLiteral("SELECT Name, SSID FROM vel_User WHERE User_ID = ?"), {id},
+                      [&known](QSqlQuery &query) { known = query.next(); }))
         return;
-    }
-    const auto write = [&](QSqlQuery &statement) {
-        statement.bindValue(0, id);
-        statement.bindValue(1, name);
-        statement.bindValue(2, ssid);
-        return statement.exec();
-    };
-    bool written = false;
-    if (QSqlQuery *cached = preparedQuery(insert))
-        written = write(*cached);
-    if (!written) {
-        QSqlQuery fresh;
-        written = fresh.prepare(insert) && write(fresh);
-    }
-    if (written)
+    if (known
+        || runStatement(this, QStringLiteral("INSERT OR REPLACE INTO vel_User (User_ID, Name, SSID) VALUES (?, ?, ?)"),
+                        {id, name, ssid}))
         m_signedPersons.insert(id);
 }
 

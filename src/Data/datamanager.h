@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <functional>
 #include <memory>
@@ -92,6 +93,14 @@ public:
     // reopens, so none is ever run against a dead handle. A caller binds by
     // position and finishes a SELECT once read.
     QSqlQuery *preparedQuery(const QString &statement);
+    // Binds the values by position and runs the statement on the manager's
+    // kept copy (none for a null manager); should that fail, a freshly
+    // prepared statement on the default connection gets the same chance. A
+    // kept copy holds its last values, so it is only used when every
+    // placeholder gets a new one. `read` sees the query that ran, before it
+    // is finished. False when neither ran.
+    static bool runStatement(DataManager *manager, const QString &statement, const QVariantList &values,
+                             const std::function<void(QSqlQuery &)> &read = {});
 
     QString avatarPath() const { return m_avatarPath; }
     QString appImagePath() const { return m_appImagePath; }

@@ -23,7 +23,6 @@
 
 namespace {
 
-
 DataManager *hub(const QObject *manager)
 {
     if (auto *data = qobject_cast<DataManager *>(manager->parent()))
@@ -170,24 +169,12 @@ void RecentManager::writeRow(BaseNode *node, bool withTop)
                         text(recent->m_lastText), int(node->nodeType()), text(storedMsgId(node))};
     if (withTop)
         values.append(recent->m_alwaysTop ? QStringLiteral("true") : QStringLiteral("false"));
-    const auto write = [&values](QSqlQuery &query) {
-        for (int i = 0; i < values.size(); ++i)
-            query.bindValue(i, values.at(i));
-        return query.exec();
-    };
-    // Every update of a conversation rewrites its row, so the prepared copy
-    // is reused and the write joins the current batch; should the copy fail,
-    // a fresh one gets the chance it always had.
+    // Every update of a conversation rewrites its row, so the write joins
+    // the current batch on the kept statement.
     DataManager *data = hub(this);
     if (data)
         data->batchWrites();
-    if (QSqlQuery *cached = data ? data->preparedQuery(statement) : nullptr) {
-        if (write(*cached))
-            return;
-    }
-    QSqlQuery query;
-    if (query.prepare(statement))
-        write(query);
+    DataManager::runStatement(data, statement, values);
 }
 
 void RecentManager::deleteRow(BaseNode *node)

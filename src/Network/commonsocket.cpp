@@ -7,7 +7,6 @@
 #include <QEventLoop>
 #include <QNetworkInterface>
 #include <QScopedValueRollback>
-#include <QtEndian>
 #include <QSharedPointer>
 #include <QtDebug>
 
@@ -230,11 +229,9 @@ void CommonSocket::readPacket()
         // time, which grows with the square of a burst.
         if (m_buffer.size() < Packet::HeaderSize)
             m_buffer += read(Packet::HeaderSize - m_buffer.size());
-        if (m_buffer.size() >= Packet::HeaderSize) {
-            const qint64 length = qFromBigEndian<quint32>(m_buffer.constData());
-            if (length > m_buffer.size() && length <= PacketFraming::MaxLength)
-                m_buffer += read(length - m_buffer.size());
-        }
+        quint32 length = 0;
+        if (PacketFraming::peek(m_buffer, &length, nullptr) == PacketFraming::Frame::NeedMore && length > 0)
+            m_buffer += read(qint64(length) - m_buffer.size());
         auto packet = std::make_unique<Packet>(0);
         QString error;
         const Packet::ReadStatus status = Packet::take(m_buffer, *packet, &error);

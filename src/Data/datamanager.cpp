@@ -60,6 +60,26 @@ const char *const directoryTables[] = {
     "Local_Path varchar(255))",
 };
 
+// The fields one profile document changes, given to the record in one step.
+struct ProfileChanges
+{
+    int mask = 0;
+    QMap<int, QString> values;
+    QVector<int> roles;
+
+    void setField(int bit, const QString &value)
+    {
+        values.insert(bit, value);
+        mask |= bit;
+    }
+    void applyTo(PersonData *record) const
+    {
+        if (mask != 0)
+            record->setDatas(mask, values);
+        record->updateData(roles);
+    }
+};
+
 } // namespace
 
 DataManager::DataManager(QObject *parent)
@@ -830,9 +850,7 @@ void DataManager::applyProfileItems(Packet *packet, bool viewRule, bool withPict
         return;
     dbtransaction();
     const QDomElement root = documentElement(packet->body());
-    int mask = 0;
-    QMap<int, QString> values;
-    QVector<int> roles;
+    ProfileChanges changes;
     for (QDomElement item = root.firstChildElement(); !item.isNull(); item = item.nextSiblingElement()) {
         if (item.tagName() != QLatin1String("i"))
             continue;
@@ -840,27 +858,23 @@ void DataManager::applyProfileItems(Packet *packet, bool viewRule, bool withPict
         QString value = item.text();
         if (key == QLatin1String("NOTE")) {
             record->setNote(value);
-            roles << 0 << NoteRole;
+            changes.roles << 0 << NoteRole;
             continue;
         }
         if (key == QLatin1String("PIC")) {
             if (withPicture) {
                 updatePixmap(record, value, true);
-                values.insert(PersonData::HeadField, value);
-                mask |= PersonData::HeadField;
+                changes.setField(PersonData::HeadField, value);
             }
             continue;
         }
         const int bit = profileField(id, key, value, viewRule);
         if (bit == 0)
             continue;
-        values.insert(bit, value);
-        mask |= bit;
-        roles << DetailsChangedRole;
+        changes.setField(bit, value);
+        changes.roles << DetailsChangedRole;
     }
-    if (mask != 0)
-        record->setDatas(mask, values);
-    record->updateData(roles);
+    changes.applyTo(record);
     dbcommit();
 }
 
@@ -1135,9 +1149,7 @@ void DataManager::parseElementForGetUserInfo(const QDomElement &root, const QStr
 {
     dbtransaction();
     PersonData *record = bareRecord(id);
-    int mask = 0;
-    QMap<int, QString> values;
-    QVector<int> roles;
+    ProfileChanges changes;
     for (QDomNode node = root.firstChild(); !node.isNull(); node = node.nextSibling()) {
         if (!node.isElement() || node.nodeName() != QLatin1String("i"))
             continue;
@@ -1148,12 +1160,12 @@ void DataManager::parseElementForGetUserInfo(const QDomElement &root, const QStr
         QString value = item.text();
         if (key == QLatin1String("NAME")) {
             record->setName(value);
-            roles << 0;
+            changes.roles << 0;
             continue;
         }
         if (key == QLatin1String("NOTE")) {
             record->setNote(value);
-            roles << NoteRole;
+            changes.roles << NoteRole;
             continue;
         }
         if (key == QLatin1String("BIRTHDAY") && QLocale().language() != QLocale::Chinese)
@@ -1161,13 +1173,10 @@ void DataManager::parseElementForGetUserInfo(const QDomElement &root, const QStr
         const int bit = profileField(id, key, value, true);
         if (bit == 0)
             continue;
-        values.insert(bit, value);
-        mask |= bit;
-        roles << DetailsChangedRole;
+        changes.setField(bit, value);
+        changes.roles << DetailsChangedRole;
     }
-    if (mask != 0)
-        record->setDatas(mask, values);
-    record->updateData(roles);
+    changes.applyTo(record);
     dbcommit();
 }
 

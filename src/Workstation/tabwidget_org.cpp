@@ -311,21 +311,8 @@ void tabWidget_ORG::onSendPersonMessage()
 
 void tabWidget_ORG::setOnlineReminder()
 {
-    const auto *action = qobject_cast<QAction *>(sender());
-    VelApplication *app = VelApplication::instance();
-    DataManager *manager = directory();
-    if (!action || !app || !manager || !manager->socket())
-        return;
-    const QString id = action->data().toString();
-    if (!manager->findPersonData(id))
-        return;
-    // The list itself changes when the server has confirmed it.
-    QStringList list = app->onlineReminderList();
-    if (list.contains(id))
-        list.removeOne(id);
-    else
-        list.append(id);
-    manager->socket()->addSetUserConfig(QStringLiteral("contact"), list, app->onlineReminderFlag());
+    if (const auto *action = qobject_cast<QAction *>(sender()))
+        toggleOnlineReminder(action->data().toString());
 }
 
 void tabWidget_ORG::onAddToContact()

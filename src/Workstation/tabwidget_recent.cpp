@@ -535,21 +535,8 @@ void tabWidget_Recent::onViewProfile()
 
 void tabWidget_Recent::onProcessOnlineReminder()
 {
-    if (!sender())
-        return;
-    const QString id = getCurrentItemId();
-    DataManager *data = directory();
-    VelApplication *app = VelApplication::instance();
-    if (!data || !app || !data->findPersonData(id))
-        return;
-    // The list itself changes when the server's confirmation is fetched back.
-    QStringList list = app->onlineReminderList();
-    if (list.contains(id))
-        list.removeOne(id);
-    else
-        list.append(id);
-    if (CommonSocket *socket = app->socket())
-        socket->addSetUserConfig(QStringLiteral("contact"), list, app->onlineReminderFlag());
+    if (sender())
+        toggleOnlineReminder(getCurrentItemId());
 }
 
 void tabWidget_Recent::onQuit()

@@ -116,4 +116,19 @@ void sendFileToPerson(QWidget *parent, const QModelIndex &index)
         chat->sendFile(id, path);
 }
 
+void toggleOnlineReminder(const QString &userId)
+{
+    VelApplication *app = VelApplication::instance();
+    DataManager *manager = directory();
+    CommonSocket *socket = app ? app->socket() : nullptr;
+    if (!app || !manager || !socket || !manager->findPersonData(userId))
+        return;
+    QStringList list = app->onlineReminderList();
+    if (list.contains(userId))
+        list.removeOne(userId);
+    else
+        list.append(userId);
+    socket->addSetUserConfig(QStringLiteral("contact"), list, app->onlineReminderFlag());
+}
+
 } // namespace WorkstationSupport

@@ -41,6 +41,10 @@ void showProfile(QStackedWidget *detail, PersonProfileWidget *&profile, const QS
 // Asks for a file and sends it to the person on the row; other rows are ignored.
 void sendFileToPerson(QWidget *parent, const QModelIndex &index);
 
+// Asks the server to add a known person to the online-reminder list, or to
+// take them off it; the list itself changes when the server confirms.
+void toggleOnlineReminder(const QString &userId);
+
 } // namespace WorkstationSupport
 
 #endif // WORKSTATIONSUPPORT_H

@@ -72,6 +72,14 @@ struct ProfileChanges
         values.insert(bit, value);
         mask |= bit;
     }
+    // A detail of the profile; bit 0 (not shown) is skipped.
+    void setDetail(int bit, const QString &value)
+    {
+        if (bit == 0)
+            return;
+        setField(bit, value);
+        roles << DetailsChangedRole;
+    }
     void applyTo(PersonData *record) const
     {
         if (mask != 0)
@@ -868,11 +876,9 @@ void DataManager::applyProfileItems(Packet *packet, bool viewRule, bool withPict
             }
             continue;
         }
+        // The value may come back masked.
         const int bit = profileField(id, key, value, viewRule);
-        if (bit == 0)
-            continue;
-        changes.setField(bit, value);
-        changes.roles << DetailsChangedRole;
+        changes.setDetail(bit, value);
     }
     changes.applyTo(record);
     dbcommit();
@@ -1170,11 +1176,9 @@ void DataManager::parseElementForGetUserInfo(const QDomElement &root, const QStr
         }
         if (key == QLatin1String("BIRTHDAY") && QLocale().language() != QLocale::Chinese)
             qDebug() << "birthday under locale language" << QLocale().language();
+        // The value may come back masked.
         const int bit = profileField(id, key, value, true);
-        if (bit == 0)
-            continue;
-        changes.setField(bit, value);
-        changes.roles << DetailsChangedRole;
+        changes.setDetail(bit, value);
     }
     changes.applyTo(record);
     dbcommit();

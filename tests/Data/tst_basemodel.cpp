@@ -63,6 +63,17 @@ void verifyRows(BaseModel &model, DepNode *department)
     }
 }
 
+// A department with two persons and one sub-department, under the root.
+DepNode *addSmallDepartment(BaseModel &model)
+{
+    DepNode *dept = new DepNode(QStringLiteral("D"), &model);
+    model.addDepartment(dept);
+    model.addPerson(new PersonNode(QStringLiteral("1"), &model), dept);
+    model.addPerson(new PersonNode(QStringLiteral("2"), &model), dept);
+    model.addDepartment(new DepNode(QStringLiteral("Sub"), &model), dept);
+    return dept;
+}
+
 } // namespace
 
 class TestBaseModel : public QObject
@@ -208,18 +219,13 @@ void TestBaseModel::insertRowsAnnounced_data()
     QTest::newRow("insertDepartment at 0") << 3 << 2;
 }
 
-// A department with two persons and one sub-department.
 void TestBaseModel::insertRowsAnnounced()
 {
     QFETCH(int, operation);
     QFETCH(int, row);
 
     BaseModel model(new DepNode(QString(), nullptr));
-    DepNode *dept = new DepNode(QStringLiteral("D"), &model);
-    model.addDepartment(dept);
-    model.addPerson(new PersonNode(QStringLiteral("1"), &model), dept);
-    model.addPerson(new PersonNode(QStringLiteral("2"), &model), dept);
-    model.addDepartment(new DepNode(QStringLiteral("Sub"), &model), dept);
+    DepNode *dept = addSmallDepartment(model);
 
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
     switch (operation) {
@@ -381,11 +387,7 @@ void TestBaseModel::randomEditsKeepRowsRight()
 void TestBaseModel::depNodeOperationsSendNothing()
 {
     BaseModel model(new DepNode(QString(), nullptr));
-    DepNode *dept = new DepNode(QStringLiteral("D"), &model);
-    model.addDepartment(dept);
-    model.addPerson(new PersonNode(QStringLiteral("1"), &model), dept);
-    model.addPerson(new PersonNode(QStringLiteral("2"), &model), dept);
-    model.addDepartment(new DepNode(QStringLiteral("Sub"), &model), dept);
+    DepNode *dept = addSmallDepartment(model);
 
     QSignalSpy removing(&model, &QAbstractItemModel::rowsAboutToBeRemoved);
     QSignalSpy resetting(&model, &QAbstractItemModel::modelAboutToBeReset);

@@ -7,7 +7,6 @@
 #include "Chat/personchatdialog.h"
 #include "Chat/verifychatdialog.h"
 #include "Data/appsettings.h"
-#include "Data/baserecentnode.h"
 #include "Data/datamanager.h"
 #include "Data/groupdata.h"
 #include "Data/persondata.h"
@@ -700,13 +699,8 @@ void ChatManager::settleSent(Packet *reply, bool group)
         const QString stamp = StoredTime::text(time);
         run(QStringLiteral("UPDATE %1 SET Send_Time = ?, Msg_State = ? WHERE Msg_ID = ?").arg(table),
             {stamp, int(delivered), msgId});
-        // The conversation's row names its newest message only: once a later
-        // one is listed, no row names this one.
-        BaseRecentNode *listed = nullptr;
-        if (RecentManager *recent = recentManager())
-            listed = RecentModel::recentNode(
-                recent->getNode(group ? RecentManager::Group : RecentManager::Person, chatId));
-        if (!listed || listed->m_msgId == msgId)
+        RecentManager *recent = recentManager();
+        if (!recent || recent->mayListMessage(group ? RecentManager::Group : RecentManager::Person, chatId, msgId))
             run(QStringLiteral("UPDATE vel_Recent_Contact SET Contact_Date = ? WHERE Msg_ID = ?"), {stamp, msgId});
     } else {
         // Without a server time the local send time stands.

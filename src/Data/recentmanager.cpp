@@ -503,6 +503,12 @@ BaseNode *RecentManager::updateItem(RecentManager::Type kind, const QString &id)
     return node;
 }
 
+bool RecentManager::mayListMessage(RecentManager::Type kind, const QString &id, const QString &msgId) const
+{
+    BaseNode *node = getNode(kind, id);
+    return !RecentModel::recentNode(node) || storedMsgId(node) == msgId;
+}
+
 bool RecentManager::isShown(RecentManager::Type kind, const QString &id) const
 {
     tabWidget_Recent *tab = tabWidget_Recent::m_recent;

@@ -35,6 +35,9 @@ public:
     void readSettings();
 
     BaseNode *getNode(RecentManager::Type kind, const QString &id) const;
+    // Whether the stored row of the conversation may name that message: not
+    // once a later message is listed (a row names its newest message only).
+    bool mayListMessage(RecentManager::Type kind, const QString &id, const QString &msgId) const;
     BaseNode *foundChatNode(RecentManager::Type kind, const QString &id) const;
     // Finds or opens a conversation; none for boards and verification.
     BaseNode *updateItem(RecentManager::Type kind, const QString &id);

@@ -1,0 +1,198 @@
+#include "customexpressiontablewidget.h"
+
+#include "Chat/Expression/expressiontablewidget.h"
+
+#include <QHeaderView>
+#include <QImageReader>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QMovie>
+
+namespace {
+
+const char markStyle[] = "QLabel{border:1px solid blue;background:#FFFFFF}";
+
+QPixmap stretchedFace(const QString &path)
+{
+    const QPixmap picture(path);
+    if (picture.isNull())
+        return picture;
+    return picture.scaled(CustomExpressionTableWidget::faceBox(picture.size()), Qt::IgnoreAspectRatio,
+                          Qt::SmoothTransformation);
+}
+
+} // namespace
+
+QSize CustomExpressionTableWidget::faceBox(const QSize &picture)
+{
+    return QSize(qMin(picture.width(), FaceSize), qMin(picture.height(), FaceSize));
+}
+
+CustomExpressionTableWidget::CustomExpressionTableWidget()
+{
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setIconSize(QSize(FaceSize, FaceSize));
+    setRowCount(FirstRows);
+    setColumnCount(Columns);
+    horizontalHeader()->hide();
+    verticalHeader()->hide();
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    horizontalHeader()->setDefaultSectionSize(58);
+    verticalHeader()->setDefaultSectionSize(58);
+    setFrameShape(QFrame::NoFrame);
+    setMouseTracking(true);
+
+    m_frame = new QLabel(viewport());
+    m_frame->hide();
+    m_frame->setStyleSheet(QLatin1String(markStyle));
+    m_frame->setAlignment(Qt::AlignCenter);
+    m_frame->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_movie = new QMovie(this);
+    m_movie->setSpeed(100);
+    m_frame->setMovie(m_movie);
+}
+
+CustomExpressionTableWidget::~CustomExpressionTableWidget() = default;
+
+void CustomExpressionTableWidget::setManageState(bool on)
+{
+    m_manage = on;
+    if (on) {
+        m_frame->setPixmap(m_emptyPixmap);
+        return;
+    }
+    m_frame->hide();
+    m_frame->setMovie(m_movie);
+    dropMarks();
+}
+
+void CustomExpressionTableWidget::dropMarks()
+{
+    while (!m_marks.isEmpty()) {
+        QLabel *mark = m_marks.takeLast();
+        mark->hide();
+        mark->deleteLater();
+    }
+}
+
+void CustomExpressionTableWidget::emptySelection()
+{
+    m_selection.clear();
+    m_removed.clear();
+}
+
+void CustomExpressionTableWidget::selectAllFace()
+{
+    dropMarks();
+    emptySelection();
+    for (int row = 0; row < rowCount(); ++row) {
+        for (int column = 0; column < columnCount(); ++column) {
+            QTableWidgetItem *face = item(row, column);
+            if (!face)
+                return;
+            auto *mark = new QLabel(viewport());
+            mark->setStyleSheet(QLatin1String(markStyle));
+            mark->setAlignment(Qt::AlignCenter);
+            mark->setAttribute(Qt::WA_TransparentForMouseEvents);
+            mark->setPixmap(stretchedFace(face->data(PathRole).toString()));
+            mark->setGeometry(faceFrameRect(this, face));
+            mark->show();
+            m_marks.append(mark);
+            m_selection.append(face);
+        }
+    }
+}
+
+void CustomExpressionTableWidget::deleteSelectedItems()
+{
+    dropMarks();
+    for (QTableWidgetItem *face : qAsConst(m_selection)) {
+        const int r = row(face);
+        const int c = column(face);
+        if (r < 0 || c < 0)
+            continue;
+        m_removed.emplace_back(takeItem(r, c));
+        adjustTableWIdgetItems(r, c);
+        m_frame->hide();
+    }
+    m_frame->hide();
+    m_marks.clear();
+    m_current = nullptr;
+    emit deleteFinished();
+}
+
+void CustomExpressionTableWidget::moveItem(int fromRow, int fromColumn, int toRow, int toColumn)
+{
+    setItem(toRow, toColumn, takeItem(fromRow, fromColumn));
+    m_frame->hide();
+}
+
+void CustomExpressionTableWidget::adjustTableWIdgetItems(int row, int column)
+{
+    for (int c = column + 1; c < columnCount(); ++c) {
+        if (!item(row, c))
+            return;
+        moveItem(row, c, row, c - 1);
+    }
+    for (int r = row + 1; r < rowCount(); ++r) {
+        for (int c = 0; c < columnCount(); ++c) {
+            if (!item(r, c))
+                return;
+            if (c == 0)
+                moveItem(r, 0, r - 1, columnCount() - 1);
+            else
+                moveItem(r, c, r, c - 1);
+        }
+    }
+}
+
+void CustomExpressionTableWidget::mousePressEvent(QMouseEvent *event)
+{
+    if (m_manage) {
+        QTableWidgetItem *face = itemAt(event->pos());
+        if (face != m_current) {
+            m_current = face;
+            emptySelection();
+            if (face) {
+                m_frame->setPixmap(stretchedFace(face->data(PathRole).toString()));
+                m_frame->setGeometry(faceFrameRect(this, face));
+                m_frame->show();
+                m_selection.append(face);
+            }
+        }
+    }
+    QTableWidget::mousePressEvent(event);
+}
+
+void CustomExpressionTableWidget::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_manage) {
+        QTableWidgetItem *face = itemAt(event->pos());
+        if (face != m_current) {
+            m_current = face;
+            m_movie->stop();
+            if (!face) {
+                m_frame->hide();
+            } else {
+                const QString path = face->data(PathRole).toString();
+                m_movie->setFileName(path);
+                m_movie->setScaledSize(faceBox(QImageReader(path).size()));
+                m_movie->start();
+                m_frame->show();
+                m_frame->setGeometry(faceFrameRect(this, face));
+            }
+        }
+    }
+    QTableWidget::mouseMoveEvent(event);
+}
+
+void CustomExpressionTableWidget::leaveEvent(QEvent *event)
+{
+    if (!m_manage) {
+        m_movie->stop();
+        m_frame->hide();
+        m_current = nullptr;
+    }
+    QTableWidget::leaveEvent(event);
+}

@@ -1,0 +1,74 @@
+#ifndef CUSTOMEXPRESSIONTABLEWIDGET_H
+#define CUSTOMEXPRESSIONTABLEWIDGET_H
+
+#include <QList>
+#include <QPixmap>
+#include <QTableWidget>
+
+#include <memory>
+#include <vector>
+
+class QLabel;
+class QMovie;
+
+// The custom-face grid: five faces a row, packed without gaps. Normal mode
+// plays the hovered face; manage mode selects faces and deletes them.
+class CustomExpressionTableWidget : public QTableWidget
+{
+    Q_OBJECT
+
+public:
+    enum Role {
+        PathRole = Qt::UserRole,
+        FaceIdRole = Qt::UserRole + 1,
+        FaceGuidRole = Qt::UserRole + 2,
+        FaceSizeRole = Qt::UserRole + 3
+    };
+    static constexpr int Columns = 5;
+    static constexpr int FirstRows = 3;
+    static constexpr int FaceSize = 50;
+
+    CustomExpressionTableWidget();
+    ~CustomExpressionTableWidget() override;
+
+    void setManageState(bool on);
+    bool isManaging() const { return m_manage; }
+    void selectAllFace();
+    void deleteSelectedItems();
+    // Closes the gap a removed face left at (row, column).
+    void adjustTableWIdgetItems(int row, int column);
+
+    // Still lists the removed faces while deleteFinished() is handled.
+    const QList<QTableWidgetItem *> &selection() const { return m_selection; }
+    QLabel *previewFrame() const { return m_frame; }
+    QMovie *previewMovie() const { return m_movie; }
+    int markCount() const { return m_marks.size(); }
+
+    // A face's box: each side of the picture clamped to FaceSize on its own.
+    static QSize faceBox(const QSize &picture);
+
+signals:
+    void deleteFinished();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    void dropMarks();
+    void emptySelection();
+    void moveItem(int fromRow, int fromColumn, int toRow, int toColumn);
+
+    QLabel *m_frame = nullptr;
+    QMovie *m_movie = nullptr;
+    QPixmap m_emptyPixmap;
+    QTableWidgetItem *m_current = nullptr;
+    QList<QLabel *> m_marks;
+    QList<QTableWidgetItem *> m_selection;
+    // Faces taken out of the grid; kept while the selection may name them.
+    std::vector<std::unique_ptr<QTableWidgetItem>> m_removed;
+    bool m_manage = false;
+};
+
+#endif // CUSTOMEXPRESSIONTABLEWIDGET_H

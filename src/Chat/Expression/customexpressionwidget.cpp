@@ -1,0 +1,119 @@
+#include "customexpressionwidget.h"
+
+#include "Chat/Expression/customexpressiontablewidget.h"
+#include "Chat/Expression/expressiondelegate.h"
+
+#include <QDir>
+#include <QIcon>
+#include <QPixmap>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QVBoxLayout>
+#include <QVariant>
+
+CustomExpressionWidget::CustomExpressionWidget(QWidget *parent)
+    : QWidget(parent)
+{
+    m_table = new CustomExpressionTableWidget;
+    m_table->setItemDelegate(new ExpressionDelegate(this));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 8, 10, 8);
+    layout->addWidget(m_table);
+    initFaceTable();
+    connect(m_table, &QTableWidget::itemClicked, this, &CustomExpressionWidget::onitemClicked);
+    connect(m_table, &CustomExpressionTableWidget::deleteFinished, this,
+            &CustomExpressionWidget::ondeleteFinished);
+}
+
+QString CustomExpressionWidget::faceFilePath(const QString &folder, const QString &fileId,
+                                             const QString &extension)
+{
+    static const QRegularExpression plainId(QStringLiteral("^[A-Za-z0-9_-]+$"));
+    static const QRegularExpression plainExtension(QStringLiteral("^(\\.[A-Za-z0-9]{1,8})?$"));
+    if (!plainId.match(fileId).hasMatch() || !plainExtension.match(extension).hasMatch())
+        return QString();
+    return QDir(folder).filePath(fileId + extension);
+}
+
+void CustomExpressionWidget::initFaceTable()
+{
+    QSqlQuery query;
+    if (!query.exec(QStringLiteral("select * from vel_User_Face order by Add_Time")))
+        return;
+    while (query.next())
+        addExpression(query.value(2).toString(), query.value(0).toString(), query.value(1).toString());
+}
+
+void CustomExpressionWidget::addExpression(const QString &picturePath, const QString &faceGuid,
+                                           const QString &faceId)
+{
+    if (m_column == CustomExpressionTableWidget::Columns) {
+        ++m_row;
+        m_column = 0;
+        if (m_row >= CustomExpressionTableWidget::FirstRows)
+            m_table->insertRow(m_row);
+    }
+    const QPixmap picture(picturePath);
+    if (picture.isNull())
+        return;
+    const QSize box = CustomExpressionTableWidget::faceBox(picture.size());
+    auto *item = new QTableWidgetItem;
+    item->setIcon(QIcon(picture.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    item->setData(CustomExpressionTableWidget::PathRole, picturePath);
+    item->setData(CustomExpressionTableWidget::FaceIdRole, faceId);
+    item->setData(CustomExpressionTableWidget::FaceGuidRole, faceGuid);
+    item->setData(CustomExpressionTableWidget::FaceSizeRole, box);
+    m_table->setItem(m_row, m_column, item);
+    ++m_column;
+}
+
+void CustomExpressionWidget::selectAll()
+{
+    m_table->selectAllFace();
+}
+
+void CustomExpressionWidget::deleteItem()
+{
+    m_table->deleteSelectedItems();
+}
+
+void CustomExpressionWidget::setTableManageState(bool on)
+{
+    m_table->setManageState(on);
+}
+
+void CustomExpressionWidget::onitemClicked(QTableWidgetItem *item)
+{
+    if (item)
+        emit customItemClicked(item->data(CustomExpressionTableWidget::PathRole).toString());
+}
+
+void CustomExpressionWidget::ondeleteFinished()
+{
+    const int deleted = m_table->selection().size();
+    if (deleted == 1) {
+        if (m_column > 0) {
+            --m_column;
+        } else if (m_row > 0) {
+            const int left = m_row;
+            --m_row;
+            m_column = CustomExpressionTableWidget::Columns - 1;
+            if (m_row >= CustomExpressionTableWidget::FirstRows)
+                m_table->removeRow(left);
+        }
+        return;
+    }
+    if (deleted < 2)
+        return;
+    // Faces stay packed: the next free cell follows the last one left.
+    int faces = 0;
+    for (int r = 0; r < m_table->rowCount(); ++r) {
+        for (int c = 0; c < m_table->columnCount(); ++c) {
+            if (m_table->item(r, c))
+                ++faces;
+        }
+    }
+    m_row = faces / CustomExpressionTableWidget::Columns;
+    m_column = faces % CustomExpressionTableWidget::Columns;
+    m_table->setRowCount(qMax(CustomExpressionTableWidget::FirstRows, m_row + 1));
+}

@@ -1,0 +1,50 @@
+#ifndef CUSTOMEXPRESSIONWIDGET_H
+#define CUSTOMEXPRESSIONWIDGET_H
+
+#include <QWidget>
+
+class CustomExpressionTableWidget;
+class QTableWidgetItem;
+
+// The custom-face page of the emoticon popup: the user's faces from the
+// local face table, in the order the server confirmed them.
+class CustomExpressionWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit CustomExpressionWidget(QWidget *parent = nullptr);
+
+    // Appends a face at the next free cell; a picture that does not load
+    // takes no cell.
+    void addExpression(const QString &picturePath, const QString &faceGuid, const QString &faceId);
+    void selectAll();
+    void deleteItem();
+    void setTableManageState(bool on);
+
+    CustomExpressionTableWidget *table() const { return m_table; }
+    int nextRow() const { return m_row; }
+    int nextColumn() const { return m_column; }
+
+    // Where a face's picture is kept: named by its file id inside the face
+    // folder, never by a name from elsewhere; empty for an id that is not a
+    // plain file name.
+    static QString faceFilePath(const QString &folder, const QString &fileId,
+                                const QString &extension);
+
+signals:
+    void customItemClicked(QString picturePath);
+
+public slots:
+    void onitemClicked(QTableWidgetItem *item);
+    void ondeleteFinished();
+
+private:
+    void initFaceTable();
+
+    CustomExpressionTableWidget *m_table = nullptr;
+    int m_row = 0;
+    int m_column = 0;
+};
+
+#endif // CUSTOMEXPRESSIONWIDGET_H

@@ -1,0 +1,349 @@
+#include "imagepreviewwidget.h"
+
+#include "Workstation/maindialog.h"
+#include "velapplication.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QToolBar>
+#include <QToolButton>
+#include <QWheelEvent>
+
+QPointer<ImagePreviewWidget> ImagePreviewWidget::s_current;
+
+namespace {
+
+ImagePreviewWidget::SaveFileChooser &saveFileChooser()
+{
+    static ImagePreviewWidget::SaveFileChooser chooser;
+    return chooser;
+}
+
+QRect availableArea()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+int wholeDevicePixelRatio()
+{
+    return qMax(1, int(qApp->devicePixelRatio()));
+}
+
+QToolButton *pageButton(QWidget *parent, const QString &base)
+{
+    auto *button = new QToolButton(parent);
+    button->resize(48, 48);
+    button->setIconSize(QSize(48, 48));
+    button->setStyleSheet(
+        QStringLiteral("QToolButton{border:none;border-radius:0px;background:url(:/images/Tool/%1.png)}"
+                       "QToolButton:hover{background:url(:/images/Tool/%1_hover.png)}"
+                       "QToolButton:pressed{background:url(:/images/Tool/%1_press.png)}")
+            .arg(base));
+    button->hide();
+    return button;
+}
+
+} // namespace
+
+ImagePreviewWidget *ImagePreviewWidget::getInstance()
+{
+    delete s_current.data();
+    VelApplication *app = VelApplication::instance();
+    return new ImagePreviewWidget(app ? app->mainDialog() : nullptr);
+}
+
+void ImagePreviewWidget::destoryInstance()
+{
+    delete s_current.data();
+    s_current = nullptr;
+}
+
+void ImagePreviewWidget::setSaveFileChooser(SaveFileChooser chooser)
+{
+    saveFileChooser() = std::move(chooser);
+}
+
+ImagePreviewWidget::ImagePreviewWidget(QWidget *parent)
+    : QBaseDialog(parent)
+{
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    s_current = this;
+
+    m_closeButton = new QToolButton(this);
+    m_closeButton->setGeometry(5, 11, 13, 13);
+    m_closeButton->setStyleSheet(QStringLiteral(
+        "QToolButton{border:none;border-radius:0px;background:url(:/images/Tool/btn_close.png)}"));
+    m_closeButton->hide();
+    connect(m_closeButton, &QToolButton::pressed, this, &QWidget::close);
+
+    m_previousButton = pageButton(this, QStringLiteral("preview_previous"));
+    m_nextButton = pageButton(this, QStringLiteral("preview_next"));
+    connect(m_previousButton, &QToolButton::pressed, this, &ImagePreviewWidget::onPageChanged);
+    connect(m_nextButton, &QToolButton::pressed, this, &ImagePreviewWidget::onPageChanged);
+
+    m_zoomLabel = new QLabel(this);
+    m_zoomLabel->resize(70, 30);
+    m_zoomLabel->setStyleSheet(QStringLiteral(
+        "QLabel{color: white;background-color:rgba(75,75,75,150);border-radius:5px;border:1px;}"));
+    m_zoomLabel->setAlignment(Qt::AlignCenter);
+    m_zoomLabel->hide();
+    m_zoomLabelTimer.setSingleShot(true);
+    m_zoomLabelTimer.setInterval(ZoomLabelMsecs);
+    connect(&m_zoomLabelTimer, &QTimer::timeout, m_zoomLabel, &QWidget::hide);
+
+    m_toolBarFrame = new QFrame(this);
+    auto *frameLayout = new QHBoxLayout(m_toolBarFrame);
+    frameLayout->setContentsMargins(0, 0, 0, 0);
+    m_toolBar = new QToolBar(m_toolBarFrame);
+    m_toolBar->setStyleSheet(QStringLiteral(
+        "QToolBar{border:none;border-radius:5px;background-color:#111111;min-height:40px;}"
+        "QToolBar QToolButton{background:#111111;color:white;}"
+        "QToolBar QToolButton:hover {color:yellow;}"));
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_toolBar->layout()->setContentsMargins(50, 50, 50, 50);
+    m_toolBar->layout()->setSpacing(50);
+    frameLayout->addStretch();
+    frameLayout->addWidget(m_toolBar);
+    frameLayout->addStretch();
+    m_oneToOneAction = m_toolBar->addAction(tr("1:1"), this, &ImagePreviewWidget::onShow1to1);
+    m_fullScreenAction = m_toolBar->addAction(tr("Full screen"), this,
+                                              &ImagePreviewWidget::onShowFullScreen);
+    m_saveAsAction = m_toolBar->addAction(tr("Save as"), this, &ImagePreviewWidget::onSaveAs);
+    m_quitAction = m_toolBar->addAction(tr("Quit preview"), this, &QWidget::close);
+    m_toolBarFrame->hide();
+}
+
+ImagePreviewWidget::~ImagePreviewWidget() = default;
+
+void ImagePreviewWidget::setInfo(const QImage &picture, const QString &name)
+{
+    m_original = picture;
+    m_picture = picture;
+    m_name = name;
+    m_zoom = 100;
+
+    const int ratio = wholeDevicePixelRatio();
+    const QSize units(picture.width() / ratio, picture.height() / ratio);
+    const QRect area = availableArea();
+    QSize window(qMax(units.width(), 648), qMax(units.height(), 488));
+    QRect placed(QPoint(0, 0), window);
+    placed.moveCenter(area.center());
+    setGeometry(placed);
+
+    if (window.height() > area.height() && units.height() > 0) {
+        setGeometry(QRect(QPoint(0, 0), area.size()));
+        const int w = int(double(area.height()) / units.height() * units.width());
+        m_picture = m_picture.scaled(w, area.height(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        window = QSize(w, area.height());
+    }
+    if (window.width() > area.width() && units.width() > 0) {
+        setGeometry(QRect(QPoint(0, 0), area.size()));
+        const int h = int(double(area.width()) / units.width() * units.height());
+        m_picture = m_picture.scaled(area.width(), h, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        window = QSize(area.width(), h);
+    }
+
+    m_pictureSize = m_picture.size();
+    m_zoomLabel->hide();
+    m_pictureCentre = contentsRect().center();
+    placeToolbar();
+    m_toolBarFrame->hide();
+    update();
+    activateWindow();
+}
+
+QSizeF ImagePreviewWidget::zoomedSize() const
+{
+    const qreal ratio = devicePixelRatioF();
+    return QSizeF(qRound(m_pictureSize.width() * m_zoom / 100.0) / ratio,
+                  qRound(m_pictureSize.height() * m_zoom / 100.0) / ratio);
+}
+
+void ImagePreviewWidget::placeToolbar()
+{
+    m_toolBarFrame->setGeometry(0, height() - 40, width(), 40);
+}
+
+void ImagePreviewWidget::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(rect(), QColor(0x5A, 0x5A, 0x5A));
+    if (!m_picture.isNull()) {
+        const QSizeF size = zoomedSize();
+        const QRectF target(m_pictureCentre.x() - int(size.width() / 2),
+                            m_pictureCentre.y() - int(size.height() / 2), size.width(), size.height());
+        // Only the visible part is scaled: a whole picture at 1600 % would
+        // need gigabytes.
+        const QRectF visible = target.intersected(QRectF(event->rect()));
+        if (!visible.isEmpty()) {
+            const qreal sx = m_picture.width() / target.width();
+            const qreal sy = m_picture.height() / target.height();
+            const QRectF source((visible.left() - target.left()) * sx,
+                                (visible.top() - target.top()) * sy, visible.width() * sx,
+                                visible.height() * sy);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(visible, m_picture, source);
+        }
+    }
+    setFocus();
+}
+
+void ImagePreviewWidget::wheelEvent(QWheelEvent *event)
+{
+    const int steps = qRound(qRound(event->angleDelta().y() / 8.0) / 15.0);
+    if (steps > 0) {
+        if (m_zoom <= MaxZoom - 1) {
+            m_zoom += ZoomStep;
+            update();
+        }
+    } else if (steps < 0 && m_zoom >= MinZoom + 1) {
+        if (m_zoom >= 101) {
+            const int k = (m_zoom - 100) / ZoomStep;
+            const QPoint centre = rect().center();
+            m_pictureCentre += QPoint((centre.x() - m_pictureCentre.x()) / k,
+                                      (centre.y() - m_pictureCentre.y()) / k);
+        }
+        m_zoom -= ZoomStep;
+        update();
+    }
+    QRect label = m_zoomLabel->geometry();
+    label.moveCenter(contentsRect().center());
+    m_zoomLabel->setGeometry(label);
+    m_zoomLabel->setText(QStringLiteral("%1%").arg(m_zoom));
+    m_zoomLabel->show();
+    m_zoomLabelTimer.start();
+    event->accept();
+}
+
+void ImagePreviewWidget::onShow1to1()
+{
+    if (m_zoom == 100)
+        return;
+    m_zoom = 100;
+    m_pictureCentre = rect().center();
+    update();
+}
+
+void ImagePreviewWidget::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        m_dragging = true;
+        m_lastMousePos = event->globalPos();
+    }
+    QBaseDialog::mousePressEvent(event);
+}
+
+void ImagePreviewWidget::mouseReleaseEvent(QMouseEvent *event)
+{
+    m_dragging = false;
+    QBaseDialog::mouseReleaseEvent(event);
+}
+
+void ImagePreviewWidget::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_dragging) {
+        const QPoint d = event->globalPos() - m_lastMousePos;
+        const QSizeF size = zoomedSize();
+        if (m_zoom <= 100 || (size.width() <= width() && size.height() <= height())) {
+            move(pos() + d);
+        } else {
+            const QPoint centre = m_pictureCentre + d;
+            const qreal halfWidth = size.width() / 2;
+            const qreal halfHeight = size.height() / 2;
+            if (centre.x() - halfWidth <= 0 && centre.x() + halfWidth >= width()
+                && centre.y() - halfHeight < 0 && centre.y() + halfHeight >= height()) {
+                m_pictureCentre = centre;
+                update();
+            }
+        }
+        m_lastMousePos = event->globalPos();
+    }
+    const int top = (height() - 36) / 2;
+    m_previousButton->setGeometry(5, top, 48, 48);
+    m_nextButton->setGeometry(width() - 53, top, 48, 48);
+    m_previousButton->setVisible(QRect(0, 0, 50, height()).contains(event->pos()));
+    m_nextButton->setVisible(QRect(width() - 50, 0, 50, height()).contains(event->pos()));
+}
+
+void ImagePreviewWidget::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void ImagePreviewWidget::enterEvent(QEvent *event)
+{
+    m_toolBarFrame->show();
+    m_closeButton->show();
+    QBaseDialog::enterEvent(event);
+}
+
+void ImagePreviewWidget::leaveEvent(QEvent *event)
+{
+    m_toolBarFrame->hide();
+    m_closeButton->hide();
+    QBaseDialog::leaveEvent(event);
+}
+
+void ImagePreviewWidget::resizeEvent(QResizeEvent *event)
+{
+    placeToolbar();
+    m_pictureCentre = contentsRect().center();
+    QBaseDialog::resizeEvent(event);
+}
+
+void ImagePreviewWidget::onShowFullScreen()
+{
+    m_fullScreen = !m_fullScreen;
+    if (m_fullScreen) {
+        m_savedGeometry = geometry();
+        m_fullScreenAction->setText(tr("Restore"));
+        const QRect area = availableArea();
+        setGeometry(0, 0, area.width() + 5, area.height() + 5);
+    } else {
+        setGeometry(m_savedGeometry);
+        m_fullScreenAction->setText(tr("Full screen"));
+    }
+}
+
+void ImagePreviewWidget::onSaveAs()
+{
+    const QString proposed =
+        QStandardPaths::writableLocation(QStandardPaths::DownloadLocation) + QLatin1Char('/')
+        + QFileInfo(m_name).fileName();
+    const QString title = tr("Save File");
+    QString fileName = saveFileChooser()
+        ? saveFileChooser()(this, title, proposed)
+        : QFileDialog::getSaveFileName(this, title, proposed, QString());
+    if (fileName.isEmpty())
+        return;
+    if (!fileName.contains(QLatin1Char('.')))
+        fileName += QLatin1String(".png");
+    const QString format = fileName.mid(fileName.lastIndexOf(QLatin1Char('.')) + 1);
+    // The picture as it came, not the copy reduced to the screen.
+    m_original.save(fileName, format.toLatin1().constData());
+}
+
+void ImagePreviewWidget::onPageChanged()
+{
+    if (sender() == m_nextButton)
+        emit sgnPreviewChanged(m_name, true);
+    else if (sender() == m_previousButton)
+        emit sgnPreviewChanged(m_name, false);
+}

@@ -1,0 +1,107 @@
+#ifndef IMAGEPREVIEWWIDGET_H
+#define IMAGEPREVIEWWIDGET_H
+
+#include "Tool/qbasedialog.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QTimer>
+
+#include <functional>
+
+class QAction;
+class QFrame;
+class QLabel;
+class QToolBar;
+class QToolButton;
+
+// The picture viewer: one at a time, zoom by wheel from 20 % to 1600 %,
+// drag to move the window or pan a zoomed picture, previous and next answered
+// by the message view that opened it, 1:1, full screen and save as.
+class ImagePreviewWidget : public QBaseDialog
+{
+    Q_OBJECT
+
+public:
+    static constexpr int MinZoom = 20;
+    static constexpr int MaxZoom = 1600;
+    static constexpr int ZoomStep = 20;
+    static constexpr int ZoomLabelMsecs = 2000;
+
+    // Deletes the viewer there was and makes a new one on the main panel.
+    static ImagePreviewWidget *getInstance();
+    static void destoryInstance();
+    static ImagePreviewWidget *current() { return s_current; }
+
+    // Chooses the file "Save as" writes; by default the system's save dialog.
+    using SaveFileChooser =
+        std::function<QString(QWidget *parent, const QString &title, const QString &proposed)>;
+    static void setSaveFileChooser(SaveFileChooser chooser);
+
+    explicit ImagePreviewWidget(QWidget *parent = nullptr);
+    ~ImagePreviewWidget() override;
+
+    void setInfo(const QImage &picture, const QString &name);
+
+    int zoom() const { return m_zoom; }
+    QPoint pictureCentre() const { return m_pictureCentre; }
+    const QImage &picture() const { return m_picture; }
+    QString name() const { return m_name; }
+    bool isFullScreenMode() const { return m_fullScreen; }
+    QLabel *zoomLabel() const { return m_zoomLabel; }
+    QTimer *zoomLabelTimer() { return &m_zoomLabelTimer; }
+    QToolButton *previousButton() const { return m_previousButton; }
+    QToolButton *nextButton() const { return m_nextButton; }
+    QAction *fullScreenAction() const { return m_fullScreenAction; }
+
+signals:
+    void sgnPreviewChanged(QString name, bool forward);
+
+public slots:
+    void onShow1to1();
+    void onSaveAs();
+    void onShowFullScreen();
+    void onPageChanged();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void enterEvent(QEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    // The zoomed picture's size in window units.
+    QSizeF zoomedSize() const;
+    void placeToolbar();
+
+    static QPointer<ImagePreviewWidget> s_current;
+
+    bool m_dragging = false;
+    bool m_fullScreen = false;
+    QPoint m_lastMousePos;
+    QString m_name;
+    QToolBar *m_toolBar = nullptr;
+    QAction *m_oneToOneAction = nullptr;
+    QAction *m_fullScreenAction = nullptr;
+    QAction *m_saveAsAction = nullptr;
+    QAction *m_quitAction = nullptr;
+    QRect m_savedGeometry;
+    int m_zoom = 100;
+    QPoint m_pictureCentre;
+    QSize m_pictureSize;
+    QImage m_picture; // reduced to the screen when the original was larger
+    QImage m_original; // what "Save as" writes
+    QToolButton *m_closeButton = nullptr;
+    QToolButton *m_previousButton = nullptr;
+    QToolButton *m_nextButton = nullptr;
+    QLabel *m_zoomLabel = nullptr;
+    QFrame *m_toolBarFrame = nullptr;
+    QTimer m_zoomLabelTimer;
+};
+
+#endif // IMAGEPREVIEWWIDGET_H

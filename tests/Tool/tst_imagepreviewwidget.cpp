@@ -1,0 +1,314 @@
+#include "Tool/imagepreviewwidget.h"
+#include "support/apptestmain.h"
+
+#include <QAction>
+#include <QDir>
+#include <QLabel>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QWheelEvent>
+#include <QtTest>
+
+#include <sys/resource.h>
+
+namespace {
+
+QImage pattern(const QSize &size)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, qRgb((x * 7) & 255, (y * 5) & 255, ((x + y) * 3) & 255));
+    }
+    return image;
+}
+
+void wheel(QWidget *widget, int notches)
+{
+    const QPoint pos = widget->rect().center();
+    QWheelEvent event(pos, widget->mapToGlobal(pos), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget, &event);
+}
+
+void mouse(QWidget *widget, QEvent::Type type, const QPoint &globalPos)
+{
+    const QPoint pos = widget->mapFromGlobal(globalPos);
+    QMouseEvent event(type, pos, globalPos, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+long peakKilobytes()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+QRect available()
+{
+    return QGuiApplication::primaryScreen()->availableGeometry();
+}
+
+} // namespace
+
+class TestImagePreviewWidget : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void smallPictureOpensCentred();
+    void tallPictureFillsTheScreenButSavesTheOriginal();
+    void wheelZoomStaysInRange();
+    void zoomingOutReturnsToTheCentre();
+    void dragMovesTheWindowOrPansThePicture();
+    void saveAsPicksTheFormatByName_data();
+    void saveAsPicksTheFormatByName();
+    void pagingAndFullScreen();
+    void oneViewerAtATime();
+    void deepZoomPaintsOnlyWhatShows();
+};
+
+void TestImagePreviewWidget::cleanup()
+{
+    ImagePreviewWidget::setSaveFileChooser({});
+    ImagePreviewWidget::destoryInstance();
+}
+
+void TestImagePreviewWidget::smallPictureOpensCentred()
+{
+    ImagePreviewWidget *viewer = ImagePreviewWidget::getInstance();
+    viewer->setInfo(pattern(QSize(100, 100)), QStringLiteral("small.png"));
+    viewer->show();
+    QCOMPARE(viewer->size(), QSize(648, 488));
+    QCOMPARE(viewer->geometry().center(), available().center());
+    QCOMPARE(viewer->zoom(), 100);
+    QCOMPARE(viewer->pictureCentre(), viewer->rect().center());
+    QCOMPARE(viewer->picture().size(), QSize(100, 100));
+
+    const QImage shot = viewer->grab().toImage();
+    QDir().mkpath(QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots"));
+    shot.save(QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots/imagepreview.png"));
+    QCOMPARE(shot.pixelColor(10, 100), QColor(0x5A, 0x5A, 0x5A));
+    const QPoint topLeft = viewer->rect().center() - QPoint(50, 50);
+    QCOMPARE(shot.pixel(topLeft + QPoint(10, 20)), pattern(QSize(100, 100)).pixel(10, 20));
+}
+
+void TestImagePreviewWidget::tallPictureFillsTheScreenButSavesTheOriginal()
+{
+    const QRect area = available();
+    const QImage original = pattern(QSize(300, area.height() * 2));
+    ImagePreviewWidget *viewer = ImagePreviewWidget::getInstance();
+    viewer->setInfo(original, QStringLiteral("tall"));
+    QCOMPARE(viewer->geometry(), QRect(QPoint(0, 0), area.size()));
+    QCOMPARE(viewer->picture().size(), QSize(150, area.height()));
+
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("tall"));
+    ImagePreviewWidget::setSaveFileChooser([&](QWidget *, const QString &title, const QString &proposed) {
+        if (title != QLatin1String("Save File") || !proposed.endsWith(QLatin1String("/tall")))
+            return QString();
+        return target;
+    });
+    viewer->onSaveAs();
+    const QImage saved(target + QStringLiteral(".png"));
+    QCOMPARE(saved.size(), original.size());
+}
+
+void TestImagePreviewWidget::wheelZoomStaysInRange()
+{
+    ImagePreviewWidget *viewer = ImagePreviewWidget::getInstance();
+    viewer->setInfo(pattern(QSize(50, 40)), QStringLiteral("z"));
+    viewer->show();
+    for (int i = 0; i < 75; ++i)
+        wheel(viewer, 1);
+    QCOMPARE(viewer->zoom(), 1600);
+    wheel(viewer, 3);
+    QCOMPARE(viewer->zoom(), 1600);
+    wheel(viewer, -1);
+    QCOMPARE(viewer->zoom(), 1580);
+    wheel(viewer, 1);
+    QCOMPARE(viewer->zoomLabel()->text(), QStringLiteral("1600%"));
+    QVERIFY(viewer->zoomLabel()->isVisible());
+    QCOMPARE(viewer->zoomLabel()->geometry().center(), viewer->contentsRect().center());
+
+    viewer->onShow1to1();
+    QCOMPARE(viewer->zoom(), 100);
+    for (int i = 0; i < 4; ++i)
+        wheel(viewer, -1);
+    QCOMPARE(viewer->zoom(), 20);
+    wheel(viewer, -1);
+    QCOMPARE(viewer->zoom(), 20);
+    QCOMPARE(viewer->zoomLabel()->text(), QStringLiteral("20%"));
+
+    // A small delta is no step; the label still shows and hides on its timer.
+    QWheelEvent tiny(QPointF(5, 5), QPointF(viewer->mapToGlobal(QPoint(5, 5))), QPoint(), QPoint(0, 40),
+                     Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewer, &tiny);
+    QCOMPARE(viewer->zoom(), 20);
+    QCOMPARE(viewer->zoomLabelTimer()->interval(), 2000);
+    QVERIFY(viewer->zoomLabelTimer()->isActive());
+    viewer->zoomLabelTimer()->stop();
+    QMetaObject::invokeMethod(viewer->zoomLabelTimer(), "timeout", Qt::DirectConnection);
+    QVERIFY(!viewer->zoomLabel()->isVisible());
+}
+
+void TestImagePreviewWidget::zoomingOutReturnsToTheCentre()
+{
+    ImagePreviewWidget *viewer = ImagePreviewWidget::getInstance();
+    viewer->setInfo(pattern(QSize(600, 450)), QStringLiteral("pan"));
+    viewer->show();
+    wheel(viewer, 1);
+    QCOMPARE(viewer->zoom(), 120);
+    const QPoint start = viewer->mapToGlobal(viewer->rect().center());
+    mouse(viewer, QEvent::MouseButtonPress, start);
+    mouse(viewer, QEvent::MouseMove, start + QPoint(-20, -15));
+    mouse(viewer, QEvent::MouseButtonRelease, start + QPoint(-20, -15));
+    QVERIFY(viewer->pictureCentre() != viewer->rect().center());
+    wheel(viewer, -1);
+    QCOMPARE(viewer->zoom(), 100);
+    QCOMPARE(viewer->pictureCentre(), viewer->rect().center());
+}
+
+void TestImagePreviewWidget::dragMovesTheWindowOrPansThePicture()
+{
+    ImagePreviewWidget *viewer = ImagePreviewWidget::getInstance();
+    viewer->setInfo(pattern(QSize(640, 480)), QStringLiteral("drag"));
+    viewer->show();
+    const QPoint windowAt = viewer->pos();
+    QPoint at = viewer->mapToGlobal(QPoint(300, 200));
+    mouse(viewer, QEvent::MouseButtonPress, at);
+    mouse(viewer, QEvent::MouseMove, at + QPoint(10, 5));
+    QCOMPARE(viewer->pos(), windowAt + QPoint(10, 5));
+    mouse(viewer, QEvent::MouseButtonRelease, at + QPoint(10, 5));
+
+    for (int i = 0; i < 10; ++i)
+        wheel(viewer, 1); // 300 %: 1920 x 1440 over a 648 x 488 window
+    QCOMPARE(viewer->zoom(), 300);
+    const QPoint centre = viewer->pictureCentre();
+    at = viewer->mapToGlobal(QPoint(300, 200));
+    mouse(viewer, QEvent::MouseButtonPress, at);
+    mouse(viewer, QEvent::MouseMove, at + QPoint(100, 50));
+    QCOMPARE(viewer->pictureCentre(), centre + QPoint(100, 50));
+    // The left edge would come inside the window: nothing moves.
+    mouse(viewer, QEvent::MouseMove, at + QPoint(800, 50));
+    QCOMPARE(viewer->pictureCentre(), centre + QPoint(100, 50));
+    mouse(viewer, QEvent::MouseMove, at + QPoint(800, 80));
+    QCOMPARE(viewer->pictureCentre(), centre + QPoint(100, 80));
+    mouse(viewer, QEvent::MouseButtonRelease, at);
+    QCOMPARE(viewer->pos(), windowAt + QPoint(10, 5));
+
+    mouse(viewer, QEvent::MouseMove, viewer->mapToGlobal(QPoint(20, 200)));
+    QVERIFY(viewer->previousButton()->isVisible());
+    QVERIFY(!viewer->nextButton()->isVisible());
+    QCOMPARE(viewer->previousButton()->geometry(), QRect(5, (488 - 36) / 2, 48, 48));
+    mouse(viewer, QEvent::MouseMove, viewer->mapToGlobal(QPoint(640, 200)));
+    QVERIFY(!viewer->previousButton()->isVisible());
+    QVERIFY(viewer->nextButton()->isVisible());
+}
+
+void TestImagePreviewWidget::saveAsPicksTheFormatByName_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QByteArray>("magic");
+    QTest::newRow("no dot") << "photo" << "photo.png" << QByteArray("\x89PNG");
+    QTest::newRow("jpeg") << "photo.jpg" << "photo.jpg" << QByteArray("\xFF\xD8\xFF");
+    QTest::newRow("bmp") << "photo.bmp" << "photo.bmp" << QByteArray("BM");
+}
+
+void TestImagePreviewWidget::saveAsPicksTheFormatByName()
+{
+    QFETCH(QString, chosen);
+    QFETCH(QString, written);
+    QFETCH(QByteArray, magic);
+    QTemporaryDir dir;
+    ImagePreviewWidget *viewer = ImagePreviewWidget::getInstance();
+    viewer->setInfo(pattern(QSize(30, 30)), QStringLiteral("/some/where/pic.gif"));
+    QString proposed;
+    ImagePreviewWidget::setSaveFileChooser([&](QWidget *, const QString &, const QString &offer) {
+        proposed = offer;
+        return dir.filePath(chosen);
+    });
+    viewer->onSaveAs();
+    QVERIFY(proposed.endsWith(QLatin1String("/pic.gif")));
+    QFile file(dir.filePath(written));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.read(magic.size()) == magic);
+
+    ImagePreviewWidget::setSaveFileChooser([](QWidget *, const QString &, const QString &) {
+        return QString();
+    });
+    viewer->onSaveAs(); // cancelled: nothing happens
+}
+
+void TestImagePreviewWidget::pagingAndFullScreen()
+{
+    ImagePreviewWidget *viewer = ImagePreviewWidget::getInstance();
+    viewer->setInfo(pattern(QSize(30, 30)), QStringLiteral("p1"));
+    viewer->show();
+    QSignalSpy changed(viewer, &ImagePreviewWidget::sgnPreviewChanged);
+    QTest::mousePress(viewer->nextButton(), Qt::LeftButton);
+    QTest::mousePress(viewer->previousButton(), Qt::LeftButton);
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(changed.at(0), QVariantList({"p1", true}));
+    QCOMPARE(changed.at(1), QVariantList({"p1", false}));
+
+    const QRect before = viewer->geometry();
+    viewer->onShowFullScreen();
+    QCOMPARE(viewer->fullScreenAction()->text(), QStringLiteral("Restore"));
+    QCOMPARE(viewer->geometry(), QRect(0, 0, available().width() + 5, available().height() + 5));
+    viewer->setInfo(pattern(QSize(40, 40)), QStringLiteral("p2"));
+    QVERIFY(viewer->isFullScreenMode());
+    viewer->onShowFullScreen();
+    QCOMPARE(viewer->geometry(), before);
+    QCOMPARE(viewer->fullScreenAction()->text(), QStringLiteral("Full screen"));
+}
+
+void TestImagePreviewWidget::oneViewerAtATime()
+{
+    QPointer<ImagePreviewWidget> first = ImagePreviewWidget::getInstance();
+    first->setInfo(QImage(), QStringLiteral("null"));
+    QCOMPARE(first->size(), QSize(648, 488));
+    first->show();
+    QTest::keyClick(first, Qt::Key_Escape);
+    QVERIFY(!first->isVisible());
+    QVERIFY(first);
+    ImagePreviewWidget *second = ImagePreviewWidget::getInstance();
+    QVERIFY(!first);
+    QCOMPARE(ImagePreviewWidget::current(), second);
+}
+
+void TestImagePreviewWidget::deepZoomPaintsOnlyWhatShows()
+{
+    // A screen-sized picture at 1600 % would be gigabytes if scaled whole.
+    const QImage big = pattern(QSize(1200, 900));
+    ImagePreviewWidget *viewer = ImagePreviewWidget::getInstance();
+    viewer->setInfo(big, QStringLiteral("deep"));
+    viewer->show();
+    for (int i = 0; i < 75; ++i)
+        wheel(viewer, 1);
+    QCOMPARE(viewer->zoom(), 1600);
+    viewer->zoomLabel()->hide();
+    const long before = peakKilobytes();
+    QElapsedTimer clock;
+    clock.start();
+    const QImage shot = viewer->grab().toImage();
+    QVERIFY2(peakKilobytes() - before < 100 * 1024,
+             qPrintable(QStringLiteral("peak grew by %1 kB").arg(peakKilobytes() - before)));
+    QVERIFY(clock.elapsed() < 5000);
+    // The middle of the picture, 16 times enlarged, is what shows.
+    const QSize held = viewer->picture().size();
+    const QRgb middle = viewer->picture().pixel(held.width() / 2, held.height() / 2);
+    const QPoint centre = viewer->rect().center();
+    const QColor shown = shot.pixelColor(centre + QPoint(3, 3));
+    QVERIFY2(qAbs(shown.red() - qRed(middle)) <= 10 && qAbs(shown.green() - qGreen(middle)) <= 10,
+             qPrintable(shown.name() + QLatin1Char(' ') + QColor(middle).name()));
+}
+
+VEL_APP_TEST_MAIN(TestImagePreviewWidget)
+#include "tst_imagepreviewwidget.moc"

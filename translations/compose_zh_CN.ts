@@ -1,0 +1,127 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN">
+<context>
+    <name>FontColorDialog</name>
+    <message>
+        <location filename="../src/Tool/fontcolordialog.ui" line="14"/>
+        <source>Dialog</source>
+        <translation>对话框</translation>
+    </message>
+    <message>
+        <location filename="../src/Tool/fontcolordialog.cpp" line="22"/>
+        <source>Smallest</source>
+        <translation>最小</translation>
+    </message>
+    <message>
+        <location filename="../src/Tool/fontcolordialog.cpp" line="22"/>
+        <source>Smaller</source>
+        <translation>较小</translation>
+    </message>
+    <message>
+        <location filename="../src/Tool/fontcolordialog.cpp" line="22"/>
+        <source>Medium</source>
+        <translation>中等</translation>
+    </message>
+    <message>
+        <location filename="../src/Tool/fontcolordialog.cpp" line="22"/>
+        <source>Larger</source>
+        <translation>较大</translation>
+    </message>
+    <message>
+        <location filename="../src/Tool/fontcolordialog.cpp" line="23"/>
+        <source>Largest</source>
+        <translation>最大</translation>
+    </message>
+    <message>
+        <location filename="../src/Tool/fontcolordialog.cpp" line="29"/>
+        <source>Microsoft YaHei</source>
+        <translation>微软雅黑</translation>
+    </message>
+    <message>
+        <location filename="../src/Tool/fontcolordialog.cpp" line="30"/>
+        <source>SimSun</source>
+        <translation>宋体</translation>
+    </message>
+    <message>
+        <location filename="../src/Tool/fontcolordialog.cpp" line="31"/>
+        <source>KaiTi</source>
+        <translation>楷体</translation>
+    </message>
+</context>
+<context>
+    <name>ImagePreviewWidget</name>
+    <message>
+        <location filename="../src/Tool/imagepreviewwidget.cpp" line="120"/>
+        <source>1:1</source>
+        <translation>1:1</translation>
+    </message>
+    <message>
+        <location filename="../src/Tool/imagepreviewwidget.cpp" line="121"/>
+        <location filename="../src/Tool/imagepreviewwidget.cpp" line="318"/>
+        <source>Full screen</source>
+        <translation>全屏</translation>
+    </message>
+    <message>
+        <location filename="../src/Tool/imagepreviewwidget.cpp" line="123"/>
+        <source>Save as</source>
+        <translation>另存为</translation>
+    </message>
+    <message>
+        <location filename="../src/Tool/imagepreviewwidget.cpp" line="124"/>
+        <source>Quit preview</source>
+        <translation>退出预览</translation>
+    </message>
+    <message>
+        <location filename="../src/Tool/imagepreviewwidget.cpp" line="313"/>
+        <source>Restore</source>
+        <translation>还原</translation>
+    </message>
+    <message>
+        <location filename="../src/Tool/imagepreviewwidget.cpp" line="327"/>
+        <source>Save File</source>
+        <translation>保存文件</translation>
+    </message>
+</context>
+<context>
+    <name>InPutTextBrowser</name>
+    <message>
+        <location filename="../src/Text/inputtextbrowser.cpp" line="260"/>
+        <source>File upload is disabled!</source>
+        <translation>文件上传已被禁用！</translation>
+    </message>
+    <message>
+        <location filename="../src/Text/inputtextbrowser.cpp" line="277"/>
+        <source>File can not send becauseof size!</source>
+        <translation>文件过大，无法发送！</translation>
+    </message>
+</context>
+<context>
+    <name>VmfBody</name>
+    <message>
+        <location filename="../src/Chat/vmfbody.h" line="52"/>
+        <source>[Face]</source>
+        <translation>[表情]</translation>
+    </message>
+    <message>
+        <location filename="../src/Chat/vmfbody.h" line="53"/>
+        <source>[Picture]</source>
+        <translation>[图片]</translation>
+    </message>
+    <message>
+        <location filename="../src/Chat/vmfbody.h" line="54"/>
+        <source>[File]</source>
+        <translation>[文件]</translation>
+    </message>
+    <message>
+        <location filename="../src/Chat/vmfbody.h" line="55"/>
+        <source>[Voice]</source>
+        <translation>[语音]</translation>
+    </message>
+    <message>
+        <location filename="../src/Chat/vmfbody.h" line="56"/>
+        <source>Message need sign</source>
+        <translation>消息需要签收</translation>
+    </message>
+</context>
+</TS>

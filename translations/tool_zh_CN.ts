@@ -25,6 +25,16 @@
     </message>
 </context>
 <context>
+    <name>MissingWebPageView</name>
+    <message>
+        <location filename="../src/Tool/missingwebpageview.cpp" line="20"/>
+        <source>The web page cannot be shown here because the web module is missing:
+%1</source>
+        <translation>缺少网页组件，无法在此显示该网页：
+%1</translation>
+    </message>
+</context>
+<context>
     <name>NoticeDialog</name>
     <message>
         <location filename="../src/Tool/noticedialog.cpp" line="28"/>

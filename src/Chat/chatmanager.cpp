@@ -22,6 +22,7 @@
 #include "Network/filesocketforchat.h"
 #include "Network/loginvalues.h"
 #include "Network/packet.h"
+#include "Platform/mediamodule.h"
 #include "Tool/MyCollection/addcollectionresultwidget.h"
 #include "Tool/qbasemessagebox.h"
 #include "Workstation/maindialog.h"
@@ -36,7 +37,6 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QSound>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QTimerEvent>
@@ -985,7 +985,7 @@ void ChatManager::handleMsgReceiveMsgPacket(Packet *reply)
             if (m_soundPlayer)
                 m_soundPlayer(sound.path);
             else
-                QSound::play(sound.path);
+                MediaModule::play(sound.path);
         }
     }
 }

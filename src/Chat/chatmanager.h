@@ -57,7 +57,7 @@ public:
     void setClock(std::function<QDateTime()> clock);
     // Period of the send check, used when it next starts.
     void setSendCheckInterval(int msecs);
-    // Plays a notification sound file; by default QSound.
+    // Plays a notification sound file; by default the media module.
     void setSoundPlayer(std::function<void(const QString &path)> player);
     bool isSendCheckRunning() const { return m_sendTimerId != 0; }
     // Messages named by a notice whose fetch is not yet answered.

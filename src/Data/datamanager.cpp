@@ -14,6 +14,7 @@
 #include "Network/commonsocket.h"
 #include "Network/loginvalues.h"
 #include "Network/packet.h"
+#include "Platform/mediamodule.h"
 #include "Workstation/onlinereminderdialog.h"
 #include "velapplication.h"
 
@@ -29,7 +30,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
-#include <QSound>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTimerEvent>
@@ -968,7 +968,7 @@ void DataManager::handle0x0322Packet(Packet *packet)
             const SoundSetting sound = m_settings ? m_settings->m_soundMap.value(QStringLiteral("Online"))
                                                   : SoundSetting();
             if (sound.enabled)
-                QSound::play(sound.path);
+                MediaModule::play(sound.path);
             onlineReminderDialog::showOnlineReminder(id);
         }
     }
@@ -1174,8 +1174,6 @@ void DataManager::parseElementForGetUserInfo(const QDomElement &root, const QStr
             changes.roles << NoteRole;
             continue;
         }
-        if (key == QLatin1String("BIRTHDAY") && QLocale().language() != QLocale::Chinese)
-            qDebug() << "birthday under locale language" << QLocale().language();
         // The value may come back masked.
         const int bit = profileField(id, key, value, true);
         changes.setDetail(bit, value);

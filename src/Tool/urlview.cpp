@@ -1,14 +1,11 @@
 #include "urlview.h"
 
 #include "qbasemessagebox.h"
+#include "webmodule.h"
+#include "webpageview.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
-#include <QWebEngineDownloadItem>
-#include <QWebEngineProfile>
-#include <QWebEngineView>
 
 QMap<QString, UrlView *> UrlView::m_urlMap;
 
@@ -25,10 +22,12 @@ UrlView::UrlView(const QUrl &url, const QString &key, QWidget *parent)
 {
     if (!m_key.isEmpty())
         m_urlMap[m_key] = this;
-    m_view = new QWebEngineView(this);
-    connect(m_view->page()->profile(), &QWebEngineProfile::downloadRequested, this,
-            &UrlView::onDownloadRequested);
-    connect(m_view, &QWebEngineView::titleChanged, this, &UrlView::onTitleChange);
+    m_view = WebModule::createView(this);
+    // The item's type is the web engine's: a connection by name needs no
+    // declaration of it here.
+    connect(m_view, SIGNAL(downloadRequested(QWebEngineDownloadItem*)), this,
+            SLOT(onDownloadRequested(QWebEngineDownloadItem*)));
+    connect(m_view, &WebPageView::titleChanged, this, &UrlView::onTitleChange);
     openUrl(url);
     setMinimumSize(600, 450);
 }
@@ -134,17 +133,7 @@ void UrlView::onTitleChange(const QString &title)
 
 void UrlView::onDownloadRequested(QWebEngineDownloadItem *item)
 {
-    // Every window hears the shared profile: only the page that started the
-    // download asks, and only while nobody has answered yet.
-    if (!item || item->page() != m_view->page()
-        || item->state() != QWebEngineDownloadItem::DownloadRequested)
-        return;
-    const QString proposed = QDir(item->downloadDirectory()).filePath(item->downloadFileName());
-    const QString fileName = QFileDialog::getSaveFileName(this, tr("Save File"), proposed);
-    if (fileName.isEmpty())
-        return;
-    const QFileInfo target(fileName);
-    item->setDownloadDirectory(target.absolutePath());
-    item->setDownloadFileName(target.fileName());
-    item->accept();
+    m_view->saveDownload(item, [this](const QString &proposed) {
+        return QFileDialog::getSaveFileName(this, tr("Save File"), proposed);
+    });
 }

@@ -7,7 +7,7 @@
 #include <QUrl>
 
 class QWebEngineDownloadItem;
-class QWebEngineView;
+class WebPageView;
 
 // The in-application web page window. Callers that pass a key reuse one
 // window per key; the window's title follows the page's. Only http and https
@@ -49,7 +49,8 @@ protected:
 private:
     static void refuse(const QUrl &url, QWidget *parent);
 
-    QWebEngineView *m_view = nullptr;
+    // The web engine comes with the first page (WebModule).
+    WebPageView *m_view = nullptr;
     QString m_key;
 };
 

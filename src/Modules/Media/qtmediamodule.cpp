@@ -1,0 +1,21 @@
+#include "qtmediamodule.h"
+
+#include "qtmediaplayer.h"
+#include "qtmediarecorder.h"
+
+#include <QSound>
+
+void QtMediaModule::playSound(const QString &path)
+{
+    QSound::play(path);
+}
+
+MediaPlayer *QtMediaModule::createPlayer(QObject *parent)
+{
+    return new QtMediaPlayer(parent);
+}
+
+MediaRecorder *QtMediaModule::createRecorder(QObject *parent)
+{
+    return new QtMediaRecorder(parent);
+}

@@ -1,0 +1,21 @@
+#ifndef QTMEDIAMODULE_H
+#define QTMEDIAMODULE_H
+
+#include "Platform/mediamodule.h"
+
+#include <QObject>
+
+// The media module: playback and recording on Qt Multimedia.
+class QtMediaModule : public QObject, public MediaModule
+{
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID VelMediaModule_iid)
+    Q_INTERFACES(MediaModule)
+
+public:
+    void playSound(const QString &path) override;
+    MediaPlayer *createPlayer(QObject *parent) override;
+    MediaRecorder *createRecorder(QObject *parent) override;
+};
+
+#endif // QTMEDIAMODULE_H

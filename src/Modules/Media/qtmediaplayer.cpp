@@ -1,0 +1,51 @@
+#include "qtmediaplayer.h"
+
+#include <QMediaPlayer>
+#include <QUrl>
+
+QtMediaPlayer::QtMediaPlayer(QObject *parent)
+    : MediaPlayer(parent)
+    , m_player(new QMediaPlayer(this))
+{
+    connect(m_player, &QMediaPlayer::stateChanged, this, [this](QMediaPlayer::State state) {
+        emit stateChanged(state == QMediaPlayer::PlayingState ? Playing : Stopped);
+    });
+    connect(m_player, &QMediaPlayer::durationChanged, this, &MediaPlayer::durationChanged);
+    connect(m_player, &QMediaPlayer::positionChanged, this, &MediaPlayer::positionChanged);
+    connect(m_player, QOverload<QMediaPlayer::Error>::of(&QMediaPlayer::error), this,
+            [this](QMediaPlayer::Error error) {
+                if (error != QMediaPlayer::NoError)
+                    emit failed(m_player->errorString());
+            });
+}
+
+void QtMediaPlayer::setFile(const QString &path)
+{
+    m_file = path;
+    m_player->setMedia(QUrl::fromLocalFile(path));
+}
+
+void QtMediaPlayer::play()
+{
+    m_player->play();
+}
+
+void QtMediaPlayer::stop()
+{
+    m_player->stop();
+}
+
+MediaPlayer::State QtMediaPlayer::state() const
+{
+    return m_player->state() == QMediaPlayer::PlayingState ? Playing : Stopped;
+}
+
+qint64 QtMediaPlayer::duration() const
+{
+    return m_player->duration();
+}
+
+qint64 QtMediaPlayer::position() const
+{
+    return m_player->position();
+}

@@ -1,0 +1,42 @@
+#include "qtmediarecorder.h"
+
+#include <QAudioRecorder>
+#include <QFile>
+#include <QUrl>
+
+QtMediaRecorder::QtMediaRecorder(QObject *parent)
+    : MediaRecorder(parent)
+    , m_recorder(new QAudioRecorder(this))
+{
+    connect(m_recorder, &QMediaRecorder::stateChanged, this, [this](QMediaRecorder::State state) {
+        emit stateChanged(state == QMediaRecorder::RecordingState ? Recording : Stopped);
+    });
+    connect(m_recorder, &QMediaRecorder::durationChanged, this, &MediaRecorder::durationChanged);
+    connect(m_recorder, QOverload<QMediaRecorder::Error>::of(&QMediaRecorder::error), this,
+            [this](QMediaRecorder::Error error) {
+                if (error != QMediaRecorder::NoError)
+                    emit failed(m_recorder->errorString());
+            });
+}
+
+void QtMediaRecorder::record(const QString &path)
+{
+    QFile::remove(path);
+    m_recorder->setOutputLocation(QUrl::fromLocalFile(path));
+    m_recorder->record();
+}
+
+void QtMediaRecorder::stop()
+{
+    m_recorder->stop();
+}
+
+MediaRecorder::State QtMediaRecorder::state() const
+{
+    return m_recorder->state() == QMediaRecorder::RecordingState ? Recording : Stopped;
+}
+
+qint64 QtMediaRecorder::duration() const
+{
+    return m_recorder->duration();
+}

@@ -1,0 +1,8 @@
+#include "webenginemodule.h"
+
+#include "webenginepageview.h"
+
+WebPageView *WebEngineModule::createPageView(QWidget *parent)
+{
+    return new WebEnginePageView(parent);
+}

@@ -1,0 +1,59 @@
+#include "moduleloader.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QPluginLoader>
+
+namespace {
+
+QString libraryFileName(const QString &name)
+{
+    return QStringLiteral("lib%1.so").arg(name);
+}
+
+} // namespace
+
+QStringList ModuleLoader::searchDirs()
+{
+    QStringList dirs{QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("modules"))};
+#ifdef VEL_BUILD_MODULE_DIR
+    // Tests and benchmarks run from other folders of the build tree.
+    const QString built = QStringLiteral(VEL_BUILD_MODULE_DIR);
+    if (!dirs.contains(built))
+        dirs << built;
+#endif
+    return dirs;
+}
+
+QObject *ModuleLoader::instance(const QString &name)
+{
+    // A module that failed stays null: the warning is given once.
+    static QHash<QString, QObject *> loaded;
+    const auto found = loaded.constFind(name);
+    if (found != loaded.constEnd())
+        return found.value();
+
+    QObject *root = nullptr;
+    QStringList errors;
+    for (const QString &dir : searchDirs()) {
+        const QString path = QDir(dir).filePath(libraryFileName(name));
+        if (!QFileInfo::exists(path))
+            continue;
+        // The loader object may go: the library stays loaded until exit.
+        QPluginLoader loader(path);
+        root = loader.instance();
+        if (root)
+            break;
+        errors << loader.errorString();
+    }
+    if (!root) {
+        qWarning().noquote() << "ModuleLoader: module" << name << "not loaded from"
+                             << searchDirs().join(QLatin1String(", "))
+                             << errors.join(QLatin1String("; "));
+    }
+    loaded.insert(name, root);
+    return root;
+}

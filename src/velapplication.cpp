@@ -20,6 +20,7 @@
 #include "Tool/qbasemessagebox.h"
 #include "Tool/usericonprovider.h"
 #include "Workstation/maindialog.h"
+#include "version.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -50,7 +51,7 @@ QT_WARNING_DISABLE_DEPRECATED
 
 namespace {
 
-const QString ClientVersion = QStringLiteral("5.0.13");
+const QString ClientVersion = QStringLiteral(VEL_CLIENT_VERSION);
 const QString ResendCode = QStringLiteral("220");
 const QString ContactConfig = QStringLiteral("contact");
 
@@ -164,7 +165,7 @@ void VelApplication::installTranslations()
     if (QLocale::system().language() != QLocale::Chinese)
         return;
     // Installed even when a file fails to load: it then translates nothing.
-    for (const char *file : {":/Velmor5.qm", ":/qt_zh_CN.qm", ":/qtwebengine_zh_CN.qm"}) {
+    for (const char *file : {":/Velmor5.qm", ":/qt_zh_CN.qm"}) {
         auto *translator = new QTranslator(this);
         translator->load(QLatin1String(file));
         installTranslator(translator);

@@ -1,6 +1,7 @@
 #include "aboutdialog.h"
 
 #include "closebutton.h"
+#include "version.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -15,7 +16,7 @@ AboutDialog *AboutDialog::m_dialog = nullptr;
 namespace {
 
 // The client version, as the login request announces it.
-const char clientVersion[] = "5.0.13";
+const char clientVersion[] = VEL_CLIENT_VERSION;
 
 } // namespace
 

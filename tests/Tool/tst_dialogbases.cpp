@@ -3,6 +3,7 @@
 #include "Tool/qbasedialog.h"
 #include "Tool/qbasemessagebox.h"
 #include "support/apptestmain.h"
+#include "version.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -258,7 +259,7 @@ void TestDialogBases::aboutDialogDragsByBanner()
     QCOMPARE(about->pos(), QPoint(135, 112));
     QLabel *version = nullptr;
     for (QLabel *label : about->findChildren<QLabel *>()) {
-        if (label->text() == QLatin1String("5.0.13"))
+        if (label->text() == QLatin1String(VEL_CLIENT_VERSION))
             version = label;
     }
     QVERIFY(version);

@@ -4,6 +4,7 @@
 #include "companydocuments.h"
 #include "messageconnection.h"
 #include "serverlog.h"
+#include "version.h"
 #include "wiredump.h"
 
 #include <QJsonArray>
@@ -19,7 +20,7 @@ namespace {
 constexpr int ZipAbove = 64 * 1024;
 
 const QString LoginHost = QStringLiteral("127.0.0.1");
-const QString ClientVersion = QStringLiteral("5.0.13");
+const QString ClientVersion = QStringLiteral(VEL_CLIENT_VERSION);
 
 // Parameters of a packet; an empty line is no parameter at all.
 QStringList fieldsOf(const Packet &packet)

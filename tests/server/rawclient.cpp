@@ -1,6 +1,7 @@
 #include "rawclient.h"
 
 #include "Network/cdataencrypt.h"
+#include "version.h"
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -27,7 +28,7 @@ bool RawClient::login(const QString &account, const QString &password, const QSt
 {
     Packet request(8);
     request.setParameters({account, domain, QStringLiteral("1"), password, QStringLiteral("0"),
-                           QStringLiteral("0"), QStringLiteral("5.0.13"), QStringLiteral("4")});
+                           QStringLiteral("0"), QStringLiteral(VEL_CLIENT_VERSION), QStringLiteral("4")});
     request.addProperty(QStringLiteral("macaddr"), QStringLiteral("52-54-00-12-34-56"));
     send(request);
     Packet answer;

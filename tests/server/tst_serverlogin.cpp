@@ -3,6 +3,7 @@
 #include "testserver.h"
 
 #include "Network/cdataencrypt.h"
+#include "version.h"
 
 #include <QDomDocument>
 #include <QElapsedTimer>
@@ -56,7 +57,7 @@ Packet login(const QString &account, const QString &password, const QString &dom
 {
     Packet packet(8);
     packet.setParameters({account, domain, QStringLiteral("1"), password, QStringLiteral("0"),
-                          QStringLiteral("0"), QStringLiteral("5.0.13"), QStringLiteral("4")});
+                          QStringLiteral("0"), QStringLiteral(VEL_CLIENT_VERSION), QStringLiteral("4")});
     packet.addProperty(QStringLiteral("macaddr"), QStringLiteral("52-54-00-12-34-56"));
     return packet;
 }

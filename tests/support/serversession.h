@@ -7,6 +7,7 @@
 #include "Network/commonsocket.h"
 #include "Network/packet.h"
 #include "testserver.h"
+#include "version.h"
 
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
@@ -63,7 +64,7 @@ public:
         loggedIn = false;
         socket.addLoginPacket(QStringLiteral("127.0.0.1"), server.messagingPort(),
                               {account, server.company().domain(), QStringLiteral("1"), password,
-                               QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("5.0.13"),
+                               QStringLiteral("0"), QStringLiteral("0"), QStringLiteral(VEL_CLIENT_VERSION),
                                QStringLiteral("4")});
         return QTest::qWaitFor([this] { return loggedIn; }, 5000);
     }

@@ -6,8 +6,9 @@
 
 int main(int argc, char *argv[])
 {
-    // The web page windows need shared GL contexts, set before the application.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // No shared GL contexts: asking for them loads the GL drivers at every
+    // start. Web pages, which come later with their module, then draw
+    // without the GPU.
     VelApplication app(argc, argv);
 
     QFile style(QStringLiteral(":/style/velmor.qss"));

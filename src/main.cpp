@@ -6,9 +6,12 @@
 
 int main(int argc, char *argv[])
 {
-    // No shared GL contexts: asking for them loads the GL drivers at every
-    // start. Web pages, which come later with their module, then draw
-    // without the GPU.
+    // Nothing here draws with OpenGL, yet the X platform would load the GL
+    // driver (with Mesa, LLVM: some 50 MiB) for every window. Web pages,
+    // which come later with their module, then draw in software, as they do
+    // without shared GL contexts. A user's own choice stands.
+    if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
     VelApplication app(argc, argv);
 
     QFile style(QStringLiteral(":/style/velmor.qss"));

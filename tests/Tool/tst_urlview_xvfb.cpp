@@ -50,11 +50,12 @@ void TestUrlViewX11::firstPageIsDrawn()
     delete window;
 }
 
-// Like the program's main: no shared GL contexts asked for before the
-// application, which would load the GL drivers at every start.
+// Like the program's main: no GL at all, neither shared contexts nor the X
+// platform's GL integration, which would load the GL driver at every start.
 int main(int argc, char *argv[])
 {
     useX11WhenDisplayed();
+    qputenv("QT_XCB_GL_INTEGRATION", "none");
     useTemporaryHome();
     QStandardPaths::setTestModeEnabled(true);
     if (::getuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))

@@ -236,6 +236,13 @@ void LoginDialog::onDeleteItem(int row)
     const QString name = m_accountBox->itemText(row);
     appSettings()->removeUserInfo(name);
     m_accountBox->removeItem(row);
+    // The open list keeps its old height otherwise: a blank row, or an empty
+    // box over the password field once the last account is gone.
+    if (m_accountList->isVisible()) {
+        m_accountBox->hidePopup();
+        if (m_accountBox->count() > 0)
+            m_accountBox->showPopup();
+    }
     m_accountList->updateButtonrect();
 }
 

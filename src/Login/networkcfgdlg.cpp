@@ -19,6 +19,8 @@ using LoginWidgets::separator;
 
 namespace {
 
+constexpr int MaxPort = 65535;
+
 QHBoxLayout *row(QLabel *label, QLineEdit *edit)
 {
     auto *layout = new QHBoxLayout;
@@ -39,7 +41,7 @@ NetworkCfgDlg::NetworkCfgDlg(const QString &companyCode, const QString &address,
     m_companyCodeEdit = new QLineEdit(companyCode, this);
     m_addressEdit = new QLineEdit(address, this);
     m_portEdit = new QLineEdit(QString::number(port), this);
-    m_portEdit->setValidator(new QIntValidator(0, 65535, m_portEdit));
+    m_portEdit->setValidator(new QIntValidator(0, MaxPort, m_portEdit));
     for (QLineEdit *edit : {m_companyCodeEdit, m_addressEdit, m_portEdit})
         edit->setAttribute(Qt::WA_MacShowFocusRect, false);
 
@@ -47,6 +49,13 @@ NetworkCfgDlg::NetworkCfgDlg(const QString &companyCode, const QString &address,
     hint->setAlignment(Qt::AlignCenter);
     hint->setWordWrap(true);
     hint->setStyleSheet(QStringLiteral("QLabel{font-size:14px}"));
+
+    // Settings that can never connect are refused here, where they can be
+    // mended, instead of turning up later as a bare connection failure.
+    m_errorLabel = new QLabel(this);
+    m_errorLabel->setAlignment(Qt::AlignCenter);
+    m_errorLabel->setWordWrap(true);
+    m_errorLabel->setStyleSheet(QStringLiteral("QLabel{color:#BB1111;font-size:14px}"));
 
     auto *ok = new QPushButton(tr("Ok"), this);
     ok->setObjectName(QStringLiteral("Login_Login"));
@@ -68,7 +77,9 @@ NetworkCfgDlg::NetworkCfgDlg(const QString &companyCode, const QString &address,
     column->addLayout(row(greyLabel(tr("Port:"), this), m_portEdit));
     column->addSpacing(3);
     column->addWidget(separator(this));
-    column->addSpacing(18);
+    column->addSpacing(6);
+    column->addWidget(m_errorLabel);
+    column->addSpacing(12);
     column->addWidget(ok, 0, Qt::AlignHCenter);
     column->addStretch();
     setContentsMargins(8, 8, 8, 8);
@@ -94,13 +105,33 @@ QString NetworkCfgDlg::getAddress() const
 
 int NetworkCfgDlg::getPort() const
 {
-    return m_portEdit->text().toInt();
+    return m_portEdit->text().trimmed().toInt();
+}
+
+QString NetworkCfgDlg::problem() const
+{
+    if (getAddress().trimmed().isEmpty())
+        return tr("Please input the server address");
+    bool number = false;
+    const int port = m_portEdit->text().trimmed().toInt(&number);
+    if (!number || port < 1 || port > MaxPort)
+        return tr("The port must be a number from 1 to %1").arg(MaxPort);
+    return QString();
+}
+
+QString NetworkCfgDlg::errorText() const
+{
+    return m_errorLabel->text();
 }
 
 void NetworkCfgDlg::onAccept()
 {
-    VelApplication::instance()->settings()->setNetSetting(getDomainName(), getAddress(), true,
-                                                          getPort());
+    const QString error = problem();
+    m_errorLabel->setText(error);
+    if (!error.isEmpty())
+        return;
+    VelApplication::instance()->settings()->setNetSetting(getDomainName(), getAddress().trimmed(),
+                                                          true, getPort());
     emit rotateWindow();
 }
 
@@ -118,6 +149,3 @@ void NetworkCfgDlg::closeEvent(QCloseEvent *event)
     emit closeWindow(false);
     DraggableFrame::closeEvent(event);
 }
-
-
-

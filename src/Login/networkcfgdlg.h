@@ -4,6 +4,7 @@
 #include "draggableframe.h"
 #include <QPoint>
 
+class QLabel;
 class QLineEdit;
 
 // The network-settings page: company code, server address and port.
@@ -23,6 +24,8 @@ public:
     QLineEdit *companyCodeEdit() const { return m_companyCodeEdit; }
     QLineEdit *addressEdit() const { return m_addressEdit; }
     QLineEdit *portEdit() const { return m_portEdit; }
+    // Why the settings shown were refused; empty once they were saved.
+    QString errorText() const;
 
 signals:
     void rotateWindow();
@@ -36,9 +39,12 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    QString problem() const;
+
     QLineEdit *m_companyCodeEdit = nullptr;
     QLineEdit *m_addressEdit = nullptr;
     QLineEdit *m_portEdit = nullptr;
+    QLabel *m_errorLabel = nullptr;
 };
 
 #endif // NETWORKCFGDLG_H

@@ -75,6 +75,8 @@ private slots:
     void autoLoginOnlyForCurrentSavedAccount_data();
     void autoLoginOnlyForCurrentSavedAccount();
     void deleteButtonForgetsAccount();
+    void openListFollowsDeletions();
+    void chosenAccountIsReadable();
 
     void pagesSwitchAtOnce();
     void portValidation_data();
@@ -330,6 +332,65 @@ void TestLoginWindow::deleteButtonForgetsAccount()
     box->hidePopup();
 }
 
+void TestLoginWindow::openListFollowsDeletions()
+{
+    saveAccounts({{"alice", "a-pass", true}, {"bob", "b-pass", true}, {"carol", "c-pass", true}},
+                 QStringLiteral("alice"), false);
+    openWindow();
+    QComboBox *box = m_page->accountBox();
+    listViewWithDeleteButton *list = m_page->accountList();
+    box->showPopup();
+    QTRY_VERIFY(list->isVisible());
+    const int rowHeight = list->visualRect(list->model()->index(0, 0)).height();
+    // Room left below the last row of the open list.
+    auto blank = [list] {
+        const int rows = list->model()->rowCount();
+        const int used = rows ? list->visualRect(list->model()->index(rows - 1, 0)).bottom() + 1 : 0;
+        return list->viewport()->height() - used;
+    };
+    QVERIFY(blank() < rowHeight);
+
+    m_page->onDeleteItem(1);
+    QTRY_VERIFY(list->isVisible());
+    QCOMPARE(itemTexts(box), (QStringList{"alice", "carol"}));
+    QVERIFY2(blank() < rowHeight, "a blank row stays in the open list");
+
+    m_page->onDeleteItem(1);
+    m_page->onDeleteItem(0);
+    QVERIFY(itemTexts(box).isEmpty());
+    // No empty box left over the password field.
+    QVERIFY(!list->window()->isVisible());
+}
+
+void TestLoginWindow::chosenAccountIsReadable()
+{
+    // The row under the mouse is the chosen one in the open list.
+    QFile style(QStringLiteral(":/style/velmor.qss"));
+    QVERIFY(style.open(QIODevice::ReadOnly));
+    qApp->setStyleSheet(QString::fromUtf8(style.readAll()));
+    const auto plainStyle = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+    saveAccounts({{"alice", "a-pass", true}, {"bob", "b-pass", true}}, QStringLiteral("alice"), false);
+    openWindow();
+    QComboBox *box = m_page->accountBox();
+    listViewWithDeleteButton *list = m_page->accountList();
+    box->showPopup();
+    QTRY_VERIFY(list->isVisible());
+    const QModelIndex bob = list->model()->index(1, 0);
+    list->selectionModel()->setCurrentIndex(bob, QItemSelectionModel::ClearAndSelect);
+    const QRect row = list->visualRect(bob);
+    list->viewport()->repaint();
+    const QImage image = list->viewport()->grab(row).toImage();
+    // The text must stand out from the row's own background.
+    const QColor background = image.pixelColor(image.width() - 2, 1);
+    int contrasting = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width() - 30; ++x)
+            contrasting += qAbs(image.pixelColor(x, y).lightness() - background.lightness()) > 100;
+    }
+    box->hidePopup();
+    QVERIFY2(contrasting > 10, qPrintable(QStringLiteral("background %1").arg(background.name())));
+}
+
 void TestLoginWindow::pagesSwitchAtOnce()
 {
     openWindow();
@@ -370,17 +431,24 @@ void TestLoginWindow::portValidation()
 
 void TestLoginWindow::networkPageSavesThreeKeys_data()
 {
+    QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("port");
     QTest::addColumn<bool>("byReturn");
-    QTest::addColumn<int>("saved");
+    QTest::addColumn<int>("saved"); // 0: refused on the page
 
-    QTest::newRow("ok button") << "6662" << false << 6662;
-    QTest::newRow("return key") << "7001" << true << 7001;
-    QTest::newRow("empty port") << "" << false << 0;
+    QTest::newRow("ok button") << "im.acme.example" << "6662" << false << 6662;
+    QTest::newRow("return key") << "im.acme.example" << "7001" << true << 7001;
+    QTest::newRow("highest port") << "im.acme.example" << "65535" << false << 65535;
+    QTest::newRow("empty port") << "im.acme.example" << "" << false << 0;
+    QTest::newRow("port 0") << "im.acme.example" << "0" << true << 0;
+    QTest::newRow("port 99999") << "im.acme.example" << "99999" << false << 0;
+    QTest::newRow("empty address") << "" << "6662" << true << 0;
+    QTest::newRow("blank address") << "   " << "6662" << false << 0;
 }
 
 void TestLoginWindow::networkPageSavesThreeKeys()
 {
+    QFETCH(QString, address);
     QFETCH(QString, port);
     QFETCH(bool, byReturn);
     QFETCH(int, saved);
@@ -393,9 +461,10 @@ void TestLoginWindow::networkPageSavesThreeKeys()
 
     m_page->onNetSetting();
     network->companyCodeEdit()->setText(QStringLiteral("acme"));
-    network->addressEdit()->setText(QStringLiteral("im.acme.example"));
-    network->portEdit()->clear();
-    QTest::keyClicks(network->portEdit(), port);
+    network->addressEdit()->setText(address);
+    // Set, not typed: the validator would stop some of these at the keyboard,
+    // but not in a pasted or stored value.
+    network->portEdit()->setText(port);
     if (byReturn) {
         QTest::keyClick(network->portEdit(), Qt::Key_Return);
     } else {
@@ -403,18 +472,36 @@ void TestLoginWindow::networkPageSavesThreeKeys()
         QVERIFY(ok);
         QTest::mouseClick(ok, Qt::LeftButton);
     }
-    QCOMPARE(m_window->pages()->currentWidget(), m_page);
 
     const QSettings store(QStringLiteral("Sorkel"), QStringLiteral("NetworkSettings"));
+    if (saved == 0) {
+        // Refused where it can be mended; nothing is saved.
+        QCOMPARE(m_window->pages()->currentWidget(), network);
+        QVERIFY(!network->errorText().isEmpty());
+        QCOMPARE(store.value(QStringLiteral("domainName")).toString(), QStringLiteral("velmor.test"));
+        QCOMPARE(store.value(QStringLiteral("currentHostAddress")).toString(), QStringLiteral("127.0.0.1"));
+        QCOMPARE(store.value(QStringLiteral("currentHostPort")).toInt(), int(m_closedPort));
+        QCOMPARE(m_app->settings()->m_serverPort, int(m_closedPort));
+
+        // Mended, it goes through and the message is gone.
+        network->addressEdit()->setText(QStringLiteral("im.acme.example"));
+        network->portEdit()->setText(QStringLiteral("6662"));
+        QTest::keyClick(network->portEdit(), Qt::Key_Return);
+        QCOMPARE(m_window->pages()->currentWidget(), m_page);
+        QVERIFY(network->errorText().isEmpty());
+        QCOMPARE(m_app->settings()->m_serverPort, 6662);
+        return;
+    }
+    QCOMPARE(m_window->pages()->currentWidget(), m_page);
+    QVERIFY(network->errorText().isEmpty());
     QCOMPARE(store.value(QStringLiteral("domainName")).toString(), QStringLiteral("acme"));
-    QCOMPARE(store.value(QStringLiteral("currentHostAddress")).toString(),
-             QStringLiteral("im.acme.example"));
+    QCOMPARE(store.value(QStringLiteral("currentHostAddress")).toString(), address);
     QCOMPARE(store.value(QStringLiteral("currentHostPort")).toInt(), saved);
     QCOMPARE(m_app->settings()->m_serverPort, saved);
 
     // The page keeps what was saved when it is shown again.
     m_page->onNetSetting();
-    QCOMPARE(network->getAddress(), QStringLiteral("im.acme.example"));
+    QCOMPARE(network->getAddress(), address);
 }
 
 void TestLoginWindow::followsLoginStates()

@@ -82,77 +82,77 @@
 <context>
     <name>MainDialog</name>
     <message>
-        <location filename="../src/Workstation/maindialog.cpp" line="128"/>
+        <location filename="../src/Workstation/maindialog.cpp" line="116"/>
         <source>Conversation</source>
         <translation>会话</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/maindialog.cpp" line="129"/>
+        <location filename="../src/Workstation/maindialog.cpp" line="117"/>
         <source>Organization</source>
         <translation>组织架构</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/maindialog.cpp" line="130"/>
+        <location filename="../src/Workstation/maindialog.cpp" line="118"/>
         <source>Contacts</source>
         <translation>联系人</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/maindialog.cpp" line="131"/>
+        <location filename="../src/Workstation/maindialog.cpp" line="119"/>
         <source>Groups</source>
         <translation>群组</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/maindialog.cpp" line="132"/>
+        <location filename="../src/Workstation/maindialog.cpp" line="120"/>
         <source>Application</source>
         <translation>应用</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/maindialog.cpp" line="133"/>
+        <location filename="../src/Workstation/maindialog.cpp" line="121"/>
         <source>Settings</source>
         <translation>设置</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/maindialog.cpp" line="134"/>
+        <location filename="../src/Workstation/maindialog.cpp" line="122"/>
         <source>Create group</source>
         <translation>创建群组</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/maindialog.cpp" line="215"/>
+        <location filename="../src/Workstation/maindialog.cpp" line="211"/>
         <source>Search contacts</source>
         <translation>搜索联系人</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/maindialog.cpp" line="253"/>
+        <location filename="../src/Workstation/maindialog.cpp" line="249"/>
         <source>View Profile</source>
         <translation>查看资料</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/maindialog.cpp" line="256"/>
+        <location filename="../src/Workstation/maindialog.cpp" line="252"/>
         <source>View in the main panel</source>
         <translation>在主面板中查看</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/maindialog.cpp" line="424"/>
+        <location filename="../src/Workstation/maindialog.cpp" line="420"/>
         <source>Create a group</source>
         <translation>创建群组</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/maindialog.cpp" line="425"/>
+        <location filename="../src/Workstation/maindialog.cpp" line="421"/>
         <source>Create a discussion</source>
         <translation>创建讨论组</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/maindialog.cpp" line="515"/>
+        <location filename="../src/Workstation/maindialog.cpp" line="513"/>
         <source>DepartMent</source>
         <translation>部门</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/maindialog.cpp" line="523"/>
+        <location filename="../src/Workstation/maindialog.cpp" line="521"/>
         <source>Colleague</source>
         <translation>同事</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/maindialog.cpp" line="531"/>
+        <location filename="../src/Workstation/maindialog.cpp" line="529"/>
         <source>Group</source>
         <translation>群组</translation>
     </message>
@@ -188,7 +188,7 @@
 <context>
     <name>PersonalInfoWidget</name>
     <message>
-        <location filename="../src/Tool/PersonInfoWidget/personalinfowidget.cpp" line="13"/>
+        <location filename="../src/Tool/PersonInfoWidget/personalinfowidget.cpp" line="14"/>
         <source>Profile</source>
         <translation>个人资料</translation>
     </message>
@@ -204,22 +204,22 @@
 <context>
     <name>SysSettingsDialog</name>
     <message>
-        <location filename="../src/Tool/SystemSetting/syssettingsdialog.cpp" line="32"/>
+        <location filename="../src/Tool/SystemSetting/syssettingsdialog.cpp" line="33"/>
         <source>System settings</source>
         <translation>系统设置</translation>
     </message>
     <message>
-        <location filename="../src/Tool/SystemSetting/syssettingsdialog.cpp" line="33"/>
+        <location filename="../src/Tool/SystemSetting/syssettingsdialog.cpp" line="34"/>
         <source>Quit when the main window closes</source>
         <translation>关闭主面板时退出程序</translation>
     </message>
     <message>
-        <location filename="../src/Tool/SystemSetting/syssettingsdialog.cpp" line="34"/>
+        <location filename="../src/Tool/SystemSetting/syssettingsdialog.cpp" line="35"/>
         <source>OK</source>
         <translation>确定</translation>
     </message>
     <message>
-        <location filename="../src/Tool/SystemSetting/syssettingsdialog.cpp" line="35"/>
+        <location filename="../src/Tool/SystemSetting/syssettingsdialog.cpp" line="36"/>
         <source>Cancel</source>
         <translation>取消</translation>
     </message>
@@ -227,7 +227,7 @@
 <context>
     <name>TrayBadge</name>
     <message>
-        <location filename="../src/Platform/traybadge.cpp" line="67"/>
+        <location filename="../src/Platform/traybadge.cpp" line="71"/>
         <source>Unread messages: %1</source>
         <translation>未读消息：%1</translation>
     </message>
@@ -319,78 +319,78 @@
 <context>
     <name>tabWidget_Group</name>
     <message>
-        <location filename="../src/Workstation/tabwidget_group.cpp" line="226"/>
+        <location filename="../src/Workstation/tabwidget_group.cpp" line="194"/>
         <source>Receive with Alerts</source>
         <translation>接收并提醒</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/tabwidget_group.cpp" line="228"/>
+        <location filename="../src/Workstation/tabwidget_group.cpp" line="196"/>
         <source>Receive without Alerts</source>
         <translation>接收不提醒</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/tabwidget_group.cpp" line="235"/>
+        <location filename="../src/Workstation/tabwidget_group.cpp" line="203"/>
         <source>Send discussion message</source>
         <translation>发送讨论组消息</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/tabwidget_group.cpp" line="236"/>
+        <location filename="../src/Workstation/tabwidget_group.cpp" line="204"/>
         <source>Discussion groupmsg setting</source>
         <translation>讨论组消息设置</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/tabwidget_group.cpp" line="238"/>
+        <location filename="../src/Workstation/tabwidget_group.cpp" line="206"/>
         <source>Modify theme</source>
         <translation>修改主题</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/tabwidget_group.cpp" line="239"/>
-        <location filename="../src/Workstation/tabwidget_group.cpp" line="252"/>
+        <location filename="../src/Workstation/tabwidget_group.cpp" line="207"/>
+        <location filename="../src/Workstation/tabwidget_group.cpp" line="220"/>
         <source>Message log</source>
         <translation>消息记录</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/tabwidget_group.cpp" line="241"/>
+        <location filename="../src/Workstation/tabwidget_group.cpp" line="209"/>
         <source>Exit discuss group</source>
         <translation>退出讨论组</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/tabwidget_group.cpp" line="244"/>
+        <location filename="../src/Workstation/tabwidget_group.cpp" line="212"/>
         <source>Send group message</source>
         <translation>发送群消息</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/tabwidget_group.cpp" line="245"/>
+        <location filename="../src/Workstation/tabwidget_group.cpp" line="213"/>
         <source>Modify group card</source>
         <translation>修改群名片</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/tabwidget_group.cpp" line="246"/>
+        <location filename="../src/Workstation/tabwidget_group.cpp" line="214"/>
         <source>Group msg setting</source>
         <translation>群消息设置</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/tabwidget_group.cpp" line="249"/>
+        <location filename="../src/Workstation/tabwidget_group.cpp" line="217"/>
         <source>Rename group</source>
         <translation>修改群名称</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/tabwidget_group.cpp" line="250"/>
+        <location filename="../src/Workstation/tabwidget_group.cpp" line="218"/>
         <source>Modify group head</source>
         <translation>修改群头像</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/tabwidget_group.cpp" line="254"/>
+        <location filename="../src/Workstation/tabwidget_group.cpp" line="222"/>
         <source>Disband group</source>
         <translation>解散该群</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/tabwidget_group.cpp" line="254"/>
+        <location filename="../src/Workstation/tabwidget_group.cpp" line="222"/>
         <source>Exit group</source>
         <translation>退出该群</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/tabwidget_group.cpp" line="342"/>
+        <location filename="../src/Workstation/tabwidget_group.cpp" line="310"/>
         <source>message_manager</source>
         <translation>消息管理器</translation>
     </message>
@@ -398,82 +398,82 @@
 <context>
     <name>tabWidget_ORG</name>
     <message>
-        <location filename="../src/Workstation/tabwidget_org.cpp" line="82"/>
+        <location filename="../src/Workstation/tabwidget_org.cpp" line="58"/>
         <source>Small avatar</source>
         <translation>小头像</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/tabwidget_org.cpp" line="84"/>
+        <location filename="../src/Workstation/tabwidget_org.cpp" line="60"/>
         <source>Large avatar</source>
         <translation>大头像</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/tabwidget_org.cpp" line="86"/>
+        <location filename="../src/Workstation/tabwidget_org.cpp" line="62"/>
         <source>Displays large avatar when selected</source>
         <translation>选中时显示大头像</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/tabwidget_org.cpp" line="95"/>
+        <location filename="../src/Workstation/tabwidget_org.cpp" line="71"/>
         <source>Personn preferred</source>
         <translation>人员优先</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/tabwidget_org.cpp" line="97"/>
+        <location filename="../src/Workstation/tabwidget_org.cpp" line="73"/>
         <source>Department preferred</source>
         <translation>部门优先</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/tabwidget_org.cpp" line="104"/>
+        <location filename="../src/Workstation/tabwidget_org.cpp" line="80"/>
         <source>Hide offline contacts</source>
         <translation>隐藏离线联系人</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/tabwidget_org.cpp" line="166"/>
+        <location filename="../src/Workstation/tabwidget_org.cpp" line="144"/>
         <source>Avatar</source>
         <translation>头像显示</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/tabwidget_org.cpp" line="168"/>
+        <location filename="../src/Workstation/tabwidget_org.cpp" line="146"/>
         <source>Sort Display</source>
         <translation>排序方式</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/tabwidget_org.cpp" line="267"/>
+        <location filename="../src/Workstation/tabwidget_org.cpp" line="233"/>
         <source>Send to group</source>
         <translation>群发消息</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/tabwidget_org.cpp" line="275"/>
+        <location filename="../src/Workstation/tabwidget_org.cpp" line="241"/>
         <source>Send message</source>
         <translation>发送消息</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/tabwidget_org.cpp" line="276"/>
+        <location filename="../src/Workstation/tabwidget_org.cpp" line="242"/>
         <source>Send file</source>
         <translation>发送文件</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/tabwidget_org.cpp" line="280"/>
+        <location filename="../src/Workstation/tabwidget_org.cpp" line="248"/>
         <source>Cancel online reminder</source>
         <translation>取消上线提醒</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/tabwidget_org.cpp" line="280"/>
+        <location filename="../src/Workstation/tabwidget_org.cpp" line="248"/>
         <source>Online reminder</source>
         <translation>上线提醒</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/tabwidget_org.cpp" line="289"/>
+        <location filename="../src/Workstation/tabwidget_org.cpp" line="255"/>
         <source>Add to friend</source>
         <translation>添加为好友</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/tabwidget_org.cpp" line="290"/>
+        <location filename="../src/Workstation/tabwidget_org.cpp" line="256"/>
         <source>Default Group</source>
         <translation>默认分组</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/tabwidget_org.cpp" line="336"/>
+        <location filename="../src/Workstation/tabwidget_org.cpp" line="302"/>
         <source>Beyond the mass limit number(%1), please try again.</source>
         <translation>超出群发人数上限（%1），请重新选择。</translation>
     </message>
@@ -481,58 +481,58 @@
 <context>
     <name>tabWidget_contact</name>
     <message>
-        <location filename="../src/Workstation/tabwidget_contact.cpp" line="164"/>
-        <location filename="../src/Workstation/tabwidget_contact.cpp" line="166"/>
+        <location filename="../src/Workstation/tabwidget_contact.cpp" line="118"/>
+        <location filename="../src/Workstation/tabwidget_contact.cpp" line="120"/>
         <source>Create a category</source>
         <translation>新建分组</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/tabwidget_contact.cpp" line="167"/>
+        <location filename="../src/Workstation/tabwidget_contact.cpp" line="121"/>
         <source>Rename Friend Group</source>
         <translation>重命名分组</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/tabwidget_contact.cpp" line="168"/>
+        <location filename="../src/Workstation/tabwidget_contact.cpp" line="122"/>
         <source>Remove Friend Group</source>
         <translation>删除分组</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/tabwidget_contact.cpp" line="170"/>
+        <location filename="../src/Workstation/tabwidget_contact.cpp" line="124"/>
         <source>Send message</source>
         <translation>发送消息</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/tabwidget_contact.cpp" line="171"/>
+        <location filename="../src/Workstation/tabwidget_contact.cpp" line="125"/>
         <source>Send file</source>
         <translation>发送文件</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/tabwidget_contact.cpp" line="173"/>
+        <location filename="../src/Workstation/tabwidget_contact.cpp" line="127"/>
         <source>Remove contact</source>
         <translation>删除联系人</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/tabwidget_contact.cpp" line="177"/>
+        <location filename="../src/Workstation/tabwidget_contact.cpp" line="131"/>
         <source>Move to</source>
         <translation>移动到</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/tabwidget_contact.cpp" line="182"/>
+        <location filename="../src/Workstation/tabwidget_contact.cpp" line="136"/>
         <source>Default group</source>
         <translation>默认分组</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/tabwidget_contact.cpp" line="212"/>
+        <location filename="../src/Workstation/tabwidget_contact.cpp" line="166"/>
         <source>Rename friend group</source>
         <translation>新建好友分组</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/tabwidget_contact.cpp" line="225"/>
+        <location filename="../src/Workstation/tabwidget_contact.cpp" line="179"/>
         <source>Please enter a new name</source>
         <translation>请输入新名称</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/tabwidget_contact.cpp" line="239"/>
+        <location filename="../src/Workstation/tabwidget_contact.cpp" line="193"/>
         <source>Are you sure you want to delete the group?When the group is removed, the group of friends will be moved to the default group</source>
         <translation>确定要删除该分组吗？删除后，分组中的好友将移至默认分组。</translation>
     </message>
@@ -540,14 +540,19 @@
 <context>
     <name>tabwidget_app_popup</name>
     <message>
-        <location filename="../src/Workstation/tabwidget_app_popup.cpp" line="47"/>
+        <location filename="../src/Workstation/tabwidget_app_popup.cpp" line="49"/>
         <source>Search</source>
         <translation>搜索</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/tabwidget_app_popup.cpp" line="114"/>
+        <location filename="../src/Workstation/tabwidget_app_popup.cpp" line="130"/>
         <source>My collection</source>
         <translation>我的收藏</translation>
+    </message>
+    <message>
+        <location filename="../src/Workstation/tabwidget_app_popup.cpp" line="205"/>
+        <source>No web browser could be started to open %1.</source>
+        <translation>无法启动网页浏览器打开 %1。</translation>
     </message>
 </context>
 </TS>

@@ -7,6 +7,18 @@ tabWidget_app_delegate::tabWidget_app_delegate(QObject *parent)
 {
 }
 
+void tabWidget_app_delegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    // A chosen tile shows its icon as it is; the style would tint it.
+    const QPixmap plain = option->icon.pixmap(option->decorationSize);
+    if (plain.isNull())
+        return;
+    QIcon icon(plain);
+    icon.addPixmap(plain, QIcon::Selected);
+    option->icon = icon;
+}
+
 void tabWidget_app_delegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                                    const QModelIndex &index) const
 {

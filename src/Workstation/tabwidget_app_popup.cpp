@@ -6,6 +6,7 @@
 #include "Network/commonsocket.h"
 #include "Tool/MyCollection/collectionwidget.h"
 #include "Tool/chineseletterhelper.h"
+#include "Tool/qbasemessagebox.h"
 #include "Tool/searchlineedit.h"
 #include "Tool/urlview.h"
 #include "Workstation/tabwidget_app_delegate.h"
@@ -13,6 +14,7 @@
 #include <QDesktopServices>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QListView>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
@@ -60,7 +62,7 @@ tabwidget_app_popup::tabwidget_app_popup(QWidget *parent)
         "QListView{padding:10px;background-color:#ffffff}"
         "QListView::item{border: 1px solid rgba(255,255,255,0);border-radius:5px;padding:10 10 2 10px}"
         "QListView::item:hover{border: 1px solid #d6d6d6}"
-        "QListView::item:selected{border: 1px solid #d6d6d6;background-color:white}"));
+        "QListView::item:selected{border: 1px solid #d6d6d6;background-color:white;color:#333333}"));
     m_view->setAutoScrollMargin(16);
     m_view->setFrameShape(QFrame::NoFrame);
     m_view->setAttribute(Qt::WA_MacShowFocusRect, false);
@@ -75,6 +77,7 @@ tabwidget_app_popup::tabwidget_app_popup(QWidget *parent)
     m_view->setModel(m_proxy);
 
     connect(m_view, &QAbstractItemView::clicked, this, &tabwidget_app_popup::onPluginPressed);
+    m_view->installEventFilter(this);
     if (VelApplication *app = VelApplication::instance()) {
         connect(app, &VelApplication::pluginImageChanged, this, &tabwidget_app_popup::onPluginImageChanged);
         connect(app, &VelApplication::pluginNumChanged, this, &tabwidget_app_popup::onPluginNumChange);
@@ -86,6 +89,19 @@ tabwidget_app_popup::tabwidget_app_popup(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(bar);
     layout->addWidget(m_view);
+}
+
+// Return on the chosen tile opens it, as a click does.
+bool tabwidget_app_popup::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_view && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_view->currentIndex().isValid()) {
+            onPluginPressed(m_view->currentIndex());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QString tabwidget_app_popup::searchKey(const QString &name)
@@ -179,8 +195,17 @@ void tabwidget_app_popup::openUrl()
         return;
     if (info.openMode == 1)
         UrlView::openUrl(info.name, url, info.windowKey, info.width, info.height, this);
-    else if (info.openMode == 2)
-        QDesktopServices::openUrl(url);
+    else if (info.openMode == 2 && !QDesktopServices::openUrl(url))
+        tellBrowserFailed(url);
+}
+
+void tabwidget_app_popup::tellBrowserFailed(const QUrl &url)
+{
+    QBaseMessageBox box(this, QBaseMessageBox::TipBox);
+    box.setTypeAndText(tr("No web browser could be started to open %1.")
+                           .arg(url.toDisplayString(QUrl::RemoveQuery)),
+                       QBaseMessageBox::warn);
+    box.exec();
 }
 
 void tabwidget_app_popup::onPluginListChange()

@@ -51,8 +51,12 @@ public slots:
     void onPluginListChange();
     void onSearch(QString text);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void buildEntries(bool markApplications);
+    void tellBrowserFailed(const QUrl &url);
 
     QString m_pressedKey;
     QListView *m_view = nullptr;

@@ -72,6 +72,8 @@ private slots:
     void badge_data();
     void badge();
     void myCollection();
+    void browserThatWillNotStartIsReported();
+    void chosenTileKeepsItsLook();
 
 private:
     QStringList shownNames() const;
@@ -339,6 +341,60 @@ void TestTabWidgetAppPopup::myCollection()
         QVERIFY(window->isVisible());
         window->close();
     }
+}
+
+void TestTabWidgetAppPopup::browserThatWillNotStartIsReported()
+{
+    // Offscreen there is no system browser: the opening fails as on a
+    // desktop without one.
+    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+    loadList(app("Wiki", 2, "[webserver]/wiki?t=[token]"));
+    m_session.boxes.clear();
+    QSignalSpy tokens(AppSession::app(), &VelApplication::getTokenFinished);
+    m_page->onPluginPressed(entry(QStringLiteral("Wiki")));
+    QTRY_COMPARE(tokens.count(), 1);
+    QDesktopServices::setUrlHandler(QStringLiteral("http"), &m_browser, "open");
+    QCOMPARE(m_session.boxes.size(), 1);
+    const QString text = m_session.boxes.first();
+    QVERIFY2(text.contains(AppSession::app()->loginValues().webServer + QStringLiteral("/wiki")), qPrintable(text));
+    // The token stays out of sight.
+    QVERIFY(!text.contains(AppSession::app()->loginValues().webToken));
+}
+
+void TestTabWidgetAppPopup::chosenTileKeepsItsLook()
+{
+    // A search result is chosen for the user; it must still say which one.
+    QFile style(QStringLiteral(":/style/velmor.qss"));
+    QVERIFY(style.open(QIODevice::ReadOnly));
+    qApp->setStyleSheet(QString::fromUtf8(style.readAll()));
+    loadList(QByteArray());
+    QListView *view = m_page->view();
+    const QModelIndex tile = entry(QStringLiteral("My collection"));
+    const QRect rect = view->visualRect(tile);
+    const QRect icon(rect.center().x() - 15, rect.top() + 25, 30, 30);
+    const QRect name(rect.left(), rect.top() + 75, rect.width(), rect.height() - 75);
+    auto grabTile = [&] {
+        view->viewport()->repaint();
+        return view->viewport()->grab(rect).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    auto darkPixels = [&](const QImage &image) {
+        int n = 0;
+        for (int y = name.top() - rect.top(); y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                n += image.pixelColor(x, y).lightness() < 150;
+        }
+        return n;
+    };
+    view->selectionModel()->clear();
+    const QImage plain = grabTile();
+    view->selectionModel()->setCurrentIndex(tile, QItemSelectionModel::ClearAndSelect);
+    const QImage chosen = grabTile();
+    qApp->setStyleSheet(QString());
+
+    QVERIFY(darkPixels(plain) > 20);
+    QVERIFY2(darkPixels(chosen) > 20, "the chosen tile's name is not readable");
+    const QRect iconInTile = icon.translated(-rect.topLeft());
+    QCOMPARE(chosen.copy(iconInTile), plain.copy(iconInTile));
 }
 
 VEL_APP_TEST_MAIN(TestTabWidgetAppPopup)

@@ -1,6 +1,7 @@
 #include "orgtreeview.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 OrgTreeView::OrgTreeView(QWidget *parent)
@@ -16,4 +17,15 @@ void OrgTreeView::mousePressEvent(QMouseEvent *event)
         && event->button() == Qt::LeftButton)
         emit click(index);
     QTreeView::mousePressEvent(event);
+}
+
+void OrgTreeView::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && currentIndex().isValid() && state() != EditingState) {
+        emit returnPressed(currentIndex());
+        event->accept();
+        return;
+    }
+    QTreeView::keyPressEvent(event);
 }

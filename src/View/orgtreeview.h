@@ -13,9 +13,12 @@ public:
 
 signals:
     void click(QModelIndex index);
+    // Return or Enter on the current row: the keyboard's way to open it.
+    void returnPressed(QModelIndex index);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 };
 
 #endif // ORGTREEVIEW_H

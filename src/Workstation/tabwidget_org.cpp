@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSet>
 #include <QStackedWidget>
 
@@ -92,6 +93,12 @@ tabWidget_ORG::tabWidget_ORG(QWidget *parent)
     connect(m_view, &QAbstractItemView::doubleClicked, this, &tabWidget_ORG::onViewDoubleClicked);
     connect(m_view, &QWidget::customContextMenuRequested, this, &tabWidget_ORG::onCustomContextMenuRequested);
     connect(m_view, &OrgTreeView::click, this, &tabWidget_ORG::onItemClicked);
+    connect(m_view, &OrgTreeView::returnPressed, this, [this](const QModelIndex &index) {
+        if (isColleague(index))
+            onViewDoubleClicked(index);
+        else
+            onItemClicked(index);
+    });
 
     m_proxy = new organizationProxyModel(m_view);
     OrganizationManager *org = organization();
@@ -104,6 +111,13 @@ tabWidget_ORG::tabWidget_ORG(QWidget *parent)
     m_proxy->sort(0, Qt::AscendingOrder);
     m_view->setModel(m_proxy);
     m_proxy->setSelectionModel(m_view->selectionModel());
+    // The view scrolls to a new current row before the proxy makes it
+    // taller; once it has grown, scroll again so that it is seen whole. Rows
+    // of two heights need pixel scrolling: counted in rows, a tall row at the
+    // bottom passes for visible while half of it is cut off.
+    m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, m_view,
+            [this](const QModelIndex &current) { showWhole(current); });
 
     if (org)
         connect(org->model(), &QAbstractItemModel::modelReset, this, &tabWidget_ORG::onModelReset,
@@ -230,11 +244,11 @@ QMenu *tabWidget_ORG::buildContextMenu(const QModelIndex &index)
     menu->addSeparator();
     VelApplication *app = VelApplication::instance();
     const bool reminded = app && app->onlineReminderList().contains(id);
+    // The text says what choosing it does; a tick box beside it could only
+    // contradict the text.
     QAction *reminder = menu->addAction(reminded ? tr("Cancel online reminder") : tr("Online reminder"));
-    reminder->setCheckable(true);
-    reminder->setChecked(false);
     reminder->setData(id);
-    connect(reminder, &QAction::toggled, this, &tabWidget_ORG::setOnlineReminder);
+    connect(reminder, &QAction::triggered, this, &tabWidget_ORG::setOnlineReminder);
 
     const PersonData *record = manager->findPersonData(id);
     ContactsManager *contacts = manager->contactsManager();
@@ -307,6 +321,19 @@ void tabWidget_ORG::onSendPersonMessage()
         return;
     if (ChatManager *chat = chatEngine())
         chat->setCurrentChat(BaseNode::Person, current.data(IdRole).toString());
+}
+
+void tabWidget_ORG::showWhole(const QModelIndex &index)
+{
+    if (!index.isValid())
+        return;
+    const QRect row = m_view->visualRect(index);
+    const QRect area = m_view->viewport()->rect();
+    QScrollBar *bar = m_view->verticalScrollBar();
+    if (row.bottom() > area.bottom())
+        bar->setValue(bar->value() + qMin(row.bottom() - area.bottom(), row.top() - area.top()));
+    else if (row.top() < area.top())
+        bar->setValue(bar->value() + row.top() - area.top());
 }
 
 void tabWidget_ORG::setOnlineReminder()

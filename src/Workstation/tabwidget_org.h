@@ -63,6 +63,8 @@ public slots:
     void onSendPersonMessage();
 
 private:
+    void showWhole(const QModelIndex &index);
+
     QActionGroup *m_avatarGroup = nullptr;
     QActionGroup *m_sortGroup = nullptr;
     QAction *m_hideOfflineAction = nullptr;

@@ -319,7 +319,8 @@ void TestTabWidgetOrg::onlineReminder()
     m_session.skipPackets(226);
     QMenu *menu = m_tab->buildContextMenu(row);
     QAction *reminder = entry(menu, QStringLiteral("Online reminder"));
-    QVERIFY(reminder->isCheckable() && !reminder->isChecked());
+    // No tick box: one beside "Cancel online reminder" would say the opposite.
+    QVERIFY(!reminder->isCheckable());
     reminder->trigger();
     delete menu;
     Packet request;
@@ -331,6 +332,7 @@ void TestTabWidgetOrg::onlineReminder()
     menu = m_tab->buildContextMenu(row);
     reminder = entry(menu, QStringLiteral("Cancel online reminder"));
     QVERIFY(reminder);
+    QVERIFY(!reminder->isCheckable());
     reminder->trigger();
     delete menu;
     QVERIFY(m_session.nextPacket(226, &request));

@@ -1,4 +1,5 @@
 #include "Login/rotatewidget.h"
+#include "Platform/singleinstance.h"
 #include "velapplication.h"
 
 #include <QFile>
@@ -13,6 +14,10 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))
         qputenv("QT_XCB_GL_INTEGRATION", "none");
     VelApplication app(argc, argv);
+    // One client per desktop user: a second start brings the first forward.
+    SingleInstance instance;
+    if (!instance.claim())
+        return 0;
 
     QFile style(QStringLiteral(":/style/velmor.qss"));
     if (style.open(QIODevice::ReadOnly))
@@ -22,11 +27,15 @@ int main(int argc, char *argv[])
     app.loadData(argc);
 
     RotateWidget loginWindow(nullptr);
+    QObject::connect(&instance, &SingleInstance::activationRequested, &app,
+                     [&app, &loginWindow] { app.bringToFront(&loginWindow); });
     loginWindow.show();
 
     const int code = app.exec();
     // "Switch user": a fresh copy that does not log in by itself.
-    if (code == 1)
+    if (code == 1) {
+        instance.release();
         QProcess::startDetached(QCoreApplication::applicationFilePath(), {QStringLiteral("1")});
+    }
     return code;
 }

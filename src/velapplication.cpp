@@ -277,6 +277,18 @@ void VelApplication::showMainDialog()
     m_mainDialog->activateWindow();
 }
 
+void VelApplication::bringToFront(QWidget *loginWindow)
+{
+    if (m_mainDialog) {
+        showMainDialog();
+        m_mainDialog->raise();
+    } else if (loginWindow) {
+        loginWindow->showNormal();
+        loginWindow->raise();
+        loginWindow->activateWindow();
+    }
+}
+
 void VelApplication::onApplicationStateChanged(Qt::ApplicationState state)
 {
     if (state != Qt::ApplicationActive || !m_mainDialog)

@@ -103,6 +103,9 @@ public:
     void loadData(int);
     void setStatusOfTrayIcon(int user_state);
     void initShortCut();
+    // A second start of the client asks for this one: the main panel once it
+    // exists, the login window before.
+    void bringToFront(QWidget *loginWindow);
 
     // Login, relogin, presence.
     void login(const QString &account, const QString &password, bool savePassword);

@@ -64,6 +64,12 @@ QPixmap avatarPixmap(const QImage &image, int side)
     return QPixmap::fromImage(image).scaled(pixels, pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
+bool hasTrayIcon()
+{
+    VelApplication *app = VelApplication::instance();
+    return app && app->trayIcon() && app->trayIcon()->isVisible();
+}
+
 int titleBarHeight(const QWidget *widget)
 {
     return widget->style()->pixelMetric(QStyle::PM_TitleBarHeight);
@@ -742,7 +748,14 @@ bool MainDialog::eventFilter(QObject *watched, QEvent *event)
 void MainDialog::closeEvent(QCloseEvent *event)
 {
     const QSettings settings(QStringLiteral("Sorkel"), QStringLiteral("SystemSettings"));
-    if (settings.value(QStringLiteral("Quit"), false).toBool())
+    if (settings.value(QStringLiteral("Quit"), false).toBool()) {
         QCoreApplication::quit();
+    } else if (!hasTrayIcon()) {
+        // Hidden with no tray to bring it back, the panel would be lost for
+        // good; it goes to the task bar instead.
+        event->ignore();
+        showMinimized();
+        return;
+    }
     QDialog::closeEvent(event);
 }

@@ -562,9 +562,22 @@ void TestMainDialog::closingHidesOrQuits()
     MainDialog *main = panel();
     QSettings settings(QStringLiteral("Sorkel"), QStringLiteral("SystemSettings"));
     settings.setValue(QStringLiteral("Quit"), false);
+    // Into the tray when there is one.
+    QSystemTrayIcon *tray = AppSession::app()->trayIcon();
+    tray->show();
     main->close();
     QVERIFY(main->isHidden());
     QCOMPARE(AppSession::app()->mainDialog(), main);
+
+    // Without a tray nothing could bring a hidden panel back: it is minimised.
+    tray->hide();
+    main->showNormal();
+    main->close();
+    QVERIFY(main->isVisible());
+    QVERIFY(main->isMinimized());
+    QCOMPARE(AppSession::app()->mainDialog(), main);
+    AppSession::app()->showMainDialog();
+    QVERIFY(!main->isMinimized());
 
     main->show();
     settings.setValue(QStringLiteral("Quit"), true);

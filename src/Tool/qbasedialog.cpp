@@ -39,6 +39,8 @@ void QBaseDialog::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Escape:
         if (isFullScreen())
             showNormal();
+        else if (m_closesOnEscape)
+            close();
         event->ignore();
         return;
     default:

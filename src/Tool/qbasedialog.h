@@ -3,7 +3,8 @@
 
 #include <QDialog>
 
-// Base of the client's dialogs: Return, Enter and Escape never close one.
+// Base of the client's dialogs: Return and Enter never close one; Escape
+// closes only the windows that ask for it, which have nothing to lose.
 class QBaseDialog : public QDialog
 {
     Q_OBJECT
@@ -19,7 +20,11 @@ public:
     static QPoint centredOnPrimaryScreen(const QSize &size);
 
 protected:
+    void setClosesOnEscape(bool closes) { m_closesOnEscape = closes; }
     void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    bool m_closesOnEscape = false;
 };
 
 #endif // QBASEDIALOG_H

@@ -20,6 +20,7 @@ UrlView::UrlView(const QUrl &url, const QString &key, QWidget *parent)
     : QBaseDialog(parent)
     , m_key(key)
 {
+    setClosesOnEscape(true);
     if (!m_key.isEmpty())
         m_urlMap[m_key] = this;
     m_view = WebModule::createView(this);

@@ -38,9 +38,11 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSettings>
+#include <QShortcut>
 #include <QSplitter>
 #include <QSqlQuery>
 #include <QStackedLayout>
@@ -81,7 +83,9 @@ MainDialog::MainDialog(QWidget *parent)
     : QBaseDialog(parent)
 {
     setContentsMargins(0, 0, 0, 0);
-    setFocusPolicy(Qt::StrongFocus);
+    // Clicks on the panel take the focus from the search box; Tab does not
+    // stop on the panel itself, where it would show nothing.
+    setFocusPolicy(Qt::ClickFocus);
     setWindowFlags(Qt::Window);
 
     m_column = new QFrame(this);
@@ -141,6 +145,11 @@ MainDialog::MainDialog(QWidget *parent)
     for (int i = 0; i < 5; ++i)
         m_buttonGroup->addButton(const_cast<BaseToolButton *>(tabs[i]), i + 1);
     connect(m_buttonGroup, &QButtonGroup::idReleased, this, &MainDialog::setCurrentTab);
+    // Ctrl+1 to Ctrl+5 choose the tabs from anywhere in the panel.
+    for (int tab = RecentTab; tab <= AppTab; ++tab) {
+        auto *shortcut = new QShortcut(QKeySequence(int(Qt::CTRL) + int(Qt::Key_0) + tab), this);
+        connect(shortcut, &QShortcut::activated, m_buttonGroup->button(tab), &QAbstractButton::click);
+    }
     connect(m_cfgBtn, &QToolButton::released, this, &MainDialog::onCfgbtnClicked);
     connect(m_createGroupBtn, &QToolButton::released, this, &MainDialog::onCreateGroupBtnClicked);
 
@@ -189,10 +198,13 @@ MainDialog::MainDialog(QWidget *parent)
     m_searchEdit->installEventFilter(this);
     connect(m_searchEdit, &QLineEdit::returnPressed, this, &MainDialog::onSearchReturn);
     connect(m_searchEdit, &QLineEdit::textChanged, this, &MainDialog::search);
+    // Only in the search box: elsewhere the arrows belong to the lists.
     auto *up = new QAction(m_searchEdit);
     up->setShortcut(Qt::Key_Up);
+    up->setShortcutContext(Qt::WidgetShortcut);
     auto *down = new QAction(m_searchEdit);
     down->setShortcut(Qt::Key_Down);
+    down->setShortcutContext(Qt::WidgetShortcut);
     m_searchEdit->addAction(up);
     m_searchEdit->addAction(down);
     connect(up, &QAction::triggered, this, &MainDialog::onKeyUp);
@@ -631,18 +643,18 @@ void MainDialog::onSearchDoubleClicked(const QModelIndex &index)
     case BaseNode::Department:
         if (id.isEmpty())
             return;
-        m_searchEdit->clearFocus();
+        leaveSearch();
         setCurrentTab(OrgTab);
         if (OrganizationManager *org = organization())
             org->setCurrentDep(id);
         break;
     case BaseNode::Person:
-        m_searchEdit->clearFocus();
+        leaveSearch();
         if (ChatManager *chat = chatEngine())
             chat->setCurrentChat(BaseNode::Person, id);
         break;
     case BaseNode::Group:
-        m_searchEdit->clearFocus();
+        leaveSearch();
         if (ChatManager *chat = chatEngine())
             chat->setCurrentChat(BaseNode::Group, id);
         break;
@@ -684,6 +696,13 @@ void MainDialog::onCurrentChange(const QModelIndex &current, const QModelIndex &
     }
 }
 
+// A hit was opened: the search is done, so its text must not stay behind
+// over every tab.
+void MainDialog::leaveSearch()
+{
+    m_searchEdit->onClear();
+}
+
 void MainDialog::onSearchViewInfo()
 {
     const QModelIndex current = m_searchView->currentIndex();
@@ -703,12 +722,12 @@ void MainDialog::onSearchViewInOrg()
         return;
     const int type = current.data(NodeTypeRole).toInt();
     if (type == BaseNode::Department) {
-        m_searchEdit->clearFocus();
+        leaveSearch();
         setCurrentTab(OrgTab);
         if (OrganizationManager *org = organization())
             org->setCurrentDep(id);
     } else if (type == BaseNode::Person) {
-        m_searchEdit->clearFocus();
+        leaveSearch();
         setCurrentTab(OrgTab);
         if (DataManager *manager = directory())
             manager->loadPersonInOrg(id);
@@ -722,6 +741,17 @@ void MainDialog::onSearchViewInOrg()
 bool MainDialog::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_searchEdit) {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Escape) {
+                m_searchEdit->onClear();
+                return true;
+            }
+            // The tab's list must be back before Tab looks for the next
+            // stop, or the hidden list is passed over.
+            if (key == Qt::Key_Tab || key == Qt::Key_Backtab)
+                setCurrentTab(m_buttonGroup->checkedId());
+        }
         if (event->type() == QEvent::FocusIn) {
             m_leftStack->setCurrentIndex(0);
             if (m_searchEdit->text().isEmpty())
@@ -729,7 +759,8 @@ bool MainDialog::eventFilter(QObject *watched, QEvent *event)
             m_searchEdit->setButtonShow(true);
         } else if (event->type() == QEvent::FocusOut) {
             setCurrentTab(m_buttonGroup->checkedId());
-            m_searchEdit->setButtonShow(false);
+            // Text left in the box keeps its way out.
+            m_searchEdit->setButtonShow(!m_searchEdit->text().isEmpty());
         }
     } else if (watched == m_searchView->viewport()) {
         if (event->type() == QEvent::Leave) {

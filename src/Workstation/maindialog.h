@@ -101,6 +101,7 @@ private:
                                const QString &checked, bool checkable);
     BaseTab *createTab(int tab);
     void setCurrentResult(const QModelIndex &index);
+    void leaveSearch();
     QModelIndex firstChildOrSelf(const QModelIndex &topLevel, bool last) const;
     bool isCategory(const QModelIndex &index) const;
 

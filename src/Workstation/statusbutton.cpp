@@ -21,7 +21,8 @@ StatusButton::StatusButton(QWidget *parent)
     : QToolButton(parent)
 {
     setStyleSheet(QStringLiteral("QToolButton{border:0px solid #9ACBF0;border-radius:5px;padding:0px}"
-                                 "QToolButton::hover{border-color:#EFEFEF}"));
+                                 "QToolButton::hover{border-color:#EFEFEF}"
+                                 "QToolButton:focus{border:1px solid #00aeff}"));
 
     m_onlineAction = addEntry(tr("Online"), QIcon(QStringLiteral(":/images/Main/state_normal.png")),
                               VelApplication::StateOnline);
@@ -82,9 +83,16 @@ void StatusButton::setStatus(int state)
     setIcon(entry->icon());
 }
 
+QPoint StatusButton::menuPosition() const
+{
+    // Clicked, the menu opens at the pointer; by Space, where the pointer
+    // is has nothing to do with the button.
+    return underMouse() ? QCursor::pos() : mapToGlobal(rect().bottomLeft());
+}
+
 void StatusButton::clicked()
 {
-    QAction *chosen = menuChooser() ? menuChooser()(&m_statusMenu) : m_statusMenu.exec(QCursor::pos());
+    QAction *chosen = menuChooser() ? menuChooser()(&m_statusMenu) : m_statusMenu.exec(menuPosition());
     if (!chosen)
         return;
     const int state = chosen->data().toInt();

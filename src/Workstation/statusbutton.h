@@ -27,6 +27,9 @@ public:
     using MenuChooser = std::function<QAction *(QMenu *menu)>;
     static void setMenuChooser(MenuChooser chooser);
 
+    // Where the menu opens, in global coordinates.
+    QPoint menuPosition() const;
+
 public slots:
     void clicked();
 

@@ -66,6 +66,12 @@ tabWidget_contact::tabWidget_contact(QWidget *parent)
         connect(manager->model(), &QAbstractItemModel::modelReset, m_view, &QTreeView::expandAll);
     connect(m_view, &QWidget::customContextMenuRequested, this, &tabWidget_contact::oncustomContextMenuRequested);
     connect(m_view, &OrgTreeView::click, this, &tabWidget_contact::onItemClicked);
+    connect(m_view, &OrgTreeView::returnPressed, this, [this](const QModelIndex &index) {
+        if (isContact(index))
+            OnChat();
+        else
+            onItemClicked(index);
+    });
 
     expandAll();
     QTimer::singleShot(0, this, &tabWidget_contact::autoSelect);

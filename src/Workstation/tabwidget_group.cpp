@@ -60,6 +60,10 @@ tabWidget_Group::tabWidget_Group(QWidget *parent)
             &tabWidget_Group::onCurrentIndexChanged);
     connect(m_view, &QWidget::customContextMenuRequested, this, &tabWidget_Group::oncustomContextMenuRequested);
     connect(m_view, &OrgTreeView::click, this, &tabWidget_Group::onItemClicked);
+    connect(m_view, &OrgTreeView::returnPressed, this, [this](const QModelIndex &index) {
+        onItemClicked(index);
+        onViewDoubleClicked(index);
+    });
     if (manager) {
         connect(manager->model(), &QAbstractItemModel::modelReset, this, &tabWidget_Group::expandAll);
         connect(manager, &GroupManager::sgnSetCurrentItem, this, &tabWidget_Group::onSetCurrentItem,

@@ -1,5 +1,7 @@
 #include "userpixmapbutton.h"
 
+#include "Workstation/workstationsupport.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleOption>
@@ -44,4 +46,6 @@ void UserPixmapButton::paintEvent(QPaintEvent *event)
     painter.setBrush(QColor(255, 255, 255, 0));
     painter.setPen(border);
     painter.drawRoundedRect(frame, 5, 5, Qt::AbsoluteSize);
+    painter.setClipping(false);
+    WorkstationSupport::drawFocusMark(&painter, this);
 }

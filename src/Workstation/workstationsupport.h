@@ -10,6 +10,7 @@ class DefaultPicWidget;
 class OrganizationManager;
 class PersonProfileWidget;
 class QModelIndex;
+class QPainter;
 class QStackedWidget;
 class QTreeView;
 class QWidget;
@@ -44,6 +45,10 @@ void sendFileToPerson(QWidget *parent, const QModelIndex &index);
 // Asks the server to add a known person to the online-reminder list, or to
 // take them off it; the list itself changes when the server confirms.
 void toggleOnlineReminder(const QString &userId);
+
+// The ring a self-painted button draws while it holds the keyboard focus
+// that the keyboard gave it.
+void drawFocusMark(QPainter *painter, const QWidget *button);
 
 } // namespace WorkstationSupport
 

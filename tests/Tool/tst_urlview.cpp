@@ -53,6 +53,7 @@ private slots:
     void titledOpenSizes();
     void emptyKeyAlwaysOpensNewWindow();
     void closingFreesKey();
+    void escapeClosesTheWindow();
     void titleFollowsShortPageTitles();
     void refusesOtherSchemes_data();
     void refusesOtherSchemes();
@@ -157,6 +158,15 @@ void TestUrlView::closingFreesKey()
     UrlView *second = UrlView::window(QStringLiteral("Notice"));
     QVERIFY(second);
     QTRY_COMPARE(requestedUrl(second), localUrl("n2"));
+}
+
+void TestUrlView::escapeClosesTheWindow()
+{
+    UrlView::openUrl(localUrl("e"), QStringLiteral("Notice"), nullptr);
+    QPointer<UrlView> view = UrlView::window(QStringLiteral("Notice"));
+    QVERIFY(view);
+    QTest::keyClick(view, Qt::Key_Escape);
+    QTRY_VERIFY(!view);
 }
 
 void TestUrlView::titleFollowsShortPageTitles()

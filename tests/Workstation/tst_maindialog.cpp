@@ -104,6 +104,8 @@ private slots:
     void openingHits();
     void hoverFrameFollowsRow();
     void searchFocusBringsBackTab();
+    void escapeAndOpeningLeaveTheSearch_data();
+    void escapeAndOpeningLeaveTheSearch();
     void tabButtonMenus();
     void createGroupFromMenu();
     void avatarAndSettingsButtons();
@@ -489,6 +491,61 @@ void TestMainDialog::searchFocusBringsBackTab()
     QVERIFY(!main->searchEdit()->m_clearButton->isVisibleTo(main->searchEdit()));
 }
 
+void TestMainDialog::escapeAndOpeningLeaveTheSearch_data()
+{
+    QTest::addColumn<QString>("how");
+
+    QTest::newRow("escape") << "escape";
+    QTest::newRow("return on a hit") << "return";
+    QTest::newRow("show in organisation") << "organisation";
+}
+
+void TestMainDialog::escapeAndOpeningLeaveTheSearch()
+{
+    QFETCH(QString, how);
+
+    MainDialog *main = panel();
+    main->setCurrentTab(3);
+    main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(main));
+    SearchLineEdit *edit = main->searchEdit();
+    edit->setFocus();
+    QTRY_VERIFY(edit->hasFocus());
+    QTest::keyClicks(edit, QStringLiteral("cj"));
+    QCOMPARE(main->currentTab(), 0);
+    QVERIFY(main->resultModel()->rowCount() > 0);
+
+    if (how == QLatin1String("escape")) {
+        QTest::keyClick(edit, Qt::Key_Escape);
+        QCOMPARE(main->currentTab(), 3);
+    } else {
+        // The first colleague found.
+        const QModelIndex colleagues = main->resultModel()->match(main->resultModel()->index(0, 0), Qt::DisplayRole,
+                                                                  QStringLiteral("Colleague"), 1, Qt::MatchExactly).value(0);
+        QVERIFY(colleagues.isValid());
+        main->searchView()->setCurrentIndex(main->resultModel()->index(0, 0, colleagues));
+        if (how == QLatin1String("return"))
+            QTest::keyClick(edit, Qt::Key_Return);
+        else
+            main->onSearchViewInOrg();
+        QVERIFY(main->currentTab() == 1 || main->currentTab() == 2);
+    }
+    // Nothing of the search stays behind over the tabs.
+    QVERIFY(edit->text().isEmpty());
+    QVERIFY(!edit->hasFocus());
+    QVERIFY(!edit->m_clearButton->isVisibleTo(edit));
+
+    // Text left in a box that lost the focus keeps its clear button.
+    edit->setFocus();
+    QTRY_VERIFY(edit->hasFocus());
+    QTest::keyClicks(edit, QStringLiteral("cj"));
+    main->tabButton(4)->setFocus();
+    QTRY_VERIFY(!edit->hasFocus());
+    QVERIFY(edit->m_clearButton->isVisibleTo(edit));
+    edit->onClear();
+    QVERIFY(edit->text().isEmpty());
+}
+
 void TestMainDialog::tabButtonMenus()
 {
     MainDialog *main = panel();
@@ -547,13 +604,17 @@ void TestMainDialog::avatarAndSettingsButtons()
     QVERIFY(m_session.nextPacketFor(205, ownId()));
     QCOMPARE(PersonalInfoWidget::instance()->currentUserId(), ownId());
     QCOMPARE(PersonalInfoWidget::instance()->parentWidget(), main);
+    QVERIFY(PersonalInfoWidget::instance()->isVisible());
+    QTest::keyClick(PersonalInfoWidget::instance(), Qt::Key_Escape);
+    QVERIFY(!PersonalInfoWidget::instance() || !PersonalInfoWidget::instance()->isVisible());
 
     main->settingsButton()->setChecked(true);
     main->onCfgbtnClicked();
     QVERIFY(SysSettingsDialog::getSysSettingWidget()->isVisible());
     QCOMPARE(SysSettingsDialog::getSysSettingWidget()->parentWidget(), main);
     QVERIFY(!main->settingsButton()->isChecked());
-    SysSettingsDialog::getSysSettingWidget()->hide();
+    QTest::keyClick(SysSettingsDialog::getSysSettingWidget(), Qt::Key_Escape);
+    QVERIFY(!SysSettingsDialog::getSysSettingWidget()->isVisible());
 }
 
 // Last: a quit ends every event loop of the run.

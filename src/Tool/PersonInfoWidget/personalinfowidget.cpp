@@ -9,6 +9,7 @@ QPointer<PersonalInfoWidget> PersonalInfoWidget::s_widget;
 PersonalInfoWidget::PersonalInfoWidget(QWidget *parent)
     : QBaseDialog(parent)
 {
+    setClosesOnEscape(true);
     setWindowFlags(Qt::Window);
     setWindowTitle(tr("Profile"));
     m_profile = new PersonProfileWidget(this);

@@ -28,6 +28,7 @@ void SysSettingsDialog::Destory()
 SysSettingsDialog::SysSettingsDialog(QWidget *parent)
     : QBaseDialog(parent)
 {
+    setClosesOnEscape(true);
     setWindowFlags(Qt::Window);
     setWindowTitle(tr("System settings"));
     m_quitBtn = new QCheckBox(tr("Quit when the main window closes"), this);

@@ -1,0 +1,276 @@
+// The main panel by keyboard alone: every tab button is a stop and has a
+// shortcut, the lists move with the arrows and open with Return, a long row
+// made current is seen whole, the presence menu opens under its button, and
+// a focused button shows that it has the focus.
+
+#include "Chat/chatmanager.h"
+#include "Data/groupdata.h"
+#include "Tool/searchlineedit.h"
+#include "View/organizationproxymodel.h"
+#include "View/orgtreeview.h"
+#include "Workstation/basetoolbutton.h"
+#include "Workstation/maindialog.h"
+#include "Workstation/statusbutton.h"
+#include "Workstation/tabwidget_app_popup.h"
+#include "Workstation/tabwidget_contact.h"
+#include "Workstation/tabwidget_group.h"
+#include "Workstation/tabwidget_org.h"
+#include "Workstation/tabwidget_recent.h"
+#include "support/appsession.h"
+#include "support/apptestmain.h"
+
+#include <QDir>
+#include <QListView>
+#include <QMenu>
+
+namespace {
+
+// The first row below parent (depth first) that pred accepts.
+QModelIndex findRow(const QAbstractItemModel *model, const std::function<bool(const QModelIndex &)> &pred,
+                    const QModelIndex &parent = QModelIndex())
+{
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+        const QModelIndex index = model->index(row, 0, parent);
+        if (pred(index))
+            return index;
+        const QModelIndex below = findRow(model, pred, index);
+        if (below.isValid())
+            return below;
+    }
+    return QModelIndex();
+}
+
+int typeOf(const QModelIndex &index)
+{
+    return index.data(NodeTypeRole).toInt();
+}
+
+} // namespace
+
+class TestKeyboard : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void tabButtonsByKeyboard();
+    void shortcutsChooseTabs();
+    void organisationArrowsAndReturn();
+    void currentRowIsSeenWhole();
+    void returnOpensGroupsAndContacts();
+    void returnOpensAnApplication();
+    void presenceMenuOpensUnderItsButton();
+    void focusedButtonShowsIt();
+
+private:
+    MainDialog *panel() const { return AppSession::app()->mainDialog(); }
+    void focusPanel();
+
+    AppSession m_session;
+};
+
+void TestKeyboard::initTestCase()
+{
+    QVERIFY(m_session.login());
+    QVERIFY(panel());
+    panel()->resize(900, 600);
+    AppSession::app()->showMainDialog();
+    QVERIFY(QTest::qWaitForWindowExposed(panel()));
+}
+
+void TestKeyboard::cleanupTestCase()
+{
+    const QString folder = QDir::current().filePath(QStringLiteral("screenshots"));
+    QDir().mkpath(folder);
+    panel()->grab().save(folder + QStringLiteral("/keyboard-mainpanel.png"));
+}
+
+void TestKeyboard::focusPanel()
+{
+    panel()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(panel()));
+}
+
+void TestKeyboard::tabButtonsByKeyboard()
+{
+    focusPanel();
+    panel()->setCurrentTab(MainDialog::RecentTab);
+    panel()->tabButton(MainDialog::RecentTab)->setFocus(Qt::OtherFocusReason);
+    QSet<QWidget *> reached;
+    for (int i = 0; i < 30; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached << QApplication::focusWidget();
+    }
+    // The checked tab button stands for its group; the conversation list
+    // is reached past the search box; the panel itself is no empty stop.
+    QVERIFY(reached.contains(panel()->tabButton(MainDialog::RecentTab)));
+    QVERIFY(reached.contains(static_cast<QWidget *>(panel()->searchEdit())));
+    QVERIFY(reached.contains(static_cast<QWidget *>(qobject_cast<tabWidget_Recent *>(panel()->tabPage(MainDialog::RecentTab))->view())));
+    QVERIFY(reached.contains(static_cast<QWidget *>(panel()->statusButton())));
+    QVERIFY(!reached.contains(static_cast<QWidget *>(panel())));
+
+    // Within the group the arrows go from tab to tab.
+    panel()->tabButton(MainDialog::RecentTab)->setFocus(Qt::TabFocusReason);
+    for (int tab = MainDialog::OrgTab; tab <= MainDialog::AppTab; ++tab) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), panel()->tabButton(tab));
+        QCOMPARE(panel()->currentTab(), tab);
+    }
+    for (int tab = MainDialog::GroupTab; tab >= MainDialog::RecentTab; --tab) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QCOMPARE(QApplication::focusWidget(), panel()->tabButton(tab));
+        QCOMPARE(panel()->currentTab(), tab);
+    }
+}
+
+void TestKeyboard::shortcutsChooseTabs()
+{
+    focusPanel();
+    for (int tab : {2, 3, 4, 5, 1}) {
+        QTest::keyClick(panel(), Qt::Key(Qt::Key_0 + tab), Qt::ControlModifier);
+        QCOMPARE(panel()->currentTab(), tab);
+        QVERIFY(panel()->tabButton(tab)->isChecked());
+    }
+}
+
+void TestKeyboard::organisationArrowsAndReturn()
+{
+    focusPanel();
+    panel()->setCurrentTab(MainDialog::OrgTab);
+    auto *org = qobject_cast<tabWidget_ORG *>(panel()->tabPage(MainDialog::OrgTab));
+    OrgTreeView *view = org->view();
+    const QAbstractItemModel *model = view->model();
+    view->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(view->hasFocus());
+
+    // A department: Down moves to the next row, Return opens or closes it.
+    const QModelIndex department = findRow(model, [](const QModelIndex &i) { return typeOf(i) == 1; }, view->rootIndex());
+    QVERIFY(department.isValid());
+    view->collapse(department);
+    view->setCurrentIndex(department);
+    QTest::keyClick(view, Qt::Key_Return);
+    QVERIFY(view->isExpanded(department));
+    QTest::keyClick(view, Qt::Key_Down);
+    QCOMPARE(view->currentIndex(), model->index(0, 0, department));
+    QTest::keyClick(view, Qt::Key_Up);
+    QCOMPARE(view->currentIndex(), department);
+
+    // A colleague: Return opens the conversation.
+    const QString own = AppSession::directory()->ownUserId();
+    const QModelIndex colleague = findRow(model, [&own](const QModelIndex &i) {
+        return typeOf(i) == 2 && i.data(IdRole).toString() != own;
+    }, view->rootIndex());
+    QVERIFY(colleague.isValid());
+    view->setCurrentIndex(colleague);
+    QSignalSpy chats(AppSession::app()->chatManager(), &ChatManager::sgnSetChat);
+    focusPanel();
+    view->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(view, Qt::Key_Return);
+    QCOMPARE(chats.count(), 1);
+    QCOMPARE(chats.first(), (QVariantList{2, colleague.data(IdRole).toString()}));
+    QCOMPARE(panel()->currentTab(), int(MainDialog::RecentTab));
+}
+
+void TestKeyboard::currentRowIsSeenWhole()
+{
+    focusPanel();
+    panel()->setCurrentTab(MainDialog::OrgTab);
+    auto *org = qobject_cast<tabWidget_ORG *>(panel()->tabPage(MainDialog::OrgTab));
+    OrgTreeView *view = org->view();
+    // Large avatar for the current row only: it grows as it becomes current.
+    org->proxy()->setIconState(0);
+    view->expandAll();
+    view->setCurrentIndex(view->model()->index(0, 0, view->rootIndex()));
+    view->setFocus(Qt::TabFocusReason);
+    int colleaguesSeen = 0;
+    for (int i = 0; i < 40; ++i) {
+        QTest::keyClick(view, Qt::Key_Down);
+        const QModelIndex current = view->currentIndex();
+        const QRect row = view->visualRect(current);
+        if (typeOf(current) == 2) {
+            ++colleaguesSeen;
+            QCOMPARE(row.height(), 60);
+        }
+        QVERIFY2(view->viewport()->rect().contains(row),
+                 qPrintable(QStringLiteral("row %1 cut off: %2,%3 %4x%5").arg(i).arg(row.x()).arg(row.y())
+                                .arg(row.width()).arg(row.height())));
+    }
+    QVERIFY(colleaguesSeen > 5);
+}
+
+void TestKeyboard::returnOpensGroupsAndContacts()
+{
+    focusPanel();
+    QSignalSpy chats(AppSession::app()->chatManager(), &ChatManager::sgnSetChat);
+
+    panel()->setCurrentTab(MainDialog::GroupTab);
+    auto *groups = qobject_cast<tabWidget_Group *>(panel()->tabPage(MainDialog::GroupTab));
+    const QModelIndex group = findRow(groups->view()->model(), [](const QModelIndex &i) { return typeOf(i) == 3; });
+    QVERIFY(group.isValid());
+    groups->view()->setCurrentIndex(group);
+    groups->view()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(groups->view(), Qt::Key_Return);
+    QCOMPARE(chats.count(), 1);
+    QCOMPARE(chats.last(), (QVariantList{3, group.data(IdRole).toString()}));
+
+    panel()->setCurrentTab(MainDialog::ContactTab);
+    auto *contacts = qobject_cast<tabWidget_contact *>(panel()->tabPage(MainDialog::ContactTab));
+    const QModelIndex contact = findRow(contacts->view()->model(), [](const QModelIndex &i) { return typeOf(i) == 2; });
+    QVERIFY(contact.isValid());
+    contacts->view()->setCurrentIndex(contact);
+    contacts->view()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(contacts->view(), Qt::Key_Return);
+    QCOMPARE(chats.count(), 2);
+    QCOMPARE(chats.last(), (QVariantList{2, contact.data(IdRole).toString()}));
+}
+
+void TestKeyboard::returnOpensAnApplication()
+{
+    focusPanel();
+    panel()->setCurrentTab(MainDialog::AppTab);
+    tabwidget_app_popup *apps = panel()->appPage();
+    QListView *view = apps->view();
+    QVERIFY(view->model()->rowCount() > 1);
+    view->setCurrentIndex(view->model()->index(0, 0));
+    view->setFocus(Qt::TabFocusReason);
+    QSignalSpy tokens(AppSession::app(), &VelApplication::getTokenFinished);
+    QTest::keyClick(view, Qt::Key_Return);
+    QCOMPARE(apps->pressedKey(), view->model()->index(0, 0).data(tabwidget_app_popup::KeyRole).toString());
+    QTRY_COMPARE(tokens.count(), 1);
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window != panel() && window->isVisible() && window->inherits("UrlView"))
+            window->close();
+    }
+}
+
+void TestKeyboard::presenceMenuOpensUnderItsButton()
+{
+    focusPanel();
+    StatusButton *button = panel()->statusButton();
+    QCursor::setPos(panel()->mapToGlobal(QPoint(panel()->width() - 5, panel()->height() - 5)));
+    QPoint shownAt;
+    QTimer::singleShot(0, button, [&shownAt] {
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        shownAt = QApplication::activePopupWidget()->pos();
+        QApplication::activePopupWidget()->close();
+    });
+    button->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(button, Qt::Key_Space);
+    QCOMPARE(shownAt, button->mapToGlobal(button->rect().bottomLeft()));
+}
+
+void TestKeyboard::focusedButtonShowsIt()
+{
+    focusPanel();
+    BaseToolButton *button = panel()->tabButton(MainDialog::ContactTab);
+    panel()->tabButton(MainDialog::RecentTab)->setFocus(Qt::TabFocusReason);
+    const QImage plain = button->grab().toImage();
+    button->setFocus(Qt::TabFocusReason);
+    QVERIFY(button->hasFocus());
+    const QImage focused = button->grab().toImage();
+    QVERIFY2(focused != plain, "a focused tab button looks like any other");
+}
+
+VEL_APP_TEST_MAIN(TestKeyboard)
+#include "tst_keyboard.moc"

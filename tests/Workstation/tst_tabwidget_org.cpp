@@ -282,7 +282,8 @@ void TestTabWidgetOrg::contextMenus()
 
 void TestTabWidgetOrg::addToFriend()
 {
-    const QModelIndex row = colleagueRow(false);
+    // Kept across re-sorting: presence updates reorder the rows meanwhile.
+    const QPersistentModelIndex row = colleagueRow(false);
     const QString userId = row.data(IdRole).toString();
     select({row});
     QMenu *menu = m_tab->buildContextMenu(row);
@@ -311,7 +312,8 @@ void TestTabWidgetOrg::addToFriend()
 
 void TestTabWidgetOrg::onlineReminder()
 {
-    const QModelIndex row = colleagueRow(false);
+    // Kept across re-sorting: presence updates reorder the rows meanwhile.
+    const QPersistentModelIndex row = colleagueRow(false);
     const QString userId = row.data(IdRole).toString();
     QVERIFY(!AppSession::app()->onlineReminderList().contains(userId));
     select({row});
@@ -433,7 +435,8 @@ void TestTabWidgetOrg::clicksAndDoubleClicks()
 
 void TestTabWidgetOrg::sendFile()
 {
-    const QModelIndex row = colleagueRow(true);
+    // Kept across re-sorting: presence updates reorder the rows meanwhile.
+    const QPersistentModelIndex row = colleagueRow(true);
     const QString userId = row.data(IdRole).toString();
     select({row});
     QTemporaryFile file;

@@ -81,7 +81,8 @@ void TestKeyboard::initTestCase()
 
 void TestKeyboard::cleanupTestCase()
 {
-    const QString folder = QDir::current().filePath(QStringLiteral("screenshots"));
+    // build/screenshots, beside the tests' own folder.
+    const QString folder = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots"));
     QDir().mkpath(folder);
     panel()->grab().save(folder + QStringLiteral("/keyboard-mainpanel.png"));
 }

@@ -2,6 +2,24 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>AudioRecordWidget</name>
+    <message>
+        <location filename="../src/Tool/audiorecordwidget.cpp" line="41"/>
+        <source>Send</source>
+        <translation>发送</translation>
+    </message>
+    <message>
+        <location filename="../src/Tool/audiorecordwidget.cpp" line="42"/>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <location filename="../src/Tool/audiorecordwidget.cpp" line="66"/>
+        <source>Recording</source>
+        <translation>正在录音</translation>
+    </message>
+</context>
+<context>
     <name>FontColorDialog</name>
     <message>
         <location filename="../src/Tool/fontcolordialog.ui" line="14"/>
@@ -58,7 +76,7 @@
     </message>
     <message>
         <location filename="../src/Tool/imagepreviewwidget.cpp" line="121"/>
-        <location filename="../src/Tool/imagepreviewwidget.cpp" line="318"/>
+        <location filename="../src/Tool/imagepreviewwidget.cpp" line="321"/>
         <source>Full screen</source>
         <translation>全屏</translation>
     </message>
@@ -73,12 +91,12 @@
         <translation>退出预览</translation>
     </message>
     <message>
-        <location filename="../src/Tool/imagepreviewwidget.cpp" line="313"/>
+        <location filename="../src/Tool/imagepreviewwidget.cpp" line="316"/>
         <source>Restore</source>
         <translation>还原</translation>
     </message>
     <message>
-        <location filename="../src/Tool/imagepreviewwidget.cpp" line="327"/>
+        <location filename="../src/Tool/imagepreviewwidget.cpp" line="330"/>
         <source>Save File</source>
         <translation>保存文件</translation>
     </message>
@@ -86,14 +104,22 @@
 <context>
     <name>InPutTextBrowser</name>
     <message>
-        <location filename="../src/Text/inputtextbrowser.cpp" line="260"/>
+        <location filename="../src/Text/inputtextbrowser.cpp" line="270"/>
         <source>File upload is disabled!</source>
         <translation>文件上传已被禁用！</translation>
     </message>
     <message>
-        <location filename="../src/Text/inputtextbrowser.cpp" line="277"/>
+        <location filename="../src/Text/inputtextbrowser.cpp" line="287"/>
         <source>File can not send becauseof size!</source>
         <translation>文件过大，无法发送！</translation>
+    </message>
+</context>
+<context>
+    <name>QtMediaRecorder</name>
+    <message>
+        <location filename="../src/Modules/Media/qtmediarecorder.cpp" line="25"/>
+        <source>No audio input</source>
+        <translation>没有可用的录音设备</translation>
     </message>
 </context>
 <context>

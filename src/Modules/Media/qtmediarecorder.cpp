@@ -21,8 +21,20 @@ QtMediaRecorder::QtMediaRecorder(QObject *parent)
 
 void QtMediaRecorder::record(const QString &path)
 {
+    if (m_recorder->defaultAudioInput().isEmpty()) {
+        emit failed(tr("No audio input"));
+        return;
+    }
+    m_recorder->setAudioInput(m_recorder->defaultAudioInput());
     QFile::remove(path);
     m_recorder->setOutputLocation(QUrl::fromLocalFile(path));
+    QAudioEncoderSettings settings;
+    settings.setQuality(QMultimedia::NormalQuality);
+    settings.setEncodingMode(QMultimedia::ConstantQualityEncoding);
+    // A WAV file where the backend can write one, else its own default.
+    const QString wav = QStringLiteral("audio/x-wav");
+    const QString container = m_recorder->supportedContainers().contains(wav) ? wav : QString();
+    m_recorder->setEncodingSettings(settings, QVideoEncoderSettings(), container);
     m_recorder->record();
 }
 

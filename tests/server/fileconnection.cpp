@@ -58,6 +58,11 @@ FileConnection::~FileConnection()
 
 void FileConnection::onReadyRead()
 {
+    if (m_server->knobs().silent) {
+        qCDebug(lcTestServer) << "file #" << m_id << "stays silent, as the test asked";
+        m_socket->readAll();
+        return;
+    }
     m_buffer += m_socket->readAll();
     while (!m_closing) {
         quint32 length = 0;
@@ -207,7 +212,8 @@ void FileConnection::handleOffer(const Packet &offer, const QByteArray &wire)
     m_uploadId = f->id;
     m_moved = 0;
     Packet accept(627);
-    accept.addProperty(QStringLiteral("fpointer"), QString::number(f->held));
+    accept.addProperty(QStringLiteral("fpointer"),
+                       QString::number(knobs.acceptOffset >= 0 ? knobs.acceptOffset : f->held));
     accept.addProperty(QStringLiteral("fguid"), f->id);
     sendPacket(accept);
     if (f->isComplete())
@@ -299,10 +305,12 @@ void FileConnection::handleDownloadRequest(const FPacket &request, const QByteAr
         return;
     }
     m_downloadId = f->id;
+    const FileServer::Knobs knobs = m_server->knobs();
     FPacket info(630);
     info.addProperty(QStringLiteral("ferror"), QStringLiteral("0"));
-    info.addProperty(QStringLiteral("fname"), f->name);
-    info.addProperty(QStringLiteral("fsize"), QString::number(f->size));
+    info.addProperty(QStringLiteral("fname"), knobs.announcedName.isNull() ? f->name : knobs.announcedName);
+    info.addProperty(QStringLiteral("fsize"),
+                     knobs.announcedSize.isNull() ? QString::number(f->size) : knobs.announcedSize);
     info.addProperty(QStringLiteral("fguid"), f->id);
     sendFPacket(info);
 }
@@ -334,13 +342,21 @@ void FileConnection::handleDataRequest(const FPacket &request, const QByteArray 
     }
     // A repeated request restarts the data where the client says.
     m_sendOffset = offset;
+    if (!m_planned) {
+        m_planned = true;
+        planBlocks(f->size);
+    } else {
+        m_plan.clear();
+        m_strayPending = false;
+        m_sequential = true;
+    }
     if (!m_blockPending)
         sendNextBlock();
 }
 
 void FileConnection::sendNextBlock()
 {
-    if (!m_source || m_closing)
+    if (!m_source || m_closing || (m_plan.isEmpty() && !m_strayPending && !m_sequential))
         return;
     const int delay = m_server->knobs().blockDelayMsecs;
     if (m_socket->bytesToWrite() > QueueLimit)
@@ -351,25 +367,93 @@ void FileConnection::sendNextBlock()
         if (!m_source || m_closing)
             return;
         const FileServer::StoredFile *f = m_server->storedFile(m_downloadId);
-        m_source->seek(m_sendOffset);
-        const QByteArray data = m_source->read(BlockSize);
+        if (m_plan.isEmpty() && m_strayPending) {
+            // Not data: the client is to ask again where its data is whole.
+            m_strayPending = false;
+            FPacket stray(630);
+            stray.addProperty(QStringLiteral("ferror"), QStringLiteral("0"));
+            sendFPacket(stray);
+            return;
+        }
+        const bool planned = !m_plan.isEmpty();
+        const QPair<qint64, qint64> next = planned ? m_plan.takeFirst() : qMakePair(m_sendOffset, qint64(BlockSize));
+        m_source->seek(qMin(next.first, m_source->size()));
+        QByteArray data = m_source->read(next.second);
+        if (planned && m_server->knobs().dataScript == FileServer::DataScript::PastEnd)
+            data = QByteArray(int(next.second), 'x');
         FPacket block(625);
-        block.addProperty(QStringLiteral("fpointer"), QString::number(m_sendOffset));
+        block.addProperty(QStringLiteral("fpointer"), QString::number(next.first));
         block.setData(data);
         sendFPacket(block);
+        if (planned) {
+            if (!countBytes(data.size(), false))
+                return;
+            if (!m_plan.isEmpty() || m_strayPending) {
+                sendNextBlock();
+            } else if (m_server->knobs().dataScript != FileServer::DataScript::WithGap) {
+                endDownload();
+            }
+            return;
+        }
         m_sendOffset += data.size();
         if (!countBytes(data.size(), false))
             return;
         if (!f || m_sendOffset >= f->size) {
-            delete m_source;
-            m_source = nullptr;
-            m_downloadId.clear();
-            if (f)
-                m_server->notifyDownloaded(f->id);
+            endDownload();
             return;
         }
         sendNextBlock();
     });
+}
+
+void FileConnection::endDownload()
+{
+    const QString id = m_downloadId;
+    delete m_source;
+    m_source = nullptr;
+    m_downloadId.clear();
+    m_planned = m_sequential = m_strayPending = false;
+    m_plan.clear();
+    if (m_server->storedFile(id))
+        m_server->notifyDownloaded(id);
+}
+
+void FileConnection::planBlocks(qint64 size)
+{
+    m_plan.clear();
+    QList<QPair<qint64, qint64>> blocks;
+    for (qint64 offset = 0; offset < size; offset += BlockSize)
+        blocks.append(qMakePair(offset, qMin<qint64>(BlockSize, size - offset)));
+    m_sequential = false;
+    switch (m_server->knobs().dataScript) {
+    case FileServer::DataScript::InOrder:
+        m_sequential = true;
+        return;
+    case FileServer::DataScript::Reversed:
+        for (int i = blocks.size() - 1; i >= 0; --i)
+            m_plan.append(blocks.at(i));
+        break;
+    case FileServer::DataScript::WithDuplicates:
+        m_plan.append(qMakePair(size, qint64(0)));
+        for (const auto &block : qAsConst(blocks)) {
+            m_plan.append(block);
+            m_plan.append(qMakePair(qint64(0), qint64(0)));
+            m_plan.append(block);
+        }
+        break;
+    case FileServer::DataScript::WithGap:
+        for (int i = 0; i < blocks.size(); ++i) {
+            if (i != 1)
+                m_plan.append(blocks.at(i));
+        }
+        m_strayPending = true;
+        break;
+    case FileServer::DataScript::PastEnd:
+        m_plan.append(qMakePair(qMax<qint64>(0, size - 10), qint64(BlockSize)));
+        break;
+    }
+    if (m_plan.isEmpty() && !m_strayPending)
+        m_plan.append(qMakePair(qint64(0), qint64(0)));
 }
 
 bool FileConnection::countBytes(qint64 bytes, bool uploading)
@@ -393,6 +477,8 @@ bool FileConnection::countBytes(qint64 bytes, bool uploading)
             delete m_source;
             m_source = nullptr;
             m_downloadId.clear();
+            m_planned = m_sequential = m_strayPending = false;
+            m_plan.clear();
         }
         return false;
     }

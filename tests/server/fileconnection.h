@@ -2,6 +2,8 @@
 #define FILECONNECTION_H
 
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -32,6 +34,8 @@ private:
     void handleDataRequest(const FPacket &request, const QByteArray &wire);
     void finishUpload();
     void sendNextBlock();
+    void planBlocks(qint64 size);
+    void endDownload();
     // Counts moved data bytes against the cancel and drop knobs; false when the transfer ends here.
     bool countBytes(qint64 bytes, bool uploading);
 
@@ -52,6 +56,12 @@ private:
     QFile *m_source = nullptr;
     qint64 m_sendOffset = 0;
     bool m_blockPending = false;
+    // Blocks a data script still has to send (offset, length), before the
+    // data continues in order; m_planned says whether a script has run.
+    QList<QPair<qint64, qint64>> m_plan;
+    bool m_planned = false;
+    bool m_strayPending = false;
+    bool m_sequential = false; // blocks follow in order from m_sendOffset
     qint64 m_moved = 0;   // data bytes of the current transfer
     quint32 m_nextId = 0; // request ids of what this side sends
 };

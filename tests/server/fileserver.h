@@ -18,6 +18,16 @@ class FileServer : public QObject
 
 public:
     // Faults a test can ask for; they apply to every connection from then on.
+    // The order a download's data blocks go out in, for clients that must
+    // cope with a disorderly server.
+    enum class DataScript {
+        InOrder,
+        Reversed,       // every block, last first
+        WithDuplicates, // a zero-length block at the end offset first, every block twice
+        WithGap,        // the second block left out, then a stray file information
+        PastEnd         // one block that runs past the announced size
+    };
+
     struct Knobs
     {
         int blockDelayMsecs = 0;      // pause before each data block sent and each upload result
@@ -26,6 +36,11 @@ public:
         qint64 cancelAfterBytes = -1; // send 629 once a transfer moved this many data bytes
         qint64 dropAfterBytes = -1;   // hang up once a transfer moved this many data bytes
         bool ownFileIds = false;      // accept offers under a file id of the server's choosing
+        bool silent = false;          // read everything, answer nothing
+        DataScript dataScript = DataScript::InOrder;
+        QString announcedName;        // file information names this (null: the stored name)
+        QString announcedSize;        // file information announces this size (null: the real one)
+        qint64 acceptOffset = -1;     // accept offers at this offset (-1: what is held)
     };
 
     struct StoredFile

@@ -341,31 +341,6 @@
     </message>
 </context>
 <context>
-    <name>FileSocketForChat</name>
-    <message>
-        <location filename="../src/Network/filesocketforchat.cpp" line="80"/>
-        <location filename="../src/Network/filesocketforchat.cpp" line="155"/>
-        <location filename="../src/Network/filesocketforchat.cpp" line="178"/>
-        <source>Unknow error</source>
-        <translation>未知错误</translation>
-    </message>
-    <message>
-        <location filename="../src/Network/filesocketforchat.cpp" line="96"/>
-        <source>Compression failed</source>
-        <translation>压缩失败</translation>
-    </message>
-    <message>
-        <location filename="../src/Network/filesocketforchat.cpp" line="151"/>
-        <source>CMD_FILE_UPLOAD error code %1</source>
-        <translation>文件上传失败，错误码 %1</translation>
-    </message>
-    <message>
-        <location filename="../src/Network/filesocketforchat.cpp" line="153"/>
-        <source>The services side to cancel</source>
-        <translation>服务端取消了传输</translation>
-    </message>
-</context>
-<context>
     <name>PersonChatDialog</name>
     <message>
         <location filename="../src/Chat/personchatdialog.cpp" line="121"/>

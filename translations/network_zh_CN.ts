@@ -4,228 +4,333 @@
 <context>
     <name>CommonSocket</name>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="126"/>
+        <location filename="../src/Network/commonsocket.cpp" line="128"/>
         <source>Connection failed</source>
         <translation>连接失败</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="356"/>
+        <location filename="../src/Network/commonsocket.cpp" line="367"/>
         <source>Invalid MsgID</source>
         <translation>消息ID无效</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="357"/>
+        <location filename="../src/Network/commonsocket.cpp" line="368"/>
         <source>The service was disabled</source>
         <translation>服务被禁</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="358"/>
+        <location filename="../src/Network/commonsocket.cpp" line="369"/>
         <source>Invalid parameter</source>
         <translation>参数不合法</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="359"/>
+        <location filename="../src/Network/commonsocket.cpp" line="370"/>
         <source>Double Request</source>
         <translation>重复请求</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="360"/>
+        <location filename="../src/Network/commonsocket.cpp" line="371"/>
         <source>Invalid user</source>
         <translation>账号无效</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="361"/>
+        <location filename="../src/Network/commonsocket.cpp" line="372"/>
         <source>Invalid Msg</source>
         <translation>消息ID无效</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="362"/>
+        <location filename="../src/Network/commonsocket.cpp" line="373"/>
         <source>Invalid Password</source>
         <translation>密码错误</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="363"/>
+        <location filename="../src/Network/commonsocket.cpp" line="374"/>
         <source>User already there</source>
         <translation>用户已登录</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="364"/>
+        <location filename="../src/Network/commonsocket.cpp" line="375"/>
         <source>User already on list</source>
         <translation>用户已经在列表中</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="365"/>
+        <location filename="../src/Network/commonsocket.cpp" line="376"/>
         <source>User not online</source>
         <translation>用户离线</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="366"/>
+        <location filename="../src/Network/commonsocket.cpp" line="377"/>
         <source>Invalid Command</source>
         <translation>命令无效</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="367"/>
+        <location filename="../src/Network/commonsocket.cpp" line="378"/>
         <source>Invalid Meeting ID</source>
         <translation>连接串无效</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="368"/>
+        <location filename="../src/Network/commonsocket.cpp" line="379"/>
         <source>Command doesn&apos;t exist</source>
         <translation>无此命令</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="369"/>
+        <location filename="../src/Network/commonsocket.cpp" line="380"/>
         <source>Invalid Mac</source>
         <translation>Mac地址无效</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="370"/>
+        <location filename="../src/Network/commonsocket.cpp" line="381"/>
         <source>unsupport client version</source>
         <translation>版本不支持</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="371"/>
+        <location filename="../src/Network/commonsocket.cpp" line="382"/>
         <source>Invalid device</source>
         <translation>用户设备号不相符</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="372"/>
+        <location filename="../src/Network/commonsocket.cpp" line="383"/>
         <source>Invalid user account</source>
         <translation>用户账号过期</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="373"/>
+        <location filename="../src/Network/commonsocket.cpp" line="384"/>
         <source>Invalid saas id</source>
         <translation>域名不存在</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="374"/>
+        <location filename="../src/Network/commonsocket.cpp" line="385"/>
         <source>Invalid lock user</source>
         <translation>用户密码输错次数超出或1分钟内登录次数超出，账号锁定</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="375"/>
+        <location filename="../src/Network/commonsocket.cpp" line="386"/>
         <source>Invalid disabledmob</source>
         <translation>禁止移动端登录</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="376"/>
+        <location filename="../src/Network/commonsocket.cpp" line="387"/>
         <source>Ldapauthen server</source>
         <translation>ldap验证服务有问题</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="377"/>
+        <location filename="../src/Network/commonsocket.cpp" line="388"/>
         <source>Not logged in</source>
         <translation>不能登录服务器</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="378"/>
+        <location filename="../src/Network/commonsocket.cpp" line="389"/>
         <source>User already online</source>
         <translation>用户已经在线</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="379"/>
+        <location filename="../src/Network/commonsocket.cpp" line="390"/>
         <source>Old password error</source>
         <translation>原密码错误</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="380"/>
+        <location filename="../src/Network/commonsocket.cpp" line="391"/>
         <source>Far server is down</source>
         <translation>远程服务器已经关闭</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="381"/>
+        <location filename="../src/Network/commonsocket.cpp" line="392"/>
         <source>Far server not support</source>
         <translation>不支持远程服务器</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="382"/>
+        <location filename="../src/Network/commonsocket.cpp" line="393"/>
         <source>Invalid receiver user</source>
         <translation>无效的接收用户</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="383"/>
+        <location filename="../src/Network/commonsocket.cpp" line="394"/>
         <source>File Not found</source>
         <translation>文件没找到</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="384"/>
+        <location filename="../src/Network/commonsocket.cpp" line="395"/>
         <source>Invalid JoinValidateMac</source>
         <translation>加入会议的验证无效</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="385"/>
+        <location filename="../src/Network/commonsocket.cpp" line="396"/>
         <source>Internal server error</source>
         <translation>服务器内部错误</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="386"/>
+        <location filename="../src/Network/commonsocket.cpp" line="397"/>
         <source>Database server error</source>
         <translation>服务器数据库错误</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="387"/>
+        <location filename="../src/Network/commonsocket.cpp" line="398"/>
         <source>Create message attachment failed</source>
         <translation>创建消息附件失败</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="388"/>
+        <location filename="../src/Network/commonsocket.cpp" line="399"/>
         <source>File operation failed</source>
         <translation>消息可能已经被删除</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="389"/>
+        <location filename="../src/Network/commonsocket.cpp" line="400"/>
         <source>Memory allocation failed</source>
         <translation>内存分配失败</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="390"/>
+        <location filename="../src/Network/commonsocket.cpp" line="401"/>
         <source>Third party password authentication service call failed</source>
         <translation>第三方密码验证服务调用失败</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="391"/>
+        <location filename="../src/Network/commonsocket.cpp" line="402"/>
         <source>Write is blocking</source>
         <translation>不能写文件，当前文件可能被占用</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="392"/>
+        <location filename="../src/Network/commonsocket.cpp" line="403"/>
         <source>access denied</source>
         <translation>拒绝访问</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="393"/>
+        <location filename="../src/Network/commonsocket.cpp" line="404"/>
         <source>Send Disable</source>
         <translation>当前消息禁止发送</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="394"/>
+        <location filename="../src/Network/commonsocket.cpp" line="405"/>
         <source>Group share space not sufficient capacity</source>
         <translation>群共享空间不足</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="397"/>
+        <location filename="../src/Network/commonsocket.cpp" line="408"/>
         <source>Network is unreachable</source>
         <translation>网络连接失败</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="398"/>
+        <location filename="../src/Network/commonsocket.cpp" line="409"/>
         <source>Connected Timeout</source>
         <translation>连接超时，请检查服务器地址</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="399"/>
+        <location filename="../src/Network/commonsocket.cpp" line="410"/>
         <source>Failed to Connect Server</source>
         <translation>连接服务器失败</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="400"/>
+        <location filename="../src/Network/commonsocket.cpp" line="411"/>
         <source>Server not found</source>
         <translation>未找到服务器，请检查服务器地址</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="402"/>
+        <location filename="../src/Network/commonsocket.cpp" line="413"/>
         <source>unknown error</source>
+        <translation>未知错误</translation>
+    </message>
+</context>
+<context>
+    <name>FileServerLink</name>
+    <message>
+        <location filename="../src/Network/fileserverlink.cpp" line="109"/>
+        <location filename="../src/Network/fileserverlink.cpp" line="127"/>
+        <location filename="../src/Network/fileserverlink.cpp" line="139"/>
+        <source>The file server sent a broken packet</source>
+        <translation>文件服务器发来的数据包已损坏</translation>
+    </message>
+</context>
+<context>
+    <name>FileSocketForChat</name>
+    <message>
+        <location filename="../src/Network/filesocketforchat.cpp" line="105"/>
+        <source>Compression failed</source>
+        <translation>压缩失败</translation>
+    </message>
+    <message>
+        <location filename="../src/Network/filesocketforchat.cpp" line="140"/>
+        <source>CMD_FILE_UPLOAD error code %1</source>
+        <translation>文件上传失败，错误码 %1</translation>
+    </message>
+    <message>
+        <location filename="../src/Network/filesocketforchat.cpp" line="143"/>
+        <source>The services side to cancel</source>
+        <translation>服务端取消了传输</translation>
+    </message>
+    <message>
+        <location filename="../src/Network/filesocketforchat.cpp" line="146"/>
+        <location filename="../src/Network/filesocketforchat.cpp" line="191"/>
+        <source>Unknow error</source>
+        <translation>未知错误</translation>
+    </message>
+    <message>
+        <location filename="../src/Network/filesocketforchat.cpp" line="176"/>
+        <source>Error code = %1</source>
+        <translation>错误码 = %1</translation>
+    </message>
+    <message>
+        <location filename="../src/Network/filesocketforchat.cpp" line="179"/>
+        <source>The service side to cancel.</source>
+        <translation>服务端取消了传输。</translation>
+    </message>
+    <message>
+        <location filename="../src/Network/filesocketforchat.cpp" line="182"/>
+        <source>The original file can not be overwritten</source>
+        <translation>无法覆盖原文件</translation>
+    </message>
+    <message>
+        <location filename="../src/Network/filesocketforchat.cpp" line="185"/>
+        <source>The folder could not be unpacked: the archive is damaged or unsafe</source>
+        <translation>无法解压文件夹：压缩包已损坏或不安全</translation>
+    </message>
+</context>
+<context>
+    <name>FileSocketThreadForDownload</name>
+    <message>
+        <location filename="../src/Network/filesocketthreadfordownload.cpp" line="72"/>
+        <source>Error code:%0</source>
+        <translation>错误码：%0</translation>
+    </message>
+    <message>
+        <location filename="../src/Network/filesocketthreadfordownload.cpp" line="78"/>
+        <source>The service side to cancel.</source>
+        <translation>服务端取消了传输。</translation>
+    </message>
+    <message>
+        <location filename="../src/Network/filesocketthreadfordownload.cpp" line="81"/>
+        <source>The original file can not be overwritten</source>
+        <translation>无法覆盖原文件</translation>
+    </message>
+    <message>
+        <location filename="../src/Network/filesocketthreadfordownload.cpp" line="84"/>
+        <source>The folder could not be unpacked: the archive is damaged or unsafe</source>
+        <translation>无法解压文件夹：压缩包已损坏或不安全</translation>
+    </message>
+    <message>
+        <location filename="../src/Network/filesocketthreadfordownload.cpp" line="90"/>
+        <source>error</source>
+        <translation>错误</translation>
+    </message>
+</context>
+<context>
+    <name>FileSocketThreadForUpLoad</name>
+    <message>
+        <location filename="../src/Network/filesocketthreadforupload.cpp" line="80"/>
+        <source>Compression failure</source>
+        <translation>压缩失败</translation>
+    </message>
+    <message>
+        <location filename="../src/Network/filesocketthreadforupload.cpp" line="114"/>
+        <source>CMD_FILE_FUPLOAD error code %0</source>
+        <translation>文件上传失败，错误码 %0</translation>
+    </message>
+    <message>
+        <location filename="../src/Network/filesocketthreadforupload.cpp" line="117"/>
+        <source>The service side to cancel</source>
+        <translation>服务端取消了传输</translation>
+    </message>
+    <message>
+        <location filename="../src/Network/filesocketthreadforupload.cpp" line="120"/>
+        <source>Unknow error</source>
         <translation>未知错误</translation>
     </message>
 </context>

@@ -1,0 +1,166 @@
+#include "filedownload.h"
+
+#include "fileserverlink.h"
+#include "fpacket.h"
+#include "transferpaths.h"
+
+namespace {
+
+// Data requests in a row that bring no new byte before the download gives up.
+constexpr int MaxFruitlessRequests = 8;
+
+bool readOffset(const QString &text, qint64 *value)
+{
+    bool ok = false;
+    *value = text.toLongLong(&ok);
+    return ok && *value >= 0 && !text.startsWith(QLatin1Char('+'));
+}
+
+} // namespace
+
+FileDownload::FileDownload(FileServerLink &link, const QString &siteId)
+    : m_link(link)
+    , m_siteId(siteId)
+{
+}
+
+FileDownload::Outcome FileDownload::requestInformation(const QString &fileId)
+{
+    FPacket request(FileServerLink::DownloadCommand);
+    request.addProperty(QStringLiteral("fguid"), fileId);
+    request.addProperty(QStringLiteral("_ssid_"), m_siteId);
+    m_link.send(request);
+
+    FPacket answer;
+    if (!m_link.waitForData() || !m_link.read(&answer)) {
+        m_error = m_link.errorString();
+        return m_link.cancelled() ? Cancelled : NoReply;
+    }
+    if (answer.command() == FileServerLink::DownloadCommand) {
+        m_refusalParameter = answer.parameterAt(0);
+        m_refusalCode = answer.property(QStringLiteral("ferror"));
+        return Refused;
+    }
+    if (answer.command() != FileServerLink::InformationCommand)
+        return Unexpected;
+    m_refusalCode = answer.property(QStringLiteral("ferror"));
+    if (m_refusalCode != QLatin1String("0"))
+        return InfoFailed;
+    m_serverId = answer.property(QStringLiteral("fguid"));
+    if (m_serverId.isEmpty())
+        m_serverId = fileId;
+    m_name = answer.property(QStringLiteral("fname"));
+    if (!readOffset(answer.property(QStringLiteral("fsize")), &m_size)
+        || (expectedSize >= 0 && m_size != expectedSize))
+        return BadInformation;
+    return Done;
+}
+
+void FileDownload::requestData(qint64 offset)
+{
+    FPacket request(FileServerLink::DataRequestCommand);
+    request.addProperty(QStringLiteral("fguid"), m_serverId);
+    request.addProperty(QStringLiteral("fpointer"), QString::number(offset));
+    request.addProperty(QStringLiteral("_ssid_"), m_siteId);
+    m_link.send(request);
+}
+
+FileDownload::Outcome FileDownload::fail(Outcome outcome)
+{
+    if (outcome == NoReply || outcome == Cancelled)
+        m_error = m_link.errorString();
+    m_temporary.close();
+    m_temporary.remove();
+    return outcome;
+}
+
+FileDownload::Outcome FileDownload::takeBlock(const FPacket &block)
+{
+    qint64 offset = 0;
+    const QByteArray data = block.body();
+    if (!readOffset(block.property(QStringLiteral("fpointer")), &offset) || offset > m_size
+        || data.size() > m_size - offset)
+        return BadData;
+    if (data.isEmpty())
+        return Done;
+    if (!m_temporary.seek(offset) || m_temporary.write(data) != data.size()) {
+        m_error = m_temporary.errorString();
+        return BadData;
+    }
+    const qint64 blockEnd = offset + data.size();
+    if (offset > m_contiguous) {
+        qint64 &ahead = m_ahead[offset];
+        ahead = qMax(ahead, blockEnd);
+    } else {
+        m_contiguous = qMax(m_contiguous, blockEnd);
+    }
+    while (!m_ahead.isEmpty() && m_ahead.firstKey() <= m_contiguous) {
+        m_contiguous = qMax(m_contiguous, m_ahead.first());
+        m_ahead.erase(m_ahead.begin());
+    }
+    if (progress)
+        *progress = quint64(m_contiguous);
+    return Done;
+}
+
+FileDownload::Outcome FileDownload::receive(const QString &target, bool folder, const QString &temporarySuffix)
+{
+    if (!TransferPaths::createTemporary(target, temporarySuffix, &m_temporary, &m_error))
+        return TemporaryFailed;
+    if (!m_temporary.resize(m_size)) {
+        m_error = m_temporary.errorString();
+        return fail(TemporaryFailed);
+    }
+    if (total)
+        *total = quint64(m_size);
+    m_contiguous = 0;
+    m_ahead.clear();
+
+    requestData(0);
+    FPacket packet;
+    if (!m_link.waitForData() || !m_link.read(&packet))
+        return fail(m_link.cancelled() ? Cancelled : NoReply);
+    if (packet.command() == FileServerLink::CancelCommand)
+        return fail(ServerCancelled);
+    if (packet.command() != FileServerLink::DataCommand)
+        return fail(NotData);
+    if (takeBlock(packet) != Done)
+        return fail(BadData);
+
+    int fruitless = 0;
+    while (true) {
+        if (m_link.cancelled())
+            return fail(Cancelled);
+        if (m_contiguous >= m_size)
+            break;
+        if (!m_link.waitForData() || !m_link.read(&packet))
+            return fail(m_link.cancelled() ? Cancelled : NoReply);
+        if (packet.command() == FileServerLink::DataCommand) {
+            const qint64 before = m_contiguous;
+            if (takeBlock(packet) != Done)
+                return fail(BadData);
+            if (m_contiguous > before)
+                fruitless = 0;
+            continue;
+        }
+        if (packet.command() == FileServerLink::CancelCommand)
+            return fail(ServerCancelled);
+        // The server is to send again from where the data is whole.
+        if (++fruitless > MaxFruitlessRequests)
+            return fail(NotData);
+        requestData(m_contiguous);
+    }
+
+    if (!m_temporary.flush()) {
+        m_error = m_temporary.errorString();
+        return fail(BadData);
+    }
+    m_temporary.close();
+    if (folder) {
+        const bool extracted = TransferPaths::extractZip(m_temporary.fileName(), target);
+        m_temporary.remove();
+        return extracted ? Done : ExtractFailed;
+    }
+    // A failed swap keeps both the old file and the data beside it.
+    return TransferPaths::replaceFile(m_temporary.fileName(), target) ? Done : ReplaceFailed;
+}

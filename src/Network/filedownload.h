@@ -1,0 +1,79 @@
+#ifndef FILEDOWNLOAD_H
+#define FILEDOWNLOAD_H
+
+#include <QFile>
+#include <QMap>
+#include <QString>
+
+#include <atomic>
+
+class FileServerLink;
+class FPacket;
+
+// The download conversation with the file server, shared by the download
+// threads: request, file information, data requests and blocks. Each thread
+// words the outcome its own way.
+class FileDownload
+{
+public:
+    enum Outcome {
+        Done,
+        Cancelled,
+        NoReply,         // silence, a closed connection or a broken packet: link's text
+        Refused,         // 626 answered the request
+        InfoFailed,      // file information with "ferror" other than "0"
+        Unexpected,      // any other answer to the request
+        BadInformation,  // fsize missing, out of range or not what was offered
+        TemporaryFailed, // the temporary file cannot be made: file's text
+        NotData,         // the first answer to the data request is no data block
+        ServerCancelled, // 629 during the data
+        BadData,         // a block outside 0..fsize, or one that cannot be written
+        ReplaceFailed,   // the target cannot be replaced
+        ExtractFailed    // the folder's zip is damaged or unsafe
+    };
+
+    FileDownload(FileServerLink &link, const QString &siteId);
+
+    // Sends the request and reads the file information.
+    Outcome requestInformation(const QString &fileId);
+
+    // Fetches the data into a temporary companion of target and then moves
+    // it there (or unpacks it there, for a folder). Nothing is ever left
+    // under target unless every byte from 0 to the size has arrived.
+    Outcome receive(const QString &target, bool folder, const QString &temporarySuffix);
+
+    // From the file information.
+    QString serverId() const { return m_serverId; }
+    QString name() const { return m_name; }
+    qint64 size() const { return m_size; }
+    QString refusalParameter() const { return m_refusalParameter; }
+    QString refusalCode() const { return m_refusalCode; }
+    QString errorText() const { return m_error; }
+    QString temporaryPath() const { return m_temporary.fileName(); }
+
+    // A size the owner knows from the message; the information must agree.
+    qint64 expectedSize = -1;
+    // End of the data that has arrived without a gap; read by other threads.
+    std::atomic<quint64> *progress = nullptr;
+    std::atomic<quint64> *total = nullptr;
+
+private:
+    Outcome takeBlock(const FPacket &block);
+    void requestData(qint64 offset);
+    Outcome fail(Outcome outcome);
+
+    FileServerLink &m_link;
+    QString m_siteId;
+    QString m_serverId;
+    QString m_name;
+    qint64 m_size = 0;
+    QString m_refusalParameter;
+    QString m_refusalCode;
+    QString m_error;
+    QFile m_temporary;
+    qint64 m_contiguous = 0;
+    // Blocks that arrived ahead of a gap: start -> end.
+    QMap<qint64, qint64> m_ahead;
+};
+
+#endif // FILEDOWNLOAD_H

@@ -1,0 +1,130 @@
+#include "fileupload.h"
+
+#include "fileserverlink.h"
+#include "fpacket.h"
+#include "packet.h"
+
+#include <QCryptographicHash>
+#include <QIODevice>
+
+namespace {
+
+constexpr qint64 QueuedLimit = 2048;
+
+} // namespace
+
+FileUpload::FileUpload(FileServerLink &link, const QString &siteId, const QString &fileServer)
+    : m_link(link)
+    , m_siteId(siteId)
+    , m_fileServer(fileServer)
+{
+}
+
+FileUpload::Outcome FileUpload::run(QIODevice *source, const QString &name, const QString &fileId, bool folder)
+{
+    m_serverId = fileId;
+    const qint64 size = source->size();
+    if (total)
+        *total = quint64(size);
+    QCryptographicHash md5(QCryptographicHash::Md5);
+    if (!source->seek(0) || !md5.addData(source) || source->pos() != size) {
+        m_error = source->errorString();
+        return ReadFailed;
+    }
+
+    Packet offer(FileServerLink::OfferCommand);
+    offer.addProperty(QStringLiteral("fname"), name);
+    if (folder)
+        offer.addProperty(QStringLiteral("ffolder"), QString());
+    offer.addProperty(QStringLiteral("fguid"), fileId);
+    offer.addProperty(QStringLiteral("fsize"), QString::number(size));
+    offer.addProperty(QStringLiteral("fmd5"), QString::fromLatin1(md5.result().toHex()));
+    offer.addProperty(QStringLiteral("fshost"), m_fileServer);
+    offer.addProperty(QStringLiteral("_ssid_"), m_siteId);
+    m_link.send(offer);
+
+    Packet answer;
+    if (!m_link.waitForData() || !m_link.read(&answer)) {
+        m_error = m_link.errorString();
+        return m_link.cancelled() ? Cancelled : NoReply;
+    }
+    m_unexpectedCommand = answer.command();
+    switch (answer.command()) {
+    case FileServerLink::AcceptCommand:
+        break;
+    case FileServerLink::ResultCommand:
+        if (answer.property(QStringLiteral("ferror")) != "1")
+            return Unexpected;
+        if (answer.hasProperty(QStringLiteral("fguid")) && !answer.property(QStringLiteral("fguid")).isEmpty())
+            m_serverId = QString::fromUtf8(answer.property(QStringLiteral("fguid")));
+        return AlreadyStored;
+    case FileServerLink::OfferCommand:
+        m_refusalCode = answer.parameterAt(0);
+        return Refused;
+    case FileServerLink::CancelCommand:
+        return ServerCancelled;
+    default:
+        return Unexpected;
+    }
+
+    const QString acceptedId = QString::fromUtf8(answer.property(QStringLiteral("fguid")));
+    if (!acceptedId.isEmpty())
+        m_serverId = acceptedId;
+    bool ok = false;
+    qint64 offset = answer.property(QStringLiteral("fpointer")).toLongLong(&ok);
+    if (!ok || offset < 0 || offset > size)
+        return Unexpected;
+    if (!source->seek(offset)) {
+        m_error = source->errorString();
+        return ReadFailed;
+    }
+    if (progress)
+        *progress = quint64(offset);
+
+    QByteArray chunk;
+    while (offset < size) {
+        if (m_link.cancelled())
+            return Cancelled;
+        if (backPressure && !m_link.drain(QueuedLimit)) {
+            m_error = m_link.errorString();
+            return m_link.cancelled() ? Cancelled : NoReply;
+        }
+        chunk.resize(int(qMin<qint64>(chunkSize, size - offset)));
+        const qint64 got = source->read(chunk.data(), chunk.size());
+        if (got <= 0) {
+            m_error = source->errorString();
+            return ReadFailed;
+        }
+        chunk.resize(int(got));
+        FPacket packet(FileServerLink::DataCommand);
+        packet.addProperty(QStringLiteral("charset"), QStringLiteral("UTF-8"));
+        packet.addProperty(QStringLiteral("fguid"), m_serverId);
+        packet.addProperty(QStringLiteral("fpointer"), QString::number(offset));
+        packet.addProperty(QStringLiteral("_ssid_"), m_siteId);
+        packet.setData(chunk);
+        m_link.send(packet);
+        offset += got;
+        if (progress)
+            *progress = quint64(offset);
+    }
+    return readResult();
+}
+
+FileUpload::Outcome FileUpload::readResult()
+{
+    Packet result;
+    if (!m_link.waitForData() || !m_link.read(&result)) {
+        m_error = m_link.errorString();
+        return m_link.cancelled() ? Cancelled : NoReply;
+    }
+    m_unexpectedCommand = result.command();
+    if (result.command() == FileServerLink::CancelCommand)
+        return ServerCancelled;
+    const QByteArray code = result.property(QStringLiteral("ferror"));
+    if (result.command() != FileServerLink::ResultCommand || (code != "0" && code != "1"))
+        return Unexpected;
+    const QString stored = QString::fromUtf8(result.property(QStringLiteral("fguid")));
+    if (!stored.isEmpty())
+        m_serverId = stored;
+    return Stored;
+}

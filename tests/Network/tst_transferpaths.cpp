@@ -1,0 +1,198 @@
+// Names of received files, temporary companions and the checks a received
+// zip passes before it is unpacked.
+#include "Network/transferpaths.h"
+
+#include <quazip.h>
+#include <quazipfile.h>
+#include <quazipnewinfo.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(data);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// A zip with the given entries; a name ending in "@link" becomes a symbolic link.
+void makeZip(const QString &path, const QStringList &names)
+{
+    QuaZip zip(path);
+    QVERIFY(zip.open(QuaZip::mdCreate));
+    for (QString name : names) {
+        const bool link = name.endsWith(QStringLiteral("@link"));
+        if (link)
+            name.chop(5);
+        QuaZipNewInfo info(name);
+        if (link)
+            info.externalAttr = quint32(0120777) << 16;
+        QuaZipFile file(&zip);
+        QVERIFY(file.open(QIODevice::WriteOnly, info));
+        file.write(link ? QByteArray("/etc/passwd") : name.toUtf8());
+        file.close();
+    }
+    zip.close();
+}
+
+} // namespace
+
+class TestTransferPaths : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void safeFileName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("safe");
+        QTest::newRow("plain") << "report.pdf" << "report.pdf";
+        QTest::newRow("parent") << "../x" << "x";
+        QTest::newRow("absolute") << "/etc/passwd" << "passwd";
+        QTest::newRow("subfolder") << "a/b" << "b";
+        QTest::newRow("backslash") << "..\\..\\boot.ini" << "boot.ini";
+        QTest::newRow("dot dot") << ".." << "";
+        QTest::newRow("hidden") << ".bashrc" << "bashrc";
+        QTest::newRow("nul") << QStringLiteral("ok.png") + QChar(0) + QStringLiteral("/../../x") << "ok.png";
+        QTest::newRow("trailing slash") << "dir/" << "";
+        QTest::newRow("chinese") << "报告 final.bin" << "报告 final.bin";
+    }
+
+    void safeFileName()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, safe);
+        QCOMPARE(TransferPaths::safeFileName(name), safe);
+    }
+
+    void freePathKeepsTheWholeSuffix()
+    {
+        QTemporaryDir dir;
+        QCOMPARE(TransferPaths::freePath(dir.path(), "a.tar.gz"), dir.filePath("a.tar.gz"));
+        writeFile(dir.filePath("a.tar.gz"), "1");
+        QCOMPARE(TransferPaths::freePath(dir.path(), "a.tar.gz"), dir.filePath("a(1).tar.gz"));
+        writeFile(dir.filePath("a(1).tar.gz"), "2");
+        QCOMPARE(TransferPaths::freePath(dir.path(), "a.tar.gz"), dir.filePath("a(2).tar.gz"));
+        writeFile(dir.filePath("README"), "3");
+        QCOMPARE(TransferPaths::freePath(dir.path(), "README"), dir.filePath("README(1)"));
+    }
+
+    void temporaryCompanionTakesTheFirstFreeName()
+    {
+        QTemporaryDir dir;
+        const QString target = dir.filePath("f.bin");
+        writeFile(target + ".tmp", "old");
+        writeFile(target + "(1).tmp", "old");
+        QFile file;
+        QString error;
+        QVERIFY(TransferPaths::createTemporary(target, ".tmp", &file, &error));
+        QCOMPARE(file.fileName(), target + "(2).tmp");
+        QCOMPARE(readFile(target + ".tmp"), QByteArray("old"));
+
+        QFile missing;
+        QVERIFY(!TransferPaths::createTemporary(dir.filePath("no/such/f.bin"), ".tmp", &missing, &error));
+        QVERIFY(!error.isEmpty());
+    }
+
+    void stampUsesTheDayOfMonth()
+    {
+        const QDateTime time(QDate(2026, 12, 13), QTime(10, 30, 15, 123));
+        QCOMPARE(TransferPaths::stampedZipPath("/x/folder//", time, "yyMMddhhmmsszzz"),
+                 QStringLiteral("/x/folder261213103015123.zip"));
+        QCOMPARE(TransferPaths::stampedZipPath("/x/folder", time, "hhmmsszzz"),
+                 QStringLiteral("/x/folder103015123.zip"));
+    }
+
+    void replaceKeepsTheOldFileWhenItFails()
+    {
+        QTemporaryDir dir;
+        writeFile(dir.filePath("new"), "new");
+        writeFile(dir.filePath("target"), "old");
+        QVERIFY(TransferPaths::replaceFile(dir.filePath("new"), dir.filePath("target")));
+        QCOMPARE(readFile(dir.filePath("target")), QByteArray("new"));
+
+        writeFile(dir.filePath("new2"), "data");
+        writeFile(dir.filePath("busy/inside"), "kept");
+        QVERIFY(!TransferPaths::replaceFile(dir.filePath("new2"), dir.filePath("busy")));
+        QCOMPARE(readFile(dir.filePath("new2")), QByteArray("data"));
+        QCOMPARE(readFile(dir.filePath("busy/inside")), QByteArray("kept"));
+    }
+
+    void unsafeZipsAreRefused_data()
+    {
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<bool>("safe");
+        QTest::newRow("plain") << QStringList{"a.txt", "sub/", "sub/b.txt"} << true;
+        QTest::newRow("parent") << QStringList{"a.txt", "../evil.txt"} << false;
+        QTest::newRow("nested parent") << QStringList{"sub/../../evil.txt"} << false;
+        QTest::newRow("absolute") << QStringList{"/tmp/evil.txt"} << false;
+        QTest::newRow("backslash parent") << QStringList{"..\\evil.txt"} << false;
+        QTest::newRow("link") << QStringList{"a.txt", "passwd@link"} << false;
+    }
+
+    void unsafeZipsAreRefused()
+    {
+        QFETCH(QStringList, entries);
+        QFETCH(bool, safe);
+        QTemporaryDir dir;
+        const QString zip = dir.filePath("in.zip");
+        makeZip(zip, entries);
+        const QString target = dir.filePath("out/folder");
+        QDir().mkpath(dir.filePath("out"));
+        QCOMPARE(TransferPaths::extractZip(zip, target), safe);
+        QCOMPARE(QFileInfo::exists(target), safe);
+        QVERIFY(!QFileInfo::exists(dir.filePath("evil.txt")));
+        QVERIFY(!QFileInfo::exists(dir.filePath("out/evil.txt")));
+        // Nothing half-unpacked stays beside the target.
+        QCOMPARE(QDir(dir.filePath("out")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 safe ? QStringList{"folder"} : QStringList());
+        if (safe)
+            QCOMPARE(readFile(target + "/sub/b.txt"), QByteArray("sub/b.txt"));
+    }
+
+    void damagedZipFails()
+    {
+        QTemporaryDir dir;
+        const QString zip = dir.filePath("in.zip");
+        makeZip(zip, {"a.txt", "b.txt"});
+        QByteArray bytes = readFile(zip);
+        // Break the stored data of the first entry, keep the directory intact.
+        bytes[40] = char(bytes.at(40) ^ 0x55);
+        bytes[41] = char(bytes.at(41) ^ 0x55);
+        writeFile(zip, bytes);
+        QVERIFY(!TransferPaths::extractZip(zip, dir.filePath("out")));
+        QVERIFY(!QFileInfo::exists(dir.filePath("out")));
+
+        writeFile(dir.filePath("junk.zip"), "not a zip at all");
+        QVERIFY(!TransferPaths::extractZip(dir.filePath("junk.zip"), dir.filePath("out")));
+    }
+
+    void extractionMergesIntoAnExistingFolder()
+    {
+        QTemporaryDir dir;
+        const QString zip = dir.filePath("in.zip");
+        makeZip(zip, {"a.txt", "sub/b.txt"});
+        writeFile(dir.filePath("out/a.txt"), "old");
+        writeFile(dir.filePath("out/mine.txt"), "mine");
+        QVERIFY(TransferPaths::extractZip(zip, dir.filePath("out")));
+        QCOMPARE(readFile(dir.filePath("out/a.txt")), QByteArray("a.txt"));
+        QCOMPARE(readFile(dir.filePath("out/sub/b.txt")), QByteArray("sub/b.txt"));
+        QCOMPARE(readFile(dir.filePath("out/mine.txt")), QByteArray("mine"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTransferPaths)
+#include "tst_transferpaths.moc"

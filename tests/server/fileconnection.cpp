@@ -10,6 +10,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QtEndian>
@@ -64,18 +65,26 @@ void FileConnection::onReadyRead()
         return;
     }
     m_buffer += m_socket->readAll();
+    // Packets are cut off at a running offset and the buffer is trimmed once:
+    // trimming per packet moves the whole rest each time.
+    int consumed = 0;
+    const auto trim = qScopeGuard([this, &consumed] { m_buffer.remove(0, consumed); });
     while (!m_closing) {
+        const QByteArray rest =
+            QByteArray::fromRawData(m_buffer.constData() + consumed, m_buffer.size() - consumed);
         quint32 length = 0;
-        const PacketFraming::Frame frame = PacketFraming::peek(m_buffer, &length, nullptr);
+        const PacketFraming::Frame frame = PacketFraming::peek(rest, &length, nullptr);
         if (frame == PacketFraming::Frame::NeedMore)
             return;
         if (frame == PacketFraming::Frame::Malformed) {
-            malformed(m_buffer.left(FPacket::HeaderSize), QStringLiteral("bad length %1").arg(length));
+            malformed(rest.left(FPacket::HeaderSize), QStringLiteral("bad length %1").arg(length));
             hangUp();
             return;
         }
-        const char *head = m_buffer.constData();
-        const QByteArray wire = m_buffer.left(int(length));
+        const char *head = rest.constData();
+        const QByteArray wire(head, int(length));
+        QByteArray one = wire;
+        consumed += int(length);
         const quint16 command = qFromBigEndian<quint16>(head + 10);
         const qint8 flag1 = qint8(head[8]);
         const qint8 flag2 = qint8(head[9]);
@@ -83,11 +92,10 @@ void FileConnection::onReadyRead()
         if (flag1 == 1 && flag2 == 1) {
             Packet packet;
             if (head[12] != 0 || head[13] != 0 || head[14] != 0 || head[15] != 0) {
-                m_buffer.remove(0, int(length));
                 malformed(wire, QStringLiteral("error, cipher or reserved bytes set on the file connection"));
                 continue;
             }
-            Packet::take(m_buffer, packet, QByteArray());
+            Packet::take(one, packet, QByteArray());
             if (!wire.mid(Packet::HeaderSize).contains("\n\n"))
                 malformed(wire, QStringLiteral("text without the empty line that ends its head"));
             else if (command == 624)
@@ -96,7 +104,7 @@ void FileConnection::onReadyRead()
                 malformed(wire, QStringLiteral("command packet %1 where only offers (624) are sent").arg(command));
         } else if (flag1 == 16 && flag2 == 0) {
             FPacket packet;
-            FPacket::take(m_buffer, packet);
+            FPacket::take(one, packet);
             const QByteArray text = wire.mid(FPacket::HeaderSize);
             const int blank = text.indexOf("\n\n");
             qint64 announced = 0;
@@ -245,13 +253,20 @@ void FileConnection::handleChunk(const FPacket &chunk, const QByteArray &wire)
     if (!checkSite(chunk.property(QStringLiteral("_ssid_")), wire))
         return;
 
-    QFile out(f->path);
-    if (!out.open(QIODevice::ReadWrite) || !out.seek(f->held) || out.write(data) != data.size()) {
-        qWarning() << "file #" << m_id << "cannot write the store:" << out.errorString();
+    // The store file stays open for the whole upload.
+    if (!m_sink || m_sink->fileName() != f->path) {
+        m_sink.reset(new QFile(f->path));
+        if (!m_sink->open(QIODevice::ReadWrite)) {
+            qWarning() << "file #" << m_id << "cannot open the store:" << m_sink->errorString();
+            hangUp();
+            return;
+        }
+    }
+    if (!m_sink->seek(f->held) || m_sink->write(data) != data.size()) {
+        qWarning() << "file #" << m_id << "cannot write the store:" << m_sink->errorString();
         hangUp();
         return;
     }
-    out.close();
     f->held += data.size();
     if (!countBytes(data.size(), true))
         return;
@@ -261,6 +276,7 @@ void FileConnection::handleChunk(const FPacket &chunk, const QByteArray &wire)
 
 void FileConnection::finishUpload()
 {
+    m_sink.reset();
     FileServer::StoredFile *f = m_server->storedFile(m_uploadId);
     m_uploadId.clear();
     if (!f)
@@ -362,48 +378,55 @@ void FileConnection::sendNextBlock()
     if (m_socket->bytesToWrite() > QueueLimit)
         return; // bytesWritten brings us back
     m_blockPending = true;
-    QTimer::singleShot(delay, this, [this] {
-        m_blockPending = false;
-        if (!m_source || m_closing)
-            return;
-        const FileServer::StoredFile *f = m_server->storedFile(m_downloadId);
-        if (m_plan.isEmpty() && m_strayPending) {
-            // Not data: the client is to ask again where its data is whole.
-            m_strayPending = false;
-            FPacket stray(630);
-            stray.addProperty(QStringLiteral("ferror"), QStringLiteral("0"));
-            sendFPacket(stray);
-            return;
-        }
-        const bool planned = !m_plan.isEmpty();
-        const QPair<qint64, qint64> next = planned ? m_plan.takeFirst() : qMakePair(m_sendOffset, qint64(BlockSize));
-        m_source->seek(qMin(next.first, m_source->size()));
-        QByteArray data = m_source->read(next.second);
-        if (planned && m_server->knobs().dataScript == FileServer::DataScript::PastEnd)
-            data = QByteArray(int(next.second), 'x');
-        FPacket block(625);
-        block.addProperty(QStringLiteral("fpointer"), QString::number(next.first));
-        block.setData(data);
-        sendFPacket(block);
-        if (planned) {
-            if (!countBytes(data.size(), false))
-                return;
-            if (!m_plan.isEmpty() || m_strayPending) {
-                sendNextBlock();
-            } else if (m_server->knobs().dataScript != FileServer::DataScript::WithGap) {
-                endDownload();
-            }
-            return;
-        }
-        m_sendOffset += data.size();
+    // Without a delay the blocks go out at once, until the queue is full.
+    if (delay == 0)
+        sendBlock();
+    else
+        QTimer::singleShot(delay, this, [this] { sendBlock(); });
+}
+
+void FileConnection::sendBlock()
+{
+    m_blockPending = false;
+    if (!m_source || m_closing)
+        return;
+    const FileServer::StoredFile *f = m_server->storedFile(m_downloadId);
+    if (m_plan.isEmpty() && m_strayPending) {
+        // Not data: the client is to ask again where its data is whole.
+        m_strayPending = false;
+        FPacket stray(630);
+        stray.addProperty(QStringLiteral("ferror"), QStringLiteral("0"));
+        sendFPacket(stray);
+        return;
+    }
+    const bool planned = !m_plan.isEmpty();
+    const QPair<qint64, qint64> next = planned ? m_plan.takeFirst() : qMakePair(m_sendOffset, qint64(BlockSize));
+    m_source->seek(qMin(next.first, m_source->size()));
+    QByteArray data = m_source->read(next.second);
+    if (planned && m_server->knobs().dataScript == FileServer::DataScript::PastEnd)
+        data = QByteArray(int(next.second), 'x');
+    FPacket block(625);
+    block.addProperty(QStringLiteral("fpointer"), QString::number(next.first));
+    block.setData(data);
+    sendFPacket(block);
+    if (planned) {
         if (!countBytes(data.size(), false))
             return;
-        if (!f || m_sendOffset >= f->size) {
+        if (!m_plan.isEmpty() || m_strayPending) {
+            sendNextBlock();
+        } else if (m_server->knobs().dataScript != FileServer::DataScript::WithGap) {
             endDownload();
-            return;
         }
-        sendNextBlock();
-    });
+        return;
+    }
+    m_sendOffset += data.size();
+    if (!countBytes(data.size(), false))
+        return;
+    if (!f || m_sendOffset >= f->size) {
+        endDownload();
+        return;
+    }
+    sendNextBlock();
 }
 
 void FileConnection::endDownload()
@@ -471,6 +494,7 @@ bool FileConnection::countBytes(qint64 bytes, bool uploading)
             Packet cancel(629);
             sendPacket(cancel);
             m_uploadId.clear();
+            m_sink.reset();
         } else {
             FPacket cancel(629);
             sendFPacket(cancel);

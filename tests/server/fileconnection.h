@@ -2,16 +2,18 @@
 #define FILECONNECTION_H
 
 #include <QByteArray>
+#include <QFile>
 #include <QList>
 #include <QPair>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
+#include <memory>
+
 class FileServer;
 class FPacket;
 class Packet;
-class QFile;
 class QTcpSocket;
 
 // One transfer connection of the file endpoint. Offers and their answers
@@ -34,6 +36,7 @@ private:
     void handleDataRequest(const FPacket &request, const QByteArray &wire);
     void finishUpload();
     void sendNextBlock();
+    void sendBlock();
     void planBlocks(qint64 size);
     void endDownload();
     // Counts moved data bytes against the cancel and drop knobs; false when the transfer ends here.
@@ -54,6 +57,7 @@ private:
     QString m_uploadId;   // the file being received, empty when none
     QString m_downloadId; // the file being sent, empty when none
     QFile *m_source = nullptr;
+    std::unique_ptr<QFile> m_sink; // the store file of the upload under way
     qint64 m_sendOffset = 0;
     bool m_blockPending = false;
     // Blocks a data script still has to send (offset, length), before the

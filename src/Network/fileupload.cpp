@@ -10,6 +10,7 @@
 namespace {
 
 constexpr qint64 QueuedLimit = 2048;
+constexpr int HashBlock = 1 << 20;
 
 } // namespace
 
@@ -27,9 +28,22 @@ FileUpload::Outcome FileUpload::run(QIODevice *source, const QString &name, cons
     if (total)
         *total = quint64(size);
     QCryptographicHash md5(QCryptographicHash::Md5);
-    if (!source->seek(0) || !md5.addData(source) || source->pos() != size) {
-        m_error = source->errorString();
-        return ReadFailed;
+    {
+        // Large reads: hashing through the device's own small steps costs
+        // more than the transfer itself.
+        QByteArray block(HashBlock, Qt::Uninitialized);
+        qint64 hashed = 0;
+        qint64 got = 0;
+        if (source->seek(0)) {
+            while ((got = source->read(block.data(), block.size())) > 0) {
+                md5.addData(block.constData(), int(got));
+                hashed += got;
+            }
+        }
+        if (got < 0 || hashed != size) {
+            m_error = source->errorString();
+            return ReadFailed;
+        }
     }
 
     Packet offer(FileServerLink::OfferCommand);

@@ -283,8 +283,10 @@ void FileConnection::finishUpload()
         return;
     QFile in(f->path);
     QCryptographicHash hash(QCryptographicHash::Md5);
-    if (in.open(QIODevice::ReadOnly))
-        hash.addData(&in);
+    if (in.open(QIODevice::ReadOnly)) {
+        for (QByteArray block = in.read(1 << 20); !block.isEmpty(); block = in.read(1 << 20))
+            hash.addData(block);
+    }
     const bool intact = hash.result().toHex() == f->md5;
     Packet result(628);
     result.addProperty(QStringLiteral("ferror"), intact ? QStringLiteral("0") : QStringLiteral("510"));

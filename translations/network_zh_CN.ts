@@ -232,9 +232,15 @@
 <context>
     <name>FileServerLink</name>
     <message>
-        <location filename="../src/Network/fileserverlink.cpp" line="109"/>
-        <location filename="../src/Network/fileserverlink.cpp" line="127"/>
-        <location filename="../src/Network/fileserverlink.cpp" line="139"/>
+        <location filename="../src/Network/fileserverlink.cpp" line="81"/>
+        <location filename="../src/Network/fileserverlink.cpp" line="163"/>
+        <source>The file server did not answer in time</source>
+        <translation>文件服务器未在规定时间内响应</translation>
+    </message>
+    <message>
+        <location filename="../src/Network/fileserverlink.cpp" line="111"/>
+        <location filename="../src/Network/fileserverlink.cpp" line="129"/>
+        <location filename="../src/Network/fileserverlink.cpp" line="141"/>
         <source>The file server sent a broken packet</source>
         <translation>文件服务器发来的数据包已损坏</translation>
     </message>

@@ -71,12 +71,14 @@ bool FileServerLink::waitReadable(int msecs)
         const int slice = int(qMin<qint64>(SliceMsecs, qMax<qint64>(0, deadline.remainingTime())));
         if (m_socket.waitForReadyRead(slice))
             return true;
-        if (m_socket.error() != QAbstractSocket::SocketTimeoutError) {
+        // A wait that merely ran out leaves the socket's error as it was; the
+        // state tells a closed connection from a slow one.
+        if (m_socket.state() != QAbstractSocket::ConnectedState && m_socket.bytesAvailable() == 0) {
             m_error = m_socket.errorString();
             return false;
         }
         if (deadline.hasExpired()) {
-            m_error = m_socket.errorString();
+            m_error = tr("The file server did not answer in time");
             return false;
         }
     }
@@ -151,9 +153,14 @@ bool FileServerLink::drain(qint64 limit)
             return false;
         }
         const int slice = int(qMin<qint64>(SliceMsecs, qMax<qint64>(0, deadline.remainingTime())));
-        if (!m_socket.waitForBytesWritten(slice)
-            && (m_socket.error() != QAbstractSocket::SocketTimeoutError || deadline.hasExpired())) {
+        if (m_socket.waitForBytesWritten(slice))
+            continue;
+        if (m_socket.state() != QAbstractSocket::ConnectedState) {
             m_error = m_socket.errorString();
+            return false;
+        }
+        if (deadline.hasExpired()) {
+            m_error = tr("The file server did not answer in time");
             return false;
         }
     }

@@ -1,0 +1,80 @@
+#ifndef GIFTEXTBROWSER_H
+#define GIFTEXTBROWSER_H
+
+#include <QMap>
+#include <QPointer>
+#include <QTextBrowser>
+
+class QMenu;
+class QMovie;
+
+// Code ("/:wx") -> (picture path, name); the chat engine's table.
+typedef QMap<QString, QPair<QString, QString>> EmoticonMap;
+
+// Text browser of every rich-text view: animated emoticons and pictures as
+// objects carrying their own movie, pictures scaled to a caller's bounds,
+// spinners standing in for pictures still on their way, the edit menu and
+// the "VMF Format" clipboard.
+class GIFTextBrowser : public QTextBrowser
+{
+    Q_OBJECT
+
+public:
+    // Bounds within which views show pictures.
+    static constexpr int ViewPictureWidth = 250;
+    static constexpr int ViewPictureHeight = 200;
+    static constexpr int PastePictureWidth = 100;
+    static constexpr int PastePictureHeight = 84;
+
+    explicit GIFTextBrowser(QWidget *parent = nullptr);
+    ~GIFTextBrowser() override;
+
+    // Registers the object handler with the layout installed at this moment.
+    void setupTextObject();
+
+    QMovie *insertGif(const QString &name, const QString &fileName);
+    QMovie *insertGif(QTextCursor &cursor, const QString &name, const QString &fileName);
+    void insertScaledImage(QTextCursor &cursor, const QImage &image, int maxWidth, int maxHeight, QString name);
+    void insertLoading(QTextCursor &cursor, const QString &name);
+    void stopLoading(const QString &name, const QString &path);
+    void clearGif();
+    QMovie *getMovieByUrl(const QString &name) const;
+
+    // Display size of a picture of this logical size within the bounds.
+    static QSize scaledSize(const QSize &logical, int maxWidth, int maxHeight);
+
+    // The emoticon table; the chat engine's unless one is set.
+    void setEmoticonMap(const EmoticonMap *map) { m_emoticonMap = map; }
+    const EmoticonMap *emoticonMap() const;
+
+    const QMap<QMovie *, int> &moviePositions() const { return m_moviePositions; }
+    // The edit menu as the context menu shows it; the caller owns it.
+    QMenu *createEditMenu();
+
+public slots:
+    void deleteSelection();
+    void onMovieUpdated(const QRect &rect);
+    void onContentsChange(int position, int charsRemoved, int charsAdded);
+
+protected:
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    QMimeData *createMimeDataFromSelection() const override;
+    bool canInsertFromMimeData(const QMimeData *source) const override;
+    void insertFromMimeData(const QMimeData *source) override;
+
+    // Inserts text at the browser's cursor with the emoticon codes in it
+    // turned into animated emoticons.
+    void insertTextWithEmoticons(QString text, const QTextCharFormat &format);
+
+private:
+    bool findMovieCharacter(QMovie *movie, int position, int charsAdded, int *found) const;
+
+    QMap<QMovie *, int> m_moviePositions;
+    // A spinner's character may leave the document by any edit, which
+    // deletes its movie; the guarded pointer then reads null.
+    QMap<QString, QPointer<QMovie>> m_loadingMovies;
+    const EmoticonMap *m_emoticonMap = nullptr;
+};
+
+#endif // GIFTEXTBROWSER_H

@@ -1,0 +1,364 @@
+// The animated-emoticon browser: movie positions through edits, spinners,
+// scaled pictures, the edit menu and the undo rule of read-only views.
+#include "Text/giftextbrowser.h"
+#include "Text/messageframeproperty.h"
+#include "Text/movieregistry.h"
+#include "Text/styledocumentlayout.h"
+#include "support/menuentries.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QDir>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMovie>
+#include <QPainter>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+
+namespace {
+
+const QString emoticonFile = QStringLiteral(":/images/Chat/1.png");
+const QString spinnerFile = QStringLiteral(":/images/Chat/Loading_image.gif");
+
+struct Browser : GIFTextBrowser
+{
+    Browser()
+    {
+        setReadOnly(false);
+        setupTextObject();
+    }
+    using GIFTextBrowser::createMimeDataFromSelection;
+};
+
+QMovie *movieAt(QTextDocument *doc, int position)
+{
+    QTextCursor cursor(doc);
+    cursor.setPosition(position + 1);
+    return MovieRegistry::liveMovie(cursor.charFormat().property(QTextFormat::UserProperty));
+}
+
+} // namespace
+
+class TestGifTextBrowser : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void insertsTrackedGifObjects();
+    void keepsPositionsThroughEdits();
+    void deletingTheCharacterDeletesTheMovie();
+    void undoNeverReachesADeletedMovie();
+    void spinnersAreReplacedByPictures();
+    void scaledSizes_data();
+    void scaledSizes();
+    void insertsScaledPictures();
+    void frameTicksRepaintOnlyTheirRectangle();
+    void editMenu_data();
+    void editMenu();
+    void clearGifEmptiesEverything();
+};
+
+void TestGifTextBrowser::insertsTrackedGifObjects()
+{
+    Browser browser;
+    QTextCursor cursor = browser.textCursor();
+    cursor.insertText(QStringLiteral("ab"));
+    QMovie *movie = browser.insertGif(cursor, QStringLiteral("/:wx"), emoticonFile);
+    QVERIFY(movie);
+    QCOMPARE(movie->parent(), &browser);
+    QCOMPARE(movie->cacheMode(), QMovie::CacheNone);
+    QCOMPARE(browser.moviePositions().value(movie), 2);
+
+    QTextCursor at(browser.document());
+    at.setPosition(3);
+    const QTextImageFormat format = at.charFormat().toImageFormat();
+    QCOMPARE(format.objectType(), int(GifObjectType));
+    QCOMPARE(format.name(), QStringLiteral("/:wx"));
+    QCOMPARE(format.property(QTextFormat::ImageWidth).toInt(), 24);
+    QCOMPARE(format.property(QTextFormat::ImageHeight).toInt(), 24);
+    QCOMPARE(format.verticalAlignment(), QTextCharFormat::AlignBaseline);
+    QCOMPARE(movieAt(browser.document(), 2), movie);
+
+    // An unreadable file still gives a tracked object of no size.
+    QMovie *broken = browser.insertGif(cursor, QStringLiteral("x"), QStringLiteral("/nonexistent.gif"));
+    QCOMPARE(browser.moviePositions().value(broken), 3);
+    at.setPosition(4);
+    QCOMPARE(at.charFormat().property(QTextFormat::ImageWidth).toInt(), 0);
+}
+
+void TestGifTextBrowser::keepsPositionsThroughEdits()
+{
+    Browser browser;
+    QTextCursor cursor = browser.textCursor();
+    cursor.insertText(QStringLiteral("hello "));
+    QMovie *first = browser.insertGif(cursor, QStringLiteral("/:a"), emoticonFile);
+    cursor.insertText(QStringLiteral(" middle "));
+    QMovie *second = browser.insertGif(cursor, QStringLiteral("/:b"), emoticonFile);
+    cursor.insertText(QStringLiteral(" end"));
+    QCOMPARE(browser.moviePositions().value(first), 6);
+    QCOMPARE(browser.moviePositions().value(second), 15);
+
+    QTextCursor edit(browser.document());
+    edit.setPosition(0);
+    edit.insertText(QStringLiteral("12345"));
+    QCOMPARE(browser.moviePositions().value(first), 11);
+    QCOMPARE(browser.moviePositions().value(second), 20);
+    edit.setPosition(12);
+    edit.insertText(QStringLiteral("after"));
+    QCOMPARE(browser.moviePositions().value(first), 11);
+    QCOMPARE(browser.moviePositions().value(second), 25);
+    edit.setPosition(11);
+    edit.insertText(QStringLiteral("at"));
+    QCOMPARE(browser.moviePositions().value(first), 13);
+
+    // A font over the whole range keeps every object animated in its place.
+    edit.select(QTextCursor::Document);
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    edit.mergeCharFormat(bold);
+    QCOMPARE(browser.moviePositions().size(), 2);
+    QCOMPARE(movieAt(browser.document(), browser.moviePositions().value(first)), first);
+    QCOMPARE(movieAt(browser.document(), browser.moviePositions().value(second)), second);
+
+    // A line break before them moves both.
+    edit.setPosition(0);
+    edit.insertBlock();
+    QCOMPARE(movieAt(browser.document(), browser.moviePositions().value(first)), first);
+    QCOMPARE(movieAt(browser.document(), browser.moviePositions().value(second)), second);
+}
+
+void TestGifTextBrowser::deletingTheCharacterDeletesTheMovie()
+{
+    Browser browser;
+    QTextCursor cursor = browser.textCursor();
+    cursor.insertText(QStringLiteral("x"));
+    QPointer<QMovie> movie = browser.insertGif(cursor, QStringLiteral("/:a"), emoticonFile);
+    cursor.insertText(QStringLiteral("y"));
+    QTextCursor edit(browser.document());
+    edit.setPosition(1);
+    edit.deleteChar();
+    QVERIFY(movie.isNull());
+    QVERIFY(browser.moviePositions().isEmpty());
+    QCOMPARE(browser.toPlainText(), QStringLiteral("xy"));
+}
+
+void TestGifTextBrowser::undoNeverReachesADeletedMovie()
+{
+    Browser browser;
+    QVERIFY(browser.document()->isUndoRedoEnabled());
+    QTextCursor cursor = browser.textCursor();
+    QPointer<QMovie> movie = browser.insertGif(cursor, QStringLiteral("/:a"), emoticonFile);
+    QTextCursor edit(browser.document());
+    edit.setPosition(0);
+    edit.deleteChar();
+    QVERIFY(movie.isNull());
+    browser.document()->undo();
+    QCOMPARE(browser.document()->characterCount(), 2);
+    QCOMPARE(movieAt(browser.document(), 0), nullptr);
+    // Painting the restored character draws nothing and does not crash.
+    QImage image(200, 50, QImage::Format_ARGB32);
+    QPainter painter(&image);
+    browser.document()->drawContents(&painter);
+
+    GIFTextBrowser readOnly;
+    QVERIFY(!readOnly.document()->isUndoRedoEnabled());
+    readOnly.setReadOnly(false);
+    QVERIFY(readOnly.document()->isUndoRedoEnabled());
+}
+
+void TestGifTextBrowser::spinnersAreReplacedByPictures()
+{
+    QTemporaryDir dir;
+    const QString png = dir.filePath(QStringLiteral("photo.png"));
+    QImage photo(500, 400, QImage::Format_RGB32);
+    photo.fill(Qt::green);
+    QVERIFY(photo.save(png));
+
+    Browser browser;
+    QTextCursor cursor = browser.textCursor();
+    cursor.insertText(QStringLiteral("see "));
+    browser.insertLoading(cursor, QStringLiteral("photo"));
+    cursor.insertText(QStringLiteral(" and "));
+    browser.insertLoading(cursor, QStringLiteral("anim"));
+    QPointer<QMovie> spinner = browser.getMovieByUrl(QStringLiteral("photo"));
+    QVERIFY(spinner);
+    QCOMPARE(spinner->fileName(), spinnerFile);
+
+    browser.stopLoading(QStringLiteral("never"), png);
+    QCOMPARE(browser.moviePositions().size(), 2);
+
+    browser.stopLoading(QStringLiteral("photo"), png);
+    QVERIFY(spinner.isNull());
+    QCOMPARE(browser.getMovieByUrl(QStringLiteral("photo")), nullptr);
+    QTextCursor at(browser.document());
+    at.setPosition(5);
+    const QTextImageFormat picture = at.charFormat().toImageFormat();
+    QCOMPARE(picture.objectType(), int(QTextFormat::ImageObject));
+    QCOMPARE(picture.name(), QStringLiteral("photo"));
+    QCOMPARE(QSizeF(picture.width(), picture.height()), QSizeF(GIFTextBrowser::scaledSize({500, 400}, 250, 200)));
+
+    // The animated one becomes a movie under the same name.
+    browser.stopLoading(QStringLiteral("anim"), spinnerFile);
+    QCOMPARE(browser.moviePositions().size(), 1);
+    at.setPosition(browser.moviePositions().first() + 1);
+    QCOMPARE(at.charFormat().toImageFormat().name(), QStringLiteral("anim"));
+
+    // A spinner whose character went away by another edit: nothing happens.
+    browser.insertLoading(cursor, QStringLiteral("gone"));
+    QTextCursor edit(browser.document());
+    edit.setPosition(browser.moviePositions().value(browser.getMovieByUrl(QStringLiteral("gone"))));
+    edit.deleteChar();
+    const QString before = browser.toPlainText();
+    browser.stopLoading(QStringLiteral("gone"), png);
+    QCOMPARE(browser.toPlainText(), before);
+    QCOMPARE(browser.getMovieByUrl(QStringLiteral("gone")), nullptr);
+}
+
+void TestGifTextBrowser::scaledSizes_data()
+{
+    QTest::addColumn<QSize>("logical");
+    QTest::addColumn<QSize>("bounds");
+    QTest::addColumn<QSize>("shown");
+    QTest::newRow("wide") << QSize(300, 100) << QSize(100, 84) << QSize(100, 33);
+    QTest::newRow("tall") << QSize(100, 300) << QSize(100, 84) << QSize(28, 84);
+    QTest::newRow("square") << QSize(200, 200) << QSize(100, 84) << QSize(84, 84);
+    QTest::newRow("small") << QSize(50, 40) << QSize(100, 84) << QSize(50, 40);
+    QTest::newRow("view bounds") << QSize(1000, 500) << QSize(250, 200) << QSize(250, 125);
+    QTest::newRow("tall within") << QSize(60, 80) << QSize(250, 200) << QSize(60, 80);
+}
+
+void TestGifTextBrowser::scaledSizes()
+{
+    QFETCH(QSize, logical);
+    QFETCH(QSize, bounds);
+    QFETCH(QSize, shown);
+    QCOMPARE(GIFTextBrowser::scaledSize(logical, bounds.width(), bounds.height()), shown);
+}
+
+void TestGifTextBrowser::insertsScaledPictures()
+{
+    Browser browser;
+    QTextCursor cursor = browser.textCursor();
+    browser.insertScaledImage(cursor, QImage(), 100, 84, QStringLiteral("null"));
+    QCOMPARE(browser.document()->characterCount(), 1);
+
+    QImage big(3000, 1000, QImage::Format_RGB32);
+    big.fill(Qt::blue);
+    browser.insertScaledImage(cursor, big, 100, 84, QString());
+    browser.insertScaledImage(cursor, big, 100, 84, QString());
+    QTextCursor at(browser.document());
+    at.setPosition(1);
+    const QTextImageFormat first = at.charFormat().toImageFormat();
+    at.setPosition(2);
+    const QTextImageFormat second = at.charFormat().toImageFormat();
+    QVERIFY2(QRegularExpression(QStringLiteral("^\\d{17}\\.png$")).match(first.name()).hasMatch(),
+             qPrintable(first.name()));
+    QVERIFY(first.name() != second.name());
+    QCOMPARE(first.property(QTextFormat::ImageWidth).type(), QVariant::Double);
+    QCOMPARE(QSizeF(first.width(), first.height()), QSizeF(100, 33));
+    // The document keeps a display-size copy, at most twice the shown size.
+    const QImage kept = browser.document()->resource(QTextDocument::ImageResource, QUrl(first.name())).value<QImage>();
+    QVERIFY(!kept.isNull());
+    QVERIFY(kept.width() <= 200 * qGuiApp->devicePixelRatio());
+}
+
+void TestGifTextBrowser::frameTicksRepaintOnlyTheirRectangle()
+{
+    Browser browser;
+    browser.document()->setDocumentLayout(new StyleDocumentLayout(false, browser.document()));
+    browser.setupTextObject();
+    browser.resize(400, 300);
+    QTextCursor cursor(browser.document());
+    QTextFrameFormat frame;
+    frame.setBorder(1);
+    frame.setPadding(5);
+    frame.setLeftMargin(35);
+    cursor.insertFrame(frame);
+    cursor.insertText(QStringLiteral("spin "));
+    QMovie *movie = browser.insertGif(cursor, QStringLiteral("s"), spinnerFile);
+    QSignalSpy updates(browser.document()->documentLayout(), SIGNAL(update(QRectF)));
+    emit movie->updated(QRect());
+    QTRY_COMPARE(updates.size(), 1);
+    const QRectF area = updates.first().first().toRectF();
+    const int p = browser.moviePositions().value(movie);
+    const QTextBlock block = browser.document()->findBlock(p);
+    const QRectF blockRect = browser.document()->documentLayout()->blockBoundingRect(block);
+    const QTextLine line = block.layout()->lineForTextPosition(p - block.position());
+    QCOMPARE(area.width(), qreal(int(line.cursorToX(p - block.position() + 1)) - int(line.cursorToX(p - block.position()))));
+    QCOMPARE(area.top(), qreal(int(blockRect.top() + line.y())));
+    QVERIFY(area.left() >= blockRect.left() + 20);
+    QVERIFY(area.width() <= 30);
+}
+
+void TestGifTextBrowser::editMenu_data()
+{
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<bool>("empty");
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QStringList>("enabled");
+    QTest::newRow("read-only") << true << false << QStringList{"Copy", "-", "Select All"}
+                               << QStringList{"Select All"};
+    QTest::newRow("read-only, empty") << true << true << QStringList{"Copy", "-", "Select All"} << QStringList{};
+    QTest::newRow("editable") << false << false
+                              << QStringList{"Cut", "Copy", "Paste", "Delete", "-", "Select All"}
+                              << QStringList{"Select All"};
+}
+
+void TestGifTextBrowser::editMenu()
+{
+    QFETCH(bool, readOnly);
+    QFETCH(bool, empty);
+    QFETCH(QStringList, entries);
+    QFETCH(QStringList, enabled);
+    GIFTextBrowser browser;
+    browser.setReadOnly(readOnly);
+    if (!empty)
+        browser.setPlainText(QStringLiteral("some text"));
+    std::unique_ptr<QMenu> menu(browser.createEditMenu());
+    QCOMPARE(menuEntries(menu.get()), entries);
+    QStringList on;
+    for (QAction *action : menu->actions()) {
+        if (!action->isSeparator() && action->isEnabled() && action->text() != QLatin1String("Paste"))
+            on << action->text();
+    }
+    QCOMPARE(on, enabled);
+
+    browser.selectAll();
+    std::unique_ptr<QMenu> selected(browser.createEditMenu());
+    for (QAction *action : selected->actions()) {
+        if (action->text() == QLatin1String("Copy") || action->text() == QLatin1String("Cut")
+            || action->text() == QLatin1String("Delete"))
+            QCOMPARE(action->isEnabled(), !empty);
+    }
+    if (!readOnly) {
+        for (QAction *action : selected->actions()) {
+            if (action->text() == QLatin1String("Delete"))
+                action->trigger();
+        }
+        QVERIFY(browser.toPlainText().isEmpty());
+    }
+}
+
+void TestGifTextBrowser::clearGifEmptiesEverything()
+{
+    Browser browser;
+    QTextFrameFormat root = browser.document()->rootFrame()->frameFormat();
+    root.setPadding(7);
+    browser.document()->rootFrame()->setFrameFormat(root);
+    QTextCursor cursor = browser.textCursor();
+    QPointer<QMovie> movie = browser.insertGif(cursor, QStringLiteral("/:a"), emoticonFile);
+    browser.insertLoading(cursor, QStringLiteral("wait"));
+    browser.clearGif();
+    QVERIFY(movie.isNull());
+    QVERIFY(browser.moviePositions().isEmpty());
+    QCOMPARE(browser.getMovieByUrl(QStringLiteral("wait")), nullptr);
+    QVERIFY(browser.toPlainText().isEmpty());
+    QCOMPARE(browser.document()->rootFrame()->frameFormat().padding(), 7.0);
+}
+
+QTEST_MAIN(TestGifTextBrowser)
+#include "tst_giftextbrowser.moc"

@@ -1,0 +1,814 @@
+#include "styledocumentlayout.h"
+
+#include "bubbledecoration.h"
+#include "imageobjecthandler.h"
+#include "textflow.h"
+
+#include <QPainter>
+#include <QStyle>
+#include <QTextDocument>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const qreal CardFlowDrop = 52;     // file and folder cards start their text below the card head
+const qreal CardFlowWidth = 247;
+const qreal VoiceFlowWidth = 100;
+const qreal FileCardWidth = 250;
+const qreal ClipCardWidth = 100;
+const qreal MinimumBubbleHeight = 27;
+const qreal Unlimited = 8388607; // the largest length text layout knows, in px
+const QChar LineSeparator(0x2028);
+
+} // namespace
+
+using namespace TextFlow;
+
+struct StyleDocumentLayout::Item
+{
+    QTextFrame *frame = nullptr;
+    QTextBlock block;
+    int start = 0;
+    int end = 0;
+    qreal top = 0;
+    qreal bottom = 0;
+    // The flow as it stood in front of the item, so a relayout resumes here.
+    qreal yBefore = 0;
+    qreal contentsWidthBefore = 0;
+    qreal widestBefore = 0;
+    qreal prevBottomMargin = 0;
+    bool prevIsBlock = false;
+};
+
+struct StyleDocumentLayout::Flow
+{
+    QTextFrame *frame = nullptr;
+    qreal left = 0;
+    qreal right = 0;
+    qreal y = 0;
+    qreal contentsWidth = 0;
+    qreal widest = 0;
+    qreal prevBottomMargin = 0;
+    bool prevIsBlock = false;
+    bool relayoutBlocks = true;  // the width changed or the whole flow is new
+    bool widthDependent = false; // some line would break elsewhere at another width
+    bool noWrap = false;
+};
+
+struct StyleDocumentLayout::PaintState
+{
+    const PaintContext &context;
+    bool clipValid;
+};
+
+StyleDocumentLayout::StyleDocumentLayout(bool group, QTextDocument *doc)
+    : QAbstractTextDocumentLayout(doc)
+    , m_group(group)
+{
+    m_policy.decorate = [this](QPainter *painter, QTextFrame *frame, const StyleFrameData *data, const QRectF &clip,
+                               const QRectF &rect) {
+        BubbleDecoration::paint(painter, frame, data, clip, rect, m_group, m_nameMap);
+    };
+    init();
+}
+
+StyleDocumentLayout::StyleDocumentLayout(const BubbleLayoutPolicy &policy, QTextDocument *doc)
+    : QAbstractTextDocumentLayout(doc)
+    , m_policy(policy)
+{
+    init();
+}
+
+StyleDocumentLayout::~StyleDocumentLayout() = default;
+
+void StyleDocumentLayout::init()
+{
+    auto *handler = new ImageObjectHandler(this);
+    registerHandler(QTextFormat::ImageObject, handler);
+}
+
+void StyleDocumentLayout::setNameMap(QMap<QString, QString> *map)
+{
+    m_nameMap = map;
+}
+
+StyleFrameData *StyleDocumentLayout::frameData(QTextFrame *frame) const
+{
+    // A layout installed before this one leaves records of its own kind.
+    auto *data = dynamic_cast<StyleFrameData *>(frame->layoutData());
+    if (!data) {
+        data = new StyleFrameData;
+        frame->setLayoutData(data);
+    }
+    return data;
+}
+
+int StyleDocumentLayout::frameSide(QTextFrame *frame) const
+{
+    return messageSide(frame->frameFormat(), m_policy.sideProperty);
+}
+
+QTextFrame *StyleDocumentLayout::childFrameAt(QTextFrame *parent, int position) const
+{
+    const QList<QTextFrame *> children = parent->childFrames();
+    int lo = 0;
+    int hi = children.size() - 1;
+    while (lo <= hi) {
+        const int mid = (lo + hi) / 2;
+        QTextFrame *child = children.at(mid);
+        if (position < child->firstPosition())
+            hi = mid - 1;
+        else if (position > child->lastPosition())
+            lo = mid + 1;
+        else
+            return child;
+    }
+    return nullptr;
+}
+
+StyleDocumentLayout::Item StyleDocumentLayout::itemAt(int position) const
+{
+    Item item;
+    if (QTextFrame *frame = childFrameAt(document()->rootFrame(), position)) {
+        item.frame = frame;
+        item.start = frame->firstPosition();
+        item.end = frame->lastPosition();
+    } else {
+        item.block = document()->findBlock(position);
+        item.start = item.block.position();
+        item.end = item.start + item.block.length() - 1;
+    }
+    return item;
+}
+
+std::vector<StyleDocumentLayout::Item> StyleDocumentLayout::itemsOf(QTextFrame *frame) const
+{
+    std::vector<Item> items;
+    for (QTextFrame::iterator it = frame->begin(); !it.atEnd(); ++it) {
+        Item item;
+        if (QTextFrame *child = it.currentFrame()) {
+            item.frame = child;
+            item.start = child->firstPosition();
+            item.end = child->lastPosition();
+        } else {
+            item.block = it.currentBlock();
+            item.start = item.block.position();
+            item.end = item.start + item.block.length() - 1;
+        }
+        items.push_back(item);
+    }
+    return items;
+}
+
+QPointF StyleDocumentLayout::frameOffset(QTextFrame *frame) const
+{
+    QPointF offset;
+    for (QTextFrame *f = frame; f && f->parentFrame(); f = f->parentFrame())
+        offset += frameData(f)->position;
+    return offset;
+}
+
+QRectF StyleDocumentLayout::bubbleBox(const StyleFrameData *data, const QRectF &frameRect)
+{
+    const qreal b = data->border;
+    return QRectF(frameRect.left() + data->leftMargin, frameRect.top() + data->topMargin,
+                  frameRect.width() - 2 * b - data->leftMargin - data->rightMargin + b,
+                  frameRect.height() - 2 * b - data->topMargin - data->bottomMargin + b);
+}
+
+// ---------------------------------------------------------------- layout
+
+void StyleDocumentLayout::documentChanged(int from, int charsRemoved, int charsAdded)
+{
+    Q_UNUSED(charsRemoved);
+    QTextDocument *doc = document();
+    const int length = doc->characterCount();
+    // Page size changes arrive as a change of the whole, unchanged document.
+    const bool whole = from == 0 && charsRemoved == 0 && charsAdded == length && m_lastLength == length;
+    const bool widthOnly = whole && doc->defaultFont() == m_lastFont && doc->pageSize().width() != m_lastPageWidth;
+    relayout(from, charsAdded, widthOnly);
+}
+
+void StyleDocumentLayout::relayout(int from, int length, bool widthOnly)
+{
+    QTextDocument *doc = document();
+    QTextFrame *root = doc->rootFrame();
+    StyleFrameData *rd = frameData(root);
+    const QTextFrameFormat format = root->frameFormat();
+    const qreal pageWidth = doc->pageSize().width();
+    const bool noWrap = pageWidth < 0;
+
+    const qreal oldHeight = m_size.height();
+    const qreal top = truncated(format.topMargin());
+    const qreal bottom = truncated(format.bottomMargin());
+    const qreal left = truncated(format.leftMargin());
+    const qreal right = truncated(format.rightMargin());
+    const qreal border = truncated(format.border());
+    const qreal padding = truncated(format.padding());
+    const bool geometryChanged = top != rd->topMargin || bottom != rd->bottomMargin || left != rd->leftMargin
+        || right != rd->rightMargin || border != rd->border || padding != rd->padding;
+    const bool widthChanged = pageWidth != m_lastPageWidth;
+    rd->topMargin = top;
+    rd->bottomMargin = bottom;
+    rd->leftMargin = left;
+    rd->rightMargin = right;
+    rd->border = border;
+    rd->padding = padding;
+
+    const qreal outer = noWrap ? Unlimited : pageWidth;
+    const qreal given = outer - 2 * (border + padding) - left - right;
+
+    // Resume at the item in front of the first one the change reaches: its
+    // rules depend on what follows it.
+    size_t index = 0;
+    if (!geometryChanged && !widthChanged && !m_items.empty()) {
+        auto it = std::upper_bound(m_items.begin(), m_items.end(), from,
+                                   [](int pos, const Item &item) { return pos < item.start; });
+        index = size_t(std::max<ptrdiff_t>(0, (it - m_items.begin()) - 2));
+    }
+    if (geometryChanged)
+        widthOnly = false;
+
+    Flow flow;
+    flow.frame = root;
+    flow.left = left + border + padding;
+    flow.right = flow.left + (noWrap ? Unlimited : given);
+    flow.noWrap = noWrap;
+    flow.relayoutBlocks = widthChanged || geometryChanged;
+    if (index == 0) {
+        flow.y = top + border + padding;
+        m_contentHasAlignment = false;
+    } else {
+        const Item &resume = m_items[index];
+        flow.y = resume.yBefore;
+        flow.contentsWidth = resume.contentsWidthBefore;
+        flow.widest = resume.widestBefore;
+        flow.prevBottomMargin = resume.prevBottomMargin;
+        flow.prevIsBlock = resume.prevIsBlock;
+    }
+    const qreal restartY = index < m_items.size() ? m_items[index].yBefore : 0;
+    layoutRootFrom(index, from, from + length, widthOnly, flow);
+    finishFlow(flow);
+
+    const qreal actual = std::max({noWrap ? qreal(0) : given, flow.widest, flow.contentsWidth});
+    rd->contentsWidth = given > 0 ? actual : given;
+    rd->size = QSizeF(actual + 2 * (border + padding) + left + right, flow.y + padding + border + bottom);
+    rd->givenWidth = outer;
+    rd->layoutDirty = false;
+    m_idealWidth = std::max(flow.widest, flow.contentsWidth) + 2 * (border + padding) + left + right;
+    m_lastPageWidth = pageWidth;
+    m_lastFont = doc->defaultFont();
+    m_lastLength = doc->characterCount();
+
+    const QSizeF oldSize = m_size;
+    m_size = rd->size;
+    if (m_size != oldSize)
+        emit documentSizeChanged(m_size);
+    const qreal updateTop = index == 0 ? 0 : restartY;
+    emit update(QRectF(0, updateTop, 1e9, std::max(oldHeight, m_size.height()) - updateTop + 1));
+}
+
+void StyleDocumentLayout::layoutRootFrom(size_t index, int from, int to, bool widthOnly, Flow &flow)
+{
+    const int startPosition = index < m_items.size() ? m_items[index].start : 0;
+    m_items.resize(index);
+    QTextDocument *doc = document();
+    const int end = doc->characterCount();
+    for (int position = startPosition; position < end;) {
+        Item item = itemAt(position);
+        if (item.end < position)
+            break;
+        position = item.end + 1;
+        m_items.push_back(item);
+    }
+    for (size_t i = index; i < m_items.size(); ++i) {
+        const Item *previous = i > 0 ? &m_items[i - 1] : nullptr;
+        const Item *next = i + 1 < m_items.size() ? &m_items[i + 1] : nullptr;
+        layoutItem(m_items[i], previous, next, flow, from, to, widthOnly);
+    }
+}
+
+void StyleDocumentLayout::layoutItem(const Item &constItem, const Item *previous, const Item *next, Flow &flow,
+                                     int from, int to, bool widthOnly)
+{
+    Item &item = const_cast<Item &>(constItem);
+    item.yBefore = flow.y;
+    item.contentsWidthBefore = flow.contentsWidth;
+    item.widestBefore = flow.widest;
+    item.prevBottomMargin = flow.prevBottomMargin;
+    item.prevIsBlock = flow.prevIsBlock;
+    const bool touched = !widthOnly && item.start <= to && item.end >= from;
+
+    if (QTextFrame *frame = item.frame) {
+        StyleFrameData *d = frameData(frame);
+        if (touched)
+            d->layoutDirty = true;
+        layoutFrame(frame, flow.right - flow.left, from, to);
+        const int side = frameSide(frame);
+        const qreal room = flow.right - flow.left;
+        qreal x = flow.left;
+        if (room > d->size.width()) {
+            if (side == SideOwn) {
+                x = flow.right - d->size.width();
+            } else if (side >= SideTip) {
+                const qint64 half = qint64(std::round((flow.right - flow.left - d->size.width()) * 64)) / 2;
+                x = flow.left + qreal(half) / 64;
+            }
+        }
+        if (side >= SideOwn && flow.frame == document()->rootFrame())
+            m_contentHasAlignment = true;
+        d->position = QPointF(x, flow.y);
+        item.top = flow.y;
+        flow.y += d->size.height();
+        item.bottom = flow.y;
+        flow.widest = std::max(flow.widest, d->size.width());
+        flow.prevIsBlock = false;
+        flow.prevBottomMargin = 0;
+        if (d->neededWidth < 0)
+            flow.widthDependent = true;
+        return;
+    }
+
+    const QTextBlock &block = item.block;
+    const QTextBlockFormat format = block.blockFormat();
+    QTextLayout *layout = block.layout();
+    const bool relayout = touched || flow.relayoutBlocks || layout->lineCount() == 0;
+    const qreal before = flow.y;
+    QTextFrame *nextFrame = next ? next->frame : nullptr;
+    QTextFrame *previousFrame = previous ? previous->frame : nullptr;
+
+    if (isEmptyBlockBeforeFrame(block, format, nextFrame)) {
+        const qreal collapse = flow.prevIsBlock ? std::max(format.topMargin(), flow.prevBottomMargin) : 0;
+        layoutBlock(block, flow, relayout);
+        flow.y = grid(before + collapse);
+        item.top = item.bottom = flow.y;
+        return;
+    }
+    if (isEmptyBlockAfterFrame(block, previousFrame)) {
+        layoutBlock(block, flow, relayout);
+        const StyleFrameData *pd = frameData(previousFrame);
+        layout->setPosition(QPointF(pd->position.x() + pd->size.width(),
+                                    pd->position.y() + pd->size.height() - layout->boundingRect().height()));
+        flow.y = before;
+        flow.prevIsBlock = false;
+        flow.prevBottomMargin = 0;
+        item.top = item.bottom = flow.y;
+        return;
+    }
+    layoutBlock(block, flow, relayout);
+    if (previousFrame && block.length() >= 2 && block.text().startsWith(LineSeparator)
+        && block.position() == previousFrame->lastPosition() + 1 && layout->lineCount() > 0) {
+        // A line break right after a frame continues beside the frame's end.
+        QTextLine first = layout->lineAt(0);
+        const qreal lift = lineMetrics(format, first, layout->lineCount() == 1).height;
+        flow.y -= lift;
+        layout->setPosition(layout->position() - QPointF(0, lift));
+        const StyleFrameData *pd = frameData(previousFrame);
+        first.setPosition(QPointF(pd->position.x() + pd->size.width(), pd->position.y() + pd->size.height() - lift)
+                          - layout->position());
+    }
+    item.top = before;
+    item.bottom = flow.y;
+}
+
+void StyleDocumentLayout::layoutBlock(const QTextBlock &block, Flow &flow, bool relayout)
+{
+    const QTextBlockFormat format = block.blockFormat();
+    QTextLayout *layout = block.layout();
+    // Margins only separate blocks: none above the first, none below the last.
+    const qreal margin = flow.prevIsBlock ? std::max(format.topMargin(), flow.prevBottomMargin) : 0;
+    flow.y = grid(flow.y + margin);
+
+    const Qt::LayoutDirection direction = block.textDirection();
+    const qreal indent = format.indent() * document()->indentWidth();
+    const qreal totalLeft = format.leftMargin() + (direction == Qt::LeftToRight ? indent : 0);
+    const qreal totalRight = format.rightMargin() + (direction == Qt::RightToLeft ? indent : 0);
+    layout->setPosition(QPointF(flow.left, flow.y));
+
+    if (relayout) {
+        QTextOption option = document()->defaultTextOption();
+        option.setTextDirection(direction);
+        option.setTabs(format.tabPositions());
+        Qt::Alignment alignment = option.alignment();
+        if (format.hasProperty(QTextFormat::BlockAlignment))
+            alignment = format.alignment();
+        option.setAlignment(QStyle::visualAlignment(direction, alignment));
+        if (format.nonBreakableLines() || flow.noWrap)
+            option.setWrapMode(QTextOption::ManualWrap);
+        layout->setTextOption(option);
+        const bool wordOrAnywhere = option.wrapMode() == QTextOption::WrapAtWordBoundaryOrAnywhere;
+
+        const qreal blockTop = flow.y;
+        qreal y = flow.y;
+        QTextLine lastLine;
+        layout->beginLayout();
+        bool first = true;
+        for (;;) {
+            QTextLine line = layout->createLine();
+            if (!line.isValid())
+                break;
+            line.setLeadingIncluded(true);
+            qreal l = grid(flow.left + totalLeft);
+            qreal r = grid(flow.right - totalRight);
+            if (first) {
+                const qreal textIndent = format.textIndent();
+                if (direction == Qt::LeftToRight)
+                    l += textIndent;
+                else
+                    r -= textIndent;
+                first = false;
+            }
+            const qreal width = r - l;
+            if (m_fixedColumnWidth != -1)
+                line.setNumColumns(m_fixedColumnWidth, width);
+            else
+                line.setLineWidth(width);
+            if (m_fixedColumnWidth == -1 && grid(line.naturalTextWidth()) > width) {
+                // Nothing fits: break the line anywhere, however wide that makes it.
+                if (wordOrAnywhere) {
+                    option.setWrapMode(QTextOption::WrapAnywhere);
+                    layout->setTextOption(option);
+                }
+                line.setLineWidth(std::max(line.naturalTextWidth(), width));
+                if (wordOrAnywhere) {
+                    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+                    layout->setTextOption(option);
+                }
+            }
+            const LineMetrics metrics = lineMetrics(format, line, false);
+            line.setPosition(QPointF(l - flow.left, y - blockTop - metrics.adjustment));
+            y += metrics.height;
+            lastLine = line;
+        }
+        layout->endLayout();
+        if (lastLine.isValid()) {
+            const LineMetrics wrapped = lineMetrics(format, lastLine, false);
+            y += lineMetrics(format, lastLine, true).height - wrapped.height;
+        }
+        flow.y = y;
+
+        const Qt::Alignment visual = option.alignment() & Qt::AlignHorizontal_Mask;
+        if (m_policy.leftAlignWrappedRightBlocks && layout->lineCount() >= 2 && (visual & Qt::AlignRight)) {
+            option.setAlignment((option.alignment() & ~Qt::AlignHorizontal_Mask) | Qt::AlignLeft);
+            layout->setTextOption(option);
+        }
+    } else {
+        const int count = layout->lineCount();
+        if (count > 0) {
+            const QTextLine line = layout->lineAt(count - 1);
+            const LineMetrics metrics = lineMetrics(format, line, false);
+            flow.y = grid(layout->position().y() + line.y() + metrics.adjustment
+                          + lineMetrics(format, line, true).height);
+        }
+    }
+
+    const QTextOption option = layout->textOption();
+    const Qt::Alignment horizontal = QStyle::visualAlignment(direction, option.alignment()) & Qt::AlignHorizontal_Mask;
+    const int forcedLines = block.text().count(LineSeparator) + 1;
+    if ((horizontal != Qt::AlignLeft && layout->lineCount() > 0) || layout->lineCount() > forcedLines)
+        flow.widthDependent = true;
+    for (int i = 0; i < layout->lineCount(); ++i) {
+        const QTextLine line = layout->lineAt(i);
+        flow.contentsWidth = std::max(flow.contentsWidth, grid(line.x() + line.naturalTextWidth() + totalRight));
+    }
+    flow.prevIsBlock = true;
+    flow.prevBottomMargin = format.bottomMargin();
+}
+
+void StyleDocumentLayout::finishFlow(Flow &)
+{
+    // The last block's bottom margin adds nothing, as between blocks only.
+}
+
+void StyleDocumentLayout::layoutFrame(QTextFrame *frame, qreal parentWidth, int from, int to)
+{
+    StyleFrameData *d = frameData(frame);
+    const QTextFrameFormat format = frame->frameFormat();
+    const QTextLength widthLength = format.width();
+    const qreal outer = widthLength.type() == QTextLength::VariableLength ? parentWidth : widthLength.value(parentWidth);
+    if (!d->layoutDirty && d->givenWidth == outer)
+        return;
+
+    const qreal margins = d->leftMargin + d->rightMargin + 2 * (d->border + d->padding);
+    const qreal given = outer - margins;
+    const int kind = format.property(MsgKind).toInt();
+    const bool fixedFlow = kind == KindFile || kind == KindFolder || kind == KindVoice;
+    if (!d->layoutDirty && (fixedFlow || (d->neededWidth >= 0 && given >= d->neededWidth
+                                          && d->givenWidth - margins >= d->neededWidth))) {
+        // Lines that broke nowhere stay as they are; only the box follows the width.
+        qreal natural = d->neededWidth;
+        qreal actual = d->size.width() - margins;
+        if (kind != KindFile && kind != KindFolder && kind != KindVoice && kind != KindVideo)
+            actual = std::min(given, natural);
+        d->contentsWidth = given > 0 ? actual : given;
+        d->size.setWidth(actual + margins);
+        d->givenWidth = outer;
+        return;
+    }
+
+    d->topMargin = truncated(format.topMargin());
+    d->bottomMargin = truncated(format.bottomMargin());
+    d->leftMargin = truncated(format.leftMargin());
+    d->rightMargin = truncated(format.rightMargin());
+    d->border = truncated(format.border());
+    d->padding = truncated(format.padding());
+    const qreal inset = d->border + d->padding;
+    const qreal contents = outer - 2 * inset - d->leftMargin - d->rightMargin;
+
+    Flow flow;
+    flow.frame = frame;
+    flow.left = d->leftMargin + inset;
+    flow.right = flow.left + contents;
+    flow.y = d->topMargin + inset;
+    flow.relayoutBlocks = true;
+    if (kind == KindFile || kind == KindFolder) {
+        flow.y += CardFlowDrop;
+        flow.right = flow.left + CardFlowWidth;
+    } else if (kind == KindVoice) {
+        flow.right = flow.left + VoiceFlowWidth;
+    }
+
+    // Nested frames are laid out whole: they are small cards.
+    std::vector<Item> items = itemsOf(frame);
+    for (QTextFrame *child : frame->childFrames())
+        frameData(child)->layoutDirty = true;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const Item *previous = i > 0 ? &items[i - 1] : nullptr;
+        const Item *next = i + 1 < items.size() ? &items[i + 1] : nullptr;
+        layoutItem(items[i], previous, next, flow, from, to, false);
+    }
+    finishFlow(flow);
+
+    const qreal natural = std::max(flow.widest, flow.contentsWidth);
+    qreal actual;
+    switch (kind) {
+    case KindFile:
+    case KindFolder:
+        actual = FileCardWidth;
+        break;
+    case KindVoice:
+    case KindVideo:
+        actual = ClipCardWidth;
+        break;
+    default:
+        actual = std::min(contents, natural);
+        break;
+    }
+    d->contentsWidth = contents > 0 ? actual : contents;
+    qreal height = flow.y + inset + d->bottomMargin;
+    if (format.height().type() == QTextLength::FixedLength)
+        height = d->topMargin + 2 * inset + format.height().rawValue() + d->bottomMargin;
+    if (frameSide(frame) < SideTip)
+        height = std::max(height, MinimumBubbleHeight);
+    d->size = QSizeF(actual + 2 * inset + d->leftMargin + d->rightMargin, height);
+    d->neededWidth = flow.widthDependent ? -1 : natural;
+    d->givenWidth = outer;
+    d->layoutDirty = false;
+}
+
+// ---------------------------------------------------------------- queries
+
+int StyleDocumentLayout::pageCount() const
+{
+    return 1;
+}
+
+QSizeF StyleDocumentLayout::documentSize() const
+{
+    return m_size;
+}
+
+QRectF StyleDocumentLayout::frameBoundingRect(QTextFrame *frame) const
+{
+    if (!frame)
+        return QRectF();
+    if (!frame->parentFrame())
+        return QRectF(QPointF(), frameData(frame)->size);
+    return QRectF(frameOffset(frame->parentFrame()) + frameData(frame)->position, frameData(frame)->size);
+}
+
+QRectF StyleDocumentLayout::blockBoundingRect(const QTextBlock &block) const
+{
+    if (!block.isValid())
+        return QRectF();
+    QTextFrame *frame = document()->rootFrame();
+    while (QTextFrame *child = childFrameAt(frame, block.position()))
+        frame = child;
+    const QTextLayout *layout = block.layout();
+    QRectF rect = layout->boundingRect();
+    rect.moveTopLeft(layout->position() + frameOffset(frame));
+    return rect;
+}
+
+void StyleDocumentLayout::resizeInlineObject(QTextInlineObject item, int posInDocument, const QTextFormat &format)
+{
+    const QTextCharFormat charFormat = format.toCharFormat();
+    QTextObjectInterface *handler = handlerForObject(charFormat.objectType());
+    if (!handler)
+        return;
+    const QSizeF size = handler->intrinsicSize(document(), posInDocument, format);
+    item.setWidth(size.width());
+    if (charFormat.verticalAlignment() == QTextCharFormat::AlignMiddle) {
+        const qreal halfX = QFontMetricsF(charFormat.font()).xHeight() / 2;
+        item.setAscent((size.height() + halfX) / 2);
+        item.setDescent((size.height() - halfX) / 2);
+    } else {
+        item.setDescent(0);
+        item.setAscent(size.height());
+    }
+}
+
+void StyleDocumentLayout::positionInlineObject(QTextInlineObject, int, const QTextFormat &)
+{
+    // Objects never float in these documents.
+}
+
+void StyleDocumentLayout::drawInlineObject(QPainter *painter, const QRectF &rect, QTextInlineObject object,
+                                           int posInDocument, const QTextFormat &format)
+{
+    QAbstractTextDocumentLayout::drawInlineObject(painter, rect, object, posInDocument, format);
+}
+
+// ---------------------------------------------------------------- painting
+
+void StyleDocumentLayout::draw(QPainter *painter, const PaintContext &context)
+{
+    QTextFrame *root = document()->rootFrame();
+    if (m_items.empty() || frameData(root)->layoutDirty)
+        relayout(0, document()->characterCount(), false);
+    const PaintState state{context, context.clip.isValid()};
+    drawFrame(painter, state, root, QPointF());
+}
+
+void StyleDocumentLayout::drawFrame(QPainter *painter, const PaintState &state, QTextFrame *frame,
+                                    const QPointF &offset) const
+{
+    const StyleFrameData *d = frameData(frame);
+    if (d->layoutDirty)
+        return;
+    const bool isRoot = !frame->parentFrame();
+    const QPointF origin = offset + d->position;
+    const QRectF rect(origin, d->size);
+    const QRectF &clip = state.context.clip;
+    // Marks and badges reach beside a bubble: only the vertical extent decides.
+    if (state.clipValid && (rect.top() > clip.bottom() || rect.bottom() < clip.top()))
+        return;
+
+    const QTextFrameFormat format = frame->frameFormat();
+    const QBrush background = format.background();
+    if (background.style() != Qt::NoBrush) {
+        if (isRoot && state.clipValid) {
+            QBrush brush = background;
+            if (brush.gradient() && painter->device())
+                brush.setTransform(QTransform::fromScale(painter->device()->width(), painter->device()->height()));
+            painter->fillRect(clip, brush);
+        } else {
+            const qreal b = d->border;
+            painter->fillRect(rect.adjusted(d->leftMargin + b, d->topMargin + b, -(d->rightMargin + b),
+                                            -(d->bottomMargin + b)),
+                              background);
+        }
+    }
+    if (!isRoot && d->border != 0 && m_policy.decorate)
+        m_policy.decorate(painter, frame, d, clip, rect);
+
+    const bool bordered = !isRoot && d->border != 0;
+    const QRectF box = bordered ? bubbleBox(d, rect) : QRectF();
+    const bool noSelection = bordered && format.hasProperty(MsgNoSelection);
+
+    if (isRoot) {
+        // Only the message frames show; the lines between them never do.
+        size_t first = 0;
+        if (state.clipValid) {
+            auto it = std::upper_bound(m_items.begin(), m_items.end(), clip.top(),
+                                       [](qreal y, const Item &item) { return y < item.bottom; });
+            first = size_t(it - m_items.begin());
+        }
+        for (size_t i = first; i < m_items.size(); ++i) {
+            const Item &item = m_items[i];
+            if (state.clipValid && item.top > clip.bottom())
+                break;
+            if (item.frame)
+                drawFrame(painter, state, item.frame, origin);
+        }
+        return;
+    }
+
+    const std::vector<Item> items = itemsOf(frame);
+    QTextFrame *previousFrame = nullptr;
+    for (const Item &item : items) {
+        if (item.frame) {
+            drawFrame(painter, state, item.frame, origin);
+            previousFrame = item.frame;
+            continue;
+        }
+        const bool afterFrame = isEmptyBlockAfterFrame(item.block, previousFrame);
+        drawBlock(painter, state, item.block, origin, box, noSelection, afterFrame);
+        previousFrame = nullptr;
+    }
+}
+
+void StyleDocumentLayout::drawBlock(QPainter *painter, const PaintState &state, const QTextBlock &block,
+                                    const QPointF &offset, const QRectF &box, bool noSelection,
+                                    bool clearSelection) const
+{
+    QTextLayout *layout = block.layout();
+    const QRectF bounds = layout->boundingRect().translated(layout->position() + offset);
+    const QRectF &contextClip = state.context.clip;
+    if (state.clipValid && !bounds.adjusted(-m_cursorWidth, 0, m_cursorWidth, 0).intersects(contextClip))
+        return;
+
+    QRectF clip = contextClip;
+    if (state.clipValid && box.isValid())
+        clip = contextClip & box;
+
+    const QTextBlockFormat format = block.blockFormat();
+    const QBrush background = format.background();
+    if (background.style() != Qt::NoBrush)
+        painter->fillRect(bounds, background);
+
+    QVector<QTextLayout::FormatRange> selections;
+    if (!noSelection && !clearSelection)
+        selections = blockSelections(block, state.context.selections);
+
+    painter->save();
+    if (clip.isValid() && box.isValid())
+        painter->setClipRect(clip, Qt::IntersectClip);
+    painter->setPen(state.context.palette.color(QPalette::Text));
+    layout->draw(painter, offset, selections, clip.isValid() ? clip : QRectF());
+    const int cursor = state.context.cursorPosition;
+    if (cursor >= block.position() && cursor < block.position() + block.length())
+        layout->drawCursor(painter, offset, cursor - block.position(), m_cursorWidth);
+    painter->restore();
+}
+
+// ---------------------------------------------------------------- hit tests
+
+int StyleDocumentLayout::hitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) const
+{
+    QTextFrame *root = document()->rootFrame();
+    if (m_items.empty())
+        const_cast<StyleDocumentLayout *>(this)->relayout(0, document()->characterCount(), false);
+    return hitFrame(root, point, accuracy);
+}
+
+int StyleDocumentLayout::hitFrame(QTextFrame *frame, const QPointF &point, Qt::HitTestAccuracy accuracy) const
+{
+    const StyleFrameData *d = frameData(frame);
+    const QPointF local = point - d->position;
+    const bool isRoot = !frame->parentFrame();
+    std::vector<Item> nested;
+    if (!isRoot) {
+        // Nested flows are small: their extents come from their layouts.
+        nested = itemsOf(frame);
+        for (size_t i = 0; i < nested.size(); ++i) {
+            Item &item = nested[i];
+            if (item.frame) {
+                const StyleFrameData *cd = frameData(item.frame);
+                item.top = cd->position.y();
+                item.bottom = item.top + cd->size.height();
+                continue;
+            }
+            const QTextLayout *layout = item.block.layout();
+            QTextFrame *next = i + 1 < nested.size() ? nested[i + 1].frame : nullptr;
+            QTextFrame *previous = i > 0 ? nested[i - 1].frame : nullptr;
+            item.top = item.bottom = layout->position().y();
+            if (!isEmptyBlockBeforeFrame(item.block, item.block.blockFormat(), next)
+                && !isEmptyBlockAfterFrame(item.block, previous))
+                item.bottom = item.top + layout->boundingRect().bottom();
+        }
+    }
+    const std::vector<Item> &items = isRoot ? m_items : nested;
+    if (items.empty())
+        return accuracy == Qt::ExactHit ? -1 : frame->firstPosition();
+
+    // Above the content: the frame's start; the empty lines around frames
+    // take no room and are never hit.
+    if (accuracy == Qt::FuzzyHit && local.y() < d->topMargin + d->border + d->padding)
+        return frame->firstPosition();
+    // The first item reaching below the point.
+    auto it = std::lower_bound(items.begin(), items.end(), local.y(),
+                               [](const Item &item, qreal y) { return item.bottom < y; });
+    while (it != items.end() && !it->frame && it->top == it->bottom && it + 1 != items.end())
+        ++it;
+    // Below a block's lines but within its room: the next item's start.
+    if (it != items.end() && !it->frame) {
+        const QTextLayout *layout = it->block.layout();
+        if (local.y() > layout->position().y() + layout->boundingRect().bottom())
+            ++it;
+    }
+    if (it == items.end())
+        return accuracy == Qt::ExactHit ? -1 : frame->lastPosition(); else if (it->top > local.y() && accuracy == Qt::ExactHit) {
+        return -1;
+    }
+    if (it->frame) {
+        const StyleFrameData *cd = frameData(it->frame);
+        if (accuracy == Qt::ExactHit && !QRectF(cd->position, cd->size).contains(local))
+            return -1;
+        return hitFrame(it->frame, local, accuracy);
+    }
+    return TextFlow::hitBlock(it->block, local, accuracy);
+}

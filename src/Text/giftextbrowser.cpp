@@ -173,10 +173,13 @@ void GIFTextBrowser::clearGif()
         movie->stop();
         delete movie;
     }
-    // Clearing makes a new root frame: its spacing is set again.
+    // Clearing makes a new root frame and first block: their spacing and
+    // line distance are set again.
     const QTextFrameFormat rootFormat = document()->rootFrame()->frameFormat();
+    const QTextBlockFormat lineFormat = document()->begin().blockFormat();
     document()->clear();
     document()->rootFrame()->setFrameFormat(rootFormat);
+    QTextCursor(document()).setBlockFormat(lineFormat);
 }
 
 QMovie *GIFTextBrowser::getMovieByUrl(const QString &name) const

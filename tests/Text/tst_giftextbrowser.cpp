@@ -349,6 +349,9 @@ void TestGifTextBrowser::clearGifEmptiesEverything()
     QTextFrameFormat root = browser.document()->rootFrame()->frameFormat();
     root.setPadding(7);
     browser.document()->rootFrame()->setFrameFormat(root);
+    QTextBlockFormat spacing;
+    spacing.setLineHeight(6, QTextBlockFormat::LineDistanceHeight);
+    browser.textCursor().setBlockFormat(spacing);
     QTextCursor cursor = browser.textCursor();
     QPointer<QMovie> movie = browser.insertGif(cursor, QStringLiteral("/:a"), emoticonFile);
     browser.insertLoading(cursor, QStringLiteral("wait"));
@@ -358,6 +361,8 @@ void TestGifTextBrowser::clearGifEmptiesEverything()
     QCOMPARE(browser.getMovieByUrl(QStringLiteral("wait")), nullptr);
     QVERIFY(browser.toPlainText().isEmpty());
     QCOMPARE(browser.document()->rootFrame()->frameFormat().padding(), 7.0);
+    QCOMPARE(browser.document()->begin().blockFormat().lineHeight(), 6.0);
+    QCOMPARE(browser.document()->begin().blockFormat().lineHeightType(), int(QTextBlockFormat::LineDistanceHeight));
 }
 
 QTEST_MAIN(TestGifTextBrowser)

@@ -339,6 +339,90 @@
         <source>[File]</source>
         <translation>[文件]</translation>
     </message>
+    <message>
+        <source>You join group %1.</source>
+        <translation>你已加入群组 %1。</translation>
+    </message>
+    <message>
+        <source>You join talk %1.</source>
+        <translation>你已加入讨论组 %1。</translation>
+    </message>
+    <message>
+        <source>Group %0 disband</source>
+        <translation>群组 %0 已解散</translation>
+    </message>
+    <message>
+        <source>You have to join group %1.</source>
+        <translation>你已被加入群组 %1。</translation>
+    </message>
+    <message>
+        <source>You have to join talk %1.</source>
+        <translation>你已被加入讨论组 %1。</translation>
+    </message>
+    <message>
+        <source>The group has been transfered to %1</source>
+        <translation>群组已转让给 %1</translation>
+    </message>
+    <message>
+        <source>you have been quit from group </source>
+        <translation>你已被移出群组 </translation>
+    </message>
+    <message>
+        <source>Group bulletin updated</source>
+        <translation>群公告已更新</translation>
+    </message>
+    <message>
+        <source>Talk info updated</source>
+        <translation>讨论组信息已更新</translation>
+    </message>
+    <message>
+        <source>Group info updated</source>
+        <translation>群组信息已更新</translation>
+    </message>
+    <message>
+        <source>%1 join group.</source>
+        <translation>%1 加入了群组。</translation>
+    </message>
+    <message>
+        <source>%1 join talk.</source>
+        <translation>%1 加入了讨论组。</translation>
+    </message>
+    <message>
+        <source>%1 quit group.</source>
+        <translation>%1 退出了群组。</translation>
+    </message>
+    <message>
+        <source>%1 quit talk.</source>
+        <translation>%1 退出了讨论组。</translation>
+    </message>
+    <message>
+        <source>%0 setAdmin</source>
+        <translation>%0 被设为管理员</translation>
+    </message>
+    <message>
+        <source>%0 CancelAdmin</source>
+        <translation>%0 被取消管理员</translation>
+    </message>
+    <message>
+        <source>%1 upload new file,Please go to group sharing!</source>
+        <translation>%1 上传了新文件，请到群共享查看！</translation>
+    </message>
+    <message>
+        <source>%1 want to add you as a friend</source>
+        <translation>%1 请求添加你为好友</translation>
+    </message>
+    <message>
+        <source>%1 rejected your friend request</source>
+        <translation>%1 拒绝了你的好友请求</translation>
+    </message>
+    <message>
+        <source>%1 withdrew a message.</source>
+        <translation>%1 撤回了一条消息。</translation>
+    </message>
+    <message>
+        <source>Withdrew a message.</source>
+        <translation>撤回了一条消息。</translation>
+    </message>
 </context>
 <context>
     <name>PersonChatDialog</name>
@@ -346,6 +430,13 @@
         <location filename="../src/Chat/personchatdialog.cpp" line="121"/>
         <source>You have received a window jitter</source>
         <translation>您收到了一个窗口抖动</translation>
+    </message>
+</context>
+<context>
+    <name>GroupChatDialog</name>
+    <message>
+        <source>Modify group card success</source>
+        <translation>群名片修改成功</translation>
     </message>
 </context>
 </TS>

@@ -100,4 +100,15 @@
         <translation>保存文件</translation>
     </message>
 </context>
+<context>
+    <name>NoticeOpenMsgDialog</name>
+    <message>
+        <source>Velmor Messenger</source>
+        <translation>维尔莫即时通讯</translation>
+    </message>
+    <message>
+        <source>%0 openMsg</source>
+        <translation>%0 已读了你的消息</translation>
+    </message>
+</context>
 </TS>

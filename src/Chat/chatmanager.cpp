@@ -1,5 +1,13 @@
 #include "chatmanager.h"
 
+#include "Chat/emoticonsync.h"
+#include "Chat/groupeventhandler.h"
+#include "Chat/groupmembershiphandler.h"
+#include "Chat/groupmessagereceiver.h"
+#include "Chat/readstatehandler.h"
+#include "Chat/verificationstore.h"
+#include "Chat/withdrawalhandler.h"
+
 #include "Chat/boardchatwidget.h"
 #include "Chat/Bulk/buldthreadprogrssbar.h"
 #include "Chat/Bulk/bulkchatwidget.h"
@@ -161,6 +169,13 @@ void run(const QString &statement, QVariantList values = {})
 
 ChatManager::ChatManager(QObject *parent)
     : QObject(parent)
+    , m_groupEvents(new GroupEventHandler(this))
+    , m_groupMessages(new GroupMessageReceiver(this))
+    , m_membership(new GroupMembershipHandler(this))
+    , m_readStates(new ReadStateHandler(this))
+    , m_verification(new VerificationStore(this))
+    , m_withdrawals(new WithdrawalHandler(this))
+    , m_emoticons(new EmoticonSync(this))
 {
     int position = 0;
     for (const char *code : emoticonCodes) {
@@ -557,6 +572,11 @@ void ChatManager::setSendCheckInterval(int msecs)
 void ChatManager::setSoundPlayer(std::function<void(const QString &)> player)
 {
     m_soundPlayer = std::move(player);
+}
+
+void ChatManager::setEmoticonDownloader(std::function<void(const QStringList &)> downloader)
+{
+    m_emoticonDownloader = std::move(downloader);
 }
 
 namespace {
@@ -1316,46 +1336,5 @@ void ChatManager::forwardFile(const QString &fileName, quint64 size, const QStri
             if (GroupChatDialog *page = tab ? tab->getGroupDialog(id) : nullptr)
                 page->displaySendMessage(0, time, msgId, body, Sending, false, false);
         }
-    }
-}
-
-// --- packets -------------------------------------------------------------------
-
-void ChatManager::getPacket(Packet *packet, Packet *request)
-{
-    switch (packet->command()) {
-    case 416:
-        handleGroupListUserPacket(packet);
-        break;
-    case 419:
-        handleGroupSendMsgPacket(packet);
-        break;
-    case 601:
-        handleMsgSendMsgPacket(packet);
-        break;
-    case 602:
-        // An answer that names no message (a refusal) still settles its fetch.
-        if (request && request->parameterAt(0) != packet->parameterAt(0))
-            m_fetches.remove(request->parameterAt(0));
-        handleMsgReceiveMsgPacket(packet);
-        break;
-    case 610:
-        handleCollectMsgPacket(packet, request);
-        break;
-    case 611:
-        handleGetCollectionMsgListPacket(packet);
-        break;
-    case 612:
-        handleDeleteCollectionMsgPacket(packet, request);
-        break;
-    case 640:
-        handleWithdrawPacket(packet, request);
-        break;
-    case 800:
-        handleNteMsgPacket(packet);
-        break;
-    default:
-        // The group, verification, receipt and event commands come with their handlers.
-        break;
     }
 }

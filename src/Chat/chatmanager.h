@@ -15,8 +15,17 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class BoardChatWidget;
+class EmoticonSync;
+class GroupEventHandler;
+class GroupMembershipHandler;
+class GroupMessageReceiver;
+class QDomElement;
+class ReadStateHandler;
+class VerificationStore;
+class WithdrawalHandler;
 class BulkChatWidget;
 class CommonSocket;
 class GroupChatDialog;
@@ -59,6 +68,9 @@ public:
     void setSendCheckInterval(int msecs);
     // Plays a notification sound file; by default the media module.
     void setSoundPlayer(std::function<void(const QString &path)> player);
+    // Starts the download of custom emoticon files by their ids; by default
+    // the emoticon download thread.
+    void setEmoticonDownloader(std::function<void(const QStringList &faceGuids)> downloader);
     bool isSendCheckRunning() const { return m_sendTimerId != 0; }
     // Messages named by a notice whose fetch is not yet answered.
     QStringList pendingFetches() const { return m_fetches.keys(); }
@@ -152,6 +164,40 @@ public:
     void handleGetCollectionMsgListPacket(Packet *reply);
     void handleDeleteCollectionMsgPacket(Packet *reply, Packet *request);
 
+    // Group events, group messages and membership replies.
+    void handle0x0323Packet(Packet *event);
+    void handle0x0324Packet(Packet *notice);
+    void handleGroupReadMsgPacket(Packet *reply);
+    void handleGroupCreatePacket(Packet *reply);
+    void handleGroupInviteUserPacket(Packet *reply, Packet *request);
+    void handleGroupRemoveUser(Packet *reply, Packet *request);
+    void handle0x0332Fpacket(Packet *notice);
+    // Whether an "at" element of the body names the user.
+    bool hasAtMe(const QString &body) const;
+    // Read receipts, reads on another device and bulk replies.
+    void handleMagSetReaded(Packet *receipt);
+    void handleMultiDevcOpmsgPacket(Packet *notice);
+    void handleMultiDevcOpGroupmsgPacket(Packet *notice);
+    void handleMassMsgPacket(Packet *reply);
+    void handleGetMassListPacket(Packet *reply);
+    // Verification messages and the answer to the user's own.
+    void handleFriendVerifyPacket(Packet *message);
+    void handleInviteResult(Packet *reply);
+    void handle0x0334Packet(Packet *notice);
+    // Custom emoticons.
+    void handleGetCustomExpressionPacket(Packet *reply);
+    void handleCreateCustomExpressionPacket(Packet *reply);
+    void handleDeleteCustomExpressionPacket(Packet *reply);
+    void ParseExpression(const QDomElement &element);
+
+    // --- for the handler parts ---
+    QString ownUserId() const;
+    CommonSocket *socket() const;
+    QDateTime now() const;
+    // Plays the sound of that name when its switch is on.
+    void playSound(const QString &name);
+    void startEmoticonDownload(const QStringList &faceGuids);
+
 signals:
     void sgnSetChat(int type, QString id);
     void sgnGetCollectionListFinished();
@@ -191,10 +237,9 @@ private:
     void batch();
     void fillEmoticonNames();
     const LoginValues *loginValues() const;
-    QString ownUserId() const;
-    CommonSocket *socket() const;
-    QDateTime now() const;
     void startSendCheck();
+    void groupCardChanged(Packet *reply);
+    void peerTyping(Packet *notice);
     void sendCheck();
     void settleSent(Packet *reply, bool group);
     void fetch(const QString &msgId, const QString &dataPath, const QString &sendTime);
@@ -216,6 +261,14 @@ private:
     CommonSocket *m_socket = nullptr;
     std::function<QDateTime()> m_clock;
     std::function<void(const QString &)> m_soundPlayer;
+    std::function<void(const QStringList &)> m_emoticonDownloader;
+    std::unique_ptr<GroupEventHandler> m_groupEvents;
+    std::unique_ptr<GroupMessageReceiver> m_groupMessages;
+    std::unique_ptr<GroupMembershipHandler> m_membership;
+    std::unique_ptr<ReadStateHandler> m_readStates;
+    std::unique_ptr<VerificationStore> m_verification;
+    std::unique_ptr<WithdrawalHandler> m_withdrawals;
+    std::unique_ptr<EmoticonSync> m_emoticons;
     int m_sendCheckInterval = 5000;
     QHash<QString, PendingFetch> m_fetches;
     // Ids answered after a retry, so a late first answer is not stored twice.

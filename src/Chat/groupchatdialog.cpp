@@ -15,6 +15,23 @@ void GroupChatDialog::displaySendMessage(int platform, const QDateTime &time, co
     appendSentMessage(platform, msgId, time, body, state, alreadyRead ? 1 : 0);
 }
 
+void GroupChatDialog::displayReceivedMessage(const QDateTime &time, const QString &senderId,
+                                             const QString &msgId, const QString &body,
+                                             ChatManager::msg_state state, bool alreadyRead, bool flag)
+{
+    Q_UNUSED(flag)
+    PageMessage message;
+    message.msgId = msgId;
+    message.senderId = senderId;
+    message.time = time;
+    message.body = body;
+    message.state = state;
+    message.flags = alreadyRead ? 1 : 0;
+    if (msgId.isEmpty())
+        message.tip = body;
+    m_messages.append(message);
+}
+
 void GroupChatDialog::commitSendedMessage(const QString &msgId, const QDateTime &time)
 {
     markMessageSent(msgId, time, ChatManager::ReadElsewhere);
@@ -28,9 +45,77 @@ void GroupChatDialog::setSendFiled(QString &msgId)
 void GroupChatDialog::setMsgWithdraw(const QString &msgId, const QString &text)
 {
     markMessageWithdrawn(msgId, text);
+    for (int i = 0; i < m_topBars.size(); ++i) {
+        if (m_topBars.at(i).msgId == msgId) {
+            m_topBars.removeAt(i);
+            break;
+        }
+    }
+}
+
+void GroupChatDialog::cancelMessage(const QString &fileIds, const QString &msgId)
+{
+    Q_UNUSED(fileIds)
+    Q_UNUSED(msgId)
 }
 
 void GroupChatDialog::populateModel(const QString &memberListXml)
 {
     m_memberListXml = memberListXml;
+}
+
+void GroupChatDialog::addGroupItems(const QStringList &entries)
+{
+    for (const QString &entry : entries) {
+        const QString id = entry.section(QLatin1Char(';'), 0, 0);
+        if (!id.isEmpty())
+            m_members.insert(id, entry.section(QLatin1Char(';'), 1));
+    }
+}
+
+void GroupChatDialog::removePerson(const QStringList &userIds)
+{
+    for (const QString &id : userIds) {
+        m_members.remove(id);
+        m_admins.remove(id);
+    }
+}
+
+void GroupChatDialog::setAdmin(const QString &userId, int flag)
+{
+    if (flag)
+        m_admins.insert(userId);
+    else
+        m_admins.remove(userId);
+}
+
+void GroupChatDialog::updateOwner(const QString &userId)
+{
+    m_ownerId = userId;
+}
+
+void GroupChatDialog::setTitle(const QString &name)
+{
+    m_title = name;
+}
+
+void GroupChatDialog::updateUserNameMap(const QString &userId, const QString &name)
+{
+    m_members.insert(userId, name);
+}
+
+void GroupChatDialog::displayCardModify()
+{
+    PageMessage tip;
+    tip.time = QDateTime::currentDateTime();
+    tip.tip = tr("Modify group card success");
+    tip.body = tip.tip;
+    m_messages.append(tip);
+}
+
+void GroupChatDialog::addTopWidget(const QString &content, const QDateTime &time, const QString &msgId)
+{
+    // Pinned bars are the only ones this page shows so far, and one replaces another.
+    m_topBars.clear();
+    m_topBars.append({msgId, content, time});
 }

@@ -5,6 +5,7 @@
 #include "velapplication.h"
 
 #include <QSqlQuery>
+#include <QTimer>
 #include <QVariant>
 
 namespace {
@@ -18,7 +19,10 @@ int displayFlags(bool alreadyRead, int msgflag, bool appCard)
 
 PersonChatDialog::PersonChatDialog(QString userId, QWidget *parent)
     : BaseChatWidget(BaseChatWidget::Person, std::move(userId), parent)
+    , m_typingTimer(new QTimer(this))
 {
+    m_typingTimer->setSingleShot(true);
+    m_typingTimer->setInterval(TypingMsecs);
 }
 
 PersonChatDialog::~PersonChatDialog() = default;
@@ -84,6 +88,28 @@ void PersonChatDialog::setSendFiled(QString &msgId)
 void PersonChatDialog::setMsgWithdraw(const QString &msgId, const QString &text)
 {
     markMessageWithdrawn(msgId, text);
+}
+
+void PersonChatDialog::cancelMessage(const QString &fileIds, const QString &msgId)
+{
+    Q_UNUSED(fileIds)
+    Q_UNUSED(msgId)
+}
+
+void PersonChatDialog::setMsgReaded(const QString &msgId)
+{
+    if (PageMessage *message = findMessage(msgId))
+        message->state = ChatManager::Read;
+}
+
+void PersonChatDialog::setInput()
+{
+    m_typingTimer->start();
+}
+
+bool PersonChatDialog::isPeerTyping() const
+{
+    return m_typingTimer->isActive();
 }
 
 void PersonChatDialog::displayShake()

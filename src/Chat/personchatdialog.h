@@ -6,6 +6,8 @@
 
 #include <QStringList>
 
+class QTimer;
+
 // The one-to-one chat page. The chat engine hands it messages directly.
 class PersonChatDialog : public BaseChatWidget
 {
@@ -27,7 +29,16 @@ public:
     void commitSendedMessage(const QString &msgId, const QDateTime &time);
     void setSendFiled(QString &msgId);
     void setMsgWithdraw(const QString &msgId, const QString &text);
+    void cancelMessage(const QString &fileIds, const QString &msgId);
+    // The own message shows as read by the peer.
+    void setMsgReaded(const QString &msgId);
     void displayShake();
+
+    // The peer is typing: shown for TypingMsecs from the last notice.
+    void setInput();
+    bool isPeerTyping() const;
+    const QTimer *typingTimer() const { return m_typingTimer; }
+    static constexpr int TypingMsecs = 5000;
 
     // Local files handed over for sending; the file cards send them.
     const QStringList &filesToSend() const { return m_filesToSend; }
@@ -37,6 +48,7 @@ public slots:
 
 private:
     QStringList m_filesToSend;
+    QTimer *m_typingTimer = nullptr;
 };
 
 #endif // PERSONCHATDIALOG_H

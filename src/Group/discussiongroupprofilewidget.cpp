@@ -59,7 +59,7 @@ void DiscussionGroupProfileWidget::populate(const QString &memberListXml)
 {
     m_members->clear();
     for (const auto &member : parseMemberList(memberListXml))
-        m_members->addItem(member.second.isEmpty() ? member.first : member.second);
+        addMemberRow(m_members, member.first, member.second);
 }
 
 QStringList DiscussionGroupProfileWidget::memberNames() const
@@ -68,4 +68,15 @@ QStringList DiscussionGroupProfileWidget::memberNames() const
     for (int row = 0; row < m_members->count(); ++row)
         names << m_members->item(row)->text();
     return names;
+}
+
+void DiscussionGroupProfileWidget::addItems(const QStringList &entries)
+{
+    for (const QString &entry : entries)
+        addMemberRow(m_members, entry.section(QLatin1Char(';'), 0, 0), entry.section(QLatin1Char(';'), 1));
+}
+
+void DiscussionGroupProfileWidget::removePerson(const QStringList &userIds)
+{
+    removeMemberRows(m_members, userIds);
 }

@@ -23,6 +23,9 @@ public:
     // Shows the discussion and asks the server for its members.
     void initDiscussion(const QString &groupId);
     void populate(const QString &memberListXml);
+    // Entries are a user id, ';' and a name.
+    void addItems(const QStringList &entries);
+    void removePerson(const QStringList &userIds);
     QStringList memberNames() const;
 
 private:

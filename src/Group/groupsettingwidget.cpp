@@ -102,7 +102,7 @@ void GroupSettingWidget::populate(const QString &memberListXml)
 {
     m_members->clear();
     for (const auto &member : parseMemberList(memberListXml))
-        m_members->addItem(member.second.isEmpty() ? member.first : member.second);
+        addMemberRow(m_members, member.first, member.second);
     showMembers();
 }
 
@@ -112,4 +112,31 @@ QStringList GroupSettingWidget::memberNames() const
     for (int row = 0; row < m_members->count(); ++row)
         names << m_members->item(row)->text();
     return names;
+}
+
+void GroupSettingWidget::addItems(const QStringList &entries)
+{
+    for (const QString &entry : entries)
+        addMemberRow(m_members, entry.section(QLatin1Char(';'), 0, 0), entry.section(QLatin1Char(';'), 1));
+    showMembers();
+}
+
+void GroupSettingWidget::removePerson(const QStringList &userIds)
+{
+    removeMemberRows(m_members, userIds);
+    showMembers();
+}
+
+void addMemberRow(QListWidget *list, const QString &userId, const QString &name)
+{
+    auto *item = new QListWidgetItem(name.isEmpty() ? userId : name, list);
+    item->setData(Qt::UserRole, userId);
+}
+
+void removeMemberRows(QListWidget *list, const QStringList &userIds)
+{
+    for (int row = list->count() - 1; row >= 0; --row) {
+        if (userIds.contains(list->item(row)->data(Qt::UserRole).toString()))
+            delete list->takeItem(row);
+    }
 }

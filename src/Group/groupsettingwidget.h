@@ -24,6 +24,9 @@ public:
     void initCurrentGroupSettingWidget(QString groupId);
     // Fills the member list from a member-list document (root "l").
     void populate(const QString &memberListXml);
+    // Entries are a user id, ';' and a name.
+    void addItems(const QStringList &entries);
+    void removePerson(const QStringList &userIds);
     QStringList memberNames() const;
 
 private:
@@ -43,5 +46,9 @@ private:
 
 // The members of a member-list document: user id and shown name.
 QList<QPair<QString, QString>> parseMemberList(const QString &memberListXml);
+// A member row of a pane's list, named by the name or else the id; the id
+// is the row's user data.
+void addMemberRow(QListWidget *list, const QString &userId, const QString &name);
+void removeMemberRows(QListWidget *list, const QStringList &userIds);
 
 #endif // GROUPSETTINGWIDGET_H

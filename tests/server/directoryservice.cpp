@@ -49,8 +49,6 @@ DirectoryService::DirectoryService(MessageServer *server, Company *company, QObj
     on(504, &DirectoryService::handleRenameCategory);
     on(505, &DirectoryService::handleDeleteCategory);
     on(506, &DirectoryService::handleMoveContacts);
-    on(507, &DirectoryService::handleInvite);
-    on(508, &DirectoryService::handleAcceptFriend);
 
     on(400, &DirectoryService::handleGroupList);
     on(405, &DirectoryService::handleGroupInfo);
@@ -392,42 +390,6 @@ void DirectoryService::handleMoveContacts(MessageConnection *c, const Packet &re
     c->send(reply);
 }
 
-void DirectoryService::handleInvite(MessageConnection *c, const Packet &request)
-{
-    // Friend requests reach the other side in a later stage; the sender is only acknowledged.
-    QStringList p;
-    if (!MessageServer::parametersOf(c, request, 3, &p))
-        return;
-    if (!m_company->person(p.at(1))) {
-        MessageServer::sendError(c, request, 205);
-        return;
-    }
-    c->send(MessageServer::replyTo(request, {QStringLiteral("0")}));
-}
-
-void DirectoryService::handleAcceptFriend(MessageConnection *c, const Packet &request)
-{
-    QStringList p;
-    if (!MessageServer::parametersOf(c, request, 3, &p))
-        return;
-    const QString status = text(request, "replystatus");
-    const QString categoryId = text(request, "invitedgroupid");
-    Company::Category *category = m_company->category(*accountOf(c), categoryId);
-    if (!m_company->person(p.at(1)) || (status != QLatin1String("0") && status != QLatin1String("1"))
-        || (status == QLatin1String("0") && !category)) {
-        MessageServer::sendError(c, request, 201);
-        return;
-    }
-    if (status == QLatin1String("0") && !category->userIds.contains(p.at(1)))
-        category->userIds.append(p.at(1));
-    Packet reply = MessageServer::replyTo(request, p);
-    reply.addProperty(QStringLiteral("replystatus"), status);
-    reply.addProperty(QStringLiteral("groupid"), text(request, "groupid"));
-    if (status == QLatin1String("0"))
-        reply.addProperty(QStringLiteral("invitedgroupid"), categoryId);
-    c->send(reply);
-}
-
 // --- groups ---
 
 Company::Group *DirectoryService::memberGroup(MessageConnection *c, const Packet &request, const QString &id)
@@ -508,8 +470,11 @@ void DirectoryService::handleCreateGroup(MessageConnection *c, const Packet &req
             group.members.append({id, QString(), 0});
     }
     const Company::Group &added = m_company->addGroup(group);
+    const QString id = added.id;
     c->send(MessageServer::replyTo(request, {QString::number(kind), added.name, added.id,
                                              QString::number(added.created)}));
+    if (m_groupWatcher)
+        m_groupWatcher(request.command(), c->userId(), Company::Group(), id);
 }
 
 void DirectoryService::handleGroupEdit(MessageConnection *c, const Packet &request)
@@ -525,6 +490,7 @@ void DirectoryService::handleGroupEdit(MessageConnection *c, const Packet &reque
     Company::Group *group = memberGroup(c, request, p.at(0));
     if (!group)
         return;
+    const Company::Group before = *group;
     const bool owner = group->ownerId == c->userId();
     const bool manager = owner || group->members.at(group->memberIndex(c->userId())).role == 1;
     // Discussions have no owner rights: everyone may rename them.
@@ -614,6 +580,8 @@ void DirectoryService::handleGroupEdit(MessageConnection *c, const Packet &reque
     }
     }
     c->send(MessageServer::replyTo(request, answer));
+    if (m_groupWatcher)
+        m_groupWatcher(command, c->userId(), before, before.id);
 }
 
 void DirectoryService::handleMutedGroups(MessageConnection *c, const Packet &request)
@@ -660,6 +628,7 @@ void DirectoryService::handleGroupMembers(MessageConnection *c, const Packet &re
     Company::Group *group = memberGroup(c, request, p.at(0));
     if (!group)
         return;
+    const Company::Group before = *group;
     if (text(request, "ssids") != m_company->siteId()) {
         MessageServer::sendError(c, request, 201);
         return;
@@ -687,4 +656,6 @@ void DirectoryService::handleGroupMembers(MessageConnection *c, const Packet &re
             group->members.removeAt(group->memberIndex(id));
     }
     c->send(MessageServer::replyTo(request, {group->id}));
+    if (m_groupWatcher)
+        m_groupWatcher(request.command(), c->userId(), before, before.id);
 }

@@ -5,6 +5,8 @@
 
 #include <QObject>
 
+#include <functional>
+
 class MessageConnection;
 class MessageServer;
 class Packet;
@@ -22,6 +24,12 @@ public:
     // Sends an organisation change (mode 0) to every logged-in client.
     void pushOrganisationChanges(const QString &fromSyncId);
 
+    // Told of every group change it answered: the command, who made it, the
+    // group before (empty for a new one) and its id (the group may be gone).
+    using GroupWatcher = std::function<void(quint16 command, const QString &actorId,
+                                            const Company::Group &before, const QString &groupId)>;
+    void setGroupWatcher(GroupWatcher watcher) { m_groupWatcher = std::move(watcher); }
+
 private:
     void handleUserInfo(MessageConnection *c, const Packet &request);
     void handleSetUserInfo(MessageConnection *c, const Packet &request);
@@ -37,8 +45,6 @@ private:
     void handleRenameCategory(MessageConnection *c, const Packet &request);
     void handleDeleteCategory(MessageConnection *c, const Packet &request);
     void handleMoveContacts(MessageConnection *c, const Packet &request);
-    void handleInvite(MessageConnection *c, const Packet &request);
-    void handleAcceptFriend(MessageConnection *c, const Packet &request);
 
     void handleGroupList(MessageConnection *c, const Packet &request);
     void handleGroupInfo(MessageConnection *c, const Packet &request);
@@ -61,6 +67,7 @@ private:
 
     MessageServer *m_server;
     Company *m_company;
+    GroupWatcher m_groupWatcher;
 };
 
 #endif // DIRECTORYSERVICE_H

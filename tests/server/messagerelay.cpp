@@ -48,6 +48,7 @@ MessageRelay::MessageRelay(MessageServer *server, Company *company, QObject *par
     on(603, &MessageRelay::handleRead);
     on(604, &MessageRelay::handleAcknowledge);
     on(640, &MessageRelay::handleWithdraw);
+    on(606, &MessageRelay::handleBulkReaders);
     on(610, &MessageRelay::handleCollect);
     on(611, &MessageRelay::handleCollectionList);
     on(612, &MessageRelay::handleDeleteCollection);
@@ -443,9 +444,10 @@ void MessageRelay::handleWithdraw(MessageConnection *c, const Packet &request)
         if (!request.hasProperty(QLatin1String(key)))
             return refuse(c, request, 201, QStringLiteral("withdrawal without \"%1\"").arg(QLatin1String(key)));
     }
+    if (!text(request, "groupid").isEmpty() && m_groupWithdrawal)
+        return m_groupWithdrawal(c, request);
     const QString id = text(request, "msgid");
     const auto it = m_messages.find(id);
-    // Group messages do not pass this server.
     if (it == m_messages.end() || it->bulk || !text(request, "groupid").isEmpty())
         return refuse(c, request, 203, QStringLiteral("no one-to-one message %1").arg(id));
     if (it->senderId != c->userId())
@@ -474,6 +476,51 @@ void MessageRelay::handleWithdraw(MessageConnection *c, const Packet &request)
         notice.addProperty(QStringLiteral("groupid"), QString());
         deliver(receiverId, {QString(), id, notice});
     }
+}
+
+void MessageRelay::handleBulkReaders(MessageConnection *c, const Packet &request)
+{
+    QStringList p;
+    if (!MessageServer::parametersOf(c, request, 3, &p))
+        return;
+    const auto it = m_messages.constFind(p.at(0));
+    if (it == m_messages.constEnd() || !it->bulk || it->senderId != c->userId())
+        return refuse(c, request, 203, QStringLiteral("%1 sent no bulk message %2").arg(c->userId(), p.at(0)));
+    QString readers;
+    for (const QString &id : it->receiverIds) {
+        if (it->stages.value(id) == Stage::Read)
+            readers += id + QLatin1Char(';');
+    }
+    Packet reply = MessageServer::replyTo(request, {it->id, QStringLiteral("1")});
+    MessageServer::setDocument(reply, readers.toUtf8());
+    c->send(reply);
+}
+
+// --- pushes of other parts ---
+
+void MessageRelay::pushAcknowledged(const QString &userId, Packet packet, const QString &key)
+{
+    const QString ack = number(m_nextAck++);
+    packet.addProperty(QStringLiteral("ack"), ack);
+    packet.addProperty(QStringLiteral("ackparam"), key);
+    deliver(userId, {ack, key, packet});
+}
+
+void MessageRelay::readOnOtherDevice(const QString &account, const QString &messageId, const QString &groupId)
+{
+    const Company::Account *a = qAsConst(*m_company).account(account);
+    if (!a)
+        return;
+    Packet notice(groupId.isEmpty() ? 811 : 812);
+    if (groupId.isEmpty()) {
+        const auto it = m_messages.find(messageId);
+        if (it != m_messages.end())
+            raise(it->stages[a->userId], Stage::Read);
+        notice.setParameters({messageId, QStringLiteral("1"), it == m_messages.end() ? QString() : it->senderId});
+    } else {
+        notice.setParameters({groupId, QStringLiteral("0"), messageId, QStringLiteral("1")});
+    }
+    pushAcknowledged(a->userId, notice, messageId);
 }
 
 // --- favourites ---

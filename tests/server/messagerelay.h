@@ -70,6 +70,19 @@ public:
     void dropFetch(const QString &messageId, int times = 1);
     // The server's clock, microseconds since the epoch; the system clock by default.
     void setClock(std::function<quint64()> clock);
+    // Who handles the withdrawal of a group message.
+    void setGroupWithdrawal(std::function<void(MessageConnection *, const Packet &)> handler)
+    {
+        m_groupWithdrawal = std::move(handler);
+    }
+
+    // --- pushes of other parts that are acknowledged with 604 ---
+    // Adds "ack" and "ackparam" (the key) and delivers to the user, now or at
+    // the next login, until acknowledged.
+    void pushAcknowledged(const QString &userId, Packet packet, const QString &key);
+    // The account read a received message on another of its devices: its
+    // session hears of it (811, or 812 for a group message with its group id).
+    void readOnOtherDevice(const QString &account, const QString &messageId, const QString &groupId = QString());
 
     // --- inspection ---
     // Messages taken from senders (a resend of a known id does not count).
@@ -101,6 +114,7 @@ private:
     void handleRead(MessageConnection *c, const Packet &request);
     void handleAcknowledge(MessageConnection *c, const Packet &request);
     void handleWithdraw(MessageConnection *c, const Packet &request);
+    void handleBulkReaders(MessageConnection *c, const Packet &request);
     void handleCollect(MessageConnection *c, const Packet &request);
     void handleCollectionList(MessageConnection *c, const Packet &request);
     void handleDeleteCollection(MessageConnection *c, const Packet &request);
@@ -121,6 +135,7 @@ private:
     MessageServer *m_server;
     Company *m_company;
     std::function<quint64()> m_clock;
+    std::function<void(MessageConnection *, const Packet &)> m_groupWithdrawal;
     QHash<QString, Message> m_messages;
     QHash<QString, QList<Push>> m_outbox; // per user id, in push order
     QHash<QString, QList<Favourite>> m_favourites; // per account

@@ -1,6 +1,8 @@
 #include "testserver.h"
 
+#include "accountrelay.h"
 #include "directoryservice.h"
+#include "grouprelay.h"
 #include "messageconnection.h"
 
 #include <QDeadlineTimer>
@@ -34,6 +36,14 @@ bool TestServer::start(QString *error)
     m_messaging = new MessageServer(&m_company, this);
     m_directory = new DirectoryService(m_messaging, &m_company, this);
     m_relay = new MessageRelay(m_messaging, &m_company, this);
+    m_groups = new GroupRelay(m_messaging, &m_company, this);
+    m_accounts = new AccountRelay(m_messaging, m_relay, &m_company, this);
+    m_directory->setGroupWatcher([this](quint16 command, const QString &actorId, const Company::Group &before,
+                                        const QString &groupId) {
+        m_groups->groupChanged(command, actorId, before, groupId);
+    });
+    m_relay->setGroupWithdrawal(
+        [this](MessageConnection *c, const Packet &request) { m_groups->withdraw(c, request); });
     m_files = new FileServer(m_company.siteId(), this);
     m_web = new WebServer(&m_company, this);
     if (!m_messaging->listen(m_options.messagingPort, &why) || !m_files->listen(m_options.filePort, &why)

@@ -13,7 +13,9 @@
 #include <QObject>
 #include <QString>
 
+class AccountRelay;
 class DirectoryService;
+class GroupRelay;
 
 // A loopback messaging, file and web server for tests and for trying the
 // client. Everything runs on the thread's Qt event loop, so a test drives it
@@ -49,6 +51,14 @@ class DirectoryService;
 //     server.replyMissing(602);                // the same for the next fetch of any message
 //     server.replyError(640, 912);             // withdrawal refused, nothing withdrawn
 //     server.replyError(610, 500);             // favourite refused, nothing stored
+// Group messages go through groups(): 419 is acknowledged and pushed to the
+// other members as 804 (acknowledged with 449), 420 fetches, 448 reads; group
+// changes the directory answers reach the members as events (803); a group
+// withdrawal becomes 820. A friend request (507) reaches the other account as
+// 819, whose answer (508) comes back to the asker as a rejection (819) or adds
+// the contact on both sides. 262 and 263 keep an account's emoticons.
+//     server.relay().readOnOtherDevice("demo", id);      // 811 (812 with a group id)
+//     server.groups().announceSharedFile(groupId, id);  // 818 to the other members
 // Benchmarks measure the bare round trip of the same packets with setEcho().
 class TestServer : public QObject
 {
@@ -84,6 +94,7 @@ public:
     FileServer &files() { return *m_files; }
     WebServer &web() { return *m_web; }
     MessageRelay &relay() { return *m_relay; }
+    GroupRelay &groups() { return *m_groups; }
 
     // --- accounts ---
     // The cipher type ("msgencrypt") the account gets from its next login on.
@@ -145,6 +156,8 @@ private:
     MessageServer *m_messaging = nullptr;
     DirectoryService *m_directory = nullptr;
     MessageRelay *m_relay = nullptr;
+    GroupRelay *m_groups = nullptr;
+    AccountRelay *m_accounts = nullptr;
     FileServer *m_files = nullptr;
     WebServer *m_web = nullptr;
     QList<Received> m_received;

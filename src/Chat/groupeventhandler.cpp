@@ -1,0 +1,183 @@
+#include "groupeventhandler.h"
+
+#include "Chat/chatcontext.h"
+#include "Chat/chatmanager.h"
+#include "Chat/groupchatdialog.h"
+#include "Chat/packettext.h"
+#include "Group/discussiongroupprofilewidget.h"
+#include "Group/groupsettingwidget.h"
+#include "Network/commonsocket.h"
+#include "Workstation/tabwidget_recent.h"
+
+namespace {
+
+// Parameter 3 of these kinds is no time.
+bool carriesTime(const QString &kind)
+{
+    return kind != QLatin1String("EGT") && kind != QLatin1String("NRO") && kind != QLatin1String("NNN");
+}
+
+QDateTime eventTime(const QString &field, const QDateTime &now)
+{
+    bool ok = false;
+    const quint64 micro = field.toULongLong(&ok);
+    if (!ok || micro <= 999)
+        return now;
+    return QDateTime::fromMSecsSinceEpoch(qint64(micro / 1000));
+}
+
+constexpr int DiscussionKind = 2;
+
+} // namespace
+
+GroupEventHandler::GroupEventHandler(ChatManager *chat)
+    : m_chat(chat)
+{
+}
+
+QString GroupEventHandler::byKind(const GroupData *record, const QString &group, const QString &talk)
+{
+    if (!record)
+        return QString();
+    switch (record->kind()) {
+    case 0:
+    case 1:
+        return group;
+    case DiscussionKind:
+        return talk;
+    default:
+        return QString();
+    }
+}
+
+void GroupEventHandler::handle(Packet *packet)
+{
+    // A burst of events shares one write transaction.
+    if (DataManager *data = ChatContext::data())
+        data->batchWrites();
+
+    const QString kind = packet->parameterAt(0);
+    Event event;
+    event.groupId = packet->parameterAt(1).toUpper();
+    event.groupName = packet->parameterAt(2);
+    const QString third = packet->parameterAt(3);
+    event.time = carriesTime(kind) ? eventTime(third, m_chat->now()) : m_chat->now();
+    event.record = ChatContext::group(event.groupId);
+    event.page = m_chat->getGroupChatWidget(event.groupId);
+    const QString name = event.groupName;
+
+    if (kind == QLatin1String("EGC")) {
+        const int type = PacketText::property(packet, "type").toInt();
+        const QString tip = type == 0 || type == 1 ? ChatManager::tr("You join group %1.").arg(name)
+            : type == DiscussionKind            ? ChatManager::tr("You join talk %1.").arg(name)
+                                                : QString();
+        recordTip(event, tip);
+    } else if (kind == QLatin1String("EGF")) {
+        recordTip(event, ChatManager::tr("Group %0 disband").arg(name));
+    } else if (kind == QLatin1String("EUA")) {
+        membersAdded(event, PacketText::property(packet, "ssid1_userinfos"));
+    } else if (kind == QLatin1String("NUA")) {
+        const QString tip = byKind(event.record, ChatManager::tr("You have to join group %1.").arg(name),
+                                   ChatManager::tr("You have to join talk %1.").arg(name));
+        if (tabWidget_Recent::m_recent)
+            event.page = m_chat->openGroupChatWidget(event.groupId);
+        recordTip(event, tip);
+    } else if (kind == QLatin1String("ERA")) {
+        membersRemoved(event, PacketText::property(packet, "ssid1_userinfos"));
+    } else if (kind == QLatin1String("EGT")) {
+        if (event.page)
+            event.page->updateOwner(third);
+        recordTip(event, ChatManager::tr("The group has been transfered to %1").arg(ChatContext::registeredName(third)));
+    } else if (kind == QLatin1String("NRO")) {
+        adminsChanged(event, PacketText::property(packet, "users"), third.toInt());
+    } else if (kind == QLatin1String("NRA")) {
+        recordTip(event, ChatManager::tr("you have been quit from group ") + name);
+    } else if (kind == QLatin1String("NNC")) {
+        recordTip(event, ChatManager::tr("Group bulletin updated"));
+    } else if (kind == QLatin1String("EGM")) {
+        if (event.page)
+            event.page->setTitle(name);
+        const bool talk = event.record && event.record->kind() == DiscussionKind;
+        recordTip(event, talk ? ChatManager::tr("Talk info updated") : ChatManager::tr("Group info updated"));
+    } else if (kind == QLatin1String("NNN")) {
+        if (event.page)
+            event.page->updateUserNameMap(third, packet->parameterAt(4));
+    }
+
+    const QString ack = PacketText::property(packet, "ack");
+    if (!ack.isEmpty()) {
+        if (CommonSocket *socket = m_chat->socket())
+            socket->add0x01c1Packet(event.groupId, ack, PacketText::property(packet, "ackparam"));
+    }
+}
+
+void GroupEventHandler::recordTip(const Event &event, const QString &tip)
+{
+    if (event.page)
+        event.page->displayReceivedMessage(event.time, QString(), QString(), tip, ChatManager::Unread, true, false);
+    RecentManager *recent = ChatContext::recent();
+    const int counted = recent ? recent->updateItem(event.time, RecentManager::Group, QString(), event.groupId, tip, 1)
+                               : 0;
+    m_chat->addGroupLog(event.groupId, event.groupName, QString(), event.time, tip, tip, false,
+                        counted ? ChatManager::Unread : ChatManager::ReadElsewhere, QString(), QString(), 0, 0, 0);
+}
+
+void GroupEventHandler::membersAdded(const Event &event, const QString &list)
+{
+    const QStringList entries = list.split(QLatin1Char('|'));
+    if (event.record)
+        event.record->setMemberCount(entries.size(), true, false);
+    if (event.page)
+        event.page->addGroupItems(entries);
+    if (event.record && event.record->kind() == DiscussionKind) {
+        DiscussionGroupProfileWidget *pane = DiscussionGroupProfileWidget::getDiscussionProfileWidgetById();
+        if (pane && pane->currentGroupId() == event.groupId)
+            pane->addItems(entries);
+    } else {
+        GroupSettingWidget *pane = GroupSettingWidget::getGroupSettingWidget();
+        if (pane->currentGroupId() == event.groupId)
+            pane->addItems(entries);
+    }
+    for (const QString &entry : entries) {
+        const QStringList parts = entry.split(QLatin1Char(';'));
+        const QString member = parts.size() >= 2 ? parts.at(1) : ChatContext::personName(parts.at(0));
+        recordTip(event, byKind(event.record, ChatManager::tr("%1 join group.").arg(member),
+                                ChatManager::tr("%1 join talk.").arg(member)));
+    }
+}
+
+void GroupEventHandler::membersRemoved(const Event &event, const QString &list)
+{
+    const QStringList ids = list.split(QLatin1Char('|'));
+    if (event.record)
+        event.record->setMemberCount(ids.size(), false, false);
+    if (event.page)
+        event.page->removePerson(ids);
+    if (event.record && event.record->kind() == DiscussionKind) {
+        DiscussionGroupProfileWidget *pane = DiscussionGroupProfileWidget::getDiscussionProfileWidgetById();
+        if (pane && pane->currentGroupId() == event.groupId)
+            pane->removePerson(ids);
+    } else {
+        GroupSettingWidget *pane = GroupSettingWidget::getGroupSettingWidget();
+        if (pane->currentGroupId() == event.groupId)
+            pane->removePerson(ids);
+    }
+    for (const QString &id : ids) {
+        const QString member = ChatContext::personName(id);
+        recordTip(event, byKind(event.record, ChatManager::tr("%1 quit group.").arg(member),
+                                ChatManager::tr("%1 quit talk.").arg(member)));
+    }
+}
+
+void GroupEventHandler::adminsChanged(const Event &event, const QString &users, int flag)
+{
+    for (const QString &id : users.split(QLatin1Char('|'))) {
+        const QString member = ChatContext::registeredName(id);
+        QString tip;
+        if (ChatContext::data() && ChatContext::data()->findPersonData(id))
+            tip = flag ? ChatManager::tr("%0 setAdmin").arg(member) : ChatManager::tr("%0 CancelAdmin").arg(member);
+        if (event.page)
+            event.page->setAdmin(id, flag);
+        recordTip(event, tip);
+    }
+}

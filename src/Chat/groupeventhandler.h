@@ -1,0 +1,45 @@
+#ifndef GROUPEVENTHANDLER_H
+#define GROUPEVENTHANDLER_H
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+class ChatManager;
+class GroupChatDialog;
+class GroupData;
+class Packet;
+
+// The server's group events (803): member lists and counts follow them, most
+// become a tip line on the group's page, in the conversation list and in the
+// group's history, and each is acknowledged (449).
+class GroupEventHandler
+{
+public:
+    explicit GroupEventHandler(ChatManager *chat);
+
+    void handle(Packet *event);
+
+private:
+    // One event being handled.
+    struct Event
+    {
+        QString groupId; // upper-cased
+        QString groupName;
+        QDateTime time;
+        GroupData *record = nullptr;
+        GroupChatDialog *page = nullptr;
+    };
+
+    void recordTip(const Event &event, const QString &tip);
+    void membersAdded(const Event &event, const QString &entries);
+    void membersRemoved(const Event &event, const QString &ids);
+    void adminsChanged(const Event &event, const QString &users, int flag);
+    // The group, team or discussion wording by the record's kind; empty
+    // without a record or for another kind.
+    static QString byKind(const GroupData *record, const QString &group, const QString &talk);
+
+    ChatManager *m_chat;
+};
+
+#endif // GROUPEVENTHANDLER_H

@@ -1,0 +1,97 @@
+#include "groupmembershiphandler.h"
+
+#include "Chat/chatcontext.h"
+#include "Chat/chatmanager.h"
+#include "Chat/groupchatdialog.h"
+#include "Chat/packettext.h"
+#include "Group/discussiongroupprofilewidget.h"
+#include "Group/groupsettingwidget.h"
+
+#include <QDebug>
+
+namespace {
+
+constexpr int DiscussionKind = 2;
+
+// A server refusal carries the error flag and its code in parameter 0.
+bool refused(const Packet *reply)
+{
+    return reply->errorFlag() != 0;
+}
+
+} // namespace
+
+GroupMembershipHandler::GroupMembershipHandler(ChatManager *chat)
+    : m_chat(chat)
+{
+}
+
+void GroupMembershipHandler::handleCreated(Packet *reply)
+{
+    const QString groupId = reply->parameterAt(2);
+    if (refused(reply) || groupId.isEmpty())
+        return;
+    m_chat->setCurrentChat(BaseNode::Group, groupId);
+}
+
+void GroupMembershipHandler::handleMembers(Packet *reply, Packet *request, bool added)
+{
+    if (refused(reply) || !request)
+        return;
+    const QString groupId = reply->parameterAt(0);
+    GroupData *record = ChatContext::group(groupId);
+    if (!record)
+        return;
+    GroupChatDialog *page = m_chat->getGroupChatWidget(groupId);
+    QStringList entries;
+    for (const QByteArray &part : request->property(QStringLiteral("ssid1_userinfos")).split('|'))
+        entries.append(PacketText::text(part));
+    record->setMemberCount(entries.size(), added, false);
+
+    if (record->kind() == DiscussionKind) {
+        DiscussionGroupProfileWidget *pane = DiscussionGroupProfileWidget::getDiscussionProfileWidgetById();
+        if (pane && pane->currentGroupId() == groupId) {
+            if (added)
+                pane->addItems(entries);
+            else
+                pane->removePerson(entries);
+        }
+    } else {
+        GroupSettingWidget *pane = GroupSettingWidget::getGroupSettingWidget();
+        if (pane->currentGroupId() == groupId) {
+            if (added)
+                pane->addItems(entries);
+            else
+                pane->removePerson(entries);
+        }
+    }
+    if (page) {
+        if (added)
+            page->addGroupItems(entries);
+        else
+            page->removePerson(entries);
+    }
+}
+
+void GroupMembershipHandler::handleSharedFile(Packet *notice)
+{
+    if (notice->parameterAt(1) != QLatin1String("group")) {
+        qDebug().noquote() << "ChatManager: notice" << QString::fromUtf8(Packet(*notice).toByteArray());
+        return;
+    }
+    const QString groupId = notice->parameterAt(2);
+    const QString uploaderId = notice->parameterAt(6);
+    const QString uploaderName = notice->parameterAt(7);
+    const QDateTime time = m_chat->now();
+    GroupData *record = ChatContext::group(groupId);
+    if (!record || notice->parameterAt(4).toInt() != 0 || uploaderId == m_chat->ownUserId())
+        return;
+
+    const QString tip = ChatManager::tr("%1 upload new file,Please go to group sharing!").arg(uploaderName);
+    if (GroupChatDialog *page = m_chat->getGroupChatWidget(groupId))
+        page->displayReceivedMessage(time, QString(), QString(), tip, ChatManager::Unread, true, false);
+    RecentManager *recent = ChatContext::recent();
+    const int counted = recent ? recent->updateItem(time, RecentManager::Group, QString(), groupId, tip, 1) : 0;
+    m_chat->addGroupLog(groupId, record->name(), QString(), time, tip, tip, false,
+                        counted ? ChatManager::Unread : ChatManager::ReadElsewhere, QString(), QString(), 0, 0, 0);
+}

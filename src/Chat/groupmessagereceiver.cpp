@@ -1,0 +1,225 @@
+#include "groupmessagereceiver.h"
+
+#include "Chat/chatcontext.h"
+#include "Chat/chatmanager.h"
+#include "Chat/chatsql.h"
+#include "Chat/groupchatdialog.h"
+#include "Chat/packettext.h"
+#include "Network/commonsocket.h"
+#include "Tool/usericonprovider.h"
+#include "Workstation/shownewmessagetipwidget.h"
+
+#include <QApplication>
+#include <QDomDocument>
+
+namespace {
+
+constexpr int PinnedFlag = 0x400000;
+
+enum TopType { MentionTop = 0, PinnedTop = 1 };
+
+// The "at" elements among the root's children, in order; none when the body
+// does not parse.
+QStringList mentionedIds(const QString &body, bool firstOnly)
+{
+    QStringList ids;
+    QDomDocument document;
+    if (!document.setContent(body))
+        return ids;
+    for (QDomElement child = document.documentElement().firstChildElement(); !child.isNull();
+         child = child.nextSiblingElement()) {
+        if (child.tagName() != QLatin1String("at"))
+            continue;
+        ids.append(child.text().split(QLatin1Char(';')).value(0));
+        if (firstOnly)
+            break;
+    }
+    return ids;
+}
+
+// A row that holds the message itself, not the empty one a read notice leaves.
+bool isStored(const QString &groupId, const QString &msgId)
+{
+    return !ChatSql::firstRow(QStringLiteral("SELECT 1 FROM vel_Msg_Group WHERE Msg_ID = ? AND Group_ID = ? "
+                                             "AND NOT (Msg_State = 0 AND Msg_Content = '') LIMIT 1"),
+                              {msgId, groupId}, 1)
+                .isEmpty();
+}
+
+bool isPlaceholder(const QString &groupId, const QString &msgId)
+{
+    return !ChatSql::firstRow(QStringLiteral("SELECT 1 FROM vel_Msg_Group WHERE Msg_ID = ? AND Group_ID = ? "
+                                             "AND Msg_State = 0 AND Msg_Content = '' LIMIT 1"),
+                              {msgId, groupId}, 1)
+                .isEmpty();
+}
+
+} // namespace
+
+GroupMessageReceiver::GroupMessageReceiver(ChatManager *chat)
+    : m_chat(chat)
+{
+}
+
+bool GroupMessageReceiver::mentions(const QString &body, const QString &userId)
+{
+    return mentionedIds(body, false).contains(userId);
+}
+
+bool GroupMessageReceiver::firstMentions(const QString &body, const QString &userId)
+{
+    return mentionedIds(body, true).contains(userId);
+}
+
+void GroupMessageReceiver::handleNotice(Packet *notice)
+{
+    const QString groupId = notice->parameterAt(0).toUpper();
+    const QString groupName = notice->parameterAt(1);
+    const QString msgId = notice->parameterAt(2);
+    const QString senderId = notice->parameterAt(3);
+    const QString sendTime = notice->parameterAt(6);
+    Waiting &waiting = m_waiting[msgId];
+    waiting.groupName = groupName;
+    waiting.ack = PacketText::property(notice, "ack");
+    waiting.ackParam = PacketText::property(notice, "ackparam");
+
+    // Pushed again after the message was stored: only the acknowledgement was missing.
+    if (isStored(groupId, msgId)) {
+        acknowledge(groupId, msgId);
+        return;
+    }
+    if (notice->property(QStringLiteral("isreaded")) == "1" && !isPlaceholder(groupId, msgId)) {
+        m_chat->addGroupLog(groupId, groupName, msgId, PacketText::microTime(sendTime), QString(),
+                            PacketText::property(notice, "subject"), senderId == m_chat->ownUserId(),
+                            ChatManager::Read, senderId, notice->parameterAt(5), 0,
+                            PacketText::property(notice, "msgtype").toInt(), 0);
+    }
+    if (CommonSocket *socket = m_chat->socket())
+        socket->addGroupReadMsgPacket(groupId, msgId, sendTime);
+}
+
+void GroupMessageReceiver::acknowledge(const QString &groupId, const QString &msgId)
+{
+    const Waiting waiting = m_waiting.take(msgId);
+    if (waiting.ack.isEmpty())
+        return;
+    if (CommonSocket *socket = m_chat->socket())
+        socket->add0x01c1Packet(groupId, waiting.ack, waiting.ackParam);
+}
+
+void GroupMessageReceiver::handleAnswer(Packet *answer)
+{
+    const QString groupId = answer->parameterAt(0).toUpper();
+    const QString msgId = answer->parameterAt(1);
+    if (groupId.isEmpty() || msgId.isEmpty())
+        return;
+    GroupChatDialog *page = m_chat->getGroupChatWidget(groupId);
+    GroupData *record = ChatContext::group(groupId);
+    QString groupName = record ? record->name() : m_waiting.value(msgId).groupName;
+    if (!record && !m_askedGroups.contains(groupId)) {
+        // A group joined a moment ago: the list brings its record.
+        m_askedGroups.insert(groupId);
+        if (CommonSocket *socket = m_chat->socket())
+            socket->addGroupListPacket();
+    }
+
+    const QDateTime time = PacketText::microTime(PacketText::property(answer, "senddate"));
+    const QString senderId = PacketText::property(answer, "senderid");
+    const QString senderName = PacketText::property(answer, "sendername");
+    const QString subject = PacketText::property(answer, "subject");
+    const int msgFlag = PacketText::property(answer, "msgflag").toInt();
+    const int msgType = PacketText::property(answer, "msgtype").toInt();
+    const QString body = PacketText::text(answer->body());
+    const QString ownId = m_chat->ownUserId();
+    const bool own = senderId == ownId;
+    const bool pinned = msgFlag & PinnedFlag;
+    RecentManager *recent = ChatContext::recent();
+
+    if (isStored(groupId, msgId)) {
+        acknowledge(groupId, msgId);
+        return;
+    }
+
+    if (isPlaceholder(groupId, msgId)) {
+        // Read on another device: shown and listed, never counted or announced.
+        ChatSql::write(QStringLiteral("UPDATE vel_Msg_Group SET Msg_Content = ? WHERE Msg_ID = ? AND Group_ID = ? "
+                                      "AND Msg_State = 0"),
+                       {body, msgId, groupId});
+        if (page) {
+            if (own)
+                page->displaySendMessage(1, time, msgId, body, ChatManager::Read, false, false);
+            else
+                page->displayReceivedMessage(time, senderId, msgId, body, ChatManager::Unread, false, false);
+        }
+        if (recent)
+            recent->updateItem(time, RecentManager::Group, msgId, groupId, subject, 0);
+        acknowledge(groupId, msgId);
+        return;
+    }
+
+    if (page) {
+        if (CommonSocket *socket = m_chat->socket())
+            socket->addSetGroupMsgReadedPacket(groupId, msgId, senderId, subject);
+        if (own) {
+            page->displaySendMessage(1, time, msgId, body, ChatManager::Read, false, false);
+            m_chat->addGroupLog(groupId, groupName, msgId, time, body, subject, true, ChatManager::ReadElsewhere,
+                                senderId, senderName, msgFlag, msgType, 1);
+        } else {
+            if (pinned) {
+                page->addTopWidget(subject, time, msgId);
+                m_chat->addGroupTop(groupId, msgId, subject, time, PinnedTop);
+            }
+            page->displayReceivedMessage(time, senderId, msgId, body, ChatManager::Unread, false, false);
+            m_chat->addGroupLog(groupId, groupName, msgId, time, body, subject, false, ChatManager::ReadElsewhere,
+                                senderId, senderName, msgFlag, msgType, 0);
+            if (!page->window()->isActiveWindow()) {
+                if (MainDialog *panel = ChatContext::panel())
+                    QApplication::alert(panel, 0);
+            }
+        }
+    } else if (own) {
+        m_chat->addGroupLog(groupId, groupName, msgId, time, body, subject, true, ChatManager::Read, senderId,
+                            senderName, msgFlag, msgType, 1);
+    } else {
+        if (pinned)
+            m_chat->addGroupTop(groupId, msgId, subject, time, PinnedTop);
+        else if (firstMentions(body, ownId))
+            m_chat->addGroupTop(groupId, msgId, senderId, time, MentionTop);
+        m_chat->addGroupLog(groupId, groupName, msgId, time, body, subject, false, ChatManager::Unread, senderId,
+                            senderName, msgFlag, msgType, 0);
+    }
+
+    // What the user sent from another device is neither counted nor announced.
+    if (recent) {
+        recent->updateItem(time, RecentManager::Group, msgId, groupId,
+                           own ? subject : senderName + QStringLiteral(": ") + subject, own ? 0 : 1);
+    }
+    acknowledge(groupId, msgId);
+    if (own)
+        return;
+    announce(groupId, senderName, subject, body);
+}
+
+void GroupMessageReceiver::announce(const QString &groupId, const QString &senderName, const QString &subject,
+                                    const QString &body)
+{
+    GroupData *record = ChatContext::group(groupId);
+    const bool muted = record && record->shieldFlag();
+    const bool heard = !muted || mentions(body, m_chat->ownUserId());
+    if (ChatContext::panelInBackground()) {
+        AppSettings *settings = ChatContext::settings();
+        if (settings && settings->m_recvMsgTipShow && heard && record) {
+            QPixmap picture = QPixmap::fromImage(record->image());
+            if (picture.isNull() && UserIconProvider::m_defaultIconProvider) {
+                picture = UserIconProvider::m_defaultIconProvider
+                              ->defaultIcon(PersonData::Online, UserIconProvider::Medium, record->kind())
+                              .pixmap(40, 40);
+            }
+            ShowNewMessageTipWidget::showNewMessageTip(BaseNode::Group, groupId, picture, record->name(),
+                                                       QStringLiteral("%1:%2").arg(senderName, subject));
+        }
+        QApplication::alert(ChatContext::panel(), 0);
+    }
+    if (heard)
+        m_chat->playSound(QStringLiteral("NewMsg"));
+}

@@ -1,0 +1,121 @@
+#include "readstatehandler.h"
+
+#include "Chat/Bulk/bulkchatwidget.h"
+#include "Chat/chatcontext.h"
+#include "Chat/chatmanager.h"
+#include "Chat/chatsql.h"
+#include "Chat/packettext.h"
+#include "Chat/personchatdialog.h"
+#include "Data/storedtime.h"
+#include "Network/commonsocket.h"
+#include "Tool/noticeopenmsgdialog.h"
+
+namespace {
+
+constexpr int BulkType = 1;
+constexpr int IgnoredOperation = 3;
+
+} // namespace
+
+ReadStateHandler::ReadStateHandler(ChatManager *chat)
+    : m_chat(chat)
+{
+}
+
+void ReadStateHandler::acknowledge(Packet *push)
+{
+    if (CommonSocket *socket = m_chat->socket())
+        socket->add0x025CPacket(PacketText::property(push, "ack"), PacketText::property(push, "ackparam"));
+}
+
+void ReadStateHandler::handleReceipt(Packet *receipt)
+{
+    const QString msgId = receipt->parameterAt(0);
+    const QString readerId = receipt->parameterAt(1);
+    const QString subject = PacketText::property(receipt, "subject");
+    const QDateTime opened = PacketText::microTime(PacketText::property(receipt, "opendate"));
+
+    // Only the user's own message, and for one-to-one only in the reader's
+    // conversation, turns read.
+    const QVariantList row = ChatSql::firstRow(
+        QStringLiteral("SELECT Msg_Type, User_ID, Msg_Sender FROM vel_Msg WHERE Msg_ID = ? LIMIT 1"), {msgId}, 3);
+    const bool bulk = !row.isEmpty() && row.at(0).toInt() == BulkType;
+    if (!row.isEmpty()) {
+        const bool own = row.at(2).toString() == QLatin1String("true");
+        if (!own || (!bulk && row.at(1).toString() != readerId)) {
+            acknowledge(receipt);
+            return;
+        }
+        ChatSql::write(QStringLiteral("UPDATE vel_Msg SET Msg_State = ? WHERE Msg_ID = ? AND Msg_Sender = 'true'"),
+                       {int(ChatManager::Read), msgId});
+    }
+
+    const QString name = ChatContext::personName(readerId);
+    AppSettings *settings = ChatContext::settings();
+    const bool tips = settings && settings->m_msgReadedTipShow;
+    bool pageOpen = false;
+    if (bulk) {
+        if (BulkChatWidget *page = m_chat->getBulkChatWidget(msgId)) {
+            pageOpen = true;
+            page->updateModelItem(readerId, name);
+        }
+    } else if (PersonChatDialog *page = m_chat->getPersonChatWidget(readerId)) {
+        pageOpen = true;
+        page->setMsgReaded(msgId);
+    }
+    if (tips && (!pageOpen || ChatContext::panelInBackground())) {
+        NoticeOpenMsgDialog::showNoticeOpenMsgDialog(bulk ? BaseNode::Bulk : BaseNode::Person, readerId, name,
+                                                     subject, opened);
+    }
+    acknowledge(receipt);
+}
+
+void ReadStateHandler::handlePersonReadElsewhere(Packet *notice)
+{
+    const QString msgId = notice->parameterAt(0);
+    const QString peerId = notice->parameterAt(2);
+    if (notice->parameterAt(1).toInt() == IgnoredOperation)
+        return;
+    ChatSql::write(QStringLiteral("UPDATE vel_Msg SET Msg_State = ? WHERE Msg_ID = ? AND User_ID = ?"),
+                   {int(ChatManager::ReadElsewhere), msgId, peerId});
+    if (RecentManager *recent = ChatContext::recent())
+        recent->cheanUnread(RecentManager::Person, peerId);
+    acknowledge(notice);
+}
+
+void ReadStateHandler::handleGroupReadElsewhere(Packet *notice)
+{
+    const QString groupId = notice->parameterAt(0).toUpper();
+    const QString msgId = notice->parameterAt(2);
+    if (notice->parameterAt(3).toInt() == IgnoredOperation)
+        return;
+    ChatSql::write(QStringLiteral("UPDATE vel_Msg_Group SET Msg_State = ? WHERE Msg_ID = ? AND Group_ID = ?"),
+                   {int(ChatManager::ReadElsewhere), msgId, groupId});
+    if (RecentManager *recent = ChatContext::recent())
+        recent->cheanUnread(RecentManager::Group, groupId);
+    acknowledge(notice);
+}
+
+void ReadStateHandler::handleBulkSent(Packet *reply)
+{
+    const QString msgId = reply->parameterAt(0);
+    if (msgId.isEmpty() || msgId == QLatin1String("220"))
+        return;
+    const QDateTime time = PacketText::microTime(reply->parameterAt(1));
+    ChatSql::write(QStringLiteral("UPDATE vel_Msg SET Send_Time = ? WHERE Msg_ID = ?"), {StoredTime::text(time), msgId});
+    const QVariantList row =
+        ChatSql::firstRow(QStringLiteral("SELECT Msg_Subject FROM vel_Msg WHERE Msg_ID = ? LIMIT 1"), {msgId}, 1);
+    const QString subject = row.isEmpty() ? QString() : row.at(0).toString();
+    if (RecentManager *recent = ChatContext::recent())
+        recent->updateItem(time, RecentManager::Bulk, m_chat->ownUserId(), msgId, subject, 0);
+    if (BulkChatWidget *page = m_chat->getBulkChatWidget(msgId))
+        page->finishEdit();
+}
+
+void ReadStateHandler::handleBulkReaders(Packet *reply)
+{
+    BulkChatWidget *page = m_chat->getBulkChatWidget(reply->parameterAt(0));
+    if (!page)
+        return;
+    page->populateModel(reply->parameterAt(1).toInt(), PacketText::text(reply->body()));
+}

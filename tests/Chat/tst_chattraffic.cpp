@@ -1,0 +1,335 @@
+// Three accounts on the loopback test server: the client under test (the
+// application object as "demo") and two scripted accounts ("demo2" and
+// "clear") in one group. Group messages, every group event, read receipts,
+// withdrawals, a friend request and the emoticon list travel between them
+// through the server.
+#include "Chat/chatmanager.h"
+#include "Chat/groupchatdialog.h"
+#include "Data/datamanager.h"
+#include "Data/recentmanager.h"
+#include "Group/groupmanager.h"
+#include "Network/commonsocket.h"
+#include "Tool/qbasemessagebox.h"
+#include "Workstation/maindialog.h"
+#include "Workstation/tabwidget_recent.h"
+#include "grouprelay.h"
+#include "rawclient.h"
+#include "support/apptestmain.h"
+#include "support/queryvalue.h"
+#include "testserver.h"
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+const QString Me = QStringLiteral("U00001");
+const QString Anna = QStringLiteral("U00002");  // demo2
+const QString Clear = QStringLiteral("U00003"); // clear
+const QString Lei = QStringLiteral("U00004");   // sm4
+
+VelApplication *app()
+{
+    return VelApplication::instance();
+}
+
+ChatManager *chat()
+{
+    return app()->chatManager();
+}
+
+QString body(const QString &text)
+{
+    return QStringLiteral("<VMF><Font name=\"宋体\" size=\"15\" clr=\"0\" flags=\"1\" /><Text>%1</Text></VMF>").arg(text);
+}
+
+void setContent(Packet &packet, const QByteArray &content)
+{
+    packet.addProperty(QStringLiteral("content-length"), QString::number(content.size()));
+    packet.setBody(content);
+}
+
+QString prop(const Packet &packet, const char *key)
+{
+    return QString::fromUtf8(packet.property(QLatin1String(key)));
+}
+
+QStringList groupTips(const QString &groupId)
+{
+    return queryRows("SELECT Msg_Content FROM vel_Msg_Group WHERE Group_ID = ? AND Msg_ID = '' ORDER BY rowid",
+                     {groupId});
+}
+
+} // namespace
+
+class TestChatTraffic : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void groupOfThree();
+    void groupMessages();
+    void groupEvents();
+    void readReceipt();
+    void withdrawals();
+    void friendRequestAccepted();
+    void emoticons();
+
+private:
+    // A scripted member takes the next group push of the command and acknowledges it.
+    bool take(RawClient &peer, quint16 command, Packet *push);
+    QString peerSendsToGroup(RawClient &peer, const QString &text);
+
+    TestServer m_server;
+    RawClient m_anna;
+    RawClient m_clear;
+    QString m_group;
+    QStringList m_downloads;
+};
+
+void TestChatTraffic::initTestCase()
+{
+    QBaseMessageBox::setAnswerHandler([](QBaseMessageBox *) { return int(QDialog::Accepted); });
+    QString error;
+    QVERIFY2(m_server.start(&error), qPrintable(error));
+    // The account's emoticons as another device of it left them.
+    Company::Account *demo = m_server.company().account("demo");
+    demo->faces.append({"F0001", "FACE-GUID-1", 1700000000000000});
+    demo->faces.append({"F0002", "FACE-GUID-2", 1700000001000000});
+    chat()->setEmoticonDownloader([this](const QStringList &guids) { m_downloads = guids; });
+
+    app()->settings()->setNetSetting(QStringLiteral("velmor.test"), QStringLiteral("127.0.0.1"), false,
+                                     m_server.messagingPort());
+    VelApplication::Timing timing;
+    timing.idleMsecs = 3600 * 1000;
+    timing.watchdogMsecs = 3600 * 1000;
+    app()->setTiming(timing);
+    app()->loadData(0);
+    app()->login(QStringLiteral("demo"), QStringLiteral("demo123"), false);
+    QTRY_COMPARE(app()->loginState(), int(VelApplication::LoggedIn));
+    QVERIFY(m_server.waitForLogin(QStringLiteral("demo")));
+    app()->mainDialog()->setCurrentTab(MainDialog::RecentTab);
+    QVERIFY(QTest::qWaitForWindowExposed(app()->mainDialog()));
+    QVERIFY(tabWidget_Recent::m_recent);
+
+    QVERIFY(m_anna.connectTo(m_server.messagingPort()));
+    QVERIFY(m_anna.login(QStringLiteral("demo2"), QStringLiteral("demo123")));
+    QVERIFY(m_clear.connectTo(m_server.messagingPort()));
+    QVERIFY(m_clear.login(QStringLiteral("clear"), QStringLiteral("clear123")));
+}
+
+void TestChatTraffic::cleanupTestCase()
+{
+    QBaseMessageBox::setAnswerHandler({});
+}
+
+bool TestChatTraffic::take(RawClient &peer, quint16 command, Packet *push)
+{
+    if (!peer.readUntil(command, push))
+        return false;
+    Packet ack(449);
+    ack.setParameters({push->command() == 804 ? push->parameterAt(0) : push->parameterAt(1), prop(*push, "ack"),
+                       prop(*push, "ackparam")});
+    peer.send(ack);
+    return true;
+}
+
+QString TestChatTraffic::peerSendsToGroup(RawClient &peer, const QString &text)
+{
+    const QString msgId = VelApplication::createUuid();
+    Packet packet(419);
+    packet.setParameters({m_group});
+    packet.addProperty("msgid", msgId);
+    packet.addProperty("subject", text);
+    packet.addProperty("msgflag", "0");
+    packet.addProperty("content-type", "Text/Vmf");
+    setContent(packet, body(text).toUtf8());
+    peer.send(packet);
+    Packet ack;
+    if (!peer.readUntil(419, &ack) || ack.parameterAt(0) != msgId)
+        return QString();
+    return msgId;
+}
+
+void TestChatTraffic::groupOfThree()
+{
+    QSignalSpy chats(chat(), &ChatManager::sgnSetChat);
+    app()->socket()->addGroupCreatePacket(0, "Trio", "", "", Anna + ";Anna Becker|" + Clear + ";陈静", "S10001", 3);
+    QTRY_COMPARE(chats.count(), 1);
+    m_group = chats.first().at(1).toString();
+    QVERIFY(app()->dataManager()->groupManager()->groupData(m_group));
+    QTRY_COMPARE(groupTips(m_group), QStringList{"You join group Trio."});
+
+    Packet joined;
+    QVERIFY(take(m_anna, 803, &joined));
+    QCOMPARE(joined.parameterAt(0), QStringLiteral("NUA"));
+    QCOMPARE(joined.parameterAt(1), m_group);
+    QVERIFY(take(m_clear, 803, &joined));
+    QCOMPARE(joined.parameterAt(0), QStringLiteral("NUA"));
+    QTRY_COMPARE(m_server.groups().pendingFor(Me), 0);
+    QTRY_COMPARE(m_server.groups().pendingFor(Anna), 0);
+}
+
+void TestChatTraffic::groupMessages()
+{
+    QVERIFY(!m_group.isEmpty());
+    // A member writes: the client and the third member both get it.
+    tabWidget_Recent::m_recent->CreateChat(BaseNode::Person, Lei);
+    const QString fromAnna = peerSendsToGroup(m_anna, "hello group");
+    QVERIFY(!fromAnna.isEmpty());
+    QTRY_COMPARE(queryValue("SELECT Msg_Content FROM vel_Msg_Group WHERE Msg_ID = ?", {fromAnna}).toString(),
+                 body("hello group"));
+    QCOMPARE(queryValue("SELECT Sender_ID FROM vel_Msg_Group WHERE Msg_ID = ?", {fromAnna}).toString(), Anna);
+    QTRY_COMPARE(m_server.groups().pendingFor(Me), 0);
+    Packet notice;
+    QVERIFY(take(m_clear, 804, &notice));
+    QCOMPARE(notice.parameterAt(2), fromAnna);
+
+    // The client writes: both members fetch it, and the page marks it sent.
+    const QString msgId = VelApplication::createUuid();
+    const QDateTime now = QDateTime::currentDateTime();
+    chat()->addGroupLog(m_group, "Trio", msgId, now, body("hi all"), "hi all", true, ChatManager::Sending, Me, "", 0,
+                        0, 0);
+    chat()->addGroupSendMsgPacket(m_group, msgId, "hi all", body("hi all"), 0);
+    QTRY_COMPARE(queryValue("SELECT Msg_State FROM vel_Msg_Group WHERE Msg_ID = ?", {msgId}).toInt(),
+                 int(ChatManager::ReadElsewhere));
+    for (RawClient *peer : {&m_anna, &m_clear}) {
+        QVERIFY(take(*peer, 804, &notice));
+        QCOMPARE(notice.parameterAt(2), msgId);
+        Packet fetch(420);
+        fetch.setParameters({m_group, msgId, notice.parameterAt(6)});
+        peer->send(fetch);
+        Packet answer;
+        QVERIFY(peer->readUntil(420, &answer));
+        QCOMPARE(answer.body(), body("hi all").toUtf8());
+        QCOMPARE(prop(answer, "senderid"), Me);
+    }
+}
+
+void TestChatTraffic::groupEvents()
+{
+    QVERIFY(!m_group.isEmpty());
+    CommonSocket *socket = app()->socket();
+    const QStringList before = groupTips(m_group);
+    socket->addGroupModifyPacket(m_group, "Trio2");
+    socket->addGroupSetNoticePacket(m_group, "Friday");
+    socket->addGroupInviteUserPacket(m_group, "Trio2", "S10001", Lei + ";王磊", "");
+    socket->addGroupRemoveUserPacket(m_group, "Trio2", "S10001", Lei);
+    socket->addGroupSetManagerPacket(m_group, 1, Anna);
+    socket->addModifyGroupCardPacket(m_group, Anna, "Anni");
+    socket->addGroupUpdateOwnerPacket(m_group, Anna, "S10001", "Anna Becker");
+    const QStringList expected = before
+        + QStringList{"Group info updated", "Group bulletin updated", "王磊 join group.", "王磊 quit group.",
+                      "Anna Becker setAdmin", "The group has been transfered to Anna Becker"};
+    QTRY_COMPARE(groupTips(m_group), expected);
+    for (const char *kind : {"EGM", "NNC", "EUA", "ERA", "NRO", "NNN", "EGT"})
+        QVERIFY2(m_server.groups().eventCount(kind) >= 3, kind);
+    QTRY_COMPARE(m_server.groups().pendingFor(Me), 0);
+    if (GroupChatDialog *page = tabWidget_Recent::m_recent->getGroupDialog(m_group)) {
+        QCOMPARE(page->title(), QStringLiteral("Trio2"));
+        QCOMPARE(page->ownerId(), Anna);
+    }
+
+    // The new owner disbands the group.
+    Packet disband(404);
+    disband.setParameters({m_group, "Trio2"});
+    m_anna.send(disband);
+    QTRY_COMPARE(groupTips(m_group).value(expected.size()), QStringLiteral("Group Trio2 disband"));
+    QTRY_VERIFY(!app()->dataManager()->groupManager()->groupData(m_group));
+}
+
+void TestChatTraffic::readReceipt()
+{
+    const QString msgId = VelApplication::createUuid();
+    chat()->addLog(Anna, msgId, QDateTime::currentDateTime(), body("read me"), "read me", true, ChatManager::Sending, 0,
+                   Anna, "", 0, "", 0);
+    chat()->addMsgSendMsgPacket(Anna, "Anna Becker", msgId, "read me", body("read me"), 0);
+    QTRY_COMPARE(queryValue("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toInt(), int(ChatManager::Unread));
+
+    Packet notice;
+    QVERIFY(m_anna.readUntil(800, &notice));
+    Packet fetch(602);
+    fetch.setParameters({msgId, "0", notice.parameterAt(4)});
+    fetch.addProperty("datapath", notice.property("datapath"));
+    m_anna.send(fetch);
+    Packet message;
+    QVERIFY(m_anna.readUntil(602, &message));
+    Packet read(603);
+    read.setParameters({msgId, "0", notice.parameterAt(4)});
+    read.addProperty("senderid", Me);
+    read.addProperty("subject", "read me");
+    read.addProperty("msgtype", "0");
+    m_anna.send(read);
+    QTRY_COMPARE(queryValue("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toInt(), int(ChatManager::Read));
+    QTRY_VERIFY(m_server.relay().pendingFor("demo").isEmpty());
+}
+
+void TestChatTraffic::withdrawals()
+{
+    // Anna sends to the client and takes the message back.
+    const QString msgId = VelApplication::createUuid();
+    Packet packet(601);
+    packet.setParameters({Me + "@S10001", "林晓明"});
+    packet.addProperty("msgid", msgId);
+    packet.addProperty("subject", "oops");
+    packet.addProperty("msgflag", "0");
+    packet.addProperty("msgtype", "0");
+    packet.addProperty("attachments", QString());
+    setContent(packet, body("oops").toUtf8());
+    m_anna.send(packet);
+    QTRY_COMPARE(queryValue("SELECT COUNT(*) FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toInt(), 1);
+    Packet withdraw(640);
+    withdraw.addProperty("msgid", msgId);
+    withdraw.addProperty("groupid", "");
+    withdraw.addProperty("chatid", Me);
+    withdraw.addProperty("fguid", "");
+    withdraw.addProperty("senddate", "0");
+    m_anna.send(withdraw);
+    QTRY_COMPARE(queryValue("SELECT COUNT(*) FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toInt(), 0);
+    QCOMPARE(queryRows("SELECT Msg_Content FROM vel_Msg WHERE User_ID = ? AND Msg_State = -1", {Anna}).last(),
+             QStringLiteral("Anna Becker withdrew a message."));
+}
+
+void TestChatTraffic::friendRequestAccepted()
+{
+    const QString requestId = VelApplication::createUuid();
+    Packet invite(507);
+    invite.setParameters({requestId, Me, "0"});
+    invite.addProperty("groupid", "");
+    invite.addProperty("desc", "Anna here");
+    m_anna.send(invite);
+    QTRY_COMPARE(queryValue("SELECT Msg_Content FROM vel_Msg_Verify WHERE Msg_ID = ?", {requestId}).toString(),
+                 QStringLiteral("Anna here"));
+    QCOMPARE(queryValue("SELECT Msg_State FROM vel_Msg_Verify WHERE Msg_ID = ?", {requestId}).toInt(), 0);
+    QTRY_VERIFY(m_server.relay().pendingFor("demo").isEmpty());
+
+    const Company::Account *demo = m_server.company().account("demo");
+    QVERIFY(!demo->categories.isEmpty());
+    const QString category = demo->categories.first().id;
+    app()->socket()->addAcceptFirendPacket(requestId, Anna, "0", category, "", "", true);
+    QTRY_COMPARE(queryValue("SELECT Msg_State FROM vel_Msg_Verify WHERE Msg_ID = ?", {requestId}).toInt(), 1);
+    QVERIFY(m_server.company().account("demo")->categories.first().userIds.contains(Anna));
+}
+
+void TestChatTraffic::emoticons()
+{
+    // The list asked for at login: both emoticons are kept and downloaded.
+    QTRY_COMPARE(queryRows("SELECT Face_Guid FROM vel_User_Face ORDER BY Face_Id"),
+                 (QStringList{"FACE-GUID-1", "FACE-GUID-2"}));
+    QCOMPARE(m_downloads, (QStringList{"FACE-GUID-1", "FACE-GUID-2"}));
+
+    // A new one registered here gets the server's id; a deleted one goes.
+    chat()->addFaceLog("FACE-GUID-3", "", "", QDateTime::currentDateTime());
+    app()->socket()->addCreateCustomExpressionPacket("FACE-GUID-3");
+    QTRY_VERIFY(!queryValue("SELECT Face_Id FROM vel_User_Face WHERE Face_Guid = 'FACE-GUID-3'").toString().isEmpty());
+    app()->socket()->addDeleteCustomExpressionPacket("F0001", "FACE-GUID-1");
+    QTRY_COMPARE(queryValue("SELECT COUNT(*) FROM vel_User_Face WHERE Face_Guid = 'FACE-GUID-1'").toInt(), 0);
+    QCOMPARE(m_server.company().account("demo")->faces.size(), 2);
+}
+
+VEL_APP_TEST_MAIN(TestChatTraffic)
+#include "tst_chattraffic.moc"

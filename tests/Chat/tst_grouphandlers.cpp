@@ -1,0 +1,751 @@
+// The group side of the message engine fed with fabricated server packets:
+// group events, group messages with their notice and fetch, the answers to
+// the user's membership changes, the shared-file notice, group cards and the
+// typing notice.
+#include "Chat/chatmanager.h"
+#include "Chat/groupchatdialog.h"
+#include "Chat/personchatdialog.h"
+#include "Data/appsettings.h"
+#include "Data/baserecentnode.h"
+#include "Data/datamanager.h"
+#include "Data/groupdata.h"
+#include "Data/persondata.h"
+#include "Data/recentmanager.h"
+#include "Data/recentmodel.h"
+#include "Group/discussiongroupprofilewidget.h"
+#include "Group/groupmanager.h"
+#include "Group/groupsettingwidget.h"
+#include "Network/commonsocket.h"
+#include "Workstation/maindialog.h"
+#include "Workstation/shownewmessagetipwidget.h"
+#include "Workstation/tabwidget_recent.h"
+#include "support/apptestmain.h"
+#include "support/directoryfixture.h"
+#include "support/packetrecorder.h"
+#include "support/queryvalue.h"
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QDateTime base(QDate(2024, 6, 3), QTime(10, 0));
+const QDateTime later = base.addSecs(3600);
+
+QString micro(const QDateTime &time, int extra = 0)
+{
+    return QString::number(time.toMSecsSinceEpoch() * 1000 + extra);
+}
+
+int count(const QString &sql, const QVariantList &binds = {})
+{
+    return queryValue(sql, binds).toInt();
+}
+
+Packet event(const QString &kind, const QString &groupId, const QString &third, const QVariantMap &properties = {},
+             const QString &fourth = QString())
+{
+    Packet packet(803);
+    QStringList parameters{kind, groupId, "Team", third};
+    if (!fourth.isEmpty())
+        parameters << fourth;
+    packet.setParameters(parameters);
+    for (auto it = properties.constBegin(); it != properties.constEnd(); ++it)
+        packet.addProperty(it.key(), it.value().toString());
+    packet.addProperty("ack", "A-" + kind);
+    packet.addProperty("ackparam", "P-" + kind);
+    return packet;
+}
+
+Packet groupNotice(const QString &groupId, const QString &msgId, const QString &senderId, bool read = false,
+                   bool withAck = true)
+{
+    Packet packet(804);
+    packet.setParameters({groupId, "Notice name", msgId, senderId, "x", senderId + "-name", micro(base, 789)});
+    packet.addProperty("subject", "subject of " + msgId);
+    packet.addProperty("msgtype", "0");
+    if (read)
+        packet.addProperty("isreaded", "1");
+    if (withAck) {
+        packet.addProperty("ack", "A" + msgId);
+        packet.addProperty("ackparam", "P" + msgId);
+    }
+    return packet;
+}
+
+Packet groupAnswer(const QString &groupId, const QString &msgId, const QString &senderId, int flags = 0,
+                   const QString &body = QStringLiteral("<VMF><Text>hi</Text></VMF>"))
+{
+    Packet packet(420);
+    packet.setParameters({groupId, msgId});
+    packet.addProperty("senddate", micro(base, 789));
+    packet.addProperty("senderid", senderId);
+    packet.addProperty("sendername", senderId + "-name");
+    packet.addProperty("subject", "subject of " + msgId);
+    packet.addProperty("msgflag", QString::number(flags));
+    packet.addProperty("msgtype", "0");
+    packet.setBody(body.toUtf8());
+    return packet;
+}
+
+} // namespace
+
+class TestGroupHandlers : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void events_data();
+    void events();
+    void eventsReachTheOpenPageAndPanes();
+    void joinedGroupOpensItsPage();
+    void eventBurstSharesOneTransaction();
+
+    void noticeFetchesAndAcknowledgesOnceStored();
+    void answers_data();
+    void answers();
+    void readElsewherePlaceholderIsFilled();
+    void unknownGroupIsStoredUnderTheNoticeName();
+    void pushedAgainAddsNothing();
+    void alerts_data();
+    void alerts();
+    void mentions_data();
+    void mentions();
+
+    void created_data();
+    void created();
+    void membersAddedAndRemoved();
+    void refusedMemberChangesChangeNothing();
+    void sharedFile_data();
+    void sharedFile();
+
+    void cardAndTyping();
+
+private:
+    tabWidget_Recent *tab() const { return tabWidget_Recent::m_recent; }
+    RecentManager *recent() const { return m_fixture->manager->recentManager(); }
+    GroupData *group(const QString &id) const { return m_fixture->manager->groupManager()->groupData(id); }
+    int unread(const QString &groupId) const
+    {
+        BaseRecentNode *node = RecentModel::recentNode(recent()->getNode(RecentManager::Group, groupId));
+        return node ? node->m_unreadCount : 0;
+    }
+    QString listText(const QString &groupId) const
+    {
+        BaseRecentNode *node = RecentModel::recentNode(recent()->getNode(RecentManager::Group, groupId));
+        return node ? node->m_lastText : QString();
+    }
+    void feed(Packet packet, Packet *request = nullptr) { m_chat.getPacket(&packet, request); }
+    // Tips of the group's history, oldest first.
+    QStringList tips(const QString &groupId) const
+    {
+        return queryRows("SELECT Msg_Content FROM vel_Msg_Group WHERE Group_ID = ? AND Msg_ID = '' ORDER BY rowid",
+                         {groupId});
+    }
+    QString newGroup(int kind = 0);
+
+    std::unique_ptr<DirectoryFixture> m_fixture;
+    ChatManager m_chat;
+    MainDialog *m_panel = nullptr;
+    std::unique_ptr<PacketRecorder> m_wire;
+    QDateTime m_now;
+    QStringList m_sounds;
+    int m_groups = 0;
+};
+
+void TestGroupHandlers::initTestCase()
+{
+    m_fixture.reset(new DirectoryFixture);
+    m_fixture->login.displayName = QStringLiteral("Me");
+    m_chat.setLoginValues(&m_fixture->login);
+    QVERIFY(m_chat.openDatabase());
+    m_fixture->manager->groupManager()->openDataBase();
+    recent()->readSettings();
+    m_chat.setClock([this] { return m_now; });
+    m_chat.setSoundPlayer([this](const QString &path) { m_sounds << path; });
+    m_fixture->manager->getPersonData("u3")->setName("Cid");
+
+    VelApplication *app = VelApplication::instance();
+    app->showMainDialog();
+    m_panel = app->mainDialog();
+    m_panel->setCurrentTab(MainDialog::RecentTab);
+    QVERIFY(QTest::qWaitForWindowExposed(m_panel));
+    QVERIFY(tab());
+}
+
+void TestGroupHandlers::init()
+{
+    m_now = base;
+    m_sounds.clear();
+    m_fixture->settings->m_recvMsgTipShow = false;
+    m_fixture->settings->m_soundMap.clear();
+    m_panel->showNormal();
+    m_wire.reset(new PacketRecorder(VelApplication::instance()->socket()));
+}
+
+void TestGroupHandlers::cleanup()
+{
+    m_wire.reset();
+    ShowNewMessageTipWidget::destroy();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A fresh group of the registry, so conversations never carry over.
+QString TestGroupHandlers::newGroup(int kind)
+{
+    const QString id = QStringLiteral("G%1").arg(++m_groups);
+    m_fixture->manager->groupManager()->populateGroupModel(
+        QStringLiteral("<l><g s1=\"%1\" s2=\"Team\" s4=\"u9\" n3=\"%2\"><s15/></g></l>").arg(id).arg(kind));
+    return id;
+}
+
+// --- group events --------------------------------------------------------------
+
+void TestGroupHandlers::events_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("groupKind");
+    QTest::addColumn<QString>("third");
+    QTest::addColumn<QVariantMap>("properties");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<int>("countChange");
+    QTest::addColumn<bool>("datedByEvent");
+
+    const QString at = micro(later);
+    QTest::newRow("EGC group") << "EGC" << 0 << at << QVariantMap{{"type", "0"}} << QStringList{"You join group Team."} << 0 << true;
+    QTest::newRow("EGC talk") << "EGC" << 2 << at << QVariantMap{{"type", "2"}} << QStringList{"You join talk Team."} << 0 << true;
+    QTest::newRow("EGC other type") << "EGC" << 0 << at << QVariantMap{{"type", "7"}} << QStringList{""} << 0 << true;
+    QTest::newRow("EGF") << "EGF" << 0 << at << QVariantMap{} << QStringList{"Group Team disband"} << 0 << true;
+    QTest::newRow("EUA group") << "EUA" << 0 << at << QVariantMap{{"ssid1_userinfos", "u1;Ann|u2;Bob"}}
+                               << QStringList{"Ann join group.", "Bob join group."} << 2 << true;
+    QTest::newRow("EUA talk") << "EUA" << 2 << at << QVariantMap{{"ssid1_userinfos", "u1;Ann"}}
+                              << QStringList{"Ann join talk."} << 1 << true;
+    QTest::newRow("EUA id only") << "EUA" << 0 << at << QVariantMap{{"ssid1_userinfos", "u3"}}
+                                 << QStringList{"Cid join group."} << 1 << true;
+    QTest::newRow("NUA") << "NUA" << 2 << at << QVariantMap{} << QStringList{"You have to join talk Team."} << 0 << true;
+    QTest::newRow("ERA") << "ERA" << 0 << at << QVariantMap{{"ssid1_userinfos", "u3"}} << QStringList{"Cid quit group."}
+                         << -1 << true;
+    QTest::newRow("ERA talk") << "ERA" << 2 << at << QVariantMap{{"ssid1_userinfos", "u3"}}
+                              << QStringList{"Cid quit talk."} << -1 << true;
+    QTest::newRow("EGT") << "EGT" << 0 << "u3" << QVariantMap{} << QStringList{"The group has been transfered to Cid"}
+                         << 0 << false;
+    QTest::newRow("EGT unknown owner") << "EGT" << 0 << "nobody" << QVariantMap{}
+                                       << QStringList{"The group has been transfered to "} << 0 << false;
+    QTest::newRow("NRO set") << "NRO" << 0 << "1" << QVariantMap{{"users", "u3|nobody"}}
+                             << QStringList{"Cid setAdmin", ""} << 0 << false;
+    QTest::newRow("NRO cancel") << "NRO" << 0 << "0" << QVariantMap{{"users", "u3"}} << QStringList{"Cid CancelAdmin"}
+                                << 0 << false;
+    QTest::newRow("NRA") << "NRA" << 0 << at << QVariantMap{} << QStringList{"you have been quit from group Team"} << 0
+                         << true;
+    QTest::newRow("NNC") << "NNC" << 0 << at << QVariantMap{} << QStringList{"Group bulletin updated"} << 0 << true;
+    QTest::newRow("EGM group") << "EGM" << 0 << at << QVariantMap{} << QStringList{"Group info updated"} << 0 << true;
+    QTest::newRow("EGM talk") << "EGM" << 2 << at << QVariantMap{} << QStringList{"Talk info updated"} << 0 << true;
+    QTest::newRow("NNN") << "NNN" << 0 << "u3" << QVariantMap{} << QStringList{} << 0 << false;
+    QTest::newRow("other kind") << "XYZ" << 0 << at << QVariantMap{} << QStringList{} << 0 << true;
+    QTest::newRow("time of 5 is now") << "NNC" << 0 << "5" << QVariantMap{} << QStringList{"Group bulletin updated"}
+                                      << 0 << false;
+}
+
+void TestGroupHandlers::events()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, groupKind);
+    QFETCH(QString, third);
+    QFETCH(QVariantMap, properties);
+    QFETCH(QStringList, expected);
+    QFETCH(int, countChange);
+    QFETCH(bool, datedByEvent);
+
+    const QString id = newGroup(groupKind);
+    group(id)->setMemberCount(10, true, true);
+    m_now = base.addSecs(60);
+    // Ids arrive in any case.
+    feed(event(kind, id.toLower(), third, properties, kind == "NNN" ? "Card" : QString()));
+
+    QCOMPARE(tips(id), expected);
+    QCOMPARE(group(id)->memberCount(), 10 + countChange);
+    const QDateTime dated = datedByEvent ? later : m_now;
+    QCOMPARE(count("SELECT COUNT(*) FROM vel_Msg_Group WHERE Group_ID = ? AND Send_Time = ? AND Group_Name = 'Team' "
+                   "AND Msg_Sender = 'false' AND Sender_ID = ''",
+                   {id, dated.toString("yyyy-MM-dd hh:mm:ss.zzz")}),
+             expected.size());
+    if (!expected.isEmpty() && kind != "NUA") {
+        QCOMPARE(listText(id), expected.last());
+        QCOMPARE(unread(id), expected.size());
+        QCOMPARE(count("SELECT COUNT(*) FROM vel_Msg_Group WHERE Group_ID = ? AND Msg_State = 1", {id}), expected.size());
+    }
+    const QList<Packet> acks = m_wire->sent(449);
+    QCOMPARE(acks.size(), 1);
+    QCOMPARE(acks.first().parameters(), (QStringList{id, "A-" + kind, "P-" + kind}));
+}
+
+void TestGroupHandlers::eventsReachTheOpenPageAndPanes()
+{
+    const QString id = newGroup();
+    const QString talk = newGroup(2);
+    tab()->CreateChat(BaseNode::Group, id);
+    GroupChatDialog *page = tab()->getGroupDialog(id);
+    QVERIFY(page);
+    GroupSettingWidget *settings = GroupSettingWidget::getGroupSettingWidget();
+    settings->initCurrentGroupSettingWidget(id);
+    settings->populate("<l><u s1=\"u7\" s2=\"Eve\"/></l>");
+    DiscussionGroupProfileWidget *profile = DiscussionGroupProfileWidget::getDiscussionProfileWidgetById();
+    profile->initDiscussion(talk);
+    profile->populate("<l/>");
+
+    feed(event("EUA", id, micro(later), {{"ssid1_userinfos", "u1;Ann|u3;Cid"}}));
+    QCOMPARE(page->members().keys(), (QStringList{"u1", "u3"}));
+    QCOMPARE(settings->memberNames(), (QStringList{"Eve", "Ann", "Cid"}));
+    feed(event("ERA", id, micro(later), {{"ssid1_userinfos", "u1|u7"}}));
+    QCOMPARE(page->members().keys(), QStringList{"u3"});
+    QCOMPARE(settings->memberNames(), QStringList{"Cid"});
+    feed(event("NRO", id, "1", {{"users", "u3"}}));
+    QVERIFY(page->admins().contains("u3"));
+    feed(event("EGT", id, "u3"));
+    QCOMPARE(page->ownerId(), QStringLiteral("u3"));
+    feed(event("NNN", id, "u3", {}, "Captain"));
+    QCOMPARE(page->members().value("u3"), QStringLiteral("Captain"));
+    Packet rename = event("EGM", id, micro(later));
+    rename.setParameters({"EGM", id, "Renamed", micro(later)});
+    feed(rename);
+    QCOMPARE(page->title(), QStringLiteral("Renamed"));
+
+    // Tips show on the page as read tip lines, in order.
+    QStringList shown;
+    for (const PageMessage &message : page->messages()) {
+        QVERIFY(message.msgId.isEmpty());
+        QCOMPARE(message.flags & 1, 1);
+        shown << message.tip;
+    }
+    QCOMPARE(shown, (QStringList{"Ann join group.", "Cid join group.", "Ann quit group.", " quit group.",
+                                 "Cid setAdmin", "The group has been transfered to Cid", "Group info updated"}));
+    // The page is what the user sees: nothing counted, stored as seen.
+    QCOMPARE(unread(id), 0);
+    QCOMPARE(count("SELECT COUNT(*) FROM vel_Msg_Group WHERE Group_ID = ? AND Msg_State = 4", {id}), shown.size());
+
+    // The discussion's pane follows its own events only.
+    feed(event("EUA", talk, micro(later), {{"ssid1_userinfos", "u1;Ann"}}));
+    QCOMPARE(profile->memberNames(), QStringList{"Ann"});
+    QCOMPARE(settings->memberNames(), QStringList{"Cid"});
+    feed(event("ERA", talk, micro(later), {{"ssid1_userinfos", "u1"}}));
+    QVERIFY(profile->memberNames().isEmpty());
+}
+
+void TestGroupHandlers::joinedGroupOpensItsPage()
+{
+    const QString id = newGroup();
+    QVERIFY(!tab()->getGroupDialog(id));
+    feed(event("NUA", id, micro(later)));
+    GroupChatDialog *page = tab()->getGroupDialog(id);
+    QVERIFY(page);
+    QCOMPARE(page->messages().size(), 1);
+    QCOMPARE(page->messages().first().tip, QStringLiteral("You have to join group Team."));
+    QCOMPARE(tips(id), QStringList{"You have to join group Team."});
+}
+
+void TestGroupHandlers::eventBurstSharesOneTransaction()
+{
+    DataManager *data = m_fixture->manager.get();
+    data->commitWrites();
+    const QString id = newGroup();
+    data->commitWrites();
+    QVERIFY(!data->isBatchOpen());
+    feed(event("NNC", id, micro(later)));
+    QVERIFY(data->isBatchOpen());
+    feed(event("EUA", id, micro(later), {{"ssid1_userinfos", "u1;Ann|u2;Bob"}}));
+    feed(event("EGM", id, micro(later)));
+    QVERIFY(data->isBatchOpen());
+    QTRY_VERIFY(!data->isBatchOpen());
+    QCOMPARE(tips(id).size(), 4);
+}
+
+// --- group messages --------------------------------------------------------------
+
+void TestGroupHandlers::noticeFetchesAndAcknowledgesOnceStored()
+{
+    const QString id = newGroup();
+    const QString msgId = VelApplication::createUuid();
+    feed(groupNotice(id.toLower(), msgId, "u1"));
+    const QList<Packet> fetches = m_wire->sent(420);
+    QCOMPARE(fetches.size(), 1);
+    QCOMPARE(fetches.first().parameters(), (QStringList{id, msgId, micro(base, 789)}));
+    QVERIFY(m_wire->sent(449).isEmpty());
+
+    feed(groupAnswer(id.toLower(), msgId, "u1"));
+    QCOMPARE(count("SELECT Msg_State FROM vel_Msg_Group WHERE Msg_ID = ?", {msgId}), 1);
+    const QList<Packet> acks = m_wire->sent(449);
+    QCOMPARE(acks.size(), 1);
+    QCOMPARE(acks.first().parameters(), (QStringList{id, "A" + msgId, "P" + msgId}));
+
+    // Without an "ack" nothing is acknowledged.
+    m_wire->clear();
+    const QString second = VelApplication::createUuid();
+    feed(groupNotice(id, second, "u1", false, false));
+    feed(groupAnswer(id, second, "u1"));
+    QCOMPARE(m_wire->sent(420).size(), 1);
+    QVERIFY(m_wire->sent(449).isEmpty());
+}
+
+void TestGroupHandlers::answers_data()
+{
+    QTest::addColumn<bool>("own");
+    QTest::addColumn<bool>("pageOpen");
+    QTest::addColumn<int>("flags");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<int>("platform");
+    QTest::addColumn<int>("unreadAdded");
+    QTest::addColumn<int>("topType"); // -1: no top row
+
+    const QString plain = "<VMF><Text>hi</Text></VMF>";
+    const QString atMe = "<VMF><at>me;Me</at><Text>hi</Text></VMF>";
+    const QString atOtherFirst = "<VMF><at>u5;Eve</at><at>me;Me</at></VMF>";
+    QTest::newRow("other, page closed") << false << false << 0 << plain << 1 << 0 << 1 << -1;
+    QTest::newRow("other, page closed, mentions me") << false << false << 0 << atMe << 1 << 0 << 1 << 0;
+    QTest::newRow("other, first at names another") << false << false << 0 << atOtherFirst << 1 << 0 << 1 << -1;
+    QTest::newRow("other, pinned") << false << false << 0x400000 << atMe << 1 << 0 << 1 << 1;
+    QTest::newRow("other, page open") << false << true << 0 << plain << 4 << 0 << 0 << -1;
+    QTest::newRow("other, page open, pinned") << false << true << 0x400000 << plain << 4 << 0 << 0 << 1;
+    QTest::newRow("own, page closed") << true << false << 0 << plain << 0 << 1 << 0 << -1;
+    QTest::newRow("own, page open") << true << true << 0 << plain << 4 << 1 << 0 << -1;
+}
+
+void TestGroupHandlers::answers()
+{
+    QFETCH(bool, own);
+    QFETCH(bool, pageOpen);
+    QFETCH(int, flags);
+    QFETCH(QString, body);
+    QFETCH(int, state);
+    QFETCH(int, platform);
+    QFETCH(int, unreadAdded);
+    QFETCH(int, topType);
+
+    const QString id = newGroup();
+    if (pageOpen)
+        tab()->CreateChat(BaseNode::Group, id);
+    const QString sender = own ? QStringLiteral("me") : QStringLiteral("u1");
+    const QString msgId = VelApplication::createUuid();
+    feed(groupNotice(id, msgId, sender));
+    feed(groupAnswer(id, msgId, sender, flags, body));
+
+    QCOMPARE(count("SELECT Msg_State FROM vel_Msg_Group WHERE Msg_ID = ?", {msgId}), state);
+    QCOMPARE(count("SELECT PlatForm FROM vel_Msg_Group WHERE Msg_ID = ?", {msgId}), platform);
+    QCOMPARE(queryValue("SELECT Msg_Sender FROM vel_Msg_Group WHERE Msg_ID = ?", {msgId}).toString(),
+             own ? QStringLiteral("true") : QStringLiteral("false"));
+    QCOMPARE(queryValue("SELECT Group_Name FROM vel_Msg_Group WHERE Msg_ID = ?", {msgId}).toString(), QStringLiteral("Team"));
+    QCOMPARE(queryValue("SELECT Msg_Content FROM vel_Msg_Group WHERE Msg_ID = ?", {msgId}).toString(), body);
+    QCOMPARE(unread(id), unreadAdded);
+    QCOMPARE(listText(id), own ? "subject of " + msgId : "u1-name: subject of " + msgId);
+    QCOMPARE(queryValue("SELECT Type FROM vel_Group_Top WHERE Msg_ID = ?", {msgId}).isValid(), topType >= 0);
+    if (topType >= 0) {
+        QCOMPARE(count("SELECT Type FROM vel_Group_Top WHERE Msg_ID = ?", {msgId}), topType);
+        QCOMPARE(queryValue("SELECT Msg_Content FROM vel_Group_Top WHERE Msg_ID = ?", {msgId}).toString(),
+                 topType == 1 ? "subject of " + msgId : sender);
+    }
+
+    const QList<Packet> receipts = m_wire->sent(448);
+    QCOMPARE(receipts.size(), pageOpen ? 1 : 0);
+    if (pageOpen) {
+        QCOMPARE(receipts.first().parameters(), (QStringList{id, msgId, ""}));
+        QCOMPARE(receipts.first().property("senderid"), sender.toUtf8());
+        GroupChatDialog *page = tab()->getGroupDialog(id);
+        QCOMPARE(page->messages().size(), 1);
+        const PageMessage &shown = page->messages().first();
+        QCOMPARE(shown.msgId, msgId);
+        QCOMPARE(shown.flags & 2, own ? 2 : 0);
+        QCOMPARE(shown.flags & 4, own ? 4 : 0);
+        QCOMPARE(page->topBars().size(), topType == 1 ? 1 : 0);
+    }
+}
+
+void TestGroupHandlers::readElsewherePlaceholderIsFilled()
+{
+    const QString id = newGroup();
+    tab()->CreateChat(BaseNode::Group, id);
+    tab()->CreateChat(BaseNode::Person, "someone");
+    const QString msgId = VelApplication::createUuid();
+    feed(groupNotice(id, msgId, "u1", true));
+    QCOMPARE(count("SELECT COUNT(*) FROM vel_Msg_Group WHERE Msg_ID = ? AND Msg_State = 0 AND Msg_Content = ''",
+                   {msgId}),
+             1);
+    m_fixture->settings->m_soundMap.insert("NewMsg", SoundSetting{true, "msg.wav"});
+    feed(groupAnswer(id, msgId, "u1"));
+    QCOMPARE(count("SELECT COUNT(*) FROM vel_Msg_Group WHERE Msg_ID = ?", {msgId}), 1);
+    QCOMPARE(queryValue("SELECT Msg_Content FROM vel_Msg_Group WHERE Msg_ID = ?", {msgId}).toString(),
+             QStringLiteral("<VMF><Text>hi</Text></VMF>"));
+    QCOMPARE(tab()->getGroupDialog(id)->messages().size(), 1);
+    QCOMPARE(unread(id), 0);
+    QVERIFY(m_wire->sent(448).isEmpty());
+    QVERIFY(m_sounds.isEmpty());
+    QCOMPARE(m_wire->sent(449).size(), 1);
+}
+
+void TestGroupHandlers::unknownGroupIsStoredUnderTheNoticeName()
+{
+    const QString msgId = VelApplication::createUuid();
+    feed(groupNotice("g-new", msgId, "u1"));
+    feed(groupAnswer("g-new", msgId, "u1"));
+    QCOMPARE(queryValue("SELECT Group_Name FROM vel_Msg_Group WHERE Msg_ID = ? AND Group_ID = 'G-NEW'", {msgId})
+                 .toString(),
+             QStringLiteral("Notice name"));
+    QCOMPARE(m_wire->sent(400).size(), 1);
+    QCOMPARE(m_wire->sent(449).size(), 1);
+}
+
+void TestGroupHandlers::pushedAgainAddsNothing()
+{
+    const QString id = newGroup();
+    tab()->CreateChat(BaseNode::Group, id);
+    tab()->CreateChat(BaseNode::Person, "someone");
+    const QString msgId = VelApplication::createUuid();
+    feed(groupNotice(id, msgId, "u1"));
+    feed(groupAnswer(id, msgId, "u1"));
+    // The notice again (its acknowledgement was lost) and a second answer.
+    feed(groupNotice(id, msgId, "u1"));
+    feed(groupAnswer(id, msgId, "u1"));
+    QCOMPARE(count("SELECT COUNT(*) FROM vel_Msg_Group WHERE Msg_ID = ?", {msgId}), 1);
+    QCOMPARE(tab()->getGroupDialog(id)->messages().size(), 1);
+    QCOMPARE(unread(id), 1);
+    QCOMPARE(m_wire->sent(420).size(), 1);
+    QCOMPARE(m_wire->sent(449).size(), 2);
+}
+
+void TestGroupHandlers::alerts_data()
+{
+    QTest::addColumn<bool>("own");
+    QTest::addColumn<bool>("muted");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<bool>("toast");
+    QTest::addColumn<bool>("sound");
+
+    const QString plain = "<VMF><Text>hi</Text></VMF>";
+    const QString secondAtMe = "<VMF><at>u5;Eve</at><at>me;Me</at></VMF>";
+    QTest::newRow("other") << false << false << plain << true << true;
+    QTest::newRow("muted") << false << true << plain << false << false;
+    QTest::newRow("muted, mentions me second") << false << true << secondAtMe << true << true;
+    QTest::newRow("own from another device") << true << false << plain << false << false;
+}
+
+void TestGroupHandlers::alerts()
+{
+    QFETCH(bool, own);
+    QFETCH(bool, muted);
+    QFETCH(QString, body);
+    QFETCH(bool, toast);
+    QFETCH(bool, sound);
+
+    const QString id = newGroup();
+    group(id)->setShieldFlag(muted);
+    m_fixture->settings->m_recvMsgTipShow = true;
+    m_fixture->settings->m_soundMap.insert("NewMsg", SoundSetting{true, "msg.wav"});
+    m_panel->showMinimized();
+    QTRY_VERIFY(m_panel->isMinimized());
+    const QString sender = own ? QStringLiteral("me") : QStringLiteral("u1");
+    const QString msgId = VelApplication::createUuid();
+    feed(groupNotice(id, msgId, sender));
+    feed(groupAnswer(id, msgId, sender, 0, body));
+
+    ShowNewMessageTipWidget *shown = ShowNewMessageTipWidget::m_showW;
+    QCOMPARE(shown != nullptr, toast);
+    if (shown) {
+        QCOMPARE(int(shown->conversationType()), int(BaseNode::Group));
+        QCOMPARE(shown->conversationId(), id);
+        QCOMPARE(shown->titleText(), QStringLiteral("Team"));
+        QVERIFY(shown->bodyText().startsWith("u1-name:subject of"));
+    }
+    QCOMPARE(m_sounds, sound ? QStringList{"msg.wav"} : QStringList());
+    QCOMPARE(unread(id), own ? 0 : 1);
+}
+
+void TestGroupHandlers::mentions_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<bool>("atMe");
+    QTest::newRow("first") << "<VMF><at>me;Me</at></VMF>" << true;
+    QTest::newRow("second") << "<VMF><at>u1;A</at><Text/><at>me;Me</at></VMF>" << true;
+    QTest::newRow("another") << "<VMF><at>u1;A</at></VMF>" << false;
+    QTest::newRow("nested is no child") << "<VMF><Text><at>me;Me</at></Text></VMF>" << false;
+    QTest::newRow("prefix") << "<VMF><at>me2;Me</at></VMF>" << false;
+    QTest::newRow("not XML") << "<VMF><at>me;Me</at>" << false;
+    QTest::newRow("none") << "<VMF/>" << false;
+}
+
+void TestGroupHandlers::mentions()
+{
+    QFETCH(QString, body);
+    QFETCH(bool, atMe);
+    QCOMPARE(m_chat.hasAtMe(body), atMe);
+}
+
+// --- membership answers ------------------------------------------------------
+
+void TestGroupHandlers::created_data()
+{
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QString>("groupId");
+    QTest::addColumn<bool>("selected");
+    QTest::newRow("created") << false << "G77" << true;
+    QTest::newRow("refused") << true << "G78" << false;
+    QTest::newRow("no id") << false << "" << false;
+    QTest::newRow("own id") << false << "me" << false;
+}
+
+void TestGroupHandlers::created()
+{
+    QFETCH(bool, refused);
+    QFETCH(QString, groupId);
+    QFETCH(bool, selected);
+    QSignalSpy chats(&m_chat, &ChatManager::sgnSetChat);
+    m_panel->setCurrentTab(2);
+    Packet reply(401);
+    reply.setParameters({"2", "Talk", groupId, micro(base)});
+    reply.setErrorFlag(refused ? 1 : 0);
+    feed(reply);
+    QCOMPARE(chats.size(), selected ? 1 : 0);
+    if (selected) {
+        QCOMPARE(chats.first().at(0).toInt(), int(BaseNode::Group));
+        QCOMPARE(chats.first().at(1).toString(), groupId);
+        QCOMPARE(m_panel->currentTab(), 1);
+    }
+    m_panel->setCurrentTab(MainDialog::RecentTab);
+}
+
+void TestGroupHandlers::membersAddedAndRemoved()
+{
+    const QString id = newGroup();
+    const QString talk = newGroup(2);
+    group(id)->setMemberCount(4, true, true);
+    group(talk)->setMemberCount(4, true, true);
+    tab()->CreateChat(BaseNode::Group, id);
+    GroupSettingWidget *settings = GroupSettingWidget::getGroupSettingWidget();
+    settings->initCurrentGroupSettingWidget(id);
+    settings->populate("<l/>");
+    DiscussionGroupProfileWidget *profile = DiscussionGroupProfileWidget::getDiscussionProfileWidgetById();
+    profile->initDiscussion(id);
+    profile->populate("<l/>");
+
+    Packet invite(417);
+    invite.setParameters({id, "Team"});
+    invite.addProperty("ssid1_userinfos", "u1;Ann|u2;Bob|u3;Cid");
+    Packet added(417);
+    added.setParameters({id});
+    feed(added, &invite);
+    QCOMPARE(group(id)->memberCount(), 7);
+    QCOMPARE(tab()->getGroupDialog(id)->members().size(), 3);
+    QCOMPARE(settings->memberNames(), (QStringList{"Ann", "Bob", "Cid"}));
+
+    Packet remove(418);
+    remove.setParameters({id, "Team"});
+    remove.addProperty("ssid1_userinfos", "u2");
+    Packet removed(418);
+    removed.setParameters({id});
+    feed(removed, &remove);
+    QCOMPARE(group(id)->memberCount(), 6);
+    QCOMPARE(tab()->getGroupDialog(id)->members().keys(), (QStringList{"u1", "u3"}));
+    QCOMPARE(settings->memberNames(), (QStringList{"Ann", "Cid"}));
+
+    // A discussion's answer goes to its profile pane, only when it shows that discussion.
+    remove.setParameters({talk, "Talk"});
+    removed.setParameters({talk});
+    feed(removed, &remove);
+    QCOMPARE(group(talk)->memberCount(), 3);
+    QVERIFY(profile->memberNames().isEmpty());
+    QCOMPARE(settings->memberNames(), (QStringList{"Ann", "Cid"}));
+    QCOMPARE(count("SELECT COUNT(*) FROM vel_Msg_Group WHERE Group_ID IN (?, ?)", {id, talk}), 0);
+}
+
+void TestGroupHandlers::refusedMemberChangesChangeNothing()
+{
+    const QString id = newGroup();
+    group(id)->setMemberCount(4, true, true);
+    Packet invite(417);
+    invite.setParameters({id, "Team"});
+    invite.addProperty("ssid1_userinfos", "u1;Ann");
+    Packet refused(417);
+    refused.setParameters({"912"});
+    refused.setErrorFlag(1);
+    feed(refused, &invite);
+    Packet refusedForGroup(417);
+    refusedForGroup.setParameters({id});
+    refusedForGroup.setErrorFlag(1);
+    feed(refusedForGroup, &invite);
+    Packet alone(418);
+    alone.setParameters({id});
+    feed(alone);
+    QCOMPARE(group(id)->memberCount(), 4);
+}
+
+void TestGroupHandlers::sharedFile_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<bool>("known");
+    QTest::addColumn<QString>("flag");
+    QTest::addColumn<QString>("uploader");
+    QTest::addColumn<bool>("tip");
+    QTest::newRow("new file") << "group" << true << "0" << "u1" << true;
+    QTest::newRow("another type") << "board" << true << "0" << "u1" << false;
+    QTest::newRow("unknown group") << "group" << false << "0" << "u1" << false;
+    QTest::newRow("flag set") << "group" << true << "1" << "u1" << false;
+    QTest::newRow("uploaded by the user") << "group" << true << "0" << "me" << false;
+}
+
+void TestGroupHandlers::sharedFile()
+{
+    QFETCH(QString, type);
+    QFETCH(bool, known);
+    QFETCH(QString, flag);
+    QFETCH(QString, uploader);
+    QFETCH(bool, tip);
+    const QString id = known ? newGroup() : QStringLiteral("G-UNKNOWN");
+    Packet notice(818);
+    notice.setParameters({"x", type, id, "x", flag, "x", uploader, "Ann"});
+    feed(notice);
+    const QStringList expected = tip ? QStringList{"Ann upload new file,Please go to group sharing!"} : QStringList();
+    QCOMPARE(tips(id), expected);
+    if (tip) {
+        QCOMPARE(unread(id), 1);
+        QCOMPARE(listText(id), expected.first());
+        QCOMPARE(count("SELECT Msg_State FROM vel_Msg_Group WHERE Group_ID = ?", {id}), 1);
+    }
+}
+
+// --- group cards and typing ------------------------------------------------------
+
+void TestGroupHandlers::cardAndTyping()
+{
+    const QString id = newGroup();
+    Packet card(456);
+    card.setParameters({id, "u3", "Captain"});
+    feed(card); // no page: nothing to change
+    tab()->CreateChat(BaseNode::Group, id);
+    GroupChatDialog *page = tab()->getGroupDialog(id);
+    feed(card);
+    QCOMPARE(page->members().value("u3"), QStringLiteral("Captain"));
+    QCOMPARE(page->messages().size(), 1);
+    QCOMPARE(page->messages().first().tip, QStringLiteral("Modify group card success"));
+
+    tab()->CreateChat(BaseNode::Person, "u5");
+    PersonChatDialog *person = tab()->getPersonDialog("u5");
+    for (const char *chater : {"@u5", "u5", ""}) {
+        Packet typing(805);
+        typing.addProperty("chater", chater);
+        feed(typing);
+        QVERIFY2(!person->isPeerTyping(), chater);
+    }
+    Packet typing(805);
+    typing.addProperty("chater", "u5@site@more");
+    feed(typing);
+    QVERIFY(person->isPeerTyping());
+    QCOMPARE(person->typingTimer()->interval(), PersonChatDialog::TypingMsecs);
+}
+
+VEL_APP_TEST_MAIN(TestGroupHandlers)
+#include "tst_grouphandlers.moc"

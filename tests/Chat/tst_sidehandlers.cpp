@@ -1,0 +1,611 @@
+// The message engine's side traffic fed with fabricated server packets: read
+// receipts with their toast, reads on another device, bulk replies,
+// verification messages, withdrawal notices and the custom emoticon list.
+#include "Chat/Bulk/bulkchatwidget.h"
+#include "Chat/chatmanager.h"
+#include "Chat/groupchatdialog.h"
+#include "Chat/personchatdialog.h"
+#include "Chat/verifychatdialog.h"
+#include "Data/appsettings.h"
+#include "Data/baserecentnode.h"
+#include "Data/datamanager.h"
+#include "Data/persondata.h"
+#include "Data/recentmanager.h"
+#include "Data/recentmodel.h"
+#include "Group/groupmanager.h"
+#include "Network/commonsocket.h"
+#include "Tool/noticeopenmsgdialog.h"
+#include "Workstation/maindialog.h"
+#include "Workstation/tabwidget_recent.h"
+#include "support/apptestmain.h"
+#include "support/directoryfixture.h"
+#include "support/packetrecorder.h"
+#include "support/queryvalue.h"
+
+#include <QApplication>
+#include <QDomDocument>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QDateTime base(QDate(2024, 6, 3), QTime(10, 0));
+
+QString micro(const QDateTime &time, int extra = 0)
+{
+    return QString::number(time.toMSecsSinceEpoch() * 1000 + extra);
+}
+
+int count(const QString &sql, const QVariantList &binds = {})
+{
+    return queryValue(sql, binds).toInt();
+}
+
+Packet push(quint16 command, const QStringList &parameters, const QVariantMap &properties = {})
+{
+    Packet packet(command);
+    packet.setParameters(parameters);
+    for (auto it = properties.constBegin(); it != properties.constEnd(); ++it)
+        packet.addProperty(it.key(), it.value().toString());
+    return packet;
+}
+
+} // namespace
+
+class TestSideHandlers : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void readReceipts_data();
+    void readReceipts();
+    void bulkReceipt();
+    void readToastRestartsItsClose();
+    void readElsewhere_data();
+    void readElsewhere();
+
+    void bulkSent();
+    void bulkReaders_data();
+    void bulkReaders();
+
+    void verification_data();
+    void verification();
+    void verificationPushedAgainIsKeptOnce();
+    void verificationAnswers_data();
+    void verificationAnswers();
+
+    void withdrawals_data();
+    void withdrawals();
+    void groupWithdrawalDropsThePinnedBar();
+
+    void emoticonList();
+    void emoticonAnswers();
+
+private:
+    tabWidget_Recent *tab() const { return tabWidget_Recent::m_recent; }
+    RecentManager *recent() const { return m_fixture->manager->recentManager(); }
+    BaseRecentNode *node(RecentManager::Type type, const QString &id) const
+    {
+        return RecentModel::recentNode(recent()->getNode(type, id));
+    }
+    void feed(Packet packet) { m_chat.getPacket(&packet, nullptr); }
+    QString fresh(const QString &prefix) { return prefix + QString::number(++m_ids); }
+    // An own one-to-one message to the peer, listed and shown on its page when open.
+    QString sent(const QString &peer, int msgType = 0);
+
+    std::unique_ptr<DirectoryFixture> m_fixture;
+    ChatManager m_chat;
+    MainDialog *m_panel = nullptr;
+    std::unique_ptr<PacketRecorder> m_wire;
+    QStringList m_downloads;
+    int m_ids = 0;
+};
+
+void TestSideHandlers::initTestCase()
+{
+    m_fixture.reset(new DirectoryFixture);
+    m_chat.setLoginValues(&m_fixture->login);
+    QVERIFY(m_chat.openDatabase());
+    m_fixture->manager->groupManager()->openDataBase();
+    recent()->readSettings();
+    m_chat.setClock([] { return base; });
+    m_chat.setEmoticonDownloader([this](const QStringList &guids) { m_downloads = guids; });
+    m_fixture->manager->getPersonData("u1")->setName("Ann");
+    m_fixture->manager->getPersonData("u2")->setName("Bob");
+
+    VelApplication *app = VelApplication::instance();
+    app->showMainDialog();
+    m_panel = app->mainDialog();
+    m_panel->setCurrentTab(MainDialog::RecentTab);
+    QVERIFY(QTest::qWaitForWindowExposed(m_panel));
+    QVERIFY(tab());
+}
+
+void TestSideHandlers::init()
+{
+    m_fixture->settings->m_msgReadedTipShow = true;
+    m_downloads.clear();
+    m_panel->showNormal();
+    QApplication::setActiveWindow(m_panel);
+    QTRY_VERIFY(m_panel->isActiveWindow());
+    m_wire.reset(new PacketRecorder(VelApplication::instance()->socket()));
+}
+
+void TestSideHandlers::cleanup()
+{
+    m_wire.reset();
+    if (NoticeOpenMsgDialog::m_dialog)
+        NoticeOpenMsgDialog::m_dialog->hide();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+QString TestSideHandlers::sent(const QString &peer, int msgType)
+{
+    const QString msgId = VelApplication::createUuid();
+    m_chat.addLog(peer, msgId, base, "<VMF/>", "subject", true, ChatManager::Unread, msgType, peer, "", 0, "", 0);
+    if (PersonChatDialog *page = tab()->getPersonDialog(peer))
+        page->displaySendMessage(0, msgId, base, "<VMF/>", ChatManager::Unread, false, 0, false);
+    return msgId;
+}
+
+// --- read receipts -----------------------------------------------------------------
+
+void TestSideHandlers::readReceipts_data()
+{
+    QTest::addColumn<bool>("pageOpen");
+    QTest::addColumn<bool>("background");
+    QTest::addColumn<bool>("tipsOn");
+    QTest::addColumn<bool>("toast");
+    QTest::newRow("page open, panel active") << true << false << true << false;
+    QTest::newRow("page open, panel minimised") << true << true << true << true;
+    QTest::newRow("page closed, panel active") << false << false << true << true;
+    QTest::newRow("tips off") << false << true << false << false;
+}
+
+void TestSideHandlers::readReceipts()
+{
+    QFETCH(bool, pageOpen);
+    QFETCH(bool, background);
+    QFETCH(bool, tipsOn);
+    QFETCH(bool, toast);
+    m_fixture->settings->m_msgReadedTipShow = tipsOn;
+    if (NoticeOpenMsgDialog::m_dialog)
+        NoticeOpenMsgDialog::m_dialog->hide();
+    const QString peer = "u1";
+    if (pageOpen)
+        tab()->CreateChat(BaseNode::Person, peer);
+    const QString msgId = sent(peer);
+    if (background) {
+        m_panel->showMinimized();
+        QTRY_VERIFY(m_panel->isMinimized());
+    }
+    const QDateTime opened(QDate(2024, 6, 4), QTime(9, 30, 59));
+    feed(push(801, {msgId, peer},
+              {{"subject", "the subject"}, {"opendate", micro(opened, 999)}, {"ack", "A1"}, {"ackparam", "P1"}}));
+
+    QCOMPARE(count("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = ?", {msgId}), 0);
+    if (pageOpen) {
+        PersonChatDialog *page = tab()->getPersonDialog(peer);
+        QCOMPARE(page->messages().last().msgId, msgId);
+        QCOMPARE(page->messages().last().state, int(ChatManager::Read));
+    }
+    NoticeOpenMsgDialog *dialog = NoticeOpenMsgDialog::m_dialog;
+    QCOMPARE(dialog && dialog->isVisible(), toast);
+    if (toast) {
+        QCOMPARE(dialog->text(), QStringLiteral("Ann openMsg"));
+        QCOMPARE(dialog->timeText(), QStringLiteral("2024-06-04 09:30"));
+        QCOMPARE(dialog->subject(), QStringLiteral("the subject"));
+        QCOMPARE(dialog->parentWidget(), m_panel);
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        QCOMPARE(dialog->geometry(), QRect(screen.right() - 255, screen.top() + 90, 252, 120));
+    }
+    const QList<Packet> acks = m_wire->sent(604);
+    QCOMPARE(acks.size(), 1);
+    QCOMPARE(acks.first().parameters(), (QStringList{"A1", "P1"}));
+
+    // A reader who is not the message's partner changes nothing.
+    const QString other = sent(peer);
+    feed(push(801, {other, "u2"}, {{"ack", "A2"}, {"ackparam", "P2"}}));
+    QCOMPARE(count("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = ?", {other}), 1);
+    QCOMPARE(m_wire->sent(604).size(), 2);
+}
+
+void TestSideHandlers::bulkReceipt()
+{
+    const QString bulkId = VelApplication::createUuid();
+    m_chat.addLog("u1", bulkId, base, "<VMF/>", "bulk subject", true, ChatManager::Unread, 1, "u1;u2", "", 0, "", 0);
+    tab()->CreateChat(BaseNode::Bulk, bulkId);
+    BulkChatWidget *page = tab()->getBulkDialog(bulkId);
+    QVERIFY(page);
+    page->initSendUserListViewByResend("u1;u2");
+    page->finishEdit();
+    feed(push(801, {bulkId, "u2"}, {{"subject", "bulk subject"}}));
+    QCOMPARE(page->readers(), QStringList{"u2"});
+    QCOMPARE(page->unreadReceivers(), QStringList{"u1"});
+    QCOMPARE(count("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = ?", {bulkId}), 0);
+    // The page is open and the panel active: no toast.
+    QVERIFY(!NoticeOpenMsgDialog::m_dialog || !NoticeOpenMsgDialog::m_dialog->isVisible());
+}
+
+void TestSideHandlers::readToastRestartsItsClose()
+{
+    NoticeOpenMsgDialog::showNoticeOpenMsgDialog(BaseNode::Person, "u1", "Ann", "one", base);
+    NoticeOpenMsgDialog *dialog = NoticeOpenMsgDialog::m_dialog;
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->closeTimer()->interval(), NoticeOpenMsgDialog::ShowMsecs);
+    QTest::qWait(50);
+    const int left = dialog->closeTimer()->remainingTime();
+    NoticeOpenMsgDialog::showNoticeOpenMsgDialog(BaseNode::Person, "u2", "Bob", "two", base);
+    // One timer, started again: the second toast gets its whole time.
+    QCOMPARE(NoticeOpenMsgDialog::m_dialog.data(), dialog);
+    QVERIFY(dialog->closeTimer()->remainingTime() > left);
+    QCOMPARE(dialog->text(), QStringLiteral("Bob openMsg"));
+    QCOMPARE(dialog->findChildren<QTimer *>().size(), 1);
+    QMetaObject::invokeMethod(const_cast<QTimer *>(dialog->closeTimer()), "timeout");
+    QVERIFY(!dialog->isVisible());
+}
+
+void TestSideHandlers::readElsewhere_data()
+{
+    QTest::addColumn<bool>("group");
+    QTest::addColumn<int>("operation");
+    QTest::addColumn<bool>("applied");
+    QTest::newRow("person") << false << 1 << true;
+    QTest::newRow("person, ignored") << false << 3 << false;
+    QTest::newRow("group") << true << 1 << true;
+    QTest::newRow("group, ignored") << true << 3 << false;
+}
+
+void TestSideHandlers::readElsewhere()
+{
+    QFETCH(bool, group);
+    QFETCH(int, operation);
+    QFETCH(bool, applied);
+    const QString chatId = group ? fresh("GR") : fresh("peer");
+    const QString msgId = VelApplication::createUuid();
+    const QString elsewhere = VelApplication::createUuid();
+    const RecentManager::Type type = group ? RecentManager::Group : RecentManager::Person;
+    if (group) {
+        m_chat.addGroupLog(chatId, "Team", msgId, base, "<VMF/>", "s", false, ChatManager::Unread, "u1", "Ann", 0, 0, 0);
+        m_chat.addGroupLog("OTHER", "Team", elsewhere, base, "<VMF/>", "s", false, ChatManager::Unread, "u1", "Ann", 0,
+                           0, 0);
+    } else {
+        m_chat.addLog(chatId, msgId, base, "<VMF/>", "s", false, ChatManager::Unread, 0, "me", "", 0, "", 0);
+        m_chat.addLog("someone-else", elsewhere, base, "<VMF/>", "s", false, ChatManager::Unread, 0, "me", "", 0, "", 0);
+    }
+    recent()->updateItem(base, type, msgId, chatId, "s", 3);
+    QCOMPARE(node(type, chatId)->m_unreadCount, 3);
+
+    const QString table = group ? "vel_Msg_Group" : "vel_Msg";
+    auto notice = [&](const QString &id) {
+        return group ? push(812, {chatId.toLower(), "x", id, QString::number(operation)}, {{"ack", "A"}, {"ackparam", "P"}})
+                     : push(811, {id, QString::number(operation), chatId}, {{"ack", "A"}, {"ackparam", "P"}});
+    };
+    feed(notice(msgId));
+    // A message of another conversation is not touched.
+    feed(notice(elsewhere));
+    QCOMPARE(count(QStringLiteral("SELECT Msg_State FROM %1 WHERE Msg_ID = ?").arg(table), {msgId}), applied ? 4 : 1);
+    QCOMPARE(count(QStringLiteral("SELECT Msg_State FROM %1 WHERE Msg_ID = ?").arg(table), {elsewhere}), 1);
+    QCOMPARE(node(type, chatId)->m_unreadCount, applied ? 0 : 3);
+    QCOMPARE(m_wire->sent(604).size(), applied ? 2 : 0);
+}
+
+// --- bulk replies ------------------------------------------------------------------
+
+void TestSideHandlers::bulkSent()
+{
+    const QString bulkId = VelApplication::createUuid();
+    m_chat.addLog("me", bulkId, base, "<VMF/>", "bulk subject", true, ChatManager::Sending, 1, "u1;u2", "", 0, "", 0);
+    tab()->CreateChat(BaseNode::Bulk, bulkId);
+    BulkChatWidget *page = tab()->getBulkDialog(bulkId);
+    page->initSendUserListViewByResend("u1;u2");
+    QVERIFY(page->isComposing());
+
+    feed(push(605, {"220", micro(base)}));
+    feed(push(605, {"", micro(base)}));
+    QVERIFY(page->isComposing());
+
+    const QDateTime server = base.addSecs(30);
+    feed(push(605, {bulkId, micro(server, 999)}));
+    QVERIFY(!page->isComposing());
+    QCOMPARE(queryValue("SELECT Send_Time FROM vel_Msg WHERE Msg_ID = ?", {bulkId}).toString(),
+             server.toString("yyyy-MM-dd hh:mm:ss.zzz"));
+    QCOMPARE(count("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = ?", {bulkId}), int(ChatManager::Sending));
+    QCOMPARE(node(RecentManager::Bulk, bulkId)->m_lastText, QStringLiteral("bulk subject"));
+    QVERIFY(m_wire->all().isEmpty());
+}
+
+void TestSideHandlers::bulkReaders_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QStringList>("readers");
+    QTest::newRow("two of three") << 1 << "u1;;u3;" << QStringList{"u1", "u3"};
+    QTest::newRow("kind 0") << 0 << "u1;u3" << QStringList();
+}
+
+void TestSideHandlers::bulkReaders()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, list);
+    QFETCH(QStringList, readers);
+    const QString bulkId = VelApplication::createUuid();
+    Packet reply = push(606, {bulkId, QString::number(kind)});
+    reply.setBody(list.toUtf8());
+    feed(reply); // page closed: dropped
+    tab()->CreateChat(BaseNode::Bulk, bulkId);
+    BulkChatWidget *page = tab()->getBulkDialog(bulkId);
+    page->initSendUserListViewByResend("u1;u2;u3");
+    page->finishEdit();
+    feed(reply);
+    QCOMPARE(page->readers(), readers);
+}
+
+// --- verification ------------------------------------------------------------------
+
+void TestSideHandlers::verification_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("replyStatus");
+    QTest::addColumn<QString>("listText"); // empty: nothing recorded
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<int>("sender");
+    QTest::newRow("request") << "NIVU" << "" << "Ann want to add you as a friend" << "It's me, 'Ann'" << 0;
+    QTest::newRow("rejection") << "NIVR" << "1" << "Ann rejected your friend request" << "busy" << 1;
+    QTest::newRow("acceptance is not kept") << "NIVR" << "0" << "" << "" << 0;
+    QTest::newRow("other kind") << "XXXX" << "" << "" << "" << 0;
+}
+
+void TestSideHandlers::verification()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, replyStatus);
+    QFETCH(QString, listText);
+    QFETCH(QString, content);
+    QFETCH(int, sender);
+    tab()->CreateChat(BaseNode::Verify, "Verify#0");
+    VerifyChatDialog *page = tab()->getVerifyDialog("Verify#0");
+    QVERIFY(page);
+    tab()->CreateChat(BaseNode::Person, "u2");
+    const int unreadBefore = node(RecentManager::Verify, "Verify#0")->m_unreadCount;
+    const int entriesBefore = page->entries().size();
+    const QString msgId = VelApplication::createUuid();
+    feed(push(819, {kind, msgId, "u1", "Ann", micro(base, 7)},
+              {{"groupid", "cat1"}, {"desc", "It's me, 'Ann'"}, {"reason", "busy"}, {"replystatus", replyStatus},
+               {"ack", "A"}, {"ackparam", "P"}}));
+
+    const bool kept = !listText.isEmpty();
+    QCOMPARE(count("SELECT COUNT(*) FROM vel_Msg_Verify WHERE Msg_ID = ?", {msgId}), kept ? 1 : 0);
+    if (kept) {
+        QCOMPARE(queryValue("SELECT Msg_Content FROM vel_Msg_Verify WHERE Msg_ID = ?", {msgId}).toString(), content);
+        QCOMPARE(count("SELECT Msg_Sender FROM vel_Msg_Verify WHERE Msg_ID = ? AND Msg_State = 0 AND Type = 0 "
+                       "AND User_ID = 'u1' AND User_Name = 'Ann' AND Group_ID = 'cat1'",
+                       {msgId}),
+                 sender);
+        QCOMPARE(queryValue("SELECT Send_Time FROM vel_Msg_Verify WHERE Msg_ID = ?", {msgId}).toString(),
+                 base.toString("yyyy-MM-dd hh:mm:ss.zzz"));
+        QCOMPARE(node(RecentManager::Verify, "Verify#0")->m_lastText, listText);
+        QCOMPARE(node(RecentManager::Verify, "Verify#0")->m_unreadCount, unreadBefore + 1);
+        QCOMPARE(page->entries().size(), entriesBefore + 1);
+        QCOMPARE(page->entries().first().msgId, msgId);
+        QCOMPARE(page->entries().first().content, content);
+        QCOMPARE(page->entries().first().ownRequest, sender == 1);
+    } else {
+        QCOMPARE(page->entries().size(), entriesBefore);
+    }
+    QCOMPARE(m_wire->sent(604).size(), 1);
+}
+
+void TestSideHandlers::verificationPushedAgainIsKeptOnce()
+{
+    const QString msgId = VelApplication::createUuid();
+    const Packet request = push(819, {"NIVU", msgId, "u2", "Bob", micro(base)}, {{"desc", "hi"}, {"ack", "A"}});
+    tab()->CreateChat(BaseNode::Person, "u2");
+    recent()->updateItem(base, RecentManager::Verify, "x", "Verify#0", "x", 0);
+    const int unreadBefore = node(RecentManager::Verify, "Verify#0")->m_unreadCount;
+    feed(request);
+    feed(request);
+    QCOMPARE(count("SELECT COUNT(*) FROM vel_Msg_Verify WHERE Msg_ID = ?", {msgId}), 1);
+    QCOMPARE(node(RecentManager::Verify, "Verify#0")->m_unreadCount, unreadBefore + 1);
+    QCOMPARE(m_wire->sent(604).size(), 2);
+}
+
+void TestSideHandlers::verificationAnswers_data()
+{
+    QTest::addColumn<quint16>("command");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("replyStatus");
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<int>("acks");
+    QTest::newRow("PIVR accepted") << quint16(819) << "PIVR" << "0" << false << 1 << 1;
+    QTest::newRow("PIVR rejected") << quint16(819) << "PIVR" << "1" << false << 3 << 1;
+    QTest::newRow("508 accepted") << quint16(508) << "" << "0" << false << 1 << 0;
+    QTest::newRow("508 rejected") << quint16(508) << "" << "1" << false << 3 << 0;
+    QTest::newRow("508 220") << quint16(508) << "220" << "0" << false << 0 << 0;
+    QTest::newRow("508 refused") << quint16(508) << "" << "0" << true << 0 << 0;
+}
+
+void TestSideHandlers::verificationAnswers()
+{
+    QFETCH(quint16, command);
+    QFETCH(QString, first);
+    QFETCH(QString, replyStatus);
+    QFETCH(bool, refused);
+    QFETCH(int, state);
+    QFETCH(int, acks);
+    const QString msgId = VelApplication::createUuid();
+    tab()->CreateChat(BaseNode::Verify, "Verify#0");
+    VerifyChatDialog *page = tab()->getVerifyDialog("Verify#0");
+    feed(push(819, {"NIVU", msgId, "u1", "Ann", micro(base)}));
+    m_wire->clear();
+    Packet answer = command == 819 ? push(819, {first, msgId}, {{"replystatus", replyStatus}})
+                                   : push(508, {first.isEmpty() ? msgId : first, "u1", "x"}, {{"replystatus", replyStatus}});
+    answer.setErrorFlag(refused ? 1 : 0);
+    feed(answer);
+    QCOMPARE(count("SELECT Msg_State FROM vel_Msg_Verify WHERE Msg_ID = ?", {msgId}), state);
+    QCOMPARE(page->entries().first().msgId, msgId);
+    QCOMPARE(page->entries().first().state, state);
+    QCOMPARE(m_wire->sent(604).size(), acks);
+}
+
+// --- withdrawals ---------------------------------------------------------------------
+
+void TestSideHandlers::withdrawals_data()
+{
+    QTest::addColumn<bool>("group");
+    QTest::addColumn<bool>("own");
+    QTest::addColumn<QString>("withdrawer");
+    QTest::addColumn<bool>("applied");
+    QTest::addColumn<QString>("notice");
+    QTest::addColumn<QString>("listText");
+    QTest::newRow("person") << false << false << "u1" << true << "Ann withdrew a message." << "Withdrew a message.";
+    QTest::newRow("own person") << false << true << "me" << true << "You withdrew a message." << "Withdrew a message.";
+    QTest::newRow("person, not the sender") << false << false << "u2" << false << "" << "";
+    QTest::newRow("group") << true << false << "u1" << true << "Ann withdrew a message." << "Ann withdrew a message.";
+    QTest::newRow("own group") << true << true << "me" << true << "You withdrew a message." << "You withdrew a message.";
+    QTest::newRow("group, not the sender") << true << false << "u2" << false << "" << "";
+}
+
+void TestSideHandlers::withdrawals()
+{
+    QFETCH(bool, group);
+    QFETCH(bool, own);
+    QFETCH(QString, withdrawer);
+    QFETCH(bool, applied);
+    QFETCH(QString, notice);
+    QFETCH(QString, listText);
+    const QString chatId = group ? fresh("GW") : "u1";
+    const QString msgId = VelApplication::createUuid();
+    const RecentManager::Type type = group ? RecentManager::Group : RecentManager::Person;
+    tab()->CreateChat(group ? BaseNode::Group : BaseNode::Person, chatId);
+    if (group) {
+        m_chat.addGroupLog(chatId, "Team", msgId, base, "<VMF/>", "s", own, ChatManager::Unread, own ? "me" : "u1",
+                           "Ann", 0, 0, 0);
+        tab()->getGroupDialog(chatId)->displayReceivedMessage(base, "u1", msgId, "<VMF/>", ChatManager::Unread, false,
+                                                              false);
+    } else {
+        // An own message's receiver field may be empty: the row's partner counts.
+        m_chat.addLog(chatId, msgId, base, "<VMF/>", "s", own, ChatManager::Unread, 0, own ? "" : "me", "", 0, "", 0);
+        tab()->getPersonDialog(chatId)->displayReceivedMessage(msgId, base, "<VMF/>", ChatManager::Unread, false, 0,
+                                                               false);
+    }
+    recent()->updateItem(base, type, msgId, chatId, "s", 0);
+
+    Packet withdrawal = push(820, {"x", withdrawer, micro(base)},
+                             {{"fguid", ""}, {"msgid", msgId}, {"groupid", group ? chatId.toLower() : ""}});
+    feed(withdrawal);
+    const QString table = group ? "vel_Msg_Group" : "vel_Msg";
+    const QList<PageMessage> shown = group ? tab()->getGroupDialog(chatId)->messages()
+                                           : tab()->getPersonDialog(chatId)->messages();
+    if (applied) {
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Msg_ID = ?").arg(table), {msgId}), 0);
+        QCOMPARE(queryRows(QStringLiteral("SELECT Msg_Content || '|' || Msg_Subject || '|' || Msg_State FROM %1 "
+                                          "WHERE Msg_ID = '' AND %2 = ?")
+                               .arg(table, group ? "Group_ID" : "User_ID"),
+                           {chatId}),
+                 QStringList{notice + "|" + notice + "|-1"});
+        QCOMPARE(shown.last().tip, notice);
+        QCOMPARE(shown.last().state, int(ChatManager::Withdrawn));
+        QCOMPARE(node(type, chatId)->m_lastText, listText);
+    } else {
+        QCOMPARE(count(QStringLiteral("SELECT Msg_State FROM %1 WHERE Msg_ID = ?").arg(table), {msgId}), 1);
+        QVERIFY(shown.last().tip.isEmpty());
+        QCOMPARE(node(type, chatId)->m_lastText, QStringLiteral("s"));
+    }
+    QVERIFY(m_wire->all().isEmpty());
+}
+
+void TestSideHandlers::groupWithdrawalDropsThePinnedBar()
+{
+    const QString groupId = fresh("GP");
+    const QString msgId = VelApplication::createUuid();
+    tab()->CreateChat(BaseNode::Group, groupId);
+    GroupChatDialog *page = tab()->getGroupDialog(groupId);
+    m_chat.addGroupLog(groupId, "Team", msgId, base, "<VMF/>", "pinned", false, ChatManager::ReadElsewhere, "u1", "Ann",
+                       0x400000, 0, 0);
+    m_chat.addGroupTop(groupId, msgId, "pinned", base, 1);
+    page->addTopWidget("pinned", base, msgId);
+    feed(push(820, {"x", "u1", micro(base)}, {{"msgid", msgId}, {"groupid", groupId}}));
+    QVERIFY(page->topBars().isEmpty());
+    QCOMPARE(count("SELECT COUNT(*) FROM vel_Group_Top WHERE Group_ID = ?", {groupId}), 0);
+    // Neither withdrawer nor group: nothing.
+    feed(push(820, {"x", "", micro(base)}, {{"msgid", msgId}}));
+}
+
+// --- custom emoticons ----------------------------------------------------------------
+
+void TestSideHandlers::emoticonList()
+{
+    QTemporaryDir folder;
+    const QString kept = folder.filePath("kept.png");
+    const QString empty = folder.filePath("empty.png");
+    QFile file(kept);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("PNG");
+    file.close();
+    QFile blank(empty);
+    QVERIFY(blank.open(QIODevice::WriteOnly));
+    blank.close();
+    m_chat.addFaceLog("KEPT", "1", kept, base);
+    m_chat.addFaceLog("EMPTY", "2", empty, base);
+    m_chat.addFaceLog("GONE", "3", folder.filePath("gone.png"), base);
+    m_chat.addFaceLog("WAITING", "4", "", base);
+
+    Packet list(261);
+    list.setParameters({"0"});
+    list.setBody(QStringLiteral("<l><f s1=\"1\" s2=\"kept\" s5=\"1\"/><f s1=\"2\" s2=\"EMPTY\"/>"
+                                "<f s1=\"3\" s2=\"GONE\"/><x s1=\"9\" s2=\"OTHER\"/>"
+                                "<f s1=\"5\" s2=\"NEW\" s5=\"%1\"/></l>")
+                     .arg(micro(base))
+                     .toUtf8());
+    feed(list);
+    QCOMPARE(queryValue("SELECT File_Path FROM vel_User_Face WHERE Face_Guid = 'KEPT'").toString(), kept);
+    QVERIFY(QFile::exists(kept));
+    QVERIFY(!QFile::exists(empty));
+    QCOMPARE(queryValue("SELECT Face_Id || '|' || Add_Time FROM vel_User_Face WHERE Face_Guid = 'NEW'").toString(),
+             "5|" + base.toString("yyyy-MM-dd hh:mm:ss.zzz"));
+    QCOMPARE(count("SELECT COUNT(*) FROM vel_User_Face WHERE Face_Guid = 'OTHER'"), 0);
+    QCOMPARE(m_downloads, (QStringList{"EMPTY", "GONE", "WAITING", "NEW"}));
+
+    // A list that does not parse still starts the waiting downloads.
+    m_downloads.clear();
+    list.setBody("<l><f");
+    feed(list);
+    QCOMPARE(m_downloads, (QStringList{"EMPTY", "GONE", "WAITING", "NEW"}));
+}
+
+void TestSideHandlers::emoticonAnswers()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("face.gif");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("GIF");
+    file.close();
+    m_chat.addFaceLog("ADDED", "", path, base);
+    const QDateTime added = base.addSecs(5);
+    feed(push(262, {"ADDED", "F9", micro(added, 3)}));
+    QCOMPARE(queryValue("SELECT Face_Id || '|' || Add_Time FROM vel_User_Face WHERE Face_Guid = 'ADDED'").toString(),
+             "F9|" + added.toString("yyyy-MM-dd hh:mm:ss.zzz"));
+
+    Packet refused = push(263, {"201"});
+    refused.setErrorFlag(1);
+    feed(refused);
+    QVERIFY(QFile::exists(path));
+    feed(push(263, {"F9", "added"}));
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(count("SELECT COUNT(*) FROM vel_User_Face WHERE Face_Guid = 'ADDED'"), 0);
+}
+
+VEL_APP_TEST_MAIN(TestSideHandlers)
+#include "tst_sidehandlers.moc"

@@ -57,6 +57,7 @@ NoticeOpenMsgDialog::NoticeOpenMsgDialog(QDialog *parent)
         setGeometry(area.right() - 255, area.top() + 90, 252, 120);
     }
     m_closeTimer->setSingleShot(true);
+    m_closeTimer->setTimerType(Qt::PreciseTimer);
     m_closeTimer->setInterval(ShowMsecs);
     connect(m_closeTimer, &QTimer::timeout, this, &QDialog::accept);
 }

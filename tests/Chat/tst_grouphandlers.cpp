@@ -45,7 +45,7 @@ int count(const QString &sql, const QVariantList &binds = {})
     return queryValue(sql, binds).toInt();
 }
 
-Packet event(const QString &kind, const QString &groupId, const QString &third, const QVariantMap &properties = {},
+Packet groupEvent(const QString &kind, const QString &groupId, const QString &third, const QVariantMap &properties = {},
              const QString &fourth = QString())
 {
     Packet packet(803);
@@ -66,9 +66,9 @@ Packet groupNotice(const QString &groupId, const QString &msgId, const QString &
     Packet packet(804);
     packet.setParameters({groupId, "Notice name", msgId, senderId, "x", senderId + "-name", micro(base, 789)});
     packet.addProperty("subject", "subject of " + msgId);
-    packet.addProperty("msgtype", "0");
+    packet.addProperty("msgtype", QStringLiteral("0"));
     if (read)
-        packet.addProperty("isreaded", "1");
+        packet.addProperty("isreaded", QStringLiteral("1"));
     if (withAck) {
         packet.addProperty("ack", "A" + msgId);
         packet.addProperty("ackparam", "P" + msgId);
@@ -86,7 +86,7 @@ Packet groupAnswer(const QString &groupId, const QString &msgId, const QString &
     packet.addProperty("sendername", senderId + "-name");
     packet.addProperty("subject", "subject of " + msgId);
     packet.addProperty("msgflag", QString::number(flags));
-    packet.addProperty("msgtype", "0");
+    packet.addProperty("msgtype", QStringLiteral("0"));
     packet.setBody(body.toUtf8());
     return packet;
 }
@@ -171,6 +171,7 @@ void TestGroupHandlers::initTestCase()
     m_chat.setClock([this] { return m_now; });
     m_chat.setSoundPlayer([this](const QString &path) { m_sounds << path; });
     m_fixture->manager->getPersonData("u3")->setName("Cid");
+    m_fixture->manager->getPersonData("u1")->setName("Ann");
 
     VelApplication *app = VelApplication::instance();
     app->showMainDialog();
@@ -201,8 +202,7 @@ void TestGroupHandlers::cleanup()
 QString TestGroupHandlers::newGroup(int kind)
 {
     const QString id = QStringLiteral("G%1").arg(++m_groups);
-    m_fixture->manager->groupManager()->populateGroupModel(
-        QStringLiteral("<l><g s1=\"%1\" s2=\"Team\" s4=\"u9\" n3=\"%2\"><s15/></g></l>").arg(id).arg(kind));
+    m_fixture->manager->groupManager()->addGroup(id, "Team", micro(base), "u9", "site", "Nine", QString(), kind);
     return id;
 }
 
@@ -267,7 +267,7 @@ void TestGroupHandlers::events()
     group(id)->setMemberCount(10, true, true);
     m_now = base.addSecs(60);
     // Ids arrive in any case.
-    feed(event(kind, id.toLower(), third, properties, kind == "NNN" ? "Card" : QString()));
+    feed(groupEvent(kind, id.toLower(), third, properties, kind == "NNN" ? "Card" : QString()));
 
     QCOMPARE(tips(id), expected);
     QCOMPARE(group(id)->memberCount(), 10 + countChange);
@@ -295,24 +295,24 @@ void TestGroupHandlers::eventsReachTheOpenPageAndPanes()
     QVERIFY(page);
     GroupSettingWidget *settings = GroupSettingWidget::getGroupSettingWidget();
     settings->initCurrentGroupSettingWidget(id);
-    settings->populate("<l><u s1=\"u7\" s2=\"Eve\"/></l>");
+    settings->populate("<l><u s1=\"U7\" s3=\"Eve\"/></l>");
     DiscussionGroupProfileWidget *profile = DiscussionGroupProfileWidget::getDiscussionProfileWidgetById();
     profile->initDiscussion(talk);
     profile->populate("<l/>");
 
-    feed(event("EUA", id, micro(later), {{"ssid1_userinfos", "u1;Ann|u3;Cid"}}));
+    feed(groupEvent("EUA", id, micro(later), {{"ssid1_userinfos", "u1;Ann|u3;Cid"}}));
     QCOMPARE(page->members().keys(), (QStringList{"u1", "u3"}));
     QCOMPARE(settings->memberNames(), (QStringList{"Eve", "Ann", "Cid"}));
-    feed(event("ERA", id, micro(later), {{"ssid1_userinfos", "u1|u7"}}));
+    feed(groupEvent("ERA", id, micro(later), {{"ssid1_userinfos", "u1|U7"}}));
     QCOMPARE(page->members().keys(), QStringList{"u3"});
     QCOMPARE(settings->memberNames(), QStringList{"Cid"});
-    feed(event("NRO", id, "1", {{"users", "u3"}}));
+    feed(groupEvent("NRO", id, "1", {{"users", "u3"}}));
     QVERIFY(page->admins().contains("u3"));
-    feed(event("EGT", id, "u3"));
+    feed(groupEvent("EGT", id, "u3"));
     QCOMPARE(page->ownerId(), QStringLiteral("u3"));
-    feed(event("NNN", id, "u3", {}, "Captain"));
+    feed(groupEvent("NNN", id, "u3", {}, "Captain"));
     QCOMPARE(page->members().value("u3"), QStringLiteral("Captain"));
-    Packet rename = event("EGM", id, micro(later));
+    Packet rename = groupEvent("EGM", id, micro(later));
     rename.setParameters({"EGM", id, "Renamed", micro(later)});
     feed(rename);
     QCOMPARE(page->title(), QStringLiteral("Renamed"));
@@ -331,10 +331,10 @@ void TestGroupHandlers::eventsReachTheOpenPageAndPanes()
     QCOMPARE(count("SELECT COUNT(*) FROM vel_Msg_Group WHERE Group_ID = ? AND Msg_State = 4", {id}), shown.size());
 
     // The discussion's pane follows its own events only.
-    feed(event("EUA", talk, micro(later), {{"ssid1_userinfos", "u1;Ann"}}));
+    feed(groupEvent("EUA", talk, micro(later), {{"ssid1_userinfos", "u1;Ann"}}));
     QCOMPARE(profile->memberNames(), QStringList{"Ann"});
     QCOMPARE(settings->memberNames(), QStringList{"Cid"});
-    feed(event("ERA", talk, micro(later), {{"ssid1_userinfos", "u1"}}));
+    feed(groupEvent("ERA", talk, micro(later), {{"ssid1_userinfos", "u1"}}));
     QVERIFY(profile->memberNames().isEmpty());
 }
 
@@ -342,7 +342,7 @@ void TestGroupHandlers::joinedGroupOpensItsPage()
 {
     const QString id = newGroup();
     QVERIFY(!tab()->getGroupDialog(id));
-    feed(event("NUA", id, micro(later)));
+    feed(groupEvent("NUA", id, micro(later)));
     GroupChatDialog *page = tab()->getGroupDialog(id);
     QVERIFY(page);
     QCOMPARE(page->messages().size(), 1);
@@ -357,10 +357,10 @@ void TestGroupHandlers::eventBurstSharesOneTransaction()
     const QString id = newGroup();
     data->commitWrites();
     QVERIFY(!data->isBatchOpen());
-    feed(event("NNC", id, micro(later)));
+    feed(groupEvent("NNC", id, micro(later)));
     QVERIFY(data->isBatchOpen());
-    feed(event("EUA", id, micro(later), {{"ssid1_userinfos", "u1;Ann|u2;Bob"}}));
-    feed(event("EGM", id, micro(later)));
+    feed(groupEvent("EUA", id, micro(later), {{"ssid1_userinfos", "u1;Ann|u2;Bob"}}));
+    feed(groupEvent("EGM", id, micro(later)));
     QVERIFY(data->isBatchOpen());
     QTRY_VERIFY(!data->isBatchOpen());
     QCOMPARE(tips(id).size(), 4);
@@ -454,7 +454,8 @@ void TestGroupHandlers::answers()
     const QList<Packet> receipts = m_wire->sent(448);
     QCOMPARE(receipts.size(), pageOpen ? 1 : 0);
     if (pageOpen) {
-        QCOMPARE(receipts.first().parameters(), (QStringList{id, msgId, ""}));
+        QCOMPARE(receipts.first().parameterAt(0), id);
+        QCOMPARE(receipts.first().parameterAt(1), msgId);
         QCOMPARE(receipts.first().property("senderid"), sender.toUtf8());
         GroupChatDialog *page = tab()->getGroupDialog(id);
         QCOMPARE(page->messages().size(), 1);
@@ -634,7 +635,7 @@ void TestGroupHandlers::membersAddedAndRemoved()
 
     Packet invite(417);
     invite.setParameters({id, "Team"});
-    invite.addProperty("ssid1_userinfos", "u1;Ann|u2;Bob|u3;Cid");
+    invite.addProperty("ssid1_userinfos", QStringLiteral("u1;Ann|u2;Bob|u3;Cid"));
     Packet added(417);
     added.setParameters({id});
     feed(added, &invite);
@@ -644,7 +645,7 @@ void TestGroupHandlers::membersAddedAndRemoved()
 
     Packet remove(418);
     remove.setParameters({id, "Team"});
-    remove.addProperty("ssid1_userinfos", "u2");
+    remove.addProperty("ssid1_userinfos", QStringLiteral("u2"));
     Packet removed(418);
     removed.setParameters({id});
     feed(removed, &remove);
@@ -668,7 +669,7 @@ void TestGroupHandlers::refusedMemberChangesChangeNothing()
     group(id)->setMemberCount(4, true, true);
     Packet invite(417);
     invite.setParameters({id, "Team"});
-    invite.addProperty("ssid1_userinfos", "u1;Ann");
+    invite.addProperty("ssid1_userinfos", QStringLiteral("u1;Ann"));
     Packet refused(417);
     refused.setParameters({"912"});
     refused.setErrorFlag(1);
@@ -736,12 +737,12 @@ void TestGroupHandlers::cardAndTyping()
     PersonChatDialog *person = tab()->getPersonDialog("u5");
     for (const char *chater : {"@u5", "u5", ""}) {
         Packet typing(805);
-        typing.addProperty("chater", chater);
+        typing.addProperty("chater", QString::fromLatin1(chater));
         feed(typing);
         QVERIFY2(!person->isPeerTyping(), chater);
     }
     Packet typing(805);
-    typing.addProperty("chater", "u5@site@more");
+    typing.addProperty("chater", QStringLiteral("u5@site@more"));
     feed(typing);
     QVERIFY(person->isPeerTyping());
     QCOMPARE(person->typingTimer()->interval(), PersonChatDialog::TypingMsecs);

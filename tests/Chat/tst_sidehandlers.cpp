@@ -98,7 +98,23 @@ private:
         return RecentModel::recentNode(recent()->getNode(type, id));
     }
     void feed(Packet packet) { m_chat.getPacket(&packet, nullptr); }
+    // The friend verification page opens from its listed conversation.
+    void openVerifyPage()
+    {
+        if (!node(RecentManager::Verify, "Verify#0"))
+            recent()->updateItem(base, RecentManager::Verify, "seed", "Verify#0", "seed", 0);
+        // As a click on its row does.
+        BaseNode *row = recent()->getNode(RecentManager::Verify, "Verify#0");
+        tab()->onViewItemActive(recent()->model()->getIndexByNode(row), QModelIndex());
+    }
     QString fresh(const QString &prefix) { return prefix + QString::number(++m_ids); }
+    // A group of the registry, so its conversation can be listed.
+    QString freshGroup(const QString &prefix)
+    {
+        const QString id = fresh(prefix);
+        m_fixture->manager->groupManager()->addGroup(id, "Team", "0", "u9", "site", "Nine", QString(), 0);
+        return id;
+    }
     // An own one-to-one message to the peer, listed and shown on its page when open.
     QString sent(const QString &peer, int msgType = 0);
 
@@ -180,7 +196,8 @@ void TestSideHandlers::readReceipts()
     m_fixture->settings->m_msgReadedTipShow = tipsOn;
     if (NoticeOpenMsgDialog::m_dialog)
         NoticeOpenMsgDialog::m_dialog->hide();
-    const QString peer = "u1";
+    const QString peer = fresh("reader");
+    m_fixture->manager->getPersonData(peer)->setName("Ann");
     if (pageOpen)
         tab()->CreateChat(BaseNode::Person, peer);
     const QString msgId = sent(peer);
@@ -270,7 +287,7 @@ void TestSideHandlers::readElsewhere()
     QFETCH(bool, group);
     QFETCH(int, operation);
     QFETCH(bool, applied);
-    const QString chatId = group ? fresh("GR") : fresh("peer");
+    const QString chatId = group ? freshGroup("GR") : fresh("peer");
     const QString msgId = VelApplication::createUuid();
     const QString elsewhere = VelApplication::createUuid();
     const RecentManager::Type type = group ? RecentManager::Group : RecentManager::Person;
@@ -372,7 +389,7 @@ void TestSideHandlers::verification()
     QFETCH(QString, listText);
     QFETCH(QString, content);
     QFETCH(int, sender);
-    tab()->CreateChat(BaseNode::Verify, "Verify#0");
+    openVerifyPage();
     VerifyChatDialog *page = tab()->getVerifyDialog("Verify#0");
     QVERIFY(page);
     tab()->CreateChat(BaseNode::Person, "u2");
@@ -444,7 +461,7 @@ void TestSideHandlers::verificationAnswers()
     QFETCH(int, state);
     QFETCH(int, acks);
     const QString msgId = VelApplication::createUuid();
-    tab()->CreateChat(BaseNode::Verify, "Verify#0");
+    openVerifyPage();
     VerifyChatDialog *page = tab()->getVerifyDialog("Verify#0");
     feed(push(819, {"NIVU", msgId, "u1", "Ann", micro(base)}));
     m_wire->clear();
@@ -484,7 +501,11 @@ void TestSideHandlers::withdrawals()
     QFETCH(bool, applied);
     QFETCH(QString, notice);
     QFETCH(QString, listText);
-    const QString chatId = group ? fresh("GW") : "u1";
+    const QString chatId = group ? freshGroup("GW") : fresh("writer");
+    m_fixture->manager->getPersonData(chatId)->setName("Ann");
+    // "u1" stands for the partner who sent the message.
+    if (!group && withdrawer == "u1")
+        withdrawer = chatId;
     const QString msgId = VelApplication::createUuid();
     const RecentManager::Type type = group ? RecentManager::Group : RecentManager::Person;
     tab()->CreateChat(group ? BaseNode::Group : BaseNode::Person, chatId);
@@ -527,7 +548,7 @@ void TestSideHandlers::withdrawals()
 
 void TestSideHandlers::groupWithdrawalDropsThePinnedBar()
 {
-    const QString groupId = fresh("GP");
+    const QString groupId = freshGroup("GP");
     const QString msgId = VelApplication::createUuid();
     tab()->CreateChat(BaseNode::Group, groupId);
     GroupChatDialog *page = tab()->getGroupDialog(groupId);

@@ -162,8 +162,9 @@ void GroupRelay::handleFetch(MessageConnection *c, const Packet &request)
 
 void GroupRelay::handleRead(MessageConnection *c, const Packet &request)
 {
+    // The third parameter is empty and may be left off.
     QStringList p;
-    if (!MessageServer::parametersOf(c, request, 3, &p))
+    if (!MessageServer::parametersOf(c, request, 2, &p, true))
         return;
     const auto it = m_messages.find(p.at(1));
     if (it == m_messages.end() || it->groupId != p.at(0) || !it->pushedTo.contains(c->userId()))

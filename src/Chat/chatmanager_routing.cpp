@@ -14,8 +14,7 @@
 #include "Chat/withdrawalhandler.h"
 #include "Data/soundsetting.h"
 #include "Network/packet.h"
-
-#include <QSound>
+#include "Platform/mediamodule.h"
 
 namespace {
 
@@ -124,7 +123,7 @@ void ChatManager::playSound(const QString &name)
     if (m_soundPlayer)
         m_soundPlayer(sound.path);
     else
-        QSound::play(sound.path);
+        MediaModule::play(sound.path);
 }
 
 void ChatManager::startEmoticonDownload(const QStringList &faceGuids)

@@ -13,6 +13,8 @@
 #include "Chat/verificationstore.h"
 #include "Chat/withdrawalhandler.h"
 #include "Data/soundsetting.h"
+#include "Network/expressiondownthread.h"
+#include "Network/loginvalues.h"
 #include "Network/packet.h"
 #include "Platform/mediamodule.h"
 
@@ -128,8 +130,19 @@ void ChatManager::playSound(const QString &name)
 
 void ChatManager::startEmoticonDownload(const QStringList &faceGuids)
 {
-    if (m_emoticonDownloader)
+    if (m_emoticonDownloader) {
         m_emoticonDownloader(faceGuids);
+        return;
+    }
+    const LoginValues *values = loginValues();
+    AppSettings *settings = ChatContext::settings();
+    if (!values || !settings)
+        return;
+    auto *thread = new expressionDownThread(values->fileServerHost, values->fileServerPort, this);
+    thread->siteId = values->siteId;
+    thread->faceFolder = settings->expressionPath();
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->download(faceGuids);
 }
 
 void ChatManager::handle0x0323Packet(Packet *event) { m_groupEvents->handle(event); }

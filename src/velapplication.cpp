@@ -950,7 +950,7 @@ void VelApplication::onRequestFailed(Packet *request)
 
 void VelApplication::handle0x032FPacket(Packet *packet)
 {
-    if (!packet->body().isEmpty()) {
+    if (!packet->document().isEmpty()) {
         m_dataManager->getPacket(packet, nullptr);
         // A document that was not applied is asked for again with the old id.
         if (!m_dataManager->organizationManager()->lastDocumentApplied())

@@ -646,7 +646,7 @@ void DataManager::countOnline(const QString &userId, int delta)
 
 void DataManager::handleOnLineStatePacket(Packet *packet)
 {
-    const QDomElement root = documentElement(packet->body());
+    const QDomElement root = documentElement(packet->document());
     if (root.tagName() != QLatin1String("l"))
         return;
     for (QDomNode node = root.firstChild(); !node.isNull(); node = node.nextSibling()) {
@@ -725,9 +725,9 @@ void DataManager::getPacket(Packet *packet, Packet *request)
         handleOrgSetORGUserInfoPacket(packet);
         break;
     case 400:
-        if (!packet->body().isEmpty()) {
+        if (!packet->document().isEmpty()) {
             m_groupManager->openDataBase();
-            m_groupManager->populateGroupModel(textOf(packet->body()));
+            m_groupManager->populateGroupModel(textOf(packet->document()));
             m_recentManager->readSettings();
         }
         break;
@@ -749,8 +749,8 @@ void DataManager::getPacket(Packet *packet, Packet *request)
         handleGetGroupNoticePacket(packet);
         break;
     case 500:
-        if (!packet->body().isEmpty())
-            m_contactsManager->populate(packet->body());
+        if (!packet->document().isEmpty())
+            m_contactsManager->populate(packet->document());
         break;
     case 501: {
         // Ids first, then as many further fields; each field ends with ';'.
@@ -805,8 +805,8 @@ void DataManager::getPacket(Packet *packet, Packet *request)
         break;
     case 815: {
         bool applied = true;
-        if (!packet->body().isEmpty())
-            applied = m_organizationManager->populate(packet->body(), packet->parameterAt(0).toInt());
+        if (!packet->document().isEmpty())
+            applied = m_organizationManager->populate(packet->document(), packet->parameterAt(0).toInt());
         // The sync id names what the tables hold: a document that was not
         // applied must be asked for again.
         if (applied && !packet->parameterAt(1).isEmpty() && m_settings)
@@ -830,14 +830,14 @@ void DataManager::getPacket(Packet *packet, Packet *request)
 void DataManager::handleGetUserInfoPacket(Packet *packet, Packet *request)
 {
     Q_UNUSED(request)
-    if (packet->body().isEmpty())
+    if (packet->document().isEmpty())
         return;
-    parseElementForGetUserInfo(documentElement(packet->body()), packet->parameterAt(0));
+    parseElementForGetUserInfo(documentElement(packet->document()), packet->parameterAt(0));
 }
 
 void DataManager::handle0x0330Packet(Packet *packet)
 {
-    parseElement(documentElement(packet->body()));
+    parseElement(documentElement(packet->document()));
 }
 
 void DataManager::handleOrgSetORGUserInfoPacket(Packet *packet)
@@ -857,7 +857,7 @@ void DataManager::applyProfileItems(Packet *packet, bool viewRule, bool withPict
     if (!record)
         return;
     dbtransaction();
-    const QDomElement root = documentElement(packet->body());
+    const QDomElement root = documentElement(packet->document());
     ProfileChanges changes;
     for (QDomElement item = root.firstChildElement(); !item.isNull(); item = item.nextSiblingElement()) {
         if (item.tagName() != QLatin1String("i"))

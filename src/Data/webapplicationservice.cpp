@@ -199,12 +199,12 @@ void WebApplicationService::handle0x0332Fpacket(Packet *packet)
 
 void WebApplicationService::handleCmdGetPlugins(Packet *packet)
 {
-    if (!packet || packet->body().isEmpty())
+    if (!packet || packet->document().isEmpty())
         return;
     m_plugins.clear();
 
     QDomDocument document;
-    document.setContent(packet->body());
+    document.setContent(packet->document());
     bool named = false;
     const QDomElement root = document.documentElement();
     for (QDomElement a = root.firstChildElement(); !a.isNull(); a = a.nextSiblingElement()) {

@@ -236,6 +236,20 @@ QByteArray Packet::toByteArray()
     return text;
 }
 
+QByteArray Packet::document() const
+{
+    if (property(QStringLiteral("datazip")).toInt() == 1)
+        return m_content; // the length counts the zlib stream, not what it inflated to
+    bool ok = false;
+    const int length = property(QStringLiteral("content-length")).trimmed().toInt(&ok);
+    if (ok && length >= 0 && length <= m_content.size())
+        return m_content.left(length);
+    int end = m_content.size();
+    while (end > 0 && m_content.at(end - 1) == '\0')
+        --end;
+    return m_content.left(end);
+}
+
 quint32 Packet::recordCmdid()
 {
     return g_nextRequestId.fetch_add(1, std::memory_order_relaxed);

@@ -55,6 +55,10 @@ public:
 
     QByteArray body() const { return m_content; }
     void setBody(const QByteArray &body) { m_content = body; }
+    // The content as the document it carries: up to its "content-length"
+    // when the packet gives one, else without the zero bytes that fill the
+    // last block of a text deciphered with SM4. An inflated content is whole.
+    QByteArray document() const;
 
     // The plain text; drops one trailing space of the parameter line for good.
     QByteArray toByteArray();

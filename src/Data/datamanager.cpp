@@ -577,6 +577,39 @@ void DataManager::addOnlineCheck(const QStringList &ids)
     startOnlineCheck();
 }
 
+void DataManager::queueMembersPresence()
+{
+    QStringList ids;
+    for (auto it = m_departmentMap.cbegin(); it != m_departmentMap.cend(); ++it) {
+        const QString &id = it.key();
+        if (m_presenceAsked.contains(id))
+            continue;
+        if (PersonData *record = findPersonData(id)) {
+            if (record->isOnlineQueued())
+                continue;
+            record->setOnlineQueued(true);
+        }
+        m_presenceAsked.insert(id);
+        ids.append(id);
+    }
+    if (ids.isEmpty())
+        return;
+    m_memberQueue.append(ids);
+    startOnlineCheck();
+}
+
+void DataManager::setOwnPresence(int wireState)
+{
+    PersonData *record = m_ownNode ? m_ownNode->personData() : nullptr;
+    if (!record)
+        return;
+    const bool wasOffline = record->state() == PersonData::Offline;
+    record->updateState(PersonData::stateOfWire(wireState), 1);
+    const bool isOffline = record->state() == PersonData::Offline;
+    if (wasOffline != isOffline)
+        countOnline(record->id(), isOffline ? -1 : 1);
+}
+
 void DataManager::startOnlineCheck()
 {
     if (m_onlineTimerId != 0)
@@ -588,8 +621,14 @@ void DataManager::startOnlineCheck()
 void DataManager::doOnlineCheckMission()
 {
     const int n = qMin(m_onlineQueue.size(), OnlineCheckBatch);
-    const QStringList batch = m_onlineQueue.mid(0, n);
+    QStringList batch = m_onlineQueue.mid(0, n);
     m_onlineQueue.erase(m_onlineQueue.begin(), m_onlineQueue.begin() + n);
+    // What the lists show goes first; organisation members fill the rest.
+    const int more = qMin(m_memberQueue.size(), OnlineCheckBatch - n);
+    if (more > 0) {
+        batch += m_memberQueue.mid(0, more);
+        m_memberQueue.erase(m_memberQueue.begin(), m_memberQueue.begin() + more);
+    }
     if (m_socket)
         m_socket->add0x0300Packet(batch.join(QLatin1Char(';')));
 }
@@ -604,9 +643,9 @@ void DataManager::timerEvent(QTimerEvent *event)
         QObject::timerEvent(event);
         return;
     }
-    if (!m_onlineQueue.isEmpty())
+    if (!m_onlineQueue.isEmpty() || !m_memberQueue.isEmpty())
         doOnlineCheckMission();
-    if (m_onlineQueue.isEmpty()) {
+    if (m_onlineQueue.isEmpty() && m_memberQueue.isEmpty()) {
         killTimer(m_onlineTimerId);
         m_onlineTimerId = 0;
     }
@@ -622,6 +661,8 @@ void DataManager::reloadPersonsState()
         ids.append(it.key());
     }
     addOnlineCheck(ids);
+    // Members without a record lost their presence with the connection too.
+    queueMembersPresence();
 }
 
 void DataManager::offLineAllPerson()
@@ -632,6 +673,8 @@ void DataManager::offLineAllPerson()
             record->clearState();
     }
     m_presenceCodes.clear();
+    m_presenceAsked.clear();
+    m_memberQueue.clear();
     if (m_organizationManager)
         m_organizationManager->offlineAllPersons();
 }

@@ -145,6 +145,15 @@ public:
     bool isOnlineCheckRunning() const { return m_onlineTimerId != 0; }
     // Sets everyone offline without stopping the presence polling.
     void offLineAllPerson();
+    // Asks, behind what the shown lists queued, for the presence of every
+    // organisation member not asked for since the last offLineAllPerson, so
+    // the department counters are right before anything is expanded.
+    void queueMembersPresence();
+    // Whether the user's presence was asked for without a record to mark.
+    bool isPresenceAsked(const QString &id) const { return m_presenceAsked.contains(id); }
+    // The signed-in user's own presence (a user_state value): the server
+    // tells others, not the user himself.
+    void setOwnPresence(int wireState);
 
     // Shows the cached copy of a user's picture when asked to and there is
     // one, else fetches it; false when none was used and there is no path.
@@ -245,6 +254,9 @@ private:
     GroupManager *m_groupManager = nullptr;
     RecentManager *m_recentManager = nullptr;
     QStringList m_onlineQueue;
+    // Organisation members, asked for once the shown lists' ids are out.
+    QStringList m_memberQueue;
+    QSet<QString> m_presenceAsked;
     QMap<QString, QString> m_departmentMap;
     QMap<QString, int> m_presenceCodes;
     QMap<QString, PersonData *> m_persons;

@@ -182,6 +182,8 @@ void OrganizationManager::reportMemberships()
         if (it.value())
             manager->getOnlineInfo(it.key(), it.value()->getPersonList());
     }
+    // Counters count the members known online: all of them must be asked.
+    manager->queueMembersPresence();
 }
 
 OrgDepNode *OrganizationManager::findOrCreate(const QString &id, const QString &name, int orderIndex)
@@ -446,6 +448,9 @@ void OrganizationManager::loadSQL()
     m_model->velBeginResetModel();
     readTables();
     m_model->velEndResetModel();
+    // A cached start may get no document at all: the departments of the
+    // tables are the users' departments until one comes.
+    reportMemberships();
 }
 
 void OrganizationManager::readTables()

@@ -74,6 +74,9 @@ PersonData::PersonData(const QString &id, QObject *parent)
 {
     loadFromDatabase();
     takePresenceCode();
+    // Asked for before the record existed: the answer reaches it.
+    if (DataManager *manager = DataManager::instance())
+        m_onlineQueued = manager->isPresenceAsked(m_id);
 }
 
 PersonData::~PersonData() = default;

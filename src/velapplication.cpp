@@ -758,6 +758,8 @@ void VelApplication::setUserState(int state)
 
 void VelApplication::onUserStateChanged(int state)
 {
+    if (m_dataManager)
+        m_dataManager->setOwnPresence(state);
     setStatusOfTrayIcon(state);
     if (m_mainDialog)
         m_mainDialog->setUserState(state);

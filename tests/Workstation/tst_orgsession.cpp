@@ -7,6 +7,7 @@
 #include "Data/datamanager.h"
 #include "Data/organizationmanager.h"
 #include "Data/orgdepnode.h"
+#include "Data/persondata.h"
 #include "Data/personnode.h"
 #include "Network/commonsocket.h"
 #include "Tool/qbasemessagebox.h"
@@ -37,6 +38,12 @@ VelApplication *app()
 OrganizationManager *org()
 {
     return app()->dataManager()->organizationManager();
+}
+
+PersonData::PersonState ownState()
+{
+    const PersonNode *own = app()->dataManager()->ownNode();
+    return own ? own->personData()->state() : PersonData::PersonState(-1);
 }
 
 // Departments of the company as "id parent name", depth first.
@@ -193,6 +200,8 @@ void TestOrgSession::treeAfterLogin()
 {
     app()->login(QStringLiteral("demo"), QStringLiteral("demo123"), false);
     QTRY_COMPARE(app()->loginState(), int(VelApplication::LoggedIn));
+    // Online at once: the server tells others of the user, not the user.
+    QCOMPARE(ownState(), PersonData::Online);
     const Company &company = m_server->company();
     QTRY_COMPARE(org()->root()->departmentCount(), company.topDepartments().size());
     QCOMPARE(app()->settings()->m_orgSyncId, company.orgSyncId());
@@ -300,6 +309,7 @@ void TestOrgSession::presenceButtonConnected()
     QCOMPARE(m_button->icon().cacheKey(), entry(VelApplication::StateBusy)->icon().cacheKey());
     QTRY_COMPARE(sent(769).size(), before + 1);
     QCOMPARE(sent(769).last().parameters(), QStringList{"3"});
+    QTRY_COMPARE(ownState(), PersonData::Busy);
 
     // Dismissing the menu does nothing.
     choose(-1);

@@ -1,0 +1,116 @@
+#ifndef SERVERTHREAD_H
+#define SERVERTHREAD_H
+
+#include "testserver.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QThread>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+// For measuring the client against the test server: the server on a thread
+// of its own, the longest event-loop gap, and a wait that never sleeps.
+
+// The test server on a thread of its own, as a server runs apart from its
+// clients: the client under test does not pay for the server's work.
+class ServerThread
+{
+public:
+    explicit ServerThread(int companySize = 300)
+        : m_companySize(companySize)
+    {
+    }
+
+    ~ServerThread()
+    {
+        if (m_server)
+            run([this](TestServer &) { m_server.reset(); });
+        m_thread.quit();
+        m_thread.wait();
+    }
+
+    bool start(QString *error)
+    {
+        m_thread.start();
+        m_context.moveToThread(&m_thread);
+        bool started = false;
+        QMetaObject::invokeMethod(&m_context, [&] {
+            m_server = std::make_unique<TestServer>(TestServer::Options{QString(), m_companySize});
+            started = m_server->start(error);
+            m_port = m_server->messagingPort();
+        }, Qt::BlockingQueuedConnection);
+        return started;
+    }
+
+    // Runs on the server's thread and waits for it.
+    void run(const std::function<void(TestServer &)> &task)
+    {
+        QMetaObject::invokeMethod(&m_context, [&] { task(*m_server); }, Qt::BlockingQueuedConnection);
+    }
+
+    quint16 port() const { return m_port; }
+    // Only for connecting to its signals.
+    TestServer &get() { return *m_server; }
+
+private:
+    QThread m_thread;
+    QObject m_context;
+    std::unique_ptr<TestServer> m_server;
+    quint16 m_port = 0;
+    int m_companySize = 300;
+};
+
+// The longest time between two ticks of a 5 ms timer: how long the event
+// loop was kept from running.
+class LoopGap : public QObject
+{
+public:
+    LoopGap()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(5);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            m_longest = qMax(m_longest, now - m_last);
+            m_last = now;
+        });
+    }
+    void start()
+    {
+        m_clock.start();
+        m_last = 0;
+        m_longest = 0;
+        m_timer.start();
+    }
+    double longestMsecs() const { return m_longest / 1e6; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
+
+// Runs the event loop until the condition holds; unlike QTest::qWaitFor it
+// never sleeps between passes, so it measures what the loop can do.
+inline bool waitUntil(const std::function<bool()> &condition, int timeoutMsecs)
+{
+    if (condition())
+        return true;
+    QEventLoop loop;
+    QTimer check;
+    check.setInterval(1);
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (condition())
+            loop.quit();
+    });
+    QTimer::singleShot(timeoutMsecs, &loop, &QEventLoop::quit);
+    check.start();
+    loop.exec();
+    return condition();
+}
+
+#endif // SERVERTHREAD_H

@@ -1,0 +1,21 @@
+#ifndef ATTEXTOBJECT_H
+#define ATTEXTOBJECT_H
+
+#include <QObject>
+#include <QTextObjectInterface>
+
+// Draws a mention in the input box: "@" and the member's name in blue.
+class AtTextObject : public QObject, public QTextObjectInterface
+{
+    Q_OBJECT
+    Q_INTERFACES(QTextObjectInterface)
+
+public:
+    explicit AtTextObject(QObject *parent = nullptr);
+
+    QSizeF intrinsicSize(QTextDocument *document, int position, const QTextFormat &format) override;
+    void drawObject(QPainter *painter, const QRectF &rect, QTextDocument *document, int position,
+                    const QTextFormat &format) override;
+};
+
+#endif // ATTEXTOBJECT_H

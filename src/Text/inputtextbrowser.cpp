@@ -1,0 +1,489 @@
+#include "inputtextbrowser.h"
+
+#include "Chat/vmfbody.h"
+#include "Data/appsettings.h"
+#include "Data/datamanager.h"
+#include "Text/attextobject.h"
+#include "Tool/imagepreviewwidget.h"
+#include "Tool/qbasemessagebox.h"
+#include "velapplication.h"
+
+#include <QAbstractItemView>
+#include <QAbstractTextDocumentLayout>
+#include <QBuffer>
+#include <QCompleter>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMovie>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QUrl>
+
+namespace {
+
+const QString stopCharacters = QStringLiteral(" ~!#$%^&*()_+{}|:\"<>?,./;'[]\\-=");
+
+bool isReturn(const QKeyEvent *event)
+{
+    return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+}
+
+QImage documentImage(QTextDocument *document, const QString &name)
+{
+    const QVariant resource = document->resource(QTextDocument::ImageResource, QUrl(name));
+    if (resource.canConvert<QImage>()) {
+        const QImage image = resource.value<QImage>();
+        if (!image.isNull())
+            return image;
+    }
+    if (resource.canConvert<QPixmap>())
+        return resource.value<QPixmap>().toImage();
+    return QImage();
+}
+
+} // namespace
+
+InPutTextBrowser::InPutTextBrowser(QWidget *parent)
+    : GIFTextBrowser(parent)
+{
+    setObjectName(QStringLiteral("InPutTextBrowser"));
+    setReadOnly(false);
+    document()->setUndoRedoEnabled(true);
+    setWordWrapMode(QTextOption::WrapAnywhere);
+    setupTextObject();
+
+    VelApplication *app = VelApplication::instance();
+    AppSettings *settings = app ? app->settings() : nullptr;
+    if (settings) {
+        settings->getTextInfo(m_fontFamily, m_fontSize);
+        connect(settings, &AppSettings::fontSettingChanged, this, &InPutTextBrowser::onFontSettingChange);
+    }
+    setStyleSheet(QStringLiteral("InPutTextBrowser{background-color:#FFFFFF;padding:0px;font: %1pt \"%2\"}")
+                      .arg(m_fontSize)
+                      .arg(m_fontFamily));
+
+    connect(document(), &QTextDocument::contentsChanged, this, [this] {
+        if (document()->isEmpty())
+            m_originals.clear();
+    });
+
+    m_atObject = new AtTextObject(this);
+    document()->documentLayout()->registerHandler(MentionObject, m_atObject);
+}
+
+InPutTextBrowser::~InPutTextBrowser()
+{
+    // The document outlives this part of the object and still reports edits.
+    document()->disconnect(this);
+}
+
+void InPutTextBrowser::onFontSettingChange(const QString &family, int size)
+{
+    m_fontFamily = family;
+    m_fontSize = size;
+    setStyleSheet(QStringLiteral("InPutTextBrowser{font: %1pt \"%2\"}").arg(size).arg(family));
+}
+
+void InPutTextBrowser::setCompleter(QCompleter *completer)
+{
+    if (m_completer)
+        m_completer->disconnect(this);
+    m_completer = completer;
+    if (!completer)
+        return;
+    completer->setWidget(this);
+    completer->setFilterMode(Qt::MatchContains);
+    completer->setCompletionMode(QCompleter::PopupCompletion);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    connect(completer, QOverload<const QModelIndex &>::of(&QCompleter::activated), this,
+            &InPutTextBrowser::insertCompletion);
+}
+
+QTextCharFormat InPutTextBrowser::mentionFormat(const QString &name, const QString &userId) const
+{
+    QTextCharFormat format;
+    format.setFont(font());
+    format.setAnchorNames({QStringLiteral("@") + name});
+    format.setAnchorHref(userId);
+    format.setObjectType(MentionObject);
+    format.setVerticalAlignment(QTextCharFormat::AlignBaseline);
+    return format;
+}
+
+void InPutTextBrowser::insertMention(QTextCursor &cursor, const QTextCharFormat &format)
+{
+    const QTextCharFormat before = cursor.charFormat();
+    cursor.insertText(QString(QChar::ObjectReplacementCharacter), format);
+    // What is typed next is text again, not part of the mention.
+    QTextCharFormat plain = before;
+    plain.setObjectType(QTextFormat::NoObject);
+    plain.clearProperty(QTextFormat::AnchorName);
+    plain.clearProperty(QTextFormat::AnchorHref);
+    cursor.setCharFormat(plain);
+    setTextCursor(cursor);
+}
+
+void InPutTextBrowser::insertCompletion(const QModelIndex &index)
+{
+    if (!m_completer || m_completer->widget() != this)
+        return;
+    const int typed = m_completer->completionPrefix().length() + 1;
+    QTextCursor cursor = textCursor();
+    cursor.clearSelection();
+    cursor.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor, typed);
+    cursor.removeSelectedText();
+    insertMention(cursor, mentionFormat(index.data(Qt::DisplayRole).toString(),
+                                        index.data(UserIdRole).toString()));
+}
+
+void InPutTextBrowser::insertAt(const QString &userId, const QString &name)
+{
+    if (!m_completer || m_completer->widget() != this)
+        return;
+    QTextCursor cursor = textCursor();
+    insertMention(cursor, mentionFormat(name, userId));
+}
+
+void InPutTextBrowser::keyPressEvent(QKeyEvent *event)
+{
+    if (m_completer && m_completer->popup()->isVisible()) {
+        switch (event->key()) {
+        case Qt::Key_Escape:
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            event->ignore();
+            return;
+        default:
+            break;
+        }
+    }
+    if (isReturn(event)) {
+        // The keypad's Enter carries the keypad modifier; it is the same key.
+        const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+        if (modifiers == Qt::ControlModifier) {
+            textCursor().insertBlock();
+        } else if (!document()->isEmpty()) {
+            emit onKeyEnterClicked();
+        }
+        event->accept();
+        return;
+    }
+    GIFTextBrowser::keyPressEvent(event);
+    if (event->isAccepted() && m_completer)
+        scanMention();
+}
+
+void InPutTextBrowser::inputMethodEvent(QInputMethodEvent *event)
+{
+    GIFTextBrowser::inputMethodEvent(event);
+    if (!m_completer)
+        return;
+    if (!event->commitString().isEmpty())
+        scanMention();
+    else
+        m_completer->popup()->hide();
+}
+
+void InPutTextBrowser::scanMention()
+{
+    QAbstractItemView *popup = m_completer->popup();
+    const QTextCursor cursor = textCursor();
+    const QTextBlock block = cursor.block();
+    const int offset = cursor.position() - block.position();
+
+    QString fragmentText;
+    int fragmentStart = -1;
+    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        const int start = fragment.position() - block.position();
+        if (start < offset && offset <= start + fragment.length()) {
+            fragmentText = fragment.text();
+            fragmentStart = start;
+            break;
+        }
+    }
+    if (fragmentStart < 0) {
+        popup->hide();
+        return;
+    }
+    QString prefix;
+    bool found = false;
+    for (int i = offset - fragmentStart - 1; i >= 0; --i) {
+        const QChar c = fragmentText.at(i);
+        if (c == QLatin1Char('@')) {
+            prefix = fragmentText.mid(i + 1, offset - fragmentStart - 1 - i);
+            found = true;
+            break;
+        }
+        if (stopCharacters.contains(c))
+            break;
+    }
+    if (!found) {
+        popup->hide();
+        return;
+    }
+    if (prefix == m_completer->completionPrefix()) {
+        if (!popup->currentIndex().isValid())
+            popup->setCurrentIndex(m_completer->completionModel()->index(0, 0));
+    } else {
+        m_completer->setCompletionPrefix(prefix);
+        popup->setCurrentIndex(m_completer->completionModel()->index(0, 0));
+    }
+    QRect rect = cursorRect();
+    rect.setWidth(popup->sizeHintForColumn(0) + popup->verticalScrollBar()->sizeHint().width());
+    m_completer->complete(rect);
+}
+
+void InPutTextBrowser::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    const QTextCursor cursor = cursorForPosition(event->pos());
+    const QTextCharFormat format = cursor.charFormat();
+    const QString name = format.stringProperty(QTextFormat::ImageName);
+    if (format.objectType() == QTextFormat::ImageObject && !name.isEmpty()) {
+        ImagePreviewWidget *viewer = ImagePreviewWidget::getInstance();
+        viewer->setInfo(documentImage(document(), name), name);
+        viewer->show();
+        return;
+    }
+    GIFTextBrowser::mouseDoubleClickEvent(event);
+}
+
+void InPutTextBrowser::warn(const QString &text)
+{
+    QBaseMessageBox box(this, QBaseMessageBox::TipBox);
+    box.setTypeAndText(text, QBaseMessageBox::warn);
+    box.exec();
+}
+
+bool InPutTextBrowser::mayUpload()
+{
+    VelApplication *app = VelApplication::instance();
+    const DataManager *data = app ? app->dataManager() : nullptr;
+    if (data && data->m_fileSendDisabled) {
+        warn(tr("File upload is disabled!"));
+        return false;
+    }
+    return true;
+}
+
+bool InPutTextBrowser::withinLimit(const QString &path)
+{
+    VelApplication *app = VelApplication::instance();
+    const DataManager *data = app ? app->dataManager() : nullptr;
+    const QString limit = data ? data->m_attachSizeLimit : QStringLiteral("-1");
+    if (limit == QLatin1String("-1"))
+        return true;
+    const qint64 megabytes = limit.toLongLong(); // not a number reads as 0
+    const QFileInfo info(path);
+    const qint64 size = info.isDir() ? dirFileSize(path) : info.size();
+    if (size > megabytes * 1048576) {
+        warn(tr("File can not send becauseof size!"));
+        return false;
+    }
+    return true;
+}
+
+void InPutTextBrowser::insertScaledImage(QTextCursor &cursor, const QImage &image, int maxWidth,
+                                         int maxHeight, QString name)
+{
+    if (image.isNull())
+        return;
+    if (name.isEmpty() || !QFileInfo(name).isFile()) {
+        if (name.isEmpty()) {
+            const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz"));
+            name = stamp;
+            for (int n = 1; m_originals.contains(name); ++n)
+                name = QStringLiteral("%1_%2").arg(stamp).arg(n);
+        }
+        m_originals.insert(name, image);
+    }
+    GIFTextBrowser::insertScaledImage(cursor, image, maxWidth, maxHeight, name);
+}
+
+void InPutTextBrowser::insertFromMimeData(const QMimeData *source)
+{
+    if (!source->hasUrls()) {
+        if (source->hasImage()) {
+            QTextCursor cursor = textCursor();
+            insertScaledImage(cursor, qvariant_cast<QImage>(source->imageData()), PastePictureWidth,
+                              PastePictureHeight, QString());
+            setTextCursor(cursor);
+            return;
+        }
+        GIFTextBrowser::insertFromMimeData(source);
+        return;
+    }
+    const QList<QUrl> urls = source->urls();
+    for (const QUrl &url : urls) {
+        if (!url.isLocalFile()) {
+            GIFTextBrowser::insertFromMimeData(source);
+            continue;
+        }
+        const QString path = url.toLocalFile();
+        QImageReader reader(path);
+        if (!path.isEmpty() && !QFileInfo(path).isDir() && reader.canRead()) {
+            QTextCursor cursor = textCursor();
+            if (reader.supportsAnimation()) {
+                insertGif(cursor, path, path);
+            } else {
+                insertScaledImage(cursor, reader.read(), ViewPictureWidth, ViewPictureHeight, path);
+            }
+            setTextCursor(cursor);
+            continue;
+        }
+        if (!mayUpload())
+            return;
+        if (path.isEmpty())
+            continue;
+        if (!withinLimit(path))
+            return;
+        emit onSendFile(path);
+    }
+}
+
+void InPutTextBrowser::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasFormat(QStringLiteral("text/uri-list")))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void InPutTextBrowser::dropEvent(QDropEvent *event)
+{
+    const QMimeData *data = event->mimeData();
+    if (!data->hasFormat(QStringLiteral("text/uri-list")))
+        return;
+    if (!mayUpload())
+        return;
+    const QList<QUrl> urls = data->urls();
+    for (const QUrl &url : urls) {
+        if (url.isLocalFile() && !url.toLocalFile().isEmpty()) {
+            const QString path = url.toLocalFile();
+            if (!withinLimit(path))
+                return;
+            emit onSendFile(path);
+        }
+        event->acceptProposedAction();
+    }
+}
+
+qint64 InPutTextBrowser::dirFileSize(const QString &path)
+{
+    const QDir dir(path);
+    qint64 size = 0;
+    const QFileInfoList files = dir.entryInfoList(QDir::Files);
+    for (const QFileInfo &file : files)
+        size += file.size();
+    const QFileInfoList folders = dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QFileInfo &folder : folders) {
+        if (folder.isSymLink())
+            continue;
+        size += dirFileSize(path + QDir::separator() + folder.fileName());
+    }
+    return size;
+}
+
+ImageInfo InPutTextBrowser::pictureInfo(const QString &name) const
+{
+    ImageInfo info;
+    info.fileId = VelApplication::createUuid();
+    const QString last = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
+    const int dot = last.lastIndexOf(QLatin1Char('.'));
+    info.fileName = info.fileId + (dot >= 0 ? last.mid(dot) : QString());
+
+    if (name.endsWith(QLatin1String(".gif")) || name.endsWith(QLatin1String(".GIF"))) {
+        const QMovie *movie = getMovieByUrl(name);
+        info.localPath = movie ? movie->fileName() : name;
+        QFile file(info.localPath);
+        if (QImageReader(info.localPath).supportsAnimation() && file.open(QIODevice::ReadOnly))
+            info.data = file.readAll();
+        return info;
+    }
+
+    // The picture as given: the document keeps only a display-size copy.
+    QImage image = m_originals.value(name);
+    if (image.isNull() && QFileInfo(name).isFile())
+        image = QImage(name);
+    if (image.isNull())
+        image = documentImage(document(), name);
+    if (QFileInfo(name).isFile()) {
+        info.localPath = name;
+    } else {
+        VelApplication *app = VelApplication::instance();
+        const QString folder = app && app->settings() ? app->settings()->downloadPath() : QDir::tempPath();
+        info.localPath = folder + QLatin1Char('/') + info.fileName;
+        image.save(info.localPath, "PNG");
+    }
+    if (!image.isNull()) {
+        QBuffer buffer(&info.data);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+    }
+    return info;
+}
+
+void InPutTextBrowser::toVmfBody(QString &vmfBody, QString &subject, QList<ImageInfo> &images)
+{
+    const EmoticonMap *emoticons = emoticonMap();
+    QString children;
+    QString pending;
+    subject.clear();
+    const auto flush = [&] {
+        if (!pending.isEmpty()) {
+            children += VmfBody::textElement(pending);
+            pending.clear();
+        }
+    };
+
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        if (!pending.isEmpty() || !children.isEmpty())
+            pending += QLatin1Char('\n');
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            const int type = format.objectType();
+            const QString text = fragment.text();
+            // Equal neighbouring objects share one fragment: each mark is one object.
+            for (int i = 0; i < text.size(); ++i) {
+                const QChar c = text.at(i);
+                const bool object = c == QChar::ObjectReplacementCharacter
+                    && (type == PictureObject || type == AnimationObject || type == MentionObject);
+                if (!object) {
+                    const QChar plain = c == QChar::LineSeparator ? QChar(QLatin1Char('\n')) : c;
+                    pending += plain;
+                    if (plain != QLatin1Char('\n'))
+                        subject += plain;
+                    continue;
+                }
+                const QString name = format.stringProperty(QTextFormat::ImageName);
+                if (type == AnimationObject && emoticons && emoticons->contains(name)) {
+                    subject += VmfBody::faceWord();
+                    pending += name;
+                    continue;
+                }
+                flush();
+                if (type == MentionObject) {
+                    const QString shown = format.anchorNames().value(0);
+                    subject += shown;
+                    children += VmfBody::mentionElement(format.anchorHref(), shown.mid(1));
+                    continue;
+                }
+                const ImageInfo info = pictureInfo(name);
+                images.append(info);
+                subject += VmfBody::pictureWord();
+                children += VmfBody::pictureElement(info.fileName, info.data.size(), info.fileId);
+            }
+        }
+    }
+    flush();
+    vmfBody = VmfBody::typedMessage(m_fontFamily, m_fontSize, children);
+    subject = VmfBody::cutSubject(subject);
+}

@@ -1,0 +1,91 @@
+#ifndef INPUTTEXTBROWSER_H
+#define INPUTTEXTBROWSER_H
+
+#include "Network/imageinfo.h"
+#include "Text/giftextbrowser.h"
+
+#include <QCompleter>
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QPointer>
+#include <QTextFormat>
+
+class AtTextObject;
+class QModelIndex;
+
+// The rich input box of the chat pages and the bulk composer: text in the
+// chat font, emoticons, custom faces, pictures and, with a completer set,
+// @-mentions. Return sends; files pasted or dropped are handed to the page.
+// toVmfBody() writes what the box holds as a message body and subject.
+class InPutTextBrowser : public GIFTextBrowser
+{
+    Q_OBJECT
+
+public:
+    enum ObjectType {
+        PictureObject = QTextFormat::ImageObject,
+        AnimationObject = QTextFormat::UserObject + 1,
+        MentionObject = QTextFormat::UserObject + 2
+    };
+    // Item role of the member's user id in the mention model.
+    static constexpr int UserIdRole = 258;
+
+    explicit InPutTextBrowser(QWidget *parent = nullptr);
+    ~InPutTextBrowser() override;
+
+    void setCompleter(QCompleter *completer);
+    QCompleter *completer() const { return m_completer; }
+    // Inserts a mention at the cursor; only with a completer on this box.
+    void insertAt(const QString &userId, const QString &name);
+
+    // As the base, but the upload gets the picture as given, not the
+    // display-size copy the document keeps.
+    void insertScaledImage(QTextCursor &cursor, const QImage &image, int maxWidth, int maxHeight,
+                           QString name);
+
+    // Replaces body and subject; appends one record per picture to images.
+    // The document is left as it is.
+    void toVmfBody(QString &vmfBody, QString &subject, QList<ImageInfo> &images);
+
+    // Bytes of the files under a folder; links to folders are not followed.
+    static qint64 dirFileSize(const QString &path);
+
+    QString fontFamily() const { return m_fontFamily; }
+    int fontSize() const { return m_fontSize; }
+
+public slots:
+    void onFontSettingChange(const QString &family, int size);
+    void insertCompletion(const QModelIndex &index);
+
+signals:
+    void onKeyEnterClicked();
+    void onSendFile(QString path);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void insertFromMimeData(const QMimeData *source) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    QTextCharFormat mentionFormat(const QString &name, const QString &userId) const;
+    void insertMention(QTextCursor &cursor, const QTextCharFormat &format);
+    void scanMention();
+    // False, after telling the user, when the rights refuse the file.
+    bool mayUpload();
+    bool withinLimit(const QString &path);
+    void warn(const QString &text);
+    ImageInfo pictureInfo(const QString &name) const;
+
+    QString m_fontFamily;
+    int m_fontSize = 0;
+    QPointer<QCompleter> m_completer;
+    // Pictures without a file of their own, by their name in the document.
+    QHash<QString, QImage> m_originals;
+    AtTextObject *m_atObject = nullptr;
+};
+
+#endif // INPUTTEXTBROWSER_H

@@ -1,8 +1,18 @@
 #include "groupchatdialog.h"
 
+#include "Chat/chatcomposer.h"
+#include "Text/inputtextbrowser.h"
+
+#include <QVBoxLayout>
+
 GroupChatDialog::GroupChatDialog(QString groupId, QWidget *parent)
     : BaseChatWidget(BaseChatWidget::Group, std::move(groupId), parent)
 {
+    m_composer = new ChatComposer(this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addStretch();
+    layout->addWidget(m_composer);
 }
 
 GroupChatDialog::~GroupChatDialog() = default;

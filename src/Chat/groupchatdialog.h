@@ -7,6 +7,8 @@
 #include <QMap>
 #include <QSet>
 
+class ChatComposer;
+
 // The group chat page. The chat engine hands it messages and member lists
 // directly.
 class GroupChatDialog : public BaseChatWidget
@@ -24,6 +26,9 @@ public:
 
     explicit GroupChatDialog(QString groupId, QWidget *parent = nullptr);
     ~GroupChatDialog() override;
+
+    // Font bar, recorder bar and input box.
+    ChatComposer *composer() const { return m_composer; }
 
     // The last flag has no visible effect.
     void displaySendMessage(int platform, const QDateTime &time, const QString &msgId,
@@ -60,6 +65,7 @@ public:
     const QList<TopBar> &topBars() const { return m_topBars; }
 
 private:
+    ChatComposer *m_composer = nullptr;
     QString m_memberListXml;
     QMap<QString, QString> m_members; // user id to shown name
     QSet<QString> m_admins;

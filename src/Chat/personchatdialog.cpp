@@ -1,5 +1,10 @@
 #include "personchatdialog.h"
 
+#include "Chat/chatcomposer.h"
+#include "Text/inputtextbrowser.h"
+
+#include <QVBoxLayout>
+
 #include "Data/storedtime.h"
 #include "Network/commonsocket.h"
 #include "velapplication.h"
@@ -23,6 +28,12 @@ PersonChatDialog::PersonChatDialog(QString userId, QWidget *parent)
 {
     m_typingTimer->setSingleShot(true);
     m_typingTimer->setInterval(TypingMsecs);
+    m_composer = new ChatComposer(this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addStretch();
+    layout->addWidget(m_composer);
+    connect(m_composer->input(), &InPutTextBrowser::onSendFile, this, &PersonChatDialog::onSendFile);
 }
 
 PersonChatDialog::~PersonChatDialog() = default;

@@ -4,6 +4,8 @@
 #include "Chat/basechatwidget.h"
 #include "Chat/chatmanager.h"
 
+class ChatComposer;
+
 #include <QStringList>
 
 class QTimer;
@@ -16,6 +18,9 @@ class PersonChatDialog : public BaseChatWidget
 public:
     explicit PersonChatDialog(QString userId, QWidget *parent = nullptr);
     ~PersonChatDialog() override;
+
+    // Font bar, recorder bar and input box.
+    ChatComposer *composer() const { return m_composer; }
 
     // Marks the peer's unread messages read, each with a read receipt.
     void cleanUnread() override;
@@ -47,6 +52,7 @@ public slots:
     void onSendFile(const QString &path);
 
 private:
+    ChatComposer *m_composer = nullptr;
     QStringList m_filesToSend;
     QTimer *m_typingTimer = nullptr;
 };

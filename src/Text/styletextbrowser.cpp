@@ -1,0 +1,406 @@
+#include "styletextbrowser.h"
+
+#include "Data/appsettings.h"
+#include "Network/filesocketforchat.h"
+#include "Text/chattransferkeeper.h"
+#include "Text/movieregistry.h"
+#include "Text/styledocumentlayout.h"
+#include "velapplication.h"
+
+#include <QMovie>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTimerEvent>
+
+namespace {
+
+const char spinnerFile[] = ":/images/Chat/img_loading.gif";
+
+} // namespace
+
+StyleTextBrowser::StyleTextBrowser(QWidget *parent, bool group)
+    : GIFTextBrowser(parent)
+    , m_chatActions(false)
+    , m_endCursor(textCursor())
+    , m_isGroup(group)
+    , m_pressedFrame(nullptr)
+    , m_checkTimerId(0)
+    , m_layout(nullptr)
+{
+    QString family;
+    int size = 0;
+    AppSettings *settings = VelApplication::instance() ? VelApplication::instance()->settings() : nullptr;
+    if (settings) {
+        settings->getTextInfo(family, size);
+        QFont textFont = font();
+        textFont.setFamily(family);
+        if (size > 0)
+            textFont.setPointSize(size);
+        setFont(textFont);
+        onFontSettingChange(family, size);
+        connect(settings, &AppSettings::fontSettingChanged, this, &StyleTextBrowser::onFontSettingChange);
+    }
+    setWordWrapMode(QTextOption::WrapAnywhere);
+    connect(this, &StyleTextBrowser::viewSignMessage, this, &StyleTextBrowser::onViewSignMessage,
+            Qt::QueuedConnection);
+    m_lastTime = QDateTime(QDate(1970, 1, 1), QTime(0, 0), Qt::LocalTime);
+
+    m_layout = new StyleDocumentLayout(group, document());
+    document()->setDocumentLayout(m_layout);
+    setupTextObject();
+    connect(this, &QTextBrowser::anchorClicked, this, &StyleTextBrowser::onOpenLink);
+
+    m_endCursor.movePosition(QTextCursor::Start);
+    m_rootFrame = document()->rootFrame();
+    QTextFrameFormat rootFormat = m_rootFrame->frameFormat();
+    rootFormat.setPadding(5);
+    m_rootFrame->setFrameFormat(rootFormat);
+    QTextBlockFormat blockFormat;
+    blockFormat.setLineHeight(3, QTextBlockFormat::LineDistanceHeight);
+    m_endCursor.setBlockFormat(blockFormat);
+    setContextMenuPolicy(Qt::DefaultContextMenu);
+
+    connect(document(), &QTextDocument::contentsChange, this, &StyleTextBrowser::onDocumentContentsChange);
+}
+
+StyleTextBrowser::~StyleTextBrowser()
+{
+    // A running transfer is not aborted with its view: it is cancelled and
+    // left to finish on its own thread.
+    for (auto it = m_transfers.constBegin(); it != m_transfers.constEnd(); ++it) {
+        it.key()->disconnect(this);
+        ChatTransferKeeper::instance()->adopt(it.key());
+    }
+    m_transfers.clear();
+}
+
+void StyleTextBrowser::setNameMap(QMap<QString, QString> *map)
+{
+    m_layout->setNameMap(map);
+}
+
+void StyleTextBrowser::onFontSettingChange(const QString &family, int size)
+{
+    setStyleSheet(QStringLiteral("StyleTextBrowser{background:#FFFFFF;font: %1pt \"%2\"}").arg(size).arg(family));
+}
+
+void StyleTextBrowser::checkTime(QTextCursor &cursor, const QDateTime &time, QDateTime &lastTime)
+{
+    const int seconds = int(lastTime.secsTo(time));
+    if (seconds > 120 || seconds < -120) {
+        const QString format = lastTime.date() == time.date() ? QStringLiteral("hh:mm") : QStringLiteral("MM/dd hh:mm");
+        insertTip(cursor, time.toString(format));
+    }
+    lastTime = time;
+}
+
+void StyleTextBrowser::beginInsertFrame(QTextCursor &cursor, QDateTime &lastTime, const QString &msgId,
+                                        const QDateTime &time, const QString &senderId, bool received,
+                                        ChatManager::msg_state state, int flags)
+{
+    checkTime(cursor, time, lastTime);
+    QTextFrameFormat format;
+    format.setBorder(1);
+    format.setPadding(5);
+    format.setPosition(QTextFrameFormat::InFlow);
+    format.setWidth(QTextLength());
+    format.setLeftMargin(35);
+    format.setRightMargin(33);
+    format.setBottomMargin(4);
+    format.setTopMargin(m_isGroup && received ? 20 : 2);
+    format.setProperty(MsgId, msgId);
+    format.setProperty(MsgTime, time);
+    format.setProperty(MsgFlags, flags);
+    format.setProperty(MsgState, int(state));
+    format.setProperty(MsgSender, senderId);
+    format.setProperty(MsgSide, received ? SidePeer : SideOwn);
+    if (state != ChatManager::Read && state != ChatManager::Signed && (flags & DisplayMustSign))
+        format.setProperty(MsgNoSelection, 1);
+    QMovie *spinner = nullptr;
+    if (state == ChatManager::Sending && !received && !msgId.isEmpty()) {
+        spinner = createSpinner();
+        format.setProperty(MsgSpinner, MovieRegistry::toVariant(spinner));
+    }
+    QTextFrame *frame = cursor.insertFrame(format);
+    if (!msgId.isEmpty())
+        m_msgFrames.insert(msgId, frame);
+    if (spinner)
+        startSpinner(spinner, frame);
+}
+
+void StyleTextBrowser::endInsertFrame(QTextCursor &cursor)
+{
+    cursor.movePosition(QTextCursor::Down, QTextCursor::MoveAnchor);
+}
+
+QMovie *StyleTextBrowser::createSpinner()
+{
+    auto *movie = new QMovie(QString::fromLatin1(spinnerFile), QByteArray(), this);
+    MovieRegistry::track(movie);
+    return movie;
+}
+
+void StyleTextBrowser::startSpinner(QMovie *movie, QTextFrame *frame)
+{
+    m_spinners.insert(movie, frame);
+    connect(movie, &QMovie::updated, this, &StyleTextBrowser::onMovieUpdated2, Qt::QueuedConnection);
+    movie->start();
+}
+
+void StyleTextBrowser::onMovieUpdated2(const QRect &)
+{
+    auto *movie = qobject_cast<QMovie *>(sender());
+    if (!movie)
+        return;
+    QTextFrame *frame = m_spinners.value(movie);
+    if (!isLiveFrame(frame))
+        return;
+    const QRectF r = m_layout->frameBoundingRect(frame);
+    emit m_layout->update(QRectF(int(r.x() + 15), int((2 * r.y() + r.height()) * 0.5 - 11), 16, 16));
+}
+
+void StyleTextBrowser::insertTip(QTextCursor &cursor, const QString &text)
+{
+    QTextFrameFormat format;
+    format.setBorder(1);
+    format.setPadding(2);
+    format.setPosition(QTextFrameFormat::InFlow);
+    format.setWidth(QTextLength());
+    format.setBottomMargin(2);
+    format.setProperty(MsgSide, SideTip);
+    cursor.insertFrame(format);
+    cursor.insertText(text);
+    cursor.movePosition(QTextCursor::Down);
+}
+
+void StyleTextBrowser::appendTipMessage(StyleTextBrowser::Tip_State state, const QString &text)
+{
+    QTextFrameFormat format;
+    format.setBorder(1);
+    format.setPadding(4);
+    format.setPosition(QTextFrameFormat::InFlow);
+    format.setWidth(QTextLength());
+    format.setBottomMargin(2);
+    format.setLeftMargin(20);
+    format.setProperty(MsgSide, SideIconTip);
+    format.setProperty(MsgNoSelection, true);
+    format.setProperty(MsgState, int(state));
+    m_endCursor.insertFrame(format);
+    m_endCursor.insertText(text);
+    m_endCursor.movePosition(QTextCursor::End);
+    scrollToBottom();
+}
+
+void StyleTextBrowser::insertLogFlag()
+{
+    QTextFrameFormat format;
+    format.setBorder(1);
+    format.setPadding(2);
+    format.setPosition(QTextFrameFormat::InFlow);
+    format.setWidth(QTextLength());
+    format.setBottomMargin(2);
+    format.setProperty(MsgSide, SideHistory);
+    format.setProperty(MsgNoSelection, true);
+    m_endCursor.insertFrame(format);
+    m_endCursor.insertText(tr("The above message was previously"));
+    m_endCursor.movePosition(QTextCursor::Down);
+    scrollToBottom();
+}
+
+bool StyleTextBrowser::isLiveFrame(const QTextFrame *frame) const
+{
+    if (!frame)
+        return false;
+    // Frames of this view sit directly in the root frame; one that left it
+    // (withdrawn, cancelled, cleared) may still exist for a while.
+    const QList<QTextFrame *> frames = document()->rootFrame()->childFrames();
+    return frames.contains(const_cast<QTextFrame *>(frame));
+}
+
+QTextFrame *StyleTextBrowser::frameOf(const QString &msgId) const
+{
+    QTextFrame *frame = m_msgFrames.value(msgId);
+    return isLiveFrame(frame) ? frame : nullptr;
+}
+
+QMovie *StyleTextBrowser::spinnerOf(const QString &msgId) const
+{
+    QTextFrame *frame = frameOf(msgId);
+    return frame ? MovieRegistry::liveMovie(frame->frameFormat().property(MsgSpinner)) : nullptr;
+}
+
+void StyleTextBrowser::dropSpinner(QTextFrame *frame)
+{
+    QMovie *movie = nullptr;
+    for (auto it = m_spinners.constBegin(); it != m_spinners.constEnd(); ++it) {
+        if (it.value() == frame) {
+            movie = it.key();
+            break;
+        }
+    }
+    if (!movie)
+        return;
+    movie->stop();
+    m_spinners.remove(movie);
+    delete movie;
+}
+
+void StyleTextBrowser::setMsgSended(const QString &msgId, const QDateTime &time, bool isGroup)
+{
+    QTextFrame *frame = frameOf(msgId);
+    if (!frame)
+        return;
+    QTextFrameFormat format = frame->frameFormat();
+    format.setProperty(MsgState, int(isGroup ? ChatManager::ReadElsewhere : ChatManager::Unread));
+    format.setProperty(MsgTime, time);
+    format.clearProperty(MsgSpinner);
+    frame->setFrameFormat(format);
+    dropSpinner(frame);
+}
+
+void StyleTextBrowser::setMsgReaded(const QString &msgId)
+{
+    QTextFrame *frame = frameOf(msgId);
+    if (!frame)
+        return;
+    QTextFrameFormat format = frame->frameFormat();
+    format.setProperty(MsgState, int(ChatManager::Read));
+    const bool hadSpinner = format.hasProperty(MsgSpinner);
+    format.clearProperty(MsgSpinner);
+    frame->setFrameFormat(format);
+    if (hadSpinner)
+        dropSpinner(frame);
+}
+
+void StyleTextBrowser::setSendFiled(const QString &msgId)
+{
+    QTextFrame *frame = frameOf(msgId);
+    if (!frame)
+        return;
+    QTextFrameFormat format = frame->frameFormat();
+    format.setProperty(MsgState, int(ChatManager::Failed));
+    format.clearProperty(MsgSpinner);
+    frame->setFrameFormat(format);
+    dropSpinner(frame);
+}
+
+QTextFrame *StyleTextBrowser::replaceByTip(QTextFrame *frame, const QString &text)
+{
+    QTextCursor cursor(frame);
+    cursor.movePosition(QTextCursor::PreviousBlock);
+    QTextFrameFormat format;
+    format.setBorder(1);
+    format.setPadding(4);
+    format.setProperty(MsgSide, SideTip);
+    format.setProperty(MsgNoSelection, true);
+    format.setPosition(QTextFrameFormat::InFlow);
+    format.setWidth(QTextLength());
+    format.setBottomMargin(2);
+    QTextFrame *tip = cursor.insertFrame(format);
+    cursor.insertText(text);
+
+    QTextCursor old(frame);
+    old.select(QTextCursor::BlockUnderCursor);
+    old.removeSelectedText();
+    return tip;
+}
+
+void StyleTextBrowser::setMsgWithdraw(const QString &msgId, const QString &text)
+{
+    QTextFrame *frame = frameOf(msgId);
+    if (!frame)
+        return;
+    for (auto it = m_transfers.begin(); it != m_transfers.end(); ++it) {
+        FileSocketForChat *transfer = it.key();
+        if (transfer->transferId != msgId)
+            continue;
+        transfer->disconnect(this);
+        m_transfers.erase(it);
+        ChatTransferKeeper::instance()->adopt(transfer);
+        break;
+    }
+    // The bubble and its format go; its spinner must not outlive them.
+    dropSpinner(frame);
+    replaceByTip(frame, text);
+    m_msgFrames.remove(msgId);
+}
+
+int StyleTextBrowser::getPosByMsgid(const QString &msgId)
+{
+    QTextFrame *frame = frameOf(msgId);
+    if (!frame)
+        return -1;
+    const QRectF r = m_layout->frameBoundingRect(frame);
+    return int(r.y() + r.height() * 0.5);
+}
+
+void StyleTextBrowser::scrollToBottom()
+{
+    QScrollBar *bar = verticalScrollBar();
+    if (bar->maximum() != bar->minimum())
+        bar->setValue(bar->maximum());
+}
+
+void StyleTextBrowser::startCheckTimer()
+{
+    if (m_checkTimerId == 0)
+        m_checkTimerId = startTimer(1000, Qt::CoarseTimer);
+}
+
+void StyleTextBrowser::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != m_checkTimerId || m_checkTimerId == 0) {
+        GIFTextBrowser::timerEvent(event);
+        return;
+    }
+    if (m_transfers.isEmpty()) {
+        killTimer(m_checkTimerId);
+        m_checkTimerId = 0;
+        return;
+    }
+    for (auto it = m_transfers.constBegin(); it != m_transfers.constEnd(); ++it) {
+        const quint64 total = it.key()->totalBytes;
+        QTextFrame *frame = it.value();
+        if (total == 0 || !isLiveFrame(frame))
+            continue;
+        const quint64 done = it.key()->doneBytes;
+        QTextFrameFormat format = frame->frameFormat();
+        format.setProperty(MsgCardSize, QVariant::fromValue<quint64>(total));
+        format.setProperty(MsgProgress, QVariant::fromValue<quint64>(done * 100 / total));
+        frame->setFrameFormat(format);
+    }
+}
+
+void StyleTextBrowser::onDocumentContentsChange()
+{
+    // QTextEdit::clear() ("Clear Screen") replaces the root frame and deletes
+    // every frame at once.
+    if (m_rootFrame)
+        return;
+    m_rootFrame = document()->rootFrame();
+    QTextFrameFormat rootFormat = m_rootFrame->frameFormat();
+    rootFormat.setPadding(5);
+    m_rootFrame->setFrameFormat(rootFormat);
+    forgetGoneFrames();
+}
+
+void StyleTextBrowser::forgetGoneFrames()
+{
+    for (auto it = m_msgFrames.begin(); it != m_msgFrames.end();)
+        it = isLiveFrame(it.value()) ? it + 1 : m_msgFrames.erase(it);
+    const QList<QMovie *> movies = m_spinners.keys();
+    for (QMovie *movie : movies) {
+        if (!isLiveFrame(m_spinners.value(movie))) {
+            m_spinners.remove(movie);
+            delete movie;
+        }
+    }
+    // A transfer whose card is gone keeps running; its end then only does
+    // what needs no card.
+    m_pressedFrame = nullptr;
+}
+
+void StyleTextBrowser::onViewSignMessage(QTextFrame *)
+{
+    // Signing a must-sign message belongs to the view's interaction.
+}

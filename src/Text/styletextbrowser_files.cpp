@@ -1,0 +1,490 @@
+// File and folder cards of the message view and the chat transfers behind them.
+#include "styletextbrowser.h"
+
+#include "Network/filesocketforchat.h"
+#include "Network/transferpaths.h"
+#include "Text/chattransferkeeper.h"
+#include "Text/linkanchor.h"
+#include "Text/movieregistry.h"
+#include "velapplication.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QMessageBox>
+#include <QMimeDatabase>
+#include <QMovie>
+#include <QPixmapCache>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QUrl>
+
+namespace {
+
+const QSize cardIconSize(32, 32);
+
+bool askBeforeOpening(QWidget *parent, const QString &localPath)
+{
+    QMessageBox box(QMessageBox::Warning, StyleTextBrowser::tr("Open file"),
+                    StyleTextBrowser::tr("\"%1\" may run a program on this computer. Open it anyway?")
+                        .arg(QFileInfo(localPath).fileName()),
+                    QMessageBox::NoButton, parent);
+    QPushButton *open = box.addButton(StyleTextBrowser::tr("Open"), QMessageBox::AcceptRole);
+    box.addButton(StyleTextBrowser::tr("Open directory"), QMessageBox::RejectRole);
+    box.exec();
+    return box.clickedButton() == open;
+}
+
+bool (*openConfirmation)(QWidget *, const QString &) = askBeforeOpening;
+
+QString linkHref(int action, const QString &data)
+{
+    return QStringLiteral("link%1:").arg(action) + data;
+}
+
+QString jsonText(const QVariantMap &data)
+{
+    return QString::fromUtf8(QJsonDocument::fromVariant(data).toJson(QJsonDocument::Compact));
+}
+
+QTextFrameFormat cardFormat(int topMargin)
+{
+    QTextFrameFormat format;
+    format.setBorder(1);
+    format.setPadding(4);
+    format.setPosition(QTextFrameFormat::InFlow);
+    format.setWidth(QTextLength());
+    format.setLeftMargin(35);
+    format.setRightMargin(33);
+    format.setBottomMargin(3);
+    format.setTopMargin(topMargin);
+    return format;
+}
+
+QPixmap iconPixmap(const QIcon &icon)
+{
+    return icon.pixmap(cardIconSize, QIcon::Normal, QIcon::Off);
+}
+
+} // namespace
+
+QFileIconProvider &StyleTextBrowser::iconProvider()
+{
+    static QFileIconProvider provider;
+    return provider;
+}
+
+QPixmap StyleTextBrowser::getFilePixmap(const QString &fileName)
+{
+    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return iconPixmap(iconProvider().icon(QFileIconProvider::File));
+    const QString suffix = fileName.mid(dot + 1).toUpper();
+    const QString key = QStringLiteral("qt_.") + suffix + QString::number(32);
+    const bool cacheable = suffix != QLatin1String("EXE") && suffix != QLatin1String("LNK")
+        && suffix != QLatin1String("ICO");
+    QPixmap pixmap;
+    if (cacheable && QPixmapCache::find(key, &pixmap))
+        return pixmap;
+    // The type comes from the name alone; no file is needed for it.
+    const QMimeType mime = QMimeDatabase().mimeTypeForFile(fileName, QMimeDatabase::MatchExtension);
+    QIcon icon = QIcon::fromTheme(mime.iconName());
+    if (icon.isNull())
+        icon = QIcon::fromTheme(mime.genericIconName());
+    if (icon.isNull())
+        icon = iconProvider().icon(QFileIconProvider::File);
+    pixmap = iconPixmap(icon);
+    if (cacheable && !pixmap.isNull())
+        QPixmapCache::insert(key, pixmap);
+    return pixmap;
+}
+
+QTextCharFormat StyleTextBrowser::linkFormat(bool wholeFont) const
+{
+    QTextCharFormat format;
+    if (wholeFont) {
+        format.setFont(font());
+    } else {
+        format.setFontFamily(font().family());
+        format.setFontWeight(50);
+    }
+    format.setForeground(QBrush(Qt::blue, Qt::SolidPattern));
+    return format;
+}
+
+void StyleTextBrowser::writeLink(QTextCursor &cursor, const QTextCharFormat &format, const QString &text,
+                                 const QString &href)
+{
+    QTextBlockFormat block = cursor.blockFormat();
+    block.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    cursor.setBlockFormat(block);
+    QTextCharFormat run = format;
+    if (!cursor.atBlockStart()) {
+        run.setAnchor(false);
+        run.setAnchorHref(QString());
+        cursor.insertText(QStringLiteral("  "), run);
+    }
+    run.setAnchor(true);
+    run.setAnchorHref(href);
+    cursor.insertText(text, run);
+}
+
+void StyleTextBrowser::writeOpenLinks(QTextCursor &cursor, const QString &localPath)
+{
+    if (localPath.isEmpty())
+        return;
+    const QTextCharFormat format = linkFormat(false);
+    writeLink(cursor, format, tr("Open"), QUrl::fromLocalFile(localPath).toString());
+    const int slash = localPath.lastIndexOf(QLatin1Char('/'));
+    if (slash > 0)
+        writeLink(cursor, format, tr("Open directory"), QUrl::fromLocalFile(localPath.left(slash)).toString());
+}
+
+void StyleTextBrowser::writeDownloadLinks(QTextCursor &cursor, QVariantMap data, bool wholeFont)
+{
+    const QTextCharFormat format = linkFormat(wholeFont);
+    data.insert(QStringLiteral("path"), int(FileLinkData::SaveToDownloads));
+    writeLink(cursor, format, tr("Download"), linkHref(LinkDownload, jsonText(data)));
+    data.insert(QStringLiteral("path"), int(FileLinkData::AskWhereToSave));
+    writeLink(cursor, format, tr("Download as"), linkHref(LinkDownload, jsonText(data)));
+}
+
+void StyleTextBrowser::clearFrameText(QTextFrame *frame)
+{
+    QTextCursor cursor(frame);
+    cursor.setPosition(frame->lastPosition(), QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+}
+
+void StyleTextBrowser::addCancelDownload(QTextCursor &cursor, QDateTime &lastTime, const struct_DownInfo &info,
+                                         const QString &localPath, bool done, bool useMessageTime, bool own)
+{
+    const QDateTime cardTime = useMessageTime ? info.time : QDateTime::currentDateTime();
+    checkTime(cursor, cardTime, lastTime);
+    QTextFrameFormat format = cardFormat(m_isGroup ? 20 : 2);
+    format.setProperty(MsgNoSelection, true);
+    format.setProperty(MsgKind, info.isFolder ? KindFolder : KindFile);
+    format.setProperty(MsgFileId, info.fileId);
+    format.setProperty(MsgCardName, info.fileName);
+    format.setProperty(MsgCardSize, QVariant::fromValue<quint64>(info.size));
+    format.setProperty(MsgId, info.msgId);
+    format.setProperty(MsgTime, cardTime);
+    format.setProperty(MsgSender, info.senderId);
+    format.setProperty(MsgSide, own ? SideOwn : SidePeer);
+    if (!localPath.isEmpty())
+        format.setProperty(MsgStatusText, localPath);
+    if (done)
+        format.setProperty(MsgDone, true);
+    format.setProperty(MsgCardImage, info.isFolder ? iconPixmap(iconProvider().icon(QFileIconProvider::Folder))
+                                                   : getFilePixmap(info.fileName));
+    QTextFrame *frame = cursor.insertFrame(format);
+    if (done) {
+        writeOpenLinks(cursor, localPath);
+    } else {
+        if (!info.msgId.isEmpty() && !m_msgFrames.contains(info.msgId))
+            m_msgFrames.insert(info.msgId, frame);
+        QVariantMap data;
+        data.insert(QStringLiteral("ip"), info.ip);
+        data.insert(QStringLiteral("port"), int(info.port));
+        data.insert(QStringLiteral("msg"), info.msgId);
+        data.insert(QStringLiteral("guid"), info.fileId);
+        data.insert(QStringLiteral("file"), info.fileName);
+        data.insert(QStringLiteral("size"), QVariant::fromValue<quint64>(info.size));
+        data.insert(QStringLiteral("id"), info.senderId);
+        data.insert(QStringLiteral("time"), cardTime);
+        data.insert(QStringLiteral("folder"), info.isFolder);
+        writeDownloadLinks(cursor, data, false);
+    }
+    cursor.movePosition(QTextCursor::Down);
+    // Only a card that lands at the end of the view brings the view down;
+    // one inserted above it, with older history, leaves the reader's place.
+    if (cursor.position() >= document()->characterCount() - 1)
+        scrollToBottom();
+}
+
+QString StyleTextBrowser::downloadTarget(const QString &folder, const QString &fileName)
+{
+    return TransferPaths::freePath(folder, TransferPaths::safeFileName(fileName));
+}
+
+void StyleTextBrowser::beginDownload(const struct_DownInfo &info, const QString &savePath)
+{
+    QTextFrame *frame = frameOf(info.msgId);
+    if (!frame)
+        return;
+    // The chosen folder keeps its name; the file's own name is made safe and
+    // never replaces a file that is there.
+    const QFileInfo target(savePath);
+    QString name = TransferPaths::safeFileName(target.fileName());
+    if (name.isEmpty())
+        name = TransferPaths::safeFileName(info.fileName);
+    if (name.isEmpty())
+        name = TransferPaths::safeFileName(info.fileId);
+    if (name.isEmpty())
+        return;
+    const QString path = TransferPaths::freePath(target.path(), name);
+
+    QTextFrameFormat format = frame->frameFormat();
+    format.setProperty(MsgProgress, 0);
+    frame->setFrameFormat(format);
+    clearFrameText(frame);
+    QTextCursor cursor(frame);
+    writeLink(cursor, linkFormat(true), tr("Cancel"), linkHref(LinkCancel, info.msgId));
+
+    FileSocketForChat *transfer = ChatTransferKeeper::instance()->createTransfer(info.msgId, this);
+    if (!info.isFolder && info.size > 0)
+        transfer->expectedBytes = qint64(info.size);
+    m_transfers.insert(transfer, frame);
+    connect(transfer, &QThread::finished, this, &StyleTextBrowser::onThreadFinished);
+    transfer->download(info.fileId, info.fileName, path, info.isFolder, false);
+    startCheckTimer();
+}
+
+void StyleTextBrowser::addBeginUpload(QTextCursor &cursor, QDateTime &lastTime, const QString &msgId,
+                                      const QString &senderId, const QString &localPath, const QDateTime &time)
+{
+    FileSocketForChat *transfer = ChatTransferKeeper::instance()->createTransfer(msgId, this);
+    checkTime(cursor, time, lastTime);
+    const QFileInfo info(localPath);
+    QString name;
+    QPixmap icon;
+    int kind = KindFile;
+    if (info.isDir()) {
+        kind = KindFolder;
+        // Also right for a folder path without the trailing '/'.
+        name = QDir(localPath).dirName();
+        icon = iconPixmap(iconProvider().icon(QFileIconProvider::Folder));
+    } else {
+        name = info.fileName();
+        icon = iconPixmap(iconProvider().icon(info));
+        if (icon.isNull())
+            icon = getFilePixmap(name);
+    }
+    QTextFrameFormat format = cardFormat(2);
+    format.setProperty(MsgNoSelection, true);
+    format.setProperty(MsgKind, kind);
+    format.setProperty(MsgCardName, name);
+    format.setProperty(MsgCardSize, -1);
+    format.setProperty(MsgProgress, 0);
+    format.setProperty(MsgState, int(ChatManager::ReadElsewhere));
+    format.setProperty(MsgId, msgId);
+    format.setProperty(MsgTime, time);
+    format.setProperty(MsgSender, senderId);
+    format.setProperty(MsgSide, SideOwn);
+    format.setProperty(MsgStatusText, localPath);
+    format.setProperty(MsgDone, false);
+    format.setProperty(MsgCardImage, icon);
+    QTextFrame *frame = cursor.insertFrame(format);
+    if (!msgId.isEmpty() && !m_msgFrames.contains(msgId))
+        m_msgFrames.insert(msgId, frame);
+    writeLink(cursor, linkFormat(false), tr("Cancel"), linkHref(LinkCancel, msgId));
+
+    m_transfers.insert(transfer, frame);
+    connect(transfer, &QThread::finished, this, &StyleTextBrowser::onThreadFinished);
+    transfer->upload(localPath, name, VelApplication::createUuid(), false);
+    startCheckTimer();
+    cursor.movePosition(QTextCursor::Down);
+}
+
+void StyleTextBrowser::addFinishUpload(QTextCursor &cursor, QDateTime &lastTime, const QString &msgId,
+                                       const QString &senderId, const QString &fileName, const QString &localPath,
+                                       quint64 size, const QDateTime &time, ChatManager::msg_state state,
+                                       bool isFolder)
+{
+    checkTime(cursor, time, lastTime);
+    const QFileInfo info(localPath);
+    QPixmap icon;
+    if (info.isFile()) {
+        icon = iconPixmap(iconProvider().icon(info));
+        if (icon.isNull())
+            icon = getFilePixmap(fileName);
+    } else if (isFolder) {
+        icon = iconPixmap(iconProvider().icon(QFileIconProvider::Folder));
+    } else {
+        icon = getFilePixmap(fileName);
+    }
+    QTextFrameFormat format = cardFormat(1);
+    format.setProperty(MsgNoSelection, true);
+    format.setProperty(MsgKind, isFolder ? KindFolder : KindFile);
+    format.setProperty(MsgCardName, fileName);
+    format.setProperty(MsgCardSize, QVariant::fromValue<quint64>(size));
+    format.setProperty(MsgState, int(state));
+    format.setProperty(MsgId, msgId);
+    format.setProperty(MsgTime, time);
+    format.setProperty(MsgSender, senderId);
+    format.setProperty(MsgSide, SideOwn);
+    format.setProperty(MsgStatusText, tr("File is uploaded"));
+    format.setProperty(MsgDone, true);
+    format.setProperty(MsgCardImage, icon);
+    QMovie *spinner = nullptr;
+    if (state == ChatManager::Sending && !msgId.isEmpty()) {
+        spinner = createSpinner();
+        format.setProperty(MsgSpinner, MovieRegistry::toVariant(spinner));
+    }
+    QTextFrame *frame = cursor.insertFrame(format);
+    if (state != ChatManager::Read && !msgId.isEmpty() && !m_msgFrames.contains(msgId))
+        m_msgFrames.insert(msgId, frame);
+    if (spinner)
+        startSpinner(spinner, frame);
+    writeOpenLinks(cursor, localPath);
+    cursor.movePosition(QTextCursor::Down);
+}
+
+void StyleTextBrowser::onThreadFinished()
+{
+    auto *transfer = qobject_cast<FileSocketForChat *>(sender());
+    if (!transfer)
+        return;
+    if (!m_transfers.contains(transfer)) {
+        transfer->deleteLater();
+        return;
+    }
+    QTextFrame *card = m_transfers.value(transfer);
+    m_transfers.remove(transfer);
+    if (transfer->mode == FileSocketForChat::Upload)
+        finishUpload(transfer, isLiveFrame(card) ? card : nullptr);
+    else
+        finishDownload(transfer);
+    transfer->deleteLater();
+}
+
+void StyleTextBrowser::finishUpload(FileSocketForChat *transfer, QTextFrame *card)
+{
+    if (transfer->transferState == FileSocketForChat::Done) {
+        struct_UpInfo info;
+        info.host = transfer->hostName;
+        info.port = transfer->port;
+        info.fileId = transfer->fguid;
+        info.fileName = card ? card->frameFormat().property(MsgCardName).toString() : transfer->fileName;
+        info.localPath = transfer->localPath;
+        info.size = transfer->totalBytes;
+        info.isFolder = transfer->isFolder;
+        if (info.localPath.endsWith(QLatin1Char('/')))
+            info.localPath.chop(1);
+        QString msgId = transfer->transferId;
+        // After "Clear Screen" the file still goes out as the user asked;
+        // there is just no card to show it.
+        if (card) {
+            msgId = card->frameFormat().property(MsgId).toString();
+            QMovie *spinner = createSpinner();
+            QTextFrameFormat format = card->frameFormat();
+            format.setProperty(MsgState, int(ChatManager::Sending));
+            format.clearProperty(MsgProgress);
+            format.setProperty(MsgStatusText, tr("File is uploaded"));
+            format.setProperty(MsgDone, true);
+            format.setProperty(MsgSpinner, MovieRegistry::toVariant(spinner));
+            card->setFrameFormat(format);
+            clearFrameText(card);
+            QTextCursor cursor(card);
+            writeOpenLinks(cursor, info.localPath);
+            startSpinner(spinner, card);
+        }
+        emit sgnFileUploaded(msgId, info);
+        return;
+    }
+    if (!card)
+        return;
+    const QTextFrameFormat old = card->frameFormat();
+    const QString msgId = old.property(MsgId).toString();
+    if (transfer->transferState == FileSocketForChat::Cancelled) {
+        replaceByTip(card, tr("File transfer canceled"));
+        m_msgFrames.remove(msgId);
+        return;
+    }
+    const QString oldPath = old.property(MsgStatusText).toString();
+    QTextFrameFormat format = old;
+    format.setProperty(MsgState, int(ChatManager::ReadElsewhere));
+    format.setProperty(MsgStatusText, transfer->errorText);
+    format.clearProperty(MsgProgress);
+    card->setFrameFormat(format);
+    clearFrameText(card);
+    QTextCursor cursor(card);
+    const QTextCharFormat links = linkFormat(true);
+    writeLink(cursor, links, tr("Resend"), linkHref(LinkResend, msgId + QLatin1Char(';') + oldPath));
+    writeLink(cursor, links, tr("Cancel"), linkHref(LinkCancel, msgId));
+}
+
+void StyleTextBrowser::finishDownload(FileSocketForChat *transfer)
+{
+    const int state = transfer->transferState;
+    if (state == FileSocketForChat::Done)
+        ChatTransferKeeper::instance()->recordReceived(transfer);
+    QTextFrame *card = frameOf(transfer->transferId);
+    if (!card)
+        return;
+    QTextFrameFormat format = card->frameFormat();
+    format.clearProperty(MsgProgress);
+    if (state == FileSocketForChat::Done) {
+        format.setProperty(MsgStatusText, transfer->localPath);
+        format.setProperty(MsgDone, true);
+        card->setFrameFormat(format);
+        clearFrameText(card);
+        QTextCursor cursor(card);
+        writeOpenLinks(cursor, transfer->localPath);
+        return;
+    }
+    format.setProperty(MsgStatusText, state == FileSocketForChat::Cancelled ? QString() : transfer->errorText);
+    card->setFrameFormat(format);
+    clearFrameText(card);
+    QVariantMap data;
+    data.insert(QStringLiteral("ip"), transfer->hostName);
+    data.insert(QStringLiteral("port"), int(transfer->port));
+    data.insert(QStringLiteral("msg"), transfer->transferId);
+    data.insert(QStringLiteral("guid"), transfer->fguid);
+    data.insert(QStringLiteral("file"), transfer->fileName);
+    data.insert(QStringLiteral("size"), qint64(quint64(transfer->totalBytes)));
+    data.insert(QStringLiteral("id"), format.property(MsgSender).toString());
+    data.insert(QStringLiteral("time"), format.property(MsgTime).toString());
+    data.insert(QStringLiteral("folder"), transfer->isFolder);
+    QTextCursor cursor(card);
+    writeDownloadLinks(cursor, data, false);
+}
+
+bool StyleTextBrowser::isRiskyToOpen(const QString &localPath)
+{
+    const QFileInfo info(localPath);
+    if (info.isDir())
+        return false;
+    if (info.isExecutable())
+        return true;
+    static const QStringList suffixes = {
+        QStringLiteral("desktop"), QStringLiteral("sh"), QStringLiteral("bash"), QStringLiteral("zsh"),
+        QStringLiteral("csh"), QStringLiteral("py"), QStringLiteral("pl"), QStringLiteral("rb"),
+        QStringLiteral("js"), QStringLiteral("jar"), QStringLiteral("run"), QStringLiteral("bin"),
+        QStringLiteral("appimage"), QStringLiteral("command"), QStringLiteral("exe"), QStringLiteral("bat"),
+        QStringLiteral("cmd"), QStringLiteral("com"), QStringLiteral("msi"), QStringLiteral("ps1"),
+        QStringLiteral("vbs")};
+    if (suffixes.contains(info.suffix(), Qt::CaseInsensitive))
+        return true;
+    const QMimeType mime = QMimeDatabase().mimeTypeForFile(info);
+    static const QStringList kinds = {
+        QStringLiteral("application/x-executable"), QStringLiteral("application/x-shellscript"),
+        QStringLiteral("application/x-desktop"), QStringLiteral("application/x-sharedlib"),
+        QStringLiteral("application/x-ms-dos-executable")};
+    for (const QString &kind : kinds) {
+        if (mime.inherits(kind))
+            return true;
+    }
+    return false;
+}
+
+void StyleTextBrowser::setOpenConfirmation(bool (*confirm)(QWidget *, const QString &))
+{
+    openConfirmation = confirm ? confirm : askBeforeOpening;
+}
+
+bool StyleTextBrowser::openLocalFile(const QString &localPath)
+{
+    QString path = localPath;
+    if (isRiskyToOpen(localPath) && !openConfirmation(this, localPath))
+        path = QFileInfo(localPath).absolutePath();
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path)) && path == localPath;
+}
+
+void StyleTextBrowser::onOpenLink(const QUrl &url)
+{
+    // The view's own actions ("link<n>:") belong to the link cards.
+    if (url.isLocalFile())
+        openLocalFile(url.toLocalFile());
+}

@@ -53,6 +53,69 @@
     </message>
 </context>
 <context>
+    <name>StyleTextBrowser</name>
+    <message>
+        <location filename="../src/Text/styletextbrowser.cpp" line="205"/>
+        <source>The above message was previously</source>
+        <translation>以上是历史消息</translation>
+    </message>
+    <message>
+        <location filename="../src/Text/styletextbrowser_files.cpp" line="29"/>
+        <source>Open file</source>
+        <translation>打开文件</translation>
+    </message>
+    <message>
+        <location filename="../src/Text/styletextbrowser_files.cpp" line="30"/>
+        <source>&quot;%1&quot; may run a program on this computer. Open it anyway?</source>
+        <translation>“%1”可能会在本机上运行程序。仍要打开吗？</translation>
+    </message>
+    <message>
+        <location filename="../src/Text/styletextbrowser_files.cpp" line="33"/>
+        <location filename="../src/Text/styletextbrowser_files.cpp" line="138"/>
+        <source>Open</source>
+        <translation>打开</translation>
+    </message>
+    <message>
+        <location filename="../src/Text/styletextbrowser_files.cpp" line="34"/>
+        <location filename="../src/Text/styletextbrowser_files.cpp" line="141"/>
+        <source>Open directory</source>
+        <translation>打开文件夹</translation>
+    </message>
+    <message>
+        <location filename="../src/Text/styletextbrowser_files.cpp" line="148"/>
+        <source>Download</source>
+        <translation>下载</translation>
+    </message>
+    <message>
+        <location filename="../src/Text/styletextbrowser_files.cpp" line="150"/>
+        <source>Download as</source>
+        <translation>另存为</translation>
+    </message>
+    <message>
+        <location filename="../src/Text/styletextbrowser_files.cpp" line="233"/>
+        <location filename="../src/Text/styletextbrowser_files.cpp" line="281"/>
+        <location filename="../src/Text/styletextbrowser_files.cpp" line="405"/>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <location filename="../src/Text/styletextbrowser_files.cpp" line="317"/>
+        <location filename="../src/Text/styletextbrowser_files.cpp" line="374"/>
+        <source>File is uploaded</source>
+        <translation>文件已上传</translation>
+    </message>
+    <message>
+        <location filename="../src/Text/styletextbrowser_files.cpp" line="391"/>
+        <source>File transfer canceled</source>
+        <translation>文件传输已取消</translation>
+    </message>
+    <message>
+        <location filename="../src/Text/styletextbrowser_files.cpp" line="404"/>
+        <source>Resend</source>
+        <translation>重新发送</translation>
+    </message>
+</context>
+<context>
     <name>VmfWriter</name>
     <message>
         <location filename="../src/Text/vmfclipboard.cpp" line="110"/>

@@ -82,13 +82,15 @@ OrgDepNode *OrganizationManager::departmentNode(const QString &id) const
 // Deletes every department, attached or not, and empties the map.
 void OrganizationManager::dropDepartments()
 {
-    const QMap<QString, OrgDepNode *> departments = m_departments;
-    m_departments.clear();
-    for (OrgDepNode *department : departments) {
-        // Unattached subtrees; attached ones go with the root.
+    // The tops of unattached subtrees are gathered before any goes: deleting
+    // one deletes its children, which may come later in the map.
+    QVector<OrgDepNode *> tops;
+    for (OrgDepNode *department : qAsConst(m_departments)) {
         if (department && !department->parent() && department != m_root)
-            delete department;
+            tops.append(department);
     }
+    m_departments.clear();
+    qDeleteAll(tops);
     if (m_root) {
         m_root->clear();
         m_root->resetCounters();

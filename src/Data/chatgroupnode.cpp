@@ -1,8 +1,9 @@
 #include "chatgroupnode.h"
 
 ChatGroupNode::ChatGroupNode(int kind, QString msgId, QString lastText, QString groupName,
-                             QString groupId, QDateTime time, BaseModel *model)
-    : GroupNode(kind, groupName, groupId, model)
+                             QString groupId, QDateTime time, BaseModel *model,
+                             GroupManager *groups)
+    : GroupNode(kind, groupName, groupId, model, groups)
     , BaseRecentNode(std::move(msgId), std::move(lastText), std::move(time))
 {
 }

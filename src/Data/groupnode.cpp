@@ -1,23 +1,12 @@
 #include "groupnode.h"
 
-#include "datamanager.h"
 #include "groupdata.h"
 #include "Group/groupmanager.h"
 
-namespace {
-
-GroupManager *groupManager()
-{
-    DataManager *manager = DataManager::instance();
-    return manager ? manager->groupManager() : nullptr;
-}
-
-} // namespace
-
-GroupNode::GroupNode(int kind, const QString &name, const QString &id, BaseModel *model)
+GroupNode::GroupNode(int kind, const QString &name, const QString &id, BaseModel *model, GroupManager *groups)
     : BaseNode(BaseNode::Group, model)
+    , m_groups(groups)
 {
-    GroupManager *groups = groupManager();
     if (groups)
         m_data = groups->groupData(id);
     if (!m_data) {
@@ -33,7 +22,7 @@ GroupNode::~GroupNode()
     m_data->detachNode(this);
     if (!m_data->nodes().isEmpty())
         return;
-    if (GroupManager *groups = groupManager()) {
+    if (GroupManager *groups = m_groups.data()) {
         const QString id = m_data->id();
         groups->CleanGroupData(id);
     } else {

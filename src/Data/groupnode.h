@@ -4,17 +4,20 @@
 #include "basenode.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QString>
 
 class GroupData;
+class GroupManager;
 
 // A group, team or discussion row, reading everything through the group's
 // shared record.
 class GroupNode : public BaseNode
 {
 public:
-    // An existing record keeps its own name and kind.
-    GroupNode(int kind, const QString &name, const QString &id, BaseModel *model);
+    // An existing record of the registry keeps its own name and kind; groups
+    // may be null, then the node has a record of its own.
+    GroupNode(int kind, const QString &name, const QString &id, BaseModel *model, GroupManager *groups);
     ~GroupNode() override;
 
     GroupData *groupData() const { return m_data; }
@@ -27,6 +30,9 @@ public:
 
 private:
     GroupData *m_data = nullptr;
+    // The registry the record came from, which need not be the current one's
+    // by the time the node goes.
+    QPointer<GroupManager> m_groups;
 };
 
 #endif // GROUPNODE_H

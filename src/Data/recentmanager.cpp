@@ -315,7 +315,7 @@ BaseNode *RecentManager::makeGroupNode(const QString &id, const QString &msgId, 
     if (!groups)
         return nullptr;
     if (GroupData *record = groups->groupData(id))
-        return new ChatGroupNode(record->kind(), msgId, text, record->name(), id, time, m_model);
+        return new ChatGroupNode(record->kind(), msgId, text, record->name(), id, time, m_model, groups);
     // Before the server's group list has come, a group known from an earlier
     // run is shown as it was stored, so the list is complete at start.
     QString name;
@@ -323,7 +323,7 @@ BaseNode *RecentManager::makeGroupNode(const QString &id, const QString &msgId, 
     bool shield = false;
     if (!groups->storedGroup(id, &name, &kind, &shield))
         return nullptr;
-    auto *node = new ChatGroupNode(kind, msgId, text, name, id, time, m_model);
+    auto *node = new ChatGroupNode(kind, msgId, text, name, id, time, m_model, groups);
     node->groupData()->setName(name);
     node->groupData()->setShieldFlag(shield);
     return node;

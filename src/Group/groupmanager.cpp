@@ -257,7 +257,7 @@ void GroupManager::createGroupItem(const QString &id, const QString &name, const
     // A group the document lists twice keeps one row.
     const bool listed = record && record->findNodeInModel(m_model);
     if (!listed) {
-        auto *node = new GroupNode(kind, name, id, m_model);
+        auto *node = new GroupNode(kind, name, id, m_model, this);
         record = node->groupData();
         folder->addPerson(node);
     }
@@ -290,7 +290,7 @@ void GroupManager::addGroup(const QString &id, const QString &name, const QStrin
     const bool listed = record && record->findNodeInModel(m_model);
     GroupNode *node = nullptr;
     if (!listed) {
-        node = new GroupNode(kind, name, id, m_model);
+        node = new GroupNode(kind, name, id, m_model, this);
         record = node->groupData();
     }
     record->setDeleteFalg(false);

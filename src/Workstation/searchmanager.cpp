@@ -73,7 +73,7 @@ void SearchManager::searchDep(const QString &text, OrgDepNode *department, DepNo
 void SearchManager::searchGroup(const QString &text, DepNode *category)
 {
     const DataManager *manager = DataManager::instance();
-    const GroupManager *groups = manager ? manager->groupManager() : nullptr;
+    GroupManager *groups = manager ? manager->groupManager() : nullptr;
     if (!groups)
         return;
     const QMap<QString, GroupData *> &registry = groups->groupRegistry();
@@ -81,7 +81,7 @@ void SearchManager::searchGroup(const QString &text, DepNode *category)
         const GroupData *group = it.value();
         if (!group || !matches(text, group->name(), group->simpleSpell(), group->fullSpell()))
             continue;
-        category->addPerson(new GroupNode(group->kind(), group->name(), group->id(), category->model()));
+        category->addPerson(new GroupNode(group->kind(), group->name(), group->id(), category->model(), groups));
     }
 }
 

@@ -129,7 +129,7 @@ void TestBaseModel::testerAcceptsEveryChangeOperation()
     for (int i = 0; i < 5; ++i)
         model.addPerson(new PersonNode(QString::number(100 + i), &model), dev);
     model.insertPerson(new PersonNode(QStringLiteral("200"), &model), 2, dev);
-    model.addPerson(new GroupNode(0, QStringLiteral("G"), QStringLiteral("g1"), &model), qa);
+    model.addPerson(new GroupNode(0, QStringLiteral("G"), QStringLiteral("g1"), &model, m_manager->groupManager()), qa);
     model.insertDepartment(new DepNode(QStringLiteral("Ops"), &model), 0);
 
     // Root: persons 2, 1, then Ops, Sales, Dev.
@@ -438,7 +438,7 @@ void TestBaseModel::decorationAndRoles()
     BaseModel model(new DepNode(QString(), nullptr));
     PersonNode *person = new PersonNode(QStringLiteral("42"), &model);
     model.addPerson(person);
-    GroupNode *group = new GroupNode(2, QStringLiteral("Talk"), QStringLiteral("g"), &model);
+    GroupNode *group = new GroupNode(2, QStringLiteral("Talk"), QStringLiteral("g"), &model, m_manager->groupManager());
     model.addPerson(group);
     UserIconProvider *icons = UserIconProvider::m_defaultIconProvider;
 

@@ -350,7 +350,7 @@ void TestDirectoryPackets::groupPackets()
 {
     DirectoryFixture fixture;
     DataManager *manager = fixture.manager.get();
-    GroupNode node(0, QStringLiteral("Group"), QStringLiteral("g1"), nullptr);
+    GroupNode node(0, QStringLiteral("Group"), QStringLiteral("g1"), nullptr, manager->groupManager());
     GroupData *group = node.groupData();
     QSignalSpy changed(group, &GroupData::dataChanged);
 

@@ -66,8 +66,8 @@ void TestGroupData::memberCount()
     QFETCH(int, expected);
 
     BaseModel model(new DepNode(QString(), nullptr));
-    model.addPerson(new GroupNode(0, QStringLiteral("G"), QStringLiteral("g"), &model));
-    model.addPerson(new GroupNode(0, QStringLiteral("G"), QStringLiteral("g"), &model));
+    model.addPerson(new GroupNode(0, QStringLiteral("G"), QStringLiteral("g"), &model, groups()));
+    model.addPerson(new GroupNode(0, QStringLiteral("G"), QStringLiteral("g"), &model, groups()));
     GroupData *record = groups()->groupData(QStringLiteral("g"));
     QVERIFY(record);
     record->setMemberCount(start, true, true);
@@ -85,7 +85,7 @@ void TestGroupData::memberCount()
 void TestGroupData::flags()
 {
     BaseModel model(new DepNode(QString(), nullptr));
-    model.addPerson(new GroupNode(1, QStringLiteral("T"), QStringLiteral("t"), &model));
+    model.addPerson(new GroupNode(1, QStringLiteral("T"), QStringLiteral("t"), &model, groups()));
     GroupData *record = groups()->groupData(QStringLiteral("t"));
     QSignalSpy rows(&model, &QAbstractItemModel::dataChanged);
     QSignalSpy deleted(record, &GroupData::sgnDeleteFlag);
@@ -108,7 +108,7 @@ void TestGroupData::flags()
 void TestGroupData::nameKeys()
 {
     BaseModel model(new DepNode(QString(), nullptr));
-    model.addPerson(new GroupNode(0, QStringLiteral("x"), QStringLiteral("g"), &model));
+    model.addPerson(new GroupNode(0, QStringLiteral("x"), QStringLiteral("g"), &model, groups()));
     GroupData *record = groups()->groupData(QStringLiteral("g"));
     QSignalSpy rows(&model, &QAbstractItemModel::dataChanged);
     record->setName(QStringLiteral("研发部2组"));
@@ -140,9 +140,9 @@ void TestGroupData::nodesShareTheRegistryRecord()
 {
     BaseModel first(new DepNode(QString(), nullptr));
     BaseModel second(new DepNode(QString(), nullptr));
-    first.addPerson(new GroupNode(2, QStringLiteral("Talk"), QStringLiteral("d1"), &first));
-    GroupNode *later = new GroupNode(0, QStringLiteral("Other name"), QStringLiteral("d1"), &second);
-    second.addPerson(new GroupNode(2, QStringLiteral("Talk"), QStringLiteral("d1"), &second));
+    first.addPerson(new GroupNode(2, QStringLiteral("Talk"), QStringLiteral("d1"), &first, groups()));
+    GroupNode *later = new GroupNode(0, QStringLiteral("Other name"), QStringLiteral("d1"), &second, groups());
+    second.addPerson(new GroupNode(2, QStringLiteral("Talk"), QStringLiteral("d1"), &second, groups()));
     second.addPerson(later);
 
     // The existing record keeps its own name and kind.
@@ -166,7 +166,7 @@ void TestGroupData::nodesShareTheRegistryRecord()
     QVERIFY(!watched);
 
     // A later node makes a new record with what it is given.
-    GroupNode fresh(0, QStringLiteral("New"), QStringLiteral("d1"), nullptr);
+    GroupNode fresh(0, QStringLiteral("New"), QStringLiteral("d1"), nullptr, groups());
     QCOMPARE(fresh.getGroupType(), 0);
     QCOMPARE(fresh.name(), QStringLiteral("New"));
 }
@@ -177,11 +177,11 @@ void TestGroupData::clearRemovesEveryRow()
     BaseModel second(new DepNode(QString(), nullptr));
     DepNode *folder = new DepNode(QStringLiteral("Groups"), &first);
     first.addDepartment(folder);
-    first.addPerson(new GroupNode(0, QStringLiteral("Keep"), QStringLiteral("k"), &first), folder);
-    first.addPerson(new GroupNode(0, QStringLiteral("G"), QStringLiteral("g"), &first), folder);
-    second.addPerson(new GroupNode(0, QStringLiteral("G"), QStringLiteral("g"), &second));
+    first.addPerson(new GroupNode(0, QStringLiteral("Keep"), QStringLiteral("k"), &first, groups()), folder);
+    first.addPerson(new GroupNode(0, QStringLiteral("G"), QStringLiteral("g"), &first, groups()), folder);
+    second.addPerson(new GroupNode(0, QStringLiteral("G"), QStringLiteral("g"), &second, groups()));
     DepNode detached(QStringLiteral("no model"), nullptr);
-    detached.addPerson(new GroupNode(0, QStringLiteral("G"), QStringLiteral("g"), nullptr));
+    detached.addPerson(new GroupNode(0, QStringLiteral("G"), QStringLiteral("g"), nullptr, groups()));
     GroupData *record = groups()->groupData(QStringLiteral("g"));
     QPointer<GroupData> watched(record);
 

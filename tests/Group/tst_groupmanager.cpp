@@ -237,7 +237,7 @@ void TestGroupManager::pruneKeepsGroupsOtherListsShow()
     manager->populateGroupModel(list({entry("G1", "Sales", 0), entry("G2", "Ops", 0)}));
     // A conversation keeps G2's record.
     BaseModel other(new DepNode(QString(), nullptr));
-    other.addPerson(new GroupNode(0, QStringLiteral("Ops"), QStringLiteral("G2"), &other));
+    other.addPerson(new GroupNode(0, QStringLiteral("Ops"), QStringLiteral("G2"), &other, groups()));
 
     manager->populateGroupModel(list({entry("G3", "New", 1)}));
     QCOMPARE(tableRows(), (QStringList{"G2:0:false", "G3:1:false"}));

@@ -72,9 +72,9 @@ void TestSearch::initTestCase()
     QVERIFY(query.exec("UPDATE vel_User SET Mobile = '13800138000', Tel = '010-62345678' WHERE User_ID = 'u3'"));
     // Known from a user list, in no department.
     QVERIFY(query.exec("INSERT INTO vel_User (User_ID, Name) VALUES ('lone', 'Lone Wolf')"));
-    m_groups << new GroupNode(0, QStringLiteral("项目组"), QStringLiteral("g2"), nullptr)
-             << new GroupNode(2, QStringLiteral("Team Alpha"), QStringLiteral("g1"), nullptr)
-             << new GroupNode(1, QStringLiteral("午餐小组"), QStringLiteral("g3"), nullptr);
+    m_groups << new GroupNode(0, QStringLiteral("项目组"), QStringLiteral("g2"), nullptr, m_fixture->manager->groupManager())
+             << new GroupNode(2, QStringLiteral("Team Alpha"), QStringLiteral("g1"), nullptr, m_fixture->manager->groupManager())
+             << new GroupNode(1, QStringLiteral("午餐小组"), QStringLiteral("g3"), nullptr, m_fixture->manager->groupManager());
     // As the group manager names its records.
     for (GroupNode *group : qAsConst(m_groups))
         group->groupData()->setName(group->name());

@@ -184,6 +184,12 @@ VelApplication::~VelApplication()
     m_socket->abort();
     delete m_dataManager;
     m_dataManager = nullptr;
+    // The access manager's own thread and replies need the application core,
+    // which is gone by the time children are deleted.
+    delete m_webApplications;
+    m_webApplications = nullptr;
+    delete m_networkAccessManager;
+    m_networkAccessManager = nullptr;
     UserIconProvider::destroy();
     AboutDialog::destoryInstance();
     m_socket.reset();

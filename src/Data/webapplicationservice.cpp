@@ -28,7 +28,25 @@ WebApplicationService::WebApplicationService(QObject *parent)
 {
 }
 
-WebApplicationService::~WebApplicationService() = default;
+WebApplicationService::~WebApplicationService()
+{
+    // Replies still on the wire belong to the access manager, which may go
+    // only after the application core; they end with the service instead.
+    for (const QPointer<QNetworkReply> &reply : qAsConst(m_replies)) {
+        if (!reply)
+            continue;
+        reply->disconnect(this);
+        reply->abort();
+        delete reply.data();
+    }
+}
+
+QNetworkReply *WebApplicationService::track(QNetworkReply *reply)
+{
+    m_replies.removeAll(nullptr);
+    m_replies.append(reply);
+    return reply;
+}
 
 void WebApplicationService::setLoginValues(LoginValues *values)
 {
@@ -133,7 +151,7 @@ QNetworkReply *WebApplicationService::postForm(const QString &path)
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("multipart/form-data; boundary=") + boundary);
     request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
-    return networkAccessManager()->post(request, body);
+    return track(networkAccessManager()->post(request, body));
 }
 
 // --- web token and notice counts -----------------------------------------
@@ -251,7 +269,7 @@ void WebApplicationService::loadIcon(PluginInfo &info)
     const QUrl url(webServer() + info.iconPath);
     if (!isWebUrl(url))
         return;
-    QNetworkReply *reply = networkAccessManager()->get(QNetworkRequest(url));
+    QNetworkReply *reply = track(networkAccessManager()->get(QNetworkRequest(url)));
     reply->setProperty(IconPathProperty, info.iconPath);
     DataManager::capDownload(reply);
     connect(reply, &QNetworkReply::finished, this, &WebApplicationService::onDownloadPixmap);

@@ -81,6 +81,8 @@ signals:
 
 private:
     QNetworkReply *postForm(const QString &path);
+    // Keeps the reply to end it should the service go first.
+    QNetworkReply *track(QNetworkReply *reply);
     QString webServer() const;
     QString iconFolder() const;
     void loadIcon(PluginInfo &info);
@@ -89,6 +91,7 @@ private:
     LoginValues *m_login = nullptr;
     QPointer<DataManager> m_dataManager;
     QPointer<QNetworkAccessManager> m_network;
+    QList<QPointer<QNetworkReply>> m_replies;
 };
 
 #endif // WEBAPPLICATIONSERVICE_H

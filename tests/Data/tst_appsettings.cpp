@@ -404,8 +404,8 @@ void TestAppSettings::translatedSystemStore()
     const QString chosen = m_home + QStringLiteral("/custom/zhdata");
     {
         ChineseStoreTranslator translator;
-        qApp->installTranslator(&translator);
-        auto removeTranslator = qScopeGuard([&] { qApp->removeTranslator(&translator); });
+        QCoreApplication::installTranslator(&translator);
+        auto removeTranslator = qScopeGuard([&] { QCoreApplication::removeTranslator(&translator); });
 
         {
             AppSettings settings;

@@ -3,6 +3,7 @@
 // and the profile pane that follows the current row.
 
 #include "Chat/chatmanager.h"
+#include "Network/commonsocket.h"
 #include "Data/contactsdep.h"
 #include "Data/contactsmodel.h"
 #include "Tool/PersonInfoWidget/personprofilewidget.h"
@@ -320,6 +321,9 @@ void TestTabWidgetContact::removingAContact()
     QCOMPARE(request.parameters(), expected);
     QCOMPARE(QString::fromUtf8(request.property(QStringLiteral("groupid"))), categoryId);
     QVERIFY(m_session.boxes.isEmpty());
+    // The server's answer takes the row away; had it come later, it would
+    // have removed the row a later case selected.
+    QTRY_VERIFY(!AppSession::directory()->contactsManager()->members(categoryId).contains(userId));
 }
 
 void TestTabWidgetContact::chatAndSendFile()
@@ -361,12 +365,18 @@ void TestTabWidgetContact::chatAndSendFile()
 
 void TestTabWidgetContact::profileFollowsCurrentRow()
 {
-    const QModelIndex contact = someContact();
-    const QModelIndex category = contact.parent();
+    // Rows may move while the server answers.
+    const QPersistentModelIndex contact = someContact();
+    const QPersistentModelIndex category = contact.parent();
     const QString userId = contact.data(IdRole).toString();
 
     m_tab->view()->setCurrentIndex(category);
     QVERIFY(qobject_cast<DefaultPicWidget *>(m_tab->detailPane()->currentWidget()));
+    // Earlier cases may have asked for the same profile, and their requests
+    // may not have reached the server yet: a request sent after them marks
+    // where they end, so none is taken for one of ours.
+    AppSession::app()->socket()->addGetUserConfig(QStringLiteral("end-of-earlier-cases"));
+    QVERIFY(m_session.nextPacketFor(225, QStringLiteral("end-of-earlier-cases")));
     m_session.skipPackets(205);
     m_tab->view()->setCurrentIndex(contact);
     QVERIFY(m_session.nextPacketFor(205, userId));

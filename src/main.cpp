@@ -1,12 +1,18 @@
+#include "Data/privatefiles.h"
 #include "Login/rotatewidget.h"
 #include "Platform/singleinstance.h"
+#include "Platform/unixsignalwatcher.h"
 #include "velapplication.h"
 
 #include <QFile>
 #include <QProcess>
 
+#include <csignal>
+
 int main(int argc, char *argv[])
 {
+    // Messages, contacts, saved passwords and settings are the user's alone.
+    PrivateFiles::restrictProcess();
     // Nothing here draws with OpenGL, yet the X platform would load the GL
     // driver (with Mesa, LLVM: some 50 MiB) for every window. Web pages,
     // which come later with their module, then draw in software, as they do
@@ -24,6 +30,10 @@ int main(int argc, char *argv[])
         app.setStyleSheet(QString::fromUtf8(style.readAll()));
 
     app.setQuitOnLastWindowClosed(false);
+    // The end of the desktop session, kill and Ctrl+C quit as "Exit" does,
+    // so settings are written and the databases closed.
+    UnixSignalWatcher stopSignals({SIGTERM, SIGINT, SIGHUP});
+    QObject::connect(&stopSignals, &UnixSignalWatcher::signalled, &app, &QCoreApplication::quit);
     app.loadData(argc);
 
     RotateWidget loginWindow(nullptr);

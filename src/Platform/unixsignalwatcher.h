@@ -1,0 +1,34 @@
+#ifndef UNIXSIGNALWATCHER_H
+#define UNIXSIGNALWATCHER_H
+
+#include <QObject>
+#include <QVector>
+
+class QSocketNotifier;
+
+// Turns Unix signals into a Qt signal on the thread that made the watcher.
+// The handler only writes the number to a pipe; everything else happens in
+// the event loop. One watcher per process.
+class UnixSignalWatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit UnixSignalWatcher(const QVector<int> &numbers, QObject *parent = nullptr);
+    ~UnixSignalWatcher() override;
+
+    // False when the pipe or a handler could not be set up.
+    bool isWatching() const { return m_watching; }
+
+signals:
+    void signalled(int number);
+
+private:
+    void readPipe();
+
+    QVector<int> m_numbers;
+    QSocketNotifier *m_notifier = nullptr;
+    bool m_watching = false;
+};
+
+#endif // UNIXSIGNALWATCHER_H

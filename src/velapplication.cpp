@@ -6,6 +6,7 @@
 #include "Data/organizationmanager.h"
 #include "Data/persondata.h"
 #include "Data/personnode.h"
+#include "Data/privatefiles.h"
 #include "Data/webapplicationservice.h"
 #include "Network/cdataencrypt.h"
 #include "Network/ciphercontext.h"
@@ -36,6 +37,7 @@
 #include <QNetworkConfigurationManager>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QTimerEvent>
 #include <QTranslator>
@@ -150,6 +152,8 @@ VelApplication::VelApplication(int &argc, char **argv)
     connect(this, &QGuiApplication::applicationStateChanged, this,
             &VelApplication::onApplicationStateChanged);
     connect(m_settings, &AppSettings::HotKeyChanged, this, &VelApplication::onHotkeyChanged);
+    connect(m_settings, &AppSettings::storageProblem, this, &VelApplication::onStorageProblem);
+    connect(m_dataManager, &DataManager::storageProblem, this, &VelApplication::onStorageProblem);
 
     m_mouseListener = std::make_unique<MouseEventListener>();
 
@@ -243,6 +247,24 @@ void VelApplication::loadData(int)
     if (QSystemTrayIcon::isSystemTrayAvailable())
         m_trayIcon->show();
     m_settings->loadUserSetting();
+    // Files made before they were kept private become the user's alone.
+    PrivateFiles::tighten(m_settings->dataPath(), false);
+    for (const QString &file : {QStringLiteral("data.db"), QStringLiteral("data.db-wal"),
+                                QStringLiteral("data.db-shm"), QStringLiteral("data.db-journal")})
+        PrivateFiles::tighten(m_settings->dataPath() + QLatin1Char('/') + file);
+    PrivateFiles::tighten(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                          + QStringLiteral("/Sorkel"));
+    PrivateFiles::tighten(QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
+}
+
+void VelApplication::onStorageProblem(const QString &message)
+{
+    // Told after the work that found it, never inside a packet handler.
+    QTimer::singleShot(0, this, [this, message] {
+        QBaseMessageBox box(m_mainDialog, QBaseMessageBox::TipBox);
+        box.setTypeAndText(message, QBaseMessageBox::warn);
+        box.exec();
+    });
 }
 
 void VelApplication::setStatusOfTrayIcon(int user_state)

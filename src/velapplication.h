@@ -164,6 +164,8 @@ public slots:
     void onAbout();
     void onGrabScreen();
     void onRegisterFail(QString text);
+    // Shows the user a problem of the local files.
+    void onStorageProblem(const QString &message);
     void onHotkeyChanged(QString viewMsg, QString showMainWnd, QString screenShot);
     void onConfigurationChanged(const QNetworkConfiguration &config);
     void onError(QAbstractSocket::SocketError error);

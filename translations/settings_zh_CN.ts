@@ -23,5 +23,17 @@
         <source>Do not disturb.</source>
         <translation>请勿打扰。</translation>
     </message>
+    <message>
+        <source>The file of saved accounts %1 cannot be opened or written (%2), so accounts and passwords will not be remembered.</source>
+        <translation>保存账号的文件 %1 无法打开或写入（%2），账号和密码将不会被记住。</translation>
+    </message>
+    <message>
+        <source>The file of saved accounts was damaged, so it was kept as %1 and accounts and passwords must be entered again.</source>
+        <translation>保存账号的文件已损坏，已另存为 %1，需要重新输入账号和密码。</translation>
+    </message>
+    <message>
+        <source>The saved accounts could not be changed (%1).</source>
+        <translation>无法修改已保存的账号（%1）。</translation>
+    </message>
 </context>
 </TS>

@@ -1,5 +1,7 @@
 #include "appsettings.h"
 
+#include "localdatabase.h"
+#include "privatefiles.h"
 #include "Network/cdataencrypt.h"
 #include "Network/loginvalues.h"
 
@@ -10,6 +12,7 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QSettings>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QVariant>
@@ -134,7 +137,7 @@ QString AppSettings::baseDataPath() const
     if (!path.endsWith(QLatin1Char('/')))
         path += QLatin1Char('/');
     path += QStringLiteral("Sorkel/Data");
-    QDir().mkpath(path);
+    PrivateFiles::makeFolder(path);
     return path;
 }
 
@@ -187,23 +190,46 @@ bool AppSettings::loadUserSetting()
         m_attachDir = settings.value(QStringLiteral("AttachDir"), defaultDownloadPath()).toString();
         m_dataDir = settings.value(QStringLiteral("DataDir"), baseDataPath()).toString();
     }
-    if (!QDir(m_dataDir).exists() && !QDir().mkpath(m_dataDir))
+    if (!QDir(m_dataDir).exists() && !PrivateFiles::makeFolder(m_dataDir))
         m_dataDir = baseDataPath();
 
     m_savedAccounts.clear();
-    m_userSettingDb.setDatabaseName(m_dataDir + QStringLiteral("/data.db"));
-    if (!m_userSettingDb.open()) {
-        qWarning("AppSettings: saved accounts unavailable, %s not opened",
-                 qPrintable(m_userSettingDb.databaseName()));
+    m_storeFailureReported = false;
+    const QString path = m_dataDir + QStringLiteral("/data.db");
+    const LocalDatabase::Result opened = LocalDatabase::open(m_userSettingDb, path);
+    if (opened.state == LocalDatabase::State::Unavailable) {
+        qWarning("AppSettings: saved accounts unavailable, %s not opened", qPrintable(path));
+        m_storeFailureReported = true;
+        emit storageProblem(tr("The file of saved accounts %1 cannot be opened or written (%2), so accounts and "
+                               "passwords will not be remembered.")
+                                .arg(QDir::toNativeSeparators(path), opened.reason));
         return false;
+    }
+    if (opened.state == LocalDatabase::State::Recovered) {
+        emit storageProblem(tr("The file of saved accounts was damaged, so it was kept as %1 and accounts and "
+                               "passwords must be entered again.")
+                                .arg(QDir::toNativeSeparators(opened.movedTo)));
     }
     loadSavedAccounts();
     return true;
 }
 
+bool AppSettings::store(QSqlQuery &query)
+{
+    if (query.exec())
+        return true;
+    if (!m_storeFailureReported) {
+        m_storeFailureReported = true;
+        emit storageProblem(tr("The saved accounts could not be changed (%1).")
+                                .arg(query.lastError().databaseText()));
+    }
+    return false;
+}
+
 void AppSettings::loadDataSetting()
 {
     m_iniPath = userIniPath();
+    m_syncIdsHeld = false;
     QSettings ini(m_iniPath, QSettings::IniFormat);
 
     ini.beginGroup(QStringLiteral("Organization"));
@@ -355,7 +381,7 @@ void AppSettings::saveDataSetting()
 void AppSettings::setOrgSyncID(const QString &id)
 {
     m_orgSyncId = id;
-    if (m_iniPath.isEmpty())
+    if (m_iniPath.isEmpty() || m_syncIdsHeld)
         return;
     QSettings ini(m_iniPath, QSettings::IniFormat);
     ini.setValue(QStringLiteral("Organization/SyncID"), id);
@@ -364,10 +390,20 @@ void AppSettings::setOrgSyncID(const QString &id)
 void AppSettings::setUserSyncID(const QString &id)
 {
     m_userSyncId = id;
-    if (m_iniPath.isEmpty())
+    if (m_iniPath.isEmpty() || m_syncIdsHeld)
         return;
     QSettings ini(m_iniPath, QSettings::IniFormat);
     ini.setValue(QStringLiteral("Organization/uSyncID"), id);
+}
+
+void AppSettings::holdSyncIds()
+{
+    m_syncIdsHeld = true;
+    if (m_iniPath.isEmpty())
+        return;
+    QSettings ini(m_iniPath, QSettings::IniFormat);
+    ini.remove(QStringLiteral("Organization/SyncID"));
+    ini.remove(QStringLiteral("Organization/uSyncID"));
 }
 
 void AppSettings::setSerid(long long id)
@@ -545,7 +581,7 @@ void AppSettings::setUserNameAndPassword(const QString &name, const QString &pas
         query.bindValue(QStringLiteral(":password"), stored);
         query.bindValue(QStringLiteral(":save"), boolText(savePassword));
         query.bindValue(QStringLiteral(":oldName"), account.name);
-        query.exec();
+        store(query);
         account.name = name;
         account.password = password;
         account.savePassword = savePassword;
@@ -557,7 +593,7 @@ void AppSettings::setUserNameAndPassword(const QString &name, const QString &pas
     query.bindValue(QStringLiteral(":name"), name);
     query.bindValue(QStringLiteral(":password"), stored);
     query.bindValue(QStringLiteral(":save"), boolText(savePassword));
-    query.exec();
+    store(query);
     m_savedAccounts.append(SavedAccount { name, password, savePassword });
 }
 
@@ -576,7 +612,7 @@ void AppSettings::updateSavePasswordState(bool savePassword)
                     savePassword ? encipherPassword(account.password) : QString());
     query.bindValue(QStringLiteral(":save"), boolText(savePassword));
     query.bindValue(QStringLiteral(":name"), account.name);
-    query.exec();
+    store(query);
 }
 
 void AppSettings::updateCurrentUserPassword(const QString &password)
@@ -592,7 +628,7 @@ void AppSettings::updateCurrentUserPassword(const QString &password)
     query.bindValue(QStringLiteral(":password"),
                     account.savePassword ? encipherPassword(password) : QString());
     query.bindValue(QStringLiteral(":name"), account.name);
-    query.exec();
+    store(query);
 }
 
 void AppSettings::removeUserInfo(const QString &name)
@@ -606,7 +642,7 @@ void AppSettings::removeUserInfo(const QString &name)
     query.prepare(QStringLiteral("DELETE FROM User_Setting WHERE Name = :name OR Name = :storedName"));
     query.bindValue(QStringLiteral(":name"), name);
     query.bindValue(QStringLiteral(":storedName"), storedName);
-    query.exec();
+    store(query);
 }
 
 void AppSettings::closeUserSetting()

@@ -55,6 +55,11 @@ public:
 
     void setOrgSyncID(const QString &id);
     void setUserSyncID(const QString &id);
+    // While the user's database is not in step with the server, the stored
+    // sync ids are emptied and later ones kept in memory only, so the next
+    // start downloads everything afresh. Until the next user's settings load.
+    void holdSyncIds();
+    bool syncIdsHeld() const { return m_syncIdsHeld; }
     void setSerid(long long id);
     void setIconSize(int size);
     void setShowOnline(bool on);
@@ -76,6 +81,9 @@ public slots:
     void setGrabWithoutWindow(bool on);
 
 signals:
+    // A one-sentence message for the user: the saved accounts' file was
+    // damaged and replaced, cannot be used, or did not take a change.
+    void storageProblem(const QString &message);
     void sgnGrabWithoutWindow(bool on);
     void fontSettingChanged(const QString &family, int size);
     void HotKeyChanged(const QString &viewMsg, const QString &showMainWnd, const QString &screenShot);
@@ -124,9 +132,13 @@ private:
     int findCurrentUser() const;
     int findSavedAccount(const QString &name) const;
     void loadSavedAccounts();
+    // Runs a change of the saved accounts; a failure is told once.
+    bool store(QSqlQuery &query);
 
     const LoginValues *m_loginValues = nullptr;
     QSqlDatabase m_userSettingDb;
+    bool m_syncIdsHeld = false;
+    bool m_storeFailureReported = false;
 };
 
 #endif // APPSETTINGS_H

@@ -4,10 +4,12 @@
 #include "basemodel.h"
 #include "contactsmanager.h"
 #include "groupdata.h"
+#include "localdatabase.h"
 #include "organizationmanager.h"
 #include "orgdepnode.h"
 #include "persondata.h"
 #include "personnode.h"
+#include "privatefiles.h"
 #include "recentmanager.h"
 #include "Group/groupmanager.h"
 #include "Network/cdataencrypt.h"
@@ -97,6 +99,7 @@ DataManager::DataManager(QObject *parent)
     // Batched writes reach the file before the program ends.
     if (QCoreApplication *app = QCoreApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, this, &DataManager::commitWrites);
+    connect(LocalDatabase::watch(), &LocalDatabase::failed, this, &DataManager::onStorageFailure);
     m_organizationManager = new OrganizationManager(this);
     m_contactsManager = new ContactsManager(this);
     m_recentManager = new RecentManager(this);
@@ -203,11 +206,11 @@ void DataManager::buildFolders()
     m_avatarPath = QStringLiteral("%1/UserHead").arg(site);
     m_appImagePath = QStringLiteral("%1/PluginImage").arg(site);
     m_brandImagePath = QStringLiteral("%1/BrandImage").arg(site);
-    QDir dir;
-    dir.mkpath(m_avatarPath);
-    dir.mkpath(m_appImagePath);
-    dir.mkpath(m_brandImagePath);
-    dir.mkpath(m_userFolder);
+    PrivateFiles::makeFolder(m_avatarPath);
+    PrivateFiles::makeFolder(m_appImagePath);
+    PrivateFiles::makeFolder(m_brandImagePath);
+    PrivateFiles::makeFolder(m_userFolder);
+    PrivateFiles::tighten(site);
 }
 
 void DataManager::openDatabase()
@@ -222,11 +225,65 @@ void DataManager::openDatabase()
     // anew, which would pull the connection from under its open queries.
     if (!m_database.isValid())
         m_database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
-    m_database.setDatabaseName(QStringLiteral("%1/data.db").arg(m_userFolder));
-    if (m_database.open()) {
-        tuneDatabase();
-        createTables();
+    if (!openUserFile())
+        return;
+    // A new, emptied or replaced file holds no organisation: the stored sync
+    // ids would only ask for changes to it.
+    if (!m_database.tables().contains(QStringLiteral("vel_Org")))
+        restartSync(false);
+    createTables();
+}
+
+bool DataManager::openUserFile()
+{
+    const QString path = QStringLiteral("%1/data.db").arg(m_userFolder);
+    const LocalDatabase::Result opened = LocalDatabase::open(m_database, path);
+    m_failureBaseline = LocalDatabase::failureCount();
+    m_failureReported = false;
+    if (opened.state == LocalDatabase::State::Unavailable) {
+        // Nothing can be read either: this session downloads everything, and
+        // the next start, with the file usable again, does the same.
+        restartSync(true);
+        if (m_unavailableReported != path) {
+            m_unavailableReported = path;
+            emit storageProblem(tr("Your local data file %1 cannot be opened or written (%2), so nothing of "
+                                   "this session will be kept on this computer.")
+                                    .arg(QDir::toNativeSeparators(path), opened.reason));
+        }
+        return false;
     }
+    m_unavailableReported.clear();
+    if (opened.state == LocalDatabase::State::Recovered) {
+        emit storageProblem(tr("Your local data file was damaged, so it was kept as %1 and a new one is being "
+                               "filled from the server.")
+                                .arg(QDir::toNativeSeparators(opened.movedTo)));
+    }
+    tuneDatabase();
+    return true;
+}
+
+void DataManager::restartSync(bool keepHeld)
+{
+    if (!m_settings)
+        return;
+    m_settings->setOrgSyncID(QString());
+    m_settings->setUserSyncID(QString());
+    if (keepHeld)
+        m_settings->holdSyncIds();
+}
+
+void DataManager::onStorageFailure(int code, const QString &message)
+{
+    Q_UNUSED(code)
+    if (m_failureReported || !m_database.isOpen() || LocalDatabase::failureCount() <= m_failureBaseline)
+        return;
+    m_failureReported = true;
+    // What the file lacks now must come again at the next start.
+    if (m_settings)
+        m_settings->holdSyncIds();
+    emit storageProblem(tr("Changes could not be saved to your local data file (%1); they stay until the "
+                           "client quits and are downloaded again at the next start.")
+                            .arg(message));
 }
 
 // Write-ahead logging keeps readers and the one writer apart and makes the
@@ -252,11 +309,7 @@ bool DataManager::reOpenDatabase()
     closeDatabase();
     if (!m_database.isValid())
         m_database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
-    m_database.setDatabaseName(QStringLiteral("%1/data.db").arg(m_userFolder));
-    if (!m_database.open())
-        return false;
-    tuneDatabase();
-    return true;
+    return openUserFile();
 }
 
 void DataManager::closeDatabase()
@@ -270,6 +323,8 @@ void DataManager::closeDatabase()
     m_transactionDepth = 0;
     m_personQuery.reset();
     m_preparedQueries.clear();
+    // The log goes back into the file, which is then whole by itself.
+    LocalDatabase::checkpoint(m_database);
     if (m_database.isOpen())
         m_database.close();
 }

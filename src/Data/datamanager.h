@@ -212,6 +212,9 @@ public slots:
     void onReplyFinished();
 
 signals:
+    // A one-sentence message for the user: the user's database was damaged
+    // and replaced, cannot be opened or written, or lost writes.
+    void storageProblem(const QString &message);
     void sgnCreateGroupFinished();
     void sgnCreateDiscussionFinished();
 
@@ -241,6 +244,13 @@ private:
     void buildFolders();
     void createTables();
     void tuneDatabase();
+    // Opens data.db of the user folder through the checks; false when it
+    // cannot be used.
+    bool openUserFile();
+    // Once per open file: SQLite failed to store something.
+    void onStorageFailure(int code, const QString &message);
+    // Empties the sync ids so that everything is downloaded again.
+    void restartSync(bool keepHeld);
 
     static DataManager *s_instance;
 
@@ -268,6 +278,10 @@ private:
     QMap<QString, QImage> m_brandImages;
     QString m_userFolder;
     QSqlDatabase m_database;
+    // SQLite's failure count when the file opened; later ones are this file's.
+    int m_failureBaseline = 0;
+    bool m_failureReported = false;
+    QString m_unavailableReported; // the path last reported as unusable
     std::unique_ptr<QSqlQuery> m_personQuery;
     QHash<QString, std::shared_ptr<QSqlQuery>> m_preparedQueries;
     QSet<QString> m_signedPersons; // have a row, on this connection

@@ -1,0 +1,202 @@
+#include "localdatabase.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QPointer>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <sqlite3.h>
+
+int LocalDatabase::s_busyTimeout = 3000;
+std::atomic<int> LocalDatabase::s_failures{0};
+
+namespace {
+
+QPointer<LocalDatabase> &theWatch()
+{
+    static QPointer<LocalDatabase> watch;
+    return watch;
+}
+
+// Errors that mean the file did not take what was written, or cannot be
+// read; a statement's own mistakes (a table that exists, a missing column)
+// are not among them.
+bool isStorageFailure(int code)
+{
+    switch (code & 0xff) {
+    case SQLITE_PERM:
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_READONLY:
+    case SQLITE_IOERR:
+    case SQLITE_CORRUPT:
+    case SQLITE_FULL:
+    case SQLITE_CANTOPEN:
+    case SQLITE_NOTADB:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isDamage(int code)
+{
+    return (code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB;
+}
+
+int nativeCode(const QSqlError &error)
+{
+    return error.nativeErrorCode().toInt();
+}
+
+// SQLite's log must be set before the library first starts, which is before
+// any connection opens: so when the program loads.
+const bool logInstalled = [] {
+    return sqlite3_config(SQLITE_CONFIG_LOG, &LocalDatabase::logged, nullptr) == SQLITE_OK;
+}();
+
+const char *const JournalSuffixes[] = {"-wal", "-shm", "-journal"};
+
+// SQLite's own busy timeout gives up without a word; this one waits the same
+// and then counts the write that is lost.
+int waitWhileBusy(void *, int attempt)
+{
+    constexpr int Step = 20;
+    if (attempt * Step < LocalDatabase::busyTimeout()) {
+        sqlite3_sleep(Step);
+        return 1;
+    }
+    LocalDatabase::logged(nullptr, SQLITE_BUSY, "database is locked");
+    return 0;
+}
+
+void watchBusy(QSqlDatabase &db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return;
+    if (sqlite3 *connection = *static_cast<sqlite3 *const *>(handle.data()))
+        sqlite3_busy_handler(connection, &waitWhileBusy, nullptr);
+}
+
+} // namespace
+
+LocalDatabase::LocalDatabase(QObject *parent)
+    : QObject(parent)
+{
+}
+
+LocalDatabase *LocalDatabase::watch()
+{
+    QPointer<LocalDatabase> &watch = theWatch();
+    if (!watch)
+        watch = new LocalDatabase;
+    return watch;
+}
+
+void LocalDatabase::logged(void *, int code, const char *message)
+{
+    if (!isStorageFailure(code))
+        return;
+    ++s_failures;
+    // Any thread may write; the watch announces on its own.
+    LocalDatabase *watch = theWatch().data();
+    if (!watch)
+        return;
+    const QString text = QString::fromUtf8(message);
+    QMetaObject::invokeMethod(
+        watch, [watch, code, text] { emit watch->failed(code & 0xff, text); }, Qt::QueuedConnection);
+}
+
+LocalDatabase::Result LocalDatabase::open(QSqlDatabase &db, const QString &path)
+{
+    Q_UNUSED(logInstalled)
+    Result result;
+    db.close();
+    if (QFileInfo(path).isDir()) {
+        result.reason = tr("it is a folder");
+        return result;
+    }
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(s_busyTimeout));
+    db.setDatabaseName(path);
+    if (!db.open()) {
+        result.reason = db.lastError().driverText();
+        return result;
+    }
+    watchBusy(db);
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+    // A file that is no database at all fails the first read; one cut short
+    // or overwritten in part fails the check.
+    QString damage;
+    {
+        QSqlQuery check(db);
+        if (!check.exec(QStringLiteral("PRAGMA quick_check"))) {
+            if (isDamage(nativeCode(check.lastError())))
+                damage = check.lastError().databaseText();
+            else
+                result.reason = check.lastError().databaseText();
+        } else if (check.next() && check.value(0).toString() != QLatin1String("ok")) {
+            damage = check.value(0).toString();
+        }
+    }
+    if (!damage.isEmpty()) {
+        db.close();
+        result.movedTo = moveAside(path);
+        if (result.movedTo.isEmpty() || !db.open()) {
+            result.reason = damage;
+            db.close();
+            return result;
+        }
+        watchBusy(db);
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        result.reason = damage;
+    } else if (!result.reason.isEmpty()) {
+        db.close();
+        return result;
+    }
+
+    // Another program's lock or a read-only file shows here, not on the
+    // first write the user makes.
+    QSqlQuery probe(db);
+    if (!probe.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        result.reason = probe.lastError().databaseText();
+        db.close();
+        return result;
+    }
+    probe.exec(QStringLiteral("ROLLBACK"));
+    result.state = result.movedTo.isEmpty() ? State::Ready : State::Recovered;
+    return result;
+}
+
+QString LocalDatabase::moveAside(const QString &path)
+{
+    const QString target = QStringLiteral("%1.damaged-%2")
+                               .arg(path, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss")));
+    QString name = target;
+    for (int n = 2; QFileInfo::exists(name); ++n)
+        name = QStringLiteral("%1-%2").arg(target).arg(n);
+    if (!QFile::rename(path, name))
+        return QString();
+    // The journals belong to the damaged file and would be read into the
+    // fresh one.
+    for (const char *suffix : JournalSuffixes) {
+        const QString journal = path + QLatin1String(suffix);
+        if (QFileInfo::exists(journal))
+            QFile::rename(journal, name + QLatin1String(suffix));
+    }
+    return name;
+}
+
+void LocalDatabase::checkpoint(QSqlDatabase &db)
+{
+    if (!db.isOpen())
+        return;
+    QSqlQuery query(db);
+    query.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+}

@@ -1,0 +1,67 @@
+#ifndef LOCALDATABASE_H
+#define LOCALDATABASE_H
+
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+
+#include <atomic>
+
+// Opens, checks and watches the client's SQLite files. A file that fails its
+// check is moved aside, never deleted; SQLite's own failures (busy, read-only,
+// full, damaged, input/output) are counted for the whole process and
+// announced on the thread that made the watch.
+class LocalDatabase : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class State {
+        Ready,       // opened and writable
+        Recovered,   // the damaged file was moved aside; a fresh one is open
+        Unavailable, // cannot be opened or written; closed again
+    };
+    Q_ENUM(State)
+
+    struct Result
+    {
+        State state = State::Unavailable;
+        // Where a damaged file was moved, when it was.
+        QString movedTo;
+        // Why it is unavailable, or what was wrong with the damaged file.
+        QString reason;
+    };
+
+    // Points db at path and opens it with a busy timeout, the file owner-only.
+    // A quick check decides whether it is damaged: then it is moved aside and
+    // a fresh file opened in its place. The file must take a write lock.
+    static Result open(QSqlDatabase &db, const QString &path);
+    // Renames the file and its journal files to "<name>.damaged-<time>";
+    // the new name, or empty when the file could not be moved.
+    static QString moveAside(const QString &path);
+    // Writes the write-ahead log back into the file and empties it.
+    static void checkpoint(QSqlDatabase &db);
+
+    // Milliseconds a statement waits for another connection's lock.
+    static int busyTimeout() { return s_busyTimeout; }
+    static void setBusyTimeout(int msecs) { s_busyTimeout = msecs; }
+
+    // Failures SQLite reported since the start of the process.
+    static int failureCount() { return s_failures.load(); }
+    // The process's watch, made on first use; its failed() comes on the
+    // thread of that first use.
+    static LocalDatabase *watch();
+    // SQLite's error log, installed when the program loads.
+    static void logged(void *, int code, const char *message);
+
+signals:
+    void failed(int code, const QString &message);
+
+private:
+    explicit LocalDatabase(QObject *parent = nullptr);
+
+    static int s_busyTimeout;
+    static std::atomic<int> s_failures;
+};
+
+#endif // LOCALDATABASE_H

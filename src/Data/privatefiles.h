@@ -1,0 +1,22 @@
+#ifndef PRIVATEFILES_H
+#define PRIVATEFILES_H
+
+#include <QString>
+
+// The client's messages, contacts, saved passwords and settings are its
+// user's alone: folders owner-only (0700), files owner-only (0600).
+class PrivateFiles
+{
+public:
+    // Files and folders the process makes from now on are owner-only.
+    static void restrictProcess();
+    // Makes the folder with any missing folders above it, each made one and
+    // the folder itself owner-only; false when it could not be made.
+    static bool makeFolder(const QString &path);
+    // The folder or file and everything below it owner-only. Links are left
+    // alone and not followed: they may point anywhere.
+    // With below false only the folder itself.
+    static void tighten(const QString &path, bool below = true);
+};
+
+#endif // PRIVATEFILES_H

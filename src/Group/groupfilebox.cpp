@@ -3,7 +3,7 @@
 #include "groupfilerequests.h"
 #include "velapplication.h"
 #include "Data/appsettings.h"
-#include "Network/receivedfilename.h"
+#include "Network/transferpaths.h"
 #include "Tool/qbasemessagebox.h"
 
 #include <QApplication>
@@ -226,13 +226,13 @@ void GroupFileBox::onDownload()
     }
     if (m_info.url.isEmpty() || m_tempFile)
         return;
-    QString name = ReceivedFileName::baseName(m_info.fileName);
+    QString name = TransferPaths::safeFileName(m_info.fileName);
     if (name.isEmpty())
-        name = ReceivedFileName::baseName(m_info.fileId);
+        name = TransferPaths::safeFileName(m_info.fileId);
     if (name.isEmpty())
         name = QStringLiteral("download");
     const QString folder = VelApplication::instance()->settings()->downloadPath();
-    startDownload(ReceivedFileName::freePath(folder, name), false);
+    startDownload(TransferPaths::freePath(folder, name), false);
 }
 
 void GroupFileBox::mouseDoubleClickEvent(QMouseEvent *event)
@@ -256,7 +256,7 @@ void GroupFileBox::onSaveAs()
         return;
     const QString caption = tr("Save File");
     const QString proposed = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation) + QLatin1Char('/')
-        + ReceivedFileName::baseName(m_info.fileName);
+        + TransferPaths::safeFileName(m_info.fileName);
     const QString target = saveChooser()
         ? saveChooser()(this, caption, proposed)
         : QFileDialog::getSaveFileName(this, caption, proposed, QString(), nullptr, QFileDialog::ShowDirsOnly);
@@ -273,7 +273,7 @@ void GroupFileBox::onReDown()
     if (target.isEmpty()) {
         const QString caption = tr("Save File");
         const QString proposed = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)
-            + QLatin1Char('/') + ReceivedFileName::baseName(m_info.fileName);
+            + QLatin1Char('/') + TransferPaths::safeFileName(m_info.fileName);
         target = saveChooser()
             ? saveChooser()(this, caption, proposed)
             : QFileDialog::getSaveFileName(this, caption, proposed, QString(), nullptr, QFileDialog::ShowDirsOnly);
@@ -292,8 +292,9 @@ void GroupFileBox::startDownload(const QString &target, bool warnOnFailure)
         warn(tr("The original file can not be overwritten"));
         return;
     }
-    auto file = std::make_unique<QFile>(ReceivedFileName::freeCompanion(target, QStringLiteral(".tmp")));
-    if (!file->open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+    auto file = std::make_unique<QFile>();
+    QString error;
+    if (!TransferPaths::createTemporary(target, QStringLiteral(".tmp"), file.get(), &error)) {
         if (warnOnFailure)
             warn(tr("Failed to save the file"));
         return;
@@ -338,7 +339,7 @@ void GroupFileBox::onDownloadFinished()
     m_tempFile->close();
     m_reply = nullptr;
     reply->deleteLater();
-    if (!written || !ReceivedFileName::replace(m_tempFile->fileName(), m_localPath)) {
+    if (!written || !TransferPaths::replaceFile(m_tempFile->fileName(), m_localPath)) {
         dropTempFile();
         m_localPath = m_previousLocalPath;
         showIdle();

@@ -1,9 +1,7 @@
 // The widget-free pieces of group shared files: the streamed upload body,
-// byte counts as text, the file record from the web API's replies, and the
-// names of received files.
+// byte counts as text and the file record from the web API's replies.
 #include "Group/cloudfileinfo.h"
 #include "Group/httpuploadfile.h"
-#include "Network/receivedfilename.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -24,9 +22,6 @@ private slots:
     void byteCounts();
     void records_data();
     void records();
-    void receivedNames_data();
-    void receivedNames();
-    void freeNames();
 
 private:
     QString write(const QString &name, const QByteArray &data);
@@ -174,55 +169,6 @@ void TestGroupFileCore::records()
     QCOMPARE(info.fileSize, size);
     QCOMPARE(info.createTime.toMSecsSinceEpoch(), msecs);
     QCOMPARE(info.createTime.timeSpec(), Qt::LocalTime);
-}
-
-void TestGroupFileCore::receivedNames_data()
-{
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("base");
-    QTest::newRow("plain") << "report.doc" << "report.doc";
-    QTest::newRow("climbing") << "../../etc/passwd" << "passwd";
-    QTest::newRow("absolute") << "/tmp/x.txt" << "x.txt";
-    QTest::newRow("backslashes") << "..\\..\\x.txt" << "x.txt";
-    QTest::newRow("dots only") << ".." << "";
-    QTest::newRow("hidden") << ".bashrc" << "bashrc";
-    QTest::newRow("NUL") << QStringLiteral("a.txt") + QChar(0) + QStringLiteral("/../b") << "a.txt";
-    QTest::newRow("trailing slash") << "folder/" << "";
-}
-
-void TestGroupFileCore::receivedNames()
-{
-    QFETCH(QString, name);
-    QFETCH(QString, base);
-    QCOMPARE(ReceivedFileName::baseName(name), base);
-}
-
-void TestGroupFileCore::freeNames()
-{
-    const QString folder = m_dir.filePath(QStringLiteral("in.dir"));
-    QVERIFY(QDir().mkpath(folder));
-    QCOMPARE(ReceivedFileName::freePath(folder, QStringLiteral("report.doc")), folder + QStringLiteral("/report.doc"));
-    QVERIFY(!write(QStringLiteral("in.dir/report.doc"), "1").isEmpty());
-    QCOMPARE(ReceivedFileName::freePath(folder, QStringLiteral("report.doc")), folder + QStringLiteral("/report(1).doc"));
-    QVERIFY(!write(QStringLiteral("in.dir/report(1).doc"), "1").isEmpty());
-    QCOMPARE(ReceivedFileName::freePath(folder, QStringLiteral("report.doc")), folder + QStringLiteral("/report(2).doc"));
-    // The point of the folder's name is never the insertion point.
-    QVERIFY(!write(QStringLiteral("in.dir/plain"), "1").isEmpty());
-    QCOMPARE(ReceivedFileName::freePath(folder, QStringLiteral("plain")), folder + QStringLiteral("/plain(1)"));
-
-    const QString target = folder + QStringLiteral("/report.doc");
-    QCOMPARE(ReceivedFileName::freeCompanion(target, QStringLiteral(".tmp")), target + QStringLiteral(".tmp"));
-    QVERIFY(!write(QStringLiteral("in.dir/report.doc.tmp"), "1").isEmpty());
-    QCOMPARE(ReceivedFileName::freeCompanion(target, QStringLiteral(".tmp")), target + QStringLiteral("(1).tmp"));
-
-    // Replacing keeps the old file until the new one takes its place.
-    const QString fresh = write(QStringLiteral("in.dir/new"), "new");
-    QVERIFY(ReceivedFileName::replace(fresh, target));
-    QFile replaced(target);
-    QVERIFY(replaced.open(QIODevice::ReadOnly));
-    QCOMPARE(replaced.readAll(), QByteArray("new"));
-    QVERIFY(!ReceivedFileName::replace(m_dir.filePath(QStringLiteral("none")), target));
-    QVERIFY(QFileInfo::exists(target));
 }
 
 QTEST_GUILESS_MAIN(TestGroupFileCore)

@@ -1,9 +1,15 @@
 #include "groupchatdialog.h"
 
+#include "velapplication.h"
 #include "Chat/chatcomposer.h"
+#include "Data/datamanager.h"
+#include "Data/groupdata.h"
+#include "Group/groupfileview.h"
+#include "Group/groupmanager.h"
 #include "Text/inputtextbrowser.h"
 
 #include <QVBoxLayout>
+#include <QXmlStreamReader>
 
 GroupChatDialog::GroupChatDialog(QString groupId, QWidget *parent)
     : BaseChatWidget(BaseChatWidget::Group, std::move(groupId), parent)
@@ -128,4 +134,27 @@ void GroupChatDialog::addTopWidget(const QString &content, const QDateTime &time
     // Pinned bars are the only ones this page shows so far, and one replaces another.
     m_topBars.clear();
     m_topBars.append({msgId, content, time});
+}
+
+int GroupChatDialog::ownRole() const
+{
+    VelApplication *app = VelApplication::instance();
+    const QString ownId = app->loginValues().userId;
+    const GroupData *group = app->dataManager() ? app->dataManager()->groupManager()->groupData(chatId()) : nullptr;
+    if (group && !ownId.isEmpty() && group->ownerId().compare(ownId, Qt::CaseInsensitive) == 0)
+        return 2;
+    QXmlStreamReader xml(m_memberListXml);
+    while (!ownId.isEmpty() && !xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement
+            && xml.attributes().value(QLatin1String("s1")).compare(ownId, Qt::CaseInsensitive) == 0)
+            return xml.attributes().value(QLatin1String("n4")).toInt() == 1 ? 1 : 0;
+    }
+    return 0;
+}
+
+void GroupChatDialog::onShareFile()
+{
+    VelApplication *app = VelApplication::instance();
+    const GroupData *group = app->dataManager() ? app->dataManager()->groupManager()->groupData(chatId()) : nullptr;
+    GroupFileView::openGroupShare(ownRole() > 0, chatId(), group ? group->name() : chatId());
 }

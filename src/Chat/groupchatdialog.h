@@ -63,6 +63,13 @@ public:
     const QString &ownerId() const { return m_ownerId; }
     const QString &title() const { return m_title; }
     const QList<TopBar> &topBars() const { return m_topBars; }
+    // The own role in the group: 2 owner, 1 administrator, 0 member (also
+    // before the member list has arrived).
+    int ownRole() const;
+
+public slots:
+    // Opens the group's shared files, or raises them.
+    void onShareFile();
 
 private:
     ChatComposer *m_composer = nullptr;

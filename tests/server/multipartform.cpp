@@ -15,10 +15,13 @@ bool MultipartForm::parse(const QByteArray &contentType, const QByteArray &body,
         *error = QStringLiteral("the body does not open with its boundary");
         return false;
     }
+    m_closed = false;
     int from = delimiter.size();
     while (true) {
-        if (body.mid(from) == "--\r\n")
-            return true; // the closing boundary ends the body
+        if (body.mid(from) == "--\r\n") {
+            m_closed = true; // the closing boundary ends the body
+            return true;
+        }
         if (body.mid(from, 2) != "\r\n") {
             *error = QStringLiteral("boundary followed by neither a line break nor \"--\"");
             return false;
@@ -26,14 +29,15 @@ bool MultipartForm::parse(const QByteArray &contentType, const QByteArray &body,
         from += 2;
         const int next = body.indexOf(delimiter, from);
         if (next < 0) // the last value runs to the end of the body
-            return parsePart(body.mid(from), true, error);
-        if (!parsePart(body.mid(from, next - from), false, error))
+            return parsePart(body.mid(from), true, false, error);
+        const bool closing = body.mid(next + delimiter.size(), 2) == "--";
+        if (!parsePart(body.mid(from, next - from), false, closing, error))
             return false;
         from = next + delimiter.size();
     }
 }
 
-bool MultipartForm::parsePart(const QByteArray &raw, bool last, QString *error)
+bool MultipartForm::parsePart(const QByteArray &raw, bool last, bool closing, QString *error)
 {
     const int headEnd = raw.indexOf("\r\n\r\n");
     if (headEnd < 0) {
@@ -49,6 +53,11 @@ bool MultipartForm::parsePart(const QByteArray &raw, bool last, QString *error)
         if (m.hasMatch()) {
             part.name = m.captured(1);
             part.fileName = m.captured(2);
+            part.hasFileName = !m.captured(2).isNull();
+            // Quotes and line breaks of a file name come escaped.
+            part.fileName.replace(QLatin1String("%22"), QLatin1String("\""))
+                .replace(QLatin1String("%0D"), QLatin1String("\r"))
+                .replace(QLatin1String("%0A"), QLatin1String("\n"));
         } else if (header.startsWith(QLatin1String("Content-Type: "))) {
             part.contentType = header.mid(14);
         } else {
@@ -62,8 +71,9 @@ bool MultipartForm::parsePart(const QByteArray &raw, bool last, QString *error)
     }
     part.data = raw.mid(headEnd + 4);
     if (!last) {
-        // Text values end with a bare line feed, file data with CR LF.
-        const QByteArray end = part.fileName.isEmpty() ? QByteArray("\n") : QByteArray("\r\n");
+        // Text values end with a bare line feed, file data and the value
+        // before the closing boundary with CR LF.
+        const QByteArray end = part.hasFileName || closing ? QByteArray("\r\n") : QByteArray("\n");
         if (!part.data.endsWith(end)) {
             *error = QStringLiteral("part \"%1\" does not end with its line break").arg(part.name);
             return false;

@@ -8,8 +8,9 @@
 
 // A multipart/form-data body in the shape the client writes it: parts opened
 // by "--" and the boundary, text values ended by a bare line feed, a file
-// part ended by CR LF and the closing boundary; a body may also end right
-// after its last value, without closing boundary.
+// part and the value before the closing boundary ended by CR LF; a body may
+// also end right after its last value, without closing boundary. Quotes and
+// line breaks of a file name come as %22, %0D and %0A.
 class MultipartForm
 {
 public:
@@ -17,6 +18,7 @@ public:
     {
         QString name;
         QString fileName; // empty for a text field
+        bool hasFileName = false;
         QString contentType;
         QByteArray data;
     };
@@ -28,11 +30,14 @@ public:
     QStringList names() const;
     QByteArray value(const QString &name) const;
     const Part *part(const QString &name) const;
+    // Whether the body ended with the closing boundary.
+    bool closed() const { return m_closed; }
 
 private:
-    bool parsePart(const QByteArray &raw, bool last, QString *error);
+    bool parsePart(const QByteArray &raw, bool last, bool closing, QString *error);
 
     QList<Part> m_parts;
+    bool m_closed = false;
 };
 
 #endif // MULTIPARTFORM_H

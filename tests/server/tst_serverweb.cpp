@@ -55,6 +55,22 @@ QByteArray uploadForm(const QList<Field> &parts, const QByteArray &png)
     return body;
 }
 
+// A group-file form: the common fields, the request's own, a file part when
+// a name is given, and the closing boundary.
+QByteArray groupFileForm(const QList<Field> &parts, const QByteArray &fileName = QByteArray(),
+                         const QByteArray &data = QByteArray())
+{
+    QByteArray body;
+    for (const Field &f : parts)
+        body += "--" + Boundary + "\r\nContent-Disposition: form-data; name=\"" + f.name + "\"\r\n\r\n" + f.value + '\n';
+    if (!fileName.isNull()) {
+        body += "--" + Boundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" + fileName
+            + "\"\r\nContent-Type: application/octet-stream\r\n\r\n" + data + '\n';
+    }
+    body.chop(1);
+    return body + "\r\n--" + Boundary + "--\r\n";
+}
+
 } // namespace
 
 class TestServerWeb : public QObject
@@ -66,6 +82,8 @@ private slots:
     void token_data();
     void token();
     void pictureUpload();
+    void groupFiles_data();
+    void groupFiles();
 
 private:
     QNetworkReply *post(const QString &path, const QByteArray &body);
@@ -148,6 +166,67 @@ void TestServerWeb::pictureUpload()
     QSignalSpy finished(fetched.data(), &QNetworkReply::finished);
     QVERIFY(finished.wait(5000));
     QCOMPARE(fetched->readAll(), png);
+}
+
+void TestServerWeb::groupFiles_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("errCode");
+
+    const QByteArray appId = "velmor-test-app";
+    const QList<Field> common = fields(appId, authen(appId, "U00001"));
+    const QString list = QStringLiteral("/api/pan/list_by_group.html");
+    const QString upload = QStringLiteral("/api/pan/upload_by_group.html");
+    const QString remove = QStringLiteral("/api/pan/del_file.html");
+    QTest::newRow("list") << list << groupFileForm(common + QList<Field>{{"group_id", "G00001"}}) << 200 << 0;
+    QTest::newRow("list of a group not joined")
+        << list << groupFileForm(common + QList<Field>{{"group_id", "G99999"}}) << 200 << 1;
+    QTest::newRow("list without closing boundary")
+        << list << tokenForm(common + QList<Field>{{"group_id", "G00001"}}) << 400 << -1;
+    QTest::newRow("list with another user's digest")
+        << list << groupFileForm(fields(appId, authen(appId, "U00002")) + QList<Field>{{"group_id", "G00001"}}) << 403 << -1;
+    QTest::newRow("upload") << upload
+                            << groupFileForm(common + QList<Field>{{"group_id", "G00001"}}, "a%22b%0A.txt", "data\r\n")
+                            << 200 << 0;
+    QTest::newRow("upload with a bare quote in its name")
+        << upload << groupFileForm(common + QList<Field>{{"group_id", "G00001"}}, "a\"b.txt", "data") << 400 << -1;
+    QTest::newRow("upload with a line break in its name")
+        << upload << groupFileForm(common + QList<Field>{{"group_id", "G00001"}}, "a\r\nb.txt", "data") << 400 << -1;
+    QTest::newRow("upload without its file")
+        << upload << groupFileForm(common + QList<Field>{{"group_id", "G00001"}}) << 403 << -1;
+    QTest::newRow("remove of an unknown file") << remove << groupFileForm(common + QList<Field>{{"file_id", "F0"}})
+                                               << 200 << 5;
+}
+
+void TestServerWeb::groupFiles()
+{
+    QFETCH(QString, path);
+    QFETCH(QByteArray, body);
+    QFETCH(int, status);
+    QFETCH(int, errCode);
+    if (status != 200)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("web: (refused|malformed) form")));
+    const QString group = m_server.company().groupsOf(QStringLiteral("U00001")).value(0);
+    QVERIFY(!group.isEmpty());
+    body.replace("G00001", group.toUtf8());
+    QScopedPointer<QNetworkReply> reply(post(path, body));
+    QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), status);
+    const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
+    if (errCode >= 0)
+        QCOMPARE(answer.value(QStringLiteral("err_code")).toInt(-1), errCode);
+    if (errCode == 0 && path.contains(QLatin1String("upload"))) {
+        const GroupFileStore::File stored = m_server.web().groupFiles().files(group).last();
+        QCOMPARE(stored.name, QStringLiteral("a\"b\n.txt"));
+        QCOMPARE(stored.data, QByteArray("data\r\n"));
+        QCOMPARE(answer.value(QStringLiteral("data")).toObject().value(QStringLiteral("url_address")).toString(), stored.url);
+        // The address is where the file is fetched from.
+        QScopedPointer<QNetworkReply> fetched(m_network.get(QNetworkRequest(QUrl(m_server.webBaseUrl() + stored.url))));
+        QSignalSpy finished(fetched.data(), &QNetworkReply::finished);
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(fetched->readAll(), stored.data);
+    }
 }
 
 QTEST_MAIN(TestServerWeb)

@@ -59,6 +59,7 @@ WebServer::WebServer(Company *company, QObject *parent)
     : QObject(parent)
     , m_company(company)
     , m_server(new QTcpServer(this))
+    , m_groupFiles(company)
 {
     connect(m_server, &QTcpServer::newConnection, this, &WebServer::onNewConnection);
 }
@@ -165,6 +166,8 @@ WebServer::Reply WebServer::handle(const QByteArray &method, const QByteArray &t
     const QByteArray rawPath = target.left(target.indexOf('?') < 0 ? target.size() : target.indexOf('?'));
     log->method = QString::fromLatin1(method);
     log->path = QString::fromUtf8(QByteArray::fromPercentEncoding(rawPath));
+    log->contentType = headers.value("content-type");
+    log->body = body;
 
     if (method == "GET")
         return handleGet(log->path);
@@ -180,21 +183,22 @@ WebServer::Reply WebServer::handle(const QByteArray &method, const QByteArray &t
         return json(400, QJsonObject{{QStringLiteral("code"), 400}, {QStringLiteral("msg"), error}});
     }
     for (const MultipartForm::Part &p : form.parts()) {
-        if (p.fileName.isEmpty())
+        if (!p.hasFileName)
             log->fields.insert(p.name, p.data);
     }
     if (m_apiFailure != 0)
         return json(m_apiFailure, QJsonObject{{QStringLiteral("code"), m_apiFailure},
                                               {QStringLiteral("msg"), QStringLiteral("failing as the test asked")}});
+    if (log->path.startsWith(QLatin1String("/api/pan/")))
+        return handleGroupFiles(log->path, form);
     return handleApi(log->path, form);
 }
 
-bool WebServer::checkForm(const MultipartForm &form, bool withFile, Reply *refusal) const
+bool WebServer::checkForm(const MultipartForm &form, const QStringList &own, Reply *refusal) const
 {
-    QStringList expected{QStringLiteral("ssid"), QStringLiteral("uid"), QStringLiteral("uname"),
-                         QStringLiteral("app_id"), QStringLiteral("authen")};
-    if (withFile)
-        expected.append(QStringLiteral("file"));
+    const QStringList expected = QStringList{QStringLiteral("ssid"), QStringLiteral("uid"), QStringLiteral("uname"),
+                                             QStringLiteral("app_id"), QStringLiteral("authen")}
+        + own;
     const QByteArray ssid = form.value(QStringLiteral("ssid"));
     const QByteArray uid = form.value(QStringLiteral("uid"));
     const QByteArray appId = form.value(QStringLiteral("app_id"));
@@ -227,7 +231,7 @@ WebServer::Reply WebServer::handleApi(const QString &path, const MultipartForm &
     Reply refusal;
     const QString uid = QString::fromUtf8(form.value(QStringLiteral("uid")));
     if (path == QLatin1String("/api/oauth/create_token.html")) {
-        if (!checkForm(form, false, &refusal))
+        if (!checkForm(form, {}, &refusal))
             return refusal;
         const QString token = QString::fromLatin1(
             CDataEncrypt::sha256Hex(uid.toUtf8() + '|' + QByteArray::number(m_tokens.size())).left(32));
@@ -237,13 +241,13 @@ WebServer::Reply WebServer::handleApi(const QString &path, const MultipartForm &
                                      {QStringLiteral("data"), QJsonObject{{QStringLiteral("token_id"), token}}}});
     }
     if (path == QLatin1String("/api/board/get_unread_count.html")) {
-        if (!checkForm(form, false, &refusal))
+        if (!checkForm(form, {}, &refusal))
             return refusal;
         return json(200, QJsonObject{{QStringLiteral("code"), 0},
                                      {QStringLiteral("data"), QString::number(m_noticeCounts.value(uid))}});
     }
     if (path == QLatin1String("/api/Common/upload.html")) {
-        if (!checkForm(form, true, &refusal))
+        if (!checkForm(form, {QStringLiteral("file")}, &refusal))
             return refusal;
         const MultipartForm::Part *file = form.part(QStringLiteral("file"));
         QImage image;
@@ -260,8 +264,45 @@ WebServer::Reply WebServer::handleApi(const QString &path, const MultipartForm &
     return json(404, QJsonObject{{QStringLiteral("code"), 404}, {QStringLiteral("msg"), QStringLiteral("no such API")}});
 }
 
+WebServer::Reply WebServer::handleGroupFiles(const QString &path, const MultipartForm &form)
+{
+    const QStringList own = path == QLatin1String("/api/pan/list_by_group.html")
+        ? QStringList{QStringLiteral("group_id")}
+        : path == QLatin1String("/api/pan/upload_by_group.html")
+        ? QStringList{QStringLiteral("group_id"), QStringLiteral("file")}
+        : path == QLatin1String("/api/pan/del_file.html") ? QStringList{QStringLiteral("file_id")} : QStringList();
+    if (own.isEmpty())
+        return json(404, QJsonObject{{QStringLiteral("code"), 404}, {QStringLiteral("msg"), QStringLiteral("no such API")}});
+    Reply refusal;
+    if (!checkForm(form, own, &refusal))
+        return refusal;
+    const MultipartForm::Part *file = form.part(QStringLiteral("file"));
+    QString why;
+    if (!form.closed())
+        why = QStringLiteral("no closing boundary");
+    else if (file && (file->contentType != QLatin1String("application/octet-stream") || file->fileName.isEmpty()))
+        why = QStringLiteral("file part \"%1\" of type %2").arg(file->fileName, file->contentType);
+    if (!why.isEmpty()) {
+        qCWarning(lcTestServer).noquote() << "web: refused form:" << why;
+        return json(400, QJsonObject{{QStringLiteral("code"), 400}, {QStringLiteral("msg"), why}});
+    }
+    if (m_rawAnswers.contains(path))
+        return Reply{m_rawAnswers.value(path).status, "application/json; charset=utf-8", m_rawAnswers.value(path).body};
+
+    const QString uid = QString::fromUtf8(form.value(QStringLiteral("uid")));
+    if (own.first() == QLatin1String("file_id"))
+        return json(200, m_groupFiles.remove(uid, QString::fromUtf8(form.value(QStringLiteral("file_id")))));
+    const QString groupId = QString::fromUtf8(form.value(QStringLiteral("group_id")));
+    if (!file)
+        return json(200, m_groupFiles.list(uid, groupId));
+    return json(200, m_groupFiles.upload(uid, groupId, file->fileName, file->data));
+}
+
 WebServer::Reply WebServer::handleGet(const QString &path)
 {
+    QByteArray shared;
+    if (m_groupFiles.fetch(path, &shared))
+        return Reply{200, "application/octet-stream", shared};
     if (m_files.contains(path))
         return Reply{200, "application/octet-stream", m_files.value(path)};
     if (m_uploads.contains(path))

@@ -2,6 +2,7 @@
 #define WEBSERVER_H
 
 #include "company.h"
+#include "groupfilestore.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -15,9 +16,10 @@ class QTcpServer;
 class QTcpSocket;
 
 // The web endpoint: a small HTTP/1.1 server for the client's multipart API
-// requests (web token, notice count, picture upload), each checked against
-// its "authen" digest, and for plain GETs of avatars, application icons,
-// uploaded pictures and the web applications' pages.
+// requests (web token, notice count, picture upload, the groups' shared
+// files), each checked against its "authen" digest, and for plain GETs of
+// avatars, application icons, uploaded pictures, shared files and the web
+// applications' pages.
 class WebServer : public QObject
 {
     Q_OBJECT
@@ -28,6 +30,8 @@ public:
         QString method;
         QString path; // without the query
         QMap<QString, QByteArray> fields; // text fields of a form
+        QByteArray contentType;
+        QByteArray body; // as received
         int status = 0; // of the answer
     };
 
@@ -45,6 +49,15 @@ public:
     // Serves these bytes for GETs of the path, ahead of everything else
     // (oversized or broken pictures, say).
     void setFile(const QString &path, const QByteArray &data) { m_files.insert(path, data); }
+    // Answers POSTs of the path with this status and body, once checked.
+    void setRawAnswer(const QString &path, int status, const QByteArray &body)
+    {
+        m_rawAnswers.insert(path, RawAnswer{status, body});
+    }
+    void clearRawAnswers() { m_rawAnswers.clear(); }
+    void clearRequests() { m_requests.clear(); }
+
+    GroupFileStore &groupFiles() { return m_groupFiles; }
 
     QList<Request> requests() const { return m_requests; }
     QStringList issuedTokens() const { return m_tokens; }
@@ -68,8 +81,10 @@ private:
                  const QHash<QByteArray, QByteArray> &headers, const QByteArray &body, Request *log);
     Reply handleApi(const QString &path, const MultipartForm &form);
     Reply handleGet(const QString &path);
-    // Checks the five form fields and their digest; an error reply otherwise.
-    bool checkForm(const MultipartForm &form, bool withFile, Reply *refusal) const;
+    Reply handleGroupFiles(const QString &path, const MultipartForm &form);
+    // Checks the five form fields, the request's own after them and the
+    // digest; an error reply otherwise.
+    bool checkForm(const MultipartForm &form, const QStringList &own, Reply *refusal) const;
     static Reply json(int status, const QJsonObject &object);
     static void write(QTcpSocket *socket, const Reply &reply, bool keepAlive);
 
@@ -80,6 +95,13 @@ private:
     QHash<QString, QByteArray> m_uploads;
     QHash<QString, QByteArray> m_pictures; // generated avatars and icons
     QHash<QString, QByteArray> m_files;    // set by tests
+    struct RawAnswer
+    {
+        int status;
+        QByteArray body;
+    };
+    QHash<QString, RawAnswer> m_rawAnswers;
+    GroupFileStore m_groupFiles;
     QStringList m_tokens;
     QList<Request> m_requests;
     int m_apiFailure = 0;

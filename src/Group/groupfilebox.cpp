@@ -1,0 +1,567 @@
+#include "groupfilebox.h"
+
+#include "groupfilerequests.h"
+#include "velapplication.h"
+#include "Data/appsettings.h"
+#include "Network/transferpaths.h"
+#include "Tool/qbasemessagebox.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMenu>
+#include <QPainter>
+#include <QProgressBar>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QStyle>
+#include <QToolButton>
+
+namespace {
+
+GroupFileBox::SaveChooser &saveChooser()
+{
+    static GroupFileBox::SaveChooser chooser;
+    return chooser;
+}
+
+GroupFileBox::Opener &opener()
+{
+    static GroupFileBox::Opener instance;
+    return instance;
+}
+
+QString ownUserId()
+{
+    return VelApplication::instance() ? VelApplication::instance()->loginValues().userId : QString();
+}
+
+// The system's icon for the kind of file, one per suffix.
+QPixmap filePixmap(const QString &fileName)
+{
+    static QHash<QString, QPixmap> cache;
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    auto it = cache.find(suffix);
+    if (it == cache.end()) {
+        QIcon icon = QFileIconProvider().icon(QFileInfo(QStringLiteral("file.") + suffix));
+        // Without a desktop icon theme the style's own file icon stands in.
+        if (icon.pixmap(32, 32).isNull())
+            icon = QApplication::style()->standardIcon(QStyle::SP_FileIcon);
+        it = cache.insert(suffix, icon.pixmap(32, 32));
+    }
+    return it.value();
+}
+
+QString listedTimeText(const QDateTime &time)
+{
+    const QDate today = QDate::currentDate();
+    if (time.date() == today)
+        return time.toString(QStringLiteral("hh:mm"));
+    if (time.date().year() == today.year())
+        return time.toString(QStringLiteral("MM-dd"));
+    return time.toString(QStringLiteral("yy-MM-dd"));
+}
+
+const char *const ButtonStyle =
+    "QToolButton{border:1px solid #B7B7B7;border-radius:2px;padding:3px 2px;background-color:#EEF7FD;}"
+    "QToolButton[popupMode=\"1\"]{padding-right:16px;}"
+    "QToolButton:hover{background-color:#DADADA;}"
+    "QToolButton:pressed{background-color:#C2C2C2;}"
+    "QToolButton::menu-button{border:1px solid #B7B7B7;border-top-right-radius:3px;"
+    "border-bottom-right-radius:3px;width:16px;}"
+    "QToolButton::menu-arrow{image:url(:/images/Tool/array_down.png);}";
+
+const char *const CancelStyle =
+    "QToolButton{border:none;background:transparent;image:url(:/images/Tool/delete.png);}"
+    "QToolButton:hover{image:url(:/images/Tool/delete_hover.png);}"
+    "QToolButton:pressed{image:url(:/images/Tool/delete_pressed.png);}";
+
+} // namespace
+
+void GroupFileBox::setSaveChooser(SaveChooser chooser)
+{
+    saveChooser() = std::move(chooser);
+}
+
+void GroupFileBox::setOpener(Opener instance)
+{
+    opener() = std::move(instance);
+}
+
+GroupFileBox::GroupFileBox(bool isAdmin, const cloudFileInfo &info, const QString &groupId, QWidget *parent)
+    : QWidget(parent)
+    , m_groupId(groupId)
+    , m_info(info)
+{
+    QSqlQuery query;
+    query.prepare(QStringLiteral("SELECT Local_Path FROM vel_GroupShare WHERE File_Web_ID = ? AND Group_ID = ?"));
+    query.addBindValue(m_info.fileId);
+    query.addBindValue(m_groupId);
+    if (query.exec() && query.next()) {
+        m_localPath = query.value(0).toString();
+        m_recorded = true;
+    }
+    build();
+    m_actionButton->setText(m_recorded ? tr("Open") : tr("Download"));
+    m_saveAsAction->setVisible(!m_recorded);
+    m_openFolderAction->setVisible(m_recorded);
+    m_downloadAgainAction->setVisible(m_recorded);
+    setRemoveEnabled(isAdmin);
+    m_timeText = listedTimeText(m_info.createTime);
+}
+
+GroupFileBox::GroupFileBox(const cloudFileInfo &info, QNetworkReply *reply, const QString &groupId,
+                           const QString &localPath, QWidget *parent)
+    : QWidget(parent)
+    , m_groupId(groupId)
+    , m_localPath(localPath)
+    , m_info(info)
+    , m_reply(reply)
+{
+    build();
+    m_actionButton->setText(tr("Open"));
+    m_saveAsAction->setVisible(false);
+    m_removeAction->setEnabled(true);
+    m_actionButton->hide();
+    m_progressBar->show();
+    m_cancelButton->show();
+    m_timeText = listedTimeText(m_info.createTime);
+    if (m_reply) {
+        connect(m_reply, &QNetworkReply::uploadProgress, this, &GroupFileBox::onFileProgress);
+        connect(m_reply, &QNetworkReply::errorOccurred, this, &GroupFileBox::onError);
+        connect(m_reply, &QNetworkReply::finished, this, &GroupFileBox::onUpdateFinished, Qt::QueuedConnection);
+    }
+}
+
+GroupFileBox::~GroupFileBox()
+{
+    if (m_reply) {
+        disconnect(m_reply, nullptr, this, nullptr);
+        m_reply->abort();
+        m_reply->deleteLater();
+    }
+    dropTempFile();
+}
+
+void GroupFileBox::build()
+{
+    m_progressBar = new QProgressBar(this);
+    m_progressBar->setTextVisible(false);
+    m_progressBar->setRange(0, 1000);
+    m_progressBar->setValue(0);
+    m_progressBar->hide();
+
+    m_cancelButton = new QToolButton(this);
+    m_cancelButton->setAutoRaise(true);
+    m_cancelButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    m_cancelButton->setIconSize(QSize(20, 20));
+    m_cancelButton->setToolTip(tr("Cancel"));
+    m_cancelButton->setStyleSheet(QLatin1String(CancelStyle));
+    connect(m_cancelButton, &QToolButton::released, this, &GroupFileBox::onDownloadCancel);
+    m_cancelButton->hide();
+
+    m_actionButton = new QToolButton(this);
+    auto *menu = new QMenu(m_actionButton);
+    m_saveAsAction = menu->addAction(tr("Save As"), this, &GroupFileBox::onSaveAs);
+    m_openFolderAction = menu->addAction(tr("Open Folder"), this, &GroupFileBox::onOpenFolder);
+    m_downloadAgainAction = menu->addAction(tr("Download again"), this, &GroupFileBox::onReDown);
+    m_removeAction = menu->addAction(tr("Remove"), this, &GroupFileBox::onRemove);
+    m_actionButton->setMenu(menu);
+    m_actionButton->setPopupMode(QToolButton::MenuButtonPopup);
+    m_actionButton->setStyleSheet(QLatin1String(ButtonStyle));
+    connect(m_actionButton, &QToolButton::released, this, &GroupFileBox::onDownload);
+
+    m_fileIcon = filePixmap(m_info.fileName).scaled(32, 32, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    m_sizeText = LLtoString(m_info.fileSize);
+    setMinimumSize(200, 50);
+}
+
+QSize GroupFileBox::sizeHint() const
+{
+    return QSize(100, 50);
+}
+
+void GroupFileBox::setRemoveEnabled(bool isAdmin)
+{
+    m_removeAction->setEnabled(m_info.createUserId == ownUserId() || isAdmin);
+}
+
+void GroupFileBox::updateRole(bool isAdmin)
+{
+    if (m_info.createUserId != ownUserId())
+        m_removeAction->setEnabled(isAdmin);
+}
+
+void GroupFileBox::warn(const QString &text, const QString &title)
+{
+    QBaseMessageBox box(this, QBaseMessageBox::TipBox);
+    if (!title.isEmpty())
+        box.setTitle(title);
+    box.setTypeAndText(text, QBaseMessageBox::warn);
+    box.exec();
+}
+
+void GroupFileBox::open(const QString &path)
+{
+    const QUrl url = QUrl::fromLocalFile(path);
+    if (opener())
+        opener()(url);
+    else
+        QDesktopServices::openUrl(url);
+}
+
+// --- opening -----------------------------------------------------------------
+
+void GroupFileBox::onDownload()
+{
+    if (!m_localPath.isEmpty()) {
+        open(m_localPath);
+        return;
+    }
+    if (m_info.url.isEmpty() || m_tempFile)
+        return;
+    QString name = TransferPaths::safeFileName(m_info.fileName);
+    if (name.isEmpty())
+        name = TransferPaths::safeFileName(m_info.fileId);
+    if (name.isEmpty())
+        name = QStringLiteral("download");
+    const QString folder = VelApplication::instance()->settings()->downloadPath();
+    startDownload(TransferPaths::freePath(folder, name), false);
+}
+
+void GroupFileBox::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (!m_localPath.isEmpty())
+        open(m_localPath);
+    QWidget::mouseDoubleClickEvent(event);
+}
+
+void GroupFileBox::onOpenFolder()
+{
+    if (!m_localPath.isEmpty())
+        open(QFileInfo(m_localPath).absolutePath());
+}
+
+// --- downloads ---------------------------------------------------------------
+
+void GroupFileBox::onSaveAs()
+{
+    if (m_info.url.isEmpty() || m_tempFile)
+        return;
+    const QString caption = tr("Save File");
+    const QString proposed = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation) + QLatin1Char('/')
+        + TransferPaths::safeFileName(m_info.fileName);
+    const QString target = saveChooser()
+        ? saveChooser()(this, caption, proposed)
+        : QFileDialog::getSaveFileName(this, caption, proposed, QString(), nullptr, QFileDialog::ShowDirsOnly);
+    if (target.isEmpty())
+        return;
+    startDownload(target, false);
+}
+
+void GroupFileBox::onReDown()
+{
+    if (m_info.url.isEmpty() || m_tempFile)
+        return;
+    QString target = m_localPath;
+    if (target.isEmpty()) {
+        const QString caption = tr("Save File");
+        const QString proposed = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)
+            + QLatin1Char('/') + TransferPaths::safeFileName(m_info.fileName);
+        target = saveChooser()
+            ? saveChooser()(this, caption, proposed)
+            : QFileDialog::getSaveFileName(this, caption, proposed, QString(), nullptr, QFileDialog::ShowDirsOnly);
+        if (target.isEmpty())
+            return;
+    }
+    startDownload(target, true);
+}
+
+void GroupFileBox::startDownload(const QString &target, bool warnOnFailure)
+{
+    // An existing file is only replaced once the new one is complete; its
+    // folder must let us do that.
+    const QFileInfo existing(target);
+    if (existing.exists() && (existing.isDir() || !QFileInfo(existing.absolutePath()).isWritable())) {
+        warn(tr("The original file can not be overwritten"));
+        return;
+    }
+    auto file = std::make_unique<QFile>();
+    QString error;
+    if (!TransferPaths::createTemporary(target, QStringLiteral(".tmp"), file.get(), &error)) {
+        if (warnOnFailure)
+            warn(tr("Failed to save the file"));
+        return;
+    }
+    QNetworkReply *reply = GroupFileRequests::fromApplication().download(m_info.url);
+    if (!reply) {
+        file->remove();
+        warn(tr("Download failed(%1)").arg(int(QNetworkReply::ProtocolInvalidOperationError)));
+        return;
+    }
+    m_tempFile = std::move(file);
+    m_previousLocalPath = m_recorded ? m_localPath : QString();
+    m_localPath = target;
+    if (m_reply)
+        m_reply->deleteLater();
+    m_reply = reply;
+    connect(reply, &QNetworkReply::finished, this, &GroupFileBox::onDownloadFinished);
+    connect(reply, &QNetworkReply::errorOccurred, this, &GroupFileBox::onError);
+    connect(reply, &QNetworkReply::downloadProgress, this, &GroupFileBox::onFileProgress);
+    m_progressBar->setValue(0);
+    showTransfer();
+}
+
+void GroupFileBox::onFileProgress(qlonglong done, qlonglong total)
+{
+    auto *reply = qobject_cast<QNetworkReply *>(sender());
+    if (m_tempFile && reply && reply == m_reply)
+        m_tempFile->write(reply->readAll());
+    if (total > 0)
+        m_progressBar->setValue(int(qMin<qint64>(1000, done * 1000 / total)));
+}
+
+void GroupFileBox::onDownloadFinished()
+{
+    auto *reply = qobject_cast<QNetworkReply *>(sender());
+    if (!reply || reply != m_reply || !m_tempFile)
+        return;
+    if (reply->error() != QNetworkReply::NoError)
+        return; // onError has dealt with it
+    m_tempFile->write(reply->readAll());
+    const bool written = m_tempFile->flush() && m_tempFile->error() == QFile::NoError;
+    m_tempFile->close();
+    m_reply = nullptr;
+    reply->deleteLater();
+    if (!written || !TransferPaths::replaceFile(m_tempFile->fileName(), m_localPath)) {
+        dropTempFile();
+        m_localPath = m_previousLocalPath;
+        showIdle();
+        warn(tr("The original file can not be overwritten"));
+        return;
+    }
+    m_tempFile.reset();
+    recordLocalPath();
+    m_actionButton->setText(tr("Open"));
+    m_saveAsAction->setVisible(false);
+    m_openFolderAction->setVisible(true);
+    m_downloadAgainAction->setVisible(true);
+    showIdle();
+}
+
+void GroupFileBox::recordLocalPath()
+{
+    QSqlQuery query;
+    if (m_recorded) {
+        query.prepare(QStringLiteral("UPDATE vel_GroupShare SET Local_Path = ? WHERE File_Web_ID = ? AND Group_ID = ?"));
+        query.addBindValue(m_localPath);
+        query.addBindValue(m_info.fileId);
+        query.addBindValue(m_groupId);
+    } else {
+        query.prepare(QStringLiteral("INSERT INTO vel_GroupShare (File_Web_ID, Group_ID, Local_Path) VALUES (?, ?, ?)"));
+        query.addBindValue(m_info.fileId);
+        query.addBindValue(m_groupId);
+        query.addBindValue(m_localPath);
+    }
+    query.exec();
+    m_recorded = true;
+}
+
+void GroupFileBox::dropTempFile()
+{
+    if (!m_tempFile)
+        return;
+    m_tempFile->close();
+    m_tempFile->remove();
+    m_tempFile.reset();
+}
+
+void GroupFileBox::onDownloadCancel()
+{
+    if (!m_progressBar->isVisible() || !m_reply)
+        return;
+    QBaseMessageBox box(this, QBaseMessageBox::TipBox);
+    box.setTypeAndText(tr("Are you sure you want to cancel?"), QBaseMessageBox::info);
+    box.showCancelBtn();
+    if (box.exec() == QDialog::Accepted && m_reply && m_reply->isRunning())
+        m_reply->abort();
+}
+
+void GroupFileBox::onError(QNetworkReply::NetworkError code)
+{
+    auto *reply = qobject_cast<QNetworkReply *>(sender());
+    if (!reply || reply != m_reply)
+        return;
+    const bool download = bool(m_tempFile);
+    disconnect(reply, nullptr, this, nullptr);
+    m_reply = nullptr;
+    reply->deleteLater();
+    if (download) {
+        dropTempFile();
+        m_localPath = m_previousLocalPath;
+    } else {
+        m_localPath.clear();
+    }
+    showIdle();
+    if (code != QNetworkReply::OperationCanceledError)
+        warn((download ? tr("Download failed(%1)") : tr("Upload failed(%1)")).arg(int(code)));
+    if (!download)
+        emit sgnUploadFailed(QString());
+}
+
+// --- upload reply --------------------------------------------------------------
+
+void GroupFileBox::onUpdateFinished()
+{
+    auto *reply = qobject_cast<QNetworkReply *>(sender());
+    if (!reply || reply != m_reply)
+        return;
+    m_reply = nullptr;
+    reply->deleteLater();
+    if (reply->error() != QNetworkReply::NoError)
+        return; // onError has reported it
+    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
+    if (!document.isObject()) {
+        showIdle();
+        emit sgnUploadFailed(tr("The server's answer to the upload could not be read"));
+        return;
+    }
+    const QJsonObject object = document.object();
+    const int code = object.value(QStringLiteral("err_code")).toInt();
+    if (code != 0) {
+        showIdle();
+        emit sgnUploadFailed(object.value(QStringLiteral("err_msg")).toString());
+        return;
+    }
+    const QString ownId = m_info.createUserId;
+    m_info = cloudFileInfo::fromJson(object.value(QStringLiteral("data")).toObject());
+    m_info.createUserId = ownId;
+    const bool thisYear = m_info.createTime.date().year() == QDate::currentDate().year();
+    m_timeText = m_info.createTime.toString(thisYear ? QStringLiteral("MM-dd hh:mm") : QStringLiteral("yy-MM-dd hh:mm"));
+    m_sizeText = LLtoString(m_info.fileSize);
+    m_fileIcon = filePixmap(m_info.fileName).scaled(32, 32, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    m_openFolderAction->setVisible(true);
+    m_downloadAgainAction->setVisible(true);
+    showIdle();
+    emit sgnUploadFinsihed();
+    m_recorded = false;
+    recordLocalPath();
+}
+
+// --- remove --------------------------------------------------------------------
+
+void GroupFileBox::onRemove()
+{
+    if (QNetworkReply *reply = GroupFileRequests::fromApplication().remove(m_info.fileId))
+        connect(reply, &QNetworkReply::finished, this, &GroupFileBox::onDeleteFinished);
+}
+
+void GroupFileBox::onDeleteFinished()
+{
+    auto *reply = qobject_cast<QNetworkReply *>(sender());
+    if (!reply)
+        return;
+    reply->deleteLater();
+    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
+    if (!document.isObject()) {
+        if (reply->error() != QNetworkReply::NoError)
+            warn(tr("Remove file failed(%1)").arg(reply->errorString()), tr("Error"));
+        return;
+    }
+    const QJsonObject object = document.object();
+    if (object.value(QStringLiteral("err_code")).toInt() != 0) {
+        warn(tr("Remove file failed(%1)").arg(object.value(QStringLiteral("err_msg")).toString()), tr("Error"));
+        return;
+    }
+    emit sgnRemoved();
+}
+
+// --- look ------------------------------------------------------------------------
+
+void GroupFileBox::showIdle()
+{
+    m_actionButton->show();
+    m_progressBar->hide();
+    m_cancelButton->hide();
+    update();
+}
+
+void GroupFileBox::showTransfer()
+{
+    m_actionButton->hide();
+    m_cancelButton->show();
+    m_progressBar->show();
+    update();
+}
+
+void GroupFileBox::enterEvent(QEvent *event)
+{
+    m_hovered = true;
+    update();
+    QWidget::enterEvent(event);
+}
+
+void GroupFileBox::leaveEvent(QEvent *event)
+{
+    m_hovered = false;
+    update();
+    QWidget::leaveEvent(event);
+}
+
+void GroupFileBox::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const QRect r = contentsRect();
+    const QSize hint = m_actionButton->sizeHint();
+    const int w = hint.width();
+    const int h = hint.height();
+    m_actionButton->setGeometry(r.right() - w - 6, (r.top() + r.bottom() - h) / 2, w, h);
+    m_progressBar->setGeometry(r.right() - w - 28, (r.top() + r.bottom() - 12) / 2, w, 12);
+    m_cancelButton->setGeometry(r.right() - 22, (r.top() + r.bottom() - 20) / 2, 20, 20);
+}
+
+void GroupFileBox::paintEvent(QPaintEvent *event)
+{
+    Q_UNUSED(event)
+    QPainter painter(this);
+    const QRect r = contentsRect();
+    const int width = r.right() - r.left() + 1;
+    const int bw = m_actionButton->width();
+    if (m_hovered)
+        painter.fillRect(r, QColor(203, 237, 254));
+    else {
+        painter.setPen(QColor(230, 230, 230));
+        painter.drawLine(r.left() + 3, r.top(), r.right() - 3, r.top());
+    }
+    painter.drawPixmap(QRect(r.left() + 4, (r.top() + r.bottom()) / 2 - 16, 32, 32), m_fileIcon);
+
+    const QFontMetrics metrics = fontMetrics();
+    const int flags = Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextShowMnemonic;
+    const QColor first(51, 51, 51);
+    const QColor second(127, 127, 127);
+    if (!m_progressBar->isVisible()) {
+        const QString suffix = QStringLiteral("(%1)").arg(m_sizeText);
+        const QString name = metrics.elidedText(m_info.fileName, Qt::ElideRight,
+                                                width - bw - 50 - metrics.horizontalAdvance(suffix),
+                                                Qt::TextShowMnemonic);
+        painter.setPen(first);
+        painter.drawText(QRect(r.left() + 40, r.top() + 4, width - bw + 50, 20), flags | Qt::AlignLeft, name + suffix);
+        painter.setPen(second);
+        painter.drawText(QRect(r.left() + 40, r.bottom() - 24, width - bw - 65, 20), flags | Qt::AlignLeft,
+                         m_info.createUserName);
+        painter.drawText(QRect(r.left() + 95, r.bottom() - 24, width - bw - 110, 20), flags | Qt::AlignRight,
+                         m_timeText);
+    } else {
+        const QString name = metrics.elidedText(m_info.fileName, Qt::ElideRight, width - bw - 74, Qt::TextShowMnemonic);
+        painter.setPen(first);
+        painter.drawText(QRect(r.left() + 40, r.top() + 4, width - bw + 26, 20), flags | Qt::AlignLeft, name);
+        painter.setPen(second);
+        painter.drawText(QRect(r.left() + 40, r.bottom() - 24, width - bw - 65, 20), flags | Qt::AlignLeft, m_sizeText);
+    }
+}

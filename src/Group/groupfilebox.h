@@ -1,0 +1,114 @@
+#ifndef GROUPFILEBOX_H
+#define GROUPFILEBOX_H
+
+#include "cloudfileinfo.h"
+
+#include <QNetworkReply>
+#include <QPixmap>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QFile;
+class QProgressBar;
+class QToolButton;
+
+// One row of a group's shared-files panel: a file of the group's web
+// storage with its download, open, save as, remove and cancel actions, or a
+// file being uploaded until the server confirms it. Where the file was
+// downloaded to is kept in vel_GroupShare, so the next listing offers "Open".
+class GroupFileBox : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // A listed file.
+    GroupFileBox(bool isAdmin, const cloudFileInfo &info, const QString &groupId, QWidget *parent);
+    // A file being uploaded from localPath through reply.
+    GroupFileBox(const cloudFileInfo &info, QNetworkReply *reply, const QString &groupId,
+                 const QString &localPath, QWidget *parent);
+    ~GroupFileBox() override;
+
+    QSize sizeHint() const override;
+    void updateRole(bool isAdmin);
+
+    const cloudFileInfo &info() const { return m_info; }
+    QString localPath() const { return m_localPath; }
+    bool isRecorded() const { return m_recorded; }
+    bool isTransferring() const { return bool(m_reply); }
+    QString timeText() const { return m_timeText; }
+    QString sizeText() const { return m_sizeText; }
+    QToolButton *actionButton() const { return m_actionButton; }
+    QToolButton *cancelButton() const { return m_cancelButton; }
+    QProgressBar *progressBar() const { return m_progressBar; }
+    QAction *removeAction() const { return m_removeAction; }
+    QAction *saveAsAction() const { return m_saveAsAction; }
+    QAction *openFolderAction() const { return m_openFolderAction; }
+    QAction *downloadAgainAction() const { return m_downloadAgainAction; }
+
+    // The save dialog and the system's opener, or what a test puts in their place.
+    using SaveChooser = std::function<QString(QWidget *parent, const QString &caption, const QString &proposed)>;
+    static void setSaveChooser(SaveChooser chooser);
+    using Opener = std::function<void(const QUrl &url)>;
+    static void setOpener(Opener opener);
+
+signals:
+    void sgnRemoved();
+    void sgnUploadFinsihed();
+    void sgnUploadFailed(QString text);
+
+public slots:
+    void onReDown();
+    void onDownload();
+    void onRemove();
+    void onUpdateFinished();
+    void onOpenFolder();
+    void onFileProgress(qlonglong done, qlonglong total);
+    void onDownloadFinished();
+    void onDeleteFinished();
+    void onSaveAs();
+    void onDownloadCancel();
+    void onError(QNetworkReply::NetworkError code);
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void enterEvent(QEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void build();
+    void setRemoveEnabled(bool isAdmin);
+    void startDownload(const QString &target, bool warnOnFailure);
+    void showIdle();
+    void showTransfer();
+    void recordLocalPath();
+    void dropTempFile();
+    void warn(const QString &text, const QString &title = QString());
+    void open(const QString &path);
+
+    bool m_recorded = false;
+    bool m_hovered = false;
+    const QString m_groupId;
+    QString m_localPath;
+    QString m_previousLocalPath; // the copy that stays if a new download fails
+    QString m_timeText;
+    QString m_sizeText;
+    QPixmap m_fileIcon;
+    cloudFileInfo m_info;
+    QToolButton *m_actionButton = nullptr;
+    QToolButton *m_cancelButton = nullptr;
+    std::unique_ptr<QFile> m_tempFile;
+    QPointer<QNetworkReply> m_reply;
+    QAction *m_removeAction = nullptr;
+    QAction *m_saveAsAction = nullptr;
+    QAction *m_openFolderAction = nullptr;
+    QAction *m_downloadAgainAction = nullptr;
+    QProgressBar *m_progressBar = nullptr;
+};
+
+#endif // GROUPFILEBOX_H

@@ -1,0 +1,138 @@
+#include "groupfilerequests.h"
+
+#include "httpuploadfile.h"
+#include "velapplication.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+namespace {
+
+QByteArray closing(const QByteArray &boundary)
+{
+    return "\r\n--" + boundary + "--\r\n";
+}
+
+} // namespace
+
+GroupFileRequests GroupFileRequests::fromApplication()
+{
+    VelApplication *app = VelApplication::instance();
+    return GroupFileRequests(app->webApplications(), app->loginValues().webServer);
+}
+
+GroupFileRequests::GroupFileRequests(WebApplicationService *service, const QString &webServer)
+    : m_service(service)
+    , m_webServer(webServer)
+{
+}
+
+QByteArray GroupFileRequests::newBoundary()
+{
+    return WebApplicationService::formBoundary(quint32(QDateTime::currentSecsSinceEpoch()));
+}
+
+QByteArray GroupFileRequests::listBody(const QByteArray &boundary, const WebApplicationService::FormFields &common,
+                                       const QString &groupId)
+{
+    return WebApplicationService::formBody(boundary, common + WebApplicationService::FormFields{{"group_id", groupId.toUtf8()}})
+        + closing(boundary);
+}
+
+QByteArray GroupFileRequests::removeBody(const QByteArray &boundary, const WebApplicationService::FormFields &common,
+                                         const QString &fileId)
+{
+    return WebApplicationService::formBody(boundary, common + WebApplicationService::FormFields{{"file_id", fileId.toUtf8()}})
+        + closing(boundary);
+}
+
+QByteArray GroupFileRequests::escapedFileName(const QString &fileName)
+{
+    // As browsers write it: the quote and line breaks would end the header.
+    QByteArray name = fileName.toUtf8();
+    name.replace('"', "%22").replace('\r', "%0D").replace('\n', "%0A");
+    return name;
+}
+
+QByteArray GroupFileRequests::uploadHead(const QByteArray &boundary, const WebApplicationService::FormFields &common,
+                                         const QString &groupId, const QString &fileName)
+{
+    QByteArray head = WebApplicationService::formBody(
+        boundary, common + WebApplicationService::FormFields{{"group_id", groupId.toUtf8()}});
+    head += "\n--" + boundary + "\r\n";
+    head += "Content-Disposition: form-data; name=\"file\"; filename=\"" + escapedFileName(fileName) + "\"\r\n";
+    head += "Content-Type: application/octet-stream\r\n\r\n";
+    return head;
+}
+
+QByteArray GroupFileRequests::uploadTail(const QByteArray &boundary)
+{
+    return closing(boundary);
+}
+
+QUrl GroupFileRequests::downloadUrl(const QString &webServer, const QString &url)
+{
+    const QUrl base(webServer);
+    const QUrl full(QStringLiteral("%1/%2").arg(webServer, url));
+    if (!WebApplicationService::isWebUrl(base) || !WebApplicationService::isWebUrl(full)
+        || full.host() != base.host() || full.port() != base.port() || full.scheme() != base.scheme()
+        || !full.userInfo().isEmpty())
+        return QUrl();
+    return full;
+}
+
+QNetworkReply *GroupFileRequests::post(const char *path, const QByteArray &boundary, const QByteArray &body) const
+{
+    const QUrl url(m_webServer + QLatin1String(path));
+    if (!m_service || !WebApplicationService::isWebUrl(url))
+        return nullptr;
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("multipart/form-data; boundary=") + boundary);
+    request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+    return m_service->networkAccessManager()->post(request, body);
+}
+
+QNetworkReply *GroupFileRequests::list(const QString &groupId) const
+{
+    const QByteArray boundary = newBoundary();
+    return m_service ? post(ListPath, boundary, listBody(boundary, m_service->formFields(), groupId)) : nullptr;
+}
+
+QNetworkReply *GroupFileRequests::remove(const QString &fileId) const
+{
+    const QByteArray boundary = newBoundary();
+    return m_service ? post(RemovePath, boundary, removeBody(boundary, m_service->formFields(), fileId)) : nullptr;
+}
+
+QNetworkReply *GroupFileRequests::upload(const QString &groupId, const QString &path) const
+{
+    const QUrl url(m_webServer + QLatin1String(UploadPath));
+    if (!m_service || !WebApplicationService::isWebUrl(url))
+        return nullptr;
+    const QByteArray boundary = newBoundary();
+    auto *body = new HttpUploadFile(uploadHead(boundary, m_service->formFields(), groupId, QFileInfo(path).fileName()),
+                                    uploadTail(boundary), path);
+    // A body that cannot be read is not sent at all.
+    if (!body->open(QIODevice::ReadOnly)) {
+        delete body;
+        return nullptr;
+    }
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("multipart/form-data; boundary=") + boundary);
+    request.setHeader(QNetworkRequest::ContentLengthHeader, body->size());
+    request.setAttribute(QNetworkRequest::EmitAllUploadProgressSignalsAttribute, true);
+    QNetworkReply *reply = m_service->networkAccessManager()->post(request, body);
+    body->setParent(reply);
+    return reply;
+}
+
+QNetworkReply *GroupFileRequests::download(const QString &url) const
+{
+    const QUrl address = downloadUrl(m_webServer, url);
+    if (!m_service || !address.isValid())
+        return nullptr;
+    return m_service->networkAccessManager()->get(QNetworkRequest(address));
+}

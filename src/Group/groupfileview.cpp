@@ -1,0 +1,335 @@
+#include "groupfileview.h"
+
+#include "groupfilebox.h"
+#include "groupfilerequests.h"
+#include "velapplication.h"
+#include "Tool/qbasemessagebox.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QMovie>
+#include <QNetworkReply>
+#include <QPainter>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QStandardPaths>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+QMap<QString, GroupFileView *> GroupFileView::groupShareMap;
+
+namespace {
+
+GroupFileView::FileChooser &fileChooser()
+{
+    static GroupFileView::FileChooser chooser;
+    return chooser;
+}
+
+bool compareTime(const cloudFileInfo &a, const cloudFileInfo &b)
+{
+    return a.createTime < b.createTime;
+}
+
+} // namespace
+
+void GroupFileView::setFileChooser(FileChooser chooser)
+{
+    fileChooser() = std::move(chooser);
+}
+
+GroupFileView::GroupFileView(bool isAdmin, const QString &groupId, const QString &title, QWidget *parent)
+    : QWidget(parent)
+    , m_isAdmin(isAdmin)
+    , m_groupId(groupId)
+{
+    setContentsMargins(0, 40, 0, 0);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(1);
+    m_scrollArea = new QScrollArea(this);
+    m_scrollArea->setFrameShape(QFrame::NoFrame);
+    m_scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_scrollArea->setWidgetResizable(true);
+    m_listWidget = new QWidget(m_scrollArea);
+    m_boxLayout = new QVBoxLayout(m_listWidget);
+    m_boxLayout->setContentsMargins(0, 0, 0, 0);
+    m_boxLayout->setSpacing(1);
+    m_boxLayout->addStretch();
+    m_scrollArea->setWidget(m_listWidget);
+    layout->addWidget(m_scrollArea);
+
+    m_loadingLabel = new QLabel(this);
+    m_loadingMovie = new QMovie(QStringLiteral(":/images/Chat/img_loading.gif"), QByteArray(), m_loadingLabel);
+    m_loadingLabel->setMovie(m_loadingMovie);
+    m_loadingLabel->hide();
+
+    m_uploadButton = new QToolButton(this);
+    m_uploadButton->setText(tr("Upload"));
+    m_uploadButton->setStyleSheet(QStringLiteral(
+        "QToolButton{border-radius: 2px;padding:3 2px;background-color: #0089D8;color:white;border:none}"
+        "QToolButton:hover{background-color:#0674B4}QToolButton:pressed{background-color:#1064A0}"));
+    connect(m_uploadButton, &QToolButton::released, this, &GroupFileView::onUpload);
+
+    m_capacityBar = new QProgressBar(this);
+    m_capacityBar->setTextVisible(false);
+    m_capacityBar->setRange(0, 1000);
+    m_capacityBar->setValue(0);
+
+    getFileList();
+
+    setWindowTitle(title);
+    setMinimumSize(250, 300);
+    groupShareMap.insert(m_groupId, this);
+}
+
+GroupFileView::~GroupFileView()
+{
+    if (groupShareMap.value(m_groupId) == this)
+        groupShareMap.remove(m_groupId);
+}
+
+GroupFileView *GroupFileView::openGroupShare(bool isAdmin, const QString &groupId, const QString &groupName)
+{
+    if (GroupFileView *open = groupShareMap.value(groupId)) {
+        if (open->m_isAdmin != isAdmin)
+            open->updateRole(isAdmin);
+        open->raise();
+        open->activateWindow();
+        open->show();
+        return open;
+    }
+    auto *view = new GroupFileView(isAdmin, groupId, groupName);
+    view->setAttribute(Qt::WA_DeleteOnClose);
+    view->show();
+    return view;
+}
+
+void GroupFileView::updateRole(const QString &groupId, bool isAdmin)
+{
+    if (GroupFileView *open = groupShareMap.value(groupId))
+        open->updateRole(isAdmin);
+}
+
+void GroupFileView::updateRole(bool isAdmin)
+{
+    m_isAdmin = isAdmin;
+    for (GroupFileBox *box : qAsConst(m_boxes))
+        box->updateRole(isAdmin);
+}
+
+void GroupFileView::SortBox(QList<cloudFileInfo> &list)
+{
+    std::sort(list.begin(), list.end(), compareTime);
+}
+
+// --- the list ----------------------------------------------------------------
+
+void GroupFileView::getFileList()
+{
+    QNetworkReply *reply = GroupFileRequests::fromApplication().list(m_groupId);
+    if (!reply) {
+        m_listError = tr("The file list could not be loaded");
+        update();
+        return;
+    }
+    m_loading = true;
+    m_listError.clear();
+    connect(reply, &QNetworkReply::finished, this, &GroupFileView::postFinished, Qt::QueuedConnection);
+    m_loadingLabel->show();
+    m_loadingMovie->start();
+}
+
+void GroupFileView::postFinished()
+{
+    auto *reply = qobject_cast<QNetworkReply *>(sender());
+    if (!reply)
+        return;
+    reply->deleteLater();
+    m_loading = false;
+    m_loadingMovie->stop();
+    m_loadingLabel->hide();
+
+    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
+    const QJsonObject object = document.object();
+    const QJsonValue code = object.value(QStringLiteral("err_code"));
+    if (reply->error() != QNetworkReply::NoError || !document.isObject() || (!code.isUndefined() && code.toInt() != 0)) {
+        const QString message = object.value(QStringLiteral("err_msg")).toString();
+        m_listError = message.isEmpty() ? tr("The file list could not be loaded") : message;
+        update();
+        return;
+    }
+    const QJsonObject data = object.value(QStringLiteral("data")).toObject();
+    QList<cloudFileInfo> files;
+    for (const QJsonValue &item : data.value(QStringLiteral("list")).toArray())
+        files.append(cloudFileInfo::fromJson(item.toObject()));
+    SortBox(files);
+    for (const cloudFileInfo &info : qAsConst(files)) {
+        auto *box = new GroupFileBox(m_isAdmin, info, m_groupId, m_listWidget);
+        connect(box, &GroupFileBox::sgnRemoved, this, &GroupFileView::onBoxRemoved);
+        box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        box->show();
+        m_boxLayout->insertWidget(0, box);
+        m_boxes.prepend(box);
+    }
+    const QJsonObject info = data.value(QStringLiteral("info")).toObject();
+    m_totalSize = cloudFileInfo::unsignedValue(info.value(QStringLiteral("root_size")));
+    m_usedSize = cloudFileInfo::unsignedValue(info.value(QStringLiteral("use_size")));
+    m_uploadCountLimit = quint32(cloudFileInfo::unsignedValue(info.value(QStringLiteral("upload_count_limit"))));
+    m_uploadSizeLimit = quint64(quint32(cloudFileInfo::unsignedValue(info.value(QStringLiteral("upload_size_limit")))))
+        * 1048576;
+    updateCapacity();
+}
+
+void GroupFileView::updateCapacity()
+{
+    m_totalText = LLtoString(m_totalSize);
+    m_usedText = LLtoString(m_usedSize);
+    // A group without storage figures has nothing to show a share of.
+    const quint64 thousandths = m_totalSize == 0 ? 0 : (m_usedSize * 1000 + 500) / m_totalSize;
+    m_capacityBar->setValue(int(qMin<quint64>(1000, thousandths)));
+    update();
+}
+
+QString GroupFileView::capacityText() const
+{
+    return m_totalText.isEmpty() ? QString() : QStringLiteral("%1/%2").arg(m_usedText, m_totalText);
+}
+
+// --- uploads -----------------------------------------------------------------
+
+void GroupFileView::tip(const QString &text, int icon)
+{
+    QBaseMessageBox box(this, QBaseMessageBox::TipBox);
+    box.setTypeAndText(text, icon);
+    box.exec();
+}
+
+void GroupFileView::onUpload()
+{
+    if (m_loading) {
+        tip(tr("The file list is still loading"), QBaseMessageBox::info);
+        return;
+    }
+    if (!m_listError.isEmpty()) {
+        tip(m_listError, QBaseMessageBox::warn);
+        return;
+    }
+    if (quint64(m_boxes.size()) >= m_uploadCountLimit) {
+        tip(tr("The maximum number of files is reached"), QBaseMessageBox::info);
+        return;
+    }
+    const QString path = fileChooser()
+        ? fileChooser()(this)
+        : QFileDialog::getOpenFileName(this, tr("Select File"),
+                                       QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    const QFileInfo file(path);
+    if (path.isEmpty() || !file.isFile())
+        return;
+    const quint64 size = quint64(file.size());
+    if (size > m_uploadSizeLimit) {
+        tip(tr("The file size exceeds the limit"), QBaseMessageBox::info);
+        return;
+    }
+    if (m_usedSize + size > m_totalSize) {
+        tip(tr("Insufficient storage space"), QBaseMessageBox::info);
+        return;
+    }
+    QNetworkReply *reply = GroupFileRequests::fromApplication().upload(m_groupId, path);
+    if (!reply) {
+        tip(tr("The file can not be opened"), QBaseMessageBox::warn);
+        return;
+    }
+    const LoginValues &login = VelApplication::instance()->loginValues();
+    cloudFileInfo info;
+    info.fileName = file.fileName();
+    info.createUserName = login.displayName;
+    info.createUserId = login.userId;
+    info.createTime = QDateTime::currentDateTime();
+    info.fileSize = size;
+    auto *box = new GroupFileBox(info, reply, m_groupId, path, m_listWidget);
+    connect(box, &GroupFileBox::sgnUploadFailed, this, &GroupFileView::onUploadFailed);
+    connect(box, &GroupFileBox::sgnUploadFinsihed, this, &GroupFileView::onUploadFinsih);
+    connect(box, &GroupFileBox::sgnRemoved, this, &GroupFileView::onBoxRemoved);
+    box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    m_boxLayout->insertWidget(0, box);
+    m_boxes.prepend(box);
+    box->show();
+}
+
+void GroupFileView::onUploadFinsih()
+{
+    auto *box = qobject_cast<GroupFileBox *>(sender());
+    if (!box)
+        return;
+    disconnect(box, &GroupFileBox::sgnUploadFailed, this, &GroupFileView::onUploadFailed);
+    disconnect(box, &GroupFileBox::sgnUploadFinsihed, this, &GroupFileView::onUploadFinsih);
+    m_usedSize += box->info().fileSize;
+    updateCapacity();
+}
+
+void GroupFileView::onUploadFailed(QString text)
+{
+    auto *box = qobject_cast<GroupFileBox *>(sender());
+    if (!box)
+        return;
+    if (!text.isEmpty())
+        tip(text, QBaseMessageBox::warn);
+    takeBox(box);
+}
+
+void GroupFileView::onBoxRemoved()
+{
+    auto *box = qobject_cast<GroupFileBox *>(sender());
+    if (!box)
+        return;
+    // The storage the file took is free again.
+    if (!box->info().fileId.isEmpty())
+        m_usedSize -= qMin(m_usedSize, box->info().fileSize);
+    takeBox(box);
+    updateCapacity();
+}
+
+void GroupFileView::takeBox(GroupFileBox *box)
+{
+    m_boxes.removeAll(box);
+    m_boxLayout->removeWidget(box);
+    box->hide();
+    box->deleteLater();
+}
+
+// --- look --------------------------------------------------------------------
+
+void GroupFileView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const QRect r = contentsRect();
+    const QSize hint = m_uploadButton->sizeHint();
+    m_uploadButton->setGeometry(r.right() - 6 - hint.width(), r.top() - 20 - hint.height() / 2, hint.width(),
+                                hint.height());
+    m_capacityBar->setGeometry(QRect(QPoint(r.left() + 4, r.top() - 18), QPoint(r.right() - 11 - hint.width(), r.top() - 13)));
+    const int cx = (r.left() + r.right()) / 2;
+    const int cy = (r.top() + r.bottom()) / 2;
+    m_loadingLabel->setGeometry(QRect(QPoint(cx - 16, cy - 16), QPoint(cx + 15, cy + 15)));
+}
+
+void GroupFileView::paintEvent(QPaintEvent *event)
+{
+    Q_UNUSED(event)
+    QPainter painter(this);
+    const QRect r = contentsRect();
+    const QRect line(r.left() + 4, r.top() - 40, r.right() - r.left() - 14 - m_uploadButton->sizeHint().width(), 21);
+    painter.setPen(QColor(51, 51, 51));
+    painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, tr("Used capacity:"));
+    painter.setPen(QColor(127, 127, 127));
+    if (!m_listError.isEmpty())
+        painter.drawText(line, Qt::AlignRight | Qt::AlignVCenter, m_listError);
+    else if (!m_totalText.isEmpty())
+        painter.drawText(line, Qt::AlignRight | Qt::AlignVCenter, capacityText());
+}

@@ -1,0 +1,95 @@
+#ifndef GROUPFILEVIEW_H
+#define GROUPFILEVIEW_H
+
+#include "cloudfileinfo.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class GroupFileBox;
+class QLabel;
+class QMovie;
+class QProgressBar;
+class QScrollArea;
+class QToolButton;
+class QVBoxLayout;
+
+// A group's shared files in a window of its own, at most one per group: the
+// files of the group's web storage, one row each, the used and total
+// storage, and the Upload button.
+class GroupFileView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    GroupFileView(bool isAdmin, const QString &groupId, const QString &title, QWidget *parent = nullptr);
+    ~GroupFileView() override;
+
+    // Opens the group's panel, or raises the open one.
+    static GroupFileView *openGroupShare(bool isAdmin, const QString &groupId, const QString &groupName);
+    static void updateRole(const QString &groupId, bool isAdmin);
+    static GroupFileView *panel(const QString &groupId) { return groupShareMap.value(groupId); }
+
+    void updateRole(bool isAdmin);
+    void getFileList();
+    static void SortBox(QList<cloudFileInfo> &list);
+
+    bool isAdmin() const { return m_isAdmin; }
+    quint64 totalSize() const { return m_totalSize; }
+    quint64 usedSize() const { return m_usedSize; }
+    quint64 uploadCountLimit() const { return m_uploadCountLimit; }
+    quint64 uploadSizeLimit() const { return m_uploadSizeLimit; }
+    QString capacityText() const;
+    bool isLoading() const { return m_loading; }
+    QString listError() const { return m_listError; }
+    const QList<GroupFileBox *> &boxes() const { return m_boxes; }
+    QProgressBar *capacityBar() const { return m_capacityBar; }
+    QToolButton *uploadButton() const { return m_uploadButton; }
+
+    // The file dialog of Upload, or what a test puts in its place.
+    using FileChooser = std::function<QString(QWidget *parent)>;
+    static void setFileChooser(FileChooser chooser);
+
+public slots:
+    void onUploadFailed(QString text);
+    void onBoxRemoved();
+    void onUploadFinsih();
+    void postFinished();
+    void onUpload();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void tip(const QString &text, int icon);
+    void takeBox(GroupFileBox *box);
+    void updateCapacity();
+
+    static QMap<QString, GroupFileView *> groupShareMap;
+
+    bool m_isAdmin;
+    quint64 m_totalSize = 0;
+    quint64 m_usedSize = 0;
+    quint64 m_uploadCountLimit = 0;
+    quint64 m_uploadSizeLimit = 0;
+    QString m_groupId;
+    QString m_totalText;
+    QString m_usedText;
+    QString m_listError; // why the list is missing, once its request failed
+    bool m_loading = false;
+    QList<GroupFileBox *> m_boxes;
+    QVBoxLayout *m_boxLayout = nullptr;
+    QToolButton *m_uploadButton = nullptr;
+    QProgressBar *m_capacityBar = nullptr;
+    QScrollArea *m_scrollArea = nullptr;
+    QWidget *m_listWidget = nullptr;
+    QLabel *m_loadingLabel = nullptr;
+    QMovie *m_loadingMovie = nullptr;
+};
+
+#endif // GROUPFILEVIEW_H

@@ -1,0 +1,564 @@
+// A group's shared files against the test server's web endpoint: the list
+// with its storage figures, uploads with their limits and answers,
+// downloads into the download folder or a chosen file, removal, and the
+// panel opened from the group page. Every request's body is compared byte
+// for byte with what the web API expects.
+#include "support/appsession.h"
+#include "support/apptestmain.h"
+
+#include "Chat/groupchatdialog.h"
+#include "Data/groupdata.h"
+#include "Group/groupfilebox.h"
+#include "Group/groupfileview.h"
+#include "Network/cdataencrypt.h"
+
+#include <QAction>
+#include <QProgressBar>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+namespace {
+
+using Limits = GroupFileStore::Limits;
+
+Limits limits(quint64 root, quint32 count, quint32 sizeMb)
+{
+    Limits l;
+    l.rootSize = root;
+    l.countLimit = count;
+    l.sizeLimitMb = sizeMb;
+    return l;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+class TestGroupFiles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void listNewestFirstWithFigures();
+    void listWithoutFigures();
+    void listFailures_data();
+    void listFailures();
+    void uploadLimits_data();
+    void uploadLimits();
+    void uploadRoundTrip();
+    void uploadAnswers_data();
+    void uploadAnswers();
+    void downloadNames_data();
+    void downloadNames();
+    void saveAsKeepsTheOldFileUntilDone();
+    void removal();
+    void groupPageOpensOnePanel();
+
+private:
+    GroupFileView *openPanel(bool admin = false);
+    WebServer &web() { return m_session.server.web(); }
+    GroupFileStore &store() { return web().groupFiles(); }
+    QString ownId() const { return AppSession::app()->loginValues().userId; }
+    QString write(const QString &name, const QByteArray &data);
+    // The form the web API expects: the common fields, then the request's own.
+    QByteArray form(const QByteArray &boundary, const QList<QPair<QByteArray, QByteArray>> &own);
+    WebServer::Request lastRequest(const QString &path);
+    static QByteArray boundaryOf(const WebServer::Request &request);
+    GroupFileBox *rowOf(GroupFileView *view, const QString &fileName) const;
+
+    AppSession m_session;
+    QString m_group;
+    QString m_other; // another member of the group
+    QTemporaryDir m_files;
+    QStringList m_opened;
+};
+
+void TestGroupFiles::initTestCase()
+{
+    QVERIFY(m_session.login());
+    // On the server demo is an ordinary member of the group, so only its
+    // own files may go.
+    Company &company = m_session.server.company();
+    for (const QString &id : company.groupsOf(ownId())) {
+        Company::Group *group = company.group(id);
+        if (group->kind != 0 || group->members.size() < 2)
+            continue;
+        m_group = id;
+        const int own = group->memberIndex(ownId());
+        group->members[own].role = 0;
+        m_other = group->members.at(own == 0 ? 1 : 0).userId;
+        if (group->ownerId == ownId())
+            group->ownerId = m_other;
+        break;
+    }
+    QVERIFY2(!m_group.isEmpty(), "demo is an ordinary member of some group");
+    GroupFileBox::setOpener([this](const QUrl &url) { m_opened << url.toLocalFile(); });
+}
+
+void TestGroupFiles::init()
+{
+    store().clear();
+    store().setLimits(m_group, limits(100000, 20, 1));
+    web().setApiFailure(0);
+    web().clearRawAnswers();
+    web().clearRequests();
+    m_session.boxes.clear();
+    m_opened.clear();
+    m_session.boxAnswer = QDialog::Accepted;
+}
+
+void TestGroupFiles::cleanup()
+{
+    delete GroupFileView::panel(m_group);
+    GroupFileView::setFileChooser(nullptr);
+    GroupFileBox::setSaveChooser(nullptr);
+    QSqlQuery(QStringLiteral("DELETE FROM vel_GroupShare")).exec();
+}
+
+QString TestGroupFiles::write(const QString &name, const QByteArray &data)
+{
+    QDir().mkpath(QFileInfo(m_files.filePath(name)).absolutePath());
+    QFile file(m_files.filePath(name));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return QString();
+    file.write(data);
+    return file.fileName();
+}
+
+GroupFileView *TestGroupFiles::openPanel(bool admin)
+{
+    GroupFileView *view = GroupFileView::openGroupShare(admin, m_group, QStringLiteral("Files"));
+    if (!QTest::qWaitFor([view] { return !view->isLoading(); }, 5000))
+        return nullptr;
+    return view;
+}
+
+QByteArray TestGroupFiles::form(const QByteArray &boundary, const QList<QPair<QByteArray, QByteArray>> &own)
+{
+    const LoginValues &login = AppSession::app()->loginValues();
+    const Company &company = m_session.server.company();
+    const QByteArray authen = CDataEncrypt::sha256Hex(
+        (company.appId() + company.appSecret() + company.siteId() + login.userId).toUtf8());
+    QList<QPair<QByteArray, QByteArray>> fields{{"ssid", company.siteId().toUtf8()},
+                                                {"uid", login.userId.toUtf8()},
+                                                {"uname", login.displayName.toUtf8()},
+                                                {"app_id", company.appId().toUtf8()},
+                                                {"authen", authen}};
+    fields += own;
+    QByteArray body;
+    for (const auto &field : fields)
+        body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + field.first + "\"\r\n\r\n"
+            + field.second + "\n";
+    return body;
+}
+
+WebServer::Request TestGroupFiles::lastRequest(const QString &path)
+{
+    const QList<WebServer::Request> requests = m_session.server.web().requests();
+    for (int i = requests.size() - 1; i >= 0; --i) {
+        if (requests.at(i).path == path)
+            return requests.at(i);
+    }
+    return WebServer::Request();
+}
+
+QByteArray TestGroupFiles::boundaryOf(const WebServer::Request &request)
+{
+    return request.contentType.mid(int(qstrlen("multipart/form-data; boundary=")));
+}
+
+GroupFileBox *TestGroupFiles::rowOf(GroupFileView *view, const QString &fileName) const
+{
+    for (GroupFileBox *box : view->boxes()) {
+        if (box->info().fileName == fileName)
+            return box;
+    }
+    return nullptr;
+}
+
+void TestGroupFiles::listNewestFirstWithFigures()
+{
+    const QDateTime ten(QDate(2020, 3, 1), QTime(10, 0));
+    store().addFile(m_group, QStringLiteral("ten.txt"), "1", m_other, ten.toMSecsSinceEpoch() * 1000);
+    const GroupFileStore::File eleven = store().addFile(m_group, QStringLiteral("eleven.txt"), "22", ownId(),
+                                                         ten.addSecs(3600).toMSecsSinceEpoch() * 1000);
+    store().setLimits(m_group, limits(3000, 20, 1));
+    GroupFileView *view = openPanel();
+    QVERIFY(view);
+
+    const WebServer::Request request = lastRequest(QStringLiteral("/api/pan/list_by_group.html"));
+    QCOMPARE(request.status, 200);
+    const QByteArray boundary = boundaryOf(request);
+    QVERIFY(boundary.startsWith(QByteArray(27, '-')));
+    QCOMPARE(request.body, form(boundary, {{"group_id", m_group.toUtf8()}}).chopped(1) + "\r\n--" + boundary + "--\r\n");
+
+    QCOMPARE(view->boxes().size(), 2);
+    QCOMPARE(view->boxes().at(0)->info().fileName, QStringLiteral("eleven.txt"));
+    QCOMPARE(view->boxes().at(1)->info().fileName, QStringLiteral("ten.txt"));
+    const GroupFileBox *top = view->boxes().at(0);
+    QCOMPARE(top->info().url, eleven.url.mid(1));
+    QCOMPARE(top->info().createTime, ten.addSecs(3600));
+    QCOMPARE(top->timeText(), QStringLiteral("20-03-01"));
+    QCOMPARE(top->sizeText(), QStringLiteral("2B"));
+    QCOMPARE(top->actionButton()->text(), QStringLiteral("Download"));
+    // Own files may be removed by anyone; others' by administrators only.
+    QVERIFY(top->removeAction()->isEnabled());
+    QVERIFY(!view->boxes().at(1)->removeAction()->isEnabled());
+    view->updateRole(true);
+    QVERIFY(view->boxes().at(1)->removeAction()->isEnabled());
+
+    QCOMPARE(view->capacityText(), QStringLiteral("3B/2.93K"));
+    QCOMPARE(view->capacityBar()->value(), 1);
+    QCOMPARE(view->uploadSizeLimit(), quint64(1048576));
+    QCOMPARE(view->uploadCountLimit(), quint64(20));
+}
+
+void TestGroupFiles::listWithoutFigures()
+{
+    Limits none;
+    none.withInfo = false;
+    store().setLimits(m_group, none);
+    GroupFileView *view = openPanel();
+    QVERIFY(view);
+    QVERIFY(view->listError().isEmpty());
+    QCOMPARE(view->totalSize(), quint64(0));
+    QCOMPARE(view->capacityBar()->value(), 0);
+    view->onUpload();
+    QCOMPARE(m_session.boxes, QStringList{QStringLiteral("The maximum number of files is reached")});
+}
+
+void TestGroupFiles::listFailures_data()
+{
+    QTest::addColumn<int>("httpStatus");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("server error") << 500 << QByteArray() << "The file list could not be loaded";
+    QTest::newRow("not JSON") << 0 << QByteArray("<html>busy</html>") << "The file list could not be loaded";
+    QTest::newRow("refused") << 0 << QByteArray(R"({"err_code":9,"err_msg":"storage closed"})") << "storage closed";
+}
+
+void TestGroupFiles::listFailures()
+{
+    QFETCH(int, httpStatus);
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, message);
+    web().setApiFailure(httpStatus);
+    if (!answer.isEmpty())
+        web().setRawAnswer(QStringLiteral("/api/pan/list_by_group.html"), 200, answer);
+    GroupFileView *view = openPanel();
+    QVERIFY(view);
+    QCOMPARE(view->listError(), message);
+    QVERIFY(view->boxes().isEmpty());
+    QCOMPARE(view->capacityBar()->value(), 0);
+    view->onUpload();
+    QCOMPARE(m_session.boxes, QStringList{message});
+}
+
+void TestGroupFiles::uploadLimits_data()
+{
+    QTest::addColumn<int>("filesThere");
+    QTest::addColumn<int>("fileSize");
+    QTest::addColumn<quint64>("rootSize");
+    QTest::addColumn<QString>("refusal");
+    const int mb = 1048576;
+    QTest::newRow("count reached") << 2 << 10 << quint64(100000) << "The maximum number of files is reached";
+    QTest::newRow("exactly the size limit") << 0 << mb << quint64(10 * mb) << "";
+    QTest::newRow("one byte over the size limit") << 0 << mb + 1 << quint64(10 * mb) << "The file size exceeds the limit";
+    QTest::newRow("fills the storage exactly") << 1 << 1000 << quint64(1010) << "";
+    QTest::newRow("one byte over the storage") << 1 << 1001 << quint64(1010) << "Insufficient storage space";
+}
+
+void TestGroupFiles::uploadLimits()
+{
+    QFETCH(int, filesThere);
+    QFETCH(int, fileSize);
+    QFETCH(quint64, rootSize);
+    QFETCH(QString, refusal);
+    for (int i = 0; i < filesThere; ++i)
+        store().addFile(m_group, QStringLiteral("there%1").arg(i), QByteArray(10, 'x'), m_other, 1000000);
+    store().setLimits(m_group, limits(rootSize, 2, 1));
+    const QString path = write(QStringLiteral("upload.bin"), QByteArray(fileSize, 'u'));
+    bool asked = false;
+    GroupFileView::setFileChooser([&](QWidget *) {
+        asked = true;
+        return path;
+    });
+    GroupFileView *view = openPanel();
+    QVERIFY(view);
+    view->onUpload();
+    // The count is checked before the dialog opens.
+    QCOMPARE(asked, filesThere < 2);
+    if (!refusal.isEmpty()) {
+        QCOMPARE(m_session.boxes, QStringList{refusal});
+        QCOMPARE(view->boxes().size(), filesThere);
+        return;
+    }
+    QCOMPARE(view->boxes().size(), filesThere + 1);
+    QPointer<GroupFileBox> row = view->boxes().first();
+    QTRY_VERIFY_WITH_TIMEOUT(row && !row->isTransferring(), 10000);
+    QVERIFY(m_session.boxes.isEmpty());
+    QCOMPARE(view->usedSize(), quint64(10 * filesThere + fileSize));
+    QCOMPARE(store().files(m_group).size(), filesThere + 1);
+}
+
+void TestGroupFiles::uploadRoundTrip()
+{
+    // A name with a quote and a line break must not break the part header.
+    const QString name = QStringLiteral("plan \"v2\"\n第二版.txt");
+    const QByteArray contents = "shared contents\r\n--not a boundary--\r\n";
+    const QString path = write(name, contents);
+    QVERIFY(!path.isEmpty());
+    GroupFileView::setFileChooser([&](QWidget *) { return path; });
+    GroupFileView *view = openPanel();
+    QVERIFY(view);
+    view->onUpload();
+    QCOMPARE(view->boxes().size(), 1);
+    QPointer<GroupFileBox> row = view->boxes().first();
+    QVERIFY(row->isTransferring());
+    QVERIFY(row->progressBar()->isVisible() || !view->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(row && !row->isTransferring(), 10000);
+
+    const WebServer::Request request = lastRequest(QStringLiteral("/api/pan/upload_by_group.html"));
+    QCOMPARE(request.status, 200);
+    const QByteArray boundary = boundaryOf(request);
+    QCOMPARE(request.body, form(boundary, {{"group_id", m_group.toUtf8()}}) + "--" + boundary
+                               + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\""
+                               + QStringLiteral("plan %22v2%22%0A第二版.txt").toUtf8()
+                               + "\"\r\nContent-Type: application/octet-stream\r\n\r\n" + contents + "\r\n--"
+                               + boundary + "--\r\n");
+    const QList<GroupFileStore::File> stored = store().files(m_group);
+    QCOMPARE(stored.size(), 1);
+    QCOMPARE(stored.first().name, name);
+    QCOMPARE(stored.first().data, contents);
+
+    QCOMPARE(row->info().fileId, stored.first().id);
+    QCOMPARE(row->actionButton()->text(), QStringLiteral("Open"));
+    QVERIFY(!row->saveAsAction()->isVisible());
+    QVERIFY(row->isRecorded());
+    QCOMPARE(row->localPath(), path);
+    QCOMPARE(view->usedSize(), quint64(contents.size()));
+    QSqlQuery query(QStringLiteral("SELECT File_Web_ID, Group_ID, Local_Path FROM vel_GroupShare"));
+    QVERIFY(query.next());
+    QCOMPARE(query.value(0).toString(), stored.first().id);
+    QCOMPARE(query.value(1).toString(), m_group);
+    QCOMPARE(query.value(2).toString(), path);
+    QVERIFY(!query.next());
+
+    // The same file listed anew has the same address and opens the upload.
+    const QString uploadedUrl = row->info().url;
+    delete view;
+    view = openPanel();
+    QVERIFY(view);
+    QCOMPARE(view->boxes().size(), 1);
+    QCOMPARE(view->boxes().first()->info().url, uploadedUrl);
+    QCOMPARE(view->boxes().first()->actionButton()->text(), QStringLiteral("Open"));
+    view->boxes().first()->onDownload();
+    QCOMPARE(m_opened, QStringList{path});
+}
+
+void TestGroupFiles::uploadAnswers_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QStringList>("messages");
+    QTest::newRow("refused by the server") << 200 << QByteArray(R"({"err_code":4,"err_msg":"the group storage is full"})")
+                                           << QStringList{"the group storage is full"};
+    QTest::newRow("refused without a word") << 200 << QByteArray(R"({"err_code":4})") << QStringList();
+    QTest::newRow("not JSON") << 200 << QByteArray("OK")
+                              << QStringList{"The server's answer to the upload could not be read"};
+    QTest::newRow("HTTP error") << 403 << QByteArray("{}") << QStringList{"Upload failed(201)"};
+}
+
+void TestGroupFiles::uploadAnswers()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, answer);
+    QFETCH(QStringList, messages);
+    web().setRawAnswer(QStringLiteral("/api/pan/upload_by_group.html"), status, answer);
+    const QString path = write(QStringLiteral("a.txt"), "abc");
+    GroupFileView::setFileChooser([&](QWidget *) { return path; });
+    GroupFileView *view = openPanel();
+    QVERIFY(view);
+    view->onUpload();
+    QPointer<GroupFileBox> row = view->boxes().first();
+    QTRY_VERIFY_WITH_TIMEOUT(!row, 10000);
+    QVERIFY(view->boxes().isEmpty());
+    QCOMPARE(m_session.boxes, messages);
+    QCOMPARE(view->usedSize(), quint64(0));
+    QVERIFY(!QSqlQuery(QStringLiteral("SELECT * FROM vel_GroupShare")).next());
+}
+
+void TestGroupFiles::downloadNames_data()
+{
+    QTest::addColumn<QString>("serverName");
+    QTest::addColumn<QString>("already"); // a file already in the download folder
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("plain") << "report.doc" << "" << "report.doc";
+    QTest::newRow("clash") << "report.doc" << "report.doc" << "report(1).doc";
+    QTest::newRow("clash without a point") << "README" << "README" << "README(1)";
+    QTest::newRow("climbing out") << "../../evil.txt" << "" << "evil.txt";
+    QTest::newRow("absolute") << "/etc/cron.d/job" << "" << "job";
+    QTest::newRow("hidden") << ".profile" << "" << "profile";
+    QTest::newRow("nothing left") << ".." << "" << "<id>";
+}
+
+void TestGroupFiles::downloadNames()
+{
+    QFETCH(QString, serverName);
+    QFETCH(QString, already);
+    QFETCH(QString, expected);
+    const QString folder = AppSession::app()->settings()->downloadPath();
+    QDir(folder).removeRecursively();
+    QVERIFY(QDir().mkpath(folder));
+    if (!already.isEmpty()) {
+        QFile old(folder + QLatin1Char('/') + already);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    const GroupFileStore::File file = store().addFile(m_group, serverName, "downloaded", m_other, 1000000);
+    if (expected == QLatin1String("<id>"))
+        expected = file.id;
+    GroupFileView *view = openPanel();
+    QVERIFY(view);
+    GroupFileBox *row = view->boxes().first();
+    row->onDownload();
+    QVERIFY(row->isTransferring());
+    QTRY_VERIFY_WITH_TIMEOUT(!row->isTransferring(), 10000);
+    QVERIFY(m_session.boxes.isEmpty());
+
+    const QString target = folder + QLatin1Char('/') + expected;
+    QCOMPARE(row->localPath(), target);
+    QCOMPARE(readFile(target), QByteArray("downloaded"));
+    if (!already.isEmpty())
+        QCOMPARE(readFile(folder + QLatin1Char('/') + already), QByteArray("old"));
+    // Nothing else was written, and no temporary file is left.
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), already.isEmpty() ? 1 : 2);
+    QCOMPARE(row->actionButton()->text(), QStringLiteral("Open"));
+    QVERIFY(row->openFolderAction()->isVisible() && !row->saveAsAction()->isVisible());
+    QSqlQuery query(QStringLiteral("SELECT Local_Path FROM vel_GroupShare"));
+    QVERIFY(query.next());
+    QCOMPARE(query.value(0).toString(), target);
+    QVERIFY(!query.next());
+
+    row->onDownload();
+    QCOMPARE(m_opened, QStringList{target});
+    // Downloaded again: the stored row is updated, not doubled.
+    row->onReDown();
+    QTRY_VERIFY_WITH_TIMEOUT(!row->isTransferring(), 10000);
+    QSqlQuery count(QStringLiteral("SELECT COUNT(*) FROM vel_GroupShare"));
+    QVERIFY(count.next());
+    QCOMPARE(count.value(0).toInt(), 1);
+}
+
+void TestGroupFiles::saveAsKeepsTheOldFileUntilDone()
+{
+    const QString target = write(QStringLiteral("chosen/keep.txt"), "precious");
+    GroupFileBox::setSaveChooser([&](QWidget *, const QString &caption, const QString &) {
+        return caption == QLatin1String("Save File") ? target : QString();
+    });
+    const GroupFileStore::File file = store().addFile(m_group, QStringLiteral("keep.txt"), "new bytes", m_other, 1000000);
+    GroupFileView *view = openPanel();
+    QVERIFY(view);
+    GroupFileBox *row = view->boxes().first();
+
+    // Gone from the server by now: the chosen file stays as it was.
+    store().clear();
+    row->onSaveAs();
+    QTRY_VERIFY_WITH_TIMEOUT(!row->isTransferring(), 10000);
+    QCOMPARE(m_session.boxes, QStringList{QStringLiteral("Download failed(203)")});
+    QCOMPARE(readFile(target), QByteArray("precious"));
+    QCOMPARE(QDir(QFileInfo(target).absolutePath()).entryList(QDir::Files).size(), 1);
+    QVERIFY(row->localPath().isEmpty());
+    QCOMPARE(row->actionButton()->text(), QStringLiteral("Download"));
+    QVERIFY(row->actionButton()->isVisibleTo(row));
+
+    // Back on the server: now it is replaced.
+    store().addFile(m_group, file.name, file.data, m_other, file.created);
+    delete view;
+    view = openPanel();
+    QVERIFY(view);
+    row = view->boxes().first();
+    m_session.boxes.clear();
+    row->onSaveAs();
+    QTRY_VERIFY_WITH_TIMEOUT(!row->isTransferring(), 10000);
+    QVERIFY(m_session.boxes.isEmpty());
+    QCOMPARE(readFile(target), QByteArray("new bytes"));
+    QCOMPARE(row->localPath(), target);
+}
+
+void TestGroupFiles::removal()
+{
+    store().addFile(m_group, QStringLiteral("mine.txt"), QByteArray(100, 'm'), ownId(), 2000000);
+    store().addFile(m_group, QStringLiteral("theirs.txt"), QByteArray(50, 't'), m_other, 1000000);
+    GroupFileView *view = openPanel();
+    QVERIFY(view);
+    QCOMPARE(view->usedSize(), quint64(150));
+    QPointer<GroupFileBox> mine = rowOf(view, QStringLiteral("mine.txt"));
+    QPointer<GroupFileBox> theirs = rowOf(view, QStringLiteral("theirs.txt"));
+    QVERIFY(mine && theirs);
+
+    mine->onRemove();
+    QTRY_VERIFY_WITH_TIMEOUT(!mine, 10000);
+    const WebServer::Request request = lastRequest(QStringLiteral("/api/pan/del_file.html"));
+    const QByteArray boundary = boundaryOf(request);
+    QCOMPARE(request.body, form(boundary, {{"file_id", request.fields.value(QStringLiteral("file_id"))}}).chopped(1)
+                               + "\r\n--" + boundary + "--\r\n");
+    QCOMPARE(view->boxes().size(), 1);
+    QCOMPARE(store().files(m_group).size(), 1);
+    // The space the file took is free again.
+    QCOMPARE(view->usedSize(), quint64(50));
+    QCOMPARE(view->capacityText(), QStringLiteral("50B/97.66K"));
+
+    // The server refuses an ordinary member; the row stays.
+    theirs->onRemove();
+    QTRY_COMPARE_WITH_TIMEOUT(m_session.boxes.size(), 1, 10000);
+    QCOMPARE(m_session.boxes.first(), QStringLiteral("Remove file failed(only the uploader or an administrator may remove it)"));
+    QVERIFY(theirs);
+    QCOMPARE(view->usedSize(), quint64(50));
+}
+
+void TestGroupFiles::groupPageOpensOnePanel()
+{
+    store().addFile(m_group, QStringLiteral("page.txt"), "1", m_other, 1000000);
+    GroupChatDialog page(m_group);
+    page.onShareFile();
+    GroupFileView *view = GroupFileView::panel(m_group);
+    QVERIFY(view);
+    QVERIFY(view->testAttribute(Qt::WA_DeleteOnClose));
+    QCOMPARE(view->isAdmin(), page.ownRole() > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!view->isLoading(), 5000);
+    page.onShareFile();
+    QCOMPARE(GroupFileView::panel(m_group), view);
+    int lists = 0;
+    for (const WebServer::Request &r : web().requests())
+        lists += r.path == QLatin1String("/api/pan/list_by_group.html");
+    QCOMPARE(lists, 1);
+    QCOMPARE(view->windowTitle(), AppSession::directory()->groupManager()->groupData(m_group)->name());
+
+    view->resize(360, 420);
+    QVERIFY(QTest::qWaitForWindowExposed(view));
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
+    QDir().mkpath(folder);
+    view->grab().save(folder + QStringLiteral("/groupfiles.png"));
+
+    // Closing deletes the panel and its entry; opening again lists anew.
+    QPointer<GroupFileView> closed = view;
+    view->close();
+    QTRY_VERIFY(!closed);
+    QVERIFY(!GroupFileView::panel(m_group));
+    page.onShareFile();
+    QVERIFY(GroupFileView::panel(m_group));
+    QTRY_VERIFY_WITH_TIMEOUT(!GroupFileView::panel(m_group)->isLoading(), 5000);
+    QCOMPARE(GroupFileView::panel(m_group)->boxes().size(), 1);
+}
+
+VEL_APP_TEST_MAIN(TestGroupFiles)
+#include "tst_groupfiles.moc"

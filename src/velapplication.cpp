@@ -902,39 +902,39 @@ void VelApplication::onGetPacket(Packet *packet, Packet *request)
     auto data = [&] { m_dataManager->getPacket(packet, request); };
     auto chat = [&] { m_chatManager->getPacket(packet, request); };
 
-    switch (packet->command()) {
-    case 8:
+    switch (Command(packet->command())) {
+    case Command::Login:
         handleLoginPacket(packet, request);
         break;
-    case 225:
+    case Command::GetUserConfig:
         handleCmdGetUserConfigPacket(packet);
         break;
-    case 226:
+    case Command::SetUserConfig:
         handleCmdSetUserConfigPacket(packet);
         break;
-    case 259:
+    case Command::GetPlugins:
         handleCmdGetPlugins(packet);
         break;
-    case 400:
+    case Command::GroupList:
         handleGroupListPacket(packet);
         break;
-    case 401:
+    case Command::GroupCreate:
         data();
         chat();
         break;
-    case 500:
+    case Command::ContactList:
         data();
         m_socket->addGroupListPacket();
         break;
-    case 508:
-    case 819:
+    case Command::FriendAnswer:
+    case Command::Verification:
         chat();
         data();
         break;
-    case 769:
+    case Command::ChangeStatus:
         handleCmdChangeStatusPacket(packet);
         break;
-    case 803:
+    case Command::GroupEvent:
         if (packet->parameterAt(0) == QLatin1String("EGF")) {
             chat();
             data();
@@ -943,28 +943,73 @@ void VelApplication::onGetPacket(Packet *packet, Packet *request)
             chat();
         }
         break;
-    case 810:
+    case Command::LoggedInElsewhere:
         handle0x32AFpacket(packet);
         break;
-    case 815:
+    case Command::SyncState:
         handle0x032FPacket(packet);
         break;
-    case 816:
+    case Command::UserList:
         handle0x0330Packet(packet);
         break;
-    case 818:
+    case Command::SharedFile:
         handle0x0332Fpacket(packet);
         chat();
         break;
-    case 261: case 262: case 263: case 416: case 417: case 418: case 419: case 420:
-    case 456: case 601: case 602: case 605: case 606: case 610: case 611: case 612:
-    case 640: case 800: case 801: case 804: case 805: case 811: case 812: case 820:
+    case Command::GetFaces:
+    case Command::CreateFace:
+    case Command::DeleteFace:
+    case Command::GroupMembers:
+    case Command::GroupInvite:
+    case Command::GroupRemove:
+    case Command::GroupSend:
+    case Command::GroupFetch:
+    case Command::GroupCard:
+    case Command::MessageSend:
+    case Command::MessageFetch:
+    case Command::BulkSend:
+    case Command::BulkReaders:
+    case Command::FavouriteAdd:
+    case Command::FavouriteList:
+    case Command::FavouriteDelete:
+    case Command::Withdraw:
+    case Command::MessageNotice:
+    case Command::ReadReceipt:
+    case Command::GroupMessageNotice:
+    case Command::PeerTyping:
+    case Command::ReadElsewhere:
+    case Command::GroupReadElsewhere:
+    case Command::WithdrawalNotice:
         chat();
         break;
-    case 200: case 203: case 205: case 206: case 209: case 260: case 402: case 403:
-    case 404: case 405: case 407: case 409: case 413: case 414: case 501: case 502:
-    case 503: case 504: case 505: case 506: case 510: case 600: case 603: case 604:
-    case 802: case 807: case 817: case 1065:
+    case Command::GetOrganization:
+    case Command::GetOrganizationUsers:
+    case Command::GetUserInfo:
+    case Command::SetUserInfo:
+    case Command::ChangePassword:
+    case Command::GetBrands:
+    case Command::GroupExit:
+    case Command::GroupRename:
+    case Command::GroupDelete:
+    case Command::GroupInfo:
+    case Command::GroupSetOwner:
+    case Command::GroupSetManagers:
+    case Command::GroupSetNotice:
+    case Command::GroupNotice:
+    case Command::ContactAdd:
+    case Command::ContactRemove:
+    case Command::CategoryCreate:
+    case Command::CategoryRename:
+    case Command::CategoryDelete:
+    case Command::ContactMove:
+    case Command::ContactRemoveNamed:
+    case Command::OfflineFiles:
+    case Command::MessageMarkRead:
+    case Command::MessageAcknowledge:
+    case Command::PresenceChanged:
+    case Command::UserModified:
+    case Command::PresenceDocument:
+    case Command::ServerNotice:
         data();
         break;
     default:

@@ -2,6 +2,7 @@
 #define BASECHATWIDGET_H
 
 #include "Chat/pagemessage.h"
+#include "Network/conversationkind.h"
 
 #include <QFrame>
 #include <QList>
@@ -13,7 +14,12 @@ class BaseChatWidget : public QFrame
     Q_OBJECT
 
 public:
-    enum ChatType { Person = 0, Group = 1, Bulk = 2, Board = 3, Verify = 4 };
+    using ChatType = Conversation::Kind;
+    static constexpr ChatType Person = Conversation::Person;
+    static constexpr ChatType Group = Conversation::Group;
+    static constexpr ChatType Bulk = Conversation::Bulk;
+    static constexpr ChatType Board = Conversation::Board;
+    static constexpr ChatType Verify = Conversation::Verify;
 
     BaseChatWidget(BaseChatWidget::ChatType type, QString chatId, QWidget *parent = nullptr);
     ~BaseChatWidget() override;

@@ -634,9 +634,6 @@ MainDialog *mainPanel()
 const QString VmfText = QStringLiteral("<VMF><Font name=\"宋体\" size=\"15\" clr=\"0\" flags=\"1\" />"
                                        "<Text>%1</Text></VMF>");
 
-constexpr int MustSignFlag = 0x20000;
-constexpr int AutoReplyFlag = 0x100000;
-
 } // namespace
 
 // --- sending ---------------------------------------------------------------
@@ -836,7 +833,7 @@ bool ChatManager::settleFetch(const QString &msgId)
 
 void ChatManager::requestFailed(Packet *request)
 {
-    if (!request || request->command() != 602)
+    if (!request || request->command() != commandNumber(Command::MessageFetch))
         return;
     // Asked again once the connection is back.
     const auto it = m_fetches.find(request->parameterAt(0));
@@ -855,7 +852,7 @@ void ChatManager::handleNteMsgPacket(Packet *notice)
     const int msgType = number(notice, "msgtype");
     const int msgFlag = number(notice, "msgflag");
     QString subject = textProperty(notice, "subject");
-    if (msgFlag & MustSignFlag)
+    if (msgFlag & MessageFlag::MustSign)
         subject = tr("Message need sign");
 
     CommonSocket *connection = socket();
@@ -904,7 +901,7 @@ void ChatManager::handleMsgReceiveMsgPacket(Packet *reply)
     const QString attachments = textProperty(reply, "attachments");
     const QString sendDate = textProperty(reply, "senddate");
     QString subject = textProperty(reply, "subject");
-    if (msgFlag & MustSignFlag)
+    if (msgFlag & MessageFlag::MustSign)
         subject = tr("Message need sign");
     const QString receivers = textProperty(reply, "receive-users");
     const QString body = text(reply->body());
@@ -993,7 +990,7 @@ void ChatManager::handleMsgReceiveMsgPacket(Packet *reply)
     }
 
     // The auto-reply flag is a bit among others: two auto-replying clients never loop.
-    if (msgType == 0 && !(msgFlag & AutoReplyFlag) && senderId != ownId)
+    if (msgType == 0 && !(msgFlag & MessageFlag::AutoReply) && senderId != ownId)
         autoReply(senderId);
     if (!own)
         announce(msgType, senderId, senderName, msgId, appKey, subject);
@@ -1073,7 +1070,7 @@ void ChatManager::autoReply(const QString &senderId)
     DataManager *data = hub();
     const QString peerName = data ? data->getPersonData(senderId)->name() : QString();
     addMsgSendMsgPacket(senderId, peerName, VelApplication::createUuid(), reply,
-                        VmfText.arg(reply.toHtmlEscaped()), AutoReplyFlag);
+                        VmfText.arg(reply.toHtmlEscaped()), MessageFlag::AutoReply);
 }
 
 void ChatManager::announce(int msgType, const QString &senderId, const QString &senderName,

@@ -3,6 +3,7 @@
 
 #include "Chat/pendingsend.h"
 #include "Data/basenode.h"
+#include "Network/messagestate.h"
 
 #include <QDateTime>
 #include <QList>
@@ -45,15 +46,15 @@ class ChatManager : public QObject
     Q_OBJECT
 
 public:
-    enum msg_state {
-        Withdrawn = -1,
-        Read = 0,
-        Unread = 1, // incoming; for an own one-to-one message: delivered
-        Sending = 2,
-        Failed = 3,
-        ReadElsewhere = 4, // in group rows also shown while open, or delivered
-        Signed = 5
-    };
+    // The stored states of a message row; see MessageState.
+    using msg_state = MessageState::State;
+    static constexpr msg_state Withdrawn = MessageState::Withdrawn;
+    static constexpr msg_state Read = MessageState::Read;
+    static constexpr msg_state Unread = MessageState::Unread;
+    static constexpr msg_state Sending = MessageState::Sending;
+    static constexpr msg_state Failed = MessageState::Failed;
+    static constexpr msg_state ReadElsewhere = MessageState::ReadElsewhere;
+    static constexpr msg_state Signed = MessageState::Signed;
 
     explicit ChatManager(QObject *parent = nullptr);
     ~ChatManager() override;

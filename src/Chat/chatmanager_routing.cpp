@@ -18,80 +18,43 @@
 #include "Network/packet.h"
 #include "Platform/mediamodule.h"
 
-namespace {
-
-// The commands this engine handles, by number.
-enum class ChatCommand : quint16 {
-    GetFaces = 261,
-    CreateFace = 262,
-    DeleteFace = 263,
-    GroupCreated = 401,
-    GroupMembers = 416,
-    GroupInvited = 417,
-    GroupRemoved = 418,
-    GroupSent = 419,
-    GroupFetched = 420,
-    GroupCardChanged = 456,
-    FriendAnswered = 508,
-    Sent = 601,
-    Fetched = 602,
-    BulkSent = 605,
-    BulkReaders = 606,
-    Collected = 610,
-    Collection = 611,
-    CollectionDeleted = 612,
-    Withdrawn = 640,
-    MessageNotice = 800,
-    ReadReceipt = 801,
-    GroupEvent = 803,
-    GroupNotice = 804,
-    PeerTyping = 805,
-    ReadElsewhere = 811,
-    GroupReadElsewhere = 812,
-    SharedFile = 818,
-    Verification = 819,
-    WithdrawalNotice = 820,
-};
-
-} // namespace
-
 void ChatManager::getPacket(Packet *packet, Packet *request)
 {
-    switch (ChatCommand(packet->command())) {
-    case ChatCommand::GetFaces: handleGetCustomExpressionPacket(packet); break;
-    case ChatCommand::CreateFace: handleCreateCustomExpressionPacket(packet); break;
-    case ChatCommand::DeleteFace: handleDeleteCustomExpressionPacket(packet); break;
-    case ChatCommand::GroupCreated: handleGroupCreatePacket(packet); break;
-    case ChatCommand::GroupMembers: handleGroupListUserPacket(packet); break;
-    case ChatCommand::GroupInvited: handleGroupInviteUserPacket(packet, request); break;
-    case ChatCommand::GroupRemoved: handleGroupRemoveUser(packet, request); break;
-    case ChatCommand::GroupSent: handleGroupSendMsgPacket(packet); break;
-    case ChatCommand::GroupFetched: handleGroupReadMsgPacket(packet); break;
-    case ChatCommand::GroupCardChanged: groupCardChanged(packet); break;
-    case ChatCommand::FriendAnswered: handleInviteResult(packet); break;
-    case ChatCommand::Sent: handleMsgSendMsgPacket(packet); break;
-    case ChatCommand::Fetched:
+    switch (Command(packet->command())) {
+    case Command::GetFaces: handleGetCustomExpressionPacket(packet); break;
+    case Command::CreateFace: handleCreateCustomExpressionPacket(packet); break;
+    case Command::DeleteFace: handleDeleteCustomExpressionPacket(packet); break;
+    case Command::GroupCreate: handleGroupCreatePacket(packet); break;
+    case Command::GroupMembers: handleGroupListUserPacket(packet); break;
+    case Command::GroupInvite: handleGroupInviteUserPacket(packet, request); break;
+    case Command::GroupRemove: handleGroupRemoveUser(packet, request); break;
+    case Command::GroupSend: handleGroupSendMsgPacket(packet); break;
+    case Command::GroupFetch: handleGroupReadMsgPacket(packet); break;
+    case Command::GroupCard: groupCardChanged(packet); break;
+    case Command::FriendAnswer: handleInviteResult(packet); break;
+    case Command::MessageSend: handleMsgSendMsgPacket(packet); break;
+    case Command::MessageFetch:
         // An answer that names no message (a refusal) still settles its fetch.
         if (request && request->parameterAt(0) != packet->parameterAt(0))
             m_fetches.remove(request->parameterAt(0));
         handleMsgReceiveMsgPacket(packet);
         break;
-    case ChatCommand::BulkSent: handleMassMsgPacket(packet); break;
-    case ChatCommand::BulkReaders: handleGetMassListPacket(packet); break;
-    case ChatCommand::Collected: handleCollectMsgPacket(packet, request); break;
-    case ChatCommand::Collection: handleGetCollectionMsgListPacket(packet); break;
-    case ChatCommand::CollectionDeleted: handleDeleteCollectionMsgPacket(packet, request); break;
-    case ChatCommand::Withdrawn: handleWithdrawPacket(packet, request); break;
-    case ChatCommand::MessageNotice: handleNteMsgPacket(packet); break;
-    case ChatCommand::ReadReceipt: handleMagSetReaded(packet); break;
-    case ChatCommand::GroupEvent: handle0x0323Packet(packet); break;
-    case ChatCommand::GroupNotice: handle0x0324Packet(packet); break;
-    case ChatCommand::PeerTyping: peerTyping(packet); break;
-    case ChatCommand::ReadElsewhere: handleMultiDevcOpmsgPacket(packet); break;
-    case ChatCommand::GroupReadElsewhere: handleMultiDevcOpGroupmsgPacket(packet); break;
-    case ChatCommand::SharedFile: handle0x0332Fpacket(packet); break;
-    case ChatCommand::Verification: handleFriendVerifyPacket(packet); break;
-    case ChatCommand::WithdrawalNotice: handle0x0334Packet(packet); break;
+    case Command::BulkSend: handleMassMsgPacket(packet); break;
+    case Command::BulkReaders: handleGetMassListPacket(packet); break;
+    case Command::FavouriteAdd: handleCollectMsgPacket(packet, request); break;
+    case Command::FavouriteList: handleGetCollectionMsgListPacket(packet); break;
+    case Command::FavouriteDelete: handleDeleteCollectionMsgPacket(packet, request); break;
+    case Command::Withdraw: handleWithdrawPacket(packet, request); break;
+    case Command::MessageNotice: handleNteMsgPacket(packet); break;
+    case Command::ReadReceipt: handleMagSetReaded(packet); break;
+    case Command::GroupEvent: handle0x0323Packet(packet); break;
+    case Command::GroupMessageNotice: handle0x0324Packet(packet); break;
+    case Command::PeerTyping: peerTyping(packet); break;
+    case Command::ReadElsewhere: handleMultiDevcOpmsgPacket(packet); break;
+    case Command::GroupReadElsewhere: handleMultiDevcOpGroupmsgPacket(packet); break;
+    case Command::SharedFile: handle0x0332Fpacket(packet); break;
+    case Command::Verification: handleFriendVerifyPacket(packet); break;
+    case Command::WithdrawalNotice: handle0x0334Packet(packet); break;
     default:
         break;
     }

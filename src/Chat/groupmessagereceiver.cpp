@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int PinnedFlag = 0x400000;
 
 enum TopType { MentionTop = 0, PinnedTop = 1 };
 
@@ -132,7 +131,7 @@ void GroupMessageReceiver::handleAnswer(Packet *answer)
     const QString body = PacketText::text(answer->body());
     const QString ownId = m_chat->ownUserId();
     const bool own = senderId == ownId;
-    const bool pinned = msgFlag & PinnedFlag;
+    const bool pinned = msgFlag & MessageFlag::Pinned;
     RecentManager *recent = ChatContext::recent();
 
     if (isStored(groupId, msgId)) {

@@ -1,6 +1,8 @@
 #ifndef BASENODE_H
 #define BASENODE_H
 
+#include "Network/conversationkind.h"
+
 class BaseModel;
 class DepNode;
 
@@ -26,6 +28,16 @@ public:
     BaseNode &operator=(const BaseNode &) = delete;
 
     BaseNode::Type nodeType() const { return m_type; }
+
+    // Conversation entries number their kinds two higher than the list does.
+    static BaseNode::Type typeOf(Conversation::Kind kind)
+    {
+        return BaseNode::Type(int(kind) + Conversation::NodeTypeOffset);
+    }
+    static Conversation::Kind kindOf(int nodeType)
+    {
+        return Conversation::Kind(nodeType - Conversation::NodeTypeOffset);
+    }
 
     DepNode *parent() const { return m_parent; }
     void setParent(DepNode *parent) { m_parent = parent; }

@@ -806,8 +806,8 @@ void DataManager::getPacket(Packet *packet, Packet *request)
 {
     if (!packet)
         return;
-    switch (packet->command()) {
-    case 8:
+    switch (Command(packet->command())) {
+    case Command::Login:
         resetOwnNode(packet->parameterAt(0), m_loginValues ? m_loginValues->displayName : QString());
         // The organisation of the last run shows before the server answers.
         m_organizationManager->loadSQL();
@@ -816,41 +816,41 @@ void DataManager::getPacket(Packet *packet, Packet *request)
         m_groupManager->openDataBase();
         m_recentManager->readSettings();
         break;
-    case 205:
+    case Command::GetUserInfo:
         handleGetUserInfoPacket(packet, request);
         break;
-    case 206:
+    case Command::SetUserInfo:
         handleOrgSetORGUserInfoPacket(packet);
         break;
-    case 400:
+    case Command::GroupList:
         if (!packet->document().isEmpty()) {
             m_groupManager->openDataBase();
             m_groupManager->populateGroupModel(textOf(packet->document()));
             m_recentManager->readSettings();
         }
         break;
-    case 401:
+    case Command::GroupCreate:
         handleGroupCreatePacket(packet);
         break;
-    case 402:
-    case 404:
+    case Command::GroupExit:
+    case Command::GroupDelete:
         m_groupManager->deleteGroup(packet->parameterAt(0));
         m_recentManager->closeChat(1, packet->parameterAt(0));
         break;
-    case 403:
+    case Command::GroupRename:
         m_groupManager->setGroupName(packet->parameterAt(0), packet->parameterAt(1));
         break;
-    case 405:
+    case Command::GroupInfo:
         handleGetGroupInfoPacket(packet);
         break;
-    case 414:
+    case Command::GroupNotice:
         handleGetGroupNoticePacket(packet);
         break;
-    case 500:
+    case Command::ContactList:
         if (!packet->document().isEmpty())
             m_contactsManager->populate(packet->document());
         break;
-    case 501: {
+    case Command::ContactAdd: {
         // Ids first, then as many further fields; each field ends with ';'.
         const int half = packet->parameterCount(QLatin1Char(';')) / 2;
         const QString folder = propertyText(packet, "groupid");
@@ -860,23 +860,23 @@ void DataManager::getPacket(Packet *packet, Packet *request)
         }
         break;
     }
-    case 502: {
+    case Command::ContactRemove: {
         const int count = packet->parameterCount(QLatin1Char(';'));
         const QString folder = propertyText(packet, "groupid");
         for (int i = 0; i < count; ++i)
             m_contactsManager->removeUser(folder, packet->parameterAt(i, QLatin1Char(';')));
         break;
     }
-    case 503:
+    case Command::CategoryCreate:
         m_contactsManager->createGroup(packet->parameterAt(0), packet->parameterAt(1));
         break;
-    case 504:
+    case Command::CategoryRename:
         m_contactsManager->renameGroup(packet->parameterAt(1), packet->parameterAt(0));
         break;
-    case 505:
+    case Command::CategoryDelete:
         m_contactsManager->removeGroup(packet->parameterAt(0));
         break;
-    case 506: {
+    case Command::ContactMove: {
         const QString from = propertyText(packet, "oldgroupid");
         const QString to = propertyText(packet, "newgroupid");
         for (const QString &userId : packet->parameters(QLatin1Char(';'))) {
@@ -885,23 +885,23 @@ void DataManager::getPacket(Packet *packet, Packet *request)
         }
         break;
     }
-    case 508:
+    case Command::FriendAnswer:
         handleInviteResult(packet);
         break;
-    case 510:
+    case Command::ContactRemoveNamed:
         if (request)
             m_contactsManager->removeUser(propertyText(request, "groupid"), packet->parameterAt(0));
         break;
-    case 802:
+    case Command::PresenceChanged:
         handle0x0322Packet(packet);
         break;
-    case 803:
+    case Command::GroupEvent:
         handle0x0323Packet(packet);
         break;
-    case 807:
+    case Command::UserModified:
         handleUserModify(packet);
         break;
-    case 815: {
+    case Command::SyncState: {
         bool applied = true;
         if (!packet->document().isEmpty())
             applied = m_organizationManager->populate(packet->document(), packet->parameterAt(0).toInt());
@@ -911,13 +911,13 @@ void DataManager::getPacket(Packet *packet, Packet *request)
             m_settings->setOrgSyncID(packet->parameterAt(1));
         break;
     }
-    case 816:
+    case Command::UserList:
         handle0x0330Packet(packet);
         break;
-    case 817:
+    case Command::PresenceDocument:
         handleOnLineStatePacket(packet);
         break;
-    case 819:
+    case Command::Verification:
         handleFriendVerifyPacket(packet);
         break;
     default:

@@ -661,7 +661,7 @@ void RecentManager::closeAllChat()
 {
     for (int row = m_model->root()->personCount() - 1; row >= 0; --row) {
         const QModelIndex index = m_model->index(row, 0);
-        closeChat(Type(index.data(NodeTypeRole).toInt() - 2), index.data(IdRole).toString());
+        closeChat(BaseNode::kindOf(index.data(NodeTypeRole).toInt()), index.data(IdRole).toString());
     }
 }
 
@@ -690,7 +690,7 @@ void RecentManager::cheanChat(RecentManager::Type kind, const QString &id)
     QSqlQuery query;
     query.prepare(QStringLiteral("DELETE FROM vel_Recent_Contact WHERE User_ID = ? AND Type = ?"));
     query.addBindValue(text(id));
-    query.addBindValue(int(kind) + 2);
+    query.addBindValue(int(BaseNode::typeOf(kind)));
     query.exec();
 }
 
@@ -718,7 +718,7 @@ void RecentManager::withoutItem(RecentManager::Type kind, const QString &id, con
                                  "WHERE User_ID = ? AND Type = ? AND Msg_ID = ?"));
     query.addBindValue(text(notice));
     query.addBindValue(text(id));
-    query.addBindValue(int(kind) + 2);
+    query.addBindValue(int(BaseNode::typeOf(kind)));
     query.addBindValue(text(msgId));
     query.exec();
 }

@@ -1,6 +1,8 @@
 #ifndef RECENTMANAGER_H
 #define RECENTMANAGER_H
 
+#include "Network/conversationkind.h"
+
 #include <QDateTime>
 #include <QMap>
 #include <QObject>
@@ -18,8 +20,12 @@ class RecentManager : public QObject
     Q_OBJECT
 
 public:
-    // BaseNode::Type minus 2.
-    enum Type { Person = 0, Group = 1, Bulk = 2, Board = 3, Verify = 4 };
+    using Type = Conversation::Kind;
+    static constexpr Type Person = Conversation::Person;
+    static constexpr Type Group = Conversation::Group;
+    static constexpr Type Bulk = Conversation::Bulk;
+    static constexpr Type Board = Conversation::Board;
+    static constexpr Type Verify = Conversation::Verify;
 
     // Larger lists lose their last rows when a conversation is recorded.
     static constexpr int MaxRows = 100;

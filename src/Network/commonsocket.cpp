@@ -130,7 +130,7 @@ void CommonSocket::addLoginPacket(const QString &address, int port,
     }
 
     m_buffer.clear();
-    auto *packet = new Packet(relogin ? 9 : 8);
+    auto *packet = new Packet(relogin ? Command::Relogin : Command::Login);
     if (!parameters.isEmpty())
         packet->setParameters(parameters);
     packet->addProperty(QStringLiteral("macaddr"), machineAddress());
@@ -210,7 +210,7 @@ void CommonSocket::addServeCheckLivePacket()
 {
     if (state() != QAbstractSocket::ConnectedState)
         return;
-    Packet packet(114);
+    Packet packet(Command::KeepAlive);
     QDataStream stream(writeDevice());
     stream << packet;
 }
@@ -247,44 +247,100 @@ void CommonSocket::readPacket()
 
 void CommonSocket::routePacket(Packet *packet)
 {
-    switch (packet->command()) {
-    case 8:
+    switch (Command(packet->command())) {
+    case Command::Login:
         handleLoginPacket(packet);
         break;
-    case 205:
+    case Command::GetUserInfo:
         handleGetUserInfoPacket(packet);
         break;
-    case 209:
+    case Command::ChangePassword:
         handleSetUserPwdPacket(packet);
         break;
-    case 815:
+    case Command::SyncState:
         handle0x032FPacket(packet);
         break;
-    case 601:
-    case 602:
+    case Command::MessageSend:
+    case Command::MessageFetch:
         handleMessageReply(packet);
         break;
-    case 401:
+    case Command::GroupCreate:
         if (std::unique_ptr<Packet> request = takeRequest(packet->requestId())) {
             // The reply does not repeat the description the creator typed.
             packet->addProperty(QStringLiteral("desc"), request->property(QStringLiteral("desc")));
             emit getPacket(packet, request.get());
         }
         break;
-    case 200: case 203: case 206: case 225: case 226: case 259: case 260: case 261:
-    case 262: case 263: case 400: case 402: case 403: case 404: case 405: case 407:
-    case 409: case 413: case 414: case 416: case 417: case 418: case 419: case 420:
-    case 456: case 500: case 501: case 502: case 503: case 504: case 505: case 506:
-    case 508: case 510: case 600: case 603: case 605: case 606: case 610: case 611:
-    case 612: case 640: case 769:
+    case Command::GetOrganization:
+    case Command::GetOrganizationUsers:
+    case Command::SetUserInfo:
+    case Command::GetUserConfig:
+    case Command::SetUserConfig:
+    case Command::GetPlugins:
+    case Command::GetBrands:
+    case Command::GetFaces:
+    case Command::CreateFace:
+    case Command::DeleteFace:
+    case Command::GroupList:
+    case Command::GroupExit:
+    case Command::GroupRename:
+    case Command::GroupDelete:
+    case Command::GroupInfo:
+    case Command::GroupSetOwner:
+    case Command::GroupSetManagers:
+    case Command::GroupSetNotice:
+    case Command::GroupNotice:
+    case Command::GroupMembers:
+    case Command::GroupInvite:
+    case Command::GroupRemove:
+    case Command::GroupSend:
+    case Command::GroupFetch:
+    case Command::GroupCard:
+    case Command::ContactList:
+    case Command::ContactAdd:
+    case Command::ContactRemove:
+    case Command::CategoryCreate:
+    case Command::CategoryRename:
+    case Command::CategoryDelete:
+    case Command::ContactMove:
+    case Command::FriendAnswer:
+    case Command::ContactRemoveNamed:
+    case Command::OfflineFiles:
+    case Command::MessageMarkRead:
+    case Command::BulkSend:
+    case Command::BulkReaders:
+    case Command::FavouriteAdd:
+    case Command::FavouriteList:
+    case Command::FavouriteDelete:
+    case Command::Withdraw:
+    case Command::ChangeStatus:
         if (std::unique_ptr<Packet> request = takeRequest(packet->requestId()))
             emit getPacket(packet, request.get());
         break;
-    case 12: case 449: case 507: case 604: case 768: case 772:
+    case Command::LogOutMobile:
+    case Command::GroupAcknowledge:
+    case Command::FriendInvite:
+    case Command::MessageAcknowledge:
+    case Command::QueryPresence:
+    case Command::UserStateOnce:
         takeRequest(packet->requestId());
         break;
-    case 800: case 801: case 802: case 803: case 804: case 805: case 807: case 810:
-    case 811: case 812: case 816: case 817: case 818: case 819: case 820: case 1065:
+    case Command::MessageNotice:
+    case Command::ReadReceipt:
+    case Command::PresenceChanged:
+    case Command::GroupEvent:
+    case Command::GroupMessageNotice:
+    case Command::PeerTyping:
+    case Command::UserModified:
+    case Command::LoggedInElsewhere:
+    case Command::ReadElsewhere:
+    case Command::GroupReadElsewhere:
+    case Command::UserList:
+    case Command::PresenceDocument:
+    case Command::SharedFile:
+    case Command::Verification:
+    case Command::WithdrawalNotice:
+    case Command::ServerNotice:
         emit getPacket(packet, nullptr);
         break;
     default:

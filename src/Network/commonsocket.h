@@ -1,6 +1,8 @@
 #ifndef COMMONSOCKET_H
 #define COMMONSOCKET_H
 
+#include "command.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QHash>
@@ -41,6 +43,10 @@ public:
 
     // The caller owns the packet until it hands it to sendPacket.
     Packet *newPacket(ushort command, const QString &parameter);
+    Packet *newPacket(Command command, const QString &parameter)
+    {
+        return newPacket(commandNumber(command), parameter);
+    }
     // Writes the packet and holds it until its reply; takes ownership.
     void sendPacket(Packet *packet);
 
@@ -183,7 +189,7 @@ private:
     void handleMessageReply(Packet *packet);
 
     // Helpers of the builders
-    Packet *makePacket(ushort command, const QStringList &parameters);
+    Packet *makePacket(Command command, const QStringList &parameters);
     static void setContent(Packet *packet, const QString &text);
 
     QTimer m_keepAlive;

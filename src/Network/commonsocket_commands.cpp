@@ -16,7 +16,7 @@ const QString Vmf = QStringLiteral("Text/Vmf");
 
 } // namespace
 
-Packet *CommonSocket::makePacket(ushort command, const QStringList &parameters)
+Packet *CommonSocket::makePacket(Command command, const QStringList &parameters)
 {
     auto *packet = new Packet(command);
     if (!parameters.isEmpty())
@@ -35,20 +35,20 @@ void CommonSocket::setContent(Packet *packet, const QString &text)
 
 void CommonSocket::addGetUserInfoPacket(const QString &userId)
 {
-    sendPacket(makePacket(205, {userId, QStringLiteral("JOB,OPHONE,MOBILE,BIRTHDAY,ROOMNUM,SEX,EMAIL,NOTE,NAME"),
+    sendPacket(makePacket(Command::GetUserInfo, {userId, QStringLiteral("JOB,OPHONE,MOBILE,BIRTHDAY,ROOMNUM,SEX,EMAIL,NOTE,NAME"),
                                 QStringLiteral("0")}));
 }
 
 void CommonSocket::addCmdOrgSetUserInfo(const QString &userId, const QString &text)
 {
-    Packet *packet = newPacket(206, userId);
+    Packet *packet = newPacket(Command::SetUserInfo, userId);
     setContent(packet, text);
     sendPacket(packet);
 }
 
 void CommonSocket::addModifyUserPwdPacket(const QString &newPwd, const QString &oldPwd)
 {
-    Packet *packet = newPacket(209, QStringLiteral("0"));
+    Packet *packet = newPacket(Command::ChangePassword, QStringLiteral("0"));
     packet->addProperty(QStringLiteral("oldpwd"), oldPwd);
     packet->addProperty(QStringLiteral("newpwd"), newPwd);
     sendPacket(packet);
@@ -56,17 +56,17 @@ void CommonSocket::addModifyUserPwdPacket(const QString &newPwd, const QString &
 
 void CommonSocket::addCmdChgChangeStatus(int state)
 {
-    sendPacket(newPacket(769, number(state)));
+    sendPacket(newPacket(Command::ChangeStatus, number(state)));
 }
 
 void CommonSocket::addGetAllOrgPacket(const QString &syncId, const QString &orgIds)
 {
     // Without a sync id the server sends the whole tree and needs no local ids.
     if (syncId.isEmpty()) {
-        sendPacket(newPacket(200, QStringLiteral("1")));
+        sendPacket(newPacket(Command::GetOrganization, QStringLiteral("1")));
         return;
     }
-    Packet *packet = newPacket(200, QStringLiteral("0"));
+    Packet *packet = newPacket(Command::GetOrganization, QStringLiteral("0"));
     packet->addProperty(QStringLiteral("syncid"), syncId);
     setContent(packet, orgIds);
     sendPacket(packet);
@@ -74,7 +74,7 @@ void CommonSocket::addGetAllOrgPacket(const QString &syncId, const QString &orgI
 
 void CommonSocket::addGetOrgUserInfo(const QString &syncId)
 {
-    Packet *packet = makePacket(203, {QStringLiteral("0"),
+    Packet *packet = makePacket(Command::GetOrganizationUsers, {QStringLiteral("0"),
                                       syncId.isEmpty() ? QStringLiteral("1") : QStringLiteral("0")});
     if (!syncId.isEmpty())
         packet->addProperty(QStringLiteral("syncid"), syncId);
@@ -83,42 +83,42 @@ void CommonSocket::addGetOrgUserInfo(const QString &syncId)
 
 void CommonSocket::addGetUserListPacket()
 {
-    sendPacket(newPacket(500, QStringLiteral("0")));
+    sendPacket(newPacket(Command::ContactList, QStringLiteral("0")));
 }
 
 void CommonSocket::addGetPluginListPacket(const QString &siteId, const QString &userId, int kind)
 {
-    sendPacket(makePacket(259, {userId, number(kind), siteId}));
+    sendPacket(makePacket(Command::GetPlugins, {userId, number(kind), siteId}));
 }
 
 void CommonSocket::addGetBrandListPacket()
 {
-    sendPacket(new Packet(260));
+    sendPacket(new Packet(Command::GetBrands));
 }
 
 void CommonSocket::addGetCustomExpressionListPacket()
 {
-    sendPacket(makePacket(261, {QString()}));
+    sendPacket(makePacket(Command::GetFaces, {QString()}));
 }
 
 void CommonSocket::add0x032FPacket()
 {
-    sendPacket(new Packet(815));
+    sendPacket(new Packet(Command::SyncState));
 }
 
 void CommonSocket::addMsgOffLineFilePacket()
 {
-    sendPacket(new Packet(600));
+    sendPacket(new Packet(Command::OfflineFiles));
 }
 
 void CommonSocket::addGetUserConfig(const QString &key)
 {
-    sendPacket(makePacket(225, {key, m_userId}));
+    sendPacket(makePacket(Command::GetUserConfig, {key, m_userId}));
 }
 
 void CommonSocket::addSetUserConfig(const QString &key, const QStringList &items, int number)
 {
-    Packet *packet = makePacket(226, {key, m_userId});
+    Packet *packet = makePacket(Command::SetUserConfig, {key, m_userId});
     packet->addProperty(ContentType, Vmf);
     setContent(packet, items.join(QLatin1Char(';')) + QStringLiteral(";\r\n")
                            + QString::number(number));
@@ -127,7 +127,7 @@ void CommonSocket::addSetUserConfig(const QString &key, const QStringList &items
 
 void CommonSocket::add0x0300Packet(const QString &userIds)
 {
-    auto *packet = new Packet(768);
+    auto *packet = new Packet(Command::QueryPresence);
     setContent(packet, userIds);
     sendPacket(packet);
 }
@@ -136,29 +136,29 @@ void CommonSocket::add0x0300Packet(const QString &userIds)
 
 void CommonSocket::addCreateGroupPacket(const QString &name)
 {
-    sendPacket(newPacket(503, name));
+    sendPacket(newPacket(Command::CategoryCreate, name));
 }
 
 void CommonSocket::addRenameGroupPacket(const QString &categoryId, const QString &name)
 {
-    sendPacket(makePacket(504, {categoryId, name}));
+    sendPacket(makePacket(Command::CategoryRename, {categoryId, name}));
 }
 
 void CommonSocket::addDeleteGroupPacket(const QString &categoryId)
 {
-    sendPacket(newPacket(505, categoryId));
+    sendPacket(newPacket(Command::CategoryDelete, categoryId));
 }
 
 void CommonSocket::addAddUserPacket(const QString &userId, const QString &categoryId)
 {
-    Packet *packet = newPacket(501, userId);
+    Packet *packet = newPacket(Command::ContactAdd, userId);
     packet->addProperty(QStringLiteral("groupid"), categoryId);
     sendPacket(packet);
 }
 
 void CommonSocket::addRemoveUserPacket(const QString &userId, const QString &categoryId)
 {
-    Packet *packet = newPacket(502, userId);
+    Packet *packet = newPacket(Command::ContactRemove, userId);
     packet->addProperty(QStringLiteral("groupid"), categoryId);
     sendPacket(packet);
 }
@@ -166,7 +166,7 @@ void CommonSocket::addRemoveUserPacket(const QString &userId, const QString &cat
 void CommonSocket::addRemoveUser2Packet(const QString &userId, const QString &name,
                                         const QString &categoryId)
 {
-    Packet *packet = makePacket(510, {userId, name});
+    Packet *packet = makePacket(Command::ContactRemoveNamed, {userId, name});
     packet->addProperty(QStringLiteral("groupid"), categoryId);
     sendPacket(packet);
 }
@@ -174,7 +174,7 @@ void CommonSocket::addRemoveUser2Packet(const QString &userId, const QString &na
 void CommonSocket::addMoveUserPacket(const QStringList &userIds, const QString &newCategoryId,
                                      const QString &oldCategoryId)
 {
-    Packet *packet = makePacket(506, userIds);
+    Packet *packet = makePacket(Command::ContactMove, userIds);
     packet->addProperty(QStringLiteral("oldgroupid"), oldCategoryId);
     packet->addProperty(QStringLiteral("newgroupid"), newCategoryId);
     sendPacket(packet);
@@ -184,7 +184,7 @@ void CommonSocket::addInviteUserPacket(const QString &requestId, const QString &
                                        const QString &third, const QString &categoryId,
                                        const QString &requestText)
 {
-    Packet *packet = makePacket(507, {requestId, userId, third});
+    Packet *packet = makePacket(Command::FriendInvite, {requestId, userId, third});
     packet->addProperty(QStringLiteral("groupid"), categoryId);
     packet->addProperty(QStringLiteral("desc"), requestText);
     sendPacket(packet);
@@ -195,7 +195,7 @@ void CommonSocket::addAcceptFirendPacket(const QString &first, const QString &re
                                          const QString &groupId, const QString &reason,
                                          bool accept)
 {
-    Packet *packet = makePacket(508, {first, requesterId, third});
+    Packet *packet = makePacket(Command::FriendAnswer, {first, requesterId, third});
     packet->addProperty(QStringLiteral("groupid"), groupId);
     if (accept) {
         packet->addProperty(QStringLiteral("invitedgroupid"), invitedGroupId);
@@ -211,27 +211,27 @@ void CommonSocket::addAcceptFirendPacket(const QString &first, const QString &re
 
 void CommonSocket::addGroupListPacket()
 {
-    sendPacket(new Packet(400));
+    sendPacket(new Packet(Command::GroupList));
 }
 
 void CommonSocket::addGroupGetInfoPacket(const QString &groupId)
 {
-    sendPacket(newPacket(405, groupId));
+    sendPacket(newPacket(Command::GroupInfo, groupId));
 }
 
 void CommonSocket::addGroupListUserPacket(const QString &groupId)
 {
-    sendPacket(newPacket(416, groupId));
+    sendPacket(newPacket(Command::GroupMembers, groupId));
 }
 
 void CommonSocket::addGroupGetNoticePacket(const QString &groupId)
 {
-    sendPacket(newPacket(414, groupId));
+    sendPacket(newPacket(Command::GroupNotice, groupId));
 }
 
 void CommonSocket::addGroupSetNoticePacket(const QString &groupId, const QString &notice)
 {
-    Packet *packet = newPacket(413, groupId);
+    Packet *packet = newPacket(Command::GroupSetNotice, groupId);
     packet->addProperty(QStringLiteral("aenflag"), QStringLiteral("0"));
     packet->addProperty(QStringLiteral("notice"), notice);
     sendPacket(packet);
@@ -240,7 +240,7 @@ void CommonSocket::addGroupSetNoticePacket(const QString &groupId, const QString
 void CommonSocket::addSetGroupInfoPacket(const QString &groupId, const QString &name, int first,
                                          const QString &desc, int second)
 {
-    Packet *packet = makePacket(406, {groupId, name, number(first), number(second)});
+    Packet *packet = makePacket(Command::GroupSetInfo, {groupId, name, number(first), number(second)});
     packet->addProperty(QStringLiteral("Desc"), desc);
     sendPacket(packet);
 }
@@ -251,7 +251,7 @@ void CommonSocket::addGroupCreatePacket(int type, const QString &name, const QSt
 {
     // The server sizes every new group alike; the member count is not sent.
     Q_UNUSED(count)
-    Packet *packet = makePacket(401, {number(type), name});
+    Packet *packet = makePacket(Command::GroupCreate, {number(type), name});
     packet->addProperty(QStringLiteral("desc"), desc);
     packet->addProperty(QStringLiteral("tag"), QString());
     packet->addProperty(QStringLiteral("vistace"), QStringLiteral("0"));
@@ -264,24 +264,24 @@ void CommonSocket::addGroupCreatePacket(int type, const QString &name, const QSt
 
 void CommonSocket::addGroupExitPacket(const QString &groupId, const QString &groupName)
 {
-    sendPacket(makePacket(402, {groupId, groupName}));
+    sendPacket(makePacket(Command::GroupExit, {groupId, groupName}));
 }
 
 void CommonSocket::addGroupModifyPacket(const QString &groupId, const QString &name)
 {
-    sendPacket(makePacket(403, {groupId, name}));
+    sendPacket(makePacket(Command::GroupRename, {groupId, name}));
 }
 
 void CommonSocket::addGroupDeletePacket(const QString &groupId, const QString &groupName)
 {
-    sendPacket(makePacket(404, {groupId, groupName}));
+    sendPacket(makePacket(Command::GroupDelete, {groupId, groupName}));
 }
 
 void CommonSocket::addGroupUpdateOwnerPacket(const QString &groupId, const QString &ownerId,
                                              const QString &ownerSiteId,
                                              const QString &ownerName)
 {
-    Packet *packet = newPacket(407, groupId);
+    Packet *packet = newPacket(Command::GroupSetOwner, groupId);
     packet->addProperty(QStringLiteral("owid"), ownerId);
     packet->addProperty(QStringLiteral("owssid"), ownerSiteId);
     packet->addProperty(QStringLiteral("owname"), ownerName);
@@ -290,21 +290,21 @@ void CommonSocket::addGroupUpdateOwnerPacket(const QString &groupId, const QStri
 
 void CommonSocket::addGroupSetManagerPacket(const QString &groupId, int set, const QString &users)
 {
-    Packet *packet = makePacket(409, {groupId, number(set)});
+    Packet *packet = makePacket(Command::GroupSetManagers, {groupId, number(set)});
     packet->addProperty(QStringLiteral("users"), users);
     sendPacket(packet);
 }
 
 void CommonSocket::addUpdateGroupPicPacket(const QString &groupId, const QString &pic)
 {
-    Packet *packet = newPacket(410, groupId);
+    Packet *packet = newPacket(Command::GroupSetPicture, groupId);
     packet->addProperty(QStringLiteral("pic"), pic);
     sendPacket(packet);
 }
 
 void CommonSocket::addGetShieldMsgGroupListPacket(const QString &groupIds)
 {
-    Packet *packet = newPacket(412, QStringLiteral("0"));
+    Packet *packet = newPacket(Command::GroupShieldList, QStringLiteral("0"));
     packet->addProperty(QStringLiteral("data"), groupIds);
     sendPacket(packet);
 }
@@ -313,7 +313,7 @@ void CommonSocket::addGroupInviteUserPacket(const QString &groupId, const QStrin
                                             const QString &siteId, const QString &firstInfos,
                                             const QString &secondInfos)
 {
-    Packet *packet = makePacket(417, {groupId, groupName});
+    Packet *packet = makePacket(Command::GroupInvite, {groupId, groupName});
     packet->addProperty(QStringLiteral("ssids"), siteId);
     packet->addProperty(QStringLiteral("ssid1_userinfos"), firstInfos);
     packet->addProperty(QStringLiteral("ssid2_userinfos"), secondInfos);
@@ -323,7 +323,7 @@ void CommonSocket::addGroupInviteUserPacket(const QString &groupId, const QStrin
 void CommonSocket::addGroupRemoveUserPacket(const QString &groupId, const QString &groupName,
                                             const QString &siteId, const QString &memberInfos)
 {
-    Packet *packet = makePacket(418, {groupId, groupName});
+    Packet *packet = makePacket(Command::GroupRemove, {groupId, groupName});
     packet->addProperty(QStringLiteral("ssids"), siteId);
     packet->addProperty(QStringLiteral("ssid1_userinfos"), memberInfos);
     sendPacket(packet);
@@ -332,7 +332,7 @@ void CommonSocket::addGroupRemoveUserPacket(const QString &groupId, const QStrin
 void CommonSocket::addModifyGroupCardPacket(const QString &groupId, const QString &userId,
                                             const QString &card)
 {
-    sendPacket(makePacket(456, {groupId, userId, card}));
+    sendPacket(makePacket(Command::GroupCard, {groupId, userId, card}));
 }
 
 // Messages, favourites and custom emoticons
@@ -342,7 +342,7 @@ void CommonSocket::addMsgSendMsgPacket(const QString &receiver, const QString &r
                                        const QString &body, const QString &attachments,
                                        int msgflag)
 {
-    Packet *packet = makePacket(601, {receiver, receiverName});
+    Packet *packet = makePacket(Command::MessageSend, {receiver, receiverName});
     packet->addProperty(QStringLiteral("msgid"), msgId);
     packet->addProperty(QStringLiteral("subject"), subject);
     packet->addProperty(QStringLiteral("msgflag"), number(msgflag));
@@ -355,7 +355,7 @@ void CommonSocket::addMsgSendMsgPacket(const QString &receiver, const QString &r
 void CommonSocket::addMsgReceiveMsgPacket(const QString &msgId, const QString &dataPath,
                                           const QString &sendTime)
 {
-    Packet *packet = makePacket(602, {msgId, QStringLiteral("0"), sendTime});
+    Packet *packet = makePacket(Command::MessageFetch, {msgId, QStringLiteral("0"), sendTime});
     packet->addProperty(QStringLiteral("datapath"), dataPath);
     sendPacket(packet);
 }
@@ -363,7 +363,7 @@ void CommonSocket::addMsgReceiveMsgPacket(const QString &msgId, const QString &d
 void CommonSocket::addMsgSetMsgReadedPacket(const QString &msgId, const QString &senderId,
                                             const QString &subject, const QString &sendTime)
 {
-    Packet *packet = makePacket(603, {msgId, QStringLiteral("0"), sendTime});
+    Packet *packet = makePacket(Command::MessageMarkRead, {msgId, QStringLiteral("0"), sendTime});
     packet->addProperty(QStringLiteral("senderid"), senderId);
     packet->addProperty(QStringLiteral("subject"), subject);
     packet->addProperty(QStringLiteral("msgtype"), QStringLiteral("0"));
@@ -372,14 +372,14 @@ void CommonSocket::addMsgSetMsgReadedPacket(const QString &msgId, const QString 
 
 void CommonSocket::add0x025CPacket(const QString &ack, const QString &ackParam)
 {
-    sendPacket(makePacket(604, {ack, ackParam}));
+    sendPacket(makePacket(Command::MessageAcknowledge, {ack, ackParam}));
 }
 
 void CommonSocket::addMsgSendMassMsgPacket(const QString &receivers, const QString &msgId,
                                            const QString &subject, const QString &body,
                                            const QString &attachments, int msgtype)
 {
-    Packet *packet = newPacket(605, receivers);
+    Packet *packet = newPacket(Command::BulkSend, receivers);
     packet->addProperty(QStringLiteral("msgid"), msgId);
     packet->addProperty(QStringLiteral("subject"), subject);
     packet->addProperty(QStringLiteral("msgflag"), QStringLiteral("0"));
@@ -392,7 +392,7 @@ void CommonSocket::addMsgSendMassMsgPacket(const QString &receivers, const QStri
 void CommonSocket::addGetMassListPacket(const QString &first, int number, const QString &third,
                                         const QString &dataPath)
 {
-    Packet *packet = makePacket(606, {first, QString::number(number), third});
+    Packet *packet = makePacket(Command::BulkReaders, {first, QString::number(number), third});
     packet->addProperty(QStringLiteral("datapath"), dataPath);
     sendPacket(packet);
 }
@@ -401,7 +401,7 @@ void CommonSocket::addGroupSendMsgPacket(const QString &groupId, const QString &
                                          const QString &subject, const QString &body,
                                          int msgflag)
 {
-    Packet *packet = newPacket(419, groupId);
+    Packet *packet = newPacket(Command::GroupSend, groupId);
     packet->addProperty(QStringLiteral("msgid"), msgId);
     packet->addProperty(QStringLiteral("subject"), subject);
     packet->addProperty(QStringLiteral("msgflag"), number(msgflag));
@@ -413,13 +413,13 @@ void CommonSocket::addGroupSendMsgPacket(const QString &groupId, const QString &
 void CommonSocket::addGroupReadMsgPacket(const QString &groupId, const QString &msgId,
                                          const QString &sendTime)
 {
-    sendPacket(makePacket(420, {groupId, msgId, sendTime}));
+    sendPacket(makePacket(Command::GroupFetch, {groupId, msgId, sendTime}));
 }
 
 void CommonSocket::addSetGroupMsgReadedPacket(const QString &groupId, const QString &msgId,
                                               const QString &senderId, const QString &subject)
 {
-    Packet *packet = makePacket(448, {groupId, msgId, QString()});
+    Packet *packet = makePacket(Command::GroupMarkRead, {groupId, msgId, QString()});
     packet->addProperty(QStringLiteral("senderid"), senderId);
     packet->addProperty(QStringLiteral("subject"), subject);
     sendPacket(packet);
@@ -428,12 +428,12 @@ void CommonSocket::addSetGroupMsgReadedPacket(const QString &groupId, const QStr
 void CommonSocket::add0x01c1Packet(const QString &groupId, const QString &ack,
                                    const QString &ackParam)
 {
-    sendPacket(makePacket(449, {groupId, ack, ackParam}));
+    sendPacket(makePacket(Command::GroupAcknowledge, {groupId, ack, ackParam}));
 }
 
 void CommonSocket::addIsInPutPacket(const QString &chater)
 {
-    Packet *packet = makePacket(128, {QString()});
+    Packet *packet = makePacket(Command::Typing, {QString()});
     packet->addProperty(QStringLiteral("chater"), chater);
     sendPacket(packet);
 }
@@ -442,7 +442,7 @@ void CommonSocket::addCmdMsgWithdraw(const QString &chatId, const QString &msgId
                                      const QStringList &fileGuids, const QString &groupId,
                                      const QDateTime &sendTime)
 {
-    auto *packet = new Packet(640);
+    auto *packet = new Packet(Command::Withdraw);
     packet->addProperty(QStringLiteral("fguid"), fileGuids.join(QLatin1Char(',')));
     packet->addProperty(QStringLiteral("msgid"), msgId);
     packet->addProperty(QStringLiteral("groupid"), groupId);
@@ -455,18 +455,18 @@ void CommonSocket::addCmdMsgWithdraw(const QString &chatId, const QString &msgId
 
 void CommonSocket::addCreateCustomExpressionPacket(const QString &faceText)
 {
-    sendPacket(newPacket(262, faceText));
+    sendPacket(newPacket(Command::CreateFace, faceText));
 }
 
 void CommonSocket::addDeleteCustomExpressionPacket(const QString &faceId, const QString &faceGuid)
 {
-    sendPacket(makePacket(263, {faceId, faceGuid}));
+    sendPacket(makePacket(Command::DeleteFace, {faceId, faceGuid}));
 }
 
 void CommonSocket::addCollectMsgPacket(const QString &senderId, const QString &senderName,
                                        const QString &sourceName, const QString &body)
 {
-    Packet *packet = makePacket(610, {senderId, senderName, sourceName});
+    Packet *packet = makePacket(Command::FavouriteAdd, {senderId, senderName, sourceName});
     packet->addProperty(ContentType, Vmf);
     setContent(packet, body);
     sendPacket(packet);
@@ -474,41 +474,41 @@ void CommonSocket::addCollectMsgPacket(const QString &senderId, const QString &s
 
 void CommonSocket::addGetCollectionMsgListPacket()
 {
-    sendPacket(new Packet(611));
+    sendPacket(new Packet(Command::FavouriteList));
 }
 
 void CommonSocket::addDeleteCollectionMsgPacket(const QString &id)
 {
-    sendPacket(newPacket(612, id));
+    sendPacket(newPacket(Command::FavouriteDelete, id));
 }
 
 // Not sent by any operation of the client
 
 void CommonSocket::addOfflinePacket()
 {
-    sendPacket(new Packet(11));
+    sendPacket(new Packet(Command::Offline));
 }
 
 void CommonSocket::addLayMobOutPacket()
 {
-    sendPacket(newPacket(12, QStringLiteral("0")));
+    sendPacket(newPacket(Command::LogOutMobile, QStringLiteral("0")));
 }
 
 void CommonSocket::addShieldMsgGroupPacket(const QString &groupIds)
 {
-    Packet *packet = newPacket(411, QStringLiteral("0"));
+    Packet *packet = newPacket(Command::GroupShield, QStringLiteral("0"));
     packet->addProperty(QStringLiteral("data"), groupIds);
     sendPacket(packet);
 }
 
 void CommonSocket::addGetGroupInfoPacket(const QString &groupId)
 {
-    sendPacket(newPacket(405, groupId));
+    sendPacket(newPacket(Command::GroupInfo, groupId));
 }
 
 void CommonSocket::addShake(const QString &receiver, const QString &second)
 {
-    Packet *packet = makePacket(601, {receiver, second});
+    Packet *packet = makePacket(Command::MessageSend, {receiver, second});
     packet->addProperty(ContentType, QStringLiteral("Text/Text"));
     packet->addProperty(QStringLiteral("msgflag"), QStringLiteral("0"));
     packet->addProperty(QStringLiteral("subject"), QString());
@@ -522,7 +522,7 @@ void CommonSocket::addShake(const QString &receiver, const QString &second)
 void CommonSocket::addFinishDownload(const QString &receiver, const QString &second,
                                      const QString &text)
 {
-    Packet *packet = makePacket(601, {receiver, second});
+    Packet *packet = makePacket(Command::MessageSend, {receiver, second});
     packet->addProperty(ContentType, QStringLiteral("Text/Text"));
     packet->addProperty(QStringLiteral("msgflag"), QStringLiteral("0"));
     packet->addProperty(QStringLiteral("msgtype"), QStringLiteral("2"));
@@ -534,7 +534,7 @@ void CommonSocket::addFinishDownload(const QString &receiver, const QString &sec
 
 void CommonSocket::addUserStateOncePacket(const QString &first, const QString &text)
 {
-    Packet *packet = newPacket(772, first);
+    Packet *packet = newPacket(Command::UserStateOnce, first);
     packet->addProperty(QStringLiteral("DataZip"), QStringLiteral("0"));
     setContent(packet, text);
     sendPacket(packet);

@@ -1,6 +1,7 @@
 #ifndef PACKET_H
 #define PACKET_H
 
+#include "command.h"
 #include "packetframing.h"
 
 #include <QByteArray>
@@ -23,6 +24,7 @@ public:
     enum ReadStatus { NeedMore, Complete, Malformed };
 
     explicit Packet(const ushort &command = 0);
+    explicit Packet(Command command) : Packet(commandNumber(command)) {}
 
     quint32 length() const { return m_length; }
     quint32 requestId() const { return m_requestId; }

@@ -95,9 +95,10 @@ bool AudioRecordWidget::beginRecord()
     const QString base = app && app->settings()
         ? app->settings()->downloadPath()
         : QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    const QString folder = QStringLiteral("%1/SendFile").arg(base);
+    // A base of "/" must not make a "//host" location out of the path.
+    const QString folder = QDir::cleanPath(QStringLiteral("%1/SendFile").arg(base));
     QDir().mkpath(folder);
-    m_output = QStringLiteral("%1/%2.wav").arg(folder, VelApplication::createUuid());
+    m_output = QDir(folder).filePath(VelApplication::createUuid() + QStringLiteral(".wav"));
     m_recorder->record(m_output);
     if (!isRecording())
         return false;

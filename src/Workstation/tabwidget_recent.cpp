@@ -198,7 +198,7 @@ QString tabWidget_Recent::getCurrentChatId() const
     auto *current = qobject_cast<BaseChatWidget *>(m_stack->currentWidget());
     if (!current || current->chatType() > BaseChatWidget::Verify)
         return QString();
-    return getSearchId(BaseNode::Type(current->chatType() + 2), current->chatId());
+    return getSearchId(BaseNode::typeOf(current->chatType()), current->chatId());
 }
 
 QString tabWidget_Recent::currentIdOf(int chatType) const
@@ -267,7 +267,7 @@ void tabWidget_Recent::onViewItemActive(const QModelIndex &current, const QModel
     if (key.isEmpty() || !hasPage(type))
         return;
     if (type == BaseNode::Person || type == BaseNode::Group || type == BaseNode::Bulk)
-        clearUnread(type - 2, id);
+        clearUnread(BaseNode::kindOf(type), id);
     if (!m_stack)
         createChild();
 
@@ -313,7 +313,7 @@ void tabWidget_Recent::CreateChat(BaseNode::Type type, QString id)
 {
     if (!hasPage(type))
         return;
-    if (BaseNode *node = openConversation(type - 2, id))
+    if (BaseNode *node = openConversation(BaseNode::kindOf(type), id))
         onViewItemActive(listModel()->getIndexByNode(node), QModelIndex());
 }
 
@@ -321,7 +321,7 @@ void tabWidget_Recent::setCurrentChat(int type, QString id)
 {
     if (!hasPage(type))
         return;
-    if (BaseNode *node = openConversation(type - 2, id))
+    if (BaseNode *node = openConversation(BaseNode::kindOf(type), id))
         m_view->setCurrentIndex(listModel()->getIndexByNode(node));
 }
 
@@ -346,7 +346,7 @@ void tabWidget_Recent::closeIdlePages()
     for (QWidget *page : qAsConst(idle)) {
         if (auto *chat = qobject_cast<BaseChatWidget *>(page)) {
             if (chat->chatType() <= BaseChatWidget::Verify) {
-                const QString key = getSearchId(BaseNode::Type(chat->chatType() + 2), chat->chatId());
+                const QString key = getSearchId(BaseNode::typeOf(chat->chatType()), chat->chatId());
                 m_chatPages.remove(key);
             }
         }
@@ -603,7 +603,7 @@ void tabWidget_Recent::onDeleteSession()
     BaseModel *model = listModel();
     if (!sender() || !current.isValid() || !model || !model->getNodeByIndex(current))
         return;
-    const int kind = current.data(NodeTypeRole).toInt() - 2;
+    const int kind = BaseNode::kindOf(current.data(NodeTypeRole).toInt());
     if (kind >= 0 && kind <= 4) {
         if (RecentManager *recent = recentManager())
             recent->closeChat(kind, current.data(IdRole).toString());

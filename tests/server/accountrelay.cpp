@@ -55,7 +55,7 @@ void AccountRelay::handleInvite(MessageConnection *c, const Packet &request)
     }
     c->send(MessageServer::replyTo(request, {QStringLiteral("0")}));
     m_requests.insert(p.at(0), {c->userId(), p.at(1), text(request, "groupid")});
-    Packet asked(819);
+    Packet asked(Command::Verification);
     asked.setParameters({QStringLiteral("NIVU"), p.at(0), c->userId(), nameOf(c->userId()), now()});
     asked.addProperty(QStringLiteral("groupid"), text(request, "groupid"));
     asked.addProperty(QStringLiteral("desc"), request.property(QStringLiteral("desc")));
@@ -103,7 +103,7 @@ void AccountRelay::handleAnswer(MessageConnection *c, const Packet &request)
         }
         return;
     }
-    Packet rejected(819);
+    Packet rejected(Command::Verification);
     rejected.setParameters({QStringLiteral("NIVR"), p.at(0), c->userId(), nameOf(c->userId()), now()});
     rejected.addProperty(QStringLiteral("groupid"), answered.askerCategory);
     rejected.addProperty(QStringLiteral("replystatus"), QStringLiteral("1"));

@@ -145,7 +145,7 @@ void DirectoryService::handleSetUserInfo(MessageConnection *c, const Packet &req
     c->send(reply);
     for (MessageConnection *other : m_server->connections()) {
         if (other != c && other->isLoggedIn() && other->isOpen()) {
-            Packet push(807);
+            Packet push(Command::UserModified);
             push.setParameters({c->userId()});
             MessageServer::setDocument(push, content);
             other->push(push);
@@ -155,7 +155,7 @@ void DirectoryService::handleSetUserInfo(MessageConnection *c, const Packet &req
 
 Packet DirectoryService::organisationPacket(const QString &fromSyncId, bool *changed) const
 {
-    Packet packet(815);
+    Packet packet(Command::SyncState);
     QByteArray changes;
     if (!fromSyncId.isEmpty() && m_company->orgChangesSince(fromSyncId, &changes)) {
         *changed = fromSyncId != m_company->orgSyncId();
@@ -225,7 +225,7 @@ void DirectoryService::handleUserList(MessageConnection *c, const Packet &reques
         return;
     }
     if (text(request, "syncid") != m_company->userSyncId()) {
-        Packet list(816);
+        Packet list(Command::UserList);
         list.setParameters({QStringLiteral("1"), QString::number(m_company->personCount()),
                             m_company->userSyncId()});
         MessageServer::setDocument(list, CompanyDocuments::userList(*m_company));
@@ -247,7 +247,7 @@ void DirectoryService::handlePresenceQuery(MessageConnection *c, const Packet &r
         return;
     }
     c->send(MessageServer::replyTo(request, {QStringLiteral("0")}));
-    Packet presence(817);
+    Packet presence(Command::PresenceDocument);
     MessageServer::setDocument(presence, CompanyDocuments::presence(*m_company, ids, m_server->liveTerminals()));
     c->push(presence);
 }

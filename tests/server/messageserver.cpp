@@ -38,16 +38,16 @@ MessageServer::MessageServer(Company *company, QObject *parent)
     connect(m_server, &QTcpServer::newConnection, this, &MessageServer::onNewConnection);
 
     using namespace std::placeholders;
-    setHandler(8, std::bind(&MessageServer::handleLogin, this, _1, _2));
-    setHandler(114, std::bind(&MessageServer::handleKeepAlive, this, _1, _2));
-    setHandler(769, std::bind(&MessageServer::handleChangeStatus, this, _1, _2));
-    setHandler(209, std::bind(&MessageServer::handlePassword, this, _1, _2));
-    setHandler(225, std::bind(&MessageServer::handleGetUserConfig, this, _1, _2));
-    setHandler(226, std::bind(&MessageServer::handleSetUserConfig, this, _1, _2));
-    setHandler(259, std::bind(&MessageServer::handlePlugins, this, _1, _2));
-    setHandler(261, std::bind(&MessageServer::handleFaces, this, _1, _2));
-    setHandler(260, std::bind(&MessageServer::handleEmptyList, this, _1, _2));
-    setHandler(600, std::bind(&MessageServer::handleEmptyList, this, _1, _2));
+    setHandler(Command::Login, std::bind(&MessageServer::handleLogin, this, _1, _2));
+    setHandler(Command::KeepAlive, std::bind(&MessageServer::handleKeepAlive, this, _1, _2));
+    setHandler(Command::ChangeStatus, std::bind(&MessageServer::handleChangeStatus, this, _1, _2));
+    setHandler(Command::ChangePassword, std::bind(&MessageServer::handlePassword, this, _1, _2));
+    setHandler(Command::GetUserConfig, std::bind(&MessageServer::handleGetUserConfig, this, _1, _2));
+    setHandler(Command::SetUserConfig, std::bind(&MessageServer::handleSetUserConfig, this, _1, _2));
+    setHandler(Command::GetPlugins, std::bind(&MessageServer::handlePlugins, this, _1, _2));
+    setHandler(Command::GetFaces, std::bind(&MessageServer::handleFaces, this, _1, _2));
+    setHandler(Command::GetBrands, std::bind(&MessageServer::handleEmptyList, this, _1, _2));
+    setHandler(Command::OfflineFiles, std::bind(&MessageServer::handleEmptyList, this, _1, _2));
 }
 
 MessageServer::~MessageServer() = default;
@@ -230,7 +230,7 @@ void MessageServer::announcePresence(const QString &userId, int state)
     for (MessageConnection *c : connections()) {
         if (!c->isLoggedIn() || c->userId() == userId || !c->isOpen())
             continue;
-        Packet push(802);
+        Packet push(Command::PresenceChanged);
         push.setParameters({QString::number(state), userId, m_company->siteId(),
                             person ? person->name : QString(), QStringLiteral("1")});
         c->push(push);
@@ -396,7 +396,7 @@ void MessageServer::handleLogin(MessageConnection *connection, const Packet &req
     for (MessageConnection *other : connectionsOfUser(account->userId)) {
         if (other == connection)
             continue;
-        Packet kicked(810);
+        Packet kicked(Command::LoggedInElsewhere);
         kicked.setParameters({QStringLiteral("1")});
         other->push(kicked);
         other->setUserState(0);

@@ -53,6 +53,7 @@ public:
     QByteArray tokenOf(const QString &account) const;
 
     void setHandler(quint16 command, Handler handler) { m_handlers.insert(command, std::move(handler)); }
+    void setHandler(Command command, Handler handler) { setHandler(commandNumber(command), std::move(handler)); }
     void setReplyRule(quint16 command, const ReplyRule &rule);
     void clearReplyRules() { m_rules.clear(); }
     // Every packet of the command comes back as it was sent, before any rule or

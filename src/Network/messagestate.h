@@ -1,0 +1,27 @@
+#ifndef MESSAGESTATE_H
+#define MESSAGESTATE_H
+
+// The states a stored message row takes (column Msg_State) and the flag bits a
+// message carries on the wire ("msgflag"). Bound as values in SQL, never
+// written into statements.
+namespace MessageState {
+enum State {
+    Withdrawn = -1,
+    Read = 0,
+    Unread = 1, // incoming; for an own one-to-one message: delivered
+    Sending = 2,
+    Failed = 3,
+    ReadElsewhere = 4, // in group rows also shown while open, or delivered
+    Signed = 5
+};
+} // namespace MessageState
+
+namespace MessageFlag {
+enum Flag {
+    MustSign = 0x20000,
+    AutoReply = 0x100000,
+    Pinned = 0x400000
+};
+} // namespace MessageFlag
+
+#endif // MESSAGESTATE_H

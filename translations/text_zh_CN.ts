@@ -114,6 +114,70 @@
         <source>Resend</source>
         <translation>重新发送</translation>
     </message>
+    <message>
+        <source>Copy</source>
+        <translation>复制</translation>
+    </message>
+    <message>
+        <source>Add to face list</source>
+        <translation>添加到表情</translation>
+    </message>
+    <message>
+        <source>Withdraw</source>
+        <translation>撤回</translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation>全选</translation>
+    </message>
+    <message>
+        <source>Clear Screen</source>
+        <translation>清屏</translation>
+    </message>
+    <message>
+        <source>Add to mycollection</source>
+        <translation>添加到我的收藏</translation>
+    </message>
+    <message>
+        <source>Save File</source>
+        <translation>保存文件</translation>
+    </message>
+    <message>
+        <source>File is not exsit!</source>
+        <translation>文件不存在！</translation>
+    </message>
+    <message>
+        <source>Voice failed download %1</source>
+        <translation>语音下载失败 %1</translation>
+    </message>
+    <message>
+        <source>Video failed download %1</source>
+        <translation>视频下载失败 %1</translation>
+    </message>
+    <message>
+        <source>[expression]</source>
+        <translation>[表情]</translation>
+    </message>
+    <message>
+        <source>[picture]</source>
+        <translation>[图片]</translation>
+    </message>
+    <message>
+        <source>Voice failed download %0</source>
+        <translation>语音下载失败 %0</translation>
+    </message>
+    <message>
+        <source>[video message], view it on your phone!</source>
+        <translation>[视频消息]，请在手机上查看！</translation>
+    </message>
+    <message>
+        <source>You have a message need to sign, click to view</source>
+        <translation>您有一条需要签收的消息，点击查看</translation>
+    </message>
+    <message>
+        <source>[location message], view it on your phone!</source>
+        <translation>[位置消息]，请在手机上查看！</translation>
+    </message>
 </context>
 <context>
     <name>VmfWriter</name>

@@ -111,4 +111,31 @@
         <translation>%0 已读了你的消息</translation>
     </message>
 </context>
+<context>
+    <name>ConfirmPasswordDialog</name>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Password required</source>
+        <translation>需要密码</translation>
+    </message>
+    <message>
+        <source>Please enter your Velmor password</source>
+        <translation>请输入您的 Velmor 密码</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>密码：</translation>
+    </message>
+    <message>
+        <source>The password is wrong. Please confirm the password</source>
+        <translation>密码错误，请确认密码</translation>
+    </message>
+</context>
 </TS>

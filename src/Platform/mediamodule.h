@@ -5,6 +5,7 @@
 
 class MediaPlayer;
 class MediaRecorder;
+class VideoFrameLoader;
 class QObject;
 class QString;
 
@@ -19,6 +20,7 @@ public:
     virtual void playSound(const QString &path) = 0;
     virtual MediaPlayer *createPlayer(QObject *parent) = 0;
     virtual MediaRecorder *createRecorder(QObject *parent) = 0;
+    virtual VideoFrameLoader *createFrameLoader(QObject *parent) = 0;
 
     // The loaded module; null when it is missing.
     static MediaModule *instance();
@@ -26,7 +28,7 @@ public:
     static void play(const QString &path);
 };
 
-#define VelMediaModule_iid "org.velmor.MediaModule/1"
+#define VelMediaModule_iid "org.velmor.MediaModule/2"
 Q_DECLARE_INTERFACE(MediaModule, VelMediaModule_iid)
 
 #endif // MEDIAMODULE_H

@@ -2,7 +2,9 @@
 
 #include "Data/appsettings.h"
 #include "Network/filesocketforchat.h"
+#include "Platform/mediamodule.h"
 #include "Text/chattransferkeeper.h"
+#include "Text/durationprobequeue.h"
 #include "Text/movieregistry.h"
 #include "Text/styledocumentlayout.h"
 #include "velapplication.h"
@@ -26,7 +28,14 @@ StyleTextBrowser::StyleTextBrowser(QWidget *parent, bool group)
     , m_pressedFrame(nullptr)
     , m_checkTimerId(0)
     , m_layout(nullptr)
+    , m_durationProbes(new DurationProbeQueue(
+          [](QObject *parent) {
+              MediaModule *module = mediaModule();
+              return module ? module->createPlayer(parent) : nullptr;
+          },
+          this))
 {
+    connect(m_durationProbes, &DurationProbeQueue::measured, this, &StyleTextBrowser::onAudioDuration);
     QString family;
     int size = 0;
     AppSettings *settings = VelApplication::instance() ? VelApplication::instance()->settings() : nullptr;
@@ -245,43 +254,33 @@ void StyleTextBrowser::dropSpinner(QTextFrame *frame)
     delete movie;
 }
 
-void StyleTextBrowser::setMsgSended(const QString &msgId, const QDateTime &time, bool isGroup)
+void StyleTextBrowser::changeState(const QString &msgId, int state, const QDateTime &time)
 {
     QTextFrame *frame = frameOf(msgId);
     if (!frame)
         return;
     QTextFrameFormat format = frame->frameFormat();
-    format.setProperty(MsgState, int(isGroup ? ChatManager::ReadElsewhere : ChatManager::Unread));
-    format.setProperty(MsgTime, time);
+    format.setProperty(MsgState, state);
+    if (time.isValid())
+        format.setProperty(MsgTime, time);
     format.clearProperty(MsgSpinner);
     frame->setFrameFormat(format);
     dropSpinner(frame);
+}
+
+void StyleTextBrowser::setMsgSended(const QString &msgId, const QDateTime &time, bool isGroup)
+{
+    changeState(msgId, int(isGroup ? ChatManager::ReadElsewhere : ChatManager::Unread), time);
 }
 
 void StyleTextBrowser::setMsgReaded(const QString &msgId)
 {
-    QTextFrame *frame = frameOf(msgId);
-    if (!frame)
-        return;
-    QTextFrameFormat format = frame->frameFormat();
-    format.setProperty(MsgState, int(ChatManager::Read));
-    const bool hadSpinner = format.hasProperty(MsgSpinner);
-    format.clearProperty(MsgSpinner);
-    frame->setFrameFormat(format);
-    if (hadSpinner)
-        dropSpinner(frame);
+    changeState(msgId, int(ChatManager::Read), QDateTime());
 }
 
 void StyleTextBrowser::setSendFiled(const QString &msgId)
 {
-    QTextFrame *frame = frameOf(msgId);
-    if (!frame)
-        return;
-    QTextFrameFormat format = frame->frameFormat();
-    format.setProperty(MsgState, int(ChatManager::Failed));
-    format.clearProperty(MsgSpinner);
-    frame->setFrameFormat(format);
-    dropSpinner(frame);
+    changeState(msgId, int(ChatManager::Failed), QDateTime());
 }
 
 QTextFrame *StyleTextBrowser::replaceByTip(QTextFrame *frame, const QString &text)
@@ -398,9 +397,4 @@ void StyleTextBrowser::forgetGoneFrames()
     // A transfer whose card is gone keeps running; its end then only does
     // what needs no card.
     m_pressedFrame = nullptr;
-}
-
-void StyleTextBrowser::onViewSignMessage(QTextFrame *)
-{
-    // Signing a must-sign message belongs to the view's interaction.
 }

@@ -9,12 +9,23 @@
 #include <QDateTime>
 #include <QFileIconProvider>
 #include <QMap>
+#include <QNetworkAccessManager>
 #include <QPointer>
 #include <QTextCursor>
 #include <QTextFrame>
 
+class QDomElement;
+class QMenu;
+
+class DurationProbeQueue;
 class FileSocketForChat;
+class FileSocketThreadForDownload;
+class MediaModule;
+class MediaPlayer;
+class QNetworkAccessManager;
+class QNetworkReply;
 class StyleDocumentLayout;
+class VideoFrameLoader;
 
 // The message list of the chat windows and the received bulk window: every
 // message, card, tip and divider is one frame of the document's root frame,
@@ -46,6 +57,67 @@ public:
 
     int getPosByMsgid(const QString &msgId);
     void startCheckTimer();
+
+    // Message rendering.
+    void insertMessage(QTextCursor &cursor, QDateTime &lastTime, const QString &msgId, const QString &senderId,
+                       const QDateTime &time, const QString &senderName, const QString &body,
+                       ChatManager::msg_state state, int flags);
+    // Fills the emptied bubble of an opened must-sign message.
+    void insertMessage(QTextCursor &cursor, const QString &msgId, const QString &senderId, const QString &body,
+                       ChatManager::msg_state state);
+    void appendMessage(const QString &msgId, const QString &senderId, const QDateTime &time,
+                       const QString &senderName, const QString &body, ChatManager::msg_state state, int flags);
+    void appendTextMessage(const QString &senderId, const QDateTime &time, const QString &text, bool received);
+    static void foundFileInMessage(QStringList &fileIds, const QString &body);
+    static bool isCacheable(const QString &suffix);
+    // The signed-in user; the login's unless one is set (tests).
+    void setOwnUserId(const QString &userId) { m_ownUserId = userId; }
+    QString ownUserId() const;
+
+    // Voice and video cards.
+    void downloadVoice(const QString &host, quint16 port, const QString &fileKey, const QString &senderId,
+                       const QString &senderName, const QString &msgId, const QString &fileName, qulonglong size,
+                       int type);
+    void addVoice(QTextCursor &cursor, QDateTime &lastTime, const QString &msgId, const QString &senderName,
+                  const QString &senderId, const QString &title, const QString &localPath, const QDateTime &time,
+                  bool own, ChatManager::msg_state state);
+    void addVideo(QTextCursor &cursor, QDateTime &lastTime, const QString &msgId, const QString &senderName,
+                  const QString &senderId, const QString &title, const QString &localPath, const QDateTime &time,
+                  bool own, ChatManager::msg_state state);
+    // Plays the clip of a voice card, or stops it when it plays.
+    void toggleVoice(QTextFrame *card);
+    // The media module; the loaded one unless one is set (tests).
+    static void setMediaModule(MediaModule *module);
+    static MediaModule *mediaModule();
+    DurationProbeQueue *durationProbes() const { return m_durationProbes; }
+    // A video's first frame with its length and the play symbol on it.
+    static QImage videoPreview(const QImage &frame, qint64 msecs);
+
+    // Link cards.
+    QTextFrame *addLinkMessage(QTextCursor &cursor, QDateTime &lastTime, const QImage &icon, const QString &title,
+                               const QString &desc, const QString &target, const QString &ext, const QString &msgId,
+                               const QString &senderId, const QDateTime &time, bool side);
+    void appendLinkMessage(QTextCursor &cursor, QDateTime &lastTime, const QString &msgId, const QString &senderId,
+                           const QDateTime &time, const QString &senderName, const QString &body,
+                           ChatManager::msg_state state, int flags);
+    static QImage drawLinkCard(const QImage &icon, const QString &title, const QString &desc, int lineWidth);
+    // Where link-card icons come from; the application's unless one is set.
+    void setNetworkAccessManager(QNetworkAccessManager *manager) { m_network = manager; }
+    static constexpr qint64 MaxIconBytes = 256 * 1024;
+    // Opens a link card's page; by default the application's web window.
+    static void setWebPageOpener(void (*open)(const QString &title, const QUrl &url, int width, int height));
+    // Asks where "Download as" saves; by default the save dialog.
+    static void setSaveFileChooser(QString (*choose)(QWidget *parent, const QString &proposed, bool folder));
+
+    // Interaction. The menu a right click at a viewport position shows; null
+    // when the click went to a peer's avatar (headClick instead).
+    QMenu *createContextMenu(const QPoint &viewportPos, const QPoint &globalPos);
+    // Asks for the login password before a must-sign message opens; tests
+    // replace it.
+    static void setSignConfirmation(bool (*confirm)(QWidget *parent));
+    // The clock the withdraw rule reads; tests move it.
+    static void setClock(QDateTime (*now)());
+    static constexpr qint64 WithdrawLimitMsecs = 300000;
 
     // File cards and their transfers.
     static QPixmap getFilePixmap(const QString &fileName);
@@ -93,12 +165,64 @@ public slots:
     void onViewSignMessage(QTextFrame *frame);
     void onMovieUpdated2(const QRect &rect);
     void onFontSettingChange(const QString &family, int size);
+    void insertImage(const QString &savePath, const QString &fileId);
+    void insertImageError(const QString &savePath, const QString &text);
+    void onImageLoadfailed();
+    void VoiceDownloadSuccess(const QString &localPath, const QString &fileId);
+    void downloadVoiceThreadError(const QString &localPath, const QString &text);
+    void onFistFrameLoadFinished(qint64 msecs, const QImage &image);
+    void onAudioDuration(QTextFrame *card, qint64 msecs);
+    void onIconReady();
+    void onAddCollection();
+    void onAddToFace();
+    void onResend();
+    void onWithDraw();
+    void onPreviewChanged(const QString &name, bool next);
 
 protected:
     void timerEvent(QTimerEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
+    struct RenderState;
+    struct PictureFetch
+    {
+        FileSocketThreadForDownload *thread = nullptr;
+        QStringList spinners;
+    };
+
     QTextFrame *frameOf(const QString &msgId) const;
+    // A shown message takes the state (and the time, when valid) and loses
+    // its spinner.
+    void changeState(const QString &msgId, int state, const QDateTime &time);
+    void renderText(QTextCursor &cursor, RenderState &state, QString text);
+    void renderFile(QTextCursor &cursor, RenderState &state, const QDomElement &element);
+    void openBubble(QTextCursor &cursor, RenderState &state);
+    void closeBubble(QTextCursor &cursor, RenderState &state);
+    void insertNotice(QTextCursor &cursor, RenderState &state, bool received, const QString &text);
+    void insertLinkText(QTextCursor &cursor, const QString &text);
+    void insertEmoticonOrMarker(QTextCursor &cursor, QString &text, QString *alert);
+    QTextCharFormat noticeFormat(const QColor &color) const;
+    void showStoredPicture(QTextCursor &cursor, const QString &path);
+    void fetchPicture(QTextCursor &cursor, const QString &msgId, const QString &senderId, const QString &fileName,
+                      quint64 size, const QString &fileId);
+    void endPictureFetch(const QString &savePath, const QString &picture);
+    void restartSending(QTextFrame *frame);
+    QTextFrame *frameAt(const QPointF &docPos) const;
+    QPointF documentPos(const QPoint &viewportPos) const;
+    QTextFrame *frameUnder(const QPoint &viewportPos) const;
+    QTextCharFormat objectFormatAt(const QPoint &viewportPos) const;
+    // Names of the message pictures, in the order the document met them.
+    QStringList pictureNames() const;
+    QString actionMessageId() const;
+    QRectF frameRect(QTextFrame *frame) const;
+    void setCardProperty(QTextFrame *frame, int property, const QVariant &value);
+    void startIconDownload(const QString &address, QTextFrame *card);
+    void redrawLinkCard(QTextFrame *card, const QImage &icon);
     bool isLiveFrame(const QTextFrame *frame) const;
     void dropSpinner(QTextFrame *frame);
     QMovie *createSpinner();
@@ -125,6 +249,13 @@ private:
     QMap<QMovie *, QPointer<QTextFrame>> m_spinners;
     StyleDocumentLayout *m_layout;
     QPointer<QTextFrame> m_rootFrame;
+    QString m_ownUserId;
+    QMap<QString, PictureFetch> m_pictureFetches; // by save path
+    DurationProbeQueue *m_durationProbes;
+    QMap<MediaPlayer *, QPointer<QTextFrame>> m_voicePlayers;
+    QMap<VideoFrameLoader *, QPointer<QTextFrame>> m_videoLoaders;
+    QMap<QNetworkReply *, QPointer<QTextFrame>> m_iconLoaders;
+    QPointer<QNetworkAccessManager> m_network;
 
     static QFileIconProvider &iconProvider();
 };

@@ -82,8 +82,7 @@ QPixmap StyleTextBrowser::getFilePixmap(const QString &fileName)
         return iconPixmap(iconProvider().icon(QFileIconProvider::File));
     const QString suffix = fileName.mid(dot + 1).toUpper();
     const QString key = QStringLiteral("qt_.") + suffix + QString::number(32);
-    const bool cacheable = suffix != QLatin1String("EXE") && suffix != QLatin1String("LNK")
-        && suffix != QLatin1String("ICO");
+    const bool cacheable = isCacheable(suffix);
     QPixmap pixmap;
     if (cacheable && QPixmapCache::find(key, &pixmap))
         return pixmap;
@@ -480,11 +479,4 @@ bool StyleTextBrowser::openLocalFile(const QString &localPath)
     if (isRiskyToOpen(localPath) && !openConfirmation(this, localPath))
         path = QFileInfo(localPath).absolutePath();
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path)) && path == localPath;
-}
-
-void StyleTextBrowser::onOpenLink(const QUrl &url)
-{
-    // The view's own actions ("link<n>:") belong to the link cards.
-    if (url.isLocalFile())
-        openLocalFile(url.toLocalFile());
 }

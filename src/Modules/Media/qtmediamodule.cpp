@@ -1,5 +1,6 @@
 #include "qtmediamodule.h"
 
+#include "firstframeloader.h"
 #include "qtmediaplayer.h"
 #include "qtmediarecorder.h"
 
@@ -18,4 +19,9 @@ MediaPlayer *QtMediaModule::createPlayer(QObject *parent)
 MediaRecorder *QtMediaModule::createRecorder(QObject *parent)
 {
     return new QtMediaRecorder(parent);
+}
+
+VideoFrameLoader *QtMediaModule::createFrameLoader(QObject *parent)
+{
+    return new firstFrameLoader(parent);
 }

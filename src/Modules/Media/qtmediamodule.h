@@ -16,6 +16,7 @@ public:
     void playSound(const QString &path) override;
     MediaPlayer *createPlayer(QObject *parent) override;
     MediaRecorder *createRecorder(QObject *parent) override;
+    VideoFrameLoader *createFrameLoader(QObject *parent) override;
 };
 
 #endif // QTMEDIAMODULE_H

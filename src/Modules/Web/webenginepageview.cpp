@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 #include <QWebEngineDownloadItem>
 #include <QWebEngineProfile>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 WebEnginePageView::WebEnginePageView(QWidget *parent)
@@ -14,6 +15,8 @@ WebEnginePageView::WebEnginePageView(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
+    // Pages come from the web; none reads the user's files.
+    m_view->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
     connect(m_view->page()->profile(), &QWebEngineProfile::downloadRequested, this,
             &WebPageView::downloadRequested);
     connect(m_view, &QWebEngineView::titleChanged, this, &WebPageView::titleChanged);

@@ -1,0 +1,31 @@
+#ifndef MESSAGEFILES_H
+#define MESSAGEFILES_H
+
+#include <QString>
+
+// Where the message view finds and keeps the files that messages carry:
+// the attachment rows of the local store, and a cache folder for pictures
+// and clips fetched from the file server. A fetched file is named by its file
+// id alone, so two files of the same name never share a path and nothing a
+// message names can reach a file of the user's.
+class MessageFiles
+{
+public:
+    // The cache folder; by default "FileCache" in the user's data folder.
+    static void setCacheFolder(const QString &folder);
+    static QString cacheFolder();
+    // The cache path of a file id, keeping a plain suffix of the name.
+    static QString cachePath(const QString &fileId, const QString &fileName);
+
+    // Local_Path of the attachment rows, empty when there is none.
+    static QString pathByMessage(const QString &msgId);
+    static QString pathByMessageAndName(const QString &msgId, const QString &fileName);
+    // A picture of a message: its own attachment row, else its cached copy.
+    static QString picturePath(const QString &msgId, const QString &fileName, const QString &fileId);
+
+    // Records a received file as an attachment of the message.
+    static void recordReceived(const QString &fileName, quint64 size, const QString &msgId,
+                               const QString &localPath);
+};
+
+#endif // MESSAGEFILES_H

@@ -1,0 +1,360 @@
+// The view's anchors and link cards: web addresses, local files, and the
+// view's own actions (download, cancel, resend, web page).
+#include "styletextbrowser.h"
+
+#include "Data/appsettings.h"
+#include "Network/filesocketforchat.h"
+#include "Text/chattransferkeeper.h"
+#include "Text/linkanchor.h"
+#include "Text/styledocumentlayout.h"
+#include "Tool/qbasemessagebox.h"
+#include "Tool/urlview.h"
+#include "velapplication.h"
+
+#include <QBuffer>
+#include <QDesktopServices>
+#include <QDomDocument>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPainter>
+#include <QStandardPaths>
+#include <QTextLayout>
+#include <QTimer>
+
+namespace {
+
+const QSize cardSize(270, 104);
+const int maxIconSide = 4096;
+
+void openWebWindow(const QString &title, const QUrl &url, int width, int height)
+{
+    UrlView::openUrl(title, url, QString(), width, height, nullptr);
+}
+
+void (*webPageOpener)(const QString &, const QUrl &, int, int) = openWebWindow;
+
+QString chooseSaveFile(QWidget *parent, const QString &proposed, bool folder)
+{
+    return QFileDialog::getSaveFileName(parent, StyleTextBrowser::tr("Save File"), proposed, QString(), nullptr,
+                                        folder ? QFileDialog::ShowDirsOnly : QFileDialog::Options());
+}
+
+QString (*saveFileChooser)(QWidget *, const QString &, bool) = chooseSaveFile;
+
+bool isWebUrl(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+} // namespace
+
+void StyleTextBrowser::setWebPageOpener(void (*open)(const QString &, const QUrl &, int, int))
+{
+    webPageOpener = open ? open : openWebWindow;
+}
+
+void StyleTextBrowser::setSaveFileChooser(QString (*choose)(QWidget *, const QString &, bool))
+{
+    saveFileChooser = choose ? choose : chooseSaveFile;
+}
+
+void StyleTextBrowser::onOpenLink(const QUrl &url)
+{
+    if (!url.isValid())
+        return;
+    if (url.isLocalFile()) {
+        const QString path = url.toLocalFile();
+        if (!QFileInfo::exists(path) || (!openLocalFile(path) && !isRiskyToOpen(path))) {
+            QBaseMessageBox box(nullptr, QBaseMessageBox::TipBox);
+            box.setTypeAndText(tr("File is not exsit!"), QBaseMessageBox::warn);
+            box.exec();
+        }
+        return;
+    }
+    LinkAnchor anchor;
+    if (!LinkAnchor::parse(url, &anchor)) {
+        // A "www." address has no scheme yet; only the web opens from here.
+        const QUrl web = url.scheme().isEmpty() ? QUrl::fromUserInput(url.toString()) : url;
+        if (isWebUrl(web))
+            QDesktopServices::openUrl(web);
+        return;
+    }
+    switch (anchor.action) {
+    case LinkDownload: {
+        const FileLinkData link = anchor.fileLink();
+        QString target;
+        if (link.path == FileLinkData::AskWhereToSave) {
+            const QString proposed = QStringLiteral("%1/%2").arg(
+                QStandardPaths::writableLocation(QStandardPaths::DownloadLocation), link.file);
+            target = saveFileChooser(this, proposed, link.folder);
+            if (target.isEmpty())
+                return;
+        } else {
+            AppSettings *settings = VelApplication::instance() ? VelApplication::instance()->settings() : nullptr;
+            const QString folder = settings ? settings->downloadPath()
+                                            : QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+            target = downloadTarget(folder, link.file);
+        }
+        struct_DownInfo info;
+        info.ip = link.ip;
+        info.port = quint16(link.port);
+        info.msgId = link.msgId;
+        info.fileId = link.guid;
+        info.fileName = link.file;
+        info.size = link.size;
+        info.senderId = link.senderId;
+        info.time = link.time;
+        info.isFolder = link.folder;
+        beginDownload(info, target);
+        return;
+    }
+    case LinkCancel: {
+        QTextFrame *frame = frameOf(anchor.data);
+        if (!frame)
+            return;
+        if (frame->frameFormat().hasProperty(MsgProgress)) {
+            for (auto it = m_transfers.constBegin(); it != m_transfers.constEnd(); ++it) {
+                if (it.key()->transferId == anchor.data) {
+                    it.key()->cancelRequested = true;
+                    break;
+                }
+            }
+            return;
+        }
+        replaceByTip(frame, tr("File transfer canceled"));
+        m_msgFrames.remove(anchor.data);
+        return;
+    }
+    case LinkResend: {
+        if (anchor.msgId.isEmpty() || anchor.path.isEmpty())
+            return;
+        QTextFrame *card = frameOf(anchor.msgId);
+        if (!card)
+            return;
+        QTextFrameFormat format = card->frameFormat();
+        const int kind = format.property(MsgKind).toInt();
+        // Only an own file card sends again, and only while it is not sending.
+        if (messageSide(format) != SideOwn || (kind != KindFile && kind != KindFolder)
+            || format.hasProperty(MsgProgress))
+            return;
+        format.setProperty(MsgState, int(ChatManager::ReadElsewhere));
+        format.setProperty(MsgStatusText, anchor.path);
+        format.setProperty(MsgProgress, 0);
+        card->setFrameFormat(format);
+        clearFrameText(card);
+        QTextCursor cursor(card);
+        writeLink(cursor, linkFormat(false), tr("Cancel"), LinkAnchor::cancelHref(anchor.msgId));
+        FileSocketForChat *transfer = ChatTransferKeeper::instance()->createTransfer(anchor.msgId, this);
+        m_transfers.insert(transfer, card);
+        connect(transfer, &QThread::finished, this, &StyleTextBrowser::onThreadFinished);
+        transfer->upload(anchor.path, format.property(MsgCardName).toString(), VelApplication::createUuid(), false);
+        startCheckTimer();
+        return;
+    }
+    case LinkWebPage: {
+        const WebLinkData link = anchor.webLink();
+        webPageOpener(link.title, QUrl(link.url), qMax(0, link.width), qMax(0, link.height));
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+QImage StyleTextBrowser::drawLinkCard(const QImage &icon, const QString &title, const QString &desc, int lineWidth)
+{
+    const int r = qMax(1, qGuiApp ? int(qGuiApp->devicePixelRatio()) : 1);
+    QImage image(qRound(270.0 * r), qRound(104.0 * r), QImage::Format_ARGB32);
+    image.setDevicePixelRatio(r);
+    image.fill(QColor(255, 255, 255, 0));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (!icon.isNull())
+        painter.drawImage(QRect(0, 34, 60, 60),
+                          icon.scaled(qRound(60.0 * r), qRound(60.0 * r), Qt::IgnoreAspectRatio,
+                                      Qt::SmoothTransformation));
+    QFont font = QGuiApplication::font();
+    const int p = qMax(1, font.pointSize());
+    font.setPointSize(p + (p / 7) * 2);
+    font.setWeight(63);
+    painter.setFont(font);
+    painter.setPen(QColor(51, 51, 51));
+    painter.drawText(QRect(0, 0, 263, 32), Qt::AlignLeft | Qt::AlignVCenter,
+                     painter.fontMetrics().elidedText(title, Qt::ElideRight, 263));
+
+    font.setPointSize(p);
+    font.setWeight(50);
+    painter.setFont(font);
+    QTextLayout layout(desc, font, &image);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAnywhere);
+    layout.setTextOption(option);
+    const qreal leading = QFontMetricsF(font).leading();
+    qreal y = 0;
+    layout.beginLayout();
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(lineWidth);
+        if (leading + y + line.height() > 73) {
+            // Lines past the card's room are not shown.
+            line.setPosition(QPointF(0, 1000));
+            break;
+        }
+        line.setPosition(QPointF(0, y + leading));
+        y = line.rect().bottom();
+    }
+    layout.endLayout();
+    painter.save();
+    painter.setClipRect(QRect(66, 30, 270 - 66, 73));
+    layout.draw(&painter, QPointF(66, 30));
+    painter.restore();
+    return image;
+}
+
+QTextFrame *StyleTextBrowser::addLinkMessage(QTextCursor &cursor, QDateTime &lastTime, const QImage &icon,
+                                             const QString &title, const QString &desc, const QString &target,
+                                             const QString &ext, const QString &msgId, const QString &senderId,
+                                             const QDateTime &time, bool side)
+{
+    checkTime(cursor, time, lastTime);
+    QTextFrameFormat format;
+    format.setBorder(1);
+    format.setPadding(4);
+    format.setPosition(QTextFrameFormat::InFlow);
+    format.setLeftMargin(35);
+    format.setRightMargin(33);
+    format.setBottomMargin(3);
+    format.setTopMargin(m_isGroup ? 20 : 2);
+    format.setProperty(MsgKind, KindLink);
+    format.setProperty(MsgNoSelection, true);
+    format.setProperty(MsgId, msgId);
+    format.setProperty(MsgTime, time);
+    format.setProperty(MsgSender, senderId);
+    format.setProperty(MsgSide, side ? SideOwn : SidePeer);
+    format.setProperty(MsgCardName, title);
+    format.setProperty(MsgFileId, desc);
+    format.setProperty(MsgStatusText, target);
+    QTextFrame *frame = cursor.insertFrame(format);
+    if (!msgId.isEmpty() && !m_msgFrames.contains(msgId))
+        m_msgFrames.insert(msgId, frame);
+
+    const QImage picture = drawLinkCard(icon, title, desc, 196);
+    WebLinkData link;
+    link.url = target;
+    link.title = title;
+    link.width = 900;
+    link.height = 640;
+    const QJsonObject sizes = QJsonDocument::fromJson(ext.toUtf8()).object();
+    if (sizes.contains(QStringLiteral("win_width")))
+        link.width = sizes.value(QStringLiteral("win_width")).toInt();
+    if (sizes.contains(QStringLiteral("win_height")))
+        link.height = sizes.value(QStringLiteral("win_height")).toInt();
+    document()->addResource(QTextDocument::ImageResource, QUrl(msgId), picture);
+    QTextImageFormat image;
+    image.setName(msgId);
+    image.setWidth(cardSize.width());
+    image.setHeight(cardSize.height());
+    image.setProperty(MsgKind, KindLink);
+    image.setAnchor(true);
+    image.setAnchorHref(LinkAnchor::webPageHref(link));
+    cursor.insertImage(image);
+    cursor.movePosition(QTextCursor::Down);
+    return frame;
+}
+
+void StyleTextBrowser::appendLinkMessage(QTextCursor &cursor, QDateTime &lastTime, const QString &msgId,
+                                         const QString &senderId, const QDateTime &time, const QString &,
+                                         const QString &body, ChatManager::msg_state, int)
+{
+    QString icon, title, desc, target, ext;
+    QDomDocument doc;
+    doc.setContent(body);
+    for (QDomElement e = doc.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        const QString tag = e.tagName();
+        if (tag == QLatin1String("icon"))
+            icon = e.text();
+        else if (tag == QLatin1String("title"))
+            title = e.text();
+        else if (tag == QLatin1String("desc"))
+            desc = e.text();
+        else if (tag == QLatin1String("target"))
+            target = e.text();
+        else if (tag == QLatin1String("ext"))
+            ext = e.text();
+    }
+    QTextFrame *card = addLinkMessage(cursor, lastTime, QImage(QStringLiteral(":/images/Main/plugin.png")), title,
+                                      desc, target, ext, msgId, senderId, time, false);
+    startIconDownload(icon, card);
+}
+
+void StyleTextBrowser::startIconDownload(const QString &address, QTextFrame *card)
+{
+    const QUrl url(address);
+    QNetworkAccessManager *network = m_network;
+    if (!network && VelApplication::instance())
+        network = VelApplication::instance()->networkAccessManager();
+    if (!isWebUrl(url) || !network) {
+        // An icon that cannot be fetched from the web ends like a failed one.
+        QPointer<QTextFrame> guarded(card);
+        QTimer::singleShot(0, this, [this, guarded] {
+            if (isLiveFrame(guarded))
+                redrawLinkCard(guarded, QImage());
+        });
+        return;
+    }
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    QNetworkReply *reply = network->get(request);
+    m_iconLoaders.insert(reply, card);
+    connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 received, qint64 total) {
+        if (received > MaxIconBytes || total > MaxIconBytes)
+            reply->abort();
+    });
+    connect(reply, &QNetworkReply::finished, this, &StyleTextBrowser::onIconReady);
+}
+
+void StyleTextBrowser::redrawLinkCard(QTextFrame *card, const QImage &icon)
+{
+    const QTextFrameFormat format = card->frameFormat();
+    const QImage picture = drawLinkCard(icon, format.property(MsgCardName).toString(),
+                                        format.property(MsgFileId).toString(), 199);
+    document()->addResource(QTextDocument::ImageResource, QUrl(format.property(MsgId).toString()), picture);
+    const QRectF r = m_layout->frameBoundingRect(card);
+    emit m_layout->update(r);
+    viewport()->update();
+}
+
+void StyleTextBrowser::onIconReady()
+{
+    auto *reply = qobject_cast<QNetworkReply *>(sender());
+    if (!reply)
+        return;
+    reply->deleteLater();
+    if (!m_iconLoaders.contains(reply))
+        return;
+    QTextFrame *card = m_iconLoaders.take(reply);
+    if (!isLiveFrame(card))
+        return;
+    QImage icon;
+    // The size is checked before anything is decoded.
+    if (reply->error() == QNetworkReply::NoError && reply->bytesAvailable() <= MaxIconBytes) {
+        QByteArray data = reply->read(MaxIconBytes + 1);
+        QBuffer buffer(&data);
+        QImageReader reader(&buffer);
+        const QSize size = reader.size();
+        if (data.size() <= MaxIconBytes && size.isValid() && size.width() <= maxIconSide
+            && size.height() <= maxIconSide)
+            icon = reader.read();
+    }
+    redrawLinkCard(card, icon);
+}

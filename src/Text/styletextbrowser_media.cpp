@@ -1,0 +1,348 @@
+// Voice and video cards: their downloads, a voice clip's length and playback,
+// a video's first frame. Everything of the media back end comes through the
+// media module, loaded when the first clip needs it.
+#include "styletextbrowser.h"
+
+#include "Network/filesocketthreadfordownload.h"
+#include "Platform/mediamodule.h"
+#include "Platform/mediaplayer.h"
+#include "Platform/videoframeloader.h"
+#include "Text/chattransferkeeper.h"
+#include "Text/durationprobequeue.h"
+#include "Text/messagefiles.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QSqlQuery>
+#include <QTime>
+#include <QUrl>
+
+namespace {
+
+MediaModule *moduleOverride = nullptr;
+bool moduleOverridden = false;
+
+QTextFrameFormat clipFormat(bool groupPeer)
+{
+    QTextFrameFormat format;
+    format.setBorder(1);
+    format.setPadding(4);
+    format.setPosition(QTextFrameFormat::InFlow);
+    format.setWidth(QTextLength());
+    format.setLeftMargin(35);
+    format.setRightMargin(33);
+    format.setBottomMargin(3);
+    format.setTopMargin(groupPeer ? 20 : 2);
+    return format;
+}
+
+qreal pixelRatio()
+{
+    return qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+}
+
+QSize previewSize()
+{
+    const qreal d = pixelRatio();
+    return QSize(qRound(100 * d), qRound(75 * d));
+}
+
+} // namespace
+
+void StyleTextBrowser::setMediaModule(MediaModule *module)
+{
+    moduleOverride = module;
+    moduleOverridden = module != nullptr;
+}
+
+MediaModule *StyleTextBrowser::mediaModule()
+{
+    return moduleOverridden ? moduleOverride : MediaModule::instance();
+}
+
+void StyleTextBrowser::setCardProperty(QTextFrame *frame, int property, const QVariant &value)
+{
+    QTextFrameFormat format = frame->frameFormat();
+    if (value.isValid())
+        format.setProperty(property, value);
+    else
+        format.clearProperty(property);
+    frame->setFrameFormat(format);
+}
+
+void StyleTextBrowser::downloadVoice(const QString &host, quint16 port, const QString &fileKey,
+                                     const QString &senderId, const QString &senderName, const QString &msgId,
+                                     const QString &fileName, qulonglong size, int type)
+{
+    auto *thread = new FileSocketThreadForDownload(host, port, this);
+    thread->siteId = ChatTransferKeeper::instance()->siteId();
+    thread->fileName = fileName;
+    thread->fileSize = size;
+    thread->messageId = msgId;
+    thread->ownerKind = type;
+    thread->ownerTexts = QStringList{senderId, senderName};
+    connect(thread, &FileSocketThreadForDownload::error, this, &StyleTextBrowser::downloadVoiceThreadError);
+    connect(thread, &FileSocketThreadForDownload::down, this, &StyleTextBrowser::VoiceDownloadSuccess);
+    connect(thread, &FileSocketThreadForDownload::sgncancel, this, [this] { downloadVoiceThreadError(QString(), QString()); });
+    // Named by the file id in the cache: a clip never replaces a file of the
+    // user's, and two clips of one name never meet.
+    thread->download(fileKey, MessageFiles::cachePath(fileKey, fileName));
+}
+
+void StyleTextBrowser::VoiceDownloadSuccess(const QString &localPath, const QString &)
+{
+    auto *thread = qobject_cast<FileSocketThreadForDownload *>(sender());
+    if (!thread)
+        return;
+    MessageFiles::recordReceived(thread->fileName, thread->fileSize, thread->messageId, localPath);
+    const QString senderId = thread->ownerTexts.value(0);
+    const bool own = !senderId.isEmpty() && senderId == ownUserId();
+    int state = ChatManager::Read;
+    if (own && !m_isGroup) {
+        QSqlQuery query;
+        query.prepare(QStringLiteral("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = ?"));
+        query.addBindValue(thread->messageId);
+        if (query.exec() && query.next())
+            state = query.value(0).toInt();
+    }
+    const QString msgId = thread->messageId;
+    const int type = thread->ownerKind;
+    thread->wait();
+    delete thread;
+
+    QTextFrame *placeholder = frameOf(msgId);
+    if (placeholder && placeholder->frameFormat().property(MsgKind).toInt() == KindVoice
+        && !placeholder->frameFormat().property(MsgDone).toBool()) {
+        // The card waits at its message's place.
+        QTextFrameFormat format = placeholder->frameFormat();
+        format.setProperty(MsgCardName, localPath);
+        format.setProperty(MsgStatusText, localPath);
+        format.setProperty(MsgDone, true);
+        format.setProperty(MsgSide, own ? SideOwn : SidePeer);
+        format.setProperty(MsgState, state);
+        placeholder->setFrameFormat(format);
+        m_durationProbes->probe(placeholder, localPath);
+        return;
+    }
+    const QDateTime now = QDateTime::currentDateTime();
+    if (type == KindVoice)
+        addVoice(m_endCursor, m_lastTime, msgId, QString(), senderId, localPath, localPath, now, own,
+                 ChatManager::msg_state(state));
+    else if (type == KindVideo)
+        addVideo(m_endCursor, m_lastTime, msgId, QString(), senderId, localPath, localPath, now, own,
+                 ChatManager::msg_state(state));
+}
+
+void StyleTextBrowser::downloadVoiceThreadError(const QString &localPath, const QString &)
+{
+    auto *thread = qobject_cast<FileSocketThreadForDownload *>(sender());
+    if (!thread)
+        return;
+    const QString senderId = thread->ownerTexts.value(0);
+    const bool own = !senderId.isEmpty() && senderId == ownUserId();
+    const QString msgId = thread->messageId;
+    const int type = thread->ownerKind;
+    thread->wait();
+    delete thread;
+
+    QString text;
+    if (type == KindVoice)
+        text = tr("Voice failed download %1").arg(QDir::toNativeSeparators(localPath));
+    else if (type == KindVideo)
+        text = tr("Video failed download %1").arg(QDir::toNativeSeparators(localPath));
+    const QDateTime now = QDateTime::currentDateTime();
+    QTextFrame *placeholder = frameOf(msgId);
+    if (placeholder && placeholder->frameFormat().property(MsgKind).toInt() == KindVoice
+        && !placeholder->frameFormat().property(MsgDone).toBool()) {
+        // The failure takes the card's place.
+        QTextCursor cursor(placeholder);
+        cursor.movePosition(QTextCursor::PreviousBlock);
+        QDateTime last = placeholder->frameFormat().property(MsgTime).toDateTime();
+        beginInsertFrame(cursor, last, msgId, last, senderId, !own, ChatManager::Read, 0);
+        cursor.insertText(text, noticeFormat(Qt::black));
+        QTextCursor old(placeholder);
+        old.select(QTextCursor::BlockUnderCursor);
+        old.removeSelectedText();
+        return;
+    }
+    beginInsertFrame(m_endCursor, m_lastTime, msgId, now, senderId, !own, ChatManager::Read, 0);
+    m_endCursor.insertText(text, noticeFormat(Qt::black));
+    m_endCursor.movePosition(QTextCursor::Down, QTextCursor::MoveAnchor, 1);
+}
+
+void StyleTextBrowser::addVoice(QTextCursor &cursor, QDateTime &lastTime, const QString &msgId, const QString &,
+                                const QString &senderId, const QString &title, const QString &localPath,
+                                const QDateTime &time, bool own, ChatManager::msg_state state)
+{
+    checkTime(cursor, time, lastTime);
+    QTextFrameFormat format = clipFormat(m_isGroup && !own);
+    format.setProperty(MsgKind, KindVoice);
+    format.setProperty(MsgNoSelection, true);
+    format.setProperty(MsgCardName, title);
+    format.setProperty(MsgId, msgId);
+    format.setProperty(MsgTime, time);
+    format.setProperty(MsgSender, senderId);
+    format.setProperty(MsgSide, own ? SideOwn : SidePeer);
+    format.setProperty(MsgStatusText, localPath);
+    format.setProperty(MsgCardSize, 0);
+    format.setProperty(MsgDone, !localPath.isEmpty());
+    format.setProperty(MsgState, int(state));
+    QTextFrame *card = cursor.insertFrame(format);
+    cursor.insertText(QStringLiteral(" "));
+    // After the card, not at the end: older history goes in above the rest.
+    cursor.movePosition(QTextCursor::Down, QTextCursor::MoveAnchor, 1);
+    if (!localPath.isEmpty())
+        m_durationProbes->probe(card, localPath);
+    if (!msgId.isEmpty())
+        m_msgFrames.insert(msgId, card);
+    if (cursor.position() >= document()->characterCount() - 1)
+        scrollToBottom();
+}
+
+void StyleTextBrowser::onAudioDuration(QTextFrame *card, qint64 msecs)
+{
+    if (!isLiveFrame(card))
+        return;
+    setCardProperty(card, MsgCardSize, int(qMax<qint64>(1, msecs / 1000)));
+}
+
+void StyleTextBrowser::toggleVoice(QTextFrame *card)
+{
+    if (!isLiveFrame(card))
+        return;
+    const QTextFrameFormat format = card->frameFormat();
+    if (format.hasProperty(MsgProgress)) {
+        for (auto it = m_voicePlayers.constBegin(); it != m_voicePlayers.constEnd(); ++it) {
+            if (it.value() == card && it.key()->state() == MediaPlayer::Playing) {
+                it.key()->stop();
+                break;
+            }
+        }
+        return;
+    }
+    const QString path = format.property(MsgStatusText).toString();
+    MediaModule *module = mediaModule();
+    if (path.isEmpty() || !module)
+        return;
+    MediaPlayer *player = module->createPlayer(this);
+    player->setFile(path);
+    player->play();
+    if (player->state() != MediaPlayer::Playing) {
+        delete player;
+        return;
+    }
+    setCardProperty(card, MsgProgress, 0);
+    m_voicePlayers.insert(player, card);
+    connect(player, &MediaPlayer::positionChanged, this, [this, player](qint64 position) {
+        QTextFrame *playing = m_voicePlayers.value(player);
+        if (!isLiveFrame(playing))
+            return;
+        const qint64 duration = player->duration();
+        setCardProperty(playing, MsgProgress, duration < 1 ? 0 : int(position * 1000 / duration));
+    });
+    auto stopped = [this, player] {
+        if (!m_voicePlayers.contains(player))
+            return;
+        QTextFrame *playing = m_voicePlayers.take(player);
+        player->disconnect(this);
+        player->stop();
+        player->deleteLater();
+        if (isLiveFrame(playing))
+            setCardProperty(playing, MsgProgress, QVariant());
+    };
+    connect(player, &MediaPlayer::stateChanged, this, [stopped](MediaPlayer::State state) {
+        if (state == MediaPlayer::Stopped)
+            stopped();
+    });
+    connect(player, &MediaPlayer::failed, this, stopped);
+}
+
+void StyleTextBrowser::addVideo(QTextCursor &cursor, QDateTime &lastTime, const QString &msgId, const QString &,
+                                const QString &senderId, const QString &title, const QString &localPath,
+                                const QDateTime &time, bool own, ChatManager::msg_state state)
+{
+    checkTime(cursor, time, lastTime);
+    QImage placeholder(previewSize(), QImage::Format_RGB32);
+    placeholder.fill(Qt::black);
+    QTextFrameFormat format = clipFormat(m_isGroup && !own);
+    format.setProperty(MsgKind, KindVideo);
+    format.setProperty(MsgNoSelection, true);
+    format.setProperty(MsgCardName, title);
+    format.setProperty(MsgCardImage, placeholder);
+    format.setProperty(MsgId, msgId);
+    format.setProperty(MsgTime, time);
+    format.setProperty(MsgSender, senderId);
+    format.setProperty(MsgSide, own ? SideOwn : SidePeer);
+    format.setProperty(MsgStatusText, localPath);
+    format.setProperty(MsgCardSize, 0);
+    format.setProperty(MsgDone, true);
+    format.setProperty(MsgState, int(state));
+    QTextFrame *card = cursor.insertFrame(format);
+    document()->addResource(QTextDocument::ImageResource, QUrl(localPath), placeholder);
+    QTextImageFormat image;
+    image.setName(localPath);
+    image.setWidth(100);
+    image.setHeight(75);
+    image.setProperty(MsgKind, KindVideo);
+    cursor.insertImage(image);
+    cursor.movePosition(QTextCursor::Down, QTextCursor::MoveAnchor, 1);
+    if (state != ChatManager::Read && !msgId.isEmpty())
+        m_msgFrames.insert(msgId, card);
+    if (MediaModule *module = mediaModule()) {
+        VideoFrameLoader *loader = module->createFrameLoader(this);
+        m_videoLoaders.insert(loader, card);
+        connect(loader, &VideoFrameLoader::loadfailed, this, &StyleTextBrowser::onImageLoadfailed);
+        connect(loader, &VideoFrameLoader::loadfinished, this, &StyleTextBrowser::onFistFrameLoadFinished);
+        loader->load(localPath, previewSize());
+    }
+    if (cursor.position() >= document()->characterCount() - 1)
+        scrollToBottom();
+}
+
+void StyleTextBrowser::onImageLoadfailed()
+{
+    QObject *loader = sender();
+    if (!loader)
+        return;
+    m_videoLoaders.remove(static_cast<VideoFrameLoader *>(loader));
+    loader->deleteLater();
+}
+
+QImage StyleTextBrowser::videoPreview(const QImage &frame, qint64 msecs)
+{
+    QImage picture = frame;
+    QPainter painter(&picture);
+    const QTime length = QTime(0, 0, 0, 0).addMSecs(int(msecs));
+    const QString text = length.toString(length.hour() < 1 ? QStringLiteral("mm:ss") : QStringLiteral("hh:mm:ss"));
+    const int d = qMax(1, int(pixelRatio()));
+    QFont font = painter.font();
+    font.setPixelSize(qMax(1, int(font.pointSize() * 0.92 * d)));
+    painter.setFont(font);
+    painter.setPen(QColor(0, 0, 0, 230));
+    QRect area = picture.rect();
+    area.setBottom(area.bottom() - 4);
+    painter.drawText(area, Qt::AlignRight | Qt::AlignBottom, text);
+    const QRect r = picture.rect();
+    const int side = qRound(16.0 * d);
+    const QPoint centre((r.left() + r.right()) / 2 - 8 * d, (r.top() + r.bottom()) / 2 - 8 * d);
+    painter.drawPixmap(QRect(centre, QSize(side, side)), QPixmap(QStringLiteral(":/images/Chat/player_play.png")),
+                       QRect(0, 0, 32, 32));
+    return picture;
+}
+
+void StyleTextBrowser::onFistFrameLoadFinished(qint64 msecs, const QImage &image)
+{
+    auto *loader = static_cast<VideoFrameLoader *>(sender());
+    if (!loader)
+        return;
+    loader->deleteLater();
+    QTextFrame *card = m_videoLoaders.take(loader);
+    if (!isLiveFrame(card))
+        return;
+    const QImage picture = videoPreview(image, msecs);
+    QTextFrameFormat format = card->frameFormat();
+    format.setProperty(MsgCardImage, picture);
+    document()->addResource(QTextDocument::ImageResource, QUrl(format.property(MsgStatusText).toString()), picture);
+    card->setFrameFormat(format);
+}

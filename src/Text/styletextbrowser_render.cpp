@@ -1,0 +1,483 @@
+// Turning a message body into bubbles, cards and notices of the view, and the
+// pictures that arrive from the file server afterwards.
+#include "styletextbrowser.h"
+
+#include "Chat/vmfbody.h"
+#include "Network/filesocketthreadfordownload.h"
+#include "Text/chattransferkeeper.h"
+#include "Text/messagefiles.h"
+#include "velapplication.h"
+
+#include <QDomDocument>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QRegExp>
+#include <QScrollBar>
+#include <QUrl>
+
+namespace {
+
+const char pictureFallback[] = ":/images/Tool/delete.png";
+const QString emoticonMarker = QStringLiteral("/:");
+
+QRegExp linkPattern()
+{
+    return QRegExp(QStringLiteral("((http|https|ftp)://|(www)\\.)(\\w+)(\\.?[\\.a-z0-9/:?%&=\\-_+#;]*)"),
+                   Qt::CaseInsensitive, QRegExp::RegExp);
+}
+
+QString secondField(const QString &text)
+{
+    const int semicolon = text.indexOf(QLatin1Char(';'));
+    return semicolon < 0 ? QString() : text.section(QLatin1Char(';'), 1, 1);
+}
+
+bool readableImage(const QString &path)
+{
+    return !path.isEmpty() && QImageReader(path).canRead();
+}
+
+} // namespace
+
+// What one call of insertMessage keeps while it walks a body.
+struct StyleTextBrowser::RenderState
+{
+    enum Origin { ThisDevice, Live, History };
+
+    QDateTime *lastTime = nullptr;
+    QString msgId;
+    QString senderId;
+    QString senderName;
+    QDateTime time;
+    ChatManager::msg_state state = ChatManager::Read;
+    int flags = 0;
+    Origin origin = History;
+    bool open = false;
+    bool received = true;
+    bool alertCandidate = false;
+    bool atMe = false;
+    bool ended = false; // a card that ends the walk without the finish
+    QString alert;
+};
+
+QString StyleTextBrowser::ownUserId() const
+{
+    if (!m_ownUserId.isEmpty() || !VelApplication::instance())
+        return m_ownUserId;
+    return VelApplication::instance()->loginValues().userId;
+}
+
+bool StyleTextBrowser::isCacheable(const QString &suffix)
+{
+    return suffix.compare(QLatin1String("exe"), Qt::CaseInsensitive) != 0
+        && suffix.compare(QLatin1String("lnk"), Qt::CaseInsensitive) != 0
+        && suffix.compare(QLatin1String("ico"), Qt::CaseInsensitive) != 0;
+}
+
+void StyleTextBrowser::foundFileInMessage(QStringList &fileIds, const QString &body)
+{
+    QDomDocument doc;
+    if (!doc.setContent(body))
+        return;
+    for (QDomElement e = doc.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        if (e.tagName() != QLatin1String("File"))
+            continue;
+        const QString id = secondField(e.text());
+        if (!id.isEmpty())
+            fileIds << id;
+    }
+}
+
+QTextCharFormat StyleTextBrowser::noticeFormat(const QColor &color) const
+{
+    QTextCharFormat format;
+    format.setFontWeight(50);
+    format.setFontFamily(font().family());
+    format.setForeground(QBrush(color, Qt::SolidPattern));
+    return format;
+}
+
+void StyleTextBrowser::appendMessage(const QString &msgId, const QString &senderId, const QDateTime &time,
+                                     const QString &senderName, const QString &body, ChatManager::msg_state state,
+                                     int flags)
+{
+    insertMessage(m_endCursor, m_lastTime, msgId, senderId, time, senderName, body, state, flags);
+    scrollToBottom();
+}
+
+void StyleTextBrowser::appendTextMessage(const QString &senderId, const QDateTime &time, const QString &text,
+                                         bool received)
+{
+    beginInsertFrame(m_endCursor, m_lastTime, QString(), time, senderId, received, ChatManager::Read, 0);
+    m_endCursor.insertText(text, noticeFormat(Qt::black));
+    endInsertFrame(m_endCursor);
+}
+
+void StyleTextBrowser::openBubble(QTextCursor &cursor, RenderState &state)
+{
+    if (state.open)
+        return;
+    beginInsertFrame(cursor, *state.lastTime, state.msgId, state.time, state.senderId, state.received, state.state,
+                     state.flags);
+    state.open = true;
+}
+
+void StyleTextBrowser::closeBubble(QTextCursor &cursor, RenderState &state)
+{
+    if (!state.open)
+        return;
+    cursor.movePosition(QTextCursor::Down, QTextCursor::MoveAnchor, 1);
+    state.open = false;
+}
+
+void StyleTextBrowser::insertNotice(QTextCursor &cursor, RenderState &state, bool received, const QString &text)
+{
+    closeBubble(cursor, state);
+    beginInsertFrame(cursor, *state.lastTime, state.msgId, state.time, state.senderId, received, state.state, 0);
+    cursor.insertText(text, noticeFormat(Qt::black));
+    cursor.movePosition(QTextCursor::Down, QTextCursor::MoveAnchor, 1);
+}
+
+void StyleTextBrowser::insertLinkText(QTextCursor &cursor, const QString &text)
+{
+    const QTextCharFormat saved = cursor.charFormat();
+    QTextCharFormat format;
+    format.setAnchorHref(text);
+    format.setAnchor(true);
+    format.setUnderlineStyle(QTextCharFormat::SingleUnderline);
+    format.setForeground(QBrush(QColor(53, 110, 254, 255), Qt::SolidPattern));
+    cursor.insertText(text, format);
+    cursor.setCharFormat(saved);
+}
+
+void StyleTextBrowser::insertEmoticonOrMarker(QTextCursor &cursor, QString &text, QString *alert)
+{
+    const EmoticonMap *map = emoticonMap();
+    for (auto it = map->constBegin(); it != map->constEnd(); ++it) {
+        if (text.startsWith(it.key())) {
+            insertGif(cursor, it.key(), it.value().first);
+            text.remove(0, it.key().size());
+            if (alert)
+                *alert += tr("[expression]");
+            return;
+        }
+    }
+    cursor.insertText(emoticonMarker);
+    text.remove(0, emoticonMarker.size());
+    if (alert)
+        *alert += emoticonMarker;
+}
+
+void StyleTextBrowser::renderText(QTextCursor &cursor, RenderState &state, QString text)
+{
+    openBubble(cursor, state);
+    QRegExp link = linkPattern();
+    QTextCharFormat ownFormat = noticeFormat(Qt::white);
+    while (!text.isEmpty()) {
+        const int marker = text.indexOf(emoticonMarker);
+        QString segment;
+        if (marker < 0) {
+            segment = text;
+            text.clear();
+        } else {
+            segment = text.left(marker);
+            text = text.mid(marker);
+        }
+        while (!segment.isEmpty()) {
+            const int at = link.indexIn(segment);
+            if (at < 0) {
+                if (!state.received) {
+                    cursor.insertText(segment, ownFormat);
+                } else {
+                    state.alert += segment;
+                    cursor.insertText(segment);
+                }
+                break;
+            }
+            if (at > 0)
+                cursor.insertText(segment.left(at));
+            insertLinkText(cursor, link.cap(0));
+            segment = segment.mid(at + link.matchedLength());
+        }
+        if (marker >= 0)
+            insertEmoticonOrMarker(cursor, text, &state.alert);
+    }
+}
+
+void StyleTextBrowser::renderFile(QTextCursor &cursor, RenderState &state, const QDomElement &element)
+{
+    const QString name = element.attribute(QStringLiteral("name"));
+    const quint64 size = element.attribute(QStringLiteral("size")).toULongLong();
+    const int type = element.attribute(QStringLiteral("type")).toInt();
+    const QString fileId = secondField(element.text());
+    // Whatever server a message names, its files come from the login's.
+    ChatTransferKeeper *keeper = ChatTransferKeeper::instance();
+    if (state.origin == RenderState::Live && fileId.isEmpty())
+        return;
+    const bool own = state.flags & DisplayOwn;
+
+    switch (type) {
+    case VmfBody::File:
+    case VmfBody::Folder: {
+        closeBubble(cursor, state);
+        if (state.origin == RenderState::ThisDevice) {
+            addFinishUpload(cursor, *state.lastTime, state.msgId, state.senderId, name,
+                            MessageFiles::pathByMessageAndName(state.msgId, name), size, state.time, state.state,
+                            type == VmfBody::Folder);
+            return;
+        }
+        struct_DownInfo info;
+        info.ip = keeper->host();
+        info.port = keeper->port();
+        info.fileId = fileId;
+        info.senderId = state.senderId;
+        info.time = state.time;
+        info.msgId = state.msgId;
+        info.fileName = name;
+        info.size = size;
+        info.isFolder = type == VmfBody::Folder;
+        const QString path = MessageFiles::pathByMessage(state.msgId);
+        const bool live = state.origin == RenderState::Live;
+        addCancelDownload(cursor, *state.lastTime, info, path, !live && !path.isEmpty(), true, own);
+        state.ended = live;
+        return;
+    }
+    case VmfBody::Picture: {
+        openBubble(cursor, state);
+        const QString path = MessageFiles::picturePath(state.msgId, name, fileId);
+        if (!path.isEmpty())
+            showStoredPicture(cursor, path);
+        else if (state.origin == RenderState::Live)
+            fetchPicture(cursor, state.msgId, state.senderId, name, size, fileId);
+        else if (state.origin == RenderState::History)
+            cursor.insertImage(QImage(QString::fromLatin1(pictureFallback)));
+        if (state.origin != RenderState::History)
+            state.alert += tr("[picture]");
+        return;
+    }
+    case VmfBody::Voice: {
+        closeBubble(cursor, state);
+        if (state.origin == RenderState::Live) {
+            // The card stands at the message's place until the clip is here.
+            addVoice(cursor, *state.lastTime, state.msgId, state.senderName, state.senderId, QString(), QString(),
+                     state.time, own, state.state);
+            downloadVoice(keeper->host(), keeper->port(), fileId, state.senderId, state.senderName, state.msgId, name,
+                          size, VmfBody::Voice);
+            state.ended = true;
+            return;
+        }
+        const QString path = MessageFiles::pathByMessageAndName(state.msgId, name);
+        const bool thisDevice = state.origin == RenderState::ThisDevice;
+        if (!path.isEmpty())
+            addVoice(cursor, *state.lastTime, state.msgId, state.senderName, state.senderId, path, path, state.time,
+                     thisDevice || own, state.state);
+        else
+            insertNotice(cursor, state, !thisDevice && state.received, tr("Voice failed download %0").arg(name));
+        state.ended = !thisDevice;
+        return;
+    }
+    case VmfBody::Video:
+        insertNotice(cursor, state, state.origin != RenderState::ThisDevice && state.received,
+                     tr("[video message], view it on your phone!"));
+        return;
+    default:
+        return;
+    }
+}
+
+void StyleTextBrowser::insertMessage(QTextCursor &cursor, QDateTime &lastTime, const QString &msgId,
+                                     const QString &senderId, const QDateTime &time, const QString &senderName,
+                                     const QString &body, ChatManager::msg_state state, int flags)
+{
+    if (flags & DisplayAppCard) {
+        appendLinkMessage(cursor, lastTime, msgId, senderId, time, senderName, body, state, flags);
+        return;
+    }
+    if (msgId.isEmpty()) {
+        insertTip(cursor, body);
+        return;
+    }
+    const bool received = !(flags & DisplayOwn);
+    if ((flags & DisplayMustSign) && received && state != ChatManager::Signed) {
+        beginInsertFrame(cursor, lastTime, msgId, time, senderId, true, ChatManager::Unread, flags);
+        cursor.insertText(tr("You have a message need to sign, click to view"));
+        cursor.movePosition(QTextCursor::Down, QTextCursor::MoveAnchor, 1);
+        return;
+    }
+    QDomDocument doc;
+    if (!doc.setContent(body))
+        return;
+
+    RenderState st;
+    st.lastTime = &lastTime;
+    st.msgId = msgId;
+    st.senderId = senderId;
+    st.senderName = senderName;
+    st.time = time;
+    st.state = state;
+    st.flags = flags;
+    st.received = received;
+    st.alertCandidate = received && state == ChatManager::Unread;
+    if ((flags & DisplayOwn) && !(flags & DisplayOtherDevice))
+        st.origin = RenderState::ThisDevice;
+    else if (!(flags & DisplayRead))
+        st.origin = RenderState::Live;
+
+    for (QDomElement e = doc.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        const QString tag = e.tagName();
+        if (tag == QLatin1String("Text")) {
+            renderText(cursor, st, e.text());
+        } else if (tag == QLatin1String("at")) {
+            openBubble(cursor, st);
+            const QStringList fields = e.text().split(QLatin1Char(';'));
+            // A mention without a name shows what it has.
+            const QString name = fields.size() > 1 ? fields.at(1) : fields.at(0);
+            const QTextCharFormat saved = cursor.charFormat();
+            QTextCharFormat mention;
+            mention.setForeground(QBrush(Qt::blue, Qt::SolidPattern));
+            cursor.insertText(QLatin1Char('@') + name, mention);
+            cursor.setCharFormat(saved);
+            if (st.alertCandidate && fields.size() > 1 && fields.at(0) == ownUserId())
+                st.atMe = true;
+            st.alert += QLatin1Char('@') + name;
+        } else if (tag == QLatin1String("File")) {
+            renderFile(cursor, st, e);
+            if (st.ended)
+                return;
+        } else if (tag == QLatin1String("Location")) {
+            insertNotice(cursor, st, st.received, tr("[location message], view it on your phone!"));
+            break;
+        }
+    }
+    if (!(flags & DisplayRead) && st.atMe)
+        emit sgnAtFlag(msgId, time, st.alert);
+    closeBubble(cursor, st);
+}
+
+void StyleTextBrowser::insertMessage(QTextCursor &cursor, const QString &msgId, const QString &senderId,
+                                     const QString &body, ChatManager::msg_state)
+{
+    QDomDocument doc;
+    if (!doc.setContent(body))
+        return;
+    for (QDomElement e = doc.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        if (e.tagName() == QLatin1String("File")) {
+            const QString fileId = secondField(e.text());
+            if (e.attribute(QStringLiteral("type")).toInt() == VmfBody::Picture && !fileId.isEmpty())
+                fetchPicture(cursor, msgId, senderId, e.attribute(QStringLiteral("name")),
+                             e.attribute(QStringLiteral("size")).toULongLong(), fileId);
+            continue;
+        }
+        if (e.tagName() != QLatin1String("Text"))
+            continue;
+        QString text = e.text();
+        QRegExp link = linkPattern();
+        while (!text.isEmpty()) {
+            const int marker = text.indexOf(emoticonMarker);
+            const int at = link.indexIn(text);
+            if (marker < 0 && at < 0) {
+                cursor.insertText(text);
+                break;
+            }
+            if (at >= 0 && (marker < 0 || at < marker)) {
+                const QString address = link.cap(0);
+                cursor.insertText(text.left(at));
+                // Web addresses, never local files; the text stays text.
+                const QString href = QUrl::fromUserInput(address).toString(QUrl::FullyEncoded);
+                cursor.insertHtml(QStringLiteral("<a href=\"%1\"><span style=\" color:blue;\">%2</span></a><br>")
+                                      .arg(href.toHtmlEscaped(), address.toHtmlEscaped()));
+                text = text.mid(at + link.matchedLength());
+                continue;
+            }
+            cursor.insertText(text.left(marker));
+            text = text.mid(marker);
+            insertEmoticonOrMarker(cursor, text, nullptr);
+        }
+    }
+}
+
+void StyleTextBrowser::showStoredPicture(QTextCursor &cursor, const QString &path)
+{
+    // Named by its path: two pictures of the same file name stay apart.
+    QImageReader reader(path);
+    if (!reader.canRead()) {
+        insertScaledImage(cursor, QImage(QString::fromLatin1(pictureFallback)), ViewPictureWidth, ViewPictureHeight,
+                          path);
+        return;
+    }
+    if (reader.supportsAnimation()) {
+        insertGif(cursor, path, path);
+        return;
+    }
+    QImage image = reader.read();
+    if (image.isNull())
+        image = QImage(QString::fromLatin1(pictureFallback));
+    insertScaledImage(cursor, image, ViewPictureWidth, ViewPictureHeight, path);
+}
+
+void StyleTextBrowser::fetchPicture(QTextCursor &cursor, const QString &msgId, const QString &senderId,
+                                    const QString &fileName, quint64 size, const QString &fileId)
+{
+    const QString savePath = MessageFiles::cachePath(fileId, fileName);
+    auto running = m_pictureFetches.find(savePath);
+    if (running != m_pictureFetches.end()) {
+        // The same file shown twice waits for the one fetch.
+        const QString name = savePath + QLatin1Char('#') + QString::number(running->spinners.size());
+        running->spinners << name;
+        insertLoading(cursor, name);
+        return;
+    }
+    insertLoading(cursor, savePath);
+    ChatTransferKeeper *keeper = ChatTransferKeeper::instance();
+    // The view is its owner: a view that closes cancels it.
+    auto *thread = new FileSocketThreadForDownload(keeper->host(), keeper->port(), this);
+    thread->siteId = keeper->siteId();
+    thread->fileName = fileName;
+    thread->fileSize = size;
+    thread->messageId = msgId;
+    thread->ownerTexts = QStringList{senderId};
+    PictureFetch fetch;
+    fetch.thread = thread;
+    fetch.spinners << savePath;
+    m_pictureFetches.insert(savePath, fetch);
+    connect(thread, &FileSocketThreadForDownload::error, this, &StyleTextBrowser::insertImageError);
+    connect(thread, &FileSocketThreadForDownload::down, this, &StyleTextBrowser::insertImage);
+    connect(thread, &FileSocketThreadForDownload::sgncancel, this, [this, savePath] {
+        insertImageError(savePath, QString());
+    });
+    thread->download(fileId, savePath);
+}
+
+void StyleTextBrowser::endPictureFetch(const QString &savePath, const QString &picture)
+{
+    const PictureFetch fetch = m_pictureFetches.take(savePath);
+    const QString shown = readableImage(picture) ? picture : QString::fromLatin1(pictureFallback);
+    for (const QString &name : fetch.spinners)
+        stopLoading(name, shown);
+    if (fetch.thread) {
+        fetch.thread->wait();
+        delete fetch.thread;
+    }
+}
+
+void StyleTextBrowser::insertImage(const QString &savePath, const QString &)
+{
+    auto *thread = qobject_cast<FileSocketThreadForDownload *>(sender());
+    if (!m_pictureFetches.contains(savePath) || (thread && m_pictureFetches.value(savePath).thread != thread))
+        return;
+    if (thread)
+        MessageFiles::recordReceived(thread->fileName, thread->fileSize, thread->messageId, savePath);
+    QScrollBar *bar = verticalScrollBar();
+    const bool follow = bar->maximum() == bar->minimum() || bar->maximum() - bar->value() < 25;
+    endPictureFetch(savePath, savePath);
+    if (follow)
+        scrollToBottom();
+}
+
+void StyleTextBrowser::insertImageError(const QString &savePath, const QString &)
+{
+    auto *thread = qobject_cast<FileSocketThreadForDownload *>(sender());
+    if (!m_pictureFetches.contains(savePath) || (thread && m_pictureFetches.value(savePath).thread != thread))
+        return;
+    endPictureFetch(savePath, QString());
+}

@@ -1,0 +1,48 @@
+#include "confirmpassworddialog.h"
+
+#include "velapplication.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+ConfirmPasswordDialog::ConfirmPasswordDialog(QWidget *parent)
+    : QBaseDialog(parent)
+    , m_password(new QLineEdit(this))
+    , m_ok(new QPushButton(tr("OK"), this))
+    , m_cancel(new QPushButton(tr("Cancel"), this))
+{
+    setWindowTitle(tr("Password required"));
+    setStyleSheet(QStringLiteral("QToolTip{color:red}"));
+    m_password->setEchoMode(QLineEdit::Password);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(tr("Please enter your Velmor password"), this));
+    auto *field = new QHBoxLayout;
+    field->addWidget(new QLabel(tr("Password:"), this));
+    field->addWidget(m_password);
+    layout->addLayout(field);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_ok);
+    buttons->addWidget(m_cancel);
+    layout->addLayout(buttons);
+
+    connect(m_password, &QLineEdit::returnPressed, this, &ConfirmPasswordDialog::onOKButton);
+    connect(m_ok, &QPushButton::released, this, &ConfirmPasswordDialog::onOKButton);
+    connect(m_cancel, &QPushButton::released, this, &QDialog::reject);
+}
+
+void ConfirmPasswordDialog::onOKButton()
+{
+    VelApplication *app = VelApplication::instance();
+    if (app && app->checkPassword(m_password->text())) {
+        accept();
+        return;
+    }
+    QToolTip::showText(m_password->mapToGlobal(QPoint(0, 0)),
+                       tr("The password is wrong. Please confirm the password"), this);
+}

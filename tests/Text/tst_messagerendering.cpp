@@ -1,0 +1,433 @@
+// The message view's reader of message bodies: what each element becomes,
+// the formats of text and links, the @-alert, and pictures fetched from the
+// test server's file endpoint into the cache.
+#include "Text/chattransferkeeper.h"
+#include "Text/messagefiles.h"
+#include "Text/styletextbrowser.h"
+#include "fileserver.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QMovie>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QRegularExpression>
+#include <QTextBlock>
+
+#include <memory>
+
+Q_DECLARE_METATYPE(ChatManager::msg_state)
+
+namespace {
+
+const QString Site = QStringLiteral("S10001");
+const QString Host = QStringLiteral("127.0.0.1");
+const QDateTime Noon(QDate(2026, 3, 4), QTime(12, 0));
+const QString Me = QStringLiteral("me");
+
+QByteArray png(const QColor &color, const QSize &size = QSize(40, 30))
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return data;
+}
+
+QString vmf(const QString &children)
+{
+    return QStringLiteral("<VMF><Font name=\"Sans\" size=\"10\" />%1</VMF>").arg(children);
+}
+
+QString fileElement(const QString &name, int type, const QString &id, const QString &host = "FileServer_Default")
+{
+    const QString text = id.isNull() ? name : name + QLatin1Char(';') + id;
+    return QStringLiteral("<File name=\"%1\" size=\"10\" fshost=\"%2\" type=\"%3\">%4</File>")
+        .arg(name.toHtmlEscaped(), host, QString::number(type), text.toHtmlEscaped());
+}
+
+// The content of a frame: text, "<link>", "[gif code]", "[img]".
+QString content(QTextFrame *frame)
+{
+    QString out;
+    for (auto it = frame->begin(); !it.atEnd(); ++it) {
+        const QTextBlock block = it.currentBlock();
+        for (auto f = block.begin(); !f.atEnd(); ++f) {
+            const QTextFragment fragment = f.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            if (format.objectType() == GifObjectType)
+                out += QStringLiteral("[gif %1]").arg(format.toImageFormat().name());
+            else if (format.isImageFormat())
+                out += QStringLiteral("[img]");
+            else if (format.isAnchor())
+                out += QLatin1Char('<') + fragment.text() + QLatin1Char('>');
+            else
+                out += fragment.text();
+        }
+    }
+    return out;
+}
+
+// Each item of the view: "tip:", "own:", "peer:", or the card kind and name.
+QStringList describe(StyleTextBrowser &view)
+{
+    QStringList items;
+    for (QTextFrame *frame : view.document()->rootFrame()->childFrames()) {
+        const QTextFrameFormat format = frame->frameFormat();
+        const int side = format.property(MsgSide).toInt();
+        const QString who = side == SideOwn ? QStringLiteral("own") : QStringLiteral("peer");
+        switch (format.property(MsgKind).toInt()) {
+        case KindFile:
+            items << QStringLiteral("file(%1):%2").arg(who, format.property(MsgCardName).toString());
+            continue;
+        case KindFolder:
+            items << QStringLiteral("folder(%1):%2").arg(who, format.property(MsgCardName).toString());
+            continue;
+        case KindVoice:
+            items << QStringLiteral("voice(%1)").arg(who);
+            continue;
+        case KindLink:
+            items << QStringLiteral("link:%1").arg(format.property(MsgCardName).toString());
+            continue;
+        default:
+            break;
+        }
+        if (side >= SideTip)
+            items << QStringLiteral("tip:") + content(frame);
+        else
+            items << who + QLatin1Char(':') + content(frame);
+    }
+    return items;
+}
+
+QList<QTextFragment> fragments(QTextFrame *frame)
+{
+    QList<QTextFragment> list;
+    for (auto it = frame->begin(); !it.atEnd(); ++it)
+        for (auto f = it.currentBlock().begin(); !f.atEnd(); ++f)
+            list << f.fragment();
+    return list;
+}
+
+// Renders at the end of the view, without a time tip in front.
+void render(StyleTextBrowser &view, const QString &msgId, const QString &senderId, const QString &body, int state,
+            int flags)
+{
+    QTextCursor cursor(view.document());
+    cursor.movePosition(QTextCursor::End);
+    QDateTime last = Noon;
+    view.insertMessage(cursor, last, msgId, senderId, Noon, QStringLiteral("Anna"), body,
+                       ChatManager::msg_state(state), flags);
+}
+
+} // namespace
+
+class TestMessageRendering : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        qRegisterMetaType<ChatManager::msg_state>();
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
+        db.setDatabaseName(QStringLiteral(":memory:"));
+        QVERIFY(db.open());
+        QSqlQuery query;
+        QVERIFY(query.exec(QStringLiteral("CREATE TABLE vel_Msg_Attach (File_Name varchar(255) COLLATE NOCASE, "
+                                          "File_Size bigint, MSG_ID varchar(50), Local_Path varchar(255), "
+                                          "File_Source int)")));
+        m_emoticons.insert(QStringLiteral("/:wx"),
+                           qMakePair(QStringLiteral(":/images/Chat/0.png"), QStringLiteral("smile")));
+        m_emoticons.insert(QStringLiteral("/:dx"),
+                           qMakePair(QStringLiteral(":/images/Chat/1.png"), QStringLiteral("grin")));
+    }
+
+    void init()
+    {
+        m_dir.reset(new QTemporaryDir);
+        MessageFiles::setCacheFolder(m_dir->filePath(QStringLiteral("cache")));
+        QSqlQuery().exec(QStringLiteral("DELETE FROM vel_Msg_Attach"));
+        m_server.reset(new FileServer(Site));
+        QString error;
+        QVERIFY2(m_server->listen(0, &error), qPrintable(error));
+        ChatTransferKeeper::instance()->setEndpoint(Host, m_server->port(), Site);
+        m_view = makeView();
+    }
+
+    void cleanup()
+    {
+        m_view.reset();
+        m_server.reset();
+        m_dir.reset();
+    }
+
+    void rendering_data()
+    {
+        QTest::addColumn<QString>("msgId");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<int>("flags");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QStringList>("items");
+        const int history = DisplayRead;
+        QTest::newRow("text") << "M" << vmf("<Text>hello</Text>") << 0 << 1 << QStringList{"peer:hello"};
+        QTest::newRow("own text") << "M" << vmf("<Text>hello</Text>") << int(DisplayOwn) << 1
+                                  << QStringList{"own:hello"};
+        QTest::newRow("emoticon") << "M" << vmf("<Text>hi/:wx</Text>") << 0 << 1 << QStringList{"peer:hi[gif /:wx]"};
+        QTest::newRow("unknown code stays text") << "M" << vmf("<Text>a/:zz b/:dx</Text>") << 0 << 1
+                                                 << QStringList{"peer:a/:zz b[gif /:dx]"};
+        QTest::newRow("links") << "M" << vmf("<Text>see www.example.com/a?b=1 or https://x.org.</Text>") << 0 << 1
+                               << QStringList{"peer:see <www.example.com/a?b=1> or <https://x.org.>"};
+        QTest::newRow("mention") << "M" << vmf("<at>u2;Anna</at><Text> hi</Text>") << 0 << 1
+                                 << QStringList{"peer:@Anna hi"};
+        QTest::newRow("mention without name") << "M" << vmf("<at>u2</at>") << 0 << 1 << QStringList{"peer:@u2"};
+        QTest::newRow("font and unknown elements") << "M" << vmf("<Img>x</Img><Text>a</Text>") << 0 << 1
+                                                   << QStringList{"peer:a"};
+        QTest::newRow("location ends the body") << "M" << vmf("<Text>a</Text><Location/><Text>b</Text>") << 0 << 1
+            << QStringList{"peer:a", "peer:[location message], view it on your phone!"};
+        QTest::newRow("history picture without copy") << "M" << vmf("<Text>a</Text>" + fileElement("p.png", 2, "ID1")
+                                                                    + "<Text>b</Text>")
+                                                      << history << 0 << QStringList{"peer:a[img]b"};
+        QTest::newRow("live video without id") << "M" << vmf(fileElement("v.mp4", 4, QString())) << 0 << 1
+                                               << QStringList{};
+        QTest::newRow("history video") << "M" << vmf(fileElement("v.mp4", 4, QString())) << history << 0
+                                       << QStringList{"peer:[video message], view it on your phone!"};
+        QTest::newRow("live file ends the body") << "M" << vmf(fileElement("r.pdf", 0, "F1") + "<Text>x</Text>") << 0
+                                                 << 1 << QStringList{"file(peer):r.pdf"};
+        QTest::newRow("history folder, then text") << "M" << vmf(fileElement("docs", 1, "F1") + "<Text>x</Text>")
+                                                   << history << 0 << QStringList{"folder(peer):docs", "peer:x"};
+        QTest::newRow("own file of this device") << "M" << vmf(fileElement("r.pdf", 0, "F1")) << int(DisplayOwn) << 2
+                                                 << QStringList{"file(own):r.pdf"};
+        QTest::newRow("history voice without copy ends") << "M" << vmf(fileElement("a.wav", 3, "V1") + "<Text>x</Text>")
+                                                         << history << 0
+                                                         << QStringList{"peer:Voice failed download a.wav"};
+        QTest::newRow("own voice without copy goes on") << "M" << vmf(fileElement("a.wav", 3, "V1") + "<Text>x</Text>")
+                                                        << int(DisplayOwn) << 1
+                                                        << QStringList{"own:Voice failed download a.wav", "own:x"};
+        QTest::newRow("other file type") << "M" << vmf("<Text>a</Text>" + fileElement("x", 9, "Z")) << 0 << 1
+                                         << QStringList{"peer:a"};
+        QTest::newRow("must sign, unopened") << "M" << vmf("<Text>secret</Text>") << int(DisplayMustSign) << 0
+                                             << QStringList{"peer:You have a message need to sign, click to view"};
+        QTest::newRow("must sign, signed") << "M" << vmf("<Text>secret</Text>") << int(DisplayMustSign) << 5
+                                           << QStringList{"peer:secret"};
+        QTest::newRow("application card") << "M" << "<r><title>News</title></r>" << int(DisplayAppCard) << 0
+                                          << QStringList{"link:News"};
+        QTest::newRow("tip") << "" << "Anna joined the group" << 0 << 0 << QStringList{"tip:Anna joined the group"};
+        QTest::newRow("body that does not parse") << "M" << "<VMF><Text>a" << 0 << 1 << QStringList{};
+    }
+
+    void rendering()
+    {
+        QFETCH(QString, msgId);
+        QFETCH(QString, body);
+        QFETCH(int, flags);
+        QFETCH(int, state);
+        QFETCH(QStringList, items);
+        render(*m_view, msgId, QStringLiteral("u2"), body, state, flags);
+        QCOMPARE(describe(*m_view), items);
+        if (flags & DisplayMustSign && state != 5) {
+            QTextFrame *frame = m_view->document()->rootFrame()->childFrames().value(0);
+            QCOMPARE(frame->frameFormat().property(MsgState).toInt(), 1);
+            QVERIFY(frame->frameFormat().hasProperty(MsgNoSelection));
+        }
+    }
+
+    void textAndLinkFormats_data()
+    {
+        QTest::addColumn<bool>("own");
+        QTest::newRow("own") << true;
+        QTest::newRow("received") << false;
+    }
+
+    void textAndLinkFormats()
+    {
+        QFETCH(bool, own);
+        render(*m_view, QStringLiteral("M"), QStringLiteral("u2"), vmf("<Text>go to http://a.example/x now</Text>"),
+               0, own ? int(DisplayOwn) : 0);
+        const QList<QTextFragment> parts = fragments(m_view->document()->rootFrame()->childFrames().value(0));
+        QCOMPARE(parts.size(), 3);
+        QCOMPARE(parts.at(0).text(), QStringLiteral("go to "));
+        QVERIFY(parts.at(0).charFormat().foreground().color() != QColor(Qt::white));
+        const QTextCharFormat link = parts.at(1).charFormat();
+        QVERIFY(link.isAnchor());
+        QCOMPARE(link.anchorHref(), QStringLiteral("http://a.example/x"));
+        QCOMPARE(link.underlineStyle(), QTextCharFormat::SingleUnderline);
+        QCOMPARE(link.foreground().color(), QColor(53, 110, 254));
+        const QTextCharFormat after = parts.at(2).charFormat();
+        QVERIFY(!after.isAnchor());
+        if (own) {
+            QCOMPARE(after.foreground().color(), QColor(Qt::white));
+            QCOMPARE(after.fontWeight(), 50);
+        } else {
+            QVERIFY(after.foreground().color() != QColor(Qt::white));
+        }
+    }
+
+    void mentionAlert_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<int>("flags");
+        QTest::addColumn<QString>("mentioned");
+        QTest::addColumn<bool>("alert");
+        QTest::newRow("unread, names me") << 1 << 0 << Me << true;
+        QTest::newRow("read") << 0 << 0 << Me << false;
+        QTest::newRow("from history") << 1 << int(DisplayRead) << Me << false;
+        QTest::newRow("names someone else") << 1 << 0 << "u9" << false;
+        QTest::newRow("own message") << 1 << int(DisplayOwn) << Me << false;
+    }
+
+    void mentionAlert()
+    {
+        QFETCH(int, state);
+        QFETCH(int, flags);
+        QFETCH(QString, mentioned);
+        QFETCH(bool, alert);
+        QSignalSpy spy(m_view.get(), &StyleTextBrowser::sgnAtFlag);
+        const QString body = vmf(QStringLiteral("<Text>hi www.x.org ok</Text><at>%1;Me</at><Text>/:wx/:no</Text>")
+                                     .arg(mentioned));
+        render(*m_view, QStringLiteral("A1"), QStringLiteral("u2"), body, state, flags);
+        QCOMPARE(spy.count(), alert ? 1 : 0);
+        if (alert) {
+            QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("A1"));
+            QCOMPARE(spy.at(0).at(1).toDateTime(), Noon);
+            // Text before a link is not summed up; the text after it is.
+            QCOMPARE(spy.at(0).at(2).toString(), QStringLiteral(" ok@Me[expression]/:no"));
+        }
+    }
+
+    void foundFileIds()
+    {
+        QStringList ids{QStringLiteral("keep")};
+        StyleTextBrowser::foundFileInMessage(
+            ids, vmf(fileElement("a", 0, "ID1") + fileElement("b", 2, QString()) + fileElement("c", 3, "")));
+        QCOMPARE(ids, (QStringList{QStringLiteral("keep"), QStringLiteral("ID1")}));
+        StyleTextBrowser::foundFileInMessage(ids, QStringLiteral("<VMF"));
+        QCOMPARE(ids.size(), 2);
+    }
+
+    void cacheableSuffixes()
+    {
+        for (const char *suffix : {"exe", "EXE", "Lnk", "ico"})
+            QVERIFY2(!StyleTextBrowser::isCacheable(QLatin1String(suffix)), suffix);
+        for (const char *suffix : {"", "pdf", "exe1"})
+            QVERIFY2(StyleTextBrowser::isCacheable(QLatin1String(suffix)), suffix);
+    }
+
+    // Names and ids come from messages: whatever they hold, the cached file
+    // lies directly in the cache folder under the id.
+    void cachePaths_data()
+    {
+        QTest::addColumn<QString>("fileId");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("plain") << "ABC-12_x" << "photo.PNG" << "ABC-12_x.png";
+        QTest::newRow("no suffix") << "ABC" << "README" << "ABC";
+        QTest::newRow("name climbs") << "ABC" << "../../.bashrc" << "ABC.bashrc";
+        QTest::newRow("odd suffix") << "ABC" << "a.<b>" << "ABC";
+        QTest::newRow("id climbs") << "../../x" << "a.png" << "";
+        QTest::newRow("id with slash") << "a/b" << "a.png" << "";
+    }
+
+    void cachePaths()
+    {
+        QFETCH(QString, fileId);
+        QFETCH(QString, fileName);
+        QFETCH(QString, expected);
+        const QString path = MessageFiles::cachePath(fileId, fileName);
+        QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(MessageFiles::cacheFolder()).absoluteFilePath());
+        if (!expected.isEmpty())
+            QCOMPARE(QFileInfo(path).fileName(), expected);
+        else
+            QVERIFY(QFileInfo(path).fileName().contains(QRegularExpression(QStringLiteral("^[0-9a-f]{64}\\.png$"))));
+    }
+
+    // A live picture is fetched from the login's file server whatever host the
+    // message names; two pictures of one name keep apart; the next rendering
+    // finds the copy without fetching.
+    void livePicturesAreFetched()
+    {
+        const QString red = m_server->addFile(QStringLiteral("photo.png"), png(Qt::red));
+        const QString blue = m_server->addFile(QStringLiteral("photo.png"), png(Qt::blue));
+        const QString body = vmf("<Text>two</Text>" + fileElement("photo.png", 2, red, "evil.example:1")
+                                 + fileElement("photo.png", 2, blue, "10.0.0.1:6667"));
+        render(*m_view, QStringLiteral("P1"), QStringLiteral("u2"), body, 1, 0);
+        const QString redPath = MessageFiles::cachePath(red, QStringLiteral("photo.png"));
+        const QString bluePath = MessageFiles::cachePath(blue, QStringLiteral("photo.png"));
+        QVERIFY(redPath != bluePath);
+        QVERIFY(m_view->getMovieByUrl(redPath));
+        QVERIFY(m_view->getMovieByUrl(bluePath));
+        auto picture = [this](const QString &name) {
+            return m_view->document()->resource(QTextDocument::ImageResource, QUrl(name)).value<QImage>();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!picture(redPath).isNull() && !picture(bluePath).isNull(), 20000);
+        QCOMPARE(picture(redPath).pixelColor(1, 1), QColor(Qt::red));
+        QCOMPARE(picture(bluePath).pixelColor(1, 1), QColor(Qt::blue));
+        QVERIFY(!m_view->getMovieByUrl(redPath));
+        QCOMPARE(describe(*m_view), QStringList{"peer:two[img][img]"});
+
+        auto again = makeView();
+        render(*again, QStringLiteral("P1"), QStringLiteral("u2"), body, 1, 0);
+        QVERIFY(!again->getMovieByUrl(redPath));
+        QCOMPARE(describe(*again), QStringList{"peer:two[img][img]"});
+    }
+
+    void failedFetchShowsTheFallback()
+    {
+        render(*m_view, QStringLiteral("P2"), QStringLiteral("u2"), vmf(fileElement("x.png", 2, "MISSING")), 1, 0);
+        const QString path = MessageFiles::cachePath(QStringLiteral("MISSING"), QStringLiteral("x.png"));
+        QVERIFY(m_view->getMovieByUrl(path));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_view->getMovieByUrl(path), 20000);
+        const QImage shown = m_view->document()->resource(QTextDocument::ImageResource, QUrl(path)).value<QImage>();
+        QCOMPARE(shown.size(), QImage(QStringLiteral(":/images/Tool/delete.png")).size());
+        QVERIFY(!QFileInfo::exists(path));
+    }
+
+    // A stored picture is the message's own attachment; one of the same name
+    // belonging to another message is not taken for it.
+    void storedPicturesBelongToTheirMessage()
+    {
+        const QString mine = m_dir->filePath(QStringLiteral("mine.png"));
+        QFile file(mine);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(png(Qt::green));
+        file.close();
+        QSqlQuery insert;
+        insert.prepare(QStringLiteral("INSERT INTO vel_Msg_Attach VALUES (?, 1, ?, ?, 0)"));
+        insert.addBindValue(QStringLiteral("PIC.PNG"));
+        insert.addBindValue(QStringLiteral("OWN"));
+        insert.addBindValue(mine);
+        QVERIFY(insert.exec());
+        render(*m_view, QStringLiteral("OWN"), Me, vmf(fileElement("pic.png", 2, "X1")), 0, DisplayOwn);
+        render(*m_view, QStringLiteral("OTHER"), QStringLiteral("u2"), vmf(fileElement("pic.png", 2, "X2")), 0,
+               DisplayRead);
+        const QImage shown = m_view->document()->resource(QTextDocument::ImageResource, QUrl(mine)).value<QImage>();
+        QCOMPARE(shown.pixelColor(1, 1), QColor(Qt::green));
+        QCOMPARE(describe(*m_view), (QStringList{"own:[img]", "peer:[img]"}));
+        // The other message shows the fallback: nothing of "mine" was reused.
+        const QList<QTextFragment> other = fragments(m_view->document()->rootFrame()->childFrames().at(1));
+        QVERIFY(other.at(0).charFormat().toImageFormat().name() != mine);
+    }
+
+private:
+    std::unique_ptr<StyleTextBrowser> makeView()
+    {
+        std::unique_ptr<StyleTextBrowser> view(new StyleTextBrowser(nullptr, false));
+        view->resize(500, 400);
+        view->setOwnUserId(Me);
+        view->setEmoticonMap(&m_emoticons);
+        return view;
+    }
+
+    EmoticonMap m_emoticons;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<FileServer> m_server;
+    std::unique_ptr<StyleTextBrowser> m_view;
+};
+
+QTEST_MAIN(TestMessageRendering)
+#include "tst_messagerendering.moc"

@@ -92,6 +92,8 @@ public:
     DurationProbeQueue *durationProbes() const { return m_durationProbes; }
     // A video's first frame with its length and the play symbol on it.
     static QImage videoPreview(const QImage &frame, qint64 msecs);
+    // "mm:ss", or "hh:mm:ss" from an hour on.
+    static QString clipLength(qint64 msecs);
 
     // Link cards.
     QTextFrame *addLinkMessage(QTextCursor &cursor, QDateTime &lastTime, const QImage &icon, const QString &title,
@@ -196,6 +198,15 @@ private:
     };
 
     QTextFrame *frameOf(const QString &msgId) const;
+    // Frame of a card: border, padding and the avatar margins.
+    static QTextFrameFormat cardFrameFormat(int topMargin);
+    // A card's frame with the properties every card of a message carries.
+    static QTextFrameFormat messageCardFormat(int kind, int topMargin, const QString &msgId, const QString &senderId,
+                                              const QDateTime &time, bool own, const QString &name,
+                                              const QString &statusText);
+    QTextFrameFormat clipCardFormat(int kind, const QString &msgId, const QString &senderId, const QString &title,
+                                    const QString &localPath, const QDateTime &time, bool own,
+                                    ChatManager::msg_state state) const;
     // A shown message takes the state (and the time, when valid) and loses
     // its spinner.
     void changeState(const QString &msgId, int state, const QDateTime &time);

@@ -48,7 +48,14 @@ QString jsonText(const QVariantMap &data)
     return QString::fromUtf8(QJsonDocument::fromVariant(data).toJson(QJsonDocument::Compact));
 }
 
-QTextFrameFormat cardFormat(int topMargin)
+QPixmap iconPixmap(const QIcon &icon)
+{
+    return icon.pixmap(cardIconSize, QIcon::Normal, QIcon::Off);
+}
+
+} // namespace
+
+QTextFrameFormat StyleTextBrowser::cardFrameFormat(int topMargin)
 {
     QTextFrameFormat format;
     format.setBorder(1);
@@ -62,12 +69,21 @@ QTextFrameFormat cardFormat(int topMargin)
     return format;
 }
 
-QPixmap iconPixmap(const QIcon &icon)
+QTextFrameFormat StyleTextBrowser::messageCardFormat(int kind, int topMargin, const QString &msgId,
+                                                    const QString &senderId, const QDateTime &time, bool own,
+                                                    const QString &name, const QString &statusText)
 {
-    return icon.pixmap(cardIconSize, QIcon::Normal, QIcon::Off);
+    QTextFrameFormat format = cardFrameFormat(topMargin);
+    format.setProperty(MsgKind, kind);
+    format.setProperty(MsgNoSelection, true);
+    format.setProperty(MsgId, msgId);
+    format.setProperty(MsgTime, time);
+    format.setProperty(MsgSender, senderId);
+    format.setProperty(MsgSide, own ? SideOwn : SidePeer);
+    format.setProperty(MsgCardName, name);
+    format.setProperty(MsgStatusText, statusText);
+    return format;
 }
-
-} // namespace
 
 QFileIconProvider &StyleTextBrowser::iconProvider()
 {
@@ -161,7 +177,7 @@ void StyleTextBrowser::addCancelDownload(QTextCursor &cursor, QDateTime &lastTim
 {
     const QDateTime cardTime = useMessageTime ? info.time : QDateTime::currentDateTime();
     checkTime(cursor, cardTime, lastTime);
-    QTextFrameFormat format = cardFormat(m_isGroup ? 20 : 2);
+    QTextFrameFormat format = cardFrameFormat(m_isGroup ? 20 : 2);
     format.setProperty(MsgNoSelection, true);
     format.setProperty(MsgKind, info.isFolder ? KindFolder : KindFile);
     format.setProperty(MsgFileId, info.fileId);
@@ -260,7 +276,7 @@ void StyleTextBrowser::addBeginUpload(QTextCursor &cursor, QDateTime &lastTime, 
         if (icon.isNull())
             icon = getFilePixmap(name);
     }
-    QTextFrameFormat format = cardFormat(2);
+    QTextFrameFormat format = cardFrameFormat(2);
     format.setProperty(MsgNoSelection, true);
     format.setProperty(MsgKind, kind);
     format.setProperty(MsgCardName, name);
@@ -303,7 +319,7 @@ void StyleTextBrowser::addFinishUpload(QTextCursor &cursor, QDateTime &lastTime,
     } else {
         icon = getFilePixmap(fileName);
     }
-    QTextFrameFormat format = cardFormat(1);
+    QTextFrameFormat format = cardFrameFormat(1);
     format.setProperty(MsgNoSelection, true);
     format.setProperty(MsgKind, isFolder ? KindFolder : KindFile);
     format.setProperty(MsgCardName, fileName);

@@ -94,7 +94,7 @@ QTextCharFormat StyleTextBrowser::objectFormatAt(const QPoint &viewportPos) cons
     QTextCursor cursor(document());
     if (hit >= 0) {
         cursor.setPosition(hit + 1 < document()->characterCount() ? hit + 1 : hit);
-        if (cursor.charFormat().isImageFormat())
+        if (cursor.charFormat().objectType() != QTextFormat::NoObject)
             return cursor.charFormat();
     }
     return cursorForPosition(viewportPos).charFormat();

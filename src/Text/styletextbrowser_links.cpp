@@ -227,23 +227,9 @@ QTextFrame *StyleTextBrowser::addLinkMessage(QTextCursor &cursor, QDateTime &las
                                              const QDateTime &time, bool side)
 {
     checkTime(cursor, time, lastTime);
-    QTextFrameFormat format;
-    format.setBorder(1);
-    format.setPadding(4);
-    format.setPosition(QTextFrameFormat::InFlow);
-    format.setLeftMargin(35);
-    format.setRightMargin(33);
-    format.setBottomMargin(3);
-    format.setTopMargin(m_isGroup ? 20 : 2);
-    format.setProperty(MsgKind, KindLink);
-    format.setProperty(MsgNoSelection, true);
-    format.setProperty(MsgId, msgId);
-    format.setProperty(MsgTime, time);
-    format.setProperty(MsgSender, senderId);
-    format.setProperty(MsgSide, side ? SideOwn : SidePeer);
-    format.setProperty(MsgCardName, title);
+    QTextFrameFormat format =
+        messageCardFormat(KindLink, m_isGroup ? 20 : 2, msgId, senderId, time, side, title, target);
     format.setProperty(MsgFileId, desc);
-    format.setProperty(MsgStatusText, target);
     QTextFrame *frame = cursor.insertFrame(format);
     if (!msgId.isEmpty() && !m_msgFrames.contains(msgId))
         m_msgFrames.insert(msgId, frame);

@@ -23,20 +23,6 @@ namespace {
 MediaModule *moduleOverride = nullptr;
 bool moduleOverridden = false;
 
-QTextFrameFormat clipFormat(bool groupPeer)
-{
-    QTextFrameFormat format;
-    format.setBorder(1);
-    format.setPadding(4);
-    format.setPosition(QTextFrameFormat::InFlow);
-    format.setWidth(QTextLength());
-    format.setLeftMargin(35);
-    format.setRightMargin(33);
-    format.setBottomMargin(3);
-    format.setTopMargin(groupPeer ? 20 : 2);
-    return format;
-}
-
 qreal pixelRatio()
 {
     return qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
@@ -171,23 +157,24 @@ void StyleTextBrowser::downloadVoiceThreadError(const QString &localPath, const 
     m_endCursor.movePosition(QTextCursor::Down, QTextCursor::MoveAnchor, 1);
 }
 
+QTextFrameFormat StyleTextBrowser::clipCardFormat(int kind, const QString &msgId, const QString &senderId,
+                                                  const QString &title, const QString &localPath,
+                                                  const QDateTime &time, bool own, ChatManager::msg_state state) const
+{
+    QTextFrameFormat format =
+        messageCardFormat(kind, m_isGroup && !own ? 20 : 2, msgId, senderId, time, own, title, localPath);
+    format.setProperty(MsgCardSize, 0);
+    format.setProperty(MsgState, int(state));
+    return format;
+}
+
 void StyleTextBrowser::addVoice(QTextCursor &cursor, QDateTime &lastTime, const QString &msgId, const QString &,
                                 const QString &senderId, const QString &title, const QString &localPath,
                                 const QDateTime &time, bool own, ChatManager::msg_state state)
 {
     checkTime(cursor, time, lastTime);
-    QTextFrameFormat format = clipFormat(m_isGroup && !own);
-    format.setProperty(MsgKind, KindVoice);
-    format.setProperty(MsgNoSelection, true);
-    format.setProperty(MsgCardName, title);
-    format.setProperty(MsgId, msgId);
-    format.setProperty(MsgTime, time);
-    format.setProperty(MsgSender, senderId);
-    format.setProperty(MsgSide, own ? SideOwn : SidePeer);
-    format.setProperty(MsgStatusText, localPath);
-    format.setProperty(MsgCardSize, 0);
+    QTextFrameFormat format = clipCardFormat(KindVoice, msgId, senderId, title, localPath, time, own, state);
     format.setProperty(MsgDone, !localPath.isEmpty());
-    format.setProperty(MsgState, int(state));
     QTextFrame *card = cursor.insertFrame(format);
     cursor.insertText(QStringLiteral(" "));
     // After the card, not at the end: older history goes in above the rest.
@@ -265,19 +252,9 @@ void StyleTextBrowser::addVideo(QTextCursor &cursor, QDateTime &lastTime, const 
     checkTime(cursor, time, lastTime);
     QImage placeholder(previewSize(), QImage::Format_RGB32);
     placeholder.fill(Qt::black);
-    QTextFrameFormat format = clipFormat(m_isGroup && !own);
-    format.setProperty(MsgKind, KindVideo);
-    format.setProperty(MsgNoSelection, true);
-    format.setProperty(MsgCardName, title);
+    QTextFrameFormat format = clipCardFormat(KindVideo, msgId, senderId, title, localPath, time, own, state);
     format.setProperty(MsgCardImage, placeholder);
-    format.setProperty(MsgId, msgId);
-    format.setProperty(MsgTime, time);
-    format.setProperty(MsgSender, senderId);
-    format.setProperty(MsgSide, own ? SideOwn : SidePeer);
-    format.setProperty(MsgStatusText, localPath);
-    format.setProperty(MsgCardSize, 0);
     format.setProperty(MsgDone, true);
-    format.setProperty(MsgState, int(state));
     QTextFrame *card = cursor.insertFrame(format);
     document()->addResource(QTextDocument::ImageResource, QUrl(localPath), placeholder);
     QTextImageFormat image;
@@ -309,12 +286,17 @@ void StyleTextBrowser::onImageLoadfailed()
     loader->deleteLater();
 }
 
+QString StyleTextBrowser::clipLength(qint64 msecs)
+{
+    const QTime length = QTime(0, 0, 0, 0).addMSecs(int(msecs));
+    return length.toString(length.hour() < 1 ? QStringLiteral("mm:ss") : QStringLiteral("hh:mm:ss"));
+}
+
 QImage StyleTextBrowser::videoPreview(const QImage &frame, qint64 msecs)
 {
     QImage picture = frame;
     QPainter painter(&picture);
-    const QTime length = QTime(0, 0, 0, 0).addMSecs(int(msecs));
-    const QString text = length.toString(length.hour() < 1 ? QStringLiteral("mm:ss") : QStringLiteral("hh:mm:ss"));
+    const QString text = clipLength(msecs);
     const int d = qMax(1, int(pixelRatio()));
     QFont font = painter.font();
     font.setPixelSize(qMax(1, int(font.pointSize() * 0.92 * d)));

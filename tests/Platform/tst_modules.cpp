@@ -9,6 +9,7 @@
 #include "Tool/webmodule.h"
 #include "Tool/webpageview.h"
 #include "support/apptestmain.h"
+#include "support/wavfile.h"
 
 #include <QDataStream>
 #include <QLabel>
@@ -42,19 +43,9 @@ QStringList mapped(const QStringList &libraries)
 // A mono 16-bit PCM file of silence.
 void writeSilence(const QString &path, int msecs)
 {
-    const quint32 rate = 8000;
-    const quint32 dataSize = rate * 2 * quint32(msecs) / 1000;
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    QDataStream out(&file);
-    out.setByteOrder(QDataStream::LittleEndian);
-    out.writeRawData("RIFF", 4);
-    out << quint32(36 + dataSize);
-    out.writeRawData("WAVEfmt ", 8);
-    out << quint32(16) << quint16(1) << quint16(1) << rate << rate * 2 << quint16(2) << quint16(16);
-    out.writeRawData("data", 4);
-    out << dataSize;
-    out.writeRawData(QByteArray(int(dataSize), '\0').constData(), int(dataSize));
+    file.write(silentWav(msecs));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "Text/messagefiles.h"
 #include "Text/styletextbrowser.h"
 #include "fileserver.h"
+#include "support/messageviewfixture.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -28,15 +29,9 @@ const QString Host = QStringLiteral("127.0.0.1");
 const QDateTime Noon(QDate(2026, 3, 4), QTime(12, 0));
 const QString Me = QStringLiteral("me");
 
-QByteArray png(const QColor &color, const QSize &size = QSize(40, 30))
+QByteArray png(const QColor &color)
 {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return data;
+    return pngBytes(color, QSize(40, 30));
 }
 
 QString vmf(const QString &children)
@@ -114,15 +109,10 @@ QList<QTextFragment> fragments(QTextFrame *frame)
     return list;
 }
 
-// Renders at the end of the view, without a time tip in front.
 void render(StyleTextBrowser &view, const QString &msgId, const QString &senderId, const QString &body, int state,
             int flags)
 {
-    QTextCursor cursor(view.document());
-    cursor.movePosition(QTextCursor::End);
-    QDateTime last = Noon;
-    view.insertMessage(cursor, last, msgId, senderId, Noon, QStringLiteral("Anna"), body,
-                       ChatManager::msg_state(state), flags);
+    renderMessage(view, msgId, senderId, body, state, flags, Noon);
 }
 
 } // namespace
@@ -135,13 +125,7 @@ private slots:
     void initTestCase()
     {
         qRegisterMetaType<ChatManager::msg_state>();
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
-        db.setDatabaseName(QStringLiteral(":memory:"));
-        QVERIFY(db.open());
-        QSqlQuery query;
-        QVERIFY(query.exec(QStringLiteral("CREATE TABLE vel_Msg_Attach (File_Name varchar(255) COLLATE NOCASE, "
-                                          "File_Size bigint, MSG_ID varchar(50), Local_Path varchar(255), "
-                                          "File_Source int)")));
+        QVERIFY(openMessageStore());
         m_emoticons.insert(QStringLiteral("/:wx"),
                            qMakePair(QStringLiteral(":/images/Chat/0.png"), QStringLiteral("smile")));
         m_emoticons.insert(QStringLiteral("/:dx"),

@@ -11,6 +11,7 @@
 #include "support/messageviewfixture.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QBuffer>
 #include <QDesktopServices>
 #include <QMenu>
@@ -24,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+#include <QToolTip>
 
 #include <memory>
 
@@ -556,6 +558,100 @@ private slots:
         render(*group, QStringLiteral("S1"), QStringLiteral("u2"), body, 0, DisplayMustSign);
         group->onViewSignMessage(frameOf(*group, "S1"));
         QCOMPARE(signAnswers, 2);
+    }
+
+    // A release on the resend mark of a failed message sends it again; one
+    // elsewhere in the bubble does not.
+    void resendMark()
+    {
+        render(*m_view, QStringLiteral("F"), Me, vmf(QStringLiteral("<Text>did not go out</Text>")), 3, DisplayOwn);
+        QTextFrame *frame = frameOf(*m_view, "F");
+        const QTextFrameFormat format = frame->frameFormat();
+        const QRectF r = rectOf(*m_view, frame);
+        const QPoint mark(int(r.x() + format.leftMargin() - 20) + 9,
+                          int(r.y() + r.height() - format.bottomMargin() - format.border() - 16) + 9);
+        QSignalSpy resent(m_view.get(), &StyleTextBrowser::sgnResend);
+        QTest::mouseClick(m_view->viewport(), Qt::LeftButton, Qt::NoModifier, bubblePoint(*m_view, frame));
+        QCOMPARE(resent.count(), 0);
+        QTest::mouseClick(m_view->viewport(), Qt::LeftButton, Qt::NoModifier, mark);
+        QCOMPARE(resent.count(), 1);
+        QCOMPARE(frame->frameFormat().property(MsgState).toInt(), 2);
+    }
+
+    // A received file's card tells its saved path on its status line only.
+    void fileCardToolTip()
+    {
+        struct_DownInfo info;
+        info.msgId = QStringLiteral("D");
+        info.fileName = QStringLiteral("report.pdf");
+        info.senderId = QStringLiteral("u2");
+        info.time = Noon;
+        const QString saved = m_dir->filePath(QStringLiteral("report.pdf"));
+        QTextCursor cursor(m_view->document());
+        QDateTime last = Noon;
+        m_view->addCancelDownload(cursor, last, info, saved, true, true, false);
+        m_view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        QTextFrame *card = m_view->document()->rootFrame()->childFrames().last();
+        const QRectF r = rectOf(*m_view, card);
+        auto tipAt = [this](const QPoint &viewportPos) {
+            const QPoint pos = m_view->viewport()->mapToParent(viewportPos);
+            QHelpEvent help(QEvent::ToolTip, pos, m_view->mapToGlobal(pos));
+            const bool handled = QApplication::sendEvent(m_view.get(), &help) && help.isAccepted();
+            return handled ? QToolTip::text() : QString();
+        };
+        QCOMPARE(tipAt(QPoint(int(r.x()) + 100, int(r.y()) + 29 + 9)), saved);
+        QCOMPARE(tipAt(QPoint(int(r.x()) + 100, int(r.y()) + 5)), QString());
+    }
+
+    // A double click on a video's picture opens the clip with the desktop.
+    void videoOpensWithTheDesktop()
+    {
+        const QString clip = m_dir->filePath(QStringLiteral("clip.mp4"));
+        QFile file(clip);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QTextCursor cursor(m_view->document());
+        QDateTime last = Noon;
+        m_view->addVideo(cursor, last, QStringLiteral("V"), QString(), QStringLiteral("u2"), clip, clip, Noon, false,
+                         ChatManager::Unread);
+        const int at = firstObject(frameOf(*m_view, "V"), QTextFormat::ImageObject);
+        QTest::mouseDClick(m_view->viewport(), Qt::LeftButton, Qt::NoModifier, objectPoint(*m_view, at));
+        QCOMPARE(m_opener.opened, QList<QUrl>{QUrl::fromLocalFile(clip)});
+    }
+
+    // "Resend" of a failed upload sends the path again under a new file id;
+    // until it reports, the card offers only "Cancel".
+    void resendLinkUploadsAgain()
+    {
+        FileServer server(Site);
+        QString error;
+        QVERIFY(server.listen(0, &error));
+        ChatTransferKeeper::instance()->setEndpoint(QStringLiteral("127.0.0.1"), server.port(), Site);
+        const QString local = m_dir->filePath(QStringLiteral("my notes.txt"));
+        QFile file(local);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("notes");
+        file.close();
+        FileServer::Knobs knobs;
+        knobs.refuseUploadCode = 512;
+        server.setKnobs(knobs);
+        QTextCursor cursor(m_view->document());
+        QDateTime last = Noon;
+        m_view->addBeginUpload(cursor, last, QStringLiteral("U"), Me, local, Noon);
+        QTRY_VERIFY_WITH_TIMEOUT(!frameOf(*m_view, "U")->frameFormat().hasProperty(MsgProgress), 20000);
+        QSignalSpy uploaded(m_view.get(), &StyleTextBrowser::sgnFileUploaded);
+        server.setKnobs(FileServer::Knobs());
+        m_view->onOpenLink(QUrl(LinkAnchor::resendHref(QStringLiteral("U"), local)));
+        QTextFrame *card = frameOf(*m_view, "U");
+        QVERIFY(card->frameFormat().hasProperty(MsgProgress));
+        QCOMPARE(card->frameFormat().property(MsgStatusText).toString(), local);
+        QVERIFY(m_view->toPlainText().contains(QStringLiteral("Cancel")));
+        QVERIFY(!m_view->toPlainText().contains(QStringLiteral("Resend")));
+        QTRY_COMPARE_WITH_TIMEOUT(uploaded.count(), 1, 20000);
+        const auto info = uploaded.at(0).at(1).value<struct_UpInfo>();
+        QCOMPARE(info.localPath, local);
+        QCOMPARE(server.fileData(info.fileId), QByteArray("notes"));
     }
 
     // The viewer's previous and next are answered by the view that holds the

@@ -3,23 +3,31 @@
 // is 200 and 5). Goals: an append costs what its message costs, not what the
 // history does (the last appends within 2x the first ones); resizing a view
 // of 500 messages takes under 30 ms; a GIF frame repaints only its rectangle.
-// QTextDocument itself rescans its root frame for every frame inserted there,
-// so the same appends are also timed on a document without any layout, and
-// the layout's share is the difference.
+//
+// Times are the main thread's processor time, so other work on a busy
+// machine does not count. QTextDocument itself rescans all its fragments and
+// walks the root frame's children for every frame inserted, which grows with
+// the history whatever the layout does; the same appends are therefore also
+// timed on a document without any layout, and the layout's own time is taken
+// inside its change handler.
 #include "Text/giftextbrowser.h"
 #include "Text/messageframeproperty.h"
 #include "Text/styledocumentlayout.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMovie>
+#include <QPaintEvent>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QTextBlock>
 #include <QTextFrame>
+#include <QUrl>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -30,11 +38,64 @@ void report(const char *name, double value, const char *unit)
     std::fflush(stdout);
 }
 
+double cpuMicroseconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e6 + now.tv_nsec / 1e3;
+}
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0 : values[values.size() / 2];
 }
+
+const int Window = 20;
+
+double earlyMedian(const std::vector<double> &values)
+{
+    return median(std::vector<double>(values.begin(), values.begin() + std::min<size_t>(Window, values.size())));
+}
+
+double lateMedian(const std::vector<double> &values)
+{
+    return median(std::vector<double>(values.end() - std::min<size_t>(Window, values.size()), values.end()));
+}
+
+// The bubble layout with the time it spends on each change.
+class TimedLayout : public StyleDocumentLayout
+{
+public:
+    explicit TimedLayout(QTextDocument *doc)
+        : StyleDocumentLayout(false, doc)
+    {
+    }
+    double spent = 0;
+
+protected:
+    void documentChanged(int from, int removed, int added) override
+    {
+        const double start = cpuMicroseconds();
+        StyleDocumentLayout::documentChanged(from, removed, added);
+        spent += cpuMicroseconds() - start;
+    }
+};
+
+// The area the viewport is asked to paint.
+class PaintRecorder : public QObject
+{
+public:
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+};
 
 const char *const sentences[] = {
     "Morning! Did the build pass?",
@@ -45,9 +106,22 @@ const char *const sentences[] = {
     "which still has last year's numbers in two columns.",
 };
 
-void appendMessage(GIFTextBrowser &view, int n, const QImage &picture)
+// Inserts a message frame; returns the time QTextDocument spends on it,
+// leaving out what the layout spends inside.
+double insertFrame(QTextCursor &cursor, const QTextFrameFormat &format, const TimedLayout *layout)
 {
-    QTextDocument *doc = view.document();
+    const double layoutBefore = layout ? layout->spent : 0;
+    const double start = cpuMicroseconds();
+    cursor.insertFrame(format);
+    return cpuMicroseconds() - start - (layout ? layout->spent - layoutBefore : 0);
+}
+
+// One message as the chat view builds it; returns the frame insertion's
+// time. Without a browser, emoticons and pictures become the same
+// characters without their movies and scaling.
+double appendMessage(QTextDocument *doc, GIFTextBrowser *view, const TimedLayout *layout, int n,
+                     const QImage &picture)
+{
     QTextCursor cursor(doc);
     cursor.movePosition(QTextCursor::End);
     QTextFrameFormat format;
@@ -61,26 +135,48 @@ void appendMessage(GIFTextBrowser &view, int n, const QImage &picture)
     format.setProperty(MsgSender, n % 2 ? QStringLiteral("me") : QStringLiteral("peer"));
     format.setProperty(MsgId, QStringLiteral("m%1").arg(n));
     switch (n % 7) {
-    case 3:
+    case 3: {
         format.setProperty(MsgKind, int(KindFile));
         format.setProperty(MsgCardName, QStringLiteral("file-%1.pdf").arg(n));
-        cursor.insertFrame(format);
+        const double frame = insertFrame(cursor, format, layout);
         cursor.insertText(QStringLiteral("Open  Open directory"));
-        return;
-    case 5:
-        cursor.insertFrame(format);
+        return frame;
+    }
+    case 5: {
+        const double frame = insertFrame(cursor, format, layout);
         cursor.insertText(QLatin1String(sentences[n % 5]));
-        view.insertGif(cursor, QStringLiteral("/:wx"), QStringLiteral(":/images/Chat/0.png"));
+        if (view) {
+            view->insertGif(cursor, QStringLiteral("/:wx"), QStringLiteral(":/images/Chat/0.png"));
+        } else {
+            QTextImageFormat gif;
+            gif.setObjectType(GifObjectType);
+            gif.setName(QStringLiteral("/:wx"));
+            cursor.insertText(QString(QChar::ObjectReplacementCharacter), gif);
+        }
         cursor.insertText(QStringLiteral(" see you"));
-        return;
-    case 6:
-        cursor.insertFrame(format);
-        view.insertScaledImage(cursor, picture, GIFTextBrowser::ViewPictureWidth, GIFTextBrowser::ViewPictureHeight,
-                               QStringLiteral("picture-%1").arg(n));
-        return;
-    default:
-        cursor.insertFrame(format);
+        return frame;
+    }
+    case 6: {
+        const double frame = insertFrame(cursor, format, layout);
+        const QString name = QStringLiteral("picture-%1").arg(n);
+        if (view) {
+            view->insertScaledImage(cursor, picture, GIFTextBrowser::ViewPictureWidth,
+                                    GIFTextBrowser::ViewPictureHeight, name);
+        } else {
+            doc->addResource(QTextDocument::ImageResource, QUrl(name), picture);
+            QTextImageFormat image;
+            image.setName(name);
+            image.setWidth(GIFTextBrowser::ViewPictureWidth);
+            image.setHeight(GIFTextBrowser::ViewPictureHeight);
+            cursor.insertImage(image);
+        }
+        return frame;
+    }
+    default: {
+        const double frame = insertFrame(cursor, format, layout);
         cursor.insertText(QLatin1String(sentences[n % 5]));
+        return frame;
+    }
     }
 }
 
@@ -100,90 +196,114 @@ int main(int argc, char **argv)
     picture.fill(QColor(200, 220, 240));
 
     GIFTextBrowser view;
-    view.document()->setDocumentLayout(new StyleDocumentLayout(false, view.document()));
+    auto *layout = new TimedLayout(view.document());
+    view.document()->setDocumentLayout(layout);
     view.setupTextObject();
     view.resize(600, 700);
     view.show();
     QCoreApplication::processEvents();
 
     std::vector<double> perAppend;
-    QElapsedTimer timer;
+    std::vector<double> layoutPerAppend;
+    std::vector<double> framePerAppend;
+    std::vector<double> restPerAppend;
     double resize500 = 0;
     for (int n = 0; n < messages; ++n) {
-        timer.start();
-        appendMessage(view, n, picture);
-        perAppend.push_back(timer.nsecsElapsed() / 1e3);
+        layout->spent = 0;
+        const double start = cpuMicroseconds();
+        const double frame = appendMessage(view.document(), &view, layout, n, picture);
+        perAppend.push_back(cpuMicroseconds() - start);
+        layoutPerAppend.push_back(layout->spent);
+        framePerAppend.push_back(frame);
+        restPerAppend.push_back(perAppend.back() - frame - layout->spent);
         if (n % 50 == 0)
             QCoreApplication::processEvents();
         if (n + 1 == 500 || (small && n + 1 == messages)) {
             std::vector<double> times;
             for (int r = 0; r < 6; ++r) {
-                timer.start();
+                const double resizeStart = cpuMicroseconds();
                 view.document()->setTextWidth(r % 2 ? 560 : 470);
-                times.push_back(timer.nsecsElapsed() / 1e6);
+                times.push_back((cpuMicroseconds() - resizeStart) / 1e3);
             }
             resize500 = median(times);
         }
     }
-    const int window = 20;
-    const double early = median(std::vector<double>(perAppend.begin(), perAppend.begin() + window));
-    const double late = median(std::vector<double>(perAppend.end() - window, perAppend.end()));
+
+    // The same messages on a document without a layout: QTextDocument's own share.
+    std::vector<double> documentPerAppend;
+    {
+        QTextDocument doc;
+        for (int n = 0; n < messages; ++n) {
+            const double start = cpuMicroseconds();
+            appendMessage(&doc, nullptr, nullptr, n, picture);
+            documentPerAppend.push_back(cpuMicroseconds() - start);
+        }
+    }
+
+    const double early = earlyMedian(perAppend);
+    const double late = lateMedian(perAppend);
+    const double layoutEarly = earlyMedian(layoutPerAppend);
+    const double layoutLate = lateMedian(layoutPerAppend);
+    const double documentEarly = earlyMedian(documentPerAppend);
+    const double documentLate = lateMedian(documentPerAppend);
     report("append_early", early, "us");
     report("append_late", late, "us");
-
-    // The same appends on bare documents: without a layout, and with the
-    // bubble layout alone.
-    auto appendsOn = [&](bool withLayout, double *first, double *last) {
-        QTextDocument doc;
-        if (withLayout)
-            doc.setDocumentLayout(new StyleDocumentLayout(false, &doc));
-        doc.setTextWidth(560);
-        std::vector<double> times;
-        for (int n = 0; n < messages; ++n) {
-            QTextCursor cursor(&doc);
-            cursor.movePosition(QTextCursor::End);
-            QTextFrameFormat format;
-            format.setBorder(1);
-            format.setPadding(5);
-            format.setLeftMargin(35);
-            format.setRightMargin(33);
-            format.setProperty(MsgSide, n % 2);
-            timer.start();
-            cursor.insertFrame(format);
-            cursor.insertText(QLatin1String(sentences[n % 5]));
-            times.push_back(timer.nsecsElapsed() / 1e3);
-        }
-        *first = median(std::vector<double>(times.begin(), times.begin() + window));
-        *last = median(std::vector<double>(times.end() - window, times.end()));
-    };
-    double bareEarly = 0, bareLate = 0, laidEarly = 0, laidLate = 0;
-    appendsOn(false, &bareEarly, &bareLate);
-    appendsOn(true, &laidEarly, &laidLate);
-    report("append_document_only_early", bareEarly, "us");
-    report("append_document_only_late", bareLate, "us");
-    report("append_layout_share_early", std::max(0.0, laidEarly - bareEarly), "us");
-    report("append_layout_share_late", std::max(0.0, laidLate - bareLate), "us");
-    report(small ? "resize_small_view" : "resize_500_messages", resize500, "ms");
+    report("append_growth", late / early, "x (goal 2)");
+    // The layout, including what the view does on its signals.
+    report("append_layout_early", layoutEarly, "us");
+    report("append_layout_late", layoutLate, "us");
+    report("append_layout_growth", layoutLate / std::max(1.0, layoutEarly), "x (goal 2)");
+    // QTextDocument's frame insertion in the view, without the layout.
+    report("append_frame_insert_early", earlyMedian(framePerAppend), "us");
+    report("append_frame_insert_late", lateMedian(framePerAppend), "us");
+    // Text, emoticons and pictures after the frame, without the layout.
+    const double restEarly = earlyMedian(restPerAppend);
+    const double restLate = lateMedian(restPerAppend);
+    report("append_content_early", restEarly, "us");
+    report("append_content_late", restLate, "us");
+    report("append_content_growth", restLate / std::max(1.0, restEarly), "x (goal 2)");
+    // The same messages on a bare document.
+    report("append_document_only_early", documentEarly, "us");
+    report("append_document_only_late", documentLate, "us");
+    report(small ? "resize_small_view" : "resize_500_messages", resize500, "ms (goal 30)");
 
     std::vector<double> times;
     for (int r = 0; r < resizes; ++r) {
-        timer.start();
+        const double start = cpuMicroseconds();
         view.resize(r % 2 ? 640 : 520, 700);
         QCoreApplication::processEvents();
-        times.push_back(timer.nsecsElapsed() / 1e6);
+        times.push_back((cpuMicroseconds() - start) / 1e3);
     }
     report(small ? "resize_view" : "resize_2000_messages", median(times), "ms");
 
-    // A GIF frame asks for a repaint of its own rectangle only.
+    // A GIF frame asks for a repaint of its own rectangle only, and the
+    // view paints no more than that.
     QMovie *movie = view.findChild<QMovie *>();
-    QSignalSpy updates(view.document()->documentLayout(), SIGNAL(update(QRectF)));
+    bool ok = movie && view.moviePositions().contains(movie);
+    if (ok) {
+        const QTextBlock block = view.document()->findBlock(view.moviePositions().value(movie));
+        view.verticalScrollBar()->setValue(int(layout->blockBoundingRect(block).top()) - 50);
+    }
+    QCoreApplication::processEvents();
+    PaintRecorder recorder;
+    view.viewport()->installEventFilter(&recorder);
+    QSignalSpy updates(layout, SIGNAL(update(QRectF)));
     if (movie)
         emit movie->updated(QRect());
-    QCoreApplication::processEvents();
-    double area = 0;
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    double asked = 0;
     for (const QList<QVariant> &args : updates)
-        area += args.first().toRectF().width() * args.first().toRectF().height();
-    report("gif_tick_repaint_area", area, "px2");
-    const bool ok = movie && !updates.isEmpty() && area <= 40 * 40;
+        asked += args.first().toRectF().width() * args.first().toRectF().height();
+    double painted = 0;
+    for (const QRect &rect : recorder.painted)
+        painted += rect.width() * rect.height();
+    const QSize object = movie ? movie->currentImage().size() : QSize();
+    report("gif_object_area", object.width() * object.height(), "px2");
+    report("gif_tick_repaint_area", asked, "px2");
+    report("gif_tick_painted_area", painted, "px2");
+    // The object's line is as high as its line: a little more than the picture.
+    const double limit = 2.0 * object.width() * object.height();
+    ok = ok && updates.size() == 1 && asked > 0 && asked <= limit && painted <= limit;
     return ok ? 0 : 1;
 }

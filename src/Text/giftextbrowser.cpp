@@ -21,6 +21,8 @@
 #include <QTextFrame>
 #include <QUrl>
 
+#include <vector>
+
 namespace {
 
 const char loadingSpinner[] = ":/images/Chat/Loading_image.gif";
@@ -86,7 +88,7 @@ QMovie *GIFTextBrowser::insertGif(QTextCursor &cursor, const QString &name, cons
     const int position = cursor.position();
     cursor.insertText(QString(QChar::ObjectReplacementCharacter), format);
     connect(movie, &QMovie::updated, this, &GIFTextBrowser::onMovieUpdated, Qt::QueuedConnection);
-    m_moviePositions.insert(movie, position);
+    trackMovie(movie, position);
     return movie;
 }
 
@@ -168,6 +170,7 @@ void GIFTextBrowser::clearGif()
 {
     const QList<QMovie *> movies = m_moviePositions.keys();
     m_moviePositions.clear();
+    m_moviesByPosition.clear();
     m_loadingMovies.clear();
     for (QMovie *movie : movies) {
         movie->stop();
@@ -217,31 +220,45 @@ bool GIFTextBrowser::findMovieCharacter(QMovie *movie, int position, int charsAd
     return false;
 }
 
+void GIFTextBrowser::trackMovie(QMovie *movie, int position)
+{
+    m_moviePositions.insert(movie, position);
+    m_moviesByPosition.emplace(position, movie);
+}
+
 void GIFTextBrowser::onContentsChange(int position, int charsRemoved, int charsAdded)
 {
+    // Entries in front of the change stay as they are.
+    std::vector<std::pair<int, QMovie *>> affected(m_moviesByPosition.lower_bound(position),
+                                                   m_moviesByPosition.end());
+    if (affected.empty())
+        return;
+    m_moviesByPosition.erase(m_moviesByPosition.lower_bound(position), m_moviesByPosition.end());
     QList<QMovie *> gone;
-    for (auto it = m_moviePositions.begin(); it != m_moviePositions.end(); ++it) {
-        int p = it.value();
-        if (p < position)
-            continue;
+    for (const auto &entry : affected) {
+        int p = entry.first;
+        QMovie *movie = entry.second;
         if (charsRemoved > 0 && p < position + charsRemoved) {
             // Formatting, undo and redo arrive as the same range removed and
             // inserted: the character may still be there.
             int found = -1;
-            if (charsAdded > 0 && findMovieCharacter(it.key(), position, charsAdded, &found))
-                it.value() = found;
-            else
-                gone.append(it.key());
-            continue;
+            if (charsAdded > 0 && findMovieCharacter(movie, position, charsAdded, &found)) {
+                p = found;
+            } else {
+                m_moviePositions.remove(movie);
+                gone.append(movie);
+                continue;
+            }
+        } else {
+            if (charsRemoved > 0)
+                p -= charsRemoved;
+            if (charsAdded > 0)
+                p += charsAdded;
         }
-        if (charsRemoved > 0)
-            p -= charsRemoved;
-        if (charsAdded > 0)
-            p += charsAdded;
-        it.value() = p;
+        m_moviePositions.insert(movie, p);
+        m_moviesByPosition.emplace(p, movie);
     }
     for (QMovie *movie : gone) {
-        m_moviePositions.remove(movie);
         movie->stop();
         delete movie;
     }

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QTextBrowser>
 
+#include <map>
+
 class QMenu;
 class QMovie;
 
@@ -69,8 +71,12 @@ protected:
 
 private:
     bool findMovieCharacter(QMovie *movie, int position, int charsAdded, int *found) const;
+    void trackMovie(QMovie *movie, int position);
 
     QMap<QMovie *, int> m_moviePositions;
+    // The same entries by position, so an edit visits only the movies at or
+    // after it: appending to a long history touches none.
+    std::multimap<int, QMovie *> m_moviesByPosition;
     // A spinner's character may leave the document by any edit, which
     // deletes its movie; the guarded pointer then reads null.
     QMap<QString, QPointer<QMovie>> m_loadingMovies;

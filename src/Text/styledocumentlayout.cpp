@@ -129,21 +129,6 @@ QTextFrame *StyleDocumentLayout::childFrameAt(QTextFrame *parent, int position) 
     return nullptr;
 }
 
-StyleDocumentLayout::Item StyleDocumentLayout::itemAt(int position) const
-{
-    Item item;
-    if (QTextFrame *frame = childFrameAt(document()->rootFrame(), position)) {
-        item.frame = frame;
-        item.start = frame->firstPosition();
-        item.end = frame->lastPosition();
-    } else {
-        item.block = document()->findBlock(position);
-        item.start = item.block.position();
-        item.end = item.start + item.block.length() - 1;
-    }
-    return item;
-}
-
 std::vector<StyleDocumentLayout::Item> StyleDocumentLayout::itemsOf(QTextFrame *frame) const
 {
     std::vector<Item> items;
@@ -273,21 +258,42 @@ void StyleDocumentLayout::relayout(int from, int length, bool widthOnly)
 
 void StyleDocumentLayout::layoutRootFrom(size_t index, int from, int to, bool widthOnly, Flow &flow)
 {
-    const int startPosition = index < m_items.size() ? m_items[index].start : 0;
-    m_items.resize(index);
-    QTextDocument *doc = document();
-    const int end = doc->characterCount();
-    for (int position = startPosition; position < end;) {
-        Item item = itemAt(position);
-        if (item.end < position)
-            break;
-        position = item.end + 1;
-        m_items.push_back(item);
-    }
+    // A new width leaves the items as they are.
+    if (!widthOnly || index != 0 || m_items.empty())
+        collectRootItems(index);
     for (size_t i = index; i < m_items.size(); ++i) {
         const Item *previous = i > 0 ? &m_items[i - 1] : nullptr;
         const Item *next = i + 1 < m_items.size() ? &m_items[i + 1] : nullptr;
         layoutItem(m_items[i], previous, next, flow, from, to, widthOnly);
+    }
+}
+
+void StyleDocumentLayout::collectRootItems(size_t index)
+{
+    const int startPosition = index < m_items.size() ? m_items[index].start : 0;
+    m_items.resize(index);
+    QTextDocument *doc = document();
+    const QList<QTextFrame *> children = doc->rootFrame()->childFrames();
+    // Positions only grow: the frames are passed in order, not searched for.
+    auto child = std::lower_bound(children.begin(), children.end(), startPosition,
+                                  [](QTextFrame *frame, int position) { return frame->lastPosition() < position; });
+    const int end = doc->characterCount();
+    for (int position = startPosition; position < end;) {
+        Item item;
+        if (child != children.end() && (*child)->firstPosition() <= position) {
+            item.frame = *child;
+            item.start = item.frame->firstPosition();
+            item.end = item.frame->lastPosition();
+            ++child;
+        } else {
+            item.block = doc->findBlock(position);
+            item.start = item.block.position();
+            item.end = item.start + item.block.length() - 1;
+        }
+        if (item.end < position)
+            break;
+        position = item.end + 1;
+        m_items.push_back(item);
     }
 }
 

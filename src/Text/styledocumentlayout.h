@@ -120,13 +120,13 @@ private:
     void init();
     void relayout(int from, int length, bool widthOnly);
     void layoutRootFrom(size_t index, int from, int to, bool widthOnly, Flow &flow);
+    void collectRootItems(size_t index);
     void layoutItem(const Item &item, const Item *previous, const Item *next, Flow &flow, int from, int to,
                     bool widthOnly);
     void layoutFrame(QTextFrame *frame, qreal outerWidth, int from, int to);
     void layoutBlock(const QTextBlock &block, Flow &flow, bool relayout);
     void finishFlow(Flow &flow);
     std::vector<Item> itemsOf(QTextFrame *frame) const;
-    Item itemAt(int position) const;
     QTextFrame *childFrameAt(QTextFrame *parent, int position) const;
     QPointF frameOffset(QTextFrame *frame) const;
     int frameSide(QTextFrame *frame) const;

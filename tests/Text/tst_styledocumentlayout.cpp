@@ -57,6 +57,7 @@ private slots:
     void wrappedRightBlocksDrawLeft();
     void layoutCompletesInsideTheChange();
     void followsWidthAndContentChanges();
+    void appendsLeaveEarlierFramesAlone();
     void nestedFramesAndTables();
     void hitTestsSkipCollapsedLines();
     void defaultResolution();
@@ -306,6 +307,49 @@ void TestStyleDocumentLayout::followsWidthAndContentChanges()
     appendBubble(&view.doc, BubbleSpec());
     QCOMPARE(view.layout->documentSize().height(),
              view.rect(view.doc.rootFrame()->childFrames().first()).bottom() + Left);
+}
+
+void TestStyleDocumentLayout::appendsLeaveEarlierFramesAlone()
+{
+    ViewDocument view;
+    QList<QTextFrame *> frames;
+    for (int i = 0; i < 4; ++i) {
+        BubbleSpec spec;
+        spec.side = i % 2;
+        spec.text = i == 1 ? longText() : QStringLiteral("message %1").arg(i);
+        frames << appendBubble(&view.doc, spec);
+    }
+    // A mark on each frame's first line: wrapping the block again drops it.
+    const qreal mark = 0.25;
+    auto firstLine = [&](QTextFrame *frame) { return view.doc.findBlock(frame->firstPosition()).layout()->lineAt(0); };
+    QList<QRectF> rects;
+    for (QTextFrame *frame : frames) {
+        QTextLine line = firstLine(frame);
+        line.setPosition(line.position() + QPointF(mark, 0));
+        rects << view.rect(frame);
+    }
+    auto marked = [&](QTextFrame *frame) { return std::fmod(firstLine(frame).x(), 1.0) == mark; };
+
+    BubbleSpec spec;
+    spec.text = QStringLiteral("new");
+    QTextFrame *added = appendBubble(&view.doc, spec);
+    QTextCursor cursor(&view.doc);
+    cursor.setPosition(added->lastPosition());
+    cursor.insertText(QStringLiteral(" and more"));
+    for (int i = 0; i < frames.size(); ++i) {
+        QVERIFY2(marked(frames[i]), qPrintable(QStringLiteral("frame %1 laid out again").arg(i)));
+        QCOMPARE(view.rect(frames[i]), rects[i]);
+    }
+    QCOMPARE(view.rect(added).top(), rects.last().bottom());
+
+    // An edit wraps its own frame again and only moves the ones below.
+    cursor.setPosition(frames[1]->lastPosition());
+    cursor.insertText(QStringLiteral("\nmore"));
+    QVERIFY(marked(frames[0]));
+    QVERIFY(!marked(frames[1]));
+    QVERIFY(marked(frames[2]));
+    QVERIFY(marked(frames[3]));
+    QVERIFY(view.rect(frames[2]).top() > rects[2].top());
 }
 
 void TestStyleDocumentLayout::nestedFramesAndTables()

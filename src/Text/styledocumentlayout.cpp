@@ -1,5 +1,6 @@
 #include "styledocumentlayout.h"
 
+#include "blocklines.h"
 #include "bubbledecoration.h"
 #include "imageobjecthandler.h"
 #include "textflow.h"
@@ -395,72 +396,14 @@ void StyleDocumentLayout::layoutBlock(const QTextBlock &block, Flow &flow, bool 
     layout->setPosition(QPointF(flow.left, flow.y));
 
     if (relayout) {
-        QTextOption option = document()->defaultTextOption();
-        option.setTextDirection(direction);
-        option.setTabs(format.tabPositions());
-        Qt::Alignment alignment = option.alignment();
-        if (format.hasProperty(QTextFormat::BlockAlignment))
-            alignment = format.alignment();
-        option.setAlignment(QStyle::visualAlignment(direction, alignment));
-        if (format.nonBreakableLines() || flow.noWrap)
-            option.setWrapMode(QTextOption::ManualWrap);
-        layout->setTextOption(option);
-        const bool wordOrAnywhere = option.wrapMode() == QTextOption::WrapAtWordBoundaryOrAnywhere;
-
-        const qreal blockTop = flow.y;
-        qreal y = flow.y;
-        QTextLine lastLine;
-        layout->beginLayout();
-        bool first = true;
-        for (;;) {
-            QTextLine line = layout->createLine();
-            if (!line.isValid())
-                break;
-            line.setLeadingIncluded(true);
-            qreal l = grid(flow.left + totalLeft);
-            qreal r = grid(flow.right - totalRight);
-            if (first) {
-                const qreal textIndent = format.textIndent();
-                if (direction == Qt::LeftToRight)
-                    l += textIndent;
-                else
-                    r -= textIndent;
-                first = false;
-            }
-            const qreal width = r - l;
-            if (m_fixedColumnWidth != -1)
-                line.setNumColumns(m_fixedColumnWidth, width);
-            else
-                line.setLineWidth(width);
-            if (m_fixedColumnWidth == -1 && grid(line.naturalTextWidth()) > width) {
-                // Nothing fits: break the line anywhere, however wide that makes it.
-                if (wordOrAnywhere) {
-                    option.setWrapMode(QTextOption::WrapAnywhere);
-                    layout->setTextOption(option);
-                }
-                line.setLineWidth(std::max(line.naturalTextWidth(), width));
-                if (wordOrAnywhere) {
-                    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-                    layout->setTextOption(option);
-                }
-            }
-            const LineMetrics metrics = lineMetrics(format, line, false);
-            line.setPosition(QPointF(l - flow.left, y - blockTop - metrics.adjustment));
-            y += metrics.height;
-            lastLine = line;
-        }
-        layout->endLayout();
-        if (lastLine.isValid()) {
-            const LineMetrics wrapped = lineMetrics(format, lastLine, false);
-            y += lineMetrics(format, lastLine, true).height - wrapped.height;
-        }
-        flow.y = y;
-
-        const Qt::Alignment visual = option.alignment() & Qt::AlignHorizontal_Mask;
-        if (m_policy.leftAlignWrappedRightBlocks && layout->lineCount() >= 2 && (visual & Qt::AlignRight)) {
-            option.setAlignment((option.alignment() & ~Qt::AlignHorizontal_Mask) | Qt::AlignLeft);
-            layout->setTextOption(option);
-        }
+        LineBounds bounds;
+        bounds.left = flow.left;
+        bounds.right = flow.right;
+        bounds.top = flow.y;
+        bounds.innerLeft = totalLeft;
+        bounds.innerRight = totalRight;
+        flow.y = breakBlockLines(block, document()->defaultTextOption(), flow.noWrap, bounds, m_fixedColumnWidth,
+                                 m_policy.leftAlignWrappedRightBlocks);
     } else {
         const int count = layout->lineCount();
         if (count > 0) {

@@ -259,9 +259,12 @@ void StyleDocumentLayout::relayout(int from, int length, bool widthOnly)
 
 void StyleDocumentLayout::layoutRootFrom(size_t index, int from, int to, bool widthOnly, Flow &flow)
 {
-    // A new width leaves the items as they are.
-    if (!widthOnly || index != 0 || m_items.empty())
+    // A new width leaves the items as they are, unless an edit whose change
+    // is still to come (inside an edit block) moved them.
+    const int revision = document()->revision();
+    if (!widthOnly || index != 0 || m_items.empty() || revision != m_itemsRevision)
         collectRootItems(index);
+    m_itemsRevision = revision;
     for (size_t i = index; i < m_items.size(); ++i) {
         const Item *previous = i > 0 ? &m_items[i - 1] : nullptr;
         const Item *next = i + 1 < m_items.size() ? &m_items[i + 1] : nullptr;

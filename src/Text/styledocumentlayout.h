@@ -148,6 +148,7 @@ private:
     // Root items in order with their vertical extent, so paints and hit
     // tests find the frames by bisection and a change relays from its place.
     std::vector<Item> m_items;
+    int m_itemsRevision = -1;
     qreal m_lastPageWidth = -2;
     QFont m_lastFont;
     int m_lastLength = 0;

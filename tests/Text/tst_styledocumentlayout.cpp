@@ -58,6 +58,7 @@ private slots:
     void layoutCompletesInsideTheChange();
     void followsWidthAndContentChanges();
     void appendsLeaveEarlierFramesAlone();
+    void widthChangeInsideAnEditBlock();
     void nestedFramesAndTables();
     void hitTestsSkipCollapsedLines();
     void defaultResolution();
@@ -350,6 +351,31 @@ void TestStyleDocumentLayout::appendsLeaveEarlierFramesAlone()
     QVERIFY(marked(frames[2]));
     QVERIFY(marked(frames[3]));
     QVERIFY(view.rect(frames[2]).top() > rects[2].top());
+}
+
+// A new width arriving inside an edit block, before the edit's own change:
+// the layout must not walk frames the edit removed.
+void TestStyleDocumentLayout::widthChangeInsideAnEditBlock()
+{
+    ViewDocument view;
+    QTextFrame *kept = appendBubble(&view.doc, BubbleSpec());
+    QTextFrame *removed = appendBubble(&view.doc, BubbleSpec());
+    const int length = view.doc.characterCount();
+
+    QTextCursor cursor(&view.doc);
+    cursor.beginEditBlock();
+    cursor.setPosition(removed->firstPosition() - 1);
+    cursor.setPosition(removed->lastPosition() + 1, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(QString(length - view.doc.characterCount(), QLatin1Char('x')));
+    QCOMPARE(view.doc.characterCount(), length);
+    view.doc.setTextWidth(320);
+    cursor.endEditBlock();
+
+    QCOMPARE(view.doc.rootFrame()->childFrames(), QList<QTextFrame *>{kept});
+    QCOMPARE(view.rect(kept).top(), Left);
+    QVERIFY(view.layout->documentSize().height() > view.rect(kept).bottom());
 }
 
 void TestStyleDocumentLayout::nestedFramesAndTables()

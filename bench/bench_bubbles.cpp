@@ -248,11 +248,11 @@ int main(int argc, char **argv)
     const double documentLate = lateMedian(documentPerAppend);
     report("append_early", early, "us");
     report("append_late", late, "us");
-    report("append_growth", late / early, "x (goal 2)");
+    report("append_growth", late / early, "x (goal <= 2)");
     // The layout, including what the view does on its signals.
     report("append_layout_early", layoutEarly, "us");
     report("append_layout_late", layoutLate, "us");
-    report("append_layout_growth", layoutLate / std::max(1.0, layoutEarly), "x (goal 2)");
+    report("append_layout_growth", layoutLate / std::max(1.0, layoutEarly), "x (goal <= 2)");
     // QTextDocument's frame insertion in the view, without the layout.
     report("append_frame_insert_early", earlyMedian(framePerAppend), "us");
     report("append_frame_insert_late", lateMedian(framePerAppend), "us");
@@ -261,11 +261,11 @@ int main(int argc, char **argv)
     const double restLate = lateMedian(restPerAppend);
     report("append_content_early", restEarly, "us");
     report("append_content_late", restLate, "us");
-    report("append_content_growth", restLate / std::max(1.0, restEarly), "x (goal 2)");
+    report("append_content_growth", restLate / std::max(1.0, restEarly), "x (goal <= 2)");
     // The same messages on a bare document.
     report("append_document_only_early", documentEarly, "us");
     report("append_document_only_late", documentLate, "us");
-    report(small ? "resize_small_view" : "resize_500_messages", resize500, "ms (goal 30)");
+    report(small ? "resize_small_view" : "resize_500_messages", resize500, "ms (goal < 30)");
 
     std::vector<double> times;
     for (int r = 0; r < resizes; ++r) {

@@ -21,6 +21,7 @@
 #include "Tool/qbasemessagebox.h"
 #include "Tool/usericonprovider.h"
 #include "Workstation/maindialog.h"
+#include "Workstation/onlinereminderlistener.h"
 #include "version.h"
 
 #include <QAction>
@@ -129,6 +130,7 @@ VelApplication::VelApplication(int &argc, char **argv)
     m_dataManager->setLoginValues(&m_login);
     m_dataManager->setSocket(m_socket.get());
     m_dataManager->setNetworkAccessManager(m_networkAccessManager);
+    new OnlineReminderListener(m_dataManager);
     m_webApplications = new WebApplicationService(this);
     m_webApplications->setLoginValues(&m_login);
     m_webApplications->setDataManager(m_dataManager);

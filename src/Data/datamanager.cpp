@@ -11,14 +11,12 @@
 #include "personnode.h"
 #include "privatefiles.h"
 #include "recentmanager.h"
+#include "userdatabase.h"
 #include "Group/groupmanager.h"
 #include "Network/cdataencrypt.h"
 #include "Network/commonsocket.h"
 #include "Network/loginvalues.h"
 #include "Network/packet.h"
-#include "Platform/mediamodule.h"
-#include "Workstation/onlinereminderdialog.h"
-#include "velapplication.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -94,12 +92,10 @@ struct ProfileChanges
 
 DataManager::DataManager(QObject *parent)
     : QObject(parent)
+    , m_database(std::make_unique<UserDatabase>())
 {
     s_instance = this;
-    // Batched writes reach the file before the program ends.
-    if (QCoreApplication *app = QCoreApplication::instance())
-        connect(app, &QCoreApplication::aboutToQuit, this, &DataManager::commitWrites);
-    connect(LocalDatabase::watch(), &LocalDatabase::failed, this, &DataManager::onStorageFailure);
+    connect(m_database.get(), &UserDatabase::writeFailed, this, &DataManager::onStorageFailure);
     m_organizationManager = new OrganizationManager(this);
     m_contactsManager = new ContactsManager(this);
     m_recentManager = new RecentManager(this);
@@ -128,13 +124,9 @@ DataManager::~DataManager()
     m_persons.clear();
     qDeleteAll(persons);
 
-    onlineReminderDialog::destroyOnlineReminder();
     closeDatabase();
-    if (m_database.isValid()) {
-        // Let a later manager register the default connection afresh.
-        m_database = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
-    }
+    // Let a later manager register the default connection afresh.
+    m_database.reset();
     if (s_instance == this)
         s_instance = nullptr;
 }
@@ -221,15 +213,11 @@ void DataManager::openDatabase()
         return;
     buildFolders();
     closeDatabase();
-    // A handle of our own is pointed at the file again rather than registered
-    // anew, which would pull the connection from under its open queries.
-    if (!m_database.isValid())
-        m_database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
     if (!openUserFile())
         return;
     // A new, emptied or replaced file holds no organisation: the stored sync
     // ids would only ask for changes to it.
-    if (!m_database.tables().contains(QStringLiteral("vel_Org")))
+    if (!m_database->database().tables().contains(QStringLiteral("vel_Org")))
         restartSync(false);
     createTables();
 }
@@ -237,9 +225,7 @@ void DataManager::openDatabase()
 bool DataManager::openUserFile()
 {
     const QString path = QStringLiteral("%1/data.db").arg(m_userFolder);
-    const LocalDatabase::Result opened = LocalDatabase::open(m_database, path);
-    m_failureBaseline = LocalDatabase::failureCount();
-    m_failureReported = false;
+    const LocalDatabase::Result opened = m_database->open(path);
     if (opened.state == LocalDatabase::State::Unavailable) {
         // Nothing can be read either: this session downloads everything, and
         // the next start, with the file usable again, does the same.
@@ -258,7 +244,6 @@ bool DataManager::openUserFile()
                                "filled from the server.")
                                 .arg(QDir::toNativeSeparators(opened.movedTo)));
     }
-    tuneDatabase();
     return true;
 }
 
@@ -272,12 +257,8 @@ void DataManager::restartSync(bool keepHeld)
         m_settings->holdSyncIds();
 }
 
-void DataManager::onStorageFailure(int code, const QString &message)
+void DataManager::onStorageFailure(const QString &message)
 {
-    Q_UNUSED(code)
-    if (m_failureReported || !m_database.isOpen() || LocalDatabase::failureCount() <= m_failureBaseline)
-        return;
-    m_failureReported = true;
     // What the file lacks now must come again at the next start.
     if (m_settings)
         m_settings->holdSyncIds();
@@ -286,19 +267,9 @@ void DataManager::onStorageFailure(int code, const QString &message)
                             .arg(message));
 }
 
-// Write-ahead logging keeps readers and the one writer apart and makes the
-// many small message writes several times cheaper; with it, NORMAL sync still
-// never corrupts the file, a power cut can only lose the last transactions.
-void DataManager::tuneDatabase()
-{
-    QSqlQuery query(m_database);
-    query.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-    query.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
-}
-
 void DataManager::createTables()
 {
-    QSqlQuery query(m_database);
+    QSqlQuery query(m_database->database());
     for (const char *statement : directoryTables)
         query.exec(QLatin1String(statement));
 }
@@ -307,127 +278,60 @@ bool DataManager::reOpenDatabase()
 {
     buildFolders();
     closeDatabase();
-    if (!m_database.isValid())
-        m_database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
     return openUserFile();
 }
 
 void DataManager::closeDatabase()
 {
-    commitWrites();
     m_signedPersons.clear();
-    // A transaction left open by a caller must not keep the next file's
-    // writes from committing.
-    if (m_transactionDepth > 0 && m_database.isOpen())
-        m_database.commit();
-    m_transactionDepth = 0;
-    m_personQuery.reset();
-    m_preparedQueries.clear();
-    // The log goes back into the file, which is then whole by itself.
-    LocalDatabase::checkpoint(m_database);
-    if (m_database.isOpen())
-        m_database.close();
+    m_database->close();
+}
+
+bool DataManager::isDatabaseOpen() const
+{
+    return m_database->isOpen();
 }
 
 QSqlQuery *DataManager::personQuery()
 {
-    if (!m_database.isOpen())
-        return nullptr;
-    if (!m_personQuery) {
-        m_personQuery = std::make_unique<QSqlQuery>(m_database);
-        m_personQuery->setForwardOnly(true);
-        if (!m_personQuery->prepare(QStringLiteral(
-                "SELECT Name, SSID, Head, \"DESC\", Full_Spell, brandid, Account_state "
-                "FROM vel_User WHERE User_ID = ?"))) {
-            m_personQuery.reset();
-            return nullptr;
-        }
-    }
-    return m_personQuery.get();
+    return m_database->preparedQuery(QStringLiteral("SELECT Name, SSID, Head, \"DESC\", Full_Spell, brandid, "
+                                                    "Account_state FROM vel_User WHERE User_ID = ?"));
 }
 
 QSqlQuery *DataManager::preparedQuery(const QString &statement)
 {
-    if (!m_database.isOpen())
-        return nullptr;
-    std::shared_ptr<QSqlQuery> &query = m_preparedQueries[statement];
-    if (!query) {
-        auto prepared = std::make_shared<QSqlQuery>(m_database);
-        prepared->setForwardOnly(true);
-        if (!prepared->prepare(statement)) {
-            m_preparedQueries.remove(statement);
-            return nullptr;
-        }
-        query = std::move(prepared);
-    }
-    // A read left open would pin its snapshot and keep the log from being
-    // checkpointed.
-    query->finish();
-    return query.get();
+    return m_database->preparedQuery(statement);
 }
 
 bool DataManager::runStatement(DataManager *manager, const QString &statement, const QVariantList &values,
                                const std::function<void(QSqlQuery &)> &read)
 {
-    const auto bindAndRun = [&](QSqlQuery &query) {
-        for (int i = 0; i < values.size(); ++i)
-            query.bindValue(i, values.at(i));
-        if (!query.exec())
-            return false;
-        if (read)
-            read(query);
-        query.finish();
-        return true;
-    };
-    const bool whole = statement.count(QLatin1Char('?')) == values.size();
-    if (QSqlQuery *kept = manager && whole ? manager->preparedQuery(statement) : nullptr) {
-        if (bindAndRun(*kept))
-            return true;
-    }
-    QSqlQuery fresh;
-    return fresh.prepare(statement) && bindAndRun(fresh);
+    return UserDatabase::runStatement(manager ? manager->userDatabase() : nullptr, statement, values, read);
 }
 
 bool DataManager::dbtransaction()
 {
-    if (!m_database.isOpen())
-        return false;
-    if (m_transactionDepth == 0 && !m_batchOpen && !m_database.transaction())
-        return false;
-    ++m_transactionDepth;
-    return true;
+    return m_database->transaction();
 }
 
 bool DataManager::dbcommit()
 {
-    if (!m_database.isOpen() || m_transactionDepth == 0)
-        return false;
-    if (--m_transactionDepth > 0 || m_batchOpen)
-        return true;
-    return m_database.commit();
+    return m_database->commit();
 }
 
 void DataManager::batchWrites()
 {
-    if (m_batchOpen || !m_database.isOpen())
-        return;
-    if (m_transactionDepth == 0 && !m_database.transaction())
-        return;
-    m_batchOpen = true;
-    m_batchTimerId = startTimer(batchCommitDelay, Qt::PreciseTimer);
+    m_database->batchWrites();
 }
 
 void DataManager::commitWrites()
 {
-    if (m_batchTimerId) {
-        killTimer(m_batchTimerId);
-        m_batchTimerId = 0;
-    }
-    if (!m_batchOpen)
-        return;
-    m_batchOpen = false;
-    if (m_transactionDepth == 0 && m_database.isOpen() && !m_database.commit())
-        qWarning().noquote() << "DataManager: commit failed:" << m_database.lastError().text();
+    m_database->commitWrites();
+}
+
+bool DataManager::isBatchOpen() const
+{
+    return m_database->isBatchOpen();
 }
 
 void DataManager::resetOwnNode(const QString &userId, const QString &displayName)
@@ -435,7 +339,7 @@ void DataManager::resetOwnNode(const QString &userId, const QString &displayName
     delete m_ownNode;
     m_ownNode = nullptr;
     // The new record loads its row, so the database must be open first.
-    if (!m_database.isOpen())
+    if (!m_database->isOpen())
         openDatabase();
     m_ownNode = new PersonNode(userId, nullptr);
     m_ownNode->personData()->setName(displayName);
@@ -690,10 +594,6 @@ void DataManager::doOnlineCheckMission()
 
 void DataManager::timerEvent(QTimerEvent *event)
 {
-    if (event->timerId() == m_batchTimerId && m_batchTimerId != 0) {
-        commitWrites();
-        return;
-    }
     if (event->timerId() != m_onlineTimerId || m_onlineTimerId == 0) {
         QObject::timerEvent(event);
         return;
@@ -1056,19 +956,8 @@ void DataManager::handle0x0322Packet(Packet *packet)
     PersonData *record = bareRecord(id);
     const PersonData::PersonState before = record->state();
     if (!isOwnUser(id) && state != PersonData::Offline && before == PersonData::Offline) {
-        bool remind = false;
-        if (m_reminderCheck) {
-            remind = m_reminderCheck(id);
-        } else if (VelApplication *app = VelApplication::instance()) {
-            remind = app->onlineReminderFlag() == 0 && app->onlineReminderList().contains(id);
-        }
-        if (remind) {
-            const SoundSetting sound = m_settings ? m_settings->m_soundMap.value(QStringLiteral("Online"))
-                                                  : SoundSetting();
-            if (sound.enabled)
-                MediaModule::play(sound.path);
-            onlineReminderDialog::showOnlineReminder(id);
-        }
+        if (m_reminderCheck && m_reminderCheck(id))
+            emit onlineReminder(id);
     }
     record->updateState(state, terminal);
     const PersonData::PersonState after = record->state();
@@ -1153,13 +1042,13 @@ void DataManager::parseElement(const QDomElement &root)
     // A new row starts as a normal account of no known sex and site; the
     // update then writes only what the entry carries, so columns stored
     // earlier (the site among them) survive a list that leaves them out.
-    const bool open = m_database.isOpen();
-    QSqlQuery insert(m_database);
+    const bool open = m_database->isOpen();
+    QSqlQuery insert(m_database->database());
     if (open) {
         insert.prepare(QStringLiteral("INSERT OR IGNORE INTO vel_User (User_ID, SSID, Sex, Account_state) "
                                       "VALUES (?, '', 0, 1)"));
     }
-    QSqlQuery update(m_database);
+    QSqlQuery update(m_database->database());
     QString updateText;
 
     for (QDomNode node = root.firstChild(); !node.isNull(); node = node.nextSibling()) {

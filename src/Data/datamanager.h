@@ -7,11 +7,12 @@
 #include <QObject>
 #include <QPointer>
 #include <QSet>
-#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+
+#include "userdatabase.h"
 
 #include <functional>
 #include <memory>
@@ -56,9 +57,10 @@ public:
     // makes its own.
     void setNetworkAccessManager(QNetworkAccessManager *manager);
     QNetworkAccessManager *networkAccessManager();
-    // Whether a user coming online gets the online reminder; by default the
-    // application object's reminder list and switch decide.
+    // Whether a user coming online gets the online reminder; without a
+    // check nobody does.
     void setOnlineReminderCheck(std::function<bool(const QString &userId)> check);
+    bool hasOnlineReminderCheck() const { return bool(m_reminderCheck); }
 
     OrganizationManager *organizationManager() const { return m_organizationManager; }
     ContactsManager *contactsManager() const { return m_contactsManager; }
@@ -70,7 +72,9 @@ public:
     void openDatabase();
     bool reOpenDatabase();
     void closeDatabase();
-    bool isDatabaseOpen() const { return m_database.isOpen(); }
+    bool isDatabaseOpen() const;
+    // The user's database of this run; never null.
+    UserDatabase *userDatabase() const { return m_database.get(); }
     // Transactions nest: only the outermost commit writes, and one taken
     // while a write batch is open joins the batch.
     bool dbtransaction();
@@ -81,8 +85,8 @@ public:
     // A burst of messages then costs a few commits instead of one per row.
     void batchWrites();
     void commitWrites();
-    bool isBatchOpen() const { return m_batchOpen; }
-    static constexpr int batchCommitDelay = 25; // ms
+    bool isBatchOpen() const;
+    static constexpr int batchCommitDelay = UserDatabase::batchCommitDelay; // ms
 
     // The prepared row lookup of new person records; null while the database
     // is closed. Records are made by the thousand when a department opens.
@@ -217,6 +221,8 @@ signals:
     void storageProblem(const QString &message);
     void sgnCreateGroupFinished();
     void sgnCreateDiscussionFinished();
+    // Another user the reminder check names has come online from offline.
+    void onlineReminder(const QString &userId);
 
 protected:
     void timerEvent(QTimerEvent *event) override;
@@ -243,21 +249,17 @@ private:
     QString siteFolder() const;
     void buildFolders();
     void createTables();
-    void tuneDatabase();
     // Opens data.db of the user folder through the checks; false when it
     // cannot be used.
     bool openUserFile();
     // Once per open file: SQLite failed to store something.
-    void onStorageFailure(int code, const QString &message);
+    void onStorageFailure(const QString &message);
     // Empties the sync ids so that everything is downloaded again.
     void restartSync(bool keepHeld);
 
     static DataManager *s_instance;
 
     int m_onlineTimerId = 0;
-    int m_batchTimerId = 0;
-    bool m_batchOpen = false;
-    int m_transactionDepth = 0;
     PersonNode *m_ownNode = nullptr;
     OrganizationManager *m_organizationManager = nullptr;
     ContactsManager *m_contactsManager = nullptr;
@@ -277,13 +279,8 @@ private:
     QString m_brandImagePath;
     QMap<QString, QImage> m_brandImages;
     QString m_userFolder;
-    QSqlDatabase m_database;
-    // SQLite's failure count when the file opened; later ones are this file's.
-    int m_failureBaseline = 0;
-    bool m_failureReported = false;
+    std::unique_ptr<UserDatabase> m_database;
     QString m_unavailableReported; // the path last reported as unusable
-    std::unique_ptr<QSqlQuery> m_personQuery;
-    QHash<QString, std::shared_ptr<QSqlQuery>> m_preparedQueries;
     QSet<QString> m_signedPersons; // have a row, on this connection
 
     AppSettings *m_settings = nullptr;

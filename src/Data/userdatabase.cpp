@@ -1,0 +1,155 @@
+#include "userdatabase.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QSqlError>
+#include <QSqlQuery>
+
+UserDatabase::UserDatabase(QObject *parent)
+    : QObject(parent)
+{
+    m_batchTimer.setSingleShot(true);
+    m_batchTimer.setTimerType(Qt::PreciseTimer);
+    m_batchTimer.setInterval(batchCommitDelay);
+    connect(&m_batchTimer, &QTimer::timeout, this, &UserDatabase::commitWrites);
+    // Batched writes reach the file before the program ends.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &UserDatabase::commitWrites);
+    connect(LocalDatabase::watch(), &LocalDatabase::failed, this, &UserDatabase::onFailure);
+}
+
+UserDatabase::~UserDatabase()
+{
+    close();
+    if (m_database.isValid()) {
+        m_database = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+    }
+}
+
+LocalDatabase::Result UserDatabase::open(const QString &path)
+{
+    close();
+    // A handle of our own is pointed at the file again rather than registered
+    // anew, which would pull the connection from under its open queries.
+    if (!m_database.isValid())
+        m_database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
+    const LocalDatabase::Result opened = LocalDatabase::open(m_database, path);
+    m_failureBaseline = LocalDatabase::failureCount();
+    m_failureReported = false;
+    if (opened.state != LocalDatabase::State::Unavailable) {
+        // Write-ahead logging keeps readers and the one writer apart and makes
+        // the many small message writes several times cheaper; with it, NORMAL
+        // sync still never corrupts the file, a power cut can only lose the
+        // last transactions.
+        QSqlQuery query(m_database);
+        query.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        query.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    }
+    return opened;
+}
+
+void UserDatabase::close()
+{
+    commitWrites();
+    // A transaction left open by a caller must not keep the next file's
+    // writes from committing.
+    if (m_transactionDepth > 0 && m_database.isOpen())
+        m_database.commit();
+    m_transactionDepth = 0;
+    m_preparedQueries.clear();
+    // The log goes back into the file, which is then whole by itself.
+    LocalDatabase::checkpoint(m_database);
+    if (m_database.isOpen())
+        m_database.close();
+}
+
+void UserDatabase::onFailure(int code, const QString &message)
+{
+    Q_UNUSED(code)
+    if (m_failureReported || !m_database.isOpen() || LocalDatabase::failureCount() <= m_failureBaseline)
+        return;
+    m_failureReported = true;
+    emit writeFailed(message);
+}
+
+QSqlQuery *UserDatabase::preparedQuery(const QString &statement)
+{
+    if (!m_database.isOpen())
+        return nullptr;
+    std::shared_ptr<QSqlQuery> &query = m_preparedQueries[statement];
+    if (!query) {
+        auto prepared = std::make_shared<QSqlQuery>(m_database);
+        prepared->setForwardOnly(true);
+        if (!prepared->prepare(statement)) {
+            m_preparedQueries.remove(statement);
+            return nullptr;
+        }
+        query = std::move(prepared);
+    }
+    // A read left open would pin its snapshot and keep the log from being
+    // checkpointed.
+    query->finish();
+    return query.get();
+}
+
+bool UserDatabase::runStatement(UserDatabase *database, const QString &statement, const QVariantList &values,
+                                const std::function<void(QSqlQuery &)> &read)
+{
+    const auto bindAndRun = [&](QSqlQuery &query) {
+        for (int i = 0; i < values.size(); ++i)
+            query.bindValue(i, values.at(i));
+        if (!query.exec())
+            return false;
+        if (read)
+            read(query);
+        query.finish();
+        return true;
+    };
+    const bool whole = statement.count(QLatin1Char('?')) == values.size();
+    if (QSqlQuery *kept = database && whole ? database->preparedQuery(statement) : nullptr) {
+        if (bindAndRun(*kept))
+            return true;
+    }
+    QSqlQuery fresh;
+    return fresh.prepare(statement) && bindAndRun(fresh);
+}
+
+bool UserDatabase::transaction()
+{
+    if (!m_database.isOpen())
+        return false;
+    if (m_transactionDepth == 0 && !m_batchOpen && !m_database.transaction())
+        return false;
+    ++m_transactionDepth;
+    return true;
+}
+
+bool UserDatabase::commit()
+{
+    if (!m_database.isOpen() || m_transactionDepth == 0)
+        return false;
+    if (--m_transactionDepth > 0 || m_batchOpen)
+        return true;
+    return m_database.commit();
+}
+
+void UserDatabase::batchWrites()
+{
+    if (m_batchOpen || !m_database.isOpen())
+        return;
+    if (m_transactionDepth == 0 && !m_database.transaction())
+        return;
+    m_batchOpen = true;
+    m_batchTimer.start();
+}
+
+void UserDatabase::commitWrites()
+{
+    m_batchTimer.stop();
+    if (!m_batchOpen)
+        return;
+    m_batchOpen = false;
+    if (m_transactionDepth == 0 && m_database.isOpen() && !m_database.commit())
+        qWarning().noquote() << "UserDatabase: commit failed:" << m_database.lastError().text();
+}

@@ -21,7 +21,7 @@
 #include "Tool/qbasemessagebox.h"
 #include "Tool/usericonprovider.h"
 #include "Workstation/maindialog.h"
-#include "Workstation/onlinereminderlistener.h"
+#include "Workstation/datalistener.h"
 #include "version.h"
 
 #include <QAction>
@@ -130,11 +130,11 @@ VelApplication::VelApplication(int &argc, char **argv)
     m_dataManager->setLoginValues(&m_login);
     m_dataManager->setSocket(m_socket.get());
     m_dataManager->setNetworkAccessManager(m_networkAccessManager);
-    new OnlineReminderListener(m_dataManager);
     m_webApplications = new WebApplicationService(this);
     m_webApplications->setLoginValues(&m_login);
     m_webApplications->setDataManager(m_dataManager);
     m_webApplications->setNetworkAccessManager(m_networkAccessManager);
+    new DataListener(m_dataManager, m_webApplications);
     connect(m_webApplications, &WebApplicationService::getTokenFinished, this, &VelApplication::getTokenFinished);
     connect(m_webApplications, &WebApplicationService::pluginListChanged, this, &VelApplication::pluginListChanged);
     connect(m_webApplications, &WebApplicationService::pluginImageChanged, this,

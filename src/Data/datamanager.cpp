@@ -12,6 +12,7 @@
 #include "privatefiles.h"
 #include "recentmanager.h"
 #include "userdatabase.h"
+#include "webapplicationservice.h"
 #include "Group/groupmanager.h"
 #include "Network/cdataencrypt.h"
 #include "Network/commonsocket.h"
@@ -161,6 +162,22 @@ QNetworkAccessManager *DataManager::networkAccessManager()
     if (!m_network)
         m_network = new QNetworkAccessManager(this);
     return m_network;
+}
+
+void DataManager::setWebApplications(WebApplicationService *service)
+{
+    if (m_webApplications)
+        m_webApplications->disconnect(m_recentManager);
+    m_webApplications = service;
+    if (service) {
+        connect(service, &WebApplicationService::pluginImageChanged, m_recentManager,
+                &RecentManager::onPluginImageChange);
+    }
+}
+
+WebApplicationService *DataManager::webApplications() const
+{
+    return m_webApplications;
 }
 
 void DataManager::setOnlineReminderCheck(std::function<bool(const QString &)> check)
@@ -735,7 +752,7 @@ void DataManager::getPacket(Packet *packet, Packet *request)
     case Command::GroupExit:
     case Command::GroupDelete:
         m_groupManager->deleteGroup(packet->parameterAt(0));
-        m_recentManager->closeChat(1, packet->parameterAt(0));
+        m_recentManager->closeChat(RecentManager::Group, packet->parameterAt(0));
         break;
     case Command::GroupRename:
         m_groupManager->setGroupName(packet->parameterAt(0), packet->parameterAt(1));

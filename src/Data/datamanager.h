@@ -30,6 +30,7 @@ class QNetworkAccessManager;
 class QNetworkReply;
 class QUrl;
 class RecentManager;
+class WebApplicationService;
 struct LoginValues;
 
 // The per-user hub of the directory: owns the organisation, contacts,
@@ -66,6 +67,10 @@ public:
     ContactsManager *contactsManager() const { return m_contactsManager; }
     GroupManager *groupManager() const { return m_groupManager; }
     RecentManager *recentManager() const { return m_recentManager; }
+    // The web applications of the run, which the conversation list names
+    // and whose icons it shows; the service registers itself.
+    void setWebApplications(WebApplicationService *service);
+    WebApplicationService *webApplications() const;
 
     // Builds the folders and opens "data.db" of the logged-in user on Qt's
     // default connection, creating the directory tables that are missing.
@@ -287,6 +292,7 @@ private:
     const LoginValues *m_loginValues = nullptr;
     CommonSocket *m_socket = nullptr;
     QPointer<QNetworkAccessManager> m_network;
+    QPointer<WebApplicationService> m_webApplications;
     std::function<bool(const QString &)> m_reminderCheck;
 };
 

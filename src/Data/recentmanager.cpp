@@ -6,6 +6,7 @@
 #include "chatfriendnode.h"
 #include "chatgroupnode.h"
 #include "chatpersonnode.h"
+#include "conversationscreen.h"
 #include "datamanager.h"
 #include "depnode.h"
 #include "groupdata.h"
@@ -14,9 +15,7 @@
 #include "storedtime.h"
 #include "Group/groupmanager.h"
 #include "Network/loginvalues.h"
-#include "Workstation/maindialog.h"
-#include "Workstation/tabwidget_recent.h"
-#include "velapplication.h"
+#include "Network/messagestate.h"
 
 #include <QSqlQuery>
 #include <QVariant>
@@ -50,14 +49,17 @@ int count(const QString &sql, const QVariantList &values)
 
 int appUnread(const QString &appId)
 {
-    return count(QStringLiteral("SELECT COUNT(*) FROM vel_Msg_App WHERE Msg_State = 1 AND App_ID = ?"),
-                 {appId});
+    return count(QStringLiteral("SELECT COUNT(*) FROM vel_Msg_App WHERE Msg_State = ? AND App_ID = ?"),
+                 {int(MessageState::Unread), appId});
 }
+
+// A verification row's state until it is answered.
+enum VerifyState { VerifyUnanswered = 0 };
 
 int verifyUnread(int verifyKind)
 {
-    return count(QStringLiteral("SELECT COUNT(*) FROM vel_Msg_Verify WHERE Msg_State = 0 AND Type = ?"),
-                 {verifyKind});
+    return count(QStringLiteral("SELECT COUNT(*) FROM vel_Msg_Verify WHERE Msg_State = ? AND Type = ?"),
+                 {int(VerifyUnanswered), verifyKind});
 }
 
 QString verifyName(int kind)
@@ -75,8 +77,6 @@ RecentManager::RecentManager(QObject *parent)
     : QObject(parent)
     , m_model(new RecentModel(this))
 {
-    if (VelApplication *app = VelApplication::instance())
-        connect(app, &VelApplication::pluginImageChanged, this, &RecentManager::onPluginImageChange);
 }
 
 RecentManager::~RecentManager()
@@ -347,9 +347,9 @@ void RecentManager::loadNode(int nodeType, const QString &id, const QDateTime &t
     switch (nodeType) {
     case BaseNode::Person:
         node = new ChatPersonNode(msgId, text, id, time, m_model);
-        unread = count(QStringLiteral("SELECT COUNT(*) FROM vel_Msg WHERE User_ID = ? AND Msg_State = 1 "
+        unread = count(QStringLiteral("SELECT COUNT(*) FROM vel_Msg WHERE User_ID = ? AND Msg_State = ? "
                                       "AND Msg_Type = 0 AND Msg_Sender = 'false'"),
-                       {id});
+                       {id, int(MessageState::Unread)});
         queuePresence(node, presence);
         break;
     case BaseNode::Group:
@@ -357,8 +357,8 @@ void RecentManager::loadNode(int nodeType, const QString &id, const QDateTime &t
         node = makeGroupNode(id, msgId, text, time);
         if (node)
             unread = count(QStringLiteral("SELECT COUNT(*) FROM vel_Msg_Group WHERE Group_ID = ? "
-                                          "AND Msg_State = 1"),
-                           {id});
+                                          "AND Msg_State = ?"),
+                           {id, int(MessageState::Unread)});
         break;
     case BaseNode::Bulk:
         kind = Bulk;
@@ -509,20 +509,16 @@ bool RecentManager::mayListMessage(RecentManager::Type kind, const QString &id, 
     return !RecentModel::recentNode(node) || storedMsgId(node) == msgId;
 }
 
+const ConversationScreen *RecentManager::s_screen = nullptr;
+
+void RecentManager::setScreen(const ConversationScreen *screen)
+{
+    s_screen = screen;
+}
+
 bool RecentManager::isShown(RecentManager::Type kind, const QString &id) const
 {
-    tabWidget_Recent *tab = tabWidget_Recent::m_recent;
-    if (!tab || !tab->isVisible())
-        return false;
-    QWidget *panel = tab->window();
-    if (VelApplication *app = VelApplication::instance()) {
-        if (app->mainDialog())
-            panel = app->mainDialog();
-    }
-    if (!panel || panel->isMinimized() || panel->isHidden())
-        return false;
-    const QString shown = kind == Person ? tab->getCurrentPersonId() : tab->getCurrentGroupId();
-    return !shown.isEmpty() && shown == id;
+    return s_screen && s_screen->isShown(kind, id);
 }
 
 int RecentManager::updateItem(const QDateTime &time, RecentManager::Type kind, const QString &msgId,

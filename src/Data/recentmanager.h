@@ -10,6 +10,7 @@
 #include <QStringList>
 
 class BaseNode;
+class ConversationScreen;
 class RecentModel;
 
 // The list of recent conversations: its nodes and model, the table
@@ -80,6 +81,9 @@ public:
     // Whether the person or group conversation is the page on screen in a
     // shown, non-minimised main panel: its messages are read as they come.
     bool isShown(RecentManager::Type kind, const QString &id) const;
+    // The screen asked; none (nothing shown) until the widget side sets one.
+    static void setScreen(const ConversationScreen *screen);
+    static const ConversationScreen *screen() { return s_screen; }
 
 signals:
     void totalUnreadChanged(int total);
@@ -103,6 +107,8 @@ private:
     void deleteRow(BaseNode *node);
     void removeRow(int row);
     QString storedMsgId(BaseNode *node) const;
+
+    static const ConversationScreen *s_screen;
 
     RecentModel *m_model = nullptr;
     bool m_loaded = false;

@@ -9,7 +9,7 @@
 #include "Tool/usericonprovider.h"
 #include "plugininfo.h"
 #include "webapplicationservice.h"
-#include "velapplication.h"
+#include "datamanager.h"
 
 #include <QIcon>
 #include <QPixmap>
@@ -68,8 +68,8 @@ BaseRecentNode *RecentModel::recentNode(BaseNode *node)
 
 const PluginInfo *RecentModel::application(const QString &key)
 {
-    VelApplication *app = VelApplication::instance();
-    WebApplicationService *service = app ? app->webApplications() : nullptr;
+    const DataManager *data = DataManager::instance();
+    const WebApplicationService *service = data ? data->webApplications() : nullptr;
     if (!service)
         return nullptr;
     const QMap<QString, PluginInfo> &plugins = service->plugins();

@@ -4,7 +4,6 @@
 #include "Network/cdataencrypt.h"
 #include "Network/loginvalues.h"
 #include "Network/packet.h"
-#include "Tool/noticedialog.h"
 
 #include <QDomDocument>
 #include <QFile>
@@ -56,6 +55,8 @@ void WebApplicationService::setLoginValues(LoginValues *values)
 void WebApplicationService::setDataManager(DataManager *manager)
 {
     m_dataManager = manager;
+    if (manager)
+        manager->setWebApplications(this);
 }
 
 void WebApplicationService::setNetworkAccessManager(QNetworkAccessManager *manager)
@@ -330,7 +331,5 @@ void WebApplicationService::praseNotice(const QString &xml, const QDateTime &tim
     const QString sample = QStringLiteral("x");
     if (!fillAddress(url, webServer(), sample, sample, sample, sample).isValid())
         url.clear();
-    auto *dialog = new NoticeDialog;
-    dialog->setSubjectAndContent(text("title"), time, text("desc"), text("icon"), url);
-    dialog->show();
+    emit noticeArrived(text("title"), time, text("desc"), text("icon"), url);
 }

@@ -78,6 +78,9 @@ signals:
     void pluginListChanged();
     void pluginImageChanged(QString name);
     void pluginNumChanged(QString name, int count);
+    // A notice to show; url is a web address or empty.
+    void noticeArrived(const QString &title, const QDateTime &time, const QString &description,
+                       const QString &icon, const QString &url);
 
 private:
     QNetworkReply *postForm(const QString &path);

@@ -19,6 +19,7 @@
 #include "View/recentcontactdelegate.h"
 #include "View/recentlistview.h"
 #include "Workstation/maindialog.h"
+#include "Workstation/recenttabscreen.h"
 #include "Workstation/tabwidget_group.h"
 #include "Workstation/workstationsupport.h"
 #include "velapplication.h"
@@ -81,6 +82,7 @@ tabWidget_Recent::tabWidget_Recent(QWidget *parent)
     : BaseTab(parent)
 {
     m_recent = this;
+    new RecentTabScreen(this);
     m_sweepTimerId = startTimer(SweepMsecs, Qt::CoarseTimer);
 
     m_view = new RecentListView(this);

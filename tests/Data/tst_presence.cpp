@@ -11,7 +11,7 @@
 #include "Data/personnode.h"
 #include "Network/packet.h"
 #include "Workstation/onlinereminderdialog.h"
-#include "Workstation/onlinereminderlistener.h"
+#include "Workstation/datalistener.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
@@ -321,7 +321,7 @@ void TestPresence::noticeAndReminder()
     DirectoryFixture fixture;
     DataManager *manager = fixture.manager.get();
     manager->resetOwnNode(QStringLiteral("me"), QStringLiteral("Me"));
-    new OnlineReminderListener(manager); // the widget side shows the reminders
+    new DataListener(manager, nullptr); // the widget side shows the reminders
     QStringList reminded{QStringLiteral("5"), QStringLiteral("me")};
     manager->setOnlineReminderCheck([&reminded](const QString &id) { return reminded.contains(id); });
 

@@ -1,12 +1,14 @@
-#include "onlinereminderlistener.h"
+#include "datalistener.h"
 
 #include "onlinereminderdialog.h"
 #include "Data/appsettings.h"
 #include "Data/datamanager.h"
+#include "Data/webapplicationservice.h"
 #include "Platform/mediamodule.h"
+#include "Tool/noticedialog.h"
 #include "velapplication.h"
 
-OnlineReminderListener::OnlineReminderListener(DataManager *manager)
+DataListener::DataListener(DataManager *manager, WebApplicationService *service)
     : QObject(manager)
     , m_manager(manager)
 {
@@ -16,19 +18,29 @@ OnlineReminderListener::OnlineReminderListener(DataManager *manager)
             return app && app->onlineReminderFlag() == 0 && app->onlineReminderList().contains(userId);
         });
     }
-    connect(manager, &DataManager::onlineReminder, this, &OnlineReminderListener::remind);
+    connect(manager, &DataManager::onlineReminder, this, &DataListener::remind);
+    if (service)
+        connect(service, &WebApplicationService::noticeArrived, this, &DataListener::showNotice);
 }
 
-OnlineReminderListener::~OnlineReminderListener()
+DataListener::~DataListener()
 {
     onlineReminderDialog::destroyOnlineReminder();
 }
 
-void OnlineReminderListener::remind(const QString &userId)
+void DataListener::remind(const QString &userId)
 {
     const AppSettings *settings = m_manager->appSettings();
     const SoundSetting sound = settings ? settings->m_soundMap.value(QStringLiteral("Online")) : SoundSetting();
     if (sound.enabled)
         MediaModule::play(sound.path);
     onlineReminderDialog::showOnlineReminder(userId);
+}
+
+void DataListener::showNotice(const QString &title, const QDateTime &time, const QString &description,
+                              const QString &icon, const QString &url)
+{
+    auto *dialog = new NoticeDialog;
+    dialog->setSubjectAndContent(title, time, description, icon, url);
+    dialog->show();
 }

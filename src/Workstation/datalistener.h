@@ -1,0 +1,32 @@
+#ifndef DATALISTENER_H
+#define DATALISTENER_H
+
+#include <QObject>
+#include <QPointer>
+
+class DataManager;
+class QDateTime;
+class WebApplicationService;
+
+// Shows what the data layer announces: online reminders with their pop-up
+// and the "Online" sound, and the web applications' notices. Unless the
+// directory was given a check already, the application's reminder list and
+// switch decide who is reminded of.
+class DataListener : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Lives as long as the directory it listens to; the service may be null.
+    DataListener(DataManager *manager, WebApplicationService *service);
+    ~DataListener() override;
+
+private:
+    void remind(const QString &userId);
+    void showNotice(const QString &title, const QDateTime &time, const QString &description, const QString &icon,
+                    const QString &url);
+
+    DataManager *m_manager;
+};
+
+#endif // DATALISTENER_H

@@ -5,6 +5,8 @@
 
 #include "Data/persondata.h"
 #include "Data/personnode.h"
+#include "Network/command.h"
+#include "Network/commonsocket.h"
 #include "Network/packet.h"
 
 #include <QBuffer>
@@ -90,8 +92,16 @@ void TestAvatars::downloadedOnceThenCached()
     PersonData later(id, nullptr);
     QVERIFY(!later.isLetterAvatar());
     QVERIFY(manager->updatePixmap(&later, path, true));
+    int lists = 0;
+    QObject watch;
+    QObject::connect(&session.socket, &CommonSocket::getPacket, &watch, [&lists](Packet *packet, Packet *) {
+        if (packet->command() == int(Command::UserList))
+            ++lists;
+    });
     session.socket.addGetOrgUserInfo(QString());
     QVERIFY(session.server.waitForCommand(203));
+    // The list must be applied before the stored copy is spoilt below.
+    QTRY_VERIFY(lists > 0);
     QTest::qWait(300);
     QCOMPARE(getsOf(session.server, path), 1);
 

@@ -40,6 +40,10 @@ GroupRelay::GroupRelay(MessageServer *server, Company *company, QObject *parent)
     : QObject(parent)
     , m_server(server)
     , m_company(company)
+    , m_outbox(server, [this](const QString &, const Push &push) {
+        if (push.packet.command() == 803)
+            ++m_eventCounts[push.packet.parameterAt(0)];
+    })
 {
     using namespace std::placeholders;
     auto on = [this](quint16 command, void (GroupRelay::*method)(MessageConnection *, const Packet &)) {
@@ -49,7 +53,7 @@ GroupRelay::GroupRelay(MessageServer *server, Company *company, QObject *parent)
     on(420, &GroupRelay::handleFetch);
     on(448, &GroupRelay::handleRead);
     on(449, &GroupRelay::handleAcknowledge);
-    connect(m_server, &MessageServer::loggedIn, this, &GroupRelay::flushOutbox);
+    connect(m_server, &MessageServer::loggedIn, this, [this](int id) { m_outbox.flush(id); });
 }
 
 quint64 GroupRelay::now() const
@@ -130,7 +134,7 @@ void GroupRelay::handleSend(MessageConnection *c, const Packet &request)
         notice.addProperty(QStringLiteral("ack"), ack);
         notice.addProperty(QStringLiteral("ackparam"), id);
         m_messages[id].pushedTo.insert(memberId);
-        deliver(memberId, {ack, group->id, id, notice});
+        m_outbox.deliver(memberId, {ack, group->id, id, notice});
     }
     emit messageAccepted(id);
 }
@@ -180,50 +184,12 @@ void GroupRelay::handleRead(MessageConnection *c, const Packet &request)
 
 // --- pushes and their acknowledgements ---
 
-void GroupRelay::deliver(const QString &userId, Push push)
-{
-    const QList<MessageConnection *> online = m_server->connectionsOfUser(userId);
-    for (MessageConnection *c : online)
-        c->push(push.packet);
-    if (push.packet.command() == 803)
-        ++m_eventCounts[push.packet.parameterAt(0)];
-    if (online.isEmpty() || !push.ack.isEmpty())
-        m_outbox[userId].append(push);
-}
-
-void GroupRelay::flushOutbox(int connectionId)
-{
-    MessageConnection *c = m_server->connection(connectionId);
-    if (!c)
-        return;
-    const auto box = m_outbox.find(c->userId());
-    if (box == m_outbox.end())
-        return;
-    for (int i = 0; i < box->size();) {
-        const Push push = box->at(i);
-        c->push(push.packet);
-        if (push.packet.command() == 803)
-            ++m_eventCounts[push.packet.parameterAt(0)];
-        if (push.ack.isEmpty())
-            box->removeAt(i);
-        else
-            ++i;
-    }
-}
-
 void GroupRelay::handleAcknowledge(MessageConnection *c, const Packet &request)
 {
     QStringList p;
     if (!MessageServer::parametersOf(c, request, 3, &p))
         return;
-    QList<Push> &box = m_outbox[c->userId()];
-    for (int i = 0; i < box.size(); ++i) {
-        const Push &push = box.at(i);
-        if (push.ack.isEmpty() || push.ack != p.at(1))
-            continue;
-        if (push.groupId != p.at(0) || push.ackParam != p.at(2))
-            break;
-        box.removeAt(i);
+    if (m_outbox.acknowledge(c->userId(), p.at(1), p.at(0), p.at(2))) {
         c->send(MessageServer::replyTo(request, {QStringLiteral("0")}));
         return;
     }
@@ -247,7 +213,7 @@ void GroupRelay::event(const QStringList &userIds, const QString &groupId, Packe
         const QString ack = QStringLiteral("g%1").arg(m_nextAck++);
         copy.addProperty(QStringLiteral("ack"), ack);
         copy.addProperty(QStringLiteral("ackparam"), groupId);
-        deliver(userId, {ack, groupId, groupId, copy});
+        m_outbox.deliver(userId, {ack, groupId, groupId, copy});
     }
 }
 
@@ -376,14 +342,10 @@ void GroupRelay::withdraw(MessageConnection *c, const Packet &request)
     c->send(MessageServer::replyTo(request, {QStringLiteral("0")}));
     for (const QString &memberId : qAsConst(it->pushedTo)) {
         // A notice not yet acknowledged is taken back; those who saw it hear of the withdrawal.
-        QList<Push> &box = m_outbox[memberId];
-        bool unseen = false;
-        for (int i = box.size() - 1; i >= 0; --i) {
-            if (box.at(i).packet.command() == 804 && box.at(i).ackParam == id) {
-                unseen = m_server->connectionsOfUser(memberId).isEmpty();
-                box.removeAt(i);
-            }
-        }
+        const bool unseen = m_outbox.remove(memberId, [&id](const Push &push) {
+                                return push.packet.command() == 804 && push.ackParam == id;
+                            }) > 0
+            && m_server->connectionsOfUser(memberId).isEmpty();
         if (unseen)
             continue;
         Packet notice(820);
@@ -391,7 +353,7 @@ void GroupRelay::withdraw(MessageConnection *c, const Packet &request)
         notice.addProperty(QStringLiteral("fguid"), request.property(QStringLiteral("fguid")));
         notice.addProperty(QStringLiteral("msgid"), id);
         notice.addProperty(QStringLiteral("groupid"), groupId);
-        deliver(memberId, {QString(), groupId, id, notice});
+        m_outbox.deliver(memberId, {QString(), groupId, id, notice});
     }
 }
 
@@ -406,7 +368,7 @@ void GroupRelay::announceSharedFile(const QString &groupId, const QString &uploa
         Packet notice(818);
         notice.setParameters({QStringLiteral("0"), QStringLiteral("group"), groupId, group->name, QStringLiteral("0"),
                               number(now()), uploaderId, nameOf(uploaderId)});
-        deliver(memberId, {QString(), groupId, QString(), notice});
+        m_outbox.deliver(memberId, {QString(), groupId, QString(), notice});
     }
 }
 

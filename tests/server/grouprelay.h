@@ -2,6 +2,7 @@
 #define GROUPRELAY_H
 
 #include "company.h"
+#include "pushoutbox.h"
 #include "Network/packet.h"
 
 #include <QHash>
@@ -56,7 +57,7 @@ public:
     // Group events (803) written, by kind, repeats after a login included.
     int eventCount(const QString &kind) const { return m_eventCounts.value(kind); }
     // Pushes the account has yet to acknowledge.
-    int pendingFor(const QString &userId) const { return m_outbox.value(userId).size(); }
+    int pendingFor(const QString &userId) const { return m_outbox.pending(userId).size(); }
 
 signals:
     void messageAccepted(const QString &messageId);
@@ -64,13 +65,7 @@ signals:
     void messageRead(const QString &messageId, const QString &readerId);
 
 private:
-    struct Push
-    {
-        QString ack; // empty: no acknowledgement expected
-        QString groupId;
-        QString ackParam;
-        Packet packet;
-    };
+    using Push = PushOutbox::Push;
 
     void handleSend(MessageConnection *c, const Packet &request);
     void handleFetch(MessageConnection *c, const Packet &request);
@@ -78,8 +73,6 @@ private:
     void handleAcknowledge(MessageConnection *c, const Packet &request);
 
     void refuse(MessageConnection *c, const Packet &request, int code, const QString &why);
-    void deliver(const QString &userId, Push push);
-    void flushOutbox(int connectionId);
     // An event to each of the users; the acknowledgement echoes the group id.
     void event(const QStringList &userIds, const QString &groupId, Packet packet);
     Packet eventPacket(const QString &kind, const Company::Group &group, const QStringList &rest) const;
@@ -90,7 +83,7 @@ private:
     MessageServer *m_server;
     Company *m_company;
     QHash<QString, Message> m_messages;
-    QHash<QString, QList<Push>> m_outbox; // per user id
+    PushOutbox m_outbox;
     QHash<QString, int> m_eventCounts;
     quint64 m_nextAck = 1;
 };

@@ -36,6 +36,7 @@ MessageRelay::MessageRelay(MessageServer *server, Company *company, QObject *par
     : QObject(parent)
     , m_server(server)
     , m_company(company)
+    , m_outbox(server, [this](const QString &userId, const Push &push) { pushed(userId, push); })
 {
     setClock({});
     using namespace std::placeholders;
@@ -52,7 +53,7 @@ MessageRelay::MessageRelay(MessageServer *server, Company *company, QObject *par
     on(610, &MessageRelay::handleCollect);
     on(611, &MessageRelay::handleCollectionList);
     on(612, &MessageRelay::handleDeleteCollection);
-    connect(m_server, &MessageServer::loggedIn, this, &MessageRelay::flushOutbox);
+    connect(m_server, &MessageServer::loggedIn, this, [this](int id) { m_outbox.flush(id); });
 }
 
 void MessageRelay::withholdAcks(int count)
@@ -100,9 +101,9 @@ QStringList MessageRelay::pendingFor(const QString &account) const
     QStringList ids;
     if (!a)
         return ids;
-    for (const Push &push : m_outbox.value(a->userId)) {
+    for (const Push &push : m_outbox.pending(a->userId)) {
         if (push.packet.command() == 800)
-            ids.append(push.messageId);
+            ids.append(push.ackParam);
     }
     return ids;
 }
@@ -275,21 +276,16 @@ void MessageRelay::relay(Message &message)
         notice.addProperty(QStringLiteral("ack"), ack);
         notice.addProperty(QStringLiteral("ackparam"), message.id);
         notice.addProperty(QStringLiteral("datapath"), dataPath(message, receiverId));
-        deliver(receiverId, {ack, message.id, notice});
+        deliver(receiverId, ack, message.id, notice);
     }
 }
 
 // --- pushes and their acknowledgements ---
 
-void MessageRelay::deliver(const QString &userId, Push push)
+void MessageRelay::deliver(const QString &userId, const QString &ack, const QString &messageId,
+                           const Packet &packet)
 {
-    const QList<MessageConnection *> online = m_server->connectionsOfUser(userId);
-    for (MessageConnection *c : online)
-        c->push(push.packet);
-    if (!online.isEmpty())
-        pushed(userId, push);
-    if (online.isEmpty() || !push.ack.isEmpty())
-        m_outbox[userId].append(push);
+    m_outbox.deliver(userId, {ack, QString(), messageId, packet});
 }
 
 void MessageRelay::pushed(const QString &userId, const Push &push)
@@ -297,29 +293,9 @@ void MessageRelay::pushed(const QString &userId, const Push &push)
     ++m_pushCounts[push.packet.command()];
     if (push.packet.command() != 800)
         return;
-    const auto it = m_messages.find(push.messageId);
+    const auto it = m_messages.find(push.ackParam);
     if (it != m_messages.end())
         raise(it->stages[userId], Stage::Pushed);
-}
-
-void MessageRelay::flushOutbox(int connectionId)
-{
-    MessageConnection *c = m_server->connection(connectionId);
-    if (!c)
-        return;
-    const auto box = m_outbox.find(c->userId());
-    if (box == m_outbox.end())
-        return;
-    // Everything not acknowledged goes again; pushes without an acknowledgement go once.
-    for (int i = 0; i < box->size();) {
-        const Push push = box->at(i);
-        c->push(push.packet);
-        pushed(c->userId(), push);
-        if (push.ack.isEmpty())
-            box->removeAt(i);
-        else
-            ++i;
-    }
 }
 
 void MessageRelay::handleAcknowledge(MessageConnection *c, const Packet &request)
@@ -327,18 +303,12 @@ void MessageRelay::handleAcknowledge(MessageConnection *c, const Packet &request
     QStringList p;
     if (!MessageServer::parametersOf(c, request, 2, &p))
         return;
-    QList<Push> &box = m_outbox[c->userId()];
-    int index = -1;
-    for (int i = 0; i < box.size() && index < 0; ++i) {
-        if (!box.at(i).ack.isEmpty() && box.at(i).ack == p.at(0))
-            index = i;
-    }
-    if (index < 0 || box.at(index).messageId != p.at(1))
+    Push push;
+    if (!m_outbox.acknowledge(c->userId(), p.at(0), QString(), p.at(1), &push))
         return refuse(c, request, 201, QStringLiteral("no push with ack \"%1\" and ackparam \"%2\" waits for %3")
                                            .arg(p.at(0), p.at(1), c->userId()));
-    const Push push = box.takeAt(index);
     if (push.packet.command() == 800) {
-        const auto it = m_messages.find(push.messageId);
+        const auto it = m_messages.find(push.ackParam);
         if (it != m_messages.end())
             raise(it->stages[c->userId()], Stage::Acknowledged);
     }
@@ -429,7 +399,7 @@ void MessageRelay::handleRead(MessageConnection *c, const Packet &request)
     receipt.addProperty(QStringLiteral("ack"), ack);
     receipt.addProperty(QStringLiteral("ackparam"), m->id);
     const QString messageId = m->id;
-    deliver(m->senderId, {ack, messageId, receipt});
+    deliver(m->senderId, ack, messageId, receipt);
     emit messageRead(messageId, c->userId());
 }
 
@@ -462,11 +432,9 @@ void MessageRelay::handleWithdraw(MessageConnection *c, const Packet &request)
     const QString now = number(m_clock());
     for (const QString &receiverId : qAsConst(it->receiverIds)) {
         // A notice not yet acknowledged is taken back; a receiver that saw one hears of the withdrawal.
-        QList<Push> &box = m_outbox[receiverId];
-        for (int i = box.size() - 1; i >= 0; --i) {
-            if (box.at(i).messageId == id && box.at(i).packet.command() == 800)
-                box.removeAt(i);
-        }
+        m_outbox.remove(receiverId, [&id](const Push &push) {
+            return push.ackParam == id && push.packet.command() == 800;
+        });
         if (it->stages.value(receiverId) == Stage::Queued)
             continue;
         Packet notice(820);
@@ -474,7 +442,7 @@ void MessageRelay::handleWithdraw(MessageConnection *c, const Packet &request)
         notice.addProperty(QStringLiteral("fguid"), request.property(QStringLiteral("fguid")));
         notice.addProperty(QStringLiteral("msgid"), id);
         notice.addProperty(QStringLiteral("groupid"), QString());
-        deliver(receiverId, {QString(), id, notice});
+        deliver(receiverId, QString(), id, notice);
     }
 }
 
@@ -503,7 +471,7 @@ void MessageRelay::pushAcknowledged(const QString &userId, Packet packet, const 
     const QString ack = number(m_nextAck++);
     packet.addProperty(QStringLiteral("ack"), ack);
     packet.addProperty(QStringLiteral("ackparam"), key);
-    deliver(userId, {ack, key, packet});
+    deliver(userId, ack, key, packet);
 }
 
 void MessageRelay::readOnOtherDevice(const QString &account, const QString &messageId, const QString &groupId)

@@ -1,6 +1,7 @@
 #ifndef MESSAGERELAY_H
 #define MESSAGERELAY_H
 
+#include "pushoutbox.h"
 #include "Network/packet.h"
 
 #include <QByteArray>
@@ -101,12 +102,7 @@ signals:
     void messageRead(const QString &messageId, const QString &readerId);
 
 private:
-    struct Push
-    {
-        QString ack;       // empty: the push expects no acknowledgement
-        QString messageId;
-        Packet packet;
-    };
+    using Push = PushOutbox::Push; // the ack parameter is the message id
 
     void handleSend(MessageConnection *c, const Packet &request);
     void handleBulkSend(MessageConnection *c, const Packet &request);
@@ -125,9 +121,8 @@ private:
                   bool *fresh);
     bool expandReceivers(const QString &text, const QString &senderId, QStringList *ids, QString *why) const;
     void relay(Message &message);
-    void deliver(const QString &userId, Push push);
+    void deliver(const QString &userId, const QString &ack, const QString &messageId, const Packet &packet);
     void pushed(const QString &userId, const Push &push);
-    void flushOutbox(int connectionId);
     Message *receivedMessage(MessageConnection *c, const Packet &request, const QString &id);
     QString dataPath(const Message &message, const QString &receiverId) const;
     QString nameOf(const QString &userId) const;
@@ -137,7 +132,7 @@ private:
     std::function<quint64()> m_clock;
     std::function<void(MessageConnection *, const Packet &)> m_groupWithdrawal;
     QHash<QString, Message> m_messages;
-    QHash<QString, QList<Push>> m_outbox; // per user id, in push order
+    PushOutbox m_outbox;
     QHash<QString, QList<Favourite>> m_favourites; // per account
     QHash<quint16, int> m_pushCounts;
     quint64 m_nextAck = 1;

@@ -230,17 +230,34 @@
     </message>
 </context>
 <context>
+    <name>FileDownload</name>
+    <message>
+        <location filename="../src/Network/filedownload.cpp" line="205"/>
+        <source>The service side to cancel.</source>
+        <translation>服务端取消了传输。</translation>
+    </message>
+    <message>
+        <location filename="../src/Network/filedownload.cpp" line="207"/>
+        <source>The original file can not be overwritten</source>
+        <translation>无法覆盖原文件</translation>
+    </message>
+    <message>
+        <location filename="../src/Network/filedownload.cpp" line="209"/>
+        <source>The folder could not be unpacked: the archive is damaged or unsafe</source>
+        <translation>无法解压文件夹：压缩包已损坏或不安全</translation>
+    </message>
+</context>
+<context>
     <name>FileServerLink</name>
     <message>
-        <location filename="../src/Network/fileserverlink.cpp" line="81"/>
+        <location filename="../src/Network/fileserverlink.cpp" line="87"/>
         <location filename="../src/Network/fileserverlink.cpp" line="163"/>
         <source>The file server did not answer in time</source>
         <translation>文件服务器未在规定时间内响应</translation>
     </message>
     <message>
-        <location filename="../src/Network/fileserverlink.cpp" line="111"/>
-        <location filename="../src/Network/fileserverlink.cpp" line="129"/>
-        <location filename="../src/Network/fileserverlink.cpp" line="141"/>
+        <location filename="../src/Network/fileserverlink.cpp" line="116"/>
+        <location filename="../src/Network/fileserverlink.cpp" line="131"/>
         <source>The file server sent a broken packet</source>
         <translation>文件服务器发来的数据包已损坏</translation>
     </message>
@@ -248,71 +265,42 @@
 <context>
     <name>FileSocketForChat</name>
     <message>
-        <location filename="../src/Network/filesocketforchat.cpp" line="105"/>
+        <location filename="../src/Network/filesocketforchat.cpp" line="121"/>
         <source>Compression failed</source>
         <translation>压缩失败</translation>
     </message>
     <message>
-        <location filename="../src/Network/filesocketforchat.cpp" line="140"/>
+        <location filename="../src/Network/filesocketforchat.cpp" line="145"/>
         <source>CMD_FILE_UPLOAD error code %1</source>
         <translation>文件上传失败，错误码 %1</translation>
     </message>
     <message>
-        <location filename="../src/Network/filesocketforchat.cpp" line="143"/>
+        <location filename="../src/Network/filesocketforchat.cpp" line="146"/>
         <source>The services side to cancel</source>
         <translation>服务端取消了传输</translation>
     </message>
     <message>
         <location filename="../src/Network/filesocketforchat.cpp" line="146"/>
-        <location filename="../src/Network/filesocketforchat.cpp" line="191"/>
+        <location filename="../src/Network/filesocketforchat.cpp" line="162"/>
         <source>Unknow error</source>
         <translation>未知错误</translation>
     </message>
     <message>
-        <location filename="../src/Network/filesocketforchat.cpp" line="176"/>
+        <location filename="../src/Network/filesocketforchat.cpp" line="161"/>
+        <location filename="../src/Network/filesocketforchat.cpp" line="162"/>
         <source>Error code = %1</source>
         <translation>错误码 = %1</translation>
-    </message>
-    <message>
-        <location filename="../src/Network/filesocketforchat.cpp" line="179"/>
-        <source>The service side to cancel.</source>
-        <translation>服务端取消了传输。</translation>
-    </message>
-    <message>
-        <location filename="../src/Network/filesocketforchat.cpp" line="182"/>
-        <source>The original file can not be overwritten</source>
-        <translation>无法覆盖原文件</translation>
-    </message>
-    <message>
-        <location filename="../src/Network/filesocketforchat.cpp" line="185"/>
-        <source>The folder could not be unpacked: the archive is damaged or unsafe</source>
-        <translation>无法解压文件夹：压缩包已损坏或不安全</translation>
     </message>
 </context>
 <context>
     <name>FileSocketThreadForDownload</name>
     <message>
-        <location filename="../src/Network/filesocketthreadfordownload.cpp" line="72"/>
+        <location filename="../src/Network/filesocketthreadfordownload.cpp" line="46"/>
         <source>Error code:%0</source>
         <translation>错误码：%0</translation>
     </message>
     <message>
-        <location filename="../src/Network/filesocketthreadfordownload.cpp" line="78"/>
-        <source>The service side to cancel.</source>
-        <translation>服务端取消了传输。</translation>
-    </message>
-    <message>
-        <location filename="../src/Network/filesocketthreadfordownload.cpp" line="81"/>
-        <source>The original file can not be overwritten</source>
-        <translation>无法覆盖原文件</translation>
-    </message>
-    <message>
-        <location filename="../src/Network/filesocketthreadfordownload.cpp" line="84"/>
-        <source>The folder could not be unpacked: the archive is damaged or unsafe</source>
-        <translation>无法解压文件夹：压缩包已损坏或不安全</translation>
-    </message>
-    <message>
-        <location filename="../src/Network/filesocketthreadfordownload.cpp" line="90"/>
+        <location filename="../src/Network/filesocketthreadfordownload.cpp" line="48"/>
         <source>error</source>
         <translation>错误</translation>
     </message>
@@ -320,22 +308,22 @@
 <context>
     <name>FileSocketThreadForUpLoad</name>
     <message>
-        <location filename="../src/Network/filesocketthreadforupload.cpp" line="80"/>
+        <location filename="../src/Network/filesocketthreadforupload.cpp" line="66"/>
         <source>Compression failure</source>
         <translation>压缩失败</translation>
     </message>
     <message>
-        <location filename="../src/Network/filesocketthreadforupload.cpp" line="114"/>
+        <location filename="../src/Network/filesocketthreadforupload.cpp" line="86"/>
         <source>CMD_FILE_FUPLOAD error code %0</source>
         <translation>文件上传失败，错误码 %0</translation>
     </message>
     <message>
-        <location filename="../src/Network/filesocketthreadforupload.cpp" line="117"/>
+        <location filename="../src/Network/filesocketthreadforupload.cpp" line="87"/>
         <source>The service side to cancel</source>
         <translation>服务端取消了传输</translation>
     </message>
     <message>
-        <location filename="../src/Network/filesocketthreadforupload.cpp" line="120"/>
+        <location filename="../src/Network/filesocketthreadforupload.cpp" line="87"/>
         <source>Unknow error</source>
         <translation>未知错误</translation>
     </message>

@@ -1,4 +1,5 @@
 #include "expressiondownthread.h"
+#include "workerdispatcher.h"
 
 #include "filedownload.h"
 #include "transferpaths.h"
@@ -27,7 +28,7 @@ void expressionDownThread::download(const QStringList &faceIds)
     m_guids = faceIds;
     if (databasePath.isEmpty())
         databasePath = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).databaseName();
-    start(QThread::InheritPriority);
+    WorkerDispatcher::start(this);
 }
 
 void expressionDownThread::run()

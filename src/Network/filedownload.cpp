@@ -8,6 +8,9 @@ namespace {
 
 // Data requests in a row that bring no new byte before the download gives up.
 constexpr int MaxFruitlessRequests = 8;
+// Gathered block data written at once: one write per block costs more than
+// the transfer.
+constexpr int PendingBytes = 512 * 1024;
 
 bool readOffset(const QString &text, qint64 *value)
 {
@@ -83,10 +86,13 @@ FileDownload::Outcome FileDownload::takeBlock(const FPacket &block)
         return BadData;
     if (data.isEmpty())
         return Done;
-    if (!m_temporary.seek(offset) || m_temporary.write(data) != data.size()) {
-        m_error = m_temporary.errorString();
+    if (offset != m_pendingAt + m_pending.size() && !writePending())
         return BadData;
-    }
+    if (m_pending.isEmpty())
+        m_pendingAt = offset;
+    m_pending.append(data);
+    if (m_pending.size() >= PendingBytes && !writePending())
+        return BadData;
     const qint64 blockEnd = offset + data.size();
     if (offset > m_contiguous) {
         qint64 &ahead = m_ahead[offset];
@@ -103,6 +109,19 @@ FileDownload::Outcome FileDownload::takeBlock(const FPacket &block)
     return Done;
 }
 
+bool FileDownload::writePending()
+{
+    if (m_pending.isEmpty())
+        return true;
+    if (!m_temporary.seek(m_pendingAt) || m_temporary.write(m_pending) != m_pending.size()) {
+        m_error = m_temporary.errorString();
+        return false;
+    }
+    m_pendingAt += m_pending.size();
+    m_pending.resize(0);
+    return true;
+}
+
 FileDownload::Outcome FileDownload::receive(const QString &target, bool folder, const QString &temporarySuffix)
 {
     if (!TransferPaths::createTemporary(target, temporarySuffix, &m_temporary, &m_error))
@@ -115,6 +134,9 @@ FileDownload::Outcome FileDownload::receive(const QString &target, bool folder, 
         *total = quint64(m_size);
     m_contiguous = 0;
     m_ahead.clear();
+    m_pending.resize(0);
+    m_pending.reserve(PendingBytes + 64 * 1024); // so that emptying keeps the room
+    m_pendingAt = 0;
 
     requestData(0);
     FPacket packet;
@@ -151,7 +173,7 @@ FileDownload::Outcome FileDownload::receive(const QString &target, bool folder, 
         requestData(m_contiguous);
     }
 
-    if (!m_temporary.flush()) {
+    if (!writePending() || !m_temporary.flush()) {
         m_error = m_temporary.errorString();
         return fail(BadData);
     }
@@ -163,4 +185,33 @@ FileDownload::Outcome FileDownload::receive(const QString &target, bool folder, 
     }
     // A failed swap keeps both the old file and the data beside it.
     return TransferPaths::replaceFile(m_temporary.fileName(), target) ? Done : ReplaceFailed;
+}
+
+TransferEnding FileDownload::ending(Outcome outcome, const Texts &texts) const
+{
+    switch (outcome) {
+    case Done:
+        return {TransferEnding::Succeeded, QString()};
+    case Cancelled:
+        return {TransferEnding::Cancelled, QString()};
+    case NoReply:
+    case TemporaryFailed:
+        return {TransferEnding::Failed, m_error};
+    case Refused:
+        return {TransferEnding::Failed, texts.refused};
+    case InfoFailed:
+        return {TransferEnding::Failed, texts.informationFailed};
+    case ServerCancelled:
+        return {TransferEnding::Failed, tr("The service side to cancel.")};
+    case ReplaceFailed:
+        return {TransferEnding::Failed, tr("The original file can not be overwritten")};
+    case ExtractFailed:
+        return {TransferEnding::Failed, tr("The folder could not be unpacked: the archive is damaged or unsafe")};
+    case Unexpected:
+    case BadInformation:
+    case NotData:
+    case BadData:
+        break;
+    }
+    return {TransferEnding::Failed, texts.unexpected};
 }

@@ -1,6 +1,9 @@
 #ifndef FILEDOWNLOAD_H
 #define FILEDOWNLOAD_H
 
+#include "transferending.h"
+
+#include <QCoreApplication>
 #include <QFile>
 #include <QMap>
 #include <QString>
@@ -15,6 +18,8 @@ class FPacket;
 // words the outcome its own way.
 class FileDownload
 {
+    Q_DECLARE_TR_FUNCTIONS(FileDownload)
+
 public:
     enum Outcome {
         Done,
@@ -32,6 +37,14 @@ public:
         ExtractFailed    // the folder's zip is damaged or unsafe
     };
 
+    // The failures each thread words itself; the caller fills in the code.
+    struct Texts
+    {
+        QString refused;
+        QString informationFailed;
+        QString unexpected;
+    };
+
     FileDownload(FileServerLink &link, const QString &siteId);
 
     // Sends the request and reads the file information.
@@ -41,6 +54,8 @@ public:
     // it there (or unpacks it there, for a folder). Nothing is ever left
     // under target unless every byte from 0 to the size has arrived.
     Outcome receive(const QString &target, bool folder, const QString &temporarySuffix);
+
+    TransferEnding ending(Outcome outcome, const Texts &texts) const;
 
     // From the file information.
     QString serverId() const { return m_serverId; }
@@ -59,6 +74,7 @@ public:
 
 private:
     Outcome takeBlock(const FPacket &block);
+    bool writePending();
     void requestData(qint64 offset);
     Outcome fail(Outcome outcome);
 
@@ -74,6 +90,9 @@ private:
     qint64 m_contiguous = 0;
     // Blocks that arrived ahead of a gap: start -> end.
     QMap<qint64, qint64> m_ahead;
+    // Blocks that follow each other are gathered and written together.
+    QByteArray m_pending;
+    qint64 m_pendingAt = 0;
 };
 
 #endif // FILEDOWNLOAD_H

@@ -43,7 +43,13 @@ void FileServerLink::send(Packet &packet)
 void FileServerLink::send(FPacket &packet)
 {
     packet.setRequestId(FPacket::recordCmdid());
-    m_socket.write(packet.encode());
+    // Head and data go into the socket's queue apart, which saves joining
+    // them first; the queue is handed to the system at once.
+    m_socket.write(packet.encodeHead());
+    const QByteArray data = packet.payload();
+    if (!data.isEmpty())
+        m_socket.write(data);
+    m_socket.flush();
 }
 
 bool FileServerLink::hasData() const
@@ -84,12 +90,11 @@ bool FileServerLink::waitReadable(int msecs)
     }
 }
 
-bool FileServerLink::readExactly(int size, QByteArray *out)
+bool FileServerLink::readExactly(char *out, int size)
 {
-    out->resize(size);
     int have = 0;
     while (have < size) {
-        const qint64 got = m_socket.read(out->data() + have, size - have);
+        const qint64 got = m_socket.read(out + have, size - have);
         if (got < 0) {
             m_error = m_socket.errorString();
             return false;
@@ -101,29 +106,26 @@ bool FileServerLink::readExactly(int size, QByteArray *out)
     return true;
 }
 
-bool FileServerLink::readFrame(QByteArray *frame)
+bool FileServerLink::readFrame()
 {
-    QByteArray header;
-    if (!readExactly(PacketFraming::HeaderSize, &header))
+    m_frame.resize(PacketFraming::HeaderSize);
+    if (!readExactly(m_frame.data(), PacketFraming::HeaderSize))
         return false;
     quint32 length = 0;
-    if (PacketFraming::peek(header, &length, nullptr) == PacketFraming::Frame::Malformed) {
+    if (PacketFraming::peek(m_frame, &length, nullptr) == PacketFraming::Frame::Malformed) {
         m_error = tr("The file server sent a broken packet");
         m_socket.abort();
         return false;
     }
-    QByteArray text;
-    if (!readExactly(int(length) - PacketFraming::HeaderSize, &text))
-        return false;
-    *frame = header + text;
-    return true;
+    m_frame.resize(int(length));
+    return readExactly(m_frame.data() + PacketFraming::HeaderSize, int(length) - PacketFraming::HeaderSize);
 }
 
 bool FileServerLink::read(Packet *packet)
 {
-    QByteArray frame;
-    if (!readFrame(&frame))
+    if (!readFrame())
         return false;
+    QByteArray frame = m_frame;
     frame[CipherTypeByte] = 0;
     if (Packet::take(frame, *packet, QByteArray()) != Packet::Complete) {
         m_error = tr("The file server sent a broken packet");
@@ -134,13 +136,9 @@ bool FileServerLink::read(Packet *packet)
 
 bool FileServerLink::read(FPacket *packet)
 {
-    QByteArray frame;
-    if (!readFrame(&frame))
+    if (!readFrame())
         return false;
-    if (FPacket::take(frame, *packet) != FPacket::Complete) {
-        m_error = tr("The file server sent a broken packet");
-        return false;
-    }
+    packet->parse(m_frame.constData(), m_frame.size());
     return true;
 }
 
@@ -152,6 +150,8 @@ bool FileServerLink::drain(qint64 limit)
             m_error.clear();
             return false;
         }
+        if (m_socket.flush())
+            continue;
         const int slice = int(qMin<qint64>(SliceMsecs, qMax<qint64>(0, deadline.remainingTime())));
         if (m_socket.waitForBytesWritten(slice))
             continue;

@@ -68,13 +68,15 @@ public:
 
 private:
     bool waitReadable(int msecs);
-    bool readFrame(QByteArray *frame);
-    bool readExactly(int size, QByteArray *out);
+    // Reads the next packet into m_frame, whose room is kept from packet to packet.
+    bool readFrame();
+    bool readExactly(char *out, int size);
 
     QTcpSocket m_socket;
     const std::atomic<bool> *m_cancel;
     FileTransferTimeouts m_timeouts;
     QString m_error;
+    QByteArray m_frame;
 };
 
 #endif // FILESERVERLINK_H

@@ -1,4 +1,5 @@
 #include "filesocketforchat.h"
+#include "workerdispatcher.h"
 
 #include "filedownload.h"
 #include "fileupload.h"
@@ -35,7 +36,7 @@ void FileSocketForChat::begin(bool progress)
 {
     if (progress && !progressTimerId)
         progressTimerId = startTimer(1000, Qt::CoarseTimer);
-    start(QThread::InheritPriority);
+    WorkerDispatcher::start(this);
 }
 
 void FileSocketForChat::upload(const QString &localPath, const QString &fileName, const QString &guid,
@@ -74,6 +75,21 @@ void FileSocketForChat::fail(const QString &text)
 {
     errorText = text;
     transferState = Failed;
+}
+
+void FileSocketForChat::end(const TransferEnding &ending)
+{
+    switch (ending.kind) {
+    case TransferEnding::Succeeded:
+        transferState = Done;
+        break;
+    case TransferEnding::Cancelled:
+        transferState = Cancelled;
+        break;
+    case TransferEnding::Failed:
+        fail(ending.text);
+        break;
+    }
 }
 
 void FileSocketForChat::run()
@@ -121,31 +137,13 @@ void FileSocketForChat::runUpload(FileServerLink &link)
     upload.chunkSize = ChunkBytes;
     upload.progress = &doneBytes;
     upload.total = &totalBytes;
-    switch (upload.run(&file, fileName, fguid, isFolder)) {
-    case FileUpload::AlreadyStored:
+    const FileUpload::Outcome outcome = upload.run(&file, fileName, fguid, isFolder);
+    if (outcome == FileUpload::AlreadyStored)
         doneBytes = quint64(totalBytes);
-        Q_FALLTHROUGH();
-    case FileUpload::Stored:
+    if (outcome == FileUpload::Stored || outcome == FileUpload::AlreadyStored)
         fguid = upload.serverId();
-        transferState = Done;
-        break;
-    case FileUpload::Cancelled:
-        transferState = Cancelled;
-        break;
-    case FileUpload::NoReply:
-    case FileUpload::ReadFailed:
-        fail(upload.errorText());
-        break;
-    case FileUpload::Refused:
-        fail(tr("CMD_FILE_UPLOAD error code %1").arg(upload.refusalCode()));
-        break;
-    case FileUpload::ServerCancelled:
-        fail(tr("The services side to cancel"));
-        break;
-    case FileUpload::Unexpected:
-        fail(tr("Unknow error"));
-        break;
-    }
+    end(upload.ending(outcome, {tr("CMD_FILE_UPLOAD error code %1").arg(upload.refusalCode()),
+                                tr("The services side to cancel"), tr("Unknow error")}));
 }
 
 void FileSocketForChat::runDownload(FileServerLink &link)
@@ -160,35 +158,6 @@ void FileSocketForChat::runDownload(FileServerLink &link)
         outcome = download.receive(localPath, isFolder,
                                    isFolder ? QStringLiteral(".zip.tmp") : QStringLiteral(".tmp"));
     }
-    switch (outcome) {
-    case FileDownload::Done:
-        transferState = Done;
-        break;
-    case FileDownload::Cancelled:
-        transferState = Cancelled;
-        break;
-    case FileDownload::NoReply:
-    case FileDownload::TemporaryFailed:
-        fail(download.errorText());
-        break;
-    case FileDownload::Refused:
-    case FileDownload::InfoFailed:
-        fail(tr("Error code = %1").arg(download.refusalCode()));
-        break;
-    case FileDownload::ServerCancelled:
-        fail(tr("The service side to cancel."));
-        break;
-    case FileDownload::ReplaceFailed:
-        fail(tr("The original file can not be overwritten"));
-        break;
-    case FileDownload::ExtractFailed:
-        fail(tr("The folder could not be unpacked: the archive is damaged or unsafe"));
-        break;
-    case FileDownload::Unexpected:
-    case FileDownload::BadInformation:
-    case FileDownload::NotData:
-    case FileDownload::BadData:
-        fail(tr("Unknow error"));
-        break;
-    }
+    end(download.ending(outcome, {tr("Error code = %1").arg(download.refusalCode()),
+                                  tr("Error code = %1").arg(download.refusalCode()), tr("Unknow error")}));
 }

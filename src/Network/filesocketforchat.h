@@ -9,6 +9,7 @@
 #include <atomic>
 
 class FileServerLink;
+struct TransferEnding;
 
 // One file, folder or voice clip of a chat travelling between the disk and
 // the file server in its own thread. The owner fills it through upload() or
@@ -66,6 +67,7 @@ private:
     void runUpload(FileServerLink &link);
     void runDownload(FileServerLink &link);
     void fail(const QString &text);
+    void end(const TransferEnding &ending);
 };
 
 #endif // FILESOCKETFORCHAT_H

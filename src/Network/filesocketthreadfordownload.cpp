@@ -1,4 +1,5 @@
 #include "filesocketthreadfordownload.h"
+#include "workerdispatcher.h"
 
 #include "filedownload.h"
 #include "transferpaths.h"
@@ -6,23 +7,15 @@
 #include <QFile>
 
 FileSocketThreadForDownload::FileSocketThreadForDownload(const QString &host, quint16 port, QObject *owner)
-    : m_hostName(host)
-    , m_port(port)
+    : SignallingTransferThread(host, port, owner, Cancelled)
 {
-    FileServerLink::followOwner(this, owner, &cancelRequested);
-}
-
-FileSocketThreadForDownload::~FileSocketThreadForDownload()
-{
-    cancelRequested = true;
-    wait();
 }
 
 void FileSocketThreadForDownload::download(const QString &fileId, const QString &savePath)
 {
     m_fileId = fileId;
     m_savePath = savePath;
-    start(QThread::InheritPriority);
+    WorkerDispatcher::start(this);
 }
 
 bool FileSocketThreadForDownload::unZipDir(const QString &path)
@@ -33,17 +26,11 @@ bool FileSocketThreadForDownload::unZipDir(const QString &path)
     return ok;
 }
 
-void FileSocketThreadForDownload::fail(const QString &text)
-{
-    state = Failed;
-    emit error(m_savePath, text);
-}
-
 void FileSocketThreadForDownload::run()
 {
     FileServerLink link(&cancelRequested, timeouts);
     if (!link.connectTo(m_hostName, m_port)) {
-        fail(link.errorString());
+        fail(m_savePath, link.errorString());
         return;
     }
     FileDownload download(link, siteId);
@@ -55,39 +42,9 @@ void FileSocketThreadForDownload::run()
     if (outcome == FileDownload::Done)
         outcome = download.receive(m_savePath, isFolder,
                                    isFolder ? QStringLiteral(".zip") : QStringLiteral(".tmp"));
-    switch (outcome) {
-    case FileDownload::Done:
-        state = Done;
-        emit down(m_savePath, m_fileId);
-        break;
-    case FileDownload::Cancelled:
-        state = Cancelled;
-        emit sgncancel();
-        break;
-    case FileDownload::NoReply:
-    case FileDownload::TemporaryFailed:
-        fail(download.errorText());
-        break;
-    case FileDownload::Refused:
-        fail(tr("Error code:%0").arg(download.refusalParameter()));
-        break;
-    case FileDownload::InfoFailed:
-        fail(QStringLiteral("0x0276packet ferror = %0").arg(download.refusalCode()));
-        break;
-    case FileDownload::ServerCancelled:
-        fail(tr("The service side to cancel."));
-        break;
-    case FileDownload::ReplaceFailed:
-        fail(tr("The original file can not be overwritten"));
-        break;
-    case FileDownload::ExtractFailed:
-        fail(tr("The folder could not be unpacked: the archive is damaged or unsafe"));
-        break;
-    case FileDownload::Unexpected:
-    case FileDownload::BadInformation:
-    case FileDownload::NotData:
-    case FileDownload::BadData:
-        fail(tr("error"));
-        break;
-    }
+    const TransferEnding ending =
+        download.ending(outcome, {tr("Error code:%0").arg(download.refusalParameter()),
+                                  QStringLiteral("0x0276packet ferror = %0").arg(download.refusalCode()),
+                                  tr("error")});
+    end(ending, m_savePath, m_fileId);
 }

@@ -1,4 +1,5 @@
 #include "filesocketthreadforupload.h"
+#include "workerdispatcher.h"
 
 #include "fileupload.h"
 #include "transferpaths.h"
@@ -18,16 +19,8 @@ constexpr int ChunkBytes = 8192;
 } // namespace
 
 FileSocketThreadForUpLoad::FileSocketThreadForUpLoad(const QString &host, quint16 port, QObject *owner)
-    : m_hostName(host)
-    , m_port(port)
+    : SignallingTransferThread(host, port, owner, Failed)
 {
-    FileServerLink::followOwner(this, owner, &cancelRequested);
-}
-
-FileSocketThreadForUpLoad::~FileSocketThreadForUpLoad()
-{
-    cancelRequested = true;
-    wait();
 }
 
 QString FileSocketThreadForUpLoad::offerName(const QString &path)
@@ -43,7 +36,7 @@ void FileSocketThreadForUpLoad::upload(const QString &path)
     m_localPath = path;
     if (offeredId.isEmpty())
         offeredId = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    start(QThread::InheritPriority);
+    WorkerDispatcher::start(this);
 }
 
 void FileSocketThreadForUpLoad::socketError()
@@ -52,22 +45,15 @@ void FileSocketThreadForUpLoad::socketError()
         emit error(m_localPath, socket->errorString());
 }
 
-void FileSocketThreadForUpLoad::fail(const QString &text)
-{
-    state = Failed;
-    emit error(m_localPath, text);
-}
-
 void FileSocketThreadForUpLoad::run()
 {
     FileServerLink link(&cancelRequested, timeouts);
     if (!link.connectTo(m_hostName, m_port)) {
-        fail(link.errorString());
+        fail(m_localPath, link.errorString());
         return;
     }
     if (cancelRequested) {
-        state = Cancelled;
-        emit sgncancel();
+        cancel();
         return;
     }
 
@@ -77,7 +63,7 @@ void FileSocketThreadForUpLoad::run()
         zipPath = TransferPaths::stampedZipPath(m_localPath, QDateTime::currentDateTime(),
                                                 QStringLiteral("hhmmsszzz"));
         if (!TransferPaths::zipFolder(m_localPath, zipPath)) {
-            fail(tr("Compression failure"));
+            fail(m_localPath, tr("Compression failure"));
             return;
         }
     }
@@ -87,7 +73,7 @@ void FileSocketThreadForUpLoad::run()
     });
     QFile file(folder ? zipPath : m_localPath);
     if (!file.open(QIODevice::ReadOnly)) {
-        fail(file.errorString());
+        fail(m_localPath, file.errorString());
         return;
     }
 
@@ -95,29 +81,11 @@ void FileSocketThreadForUpLoad::run()
     upload.chunkSize = ChunkBytes;
     upload.progress = &doneBytes;
     totalBytes = file.size();
-    switch (upload.run(&file, offerName(m_localPath), offeredId, folder)) {
-    case FileUpload::Stored:
-    case FileUpload::AlreadyStored:
+    const FileUpload::Outcome outcome = upload.run(&file, offerName(m_localPath), offeredId, folder);
+    const TransferEnding ending =
+        upload.ending(outcome, {tr("CMD_FILE_FUPLOAD error code %0").arg(upload.refusalCode()),
+                                tr("The service side to cancel"), tr("Unknow error")});
+    if (ending.kind == TransferEnding::Succeeded)
         serverGuid = upload.serverId();
-        state = Done;
-        emit down(m_localPath, serverGuid);
-        break;
-    case FileUpload::Cancelled:
-        state = Cancelled;
-        emit sgncancel();
-        break;
-    case FileUpload::NoReply:
-    case FileUpload::ReadFailed:
-        fail(upload.errorText());
-        break;
-    case FileUpload::Refused:
-        fail(tr("CMD_FILE_FUPLOAD error code %0").arg(upload.refusalCode()));
-        break;
-    case FileUpload::ServerCancelled:
-        fail(tr("The service side to cancel"));
-        break;
-    case FileUpload::Unexpected:
-        fail(tr("Unknow error"));
-        break;
-    }
+    end(ending, m_localPath, serverGuid);
 }

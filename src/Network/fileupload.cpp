@@ -142,3 +142,24 @@ FileUpload::Outcome FileUpload::readResult()
         m_serverId = stored;
     return Stored;
 }
+
+TransferEnding FileUpload::ending(Outcome outcome, const Texts &texts) const
+{
+    switch (outcome) {
+    case Stored:
+    case AlreadyStored:
+        return {TransferEnding::Succeeded, QString()};
+    case Cancelled:
+        return {TransferEnding::Cancelled, QString()};
+    case NoReply:
+    case ReadFailed:
+        return {TransferEnding::Failed, m_error};
+    case Refused:
+        return {TransferEnding::Failed, texts.refused};
+    case ServerCancelled:
+        return {TransferEnding::Failed, texts.serverCancelled};
+    case Unexpected:
+        break;
+    }
+    return {TransferEnding::Failed, texts.unexpected};
+}

@@ -1,6 +1,8 @@
 #ifndef FILEUPLOAD_H
 #define FILEUPLOAD_H
 
+#include "transferending.h"
+
 #include <QString>
 
 #include <atomic>
@@ -25,6 +27,14 @@ public:
         ReadFailed       // the source cannot be read: its own text
     };
 
+    // The failures each thread words itself; the caller fills in the code.
+    struct Texts
+    {
+        QString refused;
+        QString serverCancelled;
+        QString unexpected;
+    };
+
     FileUpload(FileServerLink &link, const QString &siteId, const QString &fileServer);
 
     // Offers the whole source (from its start) and sends what the server
@@ -36,6 +46,8 @@ public:
     bool backPressure = true;
     std::atomic<quint64> *progress = nullptr;
     std::atomic<quint64> *total = nullptr;
+
+    TransferEnding ending(Outcome outcome, const Texts &texts) const;
 
     // The id the server keeps the file under; the offered one when it names none.
     QString serverId() const { return m_serverId; }

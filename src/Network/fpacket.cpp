@@ -69,6 +69,11 @@ void FPacket::setData(const QByteArray &data)
     addProperty(QStringLiteral("content-length"), QString::number(data.size()));
 }
 
+QByteArray FPacket::payload() const
+{
+    return m_sendData.left(contentLength());
+}
+
 int FPacket::contentLength() const
 {
     bool ok = false;
@@ -94,13 +99,20 @@ QString FPacket::toQString()
 
 void FPacket::addByteArray(const QByteArray &text)
 {
-    if (text.isEmpty())
+    addText(text.constData(), text.size());
+}
+
+void FPacket::addText(const char *data, int size)
+{
+    if (size <= 0)
         return;
 
     m_parameters.clear();
     m_properties.clear();
     m_data.clear();
 
+    // Not copied: the head is read in place and only the data part is kept.
+    const QByteArray text = QByteArray::fromRawData(data, size);
     const int blank = text.indexOf("\n\n");
     if (blank < 0)
         return;
@@ -121,7 +133,15 @@ void FPacket::addByteArray(const QByteArray &text)
                             utf8UpToNul(colon + 1, length - keyLength - 1));
     });
 
-    m_data = text.mid(blank + 2, contentLength());
+    const int length = qMin(contentLength(), size - blank - 2);
+    if (length > 0)
+        m_data = QByteArray(data + blank + 2, length);
+}
+
+void FPacket::parse(const char *frame, int size)
+{
+    readHeader(frame);
+    addText(frame + HeaderSize, size - HeaderSize);
 }
 
 quint32 FPacket::recordCmdid()
@@ -131,17 +151,22 @@ quint32 FPacket::recordCmdid()
 
 QByteArray FPacket::encode()
 {
+    QByteArray wire = encodeHead();
+    wire.append(payload());
+    return wire;
+}
+
+QByteArray FPacket::encodeHead()
+{
     QByteArray text = toQString().toUtf8();
     const int nul = text.indexOf('\0');
     if (nul >= 0)
         text.truncate(nul);
-    const QByteArray payload = m_sendData.left(contentLength());
+    const int payloadSize = qMin(contentLength(), m_sendData.size());
 
     QByteArray wire(HeaderSize, Qt::Uninitialized);
-    wire.reserve(HeaderSize + text.size() + payload.size());
     wire.append(text);
-    wire.append(payload);
-    m_length = quint32(wire.size());
+    m_length = quint32(wire.size() + payloadSize);
 
     char *out = wire.data();
     qToBigEndian(m_length, out);
@@ -176,10 +201,8 @@ FPacket::ReadStatus FPacket::take(QByteArray &buffer, FPacket &packet, QString *
         break;
     }
 
-    packet.readHeader(buffer.constData());
-    const QByteArray text = buffer.mid(HeaderSize, int(length) - HeaderSize);
+    packet.parse(buffer.constData(), int(length));
     buffer.remove(0, int(length));
-    packet.addByteArray(text);
     return Complete;
 }
 
@@ -197,7 +220,6 @@ QDataStream &operator>>(QDataStream &stream, FPacket &packet)
     QByteArray frame;
     if (!PacketFraming::readBlocking(stream, &frame))
         return stream;
-    packet.readHeader(frame.constData());
-    packet.addByteArray(frame.mid(FPacket::HeaderSize));
+    packet.parse(frame.constData(), frame.size());
     return stream;
 }

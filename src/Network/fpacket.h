@@ -42,6 +42,8 @@ public:
     // never read past the caller's buffer.
     void setData(const QByteArray &data);
     QByteArray data() const { return m_sendData; }
+    // What of it goes on the wire: as much as "content-length" says.
+    QByteArray payload() const;
 
     // Data part of a received packet.
     QByteArray body() const { return m_data; }
@@ -51,11 +53,17 @@ public:
     QString toQString();
 
     void addByteArray(const QByteArray &text);
+    // The same from memory that stays the caller's; only the data part is copied.
+    void addText(const char *text, int size);
+    // A whole packet, header and text, whose length the caller has checked.
+    void parse(const char *frame, int size);
 
     static quint32 recordCmdid();
 
     // Wire bytes from the header fields as they stand (no new request id).
     QByteArray encode();
+    // The same without the data part, which follows it on the wire.
+    QByteArray encodeHead();
 
     // Cuts one whole packet off the front of a receive buffer without waiting.
     static ReadStatus take(QByteArray &buffer, FPacket &packet, QString *error = nullptr);

@@ -1,4 +1,5 @@
 #include "imagesocketthreadforupload.h"
+#include "workerdispatcher.h"
 
 #include "fileupload.h"
 
@@ -30,7 +31,7 @@ void ImageSocketThreadForUpLoad::upload(const QList<ImageInfo> &pictures)
     storedIds = QStringList();
     for (int i = 0; i < m_pictures.size(); ++i)
         storedIds.append(QString());
-    start(QThread::InheritPriority);
+    WorkerDispatcher::start(this);
 }
 
 void ImageSocketThreadForUpLoad::run()

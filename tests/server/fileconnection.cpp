@@ -19,7 +19,10 @@ namespace {
 
 constexpr int BlockSize = 8192;
 // Enough queued on the socket; more blocks follow as it drains.
-constexpr qint64 QueueLimit = 256 * 1024;
+constexpr qint64 QueueLimit = 1024 * 1024;
+// Received data is written, and sent data read, in pieces of this size:
+// a system call per block costs more than the transfer.
+constexpr int DiskPiece = 512 * 1024;
 
 bool isDecimal(const QString &text, qint64 *value)
 {
@@ -40,6 +43,8 @@ FileConnection::FileConnection(int id, QTcpSocket *socket, FileServer *server)
     , m_server(server)
 {
     socket->setParent(this);
+    m_buffer.reserve(DiskPiece); // so that emptying keeps the room
+    m_pending.reserve(DiskPiece + BlockSize);
     connect(socket, &QTcpSocket::readyRead, this, &FileConnection::onReadyRead);
     connect(socket, &QTcpSocket::bytesWritten, this, [this] {
         if (m_source && !m_blockPending)
@@ -64,11 +69,23 @@ void FileConnection::onReadyRead()
         m_socket->readAll();
         return;
     }
-    m_buffer += m_socket->readAll();
+    // Read straight behind what is left, into room that is kept.
+    const qint64 available = m_socket->bytesAvailable();
+    if (available > 0) {
+        const int held = m_buffer.size();
+        m_buffer.resize(held + int(available));
+        const qint64 got = m_socket->read(m_buffer.data() + held, available);
+        m_buffer.resize(held + int(qMax<qint64>(0, got)));
+    }
     // Packets are cut off at a running offset and the buffer is trimmed once:
-    // trimming per packet moves the whole rest each time.
+    // trimming per packet moves the whole rest each time. The store file is
+    // up to date whenever the event loop runs.
     int consumed = 0;
-    const auto trim = qScopeGuard([this, &consumed] { m_buffer.remove(0, consumed); });
+    const auto trim = qScopeGuard([this, &consumed] {
+        m_buffer.remove(0, consumed);
+        if (!writePending() && !m_closing)
+            hangUp();
+    });
     while (!m_closing) {
         const QByteArray rest =
             QByteArray::fromRawData(m_buffer.constData() + consumed, m_buffer.size() - consumed);
@@ -82,8 +99,8 @@ void FileConnection::onReadyRead()
             return;
         }
         const char *head = rest.constData();
-        const QByteArray wire(head, int(length));
-        QByteArray one = wire;
+        // A view: the buffer is not touched until the batch is done.
+        const QByteArray wire = QByteArray::fromRawData(head, int(length));
         consumed += int(length);
         const quint16 command = qFromBigEndian<quint16>(head + 10);
         const qint8 flag1 = qint8(head[8]);
@@ -95,6 +112,7 @@ void FileConnection::onReadyRead()
                 malformed(wire, QStringLiteral("error, cipher or reserved bytes set on the file connection"));
                 continue;
             }
+            QByteArray one(head, int(length));
             Packet::take(one, packet, QByteArray());
             if (!wire.mid(Packet::HeaderSize).contains("\n\n"))
                 malformed(wire, QStringLiteral("text without the empty line that ends its head"));
@@ -104,8 +122,8 @@ void FileConnection::onReadyRead()
                 malformed(wire, QStringLiteral("command packet %1 where only offers (624) are sent").arg(command));
         } else if (flag1 == 16 && flag2 == 0) {
             FPacket packet;
-            FPacket::take(one, packet);
-            const QByteArray text = wire.mid(FPacket::HeaderSize);
+            packet.parse(head, int(length));
+            const QByteArray text = QByteArray::fromRawData(head + FPacket::HeaderSize, int(length) - FPacket::HeaderSize);
             const int blank = text.indexOf("\n\n");
             qint64 announced = 0;
             const QString lengthText = packet.property(QStringLiteral("content-length"));
@@ -219,6 +237,20 @@ void FileConnection::handleOffer(const Packet &offer, const QByteArray &wire)
         f = &m_server->create(knobs.ownFileIds ? QString() : text("fguid"), text("fname"), size, md5);
     m_uploadId = f->id;
     m_moved = 0;
+    // The digest runs along with the data; a resumed file's held part first.
+    m_hash.reset();
+    if (f->held > 0) {
+        QFile held(f->path);
+        if (held.open(QIODevice::ReadOnly)) {
+            for (qint64 left = f->held; left > 0;) {
+                const QByteArray piece = held.read(qMin<qint64>(left, DiskPiece));
+                if (piece.isEmpty())
+                    break;
+                m_hash.addData(piece);
+                left -= piece.size();
+            }
+        }
+    }
     Packet accept(627);
     accept.addProperty(QStringLiteral("fpointer"),
                        QString::number(knobs.acceptOffset >= 0 ? knobs.acceptOffset : f->held));
@@ -255,39 +287,55 @@ void FileConnection::handleChunk(const FPacket &chunk, const QByteArray &wire)
 
     // The store file stays open for the whole upload.
     if (!m_sink || m_sink->fileName() != f->path) {
+        if (!writePending()) {
+            hangUp();
+            return;
+        }
         m_sink.reset(new QFile(f->path));
-        if (!m_sink->open(QIODevice::ReadWrite)) {
+        if (!m_sink->open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
             qWarning() << "file #" << m_id << "cannot open the store:" << m_sink->errorString();
             hangUp();
             return;
         }
     }
-    if (!m_sink->seek(f->held) || m_sink->write(data) != data.size()) {
-        qWarning() << "file #" << m_id << "cannot write the store:" << m_sink->errorString();
+    if (m_pending.isEmpty())
+        m_pendingAt = f->held;
+    m_pending.append(data);
+    m_hash.addData(data);
+    f->held += data.size();
+    if (m_pending.size() >= DiskPiece && !writePending()) {
         hangUp();
         return;
     }
-    f->held += data.size();
     if (!countBytes(data.size(), true))
         return;
     if (f->isComplete())
         finishUpload();
 }
 
+bool FileConnection::writePending()
+{
+    if (m_pending.isEmpty())
+        return true;
+    if (!m_sink || !m_sink->seek(m_pendingAt) || m_sink->write(m_pending) != m_pending.size()) {
+        qWarning() << "file #" << m_id << "cannot write the store:" << (m_sink ? m_sink->errorString() : QString());
+        m_pending.resize(0);
+        return false;
+    }
+    m_pendingAt += m_pending.size();
+    m_pending.resize(0);
+    return true;
+}
+
 void FileConnection::finishUpload()
 {
+    const bool written = writePending();
     m_sink.reset();
     FileServer::StoredFile *f = m_server->storedFile(m_uploadId);
     m_uploadId.clear();
     if (!f)
         return;
-    QFile in(f->path);
-    QCryptographicHash hash(QCryptographicHash::Md5);
-    if (in.open(QIODevice::ReadOnly)) {
-        for (QByteArray block = in.read(1 << 20); !block.isEmpty(); block = in.read(1 << 20))
-            hash.addData(block);
-    }
-    const bool intact = hash.result().toHex() == f->md5;
+    const bool intact = written && m_hash.result().toHex() == f->md5;
     Packet result(628);
     result.addProperty(QStringLiteral("ferror"), intact ? QStringLiteral("0") : QStringLiteral("510"));
     result.addProperty(QStringLiteral("fguid"), f->id);
@@ -347,6 +395,8 @@ void FileConnection::handleDataRequest(const FPacket &request, const QByteArray 
     if (!checkSite(request.property(QStringLiteral("_ssid_")), wire))
         return;
     if (!m_source) {
+        m_readAhead.clear();
+        m_readAheadAt = 0;
         m_source = new QFile(f->path);
         if (!m_source->open(QIODevice::ReadOnly)) {
             delete m_source;
@@ -403,8 +453,7 @@ void FileConnection::sendBlock()
     }
     const bool planned = !m_plan.isEmpty();
     const QPair<qint64, qint64> next = planned ? m_plan.takeFirst() : qMakePair(m_sendOffset, qint64(BlockSize));
-    m_source->seek(qMin(next.first, m_source->size()));
-    QByteArray data = m_source->read(next.second);
+    QByteArray data = sourceBytes(next.first, next.second);
     if (planned && m_server->knobs().dataScript == FileServer::DataScript::PastEnd)
         data = QByteArray(int(next.second), 'x');
     FPacket block(625);
@@ -429,6 +478,18 @@ void FileConnection::sendBlock()
         return;
     }
     sendNextBlock();
+}
+
+QByteArray FileConnection::sourceBytes(qint64 offset, qint64 length)
+{
+    const qint64 end = m_readAheadAt + m_readAhead.size();
+    if (offset < m_readAheadAt || offset + length > end) {
+        m_readAheadAt = qMin(offset, m_source->size());
+        m_readAhead.clear();
+        if (m_source->seek(m_readAheadAt))
+            m_readAhead = m_source->read(qMax<qint64>(length, DiskPiece));
+    }
+    return m_readAhead.mid(int(offset - m_readAheadAt), int(length));
 }
 
 void FileConnection::endDownload()
@@ -496,6 +557,7 @@ bool FileConnection::countBytes(qint64 bytes, bool uploading)
             Packet cancel(629);
             sendPacket(cancel);
             m_uploadId.clear();
+            writePending();
             m_sink.reset();
         } else {
             FPacket cancel(629);
@@ -526,11 +588,15 @@ void FileConnection::sendFPacket(FPacket &packet)
     if (!m_socket || m_closing)
         return;
     packet.setRequestId(m_nextId++);
-    m_socket->write(packet.encode());
+    m_socket->write(packet.encodeHead());
+    const QByteArray data = packet.payload();
+    if (!data.isEmpty())
+        m_socket->write(data);
 }
 
 void FileConnection::hangUp()
 {
+    writePending();
     m_closing = true;
     delete m_source;
     m_source = nullptr;

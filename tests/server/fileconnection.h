@@ -2,6 +2,7 @@
 #define FILECONNECTION_H
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QList>
 #include <QPair>
@@ -44,6 +45,10 @@ private:
 
     void sendPacket(Packet &packet);
     void sendFPacket(FPacket &packet);
+    // Writes the gathered upload data into the store file; false after a failure.
+    bool writePending();
+    // A stored file's bytes from the offset, read ahead in large pieces.
+    QByteArray sourceBytes(qint64 offset, qint64 length);
     void malformed(const QByteArray &wire, const QString &why);
     bool checkSite(const QString &site, const QByteArray &wire);
     void hangUp();
@@ -58,6 +63,14 @@ private:
     QString m_downloadId; // the file being sent, empty when none
     QFile *m_source = nullptr;
     std::unique_ptr<QFile> m_sink; // the store file of the upload under way
+    // Upload data not yet in the store file, from m_pendingAt on; written at
+    // the end of each batch read.
+    QByteArray m_pending;
+    qint64 m_pendingAt = 0;
+    // Digest of the upload so far, checked against the offer's at its end.
+    QCryptographicHash m_hash{QCryptographicHash::Md5};
+    QByteArray m_readAhead; // of the download's source, from m_readAheadAt on
+    qint64 m_readAheadAt = 0;
     qint64 m_sendOffset = 0;
     bool m_blockPending = false;
     // Blocks a data script still has to send (offset, length), before the

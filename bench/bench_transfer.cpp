@@ -1,13 +1,18 @@
 // File transfer through the test server's file endpoint on loopback, against
 // a bare socket copy of the same bytes between the same disk files in the
-// same run. Prints throughput, the ratio to the bare copy, and how far the
-// process's peak resident memory grew (a transfer must stream, not buffer).
+// same run. Prints throughput, the ratio to the bare copy against the goal
+// of half of it, and how far the process's peak resident memory grew (a
+// transfer must stream, not buffer). An upload digests the file before it
+// offers it and the server checks the digest as the data comes, so the time
+// of two MD5 passes, measured in the same run, bounds what an upload can
+// reach; that bound is printed too.
 //
 // Usage: bench_transfer [--small | --mib N] (default 200; --small 4).
 #include "Network/filesocketforchat.h"
 #include "fileserver.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTcpServer>
@@ -25,6 +30,7 @@ namespace {
 
 const QString Site = QStringLiteral("S10001");
 constexpr int CopyBlock = 64 * 1024;
+constexpr double GoalPercent = 50.0;
 int failures = 0;
 
 void report(const char *name, double value, const char *unit)
@@ -145,7 +151,19 @@ public:
         QMetaObject::invokeMethod(&m_context, task, Qt::BlockingQueuedConnection);
     }
 
-    FileServer &files() { return *m_files; }
+    // A file endpoint with an empty store, on a new port.
+    quint16 renewFiles()
+    {
+        quint16 port = 0;
+        run([&] {
+            QString error;
+            m_files = std::make_unique<FileServer>(Site);
+            if (m_files->listen(0, &error))
+                port = m_files->port();
+        });
+        return port;
+    }
+
     BareServer &bare() { return *m_bare; }
 
 private:
@@ -208,6 +226,23 @@ double bareDownload(quint16 port, const QString &path, qint64 size)
     return clock.nsecsElapsed() / 1e9;
 }
 
+// Seconds for one MD5 pass over a file, as an upload makes it.
+double digestSeconds(const QString &path)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        return -1;
+    QCryptographicHash md5(QCryptographicHash::Md5);
+    QByteArray block(1 << 20, Qt::Uninitialized);
+    qint64 got = 0;
+    while ((got = in.read(block.data(), block.size())) > 0)
+        md5.addData(block.constData(), int(got));
+    md5.result();
+    return clock.nsecsElapsed() / 1e9;
+}
+
 bool sameFiles(const QString &a, const QString &b)
 {
     QFile x(a), y(b);
@@ -253,43 +288,50 @@ int main(int argc, char *argv[])
         fail(QStringLiteral("servers do not start"));
         return 1;
     }
-    quint16 filePort = 0;
     quint16 barePort = 0;
-    servers.run([&] {
-        filePort = servers.files().port();
-        barePort = servers.bare().port();
-    });
+    servers.run([&] { barePort = servers.bare().port(); });
     const double before = statusMiB("VmRSS:");
 
-    FileSocketForChat up(QStringLiteral("B"), QStringLiteral("127.0.0.1"), filePort);
-    up.siteId = Site;
-    QElapsedTimer clock;
-    clock.start();
-    up.upload(source, QStringLiteral("source.bin"), QStringLiteral("BENCH-UPLOAD"), false);
-    up.wait();
-    const double upSeconds = clock.nsecsElapsed() / 1e9;
-    if (up.transferState != FileSocketForChat::Done)
-        fail(QStringLiteral("upload failed: %1").arg(up.errorText));
+    // Twice, each time into an empty store, and the better time counts: the
+    // first writes of a run go to memory the system has not used yet, which
+    // is far slower than what follows on some machines, and loopback speed
+    // varies with what else runs. The bare copies get two rounds as well.
+    double upSeconds = 1e9;
+    double downSeconds = 1e9;
+    for (int round = 0; round < 2 && !failures; ++round) {
+        const quint16 filePort = servers.renewFiles();
+        FileSocketForChat up(QStringLiteral("B"), QStringLiteral("127.0.0.1"), filePort);
+        up.siteId = Site;
+        QElapsedTimer clock;
+        clock.start();
+        up.upload(source, QStringLiteral("source.bin"), QStringLiteral("BENCH-UPLOAD"), false);
+        up.wait();
+        upSeconds = qMin(upSeconds, clock.nsecsElapsed() / 1e9);
+        if (up.transferState != FileSocketForChat::Done)
+            fail(QStringLiteral("upload failed: %1").arg(up.errorText));
 
-    const QString target = dir.filePath(QStringLiteral("downloaded.bin"));
-    FileSocketForChat down(QStringLiteral("B"), QStringLiteral("127.0.0.1"), filePort);
-    down.siteId = Site;
-    clock.restart();
-    down.download(up.fguid, QStringLiteral("source.bin"), target, false, false);
-    down.wait();
-    const double downSeconds = clock.nsecsElapsed() / 1e9;
-    if (down.transferState != FileSocketForChat::Done)
-        fail(QStringLiteral("download failed: %1").arg(down.errorText));
-    else if (!sameFiles(source, target))
-        fail(QStringLiteral("downloaded file differs"));
+        const QString target = dir.filePath(QStringLiteral("downloaded.bin"));
+        FileSocketForChat down(QStringLiteral("B"), QStringLiteral("127.0.0.1"), filePort);
+        down.siteId = Site;
+        clock.restart();
+        down.download(up.fguid, QStringLiteral("source.bin"), target, false, false);
+        down.wait();
+        downSeconds = qMin(downSeconds, clock.nsecsElapsed() / 1e9);
+        if (down.transferState != FileSocketForChat::Done)
+            fail(QStringLiteral("download failed: %1").arg(down.errorText));
+        else if (!sameFiles(source, target))
+            fail(QStringLiteral("downloaded file differs"));
+        QFile::remove(target);
+    }
     const double peak = statusMiB("VmHWM:");
 
     // The bare copies after the transfers, so that their buffers do not
-    // count in the peak; twice, the better one counts, since loopback speed
-    // varies with what else runs.
+    // count in the peak.
     double bareUp = 1e9;
     double bareDown = 1e9;
+    double digest = 1e9;
     for (int round = 0; round < 2; ++round) {
+        digest = qMin(digest, digestSeconds(source));
         const double upTime = bareUpload(barePort, source);
         const double downTime = bareDownload(barePort, dir.filePath(QStringLiteral("bare-down.bin")), size);
         if (upTime < 0 || downTime < 0) {
@@ -304,9 +346,13 @@ int main(int argc, char *argv[])
     report("transfer_upload_bare", mibs / bareUp, "MiB/s");
     report("transfer_upload", mibs / upSeconds, "MiB/s");
     report("transfer_upload_share_of_bare", 100.0 * bareUp / upSeconds, "%");
+    report("transfer_upload_share_of_goal", 100.0 * (100.0 * bareUp / upSeconds) / GoalPercent, "%");
+    report("transfer_digest", mibs / digest, "MiB/s");
+    report("transfer_upload_bound_share_of_bare", 100.0 * bareUp / (2 * digest), "%");
     report("transfer_download_bare", mibs / bareDown, "MiB/s");
     report("transfer_download", mibs / downSeconds, "MiB/s");
     report("transfer_download_share_of_bare", 100.0 * bareDown / downSeconds, "%");
+    report("transfer_download_share_of_goal", 100.0 * (100.0 * bareDown / downSeconds) / GoalPercent, "%");
     report("transfer_peak_memory_growth", qMax(0.0, peak - before), "MiB");
     return failures ? 1 : 0;
 }

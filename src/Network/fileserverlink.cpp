@@ -11,6 +11,7 @@ namespace {
 
 // Longest single blocking wait, so that a cancel is seen quickly.
 constexpr int SliceMsecs = 50;
+constexpr qint64 ReadQueueBytes = 256 * 1024;
 // Header byte that names the cipher of a command packet.
 constexpr int CipherTypeByte = 13;
 
@@ -20,6 +21,9 @@ FileServerLink::FileServerLink(const std::atomic<bool> *cancel, const FileTransf
     : m_cancel(cancel)
     , m_timeouts(timeouts)
 {
+    // A small queue of received bytes is taken from memory in use, where an
+    // unbounded one takes fresh memory for every large arrival.
+    m_socket.setReadBufferSize(ReadQueueBytes);
 }
 
 bool FileServerLink::connectTo(const QString &host, quint16 port)

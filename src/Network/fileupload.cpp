@@ -11,6 +11,9 @@ namespace {
 
 constexpr qint64 QueuedLimit = 2048;
 constexpr int HashBlock = 1 << 20;
+// The source is read this many chunks at a time: a read per chunk costs more
+// than sending it.
+constexpr int ReadAheadChunks = 32;
 
 } // namespace
 
@@ -95,7 +98,9 @@ FileUpload::Outcome FileUpload::run(QIODevice *source, const QString &name, cons
     if (progress)
         *progress = quint64(offset);
 
-    QByteArray chunk;
+    QByteArray ahead;
+    ahead.reserve(chunkSize * ReadAheadChunks); // so that emptying keeps the room
+    int aheadPos = 0;
     while (offset < size) {
         if (m_link.cancelled())
             return Cancelled;
@@ -103,21 +108,31 @@ FileUpload::Outcome FileUpload::run(QIODevice *source, const QString &name, cons
             m_error = m_link.errorString();
             return m_link.cancelled() ? Cancelled : NoReply;
         }
-        chunk.resize(int(qMin<qint64>(chunkSize, size - offset)));
-        const qint64 got = source->read(chunk.data(), chunk.size());
-        if (got <= 0) {
-            m_error = source->errorString();
-            return ReadFailed;
+        const int wanted = int(qMin<qint64>(chunkSize, size - offset));
+        if (ahead.size() - aheadPos < wanted) {
+            // What is left stays in front, so that every chunk but the last is whole.
+            ahead.remove(0, aheadPos);
+            aheadPos = 0;
+            const int held = ahead.size();
+            ahead.resize(int(qMin<qint64>(qint64(chunkSize) * ReadAheadChunks, size - offset)));
+            const qint64 got = source->read(ahead.data() + held, ahead.size() - held);
+            if (got <= 0) {
+                m_error = source->errorString();
+                return ReadFailed;
+            }
+            ahead.resize(held + int(got));
         }
-        chunk.resize(int(got));
+        const int length = qMin(wanted, ahead.size() - aheadPos);
         FPacket packet(FileServerLink::DataCommand);
         packet.addProperty(QStringLiteral("charset"), QStringLiteral("UTF-8"));
         packet.addProperty(QStringLiteral("fguid"), m_serverId);
         packet.addProperty(QStringLiteral("fpointer"), QString::number(offset));
         packet.addProperty(QStringLiteral("_ssid_"), m_siteId);
-        packet.setData(chunk);
+        // A view of the read-ahead: the socket copies it before the next read.
+        packet.setData(QByteArray::fromRawData(ahead.constData() + aheadPos, length));
         m_link.send(packet);
-        offset += got;
+        aheadPos += length;
+        offset += length;
         if (progress)
             *progress = quint64(offset);
     }

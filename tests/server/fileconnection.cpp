@@ -5,6 +5,7 @@
 #include "Network/packet.h"
 #include "Network/packetframing.h"
 #include "serverlog.h"
+#include "streamdigest.h"
 #include "wiredump.h"
 
 #include <QCryptographicHash>
@@ -24,11 +25,15 @@ constexpr qint64 QueueLimit = 1024 * 1024;
 // a system call per block costs more than the transfer.
 constexpr int DiskPiece = 512 * 1024;
 
+// Digits only, at most 19 of them: no sign, space or other notation.
 bool isDecimal(const QString &text, qint64 *value)
 {
-    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,19}$"));
-    if (!digits.match(text).hasMatch())
+    if (text.isEmpty() || text.size() > 19)
         return false;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    }
     bool ok = false;
     *value = text.toLongLong(&ok);
     return ok;
@@ -44,7 +49,6 @@ FileConnection::FileConnection(int id, QTcpSocket *socket, FileServer *server)
 {
     socket->setParent(this);
     m_buffer.reserve(DiskPiece); // so that emptying keeps the room
-    m_pending.reserve(DiskPiece + BlockSize);
     connect(socket, &QTcpSocket::readyRead, this, &FileConnection::onReadyRead);
     connect(socket, &QTcpSocket::bytesWritten, this, [this] {
         if (m_source && !m_blockPending)
@@ -238,7 +242,9 @@ void FileConnection::handleOffer(const Packet &offer, const QByteArray &wire)
     m_uploadId = f->id;
     m_moved = 0;
     // The digest runs along with the data; a resumed file's held part first.
-    m_hash.reset();
+    if (!m_digest)
+        m_digest = std::make_unique<StreamDigest>();
+    m_digest->reset();
     if (f->held > 0) {
         QFile held(f->path);
         if (held.open(QIODevice::ReadOnly)) {
@@ -246,7 +252,7 @@ void FileConnection::handleOffer(const Packet &offer, const QByteArray &wire)
                 const QByteArray piece = held.read(qMin<qint64>(left, DiskPiece));
                 if (piece.isEmpty())
                     break;
-                m_hash.addData(piece);
+                m_digest->add(piece);
                 left -= piece.size();
             }
         }
@@ -298,10 +304,11 @@ void FileConnection::handleChunk(const FPacket &chunk, const QByteArray &wire)
             return;
         }
     }
-    if (m_pending.isEmpty())
+    if (m_pending.isEmpty()) {
         m_pendingAt = f->held;
+        m_pending.reserve(DiskPiece + BlockSize);
+    }
     m_pending.append(data);
-    m_hash.addData(data);
     f->held += data.size();
     if (m_pending.size() >= DiskPiece && !writePending()) {
         hangUp();
@@ -319,11 +326,14 @@ bool FileConnection::writePending()
         return true;
     if (!m_sink || !m_sink->seek(m_pendingAt) || m_sink->write(m_pending) != m_pending.size()) {
         qWarning() << "file #" << m_id << "cannot write the store:" << (m_sink ? m_sink->errorString() : QString());
-        m_pending.resize(0);
+        m_pending = QByteArray();
         return false;
     }
     m_pendingAt += m_pending.size();
-    m_pending.resize(0);
+    // The piece goes to the digest as it is; the next one gets room of its own.
+    if (m_digest)
+        m_digest->add(m_pending);
+    m_pending = QByteArray();
     return true;
 }
 
@@ -335,7 +345,7 @@ void FileConnection::finishUpload()
     m_uploadId.clear();
     if (!f)
         return;
-    const bool intact = written && m_hash.result().toHex() == f->md5;
+    const bool intact = written && m_digest && m_digest->hexResult() == f->md5;
     Packet result(628);
     result.addProperty(QStringLiteral("ferror"), intact ? QStringLiteral("0") : QStringLiteral("510"));
     result.addProperty(QStringLiteral("fguid"), f->id);

@@ -2,7 +2,6 @@
 #define FILECONNECTION_H
 
 #include <QByteArray>
-#include <QCryptographicHash>
 #include <QFile>
 #include <QList>
 #include <QPair>
@@ -13,6 +12,7 @@
 #include <memory>
 
 class FileServer;
+class StreamDigest;
 class FPacket;
 class Packet;
 class QTcpSocket;
@@ -67,8 +67,9 @@ private:
     // the end of each batch read.
     QByteArray m_pending;
     qint64 m_pendingAt = 0;
-    // Digest of the upload so far, checked against the offer's at its end.
-    QCryptographicHash m_hash{QCryptographicHash::Md5};
+    // Digest of the upload so far, checked against the offer's at its end;
+    // made for the first upload.
+    std::unique_ptr<StreamDigest> m_digest;
     QByteArray m_readAhead; // of the download's source, from m_readAheadAt on
     qint64 m_readAheadAt = 0;
     qint64 m_sendOffset = 0;

@@ -348,10 +348,13 @@ private slots:
         auto picture = [this](const QString &name) {
             return m_view->document()->resource(QTextDocument::ImageResource, QUrl(name)).value<QImage>();
         };
-        QTRY_VERIFY_WITH_TIMEOUT(!picture(redPath).isNull() && !picture(bluePath).isNull(), 20000);
+        // The file can be readable from the cache before the view has taken
+        // its spinner down: wait for both.
+        QTRY_VERIFY_WITH_TIMEOUT(!picture(redPath).isNull() && !picture(bluePath).isNull()
+                                     && !m_view->getMovieByUrl(redPath) && !m_view->getMovieByUrl(bluePath),
+                                 20000);
         QCOMPARE(picture(redPath).pixelColor(1, 1), QColor(Qt::red));
         QCOMPARE(picture(bluePath).pixelColor(1, 1), QColor(Qt::blue));
-        QVERIFY(!m_view->getMovieByUrl(redPath));
         QCOMPARE(describe(*m_view), QStringList{"peer:two[img][img]"});
 
         auto again = makeView();

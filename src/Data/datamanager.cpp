@@ -2,39 +2,36 @@
 
 #include "appsettings.h"
 #include "basemodel.h"
+#include "contactpackets.h"
 #include "contactsmanager.h"
-#include "groupdata.h"
+#include "grouppackets.h"
 #include "localdatabase.h"
 #include "organizationmanager.h"
 #include "orgdepnode.h"
 #include "persondata.h"
 #include "personnode.h"
+#include "presencetracker.h"
 #include "privatefiles.h"
+#include "profilereader.h"
 #include "recentmanager.h"
+#include "rolerules.h"
 #include "userdatabase.h"
 #include "webapplicationservice.h"
 #include "Group/groupmanager.h"
-#include "Network/cdataencrypt.h"
 #include "Network/commonsocket.h"
 #include "Network/loginvalues.h"
 #include "Network/packet.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
-#include <QDebug>
 #include <QDir>
 #include <QDomDocument>
-#include <QFile>
 #include <QImage>
-#include <QLocale>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QRegularExpression>
-#include <QSqlError>
 #include <QSqlQuery>
-#include <QTimerEvent>
 #include <QUrl>
+
+#include <algorithm>
+#include <iterator>
 
 
 DataManager *DataManager::s_instance = nullptr;
@@ -61,46 +58,25 @@ const char *const directoryTables[] = {
     "Local_Path varchar(255))",
 };
 
-// The fields one profile document changes, given to the record in one step.
-struct ProfileChanges
-{
-    int mask = 0;
-    QMap<int, QString> values;
-    QVector<int> roles;
-
-    void setField(int bit, const QString &value)
-    {
-        values.insert(bit, value);
-        mask |= bit;
-    }
-    // A detail of the profile; bit 0 (not shown) is skipped.
-    void setDetail(int bit, const QString &value)
-    {
-        if (bit == 0)
-            return;
-        setField(bit, value);
-        roles << DetailsChangedRole;
-    }
-    void applyTo(PersonData *record) const
-    {
-        if (mask != 0)
-            record->setDatas(mask, values);
-        record->updateData(roles);
-    }
-};
-
 } // namespace
 
 DataManager::DataManager(QObject *parent)
     : QObject(parent)
     , m_database(std::make_unique<UserDatabase>())
+    , m_presence(new PresenceTracker(this))
+    , m_avatars(new AvatarCache(this))
+    , m_profiles(std::make_unique<ProfileReader>(this))
 {
     s_instance = this;
     connect(m_database.get(), &UserDatabase::writeFailed, this, &DataManager::onStorageFailure);
+    connect(m_presence, &PresenceTracker::onlineReminder, this, &DataManager::onlineReminder);
+    connect(m_avatars, &AvatarCache::fetched, this, &DataManager::onAvatarFetched);
     m_organizationManager = new OrganizationManager(this);
     m_contactsManager = new ContactsManager(this);
     m_recentManager = new RecentManager(this);
     m_groupManager = new GroupManager(this);
+    m_groupPackets = std::make_unique<GroupPackets>(m_groupManager, m_recentManager);
+    m_contactPackets = std::make_unique<ContactPackets>(m_contactsManager);
 }
 
 DataManager::~DataManager()
@@ -182,7 +158,12 @@ WebApplicationService *DataManager::webApplications() const
 
 void DataManager::setOnlineReminderCheck(std::function<bool(const QString &)> check)
 {
-    m_reminderCheck = std::move(check);
+    m_presence->setReminderCheck(std::move(check));
+}
+
+bool DataManager::hasOnlineReminderCheck() const
+{
+    return m_presence->hasReminderCheck();
 }
 
 QString DataManager::webServer() const
@@ -215,6 +196,7 @@ void DataManager::buildFolders()
     m_avatarPath = QStringLiteral("%1/UserHead").arg(site);
     m_appImagePath = QStringLiteral("%1/PluginImage").arg(site);
     m_brandImagePath = QStringLiteral("%1/BrandImage").arg(site);
+    m_avatars->setFolder(m_avatarPath);
     PrivateFiles::makeFolder(m_avatarPath);
     PrivateFiles::makeFolder(m_appImagePath);
     PrivateFiles::makeFolder(m_brandImagePath);
@@ -480,62 +462,77 @@ void DataManager::signPersonName(const QString &id, const QString &name, const Q
 
 void DataManager::setPresenceCode(const QString &id, int code)
 {
-    m_presenceCodes.insert(id, code);
+    m_presence->setPresenceCode(id, code);
 }
 
 bool DataManager::takePresenceCode(const QString &id, int *code)
 {
-    const auto it = m_presenceCodes.find(id);
-    if (it == m_presenceCodes.end())
-        return false;
-    if (code)
-        *code = it.value();
-    m_presenceCodes.erase(it);
-    return true;
+    return m_presence->takePresenceCode(id, code);
 }
 
 bool DataManager::presenceCode(const QString &id, int *code) const
 {
-    const auto it = m_presenceCodes.constFind(id);
-    if (it == m_presenceCodes.constEnd())
-        return false;
-    if (code)
-        *code = it.value();
-    return true;
+    return m_presence->presenceCode(id, code);
 }
-
 
 // --- presence ------------------------------------------------------------
 
+void DataManager::addOnlineCheck(const QStringList &ids)
+{
+    m_presence->addOnlineCheck(ids);
+}
+
+void DataManager::doOnlineCheckMission()
+{
+    m_presence->doOnlineCheckMission();
+}
+
+bool DataManager::isOnlineCheckRunning() const
+{
+    return m_presence->isOnlineCheckRunning();
+}
+
+void DataManager::offLineAllPerson()
+{
+    m_presence->offLineAllPerson();
+}
+
+void DataManager::queueMembersPresence()
+{
+    m_presence->queueMembersPresence();
+}
+
+bool DataManager::isPresenceAsked(const QString &id) const
+{
+    return m_presence->isPresenceAsked(id);
+}
+
+void DataManager::setOwnPresence(int wireState)
+{
+    m_presence->setOwnPresence(wireState);
+}
+
+void DataManager::reloadPersonsState()
+{
+    m_presence->reloadPersonsState();
+}
+
+void DataManager::handleOnLineStatePacket(Packet *packet)
+{
+    m_presence->handleDocument(packet);
+}
+
+void DataManager::handle0x0322Packet(Packet *packet)
+{
+    m_presence->handleNotice(packet);
+}
+
 namespace {
 
-constexpr int OnlineCheckMsecs = 1000;
-constexpr int OnlineCheckBatch = 100;
-
-// How present a wire state is, so that a user on several terminals of one
-// class shows the most present of them.
-int presenceRank(int wire)
-{
-    switch (wire) {
-    case 1: return 5;
-    case 3: return 4;
-    case 5: return 3;
-    case 2: return 2;
-    case 4: return 1;
-    default: return 0;
-    }
-}
-
-// A property or body as text: UTF-8 up to the first NUL byte.
-QString textOf(const QByteArray &bytes)
-{
-    const int nul = bytes.indexOf('\0');
-    return QString::fromUtf8(nul < 0 ? bytes : bytes.left(nul));
-}
-
+// A property as text: UTF-8 up to the first NUL byte.
 QString propertyText(const Packet *packet, const char *key)
 {
-    return textOf(packet->property(QLatin1String(key)));
+    return QString::fromUtf8(Packet::untilNul(packet->property(QLatin1String(key))));
 }
 
 QDomElement documentElement(const QByteArray &body)
@@ -546,176 +543,6 @@ QDomElement documentElement(const QByteArray &body)
 }
 
 } // namespace
-
-void DataManager::addOnlineCheck(const QStringList &ids)
-{
-    m_onlineQueue.append(ids);
-    startOnlineCheck();
-}
-
-void DataManager::queueMembersPresence()
-{
-    QStringList ids;
-    for (auto it = m_departmentMap.cbegin(); it != m_departmentMap.cend(); ++it) {
-        const QString &id = it.key();
-        if (m_presenceAsked.contains(id))
-            continue;
-        if (PersonData *record = findPersonData(id)) {
-            if (record->isOnlineQueued())
-                continue;
-            record->setOnlineQueued(true);
-        }
-        m_presenceAsked.insert(id);
-        ids.append(id);
-    }
-    if (ids.isEmpty())
-        return;
-    m_memberQueue.append(ids);
-    startOnlineCheck();
-}
-
-void DataManager::setOwnPresence(int wireState)
-{
-    PersonData *record = m_ownNode ? m_ownNode->personData() : nullptr;
-    if (!record)
-        return;
-    const bool wasOffline = record->state() == PersonData::Offline;
-    record->updateState(PersonData::stateOfWire(wireState), 1);
-    const bool isOffline = record->state() == PersonData::Offline;
-    if (wasOffline != isOffline)
-        countOnline(record->id(), isOffline ? -1 : 1);
-}
-
-void DataManager::startOnlineCheck()
-{
-    if (m_onlineTimerId != 0)
-        return;
-    m_onlineTimerId = startTimer(OnlineCheckMsecs);
-    doOnlineCheckMission();
-}
-
-void DataManager::doOnlineCheckMission()
-{
-    const int n = qMin(m_onlineQueue.size(), OnlineCheckBatch);
-    QStringList batch = m_onlineQueue.mid(0, n);
-    m_onlineQueue.erase(m_onlineQueue.begin(), m_onlineQueue.begin() + n);
-    // What the lists show goes first; organisation members fill the rest.
-    const int more = qMin(m_memberQueue.size(), OnlineCheckBatch - n);
-    if (more > 0) {
-        batch += m_memberQueue.mid(0, more);
-        m_memberQueue.erase(m_memberQueue.begin(), m_memberQueue.begin() + more);
-    }
-    if (m_socket)
-        m_socket->add0x0300Packet(batch.join(QLatin1Char(';')));
-}
-
-void DataManager::timerEvent(QTimerEvent *event)
-{
-    if (event->timerId() != m_onlineTimerId || m_onlineTimerId == 0) {
-        QObject::timerEvent(event);
-        return;
-    }
-    if (!m_onlineQueue.isEmpty() || !m_memberQueue.isEmpty())
-        doOnlineCheckMission();
-    if (m_onlineQueue.isEmpty() && m_memberQueue.isEmpty()) {
-        killTimer(m_onlineTimerId);
-        m_onlineTimerId = 0;
-    }
-}
-
-void DataManager::reloadPersonsState()
-{
-    QStringList ids;
-    for (auto it = m_persons.cbegin(); it != m_persons.cend(); ++it) {
-        if (!it.value())
-            continue;
-        it.value()->setOnlineQueued(true);
-        ids.append(it.key());
-    }
-    addOnlineCheck(ids);
-    // Members without a record lost their presence with the connection too.
-    queueMembersPresence();
-}
-
-void DataManager::offLineAllPerson()
-{
-    const QMap<QString, PersonData *> persons = m_persons;
-    for (PersonData *record : persons) {
-        if (record)
-            record->clearState();
-    }
-    m_presenceCodes.clear();
-    m_presenceAsked.clear();
-    m_memberQueue.clear();
-    if (m_organizationManager)
-        m_organizationManager->offlineAllPersons();
-}
-
-void DataManager::countOnline(const QString &userId, int delta)
-{
-    if (!m_organizationManager)
-        return;
-    for (const QString &department : departmentsOf(userId))
-        m_organizationManager->addOnline(department, delta);
-}
-
-void DataManager::handleOnLineStatePacket(Packet *packet)
-{
-    const QDomElement root = documentElement(packet->document());
-    if (root.tagName() != QLatin1String("l"))
-        return;
-    for (QDomNode node = root.firstChild(); !node.isNull(); node = node.nextSibling()) {
-        if (node.nodeName() != QLatin1String("u"))
-            continue;
-        const QDomElement entry = node.toElement();
-        const QString id = entry.attribute(QStringLiteral("s1"));
-        const QStringList terminals = entry.attribute(QStringLiteral("s2")).split(QLatin1Char(';'));
-        const QStringList states = entry.attribute(QStringLiteral("s3")).split(QLatin1Char(';'));
-
-        // The most present state of each terminal class; -1 where the entry
-        // names no terminal of the class. One desktop online and another
-        // offline is online, not a sum of the two.
-        int desktop = -1;
-        int other = -1;
-        bool known = true;
-        for (int i = 0; i < terminals.size() && i < states.size(); ++i) {
-            const int type = terminals.at(i).toInt();
-            int wire = states.at(i).toInt();
-            if (wire < 0 || wire > 5)
-                wire = 0;
-            int *best = PersonData::isDesktopTerminal(type) ? &desktop
-                        : PersonData::isOtherTerminal(type) ? &other : nullptr;
-            if (!best) {
-                known = false;
-                break;
-            }
-            if (*best < 0 || presenceRank(wire) > presenceRank(*best))
-                *best = wire;
-        }
-        // An entry naming a terminal type this client does not know is
-        // skipped; the rest of the document still applies.
-        if (!known)
-            continue;
-
-        if (PersonData *record = findPersonData(id)) {
-            const bool wasOffline = record->state() == PersonData::Offline;
-            if (desktop >= 0)
-                record->updateState(PersonData::stateOfWire(desktop), 1);
-            if (other >= 0)
-                record->updateState(PersonData::stateOfWire(other), 4);
-            const bool isOffline = record->state() == PersonData::Offline;
-            if (wasOffline != isOffline)
-                countOnline(id, isOffline ? -1 : 1);
-            continue;
-        }
-
-        const int old = m_presenceCodes.value(id, 0);
-        const int code = qMax(desktop, 0) * 10 + qMax(other, 0);
-        m_presenceCodes.insert(id, code);
-        if ((old == 0) != (code == 0))
-            countOnline(id, code == 0 ? -1 : 1);
-    }
-}
 
 // --- packet routing ------------------------------------------------------
 
@@ -739,81 +566,11 @@ void DataManager::getPacket(Packet *packet, Packet *request)
     case Command::SetUserInfo:
         handleOrgSetORGUserInfoPacket(packet);
         break;
-    case Command::GroupList:
-        if (!packet->document().isEmpty()) {
-            m_groupManager->openDataBase();
-            m_groupManager->populateGroupModel(textOf(packet->document()));
-            m_recentManager->readSettings();
-        }
-        break;
     case Command::GroupCreate:
         handleGroupCreatePacket(packet);
         break;
-    case Command::GroupExit:
-    case Command::GroupDelete:
-        m_groupManager->deleteGroup(packet->parameterAt(0));
-        m_recentManager->closeChat(RecentManager::Group, packet->parameterAt(0));
-        break;
-    case Command::GroupRename:
-        m_groupManager->setGroupName(packet->parameterAt(0), packet->parameterAt(1));
-        break;
-    case Command::GroupInfo:
-        handleGetGroupInfoPacket(packet);
-        break;
-    case Command::GroupNotice:
-        handleGetGroupNoticePacket(packet);
-        break;
-    case Command::ContactList:
-        if (!packet->document().isEmpty())
-            m_contactsManager->populate(packet->document());
-        break;
-    case Command::ContactAdd: {
-        // Ids first, then as many further fields; each field ends with ';'.
-        const int half = packet->parameterCount(QLatin1Char(';')) / 2;
-        const QString folder = propertyText(packet, "groupid");
-        for (int i = 0; i < half; ++i) {
-            m_contactsManager->addUser(folder, packet->parameterAt(i, QLatin1Char(';')),
-                                       packet->parameterAt(i + half, QLatin1Char(';')));
-        }
-        break;
-    }
-    case Command::ContactRemove: {
-        const int count = packet->parameterCount(QLatin1Char(';'));
-        const QString folder = propertyText(packet, "groupid");
-        for (int i = 0; i < count; ++i)
-            m_contactsManager->removeUser(folder, packet->parameterAt(i, QLatin1Char(';')));
-        break;
-    }
-    case Command::CategoryCreate:
-        m_contactsManager->createGroup(packet->parameterAt(0), packet->parameterAt(1));
-        break;
-    case Command::CategoryRename:
-        m_contactsManager->renameGroup(packet->parameterAt(1), packet->parameterAt(0));
-        break;
-    case Command::CategoryDelete:
-        m_contactsManager->removeGroup(packet->parameterAt(0));
-        break;
-    case Command::ContactMove: {
-        const QString from = propertyText(packet, "oldgroupid");
-        const QString to = propertyText(packet, "newgroupid");
-        for (const QString &userId : packet->parameters(QLatin1Char(';'))) {
-            m_contactsManager->removeUser(from, userId);
-            m_contactsManager->addUser(to, userId, QString());
-        }
-        break;
-    }
-    case Command::FriendAnswer:
-        handleInviteResult(packet);
-        break;
-    case Command::ContactRemoveNamed:
-        if (request)
-            m_contactsManager->removeUser(propertyText(request, "groupid"), packet->parameterAt(0));
-        break;
     case Command::PresenceChanged:
         handle0x0322Packet(packet);
-        break;
-    case Command::GroupEvent:
-        handle0x0323Packet(packet);
         break;
     case Command::UserModified:
         handleUserModify(packet);
@@ -834,10 +591,9 @@ void DataManager::getPacket(Packet *packet, Packet *request)
     case Command::PresenceDocument:
         handleOnLineStatePacket(packet);
         break;
-    case Command::Verification:
-        handleFriendVerifyPacket(packet);
-        break;
     default:
+        if (!m_groupPackets->handle(packet))
+            m_contactPackets->handle(packet, request);
         break;
     }
 }
@@ -857,46 +613,12 @@ void DataManager::handle0x0330Packet(Packet *packet)
 
 void DataManager::handleOrgSetORGUserInfoPacket(Packet *packet)
 {
-    applyProfileItems(packet, true, false);
+    m_profiles->applyItems(packet, true, false);
 }
 
 void DataManager::handleUserModify(Packet *packet)
 {
-    applyProfileItems(packet, false, true);
-}
-
-void DataManager::applyProfileItems(Packet *packet, bool viewRule, bool withPicture)
-{
-    const QString id = packet->parameterAt(0);
-    PersonData *record = findPersonData(id);
-    if (!record)
-        return;
-    dbtransaction();
-    const QDomElement root = documentElement(packet->document());
-    ProfileChanges changes;
-    for (QDomElement item = root.firstChildElement(); !item.isNull(); item = item.nextSiblingElement()) {
-        if (item.tagName() != QLatin1String("i"))
-            continue;
-        const QString key = item.attribute(QStringLiteral("s1"));
-        QString value = item.text();
-        if (key == QLatin1String("NOTE")) {
-            record->setNote(value);
-            changes.roles << 0 << NoteRole;
-            continue;
-        }
-        if (key == QLatin1String("PIC")) {
-            if (withPicture) {
-                updatePixmap(record, value, true);
-                changes.setField(PersonData::HeadField, value);
-            }
-            continue;
-        }
-        // The value may come back masked.
-        const int bit = profileField(id, key, value, viewRule);
-        changes.setDetail(bit, value);
-    }
-    changes.applyTo(record);
-    dbcommit();
+    m_profiles->applyItems(packet, false, true);
 }
 
 void DataManager::handleGroupCreatePacket(Packet *packet)
@@ -915,334 +637,51 @@ void DataManager::handleGroupCreatePacket(Packet *packet)
 
 void DataManager::handleGetGroupInfoPacket(Packet *packet)
 {
-    const QString id = packet->parameterAt(0);
-    const QString picture = propertyText(packet, "pic");
-    if (!picture.isEmpty())
-        m_groupManager->updatePixmap(id, picture);
-    GroupData *group = m_groupManager->groupData(id);
-    if (!group)
-        return;
-    // A short reply reads its missing fields as empty, that is 0.
-    group->setMemberCount(packet->parameterAt(6).toInt(), true, true);
-    group->setSecondNumber(packet->parameterAt(4).toInt());
-    const QString description = propertyText(packet, "desc");
-    if (!description.isEmpty())
-        group->setDescription(description);
-    group->updateData({DetailsChangedRole});
+    m_groupPackets->handleInfo(packet);
 }
 
 void DataManager::handleGetGroupNoticePacket(Packet *packet)
 {
-    if (GroupData *group = m_groupManager->groupData(packet->parameterAt(0))) {
-        group->setNotice(propertyText(packet, "notice"));
-        group->updateData({NoteRole});
-    }
-}
-
-void DataManager::handleInviteResult(Packet *packet)
-{
-    if (packet->parameterAt(0) == QLatin1String("220"))
-        return;
-    if (propertyText(packet, "replystatus") == QLatin1String("0")) {
-        m_contactsManager->addUser(propertyText(packet, "invitedgroupid"), packet->parameterAt(1),
-                                   packet->parameterAt(2));
-    }
-}
-
-void DataManager::handleFriendVerifyPacket(Packet *packet)
-{
-    const QString event = packet->parameterAt(0);
-    if (event == QLatin1String("NIVR") || event == QLatin1String("PIVR")) {
-        if (propertyText(packet, "replystatus") == QLatin1String("0")) {
-            m_contactsManager->addUser(propertyText(packet, "groupid"), packet->parameterAt(2),
-                                       packet->parameterAt(3));
-        }
-    } else if (event == QLatin1String("NREM")) {
-        m_contactsManager->removeUser(packet->parameterAt(1));
-    }
-}
-
-void DataManager::handle0x0322Packet(Packet *packet)
-{
-    if (packet->parameterCount(QLatin1Char(' ')) + 1 < 5)
-        return;
-    const QString id = packet->parameterAt(1);
-    const int terminal = packet->parameterAt(4).toInt();
-    const PersonData::PersonState state = PersonData::stateOfWire(packet->parameterAt(0).toInt());
-
-    PersonData *record = bareRecord(id);
-    const PersonData::PersonState before = record->state();
-    if (!isOwnUser(id) && state != PersonData::Offline && before == PersonData::Offline) {
-        if (m_reminderCheck && m_reminderCheck(id))
-            emit onlineReminder(id);
-    }
-    record->updateState(state, terminal);
-    const PersonData::PersonState after = record->state();
-    if ((before == PersonData::Offline) != (after == PersonData::Offline))
-        countOnline(id, after == PersonData::Offline ? -1 : 1);
+    m_groupPackets->handleNotice(packet);
 }
 
 void DataManager::handle0x0323Packet(Packet *packet)
 {
-    const QString event = packet->parameterAt(0);
-    const QString id = packet->parameterAt(1);
-    if (event == QLatin1String("EGF") || event == QLatin1String("NRA")) {
-        m_groupManager->deleteGroup(id);
-    } else if (event == QLatin1String("EGC") || event == QLatin1String("NUA")) {
-        m_groupManager->addGroup(id, packet->parameterAt(2), packet->parameterAt(3),
-                                 packet->parameterAt(4), packet->parameterAt(5),
-                                 packet->parameterAt(6), propertyText(packet, "desc"),
-                                 propertyText(packet, "type").toInt());
-    } else if (event == QLatin1String("EGT")) {
-        if (GroupData *group = m_groupManager->groupData(id)) {
-            group->setOwnerId(packet->parameterAt(3));
-            group->setOwnerSiteId(packet->parameterAt(4));
-            group->setOwnerName(packet->parameterAt(5));
-        }
-    } else if (event == QLatin1String("EGM")) {
-        if (GroupData *group = m_groupManager->groupData(id)) {
-            const QString picture = propertyText(packet, "pic");
-            if (!picture.isEmpty())
-                m_groupManager->updatePixmap(id, picture);
-            group->setName(packet->parameterAt(2));
-            group->updateData({0});
-        }
-    }
+    m_groupPackets->handleEvent(packet);
+}
+
+void DataManager::handleInviteResult(Packet *packet)
+{
+    m_contactPackets->handleInviteResult(packet);
+}
+
+void DataManager::handleFriendVerifyPacket(Packet *packet)
+{
+    m_contactPackets->handleFriendVerify(packet);
 }
 
 // --- user-list and profile documents -------------------------------------
 
 QString DataManager::birthdayText(const QString &microseconds)
 {
-    qint64 ms = microseconds.toLongLong() / 1000;
-    if (QLocale().language() != QLocale::Chinese)
-        ms += 8 * 3600 * 1000;
-    return QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("yyyy-MM-dd 00:00:00"));
-}
-
-QString DataManager::viewed(const QString &userId, int flag, const QString &value) const
-{
-    if (isOwnUser(userId) || m_profileView[flag - 1])
-        return value;
-    return tr("Can not preview");
-}
-
-int DataManager::profileField(const QString &userId, const QString &key, QString &value, bool viewRule) const
-{
-    // Contact fields carry the flag the role rules know them by.
-    struct Field { const char *key; int bit; int viewFlag; };
-    static const Field fields[] = {
-        {"EMAIL", PersonData::EmailField, 3},
-        {"JOB", PersonData::PositionField, 0},
-        {"MOBILE", PersonData::MobileField, 1},
-        {"OPHONE", PersonData::TelField, 2},
-        {"ROOMNUM", PersonData::AddressField, 4},
-        {"SEX", PersonData::SexField, 0},
-    };
-    for (const Field &field : fields) {
-        if (key != QLatin1String(field.key))
-            continue;
-        if (viewRule && field.viewFlag != 0)
-            value = viewed(userId, field.viewFlag, value);
-        return field.bit;
-    }
-    if (key == QLatin1String("BIRTHDAY")) {
-        value = birthdayText(value);
-        return PersonData::BirthdayField;
-    }
-    return 0;
+    return ProfileReader::birthdayText(microseconds);
 }
 
 void DataManager::parseElement(const QDomElement &root)
 {
-    dbtransaction();
-    // A new row starts as a normal account of no known sex and site; the
-    // update then writes only what the entry carries, so columns stored
-    // earlier (the site among them) survive a list that leaves them out.
-    const bool open = m_database->isOpen();
-    QSqlQuery insert(m_database->database());
-    if (open) {
-        insert.prepare(QStringLiteral("INSERT OR IGNORE INTO vel_User (User_ID, SSID, Sex, Account_state) "
-                                      "VALUES (?, '', 0, 1)"));
-    }
-    QSqlQuery update(m_database->database());
-    QString updateText;
-
-    for (QDomNode node = root.firstChild(); !node.isNull(); node = node.nextSibling()) {
-        if (!node.isElement() || node.nodeName() != QLatin1String("u"))
-            continue;
-        const QDomElement entry = node.toElement();
-        const QString id = entry.attribute(QStringLiteral("s1"));
-        if (id.isEmpty())
-            continue;
-        auto has = [&entry](const char *name) { return entry.hasAttribute(QLatin1String(name)); };
-        auto value = [&entry](const char *name) { return entry.attribute(QLatin1String(name)); };
-
-        PersonData *record = bareRecord(id);
-
-        // Column name and value, in the table's order, of what the entry carries.
-        QVector<QPair<const char *, QVariant>> columns;
-        const QString name = value("s2");
-        const bool keepName = name.isEmpty() && !record->name().isEmpty();
-        if (has("s2") && !keepName)
-            columns.append({"Name", name});
-        if (has("s11"))
-            columns.append({"Position", value("s11")});
-        if (has("s7"))
-            columns.append({"Tel", viewed(id, 2, value("s7"))});
-        if (has("s9"))
-            columns.append({"Short_Number", value("s9")});
-        if (has("s12"))
-            columns.append({"Address", viewed(id, 4, value("s12"))});
-        if (has("s8"))
-            columns.append({"Mobile", viewed(id, 1, value("s8"))});
-        if (has("s10"))
-            columns.append({"Email", viewed(id, 3, value("s10"))});
-        if (has("s5"))
-            columns.append({"Head", value("s5")});
-        const QDomNode first = entry.firstChild();
-        const QString description = first.isElement() ? first.toElement().text() : QString();
-        if (first.isElement())
-            columns.append({"\"DESC\"", description});
-        if (has("s16"))
-            columns.append({"Birthday", birthdayText(value("s16"))});
-        if (has("s14"))
-            columns.append({"Full_Spell", value("s14")});
-        if (has("s13"))
-            columns.append({"Simple_Spell", value("s13")});
-        if (has("s15"))
-            columns.append({"Sex", value("s15").isEmpty() ? 0 : value("s15").toInt()});
-        if (has("s17"))
-            columns.append({"Account_state", value("s17").isEmpty() ? 1 : value("s17").toInt()});
-        if (has("s18"))
-            columns.append({"brandid", value("s18")});
-
-        if (!keepName && name != record->name())
-            record->setName(name);
-        if (!description.isEmpty())
-            record->setNote(description);
-        if (!value("s5").isEmpty())
-            updatePixmap(record, value("s5"), true);
-        if (!value("s18").isEmpty())
-            record->setBrandid(value("s18"));
-        if (has("s17"))
-            record->setAccountState(value("s17").isEmpty() ? 1 : value("s17").toInt());
-        record->updateData({0});
-
-        if (!open)
-            continue;
-        insert.addBindValue(id);
-        insert.exec();
-        if (columns.isEmpty())
-            continue;
-        QStringList assignments;
-        for (const auto &column : qAsConst(columns))
-            assignments.append(QLatin1String(column.first) + QLatin1String(" = ?"));
-        const QString text = QStringLiteral("UPDATE vel_User SET %1 WHERE User_ID = ?")
-                                 .arg(assignments.join(QLatin1String(", ")));
-        // Entries of one list nearly always carry the same attributes.
-        if (text != updateText) {
-            update.prepare(text);
-            updateText = text;
-        }
-        for (const auto &column : qAsConst(columns))
-            update.addBindValue(column.second);
-        update.addBindValue(id);
-        update.exec();
-    }
-    insert.finish();
-    update.finish();
-    dbcommit();
+    m_profiles->readUserList(root);
 }
 
 void DataManager::parseElementForGetUserInfo(const QDomElement &root, const QString &id)
 {
-    dbtransaction();
-    PersonData *record = bareRecord(id);
-    ProfileChanges changes;
-    for (QDomNode node = root.firstChild(); !node.isNull(); node = node.nextSibling()) {
-        if (!node.isElement() || node.nodeName() != QLatin1String("i"))
-            continue;
-        const QDomElement item = node.toElement();
-        const QString key = item.attribute(QStringLiteral("s1"));
-        // The parser has decoded the text; decoding again would turn a
-        // literal "&lt;" into "<".
-        QString value = item.text();
-        if (key == QLatin1String("NAME")) {
-            record->setName(value);
-            changes.roles << 0;
-            continue;
-        }
-        if (key == QLatin1String("NOTE")) {
-            record->setNote(value);
-            changes.roles << NoteRole;
-            continue;
-        }
-        // The value may come back masked.
-        const int bit = profileField(id, key, value, true);
-        changes.setDetail(bit, value);
-    }
-    changes.applyTo(record);
-    dbcommit();
+    m_profiles->readProfile(root, id);
 }
 
 // --- avatars -------------------------------------------------------------
 
-namespace {
-
-const char *const PersonTag = "Person:";
-const char *const TooLargeProperty = "velTooLarge";
-
-} // namespace
-
-QString DataManager::cacheFileName(const QString &path)
-{
-    if (path.isEmpty())
-        return QString();
-    // The digest of the whole path keeps different paths apart and leaves
-    // no separator or ".." for a path to steer with; a plain extension is
-    // kept so the file still says what it holds.
-    QString name = QString::fromLatin1(CDataEncrypt::sha256Hex(path.toUtf8()));
-    const QString last = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-    const int dot = last.lastIndexOf(QLatin1Char('.'));
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9]{1,8}$"));
-    if (dot >= 0 && plain.match(last.mid(dot + 1)).hasMatch())
-        name += QLatin1Char('.') + last.mid(dot + 1).toLower();
-    return name;
-}
-
-QString DataManager::cacheFilePath(const QString &folder, const QString &path)
-{
-    const QString name = cacheFileName(path);
-    if (folder.isEmpty() || name.isEmpty())
-        return QString();
-    return folder + QLatin1Char('/') + name;
-}
-
-void DataManager::capDownload(QNetworkReply *reply)
-{
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
-        if (received > MaxDownloadBytes || total > MaxDownloadBytes) {
-            reply->setProperty(TooLargeProperty, true);
-            reply->abort();
-        }
-    });
-}
-
-QByteArray DataManager::downloadedBytes(QNetworkReply *reply)
-{
-    if (reply->property(TooLargeProperty).toBool() || reply->bytesAvailable() > MaxDownloadBytes)
-        return QByteArray();
-    const QByteArray data = reply->readAll();
-    return data.size() > MaxDownloadBytes ? QByteArray() : data;
-}
-
 QUrl DataManager::pictureUrl(const QString &path) const
 {
-    const QUrl url(webServer() + path);
-    if (url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")))
-        return url;
-    return QUrl();
+    return AvatarCache::pictureUrl(webServer(), path);
 }
 
 bool DataManager::updatePixmap(PersonData *record, const QString &path, bool useCache)
@@ -1250,9 +689,8 @@ bool DataManager::updatePixmap(PersonData *record, const QString &path, bool use
     if (!record)
         return !path.isEmpty();
     if (useCache) {
-        const QString file = cacheFilePath(m_avatarPath, path);
         QImage image;
-        if (!file.isEmpty() && image.load(file) && !image.isNull()) {
+        if (image.loadFromData(m_avatars->cached(path)) && !image.isNull()) {
             record->setImage(image);
             record->updateData({Qt::DecorationRole});
             return true;
@@ -1262,109 +700,68 @@ bool DataManager::updatePixmap(PersonData *record, const QString &path, bool use
         return false;
     const QUrl url = pictureUrl(path);
     if (!url.isEmpty()) {
-        QNetworkReply *reply = networkAccessManager()->get(QNetworkRequest(url));
-        capDownload(reply);
-        m_avatarRequests.insert(reply, QLatin1String(PersonTag) + record->id());
-        connect(reply, &QNetworkReply::finished, this, &DataManager::onReplyFinished);
+        m_avatars->setNetworkAccessManager(networkAccessManager());
+        m_avatars->fetch(record->id(), url);
     }
     return true;
 }
 
+void DataManager::onAvatarFetched(const QString &userId, const QByteArray &bytes)
+{
+    PersonData *record = findPersonData(userId);
+    QImage image;
+    if (!record || bytes.isEmpty() || !image.loadFromData(bytes) || image.isNull())
+        return;
+    record->setImage(image);
+    m_avatars->store(record->getDatas(PersonData::HeadField).value(PersonData::HeadField).toString(), bytes);
+    record->updateData({Qt::DecorationRole});
+}
+
 void DataManager::onReplyFinished()
 {
-    QNetworkReply *reply = qobject_cast<QNetworkReply *>(sender());
-    if (!reply)
-        return;
-    const auto it = m_avatarRequests.find(reply);
-    if (it == m_avatarRequests.end()) {
+    if (QObject *reply = sender())
         reply->deleteLater();
-        return;
-    }
-    const QString tag = it.value();
-    m_avatarRequests.erase(it);
-
-    const QString prefix = QLatin1String(PersonTag);
-    const QString id = tag.startsWith(prefix) ? tag.mid(prefix.size()) : QString();
-    PersonData *record = id.isEmpty() ? nullptr : findPersonData(id);
-    if (record) {
-        const QByteArray data = downloadedBytes(reply);
-        QImage image;
-        if (!data.isEmpty() && image.loadFromData(data) && !image.isNull()) {
-            record->setImage(image);
-            const QString head = record->getDatas(PersonData::HeadField)
-                                     .value(PersonData::HeadField).toString();
-            const QString file = cacheFilePath(m_avatarPath, head);
-            QFile out(file);
-            if (!file.isEmpty() && out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                out.write(data);
-            record->updateData({Qt::DecorationRole});
-        }
-    }
-    reply->deleteLater();
 }
 
 // --- role rules ----------------------------------------------------------
 
+RoleRules DataManager::roleRules() const
+{
+    RoleRules rules;
+    std::copy(std::begin(m_profileView), std::end(m_profileView), rules.profileView);
+    std::copy(std::begin(m_profileEdit), std::end(m_profileEdit), rules.profileEdit);
+    rules.fileSendDisabled = m_fileSendDisabled;
+    rules.attachSizeLimit = m_attachSizeLimit;
+    rules.batchPersonLimit = m_batchPersonLimit;
+    return rules;
+}
+
+void DataManager::setRoleRules(const RoleRules &rules)
+{
+    std::copy(std::begin(rules.profileView), std::end(rules.profileView), m_profileView);
+    std::copy(std::begin(rules.profileEdit), std::end(rules.profileEdit), m_profileEdit);
+    m_fileSendDisabled = rules.fileSendDisabled;
+    m_attachSizeLimit = rules.attachSizeLimit;
+    m_batchPersonLimit = rules.batchPersonLimit;
+}
+
 void DataManager::parseRoleaceXml(const QString &xml)
 {
-    if (xml.isEmpty())
-        return;
-    QDomDocument document;
-    if (!document.setContent(xml))
-        return;
-    const QDomElement root = document.documentElement();
-    for (QDomNode group = root.firstChild(); !group.isNull(); group = group.nextSibling()) {
-        for (QDomNode node = group.firstChild(); !node.isNull(); node = node.nextSibling()) {
-            if (!node.isElement() || node.nodeName() != QLatin1String("i"))
-                continue;
-            const QDomElement rule = node.toElement();
-            const QString name = rule.attribute(QStringLiteral("s1"));
-            const QString value = rule.attribute(QStringLiteral("s2"));
-            const int mode = rule.attribute(QStringLiteral("s3")).toInt();
-            if (name == QLatin1String("profile_view"))
-                parseProfileRole(1, value.toInt(), mode);
-            else if (name == QLatin1String("profile_edit"))
-                parseProfileRole(2, value.toInt(), mode);
-            else if (name == QLatin1String("msg_ace"))
-                parseProfileRole(3, value.toInt(), mode);
-            else if (name == QLatin1String("attach_size_limit"))
-                m_attachSizeLimit = value;
-            else if (name == QLatin1String("batch_person_limit"))
-                m_batchPersonLimit = value == QLatin1String("-1") ? -1 : value.toInt();
-        }
-    }
+    RoleRules rules = roleRules();
+    rules.parse(xml);
+    setRoleRules(rules);
 }
 
 void DataManager::parseProfileRole(int type, int mask, int mode)
 {
-    if (mode == 0) {
-        if (mask < 0 || mask > 15)
-            return;
-    } else if (mode == 1) {
-        if (mask != 0 && mask != 1 && mask != 2 && mask != 4 && mask != 8)
-            return;
-    } else {
-        return;
-    }
-    const bool flag1 = mask & 1;
-    const bool flag2 = mask & 2;
-    const bool flag3 = mask & 4;
-    const bool flag4 = mask & 8;
-    if (type == 1 || type == 2)
-        setProfileValue(type, flag1, flag2, flag3, flag4);
-    else if (type == 3)
-        setProfileValue(3, flag1, false, false, false);
+    RoleRules rules = roleRules();
+    rules.applyProfileRole(type, mask, mode);
+    setRoleRules(rules);
 }
 
 void DataManager::setProfileValue(int type, bool flag1, bool flag2, bool flag3, bool flag4)
 {
-    bool *flags = type == 1 ? m_profileView : type == 2 ? m_profileEdit : nullptr;
-    if (flags) {
-        flags[0] = flag1;
-        flags[1] = flag2;
-        flags[2] = flag3;
-        flags[3] = flag4;
-    } else if (type == 3) {
-        m_fileSendDisabled = flag1;
-    }
+    RoleRules rules = roleRules();
+    rules.setProfileValue(type, flag1, flag2, flag3, flag4);
+    setRoleRules(rules);
 }

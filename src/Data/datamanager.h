@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "avatarcache.h"
 #include "userdatabase.h"
 
 #include <functional>
@@ -19,9 +20,14 @@
 
 class AppSettings;
 class CommonSocket;
+class ContactPackets;
 class ContactsManager;
 class GroupManager;
+class GroupPackets;
 class OrganizationManager;
+class PresenceTracker;
+class ProfileReader;
+struct RoleRules;
 class PersonData;
 class Packet;
 class PersonNode;
@@ -61,7 +67,7 @@ public:
     // Whether a user coming online gets the online reminder; without a
     // check nobody does.
     void setOnlineReminderCheck(std::function<bool(const QString &userId)> check);
-    bool hasOnlineReminderCheck() const { return bool(m_reminderCheck); }
+    bool hasOnlineReminderCheck() const;
 
     OrganizationManager *organizationManager() const { return m_organizationManager; }
     ContactsManager *contactsManager() const { return m_contactsManager; }
@@ -123,6 +129,7 @@ public:
     PersonNode *ownNode() const { return m_ownNode; }
     // The signed-in user's id; empty before the first login reply.
     QString ownUserId() const;
+    bool isOwnUser(const QString &userId) const;
 
     // Person registry.
     void AddPersonData(const QString &id, PersonData *data);
@@ -132,6 +139,9 @@ public:
     // The registered record, or null; creates nothing.
     PersonData *findPersonData(const QString &id) const;
     const QMap<QString, PersonData *> &personRegistry() const { return m_persons; }
+    // The registered record, else a new one registered without a profile
+    // request: for documents that fill the record in themselves.
+    PersonData *bareRecord(const QString &id);
 
     // Department map: the organisation departments that list each user.
     void getOnlineInfo(const QString &departmentId, const QStringList &userIds);
@@ -139,6 +149,8 @@ public:
     // departments of a full synchronisation, so moved users lose old entries.
     void clearDepartmentMap();
     QStringList departmentsOf(const QString &userId) const;
+    // User id to the ids of the departments that list the user, joined by ';'.
+    const QMap<QString, QString> &departmentMap() const { return m_departmentMap; }
     void loadPersonInOrg(const QString &id);
     QString getOrgName(const QString &id) const;
 
@@ -151,7 +163,7 @@ public:
     // Queues users for presence queries: at most 100 a query, one a second.
     void addOnlineCheck(const QStringList &ids);
     void doOnlineCheckMission();
-    bool isOnlineCheckRunning() const { return m_onlineTimerId != 0; }
+    bool isOnlineCheckRunning() const;
     // Sets everyone offline without stopping the presence polling.
     void offLineAllPerson();
     // Asks, behind what the shown lists queued, for the presence of every
@@ -159,7 +171,7 @@ public:
     // the department counters are right before anything is expanded.
     void queueMembersPresence();
     // Whether the user's presence was asked for without a record to mark.
-    bool isPresenceAsked(const QString &id) const { return m_presenceAsked.contains(id); }
+    bool isPresenceAsked(const QString &id) const;
     // The signed-in user's own presence (a user_state value): the server
     // tells others, not the user himself.
     void setOwnPresence(int wireState);
@@ -169,17 +181,20 @@ public:
     bool updatePixmap(PersonData *record, const QString &path, bool useCache);
     // The cache file of a picture path: one flat name per whole path, so no
     // server path can reach outside the folder or share another's file.
-    static QString cacheFileName(const QString &path);
-    static QString cacheFilePath(const QString &folder, const QString &path);
+    static QString cacheFileName(const QString &path) { return AvatarCache::cacheFileName(path); }
+    static QString cacheFilePath(const QString &folder, const QString &path)
+    {
+        return AvatarCache::cacheFilePath(folder, path);
+    }
     // The web server's address of a picture path; empty unless it is an
     // http(s) address, so an address of another kind never leaves the client.
     QUrl pictureUrl(const QString &path) const;
     // Larger downloads are dropped.
-    static constexpr qint64 MaxDownloadBytes = 10 * 1024 * 1024;
+    static constexpr qint64 MaxDownloadBytes = AvatarCache::MaxDownloadBytes;
     // Aborts the reply once it grows past MaxDownloadBytes.
-    static void capDownload(QNetworkReply *reply);
+    static void capDownload(QNetworkReply *reply) { AvatarCache::capDownload(reply); }
     // The reply's bytes; empty when it was cut off for its size.
-    static QByteArray downloadedBytes(QNetworkReply *reply);
+    static QByteArray downloadedBytes(QNetworkReply *reply) { return AvatarCache::downloadedBytes(reply); }
 
     // Routes a directory packet; request is what the packet answers, null
     // for a push.
@@ -218,6 +233,8 @@ public:
 public slots:
     // Queues every known user for a presence query after a relogin.
     void reloadPersonsState();
+    // Pictures are fetched by the avatar cache; a reply connected here is
+    // only released.
     void onReplyFinished();
 
 signals:
@@ -229,26 +246,11 @@ signals:
     // Another user the reminder check names has come online from offline.
     void onlineReminder(const QString &userId);
 
-protected:
-    void timerEvent(QTimerEvent *event) override;
-
 private:
-    // The profile items of 206 and 807; only 206 hides fields, only 807
-    // carries a picture.
-    void applyProfileItems(Packet *packet, bool viewRule, bool withPicture);
-    // The value stored for a contact field of another user: hidden when the
-    // role rules say so.
-    QString viewed(const QString &userId, int flag, const QString &value) const;
-    // The field bit a profile item key stands for, 0 for none; value turns
-    // into what is stored (contact fields through the role rules when asked).
-    int profileField(const QString &userId, const QString &key, QString &value, bool viewRule) const;
-    bool isOwnUser(const QString &userId) const;
-    // The registered record, else a new one registered without a profile
-    // request: for documents that fill the record in themselves.
-    PersonData *bareRecord(const QString &id);
-    // Raises or lowers the online counters of the user's departments.
-    void countOnline(const QString &userId, int delta);
-    void startOnlineCheck();
+    RoleRules roleRules() const;
+    void setRoleRules(const RoleRules &rules);
+    // A fetched picture of a user: shown and kept under the record's path.
+    void onAvatarFetched(const QString &userId, const QByteArray &bytes);
     QString webServer() const;
 
     QString siteFolder() const;
@@ -264,27 +266,25 @@ private:
 
     static DataManager *s_instance;
 
-    int m_onlineTimerId = 0;
     PersonNode *m_ownNode = nullptr;
     OrganizationManager *m_organizationManager = nullptr;
     ContactsManager *m_contactsManager = nullptr;
     GroupManager *m_groupManager = nullptr;
     RecentManager *m_recentManager = nullptr;
-    QStringList m_onlineQueue;
-    // Organisation members, asked for once the shown lists' ids are out.
-    QStringList m_memberQueue;
-    QSet<QString> m_presenceAsked;
     QMap<QString, QString> m_departmentMap;
-    QMap<QString, int> m_presenceCodes;
     QMap<QString, PersonData *> m_persons;
     QMap<QString, PersonNode *> m_holders;
-    QMap<QObject *, QString> m_avatarRequests;
     QString m_avatarPath;
     QString m_appImagePath;
     QString m_brandImagePath;
     QMap<QString, QImage> m_brandImages;
     QString m_userFolder;
     std::unique_ptr<UserDatabase> m_database;
+    PresenceTracker *m_presence = nullptr;
+    AvatarCache *m_avatars = nullptr;
+    std::unique_ptr<ProfileReader> m_profiles;
+    std::unique_ptr<GroupPackets> m_groupPackets;
+    std::unique_ptr<ContactPackets> m_contactPackets;
     QString m_unavailableReported; // the path last reported as unusable
     QSet<QString> m_signedPersons; // have a row, on this connection
 
@@ -293,7 +293,6 @@ private:
     CommonSocket *m_socket = nullptr;
     QPointer<QNetworkAccessManager> m_network;
     QPointer<WebApplicationService> m_webApplications;
-    std::function<bool(const QString &)> m_reminderCheck;
 };
 
 #endif // DATAMANAGER_H

@@ -1,0 +1,121 @@
+#include "avatarcache.h"
+
+#include "Network/cdataencrypt.h"
+
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QUrl>
+
+namespace {
+
+const char *const TooLargeProperty = "velTooLarge";
+
+} // namespace
+
+AvatarCache::AvatarCache(QObject *parent)
+    : QObject(parent)
+{
+}
+
+AvatarCache::~AvatarCache() = default;
+
+void AvatarCache::setNetworkAccessManager(QNetworkAccessManager *manager)
+{
+    m_network = manager;
+}
+
+QNetworkAccessManager *AvatarCache::networkAccessManager()
+{
+    if (!m_network)
+        m_network = new QNetworkAccessManager(this);
+    return m_network;
+}
+
+QByteArray AvatarCache::cached(const QString &path) const
+{
+    const QString file = cacheFilePath(m_folder, path);
+    QFile in(file);
+    if (file.isEmpty() || !in.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return in.readAll();
+}
+
+void AvatarCache::store(const QString &path, const QByteArray &bytes) const
+{
+    const QString file = cacheFilePath(m_folder, path);
+    QFile out(file);
+    if (!file.isEmpty() && out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        out.write(bytes);
+}
+
+void AvatarCache::fetch(const QString &key, const QUrl &url)
+{
+    QNetworkReply *reply = networkAccessManager()->get(QNetworkRequest(url));
+    capDownload(reply);
+    m_requests.insert(reply, key);
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { onFinished(reply); });
+}
+
+void AvatarCache::onFinished(QNetworkReply *reply)
+{
+    reply->deleteLater();
+    const auto it = m_requests.find(reply);
+    if (it == m_requests.end())
+        return;
+    const QString key = it.value();
+    m_requests.erase(it);
+    emit fetched(key, downloadedBytes(reply));
+}
+
+QString AvatarCache::cacheFileName(const QString &path)
+{
+    if (path.isEmpty())
+        return QString();
+    // The digest of the whole path keeps different paths apart and leaves
+    // no separator or ".." for a path to steer with; a plain extension is
+    // kept so the file still says what it holds.
+    QString name = QString::fromLatin1(CDataEncrypt::sha256Hex(path.toUtf8()));
+    const QString last = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    const int dot = last.lastIndexOf(QLatin1Char('.'));
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9]{1,8}$"));
+    if (dot >= 0 && plain.match(last.mid(dot + 1)).hasMatch())
+        name += QLatin1Char('.') + last.mid(dot + 1).toLower();
+    return name;
+}
+
+QString AvatarCache::cacheFilePath(const QString &folder, const QString &path)
+{
+    const QString name = cacheFileName(path);
+    if (folder.isEmpty() || name.isEmpty())
+        return QString();
+    return folder + QLatin1Char('/') + name;
+}
+
+QUrl AvatarCache::pictureUrl(const QString &webServer, const QString &path)
+{
+    const QUrl url(webServer + path);
+    if (url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")))
+        return url;
+    return QUrl();
+}
+
+void AvatarCache::capDownload(QNetworkReply *reply)
+{
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
+        if (received > MaxDownloadBytes || total > MaxDownloadBytes) {
+            reply->setProperty(TooLargeProperty, true);
+            reply->abort();
+        }
+    });
+}
+
+QByteArray AvatarCache::downloadedBytes(QNetworkReply *reply)
+{
+    if (reply->property(TooLargeProperty).toBool() || reply->bytesAvailable() > MaxDownloadBytes)
+        return QByteArray();
+    const QByteArray data = reply->readAll();
+    return data.size() > MaxDownloadBytes ? QByteArray() : data;
+}

@@ -1,0 +1,63 @@
+#ifndef AVATARCACHE_H
+#define AVATARCACHE_H
+
+#include <QByteArray>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QUrl;
+
+// Users' pictures kept as files of one folder, named after the server path,
+// and fetched from the web server when asked.
+class AvatarCache : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit AvatarCache(QObject *parent = nullptr);
+    ~AvatarCache() override;
+
+    void setFolder(const QString &folder) { m_folder = folder; }
+    QString folder() const { return m_folder; }
+    // Pictures are fetched through this manager; without one the cache
+    // makes its own.
+    void setNetworkAccessManager(QNetworkAccessManager *manager);
+    QNetworkAccessManager *networkAccessManager();
+
+    // The stored copy of a picture path; empty without one.
+    QByteArray cached(const QString &path) const;
+    void store(const QString &path, const QByteArray &bytes) const;
+    // Fetches the address; fetched() tells the key and the bytes, empty on
+    // failure or when the picture was too large.
+    void fetch(const QString &key, const QUrl &url);
+
+    // The cache file of a picture path: one flat name per whole path, so no
+    // server path can reach outside the folder or share another's file.
+    static QString cacheFileName(const QString &path);
+    static QString cacheFilePath(const QString &folder, const QString &path);
+    // The web server's address of a picture path; empty unless it is an
+    // http(s) address, so an address of another kind never leaves the client.
+    static QUrl pictureUrl(const QString &webServer, const QString &path);
+    // Larger downloads are dropped.
+    static constexpr qint64 MaxDownloadBytes = 10 * 1024 * 1024;
+    // Aborts the reply once it grows past MaxDownloadBytes.
+    static void capDownload(QNetworkReply *reply);
+    // The reply's bytes; empty when it was cut off for its size.
+    static QByteArray downloadedBytes(QNetworkReply *reply);
+
+signals:
+    void fetched(const QString &key, const QByteArray &bytes);
+
+private:
+    void onFinished(QNetworkReply *reply);
+
+    QString m_folder;
+    QPointer<QNetworkAccessManager> m_network;
+    QMap<QNetworkReply *, QString> m_requests;
+};
+
+#endif // AVATARCACHE_H

@@ -1,0 +1,99 @@
+#include "contactpackets.h"
+
+#include "contactsmanager.h"
+#include "Network/command.h"
+#include "Network/packet.h"
+
+namespace {
+
+// A property as text: UTF-8 up to the first NUL byte.
+QString propertyText(const Packet *packet, const char *key)
+{
+    return QString::fromUtf8(Packet::untilNul(packet->property(QLatin1String(key))));
+}
+
+} // namespace
+
+ContactPackets::ContactPackets(ContactsManager *contacts)
+    : m_contacts(contacts)
+{
+}
+
+bool ContactPackets::handle(Packet *packet, Packet *request)
+{
+    switch (Command(packet->command())) {
+    case Command::ContactList:
+        if (!packet->document().isEmpty())
+            m_contacts->populate(packet->document());
+        return true;
+    case Command::ContactAdd: {
+        // Ids first, then as many further fields; each field ends with ';'.
+        const int half = packet->parameterCount(QLatin1Char(';')) / 2;
+        const QString folder = propertyText(packet, "groupid");
+        for (int i = 0; i < half; ++i) {
+            m_contacts->addUser(folder, packet->parameterAt(i, QLatin1Char(';')),
+                                packet->parameterAt(i + half, QLatin1Char(';')));
+        }
+        return true;
+    }
+    case Command::ContactRemove: {
+        const int count = packet->parameterCount(QLatin1Char(';'));
+        const QString folder = propertyText(packet, "groupid");
+        for (int i = 0; i < count; ++i)
+            m_contacts->removeUser(folder, packet->parameterAt(i, QLatin1Char(';')));
+        return true;
+    }
+    case Command::CategoryCreate:
+        m_contacts->createGroup(packet->parameterAt(0), packet->parameterAt(1));
+        return true;
+    case Command::CategoryRename:
+        m_contacts->renameGroup(packet->parameterAt(1), packet->parameterAt(0));
+        return true;
+    case Command::CategoryDelete:
+        m_contacts->removeGroup(packet->parameterAt(0));
+        return true;
+    case Command::ContactMove: {
+        const QString from = propertyText(packet, "oldgroupid");
+        const QString to = propertyText(packet, "newgroupid");
+        for (const QString &userId : packet->parameters(QLatin1Char(';'))) {
+            m_contacts->removeUser(from, userId);
+            m_contacts->addUser(to, userId, QString());
+        }
+        return true;
+    }
+    case Command::FriendAnswer:
+        handleInviteResult(packet);
+        return true;
+    case Command::ContactRemoveNamed:
+        if (request)
+            m_contacts->removeUser(propertyText(request, "groupid"), packet->parameterAt(0));
+        return true;
+    case Command::Verification:
+        handleFriendVerify(packet);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void ContactPackets::handleInviteResult(Packet *packet)
+{
+    if (packet->parameterAt(0) == QLatin1String("220"))
+        return;
+    if (propertyText(packet, "replystatus") == QLatin1String("0")) {
+        m_contacts->addUser(propertyText(packet, "invitedgroupid"), packet->parameterAt(1),
+                            packet->parameterAt(2));
+    }
+}
+
+void ContactPackets::handleFriendVerify(Packet *packet)
+{
+    const QString event = packet->parameterAt(0);
+    if (event == QLatin1String("NIVR") || event == QLatin1String("PIVR")) {
+        if (propertyText(packet, "replystatus") == QLatin1String("0")) {
+            m_contacts->addUser(propertyText(packet, "groupid"), packet->parameterAt(2), packet->parameterAt(3));
+        }
+    } else if (event == QLatin1String("NREM")) {
+        m_contacts->removeUser(packet->parameterAt(1));
+    }
+}

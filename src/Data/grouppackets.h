@@ -1,0 +1,28 @@
+#ifndef GROUPPACKETS_H
+#define GROUPPACKETS_H
+
+class GroupManager;
+class Packet;
+class RecentManager;
+
+// Applies what the server says about groups to the group list: the list
+// itself, groups left, deleted and renamed, their details, notices and the
+// group events (made, dissolved, handed over, changed). A group that goes
+// also leaves the conversation list.
+class GroupPackets
+{
+public:
+    GroupPackets(GroupManager *groups, RecentManager *recent);
+
+    // False when the packet is not one of them.
+    bool handle(Packet *packet);
+    void handleInfo(Packet *packet);
+    void handleNotice(Packet *packet);
+    void handleEvent(Packet *packet);
+
+private:
+    GroupManager *m_groups;
+    RecentManager *m_recent;
+};
+
+#endif // GROUPPACKETS_H

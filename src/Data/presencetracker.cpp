@@ -1,0 +1,232 @@
+#include "presencetracker.h"
+
+#include "datamanager.h"
+#include "organizationmanager.h"
+#include "persondata.h"
+#include "personnode.h"
+#include "presencepoller.h"
+#include "Network/commonsocket.h"
+#include "Network/packet.h"
+
+#include <QDomDocument>
+
+namespace {
+
+// How present a wire state is, so that a user on several terminals of one
+// class shows the most present of them.
+int presenceRank(int wire)
+{
+    switch (wire) {
+    case 1: return 5;
+    case 3: return 4;
+    case 5: return 3;
+    case 2: return 2;
+    case 4: return 1;
+    default: return 0;
+    }
+}
+
+} // namespace
+
+PresenceTracker::PresenceTracker(DataManager *manager)
+    : QObject(manager)
+    , m_manager(manager)
+    , m_poller(new PresencePoller(this))
+{
+    connect(m_poller, &PresencePoller::queryReady, this, &PresenceTracker::send);
+}
+
+PresenceTracker::~PresenceTracker() = default;
+
+void PresenceTracker::send(const QStringList &ids)
+{
+    if (CommonSocket *socket = m_manager->socket())
+        socket->add0x0300Packet(ids.join(QLatin1Char(';')));
+}
+
+bool PresenceTracker::isOnlineCheckRunning() const
+{
+    return m_poller->isRunning();
+}
+
+void PresenceTracker::doOnlineCheckMission()
+{
+    m_poller->poll();
+}
+
+void PresenceTracker::setPresenceCode(const QString &id, int code)
+{
+    m_codes.insert(id, code);
+}
+
+bool PresenceTracker::takePresenceCode(const QString &id, int *code)
+{
+    const auto it = m_codes.find(id);
+    if (it == m_codes.end())
+        return false;
+    if (code)
+        *code = it.value();
+    m_codes.erase(it);
+    return true;
+}
+
+bool PresenceTracker::presenceCode(const QString &id, int *code) const
+{
+    const auto it = m_codes.constFind(id);
+    if (it == m_codes.constEnd())
+        return false;
+    if (code)
+        *code = it.value();
+    return true;
+}
+
+void PresenceTracker::addOnlineCheck(const QStringList &ids)
+{
+    m_poller->add(ids);
+}
+
+void PresenceTracker::queueMembersPresence()
+{
+    QStringList ids;
+    for (auto it = m_manager->departmentMap().cbegin(); it != m_manager->departmentMap().cend(); ++it) {
+        const QString &id = it.key();
+        if (m_asked.contains(id))
+            continue;
+        if (PersonData *record = m_manager->findPersonData(id)) {
+            if (record->isOnlineQueued())
+                continue;
+            record->setOnlineQueued(true);
+        }
+        m_asked.insert(id);
+        ids.append(id);
+    }
+    m_poller->addMembers(ids);
+}
+
+void PresenceTracker::setOwnPresence(int wireState)
+{
+    PersonData *record = m_manager->ownNode() ? m_manager->ownNode()->personData() : nullptr;
+    if (!record)
+        return;
+    const bool wasOffline = record->state() == PersonData::Offline;
+    record->updateState(PersonData::stateOfWire(wireState), 1);
+    const bool isOffline = record->state() == PersonData::Offline;
+    if (wasOffline != isOffline)
+        countOnline(record->id(), isOffline ? -1 : 1);
+}
+
+void PresenceTracker::reloadPersonsState()
+{
+    QStringList ids;
+    for (auto it = m_manager->personRegistry().cbegin(); it != m_manager->personRegistry().cend(); ++it) {
+        if (!it.value())
+            continue;
+        it.value()->setOnlineQueued(true);
+        ids.append(it.key());
+    }
+    addOnlineCheck(ids);
+    // Members without a record lost their presence with the connection too.
+    queueMembersPresence();
+}
+
+void PresenceTracker::offLineAllPerson()
+{
+    const QMap<QString, PersonData *> persons = m_manager->personRegistry();
+    for (PersonData *record : persons) {
+        if (record)
+            record->clearState();
+    }
+    m_codes.clear();
+    m_asked.clear();
+    m_poller->clearMembers();
+    if (m_manager->organizationManager())
+        m_manager->organizationManager()->offlineAllPersons();
+}
+
+void PresenceTracker::countOnline(const QString &userId, int delta)
+{
+    if (!m_manager->organizationManager())
+        return;
+    for (const QString &department : m_manager->departmentsOf(userId))
+        m_manager->organizationManager()->addOnline(department, delta);
+}
+
+void PresenceTracker::handleDocument(Packet *packet)
+{
+    QDomDocument document;
+    document.setContent(packet->document());
+    const QDomElement root = document.documentElement();
+    if (root.tagName() != QLatin1String("l"))
+        return;
+    for (QDomNode node = root.firstChild(); !node.isNull(); node = node.nextSibling()) {
+        if (node.nodeName() != QLatin1String("u"))
+            continue;
+        const QDomElement entry = node.toElement();
+        const QString id = entry.attribute(QStringLiteral("s1"));
+        const QStringList terminals = entry.attribute(QStringLiteral("s2")).split(QLatin1Char(';'));
+        const QStringList states = entry.attribute(QStringLiteral("s3")).split(QLatin1Char(';'));
+
+        // The most present state of each terminal class; -1 where the entry
+        // names no terminal of the class. One desktop online and another
+        // offline is online, not a sum of the two.
+        int desktop = -1;
+        int other = -1;
+        bool known = true;
+        for (int i = 0; i < terminals.size() && i < states.size(); ++i) {
+            const int type = terminals.at(i).toInt();
+            int wire = states.at(i).toInt();
+            if (wire < 0 || wire > 5)
+                wire = 0;
+            int *best = PersonData::isDesktopTerminal(type) ? &desktop
+                        : PersonData::isOtherTerminal(type) ? &other : nullptr;
+            if (!best) {
+                known = false;
+                break;
+            }
+            if (*best < 0 || presenceRank(wire) > presenceRank(*best))
+                *best = wire;
+        }
+        // An entry naming a terminal type this client does not know is
+        // skipped; the rest of the document still applies.
+        if (!known)
+            continue;
+
+        if (PersonData *record = m_manager->findPersonData(id)) {
+            const bool wasOffline = record->state() == PersonData::Offline;
+            if (desktop >= 0)
+                record->updateState(PersonData::stateOfWire(desktop), 1);
+            if (other >= 0)
+                record->updateState(PersonData::stateOfWire(other), 4);
+            const bool isOffline = record->state() == PersonData::Offline;
+            if (wasOffline != isOffline)
+                countOnline(id, isOffline ? -1 : 1);
+            continue;
+        }
+
+        const int old = m_codes.value(id, 0);
+        const int code = qMax(desktop, 0) * 10 + qMax(other, 0);
+        m_codes.insert(id, code);
+        if ((old == 0) != (code == 0))
+            countOnline(id, code == 0 ? -1 : 1);
+    }
+}
+
+void PresenceTracker::handleNotice(Packet *packet)
+{
+    if (packet->parameterCount(QLatin1Char(' ')) + 1 < 5)
+        return;
+    const QString id = packet->parameterAt(1);
+    const int terminal = packet->parameterAt(4).toInt();
+    const PersonData::PersonState state = PersonData::stateOfWire(packet->parameterAt(0).toInt());
+
+    PersonData *record = m_manager->bareRecord(id);
+    const PersonData::PersonState before = record->state();
+    if (!m_manager->isOwnUser(id) && state != PersonData::Offline && before == PersonData::Offline) {
+        if (m_reminderCheck && m_reminderCheck(id))
+            emit onlineReminder(id);
+    }
+    record->updateState(state, terminal);
+    const PersonData::PersonState after = record->state();
+    if ((before == PersonData::Offline) != (after == PersonData::Offline))
+        countOnline(id, after == PersonData::Offline ? -1 : 1);
+}

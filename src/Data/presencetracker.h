@@ -1,0 +1,62 @@
+#ifndef PRESENCETRACKER_H
+#define PRESENCETRACKER_H
+
+#include <QMap>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class DataManager;
+class Packet;
+class PresencePoller;
+
+// Users' presence: polls for it, applies the presence documents (823) and
+// notices (802) to the person records, keeps the codes of users without a
+// record and the departments' online counters, and tells when a user the
+// reminder check names comes online.
+class PresenceTracker : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit PresenceTracker(DataManager *manager);
+    ~PresenceTracker() override;
+
+    void setPresenceCode(const QString &id, int code);
+    bool takePresenceCode(const QString &id, int *code);
+    bool presenceCode(const QString &id, int *code) const;
+
+    void addOnlineCheck(const QStringList &ids);
+    void doOnlineCheckMission();
+    bool isOnlineCheckRunning() const;
+    void reloadPersonsState();
+    void offLineAllPerson();
+    void queueMembersPresence();
+    bool isPresenceAsked(const QString &id) const { return m_asked.contains(id); }
+    void setOwnPresence(int wireState);
+
+    void setReminderCheck(std::function<bool(const QString &)> check) { m_reminderCheck = std::move(check); }
+    bool hasReminderCheck() const { return bool(m_reminderCheck); }
+
+    void handleDocument(Packet *packet);
+    void handleNotice(Packet *packet);
+
+signals:
+    void onlineReminder(const QString &userId);
+
+private:
+    // Raises or lowers the online counters of the user's departments.
+    void countOnline(const QString &userId, int delta);
+    void send(const QStringList &ids);
+
+    DataManager *m_manager;
+    PresencePoller *m_poller;
+    QMap<QString, int> m_codes;
+    QSet<QString> m_asked;
+    std::function<bool(const QString &)> m_reminderCheck;
+};
+
+#endif // PRESENCETRACKER_H

@@ -431,6 +431,86 @@
         <source>You have received a window jitter</source>
         <translation>您收到了一个窗口抖动</translation>
     </message>
+    <message>
+        <source>Send</source>
+        <translation>发送</translation>
+    </message>
+    <message>
+        <source>Typing...</source>
+        <translation>对方正在输入...</translation>
+    </message>
+    <message>
+        <source>Add to friend</source>
+        <translation>添加好友</translation>
+    </message>
+    <message>
+        <source>Create discussion</source>
+        <translation>创建讨论组</translation>
+    </message>
+    <message>
+        <source>Send file</source>
+        <translation>发送文件</translation>
+    </message>
+    <message>
+        <source>Send folder</source>
+        <translation>发送文件夹</translation>
+    </message>
+    <message>
+        <source>Select font</source>
+        <translation>选择字体</translation>
+    </message>
+    <message>
+        <source>Select expression</source>
+        <translation>选择表情</translation>
+    </message>
+    <message>
+        <source>Grab screen</source>
+        <translation>截图</translation>
+    </message>
+    <message>
+        <source>Voice Message</source>
+        <translation>语音消息</translation>
+    </message>
+    <message>
+        <source>Send Secret Message</source>
+        <translation>发送签收消息</translation>
+    </message>
+    <message>
+        <source>Quick reply</source>
+        <translation>快捷回复</translation>
+    </message>
+    <message>
+        <source>Chat log</source>
+        <translation>聊天记录</translation>
+    </message>
+    <message>
+        <source>Hide current window when grab screen</source>
+        <translation>截图时隐藏当前窗口</translation>
+    </message>
+    <message>
+        <source>Your message cannot be blank.</source>
+        <translation>发送内容不能为空。</translation>
+    </message>
+    <message>
+        <source>You are offline, can not send messages.</source>
+        <translation>您已离线，无法发送消息。</translation>
+    </message>
+    <message>
+        <source>Add reply phrase</source>
+        <translation>添加回复短语</translation>
+    </message>
+    <message>
+        <source>Select file</source>
+        <translation>选择文件</translation>
+    </message>
+    <message>
+        <source>Select folder</source>
+        <translation>选择文件夹</translation>
+    </message>
+    <message>
+        <source>File can not send becauseof size!</source>
+        <translation>文件过大，无法发送！</translation>
+    </message>
 </context>
 <context>
     <name>GroupChatDialog</name>

@@ -2,12 +2,22 @@
 
 #include "velapplication.h"
 #include "Chat/chatmanager.h"
+#include "Data/appsettings.h"
+#include "Network/commonsocket.h"
+#include "Tool/SystemSetting/syssettingsdialog.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QVariant>
 
 BaseChatWidget::BaseChatWidget(BaseChatWidget::ChatType type, QString chatId, QWidget *parent)
     : QFrame(parent)
     , m_chatType(type)
     , m_chatId(std::move(chatId))
 {
+    setObjectName(QStringLiteral("Chat_Base"));
+    setFrameShape(QFrame::NoFrame);
 }
 
 BaseChatWidget::~BaseChatWidget() = default;
@@ -68,4 +78,58 @@ void BaseChatWidget::markMessageWithdrawn(const QString &msgId, const QString &t
         message->tip = text;
         message->state = ChatManager::Withdrawn;
     }
+}
+
+void BaseChatWidget::addFaceFile(QString msgId)
+{
+    VelApplication *app = VelApplication::instance();
+    if (!app || !app->settings())
+        return;
+    QSqlQuery query;
+    query.prepare(QStringLiteral("SELECT Local_Path, File_Name FROM vel_Msg_Attach WHERE MSG_ID = ?"));
+    query.addBindValue(msgId);
+    if (!query.exec() || !query.next())
+        return;
+    const QString localPath = query.value(0).toString();
+    const QString fileName = query.value(1).toString();
+    if (localPath.isEmpty() || fileName.isEmpty())
+        return;
+    // The file name is only ever a file id and an extension; anything with a
+    // folder in it would write outside the face folder.
+    if (QFileInfo(fileName).fileName() != fileName)
+        return;
+    const QString faceGuid = fileName.section(QLatin1Char('.'), 0, 0);
+    const QString target = app->settings()->expressionPath() + QLatin1Char('/') + fileName;
+    if (!QFile::exists(target))
+        QFile::copy(localPath, target);
+    // A face the server knows but the client cannot show is worse than none.
+    if (!QFile::exists(target))
+        return;
+    if (CommonSocket *socket = app->socket())
+        socket->addCreateCustomExpressionPacket(faceGuid);
+    QSqlQuery insert;
+    insert.prepare(QStringLiteral("INSERT OR IGNORE INTO vel_User_Face (Face_Guid, Face_Id, File_Path, Add_Time) "
+                                  "VALUES (?, '', ?, '')"));
+    insert.addBindValue(faceGuid);
+    insert.addBindValue(target);
+    insert.exec();
+}
+
+void BaseChatWidget::onDeleteFaceSlot(QString ignored, QString faceGuid)
+{
+    Q_UNUSED(ignored)
+    QSqlQuery query;
+    query.prepare(QStringLiteral("SELECT Face_Id FROM vel_User_Face WHERE Face_Guid = ?"));
+    query.addBindValue(faceGuid);
+    if (!query.exec() || !query.next())
+        return;
+    VelApplication *app = VelApplication::instance();
+    if (CommonSocket *socket = app ? app->socket() : nullptr)
+        socket->addDeleteCustomExpressionPacket(query.value(0).toString(), faceGuid);
+}
+
+void BaseChatWidget::onAddQuickReply()
+{
+    if (SysSettingsDialog *dialog = SysSettingsDialog::getSysSettingWidget())
+        dialog->show();
 }

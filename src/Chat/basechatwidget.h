@@ -37,6 +37,13 @@ signals:
     // The page asks to be closed.
     void sgnCLose();
 
+public slots:
+    // Turns the stored picture of a received message into a custom face.
+    void addFaceFile(QString msgId);
+    // Asks the server to delete a custom face; the first text is ignored.
+    void onDeleteFaceSlot(QString ignored, QString faceGuid);
+    void onAddQuickReply();
+
 protected:
     // The entries shown so far, for the pages that show messages.
     PageMessage *findMessage(const QString &msgId);

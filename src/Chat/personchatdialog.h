@@ -3,12 +3,21 @@
 
 #include "Chat/basechatwidget.h"
 #include "Chat/chatmanager.h"
+#include "Text/chatfileinfo.h"
 
+#include <QDateTime>
+
+class BaseToolButton;
 class ChatComposer;
-
-#include <QStringList>
-
+class QAction;
+class QFrame;
+class QLabel;
+class QPushButton;
+class QSplitter;
+class QTextCursor;
 class QTimer;
+class QToolButton;
+class StyleTextBrowser;
 
 // The one-to-one chat page. The chat engine hands it messages directly.
 class PersonChatDialog : public BaseChatWidget
@@ -21,9 +30,17 @@ public:
 
     // Font bar, recorder bar and input box.
     ChatComposer *composer() const { return m_composer; }
+    StyleTextBrowser *view() const { return m_view; }
+    QToolButton *signButton() const { return m_signButton; }
+    QPushButton *sendButton() const { return m_sendButton; }
+    QToolButton *addContactButton() const { return m_addContactButton; }
+    QLabel *typingLabel() const { return m_typingLabel; }
+    bool hasMoreHistory() const { return m_moreHistory; }
+    bool isRecording() const { return m_recording; }
 
     // Marks the peer's unread messages read, each with a read receipt.
     void cleanUnread() override;
+    void setInputFocus() override;
 
     void displayReceivedMessage(const QString &msgId, const QDateTime &time, const QString &body,
                                 ChatManager::msg_state state, bool alreadyRead, int msgflag, bool appCard);
@@ -45,16 +62,68 @@ public:
     const QTimer *typingTimer() const { return m_typingTimer; }
     static constexpr int TypingMsecs = 5000;
 
-    // Local files handed over for sending; the file cards send them.
-    const QStringList &filesToSend() const { return m_filesToSend; }
+    // History is read this many rows at a time.
+    static constexpr int PageRows = 12;
+    void loadLog();
+    void loadMore();
+
+    // Sends what the input box holds.
+    void SendMessage(bool needSign);
+    // The common send path of typed messages and voice clips.
+    void onSendMessageTriggered(const QString &msgId, const QString &subject, const QString &body, int flag);
+    void inPutChange(bool typing);
 
 public slots:
     void onSendFile(const QString &path);
+    void onSendFile();
+    void onFileUploaded(const QString &msgId, const struct_UpInfo &info);
+    void onSendMessageButtonClicked();
+    void onResend(QString msgId);
+    void onWithdraw(QString msgId);
+    void addCollectionMsg(QString msgId);
+    void onClearChat();
+    void onQuickReplyBtnPressed();
+    void onQuickReply();
+    void onFontPressed();
+    void fontColorDialogOperated();
+    void onGrabScreenPressed();
+    void onQuickGrab();
+    void onExpressionSelected(QString code, QString imagePath);
+    void oncustomExpressionSelected(QString path);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void buildLayout();
+    QFrame *buildHeader();
+    QWidget *buildToolbar();
+    void showRow(const QString &msgId, const QDateTime &time, const QString &body, bool own, int state,
+                 int flags, QTextCursor *cursor, QDateTime *previous);
+    void warn(const QString &text);
+    bool isOffline() const;
+    void focusInput();
+    void insertPicture(const QImage &image);
+
+    QString m_peerName;
+    StyleTextBrowser *m_view = nullptr;
     ChatComposer *m_composer = nullptr;
-    QStringList m_filesToSend;
+    QSplitter *m_splitter = nullptr;
+    QFrame *m_inputArea = nullptr;
+    QLabel *m_nameLabel = nullptr;
+    QLabel *m_typingLabel = nullptr;
+    QToolButton *m_addContactButton = nullptr;
+    QToolButton *m_signButton = nullptr;
+    BaseToolButton *m_fontButton = nullptr;
+    BaseToolButton *m_quickReplyButton = nullptr;
+    QPushButton *m_sendButton = nullptr;
     QTimer *m_typingTimer = nullptr;
+    // Oldest message shown; older pages start below it. The id breaks ties
+    // among messages of one send time.
+    QString m_earliestTime; // as stored
+    QString m_earliestId;
+    bool m_moreHistory = true;
+    bool m_recording = false;
 };
 
 #endif // PERSONCHATDIALOG_H

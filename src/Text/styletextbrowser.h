@@ -144,6 +144,10 @@ public:
     bool openLocalFile(const QString &localPath);
 
     QMovie *spinnerOf(const QString &msgId) const;
+    // Where appended messages go, and the time of the last one, for the
+    // pages that append cards themselves.
+    QTextCursor &endCursor() { return m_endCursor; }
+    QDateTime &lastTime() { return m_lastTime; }
 
     bool m_chatActions;
 

@@ -3,6 +3,7 @@
 #include "Chat/chatcomposer.h"
 #include "Chat/groupchatdialog.h"
 #include "Chat/personchatdialog.h"
+#include "Tool/qbasemessagebox.h"
 #include "Data/appsettings.h"
 #include "Text/inputtextbrowser.h"
 #include "Tool/audiorecordwidget.h"
@@ -61,8 +62,15 @@ void TestChatComposer::pagesComposeThroughIt()
     QVERIFY(person.composer());
     QTemporaryFile file;
     QVERIFY(file.open());
+    // Not logged in: the page takes the file and refuses it as offline.
+    QStringList warnings;
+    QBaseMessageBox::setAnswerHandler([&warnings](QBaseMessageBox *box) {
+        warnings << box->text();
+        return int(QDialog::Accepted);
+    });
     QMetaObject::invokeMethod(person.composer()->input(), "onSendFile", Q_ARG(QString, file.fileName()));
-    QCOMPARE(person.filesToSend(), QStringList{file.fileName()});
+    QBaseMessageBox::setAnswerHandler({});
+    QCOMPARE(warnings, QStringList{QStringLiteral("You are offline, can not send messages.")});
 
     GroupChatDialog group(QStringLiteral("G1"));
     QVERIFY(group.composer());

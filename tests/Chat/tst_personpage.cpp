@@ -1,0 +1,413 @@
+// The one-to-one chat page against the loopback test server: the client under
+// test ("demo") types into a real page, a scripted second account ("demo2")
+// answers through the server's relay.
+#include "Chat/chatcomposer.h"
+#include "Chat/chatmanager.h"
+#include "Chat/personchatdialog.h"
+#include "Data/appsettings.h"
+#include "Data/datamanager.h"
+#include "Network/commonsocket.h"
+#include "Text/inputtextbrowser.h"
+#include "Text/styletextbrowser.h"
+#include "Tool/qbasemessagebox.h"
+#include "Workstation/maindialog.h"
+#include "Workstation/tabwidget_recent.h"
+#include "rawclient.h"
+#include "support/apptestmain.h"
+#include "support/queryvalue.h"
+#include "testserver.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+const QString Me = QStringLiteral("U00001");
+const QString Peer = QStringLiteral("U00002");
+
+VelApplication *app()
+{
+    return VelApplication::instance();
+}
+
+ChatManager *chat()
+{
+    return app()->chatManager();
+}
+
+QString body(const QString &text)
+{
+    return QStringLiteral("<VMF><Font name=\"Sans\" size=\"15\" clr=\"0\" flags=\"1\" /><Text>%1</Text></VMF>").arg(text);
+}
+
+int stateOf(const QString &msgId)
+{
+    return queryValue("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toInt();
+}
+
+} // namespace
+
+class TestPersonPage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void sendTyped_data();
+    void sendTyped();
+    void blankAndOfflineAreRefused();
+    void receivedAndAcknowledgedShowOnThePage();
+    void historyPagesNeverRepeatOrSkip();
+    void resendGetsItsOwnDeadline();
+    void withdrawAndFavourite();
+    void sizeLimit_data();
+    void sizeLimit();
+    void pictureOfAMessageBecomesAFace();
+    void typingNoticeGoesToThePeer();
+
+private:
+    PersonChatDialog *page(const QString &peer = Peer);
+    Packet peerReceives();
+    QString peerSends(const QString &text);
+
+    TestServer m_server;
+    RawClient m_peer;
+    QTemporaryDir m_files;
+    QStringList m_warnings;
+    qint64 m_clockShift = 0;
+};
+
+void TestPersonPage::initTestCase()
+{
+    QBaseMessageBox::setAnswerHandler([this](QBaseMessageBox *box) {
+        m_warnings << box->text();
+        return int(QDialog::Accepted);
+    });
+    QString error;
+    QVERIFY2(m_server.start(&error), qPrintable(error));
+    app()->settings()->setNetSetting(QStringLiteral("velmor.test"), QStringLiteral("127.0.0.1"), false,
+                                     m_server.messagingPort());
+    VelApplication::Timing timing;
+    timing.idleMsecs = 3600 * 1000;
+    timing.watchdogMsecs = 3600 * 1000;
+    app()->setTiming(timing);
+    app()->loadData(0);
+    app()->login(QStringLiteral("demo"), QStringLiteral("demo123"), false);
+    QTRY_COMPARE(app()->loginState(), int(VelApplication::LoggedIn));
+    QVERIFY(m_server.waitForLogin(QStringLiteral("demo")));
+    app()->mainDialog()->setCurrentTab(MainDialog::RecentTab);
+    QVERIFY(QTest::qWaitForWindowExposed(app()->mainDialog()));
+    QVERIFY(m_peer.connectTo(m_server.messagingPort()));
+    QVERIFY(m_peer.login(QStringLiteral("demo2"), QStringLiteral("demo123")));
+    chat()->setClock([this] { return QDateTime::currentDateTime().addMSecs(m_clockShift); });
+    chat()->setSendCheckInterval(20);
+}
+
+void TestPersonPage::init()
+{
+    m_clockShift = 0;
+    m_warnings.clear();
+    app()->setUserState(VelApplication::StateOnline);
+    app()->settings()->m_enableAutoReply = false;
+    app()->dataManager()->m_attachSizeLimit = QStringLiteral("-1");
+}
+
+void TestPersonPage::cleanup()
+{
+    Packet stray;
+    while (m_peer.read(&stray, 50)) {
+    }
+}
+
+void TestPersonPage::cleanupTestCase()
+{
+    QBaseMessageBox::setAnswerHandler({});
+}
+
+PersonChatDialog *TestPersonPage::page(const QString &peer)
+{
+    tabWidget_Recent::m_recent->CreateChat(BaseNode::Person, peer);
+    return tabWidget_Recent::m_recent->getPersonDialog(peer);
+}
+
+Packet TestPersonPage::peerReceives()
+{
+    Packet notice;
+    if (!m_peer.readUntil(800, &notice))
+        return Packet();
+    Packet ack(604);
+    ack.setParameters({QString::fromUtf8(notice.property(QStringLiteral("ack"))),
+                       QString::fromUtf8(notice.property(QStringLiteral("ackparam")))});
+    m_peer.send(ack);
+    Packet fetch(602);
+    fetch.setParameters({notice.parameterAt(0), QStringLiteral("0"), notice.parameterAt(4)});
+    fetch.addProperty(QStringLiteral("datapath"), notice.property(QStringLiteral("datapath")));
+    m_peer.send(fetch);
+    Packet message;
+    if (!m_peer.readUntil(602, &message))
+        return Packet();
+    return message;
+}
+
+QString TestPersonPage::peerSends(const QString &text)
+{
+    const QString msgId = VelApplication::createUuid();
+    Packet packet(601);
+    packet.setParameters({Me + QStringLiteral("@S10001"), QStringLiteral("Demo")});
+    packet.addProperty(QStringLiteral("msgid"), msgId);
+    packet.addProperty(QStringLiteral("subject"), text);
+    packet.addProperty(QStringLiteral("msgflag"), QStringLiteral("0"));
+    packet.addProperty(QStringLiteral("msgtype"), QStringLiteral("0"));
+    packet.addProperty(QStringLiteral("attachments"), QString());
+    const QByteArray content = body(text).toUtf8();
+    packet.addProperty(QStringLiteral("content-length"), QString::number(content.size()));
+    packet.setBody(content);
+    m_peer.send(packet);
+    Packet ack;
+    if (!m_peer.readUntil(601, &ack) || ack.parameterAt(0) != msgId)
+        return QString();
+    return msgId;
+}
+
+void TestPersonPage::sendTyped_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("sign");
+    QTest::addColumn<QString>("subject");
+    QTest::addColumn<int>("flag");
+    QTest::newRow("text") << "hello Anna" << false << "hello Anna" << 0;
+    QTest::newRow("a space is content") << " " << false << " " << 0;
+    QTest::newRow("must sign") << "sign this" << true << "Message need sign" << 0x20000;
+}
+
+void TestPersonPage::sendTyped()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, sign);
+    QFETCH(QString, subject);
+    QFETCH(int, flag);
+    PersonChatDialog *person = page();
+    QVERIFY(person);
+    person->composer()->input()->setPlainText(typed);
+    person->signButton()->setChecked(sign);
+    QTest::mouseClick(person->sendButton(), Qt::LeftButton);
+    person->signButton()->setChecked(false);
+    QVERIFY(m_warnings.isEmpty());
+    QVERIFY(person->composer()->input()->document()->isEmpty());
+
+    const PageMessage shown = person->messages().last();
+    QCOMPARE(shown.flags & 2, 2);
+    QCOMPARE(bool(shown.flags & 8), sign);
+    QCOMPARE(queryValue("SELECT Msg_Subject FROM vel_Msg WHERE Msg_ID = ?", {shown.msgId}).toString(), subject);
+    QCOMPARE(queryValue("SELECT Msg_Flag FROM vel_Msg WHERE Msg_ID = ?", {shown.msgId}).toInt(), flag);
+    QTRY_COMPARE(stateOf(shown.msgId), int(ChatManager::Unread));
+    QTRY_COMPARE(person->messages().last().state, int(ChatManager::Unread));
+
+    const Packet received = peerReceives();
+    QCOMPARE(received.parameterAt(0), shown.msgId);
+    QVERIFY(QString::fromUtf8(received.body()).contains(typed));
+}
+
+void TestPersonPage::blankAndOfflineAreRefused()
+{
+    PersonChatDialog *person = page();
+    const int shown = person->messages().size();
+    person->composer()->input()->clear();
+    person->onSendMessageButtonClicked();
+    QCOMPARE(m_warnings, QStringList{"Your message cannot be blank."});
+
+    app()->setUserState(VelApplication::StateOffline);
+    person->composer()->input()->setPlainText(QStringLiteral("kept"));
+    person->onSendMessageButtonClicked();
+    QCOMPARE(m_warnings.last(), QStringLiteral("You are offline, can not send messages."));
+    QCOMPARE(person->composer()->input()->toPlainText(), QStringLiteral("kept"));
+    QCOMPARE(person->messages().size(), shown);
+    person->composer()->input()->clear();
+}
+
+void TestPersonPage::receivedAndAcknowledgedShowOnThePage()
+{
+    PersonChatDialog *person = page();
+    const QString msgId = peerSends(QStringLiteral("from Anna"));
+    QVERIFY(!msgId.isEmpty());
+    QTRY_COMPARE(person->messages().last().msgId, msgId);
+    QCOMPARE(person->messages().last().flags & 2, 0);
+    QVERIFY(person->view()->getPosByMsgid(msgId) >= 0);
+    QVERIFY(person->view()->toPlainText().contains(QStringLiteral("from Anna")));
+}
+
+void TestPersonPage::historyPagesNeverRepeatOrSkip()
+{
+    // 30 stored messages of a fresh conversation, most sharing one send time.
+    const QString peer = QStringLiteral("U00003");
+    const QDateTime same = QDateTime::currentDateTime().addDays(-1);
+    QStringList stored;
+    for (int n = 0; n < 30; ++n) {
+        const QString msgId = QStringLiteral("hist-%1").arg(n, 2, 10, QLatin1Char('0'));
+        const QDateTime time = n < 3 || n > 26 ? same.addSecs(n - 15) : same;
+        chat()->addLog(peer, msgId, time, body(msgId), msgId, n % 2, ChatManager::Read, 0, QString(), QString(), 0,
+                       QString(), 0);
+        stored << msgId;
+    }
+    PersonChatDialog *person = page(peer);
+    QCOMPARE(person->messages().size(), PersonChatDialog::PageRows);
+    QVERIFY(person->hasMoreHistory());
+    person->loadMore();
+    QCOMPARE(person->messages().size(), 2 * PersonChatDialog::PageRows);
+    QVERIFY(person->hasMoreHistory());
+
+    // The last page comes through the wheel at the top of the view.
+    person->resize(600, 500);
+    person->show();
+    QVERIFY(QTest::qWaitForWindowExposed(person));
+    person->view()->verticalScrollBar()->setValue(0);
+    QWidget *viewport = person->view()->viewport();
+    QWheelEvent wheel(QPointF(10, 10), viewport->mapToGlobal(QPoint(10, 10)), QPoint(), QPoint(0, 120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &wheel);
+    QVERIFY(!person->hasMoreHistory());
+
+    QStringList shown;
+    for (const PageMessage &message : person->messages())
+        shown << message.msgId;
+    QCOMPARE(shown.size(), 30);
+    QCOMPARE(QSet<QString>(shown.begin(), shown.end()).size(), 30);
+    for (int n = 1; n < shown.size(); ++n)
+        QVERIFY(person->messages().at(n - 1).time <= person->messages().at(n).time);
+    // Older pages carry the already-read bit.
+    QCOMPARE(person->messages().first().flags & 1, 1);
+    person->hide();
+}
+
+void TestPersonPage::resendGetsItsOwnDeadline()
+{
+    PersonChatDialog *person = page();
+    const QString msgId = VelApplication::createUuid();
+    m_server.relay().withholdAck(msgId, 2);
+    person->onSendMessageTriggered(msgId, QStringLiteral("lost"), body(QStringLiteral("lost")), 0x20000);
+    QTRY_VERIFY(m_server.relay().message(msgId));
+    m_clockShift = 16000;
+    QTRY_COMPARE(stateOf(msgId), int(ChatManager::Failed));
+    QTRY_COMPARE(person->messages().last().state, int(ChatManager::Failed));
+
+    // The second try is withheld too: it must fail again, not spin for ever.
+    m_clockShift = 0;
+    while (m_server.waitForCommand(601, 10)) {
+    }
+    person->onResend(msgId);
+    QCOMPARE(stateOf(msgId), int(ChatManager::Sending));
+    Packet resent;
+    QVERIFY(m_server.waitForCommand(601, 5000, &resent));
+    QCOMPARE(resent.property(QStringLiteral("msgflag")), QByteArray("0"));
+    QTest::qWait(100);
+    QCOMPARE(stateOf(msgId), int(ChatManager::Sending));
+    m_clockShift = 16000;
+    QTRY_COMPARE(stateOf(msgId), int(ChatManager::Failed));
+
+    // The third goes through.
+    m_clockShift = 0;
+    person->onResend(msgId);
+    QTRY_COMPARE(stateOf(msgId), int(ChatManager::Unread));
+
+    // Unknown ids do nothing.
+    person->onResend(QStringLiteral("no-such-id"));
+    QCOMPARE(queryValue("SELECT COUNT(*) FROM vel_Msg WHERE Msg_ID = 'no-such-id'", {}).toInt(), 0);
+}
+
+void TestPersonPage::withdrawAndFavourite()
+{
+    PersonChatDialog *person = page();
+    person->composer()->input()->setPlainText(QStringLiteral("keep and take back"));
+    person->onSendMessageButtonClicked();
+    const QString msgId = person->messages().last().msgId;
+    QTRY_COMPARE(stateOf(msgId), int(ChatManager::Unread));
+
+    const int before = m_server.relay().favourites(QStringLiteral("demo")).size();
+    person->addCollectionMsg(msgId);
+    QTRY_COMPARE(m_server.relay().favourites(QStringLiteral("demo")).size(), before + 1);
+
+    person->onWithdraw(msgId);
+    QTRY_COMPARE(person->messages().last().tip, QStringLiteral("You withdrew a message."));
+    QVERIFY(person->view()->toPlainText().contains(QStringLiteral("You withdrew a message.")));
+}
+
+void TestPersonPage::sizeLimit_data()
+{
+    QTest::addColumn<QString>("limit");
+    QTest::addColumn<bool>("folder");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("no limit") << "-1" << false << false;
+    QTest::newRow("file over") << "1" << false << true;
+    QTest::newRow("folder over by its contents") << "1" << true << true;
+    QTest::newRow("folder within") << "3" << true << false;
+    // 5000 MB does not fit in 32 bits of bytes.
+    QTest::newRow("large limit") << "5000" << false << false;
+}
+
+void TestPersonPage::sizeLimit()
+{
+    QFETCH(QString, limit);
+    QFETCH(bool, folder);
+    QFETCH(bool, refused);
+    const QString dir = m_files.path() + QStringLiteral("/big");
+    QDir().mkpath(dir);
+    QFile file(dir + QStringLiteral("/two-megabytes.bin"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.resize(2 * 1048576));
+    file.close();
+    app()->dataManager()->m_attachSizeLimit = limit;
+    // Offline stops a file that passed the limit, before any transfer starts.
+    app()->setUserState(VelApplication::StateOffline);
+    page()->onSendFile(folder ? dir + QLatin1Char('/') : file.fileName());
+    QCOMPARE(m_warnings.size(), 1);
+    QCOMPARE(m_warnings.first(), refused ? QStringLiteral("File can not send becauseof size!")
+                                         : QStringLiteral("You are offline, can not send messages."));
+}
+
+void TestPersonPage::pictureOfAMessageBecomesAFace()
+{
+    PersonChatDialog *person = page();
+    const QString picture = m_files.path() + QStringLiteral("/received.png");
+    QImage(8, 8, QImage::Format_RGB32).save(picture);
+    chat()->addFileLog(QStringLiteral("face-guid-1.png"), 100, QStringLiteral("with-picture"), picture, false);
+    chat()->addFileLog(QStringLiteral("face-guid-2.png"), 100, QStringLiteral("gone-picture"),
+                       m_files.path() + QStringLiteral("/missing.png"), false);
+
+    // A copy that cannot be made registers nothing.
+    person->addFaceFile(QStringLiteral("gone-picture"));
+    QCOMPARE(queryValue("SELECT COUNT(*) FROM vel_User_Face WHERE Face_Guid = 'face-guid-2'", {}).toInt(), 0);
+
+    person->addFaceFile(QStringLiteral("with-picture"));
+    Packet create;
+    QVERIFY(m_server.waitForCommand(262, 5000, &create));
+    const QString copy = app()->settings()->expressionPath() + QStringLiteral("/face-guid-1.png");
+    QVERIFY(QFile::exists(copy));
+    QCOMPARE(queryValue("SELECT File_Path FROM vel_User_Face WHERE Face_Guid = 'face-guid-1'", {}).toString(), copy);
+}
+
+void TestPersonPage::typingNoticeGoesToThePeer()
+{
+    PersonChatDialog *person = page();
+    QTest::keyClick(person->composer()->input(), Qt::Key_A);
+    Packet typing;
+    QVERIFY(m_server.waitForCommand(128, 5000, &typing));
+    person->composer()->input()->clear();
+
+    person->setInput();
+    QVERIFY(person->isPeerTyping());
+    QVERIFY(!person->typingLabel()->isHidden());
+}
+
+VEL_APP_TEST_MAIN(TestPersonPage)
+#include "tst_personpage.moc"

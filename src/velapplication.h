@@ -2,11 +2,11 @@
 #define VELAPPLICATION_H
 
 #include "Network/loginvalues.h"
+#include "Network/sessioncontroller.h"
 
 #include <QAbstractSocket>
 #include <QApplication>
 #include <QDateTime>
-#include <QImage>
 #include <QNetworkConfiguration>
 #include <QStringList>
 #include <QSystemTrayIcon>
@@ -22,14 +22,13 @@ class DataManager;
 class MainDialog;
 class MouseEventListener;
 class Packet;
+class PacketDispatcher;
 class QAction;
-class QActionGroup;
 class QMenu;
 class QNetworkAccessManager;
 class QNetworkConfigurationManager;
-class QTimer;
-class QTimerEvent;
-class QxtGlobalShortcut;
+class ShortcutController;
+class TrayController;
 class WebApplicationService;
 
 // The bearer classes are deprecated in Qt 5.15 but remain the only portable
@@ -37,33 +36,32 @@ class WebApplicationService;
 QT_WARNING_PUSH
 QT_WARNING_DISABLE_DEPRECATED
 
-// The application object: owns the long-lived services of the client, holds
-// the values of the current login, logs in and keeps the session alive, and
-// routes every server packet. Other parts reach it with instance().
+// The application object: owns the long-lived services of the client and the
+// values of the current login, and wires its parts together: the session
+// (login, relogin, presence), the packet dispatcher, the tray and the hot
+// keys. Other parts reach it with instance(); its methods forward to the parts.
 class VelApplication : public QApplication
 {
     Q_OBJECT
 
 public:
-    enum login_state { LoginFailed = 0, LoggedIn = 1, LoggingIn = 2 };
+    enum login_state {
+        LoginFailed = SessionController::LoginFailed,
+        LoggedIn = SessionController::LoggedIn,
+        LoggingIn = SessionController::LoggingIn
+    };
     enum user_state {
-        StateOffline = 0,
-        StateOnline = 1,
-        StateAway = 2,
-        StateBusy = 3,
-        StateIdle = 4, // away by idleness
-        StateDoNotDisturb = 5
+        StateOffline = SessionController::StateOffline,
+        StateOnline = SessionController::StateOnline,
+        StateAway = SessionController::StateAway,
+        StateBusy = SessionController::StateBusy,
+        StateIdle = SessionController::StateIdle,
+        StateDoNotDisturb = SessionController::StateDoNotDisturb
     };
 
     // Intervals of the session timers, used when a timer next starts; tests
     // shrink them.
-    struct Timing
-    {
-        int idleMsecs = 10000;       // one idle tick counts as 10 s of idleness
-        int reloginTickMsecs = 1000; // one relogin countdown step
-        int watchdogMsecs = 5000;
-        int loginReplyMsecs = 30000; // a connected login must be answered by then
-    };
+    using Timing = SessionController::Timing;
 
     VelApplication(int &argc, char **argv);
     ~VelApplication() override;
@@ -73,8 +71,8 @@ public:
     // Owned services.
     QNetworkConfigurationManager *networkWatcher() const { return m_networkWatcher; }
     QNetworkAccessManager *networkAccessManager() const { return m_networkAccessManager; }
-    QSystemTrayIcon *trayIcon() const { return m_trayIcon; }
-    QMenu *trayMenu() const { return m_trayMenu.get(); }
+    QSystemTrayIcon *trayIcon() const;
+    QMenu *trayMenu() const;
     DataManager *dataManager() const { return m_dataManager; }
     // The web-application list (PluginInfo by name), web token and notice counts.
     WebApplicationService *webApplications() const { return m_webApplications; }
@@ -88,16 +86,16 @@ public:
     void setWebToken(const QString &token) { m_login.webToken = token; }
     int cipherType() const;
     QByteArray messageToken() const;
-    int loginState() const { return m_loginState; }
-    int userState() const { return m_userState; }
-    int stateBeforeDrop() const { return m_stateBeforeDrop; }
-    QString account() const { return m_account; }
-    bool savePassword() const { return m_savePassword; }
-    QString lastLoginError() const { return m_lastLoginError; }
-    QString networkConfigurationId() const { return m_networkConfigurationId; }
-    QStringList onlineReminderList() const { return m_onlineReminderList; }
-    int onlineReminderFlag() const { return m_onlineReminderFlag; }
-    bool isFirstLogin() const { return m_firstLogin; }
+    int loginState() const { return m_session->loginState(); }
+    int userState() const { return m_session->userState(); }
+    int stateBeforeDrop() const { return m_session->stateBeforeDrop(); }
+    QString account() const { return m_session->account(); }
+    bool savePassword() const { return m_session->savePassword(); }
+    QString lastLoginError() const { return m_session->lastLoginError(); }
+    QString networkConfigurationId() const { return m_session->networkConfigurationId(); }
+    QStringList onlineReminderList() const;
+    int onlineReminderFlag() const;
+    bool isFirstLogin() const { return m_session->isFirstLogin(); }
 
     // Start-up.
     void loadData(int);
@@ -112,9 +110,9 @@ public:
     void reLogin(int state);
     void beginTryRelogin();
     void stopTryRelogin();
-    bool isReloginRunning() const { return m_reloginTimer != 0; }
-    int reloginCountdown() const { return m_reloginCountdown; }
-    int reloginAttempts() const { return m_reloginAttempts; }
+    bool isReloginRunning() const { return m_session->isReloginRunning(); }
+    int reloginCountdown() const { return m_session->reloginCountdown(); }
+    int reloginAttempts() const { return m_session->reloginAttempts(); }
     void setUserState(int state);
     void setLoginState(int state);
     bool checkPassword(const QString &text) const;
@@ -141,7 +139,7 @@ public:
 
     // Seams.
     void setTiming(const Timing &timing);
-    Timing timing() const { return m_timing; }
+    Timing timing() const { return m_session->timing(); }
     void setClock(std::function<QDateTime()> clock);
     // Whether the system is online; by default the network watcher, counting
     // "cannot tell" as online.
@@ -182,8 +180,9 @@ public slots:
     void onTrayIconActivated(QSystemTrayIcon::ActivationReason reason);
     void onApplicationStateChanged(Qt::ApplicationState state);
 
+    SessionController *session() const { return m_session.get(); }
+
 protected:
-    void timerEvent(QTimerEvent *event) override;
     // One tick of each session timer.
     void idleTick();
     void reloginTick();
@@ -191,66 +190,29 @@ protected:
 
 private:
     void installTranslations();
-    void createTray();
-    QStringList loginParameters(const QString &account, const QString &password) const;
-    void restartIdleTimer();
-    void stopIdleTimer();
-    void startWatchdog();
-    void stopWatchdog();
-    void continueTryRelogin();
-    void watchLoginReply();
-    void onLoginReplyTimeout();
+    void onLoginAccepted(Packet *reply, Packet *request);
+    void onSessionLoginStateChanged(int state);
+    void onActivityWatchNeeded(bool on);
+    void onLoggedInElsewhere();
     void onRequestFailed(Packet *request);
-    QString folderNameProblem(Packet *reply) const;
-    void refuseLogin(const QString &text);
-    void sendFirstLoginRequests();
-    void sendReloginRequests();
 
     // Owned services.
     QNetworkConfigurationManager *m_networkWatcher = nullptr;
     QNetworkAccessManager *m_networkAccessManager = nullptr;
-    QSystemTrayIcon *m_trayIcon = nullptr;
-    QActionGroup *m_statusGroup = nullptr;
-    std::unique_ptr<QMenu> m_trayMenu;
+    TrayController *m_tray = nullptr;
     DataManager *m_dataManager = nullptr;
     WebApplicationService *m_webApplications = nullptr;
     std::unique_ptr<CommonSocket> m_socket;
     ChatManager *m_chatManager = nullptr;
     AppSettings *m_settings = nullptr;
     std::unique_ptr<MouseEventListener> m_mouseListener;
-    std::unique_ptr<QxtGlobalShortcut> m_showMainShortcut;
-    std::unique_ptr<QxtGlobalShortcut> m_screenShotShortcut;
+    ShortcutController *m_shortcuts = nullptr;
     MainDialog *m_mainDialog = nullptr;
-    QImage m_logo;
 
-    // Login values and session state.
+    // The values of the current login; the parts read them through pointers.
     LoginValues m_login;
-    int m_loginState = LoginFailed;
-    int m_userState = StateOffline;
-    int m_stateBeforeDrop = StateOffline;
-    int m_stateToRestore = StateOffline;
-    bool m_firstLogin = true;
-    bool m_reloginInProgress = false;
-    QTimer *m_loginReplyTimer = nullptr;
-    QString m_account;
-    QString m_password;
-    bool m_savePassword = false;
-    QString m_lastLoginError;
-    QString m_networkConfigurationId;
-    QStringList m_onlineReminderList;
-    int m_onlineReminderFlag = 0;
-
-    // Timers.
-    Timing m_timing;
-    std::function<QDateTime()> m_clock;
-    std::function<bool()> m_onlineCheck;
-    int m_idleTimer = 0;
-    int m_idleSeconds = 0;
-    int m_reloginTimer = 0;
-    int m_reloginCountdown = 0;
-    int m_reloginAttempts = 0;
-    int m_watchdogTimer = 0;
-    QDateTime m_lastWatchdogTick;
+    std::unique_ptr<SessionController> m_session;
+    std::unique_ptr<PacketDispatcher> m_dispatcher;
 };
 
 QT_WARNING_POP

@@ -13,7 +13,7 @@
     </message>
 </context>
 <context>
-    <name>VelApplication</name>
+    <name>TrayController</name>
     <message>
         <source>Online</source>
         <translation>在线</translation>
@@ -50,21 +50,12 @@
         <source>Exit</source>
         <translation>退出</translation>
     </message>
+</context>
+<context>
+    <name>VelApplication</name>
     <message>
         <source>failed to register %1 !</source>
         <translation>注册 %1 失败！</translation>
-    </message>
-    <message>
-        <source>The server sent an invalid site id; the login cannot go on.</source>
-        <translation>服务器返回的站点标识无效，无法继续登录。</translation>
-    </message>
-    <message>
-        <source>The server sent an invalid account key; the login cannot go on.</source>
-        <translation>服务器返回的账号标识无效，无法继续登录。</translation>
-    </message>
-    <message>
-        <source>The server sent an invalid user id; the login cannot go on.</source>
-        <translation>服务器返回的用户标识无效，无法继续登录。</translation>
     </message>
     <message>
         <source>Velmor Messenger - %1</source>

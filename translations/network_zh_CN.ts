@@ -328,4 +328,19 @@
         <translation>未知错误</translation>
     </message>
 </context>
+<context>
+    <name>SessionController</name>
+    <message>
+        <source>The server sent an invalid site id; the login cannot go on.</source>
+        <translation>服务器返回的站点标识无效，无法继续登录。</translation>
+    </message>
+    <message>
+        <source>The server sent an invalid account key; the login cannot go on.</source>
+        <translation>服务器返回的账号标识无效，无法继续登录。</translation>
+    </message>
+    <message>
+        <source>The server sent an invalid user id; the login cannot go on.</source>
+        <translation>服务器返回的用户标识无效，无法继续登录。</translation>
+    </message>
+</context>
 </TS>

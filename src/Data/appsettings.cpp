@@ -8,8 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFont>
-#include <QGuiApplication>
 #include <QLocale>
 #include <QSettings>
 #include <QSqlError>
@@ -43,10 +41,9 @@ QString boolText(bool on)
     return on ? QStringLiteral("true") : QStringLiteral("false");
 }
 
-int applicationFontSize()
-{
-    return qGuiApp ? QGuiApplication::font().pointSize() : QFont().pointSize();
-}
+// The application's font size: settings know no fonts, the application
+// passes its own when it starts.
+int s_defaultFontSize = 12;
 
 } // namespace
 
@@ -64,6 +61,12 @@ AppSettings::~AppSettings()
     // Drop the handle before the connection so a later instance can register it again.
     m_userSettingDb = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("UserSetting"));
+}
+
+void AppSettings::setDefaultFontSize(int pointSize)
+{
+    if (pointSize > 0)
+        s_defaultFontSize = pointSize;
 }
 
 void AppSettings::setLoginValues(const LoginValues *values)
@@ -252,7 +255,7 @@ void AppSettings::loadDataSetting()
     const QString defaultFamily = QLocale::system().language() == QLocale::Chinese
         ? QStringLiteral("Songti TC") : QStringLiteral("Arial");
     m_fontFamily = ini.value(QStringLiteral("fontFamily"), defaultFamily).toString();
-    m_fontSize = ini.value(QStringLiteral("fontSize"), applicationFontSize()).toInt();
+    m_fontSize = ini.value(QStringLiteral("fontSize"), s_defaultFontSize).toInt();
     ini.endGroup();
 
     ini.beginGroup(QStringLiteral("SendMsg"));

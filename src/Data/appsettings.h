@@ -31,6 +31,9 @@ public:
     explicit AppSettings(QObject *parent = nullptr);
     ~AppSettings() override;
 
+    // The font size a user gets until he chooses one; the application's.
+    static void setDefaultFontSize(int pointSize);
+
     // The application object passes its own login values; null reads as empty.
     void setLoginValues(const LoginValues *values);
 

@@ -8,6 +8,14 @@
 // the message token live in CipherContext because every thread reads them.
 struct LoginValues
 {
+    // Bits of featureFlags, the server's "cflag".
+    enum FeatureFlag {
+        NoOnlineFirst = 0x100,  // colleagues are not ordered online first
+        InviteContacts = 0x400  // contacts are added by invitation
+    };
+
+    bool hasFeature(FeatureFlag flag) const { return featureFlags & flag; }
+
     QString userId;
     QString siteId;      // "ssid"; names the site data folder
     QString accountKey;  // names the per-user data folder

@@ -1,7 +1,5 @@
 #include "traybadge.h"
 
-#include "velapplication.h"
-
 #include <QApplication>
 #include <QFont>
 #include <QFontMetrics>
@@ -12,11 +10,6 @@ TrayBadge::TrayBadge(QSystemTrayIcon *tray, QObject *parent)
     : QObject(parent)
     , m_tray(tray)
 {
-    // The application redraws the tray icon when the presence changes.
-    if (VelApplication *app = VelApplication::instance()) {
-        connect(app, &VelApplication::user_state_changed, this, &TrayBadge::apply, Qt::QueuedConnection);
-        connect(app, &VelApplication::login_state_changed, this, &TrayBadge::apply, Qt::QueuedConnection);
-    }
 }
 
 void TrayBadge::setBadgeLabelText(const QString &text)

@@ -31,7 +31,8 @@ public:
     static QString badgedToolTip(const QString &base, const QString &text);
 
 public slots:
-    // Draws the badge again over whatever the application set since.
+    // Draws the badge again over whatever the application set since; the
+    // owner calls it after each new presence icon.
     void apply();
 
 private:

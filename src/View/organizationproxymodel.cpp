@@ -3,21 +3,11 @@
 #include "Data/basemodel.h"
 #include "Data/basenode.h"
 #include "Data/persondata.h"
-#include "velapplication.h"
 
 #include <QItemSelectionModel>
 #include <QSize>
 
 namespace {
-
-// Server feature bit: colleagues are not ordered online first.
-constexpr int NoOnlineFirstFlag = 0x100;
-
-bool onlineFirst()
-{
-    const VelApplication *app = VelApplication::instance();
-    return !(app && (app->loginValues().featureFlags & NoOnlineFirstFlag));
-}
 
 int typeOf(const QModelIndex &index)
 {
@@ -57,6 +47,14 @@ void organizationProxyModel::setShowOnline(bool hide)
 {
     m_hideOffline = hide;
     invalidateFilter();
+}
+
+void organizationProxyModel::setOnlineFirst(bool onlineFirst)
+{
+    if (onlineFirst == m_onlineFirst)
+        return;
+    m_onlineFirst = onlineFirst;
+    invalidate();
 }
 
 void organizationProxyModel::setPersonFirst(bool personFirst)
@@ -129,7 +127,7 @@ bool organizationProxyModel::lessThan(const QModelIndex &left, const QModelIndex
         return left.data(IdRole).toString() < right.data(IdRole).toString();
     }
 
-    if (onlineFirst()) {
+    if (m_onlineFirst) {
         const bool leftOnline = isOnline(left);
         if (leftOnline != isOnline(right))
             return leftOnline;

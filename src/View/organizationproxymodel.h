@@ -30,6 +30,9 @@ public:
     // true hides offline colleagues.
     void setShowOnline(bool hide);
     bool hidesOffline() const { return m_hideOffline; }
+    // Online colleagues before offline ones; the server may turn it off.
+    void setOnlineFirst(bool onlineFirst);
+    bool onlineFirst() const { return m_onlineFirst; }
     void setPersonFirst(bool personFirst);
     bool personFirst() const { return m_personFirst; }
 
@@ -49,6 +52,7 @@ private:
 
     bool m_hideOffline = false;
     bool m_personFirst = true;
+    bool m_onlineFirst = true;
     QPointer<QItemSelectionModel> m_selectionModel;
     int m_iconState = CurrentLarge;
 };

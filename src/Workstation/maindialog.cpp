@@ -129,6 +129,11 @@ MainDialog::MainDialog(QWidget *parent)
     m_recentBtn->setFocus(Qt::OtherFocusReason);
 
     m_trayBadge = new TrayBadge(VelApplication::instance() ? VelApplication::instance()->trayIcon() : nullptr, this);
+    if (VelApplication *app = VelApplication::instance()) {
+        // The application redraws the tray icon when the presence changes.
+        connect(app, &VelApplication::user_state_changed, m_trayBadge, &TrayBadge::apply, Qt::QueuedConnection);
+        connect(app, &VelApplication::login_state_changed, m_trayBadge, &TrayBadge::apply, Qt::QueuedConnection);
+    }
     DataManager *manager = directory();
     if (RecentManager *recent = manager ? manager->recentManager() : nullptr) {
         onSetNum(qMin(recent->totalUnread(), 999));

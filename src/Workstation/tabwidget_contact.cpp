@@ -23,9 +23,6 @@
 
 namespace {
 
-// Contacts are added by invitation on sites with this login flag.
-constexpr int InviteContactsFlag = 0x400;
-
 ContactsManager *contacts()
 {
     DataManager *manager = DataManager::instance();
@@ -241,7 +238,7 @@ void tabWidget_contact::OnRemoveContact()
         return;
     const DataManager *manager = DataManager::instance();
     const bool verification = manager && manager->loginValues()
-        && (manager->loginValues()->featureFlags & InviteContactsFlag);
+        && manager->loginValues()->hasFeature(LoginValues::InviteContacts);
     if (verification)
         socket->addRemoveUser2Packet(userId, current.data(Qt::DisplayRole).toString(), categoryId);
     else

@@ -107,6 +107,14 @@ tabWidget_ORG::tabWidget_ORG(QWidget *parent)
     m_proxy->setIconState(iconSize);
     m_proxy->setShowOnline(hideOffline);
     m_proxy->setPersonFirst(personFirst);
+    if (VelApplication *app = VelApplication::instance()) {
+        // The server's feature bits may change at each login.
+        auto readFlags = [this, app] {
+            m_proxy->setOnlineFirst(!app->loginValues().hasFeature(LoginValues::NoOnlineFirst));
+        };
+        readFlags();
+        connect(app, &VelApplication::login_state_changed, this, readFlags);
+    }
     m_proxy->setDynamicSortFilter(true);
     m_proxy->sort(0, Qt::AscendingOrder);
     m_view->setModel(m_proxy);

@@ -76,6 +76,9 @@ void TestTrayBadge::keptOverNewPresenceIcon()
     QSystemTrayIcon tray;
     tray.setIcon(filled(Qt::darkGreen));
     TrayBadge badge(&tray);
+    // As the main panel wires it.
+    connect(VelApplication::instance(), &VelApplication::user_state_changed, &badge, &TrayBadge::apply,
+            Qt::QueuedConnection);
     badge.setBadgeLabelText(QStringLiteral("5"));
     QVERIFY(hasBadge(tray.icon()));
 

@@ -136,6 +136,8 @@ private:
             model.appendRow(item);
         }
         organizationProxyModel proxy;
+        // As the organisation tab sets it from the login.
+        proxy.setOnlineFirst(!app()->loginValues().hasFeature(LoginValues::NoOnlineFirst));
         proxy.setSourceModel(&model);
         proxy.sort(0);
         return {proxy.index(0, 0).data(IdRole).toString(), proxy.index(1, 0).data(IdRole).toString()};

@@ -1,0 +1,62 @@
+#ifndef PACKETDISPATCHER_H
+#define PACKETDISPATCHER_H
+
+#include <QObject>
+#include <QStringList>
+#include <QVector>
+
+class AppSettings;
+class ChatManager;
+class CommonSocket;
+class DataManager;
+class Packet;
+class SessionController;
+class WebApplicationService;
+struct LoginValues;
+
+// Routes every server packet to the part that handles it — the session, the
+// directory, the chat engine, the web applications — in the order they must
+// see it, and sends the requests that follow a directory answer.
+class PacketDispatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Parts
+    {
+        SessionController *session = nullptr;
+        DataManager *directory = nullptr;
+        ChatManager *chat = nullptr;
+        WebApplicationService *webApplications = nullptr;
+        CommonSocket *socket = nullptr;
+        AppSettings *settings = nullptr;
+        const LoginValues *login = nullptr;
+    };
+
+    // None is owned; all outlive the dispatcher.
+    explicit PacketDispatcher(const Parts &parts, QObject *parent = nullptr);
+
+    void dispatch(Packet *packet, Packet *request);
+    // A request the server never answered.
+    void requestFailed(Packet *request);
+
+    // The colleagues whose logins are told, and the flag that goes with them.
+    QStringList onlineReminderList() const { return m_onlineReminderList; }
+    int onlineReminderFlag() const { return m_onlineReminderFlag; }
+
+    void handleSyncStatePacket(Packet *packet);
+    void handleUserListPacket(Packet *packet);
+    void handleGroupListPacket(Packet *packet);
+    void handleGetUserConfigPacket(Packet *packet);
+    void handleSetUserConfigPacket(Packet *packet);
+
+signals:
+    void currentUserDataChanged(QVector<int> roles);
+
+private:
+    Parts m_parts;
+    QStringList m_onlineReminderList;
+    int m_onlineReminderFlag = 0;
+};
+
+#endif // PACKETDISPATCHER_H

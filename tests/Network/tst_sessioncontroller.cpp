@@ -1,0 +1,175 @@
+#include "Data/appsettings.h"
+#include "Network/commonsocket.h"
+#include "Network/loginvalues.h"
+#include "Network/packet.h"
+#include "Network/sessioncontroller.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+// The session without widgets: what it announces, and when, is what the
+// application wires the directory, the chat engine and the windows to.
+class TestSessionController : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void acceptedLoginAnnouncesInOrder();
+    void refusedReplyAnnouncesNothing_data();
+    void refusedReplyAnnouncesNothing();
+    void serverEndsSession_data();
+    void serverEndsSession();
+
+private:
+    static std::unique_ptr<Packet> loginReply(const QString &userId, const QString &siteId,
+                                              const QString &accountKey)
+    {
+        auto reply = std::make_unique<Packet>(Command::Login);
+        reply->setParameters({userId, siteId, accountKey, QStringLiteral("Lin")});
+        reply->addProperty(QStringLiteral("scname"), QStringLiteral("Acme"));
+        reply->addProperty(QStringLiteral("cflag"), QStringLiteral("1280"));
+        reply->addProperty(QStringLiteral("webserver"), QStringLiteral("http://web.test"));
+        return reply;
+    }
+    // Every announcement, in order, with its argument.
+    void record()
+    {
+        auto add = [this](const QString &text) { m_events.append(text); };
+        SessionController *s = m_session.get();
+        connect(s, &SessionController::loginAccepted, this, [add] { add("accepted"); });
+        connect(s, &SessionController::firstLoginDone, this, [add] { add("first"); });
+        connect(s, &SessionController::reloggedIn, this, [add] { add("relogged"); });
+        connect(s, &SessionController::sessionLost, this, [add] { add("lost"); });
+        connect(s, &SessionController::loggedInElsewhere, this, [add] { add("elsewhere"); });
+        connect(s, &SessionController::userStateChanged, this, [add](int v) { add(QString("user %1").arg(v)); });
+        connect(s, &SessionController::loginStateChanged, this, [add](int v) { add(QString("login %1").arg(v)); });
+        connect(s, &SessionController::activityWatchNeeded, this,
+                [add](bool on) { add(on ? "watch on" : "watch off"); });
+    }
+
+    QTemporaryDir m_home;
+    std::unique_ptr<CommonSocket> m_socket;
+    std::unique_ptr<AppSettings> m_settings;
+    LoginValues m_login;
+    std::unique_ptr<SessionController> m_session;
+    QStringList m_events;
+};
+
+void TestSessionController::initTestCase()
+{
+    // Settings and saved accounts go to a home of their own.
+    QVERIFY(m_home.isValid());
+    qputenv("HOME", QFile::encodeName(m_home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.path() + "/.config"));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.path() + "/.local/share"));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(m_home.path() + "/.cache"));
+}
+
+void TestSessionController::init()
+{
+    m_login = LoginValues();
+    m_socket = std::make_unique<CommonSocket>();
+    m_settings = std::make_unique<AppSettings>();
+    m_settings->setLoginValues(&m_login);
+    m_session = std::make_unique<SessionController>(m_socket.get(), m_settings.get(), &m_login, nullptr);
+    m_events.clear();
+    record();
+}
+
+void TestSessionController::cleanup()
+{
+    m_session.reset();
+    m_settings.reset();
+    m_socket.reset();
+}
+
+void TestSessionController::acceptedLoginAnnouncesInOrder()
+{
+    const auto first = loginReply(QStringLiteral("U1"), QStringLiteral("S1"), QStringLiteral("K1"));
+    m_session->handleLoginPacket(first.get(), nullptr);
+    // The directory opens the user's data before any request goes out, and the
+    // windows hear of the login last, when everything is in place.
+    QCOMPARE(m_events, (QStringList{"accepted", "first", "user 1", "watch on", "login 1"}));
+    QCOMPARE(m_login.userId, QStringLiteral("U1"));
+    QCOMPARE(m_login.siteId, QStringLiteral("S1"));
+    QCOMPARE(m_login.companyName, QStringLiteral("Acme"));
+    QVERIFY(m_login.hasFeature(LoginValues::NoOnlineFirst));
+    QVERIFY(m_login.hasFeature(LoginValues::InviteContacts));
+    QCOMPARE(m_login.webServer, QStringLiteral("http://web.test"));
+    QVERIFY(!m_session->isFirstLogin());
+
+    // A relogin: presence is asked for again, the first-login work is not redone.
+    m_events.clear();
+    m_session->handleLoginPacket(first.get(), nullptr);
+    QCOMPARE(m_events, (QStringList{"accepted", "relogged", "login 1"}));
+}
+
+void TestSessionController::refusedReplyAnnouncesNothing_data()
+{
+    QTest::addColumn<QString>("userId");
+    QTest::addColumn<QString>("siteId");
+    QTest::addColumn<QString>("accountKey");
+    QTest::newRow("site id leaves the folder") << "U1" << "../S1" << "K1";
+    QTest::newRow("account key with a slash") << "U1" << "S1" << "a/b";
+    QTest::newRow("hidden user folder") << ".U1" << "S1" << "K1";
+}
+
+void TestSessionController::refusedReplyAnnouncesNothing()
+{
+    QFETCH(QString, userId);
+    QFETCH(QString, siteId);
+    QFETCH(QString, accountKey);
+    const auto reply = loginReply(userId, siteId, accountKey);
+    m_session->handleLoginPacket(reply.get(), nullptr);
+    // Nothing opens data under a folder name the server made up.
+    QCOMPARE(m_events, (QStringList{"login 0"}));
+    QVERIFY(m_login.userId.isEmpty());
+    QVERIFY(m_session->isFirstLogin());
+    QVERIFY(!m_session->lastLoginError().isEmpty());
+    QCOMPARE(m_session->stateBeforeDrop(), int(SessionController::StateOffline));
+}
+
+void TestSessionController::serverEndsSession_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QString>("parameter");
+    QTest::addColumn<QStringList>("events");
+    QTest::newRow("set offline") << int(Command::ChangeStatus) << "0"
+                                 << QStringList{"user 0", "watch off", "lost"};
+    QTest::newRow("set busy") << int(Command::ChangeStatus) << "3" << QStringList{"user 3", "watch off"};
+    QTest::newRow("logged in elsewhere") << int(Command::LoggedInElsewhere) << "2"
+                                         << QStringList{"user 0", "watch off", "lost", "elsewhere"};
+    QTest::newRow("unknown reason") << int(Command::LoggedInElsewhere) << "7" << QStringList();
+}
+
+void TestSessionController::serverEndsSession()
+{
+    QFETCH(int, command);
+    QFETCH(QString, parameter);
+    QFETCH(QStringList, events);
+    const auto reply = loginReply(QStringLiteral("U1"), QStringLiteral("S1"), QStringLiteral("K1"));
+    m_session->handleLoginPacket(reply.get(), nullptr);
+    m_events.clear();
+
+    Packet packet{ushort(command)};
+    packet.setParameters({parameter});
+    if (Command(command) == Command::ChangeStatus)
+        m_session->handleChangeStatusPacket(&packet);
+    else
+        m_session->handleLoggedInElsewherePacket(&packet);
+    QCOMPARE(m_events, events);
+    if (events.contains("lost")) {
+        // The server's word holds: no relogin, now or later.
+        QCOMPARE(m_session->stateBeforeDrop(), int(SessionController::StateOffline));
+        QVERIFY(!m_session->isReloginRunning());
+    }
+}
+
+QTEST_GUILESS_MAIN(TestSessionController)
+
+#include "tst_sessioncontroller.moc"

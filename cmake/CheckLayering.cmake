@@ -9,6 +9,7 @@ set(_lower Network Data View Platform)
 # Headers of the widget side that the lower folders must not know.
 set(_upper_regex
   "^(Workstation/|Login/|velapplication\\.h|Chat/(basechatwidget|personchatdialog|groupchatdialog|boardchatwidget|verifychatdialog)\\.h)")
+
 set(_problems "")
 
 function(_includes file out)
@@ -27,7 +28,7 @@ foreach(_dir IN LISTS _lower)
     _includes(${SRC}/${_rel} _incs)
     foreach(_inc IN LISTS _incs)
       string(SUBSTRING "${_inc}" 1 -1 _name)
-        if(_name MATCHES "${_upper_regex}")
+      if(_name MATCHES "${_upper_regex}")
         list(APPEND _problems "${_rel} includes ${_name} of the widget side")
       endif()
     endforeach()

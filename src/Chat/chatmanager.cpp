@@ -4,7 +4,9 @@
 #include "Chat/groupeventhandler.h"
 #include "Chat/groupmembershiphandler.h"
 #include "Chat/groupmessagereceiver.h"
+#include "Chat/messagestore.h"
 #include "Chat/readstatehandler.h"
+#include "Chat/sendtracker.h"
 #include "Chat/verificationstore.h"
 #include "Chat/withdrawalhandler.h"
 
@@ -85,84 +87,9 @@ const char *const emoticonCodes[] = {
     QT_TRANSLATE_NOOP("ChatManager", "/:rmb"),    QT_TRANSLATE_NOOP("ChatManager", "/:yy"),
 };
 
-// Tables in the order a login creates them; a CREATE of an existing table or
-// index, or an ALTER adding a column that exists, fails without effect.
-const char *const messageTables[] = {
-    "DROP TABLE vel_Group_Top",
-    "CREATE TABLE IF NOT EXISTS vel_Group_Top (Group_ID varchar(50), Msg_ID uniqueidentifier, "
-    "Send_Time datetime, Msg_Content Image, Type int)",
-    "CREATE TABLE IF NOT EXISTS vel_Msg_App (User_ID varchar(50), Msg_ID uniqueidentifier, "
-    "Send_Time datetime, Msg_Content Image, Msg_Subject varchar(50), Msg_State int, "
-    "Receive_Id Image, App_ID varchar(20))",
-    "CREATE TABLE IF NOT EXISTS vel_Msg_Verify (User_ID varchar(50), User_Name varchar(50), "
-    "Msg_ID uniqueidentifier, Send_Time datetime, Msg_Content Image, Msg_State int, "
-    "Group_ID varchar(50), Type int, Msg_Sender int)",
-    "CREATE TABLE IF NOT EXISTS vel_Msg_Bulk (User_ID varchar(50), Msg_ID uniqueidentifier, "
-    "Send_Time datetime, Msg_Content Image, Msg_Subject varchar(50), Msg_Sender bool, "
-    "Msg_State int, Msg_Flag int, Receive_Id Image, Attachments Image, DataPath Image)",
-    "CREATE TABLE IF NOT EXISTS vel_Msg (User_ID varchar(50), Msg_ID uniqueidentifier, "
-    "Send_Time datetime, Msg_Content Image, Msg_Subject varchar(50), Msg_Sender bool, "
-    "Msg_State int, Msg_Flag int, Msg_Type int, Receive_Id Image)",
-    "ALTER TABLE vel_Msg ADD Attachments Image",
-    "ALTER TABLE vel_Msg ADD DataPath Image",
-    "ALTER TABLE vel_Msg ADD PlatForm int",
-    "CREATE INDEX PK_vel_Msg_1 ON vel_Msg (User_ID)",
-    "CREATE INDEX PK_vel_Msg_2 ON vel_Msg (Send_Time)",
-    // Acknowledgements, receipts and withdrawals find their row by message id.
-    "CREATE INDEX PK_vel_Msg_3 ON vel_Msg (Msg_ID)",
-    "CREATE TABLE IF NOT EXISTS vel_Msg_Group (Group_ID varchar(50), Group_Name varchar(50), "
-    "Msg_ID uniqueidentifier, Send_Time datetime, Msg_Content Image, Msg_Subject varchar(50), "
-    "Msg_Sender bool, Msg_State int, Msg_Flag int, Sender_ID varchar(50), Sender_Name varchar(50))",
-    "ALTER TABLE vel_Msg_Group ADD Msg_Type int",
-    "ALTER TABLE vel_Msg_Group ADD PlatForm int",
-    "CREATE INDEX PK_vel_Msg_Group_1 ON vel_Msg_Group (Group_ID)",
-    "CREATE INDEX PK_vel_Msg_Group_2 ON vel_Msg_Group (Send_Time)",
-    "CREATE INDEX PK_vel_Msg_Group_3 ON vel_Msg_Group (Msg_ID)",
-    "CREATE TABLE IF NOT EXISTS vel_Msg_Attach (File_Name varchar(255) COLLATE NOCASE, "
-    "File_Size bigint, MSG_ID varchar(50), Local_Path varchar(255), File_Source int)",
-    "CREATE TABLE IF NOT EXISTS vel_User_Face (Face_Guid varchar(50) COLLATE NOCASE PRIMARY KEY, "
-    "Face_Id varchar(255), File_Path varchar(255), Add_Time datetime)",
-    "CREATE TABLE IF NOT EXISTS vel_Msg_MultiDevice (Msg_ID varchar(50) COLLATE NOCASE PRIMARY KEY, "
-    "PlatForm int, Send_Time datetime, Msg_Content Image, DataPath Image, Msg_Sender bool, "
-    "Folder_Name Image)",
-    "CREATE TABLE IF NOT EXISTS vel_Collection_Msg (Msg_ID varchar(50) COLLATE NOCASE PRIMARY KEY, "
-    "Sender_ID varchar(50), Sender_Name varchar(50), Source varchar(50), Create_Time datetime, "
-    "Msg_Flag int, Msg_Type int, Msg_Content Image, Save_path varchar(50))",
-};
-
-QString boolText(bool value)
-{
-    return value ? QStringLiteral("true") : QStringLiteral("false");
-}
-
 DataManager *hub()
 {
     return DataManager::instance();
-}
-
-// The first row of a read, `columns` wide; empty when nothing matched. Values
-// are bound as they are: a null text finds nothing, as it always did.
-QVariantList firstRow(const QString &statement, const QVariantList &values, int columns)
-{
-    QVariantList row;
-    DataManager::runStatement(hub(), statement, values, [&](QSqlQuery &query) {
-        if (query.next()) {
-            for (int i = 0; i < columns; ++i)
-                row.append(query.value(i));
-        }
-    });
-    return row;
-}
-
-// Runs one statement with its values bound in order; the result is not needed.
-void run(const QString &statement, QVariantList values = {})
-{
-    for (QVariant &value : values) {
-        // A null text would be stored as NULL, which no "= ?" finds again.
-        if (value.userType() == QMetaType::QString && value.toString().isNull())
-            value = QStringLiteral("");
-    }
-    DataManager::runStatement(hub(), statement, values);
 }
 
 } // namespace
@@ -176,7 +103,36 @@ ChatManager::ChatManager(QObject *parent)
     , m_verification(new VerificationStore(this))
     , m_withdrawals(new WithdrawalHandler(this))
     , m_emoticons(new EmoticonSync(this))
+    , m_store(new MessageStore)
+    , m_sends(new SendTracker(this))
 {
+    // Until the per-user database stands on its own it is reached through
+    // the directory, which may come and go; asked at every statement.
+    MessageStore::Access access;
+    access.run = [](const QString &statement, const QVariantList &values,
+                    const std::function<void(QSqlQuery &)> &read) {
+        return DataManager::runStatement(hub(), statement, values, read);
+    };
+    access.batchWrites = [] {
+        if (DataManager *data = hub())
+            data->batchWrites();
+    };
+    access.transaction = [] {
+        if (DataManager *data = hub())
+            data->dbtransaction();
+    };
+    access.commit = [] {
+        if (DataManager *data = hub())
+            data->dbcommit();
+    };
+    m_store->setAccess(std::move(access));
+    m_sends->setLineCheck([this] { return socket() != nullptr; });
+    connect(m_sends, &SendTracker::sendExpired, this, &ChatManager::sendExpired);
+    connect(m_sends, &SendTracker::fetchDue, this,
+            [this](const QString &msgId, const QString &dataPath, const QString &sendTime) {
+                if (CommonSocket *connection = socket())
+                    connection->addMsgReceiveMsgPacket(msgId, dataPath, sendTime);
+            });
     int position = 0;
     for (const char *code : emoticonCodes) {
         m_emoticonMap.insert(QLatin1String(code),
@@ -210,13 +166,6 @@ void ChatManager::setLoginValues(const LoginValues *values)
     m_login = values;
 }
 
-// Message writes come in bursts; they share the connection's write batch.
-void ChatManager::batch()
-{
-    if (DataManager *data = hub())
-        data->batchWrites();
-}
-
 const LoginValues *ChatManager::loginValues() const
 {
     if (m_login)
@@ -239,36 +188,9 @@ bool ChatManager::openDatabase()
     if (!values || values->siteId.isEmpty())
         return false;
 
-    DataManager *data = hub();
-    if (data)
-        data->dbtransaction();
-    for (const char *statement : messageTables)
-        run(QLatin1String(statement));
-
-    // A message still on the wire at a relogin may yet be acknowledged; only
-    // sends that nobody waits for any more have failed.
-    QStringList marks;
-    QVariantList waiting;
-    for (auto it = m_pending.constBegin(); it != m_pending.constEnd(); ++it) {
-        marks.append(QStringLiteral("?"));
-        waiting.append(it.key());
-    }
-    const QString exempt = marks.isEmpty()
-        ? QString()
-        : QStringLiteral(" AND (Msg_ID IS NULL OR Msg_ID NOT IN (%1))").arg(marks.join(QLatin1Char(',')));
-    run(QStringLiteral("UPDATE vel_Msg SET Msg_State = 3 WHERE Msg_State = 2") + exempt, waiting);
-    run(QStringLiteral("UPDATE vel_Msg_Group SET Msg_State = 3 WHERE Msg_State = 2") + exempt, waiting);
-
-    if (data)
-        data->dbcommit();
-
+    m_store->open(m_sends->pendingIds());
     // Messages whose fetch went unanswered are asked for again on the new line.
-    for (PendingFetch &entry : m_fetches) {
-        entry.retries = 0;
-        entry.askedAt = QDateTime();
-    }
-    if (!m_fetches.isEmpty())
-        startSendCheck();
+    m_sends->restartFetches();
     return true;
 }
 
@@ -277,12 +199,8 @@ void ChatManager::addLog(const QString &userId, QString msgId, const QDateTime &
                          ChatManager::msg_state state, int msgType, const QString &receivers,
                          const QString &attachments, int msgFlag, QString dataPath, int platform)
 {
-    batch();
-    run(QStringLiteral("INSERT INTO vel_Msg (User_ID, Msg_ID, Send_Time, Msg_Content, Msg_Subject, "
-                       "Msg_Sender, Msg_State, Msg_Flag, Msg_Type, Receive_Id, Attachments, DataPath, "
-                       "PlatForm) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        {userId, msgId, StoredTime::text(time), content, subject, boolText(own), int(state), msgFlag, msgType,
-         receivers, attachments, dataPath, platform});
+    m_store->addLog(userId, msgId, time, content, subject, own, state, msgType, receivers, attachments, msgFlag,
+                    dataPath, platform);
 }
 
 void ChatManager::addGroupLog(const QString &groupId, const QString &groupName, QString msgId,
@@ -290,12 +208,8 @@ void ChatManager::addGroupLog(const QString &groupId, const QString &groupName, 
                               bool own, ChatManager::msg_state state, const QString &senderId,
                               const QString &senderName, int msgFlag, int msgType, int platform)
 {
-    batch();
-    run(QStringLiteral("INSERT INTO vel_Msg_Group (Group_ID, Group_Name, Msg_ID, Send_Time, "
-                       "Msg_Content, Msg_Subject, Msg_Sender, Msg_State, Msg_Flag, Sender_ID, "
-                       "Sender_Name, Msg_Type, PlatForm) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        {groupId, groupName, msgId, StoredTime::text(time), content, subject, boolText(own), int(state), msgFlag,
-         senderId, senderName, msgType, platform});
+    m_store->addGroupLog(groupId, groupName, msgId, time, content, subject, own, state, senderId, senderName,
+                         msgFlag, msgType, platform);
 }
 
 void ChatManager::addBulkLog(const QString &userId, QString msgId, const QDateTime &time,
@@ -303,125 +217,61 @@ void ChatManager::addBulkLog(const QString &userId, QString msgId, const QDateTi
                              ChatManager::msg_state state, const QString &receivers,
                              const QString &attachments, int msgFlag, QString dataPath)
 {
-    batch();
-    run(QStringLiteral("INSERT INTO vel_Msg_Bulk (User_ID, Msg_ID, Send_Time, Msg_Content, "
-                       "Msg_Subject, Msg_Sender, Msg_State, Msg_Flag, Receive_Id, Attachments, DataPath) "
-                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        {userId, msgId, StoredTime::text(time), content, subject, boolText(own), int(state), msgFlag, receivers,
-         attachments, dataPath});
+    m_store->addBulkLog(userId, msgId, time, content, subject, own, state, receivers, attachments, msgFlag,
+                        dataPath);
 }
 
 void ChatManager::addFileLog(const QString &fileName, quint64 size, QString msgId,
                              const QString &localPath, bool sentByUser)
 {
-    batch();
-    run(QStringLiteral("INSERT INTO vel_Msg_Attach (File_Name, File_Size, MSG_ID, Local_Path, "
-                       "File_Source) VALUES (?, ?, ?, ?, ?)"),
-        {fileName, qint64(size), msgId, localPath, sentByUser ? 0 : 1});
+    m_store->addFileLog(fileName, size, msgId, localPath, sentByUser);
 }
 
 void ChatManager::addGroupTop(const QString &groupId, const QString &msgId, QString content,
                               const QDateTime &time, int type)
 {
-    QList<QPair<QString, int>> rows;
-    {
-        QSqlQuery query;
-        query.prepare(QStringLiteral("SELECT Msg_ID, Type FROM vel_Group_Top WHERE Group_ID = ? "
-                                     "ORDER BY Send_Time ASC"));
-        query.addBindValue(groupId);
-        if (query.exec()) {
-            while (query.next())
-                rows.append(qMakePair(query.value(0).toString(), query.value(1).toInt()));
-        }
-    }
-
-    DataManager *data = hub();
-    if (data)
-        data->dbtransaction();
-    const QString remove = QStringLiteral("DELETE FROM vel_Group_Top WHERE Msg_ID = ?");
-    if (rows.size() >= 5)
-        run(remove, {rows.takeFirst().first});
-    if (type == 1) {
-        // A new pinned message replaces the previous one.
-        for (const auto &row : qAsConst(rows)) {
-            if (row.second == 1) {
-                run(remove, {row.first});
-                break;
-            }
-        }
-    }
-    run(QStringLiteral("INSERT INTO vel_Group_Top (Group_ID, Msg_ID, Send_Time, Msg_Content, Type) "
-                       "VALUES (?, ?, ?, ?, ?)"),
-        {groupId, msgId, StoredTime::text(time), content, type});
-    if (data)
-        data->dbcommit();
+    m_store->addGroupTop(groupId, msgId, content, time, type);
 }
 
 void ChatManager::addFaceLog(const QString &faceGuid, const QString &faceId, const QString &filePath,
                              const QDateTime &addTime)
 {
-    batch();
-    run(QStringLiteral("INSERT INTO vel_User_Face (Face_Guid, Face_Id, File_Path, Add_Time) "
-                       "VALUES (?, ?, ?, ?)"),
-        {faceGuid, faceId, filePath, StoredTime::text(addTime)});
+    m_store->addFaceLog(faceGuid, faceId, filePath, addTime);
 }
 
 void ChatManager::addMultiDeviceLog(QString msgId, int platform, const QDateTime &time,
                                     const QString &content, const QString &dataPath, bool own,
                                     QString folderName)
 {
-    batch();
-    run(QStringLiteral("INSERT INTO vel_Msg_MultiDevice (Msg_ID, PlatForm, Send_Time, Msg_Content, "
-                       "DataPath, Msg_Sender, Folder_Name) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-        {msgId, platform, StoredTime::text(time), content, dataPath, boolText(own), folderName});
+    m_store->addMultiDeviceLog(msgId, platform, time, content, dataPath, own, folderName);
 }
 
 void ChatManager::addCollectionMsgLog(QString msgId, QString senderId, QString senderName,
                                       QString source, const QDateTime &createTime, int msgFlag,
                                       int msgType, const QString &content, const QString &savePath)
 {
-    batch();
-    {
-        QSqlQuery query;
-        query.prepare(QStringLiteral("SELECT 1 FROM vel_Collection_Msg WHERE Msg_ID = ?"));
-        query.addBindValue(msgId);
-        if (query.exec() && query.next())
-            return;
-    }
-    run(QStringLiteral("INSERT OR REPLACE INTO vel_Collection_Msg (Msg_ID, Sender_ID, Sender_Name, "
-                       "Source, Create_Time, Msg_Flag, Msg_Type, Msg_Content, Save_path) "
-                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        {msgId, senderId, senderName, source, StoredTime::text(createTime), msgFlag, msgType, content, savePath});
+    m_store->addCollectionMsgLog(msgId, senderId, senderName, source, createTime, msgFlag, msgType, content,
+                                 savePath);
 }
 
 void ChatManager::sqlUpdateState(QString msgId, ChatManager::msg_state state)
 {
-    batch();
-    // Exact comparison: the column's declared type gives it no collation.
-    run(QStringLiteral("UPDATE vel_Msg SET Msg_State = ? WHERE Msg_ID = ?"), {int(state), msgId});
+    m_store->updateState(msgId, state, false);
 }
 
 void ChatManager::sqlUpdateGroupState(QString msgId, ChatManager::msg_state state)
 {
-    batch();
-    run(QStringLiteral("UPDATE vel_Msg_Group SET Msg_State = ? WHERE Msg_ID = ?"), {int(state), msgId});
+    m_store->updateState(msgId, state, true);
 }
 
 void ChatManager::sqlWidthDrawState(QString msgId, const QString &notice)
 {
-    batch();
-    run(QStringLiteral("UPDATE vel_Msg SET Msg_State = -1, Msg_Content = ?, Msg_Subject = ?, "
-                       "Msg_ID = '' WHERE Msg_ID = ?"),
-        {notice, notice, msgId});
+    m_store->withdraw(msgId, notice, false);
 }
 
 void ChatManager::sqlWithDrawGroupState(QString msgId, const QString &notice)
 {
-    batch();
-    run(QStringLiteral("UPDATE vel_Msg_Group SET Msg_State = -1, Msg_Content = ?, Msg_Subject = ?, "
-                       "Msg_ID = '' WHERE Msg_ID = ?"),
-        {notice, notice, msgId});
-    run(QStringLiteral("DELETE FROM vel_Group_Top WHERE Msg_ID = ?"), {msgId});
+    m_store->withdraw(msgId, notice, true);
 }
 
 // --- chat pages ----------------------------------------------------------------
@@ -556,17 +406,27 @@ CommonSocket *ChatManager::socket() const
 
 void ChatManager::setClock(std::function<QDateTime()> clock)
 {
-    m_clock = std::move(clock);
+    m_sends->setClock(std::move(clock));
 }
 
 QDateTime ChatManager::now() const
 {
-    return m_clock ? m_clock() : QDateTime::currentDateTime();
+    return m_sends->now();
 }
 
 void ChatManager::setSendCheckInterval(int msecs)
 {
-    m_sendCheckInterval = msecs;
+    m_sends->setInterval(msecs);
+}
+
+bool ChatManager::isSendCheckRunning() const
+{
+    return m_sends->isRunning();
+}
+
+QStringList ChatManager::pendingFetches() const
+{
+    return m_sends->pendingFetches();
 }
 
 void ChatManager::setSoundPlayer(std::function<void(const QString &)> player)
@@ -648,8 +508,7 @@ void ChatManager::addMsgSendMsgPacket(const QString &peerId, const QString &peer
             QStringLiteral("%1@%2").arg(peerId, values ? values->siteId : QString()), peerName, msgId,
             subject, body, QString(), msgflag);
     }
-    m_pending.insert(msgId, PendingSend{now(), peerName, body, subject, peerId, false});
-    startSendCheck();
+    m_sends->track(msgId, PendingSend{now(), peerName, body, subject, peerId, false});
 }
 
 void ChatManager::addGroupSendMsgPacket(const QString &groupId, const QString &msgId,
@@ -657,8 +516,7 @@ void ChatManager::addGroupSendMsgPacket(const QString &groupId, const QString &m
 {
     if (CommonSocket *connection = socket())
         connection->addGroupSendMsgPacket(groupId, msgId, subject, body, msgflag);
-    m_pending.insert(msgId, PendingSend{now(), QString(), body, subject, groupId, true});
-    startSendCheck();
+    m_sends->track(msgId, PendingSend{now(), QString(), body, subject, groupId, true});
 }
 
 void ChatManager::addMsgSendMultiMsgPacket(const QString &receivers, const QString &attachments,
@@ -667,12 +525,6 @@ void ChatManager::addMsgSendMultiMsgPacket(const QString &receivers, const QStri
 {
     if (CommonSocket *connection = socket())
         connection->addMsgSendMassMsgPacket(receivers, msgId, subject, body, attachments, 1);
-}
-
-void ChatManager::startSendCheck()
-{
-    if (!m_sendTimerId)
-        m_sendTimerId = startTimer(m_sendCheckInterval, Qt::CoarseTimer);
 }
 
 void ChatManager::handleMsgSendMsgPacket(Packet *reply)
@@ -687,45 +539,32 @@ void ChatManager::handleGroupSendMsgPacket(Packet *reply)
 
 void ChatManager::settleSent(Packet *reply, bool group)
 {
-    batch();
     const QString msgId = reply->parameterAt(0);
-    const QString table = group ? QStringLiteral("vel_Msg_Group") : QStringLiteral("vel_Msg");
     const msg_state delivered = group ? ReadElsewhere : Unread;
 
     // A send of this session knows its conversation; only older ones (sent
     // before a restart) or a reply without a time need the stored row.
-    const auto found = m_pending.constFind(msgId);
-    const bool known = found != m_pending.constEnd();
-    const PendingSend sent = known ? *found : PendingSend();
+    PendingSend sent;
+    const bool known = m_sends->take(msgId, &sent);
     QString chatId = sent.chatId;
     QDateTime time = serverTime(reply->parameterAt(1));
     QString storedTime;
     if (!known || !time.isValid()) {
-        const QVariantList row = firstRow(
-            QStringLiteral("SELECT %1, Send_Time FROM %2 WHERE Msg_ID = ? LIMIT 1")
-                .arg(group ? QStringLiteral("Group_ID") : QStringLiteral("User_ID"), table),
-            {msgId}, 2);
-        if (!row.isEmpty()) {
-            if (!known)
-                chatId = row.at(0).toString();
-            storedTime = row.at(1).toString();
-        }
+        QString storedChat;
+        if (m_store->findSent(msgId, group, &storedChat, &storedTime) && !known)
+            chatId = storedChat;
     }
 
+    m_store->acknowledge(msgId, group, delivered, time);
     if (time.isValid()) {
-        const QString stamp = StoredTime::text(time);
-        run(QStringLiteral("UPDATE %1 SET Send_Time = ?, Msg_State = ? WHERE Msg_ID = ?").arg(table),
-            {stamp, int(delivered), msgId});
         RecentManager *recent = recentManager();
         if (!recent || recent->mayListMessage(group ? RecentManager::Group : RecentManager::Person, chatId, msgId))
-            run(QStringLiteral("UPDATE vel_Recent_Contact SET Contact_Date = ? WHERE Msg_ID = ?"), {stamp, msgId});
+            m_store->touchRecentContact(msgId, time);
     } else {
         // Without a server time the local send time stands.
         time = StoredTime::parse(storedTime);
         if (!time.isValid())
             time = sent.sentAt;
-        run(QStringLiteral("UPDATE %1 SET Msg_State = ? WHERE Msg_ID = ?").arg(table),
-            {int(delivered), msgId});
     }
 
     if (tabWidget_Recent *tab = tabWidget_Recent::m_recent) {
@@ -736,99 +575,30 @@ void ChatManager::settleSent(Packet *reply, bool group)
             page->commitSendedMessage(msgId, time);
         }
     }
-    m_pending.remove(msgId);
 }
 
-void ChatManager::timerEvent(QTimerEvent *event)
+void ChatManager::sendExpired(QString msgId, const PendingSend &send)
 {
-    if (event->timerId() <= 0 || event->timerId() != m_sendTimerId) {
-        QObject::timerEvent(event);
-        return;
-    }
-    sendCheck();
-}
-
-void ChatManager::sendCheck()
-{
-    bool fetching = false;
-    for (const PendingFetch &entry : qAsConst(m_fetches)) {
-        if (entry.retries < MaxFetchRetries)
-            fetching = true;
-    }
-    if (m_pending.isEmpty() && !fetching) {
-        killTimer(m_sendTimerId);
-        m_sendTimerId = 0;
-        return;
-    }
-
-    const QDateTime time = now();
     tabWidget_Recent *tab = tabWidget_Recent::m_recent;
-    for (auto it = m_pending.begin(); it != m_pending.end();) {
-        if (it->sentAt.secsTo(time) < SendLimitSecs) {
-            ++it;
-            continue;
-        }
-        QString msgId = it.key();
-        if (it->isGroup) {
-            sqlUpdateGroupState(msgId, Failed);
-            if (GroupChatDialog *page = tab ? tab->getGroupDialog(it->chatId) : nullptr)
-                page->setSendFiled(msgId);
-        } else {
-            sqlUpdateState(msgId, Failed);
-            if (PersonChatDialog *page = tab ? tab->getPersonDialog(it->chatId) : nullptr)
-                page->setSendFiled(msgId);
-        }
-        it = m_pending.erase(it);
+    QString chatId = send.chatId;
+    if (send.isGroup) {
+        sqlUpdateGroupState(msgId, Failed);
+        if (GroupChatDialog *page = tab ? tab->getGroupDialog(chatId) : nullptr)
+            page->setSendFiled(msgId);
+    } else {
+        sqlUpdateState(msgId, Failed);
+        if (PersonChatDialog *page = tab ? tab->getPersonDialog(chatId) : nullptr)
+            page->setSendFiled(msgId);
     }
-    retryFetches(time);
 }
 
 // --- fetching ----------------------------------------------------------------
 
 void ChatManager::fetch(const QString &msgId, const QString &dataPath, const QString &sendTime)
 {
-    PendingFetch &entry = m_fetches[msgId];
-    entry.dataPath = dataPath;
-    entry.sendTime = sendTime;
-    entry.askedAt = now();
+    m_sends->startFetch(msgId, dataPath, sendTime);
     if (CommonSocket *connection = socket())
         connection->addMsgReceiveMsgPacket(msgId, dataPath, sendTime);
-    startSendCheck();
-}
-
-void ChatManager::retryFetches(const QDateTime &time)
-{
-    // Asks lost on a dropped line count too; a login gives every fetch its
-    // retries back.
-    CommonSocket *connection = socket();
-    if (!connection)
-        return;
-    for (auto it = m_fetches.begin(); it != m_fetches.end(); ++it) {
-        PendingFetch &entry = it.value();
-        if (entry.retries >= MaxFetchRetries)
-            continue;
-        if (!entry.askedAt.isNull() && entry.askedAt.secsTo(time) < FetchRetrySecs)
-            continue;
-        if (++entry.retries == MaxFetchRetries) {
-            qWarning("ChatManager: message %s still not fetched; asking a last time before the next login",
-                     qPrintable(it.key()));
-        }
-        entry.askedAt = time;
-        connection->addMsgReceiveMsgPacket(it.key(), entry.dataPath, entry.sendTime);
-    }
-}
-
-bool ChatManager::settleFetch(const QString &msgId)
-{
-    const auto it = m_fetches.find(msgId);
-    if (it != m_fetches.end()) {
-        if (it->retries > 0)
-            m_retriedAnswers.insert(msgId);
-        m_fetches.erase(it);
-        return true;
-    }
-    // A retry's second answer: the message is in already.
-    return !m_retriedAnswers.remove(msgId);
 }
 
 void ChatManager::requestFailed(Packet *request)
@@ -836,9 +606,7 @@ void ChatManager::requestFailed(Packet *request)
     if (!request || request->command() != commandNumber(Command::MessageFetch))
         return;
     // Asked again once the connection is back.
-    const auto it = m_fetches.find(request->parameterAt(0));
-    if (it != m_fetches.end())
-        it->askedAt = QDateTime();
+    m_sends->fetchLost(request->parameterAt(0));
 }
 
 // --- receiving -----------------------------------------------------------------
@@ -861,7 +629,7 @@ void ChatManager::handleNteMsgPacket(Packet *notice)
     if (msgType == 1 && senderId == ownUserId())
         return;
     // A notice pushed again while its message is being fetched is only acknowledged.
-    if (m_fetches.contains(msgId))
+    if (m_sends->isFetching(msgId))
         return;
 
     const QString dataPath = textProperty(notice, "datapath");
@@ -890,7 +658,7 @@ void ChatManager::handleMsgReceiveMsgPacket(Packet *reply)
     DataManager *data = hub();
     if (msgId.isEmpty() || senderId.isEmpty() || !data)
         return;
-    if (!settleFetch(msgId))
+    if (!m_sends->settleFetch(msgId))
         return;
     data->signPersonName(senderId, parameters.at(3), parameters.at(2));
     const QString senderName = parameters.at(3);
@@ -923,23 +691,11 @@ void ChatManager::handleMsgReceiveMsgPacket(Packet *reply)
     PersonChatDialog *page = tab ? tab->getPersonDialog(conversation) : nullptr;
     RecentManager *recent = data->recentManager();
 
-    batch();
-    bool stored = false;
-    {
-        const QVariantList row = firstRow(
-            QStringLiteral("SELECT User_ID FROM vel_Msg WHERE Msg_State = 0 AND Msg_ID = ? LIMIT 1"), {msgId}, 1);
-        if (!row.isEmpty()) {
-            stored = true;
-            if (row.at(0).toString() == ownId) {
-                run(QStringLiteral("UPDATE vel_Msg SET Msg_Content = ?, User_ID = ?, Msg_Sender = 'true' "
-                                   "WHERE Msg_State = 0 AND Msg_ID = ?"),
-                    {body, firstReceiver, msgId});
-            } else {
-                run(QStringLiteral("UPDATE vel_Msg SET Msg_Content = ? WHERE Msg_State = 0 AND Msg_ID = ?"),
-                    {body, msgId});
-            }
-        }
-    }
+    // A row stored from a notice that said the message was read waits for its body.
+    const QString noticed = m_store->noticedRowOwner(msgId);
+    const bool stored = !noticed.isNull();
+    if (stored)
+        m_store->fillNoticedRow(msgId, body, noticed == ownId, firstReceiver);
 
     QString appKey;
     if (msgType == 3) {
@@ -954,9 +710,7 @@ void ChatManager::handleMsgReceiveMsgPacket(Packet *reply)
                 page->displayShake();
         }
     } else if (msgType == 1) {
-        run(QStringLiteral("UPDATE vel_Msg_Bulk SET Msg_Content = ?, Receive_Id = ?, Attachments = ? "
-                           "WHERE Msg_ID = ?"),
-            {body, receivers, attachments, msgId});
+        m_store->fillBulkRow(msgId, body, receivers, attachments);
     } else if (own) {
         // Sent from another of the user's devices: stored alike with or without its page.
         if (page)
@@ -1027,9 +781,7 @@ void ChatManager::storeApplicationNotice(const QString &senderId, const QString 
         if (BoardChatWidget *board = tab->getBoardDialog(key))
             board->addBoard(time, msgId, subject, body, senderId, 1);
     }
-    run(QStringLiteral("INSERT INTO vel_Msg_App (User_ID, Msg_ID, Send_Time, Msg_Content, Msg_Subject, "
-                       "Msg_State, Receive_Id, App_ID) VALUES (?, ?, ?, ?, ?, 1, ?, ?)"),
-        {senderId, msgId, StoredTime::text(time), body, subject, receivers, key});
+    m_store->addApplicationLog(senderId, msgId, time, body, subject, receivers, key);
 }
 
 PersonChatDialog *ChatManager::backgroundPersonPage(const QString &userId)
@@ -1238,15 +990,7 @@ void ChatManager::onForward(QByteArray data)
 
     // The local file is the one recorded for that message here, never a path
     // the message itself names.
-    QString path;
-    {
-        QSqlQuery query;
-        query.prepare(QStringLiteral("SELECT Local_Path FROM vel_Msg_Attach WHERE MSG_ID = ? "
-                                     "AND Local_Path <> '' ORDER BY rowid DESC LIMIT 1"));
-        query.addBindValue(link.value(QStringLiteral("msg")).toString());
-        if (query.exec() && query.next())
-            path = query.value(0).toString();
-    }
+    const QString path = m_store->attachmentPath(link.value(QStringLiteral("msg")).toString());
     if (path.isEmpty() || !QFileInfo::exists(path)) {
         warn(tr("The file has been removed."));
         return;

@@ -24,7 +24,9 @@ class GroupEventHandler;
 class GroupMembershipHandler;
 class GroupMessageReceiver;
 class QDomElement;
+class MessageStore;
 class ReadStateHandler;
+class SendTracker;
 class VerificationStore;
 class WithdrawalHandler;
 class BulkChatWidget;
@@ -72,9 +74,9 @@ public:
     // Starts the download of custom emoticon files by their ids; by default
     // the emoticon download thread.
     void setEmoticonDownloader(std::function<void(const QStringList &faceGuids)> downloader);
-    bool isSendCheckRunning() const { return m_sendTimerId != 0; }
+    bool isSendCheckRunning() const;
     // Messages named by a notice whose fetch is not yet answered.
-    QStringList pendingFetches() const { return m_fetches.keys(); }
+    QStringList pendingFetches() const;
 
     // A message on the wire is marked failed once it is this old at a check.
     static constexpr int SendLimitSecs = 11;
@@ -82,6 +84,10 @@ public:
     // times per connection.
     static constexpr int FetchRetrySecs = 10;
     static constexpr int MaxFetchRetries = 3;
+
+    // The message tables and the watch over sends and fetches.
+    MessageStore &store() const { return *m_store; }
+    SendTracker &sends() const { return *m_sends; }
 
     // --- message tables ---
     // Creates and upgrades the message tables at a login and marks sends that
@@ -209,44 +215,20 @@ public slots:
     void onForward(QByteArray data);
 
 protected:
-    void timerEvent(QTimerEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
-    // Id of the 5 s send check while it runs, else 0. It also asks again for
-    // messages whose fetch went unanswered.
-    int m_sendTimerId = 0;
 
 public:
     // Read directly by the text views, the input box and the emoticon grid.
     EmoticonMap m_emoticonMap;
 
-protected:
-    // Messages on the wire awaiting acknowledgement, by message id.
-    QHash<QString, PendingSend> m_pending;
-
 private:
-    // A message named by a notice whose fetch (602) is not yet answered.
-    struct PendingFetch
-    {
-        QString dataPath;
-        QString sendTime; // as the notice gave it
-        QDateTime askedAt; // null: ask at the next check
-        int retries = 0;
-    };
-
-    void batch();
     void fillEmoticonNames();
     const LoginValues *loginValues() const;
-    void startSendCheck();
     void groupCardChanged(Packet *reply);
     void peerTyping(Packet *notice);
-    void sendCheck();
+    void sendExpired(QString msgId, const PendingSend &send);
     void settleSent(Packet *reply, bool group);
     void fetch(const QString &msgId, const QString &dataPath, const QString &sendTime);
-    void retryFetches(const QDateTime &now);
-    // False for an answer that a retry made twice.
-    bool settleFetch(const QString &msgId);
     void storeApplicationNotice(const QString &senderId, const QString &msgId, const QDateTime &time,
                                 const QString &subject, const QString &body, const QString &receivers,
                                 QString *appKey);
@@ -260,7 +242,6 @@ private:
 
     const LoginValues *m_login = nullptr;
     CommonSocket *m_socket = nullptr;
-    std::function<QDateTime()> m_clock;
     std::function<void(const QString &)> m_soundPlayer;
     std::function<void(const QStringList &)> m_emoticonDownloader;
     std::unique_ptr<GroupEventHandler> m_groupEvents;
@@ -270,10 +251,8 @@ private:
     std::unique_ptr<VerificationStore> m_verification;
     std::unique_ptr<WithdrawalHandler> m_withdrawals;
     std::unique_ptr<EmoticonSync> m_emoticons;
-    int m_sendCheckInterval = 5000;
-    QHash<QString, PendingFetch> m_fetches;
-    // Ids answered after a retry, so a late first answer is not stored twice.
-    QSet<QString> m_retriedAnswers;
+    std::unique_ptr<MessageStore> m_store;
+    SendTracker *m_sends = nullptr; // child
 };
 
 #endif // CHATMANAGER_H

@@ -10,6 +10,7 @@
 #include "Chat/packettext.h"
 #include "Chat/personchatdialog.h"
 #include "Chat/readstatehandler.h"
+#include "Chat/sendtracker.h"
 #include "Chat/verificationstore.h"
 #include "Chat/withdrawalhandler.h"
 #include "Data/soundsetting.h"
@@ -36,7 +37,7 @@ void ChatManager::getPacket(Packet *packet, Packet *request)
     case Command::MessageFetch:
         // An answer that names no message (a refusal) still settles its fetch.
         if (request && request->parameterAt(0) != packet->parameterAt(0))
-            m_fetches.remove(request->parameterAt(0));
+            sends().dropFetch(request->parameterAt(0));
         handleMsgReceiveMsgPacket(packet);
         break;
     case Command::BulkSend: handleMassMsgPacket(packet); break;

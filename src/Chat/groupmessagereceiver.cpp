@@ -40,16 +40,16 @@ QStringList mentionedIds(const QString &body, bool firstOnly)
 bool isStored(const QString &groupId, const QString &msgId)
 {
     return !ChatSql::firstRow(QStringLiteral("SELECT 1 FROM vel_Msg_Group WHERE Msg_ID = ? AND Group_ID = ? "
-                                             "AND NOT (Msg_State = 0 AND Msg_Content = '') LIMIT 1"),
-                              {msgId, groupId}, 1)
+                                             "AND NOT (Msg_State = ? AND Msg_Content = '') LIMIT 1"),
+                              {msgId, groupId, int(MessageState::Read)}, 1)
                 .isEmpty();
 }
 
 bool isPlaceholder(const QString &groupId, const QString &msgId)
 {
     return !ChatSql::firstRow(QStringLiteral("SELECT 1 FROM vel_Msg_Group WHERE Msg_ID = ? AND Group_ID = ? "
-                                             "AND Msg_State = 0 AND Msg_Content = '' LIMIT 1"),
-                              {msgId, groupId}, 1)
+                                             "AND Msg_State = ? AND Msg_Content = '' LIMIT 1"),
+                              {msgId, groupId, int(MessageState::Read)}, 1)
                 .isEmpty();
 }
 
@@ -142,8 +142,8 @@ void GroupMessageReceiver::handleAnswer(Packet *answer)
     if (isPlaceholder(groupId, msgId)) {
         // Read on another device: shown and listed, never counted or announced.
         ChatSql::write(QStringLiteral("UPDATE vel_Msg_Group SET Msg_Content = ? WHERE Msg_ID = ? AND Group_ID = ? "
-                                      "AND Msg_State = 0"),
-                       {body, msgId, groupId});
+                                      "AND Msg_State = ?"),
+                       {body, msgId, groupId, int(MessageState::Read)});
         if (page) {
             if (own)
                 page->displaySendMessage(1, time, msgId, body, ChatManager::Read, false, false);

@@ -2,6 +2,7 @@
 #define PENDINGSEND_H
 
 #include <QDateTime>
+#include <QMetaType>
 #include <QString>
 
 // A one-to-one or group message on the wire that the server has not yet
@@ -15,5 +16,7 @@ struct PendingSend
     QString chatId; // the receiving user or the group
     bool isGroup = false;
 };
+
+Q_DECLARE_METATYPE(PendingSend)
 
 #endif // PENDINGSEND_H

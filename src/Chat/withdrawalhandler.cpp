@@ -33,9 +33,9 @@ void WithdrawalHandler::handle(Packet *push)
             return;
         const QString notice = own ? ChatManager::tr("You withdrew a message.")
                                    : ChatManager::tr("%1 withdrew a message.").arg(ChatContext::personName(withdrawerId));
-        ChatSql::write(QStringLiteral("UPDATE vel_Msg_Group SET Msg_State = -1, Msg_Content = ?, Msg_Subject = ?, "
+        ChatSql::write(QStringLiteral("UPDATE vel_Msg_Group SET Msg_State = ?, Msg_Content = ?, Msg_Subject = ?, "
                                       "Msg_ID = '' WHERE Msg_ID = ? AND Group_ID = ?"),
-                       {notice, notice, msgId, groupId});
+                       {int(MessageState::Withdrawn), notice, notice, msgId, groupId});
         ChatSql::write(QStringLiteral("DELETE FROM vel_Group_Top WHERE Msg_ID = ? AND Group_ID = ?"), {msgId, groupId});
         if (recent)
             recent->withoutItem(RecentManager::Group, groupId, msgId, notice);
@@ -63,9 +63,9 @@ void WithdrawalHandler::handle(Packet *push)
     }
     const QString notice = own ? ChatManager::tr("You withdrew a message.")
                                : ChatManager::tr("%1 withdrew a message.").arg(ChatContext::personName(chatId));
-    ChatSql::write(QStringLiteral("UPDATE vel_Msg SET Msg_State = -1, Msg_Content = ?, Msg_Subject = ?, Msg_ID = '' "
+    ChatSql::write(QStringLiteral("UPDATE vel_Msg SET Msg_State = ?, Msg_Content = ?, Msg_Subject = ?, Msg_ID = '' "
                                   "WHERE Msg_ID = ? AND User_ID = ? AND Msg_Sender = ?"),
-                   {notice, notice, msgId, chatId, own ? QStringLiteral("true") : QStringLiteral("false")});
+                   {int(MessageState::Withdrawn), notice, notice, msgId, chatId, own ? QStringLiteral("true") : QStringLiteral("false")});
     if (recent)
         recent->withoutItem(RecentManager::Person, chatId, msgId, ChatManager::tr("Withdrew a message."));
     if (PersonChatDialog *page = m_chat->getPersonChatWidget(chatId)) {

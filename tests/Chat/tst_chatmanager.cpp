@@ -1,5 +1,6 @@
 #include "Chat/Bulk/bulkchatwidget.h"
 #include "Chat/chatmanager.h"
+#include "Chat/sendtracker.h"
 #include "Chat/personchatdialog.h"
 #include "Workstation/maindialog.h"
 #include "Workstation/tabwidget_recent.h"
@@ -21,7 +22,7 @@ namespace {
 class Engine : public ChatManager
 {
 public:
-    void awaitAcknowledgement(const QString &msgId) { m_pending.insert(msgId, PendingSend()); }
+    void awaitAcknowledgement(const QString &msgId) { sends().track(msgId, PendingSend()); }
 };
 
 QStringList columns(const QString &table)

@@ -3,6 +3,7 @@
 // open behind or closed, auto-reply, toast and sound, fetch retries,
 // withdrawal, member lists, favourites and forwarding by reference.
 #include "Chat/chatmanager.h"
+#include "Chat/sendtracker.h"
 #include "Chat/groupchatdialog.h"
 #include "Chat/personchatdialog.h"
 #include "Data/appsettings.h"
@@ -42,8 +43,8 @@ namespace {
 class Engine : public ChatManager
 {
 public:
-    bool isPending(const QString &msgId) const { return m_pending.contains(msgId); }
-    int pendingCount() const { return m_pending.size(); }
+    bool isPending(const QString &msgId) const { return sends().isPending(msgId); }
+    int pendingCount() const { return sends().pendingCount(); }
 };
 
 const QDateTime base(QDate(2024, 6, 3), QTime(10, 0));

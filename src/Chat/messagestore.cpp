@@ -1,0 +1,349 @@
+#include "messagestore.h"
+
+#include "Data/storedtime.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace {
+
+// Tables in the order a login creates them; a CREATE of an existing table or
+// index, or an ALTER adding a column that exists, fails without effect.
+const char *const messageTables[] = {
+    "DROP TABLE vel_Group_Top",
+    "CREATE TABLE IF NOT EXISTS vel_Group_Top (Group_ID varchar(50), Msg_ID uniqueidentifier, "
+    "Send_Time datetime, Msg_Content Image, Type int)",
+    "CREATE TABLE IF NOT EXISTS vel_Msg_App (User_ID varchar(50), Msg_ID uniqueidentifier, "
+    "Send_Time datetime, Msg_Content Image, Msg_Subject varchar(50), Msg_State int, "
+    "Receive_Id Image, App_ID varchar(20))",
+    "CREATE TABLE IF NOT EXISTS vel_Msg_Verify (User_ID varchar(50), User_Name varchar(50), "
+    "Msg_ID uniqueidentifier, Send_Time datetime, Msg_Content Image, Msg_State int, "
+    "Group_ID varchar(50), Type int, Msg_Sender int)",
+    "CREATE TABLE IF NOT EXISTS vel_Msg_Bulk (User_ID varchar(50), Msg_ID uniqueidentifier, "
+    "Send_Time datetime, Msg_Content Image, Msg_Subject varchar(50), Msg_Sender bool, "
+    "Msg_State int, Msg_Flag int, Receive_Id Image, Attachments Image, DataPath Image)",
+    "CREATE TABLE IF NOT EXISTS vel_Msg (User_ID varchar(50), Msg_ID uniqueidentifier, "
+    "Send_Time datetime, Msg_Content Image, Msg_Subject varchar(50), Msg_Sender bool, "
+    "Msg_State int, Msg_Flag int, Msg_Type int, Receive_Id Image)",
+    "ALTER TABLE vel_Msg ADD Attachments Image",
+    "ALTER TABLE vel_Msg ADD DataPath Image",
+    "ALTER TABLE vel_Msg ADD PlatForm int",
+    "CREATE INDEX PK_vel_Msg_1 ON vel_Msg (User_ID)",
+    "CREATE INDEX PK_vel_Msg_2 ON vel_Msg (Send_Time)",
+    // Acknowledgements, receipts and withdrawals find their row by message id.
+    "CREATE INDEX PK_vel_Msg_3 ON vel_Msg (Msg_ID)",
+    "CREATE TABLE IF NOT EXISTS vel_Msg_Group (Group_ID varchar(50), Group_Name varchar(50), "
+    "Msg_ID uniqueidentifier, Send_Time datetime, Msg_Content Image, Msg_Subject varchar(50), "
+    "Msg_Sender bool, Msg_State int, Msg_Flag int, Sender_ID varchar(50), Sender_Name varchar(50))",
+    "ALTER TABLE vel_Msg_Group ADD Msg_Type int",
+    "ALTER TABLE vel_Msg_Group ADD PlatForm int",
+    "CREATE INDEX PK_vel_Msg_Group_1 ON vel_Msg_Group (Group_ID)",
+    "CREATE INDEX PK_vel_Msg_Group_2 ON vel_Msg_Group (Send_Time)",
+    "CREATE INDEX PK_vel_Msg_Group_3 ON vel_Msg_Group (Msg_ID)",
+    "CREATE TABLE IF NOT EXISTS vel_Msg_Attach (File_Name varchar(255) COLLATE NOCASE, "
+    "File_Size bigint, MSG_ID varchar(50), Local_Path varchar(255), File_Source int)",
+    "CREATE TABLE IF NOT EXISTS vel_User_Face (Face_Guid varchar(50) COLLATE NOCASE PRIMARY KEY, "
+    "Face_Id varchar(255), File_Path varchar(255), Add_Time datetime)",
+    "CREATE TABLE IF NOT EXISTS vel_Msg_MultiDevice (Msg_ID varchar(50) COLLATE NOCASE PRIMARY KEY, "
+    "PlatForm int, Send_Time datetime, Msg_Content Image, DataPath Image, Msg_Sender bool, "
+    "Folder_Name Image)",
+    "CREATE TABLE IF NOT EXISTS vel_Collection_Msg (Msg_ID varchar(50) COLLATE NOCASE PRIMARY KEY, "
+    "Sender_ID varchar(50), Sender_Name varchar(50), Source varchar(50), Create_Time datetime, "
+    "Msg_Flag int, Msg_Type int, Msg_Content Image, Save_path varchar(50))",
+};
+
+QString boolText(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+QString messageTable(bool group)
+{
+    return group ? QStringLiteral("vel_Msg_Group") : QStringLiteral("vel_Msg");
+}
+
+} // namespace
+
+void MessageStore::setAccess(Access access)
+{
+    m_access = std::move(access);
+}
+
+bool MessageStore::run(const QString &statement, const QVariantList &values,
+                       const std::function<void(QSqlQuery &)> &read)
+{
+    if (m_access.run)
+        return m_access.run(statement, values, read);
+    QSqlQuery query;
+    if (!query.prepare(statement))
+        return false;
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(i, values.at(i));
+    if (!query.exec())
+        return false;
+    if (read)
+        read(query);
+    query.finish();
+    return true;
+}
+
+bool MessageStore::write(const QString &statement, QVariantList values)
+{
+    for (QVariant &value : values) {
+        if (value.userType() == QMetaType::QString && value.toString().isNull())
+            value = QStringLiteral("");
+    }
+    return run(statement, values);
+}
+
+// Message writes come in bursts; they share the connection's write batch.
+void MessageStore::batch()
+{
+    if (m_access.batchWrites)
+        m_access.batchWrites();
+}
+
+void MessageStore::open(const QStringList &awaited)
+{
+    if (m_access.transaction)
+        m_access.transaction();
+    for (const char *statement : messageTables)
+        write(QLatin1String(statement), {});
+
+    // A message still on the wire at a relogin may yet be acknowledged; only
+    // sends that nobody waits for any more have failed.
+    QStringList marks;
+    QVariantList values{int(MessageState::Failed), int(MessageState::Sending)};
+    for (const QString &msgId : awaited) {
+        marks.append(QStringLiteral("?"));
+        values.append(msgId);
+    }
+    const QString exempt = marks.isEmpty()
+        ? QString()
+        : QStringLiteral(" AND (Msg_ID IS NULL OR Msg_ID NOT IN (%1))").arg(marks.join(QLatin1Char(',')));
+    for (bool group : {false, true}) {
+        write(QStringLiteral("UPDATE %1 SET Msg_State = ? WHERE Msg_State = ?").arg(messageTable(group)) + exempt,
+              values);
+    }
+    if (m_access.commit)
+        m_access.commit();
+}
+
+void MessageStore::addLog(const QString &userId, const QString &msgId, const QDateTime &time,
+                          const QString &content, const QString &subject, bool own, MessageState::State state,
+                          int msgType, const QString &receivers, const QString &attachments, int msgFlag,
+                          const QString &dataPath, int platform)
+{
+    batch();
+    write(QStringLiteral("INSERT INTO vel_Msg (User_ID, Msg_ID, Send_Time, Msg_Content, Msg_Subject, "
+                         "Msg_Sender, Msg_State, Msg_Flag, Msg_Type, Receive_Id, Attachments, DataPath, "
+                         "PlatForm) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+          {userId, msgId, StoredTime::text(time), content, subject, boolText(own), int(state), msgFlag, msgType,
+           receivers, attachments, dataPath, platform});
+}
+
+void MessageStore::addGroupLog(const QString &groupId, const QString &groupName, const QString &msgId,
+                               const QDateTime &time, const QString &content, const QString &subject, bool own,
+                               MessageState::State state, const QString &senderId, const QString &senderName,
+                               int msgFlag, int msgType, int platform)
+{
+    batch();
+    write(QStringLiteral("INSERT INTO vel_Msg_Group (Group_ID, Group_Name, Msg_ID, Send_Time, "
+                         "Msg_Content, Msg_Subject, Msg_Sender, Msg_State, Msg_Flag, Sender_ID, "
+                         "Sender_Name, Msg_Type, PlatForm) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+          {groupId, groupName, msgId, StoredTime::text(time), content, subject, boolText(own), int(state), msgFlag,
+           senderId, senderName, msgType, platform});
+}
+
+void MessageStore::addBulkLog(const QString &userId, const QString &msgId, const QDateTime &time,
+                              const QString &content, const QString &subject, bool own, MessageState::State state,
+                              const QString &receivers, const QString &attachments, int msgFlag,
+                              const QString &dataPath)
+{
+    batch();
+    write(QStringLiteral("INSERT INTO vel_Msg_Bulk (User_ID, Msg_ID, Send_Time, Msg_Content, "
+                         "Msg_Subject, Msg_Sender, Msg_State, Msg_Flag, Receive_Id, Attachments, DataPath) "
+                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+          {userId, msgId, StoredTime::text(time), content, subject, boolText(own), int(state), msgFlag, receivers,
+           attachments, dataPath});
+}
+
+void MessageStore::addFileLog(const QString &fileName, quint64 size, const QString &msgId,
+                              const QString &localPath, bool sentByUser)
+{
+    batch();
+    write(QStringLiteral("INSERT INTO vel_Msg_Attach (File_Name, File_Size, MSG_ID, Local_Path, "
+                         "File_Source) VALUES (?, ?, ?, ?, ?)"),
+          {fileName, qint64(size), msgId, localPath, sentByUser ? 0 : 1});
+}
+
+void MessageStore::addGroupTop(const QString &groupId, const QString &msgId, const QString &content,
+                               const QDateTime &time, int type)
+{
+    QList<QPair<QString, int>> rows;
+    run(QStringLiteral("SELECT Msg_ID, Type FROM vel_Group_Top WHERE Group_ID = ? ORDER BY Send_Time ASC"),
+        {groupId}, [&rows](QSqlQuery &query) {
+            while (query.next())
+                rows.append(qMakePair(query.value(0).toString(), query.value(1).toInt()));
+        });
+
+    if (m_access.transaction)
+        m_access.transaction();
+    const QString remove = QStringLiteral("DELETE FROM vel_Group_Top WHERE Msg_ID = ?");
+    if (rows.size() >= 5)
+        write(remove, {rows.takeFirst().first});
+    if (type == 1) {
+        // A new pinned message replaces the previous one.
+        for (const auto &row : qAsConst(rows)) {
+            if (row.second == 1) {
+                write(remove, {row.first});
+                break;
+            }
+        }
+    }
+    write(QStringLiteral("INSERT INTO vel_Group_Top (Group_ID, Msg_ID, Send_Time, Msg_Content, Type) "
+                         "VALUES (?, ?, ?, ?, ?)"),
+          {groupId, msgId, StoredTime::text(time), content, type});
+    if (m_access.commit)
+        m_access.commit();
+}
+
+void MessageStore::addFaceLog(const QString &faceGuid, const QString &faceId, const QString &filePath,
+                              const QDateTime &addTime)
+{
+    batch();
+    write(QStringLiteral("INSERT INTO vel_User_Face (Face_Guid, Face_Id, File_Path, Add_Time) VALUES (?, ?, ?, ?)"),
+          {faceGuid, faceId, filePath, StoredTime::text(addTime)});
+}
+
+void MessageStore::addMultiDeviceLog(const QString &msgId, int platform, const QDateTime &time,
+                                     const QString &content, const QString &dataPath, bool own,
+                                     const QString &folderName)
+{
+    batch();
+    write(QStringLiteral("INSERT INTO vel_Msg_MultiDevice (Msg_ID, PlatForm, Send_Time, Msg_Content, "
+                         "DataPath, Msg_Sender, Folder_Name) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+          {msgId, platform, StoredTime::text(time), content, dataPath, boolText(own), folderName});
+}
+
+void MessageStore::addCollectionMsgLog(const QString &msgId, const QString &senderId, const QString &senderName,
+                                       const QString &source, const QDateTime &createTime, int msgFlag,
+                                       int msgType, const QString &content, const QString &savePath)
+{
+    batch();
+    bool known = false;
+    run(QStringLiteral("SELECT 1 FROM vel_Collection_Msg WHERE Msg_ID = ?"), {msgId},
+        [&known](QSqlQuery &query) { known = query.next(); });
+    if (known)
+        return;
+    write(QStringLiteral("INSERT OR REPLACE INTO vel_Collection_Msg (Msg_ID, Sender_ID, Sender_Name, "
+                         "Source, Create_Time, Msg_Flag, Msg_Type, Msg_Content, Save_path) "
+                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+          {msgId, senderId, senderName, source, StoredTime::text(createTime), msgFlag, msgType, content, savePath});
+}
+
+void MessageStore::addApplicationLog(const QString &senderId, const QString &msgId, const QDateTime &time,
+                                     const QString &body, const QString &subject, const QString &receivers,
+                                     const QString &appKey)
+{
+    write(QStringLiteral("INSERT INTO vel_Msg_App (User_ID, Msg_ID, Send_Time, Msg_Content, Msg_Subject, "
+                         "Msg_State, Receive_Id, App_ID) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+          {senderId, msgId, StoredTime::text(time), body, subject, int(MessageState::Unread), receivers, appKey});
+}
+
+void MessageStore::updateState(const QString &msgId, MessageState::State state, bool group)
+{
+    batch();
+    // Exact comparison: the column's declared type gives it no collation.
+    write(QStringLiteral("UPDATE %1 SET Msg_State = ? WHERE Msg_ID = ?").arg(messageTable(group)),
+          {int(state), msgId});
+}
+
+void MessageStore::withdraw(const QString &msgId, const QString &notice, bool group)
+{
+    batch();
+    write(QStringLiteral("UPDATE %1 SET Msg_State = ?, Msg_Content = ?, Msg_Subject = ?, Msg_ID = '' "
+                         "WHERE Msg_ID = ?")
+              .arg(messageTable(group)),
+          {int(MessageState::Withdrawn), notice, notice, msgId});
+    if (group)
+        write(QStringLiteral("DELETE FROM vel_Group_Top WHERE Msg_ID = ?"), {msgId});
+}
+
+bool MessageStore::findSent(const QString &msgId, bool group, QString *chatId, QString *storedTime)
+{
+    bool found = false;
+    // Bound as given: a null id finds nothing.
+    run(QStringLiteral("SELECT %1, Send_Time FROM %2 WHERE Msg_ID = ? LIMIT 1")
+            .arg(group ? QStringLiteral("Group_ID") : QStringLiteral("User_ID"), messageTable(group)),
+        {msgId}, [&](QSqlQuery &query) {
+            if (!query.next())
+                return;
+            found = true;
+            *chatId = query.value(0).toString();
+            *storedTime = query.value(1).toString();
+        });
+    return found;
+}
+
+void MessageStore::acknowledge(const QString &msgId, bool group, MessageState::State state,
+                               const QDateTime &serverTime)
+{
+    batch();
+    if (serverTime.isValid()) {
+        write(QStringLiteral("UPDATE %1 SET Send_Time = ?, Msg_State = ? WHERE Msg_ID = ?").arg(messageTable(group)),
+              {StoredTime::text(serverTime), int(state), msgId});
+    } else {
+        write(QStringLiteral("UPDATE %1 SET Msg_State = ? WHERE Msg_ID = ?").arg(messageTable(group)),
+              {int(state), msgId});
+    }
+}
+
+void MessageStore::touchRecentContact(const QString &msgId, const QDateTime &time)
+{
+    write(QStringLiteral("UPDATE vel_Recent_Contact SET Contact_Date = ? WHERE Msg_ID = ?"),
+          {StoredTime::text(time), msgId});
+}
+
+QString MessageStore::noticedRowOwner(const QString &msgId)
+{
+    QString owner;
+    run(QStringLiteral("SELECT User_ID FROM vel_Msg WHERE Msg_State = ? AND Msg_ID = ? LIMIT 1"),
+        {int(MessageState::Read), msgId}, [&owner](QSqlQuery &query) {
+            if (query.next())
+                owner = query.value(0).toString().isNull() ? QStringLiteral("") : query.value(0).toString();
+        });
+    return owner;
+}
+
+void MessageStore::fillNoticedRow(const QString &msgId, const QString &body, bool own,
+                                  const QString &conversation)
+{
+    if (!own) {
+        write(QStringLiteral("UPDATE vel_Msg SET Msg_Content = ? WHERE Msg_State = ? AND Msg_ID = ?"),
+              {body, int(MessageState::Read), msgId});
+    } else {
+        write(QStringLiteral("UPDATE vel_Msg SET Msg_Content = ?, User_ID = ?, Msg_Sender = 'true' "
+                             "WHERE Msg_State = ? AND Msg_ID = ?"),
+              {body, conversation, int(MessageState::Read), msgId});
+    }
+}
+
+void MessageStore::fillBulkRow(const QString &msgId, const QString &body, const QString &receivers,
+                               const QString &attachments)
+{
+    write(QStringLiteral("UPDATE vel_Msg_Bulk SET Msg_Content = ?, Receive_Id = ?, Attachments = ? WHERE Msg_ID = ?"),
+          {body, receivers, attachments, msgId});
+}
+
+QString MessageStore::attachmentPath(const QString &msgId)
+{
+    QString path;
+    run(QStringLiteral("SELECT Local_Path FROM vel_Msg_Attach WHERE MSG_ID = ? AND Local_Path <> '' "
+                       "ORDER BY rowid DESC LIMIT 1"),
+        {msgId}, [&path](QSqlQuery &query) {
+            if (query.next())
+                path = query.value(0).toString();
+        });
+    return path;
+}

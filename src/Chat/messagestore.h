@@ -1,0 +1,100 @@
+#ifndef MESSAGESTORE_H
+#define MESSAGESTORE_H
+
+#include "Network/messagestate.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <functional>
+
+class QSqlQuery;
+
+// The message tables of the per-user database: their schema, the rows the
+// chat engine writes and the state changes of a message's life. Knows no
+// page and no connection; states are bound as values.
+class MessageStore
+{
+public:
+    // How the store reaches the database. Without it the statements run on
+    // Qt's default connection, each prepared afresh, outside any batch.
+    struct Access
+    {
+        std::function<bool(const QString &statement, const QVariantList &values,
+                           const std::function<void(QSqlQuery &)> &read)>
+            run;
+        std::function<void()> batchWrites;
+        std::function<void()> transaction;
+        std::function<void()> commit;
+    };
+
+    void setAccess(Access access);
+
+    // Creates and upgrades the tables and marks as failed the sends that did
+    // not finish, except those still awaited.
+    void open(const QStringList &awaited);
+
+    void addLog(const QString &userId, const QString &msgId, const QDateTime &time, const QString &content,
+                const QString &subject, bool own, MessageState::State state, int msgType,
+                const QString &receivers, const QString &attachments, int msgFlag, const QString &dataPath,
+                int platform);
+    void addGroupLog(const QString &groupId, const QString &groupName, const QString &msgId,
+                     const QDateTime &time, const QString &content, const QString &subject, bool own,
+                     MessageState::State state, const QString &senderId, const QString &senderName,
+                     int msgFlag, int msgType, int platform);
+    void addBulkLog(const QString &userId, const QString &msgId, const QDateTime &time, const QString &content,
+                    const QString &subject, bool own, MessageState::State state, const QString &receivers,
+                    const QString &attachments, int msgFlag, const QString &dataPath);
+    void addFileLog(const QString &fileName, quint64 size, const QString &msgId, const QString &localPath,
+                    bool sentByUser);
+    // A group keeps at most 5 tops and one pinned (type 1) among them.
+    void addGroupTop(const QString &groupId, const QString &msgId, const QString &content,
+                     const QDateTime &time, int type);
+    void addFaceLog(const QString &faceGuid, const QString &faceId, const QString &filePath,
+                    const QDateTime &addTime);
+    void addMultiDeviceLog(const QString &msgId, int platform, const QDateTime &time, const QString &content,
+                           const QString &dataPath, bool own, const QString &folderName);
+    // Keeps an existing favourite of that id (compared without case).
+    void addCollectionMsgLog(const QString &msgId, const QString &senderId, const QString &senderName,
+                             const QString &source, const QDateTime &createTime, int msgFlag, int msgType,
+                             const QString &content, const QString &savePath);
+    void addApplicationLog(const QString &senderId, const QString &msgId, const QDateTime &time,
+                           const QString &body, const QString &subject, const QString &receivers,
+                           const QString &appKey);
+
+    void updateState(const QString &msgId, MessageState::State state, bool group);
+    // The row keeps only the notice and loses its message id; a group's
+    // withdrawn message stops being one of its tops.
+    void withdraw(const QString &msgId, const QString &notice, bool group);
+
+    // The conversation and stored send time of an own message; false when
+    // no row has that id.
+    bool findSent(const QString &msgId, bool group, QString *chatId, QString *storedTime);
+    // The server took the message: its state and, when known, the server's time.
+    void acknowledge(const QString &msgId, bool group, MessageState::State state, const QDateTime &serverTime);
+    // The conversation list's row of that message shows the given time.
+    void touchRecentContact(const QString &msgId, const QDateTime &time);
+
+    // The conversation of a one-to-one row stored from a notice and still
+    // without its body; null when there is none.
+    QString noticedRowOwner(const QString &msgId);
+    // Gives the noticed row its body; an own one moves to the conversation.
+    void fillNoticedRow(const QString &msgId, const QString &body, bool own, const QString &conversation);
+    void fillBulkRow(const QString &msgId, const QString &body, const QString &receivers,
+                     const QString &attachments);
+    // The local file last recorded for a message; empty when there is none.
+    QString attachmentPath(const QString &msgId);
+
+private:
+    bool run(const QString &statement, const QVariantList &values,
+             const std::function<void(QSqlQuery &)> &read = {});
+    // Null texts are bound empty: NULL would never match "= ?" again.
+    bool write(const QString &statement, QVariantList values);
+    void batch();
+
+    Access m_access;
+};
+
+#endif // MESSAGESTORE_H

@@ -1,0 +1,160 @@
+#include "sendtracker.h"
+
+#include <QTimerEvent>
+
+SendTracker::SendTracker(QObject *parent)
+    : QObject(parent)
+{
+    qRegisterMetaType<PendingSend>();
+}
+
+void SendTracker::setClock(std::function<QDateTime()> clock)
+{
+    m_clock = std::move(clock);
+}
+
+QDateTime SendTracker::now() const
+{
+    return m_clock ? m_clock() : QDateTime::currentDateTime();
+}
+
+void SendTracker::setInterval(int msecs)
+{
+    m_interval = msecs;
+}
+
+void SendTracker::setLineCheck(std::function<bool()> lineUp)
+{
+    m_lineUp = std::move(lineUp);
+}
+
+void SendTracker::start()
+{
+    if (!m_timerId)
+        m_timerId = startTimer(m_interval, Qt::CoarseTimer);
+}
+
+void SendTracker::track(const QString &msgId, const PendingSend &send)
+{
+    m_pending.insert(msgId, send);
+    start();
+}
+
+bool SendTracker::take(const QString &msgId, PendingSend *send)
+{
+    const auto it = m_pending.find(msgId);
+    if (it == m_pending.end())
+        return false;
+    if (send)
+        *send = it.value();
+    m_pending.erase(it);
+    return true;
+}
+
+void SendTracker::startFetch(const QString &msgId, const QString &dataPath, const QString &sendTime)
+{
+    PendingFetch &entry = m_fetches[msgId];
+    entry.dataPath = dataPath;
+    entry.sendTime = sendTime;
+    entry.askedAt = now();
+    start();
+}
+
+bool SendTracker::settleFetch(const QString &msgId)
+{
+    const auto it = m_fetches.find(msgId);
+    if (it != m_fetches.end()) {
+        if (it->retries > 0)
+            m_retriedAnswers.insert(msgId);
+        m_fetches.erase(it);
+        return true;
+    }
+    // A retry's second answer: the message is in already.
+    return !m_retriedAnswers.remove(msgId);
+}
+
+void SendTracker::dropFetch(const QString &msgId)
+{
+    m_fetches.remove(msgId);
+}
+
+void SendTracker::fetchLost(const QString &msgId)
+{
+    const auto it = m_fetches.find(msgId);
+    if (it != m_fetches.end())
+        it->askedAt = QDateTime();
+}
+
+void SendTracker::restartFetches()
+{
+    for (PendingFetch &entry : m_fetches) {
+        entry.retries = 0;
+        entry.askedAt = QDateTime();
+    }
+    if (!m_fetches.isEmpty())
+        start();
+}
+
+void SendTracker::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() <= 0 || event->timerId() != m_timerId) {
+        QObject::timerEvent(event);
+        return;
+    }
+    check();
+}
+
+void SendTracker::check()
+{
+    bool fetching = false;
+    for (const PendingFetch &entry : qAsConst(m_fetches)) {
+        if (entry.retries < MaxFetchRetries)
+            fetching = true;
+    }
+    if (m_pending.isEmpty() && !fetching) {
+        killTimer(m_timerId);
+        m_timerId = 0;
+        return;
+    }
+
+    const QDateTime time = now();
+    QList<QPair<QString, PendingSend>> expired;
+    for (auto it = m_pending.begin(); it != m_pending.end();) {
+        if (it->sentAt.secsTo(time) < SendLimitSecs) {
+            ++it;
+            continue;
+        }
+        expired.append(qMakePair(it.key(), it.value()));
+        it = m_pending.erase(it);
+    }
+    for (const auto &send : qAsConst(expired))
+        emit sendExpired(send.first, send.second);
+    retryFetches(time);
+}
+
+void SendTracker::retryFetches(const QDateTime &time)
+{
+    // Asks lost on a dropped line count too; a new connection gives every
+    // fetch its retries back.
+    if (m_lineUp && !m_lineUp())
+        return;
+    QList<QString> due;
+    for (auto it = m_fetches.begin(); it != m_fetches.end(); ++it) {
+        PendingFetch &entry = it.value();
+        if (entry.retries >= MaxFetchRetries)
+            continue;
+        if (!entry.askedAt.isNull() && entry.askedAt.secsTo(time) < FetchRetrySecs)
+            continue;
+        if (++entry.retries == MaxFetchRetries) {
+            qWarning("SendTracker: message %s still not fetched; asking a last time before the next login",
+                     qPrintable(it.key()));
+        }
+        entry.askedAt = time;
+        due.append(it.key());
+    }
+    for (const QString &msgId : qAsConst(due)) {
+        const auto it = m_fetches.constFind(msgId);
+        if (it != m_fetches.constEnd())
+            emit fetchDue(msgId, it->dataPath, it->sendTime);
+    }
+}

@@ -1,0 +1,95 @@
+#ifndef SENDTRACKER_H
+#define SENDTRACKER_H
+
+#include "Chat/pendingsend.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// Watches the messages on the wire until the server acknowledges them and the
+// fetches of noticed messages until they are answered. One periodic check
+// fails the sends that waited too long and asks again for unanswered
+// fetches; it stops once nothing is left to watch.
+class SendTracker : public QObject
+{
+    Q_OBJECT
+
+public:
+    // A message on the wire is failed once it is this old at a check.
+    static constexpr int SendLimitSecs = 11;
+    // A fetch unanswered this long is asked again, at most MaxFetchRetries
+    // times per connection.
+    static constexpr int FetchRetrySecs = 10;
+    static constexpr int MaxFetchRetries = 3;
+
+    explicit SendTracker(QObject *parent = nullptr);
+
+    void setClock(std::function<QDateTime()> clock);
+    QDateTime now() const;
+    // Period of the check, used when it next starts.
+    void setInterval(int msecs);
+    // Whether a fetch can be asked now; a check asks none without the line.
+    void setLineCheck(std::function<bool()> lineUp);
+    bool isRunning() const { return m_timerId != 0; }
+
+    // --- sends ---
+    void track(const QString &msgId, const PendingSend &send);
+    bool isPending(const QString &msgId) const { return m_pending.contains(msgId); }
+    int pendingCount() const { return m_pending.size(); }
+    QStringList pendingIds() const { return m_pending.keys(); }
+    // The send, which is no longer watched; false when it was not.
+    bool take(const QString &msgId, PendingSend *send);
+
+    // --- fetches ---
+    // Records the fetch as asked now.
+    void startFetch(const QString &msgId, const QString &dataPath, const QString &sendTime);
+    bool isFetching(const QString &msgId) const { return m_fetches.contains(msgId); }
+    QStringList pendingFetches() const { return m_fetches.keys(); }
+    // False for an answer that a retry made twice.
+    bool settleFetch(const QString &msgId);
+    // Stops asking for it, with no answer expected.
+    void dropFetch(const QString &msgId);
+    // The ask was lost with the connection: asked again at the next check.
+    void fetchLost(const QString &msgId);
+    // A new connection: every fetch gets its retries back and is asked again.
+    void restartFetches();
+
+signals:
+    // Waited too long; no longer watched.
+    void sendExpired(const QString &msgId, const PendingSend &send);
+    // Time to ask again for that message.
+    void fetchDue(const QString &msgId, const QString &dataPath, const QString &sendTime);
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
+
+private:
+    struct PendingFetch
+    {
+        QString dataPath;
+        QString sendTime; // as the notice gave it
+        QDateTime askedAt; // null: ask at the next check
+        int retries = 0;
+    };
+
+    void start();
+    void check();
+    void retryFetches(const QDateTime &time);
+
+    std::function<QDateTime()> m_clock;
+    std::function<bool()> m_lineUp;
+    int m_interval = 5000;
+    int m_timerId = 0;
+    QHash<QString, PendingSend> m_pending;
+    QHash<QString, PendingFetch> m_fetches;
+    // Ids answered after a retry, so a late first answer is not stored twice.
+    QSet<QString> m_retriedAnswers;
+};
+
+#endif // SENDTRACKER_H

@@ -1,0 +1,203 @@
+// The message tables on their own: the repair at a login, a message's life
+// from sending to acknowledged or withdrawn, and rows filled in later.
+#include "Chat/messagestore.h"
+#include "Data/storedtime.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QVariant value(const QString &statement, const QVariantList &values = {})
+{
+    QSqlQuery query;
+    query.prepare(statement);
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(i, values.at(i));
+    if (!query.exec() || !query.next())
+        return QVariant();
+    return query.value(0);
+}
+
+int state(const QString &table, const QString &msgId)
+{
+    const QVariant found = value(QStringLiteral("SELECT Msg_State FROM %1 WHERE Msg_ID = ?").arg(table), {msgId});
+    return found.isValid() ? found.toInt() : -100;
+}
+
+const QDateTime base(QDate(2024, 3, 1), QTime(9, 0));
+
+} // namespace
+
+class TestMessageStore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void openFailsOnlyUnawaitedSends();
+    void acknowledgement_data();
+    void acknowledgement();
+    void withdrawal_data();
+    void withdrawal();
+    void noticedRowGetsItsBody();
+    void nullTextsAreFoundAgain();
+
+private:
+    QTemporaryDir m_dir;
+    MessageStore m_store;
+};
+
+void TestMessageStore::init()
+{
+    QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
+    // A file of its own for every case and data row.
+    static int cases = 0;
+    database.setDatabaseName(m_dir.filePath(QStringLiteral("%1.db").arg(++cases)));
+    QVERIFY(database.open());
+    m_store.open({});
+}
+
+void TestMessageStore::cleanup()
+{
+    {
+        QSqlDatabase database = QSqlDatabase::database();
+        database.close();
+    }
+    QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+}
+
+void TestMessageStore::openFailsOnlyUnawaitedSends()
+{
+    m_store.addLog("u1", "SENT", base, "b", "s", true, MessageState::Sending, 0, "", "", 0, "", 0);
+    m_store.addLog("u1", "WAIT", base, "b", "s", true, MessageState::Sending, 0, "", "", 0, "", 0);
+    m_store.addLog("u1", "READ", base, "b", "s", false, MessageState::Read, 0, "", "", 0, "", 0);
+    m_store.addGroupLog("g1", "G", "GSENT", base, "b", "s", true, MessageState::Sending, "me", "Me", 0, 0, 0);
+    m_store.addGroupLog("g1", "G", "GWAIT", base, "b", "s", true, MessageState::Sending, "me", "Me", 0, 0, 0);
+    m_store.addBulkLog("me", "BULK", base, "b", "s", true, MessageState::Sending, "a;b", "", 0, "");
+
+    m_store.open({"WAIT", "GWAIT"});
+
+    QCOMPARE(state("vel_Msg", "SENT"), int(MessageState::Failed));
+    QCOMPARE(state("vel_Msg", "WAIT"), int(MessageState::Sending));
+    QCOMPARE(state("vel_Msg", "READ"), int(MessageState::Read));
+    QCOMPARE(state("vel_Msg_Group", "GSENT"), int(MessageState::Failed));
+    QCOMPARE(state("vel_Msg_Group", "GWAIT"), int(MessageState::Sending));
+    QCOMPARE(state("vel_Msg_Bulk", "BULK"), int(MessageState::Sending));
+
+    // Without awaited sends every unfinished one fails.
+    m_store.open({});
+    QCOMPARE(state("vel_Msg", "WAIT"), int(MessageState::Failed));
+    QCOMPARE(state("vel_Msg_Group", "GWAIT"), int(MessageState::Failed));
+}
+
+void TestMessageStore::acknowledgement_data()
+{
+    QTest::addColumn<bool>("group");
+    QTest::addColumn<bool>("withTime");
+    QTest::newRow("person, server time") << false << true;
+    QTest::newRow("person, no time") << false << false;
+    QTest::newRow("group, server time") << true << true;
+    QTest::newRow("group, no time") << true << false;
+}
+
+void TestMessageStore::acknowledgement()
+{
+    QFETCH(bool, group);
+    QFETCH(bool, withTime);
+    const QString table = group ? "vel_Msg_Group" : "vel_Msg";
+    if (group)
+        m_store.addGroupLog("g1", "G", "M1", base, "b", "s", true, MessageState::Sending, "me", "Me", 0, 0, 0);
+    else
+        m_store.addLog("u1", "M1", base, "b", "s", true, MessageState::Sending, 0, "", "", 0, "", 0);
+
+    QString chatId;
+    QString storedTime;
+    QVERIFY(m_store.findSent("M1", group, &chatId, &storedTime));
+    QCOMPARE(chatId, group ? QStringLiteral("g1") : QStringLiteral("u1"));
+    QCOMPARE(StoredTime::parse(storedTime), base);
+    QVERIFY(!m_store.findSent("other", group, &chatId, &storedTime));
+    // The other kind's table does not answer for it.
+    QVERIFY(!m_store.findSent("M1", !group, &chatId, &storedTime));
+
+    const QDateTime server = base.addSecs(3);
+    m_store.acknowledge("M1", group, MessageState::Unread, withTime ? server : QDateTime());
+    QCOMPARE(state(table, "M1"), int(MessageState::Unread));
+    const QString stamp = value(QStringLiteral("SELECT Send_Time FROM %1 WHERE Msg_ID = 'M1'").arg(table)).toString();
+    QCOMPARE(StoredTime::parse(stamp), withTime ? server : base);
+}
+
+void TestMessageStore::withdrawal_data()
+{
+    QTest::addColumn<bool>("group");
+    QTest::newRow("person") << false;
+    QTest::newRow("group") << true;
+}
+
+void TestMessageStore::withdrawal()
+{
+    QFETCH(bool, group);
+    const QString table = group ? "vel_Msg_Group" : "vel_Msg";
+    if (group) {
+        m_store.addGroupLog("g1", "G", "M1", base, "secret", "s", false, MessageState::Read, "u", "U", 0, 0, 0);
+        m_store.addGroupTop("g1", "M1", "secret", base, 1);
+    } else {
+        m_store.addLog("u1", "M1", base, "secret", "s", false, MessageState::Read, 0, "", "", 0, "", 0);
+    }
+    m_store.addLog("u1", "KEEP", base, "kept", "s", false, MessageState::Read, 0, "", "", 0, "", 0);
+
+    m_store.withdraw("M1", "withdrawn", group);
+
+    QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Msg_ID = 'M1'").arg(table)).toInt(), 0);
+    QCOMPARE(value(QStringLiteral("SELECT Msg_State FROM %1 WHERE Msg_Content = 'withdrawn' "
+                                  "AND Msg_Subject = 'withdrawn' AND Msg_ID = ''").arg(table))
+                 .toInt(),
+             int(MessageState::Withdrawn));
+    QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Msg_Content = 'secret'").arg(table)).toInt(), 0);
+    QCOMPARE(value("SELECT COUNT(*) FROM vel_Group_Top").toInt(), 0);
+    QCOMPARE(state("vel_Msg", "KEEP"), int(MessageState::Read));
+}
+
+void TestMessageStore::noticedRowGetsItsBody()
+{
+    // Stored from notices that said "read", still without their bodies.
+    m_store.addLog("peer", "IN", base, "", "s", false, MessageState::Read, 0, "", "", 0, "p", 0);
+    m_store.addLog("me", "OWN", base, "", "s", false, MessageState::Read, 0, "", "", 0, "p", 0);
+    m_store.addLog("peer", "UNREAD", base, "", "s", false, MessageState::Unread, 0, "", "", 0, "p", 0);
+
+    QCOMPARE(m_store.noticedRowOwner("IN"), QStringLiteral("peer"));
+    QCOMPARE(m_store.noticedRowOwner("OWN"), QStringLiteral("me"));
+    QVERIFY(m_store.noticedRowOwner("UNREAD").isNull());
+    QVERIFY(m_store.noticedRowOwner("NONE").isNull());
+
+    m_store.fillNoticedRow("IN", "body 1", false, "ignored");
+    m_store.fillNoticedRow("OWN", "body 2", true, "friend");
+    QCOMPARE(value("SELECT User_ID || '|' || Msg_Content || '|' || Msg_Sender FROM vel_Msg WHERE Msg_ID = 'IN'")
+                 .toString(),
+             QStringLiteral("peer|body 1|false"));
+    QCOMPARE(value("SELECT User_ID || '|' || Msg_Content || '|' || Msg_Sender FROM vel_Msg WHERE Msg_ID = 'OWN'")
+                 .toString(),
+             QStringLiteral("friend|body 2|true"));
+}
+
+void TestMessageStore::nullTextsAreFoundAgain()
+{
+    m_store.addLog(QString(), "M1", base, QString(), QString(), true, MessageState::Sending, 0, QString(), QString(),
+                   0, QString(), 0);
+    m_store.addFileLog("a.txt", 5000000000ULL, "M1", QString(), true);
+    m_store.updateState("M1", MessageState::Failed, false);
+    QCOMPARE(value("SELECT COUNT(*) FROM vel_Msg WHERE User_ID = ? AND Msg_Content = ?", {"", ""}).toInt(), 1);
+    QCOMPARE(state("vel_Msg", "M1"), int(MessageState::Failed));
+    QCOMPARE(value("SELECT File_Size FROM vel_Msg_Attach WHERE MSG_ID = 'M1'").toLongLong(), 5000000000LL);
+    // A file without a local path is no file to forward.
+    QVERIFY(m_store.attachmentPath("M1").isEmpty());
+    m_store.addFileLog("a.txt", 1, "M1", "/tmp/a.txt", true);
+    QCOMPARE(m_store.attachmentPath("M1"), QStringLiteral("/tmp/a.txt"));
+}
+
+QTEST_GUILESS_MAIN(TestMessageStore)
+#include "tst_messagestore.moc"

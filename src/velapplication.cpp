@@ -1,6 +1,7 @@
 #include "velapplication.h"
 
 #include "Chat/chatmanager.h"
+#include "Chat/chatnavigator.h"
 #include "Data/appsettings.h"
 #include "Data/datamanager.h"
 #include "Data/privatefiles.h"
@@ -74,6 +75,7 @@ VelApplication::VelApplication(int &argc, char **argv)
     m_dataManager = new DataManager(this);
     m_socket = std::make_unique<CommonSocket>();
     m_chatManager = new ChatManager(this);
+    new ChatNavigator(this); // the chat engines' widget side
     m_settings = new AppSettings(this);
     m_settings->setLoginValues(&m_login);
     m_dataManager->setAppSettings(m_settings);

@@ -1,17 +1,16 @@
 #ifndef CHATCONTEXT_H
 #define CHATCONTEXT_H
 
+#include "Chat/chathost.h"
 #include "Data/appsettings.h"
 #include "Data/datamanager.h"
 #include "Data/groupdata.h"
 #include "Data/persondata.h"
 #include "Data/recentmanager.h"
 #include "Group/groupmanager.h"
-#include "Workstation/maindialog.h"
-#include "velapplication.h"
 
-// What the chat handlers reach through the application object; each is null
-// while it does not exist.
+// What the chat handlers reach through the directory and the widget side;
+// each is null while it does not exist.
 namespace ChatContext {
 
 inline DataManager *data()
@@ -38,21 +37,22 @@ inline AppSettings *settings()
         if (manager->appSettings())
             return manager->appSettings();
     }
-    VelApplication *app = VelApplication::instance();
-    return app ? app->settings() : nullptr;
-}
-
-inline MainDialog *panel()
-{
-    VelApplication *app = VelApplication::instance();
-    return app ? app->mainDialog() : nullptr;
+    ChatHost *host = ChatHost::installed();
+    return host ? host->settings() : nullptr;
 }
 
 // The user works elsewhere: alerts are due.
 inline bool panelInBackground()
 {
-    MainDialog *main = panel();
-    return main && (!main->isActiveWindow() || main->isMinimized());
+    ChatHost *host = ChatHost::installed();
+    return host && host->inBackground();
+}
+
+// Draws the user's eye to the main panel.
+inline void alert()
+{
+    if (ChatHost *host = ChatHost::installed())
+        host->alert();
 }
 
 // A name from the person registry, empty when the id is not registered.

@@ -1,6 +1,8 @@
 #include "chatmanager.h"
 
+#include "Chat/chathost.h"
 #include "Chat/emoticonsync.h"
+#include "Chat/forwardflow.h"
 #include "Chat/groupeventhandler.h"
 #include "Chat/groupmembershiphandler.h"
 #include "Chat/groupmessagereceiver.h"
@@ -9,47 +11,23 @@
 #include "Chat/sendtracker.h"
 #include "Chat/verificationstore.h"
 #include "Chat/withdrawalhandler.h"
-
-#include "Chat/boardchatwidget.h"
-#include "Chat/Bulk/buldthreadprogrssbar.h"
-#include "Chat/Bulk/bulkchatwidget.h"
-#include "Chat/groupchatdialog.h"
-#include "Chat/personchatdialog.h"
-#include "Chat/verifychatdialog.h"
 #include "Data/appsettings.h"
 #include "Data/datamanager.h"
 #include "Data/groupdata.h"
 #include "Data/persondata.h"
-#include "Data/plugininfo.h"
 #include "Data/recentmanager.h"
-#include "Data/recentmodel.h"
 #include "Data/storedtime.h"
-#include "Group/addmemberdlg.h"
-#include "Group/discussiongroupprofilewidget.h"
 #include "Group/groupmanager.h"
-#include "Group/groupsettingwidget.h"
 #include "Network/commonsocket.h"
-#include "Network/filesocketforchat.h"
 #include "Network/loginvalues.h"
 #include "Network/packet.h"
-#include "Platform/mediamodule.h"
-#include "Tool/MyCollection/addcollectionresultwidget.h"
-#include "Tool/qbasemessagebox.h"
-#include "Workstation/maindialog.h"
-#include "Workstation/shownewmessagetipwidget.h"
-#include "Workstation/tabwidget_recent.h"
-#include "velapplication.h"
 
-#include <QApplication>
 #include <QCoreApplication>
-#include <QDir>
 #include <QDomDocument>
 #include <QEvent>
-#include <QFileInfo>
-#include <QJsonDocument>
 #include <QSqlQuery>
 #include <QStringList>
-#include <QTimerEvent>
+#include <QUuid>
 #include <QVariant>
 
 namespace {
@@ -90,6 +68,11 @@ const char *const emoticonCodes[] = {
 DataManager *hub()
 {
     return DataManager::instance();
+}
+
+QString newId()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
 }
 
 } // namespace
@@ -170,8 +153,8 @@ const LoginValues *ChatManager::loginValues() const
 {
     if (m_login)
         return m_login;
-    VelApplication *app = VelApplication::instance();
-    return app ? &app->loginValues() : nullptr;
+    ChatHost *host = ChatHost::installed();
+    return host ? host->loginValues() : nullptr;
 }
 
 QString ChatManager::ownUserId() const
@@ -276,117 +259,115 @@ void ChatManager::sqlWithDrawGroupState(QString msgId, const QString &notice)
 
 // --- chat pages ----------------------------------------------------------------
 
+ChatHost *ChatManager::host() const
+{
+    return ChatHost::installed();
+}
+
+bool ChatManager::hasPages() const
+{
+    ChatHost *pages = host();
+    return pages && pages->hasPages();
+}
+
 PersonChatDialog *ChatManager::getPersonChatWidget(const QString &userId)
 {
-    tabWidget_Recent *tab = tabWidget_Recent::m_recent;
-    return tab ? tab->getPersonDialog(userId) : nullptr;
+    ChatHost *pages = host();
+    return pages ? pages->personPage(userId) : nullptr;
 }
 
 GroupChatDialog *ChatManager::getGroupChatWidget(const QString &groupId)
 {
-    tabWidget_Recent *tab = tabWidget_Recent::m_recent;
-    return tab ? tab->getGroupDialog(groupId) : nullptr;
+    ChatHost *pages = host();
+    return pages ? pages->groupPage(groupId) : nullptr;
 }
 
 BulkChatWidget *ChatManager::getBulkChatWidget(QString bulkId)
 {
-    tabWidget_Recent *tab = tabWidget_Recent::m_recent;
-    return tab ? tab->getBulkDialog(bulkId) : nullptr;
+    ChatHost *pages = host();
+    return pages ? pages->bulkPage(bulkId) : nullptr;
 }
 
 BoardChatWidget *ChatManager::getBoardChatWidget(const QString &boardId)
 {
-    tabWidget_Recent *tab = tabWidget_Recent::m_recent;
-    return tab ? tab->getBoardDialog(boardId) : nullptr;
+    ChatHost *pages = host();
+    return pages ? pages->boardPage(boardId) : nullptr;
 }
 
 VerifyChatDialog *ChatManager::getVerifyChatWidget(const QString &verifyId)
 {
-    tabWidget_Recent *tab = tabWidget_Recent::m_recent;
-    return tab ? tab->getVerifyDialog(verifyId) : nullptr;
+    ChatHost *pages = host();
+    return pages ? pages->verifyPage(verifyId) : nullptr;
 }
 
 PersonChatDialog *ChatManager::openPersonChatWidget(const QString &userId)
 {
-    tabWidget_Recent *tab = tabWidget_Recent::m_recent;
-    if (!tab)
+    ChatHost *pages = host();
+    if (!pages)
         return nullptr;
-    tab->CreateChat(BaseNode::Person, userId);
-    return tab->getPersonDialog(userId);
+    pages->openPage(BaseNode::Person, userId);
+    return pages->personPage(userId);
 }
 
 GroupChatDialog *ChatManager::openGroupChatWidget(const QString &groupId)
 {
-    tabWidget_Recent *tab = tabWidget_Recent::m_recent;
-    if (!tab)
+    ChatHost *pages = host();
+    if (!pages)
         return nullptr;
-    tab->CreateChat(BaseNode::Group, groupId);
-    return tab->getGroupDialog(groupId);
+    pages->openPage(BaseNode::Group, groupId);
+    return pages->groupPage(groupId);
 }
 
 BulkChatWidget *ChatManager::openBulkChatWidget(const QString &bulkId)
 {
-    tabWidget_Recent *tab = tabWidget_Recent::m_recent;
-    if (!tab)
+    ChatHost *pages = host();
+    if (!pages)
         return nullptr;
-    tab->CreateChat(BaseNode::Bulk, bulkId);
-    return tab->getBulkDialog(bulkId);
+    pages->openPage(BaseNode::Bulk, bulkId);
+    return pages->bulkPage(bulkId);
 }
 
-namespace {
-
-void showConversationsTab()
+void ChatManager::showConversations()
 {
-    VelApplication *app = VelApplication::instance();
-    if (MainDialog *panel = app ? app->mainDialog() : nullptr)
-        panel->setCurrentTab(1);
+    if (ChatHost *pages = host())
+        pages->showConversations();
 }
-
-} // namespace
 
 void ChatManager::setCurrentChat(BaseNode::Type type, const QString &id)
 {
     if (id == ownUserId())
         return;
-    showConversationsTab();
+    showConversations();
     emit sgnSetChat(type, id);
 }
 
 void ChatManager::createBulk(const QString &receivers)
 {
-    const QString id = VelApplication::createUuid();
-    BulkChatWidget *page = openBulkChatWidget(id);
-    if (!page)
+    const QString id = newId();
+    ChatHost *pages = host();
+    if (!pages || !pages->fillBulk(id, receivers))
         return;
-    page->initSendUserListViewByResend(receivers);
-    showConversationsTab();
+    showConversations();
     emit sgnSetChat(BaseNode::Bulk, id);
 }
 
 void ChatManager::createBulk(const QList<QModelIndex> &rows)
 {
-    const QString id = VelApplication::createUuid();
-    BulkChatWidget *page = openBulkChatWidget(id);
-    if (!page)
+    const QString id = newId();
+    ChatHost *pages = host();
+    if (!pages || !pages->fillBulk(id, rows))
         return;
-    page->initSendUserListView(rows);
-    showConversationsTab();
+    showConversations();
     emit sgnSetChat(BaseNode::Bulk, id);
 }
 
-
 void ChatManager::sendFile(const QString &userId, const QString &path)
 {
-    tabWidget_Recent *tab = tabWidget_Recent::m_recent;
-    if (!tab)
+    if (!openPersonChatWidget(userId))
         return;
-    tab->CreateChat(BaseNode::Person, userId);
-    PersonChatDialog *page = tab->getPersonDialog(userId);
-    if (!page)
-        return;
-    showConversationsTab();
+    showConversations();
     emit sgnSetChat(BaseNode::Person, userId);
-    page->onSendFile(path);
+    host()->sendFileOnPage(userId, path);
 }
 
 // --- seams -----------------------------------------------------------------
@@ -400,8 +381,8 @@ CommonSocket *ChatManager::socket() const
 {
     if (m_socket)
         return m_socket;
-    VelApplication *app = VelApplication::instance();
-    return app ? app->socket() : nullptr;
+    ChatHost *pages = host();
+    return pages ? pages->socket() : nullptr;
 }
 
 void ChatManager::setClock(std::function<QDateTime()> clock)
@@ -475,20 +456,14 @@ AppSettings *appSettings()
         if (data->appSettings())
             return data->appSettings();
     }
-    VelApplication *app = VelApplication::instance();
-    return app ? app->settings() : nullptr;
+    ChatHost *host = ChatHost::installed();
+    return host ? host->settings() : nullptr;
 }
 
 RecentManager *recentManager()
 {
     DataManager *data = hub();
     return data ? data->recentManager() : nullptr;
-}
-
-MainDialog *mainPanel()
-{
-    VelApplication *app = VelApplication::instance();
-    return app ? app->mainDialog() : nullptr;
 }
 
 const QString VmfText = QStringLiteral("<VMF><Font name=\"宋体\" size=\"15\" clr=\"0\" flags=\"1\" />"
@@ -567,29 +542,15 @@ void ChatManager::settleSent(Packet *reply, bool group)
             time = sent.sentAt;
     }
 
-    if (tabWidget_Recent *tab = tabWidget_Recent::m_recent) {
-        if (group) {
-            if (GroupChatDialog *page = tab->getGroupDialog(chatId))
-                page->commitSendedMessage(msgId, time);
-        } else if (PersonChatDialog *page = tab->getPersonDialog(chatId)) {
-            page->commitSendedMessage(msgId, time);
-        }
-    }
+    if (ChatHost *pages = host())
+        pages->messageAcknowledged(group, chatId, msgId, time);
 }
 
-void ChatManager::sendExpired(QString msgId, const PendingSend &send)
+void ChatManager::sendExpired(const QString &msgId, const PendingSend &send)
 {
-    tabWidget_Recent *tab = tabWidget_Recent::m_recent;
-    QString chatId = send.chatId;
-    if (send.isGroup) {
-        sqlUpdateGroupState(msgId, Failed);
-        if (GroupChatDialog *page = tab ? tab->getGroupDialog(chatId) : nullptr)
-            page->setSendFiled(msgId);
-    } else {
-        sqlUpdateState(msgId, Failed);
-        if (PersonChatDialog *page = tab ? tab->getPersonDialog(chatId) : nullptr)
-            page->setSendFiled(msgId);
-    }
+    m_store->updateState(msgId, Failed, send.isGroup);
+    if (ChatHost *pages = host())
+        pages->messageFailed(send.isGroup, send.chatId, msgId);
 }
 
 // --- fetching ----------------------------------------------------------------
@@ -687,8 +648,7 @@ void ChatManager::handleMsgReceiveMsgPacket(Packet *reply)
         return;
     }
 
-    tabWidget_Recent *tab = tabWidget_Recent::m_recent;
-    PersonChatDialog *page = tab ? tab->getPersonDialog(conversation) : nullptr;
+    ChatHost *pages = host();
     RecentManager *recent = data->recentManager();
 
     // A row stored from a notice that said the message was read waits for its body.
@@ -702,25 +662,28 @@ void ChatManager::handleMsgReceiveMsgPacket(Packet *reply)
         storeApplicationNotice(senderId, msgId, time, subject, body, receivers, &appKey);
     } else if (msgType == 2) {
         if (extType == QLatin1String("::Shake")) {
-            if (!page)
-                page = backgroundPersonPage(senderId);
+            QString shaken = conversation;
+            if (pages && !pages->personPage(conversation)) {
+                pages->openPageBehind(BaseNode::Person, senderId);
+                shaken = senderId;
+            }
             if (recent)
                 recent->updateItem(time, RecentManager::Person, msgId, senderId, tr("Received a window jitter"), 1);
-            if (page)
-                page->displayShake();
+            if (pages)
+                pages->shaken(shaken);
         }
     } else if (msgType == 1) {
         m_store->fillBulkRow(msgId, body, receivers, attachments);
     } else if (own) {
         // Sent from another of the user's devices: stored alike with or without its page.
-        if (page)
-            page->commitSendedMessage(msgId, time);
+        if (pages)
+            pages->messageAcknowledged(false, conversation, msgId, time);
         if (!stored) {
             addLog(firstReceiver, msgId, time, body, subject, true, Unread, msgType, receivers, attachments,
                    msgFlag, QString(), 1);
         }
-        if (page)
-            page->displaySendMessage(1, msgId, time, body, Unread, false, msgFlag, msgType == 5);
+        if (pages)
+            pages->ownMessageArrived(conversation, msgId, time, body, msgFlag, msgType == 5);
     } else {
         if (!stored) {
             // Read only while its page is what the user sees.
@@ -732,8 +695,8 @@ void ChatManager::handleMsgReceiveMsgPacket(Packet *reply)
             addLog(senderId, msgId, time, body, subject, false, read ? Read : Unread, msgType, receivers,
                    attachments, msgFlag, QString(), 0);
         }
-        if (page)
-            page->displayReceivedMessage(msgId, time, body, Read, false, msgFlag, msgType == 5);
+        if (pages)
+            pages->messageArrived(conversation, msgId, time, body, msgFlag, msgType == 5);
     }
 
     if (recent) {
@@ -746,18 +709,10 @@ void ChatManager::handleMsgReceiveMsgPacket(Packet *reply)
     // The auto-reply flag is a bit among others: two auto-replying clients never loop.
     if (msgType == 0 && !(msgFlag & MessageFlag::AutoReply) && senderId != ownId)
         autoReply(senderId);
-    if (!own)
-        announce(msgType, senderId, senderName, msgId, appKey, subject);
     if (!own) {
-        AppSettings *settings = appSettings();
-        const QString key = msgType == 3 ? QStringLiteral("NewAlert") : QStringLiteral("NewMsg");
-        const SoundSetting sound = settings ? settings->m_soundMap.value(key) : SoundSetting();
-        if (sound.enabled) {
-            if (m_soundPlayer)
-                m_soundPlayer(sound.path);
-            else
-                MediaModule::play(sound.path);
-        }
+        if (pages)
+            pages->announce(msgType, senderId, senderName, msgId, appKey, subject);
+        playSound(msgType == 3 ? QStringLiteral("NewAlert") : QStringLiteral("NewMsg"));
     }
 }
 
@@ -777,89 +732,25 @@ void ChatManager::storeApplicationNotice(const QString &senderId, const QString 
     *appKey = key;
     if (RecentManager *recent = recentManager())
         recent->updateItem(time, RecentManager::Board, msgId, key, subject, 1);
-    if (tabWidget_Recent *tab = tabWidget_Recent::m_recent) {
-        if (BoardChatWidget *board = tab->getBoardDialog(key))
-            board->addBoard(time, msgId, subject, body, senderId, 1);
-    }
+    if (ChatHost *pages = host())
+        pages->boardMessage(key, time, msgId, subject, body, senderId);
     m_store->addApplicationLog(senderId, msgId, time, body, subject, receivers, key);
-}
-
-PersonChatDialog *ChatManager::backgroundPersonPage(const QString &userId)
-{
-    tabWidget_Recent *tab = tabWidget_Recent::m_recent;
-    if (!tab)
-        return nullptr;
-    // A shake does not take the place of the page the user is working in.
-    if (tab->getCurrentChatId().isEmpty())
-        tab->CreateChat(BaseNode::Person, userId);
-    else
-        tab->openPageBehind(BaseNode::Person, userId);
-    return tab->getPersonDialog(userId);
 }
 
 void ChatManager::autoReply(const QString &senderId)
 {
     AppSettings *settings = appSettings();
-    VelApplication *app = VelApplication::instance();
-    if (!settings || !settings->m_enableAutoReply || !app)
+    ChatHost *pages = host();
+    if (!settings || !settings->m_enableAutoReply || !pages)
         return;
-    QString key;
-    switch (app->userState()) {
-    case VelApplication::StateAway:
-    case VelApplication::StateIdle:
-        key = QStringLiteral("Away");
-        break;
-    case VelApplication::StateBusy:
-        key = QStringLiteral("Busy");
-        break;
-    case VelApplication::StateDoNotDisturb:
-        key = QStringLiteral("Disturb");
-        break;
-    default:
+    const QString key = pages->autoReplyKey();
+    if (key.isEmpty())
         return;
-    }
     const QString reply = settings->m_autoReplyMap.value(key);
     DataManager *data = hub();
     const QString peerName = data ? data->getPersonData(senderId)->name() : QString();
-    addMsgSendMsgPacket(senderId, peerName, VelApplication::createUuid(), reply,
+    addMsgSendMsgPacket(senderId, peerName, newId(), reply,
                         VmfText.arg(reply.toHtmlEscaped()), MessageFlag::AutoReply);
-}
-
-void ChatManager::announce(int msgType, const QString &senderId, const QString &senderName,
-                           const QString &msgId, const QString &appKey, const QString &subject)
-{
-    AppSettings *settings = appSettings();
-    MainDialog *panel = mainPanel();
-    if (!settings || !settings->m_recvMsgTipShow || !panel)
-        return;
-    if (panel->isActiveWindow() && !panel->isMinimized())
-        return;
-    switch (msgType) {
-    case 0: {
-        DataManager *data = hub();
-        const QPixmap picture = data ? QPixmap::fromImage(data->getPersonData(senderId)->image()) : QPixmap();
-        ShowNewMessageTipWidget::showNewMessageTip(BaseNode::Person, senderId, picture, senderName, subject);
-        QApplication::alert(panel, 0);
-        break;
-    }
-    case 1: {
-        const QPixmap picture = QPixmap(QStringLiteral(":/images/Main/img_multi.png"))
-                                    .scaled(40, 40, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        // The bulk conversation is the message's own.
-        ShowNewMessageTipWidget::showNewMessageTip(BaseNode::Bulk, msgId, picture, senderName, subject);
-        QApplication::alert(panel, 0);
-        break;
-    }
-    case 3:
-        if (const PluginInfo *entry = appKey.isEmpty() ? nullptr : RecentModel::application(appKey)) {
-            ShowNewMessageTipWidget::showNewMessageTip(BaseNode::Board, appKey, entry->icon,
-                                                       tr("Application"), subject);
-        }
-        QApplication::alert(panel, 0);
-        break;
-    default:
-        break;
-    }
 }
 
 // --- withdrawal, member lists and favourites -----------------------------------
@@ -873,45 +764,23 @@ void ChatManager::handleWithdrawPacket(Packet *reply, Packet *request)
     const QString msgId = textProperty(request, "msgid");
     const QString chatId = textProperty(request, "chatid");
     const QString notice = tr("You withdrew a message.");
-    RecentManager *recent = recentManager();
-    tabWidget_Recent *tab = tabWidget_Recent::m_recent;
-    if (groupId.isEmpty()) {
-        sqlWidthDrawState(msgId, notice);
-        if (recent)
-            recent->withoutItem(RecentManager::Person, chatId, msgId, notice);
-        if (PersonChatDialog *page = tab ? tab->getPersonDialog(chatId) : nullptr)
-            page->setMsgWithdraw(msgId, notice);
-    } else {
-        sqlWithDrawGroupState(msgId, notice);
-        if (recent)
-            recent->withoutItem(RecentManager::Group, chatId, msgId, notice);
-        if (GroupChatDialog *page = tab ? tab->getGroupDialog(chatId) : nullptr)
-            page->setMsgWithdraw(msgId, notice);
-    }
+    const bool group = !groupId.isEmpty();
+    m_store->withdraw(msgId, notice, group);
+    if (RecentManager *recent = recentManager())
+        recent->withoutItem(group ? RecentManager::Group : RecentManager::Person, chatId, msgId, notice);
+    if (ChatHost *pages = host())
+        pages->messageWithdrawn(group, chatId, msgId, notice);
 }
 
 void ChatManager::handleGroupListUserPacket(Packet *reply)
 {
     const QString groupId = reply->parameterAt(0);
     const QString members = text(reply->body());
-    if (tabWidget_Recent *tab = tabWidget_Recent::m_recent) {
-        if (GroupChatDialog *page = tab->getGroupDialog(groupId))
-            page->populateModel(members);
-    }
     DataManager *data = hub();
     GroupManager *groups = data ? data->groupManager() : nullptr;
     GroupData *record = groups ? groups->groupData(groupId) : nullptr;
-    if (!record)
-        return;
-    if (record->kind() == 2) {
-        DiscussionGroupProfileWidget *pane = DiscussionGroupProfileWidget::getDiscussionProfileWidgetById();
-        if (pane && pane->currentGroupId() == groupId)
-            pane->populate(members);
-    } else {
-        GroupSettingWidget *pane = GroupSettingWidget::getGroupSettingWidget();
-        if (pane && pane->currentGroupId() == groupId)
-            pane->populate(members);
-    }
+    if (ChatHost *pages = host())
+        pages->groupMembersListed(groupId, record ? record->kind() : -1, members);
 }
 
 void ChatManager::handleCollectMsgPacket(Packet *reply, Packet *request)
@@ -919,7 +788,8 @@ void ChatManager::handleCollectMsgPacket(Packet *reply, Packet *request)
     // "Collected" only for a favourite the server did keep.
     const QString favouriteId = reply->parameterAt(0);
     const bool kept = reply->errorFlag() == 0 && !favouriteId.isEmpty();
-    (new addCollectionResultWidget(kept, nullptr))->show();
+    if (ChatHost *pages = host())
+        pages->collectResult(kept);
     if (!kept || !request)
         return;
     addCollectionMsgLog(favouriteId, request->parameterAt(0), request->parameterAt(1),
@@ -953,129 +823,7 @@ void ChatManager::handleDeleteCollectionMsgPacket(Packet *reply, Packet *request
 
 void ChatManager::onForward(QByteArray data)
 {
-    VelApplication *app = VelApplication::instance();
-    MainDialog *panel = mainPanel();
-    auto warn = [panel](const QString &message) {
-        QBaseMessageBox box(panel, QBaseMessageBox::TipBox);
-        box.setTypeAndText(message, QBaseMessageBox::warn);
-        box.exec();
-    };
-    if (!app || app->userState() == VelApplication::StateOffline) {
-        warn(tr("You are offline, can not send messages."));
-        return;
-    }
-    const QVariantMap link =
-        QJsonDocument::fromJson(QByteArray::fromPercentEncoding(data, '%')).toVariant().toMap();
-
-    auto pick = [panel]() -> QStringList {
-        addMemberDlg picker(8, 0, QStringList(), false, panel != nullptr, nullptr);
-        picker.showGroup();
-        picker.setWindowTitle(tr("Select people to forward"));
-        if (picker.exec() != QDialog::Accepted)
-            return QStringList();
-        return picker.m_selectedKeys;
-    };
-
-    if (!link.contains(QStringLiteral("path"))) {
-        const QStringList picks = pick();
-        if (picks.isEmpty())
-            return;
-        forwardFile(link.value(QStringLiteral("file")).toString(),
-                    link.value(QStringLiteral("size")).toULongLong(), link.value(QStringLiteral("ip")).toString(),
-                    quint16(link.value(QStringLiteral("port")).toUInt()),
-                    link.value(QStringLiteral("folder")).toBool(), link.value(QStringLiteral("guid")).toString(),
-                    picks, QString(), false);
-        return;
-    }
-
-    // The local file is the one recorded for that message here, never a path
-    // the message itself names.
-    const QString path = m_store->attachmentPath(link.value(QStringLiteral("msg")).toString());
-    if (path.isEmpty() || !QFileInfo::exists(path)) {
-        warn(tr("The file has been removed."));
-        return;
-    }
-    const QStringList picks = pick();
-    if (picks.isEmpty())
-        return;
-
-    const LoginValues *values = loginValues();
-    const QString transferId = VelApplication::createUuid();
-    auto *transfer = new FileSocketForChat(transferId, values ? values->fileServerHost : QString(),
-                                           values ? values->fileServerPort : quint16(0), this);
-    transfer->siteId = values ? values->siteId : QString();
-    const QFileInfo info(path);
-    const bool folder = info.isDir();
-    const QString fileName = folder ? info.dir().dirName() : info.fileName();
-    {
-        buldThreadProgrssBar progress(panel);
-        connect(transfer, &FileSocketForChat::valueChange, &progress, &buldThreadProgrssBar::onValueChange);
-        connect(transfer, &QThread::finished, &progress, &QDialog::reject);
-        transfer->upload(path, fileName, transferId, true);
-        progress.exec();
-    }
-    transfer->wait();
-    if (transfer->transferState != 1) {
-        delete transfer;
-        warn(tr("Failed to upload file."));
-        return;
-    }
-    // The server may keep the file under an id of its own.
-    const QString fileId = transfer->fguid.isEmpty() ? transferId : transfer->fguid;
-    forwardFile(fileName, transfer->totalBytes, transfer->hostName, transfer->port, folder, fileId, picks,
-                path, true);
-    delete transfer;
-}
-
-void ChatManager::forwardFile(const QString &fileName, quint64 size, const QString &host, quint16 port,
-                              bool folder, const QString &fileId, const QStringList &picks,
-                              const QString &localPath, bool upload)
-{
-    const QString subject = tr("[File]");
-    const QString body =
-        QStringLiteral("<VMF><Font name=\"宋体\" size=\"15\" clr=\"0\" flags=\"1\" />"
-                       "<File name=\"%1\" size=\"%2\" fshost=\"%3:%4\" type=\"%5\">%1;%6</File></VMF>")
-            .arg(fileName.toHtmlEscaped(), QString::number(size), host.toHtmlEscaped(), QString::number(port),
-                 folder ? QStringLiteral("1") : QStringLiteral("0"), fileId.toHtmlEscaped());
-    const QString ownId = ownUserId();
-    const LoginValues *values = loginValues();
-    DataManager *data = hub();
-    RecentManager *recent = recentManager();
-    tabWidget_Recent *tab = tabWidget_Recent::m_recent;
-    const QString personPrefix = QStringLiteral("Person@");
-    const QString groupPrefix = QStringLiteral("Group@");
-
-    for (const QString &key : picks) {
-        if (key.startsWith(personPrefix)) {
-            const QString id = key.mid(personPrefix.size());
-            if (upload && id == ownId)
-                continue;
-            const QString msgId = VelApplication::createUuid();
-            addMsgSendMsgPacket(id, data ? data->getPersonData(id)->name() : QString(), msgId, subject, body, 0);
-            const QDateTime time = now();
-            if (upload)
-                addFileLog(fileName, size, msgId, localPath, true);
-            addLog(id, msgId, time, body, subject, true, Sending, 0, upload ? id : QString(), QString(), 0,
-                   QString(), 0);
-            if (recent)
-                recent->updateItem(time, RecentManager::Person, msgId, id, subject, 0);
-            if (PersonChatDialog *page = tab ? tab->getPersonDialog(id) : nullptr)
-                page->displaySendMessage(0, msgId, time, body, Sending, false, 0, false);
-        } else if (key.startsWith(groupPrefix)) {
-            const QString id = key.mid(groupPrefix.size());
-            const QString msgId = VelApplication::createUuid();
-            if (upload)
-                addFileLog(fileName, size, msgId, localPath, true);
-            addGroupSendMsgPacket(id, msgId, subject, body, 0);
-            GroupManager *groups = data ? data->groupManager() : nullptr;
-            GroupData *record = groups ? groups->groupData(id) : nullptr;
-            const QDateTime time = now();
-            addGroupLog(id, record ? record->name() : QString(), msgId, time, body, subject, true, Sending,
-                        ownId, values ? values->displayName : QString(), 0, 0, 0);
-            if (recent)
-                recent->updateItem(time, RecentManager::Group, msgId, id, subject, 0);
-            if (GroupChatDialog *page = tab ? tab->getGroupDialog(id) : nullptr)
-                page->displaySendMessage(0, time, msgId, body, Sending, false, false);
-        }
-    }
+    auto *flow = new ForwardFlow(this, host(), this);
+    connect(flow, &ForwardFlow::finished, flow, &QObject::deleteLater);
+    flow->start(data);
 }

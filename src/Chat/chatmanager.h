@@ -19,6 +19,7 @@
 #include <memory>
 
 class BoardChatWidget;
+class ChatHost;
 class EmoticonSync;
 class GroupEventHandler;
 class GroupMembershipHandler;
@@ -41,8 +42,9 @@ struct LoginValues;
 typedef QMap<QString, QPair<QString, QString>> EmoticonMap;
 
 // The message engine: receives the chat commands, sends messages and watches
-// them until acknowledged, keeps the message tables of the per-user database
-// and drives the open chat pages.
+// them until acknowledged (SendTracker), keeps the message tables of the
+// per-user database (MessageStore) and tells the widget side (ChatHost) what
+// the pages should show.
 class ChatManager : public QObject
 {
     Q_OBJECT
@@ -199,6 +201,11 @@ public:
 
     // --- for the handler parts ---
     QString ownUserId() const;
+    const LoginValues *loginValues() const;
+    // The widget side, null while there is none.
+    ChatHost *host() const;
+    // Whether the conversations tab exists.
+    bool hasPages() const;
     CommonSocket *socket() const;
     QDateTime now() const;
     // Plays the sound of that name when its switch is on.
@@ -223,22 +230,16 @@ public:
 
 private:
     void fillEmoticonNames();
-    const LoginValues *loginValues() const;
     void groupCardChanged(Packet *reply);
     void peerTyping(Packet *notice);
-    void sendExpired(QString msgId, const PendingSend &send);
+    void sendExpired(const QString &msgId, const PendingSend &send);
     void settleSent(Packet *reply, bool group);
     void fetch(const QString &msgId, const QString &dataPath, const QString &sendTime);
     void storeApplicationNotice(const QString &senderId, const QString &msgId, const QDateTime &time,
                                 const QString &subject, const QString &body, const QString &receivers,
                                 QString *appKey);
     void autoReply(const QString &senderId);
-    void announce(int msgType, const QString &senderId, const QString &senderName,
-                  const QString &msgId, const QString &appKey, const QString &subject);
-    PersonChatDialog *backgroundPersonPage(const QString &userId);
-    void forwardFile(const QString &fileName, quint64 size, const QString &host, quint16 port,
-                     bool folder, const QString &fileId, const QStringList &picks,
-                     const QString &localPath, bool upload);
+    void showConversations();
 
     const LoginValues *m_login = nullptr;
     CommonSocket *m_socket = nullptr;

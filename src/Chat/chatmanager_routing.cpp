@@ -2,13 +2,12 @@
 #include "chatmanager.h"
 
 #include "Chat/chatcontext.h"
+#include "Chat/chathost.h"
 #include "Chat/emoticonsync.h"
-#include "Chat/groupchatdialog.h"
 #include "Chat/groupeventhandler.h"
 #include "Chat/groupmembershiphandler.h"
 #include "Chat/groupmessagereceiver.h"
 #include "Chat/packettext.h"
-#include "Chat/personchatdialog.h"
 #include "Chat/readstatehandler.h"
 #include "Chat/sendtracker.h"
 #include "Chat/verificationstore.h"
@@ -17,7 +16,6 @@
 #include "Network/expressiondownthread.h"
 #include "Network/loginvalues.h"
 #include "Network/packet.h"
-#include "Platform/mediamodule.h"
 
 void ChatManager::getPacket(Packet *packet, Packet *request)
 {
@@ -63,11 +61,8 @@ void ChatManager::getPacket(Packet *packet, Packet *request)
 
 void ChatManager::groupCardChanged(Packet *reply)
 {
-    GroupChatDialog *page = getGroupChatWidget(reply->parameterAt(0));
-    if (!page)
-        return;
-    page->updateUserNameMap(reply->parameterAt(1), reply->parameterAt(2));
-    page->displayCardModify();
+    if (ChatHost *pages = host())
+        pages->memberCardChanged(reply->parameterAt(0), reply->parameterAt(1), reply->parameterAt(2));
 }
 
 void ChatManager::peerTyping(Packet *notice)
@@ -76,8 +71,8 @@ void ChatManager::peerTyping(Packet *notice)
     const int at = chater.indexOf(QLatin1Char('@'));
     if (at < 1)
         return;
-    if (PersonChatDialog *page = getPersonChatWidget(chater.left(at)))
-        page->setInput();
+    if (ChatHost *pages = host())
+        pages->peerTyping(chater.left(at));
 }
 
 void ChatManager::playSound(const QString &name)
@@ -88,8 +83,8 @@ void ChatManager::playSound(const QString &name)
         return;
     if (m_soundPlayer)
         m_soundPlayer(sound.path);
-    else
-        MediaModule::play(sound.path);
+    else if (ChatHost *pages = host())
+        pages->playSound(sound.path);
 }
 
 void ChatManager::startEmoticonDownload(const QStringList &faceGuids)

@@ -7,7 +7,6 @@
 #include "Group/discussiongroupprofilewidget.h"
 #include "Group/groupsettingwidget.h"
 #include "Network/commonsocket.h"
-#include "Workstation/tabwidget_recent.h"
 
 namespace {
 
@@ -79,7 +78,7 @@ void GroupEventHandler::handle(Packet *packet)
     } else if (kind == QLatin1String("NUA")) {
         const QString tip = byKind(event.record, ChatManager::tr("You have to join group %1.").arg(name),
                                    ChatManager::tr("You have to join talk %1.").arg(name));
-        if (tabWidget_Recent::m_recent)
+        if (m_chat->hasPages())
             event.page = m_chat->openGroupChatWidget(event.groupId);
         recordTip(event, tip);
     } else if (kind == QLatin1String("ERA")) {

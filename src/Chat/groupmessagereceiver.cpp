@@ -171,10 +171,8 @@ void GroupMessageReceiver::handleAnswer(Packet *answer)
             page->displayReceivedMessage(time, senderId, msgId, body, ChatManager::Unread, false, false);
             m_chat->addGroupLog(groupId, groupName, msgId, time, body, subject, false, ChatManager::ReadElsewhere,
                                 senderId, senderName, msgFlag, msgType, 0);
-            if (!page->window()->isActiveWindow()) {
-                if (MainDialog *panel = ChatContext::panel())
-                    QApplication::alert(panel, 0);
-            }
+            if (!page->window()->isActiveWindow())
+                ChatContext::alert();
         }
     } else if (own) {
         m_chat->addGroupLog(groupId, groupName, msgId, time, body, subject, true, ChatManager::Read, senderId,
@@ -217,7 +215,7 @@ void GroupMessageReceiver::announce(const QString &groupId, const QString &sende
             ShowNewMessageTipWidget::showNewMessageTip(BaseNode::Group, groupId, picture, record->name(),
                                                        QStringLiteral("%1:%2").arg(senderName, subject));
         }
-        QApplication::alert(ChatContext::panel(), 0);
+        ChatContext::alert();
     }
     if (heard)
         m_chat->playSound(QStringLiteral("NewMsg"));

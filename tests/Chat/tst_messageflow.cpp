@@ -335,7 +335,8 @@ void TestMessageFlow::forwardOneUploadToSeveral()
                                 .toJson(QJsonDocument::Compact);
     chat()->onForward(link.toPercentEncoding());
 
-    QCOMPARE(uploads.count(), 1);
+    // The picker and the upload run in the event loop.
+    QTRY_COMPARE(uploads.count(), 1);
     const QString fileId = uploads.at(0).at(0).toString();
     QCOMPARE(m_server.files().fileData(fileId).size(), 20000);
     QTRY_COMPARE(accepted.count(), 3); // not to the own account

@@ -997,7 +997,8 @@ void TestMessageHandlers::forwardByReference()
         {"ip", "10.0.0.5"}, {"port", 6667}, {"guid", "FILE-1"}, {"file", "a&b<c>.txt"},
         {"size", 1234}, {"folder", false}, {"msg", "M0"}}).toJson(QJsonDocument::Compact);
     m_chat.onForward(link.toPercentEncoding());
-    QCOMPARE(titles, QStringList{"Select people to forward"});
+    // The picker runs in the event loop; the forward goes out as it closes.
+    QTRY_COMPARE(titles, QStringList{"Select people to forward"});
 
     const QList<Packet> persons = m_wire->sent(601);
     QCOMPARE(persons.size(), 2); // the own account too, by reference
@@ -1045,8 +1046,13 @@ void TestMessageHandlers::forwardRefusals()
     QCOMPARE(m_boxes, (QStringList{"You are offline, can not send messages.", "The file has been removed."}));
 
     // Closing the picker sends nothing.
-    whenModal<addMemberDlg>([](addMemberDlg *picker) { picker->reject(); });
+    bool closed = false;
+    whenModal<addMemberDlg>([&closed](addMemberDlg *picker) {
+        picker->reject();
+        closed = true;
+    });
     m_chat.onForward(QByteArray("%7B%7D"));
+    QTRY_VERIFY(closed);
     QVERIFY(m_wire->all().isEmpty());
 }
 

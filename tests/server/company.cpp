@@ -404,8 +404,10 @@ Company::Group &Company::addGroup(const Group &group)
 
 void Company::removeGroup(const QString &id)
 {
-    m_groups.remove(id);
-    m_groupOrder.removeAll(id);
+    // Callers pass the group's own id, which goes with the group.
+    const QString key = id;
+    m_groups.remove(key);
+    m_groupOrder.removeAll(key);
 }
 
 const Company::Account *Company::account(const QString &name) const

@@ -119,14 +119,18 @@ void TestMessageFlow::initTestCase()
     QVERIFY(m_peer.connectTo(m_server.messagingPort()));
     QVERIFY(m_peer.login(QStringLiteral("demo2"), QStringLiteral("demo123")));
 
-    // The engine's clock runs with the system's, shifted by what a test adds.
-    chat()->setClock([this] { return QDateTime::currentDateTime().addMSecs(m_clockShift); });
+    // The engine's clock runs with the system's, or stands at a base a test
+    // sets, shifted by what a test adds.
+    chat()->setClock([this] {
+        return (m_clockBase.isValid() ? m_clockBase : QDateTime::currentDateTime()).addMSecs(m_clockShift);
+    });
     chat()->setSendCheckInterval(20);
 }
 
 void TestMessageFlow::init()
 {
     m_clockShift = 0;
+    m_clockBase = QDateTime();
     app()->setUserState(VelApplication::StateOnline);
     app()->settings()->m_enableAutoReply = false;
 }
@@ -219,7 +223,9 @@ void TestMessageFlow::failedWithoutAcknowledgement()
 {
     const QString msgId = VelApplication::createUuid();
     m_server.relay().withholdAck(msgId);
-    const QDateTime now = QDateTime::currentDateTime();
+    // A stopped clock: a slow machine must not add its own seconds to the wait.
+    m_clockBase = QDateTime::currentDateTime();
+    const QDateTime now = m_clockBase;
     chat()->addLog(Peer, msgId, now, body("lost"), "lost", true, ChatManager::Sending, 0, "", "", 0, "", 0);
     chat()->addMsgSendMsgPacket(Peer, QStringLiteral("Anna Becker"), msgId, "lost", body("lost"), 0);
     QTRY_VERIFY(m_server.relay().message(msgId));

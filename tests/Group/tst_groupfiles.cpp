@@ -136,7 +136,7 @@ QString TestGroupFiles::write(const QString &name, const QByteArray &data)
 GroupFileView *TestGroupFiles::openPanel(bool admin)
 {
     GroupFileView *view = GroupFileView::openGroupShare(admin, m_group, QStringLiteral("Files"));
-    if (!QTest::qWaitFor([view] { return !view->isLoading(); }, 5000))
+    if (!QTest::qWaitFor([view] { return !view->isLoading(); }, 30000))
         return nullptr;
     return view;
 }

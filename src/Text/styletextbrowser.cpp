@@ -74,6 +74,8 @@ StyleTextBrowser::StyleTextBrowser(QWidget *parent, bool group)
 
 StyleTextBrowser::~StyleTextBrowser()
 {
+    // The base class clears the document as it goes, when this part is gone.
+    document()->disconnect(this);
     // A running transfer is not aborted with its view: it is cancelled and
     // left to finish on its own thread.
     for (auto it = m_transfers.constBegin(); it != m_transfers.constEnd(); ++it) {

@@ -151,8 +151,11 @@ QString AppSettings::dataPath() const
 
 QString AppSettings::downloadPath()
 {
+    // Before the settings are read or a user is known, no empty part may
+    // turn the path into the file system's root.
+    const QString base = m_attachDir.isEmpty() ? defaultDownloadPath() : m_attachDir;
     const QString userId = m_loginValues ? m_loginValues->userId : QString();
-    const QString path = QStringLiteral("%1/%2").arg(m_attachDir, userId);
+    const QString path = userId.isEmpty() ? base : QStringLiteral("%1/%2").arg(base, userId);
     if (!QDir(path).exists() && !QDir().mkpath(path))
         return QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     return path;

@@ -373,6 +373,10 @@ void TestAppSettings::autoReplyBlanks()
 void TestAppSettings::writesBeforeLogin()
 {
     AppSettings settings;
+    // Received files have a home under the user's documents even before the
+    // settings are read.
+    QCOMPARE(settings.downloadPath(), settings.defaultDownloadPath());
+    QVERIFY(settings.downloadPath().startsWith(m_home));
     QVERIFY(settings.loadUserSetting());
     settings.setOrgSyncID(QStringLiteral("o1"));
     settings.setUserSyncID(QStringLiteral("u1"));

@@ -229,6 +229,7 @@ public:
     EmoticonMap m_emoticonMap;
 
 private:
+    void buildEmoticonMap();
     void fillEmoticonNames();
     void groupCardChanged(Packet *reply);
     void peerTyping(Packet *notice);

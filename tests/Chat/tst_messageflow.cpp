@@ -183,21 +183,7 @@ QString TestMessageFlow::peerSends(const QString &text, int msgflag)
 
 Packet TestMessageFlow::peerReceives()
 {
-    Packet notice;
-    if (!m_peer.readUntil(800, &notice))
-        return Packet();
-    Packet ack(604);
-    ack.setParameters({QString::fromUtf8(notice.property(QStringLiteral("ack"))),
-                       QString::fromUtf8(notice.property(QStringLiteral("ackparam")))});
-    m_peer.send(ack);
-    Packet fetch(602);
-    fetch.setParameters({notice.parameterAt(0), QStringLiteral("0"), notice.parameterAt(4)});
-    fetch.addProperty(QStringLiteral("datapath"), notice.property(QStringLiteral("datapath")));
-    m_peer.send(fetch);
-    Packet message;
-    if (!m_peer.readUntil(602, &message))
-        return Packet();
-    return message;
+    return m_peer.receiveMessage();
 }
 
 void TestMessageFlow::sendAndAcknowledge()

@@ -86,3 +86,22 @@ bool RawClient::readUntil(quint16 command, Packet *packet, int timeoutMsecs)
     }
     return false;
 }
+
+Packet RawClient::receiveMessage()
+{
+    Packet notice;
+    if (!readUntil(commandNumber(Command::MessageNotice), &notice))
+        return Packet();
+    Packet ack(Command::MessageAcknowledge);
+    ack.setParameters({QString::fromUtf8(notice.property(QStringLiteral("ack"))),
+                       QString::fromUtf8(notice.property(QStringLiteral("ackparam")))});
+    send(ack);
+    Packet fetch(Command::MessageFetch);
+    fetch.setParameters({notice.parameterAt(0), QStringLiteral("0"), notice.parameterAt(4)});
+    fetch.addProperty(QStringLiteral("datapath"), notice.property(QStringLiteral("datapath")));
+    send(fetch);
+    Packet message;
+    if (!readUntil(commandNumber(Command::MessageFetch), &message))
+        return Packet();
+    return message;
+}

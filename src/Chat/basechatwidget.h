@@ -8,6 +8,16 @@
 #include <QList>
 #include <QString>
 
+class BaseToolButton;
+class ChatComposer;
+class QEvent;
+class QImage;
+class QPushButton;
+class QSplitter;
+class QToolButton;
+class StyleTextBrowser;
+struct ImageInfo;
+
 // A chat page of the conversations tab: one conversation of a kind and id.
 class BaseChatWidget : public QFrame
 {
@@ -33,6 +43,18 @@ public:
 
     const QList<PageMessage> &messages() const { return m_messages; }
 
+    // The parts of a chat page; null on the pages that have none.
+    ChatComposer *composer() const { return m_composer; }
+    StyleTextBrowser *view() const { return m_view; }
+    QPushButton *sendButton() const { return m_sendButton; }
+    bool hasMoreHistory() const { return m_moreHistory; }
+    bool isRecording() const { return m_recording; }
+
+    // History is read this many rows at a time.
+    static constexpr int PageRows = 12;
+    // Shows the next older page of the stored history.
+    virtual void loadMore();
+
 signals:
     // The page asks to be closed.
     void sgnCLose();
@@ -43,6 +65,23 @@ public slots:
     // Asks the server to delete a custom face; the first text is ignored.
     void onDeleteFaceSlot(QString ignored, QString faceGuid);
     void onAddQuickReply();
+
+    // Sends what the input box holds.
+    virtual void onSendMessageButtonClicked();
+    // The send-file menu's actions: data 0 a file, 1 a folder.
+    void onSendFile();
+    // Starts the upload card of a file or a folder ending in '/'.
+    void onSendFile(const QString &path);
+    void onQuickReplyBtnPressed();
+    // Inserts the phrase of the sending action and sends the whole input.
+    void onQuickReply();
+    void onFontPressed();
+    void fontColorDialogOperated();
+    void onGrabScreenPressed();
+    // The picture of the global capture shortcut, for the page that is shown.
+    void onQuickGrab();
+    void onExpressionSelected(QString code, QString imagePath);
+    void oncustomExpressionSelected(QString path);
 
 protected:
     // The entries shown so far, for the pages that show messages.
@@ -56,9 +95,48 @@ protected:
     void markMessageFailed(const QString &msgId);
     void markMessageWithdrawn(const QString &msgId, const QString &text);
 
+    // Tool bar button of three images under :/images/Chat/.
+    static BaseToolButton *makeToolButton(QWidget *parent, const QString &tip, const QString &image, bool toggle);
+    static QToolButton *makeHeaderButton(QWidget *parent, const QString &tip, const QString &icon);
+    // The header's send-file button with its file and folder menu.
+    QToolButton *makeSendFileButton(QWidget *parent);
+    // The arrow beside the screenshot button: "Grab screen" and the
+    // hide-window setting that every open page shares.
+    BaseToolButton *makeGrabArrow(QWidget *parent);
+    // The splitter with the message view (in the given frame, or alone) and
+    // the input area holding composer and Send row; the tool bar row is
+    // built by the page on inputArea() and handed to finishInputArea.
+    void createChatArea(bool group);
+    void finishInputArea(QWidget *toolbar);
+    void finishSplitter(QWidget *messageArea, int headerHeight);
+    QFrame *inputArea() const { return m_inputArea; }
+
+    // A modal warning box over the page.
+    void warn(const QString &text);
+    bool isOffline() const;
+    void focusInput();
+    // Puts a picture on the clipboard and into the input box, scaled down.
+    void insertPicture(const QImage &image);
+    // Stores the pictures of a message before it is sent: uploads them,
+    // swaps changed file ids in the body and records those stored.
+    void uploadPictures(const QString &msgId, QString &body, const QList<ImageInfo> &pictures);
+    // Loads the older page on a wheel-up near the top of the view, keeping
+    // the messages under the pointer in place.
+    void pageOnWheel(QObject *watched, QEvent *event);
+
     BaseChatWidget::ChatType m_chatType;
     QString m_chatId;
     QList<PageMessage> m_messages;
+
+    StyleTextBrowser *m_view = nullptr;
+    ChatComposer *m_composer = nullptr;
+    QSplitter *m_splitter = nullptr;
+    QFrame *m_inputArea = nullptr;
+    QPushButton *m_sendButton = nullptr;
+    BaseToolButton *m_fontButton = nullptr;
+    BaseToolButton *m_quickReplyButton = nullptr;
+    bool m_moreHistory = true;
+    bool m_recording = false;
 };
 
 #endif // BASECHATWIDGET_H

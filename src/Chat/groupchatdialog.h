@@ -27,9 +27,6 @@ public:
     explicit GroupChatDialog(QString groupId, QWidget *parent = nullptr);
     ~GroupChatDialog() override;
 
-    // Font bar, recorder bar and input box.
-    ChatComposer *composer() const { return m_composer; }
-
     // The last flag has no visible effect.
     void displaySendMessage(int platform, const QDateTime &time, const QString &msgId,
                             const QString &body, ChatManager::msg_state state, bool alreadyRead,
@@ -72,7 +69,6 @@ public slots:
     void onShareFile();
 
 private:
-    ChatComposer *m_composer = nullptr;
     QString m_memberListXml;
     QMap<QString, QString> m_members; // user id to shown name
     QSet<QString> m_admins;

@@ -49,34 +49,6 @@ QString ownName()
     return app ? app->loginValues().displayName : QString();
 }
 
-BaseToolButton *toolButton(QWidget *parent, const QString &tip, const QString &image, bool toggle)
-{
-    auto *button = new BaseToolButton(parent);
-    QIcon icon;
-    const QString base = QStringLiteral(":/images/Chat/") + image;
-    icon.addFile(base + QStringLiteral("_normal.png"), QSize(), QIcon::Normal, QIcon::Off);
-    icon.addFile(base + QStringLiteral("_hover.png"), QSize(), QIcon::Active, QIcon::Off);
-    icon.addFile(base + QStringLiteral("_pressed.png"), QSize(), QIcon::Normal, QIcon::On);
-    button->setIcon(icon);
-    button->setIconSize(QSize(16, 16));
-    button->setFixedSize(16, 16);
-    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    button->setAutoRaise(true);
-    button->setCheckable(toggle);
-    button->setToolTip(tip);
-    return button;
-}
-
-QToolButton *headerButton(QWidget *parent, const QString &tip, const QString &icon)
-{
-    auto *button = new QToolButton(parent);
-    button->setToolTip(tip);
-    button->setIcon(QIcon(icon));
-    button->setIconSize(QSize(22, 22));
-    button->setFixedSize(22, 22);
-    return button;
-}
-
 } // namespace
 
 PersonChatDialog::PersonChatDialog(QString userId, QWidget *parent)
@@ -86,12 +58,9 @@ PersonChatDialog::PersonChatDialog(QString userId, QWidget *parent)
     m_typingTimer->setSingleShot(true);
     m_typingTimer->setInterval(TypingMsecs);
     m_typingTimer->setTimerType(Qt::CoarseTimer);
-    setStyleSheet(QStringLiteral("QToolButton{border:none;background: transparent;}"
-                                 "QToolButton:hover{background: #dbdbdb;}"));
     buildLayout();
     connect(m_typingTimer, &QTimer::timeout, m_typingLabel, &QWidget::hide);
     if (VelApplication *app = VelApplication::instance()) {
-        connect(app, &VelApplication::sgnGrabFinished, this, &PersonChatDialog::onQuickGrab);
         if (DataManager *data = app->dataManager()) {
             // A lookup that would ask the server stays with the directory.
             if (PersonData *person = data->findPersonData(m_chatId)) {
@@ -111,65 +80,16 @@ PersonChatDialog::~PersonChatDialog() = default;
 
 void PersonChatDialog::buildLayout()
 {
-    m_splitter = new QSplitter(Qt::Vertical, this);
-    m_splitter->setStyleSheet(
-        QStringLiteral("QSplitter::handle{background-color:#e6e6e6;}QSplitter{background:#FFFFFF}"));
-    m_view = new StyleTextBrowser(m_splitter, false);
-    m_view->m_chatActions = true;
-    m_view->setReadOnly(true);
-    m_view->setFrameShape(QFrame::NoFrame);
-    m_view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    m_view->setMinimumHeight(120);
-    m_view->installEventFilter(this);
-    m_view->viewport()->installEventFilter(this);
+    createChatArea(false);
     connect(m_view, &StyleTextBrowser::sgnResend, this, &PersonChatDialog::onResend);
     connect(m_view, &StyleTextBrowser::sgnWithdraw, this, &PersonChatDialog::onWithdraw);
     connect(m_view, &StyleTextBrowser::sgnFileUploaded, this, &PersonChatDialog::onFileUploaded);
     connect(m_view, &StyleTextBrowser::sgnClearChat, this, &PersonChatDialog::onClearChat);
-    connect(m_view, &StyleTextBrowser::sgnAddFaceFile, this, &BaseChatWidget::addFaceFile);
     connect(m_view, &StyleTextBrowser::sgnAddToMyCollection, this, &PersonChatDialog::addCollectionMsg);
-    if (VelApplication *app = VelApplication::instance()) {
-        if (ChatManager *chat = app->chatManager())
-            connect(m_view, &StyleTextBrowser::sgnForward, chat, &ChatManager::onForward);
-    }
 
     QFrame *header = buildHeader();
-
-    m_inputArea = new QFrame(m_splitter);
-    m_inputArea->setMinimumHeight(150);
-    m_composer = new ChatComposer(m_inputArea);
-    InPutTextBrowser *input = m_composer->input();
-    input->setReadOnly(false);
-    input->setFrameShape(QFrame::NoFrame);
-    input->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    input->installEventFilter(this);
-    connect(input, &InPutTextBrowser::onKeyEnterClicked, this, &PersonChatDialog::onSendMessageButtonClicked);
-    connect(input, &InPutTextBrowser::onSendFile, this, qOverload<const QString &>(&PersonChatDialog::onSendFile));
-
-    m_sendButton = new QPushButton(tr("Send"), m_inputArea);
-    m_sendButton->setStyleSheet(QStringLiteral(
-        "QPushButton{background:#FFFFFF;border:1px solid #e8e8e8;width:72px;height:28px;border-radius:0px;"
-        "padding:0px;}QPushButton:hover{background:#07abf8}QPushButton:pressed{background:#009fe9}"));
-    connect(m_sendButton, &QPushButton::released, this, &PersonChatDialog::onSendMessageButtonClicked);
-    auto *sendRow = new QHBoxLayout;
-    sendRow->addStretch();
-    sendRow->addWidget(m_sendButton);
-    sendRow->addSpacing(10);
-
-    auto *inputLayout = new QVBoxLayout(m_inputArea);
-    inputLayout->setContentsMargins(0, 0, 0, 4);
-    inputLayout->setSpacing(0);
-    inputLayout->addWidget(buildToolbar());
-    inputLayout->addWidget(m_composer);
-    inputLayout->addLayout(sendRow);
-
-    m_splitter->addWidget(m_view);
-    m_splitter->addWidget(m_inputArea);
-    m_splitter->setChildrenCollapsible(false);
-    m_splitter->setOpaqueResize(true);
-    m_splitter->setHandleWidth(1);
-    const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight);
-    m_splitter->setSizes({390 - titleBar - header->height(), 160});
+    finishInputArea(buildToolbar());
+    finishSplitter(m_view, header->height());
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -190,20 +110,10 @@ QFrame *PersonChatDialog::buildHeader()
     m_typingLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_typingLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_typingLabel->hide();
-    m_addContactButton = headerButton(header, tr("Add to friend"), QStringLiteral(":/images/Chat/AddUser.png"));
+    m_addContactButton = makeHeaderButton(header, tr("Add to friend"), QStringLiteral(":/images/Chat/AddUser.png"));
     QToolButton *discuss =
-        headerButton(header, tr("Create discussion"), QStringLiteral(":/images/Work/createDiscuss.png"));
-    QToolButton *sendFile = headerButton(header, tr("Send file"), QStringLiteral(":/images/Chat/upload.png"));
-    auto *menu = new QMenu(sendFile);
-    QAction *file = menu->addAction(tr("Send file"));
-    file->setData(0);
-    QAction *folder = menu->addAction(tr("Send folder"));
-    folder->setData(1);
-    connect(file, &QAction::triggered, this, qOverload<>(&PersonChatDialog::onSendFile));
-    connect(folder, &QAction::triggered, this, qOverload<>(&PersonChatDialog::onSendFile));
-    sendFile->setMenu(menu);
-    sendFile->setPopupMode(QToolButton::InstantPopup);
-    sendFile->setStyleSheet(QStringLiteral("QToolButton::menu-indicator{image:None;}"));
+        makeHeaderButton(header, tr("Create discussion"), QStringLiteral(":/images/Work/createDiscuss.png"));
+    QToolButton *sendFile = makeSendFileButton(header);
     Q_UNUSED(discuss)
 
     auto *layout = new QHBoxLayout(header);
@@ -220,38 +130,17 @@ QFrame *PersonChatDialog::buildHeader()
 QWidget *PersonChatDialog::buildToolbar()
 {
     auto *row = new QWidget(m_inputArea);
-    m_fontButton = toolButton(row, tr("Select font"), QStringLiteral("font"), true);
-    BaseToolButton *emoticon = toolButton(row, tr("Select expression"), QStringLiteral("expression"), true);
-    BaseToolButton *grab = toolButton(row, tr("Grab screen"), QStringLiteral("grab"), false);
-    BaseToolButton *voice = toolButton(row, tr("Voice Message"), QStringLiteral("voice"), true);
-    m_signButton = toolButton(row, tr("Send Secret Message"), QStringLiteral("qianshou"), true);
-    m_quickReplyButton = toolButton(row, tr("Quick reply"), QStringLiteral("QuickReply"), false);
-    BaseToolButton *log = toolButton(row, tr("Chat log"), QStringLiteral("record"), false);
+    m_fontButton = makeToolButton(row, tr("Select font"), QStringLiteral("font"), true);
+    BaseToolButton *emoticon = makeToolButton(row, tr("Select expression"), QStringLiteral("expression"), true);
+    BaseToolButton *grab = makeToolButton(row, tr("Grab screen"), QStringLiteral("grab"), false);
+    BaseToolButton *voice = makeToolButton(row, tr("Voice Message"), QStringLiteral("voice"), true);
+    m_signButton = makeToolButton(row, tr("Send Secret Message"), QStringLiteral("qianshou"), true);
+    m_quickReplyButton = makeToolButton(row, tr("Quick reply"), QStringLiteral("QuickReply"), false);
+    BaseToolButton *log = makeToolButton(row, tr("Chat log"), QStringLiteral("record"), false);
     Q_UNUSED(log)
     Q_UNUSED(voice)
 
-    auto *arrow = new BaseToolButton(row);
-    QIcon arrowIcon;
-    arrowIcon.addFile(QStringLiteral(":/images/Tool/scrollbar_down_normal.png"), QSize(), QIcon::Normal, QIcon::Off);
-    arrowIcon.addFile(QStringLiteral(":/images/Tool/scrollbar_down_hover.png"), QSize(), QIcon::Active, QIcon::Off);
-    arrowIcon.addFile(QStringLiteral(":/images/Tool/scrollbar_down_pressed.png"), QSize(), QIcon::Normal, QIcon::On);
-    arrow->setIcon(arrowIcon);
-    arrow->setIconSize(QSize(10, 10));
-    arrow->setFixedSize(10, 10);
-    auto *grabMenu = new QMenu(arrow);
-    connect(grabMenu->addAction(tr("Grab screen")), &QAction::triggered, this,
-            &PersonChatDialog::onGrabScreenPressed);
-    QAction *hide = grabMenu->addAction(tr("Hide current window when grab screen"));
-    hide->setCheckable(true);
-    if (VelApplication *app = VelApplication::instance()) {
-        if (AppSettings *settings = app->settings()) {
-            hide->setChecked(settings->m_grabWithoutWindow);
-            connect(hide, &QAction::triggered, settings, &AppSettings::setGrabWithoutWindow);
-            connect(settings, &AppSettings::sgnGrabWithoutWindow, hide, &QAction::setChecked);
-        }
-    }
-    arrow->setMenu(grabMenu);
-    arrow->setPopupMode(QToolButton::InstantPopup);
+    BaseToolButton *arrow = makeGrabArrow(row);
 
     connect(m_fontButton, &QToolButton::pressed, this, &PersonChatDialog::onFontPressed);
     connect(emoticon, &QToolButton::pressed, this, [this, emoticon] {
@@ -502,15 +391,8 @@ bool PersonChatDialog::eventFilter(QObject *watched, QEvent *event)
             if (key != Qt::Key_Return && key != Qt::Key_Enter)
                 inPutChange(true);
         }
-    } else if (m_view && watched == m_view->viewport() && event->type() == QEvent::Wheel) {
-        QScrollBar *bar = m_view->verticalScrollBar();
-        if (static_cast<QWheelEvent *>(event)->angleDelta().y() > 0 && m_moreHistory && bar->value() <= 30
-            && bar->maximum() <= 999999) {
-            const int maximum = bar->maximum();
-            const int value = bar->value();
-            loadMore();
-            bar->setValue(value + bar->maximum() - maximum);
-        }
+    } else {
+        pageOnWheel(watched, event);
     }
     return BaseChatWidget::eventFilter(watched, event);
 }

@@ -28,15 +28,9 @@ public:
     explicit PersonChatDialog(QString userId, QWidget *parent = nullptr);
     ~PersonChatDialog() override;
 
-    // Font bar, recorder bar and input box.
-    ChatComposer *composer() const { return m_composer; }
-    StyleTextBrowser *view() const { return m_view; }
     QToolButton *signButton() const { return m_signButton; }
-    QPushButton *sendButton() const { return m_sendButton; }
     QToolButton *addContactButton() const { return m_addContactButton; }
     QLabel *typingLabel() const { return m_typingLabel; }
-    bool hasMoreHistory() const { return m_moreHistory; }
-    bool isRecording() const { return m_recording; }
 
     // Marks the peer's unread messages read, each with a read receipt.
     void cleanUnread() override;
@@ -62,10 +56,8 @@ public:
     const QTimer *typingTimer() const { return m_typingTimer; }
     static constexpr int TypingMsecs = 5000;
 
-    // History is read this many rows at a time.
-    static constexpr int PageRows = 12;
     void loadLog();
-    void loadMore();
+    void loadMore() override;
 
     // Sends what the input box holds.
     void SendMessage(bool needSign);
@@ -74,22 +66,12 @@ public:
     void inPutChange(bool typing);
 
 public slots:
-    void onSendFile(const QString &path);
-    void onSendFile();
     void onFileUploaded(const QString &msgId, const struct_UpInfo &info);
-    void onSendMessageButtonClicked();
+    void onSendMessageButtonClicked() override;
     void onResend(QString msgId);
     void onWithdraw(QString msgId);
     void addCollectionMsg(QString msgId);
     void onClearChat();
-    void onQuickReplyBtnPressed();
-    void onQuickReply();
-    void onFontPressed();
-    void fontColorDialogOperated();
-    void onGrabScreenPressed();
-    void onQuickGrab();
-    void onExpressionSelected(QString code, QString imagePath);
-    void oncustomExpressionSelected(QString path);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -100,30 +82,17 @@ private:
     QWidget *buildToolbar();
     void showRow(const QString &msgId, const QDateTime &time, const QString &body, bool own, int state,
                  int flags, QTextCursor *cursor, QDateTime *previous);
-    void warn(const QString &text);
-    bool isOffline() const;
-    void focusInput();
-    void insertPicture(const QImage &image);
 
     QString m_peerName;
-    StyleTextBrowser *m_view = nullptr;
-    ChatComposer *m_composer = nullptr;
-    QSplitter *m_splitter = nullptr;
-    QFrame *m_inputArea = nullptr;
     QLabel *m_nameLabel = nullptr;
     QLabel *m_typingLabel = nullptr;
     QToolButton *m_addContactButton = nullptr;
     QToolButton *m_signButton = nullptr;
-    BaseToolButton *m_fontButton = nullptr;
-    BaseToolButton *m_quickReplyButton = nullptr;
-    QPushButton *m_sendButton = nullptr;
     QTimer *m_typingTimer = nullptr;
     // Oldest message shown; older pages start below it. The id breaks ties
     // among messages of one send time.
     QString m_earliestTime; // as stored
     QString m_earliestId;
-    bool m_moreHistory = true;
-    bool m_recording = false;
 };
 
 #endif // PERSONCHATDIALOG_H

@@ -63,33 +63,7 @@ void updateRecent(const QDateTime &time, const QString &msgId, const QString &pe
         data->recentManager()->updateItem(time, RecentManager::Person, msgId, peerId, subject, 0);
 }
 
-// Ends the pressed look of a button whose press opened something modal.
-void releaseButton(QAbstractButton *button)
-{
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(0, 0), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(button, &release);
-}
-
 } // namespace
-
-void PersonChatDialog::warn(const QString &text)
-{
-    QBaseMessageBox box(this, QBaseMessageBox::TipBox);
-    box.setTypeAndText(text, QBaseMessageBox::warn);
-    box.exec();
-}
-
-bool PersonChatDialog::isOffline() const
-{
-    VelApplication *app = VelApplication::instance();
-    return !app || app->userState() == VelApplication::StateOffline;
-}
-
-void PersonChatDialog::focusInput()
-{
-    window()->activateWindow();
-    QTimer::singleShot(0, m_composer->input(), [input = m_composer->input()] { input->setFocus(); });
-}
 
 void PersonChatDialog::onSendMessageButtonClicked()
 {
@@ -112,23 +86,7 @@ void PersonChatDialog::SendMessage(bool needSign)
     QString subject;
     QList<ImageInfo> pictures;
     input->toVmfBody(body, subject, pictures);
-    if (!pictures.isEmpty()) {
-        const LoginValues &login = VelApplication::instance()->loginValues();
-        auto upload = std::make_unique<ImageSocketThreadForUpLoad>(login.fileServerHost, login.fileServerPort);
-        upload->siteId = login.siteId;
-        upload->upload(pictures);
-        upload->wait();
-        for (int index : qAsConst(upload->uploadedIndexes)) {
-            if (index < 0 || index >= pictures.size())
-                continue;
-            const ImageInfo &picture = pictures.at(index);
-            const QString stored = upload->storedIds.value(index);
-            if (!stored.isEmpty() && stored != picture.fileId)
-                body = VmfBody::replaceFileId(body, picture.fileId, stored);
-            if (ChatManager *manager = chat())
-                manager->addFileLog(picture.fileName, quint64(picture.data.size()), msgId, picture.localPath, true);
-        }
-    }
+    uploadPictures(msgId, body, pictures);
     int flag = 0;
     if (needSign) {
         subject = VmfBody::needSignWord();
@@ -220,101 +178,6 @@ void PersonChatDialog::onClearChat()
         data->recentManager()->cheanChat(RecentManager::Person, m_chatId);
 }
 
-void PersonChatDialog::onQuickReplyBtnPressed()
-{
-    QMenu menu;
-    VelApplication *app = VelApplication::instance();
-    if (app && app->settings()) {
-        for (const QString &phrase : qAsConst(app->settings()->m_quickReplies)) {
-            if (phrase.isEmpty())
-                continue;
-            QAction *action = menu.addAction(phrase);
-            action->setData(phrase);
-            connect(action, &QAction::triggered, this, &PersonChatDialog::onQuickReply);
-        }
-    }
-    menu.addSeparator();
-    connect(menu.addAction(tr("Add reply phrase")), &QAction::triggered, this, &BaseChatWidget::onAddQuickReply);
-    menu.exec(m_quickReplyButton->mapToGlobal(QPoint(0, 0)));
-    releaseButton(m_quickReplyButton);
-}
-
-void PersonChatDialog::onQuickReply()
-{
-    auto *action = qobject_cast<QAction *>(sender());
-    if (!action)
-        return;
-    m_composer->input()->textCursor().insertText(action->data().toString());
-    SendMessage(m_signButton->isChecked());
-}
-
-void PersonChatDialog::onFontPressed()
-{
-    FontColorDialog *bar = m_composer->fontBar();
-    const QList<int> sizes = m_splitter->sizes();
-    const int height = bar->sizeHint().height();
-    if (m_fontButton->isChecked()) {
-        m_composer->showFontBar(false);
-        m_splitter->setSizes({sizes.at(0) + height, sizes.at(1) - height});
-    } else {
-        m_composer->showFontBar(true);
-        m_splitter->setSizes({sizes.at(0) - height, sizes.at(1) + height});
-        QScrollBar *scroll = m_view->verticalScrollBar();
-        scroll->setValue(scroll->value() + bar->height());
-    }
-    releaseButton(m_fontButton);
-}
-
-void PersonChatDialog::fontColorDialogOperated()
-{
-    VelApplication *app = VelApplication::instance();
-    FontColorDialog *bar = m_composer->fontBar();
-    if (app && app->settings())
-        app->settings()->setTextInfo(bar->fontFamily(), bar->pointSize());
-}
-
-void PersonChatDialog::onSendFile()
-{
-    auto *action = qobject_cast<QAction *>(sender());
-    if (!action)
-        return;
-    const QString start = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    QString path;
-    if (action->data().toInt() == 0 && action->data().isValid()) {
-        path = QFileDialog::getOpenFileName(this, tr("Select file"), start);
-    } else if (action->data().toInt() == 1) {
-        path = QFileDialog::getExistingDirectory(this, tr("Select folder"), start, QFileDialog::ShowDirsOnly);
-        if (!path.isEmpty() && !path.endsWith(QLatin1Char('/')))
-            path += QLatin1Char('/');
-    }
-    if (!path.isEmpty())
-        onSendFile(path);
-}
-
-void PersonChatDialog::onSendFile(const QString &path)
-{
-    VelApplication *app = VelApplication::instance();
-    const DataManager *data = app ? app->dataManager() : nullptr;
-    const QString limit = data ? data->m_attachSizeLimit : QStringLiteral("-1");
-    if (limit != QLatin1String("-1")) {
-        // A folder goes out as the zip of its contents, so its contents count;
-        // the bytes of a large limit do not fit in 32 bits.
-        const QFileInfo info(path);
-        const qint64 size = info.isDir() ? InPutTextBrowser::dirFileSize(path) : info.size();
-        if (size > limit.toLongLong() * qint64(1048576)) {
-            warn(tr("File can not send becauseof size!"));
-            return;
-        }
-    }
-    if (isOffline()) {
-        warn(tr("You are offline, can not send messages."));
-        return;
-    }
-    m_view->addBeginUpload(m_view->endCursor(), m_view->lastTime(), VelApplication::createUuid(),
-                           app->loginValues().userId, path, QDateTime::currentDateTime());
-    m_view->scrollToBottom();
-}
-
 void PersonChatDialog::onFileUploaded(const QString &msgId, const struct_UpInfo &info)
 {
     const QString body = VmfBody::fileMessage(info.fileName, info.size, info.host, info.port, info.isFolder,
@@ -329,68 +192,4 @@ void PersonChatDialog::onFileUploaded(const QString &msgId, const struct_UpInfo 
     manager->addLog(m_chatId, msgId, now, body, subject, true, ChatManager::Sending, 0, QString(), QString(), 0,
                     QString(), 0);
     updateRecent(now, msgId, m_chatId, subject);
-}
-
-void PersonChatDialog::insertPicture(const QImage &image)
-{
-    if (image.isNull())
-        return;
-    QApplication::clipboard()->setImage(image);
-    InPutTextBrowser *input = m_composer->input();
-    QTextCursor cursor = input->textCursor();
-    input->insertScaledImage(cursor, image, 100, 84, QString());
-    focusInput();
-}
-
-void PersonChatDialog::onGrabScreenPressed()
-{
-    // A menu must have closed, and a hidden panel gone from the screen,
-    // before the capture starts.
-    const bool fromMenu = qobject_cast<QAction *>(sender()) != nullptr;
-    VelApplication *app = VelApplication::instance();
-    const bool hideWindow = app && app->settings() && app->settings()->m_grabWithoutWindow;
-    QPointer<QWidget> panel = window();
-    const QRect geometry = panel->geometry();
-    if (hideWindow)
-        panel->hide();
-    const int delay = fromMenu ? 150 : (hideWindow ? 10 : 0);
-    QTimer::singleShot(delay, this, [this, panel, geometry, hideWindow] {
-        SnipManager snip;
-        const QImage picture = snip.getPixmap(this);
-        if (hideWindow && panel) {
-            panel->show();
-            panel->setGeometry(geometry);
-        }
-        insertPicture(picture);
-    });
-}
-
-void PersonChatDialog::onQuickGrab()
-{
-    tabWidget_Recent *tab = tabWidget_Recent::m_recent;
-    if (!tab)
-        return;
-    const QStringList current = tab->getCurrentChatId().split(QLatin1Char('@'));
-    if (current.size() < 2 || current.at(0) != QLatin1String("Person") || current.at(1) != m_chatId)
-        return;
-    insertPicture(QApplication::clipboard()->image());
-}
-
-void PersonChatDialog::onExpressionSelected(QString code, QString imagePath)
-{
-    m_composer->input()->insertGif(code, imagePath);
-    focusInput();
-}
-
-void PersonChatDialog::oncustomExpressionSelected(QString path)
-{
-    if (path.endsWith(QLatin1String(".gif")) || path.endsWith(QLatin1String(".GIF"))) {
-        m_composer->input()->insertGif(path, path);
-        focusInput();
-        return;
-    }
-    InPutTextBrowser *input = m_composer->input();
-    QTextCursor cursor = input->textCursor();
-    input->insertScaledImage(cursor, QImage(path), 100, 84, QString());
-    focusInput();
 }

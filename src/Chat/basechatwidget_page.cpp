@@ -1,0 +1,411 @@
+// What the one-to-one and group pages share: the message view and input area
+// in their splitter, the tool bar buttons, quick replies, the font bar,
+// screenshots, emoticon insertion, sending files and history paging.
+#include "basechatwidget.h"
+
+#include "Chat/chatcomposer.h"
+#include "Chat/chatmanager.h"
+#include "Chat/vmfbody.h"
+#include "Data/appsettings.h"
+#include "Data/datamanager.h"
+#include "Network/imageinfo.h"
+#include "Network/imagesocketthreadforupload.h"
+#include "Text/inputtextbrowser.h"
+#include "Text/styletextbrowser.h"
+#include "Tool/Grab/snipmanager.h"
+#include "Tool/fontcolordialog.h"
+#include "Tool/qbasemessagebox.h"
+#include "Workstation/basetoolbutton.h"
+#include "Workstation/tabwidget_recent.h"
+#include "velapplication.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QStandardPaths>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <memory>
+
+namespace {
+
+// Ends the pressed look of a button whose press opened something modal.
+void releaseButton(QAbstractButton *button)
+{
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(0, 0), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(button, &release);
+}
+
+} // namespace
+
+BaseToolButton *BaseChatWidget::makeToolButton(QWidget *parent, const QString &tip, const QString &image, bool toggle)
+{
+    auto *button = new BaseToolButton(parent);
+    QIcon icon;
+    const QString base = QStringLiteral(":/images/Chat/") + image;
+    icon.addFile(base + QStringLiteral("_normal.png"), QSize(), QIcon::Normal, QIcon::Off);
+    icon.addFile(base + QStringLiteral("_hover.png"), QSize(), QIcon::Active, QIcon::Off);
+    icon.addFile(base + QStringLiteral("_pressed.png"), QSize(), QIcon::Normal, QIcon::On);
+    button->setIcon(icon);
+    button->setIconSize(QSize(16, 16));
+    button->setFixedSize(16, 16);
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    button->setAutoRaise(true);
+    button->setCheckable(toggle);
+    button->setToolTip(tip);
+    return button;
+}
+
+QToolButton *BaseChatWidget::makeHeaderButton(QWidget *parent, const QString &tip, const QString &icon)
+{
+    auto *button = new QToolButton(parent);
+    button->setToolTip(tip);
+    button->setIcon(QIcon(icon));
+    button->setIconSize(QSize(22, 22));
+    button->setFixedSize(22, 22);
+    return button;
+}
+
+QToolButton *BaseChatWidget::makeSendFileButton(QWidget *parent)
+{
+    QToolButton *sendFile = makeHeaderButton(parent, tr("Send file"), QStringLiteral(":/images/Chat/upload.png"));
+    auto *menu = new QMenu(sendFile);
+    QAction *file = menu->addAction(tr("Send file"));
+    file->setData(0);
+    QAction *folder = menu->addAction(tr("Send folder"));
+    folder->setData(1);
+    connect(file, &QAction::triggered, this, qOverload<>(&BaseChatWidget::onSendFile));
+    connect(folder, &QAction::triggered, this, qOverload<>(&BaseChatWidget::onSendFile));
+    sendFile->setMenu(menu);
+    sendFile->setPopupMode(QToolButton::InstantPopup);
+    sendFile->setStyleSheet(QStringLiteral("QToolButton::menu-indicator{image:None;}"));
+    return sendFile;
+}
+
+BaseToolButton *BaseChatWidget::makeGrabArrow(QWidget *parent)
+{
+    auto *arrow = new BaseToolButton(parent);
+    QIcon arrowIcon;
+    arrowIcon.addFile(QStringLiteral(":/images/Tool/scrollbar_down_normal.png"), QSize(), QIcon::Normal, QIcon::Off);
+    arrowIcon.addFile(QStringLiteral(":/images/Tool/scrollbar_down_hover.png"), QSize(), QIcon::Active, QIcon::Off);
+    arrowIcon.addFile(QStringLiteral(":/images/Tool/scrollbar_down_pressed.png"), QSize(), QIcon::Normal, QIcon::On);
+    arrow->setIcon(arrowIcon);
+    arrow->setIconSize(QSize(10, 10));
+    arrow->setFixedSize(10, 10);
+    auto *grabMenu = new QMenu(arrow);
+    connect(grabMenu->addAction(tr("Grab screen")), &QAction::triggered, this, &BaseChatWidget::onGrabScreenPressed);
+    QAction *hide = grabMenu->addAction(tr("Hide current window when grab screen"));
+    hide->setCheckable(true);
+    if (VelApplication *app = VelApplication::instance()) {
+        if (AppSettings *settings = app->settings()) {
+            hide->setChecked(settings->m_grabWithoutWindow);
+            connect(hide, &QAction::triggered, settings, &AppSettings::setGrabWithoutWindow);
+            connect(settings, &AppSettings::sgnGrabWithoutWindow, hide, &QAction::setChecked);
+        }
+    }
+    arrow->setMenu(grabMenu);
+    arrow->setPopupMode(QToolButton::InstantPopup);
+    return arrow;
+}
+
+void BaseChatWidget::createChatArea(bool group)
+{
+    setStyleSheet(QStringLiteral("QToolButton{border:none;background: transparent;}"
+                                 "QToolButton:hover{background: #dbdbdb;}"));
+    m_splitter = new QSplitter(Qt::Vertical, this);
+    m_splitter->setStyleSheet(
+        QStringLiteral("QSplitter::handle{background-color:#e6e6e6;}QSplitter{background:#FFFFFF}"));
+    m_view = new StyleTextBrowser(m_splitter, group);
+    m_view->m_chatActions = true;
+    m_view->setReadOnly(true);
+    m_view->setFrameShape(QFrame::NoFrame);
+    m_view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_view->setMinimumHeight(120);
+    m_view->installEventFilter(this);
+    m_view->viewport()->installEventFilter(this);
+    connect(m_view, &StyleTextBrowser::sgnAddFaceFile, this, &BaseChatWidget::addFaceFile);
+    if (VelApplication *app = VelApplication::instance()) {
+        if (ChatManager *chat = app->chatManager())
+            connect(m_view, &StyleTextBrowser::sgnForward, chat, &ChatManager::onForward);
+        connect(app, &VelApplication::sgnGrabFinished, this, &BaseChatWidget::onQuickGrab);
+    }
+
+    m_inputArea = new QFrame(m_splitter);
+    m_inputArea->setMinimumHeight(150);
+    m_composer = new ChatComposer(m_inputArea);
+    InPutTextBrowser *input = m_composer->input();
+    input->setReadOnly(false);
+    input->setFrameShape(QFrame::NoFrame);
+    input->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    input->installEventFilter(this);
+    connect(input, &InPutTextBrowser::onKeyEnterClicked, this, &BaseChatWidget::onSendMessageButtonClicked);
+    connect(input, &InPutTextBrowser::onSendFile, this, qOverload<const QString &>(&BaseChatWidget::onSendFile));
+
+    m_sendButton = new QPushButton(tr("Send"), m_inputArea);
+    m_sendButton->setStyleSheet(QStringLiteral(
+        "QPushButton{background:#FFFFFF;border:1px solid #e8e8e8;width:72px;height:28px;border-radius:0px;"
+        "padding:0px;}QPushButton:hover{background:#07abf8}QPushButton:pressed{background:#009fe9}"));
+    connect(m_sendButton, &QPushButton::released, this, &BaseChatWidget::onSendMessageButtonClicked);
+}
+
+void BaseChatWidget::finishInputArea(QWidget *toolbar)
+{
+    auto *sendRow = new QHBoxLayout;
+    sendRow->addStretch();
+    sendRow->addWidget(m_sendButton);
+    sendRow->addSpacing(10);
+    auto *inputLayout = new QVBoxLayout(m_inputArea);
+    inputLayout->setContentsMargins(0, 0, 0, 4);
+    inputLayout->setSpacing(0);
+    inputLayout->addWidget(toolbar);
+    inputLayout->addWidget(m_composer);
+    inputLayout->addLayout(sendRow);
+}
+
+void BaseChatWidget::finishSplitter(QWidget *messageArea, int headerHeight)
+{
+    m_splitter->addWidget(messageArea);
+    m_splitter->addWidget(m_inputArea);
+    m_splitter->setChildrenCollapsible(false);
+    m_splitter->setOpaqueResize(true);
+    m_splitter->setHandleWidth(1);
+    const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    m_splitter->setSizes({390 - titleBar - headerHeight, 160});
+}
+
+void BaseChatWidget::loadMore()
+{
+}
+
+void BaseChatWidget::onSendMessageButtonClicked()
+{
+}
+
+void BaseChatWidget::warn(const QString &text)
+{
+    QBaseMessageBox box(this, QBaseMessageBox::TipBox);
+    box.setTypeAndText(text, QBaseMessageBox::warn);
+    box.exec();
+}
+
+bool BaseChatWidget::isOffline() const
+{
+    VelApplication *app = VelApplication::instance();
+    return !app || app->userState() == VelApplication::StateOffline;
+}
+
+void BaseChatWidget::focusInput()
+{
+    window()->activateWindow();
+    QTimer::singleShot(0, m_composer->input(), [input = m_composer->input()] { input->setFocus(); });
+}
+
+void BaseChatWidget::uploadPictures(const QString &msgId, QString &body, const QList<ImageInfo> &pictures)
+{
+    if (pictures.isEmpty())
+        return;
+    VelApplication *app = VelApplication::instance();
+    const LoginValues &login = app->loginValues();
+    auto upload = std::make_unique<ImageSocketThreadForUpLoad>(login.fileServerHost, login.fileServerPort);
+    upload->siteId = login.siteId;
+    upload->upload(pictures);
+    upload->wait();
+    for (int index : qAsConst(upload->uploadedIndexes)) {
+        if (index < 0 || index >= pictures.size())
+            continue;
+        const ImageInfo &picture = pictures.at(index);
+        const QString stored = upload->storedIds.value(index);
+        if (!stored.isEmpty() && stored != picture.fileId)
+            body = VmfBody::replaceFileId(body, picture.fileId, stored);
+        if (ChatManager *manager = app->chatManager())
+            manager->addFileLog(picture.fileName, quint64(picture.data.size()), msgId, picture.localPath, true);
+    }
+}
+
+void BaseChatWidget::pageOnWheel(QObject *watched, QEvent *event)
+{
+    if (!m_view || watched != m_view->viewport() || event->type() != QEvent::Wheel)
+        return;
+    QScrollBar *bar = m_view->verticalScrollBar();
+    if (static_cast<QWheelEvent *>(event)->angleDelta().y() > 0 && m_moreHistory && bar->value() <= 30
+        && bar->maximum() <= 999999) {
+        const int maximum = bar->maximum();
+        const int value = bar->value();
+        loadMore();
+        bar->setValue(value + bar->maximum() - maximum);
+    }
+}
+
+void BaseChatWidget::onQuickReplyBtnPressed()
+{
+    QMenu menu;
+    VelApplication *app = VelApplication::instance();
+    if (app && app->settings()) {
+        for (const QString &phrase : qAsConst(app->settings()->m_quickReplies)) {
+            if (phrase.isEmpty())
+                continue;
+            QAction *action = menu.addAction(phrase);
+            action->setData(phrase);
+            connect(action, &QAction::triggered, this, &BaseChatWidget::onQuickReply);
+        }
+    }
+    menu.addSeparator();
+    connect(menu.addAction(tr("Add reply phrase")), &QAction::triggered, this, &BaseChatWidget::onAddQuickReply);
+    // The group page opens it below the button, the one-to-one page over it.
+    const int below = m_chatType == Group ? m_quickReplyButton->height() : 0;
+    menu.exec(m_quickReplyButton->mapToGlobal(QPoint(0, below)));
+    releaseButton(m_quickReplyButton);
+}
+
+void BaseChatWidget::onQuickReply()
+{
+    auto *action = qobject_cast<QAction *>(sender());
+    if (!action)
+        return;
+    m_composer->input()->textCursor().insertText(action->data().toString());
+    onSendMessageButtonClicked();
+}
+
+void BaseChatWidget::onFontPressed()
+{
+    FontColorDialog *bar = m_composer->fontBar();
+    const QList<int> sizes = m_splitter->sizes();
+    const int height = bar->sizeHint().height();
+    if (m_fontButton->isChecked()) {
+        m_composer->showFontBar(false);
+        m_splitter->setSizes({sizes.at(0) + height, sizes.at(1) - height});
+    } else {
+        m_composer->showFontBar(true);
+        m_splitter->setSizes({sizes.at(0) - height, sizes.at(1) + height});
+        QScrollBar *scroll = m_view->verticalScrollBar();
+        scroll->setValue(scroll->value() + bar->height());
+    }
+    releaseButton(m_fontButton);
+}
+
+void BaseChatWidget::fontColorDialogOperated()
+{
+    VelApplication *app = VelApplication::instance();
+    FontColorDialog *bar = m_composer->fontBar();
+    if (app && app->settings())
+        app->settings()->setTextInfo(bar->fontFamily(), bar->pointSize());
+}
+
+void BaseChatWidget::onSendFile()
+{
+    auto *action = qobject_cast<QAction *>(sender());
+    if (!action)
+        return;
+    const QString start = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QString path;
+    if (action->data().toInt() == 0 && action->data().isValid()) {
+        path = QFileDialog::getOpenFileName(this, tr("Select file"), start);
+    } else if (action->data().toInt() == 1) {
+        path = QFileDialog::getExistingDirectory(this, tr("Select folder"), start, QFileDialog::ShowDirsOnly);
+        if (!path.isEmpty() && !path.endsWith(QLatin1Char('/')))
+            path += QLatin1Char('/');
+    }
+    if (!path.isEmpty())
+        onSendFile(path);
+}
+
+void BaseChatWidget::onSendFile(const QString &path)
+{
+    VelApplication *app = VelApplication::instance();
+    const DataManager *data = app ? app->dataManager() : nullptr;
+    const QString limit = data ? data->m_attachSizeLimit : QStringLiteral("-1");
+    if (limit != QLatin1String("-1")) {
+        // A folder goes out as the zip of its contents, so its contents count;
+        // the bytes of a large limit do not fit in 32 bits.
+        const QFileInfo info(path);
+        const qint64 size = info.isDir() ? InPutTextBrowser::dirFileSize(path) : info.size();
+        if (size > limit.toLongLong() * qint64(1048576)) {
+            warn(tr("File can not send becauseof size!"));
+            return;
+        }
+    }
+    if (isOffline()) {
+        warn(tr("You are offline, can not send messages."));
+        return;
+    }
+    m_view->addBeginUpload(m_view->endCursor(), m_view->lastTime(), VelApplication::createUuid(),
+                           app->loginValues().userId, path, QDateTime::currentDateTime());
+    m_view->scrollToBottom();
+}
+
+void BaseChatWidget::onGrabScreenPressed()
+{
+    // A menu must have closed, and a hidden panel gone from the screen,
+    // before the capture starts.
+    const bool fromMenu = qobject_cast<QAction *>(sender()) != nullptr;
+    VelApplication *app = VelApplication::instance();
+    const bool hideWindow = app && app->settings() && app->settings()->m_grabWithoutWindow;
+    QPointer<QWidget> panel = window();
+    const QRect geometry = panel->geometry();
+    if (hideWindow)
+        panel->hide();
+    const int delay = fromMenu ? 150 : (hideWindow ? 10 : 0);
+    QTimer::singleShot(delay, this, [this, panel, geometry, hideWindow] {
+        SnipManager snip;
+        const QImage picture = snip.getPixmap(this);
+        if (hideWindow && panel) {
+            panel->show();
+            panel->setGeometry(geometry);
+        }
+        insertPicture(picture);
+    });
+}
+
+void BaseChatWidget::insertPicture(const QImage &image)
+{
+    if (image.isNull())
+        return;
+    QApplication::clipboard()->setImage(image);
+    InPutTextBrowser *input = m_composer->input();
+    QTextCursor cursor = input->textCursor();
+    input->insertScaledImage(cursor, image, 100, 84, QString());
+    focusInput();
+}
+
+void BaseChatWidget::onQuickGrab()
+{
+    tabWidget_Recent *tab = tabWidget_Recent::m_recent;
+    if (!tab || !m_composer)
+        return;
+    const QString kind = m_chatType == Group ? QStringLiteral("Group") : QStringLiteral("Person");
+    const QStringList current = tab->getCurrentChatId().split(QLatin1Char('@'));
+    if (current.size() < 2 || current.at(0) != kind || current.at(1) != m_chatId)
+        return;
+    insertPicture(QApplication::clipboard()->image());
+}
+
+void BaseChatWidget::onExpressionSelected(QString code, QString imagePath)
+{
+    m_composer->input()->insertGif(code, imagePath);
+    focusInput();
+}
+
+void BaseChatWidget::oncustomExpressionSelected(QString path)
+{
+    if (path.endsWith(QLatin1String(".gif")) || path.endsWith(QLatin1String(".GIF"))) {
+        m_composer->input()->insertGif(path, path);
+        focusInput();
+        return;
+    }
+    InPutTextBrowser *input = m_composer->input();
+    QTextCursor cursor = input->textCursor();
+    input->insertScaledImage(cursor, QImage(path), 100, 84, QString());
+    focusInput();
+}

@@ -58,6 +58,8 @@ CommonSocket::~CommonSocket()
     disconnect(this, nullptr, this, nullptr);
     qDeleteAll(m_requests);
     m_requests.clear();
+    for (const auto &held : std::as_const(m_afterLogin))
+        delete held.first;
 }
 
 void CommonSocket::setUserId(const QString &userId)
@@ -135,6 +137,7 @@ void CommonSocket::addLoginPacket(const QString &address, int port,
         packet->setParameters(parameters);
     packet->addProperty(QStringLiteral("macaddr"), machineAddress());
     sendPacket(packet);
+    m_loginPending = state() == QAbstractSocket::ConnectedState;
 }
 
 Packet *CommonSocket::newPacket(ushort command, const QString &parameter)
@@ -160,6 +163,12 @@ void CommonSocket::writeRequest(Packet *packet, int resends)
         QTimer::singleShot(0, this, [this, lost] { emit requestFailed(lost.data()); });
         return;
     }
+    if (m_loginPending) {
+        // The server takes nothing but the login before it has answered it,
+        // and the session's cipher is known only from that answer.
+        m_afterLogin.append({packet, resends});
+        return;
+    }
 
     QDataStream stream(device);
     stream << *packet;
@@ -182,12 +191,22 @@ void CommonSocket::failHeldRequests()
 {
     // Receivers may send new requests while they are told; those belong to
     // the next connection and stay out of this round.
-    const QMap<quint32, Packet *> held = std::exchange(m_requests, {});
+    m_loginPending = false;
+    QList<Packet *> held = std::exchange(m_requests, {}).values();
+    for (const auto &waiting : std::exchange(m_afterLogin, {}))
+        held.append(waiting.first);
     m_resendCounts.clear();
-    for (Packet *request : held) {
+    for (Packet *request : std::as_const(held)) {
         std::unique_ptr<Packet> owned(request);
         emit requestFailed(request);
     }
+}
+
+void CommonSocket::flushRequestsAfterLogin()
+{
+    m_loginPending = false;
+    for (const auto &waiting : std::exchange(m_afterLogin, {}))
+        writeRequest(waiting.first, waiting.second);
 }
 
 void CommonSocket::onDisconnected()
@@ -379,10 +398,14 @@ void CommonSocket::handleLoginPacket(Packet *packet)
         // Set before closing: the drop is reported from close().
         m_loginErrorCode = packet->parameterAt(0).toInt();
         close();
+        failHeldRequests();
         emit loginFailed(getErrorString(m_loginErrorCode));
         return;
     }
+    // Receivers take the session's cipher from the answer before the
+    // requests made meanwhile go out under it.
     emit getPacket(packet, nullptr);
+    flushRequestsAfterLogin();
 }
 
 void CommonSocket::handleGetUserInfoPacket(Packet *packet)

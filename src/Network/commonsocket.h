@@ -184,6 +184,7 @@ private:
     void writeRequest(Packet *packet, int resends);
     std::unique_ptr<Packet> takeRequest(quint32 requestId);
     void failHeldRequests();
+    void flushRequestsAfterLogin();
     void dropConnection(const QString &reason);
     void routePacket(Packet *packet);
     void handleMessageReply(Packet *packet);
@@ -196,6 +197,9 @@ private:
     int m_connectTimeout;
     QMap<quint32, Packet *> m_requests;
     QHash<quint32, int> m_resendCounts;
+    // Requests made while the login awaits its reply, with their resend counts.
+    QList<QPair<Packet *, int>> m_afterLogin;
+    bool m_loginPending = false;
     QByteArray m_buffer;
     QPointer<QIODevice> m_writeDevice;
     QString m_userId;

@@ -106,6 +106,8 @@ private slots:
     void connectionRefused();
     void nothingAnswers();
     void loginRejected();
+    void requestsWaitForLoginReply_data();
+    void requestsWaitForLoginReply();
     void routing_data();
     void routing();
     void ownReplyHandlers();
@@ -288,6 +290,41 @@ void TestCommonSocket::loginRejected()
     // The login request is answered by loginFailed, not reported again.
     QVERIFY(m_failed.isEmpty());
     QCOMPARE(m_disconnects, 1);
+}
+
+void TestCommonSocket::requestsWaitForLoginReply_data()
+{
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("accepted") << true;
+    QTest::newRow("refused") << false;
+}
+
+// A request made between the login and its answer would reach a server that
+// takes nothing else yet, under a cipher the answer has still to give.
+void TestCommonSocket::requestsWaitForLoginReply()
+{
+    QFETCH(bool, accepted);
+    m_socket->addLoginPacket(QStringLiteral("127.0.0.1"), m_server->listener.serverPort(),
+                             LoginParameters);
+    QVERIFY(m_server->accept());
+    Packet login;
+    QVERIFY(m_server->next(login));
+    m_socket->add0x0300Packet(QStringLiteral("u2;u3"));
+    Packet early;
+    QVERIFY(!m_server->next(early, 300));
+
+    if (!accepted) {
+        m_server->send(wire(8, login.requestId(), {"208"}, {}, 1));
+        QTRY_COMPARE(m_failed, QList<quint16>{0x0300});
+        QVERIFY(!m_server->next(early, 100));
+        return;
+    }
+    m_server->send(wire(8, login.requestId(), {"u1", "s1", "k1", "Alice"}));
+    Packet query;
+    QVERIFY(m_server->next(query));
+    QCOMPARE(query.command(), quint16(0x0300));
+    QCOMPARE(m_seen.size(), 1);
+    QVERIFY(m_failed.isEmpty());
 }
 
 void TestCommonSocket::routing_data()

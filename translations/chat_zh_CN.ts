@@ -54,6 +54,16 @@
         <source>You are offline, can not send messages.</source>
         <translation>您已离线，无法发送消息。</translation>
     </message>
+    <message>
+        <location filename="../src/Chat/basechatwidget_expression.cpp" line="90"/>
+        <source>Custom expressions already exist</source>
+        <translation>自定义表情已存在</translation>
+    </message>
+    <message>
+        <location filename="../src/Chat/basechatwidget_expression.cpp" line="101"/>
+        <source>The picture could not be added as a custom expression.</source>
+        <translation>无法将这张图片添加为自定义表情。</translation>
+    </message>
 </context>
 <context>
     <name>ChatManager</name>
@@ -511,9 +521,67 @@
     </message>
 </context>
 <context>
+    <name>MyExpressionWidget</name>
+    <message>
+        <location filename="../src/Chat/Expression/myexpressionwidget.cpp" line="79"/>
+        <source>Dialog</source>
+        <translation>对话框</translation>
+    </message>
+    <message>
+        <location filename="../src/Chat/Expression/myexpressionwidget.cpp" line="88"/>
+        <source>My expression</source>
+        <translation>我的表情</translation>
+    </message>
+    <message>
+        <location filename="../src/Chat/Expression/myexpressionwidget.cpp" line="91"/>
+        <source>Select all</source>
+        <translation>全选</translation>
+    </message>
+    <message>
+        <location filename="../src/Chat/Expression/myexpressionwidget.cpp" line="92"/>
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <location filename="../src/Chat/Expression/myexpressionwidget.cpp" line="93"/>
+        <source>Quit</source>
+        <translation>退出</translation>
+    </message>
+    <message>
+        <location filename="../src/Chat/Expression/myexpressionwidget.cpp" line="126"/>
+        <source>System expression</source>
+        <translation>系统表情</translation>
+    </message>
+    <message>
+        <location filename="../src/Chat/Expression/myexpressionwidget.cpp" line="126"/>
+        <source>Custom</source>
+        <translation>自定义</translation>
+    </message>
+    <message>
+        <location filename="../src/Chat/Expression/myexpressionwidget.cpp" line="208"/>
+        <source>Add expression</source>
+        <translation>添加表情</translation>
+    </message>
+    <message>
+        <location filename="../src/Chat/Expression/myexpressionwidget.cpp" line="209"/>
+        <source>Manage expression</source>
+        <translation>管理表情</translation>
+    </message>
+    <message>
+        <location filename="../src/Chat/Expression/myexpressionwidget.cpp" line="226"/>
+        <source>open</source>
+        <translation>打开</translation>
+    </message>
+    <message>
+        <location filename="../src/Chat/Expression/myexpressionwidget.cpp" line="228"/>
+        <source>Image Files(*.png *.bmp *.gif *.jpg)</source>
+        <translation>图片文件(*.png *.bmp *.gif *.jpg)</translation>
+    </message>
+</context>
+<context>
     <name>PersonChatDialog</name>
     <message>
-        <location filename="../src/Chat/personchatdialog.cpp" line="370"/>
+        <location filename="../src/Chat/personchatdialog.cpp" line="369"/>
         <source>You have received a window jitter</source>
         <translation>您收到了一个窗口抖动</translation>
     </message>
@@ -533,37 +601,37 @@
         <translation>创建讨论组</translation>
     </message>
     <message>
-        <location filename="../src/Chat/personchatdialog.cpp" line="133"/>
+        <location filename="../src/Chat/personchatdialog.cpp" line="134"/>
         <source>Select font</source>
         <translation>选择字体</translation>
     </message>
     <message>
-        <location filename="../src/Chat/personchatdialog.cpp" line="134"/>
+        <location filename="../src/Chat/personchatdialog.cpp" line="135"/>
         <source>Select expression</source>
         <translation>选择表情</translation>
     </message>
     <message>
-        <location filename="../src/Chat/personchatdialog.cpp" line="135"/>
+        <location filename="../src/Chat/personchatdialog.cpp" line="136"/>
         <source>Grab screen</source>
         <translation>截图</translation>
     </message>
     <message>
-        <location filename="../src/Chat/personchatdialog.cpp" line="136"/>
+        <location filename="../src/Chat/personchatdialog.cpp" line="137"/>
         <source>Voice Message</source>
         <translation>语音消息</translation>
     </message>
     <message>
-        <location filename="../src/Chat/personchatdialog.cpp" line="137"/>
+        <location filename="../src/Chat/personchatdialog.cpp" line="138"/>
         <source>Send Secret Message</source>
         <translation>发送签收消息</translation>
     </message>
     <message>
-        <location filename="../src/Chat/personchatdialog.cpp" line="138"/>
+        <location filename="../src/Chat/personchatdialog.cpp" line="139"/>
         <source>Quick reply</source>
         <translation>快捷回复</translation>
     </message>
     <message>
-        <location filename="../src/Chat/personchatdialog.cpp" line="139"/>
+        <location filename="../src/Chat/personchatdialog.cpp" line="140"/>
         <source>Chat log</source>
         <translation>聊天记录</translation>
     </message>
@@ -576,6 +644,11 @@
         <location filename="../src/Chat/personchatdialog_send.cpp" line="81"/>
         <source>You are offline, can not send messages.</source>
         <translation>您已离线，无法发送消息。</translation>
+    </message>
+    <message>
+        <location filename="../src/Chat/personchatdialog_tools.cpp" line="76"/>
+        <source>Default Group</source>
+        <translation>默认分组</translation>
     </message>
 </context>
 </TS>

@@ -6,10 +6,13 @@
 
 #include <QFrame>
 #include <QList>
+#include <QPointer>
 #include <QString>
 
 class BaseToolButton;
+class CustomFaceAdder;
 class ChatComposer;
+class MyExpressionWidget;
 class QEvent;
 class QImage;
 class QPushButton;
@@ -42,6 +45,10 @@ public:
     virtual void setInputFocus();
 
     const QList<PageMessage> &messages() const { return m_messages; }
+    // The open emoticon popup, null while none is open.
+    MyExpressionWidget *expressionPopup() const;
+    // How long the popup stays after a pick or a hide request.
+    static constexpr int ExpressionHideMsecs = 100;
 
     // The parts of a chat page; null on the pages that have none.
     ChatComposer *composer() const { return m_composer; }
@@ -82,6 +89,13 @@ public slots:
     void onQuickGrab();
     void onExpressionSelected(QString code, QString imagePath);
     void oncustomExpressionSelected(QString path);
+    // The emoticon popup above the page's emoticon button (the sender).
+    void onExpressionPressed();
+    void onExpressionHide();
+    void hideExpression();
+    void onAddfaceExist();
+    // The user hears when a custom face could not be kept.
+    void onAddfaceAdding(CustomFaceAdder *adder);
 
 protected:
     // The entries shown so far, for the pages that show messages.
@@ -137,6 +151,10 @@ protected:
     BaseToolButton *m_quickReplyButton = nullptr;
     bool m_moreHistory = true;
     bool m_recording = false;
+
+private:
+    QPointer<MyExpressionWidget> m_expression;
+    QPointer<QToolButton> m_expressionButton;
 };
 
 #endif // BASECHATWIDGET_H

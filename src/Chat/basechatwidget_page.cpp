@@ -55,9 +55,9 @@ BaseToolButton *BaseChatWidget::makeToolButton(QWidget *parent, const QString &t
     auto *button = new BaseToolButton(parent);
     QIcon icon;
     const QString base = QStringLiteral(":/images/Chat/") + image;
-    icon.addFile(base + QStringLiteral("_normal.png"), QSize(), QIcon::Normal, QIcon::Off);
-    icon.addFile(base + QStringLiteral("_hover.png"), QSize(), QIcon::Active, QIcon::Off);
-    icon.addFile(base + QStringLiteral("_pressed.png"), QSize(), QIcon::Normal, QIcon::On);
+    icon.addFile(base + QStringLiteral("_normal.svg"), QSize(), QIcon::Normal, QIcon::Off);
+    icon.addFile(base + QStringLiteral("_hover.svg"), QSize(), QIcon::Active, QIcon::Off);
+    icon.addFile(base + QStringLiteral("_pressed.svg"), QSize(), QIcon::Normal, QIcon::On);
     button->setIcon(icon);
     button->setIconSize(QSize(16, 16));
     button->setFixedSize(16, 16);
@@ -80,7 +80,7 @@ QToolButton *BaseChatWidget::makeHeaderButton(QWidget *parent, const QString &ti
 
 QToolButton *BaseChatWidget::makeSendFileButton(QWidget *parent)
 {
-    QToolButton *sendFile = makeHeaderButton(parent, tr("Send file"), QStringLiteral(":/images/Chat/upload.png"));
+    QToolButton *sendFile = makeHeaderButton(parent, tr("Send file"), QStringLiteral(":/images/Chat/upload.svg"));
     auto *menu = new QMenu(sendFile);
     QAction *file = menu->addAction(tr("Send file"));
     file->setData(0);
@@ -98,9 +98,9 @@ BaseToolButton *BaseChatWidget::makeGrabArrow(QWidget *parent)
 {
     auto *arrow = new BaseToolButton(parent);
     QIcon arrowIcon;
-    arrowIcon.addFile(QStringLiteral(":/images/Tool/scrollbar_down_normal.png"), QSize(), QIcon::Normal, QIcon::Off);
-    arrowIcon.addFile(QStringLiteral(":/images/Tool/scrollbar_down_hover.png"), QSize(), QIcon::Active, QIcon::Off);
-    arrowIcon.addFile(QStringLiteral(":/images/Tool/scrollbar_down_pressed.png"), QSize(), QIcon::Normal, QIcon::On);
+    arrowIcon.addFile(QStringLiteral(":/images/Tool/scrollbar_down_normal.svg"), QSize(), QIcon::Normal, QIcon::Off);
+    arrowIcon.addFile(QStringLiteral(":/images/Tool/scrollbar_down_hover.svg"), QSize(), QIcon::Active, QIcon::Off);
+    arrowIcon.addFile(QStringLiteral(":/images/Tool/scrollbar_down_pressed.svg"), QSize(), QIcon::Normal, QIcon::On);
     arrow->setIcon(arrowIcon);
     arrow->setIconSize(QSize(10, 10));
     arrow->setFixedSize(10, 10);

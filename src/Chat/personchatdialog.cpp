@@ -110,11 +110,12 @@ QFrame *PersonChatDialog::buildHeader()
     m_typingLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_typingLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_typingLabel->hide();
-    m_addContactButton = makeHeaderButton(header, tr("Add to friend"), QStringLiteral(":/images/Chat/AddUser.png"));
-    QToolButton *discuss =
-        makeHeaderButton(header, tr("Create discussion"), QStringLiteral(":/images/Work/createDiscuss.png"));
+    m_addContactButton = makeHeaderButton(header, tr("Add to friend"), QStringLiteral(":/images/Chat/AddUser.svg"));
+    m_discussButton =
+        makeHeaderButton(header, tr("Create discussion"), QStringLiteral(":/images/Work/createDiscuss.svg"));
+    connect(m_addContactButton, &QToolButton::pressed, this, &PersonChatDialog::onAddtoContactBtnPressed);
+    connect(m_discussButton, &QToolButton::pressed, this, &PersonChatDialog::onCreateDiscussPressed);
     QToolButton *sendFile = makeSendFileButton(header);
-    Q_UNUSED(discuss)
 
     auto *layout = new QHBoxLayout(header);
     layout->setContentsMargins(10, 4, 24, 4);
@@ -122,7 +123,7 @@ QFrame *PersonChatDialog::buildHeader()
     layout->addWidget(m_typingLabel);
     layout->addStretch();
     layout->addWidget(m_addContactButton);
-    layout->addWidget(discuss);
+    layout->addWidget(m_discussButton);
     layout->addWidget(sendFile);
     return header;
 }
@@ -131,21 +132,19 @@ QWidget *PersonChatDialog::buildToolbar()
 {
     auto *row = new QWidget(m_inputArea);
     m_fontButton = makeToolButton(row, tr("Select font"), QStringLiteral("font"), true);
-    BaseToolButton *emoticon = makeToolButton(row, tr("Select expression"), QStringLiteral("expression"), true);
+    m_emoticonButton = makeToolButton(row, tr("Select expression"), QStringLiteral("expression"), true);
     BaseToolButton *grab = makeToolButton(row, tr("Grab screen"), QStringLiteral("grab"), false);
     BaseToolButton *voice = makeToolButton(row, tr("Voice Message"), QStringLiteral("voice"), true);
     m_signButton = makeToolButton(row, tr("Send Secret Message"), QStringLiteral("qianshou"), true);
     m_quickReplyButton = makeToolButton(row, tr("Quick reply"), QStringLiteral("QuickReply"), false);
-    BaseToolButton *log = makeToolButton(row, tr("Chat log"), QStringLiteral("record"), false);
-    Q_UNUSED(log)
+    m_chatLogButton = makeToolButton(row, tr("Chat log"), QStringLiteral("record"), false);
     Q_UNUSED(voice)
 
     BaseToolButton *arrow = makeGrabArrow(row);
 
     connect(m_fontButton, &QToolButton::pressed, this, &PersonChatDialog::onFontPressed);
-    connect(emoticon, &QToolButton::pressed, this, [this, emoticon] {
-        m_composer->showEmoticons(emoticon->mapToGlobal(QPoint(0, emoticon->height())));
-    });
+    connect(m_emoticonButton, &QToolButton::pressed, this, &BaseChatWidget::onExpressionPressed);
+    connect(m_chatLogButton, &QToolButton::pressed, this, &PersonChatDialog::onChatlogPressed);
     connect(grab, &QToolButton::pressed, this, &PersonChatDialog::onGrabScreenPressed);
     connect(m_quickReplyButton, &QToolButton::pressed, this, &PersonChatDialog::onQuickReplyBtnPressed);
 
@@ -154,12 +153,12 @@ QWidget *PersonChatDialog::buildToolbar()
     layout->setContentsMargins(10, 8, 10, 8);
     layout->addWidget(m_fontButton);
     layout->addSpacing(5);
-    layout->addWidget(emoticon);
+    layout->addWidget(m_emoticonButton);
     layout->addSpacing(5);
     layout->addWidget(grab);
     layout->addWidget(arrow);
     for (QWidget *button : {static_cast<QWidget *>(voice), static_cast<QWidget *>(m_signButton),
-                            static_cast<QWidget *>(m_quickReplyButton), static_cast<QWidget *>(log)}) {
+                            static_cast<QWidget *>(m_quickReplyButton), static_cast<QWidget *>(m_chatLogButton)}) {
         layout->addSpacing(5);
         layout->addWidget(button);
     }

@@ -6,6 +6,7 @@
 #include "Text/chatfileinfo.h"
 
 #include <QDateTime>
+#include <QUrl>
 
 class BaseToolButton;
 class ChatComposer;
@@ -30,6 +31,9 @@ public:
 
     QToolButton *signButton() const { return m_signButton; }
     QToolButton *addContactButton() const { return m_addContactButton; }
+    QToolButton *discussButton() const { return m_discussButton; }
+    QToolButton *emoticonButton() const { return m_emoticonButton; }
+    QToolButton *chatLogButton() const { return m_chatLogButton; }
     QLabel *typingLabel() const { return m_typingLabel; }
 
     // Marks the peer's unread messages read, each with a read receipt.
@@ -63,6 +67,8 @@ public:
     void SendMessage(bool needSign);
     // The common send path of typed messages and voice clips.
     void onSendMessageTriggered(const QString &msgId, const QString &subject, const QString &body, int flag);
+    // The chat log web page of this conversation, with the current web token.
+    QUrl chatLogUrl() const;
     void inPutChange(bool typing);
 
 public slots:
@@ -72,6 +78,11 @@ public slots:
     void onWithdraw(QString msgId);
     void addCollectionMsg(QString msgId);
     void onClearChat();
+    void onChatlogPressed();
+    void openPMsgManager();
+    void onAddtoContactBtnPressed();
+    void onAddToContact();
+    void onCreateDiscussPressed();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -87,6 +98,9 @@ private:
     QLabel *m_nameLabel = nullptr;
     QLabel *m_typingLabel = nullptr;
     QToolButton *m_addContactButton = nullptr;
+    QToolButton *m_discussButton = nullptr;
+    QToolButton *m_emoticonButton = nullptr;
+    QToolButton *m_chatLogButton = nullptr;
     QToolButton *m_signButton = nullptr;
     QTimer *m_typingTimer = nullptr;
     // Oldest message shown; older pages start below it. The id breaks ties

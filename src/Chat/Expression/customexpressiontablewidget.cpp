@@ -122,6 +122,34 @@ void CustomExpressionTableWidget::deleteSelectedItems()
     emit deleteFinished();
 }
 
+void CustomExpressionTableWidget::removeFace(QTableWidgetItem *face)
+{
+    const int r = row(face);
+    const int c = column(face);
+    if (!face || r < 0 || c < 0)
+        return;
+    m_selection.removeAll(face);
+    if (m_current == face) {
+        m_current = nullptr;
+        m_movie->stop();
+    }
+    delete takeItem(r, c);
+    adjustTableWIdgetItems(r, c);
+    m_frame->hide();
+}
+
+QTableWidgetItem *CustomExpressionTableWidget::findFace(const QString &faceGuid) const
+{
+    for (int r = 0; r < rowCount(); ++r) {
+        for (int c = 0; c < columnCount(); ++c) {
+            QTableWidgetItem *face = item(r, c);
+            if (face && face->data(FaceGuidRole).toString() == faceGuid)
+                return face;
+        }
+    }
+    return nullptr;
+}
+
 void CustomExpressionTableWidget::moveItem(int fromRow, int fromColumn, int toRow, int toColumn)
 {
     setItem(toRow, toColumn, takeItem(fromRow, fromColumn));

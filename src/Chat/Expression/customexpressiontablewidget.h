@@ -37,6 +37,9 @@ public:
     void deleteSelectedItems();
     // Closes the gap a removed face left at (row, column).
     void adjustTableWIdgetItems(int row, int column);
+    // Takes one face out and closes its gap.
+    void removeFace(QTableWidgetItem *face);
+    QTableWidgetItem *findFace(const QString &faceGuid) const;
 
     // Still lists the removed faces while deleteFinished() is handled.
     const QList<QTableWidgetItem *> &selection() const { return m_selection; }

@@ -82,6 +82,34 @@ void CustomExpressionWidget::setTableManageState(bool on)
     m_table->setManageState(on);
 }
 
+void CustomExpressionWidget::stepBack()
+{
+    if (m_column > 0) {
+        --m_column;
+    } else if (m_row > 0) {
+        const int left = m_row;
+        --m_row;
+        m_column = CustomExpressionTableWidget::Columns - 1;
+        if (m_row >= CustomExpressionTableWidget::FirstRows)
+            m_table->removeRow(left);
+    }
+}
+
+void CustomExpressionWidget::removeFace(const QString &faceGuid)
+{
+    QTableWidgetItem *face = m_table->findFace(faceGuid);
+    if (!face)
+        return;
+    m_table->removeFace(face);
+    stepBack();
+}
+
+void CustomExpressionWidget::renameFace(const QString &faceGuid, const QString &newGuid)
+{
+    if (QTableWidgetItem *face = m_table->findFace(faceGuid))
+        face->setData(CustomExpressionTableWidget::FaceGuidRole, newGuid);
+}
+
 void CustomExpressionWidget::onitemClicked(QTableWidgetItem *item)
 {
     if (item)
@@ -92,15 +120,7 @@ void CustomExpressionWidget::ondeleteFinished()
 {
     const int deleted = m_table->selection().size();
     if (deleted == 1) {
-        if (m_column > 0) {
-            --m_column;
-        } else if (m_row > 0) {
-            const int left = m_row;
-            --m_row;
-            m_column = CustomExpressionTableWidget::Columns - 1;
-            if (m_row >= CustomExpressionTableWidget::FirstRows)
-                m_table->removeRow(left);
-        }
+        stepBack();
         return;
     }
     if (deleted < 2)

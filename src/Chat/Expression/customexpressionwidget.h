@@ -21,6 +21,10 @@ public:
     void selectAll();
     void deleteItem();
     void setTableManageState(bool on);
+    // Takes out a face that was not kept; the free cell steps back.
+    void removeFace(const QString &faceGuid);
+    // The face now goes by another id.
+    void renameFace(const QString &faceGuid, const QString &newGuid);
 
     CustomExpressionTableWidget *table() const { return m_table; }
     int nextRow() const { return m_row; }
@@ -41,6 +45,7 @@ public slots:
 
 private:
     void initFaceTable();
+    void stepBack();
 
     CustomExpressionTableWidget *m_table = nullptr;
     int m_row = 0;

@@ -47,6 +47,10 @@ ExpressionWidget::ExpressionWidget(QWidget *parent)
     m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     const QStringList names = shortNames();
     m_table->setRowCount(names.size() / Columns + (names.size() % Columns ? 1 : 0));
+    // A style sheet above the panel (the popup's) would raise the headers'
+    // minimum past the cell size.
+    m_table->horizontalHeader()->setMinimumSectionSize(CellSize);
+    m_table->verticalHeader()->setMinimumSectionSize(CellSize);
     m_table->horizontalHeader()->setDefaultSectionSize(CellSize);
     m_table->verticalHeader()->setDefaultSectionSize(CellSize);
 

@@ -1,0 +1,118 @@
+// The one-to-one page's buttons that open something else: the chat log web
+// page, adding the peer to the contacts and a discussion with the peer.
+#include "personchatdialog.h"
+
+#include "Data/contactsdep.h"
+#include "Data/contactsmanager.h"
+#include "Data/datamanager.h"
+#include "Group/creatediscussiondialog.h"
+#include "Tool/urlview.h"
+#include "Workstation/maindialog.h"
+#include "velapplication.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QToolButton>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <algorithm>
+
+namespace {
+
+bool categoryBefore(const QString &a, const QString &b)
+{
+    bool aNumber = false;
+    bool bNumber = false;
+    const qlonglong aValue = a.toLongLong(&aNumber);
+    const qlonglong bValue = b.toLongLong(&bNumber);
+    if (aNumber && bNumber)
+        return aValue < bValue;
+    return a < b;
+}
+
+} // namespace
+
+void PersonChatDialog::onChatlogPressed()
+{
+    VelApplication *app = VelApplication::instance();
+    if (!app)
+        return;
+    connect(app, &VelApplication::getTokenFinished, this, &PersonChatDialog::openPMsgManager, Qt::UniqueConnection);
+    app->getToken();
+}
+
+void PersonChatDialog::openPMsgManager()
+{
+    VelApplication *app = VelApplication::instance();
+    if (!app)
+        return;
+    disconnect(app, &VelApplication::getTokenFinished, this, &PersonChatDialog::openPMsgManager);
+    UrlView::openUrl(chatLogUrl(), QStringLiteral("message_manager"), app->mainDialog());
+}
+
+QUrl PersonChatDialog::chatLogUrl() const
+{
+    VelApplication *app = VelApplication::instance();
+    if (!app)
+        return QUrl();
+    const LoginValues &login = app->loginValues();
+    // Each value is encoded, so an id can never add parameters of its own.
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("selected"), QString::fromUtf8(QUrl::toPercentEncoding(m_chatId)));
+    query.addQueryItem(QStringLiteral("uid"), QString::fromUtf8(QUrl::toPercentEncoding(login.userId)));
+    query.addQueryItem(QStringLiteral("ssid"), QString::fromUtf8(QUrl::toPercentEncoding(login.siteId)));
+    query.addQueryItem(QStringLiteral("token"), QString::fromUtf8(QUrl::toPercentEncoding(login.webToken)));
+    QUrl url(login.webServer + QStringLiteral("/addin/roam/org.html"));
+    url.setQuery(query);
+    return url;
+}
+
+void PersonChatDialog::onAddtoContactBtnPressed()
+{
+    QMenu menu;
+    menu.addAction(tr("Default Group"))->setData(QString());
+    VelApplication *app = VelApplication::instance();
+    DataManager *data = app ? app->dataManager() : nullptr;
+    if (ContactsManager *contacts = data ? data->contactsManager() : nullptr) {
+        QStringList ids;
+        for (auto it = contacts->categoryMap().cbegin(); it != contacts->categoryMap().cend(); ++it) {
+            if (!it.key().isEmpty() && it.value())
+                ids.append(it.key());
+        }
+        std::sort(ids.begin(), ids.end(), categoryBefore);
+        for (const QString &id : qAsConst(ids))
+            menu.addAction(contacts->categoryMap().value(id)->name())->setData(id);
+    }
+    for (QAction *action : menu.actions())
+        connect(action, &QAction::triggered, this, &PersonChatDialog::onAddToContact);
+    const QPoint below = m_addContactButton->mapToGlobal(QPoint(0, m_addContactButton->height()));
+    menu.exec(below);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(0, 0), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(m_addContactButton, &release);
+}
+
+void PersonChatDialog::onAddToContact()
+{
+    auto *action = qobject_cast<QAction *>(sender());
+    VelApplication *app = VelApplication::instance();
+    if (!action || !app)
+        return;
+    // The one way in for every window: a site that asks for invitations
+    // gets one from here too.
+    app->addContact(m_chatId, action->data().toString(), nullptr);
+}
+
+void PersonChatDialog::onCreateDiscussPressed()
+{
+    VelApplication *app = VelApplication::instance();
+    const QString own = app ? app->loginValues().userId : QString();
+    auto *dialog = new CreateDiscussionDialog(
+        1000, 2, {QStringLiteral("Person@") + m_chatId, QStringLiteral("Person@") + own});
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    if (DataManager *data = app ? app->dataManager() : nullptr)
+        connect(data, &DataManager::sgnCreateDiscussionFinished, dialog, &QDialog::accept);
+    dialog->show();
+}

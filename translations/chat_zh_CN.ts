@@ -581,6 +581,22 @@
 <context>
     <name>PersonChatDialog</name>
     <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>Failed to start record.</source>
+        <translation>无法开始录音。</translation>
+    </message>
+    <message>
+        <source>Failed to record</source>
+        <translation>录音失败</translation>
+    </message>
+    <message>
+        <source>The voice device is occupied!</source>
+        <translation>语音设备正被占用！</translation>
+    </message>
+    <message>
         <location filename="../src/Chat/personchatdialog.cpp" line="369"/>
         <source>You have received a window jitter</source>
         <translation>您收到了一个窗口抖动</translation>

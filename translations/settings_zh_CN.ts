@@ -36,4 +36,23 @@
         <translation>无法修改已保存的账号（%1）。</translation>
     </message>
 </context>
+<context>
+    <name>QuickReplyWidget</name>
+    <message>
+        <source>Quick Reply Settings (Less than 50 characters)</source>
+        <translation>快捷回复设置（不超过50个字）</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>添加</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+</context>
 </TS>

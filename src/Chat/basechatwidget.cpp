@@ -130,6 +130,8 @@ void BaseChatWidget::onDeleteFaceSlot(QString ignored, QString faceGuid)
 
 void BaseChatWidget::onAddQuickReply()
 {
-    if (SysSettingsDialog *dialog = SysSettingsDialog::getSysSettingWidget())
+    if (SysSettingsDialog *dialog = SysSettingsDialog::getSysSettingWidget()) {
         dialog->show();
+        dialog->showQuickReplyWidget();
+    }
 }

@@ -9,6 +9,7 @@
 #include "Network/commonsocket.h"
 #include "Text/inputtextbrowser.h"
 #include "Text/styletextbrowser.h"
+#include "Tool/audiorecordwidget.h"
 #include "Workstation/basetoolbutton.h"
 #include "velapplication.h"
 
@@ -62,21 +63,30 @@ PersonChatDialog::PersonChatDialog(QString userId, QWidget *parent)
     connect(m_typingTimer, &QTimer::timeout, m_typingLabel, &QWidget::hide);
     if (VelApplication *app = VelApplication::instance()) {
         if (DataManager *data = app->dataManager()) {
-            // A lookup that would ask the server stays with the directory.
-            if (PersonData *person = data->findPersonData(m_chatId)) {
-                m_peerName = person->name();
-                connect(person, &PersonData::contactChange, m_addContactButton, &QWidget::setHidden);
-            }
+            // A peer the directory has not loaded gets a record and a
+            // profile request; the name follows when the profile arrives.
+            m_peer = data->getPersonData(m_chatId);
+            // The conversation list may have made the record, nameless and
+            // without asking; the directory fills the name from the answer.
+            if (m_peer->name().isEmpty() && app->socket())
+                app->socket()->addGetUserInfoPacket(m_chatId);
+            connect(m_peer, &PersonData::contactChange, m_addContactButton, &QWidget::setHidden);
+            connect(m_peer, &PersonData::dataChanged, this, &PersonChatDialog::showPeerName);
             if (data->contactsManager() && data->contactsManager()->userMap().contains(m_chatId))
                 m_addContactButton->hide();
         }
     }
-    m_nameLabel->setText(m_peerName);
+    showPeerName();
     loadLog();
     QTimer::singleShot(0, m_view, &StyleTextBrowser::scrollToBottom);
 }
 
-PersonChatDialog::~PersonChatDialog() = default;
+PersonChatDialog::~PersonChatDialog()
+{
+    // The bar cancels a running recording when Qt deletes it, after this
+    // page is no longer whole: its end must not reach the page then.
+    disconnect(m_composer->recordBar(), nullptr, this, nullptr);
+}
 
 void PersonChatDialog::buildLayout()
 {
@@ -90,6 +100,7 @@ void PersonChatDialog::buildLayout()
     QFrame *header = buildHeader();
     finishInputArea(buildToolbar());
     finishSplitter(m_view, header->height());
+    connect(m_composer->recordBar(), &AudioRecordWidget::closed, this, &PersonChatDialog::onRecordWidgetClose);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -134,11 +145,10 @@ QWidget *PersonChatDialog::buildToolbar()
     m_fontButton = makeToolButton(row, tr("Select font"), QStringLiteral("font"), true);
     m_emoticonButton = makeToolButton(row, tr("Select expression"), QStringLiteral("expression"), true);
     BaseToolButton *grab = makeToolButton(row, tr("Grab screen"), QStringLiteral("grab"), false);
-    BaseToolButton *voice = makeToolButton(row, tr("Voice Message"), QStringLiteral("voice"), true);
+    m_voiceButton = makeToolButton(row, tr("Voice Message"), QStringLiteral("voice"), true);
     m_signButton = makeToolButton(row, tr("Send Secret Message"), QStringLiteral("qianshou"), true);
     m_quickReplyButton = makeToolButton(row, tr("Quick reply"), QStringLiteral("QuickReply"), false);
     m_chatLogButton = makeToolButton(row, tr("Chat log"), QStringLiteral("record"), false);
-    Q_UNUSED(voice)
 
     BaseToolButton *arrow = makeGrabArrow(row);
 
@@ -147,6 +157,7 @@ QWidget *PersonChatDialog::buildToolbar()
     connect(m_chatLogButton, &QToolButton::pressed, this, &PersonChatDialog::onChatlogPressed);
     connect(grab, &QToolButton::pressed, this, &PersonChatDialog::onGrabScreenPressed);
     connect(m_quickReplyButton, &QToolButton::pressed, this, &PersonChatDialog::onQuickReplyBtnPressed);
+    connect(m_voiceButton, &QToolButton::clicked, this, &PersonChatDialog::onVoiceMessage);
 
     auto *layout = new QHBoxLayout(row);
     layout->setSpacing(3);
@@ -157,13 +168,21 @@ QWidget *PersonChatDialog::buildToolbar()
     layout->addSpacing(5);
     layout->addWidget(grab);
     layout->addWidget(arrow);
-    for (QWidget *button : {static_cast<QWidget *>(voice), static_cast<QWidget *>(m_signButton),
+    for (QWidget *button : {static_cast<QWidget *>(m_voiceButton), static_cast<QWidget *>(m_signButton),
                             static_cast<QWidget *>(m_quickReplyButton), static_cast<QWidget *>(m_chatLogButton)}) {
         layout->addSpacing(5);
         layout->addWidget(button);
     }
     layout->addStretch();
     return row;
+}
+
+void PersonChatDialog::showPeerName()
+{
+    if (m_peer && !m_peer->name().isEmpty())
+        m_peerName = m_peer->name();
+    // Until the profile comes, the id is all there is to tell who it is.
+    m_nameLabel->setText(m_peerName.isEmpty() ? m_chatId : m_peerName);
 }
 
 void PersonChatDialog::setInputFocus()

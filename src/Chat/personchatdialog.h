@@ -7,8 +7,10 @@
 
 #include <QDateTime>
 #include <QUrl>
+#include <QPointer>
 
 class BaseToolButton;
+class PersonData;
 class ChatComposer;
 class QAction;
 class QFrame;
@@ -35,6 +37,10 @@ public:
     QToolButton *emoticonButton() const { return m_emoticonButton; }
     QToolButton *chatLogButton() const { return m_chatLogButton; }
     QLabel *typingLabel() const { return m_typingLabel; }
+    QLabel *nameLabel() const { return m_nameLabel; }
+    QToolButton *voiceButton() const { return m_voiceButton; }
+    // A voice clip whose upload has not ended yet.
+    bool isVoiceUploading() const { return m_voiceUploads > 0; }
 
     // Marks the peer's unread messages read, each with a read receipt.
     void cleanUnread() override;
@@ -83,18 +89,25 @@ public slots:
     void onAddtoContactBtnPressed();
     void onAddToContact();
     void onCreateDiscussPressed();
+    void onVoiceMessage(bool on);
+    void onRecordWidgetClose(bool send);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildLayout();
+    void showPeerName();
     QFrame *buildHeader();
     QWidget *buildToolbar();
     void showRow(const QString &msgId, const QDateTime &time, const QString &body, bool own, int state,
                  int flags, QTextCursor *cursor, QDateTime *previous);
+    void resizeForRecordBar(int growth);
+    void sendVoiceClip(const QString &path);
+    void showError(const QString &text);
 
     QString m_peerName;
+    QPointer<PersonData> m_peer;
     QLabel *m_nameLabel = nullptr;
     QLabel *m_typingLabel = nullptr;
     QToolButton *m_addContactButton = nullptr;
@@ -102,11 +115,13 @@ private:
     QToolButton *m_emoticonButton = nullptr;
     QToolButton *m_chatLogButton = nullptr;
     QToolButton *m_signButton = nullptr;
+    QToolButton *m_voiceButton = nullptr;
     QTimer *m_typingTimer = nullptr;
     // Oldest message shown; older pages start below it. The id breaks ties
     // among messages of one send time.
     QString m_earliestTime; // as stored
     QString m_earliestId;
+    int m_voiceUploads = 0;
 };
 
 #endif // PERSONCHATDIALOG_H

@@ -6,26 +6,45 @@
 #include "Chat/personchatdialog.h"
 #include "Data/appsettings.h"
 #include "Data/datamanager.h"
+#include "Data/persondata.h"
 #include "Network/commonsocket.h"
 #include "Text/inputtextbrowser.h"
 #include "Text/styletextbrowser.h"
+#include "Chat/vmfbody.h"
+#include "Network/filesocketforchat.h"
+#include "Text/chattransferkeeper.h"
+#include "Tool/SystemSetting/quickreplywidget.h"
+#include "Tool/SystemSetting/syssettingsdialog.h"
+#include "Tool/audiorecordwidget.h"
 #include "Tool/qbasemessagebox.h"
 #include "Workstation/maindialog.h"
 #include "Workstation/tabwidget_recent.h"
 #include "rawclient.h"
 #include "support/apptestmain.h"
+#include "support/fakerecorder.h"
+#include "support/messageviewfixture.h"
 #include "support/queryvalue.h"
+#include "support/silentport.h"
+#include "support/wavfile.h"
 #include "testserver.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QStackedWidget>
+#include <QTcpServer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -52,6 +71,60 @@ int stateOf(const QString &msgId)
     return queryValue("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toInt();
 }
 
+// The File element of a body: type, file name and file id.
+struct FileElement
+{
+    int type = -1;
+    QString name;
+    QString fileId;
+};
+
+FileElement fileElementOf(const QString &body)
+{
+    const QRegularExpression pattern(QStringLiteral("<File [^>]*type=\"(\\d)\">([^;<]*);([^<]*)</File>"));
+    const QRegularExpressionMatch match = pattern.match(body);
+    FileElement element;
+    if (match.hasMatch())
+        element = {match.captured(1).toInt(), match.captured(2), match.captured(3)};
+    return element;
+}
+
+// Open message boxes of the page's own kind ("Error" boxes), closed after reading.
+QStringList takeErrorBoxes()
+{
+    QStringList texts;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        auto *box = qobject_cast<QMessageBox *>(widget);
+        if (box && box->isVisible()) {
+            texts << box->text();
+            box->close();
+        }
+    }
+    return texts;
+}
+
+// Points the chat transfers at another file server until it goes.
+struct FileServerOverride
+{
+    explicit FileServerOverride(quint16 port)
+    {
+        ChatTransferKeeper::instance()->setEndpoint(QStringLiteral("127.0.0.1"), port,
+                                                    app()->loginValues().siteId);
+    }
+    ~FileServerOverride()
+    {
+        const LoginValues &login = app()->loginValues();
+        ChatTransferKeeper::instance()->setEndpoint(login.fileServerHost, login.fileServerPort, login.siteId);
+    }
+};
+
+quint16 refusingPort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost);
+    return server.serverPort();
+}
+
 } // namespace
 
 class TestPersonPage : public QObject
@@ -75,11 +148,23 @@ private slots:
     void sizeLimit();
     void pictureOfAMessageBecomesAFace();
     void typingNoticeGoesToThePeer();
+    void voiceClipTravels();
+    void voiceEndsWithoutMessage_data();
+    void voiceEndsWithoutMessage();
+    void voiceDeviceIsOneForAllPages();
+    void receivedVoiceShowsAsCard();
+    void closingThePageDuringTransfersIsSafe();
+    void unknownPeerShowsWhoItIs_data();
+    void unknownPeerShowsWhoItIs();
+    void cancelledScreenshotChangesNothing();
+    void addReplyPhraseOpensTheEditor();
 
 private:
     PersonChatDialog *page(const QString &peer = Peer);
     Packet peerReceives();
-    QString peerSends(const QString &text);
+    QString peerSends(const QString &text, const QString &content = QString());
+    // Messages (601) the client under test has sent so far.
+    int sentMessages();
 
     TestServer m_server;
     RawClient m_peer;
@@ -118,6 +203,8 @@ void TestPersonPage::init()
 {
     m_clockShift = 0;
     m_warnings.clear();
+    FakeRecorder::refuse = false;
+    AudioRecordWidget::setRecorderFactory([](QObject *parent) { return new FakeRecorder(parent); });
     app()->setUserState(VelApplication::StateOnline);
     app()->settings()->m_enableAutoReply = false;
     app()->dataManager()->m_attachSizeLimit = QStringLiteral("-1");
@@ -132,6 +219,7 @@ void TestPersonPage::cleanup()
 
 void TestPersonPage::cleanupTestCase()
 {
+    AudioRecordWidget::setRecorderFactory({});
     QBaseMessageBox::setAnswerHandler({});
 }
 
@@ -141,12 +229,20 @@ PersonChatDialog *TestPersonPage::page(const QString &peer)
     return tabWidget_Recent::m_recent->getPersonDialog(peer);
 }
 
+int TestPersonPage::sentMessages()
+{
+    int count = 0;
+    for (const Packet &packet : m_server.receivedPackets(m_server.connectionOf(QStringLiteral("demo"))))
+        count += packet.command() == 601 ? 1 : 0;
+    return count;
+}
+
 Packet TestPersonPage::peerReceives()
 {
     return m_peer.receiveMessage();
 }
 
-QString TestPersonPage::peerSends(const QString &text)
+QString TestPersonPage::peerSends(const QString &text, const QString &vmf)
 {
     const QString msgId = VelApplication::createUuid();
     Packet packet(601);
@@ -156,7 +252,7 @@ QString TestPersonPage::peerSends(const QString &text)
     packet.addProperty(QStringLiteral("msgflag"), QStringLiteral("0"));
     packet.addProperty(QStringLiteral("msgtype"), QStringLiteral("0"));
     packet.addProperty(QStringLiteral("attachments"), QString());
-    const QByteArray content = body(text).toUtf8();
+    const QByteArray content = (vmf.isEmpty() ? body(text) : vmf).toUtf8();
     packet.addProperty(QStringLiteral("content-length"), QString::number(content.size()));
     packet.setBody(content);
     m_peer.send(packet);
@@ -393,6 +489,229 @@ void TestPersonPage::typingNoticeGoesToThePeer()
     person->setInput();
     QVERIFY(person->isPeerTyping());
     QVERIFY(!person->typingLabel()->isHidden());
+}
+
+void TestPersonPage::voiceClipTravels()
+{
+    PersonChatDialog *person = page();
+    AudioRecordWidget *bar = person->composer()->recordBar();
+    const int shown = person->messages().size();
+    QTest::mouseClick(person->voiceButton(), Qt::LeftButton);
+    QVERIFY(person->isRecording());
+    QVERIFY(person->voiceButton()->isChecked());
+    QVERIFY(!bar->isHidden());
+    // A second press of an already recording page changes nothing.
+    person->onVoiceMessage(true);
+    QCOMPARE(FakeRecorder::starts, 1);
+
+    bar->finishRecord();
+    QVERIFY(!person->isRecording());
+    QVERIFY(!person->voiceButton()->isChecked());
+    QVERIFY(bar->isHidden());
+    const QString clip = bar->ouputLocation();
+    QFile recorded(clip);
+    QVERIFY(recorded.open(QIODevice::ReadOnly));
+
+    const Packet received = peerReceives();
+    QCOMPARE(received.property(QStringLiteral("subject")), QByteArray("[Voice]"));
+    const FileElement element = fileElementOf(QString::fromUtf8(received.body()));
+    QCOMPARE(element.type, int(VmfBody::Voice));
+    QCOMPARE(element.name, QFileInfo(clip).fileName());
+    QCOMPARE(m_server.files().fileData(element.fileId), recorded.readAll());
+
+    const QString msgId = received.parameterAt(0);
+    QTRY_COMPARE(person->messages().size(), shown + 1);
+    QCOMPARE(person->messages().last().msgId, msgId);
+    QCOMPARE(person->messages().last().flags & 2, 2);
+    QCOMPARE(queryValue("SELECT Local_Path FROM vel_Msg_Attach WHERE MSG_ID = ?", {msgId}).toString(), clip);
+    QTRY_COMPARE(stateOf(msgId), int(ChatManager::Unread));
+}
+
+void TestPersonPage::voiceEndsWithoutMessage_data()
+{
+    QTest::addColumn<QString>("ending");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<bool>("clipKept");
+    QTest::newRow("button off") << "off" << "" << false;
+    QTest::newRow("cancel") << "cancel" << "" << false;
+    QTest::newRow("recorder refuses") << "refuse" << "Failed to start record." << false;
+    QTest::newRow("upload fails") << "upload" << "" << true;
+}
+
+void TestPersonPage::voiceEndsWithoutMessage()
+{
+    QFETCH(QString, ending);
+    QFETCH(QString, error);
+    QFETCH(bool, clipKept);
+    PersonChatDialog *person = page();
+    AudioRecordWidget *bar = person->composer()->recordBar();
+    const int shown = person->messages().size();
+    const int rows = queryValue("SELECT COUNT(*) FROM vel_Msg", {}).toInt();
+    const int sent = sentMessages();
+    FakeRecorder::refuse = ending == QLatin1String("refuse");
+    std::unique_ptr<FileServerOverride> deadServer;
+    if (ending == QLatin1String("upload"))
+        deadServer = std::make_unique<FileServerOverride>(refusingPort());
+
+    QTest::mouseClick(person->voiceButton(), Qt::LeftButton);
+    const QString clip = bar->ouputLocation();
+    if (ending == QLatin1String("off"))
+        QTest::mouseClick(person->voiceButton(), Qt::LeftButton);
+    else if (ending == QLatin1String("cancel"))
+        bar->cancelRecord();
+    else if (ending == QLatin1String("upload"))
+        bar->finishRecord();
+    QTRY_VERIFY(!person->isVoiceUploading());
+
+    QVERIFY(!person->isRecording());
+    QVERIFY(!person->voiceButton()->isChecked());
+    QVERIFY(bar->isHidden());
+    QCOMPARE(takeErrorBoxes(), error.isEmpty() ? QStringList() : QStringList{error});
+    if (!clip.isEmpty())
+        QCOMPARE(QFile::exists(clip), clipKept);
+    QCOMPARE(person->messages().size(), shown);
+    QCOMPARE(queryValue("SELECT COUNT(*) FROM vel_Msg", {}).toInt(), rows);
+    QTest::qWait(50);
+    QCOMPARE(sentMessages(), sent);
+}
+
+void TestPersonPage::voiceDeviceIsOneForAllPages()
+{
+    PersonChatDialog *first = page();
+    QTest::mouseClick(first->voiceButton(), Qt::LeftButton);
+    QVERIFY(first->isRecording());
+    PersonChatDialog *second = page(QStringLiteral("U00003"));
+    QTest::mouseClick(second->voiceButton(), Qt::LeftButton);
+    QCOMPARE(m_warnings, QStringList{"The voice device is occupied!"});
+    QVERIFY(!second->voiceButton()->isChecked());
+    QVERIFY(!second->isRecording());
+    QVERIFY(first->isRecording());
+    first->onVoiceMessage(false);
+    QVERIFY(!first->isRecording());
+}
+
+void TestPersonPage::receivedVoiceShowsAsCard()
+{
+    PersonChatDialog *person = page();
+    const QByteArray wav = silentWav(300);
+    const QString fileId = m_server.files().addFile(QStringLiteral("hello.wav"), wav);
+    const QString vmf = VmfBody::voiceMessage(QStringLiteral("hello.wav"), quint64(wav.size()), QStringLiteral("127.0.0.1"),
+                                              m_server.filePort(), fileId);
+    const QString msgId = peerSends(QStringLiteral("[Voice]"), vmf);
+    QVERIFY(!msgId.isEmpty());
+    QTRY_VERIFY(frameWithId(*person->view(), msgId));
+    QCOMPARE(frameWithId(*person->view(), msgId)->frameFormat().property(MsgKind).toInt(), int(KindVoice));
+}
+
+void TestPersonPage::closingThePageDuringTransfersIsSafe()
+{
+    SilentPort silent;
+    if (!silent.open())
+        QSKIP("this system refuses connects to a full listener instead of leaving them unanswered");
+    const QString peer = QStringLiteral("U00004");
+    QPointer<PersonChatDialog> person = page(peer);
+    const int sent = sentMessages();
+    const QString file = m_files.path() + QStringLiteral("/while-closing.txt");
+    QFile out(file);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write("bytes");
+    out.close();
+    {
+        FileServerOverride stuck(silent.port());
+        person->onSendFile(file);
+        // One clip uploading, a second one recording.
+        QTest::mouseClick(person->voiceButton(), Qt::LeftButton);
+        person->composer()->recordBar()->finishRecord();
+        QVERIFY(person->isVoiceUploading());
+        QTest::mouseClick(person->voiceButton(), Qt::LeftButton);
+        QVERIFY(person->isRecording());
+    }
+    const QString recording = person->composer()->recordBar()->ouputLocation();
+    QVERIFY(QFile::exists(recording));
+
+    // Left for the sweep: another page comes forward, the clock moves on.
+    tabWidget_Recent *tab = tabWidget_Recent::m_recent;
+    page();
+    const QDateTime later = QDateTime::currentDateTime().addSecs(tabWidget_Recent::IdleSecs + 60);
+    tab->setClock([later] { return later; });
+    tab->closeIdlePages();
+    tab->setClock({});
+    QTRY_VERIFY(!person);
+    QVERIFY(!tab->getPersonDialog(peer));
+    QVERIFY(!QFile::exists(recording));
+    // The transfers end by themselves; nothing is sent for the closed page.
+    QTRY_COMPARE_WITH_TIMEOUT(ChatTransferKeeper::instance()->adoptedCount(), 0, 10000);
+    QTest::qWait(50);
+    QCOMPARE(sentMessages(), sent);
+}
+
+void TestPersonPage::unknownPeerShowsWhoItIs_data()
+{
+    QTest::addColumn<QString>("peer");
+    QTest::addColumn<bool>("known");
+    // Nobody the server knows: without an answer the peer goes by its id.
+    QTest::newRow("stranger") << "U99999" << false;
+    // A record without a name (as the conversation list makes one): the name
+    // arrives with the profile.
+    QTest::newRow("nameless record") << "U00007" << true;
+}
+
+void TestPersonPage::unknownPeerShowsWhoItIs()
+{
+    QFETCH(QString, peer);
+    QFETCH(bool, known);
+    if (PersonData *record = app()->dataManager()->findPersonData(peer))
+        record->setName(QString());
+    PersonChatDialog *person = page(peer);
+    QCOMPARE(person->nameLabel()->text(), peer);
+    Packet request;
+    bool asked = false;
+    while (!asked && m_server.waitForCommand(205, 5000, &request))
+        asked = request.parameterAt(0) == peer;
+    QVERIFY(asked);
+    if (known)
+        QTRY_COMPARE(person->nameLabel()->text(), m_server.company().person(peer)->name);
+}
+
+void TestPersonPage::cancelledScreenshotChangesNothing()
+{
+    PersonChatDialog *person = page();
+    const int sent = sentMessages();
+    person->composer()->input()->setPlainText(QStringLiteral("before"));
+    const QString html = person->composer()->input()->toHtml();
+    // Neither from the button nor from the menu; the capture tool gives no picture.
+    person->onGrabScreenPressed();
+    QAction menuEntry;
+    connect(&menuEntry, &QAction::triggered, person, &PersonChatDialog::onGrabScreenPressed);
+    menuEntry.trigger();
+    QTest::qWait(200);
+    QCOMPARE(person->composer()->input()->toHtml(), html);
+    QCOMPARE(sentMessages(), sent);
+    person->composer()->input()->clear();
+}
+
+void TestPersonPage::addReplyPhraseOpensTheEditor()
+{
+    app()->settings()->m_quickReplies = QStringList{QStringLiteral("On my way")};
+    page()->onAddQuickReply();
+    SysSettingsDialog *settings = SysSettingsDialog::getSysSettingWidget();
+    QVERIFY(settings->isVisible());
+    QuickReplyWidget *editor = QuickReplyWidget::getInstance(settings);
+    QTRY_VERIFY(editor->isVisible());
+    QCOMPARE(editor->rowTexts(), QStringList{"On my way"});
+
+    // A row left empty is dropped on saving and gone at the next opening.
+    editor->onAdd();
+    editor->onAdd();
+    auto *field = qobject_cast<QLineEdit *>(editor->list()->itemWidget(editor->list()->item(1)));
+    QVERIFY(field);
+    QTest::keyClicks(field, QString(QuickReplyWidget::MaxChars + 5, QLatin1Char('x')));
+    editor->onSave();
+    QCOMPARE(app()->settings()->m_quickReplies,
+             (QStringList{"On my way", QString(QuickReplyWidget::MaxChars, QLatin1Char('x'))}));
+    QVERIFY(!editor->isVisible());
+    QCOMPARE(QuickReplyWidget::getInstance(settings)->rowTexts().size(), 2);
+    settings->hide();
 }
 
 VEL_APP_TEST_MAIN(TestPersonPage)

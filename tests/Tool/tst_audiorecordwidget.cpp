@@ -3,6 +3,7 @@
 #include "Platform/mediarecorder.h"
 #include "Tool/audiorecordwidget.h"
 #include "support/apptestmain.h"
+#include "support/fakerecorder.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,33 +12,6 @@
 #include <QtTest>
 
 namespace {
-
-// Writes a file at once and records until stopped, as a backend would.
-class FakeRecorder : public MediaRecorder
-{
-public:
-    using MediaRecorder::MediaRecorder;
-
-    void record(const QString &path) override
-    {
-        ++starts;
-        if (refuse)
-            return;
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly))
-            file.write("RIFF");
-        m_state = Recording;
-    }
-    void stop() override { m_state = Stopped; }
-    State state() const override { return m_state; }
-    qint64 duration() const override { return 0; }
-
-    static inline bool refuse = false;
-    static inline int starts = 0;
-
-private:
-    State m_state = Stopped;
-};
 
 void tick(AudioRecordWidget &bar, int times = 1)
 {

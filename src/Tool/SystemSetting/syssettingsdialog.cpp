@@ -1,5 +1,6 @@
 #include "syssettingsdialog.h"
 
+#include "quickreplywidget.h"
 #include "velapplication.h"
 #include "Workstation/maindialog.h"
 
@@ -49,6 +50,17 @@ SysSettingsDialog::SysSettingsDialog(QWidget *parent)
     layout->addStretch();
     layout->addLayout(buttons);
     resize(420, 200);
+}
+
+SysSettingsDialog::~SysSettingsDialog()
+{
+    QuickReplyWidget::destroyInstance();
+}
+
+void SysSettingsDialog::showQuickReplyWidget()
+{
+    // Window-modal without a nested loop: the chat page that asked goes on.
+    QuickReplyWidget::getInstance(this)->open();
 }
 
 void SysSettingsDialog::readSettings()

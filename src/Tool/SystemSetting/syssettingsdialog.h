@@ -17,6 +17,11 @@ public:
     static SysSettingsDialog *getSysSettingWidget();
     static void Destory();
 
+    ~SysSettingsDialog() override;
+
+    // Opens the quick-reply editor over the dialog.
+    void showQuickReplyWidget();
+
     void readSettings();
     void writeSettings();
 

@@ -1,0 +1,172 @@
+#include "quickreplywidget.h"
+
+#include "Data/appsettings.h"
+#include "velapplication.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+QPointer<QuickReplyWidget> QuickReplyWidget::m_dialog;
+
+QuickReplyWidget *QuickReplyWidget::getInstance(QWidget *parent)
+{
+    if (m_dialog) {
+        m_dialog->clearNullItem();
+        return m_dialog;
+    }
+    m_dialog = new QuickReplyWidget(parent);
+    return m_dialog;
+}
+
+void QuickReplyWidget::destroyInstance()
+{
+    if (m_dialog)
+        m_dialog->deleteLater();
+    m_dialog = nullptr;
+}
+
+QuickReplyWidget::QuickReplyWidget(QWidget *parent)
+    : QDialog(parent, Qt::Tool | Qt::FramelessWindowHint)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setStyleSheet(QStringLiteral("QLineEdit{border:none;background-color:rgba(255,255,255,0);color:#333333}"
+                                 "QLineEdit:focus{border:2px solid #00aeff;background-color:rgba(255,255,255,0);}"));
+    auto *heading = new QLabel(tr("Quick Reply Settings (Less than 50 characters)"), this);
+    heading->setIndent(5);
+    m_list = new QListWidget(this);
+    m_list->setStyleSheet(QStringLiteral("QListView{background:#ffffff;}"));
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setFocusPolicy(Qt::NoFocus);
+    m_list->setMouseTracking(true);
+
+    auto *add = new QPushButton(tr("Add"), this);
+    auto *remove = new QPushButton(tr("Delete"), this);
+    auto *save = new QPushButton(tr("Save"), this);
+    auto *buttons = new QVBoxLayout;
+    for (QPushButton *button : {add, remove}) {
+        button->setFixedWidth(55);
+        buttons->addWidget(button);
+    }
+    buttons->addStretch();
+    save->setFixedWidth(55);
+    buttons->addWidget(save);
+    connect(add, &QPushButton::pressed, this, &QuickReplyWidget::onAdd);
+    connect(remove, &QPushButton::pressed, this, &QuickReplyWidget::onDelete);
+    connect(save, &QPushButton::pressed, this, &QuickReplyWidget::onSave);
+
+    auto *row = new QHBoxLayout;
+    row->addWidget(m_list);
+    row->addLayout(buttons);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(heading);
+    layout->addLayout(row);
+    setFixedSize(458, 235);
+
+    auto *close = new QToolButton(this);
+    close->setGeometry(width() - 19, 10, 13, 13);
+    close->setStyleSheet(QStringLiteral(
+        "QToolButton{border:none;border-radius:0px;background:url(:/images/Tool/btn_close.png)}"));
+    connect(close, &QToolButton::released, this, &QWidget::hide);
+    initList();
+}
+
+void QuickReplyWidget::initList()
+{
+    VelApplication *app = VelApplication::instance();
+    if (!app || !app->settings())
+        return;
+    for (const QString &phrase : qAsConst(app->settings()->m_quickReplies)) {
+        if (!phrase.isEmpty())
+            addRow(phrase);
+    }
+}
+
+void QuickReplyWidget::addRow(const QString &text)
+{
+    auto *item = new QListWidgetItem(m_list);
+    item->setFlags(item->flags() | Qt::ItemIsEditable);
+    item->setSizeHint(QSize(44, 35));
+    auto *field = new QLineEdit(text, m_list);
+    field->setFrame(false);
+    field->setMaxLength(MaxChars);
+    m_list->setItemWidget(item, field);
+}
+
+QStringList QuickReplyWidget::rowTexts() const
+{
+    QStringList texts;
+    for (int row = 0; row < m_list->count(); ++row) {
+        auto *field = qobject_cast<QLineEdit *>(m_list->itemWidget(m_list->item(row)));
+        texts << (field ? field->text() : QString());
+    }
+    return texts;
+}
+
+void QuickReplyWidget::onAdd()
+{
+    addRow(QString());
+    m_list->setCurrentRow(m_list->count() - 1);
+}
+
+void QuickReplyWidget::onDelete()
+{
+    QListWidgetItem *item = m_list->currentItem();
+    if (!item)
+        return;
+    if (QWidget *field = m_list->itemWidget(item))
+        field->deleteLater();
+    delete item;
+}
+
+void QuickReplyWidget::onSave()
+{
+    QStringList phrases = rowTexts();
+    phrases.removeAll(QString());
+    VelApplication *app = VelApplication::instance();
+    if (app && app->settings())
+        app->settings()->m_quickReplies = phrases;
+    accept();
+}
+
+void QuickReplyWidget::clearNullItem()
+{
+    for (int row = m_list->count() - 1; row >= 0; --row) {
+        QListWidgetItem *item = m_list->item(row);
+        auto *field = qobject_cast<QLineEdit *>(m_list->itemWidget(item));
+        if (field && !field->text().isEmpty())
+            continue;
+        if (field)
+            field->deleteLater();
+        delete m_list->takeItem(row);
+    }
+}
+
+void QuickReplyWidget::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        m_dragging = true;
+        m_lastPos = event->globalPos();
+    }
+    QDialog::mousePressEvent(event);
+}
+
+void QuickReplyWidget::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_dragging) {
+        move(pos() + event->globalPos() - m_lastPos);
+        m_lastPos = event->globalPos();
+    }
+    QDialog::mouseMoveEvent(event);
+}
+
+void QuickReplyWidget::mouseReleaseEvent(QMouseEvent *event)
+{
+    m_dragging = false;
+    QDialog::mouseReleaseEvent(event);
+}

@@ -1,0 +1,48 @@
+#ifndef QUICKREPLYWIDGET_H
+#define QUICKREPLYWIDGET_H
+
+#include <QDialog>
+#include <QPoint>
+#include <QPointer>
+
+class QListWidget;
+
+// The editor of the quick-reply phrases that the chat pages offer; one for
+// the client, built on first use and kept until the settings dialog goes.
+class QuickReplyWidget : public QDialog
+{
+    Q_OBJECT
+
+public:
+    static QuickReplyWidget *getInstance(QWidget *parent);
+    static void destroyInstance();
+
+    static constexpr int MaxChars = 50;
+
+    QListWidget *list() const { return m_list; }
+    // The texts of the rows, in order, the empty ones included.
+    QStringList rowTexts() const;
+
+public slots:
+    void onAdd();
+    void onDelete();
+    void onSave();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+
+private:
+    explicit QuickReplyWidget(QWidget *parent);
+    void initList();
+    void addRow(const QString &text);
+    void clearNullItem();
+
+    static QPointer<QuickReplyWidget> m_dialog;
+    QListWidget *m_list = nullptr;
+    bool m_dragging = false;
+    QPoint m_lastPos;
+};
+
+#endif // QUICKREPLYWIDGET_H

@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
 class BaseToolButton;
 class CustomFaceAdder;
 class ChatComposer;
@@ -56,6 +58,8 @@ public:
     QPushButton *sendButton() const { return m_sendButton; }
     bool hasMoreHistory() const { return m_moreHistory; }
     bool isRecording() const { return m_recording; }
+    // A message waiting for its pictures' upload.
+    bool isSendingPictures() const { return m_pictureUploads > 0; }
 
     // History is read this many rows at a time.
     static constexpr int PageRows = 12;
@@ -134,6 +138,11 @@ protected:
     // Stores the pictures of a message before it is sent: uploads them,
     // swaps changed file ids in the body and records those stored.
     void uploadPictures(const QString &msgId, QString &body, const QList<ImageInfo> &pictures);
+    // The same without holding up the page: send gets the body once the
+    // upload has ended (at once without pictures). Closing the page stops
+    // the batch and nothing is sent.
+    void uploadPicturesThen(const QString &msgId, const QString &body, const QList<ImageInfo> &pictures,
+                            std::function<void(const QString &body)> send);
     // Loads the older page on a wheel-up near the top of the view, keeping
     // the messages under the pointer in place.
     void pageOnWheel(QObject *watched, QEvent *event);
@@ -151,6 +160,7 @@ protected:
     BaseToolButton *m_quickReplyButton = nullptr;
     bool m_moreHistory = true;
     bool m_recording = false;
+    int m_pictureUploads = 0;
 
 private:
     QPointer<MyExpressionWidget> m_expression;

@@ -234,6 +234,36 @@ void BaseChatWidget::uploadPictures(const QString &msgId, QString &body, const Q
     }
 }
 
+void BaseChatWidget::uploadPicturesThen(const QString &msgId, const QString &body, const QList<ImageInfo> &pictures,
+                                        std::function<void(const QString &)> send)
+{
+    if (pictures.isEmpty()) {
+        send(body);
+        return;
+    }
+    const LoginValues &login = VelApplication::instance()->loginValues();
+    auto *upload = new ImageSocketThreadForUpLoad(login.fileServerHost, login.fileServerPort, this);
+    upload->siteId = login.siteId;
+    ++m_pictureUploads;
+    connect(upload, &QThread::finished, this, [this, upload, msgId, body, pictures, send] {
+        --m_pictureUploads;
+        QString stored = body;
+        for (int index : qAsConst(upload->uploadedIndexes)) {
+            if (index < 0 || index >= pictures.size())
+                continue;
+            const ImageInfo &picture = pictures.at(index);
+            const QString storedId = upload->storedIds.value(index);
+            if (!storedId.isEmpty() && storedId != picture.fileId)
+                stored = VmfBody::replaceFileId(stored, picture.fileId, storedId);
+            if (ChatManager *manager = VelApplication::instance()->chatManager())
+                manager->addFileLog(picture.fileName, quint64(picture.data.size()), msgId, picture.localPath, true);
+        }
+        upload->deleteLater();
+        send(stored);
+    });
+    upload->upload(pictures);
+}
+
 void BaseChatWidget::pageOnWheel(QObject *watched, QEvent *event)
 {
     if (!m_view || watched != m_view->viewport() || event->type() != QEvent::Wheel)

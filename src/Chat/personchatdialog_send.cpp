@@ -36,7 +36,6 @@
 #include <QTimer>
 #include <QVariant>
 
-#include <memory>
 
 namespace {
 
@@ -86,15 +85,16 @@ void PersonChatDialog::SendMessage(bool needSign)
     QString subject;
     QList<ImageInfo> pictures;
     input->toVmfBody(body, subject, pictures);
-    uploadPictures(msgId, body, pictures);
     int flag = 0;
     if (needSign) {
         subject = VmfBody::needSignWord();
         flag = SignFlag;
     }
-    onSendMessageTriggered(msgId, subject, body, flag);
     input->clear();
     input->clearGif();
+    uploadPicturesThen(msgId, body, pictures, [this, msgId, subject, flag](const QString &stored) {
+        onSendMessageTriggered(msgId, subject, stored, flag);
+    });
 }
 
 void PersonChatDialog::onSendMessageTriggered(const QString &msgId, const QString &subject, const QString &body,

@@ -156,6 +156,7 @@ private slots:
     void closingThePageDuringTransfersIsSafe();
     void unknownPeerShowsWhoItIs_data();
     void unknownPeerShowsWhoItIs();
+    void cancelledScreenshotChangesNothing_data();
     void cancelledScreenshotChangesNothing();
     void addReplyPhraseOpensTheEditor();
 
@@ -673,18 +674,37 @@ void TestPersonPage::unknownPeerShowsWhoItIs()
         QTRY_COMPARE(person->nameLabel()->text(), m_server.company().person(peer)->name);
 }
 
+void TestPersonPage::cancelledScreenshotChangesNothing_data()
+{
+    QTest::addColumn<bool>("fromMenu");
+    QTest::addColumn<bool>("hideWindow");
+    QTest::newRow("button") << false << false;
+    QTest::newRow("menu") << true << false;
+    QTest::newRow("menu, window hidden") << true << true;
+}
+
 void TestPersonPage::cancelledScreenshotChangesNothing()
 {
+    QFETCH(bool, fromMenu);
+    QFETCH(bool, hideWindow);
     PersonChatDialog *person = page();
+    QWidget *window = person->window();
+    const QRect geometry = window->geometry();
     const int sent = sentMessages();
+    app()->settings()->m_grabWithoutWindow = hideWindow;
     person->composer()->input()->setPlainText(QStringLiteral("before"));
     const QString html = person->composer()->input()->toHtml();
-    // Neither from the button nor from the menu; the capture tool gives no picture.
-    person->onGrabScreenPressed();
+    // The capture tool gives no picture (cancelled, or not there at all).
     QAction menuEntry;
     connect(&menuEntry, &QAction::triggered, person, &PersonChatDialog::onGrabScreenPressed);
-    menuEntry.trigger();
+    if (fromMenu)
+        menuEntry.trigger();
+    else
+        person->onGrabScreenPressed();
     QTest::qWait(200);
+    app()->settings()->m_grabWithoutWindow = false;
+    QVERIFY(window->isVisible());
+    QCOMPARE(window->geometry(), geometry);
     QCOMPARE(person->composer()->input()->toHtml(), html);
     QCOMPARE(sentMessages(), sent);
     person->composer()->input()->clear();

@@ -63,15 +63,13 @@ PersonChatDialog::PersonChatDialog(QString userId, QWidget *parent)
     connect(m_typingTimer, &QTimer::timeout, m_typingLabel, &QWidget::hide);
     if (VelApplication *app = VelApplication::instance()) {
         if (DataManager *data = app->dataManager()) {
-            // A peer the directory has not loaded gets a record and a
-            // profile request; the name follows when the profile arrives.
-            m_peer = data->getPersonData(m_chatId);
-            // The conversation list may have made the record, nameless and
-            // without asking; the directory fills the name from the answer.
-            if (m_peer->name().isEmpty() && app->socket())
-                app->socket()->addGetUserInfoPacket(m_chatId);
-            connect(m_peer, &PersonData::contactChange, m_addContactButton, &QWidget::setHidden);
-            connect(m_peer, &PersonData::dataChanged, this, &PersonChatDialog::showPeerName);
+            // A lookup that would ask the server stays with the directory;
+            // until the directory knows the peer, the page names it by id.
+            m_peer = data->findPersonData(m_chatId);
+            if (m_peer) {
+                connect(m_peer, &PersonData::contactChange, m_addContactButton, &QWidget::setHidden);
+                connect(m_peer, &PersonData::dataChanged, this, &PersonChatDialog::showPeerName);
+            }
             if (data->contactsManager() && data->contactsManager()->userMap().contains(m_chatId))
                 m_addContactButton->hide();
         }

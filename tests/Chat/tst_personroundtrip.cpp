@@ -2,6 +2,9 @@
 // server: "demo" in this process, "demo2" in a child process of this test.
 // Pictures, files, folders and forwards arrive as what they are, and what the
 // receiver downloads is byte for byte what was sent.
+#include "Chat/Expression/customexpressiontablewidget.h"
+#include "Chat/Expression/customexpressionwidget.h"
+#include "Chat/Expression/myexpressionwidget.h"
 #include "Chat/chatmanager.h"
 #include "Chat/personchatdialog.h"
 #include "support/chatpeer.h"
@@ -9,6 +12,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QListWidget>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -61,6 +66,7 @@ private slots:
 
     void textArrives();
     void pictureArrives();
+    void customFaceArrives();
     void fileAndFolderArriveWhole_data();
     void fileAndFolderArriveWhole();
     void forwardedCardArrives();
@@ -150,6 +156,48 @@ void TestPersonRoundTrip::pictureArrives()
     QVERIFY(!ownCopy.isEmpty());
 
     // The peer shows one picture in the bubble and keeps the same bytes.
+    const QStringList dump = peerShows(sent, QStringLiteral(" %1 %2 ").arg(int(SidePeer)).arg(int(KindText)), true);
+    QVERIFY2(QRegularExpression(QStringLiteral(" %1 %2 1$").arg(int(SidePeer)).arg(int(KindText)))
+                 .match(frameLines(dump, sent).value(0))
+                 .hasMatch(),
+             qPrintable(dump.join('\n')));
+    const QStringList copies = dump.filter(QStringLiteral("copy ") + sent + ' ');
+    QCOMPARE(copies.size(), 1);
+    QCOMPARE(bytesOf(copies.first().section(' ', 2)), bytesOf(ownCopy));
+}
+
+void TestPersonRoundTrip::customFaceArrives()
+{
+    // A face of the user's own: added through the emoticon popup, then
+    // picked from its custom page into the input box and sent.
+    const QString png = m_files.filePath(QStringLiteral("face.png"));
+    QImage face(36, 36, QImage::Format_RGB32);
+    face.fill(QColor(40, 160, 90));
+    QVERIFY(face.save(png));
+    QTest::mouseClick(m_page->emoticonButton(), Qt::LeftButton);
+    QPointer<MyExpressionWidget> popup = m_page->expressionPopup();
+    QVERIFY(popup);
+    popup->addExpressionFile(png);
+    QTRY_VERIFY_WITH_TIMEOUT(queryValue("SELECT COUNT(*) FROM vel_User_Face WHERE Face_Id != ''", {}).toInt() > 0,
+                             30000);
+    const QString faceGuid =
+        queryValue("SELECT Face_Guid FROM vel_User_Face WHERE Face_Id != '' ORDER BY rowid DESC LIMIT 1", {})
+            .toString();
+    QVERIFY(popup);
+    popup->strip()->setCurrentRow(1);
+    CustomExpressionTableWidget *grid = popup->customPage()->table();
+    QTableWidgetItem *cell = grid->findFace(faceGuid);
+    QVERIFY(cell);
+    const int before = m_page->messages().size();
+    emit grid->itemClicked(cell);
+    QTRY_VERIFY(!m_page->expressionPopup());
+    m_page->onSendMessageButtonClicked();
+    QTRY_VERIFY_WITH_TIMEOUT(m_page->messages().size() > before, 30000);
+    const QString sent = m_page->messages().last().msgId;
+    const QString ownCopy = ChatPeer::localCopy(sent);
+    QVERIFY(!ownCopy.isEmpty());
+
+    // The peer's page shows the face as one picture and keeps the same bytes.
     const QStringList dump = peerShows(sent, QStringLiteral(" %1 %2 ").arg(int(SidePeer)).arg(int(KindText)), true);
     QVERIFY2(QRegularExpression(QStringLiteral(" %1 %2 1$").arg(int(SidePeer)).arg(int(KindText)))
                  .match(frameLines(dump, sent).value(0))

@@ -89,6 +89,10 @@ void PacketDispatcher::dispatch(Packet *packet, Packet *request)
         m_parts.webApplications->handle0x0332Fpacket(packet);
         chat();
         break;
+    case Command::GroupSetOwner:
+        data();
+        chat();
+        break;
     case Command::GetFaces:
     case Command::CreateFace:
     case Command::DeleteFace:
@@ -125,7 +129,6 @@ void PacketDispatcher::dispatch(Packet *packet, Packet *request)
     case Command::GroupRename:
     case Command::GroupDelete:
     case Command::GroupInfo:
-    case Command::GroupSetOwner:
     case Command::GroupSetManagers:
     case Command::GroupSetNotice:
     case Command::GroupNotice:

@@ -180,6 +180,7 @@ public:
     void handleGroupCreatePacket(Packet *reply);
     void handleGroupInviteUserPacket(Packet *reply, Packet *request);
     void handleGroupRemoveUser(Packet *reply, Packet *request);
+    void handleGroupSetOwnerPacket(Packet *reply, Packet *request);
     void handle0x0332Fpacket(Packet *notice);
     // Whether an "at" element of the body names the user.
     bool hasAtMe(const QString &body) const;
@@ -216,6 +217,8 @@ signals:
     void sgnSetChat(int type, QString id);
     void sgnGetCollectionListFinished();
     void sgnDeleteCollectionSucceed(QString id);
+    // The server refused a change the user asked for in the group.
+    void sgnGroupRequestRefused(QString groupId, QString message);
 
 public slots:
     // Forwards a file or folder card to people and groups the user picks.

@@ -27,6 +27,7 @@ void ChatManager::getPacket(Packet *packet, Packet *request)
     case Command::GroupMembers: handleGroupListUserPacket(packet); break;
     case Command::GroupInvite: handleGroupInviteUserPacket(packet, request); break;
     case Command::GroupRemove: handleGroupRemoveUser(packet, request); break;
+    case Command::GroupSetOwner: handleGroupSetOwnerPacket(packet, request); break;
     case Command::GroupSend: handleGroupSendMsgPacket(packet); break;
     case Command::GroupFetch: handleGroupReadMsgPacket(packet); break;
     case Command::GroupCard: groupCardChanged(packet); break;
@@ -111,6 +112,7 @@ bool ChatManager::hasAtMe(const QString &body) const { return GroupMessageReceiv
 void ChatManager::handleGroupCreatePacket(Packet *reply) { m_membership->handleCreated(reply); }
 void ChatManager::handleGroupInviteUserPacket(Packet *reply, Packet *request) { m_membership->handleMembers(reply, request, true); }
 void ChatManager::handleGroupRemoveUser(Packet *reply, Packet *request) { m_membership->handleMembers(reply, request, false); }
+void ChatManager::handleGroupSetOwnerPacket(Packet *reply, Packet *request) { m_membership->handleOwner(reply, request); }
 void ChatManager::handle0x0332Fpacket(Packet *notice) { m_membership->handleSharedFile(notice); }
 void ChatManager::handleMagSetReaded(Packet *receipt) { m_readStates->handleReceipt(receipt); }
 void ChatManager::handleMultiDevcOpmsgPacket(Packet *notice) { m_readStates->handlePersonReadElsewhere(notice); }

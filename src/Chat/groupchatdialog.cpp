@@ -1,7 +1,9 @@
 #include "groupchatdialog.h"
 
 #include "velapplication.h"
+#include "Chat/chatatwidget.h"
 #include "Chat/chatcomposer.h"
+#include "Chat/groupmemberpanel.h"
 #include "Data/datamanager.h"
 #include "Data/groupdata.h"
 #include "Group/groupfileview.h"
@@ -14,9 +16,11 @@ GroupChatDialog::GroupChatDialog(QString groupId, QWidget *parent)
     : BaseChatWidget(BaseChatWidget::Group, std::move(groupId), parent)
 {
     m_composer = new ChatComposer(this);
+    setUpMembers();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addStretch();
+    layout->addWidget(m_messageArea, 1);
+    layout->addWidget(m_memberPanel);
     layout->addWidget(m_composer);
 }
 
@@ -60,9 +64,9 @@ void GroupChatDialog::setSendFiled(QString &msgId)
 void GroupChatDialog::setMsgWithdraw(const QString &msgId, const QString &text)
 {
     markMessageWithdrawn(msgId, text);
-    for (int i = 0; i < m_topBars.size(); ++i) {
-        if (m_topBars.at(i).msgId == msgId) {
-            m_topBars.removeAt(i);
+    for (ChatAtWidget *bar : qAsConst(m_bars)) {
+        if (bar->msgId() == msgId) {
+            dropBar(bar);
             break;
         }
     }

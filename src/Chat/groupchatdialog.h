@@ -7,7 +7,9 @@
 #include <QMap>
 #include <QSet>
 
-class ChatComposer;
+class ChatAtWidget;
+class GroupMemberPanel;
+class QVBoxLayout;
 
 // The group chat page. The chat engine hands it messages and member lists
 // directly.
@@ -40,26 +42,40 @@ public:
     // Also drops the pinned bar of that message.
     void setMsgWithdraw(const QString &msgId, const QString &text);
     void cancelMessage(const QString &fileIds, const QString &msgId);
-    // Fills the member lists from a member list document.
-    void populateModel(const QString &memberListXml);
+    void setTitle(const QString &name);
+    const QString &title() const { return m_title; }
 
+    // --- members, roles and bars (groupchatdialog_members.cpp) ---
+    // Replaces the member list from a member list document, then shows the
+    // stored bars not shown yet.
+    void populateModel(const QString &memberListXml);
     // Entries are a user id, ';' and a name.
     void addGroupItems(const QStringList &entries);
     void removePerson(const QStringList &userIds);
+    bool containsPerson(const QString &userId) const;
     void setAdmin(const QString &userId, int flag);
     void updateOwner(const QString &userId);
-    void setTitle(const QString &name);
     void updateUserNameMap(const QString &userId, const QString &name);
     void displayCardModify();
+    void getRoleType(int &selectedRole, int &ownRole) const;
     // A pinned message replaces the one shown before.
     void addTopWidget(const QString &content, const QDateTime &time, const QString &msgId);
+    // Whether a pinned message of the sender may be kept: only the owner and
+    // administrators pin. Shows the bar when the roles are known; before the
+    // member list has come it is kept for the list to decide.
+    bool acceptTopMessage(const QString &content, const QDateTime &time, const QString &msgId,
+                          const QString &senderId);
+    // The stored bars of the group that are not shown yet.
+    void loadTopMsg();
 
+    GroupMemberPanel *memberPanel() const { return m_memberPanel; }
     const QString &memberListXml() const { return m_memberListXml; }
-    const QMap<QString, QString> &members() const { return m_members; }
-    const QSet<QString> &admins() const { return m_admins; }
-    const QString &ownerId() const { return m_ownerId; }
-    const QString &title() const { return m_title; }
-    const QList<TopBar> &topBars() const { return m_topBars; }
+    // Listed members: user id to shown name.
+    QMap<QString, QString> members() const;
+    QSet<QString> admins() const;
+    const QString &ownerId() const;
+    QList<TopBar> topBars() const;
+    const QList<ChatAtWidget *> &bars() const { return m_bars; }
     // The own role in the group: 2 owner, 1 administrator, 0 member (also
     // before the member list has arrived).
     int ownRole() const;
@@ -68,13 +84,33 @@ public slots:
     // Opens the group's shared files, or raises them.
     void onShareFile();
 
+    // --- members and bars (groupchatdialog_members.cpp) ---
+    // A message that mentions the user.
+    void addAtWidget(const QString &msgId, const QDateTime &time, const QString &text);
+    void onAtWClicked();
+    void onAtWClosed();
+    void onInviteUsers();
+    void onQuitGroup();
+    void addInviteGroupItems();
+
 private:
-    QString m_memberListXml;
-    QMap<QString, QString> m_members; // user id to shown name
-    QSet<QString> m_admins;
-    QString m_ownerId;
+    // Builds the member panel and the bar area; the constructor calls it.
+    void setUpMembers();
+    void insertBar(ChatAtWidget *bar);
+    void dropBar(ChatAtWidget *bar);
+    // Stored messages from the bar's time up to the oldest shown one.
+    void loadHistoryDownTo(const ChatAtWidget *bar);
+
     QString m_title;
-    QList<TopBar> m_topBars;
+
+    // Members and bars.
+    GroupMemberPanel *m_memberPanel = nullptr;
+    QString m_memberListXml;
+    bool m_membersListed = false;
+    QFrame *m_messageArea = nullptr;
+    QVBoxLayout *m_messageAreaLayout = nullptr;
+    QList<ChatAtWidget *> m_bars;
+    QDateTime m_oldestShown;
 };
 
 #endif // GROUPCHATDIALOG_H

@@ -1,50 +1,96 @@
+// The group page's members, roles and bars: what the chat engine tells an
+// open page about the group's people, handed on to the member panel, and the
+// mention and pinned bars above the messages.
 #include "groupchatdialog.h"
 
 #include "velapplication.h"
+#include "Chat/chatatwidget.h"
+#include "Chat/chatcomposer.h"
+#include "Chat/chatsql.h"
+#include "Chat/grouplistmodel.h"
+#include "Chat/grouplistnode.h"
+#include "Chat/groupmemberpanel.h"
 #include "Data/datamanager.h"
+#include "Data/depnode.h"
 #include "Data/groupdata.h"
+#include "Data/storedtime.h"
 #include "Group/groupmanager.h"
+#include "Network/memberrole.h"
+#include "Text/inputtextbrowser.h"
+#include "Text/messageframeproperty.h"
+#include "Text/styletextbrowser.h"
 
-#include <QXmlStreamReader>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int MaxBars = 5;
+constexpr int UnknownKind = 2;
+constexpr int AppCardType = 5;
+
+} // namespace
+
+void GroupChatDialog::setUpMembers()
+{
+    DataManager *data = DataManager::instance();
+    const GroupData *group = data && data->groupManager() ? data->groupManager()->groupData(chatId()) : nullptr;
+    m_memberPanel = new GroupMemberPanel(chatId(), group ? group->kind() : UnknownKind,
+                                         group ? group->ownerId() : QString(), this);
+    m_memberPanel->hide();
+    if (InPutTextBrowser *input = m_composer ? m_composer->input() : nullptr) {
+        input->setCompleter(m_memberPanel->completer());
+        connect(m_memberPanel, &GroupMemberPanel::mentionRequested, input, &InPutTextBrowser::insertAt);
+    }
+
+    m_messageArea = new QFrame(this);
+    m_messageAreaLayout = new QVBoxLayout(m_messageArea);
+    m_messageAreaLayout->setContentsMargins(0, 0, 0, 0);
+    m_messageAreaLayout->setSpacing(0);
+    m_messageAreaLayout->addStretch();
+}
 
 void GroupChatDialog::populateModel(const QString &memberListXml)
 {
     m_memberListXml = memberListXml;
+    m_memberPanel->populate(memberListXml);
+    m_membersListed = true;
+    if (m_view)
+        m_view->viewport()->update();
+    loadTopMsg();
 }
 
 void GroupChatDialog::addGroupItems(const QStringList &entries)
 {
-    for (const QString &entry : entries) {
-        const QString id = entry.section(QLatin1Char(';'), 0, 0);
-        if (!id.isEmpty())
-            m_members.insert(id, entry.section(QLatin1Char(';'), 1));
-    }
+    m_memberPanel->addMembers(entries);
 }
 
 void GroupChatDialog::removePerson(const QStringList &userIds)
 {
-    for (const QString &id : userIds) {
-        m_members.remove(id);
-        m_admins.remove(id);
-    }
+    m_memberPanel->removeMembers(userIds);
+}
+
+bool GroupChatDialog::containsPerson(const QString &userId) const
+{
+    return m_memberPanel->containsPerson(userId);
 }
 
 void GroupChatDialog::setAdmin(const QString &userId, int flag)
 {
-    if (flag)
-        m_admins.insert(userId);
-    else
-        m_admins.remove(userId);
+    m_memberPanel->setAdmin(userId, flag);
 }
 
 void GroupChatDialog::updateOwner(const QString &userId)
 {
-    m_ownerId = userId;
+    m_memberPanel->updateOwner(userId);
 }
 
 void GroupChatDialog::updateUserNameMap(const QString &userId, const QString &name)
 {
-    m_members.insert(userId, name);
+    m_memberPanel->rename(userId, name);
+    if (m_view)
+        m_view->viewport()->update();
 }
 
 void GroupChatDialog::displayCardModify()
@@ -54,27 +100,201 @@ void GroupChatDialog::displayCardModify()
     tip.tip = tr("Modify group card success");
     tip.body = tip.tip;
     m_messages.append(tip);
+    if (m_view)
+        m_view->appendTipMessage(StyleTextBrowser::TipInfo, tip.tip);
 }
 
-void GroupChatDialog::addTopWidget(const QString &content, const QDateTime &time, const QString &msgId)
+void GroupChatDialog::getRoleType(int &selectedRole, int &ownRole) const
 {
-    // Pinned bars are the only ones this page shows so far, and one replaces another.
-    m_topBars.clear();
-    m_topBars.append({msgId, content, time});
+    m_memberPanel->getRoleType(selectedRole, ownRole);
+}
+
+void GroupChatDialog::addInviteGroupItems()
+{
+    m_memberPanel->addInviteGroupItems();
+}
+
+void GroupChatDialog::onInviteUsers()
+{
+    m_memberPanel->onInviteUsers();
+}
+
+void GroupChatDialog::onQuitGroup()
+{
+    m_memberPanel->onQuitGroup();
+}
+
+QMap<QString, QString> GroupChatDialog::members() const
+{
+    QMap<QString, QString> listed;
+    for (BaseNode *node : m_memberPanel->listModel()->root()->persons()) {
+        if (auto *member = dynamic_cast<GroupListNode *>(node))
+            listed.insert(member->id(), member->shownName());
+    }
+    return listed;
+}
+
+QSet<QString> GroupChatDialog::admins() const
+{
+    QSet<QString> found;
+    for (BaseNode *node : m_memberPanel->listModel()->root()->persons()) {
+        auto *member = dynamic_cast<GroupListNode *>(node);
+        if (member && member->role() == MemberRole::Admin)
+            found.insert(member->id());
+    }
+    return found;
+}
+
+const QString &GroupChatDialog::ownerId() const
+{
+    return m_memberPanel->ownerId();
 }
 
 int GroupChatDialog::ownRole() const
 {
-    VelApplication *app = VelApplication::instance();
-    const QString ownId = app->loginValues().userId;
-    const GroupData *group = app->dataManager() ? app->dataManager()->groupManager()->groupData(chatId()) : nullptr;
-    if (group && !ownId.isEmpty() && group->ownerId().compare(ownId, Qt::CaseInsensitive) == 0)
-        return 2;
-    QXmlStreamReader xml(m_memberListXml);
-    while (!ownId.isEmpty() && !xml.atEnd()) {
-        if (xml.readNext() == QXmlStreamReader::StartElement
-            && xml.attributes().value(QLatin1String("s1")).compare(ownId, Qt::CaseInsensitive) == 0)
-            return xml.attributes().value(QLatin1String("n4")).toInt() == 1 ? 1 : 0;
+    return m_memberPanel->isOwner() ? int(MemberRole::Owner) : m_memberPanel->ownRole();
+}
+
+QList<GroupChatDialog::TopBar> GroupChatDialog::topBars() const
+{
+    QList<TopBar> shown;
+    for (const ChatAtWidget *bar : m_bars)
+        shown.append({bar->msgId(), bar->text(), bar->time()});
+    return shown;
+}
+
+// --- bars ---
+
+void GroupChatDialog::insertBar(ChatAtWidget *bar)
+{
+    connect(bar, &ChatAtWidget::sgnclose, this, &GroupChatDialog::onAtWClosed);
+    if (!bar->isStickyTop())
+        connect(bar, &ChatAtWidget::clicked, this, &GroupChatDialog::onAtWClicked);
+    m_messageAreaLayout->insertWidget(m_bars.size(), bar);
+    m_bars.append(bar);
+}
+
+void GroupChatDialog::dropBar(ChatAtWidget *bar)
+{
+    m_bars.removeOne(bar);
+    m_messageAreaLayout->removeWidget(bar);
+    bar->hide();
+    bar->deleteLater();
+}
+
+void GroupChatDialog::addAtWidget(const QString &msgId, const QDateTime &time, const QString &text)
+{
+    if (m_bars.size() >= MaxBars)
+        dropBar(m_bars.first());
+    insertBar(new ChatAtWidget(text, msgId, time, ChatAtWidget::Mention, m_messageArea));
+}
+
+void GroupChatDialog::addTopWidget(const QString &content, const QDateTime &time, const QString &msgId)
+{
+    if (m_bars.size() >= MaxBars)
+        dropBar(m_bars.first());
+    for (ChatAtWidget *bar : qAsConst(m_bars)) {
+        if (bar->isStickyTop()) {
+            dropBar(bar);
+            break;
+        }
     }
-    return 0;
+    insertBar(new ChatAtWidget(content, msgId, time, ChatAtWidget::StickyTop, m_messageArea));
+}
+
+bool GroupChatDialog::acceptTopMessage(const QString &content, const QDateTime &time, const QString &msgId,
+                                       const QString &senderId)
+{
+    const bool owner = senderId.compare(m_memberPanel->ownerId(), Qt::CaseInsensitive) == 0;
+    if (!owner && m_membersListed && m_memberPanel->roleOf(senderId) != MemberRole::Admin)
+        return false;
+    if (owner || m_membersListed)
+        addTopWidget(content, time, msgId);
+    return true;
+}
+
+void GroupChatDialog::loadTopMsg()
+{
+    const QList<QVariantList> stored = ChatSql::rows(
+        QStringLiteral("SELECT Msg_ID, Msg_Content, Type, Send_Time FROM vel_Group_Top WHERE Group_ID = ? "
+                       "ORDER BY Send_Time"),
+        {chatId()}, 4);
+    DataManager *data = DataManager::instance();
+    const QString ownId = data ? data->ownUserId() : QString();
+    for (const QVariantList &row : stored) {
+        const QString msgId = row.at(0).toString();
+        // Each member list comes with this call: a bar shown already stays single.
+        bool shown = false;
+        for (const ChatAtWidget *bar : qAsConst(m_bars))
+            shown = shown || bar->msgId() == msgId;
+        if (shown)
+            continue;
+        const QList<QVariantList> message = ChatSql::rows(
+            QStringLiteral("SELECT Msg_Subject, Sender_ID, Msg_Sender FROM vel_Msg_Group WHERE Msg_ID = ?"),
+            {msgId}, 3);
+        if (message.isEmpty())
+            continue;
+        const int kind = row.at(2).toInt();
+        if (kind == ChatAtWidget::StickyTop) {
+            const QString sender = message.first().at(2).toString() == QLatin1String("true")
+                ? ownId : message.first().at(1).toString();
+            const bool owner = sender.compare(m_memberPanel->ownerId(), Qt::CaseInsensitive) == 0;
+            if (!owner && m_memberPanel->roleOf(sender) != MemberRole::Admin)
+                continue;
+        }
+        insertBar(new ChatAtWidget(message.first().at(0).toString(), msgId, StoredTime::parse(row.at(3).toString()),
+                                   kind, m_messageArea));
+    }
+}
+
+void GroupChatDialog::onAtWClicked()
+{
+    auto *bar = qobject_cast<ChatAtWidget *>(sender());
+    if (!bar)
+        return;
+    int position = m_view ? m_view->getPosByMsgid(bar->msgId()) : -1;
+    if (position < 0 && m_moreHistory && m_view) {
+        loadHistoryDownTo(bar);
+        position = m_view->getPosByMsgid(bar->msgId());
+    }
+    dropBar(bar);
+    m_messageAreaLayout->update();
+    if (position >= 0 && m_view)
+        m_view->verticalScrollBar()->setValue(position - m_view->viewport()->height() / 2);
+}
+
+void GroupChatDialog::loadHistoryDownTo(const ChatAtWidget *bar)
+{
+    const QList<QVariantList> rows = ChatSql::rows(
+        QStringLiteral("SELECT Msg_ID, Send_Time, Msg_Content, Msg_Sender, Sender_ID, Sender_Name, Msg_State, "
+                       "Msg_Type FROM vel_Msg_Group WHERE Group_ID = ? AND Send_Time < ? AND Send_Time >= ? "
+                       "ORDER BY Send_Time"),
+        {chatId(), StoredTime::text(m_oldestShown), StoredTime::text(bar->time())}, 8);
+    const LoginValues &login = VelApplication::instance()->loginValues();
+    QTextCursor cursor = m_view->textCursor();
+    cursor.movePosition(QTextCursor::Start);
+    QDateTime lastShown = StoredTime::parse(QStringLiteral("1970-01-01 00:00:00.000"));
+    bool first = true;
+    for (const QVariantList &row : rows) {
+        const QDateTime time = StoredTime::parse(row.at(1).toString());
+        if (first)
+            m_oldestShown = time;
+        first = false;
+        const bool own = row.at(3).toString() == QLatin1String("true");
+        MessageDisplayFlags flags = DisplayRead | (own ? DisplayOwn : 0);
+        if (row.at(7).toInt() == AppCardType)
+            flags |= DisplayAppCard;
+        m_view->insertMessage(cursor, lastShown, row.at(0).toString(), own ? login.userId : row.at(4).toString(),
+                              time, own ? login.displayName : row.at(5).toString(), row.at(2).toString(),
+                              ChatManager::msg_state(row.at(6).toInt()), flags);
+    }
+}
+
+void GroupChatDialog::onAtWClosed()
+{
+    auto *bar = qobject_cast<ChatAtWidget *>(sender());
+    if (!bar)
+        return;
+    ChatSql::write(QStringLiteral("DELETE FROM vel_Group_Top WHERE Msg_ID = ?"), {bar->msgId()});
+    dropBar(bar);
 }

@@ -6,6 +6,7 @@
 #include "Chat/packettext.h"
 #include "Group/discussiongroupprofilewidget.h"
 #include "Group/groupsettingwidget.h"
+#include "Network/commonsocket.h"
 
 #include <QDebug>
 
@@ -34,10 +35,38 @@ void GroupMembershipHandler::handleCreated(Packet *reply)
     m_chat->setCurrentChat(BaseNode::Group, groupId);
 }
 
+void GroupMembershipHandler::refuse(Packet *reply, Packet *request)
+{
+    emit m_chat->sgnGroupRequestRefused(request->parameterAt(0).toUpper(),
+                                        CommonSocket::getErrorString(reply->parameterAt(0).toInt()));
+}
+
+void GroupMembershipHandler::handleOwner(Packet *reply, Packet *request)
+{
+    if (!request)
+        return;
+    if (refused(reply))
+        return refuse(reply, request);
+    const QString groupId = request->parameterAt(0).toUpper();
+    const QString ownerId = PacketText::property(request, "owid");
+    if (GroupData *record = ChatContext::group(groupId)) {
+        record->setOwnerId(ownerId);
+        record->setOwnerName(PacketText::property(request, "owname"));
+        record->setOwnerSiteId(PacketText::property(request, "owssid"));
+    }
+    if (GroupChatDialog *page = m_chat->getGroupChatWidget(groupId))
+        page->updateOwner(ownerId);
+}
+
 void GroupMembershipHandler::handleMembers(Packet *reply, Packet *request, bool added)
 {
-    if (refused(reply) || !request)
+    if (!request)
         return;
+    if (refused(reply)) {
+        if (!added)
+            refuse(reply, request);
+        return;
+    }
     const QString groupId = reply->parameterAt(0);
     GroupData *record = ChatContext::group(groupId);
     if (!record)

@@ -164,10 +164,9 @@ void GroupMessageReceiver::handleAnswer(Packet *answer)
             m_chat->addGroupLog(groupId, groupName, msgId, time, body, subject, true, ChatManager::ReadElsewhere,
                                 senderId, senderName, msgFlag, msgType, 1);
         } else {
-            if (pinned) {
-                page->addTopWidget(subject, time, msgId);
+            // Only the owner and administrators pin; the page knows the roles.
+            if (pinned && page->acceptTopMessage(subject, time, msgId, senderId))
                 m_chat->addGroupTop(groupId, msgId, subject, time, PinnedTop);
-            }
             page->displayReceivedMessage(time, senderId, msgId, body, ChatManager::Unread, false, false);
             m_chat->addGroupLog(groupId, groupName, msgId, time, body, subject, false, ChatManager::ReadElsewhere,
                                 senderId, senderName, msgFlag, msgType, 0);

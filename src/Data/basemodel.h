@@ -20,6 +20,7 @@ enum NodeDataRole {
     DepIndexRole = 260,
     SimpleSpellRole = 261,           // initials key
     FullSpellRole = 262,             // full-spelling key
+    MemberSearchRole = 263,          // group member: "name|initials|full spelling"
     BrandIdRole = 264,
     DetailsChangedRole = 265,        // change notifications only
     SmallIconRole = 266,
@@ -30,7 +31,10 @@ enum NodeDataRole {
     PersonCountRole = 358,
     RecentTimeRole = 457,            // conversation list: newest message time
     UnreadCountRole = 458,
-    AlwaysTopRole = 459
+    AlwaysTopRole = 459,
+    CompletionRole = 557,            // @-completion key, as MemberSearchRole
+    MemberRoleRole = 558,            // MemberRole
+    MemberSortRole = 559             // group member: initials
 };
 
 // The item model behind every directory list: a tree of nodes under one root

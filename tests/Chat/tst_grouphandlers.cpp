@@ -429,8 +429,11 @@ void TestGroupHandlers::answers()
     QFETCH(int, topType);
 
     const QString id = newGroup();
-    if (pageOpen)
+    if (pageOpen) {
         tab()->CreateChat(BaseNode::Group, id);
+        // Only an administrator's (or the owner's) pinned message shows.
+        tab()->getGroupDialog(id)->populateModel("<l><u s1=\"u1\" n4=\"1\"/></l>");
+    }
     const QString sender = own ? QStringLiteral("me") : QStringLiteral("u1");
     const QString msgId = VelApplication::createUuid();
     feed(groupNotice(id, msgId, sender));

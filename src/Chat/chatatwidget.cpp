@@ -1,0 +1,56 @@
+#include "chatatwidget.h"
+
+#include "Workstation/basetoolbutton.h"
+
+#include <QIcon>
+#include <QLabel>
+#include <QMouseEvent>
+
+ChatAtWidget::ChatAtWidget(const QString &text, const QString &msgId, const QDateTime &time, int kind,
+                           QWidget *parent)
+    : QFrame(parent)
+    , m_stickyTop(kind == StickyTop)
+    , m_time(time)
+    , m_msgId(msgId)
+    , m_text(text)
+{
+    m_label = new QLabel(text, this);
+    m_label->setStyleSheet(QStringLiteral("color:blue"));
+
+    m_close = new BaseToolButton(this);
+    m_close->setIconSize(QSize(20, 20));
+    m_close->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/images/Tool/delete.png"), QSize(), QIcon::Normal, QIcon::Off);
+    icon.addFile(QStringLiteral(":/images/Tool/delete_hover.png"), QSize(), QIcon::Active, QIcon::Off);
+    icon.addFile(QStringLiteral(":/images/Tool/delete_pressed.png"), QSize(), QIcon::Normal, QIcon::On);
+    m_close->setIcon(icon);
+    connect(m_close, &QToolButton::released, this, &ChatAtWidget::sgnclose);
+
+    setStyleSheet(QStringLiteral("ChatAtWidget{background-color:#FDECAA}"));
+    setContentsMargins(0, 0, 0, 0);
+    setMinimumHeight(20);
+}
+
+void ChatAtWidget::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    const QRect r = contentsRect();
+    m_label->setGeometry(QRect(QPoint(r.left() + 6, r.top()), QPoint(r.right() - 26, r.bottom())));
+    const int middle = (r.top() + r.bottom()) / 2;
+    m_close->setGeometry(QRect(QPoint(r.right() - 20, middle - 10), QPoint(r.right() - 1, middle + 9)));
+}
+
+void ChatAtWidget::mousePressEvent(QMouseEvent *event)
+{
+    m_pressed = true;
+    QFrame::mousePressEvent(event);
+}
+
+void ChatAtWidget::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_pressed && rect().contains(event->pos()))
+        emit clicked();
+    m_pressed = false;
+    QFrame::mouseReleaseEvent(event);
+}

@@ -1,0 +1,62 @@
+#include "grouplistmodel.h"
+
+#include "grouplistnode.h"
+#include "Data/depnode.h"
+
+#include <QSize>
+
+GroupListModel::GroupListModel(QObject *parent)
+    : BaseModel(new DepNode(QStringLiteral("root"), nullptr), parent)
+{
+}
+
+QVariant GroupListModel::data(const QModelIndex &index, int role) const
+{
+    BaseNode *node = getNodeByIndex(index);
+    if (!node || node->model() != this)
+        return QVariant();
+    const auto *member = dynamic_cast<const GroupListNode *>(node);
+    if (!member)
+        return BaseModel::data(index, role);
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+    case Qt::ToolTipRole:
+        return member->shownName();
+    case Qt::SizeHintRole:
+        return QSize(50, 28);
+    case IdRole:
+        return member->id();
+    case MemberSearchRole:
+        // The person's own name too, so a card name does not hide it.
+        return QStringLiteral("%1|%2|%3").arg(member->name(), member->initials(), member->pinyin());
+    case MemberRoleRole:
+        return member->role();
+    case MemberSortRole:
+        return member->initials();
+    default:
+        return BaseModel::data(index, role);
+    }
+}
+
+GroupListNode *GroupListModel::member(const QString &id) const
+{
+    for (BaseNode *node : m_root->persons()) {
+        auto *member = dynamic_cast<GroupListNode *>(node);
+        if (member && member->id() == id)
+            return member;
+    }
+    return nullptr;
+}
+
+void GroupListModel::modifyName(const QString &id, const QString &name, DepNode *dep)
+{
+    for (BaseNode *node : (dep ? dep : m_root)->persons()) {
+        auto *member = dynamic_cast<GroupListNode *>(node);
+        if (member && member->id() == id) {
+            member->setShownName(name);
+            updateData(member, {Qt::DisplayRole});
+            return;
+        }
+    }
+}

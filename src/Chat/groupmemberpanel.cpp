@@ -1,0 +1,597 @@
+#include "groupmemberpanel.h"
+
+#include "grouplistmodel.h"
+#include "grouplistnode.h"
+#include "groupproxymodel.h"
+#include "grouproledelegate.h"
+#include "groupsearchmodel.h"
+#include "groupsearchnode.h"
+#include "velapplication.h"
+#include "Chat/chatmanager.h"
+#include "Data/datamanager.h"
+#include "Data/depnode.h"
+#include "Data/groupdata.h"
+#include "Data/organizationmanager.h"
+#include "Data/persondata.h"
+#include "Group/addmemberdlg.h"
+#include "Group/groupfileview.h"
+#include "Group/groupmanager.h"
+#include "Network/commonsocket.h"
+#include "Network/memberrole.h"
+#include "Tool/PersonInfoWidget/personalinfowidget.h"
+#include "Tool/gettextdialog.h"
+#include "Tool/qbasemessagebox.h"
+#include "Tool/searchlineedit.h"
+
+#include <QCompleter>
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QListView>
+#include <QMenu>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+#include <QXmlStreamReader>
+
+namespace {
+
+constexpr int GroupKind = 0;
+constexpr int TeamKind = 1;
+constexpr int DiscussionKind = 2;
+constexpr int InviteLimit = 1000;
+
+bool sameId(const QString &a, const QString &b)
+{
+    return !a.isEmpty() && a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+struct ListedMember
+{
+    QString id;
+    QString card;
+    int n4 = 0;
+};
+
+// Every child of the root "l" is a member, whatever its tag; anything that
+// does not parse gives none.
+QList<ListedMember> readMemberList(const QString &xml)
+{
+    QList<ListedMember> members;
+    QXmlStreamReader reader(xml);
+    if (!reader.readNextStartElement() || reader.name() != QLatin1String("l"))
+        return {};
+    while (reader.readNextStartElement()) {
+        const QXmlStreamAttributes attributes = reader.attributes();
+        members.append({attributes.value(QLatin1String("s1")).toString().toUpper(),
+                        attributes.value(QLatin1String("s3")).toString(),
+                        attributes.value(QLatin1String("n4")).toInt()});
+        reader.skipCurrentElement();
+    }
+    // Whatever follows the root must parse too.
+    while (!reader.atEnd())
+        reader.readNext();
+    return reader.hasError() ? QList<ListedMember>() : members;
+}
+
+DataManager *directory()
+{
+    return DataManager::instance();
+}
+
+QString personName(const QString &id)
+{
+    DataManager *data = directory();
+    return data && !id.isEmpty() ? data->getPersonData(id)->name() : QString();
+}
+
+PersonData *registered(const QString &id)
+{
+    DataManager *data = directory();
+    return data ? data->findPersonData(id) : nullptr;
+}
+
+GroupData *groupRecord(const QString &groupId)
+{
+    DataManager *data = directory();
+    return data && data->groupManager() ? data->groupManager()->groupData(groupId) : nullptr;
+}
+
+QString siteId()
+{
+    return VelApplication::instance()->loginValues().siteId;
+}
+
+CommonSocket *socket()
+{
+    return VelApplication::instance()->socket();
+}
+
+} // namespace
+
+GroupMemberPanel::GroupMemberPanel(const QString &groupId, int groupKind, const QString &ownerId, QWidget *parent)
+    : QWidget(parent)
+    , m_groupId(groupId)
+    , m_kind(groupKind)
+    , m_ownerId(ownerId)
+{
+    m_listModel = new GroupListModel(this);
+    m_searchModel = new GroupSearchModel(this);
+    m_completer = new QCompleter(this);
+    m_completer->setCompletionRole(CompletionRole);
+
+    m_listProxy = new groupProxyModel(this);
+    m_listProxy->setSourceModel(m_listModel);
+    m_listProxy->setSortRole(StateRole);
+    m_listProxy->setSortCaseSensitivity(Qt::CaseSensitive);
+    m_listProxy->setDynamicSortFilter(true);
+    m_listProxy->setFilterRole(MemberSearchRole);
+    m_listProxy->sort(0, Qt::AscendingOrder);
+
+    m_searchProxy = new groupProxyModel(this);
+    m_searchProxy->setSourceModel(m_searchModel);
+    m_searchProxy->setSortRole(StateRole);
+    m_searchProxy->setSortCaseSensitivity(Qt::CaseSensitive);
+    m_searchProxy->setDynamicSortFilter(true);
+    m_searchProxy->sort(0, Qt::AscendingOrder);
+    m_completer->setModel(m_searchProxy);
+
+    m_addUsers = new QPushButton(tr("Add Users"), this);
+    m_addUsers->setToolTip(tr("Add Users"));
+    m_addUsers->setStyleSheet(QStringLiteral(
+        "QPushButton{border:none;background:#fbfbfb;border-radius:5px;min-height:16px;padding:2 0px}"
+        "QPushButton:hover{background:#91DCE9}QPushButton:pressed{background:#00A6E3}"));
+    connect(m_addUsers, &QPushButton::released, this, &GroupMemberPanel::onInviteUsers);
+    if (m_kind == DiscussionKind) {
+        m_addUsers->setText(tr("Add to Talk"));
+        m_addUsers->setToolTip(tr("Add to Talk"));
+    }
+    m_addUsers->setVisible(m_kind == DiscussionKind || (m_kind != TeamKind && isOwner()));
+
+    m_search = new SearchLineEdit(this);
+    m_search->setAttribute(Qt::WA_MacShowFocusRect, false);
+    m_search->setStyleSheet(QStringLiteral("QLineEdit{border:none;border-radius:1px;background-color: transparent;}"));
+    m_search->m_promptText = tr("Search members");
+    connect(m_search, &QLineEdit::textChanged, this, &GroupMemberPanel::search);
+
+    m_view = new QListView(this);
+    m_view->setAttribute(Qt::WA_MacShowFocusRect, false);
+    m_view->setFrameShape(QFrame::NoFrame);
+    m_view->setStyleSheet(QStringLiteral("QListView{background:#fbfbfb;border-bottom-right-radius:3px}"));
+    m_view->setItemDelegate(new GroupRoleDelegate(m_view));
+    m_view->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    m_view->setModel(m_listProxy);
+    m_view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_view, &QWidget::customContextMenuRequested, this, &GroupMemberPanel::oncustomContextMenuRequested);
+    connect(m_view, &QAbstractItemView::doubleClicked, this, &GroupMemberPanel::onViewItemDoubleClicked);
+
+    // Queued: the box waits for the user outside the packet's handling.
+    if (ChatManager *chat = VelApplication::instance()->chatManager()) {
+        connect(chat, &ChatManager::sgnGroupRequestRefused, this, &GroupMemberPanel::showRefusal,
+                Qt::QueuedConnection);
+    }
+
+    auto *addRow = new QHBoxLayout;
+    addRow->setContentsMargins(22, 0, 0, 0);
+    addRow->addWidget(m_addUsers);
+    addRow->addStretch();
+    auto *searchRow = new QHBoxLayout;
+    searchRow->setContentsMargins(21, 0, 0, 0);
+    searchRow->addWidget(m_search);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(addRow);
+    layout->addSpacing(2);
+    layout->addLayout(searchRow);
+    layout->addSpacing(2);
+    layout->addWidget(m_view);
+}
+
+QString GroupMemberPanel::ownId() const
+{
+    DataManager *data = directory();
+    return data ? data->ownUserId() : VelApplication::instance()->loginValues().userId;
+}
+
+bool GroupMemberPanel::isOwner() const
+{
+    return sameId(m_ownerId, ownId());
+}
+
+void GroupMemberPanel::announceAddUsers(bool allowed)
+{
+    m_addUsers->setVisible(allowed);
+    emit addUsersAllowed(allowed);
+}
+
+void GroupMemberPanel::populate(const QString &memberListXml)
+{
+    m_listModel->velBeginResetModel();
+    m_nodes.clear();
+    m_searchModel->velBeginResetModel();
+    m_listModel->root()->clear();
+    m_searchModel->root()->clear();
+
+    const QString own = ownId();
+    for (const ListedMember &listed : readMemberList(memberListXml)) {
+        const QString name = listed.card.isEmpty() ? personName(listed.id) : listed.card;
+        auto *node = new GroupListNode(listed.id, name, m_listModel);
+        m_nameMap.insert(listed.id, name);
+        m_nodes.append(node);
+        int role = MemberRole::Member;
+        if (m_kind == GroupKind) {
+            role = sameId(listed.id, m_ownerId) ? int(MemberRole::Owner) : listed.n4;
+            if (sameId(listed.id, own) && !sameId(listed.id, m_ownerId) && listed.n4 == MemberRole::Admin)
+                announceAddUsers(true);
+        }
+        node->setRole(role);
+        m_listModel->root()->addPerson(node);
+        if (sameId(listed.id, own)) {
+            m_ownRole = role;
+            continue;
+        }
+        auto *candidate = new GroupSearchNode(listed.id, name, m_searchModel);
+        candidate->setRole(role);
+        m_searchModel->root()->addPerson(candidate);
+    }
+    m_searchModel->velEndResetModel();
+    m_listModel->velEndResetModel();
+}
+
+bool GroupMemberPanel::containsPerson(const QString &id) const
+{
+    for (const GroupListNode *node : m_nodes) {
+        if (node->id() == id)
+            return true;
+    }
+    return false;
+}
+
+void GroupMemberPanel::addMembers(const QStringList &entries)
+{
+    const QString own = ownId();
+    for (const QString &entry : entries) {
+        const QStringList parts = entry.split(QLatin1Char(';'));
+        const QString id = parts.at(0);
+        const QString name = parts.size() >= 2 ? parts.at(1) : personName(id);
+        if (id.isEmpty() || containsPerson(id))
+            continue;
+        auto *node = new GroupListNode(id, name, m_listModel);
+        m_listModel->addPerson(node);
+        m_nameMap.insert(id, name);
+        m_nodes.append(node);
+        if (!sameId(id, own))
+            m_searchModel->addPerson(new GroupSearchNode(id, name, m_searchModel));
+    }
+}
+
+void GroupMemberPanel::removeMembers(const QStringList &ids)
+{
+    for (const QString &id : ids) {
+        for (int i = 0; i < m_nodes.size(); ++i) {
+            if (m_nodes.at(i)->id() == id) {
+                m_listModel->removePerson(m_listModel->root()->indexOfPerson(m_nodes.at(i)));
+                m_nodes.removeAt(i);
+                break;
+            }
+        }
+        const QVector<BaseNode *> candidates = m_searchModel->root()->persons();
+        for (int row = 0; row < candidates.size(); ++row) {
+            if (static_cast<PersonNode *>(candidates.at(row))->id() == id) {
+                m_searchModel->removePerson(row);
+                break;
+            }
+        }
+    }
+}
+
+void GroupMemberPanel::setNodeRole(const QString &id, int role, bool mentionsToo)
+{
+    if (GroupListNode *node = m_listModel->member(id)) {
+        node->setRole(role);
+        m_listModel->updateData(node, {Qt::DisplayRole});
+    }
+    if (!mentionsToo)
+        return;
+    if (GroupSearchNode *node = m_searchModel->member(id)) {
+        node->setRole(role);
+        m_searchModel->updateData(node, {Qt::DisplayRole});
+    }
+}
+
+void GroupMemberPanel::updateOwner(const QString &newOwnerId)
+{
+    const QString oldOwnerId = m_ownerId;
+    if (!sameId(oldOwnerId, newOwnerId))
+        setNodeRole(oldOwnerId, MemberRole::Member, true);
+    setNodeRole(newOwnerId, MemberRole::Owner, true);
+
+    const bool wasOwner = isOwner();
+    m_ownerId = newOwnerId;
+    const bool nowOwner = isOwner();
+    announceAddUsers(nowOwner);
+    emit ownerMoved(wasOwner, nowOwner);
+    if (wasOwner || nowOwner)
+        GroupFileView::updateRole(m_groupId, nowOwner);
+}
+
+void GroupMemberPanel::setAdmin(const QString &id, int role)
+{
+    setNodeRole(id, role, true);
+    if (!sameId(id, ownId()))
+        return;
+    if (role == MemberRole::Admin || role == MemberRole::Member)
+        announceAddUsers(role == MemberRole::Admin);
+    m_ownRole = role;
+    GroupFileView::updateRole(m_groupId, role == MemberRole::Admin);
+}
+
+void GroupMemberPanel::rename(const QString &id, const QString &name)
+{
+    m_nameMap.insert(id, name);
+    m_listModel->modifyName(id, name);
+    m_searchModel->modifyName(id, name);
+}
+
+int GroupMemberPanel::roleOf(const QString &id) const
+{
+    for (const GroupListNode *node : m_nodes) {
+        if (sameId(node->id(), id))
+            return node->role();
+    }
+    return -1;
+}
+
+void GroupMemberPanel::getRoleType(int &selectedRole, int &ownRole) const
+{
+    const QModelIndex current = m_view->currentIndex();
+    if (!current.isValid())
+        return;
+    selectedRole = current.data(MemberRoleRole).toInt();
+    ownRole = 0;
+    const QString own = ownId();
+    for (int row = 0; row < m_listModel->rowCount(); ++row) {
+        const QModelIndex index = m_listModel->index(row, 0);
+        if (sameId(index.data(IdRole).toString(), own)) {
+            ownRole = index.data(MemberRoleRole).toInt();
+            break;
+        }
+    }
+}
+
+void GroupMemberPanel::search(const QString &text)
+{
+    // What is typed is looked for as it stands, "C++" and "(" included.
+    QString pattern = text.toUpper();
+    pattern.remove(QLatin1Char('|'));
+    m_listProxy->setFilterRegularExpression(
+        QRegularExpression(QRegularExpression::escape(pattern), QRegularExpression::CaseInsensitiveOption));
+    m_search->setButtonShow(!text.isEmpty());
+}
+
+QString GroupMemberPanel::currentId() const
+{
+    const QModelIndex current = m_view->currentIndex();
+    return current.isValid() ? current.data(IdRole).toString() : QString();
+}
+
+QMenu *GroupMemberPanel::buildMemberMenu()
+{
+    if (!m_view->currentIndex().isValid())
+        return nullptr;
+    const QString id = currentId();
+    int selectedRole = 0;
+    int ownRole = 0;
+    getRoleType(selectedRole, ownRole);
+
+    auto *menu = new QMenu(this);
+    if (sameId(id, ownId())) {
+        menu->addAction(tr("Modify group card"), this, &GroupMemberPanel::onModifyCard);
+        return menu;
+    }
+    menu->addAction(tr("Send message"), this, &GroupMemberPanel::onSendMessage);
+    menu->addAction(tr("@ him"), this, &GroupMemberPanel::onAtPerson);
+    menu->addAction(tr("View profile"), this, &GroupMemberPanel::onViewInfo);
+    // Teams have no administrators; their owner is offered the transfer only.
+    if (isOwner() && m_kind != DiscussionKind) {
+        menu->addAction(tr("Transfer Group"), this, &GroupMemberPanel::onGiveGroup);
+        if (m_kind == GroupKind) {
+            if (selectedRole == MemberRole::Admin)
+                menu->addAction(tr("Cancel Administrator"), this, &GroupMemberPanel::onUnSetAdmin);
+            else
+                menu->addAction(tr("Set Administrator"), this, &GroupMemberPanel::onSetAdmin);
+        }
+    }
+    if (selectedRole < ownRole)
+        menu->addAction(tr("Remove member"), this, &GroupMemberPanel::onRemovePerson);
+    return menu;
+}
+
+void GroupMemberPanel::oncustomContextMenuRequested(const QPoint &point)
+{
+    QMenu *menu = buildMemberMenu();
+    if (!menu)
+        return;
+    menu->exec(m_view->mapToGlobal(point));
+    menu->deleteLater();
+}
+
+void GroupMemberPanel::onViewItemDoubleClicked(const QModelIndex &index)
+{
+    const QString id = index.data(IdRole).toString();
+    if (id.isEmpty() || sameId(id, ownId()))
+        return;
+    if (ChatManager *chat = VelApplication::instance()->chatManager())
+        chat->setCurrentChat(BaseNode::Person, id);
+}
+
+void GroupMemberPanel::onSendMessage()
+{
+    onViewItemDoubleClicked(m_view->currentIndex());
+}
+
+void GroupMemberPanel::onAtPerson()
+{
+    const QModelIndex current = m_view->currentIndex();
+    if (current.isValid())
+        emit mentionRequested(current.data(IdRole).toString(), current.data(Qt::DisplayRole).toString());
+}
+
+void GroupMemberPanel::onViewInfo()
+{
+    const QString id = currentId();
+    if (id.isEmpty())
+        return;
+    if (CommonSocket *s = socket())
+        s->addGetUserInfoPacket(id);
+    PersonalInfoWidget::showPersonInfoWidgetById(id, window());
+}
+
+void GroupMemberPanel::showRefusal(const QString &groupId, const QString &message)
+{
+    if (groupId.compare(m_groupId, Qt::CaseInsensitive) != 0)
+        return;
+    QBaseMessageBox box(this, QBaseMessageBox::TipBox);
+    box.setTypeAndText(message, QBaseMessageBox::warn);
+    box.exec();
+}
+
+bool GroupMemberPanel::confirm(const QString &text)
+{
+    QBaseMessageBox box(this, QBaseMessageBox::TipBox);
+    box.setTypeAndText(text, QBaseMessageBox::warn);
+    box.showCancelBtn();
+    return box.exec() == QDialog::Accepted;
+}
+
+void GroupMemberPanel::onGiveGroup()
+{
+    const QString id = currentId();
+    PersonData *person = registered(id);
+    if (!person || sameId(id, ownId()))
+        return;
+    if (!confirm(tr("Are you sure you want to transfer the group to %1?").arg(person->name())))
+        return;
+    // The roles move when the server has taken the transfer.
+    if (CommonSocket *s = socket())
+        s->addGroupUpdateOwnerPacket(m_groupId, id, siteId(), person->name());
+}
+
+void GroupMemberPanel::onSetAdmin()
+{
+    const QString id = currentId();
+    int selectedRole = -1;
+    int ownRole = 0;
+    getRoleType(selectedRole, ownRole);
+    if (ownRole != MemberRole::Owner || id.isEmpty() || sameId(id, ownId()) || selectedRole != MemberRole::Member)
+        return;
+    if (CommonSocket *s = socket())
+        s->addGroupSetManagerPacket(m_groupId, 1, id);
+    if (GroupData *record = groupRecord(m_groupId))
+        record->updateData({MemberRoleRole});
+    setNodeRole(id, MemberRole::Admin, false);
+}
+
+void GroupMemberPanel::onUnSetAdmin()
+{
+    const QString id = currentId();
+    int selectedRole = -1;
+    int ownRole = 0;
+    getRoleType(selectedRole, ownRole);
+    if (ownRole != MemberRole::Owner || id.isEmpty() || sameId(id, ownId()) || selectedRole != MemberRole::Admin)
+        return;
+    if (CommonSocket *s = socket())
+        s->addGroupSetManagerPacket(m_groupId, 0, id);
+    setNodeRole(id, MemberRole::Member, false);
+}
+
+void GroupMemberPanel::onRemovePerson()
+{
+    const QString id = currentId();
+    int selectedRole = 0;
+    int ownRole = 0;
+    getRoleType(selectedRole, ownRole);
+    PersonData *person = registered(id);
+    if (id.isEmpty() || sameId(id, ownId()) || !person || selectedRole >= ownRole)
+        return;
+    if (!confirm(tr("Are you sure you want to delete %1 from group?").arg(person->name())))
+        return;
+    // The member leaves the list when the server has taken the removal.
+    if (CommonSocket *s = socket()) {
+        const GroupData *record = groupRecord(m_groupId);
+        s->addGroupRemoveUserPacket(m_groupId, record ? record->name() : QString(),
+                                    siteId(), id);
+    }
+}
+
+void GroupMemberPanel::onModifyCard()
+{
+    const QModelIndex current = m_view->currentIndex();
+    if (!current.isValid())
+        return;
+    GetTextDialog dialog(tr("Please enter a name"), QStringList(), current.data(Qt::DisplayRole).toString(), this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (CommonSocket *s = socket())
+        s->addModifyGroupCardPacket(m_groupId, ownId(), dialog.text());
+}
+
+void GroupMemberPanel::onInviteUsers()
+{
+    QStringList keys;
+    for (auto it = m_nameMap.cbegin(); it != m_nameMap.cend(); ++it)
+        keys.append(QStringLiteral("Person@") + it.key());
+    addMemberDlg picker(InviteLimit, keys.size(), keys, false, true, nullptr);
+    picker.setWindowTitle(tr("Add members"));
+    if (picker.exec() != QDialog::Accepted)
+        return;
+
+    DataManager *data = directory();
+    QStringList items;
+    auto item = [&](const QString &id) {
+        PersonData *person = registered(id);
+        items.append(id + QLatin1Char(';') + (person ? person->name() : QString()));
+    };
+    for (const QString &key : picker.m_newKeys) {
+        if (key.startsWith(QLatin1String("Dep@"))) {
+            if (data && data->organizationManager()) {
+                for (const QString &id : data->organizationManager()->getDepPersonList(key.mid(4)))
+                    item(id);
+            }
+        } else if (key.startsWith(QLatin1String("Person@"))) {
+            item(key.mid(7));
+        }
+    }
+    if (items.isEmpty())
+        return;
+    m_inviteList = items;
+    const QString joined = items.join(QLatin1Char('|'));
+    const GroupData *record = groupRecord(m_groupId);
+    if (CommonSocket *s = socket())
+        s->addGroupInviteUserPacket(m_groupId, record ? record->name() : QString(),
+                                    siteId(), joined, joined);
+}
+
+void GroupMemberPanel::addInviteGroupItems()
+{
+    addMembers(m_inviteList);
+}
+
+void GroupMemberPanel::onQuitGroup()
+{
+    QString text;
+    if (m_kind == DiscussionKind)
+        text = tr("Sure to quit the talk?");
+    else if (m_kind == GroupKind || m_kind == TeamKind)
+        text = isOwner() ? tr("Sure to disband the group?") : tr("Sure to quit the group?");
+    if (!confirm(text))
+        return;
+    const GroupData *record = groupRecord(m_groupId);
+    CommonSocket *s = socket();
+    if (!record || !s)
+        return;
+    if (isOwner() && m_kind != DiscussionKind)
+        s->addGroupDeletePacket(m_groupId, record->name());
+    else
+        s->addGroupExitPacket(m_groupId, record->name());
+}

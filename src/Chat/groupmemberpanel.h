@@ -1,0 +1,120 @@
+#ifndef GROUPMEMBERPANEL_H
+#define GROUPMEMBERPANEL_H
+
+#include <QMap>
+#include <QStringList>
+#include <QWidget>
+
+class GroupListModel;
+class GroupListNode;
+class GroupSearchModel;
+class groupProxyModel;
+class QCompleter;
+class QListView;
+class QMenu;
+class QModelIndex;
+class QPushButton;
+class SearchLineEdit;
+
+// The member column of a group page: "Add Users", the member search and the
+// member list with its actions. It keeps the members, their roles and the
+// names they go by in the group; the page forwards what the chat engine tells
+// it. Transfer and removal change the list only when the server's answer
+// comes back through the page.
+class GroupMemberPanel : public QWidget
+{
+    Q_OBJECT
+
+public:
+    GroupMemberPanel(const QString &groupId, int groupKind, const QString &ownerId, QWidget *parent = nullptr);
+
+    // Replaces every member from a member list document; an unreadable one
+    // leaves the list empty.
+    void populate(const QString &memberListXml);
+    // Entries are a user id, optionally ';' and a name; listed ids are skipped.
+    void addMembers(const QStringList &entries);
+    void removeMembers(const QStringList &ids);
+    bool containsPerson(const QString &id) const;
+    void updateOwner(const QString &newOwnerId);
+    void setAdmin(const QString &id, int role);
+    void rename(const QString &id, const QString &name);
+    // Roles of the selected row and of the user's own row; nothing is written
+    // without a selection.
+    void getRoleType(int &selectedRole, int &ownRole) const;
+    // The role of a listed member, -1 for anyone else.
+    int roleOf(const QString &id) const;
+
+    const QString &ownerId() const { return m_ownerId; }
+    int ownRole() const { return m_ownRole; }
+    int groupKind() const { return m_kind; }
+    bool isOwner() const;
+    // User id to the name shown in this group; the message view reads it.
+    QMap<QString, QString> &nameMap() { return m_nameMap; }
+    const QMap<QString, QString> &nameMap() const { return m_nameMap; }
+    const QStringList &inviteList() const { return m_inviteList; }
+
+    GroupListModel *listModel() const { return m_listModel; }
+    GroupSearchModel *searchModel() const { return m_searchModel; }
+    groupProxyModel *listProxy() const { return m_listProxy; }
+    QCompleter *completer() const { return m_completer; }
+    QListView *view() const { return m_view; }
+    SearchLineEdit *searchField() const { return m_search; }
+    QPushButton *addUsersButton() const { return m_addUsers; }
+
+    // The context menu for the selected row; null without one. The caller
+    // owns it.
+    QMenu *buildMemberMenu();
+
+signals:
+    // The user may invite now, or no longer.
+    void addUsersAllowed(bool allowed);
+    // The owner moved; wasOwner/isOwner tell the user's part in it.
+    void ownerMoved(bool wasOwner, bool isOwner);
+    // "@ him": the page inserts the mention into its input box.
+    void mentionRequested(const QString &userId, const QString &name);
+
+public slots:
+    void search(const QString &text);
+    void oncustomContextMenuRequested(const QPoint &point);
+    void onViewItemDoubleClicked(const QModelIndex &index);
+    void onSendMessage();
+    void onAtPerson();
+    void onViewInfo();
+    void onGiveGroup();
+    void onSetAdmin();
+    void onUnSetAdmin();
+    void onRemovePerson();
+    void onModifyCard();
+    void onInviteUsers();
+    void addInviteGroupItems();
+    void onQuitGroup();
+    // The server's refusal of a transfer or removal in this group.
+    void showRefusal(const QString &groupId, const QString &message);
+
+private:
+    QString currentId() const;
+    QString ownId() const;
+    bool confirm(const QString &text);
+    void setNodeRole(const QString &id, int role, bool mentionsToo);
+    void announceAddUsers(bool allowed);
+
+    QString m_groupId;
+    int m_kind;
+    QString m_ownerId;
+    int m_ownRole = 0;
+    QMap<QString, QString> m_nameMap;
+    QStringList m_inviteList;
+    QList<GroupListNode *> m_nodes;
+
+    GroupListModel *m_listModel = nullptr;
+    GroupSearchModel *m_searchModel = nullptr;
+    groupProxyModel *m_listProxy = nullptr;
+    groupProxyModel *m_searchProxy = nullptr;
+    QCompleter *m_completer = nullptr;
+
+    QPushButton *m_addUsers = nullptr;
+    SearchLineEdit *m_search = nullptr;
+    QListView *m_view = nullptr;
+};
+
+#endif // GROUPMEMBERPANEL_H

@@ -1,0 +1,63 @@
+#include "groupsearchmodel.h"
+
+#include "groupsearchnode.h"
+#include "Data/depnode.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QSize>
+
+GroupSearchModel::GroupSearchModel(QObject *parent)
+    : BaseModel(new DepNode(QStringLiteral("root"), nullptr), parent)
+{
+}
+
+QVariant GroupSearchModel::data(const QModelIndex &index, int role) const
+{
+    BaseNode *node = getNodeByIndex(index);
+    if (!node || node->model() != this)
+        return QVariant();
+    const auto *member = dynamic_cast<const GroupSearchNode *>(node);
+    if (!member)
+        return BaseModel::data(index, role);
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+    case Qt::ToolTipRole:
+        return member->shownName();
+    case Qt::SizeHintRole: {
+        const int width = QFontMetrics(QApplication::font()).horizontalAdvance(member->shownName());
+        return QSize(qMax(width + 35, 50), 24);
+    }
+    case IdRole:
+        return member->id();
+    case CompletionRole:
+        return QStringLiteral("%1|%2|%3").arg(member->name(), member->initials(), member->pinyin());
+    case MemberRoleRole:
+        return member->role();
+    default:
+        return BaseModel::data(index, role);
+    }
+}
+
+GroupSearchNode *GroupSearchModel::member(const QString &id) const
+{
+    for (BaseNode *node : m_root->persons()) {
+        auto *member = dynamic_cast<GroupSearchNode *>(node);
+        if (member && member->id() == id)
+            return member;
+    }
+    return nullptr;
+}
+
+void GroupSearchModel::modifyName(const QString &id, const QString &name, DepNode *dep)
+{
+    for (BaseNode *node : (dep ? dep : m_root)->persons()) {
+        auto *member = dynamic_cast<GroupSearchNode *>(node);
+        if (member && member->id() == id) {
+            member->setShownName(name);
+            updateData(member, {Qt::DisplayRole});
+            return;
+        }
+    }
+}

@@ -1,0 +1,344 @@
+// Three accounts in one group on the loopback test server: the client under
+// test ("demo", the owner) with its group page, and two scripted members
+// ("demo2" and "clear"). The member panel's roles, presence and order, the
+// mention and pinned bars, and transfer and removal with the server's
+// acceptance and refusal.
+#include "Chat/chatatwidget.h"
+#include "Chat/chatmanager.h"
+#include "Chat/groupchatdialog.h"
+#include "Chat/grouplistmodel.h"
+#include "Chat/grouplistnode.h"
+#include "Chat/groupmemberpanel.h"
+#include "Chat/groupproxymodel.h"
+#include "Data/appsettings.h"
+#include "Data/basemodel.h"
+#include "Data/datamanager.h"
+#include "Data/persondata.h"
+#include "Group/groupmanager.h"
+#include "Network/packet.h"
+#include "Network/commonsocket.h"
+#include "Tool/qbasemessagebox.h"
+#include "Workstation/maindialog.h"
+#include "Workstation/tabwidget_recent.h"
+#include "grouprelay.h"
+#include "rawclient.h"
+#include "support/apptestmain.h"
+#include "support/queryvalue.h"
+#include "testserver.h"
+
+#include <QListView>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+const QString Me = QStringLiteral("U00001");
+const QString Anna = QStringLiteral("U00002"); // demo2
+const QString Clear = QStringLiteral("U00003"); // clear
+constexpr int Pinned = 0x400000;
+
+VelApplication *app()
+{
+    return VelApplication::instance();
+}
+
+tabWidget_Recent *tab()
+{
+    return tabWidget_Recent::m_recent;
+}
+
+QString prop(const Packet &packet, const char *key)
+{
+    return QString::fromUtf8(packet.property(QLatin1String(key)));
+}
+
+int storedBars(const QString &groupId)
+{
+    return queryValue("SELECT COUNT(*) FROM vel_Group_Top WHERE Group_ID = ?", {groupId}).toInt();
+}
+
+} // namespace
+
+class TestGroupMemberTraffic : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void mentionWhileClosedRaisesBarOnce();
+    void rolesAndOrder();
+    void pinnedOnlyFromOwnerOrAdministrator();
+    void refusedTransferAndRemovalChangeNothing();
+    void acceptedRemovalAndTransfer();
+
+private:
+    // A scripted member takes the next group push of the command and acknowledges it.
+    bool take(RawClient &peer, quint16 command, Packet *push = nullptr);
+    QString peerSends(RawClient &peer, const QString &vmf, const QString &subject, int msgFlag);
+    GroupChatDialog *page() const { return tab()->getGroupDialog(m_group); }
+    GroupMemberPanel *panel() const { return page()->memberPanel(); }
+    QStringList shownOrder() const;
+    // Selects the member's row of the panel.
+    bool select(const QString &userId);
+    void askMemberList();
+
+    TestServer m_server;
+    RawClient m_anna;
+    RawClient m_clear;
+    QString m_group;
+    QStringList m_boxes;
+};
+
+void TestGroupMemberTraffic::initTestCase()
+{
+    QBaseMessageBox::setAnswerHandler([this](QBaseMessageBox *box) {
+        m_boxes << box->text();
+        return int(QDialog::Accepted);
+    });
+    QString error;
+    QVERIFY2(m_server.start(&error), qPrintable(error));
+    app()->settings()->setNetSetting(QStringLiteral("velmor.test"), QStringLiteral("127.0.0.1"), false,
+                                     m_server.messagingPort());
+    VelApplication::Timing timing;
+    timing.idleMsecs = 3600 * 1000;
+    timing.watchdogMsecs = 3600 * 1000;
+    app()->setTiming(timing);
+    app()->loadData(0);
+    app()->login(QStringLiteral("demo"), QStringLiteral("demo123"), false);
+    QTRY_COMPARE(app()->loginState(), int(VelApplication::LoggedIn));
+    QVERIFY(m_server.waitForLogin(QStringLiteral("demo")));
+    app()->mainDialog()->setCurrentTab(MainDialog::RecentTab);
+    QVERIFY(QTest::qWaitForWindowExposed(app()->mainDialog()));
+    QVERIFY(tab());
+
+    QVERIFY(m_anna.connectTo(m_server.messagingPort()));
+    QVERIFY(m_anna.login(QStringLiteral("demo2"), QStringLiteral("demo123")));
+    QVERIFY(m_clear.connectTo(m_server.messagingPort()));
+    QVERIFY(m_clear.login(QStringLiteral("clear"), QStringLiteral("clear123")));
+
+    QSignalSpy chats(app()->chatManager(), &ChatManager::sgnSetChat);
+    app()->socket()->addGroupCreatePacket(0, "Trio", "", "", Anna + ";Anna Becker|" + Clear + ";陈静",
+                                          m_server.company().siteId(), 3);
+    QTRY_COMPARE(chats.count(), 1);
+    m_group = chats.first().at(1).toString();
+    QVERIFY(take(m_anna, 803));
+    QVERIFY(take(m_clear, 803));
+    QTRY_COMPARE(m_server.groups().pendingFor(Me), 0);
+}
+
+void TestGroupMemberTraffic::cleanupTestCase()
+{
+    QBaseMessageBox::setAnswerHandler({});
+}
+
+bool TestGroupMemberTraffic::take(RawClient &peer, quint16 command, Packet *push)
+{
+    Packet taken;
+    if (!peer.readUntil(command, &taken))
+        return false;
+    Packet ack(449);
+    ack.setParameters({taken.command() == 804 ? taken.parameterAt(0) : taken.parameterAt(1), prop(taken, "ack"),
+                       prop(taken, "ackparam")});
+    peer.send(ack);
+    if (push)
+        *push = taken;
+    return true;
+}
+
+QString TestGroupMemberTraffic::peerSends(RawClient &peer, const QString &vmf, const QString &subject, int msgFlag)
+{
+    const QString msgId = VelApplication::createUuid();
+    Packet packet(419);
+    packet.setParameters({m_group});
+    packet.addProperty("msgid", msgId);
+    packet.addProperty("subject", subject);
+    packet.addProperty("msgflag", QString::number(msgFlag));
+    packet.addProperty("content-type", QStringLiteral("Text/Vmf"));
+    const QByteArray content = vmf.toUtf8();
+    packet.addProperty(QStringLiteral("content-length"), QString::number(content.size()));
+    packet.setBody(content);
+    peer.send(packet);
+    Packet ack;
+    if (!peer.readUntil(419, &ack) || ack.parameterAt(0) != msgId)
+        return QString();
+    // The other scripted member takes its notice, so pushes never pile up.
+    RawClient &other = &peer == &m_anna ? m_clear : m_anna;
+    if (!take(other, 804))
+        return QString();
+    return msgId;
+}
+
+QStringList TestGroupMemberTraffic::shownOrder() const
+{
+    QStringList ids;
+    QAbstractItemModel *model = panel()->view()->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        ids << model->index(row, 0).data(IdRole).toString();
+    return ids;
+}
+
+bool TestGroupMemberTraffic::select(const QString &userId)
+{
+    QAbstractItemModel *model = panel()->view()->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (model->index(row, 0).data(IdRole).toString() == userId) {
+            panel()->view()->setCurrentIndex(model->index(row, 0));
+            return true;
+        }
+    }
+    return false;
+}
+
+void TestGroupMemberTraffic::askMemberList()
+{
+    // Connected after the client's own handling: counted once the page has the list.
+    int replies = 0;
+    const QMetaObject::Connection counting =
+        connect(app()->socket(), &CommonSocket::getPacket, this, [&replies](Packet *packet, Packet *) {
+            if (packet->command() == 416)
+                ++replies;
+        });
+    app()->socket()->addGroupListUserPacket(m_group);
+    QTRY_VERIFY(replies >= 1);
+    disconnect(counting);
+}
+
+void TestGroupMemberTraffic::mentionWhileClosedRaisesBarOnce()
+{
+    if (GroupChatDialog *open = page())
+        emit open->sgnCLose();
+    QTRY_VERIFY(!page());
+
+    const QString body = QStringLiteral("<VMF><at>%1;Demo</at><Text>look here</Text></VMF>").arg(Me);
+    const QString msgId = peerSends(m_clear, body, QStringLiteral("@Demo look here"), 0);
+    QVERIFY(!msgId.isEmpty());
+    QTRY_COMPARE(queryValue("SELECT Type FROM vel_Group_Top WHERE Msg_ID = ?", {msgId}).toString(),
+                 QStringLiteral("0"));
+    QTRY_COMPARE(m_server.groups().pendingFor(Me), 0);
+
+    tab()->CreateChat(BaseNode::Group, m_group);
+    QVERIFY(page());
+    askMemberList();
+    QTRY_COMPARE(page()->members().size(), 3);
+    QCOMPARE(page()->bars().size(), 1);
+    QCOMPARE(page()->bars().first()->msgId(), msgId);
+    QVERIFY(!page()->bars().first()->isStickyTop());
+
+    // Every later member list leaves the shown bar single.
+    askMemberList();
+    askMemberList();
+    QCOMPARE(page()->bars().size(), 1);
+
+    // Closing it forgets the stored row.
+    emit page()->bars().first()->sgnclose();
+    QVERIFY(page()->bars().isEmpty());
+    QCOMPARE(storedBars(m_group), 0);
+    askMemberList();
+    QVERIFY(page()->bars().isEmpty());
+}
+
+void TestGroupMemberTraffic::rolesAndOrder()
+{
+    QVERIFY(page());
+    QCOMPARE(page()->ownerId(), Me);
+    QCOMPARE(page()->ownRole(), 2);
+    QCOMPARE(shownOrder().first(), Me);
+    QCOMPARE(page()->members().value(Clear), QStringLiteral("陈静"));
+
+    // The owner makes Anna an administrator through the menu; the server agrees.
+    QVERIFY(select(Anna));
+    std::unique_ptr<QMenu> menu(panel()->buildMemberMenu());
+    QVERIFY(menu);
+    QStringList entries;
+    for (QAction *action : menu->actions())
+        entries << action->text();
+    QCOMPARE(entries, (QStringList{"Send message", "@ him", "View profile", "Transfer Group", "Set Administrator",
+                                   "Remove member"}));
+    menu->actions().at(4)->trigger();
+    const Company::Group *group = m_server.company().group(m_group);
+    QTRY_COMPARE(group->members.at(group->memberIndex(Anna)).role, 1);
+    QVERIFY(page()->admins().contains(Anna));
+    QVERIFY(take(m_anna, 803));
+    QVERIFY(take(m_clear, 803));
+    QTRY_COMPARE(m_server.groups().pendingFor(Me), 0);
+    QVERIFY(page()->admins().contains(Anna));
+    // Owner, administrator, member, whatever their presence.
+    QCOMPARE(shownOrder(), (QStringList{Me, Anna, Clear}));
+}
+
+void TestGroupMemberTraffic::pinnedOnlyFromOwnerOrAdministrator()
+{
+    QVERIFY(page()->admins().contains(Anna));
+    // A plain member's pinned message is shown as a message, never as a bar.
+    const QString fromClear = peerSends(m_clear, "<VMF><Text>mine now</Text></VMF>", "mine now", Pinned);
+    QVERIFY(!fromClear.isEmpty());
+    QTRY_VERIFY(queryValue("SELECT Msg_ID FROM vel_Msg_Group WHERE Msg_ID = ?", {fromClear}).isValid());
+    QVERIFY(page()->bars().isEmpty());
+    QCOMPARE(storedBars(m_group), 0);
+
+    const QString fromAnna = peerSends(m_anna, "<VMF><Text>read the rules</Text></VMF>", "read the rules", Pinned);
+    QVERIFY(!fromAnna.isEmpty());
+    QTRY_COMPARE(page()->bars().size(), 1);
+    QVERIFY(page()->bars().first()->isStickyTop());
+    QCOMPARE(page()->bars().first()->text(), QStringLiteral("read the rules"));
+    QCOMPARE(storedBars(m_group), 1);
+
+    // A member list later neither repeats it nor brings the plain member's back.
+    askMemberList();
+    QCOMPARE(page()->bars().size(), 1);
+    QTRY_COMPARE(m_server.groups().pendingFor(Me), 0);
+}
+
+void TestGroupMemberTraffic::refusedTransferAndRemovalChangeNothing()
+{
+    // Behind the client's back the server hands the group to Anna: the
+    // client still offers transfer and removal, and the server refuses both.
+    m_server.company().group(m_group)->ownerId = Anna;
+    m_boxes.clear();
+
+    QVERIFY(select(Clear));
+    panel()->onGiveGroup();
+    QCOMPARE(m_boxes.size(), 1); // the confirmation
+    QTRY_COMPARE(m_boxes.size(), 2);
+    QCOMPARE(m_boxes.last(), CommonSocket::getErrorString(912));
+    QCOMPARE(page()->ownerId(), Me);
+    QCOMPARE(page()->ownRole(), 2);
+
+    QVERIFY(select(Clear));
+    panel()->onRemovePerson();
+    QTRY_COMPARE(m_boxes.size(), 4);
+    QCOMPARE(m_boxes.last(), CommonSocket::getErrorString(912));
+    QVERIFY(page()->members().contains(Clear));
+    m_server.company().group(m_group)->ownerId = Me;
+}
+
+void TestGroupMemberTraffic::acceptedRemovalAndTransfer()
+{
+    m_boxes.clear();
+    QVERIFY(select(Clear));
+    panel()->onRemovePerson();
+    QCOMPARE(m_boxes, QStringList{"Are you sure you want to delete 陈静 from group?"});
+    // Listed until the server has taken it.
+    QVERIFY(page()->members().contains(Clear));
+    QTRY_VERIFY(!page()->members().contains(Clear));
+    QCOMPARE(m_boxes.size(), 1);
+    QVERIFY(take(m_anna, 803));
+
+    QVERIFY(select(Anna));
+    panel()->onGiveGroup();
+    QCOMPARE(page()->ownerId(), Me);
+    QTRY_COMPARE(page()->ownerId(), Anna);
+    QCOMPARE(app()->dataManager()->groupManager()->groupData(m_group)->ownerId(), Anna);
+    QCOMPARE(panel()->listModel()->member(Anna)->role(), 2);
+    QCOMPARE(panel()->listModel()->member(Me)->role(), 0);
+    QCOMPARE(shownOrder().first(), Anna);
+    QVERIFY(!panel()->addUsersButton()->isVisibleTo(panel()));
+    QCOMPARE(m_boxes.size(), 2);
+}
+
+VEL_APP_TEST_MAIN(TestGroupMemberTraffic)
+#include "tst_groupmembertraffic.moc"

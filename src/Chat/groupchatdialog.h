@@ -72,6 +72,8 @@ public:
     const QString &memberListXml() const { return m_memberListXml; }
     // Listed members: user id to shown name.
     QMap<QString, QString> members() const;
+    // Every member the page has seen: user id to the name its messages show.
+    const QMap<QString, QString> &nameMap() const;
     QSet<QString> admins() const;
     const QString &ownerId() const;
     QList<TopBar> topBars() const;

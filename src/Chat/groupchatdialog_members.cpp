@@ -39,6 +39,8 @@ void GroupChatDialog::setUpMembers()
     m_memberPanel = new GroupMemberPanel(chatId(), group ? group->kind() : UnknownKind,
                                          group ? group->ownerId() : QString(), this);
     m_memberPanel->hide();
+    if (m_view)
+        m_view->setNameMap(&m_memberPanel->nameMap());
     if (InPutTextBrowser *input = m_composer ? m_composer->input() : nullptr) {
         input->setCompleter(m_memberPanel->completer());
         connect(m_memberPanel, &GroupMemberPanel::mentionRequested, input, &InPutTextBrowser::insertAt);
@@ -132,6 +134,11 @@ QMap<QString, QString> GroupChatDialog::members() const
             listed.insert(member->id(), member->shownName());
     }
     return listed;
+}
+
+const QMap<QString, QString> &GroupChatDialog::nameMap() const
+{
+    return m_memberPanel->nameMap();
 }
 
 QSet<QString> GroupChatDialog::admins() const

@@ -8,6 +8,13 @@
 GroupListModel::GroupListModel(QObject *parent)
     : BaseModel(new DepNode(QStringLiteral("root"), nullptr), parent)
 {
+    // A presence change repaints only the avatar; naming the presence too lets
+    // the sorted member view move the row.
+    connect(this, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &first, const QModelIndex &last, const QVector<int> &roles) {
+                if (roles.contains(Qt::DecorationRole) && !roles.contains(StateRole))
+                    emit dataChanged(first, last, {StateRole});
+            });
 }
 
 QVariant GroupListModel::data(const QModelIndex &index, int role) const

@@ -732,7 +732,8 @@ void TestGroupHandlers::cardAndTyping()
     tab()->CreateChat(BaseNode::Group, id);
     GroupChatDialog *page = tab()->getGroupDialog(id);
     feed(card);
-    QCOMPARE(page->members().value("u3"), QStringLiteral("Captain"));
+    // Not listed (yet): the name the view labels u3's messages with.
+    QCOMPARE(page->nameMap().value("u3"), QStringLiteral("Captain"));
     QCOMPARE(page->messages().size(), 1);
     QCOMPARE(page->messages().first().tip, QStringLiteral("Modify group card success"));
 

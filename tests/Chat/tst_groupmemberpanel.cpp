@@ -14,6 +14,7 @@
 #include "Data/datamanager.h"
 #include "Data/depnode.h"
 #include "Data/persondata.h"
+#include "Tool/searchlineedit.h"
 #include "Group/groupmanager.h"
 #include "support/apptestmain.h"
 #include "support/directoryfixture.h"
@@ -33,6 +34,7 @@
 namespace {
 
 const QDateTime base(QDate(2026, 3, 1), QTime(9, 0));
+constexpr int Desktop = 1; // terminal class of a presence
 
 QStringList column(const QAbstractItemModel *model, int role)
 {
@@ -94,8 +96,8 @@ void TestGroupMemberPanel::initTestCase()
 
 void TestGroupMemberPanel::cleanup()
 {
-    for (const QString &id : {"OWN", "A", "B", "ME", "CPP", "CS", "LEE", "ZS"})
-        m_fixture->manager->getPersonData(id)->updateState(PersonData::Offline, 0);
+    for (const char *id : {"OWN", "A", "B", "ME", "CPP", "CS", "LEE", "ZS"})
+        m_fixture->manager->getPersonData(id)->updateState(PersonData::Offline, Desktop);
 }
 
 QString TestGroupMemberPanel::newGroup(int kind, const QString &owner)
@@ -188,10 +190,9 @@ void TestGroupMemberPanel::presenceOrdersWithinRole()
                                 + member("ZS", "") + "</l>");
     QAbstractItemModel *shown = page->memberPanel()->view()->model();
     QCOMPARE(column(shown, IdRole), (QStringList{"OWN", "A", "B", "ME", "ZS"}));
-    // Dynamic sorting follows presence; roles still come first.
-    m_fixture->manager->getPersonData("ME")->updateState(PersonData::Online, 0);
-    m_fixture->manager->getPersonData("ZS")->updateState(PersonData::Busy, 0);
-    page->memberPanel()->listProxy()->invalidate();
+    // The view follows presence changes; roles still come first.
+    m_fixture->manager->getPersonData("ME")->updateState(PersonData::Online, Desktop);
+    m_fixture->manager->getPersonData("ZS")->updateState(PersonData::Busy, Desktop);
     QCOMPARE(column(shown, IdRole), (QStringList{"OWN", "A", "ME", "ZS", "B"}));
     QCOMPARE(shown->index(2, 0).data(StateRole).toInt(), int(PersonData::Online));
 }
@@ -357,7 +358,7 @@ void TestGroupMemberPanel::pinnedNeedsOwnerOrAdministrator()
     QCOMPARE(page->bars().size(), 1);
 
     // Stored pinned rows: a plain member's stays hidden, an administrator's shows.
-    for (const QString &sender : {"A", "B"}) {
+    for (const QString &sender : QStringList{"A", "B"}) {
         const QString msgId = "PIN-" + sender;
         m_chat.addGroupLog(groupId, "Team", msgId, base, "<VMF/>", "pinned by " + sender, false,
                            ChatManager::Unread, sender, sender, 0x400000, 0, 0);

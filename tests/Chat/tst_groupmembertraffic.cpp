@@ -14,6 +14,8 @@
 #include "Data/basemodel.h"
 #include "Data/datamanager.h"
 #include "Data/persondata.h"
+#include "Data/recentmanager.h"
+#include "Data/groupdata.h"
 #include "Group/groupmanager.h"
 #include "Network/packet.h"
 #include "Network/commonsocket.h"
@@ -209,8 +211,9 @@ void TestGroupMemberTraffic::askMemberList()
 
 void TestGroupMemberTraffic::mentionWhileClosedRaisesBarOnce()
 {
-    if (GroupChatDialog *open = page())
-        emit open->sgnCLose();
+    // The group's conversation (and page) closed: the mention is stored for later.
+    tab()->CreateChat(BaseNode::Person, Anna);
+    app()->dataManager()->recentManager()->closeChat(RecentManager::Group, m_group);
     QTRY_VERIFY(!page());
 
     const QString body = QStringLiteral("<VMF><at>%1;Demo</at><Text>look here</Text></VMF>").arg(Me);

@@ -1,6 +1,6 @@
 // Three accounts in one group on the loopback test server: the client under
 // test ("demo", the owner) with its group page, and two scripted members
-// ("demo2" and "clear"). The member panel's roles, presence and order, the
+// ("demo2" and "clear"). The member panel's roles and order, the
 // mention and pinned bars, and transfer and removal with the server's
 // acceptance and refusal.
 #include "Chat/chatatwidget.h"

@@ -99,6 +99,7 @@ class TestGroupHandlers : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -179,6 +180,14 @@ void TestGroupHandlers::initTestCase()
     m_panel->setCurrentTab(MainDialog::RecentTab);
     QVERIFY(QTest::qWaitForWindowExposed(m_panel));
     QVERIFY(tab());
+}
+
+void TestGroupHandlers::cleanupTestCase()
+{
+    // Pages go before the directory, as in the application: their member
+    // rows point into its person records.
+    recent()->closeAllChat();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void TestGroupHandlers::init()

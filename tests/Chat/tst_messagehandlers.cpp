@@ -211,6 +211,10 @@ void TestMessageHandlers::cleanup()
 void TestMessageHandlers::cleanupTestCase()
 {
     QBaseMessageBox::setAnswerHandler({});
+    // Pages go before the directory, as in the application: their member
+    // rows point into its person records.
+    recent()->closeAllChat();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // The person's page becomes the one on screen.

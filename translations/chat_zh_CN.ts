@@ -486,7 +486,7 @@
         <translation>%0 被取消管理员</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupmembershiphandler.cpp" line="90"/>
+        <location filename="../src/Chat/groupmembershiphandler.cpp" line="119"/>
         <source>%1 upload new file,Please go to group sharing!</source>
         <translation>%1 上传了新文件，请到群共享查看！</translation>
     </message>
@@ -515,9 +515,104 @@
 <context>
     <name>GroupChatDialog</name>
     <message>
-        <location filename="../src/Chat/groupchatdialog.cpp" line="127"/>
+        <location filename="../src/Chat/groupchatdialog_members.cpp" line="102"/>
         <source>Modify group card success</source>
         <translation>群名片修改成功</translation>
+    </message>
+</context>
+<context>
+    <name>GroupMemberPanel</name>
+    <message>
+        <location filename="../src/Chat/groupmemberpanel.cpp" line="138"/>
+        <location filename="../src/Chat/groupmemberpanel.cpp" line="139"/>
+        <source>Add Users</source>
+        <translation>添加成员</translation>
+    </message>
+    <message>
+        <location filename="../src/Chat/groupmemberpanel.cpp" line="145"/>
+        <location filename="../src/Chat/groupmemberpanel.cpp" line="146"/>
+        <source>Add to Talk</source>
+        <translation>添加到讨论组</translation>
+    </message>
+    <message>
+        <location filename="../src/Chat/groupmemberpanel.cpp" line="153"/>
+        <source>Search members</source>
+        <translation>搜索成员</translation>
+    </message>
+    <message>
+        <location filename="../src/Chat/groupmemberpanel.cpp" line="389"/>
+        <source>Modify group card</source>
+        <translation>修改群名片</translation>
+    </message>
+    <message>
+        <location filename="../src/Chat/groupmemberpanel.cpp" line="392"/>
+        <source>Send message</source>
+        <translation>发送消息</translation>
+    </message>
+    <message>
+        <location filename="../src/Chat/groupmemberpanel.cpp" line="393"/>
+        <source>@ him</source>
+        <translation>@TA</translation>
+    </message>
+    <message>
+        <location filename="../src/Chat/groupmemberpanel.cpp" line="394"/>
+        <source>View profile</source>
+        <translation>查看资料</translation>
+    </message>
+    <message>
+        <location filename="../src/Chat/groupmemberpanel.cpp" line="397"/>
+        <source>Transfer Group</source>
+        <translation>转让群</translation>
+    </message>
+    <message>
+        <location filename="../src/Chat/groupmemberpanel.cpp" line="400"/>
+        <source>Cancel Administrator</source>
+        <translation>取消管理员</translation>
+    </message>
+    <message>
+        <location filename="../src/Chat/groupmemberpanel.cpp" line="402"/>
+        <source>Set Administrator</source>
+        <translation>设为管理员</translation>
+    </message>
+    <message>
+        <location filename="../src/Chat/groupmemberpanel.cpp" line="406"/>
+        <source>Remove member</source>
+        <translation>移除成员</translation>
+    </message>
+    <message>
+        <location filename="../src/Chat/groupmemberpanel.cpp" line="473"/>
+        <source>Are you sure you want to transfer the group to %1?</source>
+        <translation>确定要将群转让给%1吗？</translation>
+    </message>
+    <message>
+        <location filename="../src/Chat/groupmemberpanel.cpp" line="517"/>
+        <source>Are you sure you want to delete %1 from group?</source>
+        <translation>确定要将%1移出群吗？</translation>
+    </message>
+    <message>
+        <location filename="../src/Chat/groupmemberpanel.cpp" line="532"/>
+        <source>Please enter a name</source>
+        <translation>请输入名称</translation>
+    </message>
+    <message>
+        <location filename="../src/Chat/groupmemberpanel.cpp" line="545"/>
+        <source>Add members</source>
+        <translation>添加成员</translation>
+    </message>
+    <message>
+        <location filename="../src/Chat/groupmemberpanel.cpp" line="584"/>
+        <source>Sure to quit the talk?</source>
+        <translation>确定要退出讨论组吗？</translation>
+    </message>
+    <message>
+        <location filename="../src/Chat/groupmemberpanel.cpp" line="586"/>
+        <source>Sure to disband the group?</source>
+        <translation>确定要解散该群吗？</translation>
+    </message>
+    <message>
+        <location filename="../src/Chat/groupmemberpanel.cpp" line="586"/>
+        <source>Sure to quit the group?</source>
+        <translation>确定要退出该群吗？</translation>
     </message>
 </context>
 <context>

@@ -465,8 +465,11 @@ void TestTabWidgetOrg::hiddenColleagueShowsDepartment()
     departmentRow(m_department);
     QString offline;
     for (const QString &id : org->getDepPersonList(m_department)) {
+        // Some colleagues belong to two departments; the tree shows a hidden
+        // one by the department of their first row.
         const PersonData *person = AppSession::directory()->findPersonData(id);
-        if (id != ownId() && person && person->state() == PersonData::Offline)
+        if (id != ownId() && person && person->state() == PersonData::Offline
+            && person->findIndexInModel(org->model()).parent().data(IdRole).toString() == m_department)
             offline = id;
     }
     if (offline.isEmpty())

@@ -101,5 +101,6 @@ int main(int argc, char *argv[])
     report("firstsync_tree", treeMsecs, "ms");
     report("firstsync_user_list", listMsecs, "ms");
     report("firstsync_longest_loop_gap", longest, "ms (goal <= 100)");
+    report("firstsync_longest_loop_cpu", gap.longestCpuMsecs(), "ms of processor time between two turns");
     return 0;
 }

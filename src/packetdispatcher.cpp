@@ -28,6 +28,15 @@ PacketDispatcher::PacketDispatcher(const Parts &parts, QObject *parent)
     : QObject(parent)
     , m_parts(parts)
 {
+    // The sync id names what the rows hold, so it waits until a large list
+    // is applied in full.
+    if (m_parts.directory) {
+        connect(m_parts.directory, &DataManager::userListApplied, this,
+                [this](const QString &code, const QString &syncId) {
+                    if (code != ResendCode && m_parts.settings)
+                        m_parts.settings->setUserSyncID(syncId);
+                });
+    }
 }
 
 void PacketDispatcher::dispatch(Packet *packet, Packet *request)
@@ -178,8 +187,6 @@ void PacketDispatcher::handleSyncStatePacket(Packet *packet)
 void PacketDispatcher::handleUserListPacket(Packet *packet)
 {
     m_parts.directory->getPacket(packet, nullptr);
-    if (packet->parameterAt(0) != ResendCode)
-        m_parts.settings->setUserSyncID(packet->parameterAt(2));
 }
 
 void PacketDispatcher::handleGroupListPacket(Packet *packet)

@@ -13,6 +13,7 @@
 #include "presencetracker.h"
 #include "privatefiles.h"
 #include "profilereader.h"
+#include "userlistloader.h"
 #include "recentmanager.h"
 #include "rolerules.h"
 #include "userdatabase.h"
@@ -71,6 +72,10 @@ DataManager::DataManager(QObject *parent)
     connect(m_database.get(), &UserDatabase::writeFailed, this, &DataManager::onStorageFailure);
     connect(m_presence, &PresenceTracker::onlineReminder, this, &DataManager::onlineReminder);
     connect(m_avatars, &AvatarCache::fetched, this, &DataManager::onAvatarFetched);
+    m_userLists = new UserListLoader(this, m_profiles.get(), this);
+    connect(m_userLists, &UserListLoader::finished, this, [this](const QStringList &tag) {
+        emit userListApplied(tag.value(0), tag.value(1));
+    });
     m_organizationManager = new OrganizationManager(this);
     m_contactsManager = new ContactsManager(this);
     m_recentManager = new RecentManager(this);
@@ -282,6 +287,8 @@ bool DataManager::reOpenDatabase()
 
 void DataManager::closeDatabase()
 {
+    // Rows of a list still being applied would go to the next file.
+    m_userLists->cancel();
     m_signedPersons.clear();
     m_database->close();
 }
@@ -608,7 +615,7 @@ void DataManager::handleGetUserInfoPacket(Packet *packet, Packet *request)
 
 void DataManager::handle0x0330Packet(Packet *packet)
 {
-    parseElement(documentElement(packet->document()));
+    m_userLists->load(packet->document(), {packet->parameterAt(0), packet->parameterAt(2)});
 }
 
 void DataManager::handleOrgSetORGUserInfoPacket(Packet *packet)
@@ -665,11 +672,6 @@ void DataManager::handleFriendVerifyPacket(Packet *packet)
 QString DataManager::birthdayText(const QString &microseconds)
 {
     return ProfileReader::birthdayText(microseconds);
-}
-
-void DataManager::parseElement(const QDomElement &root)
-{
-    m_profiles->readUserList(root);
 }
 
 void DataManager::parseElementForGetUserInfo(const QDomElement &root, const QString &id)

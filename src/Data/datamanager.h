@@ -27,6 +27,7 @@ class GroupPackets;
 class OrganizationManager;
 class PresenceTracker;
 class ProfileReader;
+class UserListLoader;
 struct RoleRules;
 class PersonData;
 class Packet;
@@ -212,8 +213,7 @@ public:
     void handleOnLineStatePacket(Packet *packet);
     void handleFriendVerifyPacket(Packet *packet);
 
-    // User-list (816) and profile (205) documents.
-    void parseElement(const QDomElement &root);
+    // Profile (205) documents.
     void parseElementForGetUserInfo(const QDomElement &root, const QString &id);
     // "yyyy-MM-dd 00:00:00" of a birthday given in microseconds.
     static QString birthdayText(const QString &microseconds);
@@ -245,6 +245,9 @@ signals:
     void sgnCreateDiscussionFinished();
     // Another user the reminder check names has come online from offline.
     void onlineReminder(const QString &userId);
+    // A user list is applied in full: every record and row holds it. A large
+    // one is applied after its packet was handled, a small one at once.
+    void userListApplied(const QString &code, const QString &syncId);
 
 private:
     RoleRules roleRules() const;
@@ -283,6 +286,7 @@ private:
     PresenceTracker *m_presence = nullptr;
     AvatarCache *m_avatars = nullptr;
     std::unique_ptr<ProfileReader> m_profiles;
+    UserListLoader *m_userLists = nullptr;
     std::unique_ptr<GroupPackets> m_groupPackets;
     std::unique_ptr<ContactPackets> m_contactPackets;
     QString m_unavailableReported; // the path last reported as unusable

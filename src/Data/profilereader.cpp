@@ -12,6 +12,9 @@
 #include <QLocale>
 #include <QSqlQuery>
 #include <QVector>
+#include <QXmlStreamReader>
+
+#include <algorithm>
 
 namespace {
 
@@ -42,6 +45,48 @@ struct ProfileChanges
         record->updateData(roles);
     }
 };
+
+// The text inside the element the reader has just entered, as the DOM
+// gives it: whitespace-only runs between elements do not count. Leaves the
+// reader on the element's end.
+QString elementText(QXmlStreamReader &reader)
+{
+    QString text;
+    for (int depth = 1; depth > 0 && !reader.atEnd();) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement:
+            ++depth;
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        case QXmlStreamReader::Characters:
+            if (reader.isCDATA() || !reader.isWhitespace())
+                text += reader.text();
+            break;
+        default:
+            break;
+        }
+    }
+    return text;
+}
+
+void readEntryAttributes(const QXmlStreamAttributes &attributes, UserListEntry *entry)
+{
+    for (const QXmlStreamAttribute &attribute : attributes) {
+        const QStringRef name = attribute.qualifiedName();
+        if (name.size() < 2 || name.size() > 3 || name.at(0) != QLatin1Char('s'))
+            continue;
+        const QStringRef digits = name.mid(1);
+        if (!std::all_of(digits.begin(), digits.end(), [](QChar c) { return c.isDigit(); }))
+            continue;
+        const int n = digits.toInt();
+        if (n < 1 || n > UserListEntry::AttributeCount || digits.at(0) == QLatin1Char('0'))
+            continue;
+        entry->values[n] = attribute.value().toString();
+        entry->present |= 1u << n;
+    }
+}
 
 QDomElement documentElement(const QByteArray &body)
 {
@@ -138,106 +183,143 @@ int ProfileReader::profileField(const QString &userId, const QString &key, QStri
     return 0;
 }
 
-void ProfileReader::readUserList(const QDomElement &root)
+bool ProfileReader::parseUserList(const QByteArray &body, QVector<UserListEntry> *entries)
 {
-    m_manager->dbtransaction();
+    entries->clear();
+    QXmlStreamReader reader(body);
+    reader.setNamespaceProcessing(false);
+    int depth = 0;
+    UserListEntry entry;
+    bool inEntry = false;
+    // Whether the entry's first child node (whitespace aside) was met.
+    bool firstChild = false;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement:
+            ++depth;
+            if (depth == 2 && reader.qualifiedName() == QLatin1String("u")) {
+                entry = UserListEntry();
+                readEntryAttributes(reader.attributes(), &entry);
+                inEntry = true;
+                firstChild = false;
+            } else if (depth == 3 && inEntry && !firstChild) {
+                firstChild = true;
+                entry.hasDescription = true;
+                entry.description = elementText(reader);
+                --depth;
+            }
+            break;
+        case QXmlStreamReader::EndElement:
+            if (depth == 2 && inEntry) {
+                entries->append(entry);
+                inEntry = false;
+            }
+            --depth;
+            break;
+        case QXmlStreamReader::Characters:
+            if (depth == 2 && (reader.isCDATA() || !reader.isWhitespace()))
+                firstChild = true;
+            break;
+        case QXmlStreamReader::Comment:
+        case QXmlStreamReader::ProcessingInstruction:
+        case QXmlStreamReader::EntityReference:
+            if (depth == 2)
+                firstChild = true;
+            break;
+        default:
+            break;
+        }
+    }
+    if (reader.hasError()) {
+        entries->clear();
+        return false;
+    }
+    return true;
+}
+
+void ProfileReader::applyUserEntry(const UserListEntry &entry)
+{
+    const QString &id = entry.value(1);
+    if (id.isEmpty())
+        return;
+    auto has = [&entry](int n) { return entry.has(n); };
+    auto value = [&entry](int n) -> const QString & { return entry.value(n); };
+
+    PersonData *record = m_manager->bareRecord(id);
+
+    // Column name and value, in the table's order, of what the entry carries.
+    QVector<QPair<const char *, QVariant>> columns;
+    const QString &name = value(2);
+    const bool keepName = name.isEmpty() && !record->name().isEmpty();
+    if (has(2) && !keepName)
+        columns.append({"Name", name});
+    if (has(11))
+        columns.append({"Position", value(11)});
+    if (has(7))
+        columns.append({"Tel", viewed(id, 2, value(7))});
+    if (has(9))
+        columns.append({"Short_Number", value(9)});
+    if (has(12))
+        columns.append({"Address", viewed(id, 4, value(12))});
+    if (has(8))
+        columns.append({"Mobile", viewed(id, 1, value(8))});
+    if (has(10))
+        columns.append({"Email", viewed(id, 3, value(10))});
+    if (has(5))
+        columns.append({"Head", value(5)});
+    if (entry.hasDescription)
+        columns.append({"\"DESC\"", entry.description});
+    if (has(16))
+        columns.append({"Birthday", birthdayText(value(16))});
+    if (has(14))
+        columns.append({"Full_Spell", value(14)});
+    if (has(13))
+        columns.append({"Simple_Spell", value(13)});
+    if (has(15))
+        columns.append({"Sex", value(15).isEmpty() ? 0 : value(15).toInt()});
+    if (has(17))
+        columns.append({"Account_state", value(17).isEmpty() ? 1 : value(17).toInt()});
+    if (has(18))
+        columns.append({"brandid", value(18)});
+
+    if (!keepName && name != record->name())
+        record->setName(name);
+    if (!entry.description.isEmpty())
+        record->setNote(entry.description);
+    if (!value(5).isEmpty())
+        m_manager->updatePixmap(record, value(5), true);
+    if (!value(18).isEmpty())
+        record->setBrandid(value(18));
+    if (has(17))
+        record->setAccountState(value(17).isEmpty() ? 1 : value(17).toInt());
+    record->updateData({0});
+
+    UserDatabase *database = m_manager->userDatabase();
     // A new row starts as a normal account of no known sex and site; the
     // update then writes only what the entry carries, so columns stored
     // earlier (the site among them) survive a list that leaves them out.
-    const bool open = m_manager->userDatabase()->isOpen();
-    QSqlQuery insert(m_manager->userDatabase()->database());
-    if (open) {
-        insert.prepare(QStringLiteral("INSERT OR IGNORE INTO vel_User (User_ID, SSID, Sex, Account_state) "
-                                      "VALUES (?, '', 0, 1)"));
-    }
-    QSqlQuery update(m_manager->userDatabase()->database());
-    QString updateText;
-
-    for (QDomNode node = root.firstChild(); !node.isNull(); node = node.nextSibling()) {
-        if (!node.isElement() || node.nodeName() != QLatin1String("u"))
-            continue;
-        const QDomElement entry = node.toElement();
-        const QString id = entry.attribute(QStringLiteral("s1"));
-        if (id.isEmpty())
-            continue;
-        auto has = [&entry](const char *name) { return entry.hasAttribute(QLatin1String(name)); };
-        auto value = [&entry](const char *name) { return entry.attribute(QLatin1String(name)); };
-
-        PersonData *record = m_manager->bareRecord(id);
-
-        // Column name and value, in the table's order, of what the entry carries.
-        QVector<QPair<const char *, QVariant>> columns;
-        const QString name = value("s2");
-        const bool keepName = name.isEmpty() && !record->name().isEmpty();
-        if (has("s2") && !keepName)
-            columns.append({"Name", name});
-        if (has("s11"))
-            columns.append({"Position", value("s11")});
-        if (has("s7"))
-            columns.append({"Tel", viewed(id, 2, value("s7"))});
-        if (has("s9"))
-            columns.append({"Short_Number", value("s9")});
-        if (has("s12"))
-            columns.append({"Address", viewed(id, 4, value("s12"))});
-        if (has("s8"))
-            columns.append({"Mobile", viewed(id, 1, value("s8"))});
-        if (has("s10"))
-            columns.append({"Email", viewed(id, 3, value("s10"))});
-        if (has("s5"))
-            columns.append({"Head", value("s5")});
-        const QDomNode first = entry.firstChild();
-        const QString description = first.isElement() ? first.toElement().text() : QString();
-        if (first.isElement())
-            columns.append({"\"DESC\"", description});
-        if (has("s16"))
-            columns.append({"Birthday", birthdayText(value("s16"))});
-        if (has("s14"))
-            columns.append({"Full_Spell", value("s14")});
-        if (has("s13"))
-            columns.append({"Simple_Spell", value("s13")});
-        if (has("s15"))
-            columns.append({"Sex", value("s15").isEmpty() ? 0 : value("s15").toInt()});
-        if (has("s17"))
-            columns.append({"Account_state", value("s17").isEmpty() ? 1 : value("s17").toInt()});
-        if (has("s18"))
-            columns.append({"brandid", value("s18")});
-
-        if (!keepName && name != record->name())
-            record->setName(name);
-        if (!description.isEmpty())
-            record->setNote(description);
-        if (!value("s5").isEmpty())
-            m_manager->updatePixmap(record, value("s5"), true);
-        if (!value("s18").isEmpty())
-            record->setBrandid(value("s18"));
-        if (has("s17"))
-            record->setAccountState(value("s17").isEmpty() ? 1 : value("s17").toInt());
-        record->updateData({0});
-
-        if (!open)
-            continue;
-        insert.addBindValue(id);
-        insert.exec();
-        if (columns.isEmpty())
-            continue;
-        QStringList assignments;
-        for (const auto &column : qAsConst(columns))
-            assignments.append(QLatin1String(column.first) + QLatin1String(" = ?"));
-        const QString text = QStringLiteral("UPDATE vel_User SET %1 WHERE User_ID = ?")
-                                 .arg(assignments.join(QLatin1String(", ")));
-        // Entries of one list nearly always carry the same attributes.
-        if (text != updateText) {
-            update.prepare(text);
-            updateText = text;
-        }
-        for (const auto &column : qAsConst(columns))
-            update.addBindValue(column.second);
-        update.addBindValue(id);
-        update.exec();
-    }
-    insert.finish();
-    update.finish();
-    m_manager->dbcommit();
+    QSqlQuery *insert = database->preparedQuery(
+        QStringLiteral("INSERT OR IGNORE INTO vel_User (User_ID, SSID, Sex, Account_state) VALUES (?, '', 0, 1)"));
+    if (!insert)
+        return;
+    insert->bindValue(0, id);
+    insert->exec();
+    if (columns.isEmpty())
+        return;
+    QStringList assignments;
+    for (const auto &column : qAsConst(columns))
+        assignments.append(QLatin1String(column.first) + QLatin1String(" = ?"));
+    // Entries of one list nearly always carry the same attributes, so the
+    // few statement texts are prepared once each.
+    QSqlQuery *update = database->preparedQuery(QStringLiteral("UPDATE vel_User SET %1 WHERE User_ID = ?")
+                                                    .arg(assignments.join(QLatin1String(", "))));
+    if (!update)
+        return;
+    int i = 0;
+    for (const auto &column : qAsConst(columns))
+        update->bindValue(i++, column.second);
+    update->bindValue(i, id);
+    update->exec();
 }
 
 void ProfileReader::readProfile(const QDomElement &root, const QString &id)

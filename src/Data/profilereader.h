@@ -1,11 +1,27 @@
 #ifndef PROFILEREADER_H
 #define PROFILEREADER_H
 
+#include <QByteArray>
 #include <QString>
+#include <QVector>
 
 class DataManager;
 class Packet;
 class QDomElement;
+
+// One "u" entry of a user list: its attributes "s1" to "s18" and the
+// description, the text of its first child when that child is an element.
+struct UserListEntry
+{
+    static constexpr int AttributeCount = 18;
+    QString values[AttributeCount + 1]; // by attribute number; 0 unused
+    quint32 present = 0;                // bit n: "sn" was given
+    QString description;
+    bool hasDescription = false;
+
+    bool has(int n) const { return present & (1u << n); }
+    const QString &value(int n) const { return values[n]; }
+};
 
 // Reads the user-list (816), profile (205) and profile-change (206, 807)
 // documents into the person records and the vel_User rows, hiding the
@@ -15,7 +31,13 @@ class ProfileReader
 public:
     explicit ProfileReader(DataManager *manager);
 
-    void readUserList(const QDomElement &root);
+    // Reads the "u" entries of a user list; false, with no entries, when
+    // the body is not well-formed. Touches nothing else, so it may run on
+    // any thread.
+    static bool parseUserList(const QByteArray &body, QVector<UserListEntry> *entries);
+    // Applies one entry to the user's record and row; the caller holds the
+    // transaction.
+    void applyUserEntry(const UserListEntry &entry);
     void readProfile(const QDomElement &root, const QString &id);
     // The profile items of 206 and 807; only 206 hides fields, only 807
     // carries a picture.

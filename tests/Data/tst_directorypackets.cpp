@@ -73,6 +73,7 @@ private slots:
     void documentsFromTheServer();
     void userListRows();
     void userListKeepsWhatItDoesNotCarry();
+    void largeUserListIsAppliedInOrder();
     void viewRule_data();
     void viewRule();
     void profileDocument();
@@ -195,6 +196,31 @@ void TestDirectoryPackets::userListKeepsWhatItDoesNotCarry()
     deliver(manager, packet(816, {}, "<l><u s1=\"7\" s2=\"Anna\"/></l>"));
     QCOMPARE(node.name(), QStringLiteral("Anna"));
     QCOMPARE(column(QStringLiteral("7"), "Name"), QStringLiteral("Anna"));
+}
+
+void TestDirectoryPackets::largeUserListIsAppliedInOrder()
+{
+    DirectoryFixture fixture;
+    DataManager *manager = fixture.manager.get();
+    QSignalSpy applied(manager, &DataManager::userListApplied);
+    // Large enough to be read apart and applied in several turns.
+    const int count = 3000;
+    QByteArray large = "<l>";
+    for (int i = 0; i < count; ++i)
+        large += QStringLiteral("<u s1=\"p%1\" s2=\"Person %1\" s11=\"Clerk\"/>").arg(i).toUtf8();
+    large += "</l>";
+    deliver(manager, packet(816, {"1", "3000", "sync-1"}, large));
+    // A small list right behind it must not be overtaken by the large one.
+    deliver(manager, packet(816, {"0", "1", "sync-2"}, "<l><u s1=\"p0\" s2=\"Renamed\"/></l>"));
+
+    QTRY_COMPARE_WITH_TIMEOUT(applied.count(), 2, 30000);
+    QCOMPARE(applied.at(0), (QList<QVariant>{"1", "sync-1"}));
+    QCOMPARE(applied.at(1), (QList<QVariant>{"0", "sync-2"}));
+    QCOMPARE(manager->findPersonData(QStringLiteral("p0"))->name(), QStringLiteral("Renamed"));
+    QCOMPARE(column(QStringLiteral("p0"), "Name"), QStringLiteral("Renamed"));
+    const QString last = QStringLiteral("p%1").arg(count - 1);
+    QCOMPARE(manager->findPersonData(last)->name(), QStringLiteral("Person %1").arg(count - 1));
+    QCOMPARE(column(last, "Position"), QStringLiteral("Clerk"));
 }
 
 void TestDirectoryPackets::viewRule_data()

@@ -8,6 +8,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <ctime>
 #include <functional>
 #include <memory>
 
@@ -64,7 +65,8 @@ private:
 };
 
 // The longest time between two ticks of a 5 ms timer: how long the event
-// loop was kept from running.
+// loop was kept from running. Also the most processor time the thread used
+// between two ticks, which other programs on a busy machine do not inflate.
 class LoopGap : public QObject
 {
 public:
@@ -76,6 +78,9 @@ public:
             const qint64 now = m_clock.nsecsElapsed();
             m_longest = qMax(m_longest, now - m_last);
             m_last = now;
+            const qint64 cpu = threadCpuNsecs();
+            m_longestCpu = qMax(m_longestCpu, cpu - m_lastCpu);
+            m_lastCpu = cpu;
         });
     }
     void start()
@@ -83,15 +88,27 @@ public:
         m_clock.start();
         m_last = 0;
         m_longest = 0;
+        m_lastCpu = threadCpuNsecs();
+        m_longestCpu = 0;
         m_timer.start();
     }
     double longestMsecs() const { return m_longest / 1e6; }
+    double longestCpuMsecs() const { return m_longestCpu / 1e6; }
 
 private:
+    static qint64 threadCpuNsecs()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+    }
+
     QTimer m_timer;
     QElapsedTimer m_clock;
     qint64 m_last = 0;
     qint64 m_longest = 0;
+    qint64 m_lastCpu = 0;
+    qint64 m_longestCpu = 0;
 };
 
 // Runs the event loop until the condition holds; unlike QTest::qWaitFor it

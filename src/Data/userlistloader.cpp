@@ -1,0 +1,111 @@
+#include "userlistloader.h"
+
+#include "datamanager.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+UserListLoader::UserListLoader(DataManager *manager, ProfileReader *reader, QObject *parent)
+    : QObject(parent)
+    , m_manager(manager)
+    , m_reader(reader)
+{
+}
+
+UserListLoader::~UserListLoader()
+{
+    cancel();
+    // The worker only reads its own copy of the body; it is let finish.
+    if (m_parser) {
+        m_parser->wait();
+        delete m_parser;
+    }
+}
+
+void UserListLoader::load(const QByteArray &body, const QStringList &tag)
+{
+    Job job;
+    job.body = body;
+    job.tag = tag;
+    m_jobs.enqueue(job);
+    // A list behind another waits its turn.
+    if (m_jobs.size() == 1)
+        step();
+}
+
+void UserListLoader::cancel()
+{
+    ++m_generation;
+    m_jobs.clear();
+}
+
+void UserListLoader::scheduleStep()
+{
+    if (m_stepQueued)
+        return;
+    m_stepQueued = true;
+    QTimer::singleShot(0, this, &UserListLoader::step);
+}
+
+void UserListLoader::startParse(Job &job)
+{
+    auto entries = std::make_shared<QVector<UserListEntry>>();
+    const QByteArray body = job.body;
+    QThread *thread = QThread::create([entries, body] { ProfileReader::parseUserList(body, entries.get()); });
+    const int generation = m_generation;
+    connect(thread, &QThread::finished, this, [this, thread, entries, generation] {
+        thread->deleteLater();
+        if (generation != m_generation || m_jobs.isEmpty())
+            return;
+        m_jobs.head().entries = entries;
+        step();
+    });
+    m_parser = thread;
+    thread->start();
+}
+
+void UserListLoader::step()
+{
+    m_stepQueued = false;
+    // A finished() handler that loads another list lands here; the running
+    // step takes it up.
+    if (m_stepping)
+        return;
+    m_stepping = true;
+    QElapsedTimer clock;
+    clock.start();
+    while (!m_jobs.isEmpty()) {
+        Job &job = m_jobs.head();
+        if (!job.entries) {
+            if (job.body.size() > inlineParseBytes) {
+                if (!m_parser)
+                    startParse(job);
+                break;
+            }
+            job.entries = std::make_shared<QVector<UserListEntry>>();
+            ProfileReader::parseUserList(job.body, job.entries.get());
+        }
+        const QVector<UserListEntry> &entries = *job.entries;
+        const bool transaction = m_manager->dbtransaction();
+        while (job.next < entries.size()) {
+            m_reader->applyUserEntry(entries.at(job.next++));
+            // The clock is read now and then; a short list always goes in one.
+            if (job.next % 32 == 0 && clock.elapsed() >= sliceMsecs)
+                break;
+        }
+        if (transaction)
+            m_manager->dbcommit();
+        if (job.next < entries.size()) {
+            scheduleStep();
+            break;
+        }
+        const QStringList tag = job.tag;
+        m_jobs.dequeue();
+        emit finished(tag);
+        if (!m_jobs.isEmpty() && clock.elapsed() >= sliceMsecs) {
+            scheduleStep();
+            break;
+        }
+    }
+    m_stepping = false;
+}

@@ -1,0 +1,86 @@
+// The first login to a company of a few thousand people on a fresh data
+// folder: the organisation and the user list arrive and are stored while
+// the event loop keeps turning, and what is stored is whole.
+#include "Data/appsettings.h"
+#include "Data/datamanager.h"
+#include "Data/organizationmanager.h"
+#include "Data/orgdepnode.h"
+#include "Data/persondata.h"
+#include "Tool/qbasemessagebox.h"
+#include "support/apptestmain.h"
+#include "support/serverthread.h"
+
+#include <QSqlQuery>
+#include <QtTest>
+
+namespace {
+
+constexpr int People = 3000;
+// Processor time of the client's thread between two turns of its event
+// loop; counting processor time, not the clock, keeps a busy machine from
+// failing the test.
+constexpr double LongestTurnMsecs = 100;
+
+int named(DataManager *data)
+{
+    int n = 0;
+    for (const PersonData *record : data->personRegistry())
+        n += record && !record->name().isEmpty() ? 1 : 0;
+    return n;
+}
+
+int storedNames()
+{
+    QSqlQuery query(QStringLiteral("SELECT COUNT(*) FROM vel_User WHERE Name <> ''"));
+    return query.next() ? query.value(0).toInt() : -1;
+}
+
+} // namespace
+
+class FirstSyncTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void largeCompanyKeepsTheLoopTurning();
+};
+
+void FirstSyncTest::largeCompanyKeepsTheLoopTurning()
+{
+    VelApplication *app = VelApplication::instance();
+    QBaseMessageBox::setAnswerHandler([](QBaseMessageBox *) { return int(QDialog::Accepted); });
+    app->loadData(0);
+
+    ServerThread server(People);
+    QString error;
+    QVERIFY2(server.start(&error), qPrintable(error));
+    int memberships = 0;
+    int people = 0;
+    QString userSyncId;
+    server.run([&](TestServer &s) {
+        const Company &company = s.company();
+        for (const QString &id : company.personIds())
+            memberships += company.person(id)->departments.size();
+        people = company.personCount();
+        userSyncId = company.userSyncId();
+    });
+
+    DataManager *data = app->dataManager();
+    app->settings()->setNetSetting(QStringLiteral("velmor.test"), QStringLiteral("127.0.0.1"), false, server.port());
+    app->login(QStringLiteral("demo"), QStringLiteral("demo123"), false);
+    // From the login reply on: what the login itself builds is not measured.
+    QVERIFY(waitUntil([&] { return data->ownNode(); }, 30000));
+    LoopGap gap;
+    gap.start();
+    QVERIFY(waitUntil([&] { return data->organizationManager()->root()->memberCount() == memberships; }, 120000));
+    QVERIFY(waitUntil([&] { return named(data) >= people; }, 120000));
+    QVERIFY(waitUntil([&] { return app->settings()->m_userSyncId == userSyncId; }, 10000));
+    waitUntil([] { return false; }, 500);
+
+    QVERIFY2(gap.longestCpuMsecs() < LongestTurnMsecs,
+             qPrintable(QStringLiteral("the event loop waited %1 ms of processor time").arg(gap.longestCpuMsecs())));
+    QCOMPARE(storedNames(), people);
+}
+
+VEL_APP_TEST_MAIN(FirstSyncTest)
+#include "tst_firstsync.moc"

@@ -102,7 +102,12 @@ int main(int argc, char **argv)
     Packet users(816);
     users.setParameters({QStringLiteral("1"), QString::number(company.personCount()), company.userSyncId()});
     users.setBody(CompanyDocuments::userList(company));
+    // A list this long is applied over several turns of the event loop.
+    bool applied = false;
+    QObject::connect(manager, &DataManager::userListApplied, [&applied] { applied = true; });
     manager->getPacket(&users, nullptr);
+    while (!applied)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     manager->groupManager()->openDataBase();
     manager->groupManager()->populateGroupModel(QString::fromUtf8(CompanyDocuments::groupList(company, ownId)));
     report("people", company.personCount(), "count");

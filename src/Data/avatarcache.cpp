@@ -2,6 +2,7 @@
 
 #include "Network/cdataencrypt.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -18,6 +19,9 @@ const char *const TooLargeProperty = "velTooLarge";
 AvatarCache::AvatarCache(QObject *parent)
     : QObject(parent)
 {
+    m_deliverTimer.setSingleShot(true);
+    m_deliverTimer.setInterval(1);
+    connect(&m_deliverTimer, &QTimer::timeout, this, &AvatarCache::deliver);
 }
 
 AvatarCache::~AvatarCache() = default;
@@ -65,9 +69,22 @@ void AvatarCache::onFinished(QNetworkReply *reply)
     const auto it = m_requests.find(reply);
     if (it == m_requests.end())
         return;
-    const QString key = it.value();
+    m_arrived.enqueue({it.value(), downloadedBytes(reply)});
     m_requests.erase(it);
-    emit fetched(key, downloadedBytes(reply));
+    if (!m_deliverTimer.isActive())
+        m_deliverTimer.start();
+}
+
+void AvatarCache::deliver()
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!m_arrived.isEmpty() && clock.elapsed() < 10) {
+        const QPair<QString, QByteArray> picture = m_arrived.dequeue();
+        emit fetched(picture.first, picture.second);
+    }
+    if (!m_arrived.isEmpty())
+        m_deliverTimer.start();
 }
 
 QString AvatarCache::cacheFileName(const QString &path)

@@ -4,8 +4,11 @@
 #include <QByteArray>
 #include <QMap>
 #include <QObject>
+#include <QPair>
 #include <QPointer>
+#include <QQueue>
 #include <QString>
+#include <QTimer>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -54,8 +57,14 @@ signals:
 
 private:
     void onFinished(QNetworkReply *reply);
+    // Hands the arrived pictures on, for a few milliseconds at a time.
+    void deliver();
 
     QString m_folder;
+    // Pictures of a whole company arrive in bursts; handed on all at once,
+    // their decoding would hold the event loop.
+    QQueue<QPair<QString, QByteArray>> m_arrived;
+    QTimer m_deliverTimer;
     QPointer<QNetworkAccessManager> m_network;
     QMap<QNetworkReply *, QString> m_requests;
 };

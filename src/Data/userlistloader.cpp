@@ -3,13 +3,15 @@
 #include "datamanager.h"
 
 #include <QElapsedTimer>
-#include <QTimer>
 
 UserListLoader::UserListLoader(DataManager *manager, ProfileReader *reader, QObject *parent)
     : QObject(parent)
     , m_manager(manager)
     , m_reader(reader)
 {
+    m_stepTimer.setSingleShot(true);
+    m_stepTimer.setInterval(1);
+    connect(&m_stepTimer, &QTimer::timeout, this, &UserListLoader::step);
 }
 
 UserListLoader::~UserListLoader()
@@ -41,10 +43,8 @@ void UserListLoader::cancel()
 
 void UserListLoader::scheduleStep()
 {
-    if (m_stepQueued)
-        return;
-    m_stepQueued = true;
-    QTimer::singleShot(0, this, &UserListLoader::step);
+    if (!m_stepTimer.isActive())
+        m_stepTimer.start();
 }
 
 void UserListLoader::startParse(Job &job)
@@ -66,7 +66,7 @@ void UserListLoader::startParse(Job &job)
 
 void UserListLoader::step()
 {
-    m_stepQueued = false;
+    m_stepTimer.stop();
     // A finished() handler that loads another list lands here; the running
     // step takes it up.
     if (m_stepping)

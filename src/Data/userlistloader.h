@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QThread>
+#include <QTimer>
 #include <QVector>
 
 #include <memory>
@@ -37,7 +38,7 @@ public:
     // Bodies up to this size are read on the calling thread.
     static constexpr int inlineParseBytes = 64 * 1024;
     // A slice ends once it has run this long.
-    static constexpr int sliceMsecs = 20;
+    static constexpr int sliceMsecs = 15;
 
 signals:
     void finished(const QStringList &tag);
@@ -60,7 +61,9 @@ private:
     ProfileReader *m_reader;
     QQueue<Job> m_jobs;
     QPointer<QThread> m_parser;
-    bool m_stepQueued = false;
+    // A timer, not a posted call: posted calls run back to back in one
+    // pass of the event loop, before its timers and input get a turn.
+    QTimer m_stepTimer;
     bool m_stepping = false;
     // Bumped by cancel(), so a parse that ends afterwards is dropped.
     int m_generation = 0;

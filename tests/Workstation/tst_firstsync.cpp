@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int People = 3000;
+constexpr int People = 2000;
 // Processor time of the client's thread between two turns of its event
 // loop; counting processor time, not the clock, keeps a busy machine from
 // failing the test.

@@ -37,7 +37,19 @@ TOOLBAR = {
     "record": '<path d="M3.5 1.8 H10 L12.5 4.3 V14.2 H3.5 Z" fill="none" stroke="C" stroke-width="1.3" '
               'stroke-linejoin="round"/><path d="M5.6 6.5 H10.4 M5.6 9 H10.4 M5.6 11.5 H8.8" stroke="C" '
               'stroke-width="1.1" stroke-linecap="round"/>',
+    "zhiding": '<path d="M3 2.5 H13" stroke="C" stroke-width="1.5" stroke-linecap="round"/>'
+               '<path d="M8 14.5 V5.5 M4.5 9 L8 5.5 L11.5 9" fill="none" stroke="C" stroke-width="1.5" '
+               'stroke-linecap="round" stroke-linejoin="round"/>',
 }
+
+# Group message setting: a bell, its looks named apart from the others.
+BELL = ('<path d="M4 11.5 V7.5 Q4 3.2 8 3.2 Q12 3.2 12 7.5 V11.5 L13.3 12.8 H2.7 Z" fill="none" stroke="C" '
+        'stroke-width="1.3" stroke-linejoin="round"/><path d="M6.6 14.3 H9.4" stroke="C" stroke-width="1.3" '
+        'stroke-linecap="round"/><path d="M8 1.5 V3.2" stroke="C" stroke-width="1.2"/>')
+
+# The member column's invitation button, 20 x 20, three looks.
+ADD_MEMBER = ('<circle cx="10" cy="10" r="8.3" fill="none" stroke="C" stroke-width="1.4"/>'
+              '<path d="M10 5.8 V14.2 M5.8 10 H14.2" stroke="C" stroke-width="1.6" stroke-linecap="round"/>')
 
 # 22 x 22 header buttons, one look each.
 HEADER = {
@@ -54,6 +66,20 @@ HEADER = {
     ("Chat", "upload"): '<path d="M5 2.5 H12.5 L17 7 V19.5 H5 Z" fill="none" stroke="C" stroke-width="1.5" '
                         'stroke-linejoin="round"/><path d="M11 17 V10 M8 12.8 L11 9.8 L14 12.8" fill="none" '
                         'stroke="C" stroke-width="1.6" stroke-linecap="round" stroke-linejoin="round"/>',
+    ("Chat", "qunzu"): '<circle cx="8" cy="7.5" r="3.3" fill="none" stroke="C" stroke-width="1.5"/>'
+                       '<path d="M2 18.5 Q2 12.8 8 12.8 Q14 12.8 14 18.5" fill="none" stroke="C" stroke-width="1.5" '
+                       'stroke-linecap="round"/><circle cx="15" cy="6.5" r="2.6" fill="none" stroke="C" '
+                       'stroke-width="1.4"/><path d="M15.5 11.3 Q20 11.5 20 16.5" fill="none" stroke="C" '
+                       'stroke-width="1.4" stroke-linecap="round"/>',
+    ("Chat", "ExitTalk"): '<path d="M12.5 3 H4.5 V19 H12.5" fill="none" stroke="C" stroke-width="1.6" '
+                          'stroke-linejoin="round"/><path d="M9 11 H19.5 M16 7.5 L19.5 11 L16 14.5" fill="none" '
+                          'stroke="C" stroke-width="1.6" stroke-linecap="round" stroke-linejoin="round"/>',
+    ("Chat", "share"): '<path d="M3 8 V18.5 H19 V8 M3 8 L6 3.5 H16 L19 8 Z" fill="none" stroke="C" '
+                       'stroke-width="1.5" stroke-linejoin="round"/><path d="M8.5 12.5 H13.5" stroke="C" '
+                       'stroke-width="1.6" stroke-linecap="round"/>',
+    ("Work", "modify_btn_normal"): '<path d="M14 3.5 L18.5 8 L8.5 18 L3.5 18.5 L4 13.5 Z" fill="none" stroke="C" '
+                                   'stroke-width="1.5" stroke-linejoin="round"/><path d="M12 5.5 L16.5 10" '
+                                   'stroke="C" stroke-width="1.3"/>',
 }
 
 
@@ -92,6 +118,10 @@ def main():
         write("Tool", "scrollbar_down_" + look, svg(10, arrow.replace('"C"', '"%s"' % colour)))
     for (folder, name), body in HEADER.items():
         write(folder, name, svg(22, body.replace('"C"', '"%s"' % GREY)))
+    for look, colour in (("group_msg_set", GREY), ("group_msg_set_hower", BLUE), ("group_msg_set_press", DARK)):
+        write("Chat", look, svg(16, BELL.replace('"C"', '"%s"' % colour)))
+    for look, colour in (("normal", GREY), ("hover", BLUE), ("pressed", DARK)):
+        write("Tool", "add_groupmem_" + look, svg(20, ADD_MEMBER.replace('"C"', '"%s"' % colour)))
     write("Chat", "set_hower", svg(29, gear(GREY)))
     write("Chat", "set_press", svg(29, gear(DARK)))
 

@@ -30,27 +30,27 @@
         <translation>发送</translation>
     </message>
     <message>
-        <location filename="../src/Chat/basechatwidget_page.cpp" line="265"/>
+        <location filename="../src/Chat/basechatwidget_page.cpp" line="295"/>
         <source>Add reply phrase</source>
         <translation>添加回复短语</translation>
     </message>
     <message>
-        <location filename="../src/Chat/basechatwidget_page.cpp" line="314"/>
+        <location filename="../src/Chat/basechatwidget_page.cpp" line="344"/>
         <source>Select file</source>
         <translation>选择文件</translation>
     </message>
     <message>
-        <location filename="../src/Chat/basechatwidget_page.cpp" line="316"/>
+        <location filename="../src/Chat/basechatwidget_page.cpp" line="346"/>
         <source>Select folder</source>
         <translation>选择文件夹</translation>
     </message>
     <message>
-        <location filename="../src/Chat/basechatwidget_page.cpp" line="335"/>
+        <location filename="../src/Chat/basechatwidget_page.cpp" line="365"/>
         <source>File can not send becauseof size!</source>
         <translation>文件过大，无法发送！</translation>
     </message>
     <message>
-        <location filename="../src/Chat/basechatwidget_page.cpp" line="340"/>
+        <location filename="../src/Chat/basechatwidget_page.cpp" line="370"/>
         <source>You are offline, can not send messages.</source>
         <translation>您已离线，无法发送消息。</translation>
     </message>
@@ -519,6 +519,145 @@
         <source>Modify group card success</source>
         <translation>群名片修改成功</translation>
     </message>
+    <message>
+        <location filename="../src/Chat/groupchatdialog.cpp" line="165"/>
+        <source>Show group members</source>
+        <translation>显示群成员</translation>
+    </message>
+    <message>
+        <location filename="../src/Chat/groupchatdialog.cpp" line="166"/>
+        <location filename="../src/Chat/groupchatdialog.cpp" line="283"/>
+        <location filename="../src/Chat/groupchatdialog.cpp" line="284"/>
+        <source>Add Users</source>
+        <translation>添加成员</translation>
+    </message>
+    <message>
+        <location filename="../src/Chat/groupchatdialog.cpp" line="167"/>
+        <source>Quit</source>
+        <translation>退出</translation>
+    </message>
+    <message>
+        <location filename="../src/Chat/groupchatdialog.cpp" line="169"/>
+        <source>Group Sharing</source>
+        <translation>群共享</translation>
+    </message>
+    <message>
+        <location filename="../src/Chat/groupchatdialog.cpp" line="188"/>
+        <source>Select font</source>
+        <translation>选择字体</translation>
+    </message>
+    <message>
+        <location filename="../src/Chat/groupchatdialog.cpp" line="189"/>
+        <source>Select expression</source>
+        <translation>选择表情</translation>
+    </message>
+    <message>
+        <location filename="../src/Chat/groupchatdialog.cpp" line="190"/>
+        <source>Grab screen</source>
+        <translation>截图</translation>
+    </message>
+    <message>
+        <location filename="../src/Chat/groupchatdialog.cpp" line="192"/>
+        <source>Voice Message</source>
+        <translation>语音消息</translation>
+    </message>
+    <message>
+        <location filename="../src/Chat/groupchatdialog.cpp" line="194"/>
+        <source>Message setting</source>
+        <translation>消息设置</translation>
+    </message>
+    <message>
+        <location filename="../src/Chat/groupchatdialog.cpp" line="200"/>
+        <source>Quick reply</source>
+        <translation>快捷回复</translation>
+    </message>
+    <message>
+        <location filename="../src/Chat/groupchatdialog.cpp" line="201"/>
+        <source>Chat log</source>
+        <translation>聊天记录</translation>
+    </message>
+    <message>
+        <location filename="../src/Chat/groupchatdialog.cpp" line="202"/>
+        <source>Sticky on top</source>
+        <translation>置顶</translation>
+    </message>
+    <message>
+        <location filename="../src/Chat/groupchatdialog.cpp" line="253"/>
+        <source>Group Name</source>
+        <translation>群名称</translation>
+    </message>
+    <message>
+        <location filename="../src/Chat/groupchatdialog.cpp" line="304"/>
+        <source>Search members</source>
+        <translation>搜索成员</translation>
+    </message>
+    <message>
+        <location filename="../src/Chat/groupchatdialog.cpp" line="328"/>
+        <source>Delete and exit</source>
+        <translation>删除并退出</translation>
+    </message>
+    <message>
+        <location filename="../src/Chat/groupchatdialog.cpp" line="387"/>
+        <location filename="../src/Chat/groupchatdialog.cpp" line="389"/>
+        <location filename="../src/Chat/groupchatdialog.cpp" line="390"/>
+        <source>Add to Talk</source>
+        <translation>添加到讨论组</translation>
+    </message>
+    <message>
+        <location filename="../src/Chat/groupchatdialog.cpp" line="394"/>
+        <source>Show talk members</source>
+        <translation>显示讨论组成员</translation>
+    </message>
+    <message>
+        <location filename="../src/Chat/groupchatdialog.cpp" line="484"/>
+        <source>Unknow</source>
+        <translation>未知</translation>
+    </message>
+    <message>
+        <location filename="../src/Chat/groupchatdialog_send.cpp" line="85"/>
+        <source>Your message cannot be blank.</source>
+        <translation>发送内容不能为空。</translation>
+    </message>
+    <message>
+        <location filename="../src/Chat/groupchatdialog_send.cpp" line="89"/>
+        <source>You are offline, can not send messages.</source>
+        <translation>您已离线，无法发送消息。</translation>
+    </message>
+    <message>
+        <location filename="../src/Chat/groupchatdialog_send.cpp" line="229"/>
+        <source>Receive with Alerts</source>
+        <translation>接收并提醒</translation>
+    </message>
+    <message>
+        <location filename="../src/Chat/groupchatdialog_send.cpp" line="230"/>
+        <source>Receive without Alerts</source>
+        <translation>接收但不提醒</translation>
+    </message>
+    <message>
+        <location filename="../src/Chat/groupchatdialog_send.cpp" line="264"/>
+        <source>message_manager</source>
+        <translation>消息管理器</translation>
+    </message>
+    <message>
+        <location filename="../src/Chat/groupchatdialog_voice.cpp" line="44"/>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <location filename="../src/Chat/groupchatdialog_voice.cpp" line="62"/>
+        <source>The voice device is occupied!</source>
+        <translation>语音设备正被占用！</translation>
+    </message>
+    <message>
+        <location filename="../src/Chat/groupchatdialog_voice.cpp" line="68"/>
+        <source>Failed to start record.</source>
+        <translation>无法开始录音。</translation>
+    </message>
+    <message>
+        <location filename="../src/Chat/groupchatdialog_voice.cpp" line="95"/>
+        <source>Failed to record</source>
+        <translation>录音失败</translation>
+    </message>
 </context>
 <context>
     <name>GroupMemberPanel</name>
@@ -676,83 +815,87 @@
 <context>
     <name>PersonChatDialog</name>
     <message>
+        <location filename="../src/Chat/personchatdialog_voice.cpp" line="50"/>
         <source>Error</source>
         <translation>错误</translation>
     </message>
     <message>
+        <location filename="../src/Chat/personchatdialog_voice.cpp" line="74"/>
         <source>Failed to start record.</source>
         <translation>无法开始录音。</translation>
     </message>
     <message>
+        <location filename="../src/Chat/personchatdialog_voice.cpp" line="101"/>
         <source>Failed to record</source>
         <translation>录音失败</translation>
     </message>
     <message>
+        <location filename="../src/Chat/personchatdialog_voice.cpp" line="68"/>
         <source>The voice device is occupied!</source>
         <translation>语音设备正被占用！</translation>
     </message>
     <message>
-        <location filename="../src/Chat/personchatdialog.cpp" line="369"/>
+        <location filename="../src/Chat/personchatdialog.cpp" line="386"/>
         <source>You have received a window jitter</source>
         <translation>您收到了一个窗口抖动</translation>
     </message>
     <message>
-        <location filename="../src/Chat/personchatdialog.cpp" line="109"/>
+        <location filename="../src/Chat/personchatdialog.cpp" line="118"/>
         <source>Typing...</source>
         <translation>对方正在输入...</translation>
     </message>
     <message>
-        <location filename="../src/Chat/personchatdialog.cpp" line="113"/>
+        <location filename="../src/Chat/personchatdialog.cpp" line="122"/>
         <source>Add to friend</source>
         <translation>添加好友</translation>
     </message>
     <message>
-        <location filename="../src/Chat/personchatdialog.cpp" line="115"/>
+        <location filename="../src/Chat/personchatdialog.cpp" line="124"/>
         <source>Create discussion</source>
         <translation>创建讨论组</translation>
     </message>
     <message>
-        <location filename="../src/Chat/personchatdialog.cpp" line="134"/>
+        <location filename="../src/Chat/personchatdialog.cpp" line="143"/>
         <source>Select font</source>
         <translation>选择字体</translation>
     </message>
     <message>
-        <location filename="../src/Chat/personchatdialog.cpp" line="135"/>
+        <location filename="../src/Chat/personchatdialog.cpp" line="144"/>
         <source>Select expression</source>
         <translation>选择表情</translation>
     </message>
     <message>
-        <location filename="../src/Chat/personchatdialog.cpp" line="136"/>
+        <location filename="../src/Chat/personchatdialog.cpp" line="145"/>
         <source>Grab screen</source>
         <translation>截图</translation>
     </message>
     <message>
-        <location filename="../src/Chat/personchatdialog.cpp" line="137"/>
+        <location filename="../src/Chat/personchatdialog.cpp" line="146"/>
         <source>Voice Message</source>
         <translation>语音消息</translation>
     </message>
     <message>
-        <location filename="../src/Chat/personchatdialog.cpp" line="138"/>
+        <location filename="../src/Chat/personchatdialog.cpp" line="147"/>
         <source>Send Secret Message</source>
         <translation>发送签收消息</translation>
     </message>
     <message>
-        <location filename="../src/Chat/personchatdialog.cpp" line="139"/>
+        <location filename="../src/Chat/personchatdialog.cpp" line="148"/>
         <source>Quick reply</source>
         <translation>快捷回复</translation>
     </message>
     <message>
-        <location filename="../src/Chat/personchatdialog.cpp" line="140"/>
+        <location filename="../src/Chat/personchatdialog.cpp" line="149"/>
         <source>Chat log</source>
         <translation>聊天记录</translation>
     </message>
     <message>
-        <location filename="../src/Chat/personchatdialog_send.cpp" line="77"/>
+        <location filename="../src/Chat/personchatdialog_send.cpp" line="76"/>
         <source>Your message cannot be blank.</source>
         <translation>发送内容不能为空。</translation>
     </message>
     <message>
-        <location filename="../src/Chat/personchatdialog_send.cpp" line="81"/>
+        <location filename="../src/Chat/personchatdialog_send.cpp" line="80"/>
         <source>You are offline, can not send messages.</source>
         <translation>您已离线，无法发送消息。</translation>
     </message>

@@ -1,69 +1,508 @@
 #include "groupchatdialog.h"
 
-#include "velapplication.h"
 #include "Chat/chatatwidget.h"
 #include "Chat/chatcomposer.h"
 #include "Chat/groupmemberpanel.h"
+#include "Chat/chatleftframe.h"
 #include "Data/datamanager.h"
 #include "Data/groupdata.h"
+#include "Data/persondata.h"
+#include "Data/storedtime.h"
 #include "Group/groupfileview.h"
 #include "Group/groupmanager.h"
+#include "Network/commonsocket.h"
 #include "Text/inputtextbrowser.h"
+#include "Text/styletextbrowser.h"
+#include "Tool/autohiddenscrollbar.h"
+#include "Tool/audiorecordwidget.h"
+#include "Tool/fontcolordialog.h"
+#include "Tool/searchlineedit.h"
+#include "Workstation/basetoolbutton.h"
+#include "velapplication.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSortFilterProxyModel>
+#include <QSplitter>
+#include <QSqlQuery>
+#include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
+#include <QVariant>
+
+namespace {
+
+constexpr int AppCardType = 5;
+// The member search key of the member models: name and pinyin keys.
+constexpr int MemberSearchRole = 263;
+
+VelApplication *application()
+{
+    return VelApplication::instance();
+}
+
+QString ownUserId()
+{
+    VelApplication *app = application();
+    return app ? app->loginValues().userId : QString();
+}
+
+QString ownName()
+{
+    VelApplication *app = application();
+    return app ? app->loginValues().displayName : QString();
+}
+
+GroupData *groupRecord(const QString &groupId)
+{
+    VelApplication *app = application();
+    DataManager *data = app ? app->dataManager() : nullptr;
+    GroupManager *groups = data ? data->groupManager() : nullptr;
+    return groups ? groups->groupData(groupId) : nullptr;
+}
+
+QFrame *line(QWidget *parent, QFrame::Shape shape)
+{
+    auto *frame = new QFrame(parent);
+    frame->setObjectName(QStringLiteral("Work_Line"));
+    frame->setFrameShape(shape);
+    frame->setFrameShadow(QFrame::Plain);
+    if (shape == QFrame::VLine)
+        frame->setFixedWidth(1);
+    else
+        frame->setFixedHeight(1);
+    return frame;
+}
+
+QToolButton *iconButton(QWidget *parent, const QString &icon)
+{
+    auto *button = new QToolButton(parent);
+    button->setIcon(QIcon(icon));
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    button->setAutoRaise(true);
+    return button;
+}
+
+int displayFlags(bool alreadyRead, bool own, bool otherPlatform, bool appCard)
+{
+    return (alreadyRead ? 1 : 0) | (own ? 2 : 0) | (otherPlatform ? 4 : 0) | (appCard ? 16 : 0);
+}
+
+} // namespace
 
 GroupChatDialog::GroupChatDialog(QString groupId, QWidget *parent)
     : BaseChatWidget(BaseChatWidget::Group, std::move(groupId), parent)
 {
-    m_composer = new ChatComposer(this);
+    createChatArea(true);
+    m_container = new QWidget(this);
+    m_splitter->setParent(m_container);
+
+    // The bars go above the view in the message area.
     setUpMembers();
+    m_messageArea->setParent(m_splitter);
+    delete m_messageAreaLayout->takeAt(m_messageAreaLayout->count() - 1);
+    m_messageAreaLayout->addWidget(m_view);
+    m_view->setMinimumWidth(370);
+    connect(m_view, &StyleTextBrowser::sgnResend, this, &GroupChatDialog::onResend);
+    connect(m_view, &StyleTextBrowser::sgnWithdraw, this, &GroupChatDialog::onWithdraw);
+    connect(m_view, &StyleTextBrowser::headDoubleClick, this, &GroupChatDialog::onHeadDoubleClick);
+    connect(m_view, &StyleTextBrowser::sgnFileUploaded, this, &GroupChatDialog::onFileUploaded);
+    connect(m_view, &StyleTextBrowser::sgnClearChat, this, &GroupChatDialog::onClearChat);
+    connect(m_view, &StyleTextBrowser::sgnAddToMyCollection, this, &GroupChatDialog::addCollectionMsg);
+
+    m_header = buildHeader(m_container);
+    AudioRecordWidget *recorder = m_composer->recordBar();
+    recorder->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    connect(recorder, &AudioRecordWidget::closed, this, &GroupChatDialog::onRecordWidgetClose);
+    finishInputArea(buildToolbar());
+    finishSplitter(m_messageArea, m_header->height());
+    m_splitter->setMinimumWidth(370);
+
+    buildMemberPanel();
+    m_composer->input()->setStyleSheet(QStringLiteral("InPutTextBrowser{padding:0px;background-color:#FFFFFF;}"));
+
+    auto *containerLayout = new QVBoxLayout(m_container);
+    containerLayout->setContentsMargins(0, 0, 0, 0);
+    containerLayout->setSpacing(0);
+    containerLayout->addWidget(m_header);
+    containerLayout->addWidget(m_splitter);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_messageArea, 1);
-    layout->addWidget(m_memberPanel);
-    layout->addWidget(m_composer);
+    layout->addWidget(m_container);
+
+    tailorToGroup();
+    connect(m_addUsersButton, &QToolButton::released, this, &GroupChatDialog::onInviteUsers);
+    connect(m_columnAddUsersButton, &QPushButton::released, this, &GroupChatDialog::onInviteUsers);
+    connect(m_quitButton, &QToolButton::released, this, &GroupChatDialog::onQuitGroup);
+    connect(m_leaveButton, &QPushButton::released, this, &GroupChatDialog::onQuitGroup);
+
+    VelApplication *app = application();
+    if (CommonSocket *socket = app ? app->socket() : nullptr) {
+        socket->addGroupListUserPacket(m_chatId);
+        socket->addGroupGetNoticePacket(m_chatId);
+    }
+    loadLog();
+    QTimer::singleShot(0, m_view, &StyleTextBrowser::scrollToBottom);
+    m_splitter->installEventFilter(this);
 }
 
 GroupChatDialog::~GroupChatDialog() = default;
 
-void GroupChatDialog::displaySendMessage(int platform, const QDateTime &time, const QString &msgId,
-                                         const QString &body, ChatManager::msg_state state,
-                                         bool alreadyRead, bool flag)
+QFrame *GroupChatDialog::buildHeader(QWidget *parent)
 {
-    Q_UNUSED(flag)
-    appendSentMessage(platform, msgId, time, body, state, alreadyRead ? 1 : 0);
+    auto *header = new QFrame(parent);
+    header->setStyleSheet(QStringLiteral(
+        ".QFrame{border:none;background:#FFFFFF;min-height:40px;border-bottom:1px solid #e6e6e6}"));
+    m_titleLabel = new QLabel(header);
+    m_membersButton =
+        makeHeaderButton(header, tr("Show group members"), QStringLiteral(":/images/Chat/qunzu.svg"));
+    m_addUsersButton = makeHeaderButton(header, tr("Add Users"), QStringLiteral(":/images/Chat/AddUser.svg"));
+    m_quitButton = makeHeaderButton(header, tr("Quit"), QStringLiteral(":/images/Chat/ExitTalk.svg"));
+    QToolButton *sendFile = makeSendFileButton(header);
+    m_shareButton = makeHeaderButton(header, tr("Group Sharing"), QStringLiteral(":/images/Chat/share.svg"));
+    connect(m_membersButton, &QToolButton::released, this, &GroupChatDialog::onViewShow);
+    connect(m_shareButton, &QToolButton::released, this, &GroupChatDialog::onShareFile);
+
+    auto *layout = new QHBoxLayout(header);
+    layout->setContentsMargins(6, 4, 24, 4);
+    layout->addWidget(m_titleLabel);
+    layout->addStretch();
+    layout->addSpacing(20);
+    for (QWidget *button : {static_cast<QWidget *>(m_membersButton), static_cast<QWidget *>(m_addUsersButton),
+                            static_cast<QWidget *>(m_quitButton), static_cast<QWidget *>(sendFile),
+                            static_cast<QWidget *>(m_shareButton)})
+        layout->addWidget(button);
+    return header;
 }
 
-void GroupChatDialog::displayReceivedMessage(const QDateTime &time, const QString &senderId,
-                                             const QString &msgId, const QString &body,
-                                             ChatManager::msg_state state, bool alreadyRead, bool flag)
+QWidget *GroupChatDialog::buildToolbar()
 {
-    Q_UNUSED(flag)
+    QWidget *row = new QWidget(inputArea());
+    m_fontButton = makeToolButton(row, tr("Select font"), QStringLiteral("font"), true);
+    BaseToolButton *emoticon = makeToolButton(row, tr("Select expression"), QStringLiteral("expression"), true);
+    BaseToolButton *grab = makeToolButton(row, tr("Grab screen"), QStringLiteral("grab"), false);
+    BaseToolButton *arrow = makeGrabArrow(row);
+    m_voiceButton = makeToolButton(row, tr("Voice Message"), QStringLiteral("voice"), true);
+    // Its images carry names of their own.
+    m_msgSettingButton = makeToolButton(row, tr("Message setting"), QString(), false);
+    QIcon setting;
+    setting.addFile(QStringLiteral(":/images/Chat/group_msg_set.svg"), QSize(), QIcon::Normal, QIcon::Off);
+    setting.addFile(QStringLiteral(":/images/Chat/group_msg_set_hower.svg"), QSize(), QIcon::Active, QIcon::Off);
+    setting.addFile(QStringLiteral(":/images/Chat/group_msg_set_press.svg"), QSize(), QIcon::Normal, QIcon::On);
+    m_msgSettingButton->setIcon(setting);
+    m_quickReplyButton = makeToolButton(row, tr("Quick reply"), QStringLiteral("QuickReply"), false);
+    BaseToolButton *log = makeToolButton(row, tr("Chat log"), QStringLiteral("record"), false);
+    m_stickyButton = makeToolButton(row, tr("Sticky on top"), QStringLiteral("zhiding"), true);
+
+    connect(m_fontButton, &QToolButton::pressed, this, &BaseChatWidget::onFontPressed);
+    connect(m_composer->fontBar(), &FontColorDialog::operated, this, &BaseChatWidget::fontColorDialogOperated);
+    connect(emoticon, &QToolButton::pressed, this, &BaseChatWidget::onExpressionPressed);
+    connect(grab, &QToolButton::pressed, this, &BaseChatWidget::onGrabScreenPressed);
+    connect(m_voiceButton, &QToolButton::clicked, this, &GroupChatDialog::onVoiceMessage);
+    connect(m_msgSettingButton, &QToolButton::pressed, this, &GroupChatDialog::onmsgSettingBtnPressed);
+    connect(m_quickReplyButton, &QToolButton::pressed, this, &BaseChatWidget::onQuickReplyBtnPressed);
+    connect(log, &QToolButton::pressed, this, &GroupChatDialog::onChatlogPressed);
+
+    auto *layout = new QHBoxLayout(row);
+    layout->setSpacing(3);
+    layout->setContentsMargins(10, 8, 10, 8);
+    layout->addWidget(m_fontButton);
+    layout->addSpacing(5);
+    layout->addWidget(emoticon);
+    layout->addSpacing(5);
+    layout->addWidget(grab);
+    layout->addWidget(arrow);
+    for (QWidget *button : {static_cast<QWidget *>(m_voiceButton), static_cast<QWidget *>(m_msgSettingButton),
+                            static_cast<QWidget *>(m_quickReplyButton), static_cast<QWidget *>(log),
+                            static_cast<QWidget *>(m_stickyButton)}) {
+        layout->addSpacing(5);
+        layout->addWidget(button);
+    }
+    layout->addStretch();
+    return row;
+}
+
+void GroupChatDialog::buildMemberPanel()
+{
+    const int s = qMax(QApplication::font().pointSize(), 11);
+    const int d = int(screen() ? screen()->devicePixelRatio() : 1.0);
+
+    m_memberOverlay = new QWidget(this);
+    m_memberOverlay->installEventFilter(this);
+    m_memberOverlay->hide();
+    m_memberColumn = new ChatLeftFrame(m_memberOverlay);
+    m_memberColumn->setFixedWidth(180);
+    m_memberColumn->setStyleSheet(QStringLiteral("QFrame{background:#fbfbfb}"));
+    auto *panelLayout = new QHBoxLayout(m_memberOverlay);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    panelLayout->setSpacing(0);
+    panelLayout->addStretch();
+    panelLayout->addWidget(line(m_memberOverlay, QFrame::VLine));
+    panelLayout->addWidget(m_memberColumn);
+
+    // The group name and its editor.
+    m_nameSection = new QWidget(m_memberColumn);
+    m_nameSection->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto *nameLabel = new QLabel(tr("Group Name"), m_nameSection);
+    nameLabel->setStyleSheet(QStringLiteral("font-size:%1px;color:#999999").arg(s - d));
+    m_nameEdit = new QLineEdit(m_nameSection);
+    m_nameEdit->setReadOnly(true);
+    m_nameEdit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_nameEdit->setStyleSheet(
+        QStringLiteral("QLineEdit{border: none;color: rgb(86, 86, 86);background:#fbfbfb;font-size:%1px;}").arg(s + d));
+    m_editNameButton = iconButton(m_nameSection, QStringLiteral(":/images/Work/modify_btn_normal.svg"));
+    m_acceptNameButton = iconButton(m_nameSection, QStringLiteral(":/images/SystemSettings/btn_ok.png"));
+    m_cancelNameButton = iconButton(m_nameSection, QStringLiteral(":/images/SystemSettings/btn_no.png"));
+    m_acceptNameButton->hide();
+    m_cancelNameButton->hide();
+    connect(m_editNameButton, &QToolButton::clicked, this, &GroupChatDialog::onEditGroupName);
+    connect(m_acceptNameButton, &QToolButton::clicked, this, &GroupChatDialog::onEditGroupNameAccept);
+    connect(m_cancelNameButton, &QToolButton::clicked, this, &GroupChatDialog::onEditGroupNameCancel);
+    auto *nameRow = new QHBoxLayout;
+    nameRow->setSpacing(0);
+    nameRow->addWidget(m_nameEdit);
+    nameRow->addSpacing(4);
+    nameRow->addWidget(m_editNameButton);
+    nameRow->addWidget(m_acceptNameButton);
+    nameRow->addWidget(m_cancelNameButton);
+    auto *nameLayout = new QVBoxLayout(m_nameSection);
+    nameLayout->setContentsMargins(8, 8, 8, 8);
+    nameLayout->setSpacing(6);
+    nameLayout->addWidget(nameLabel);
+    nameLayout->addLayout(nameRow);
+    nameLayout->addWidget(line(m_nameSection, QFrame::HLine));
+
+    // The invitation button.
+    m_columnAddUsersButton = new QPushButton(tr("Add Users"), m_memberColumn);
+    m_columnAddUsersButton->setToolTip(tr("Add Users"));
+    QIcon add;
+    add.addFile(QStringLiteral(":/images/Tool/add_groupmem_normal.svg"), QSize(), QIcon::Normal, QIcon::Off);
+    add.addFile(QStringLiteral(":/images/Tool/add_groupmem_hover.svg"), QSize(), QIcon::Active, QIcon::Off);
+    add.addFile(QStringLiteral(":/images/Tool/add_groupmem_pressed.svg"), QSize(), QIcon::Normal, QIcon::On);
+    m_columnAddUsersButton->setIcon(add);
+    m_columnAddUsersButton->setIconSize(QSize(20, 20));
+    m_columnAddUsersButton->setStyleSheet(QStringLiteral(
+        "QPushButton{border:none;background:#fbfbfb;border-radius:5px;min-height:16px;padding:2 0px}"
+        "QPushButton:hover{background:#91DCE9}QPushButton:pressed{background:#00A6E3}"));
+    auto *addRow = new QHBoxLayout;
+    addRow->setContentsMargins(22, 0, 0, 0);
+    addRow->addWidget(m_columnAddUsersButton);
+    addRow->addStretch();
+
+    // The member search.
+    m_memberSearch = new SearchLineEdit(m_memberColumn);
+    m_memberSearch->setAttribute(Qt::WA_MacShowFocusRect, false);
+    m_memberSearch->setStyleSheet(
+        QStringLiteral("QLineEdit{border:none;border-radius:1px;background-color: transparent;}"));
+    m_memberSearch->setPlaceholderText(tr("Search members"));
+    m_memberSearch->installEventFilter(this);
+    connect(m_memberSearch, &QLineEdit::textChanged, this, &GroupChatDialog::search);
+    auto *searchRow = new QHBoxLayout;
+    searchRow->setContentsMargins(21, 0, 0, 0);
+    searchRow->addWidget(m_memberSearch);
+
+    // Where the member list goes.
+    m_memberListSlot = new QVBoxLayout;
+    m_memberListSlot->setContentsMargins(0, 0, 0, 0);
+    m_memberListSlot->setSpacing(0);
+    // Holds the place until the member list comes.
+    m_memberListPlaceholder = new QWidget(m_memberColumn);
+    m_memberListPlaceholder->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    m_memberListSlot->addWidget(m_memberListPlaceholder);
+    if (m_memberPanel) {
+        m_memberListPlaceholder->hide();
+        m_memberPanel->setParent(m_memberColumn);
+        m_memberListSlot->addWidget(m_memberPanel);
+        m_memberPanel->show();
+    }
+
+    // Leaving the group.
+    m_leaveSection = new QWidget(m_memberColumn);
+    m_leaveButton = new QPushButton(tr("Delete and exit"), m_leaveSection);
+    m_leaveButton->setStyleSheet(QStringLiteral(
+        "QPushButton{border:none;background:#fbfbfb;border-radius:5px;min-height:18px;color:#f45454;padding:4 3px}"
+        "QPushButton:hover{background:#91DCE9}QPushButton:pressed{background:#00A6E3}"));
+    auto *leaveLayout = new QVBoxLayout(m_leaveSection);
+    leaveLayout->setSpacing(4);
+    leaveLayout->setContentsMargins(0, 8, 0, 4);
+    leaveLayout->addWidget(line(m_leaveSection, QFrame::HLine));
+    leaveLayout->addWidget(m_leaveButton, 0, Qt::AlignHCenter);
+
+    auto *column = new QVBoxLayout(m_memberColumn);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_nameSection);
+    column->addLayout(addRow);
+    column->addSpacing(2);
+    column->addLayout(searchRow);
+    column->addSpacing(2);
+    column->addLayout(m_memberListSlot, 1);
+    column->addWidget(m_leaveSection);
+}
+
+void GroupChatDialog::setMemberList(QAbstractItemView *list)
+{
+    if (m_memberList)
+        m_memberList->deleteLater();
+    m_memberList = list;
+    m_memberListPlaceholder->setVisible(!list && !m_memberPanel);
+    if (!list)
+        return;
+    list->setParent(m_memberColumn);
+    list->setAttribute(Qt::WA_MacShowFocusRect, false);
+    list->setFrameShape(QFrame::NoFrame);
+    list->setStyleSheet(QStringLiteral("QListView{background:#fbfbfb;border-bottom-right-radius:3px}"));
+    list->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+    new autoHiddenScrollBar(list);
+    m_memberListSlot->addWidget(list);
+}
+
+void GroupChatDialog::tailorToGroup()
+{
+    GroupData *group = groupRecord(m_chatId);
+    if (!group) {
+        m_groupKind = KindDiscussion;
+        return;
+    }
+    m_nameEdit->setText(group->name());
+    m_owner = !group->ownerId().isEmpty() && group->ownerId() == ownUserId();
+    m_addUsersButton->setVisible(m_owner);
+    m_columnAddUsersButton->setVisible(m_owner);
+    m_editNameButton->setVisible(m_owner);
+
+    m_groupKind = group->kind();
+    VelApplication *app = application();
+    const bool sharingOff = app && app->loginValues().hasFeature(LoginValues::NoGroupSharing);
+    switch (m_groupKind) {
+    case KindDiscussion:
+        m_stickyButton->hide();
+        m_addUsersButton->setToolTip(tr("Add to Talk"));
+        m_addUsersButton->show();
+        m_columnAddUsersButton->setToolTip(tr("Add to Talk"));
+        m_columnAddUsersButton->setText(tr("Add to Talk"));
+        m_columnAddUsersButton->show();
+        m_shareButton->hide();
+        m_nameSection->hide();
+        m_membersButton->setToolTip(tr("Show talk members"));
+        break;
+    case KindTeam:
+        m_stickyButton->setVisible(m_owner);
+        m_addUsersButton->hide();
+        m_quitButton->hide();
+        m_columnAddUsersButton->hide();
+        m_editNameButton->hide();
+        m_leaveSection->hide();
+        m_shareButton->setVisible(!sharingOff);
+        break;
+    default:
+        m_stickyButton->setVisible(m_owner);
+        m_shareButton->setVisible(!sharingOff);
+        break;
+    }
+
+    m_title = group->name();
+    m_titleLabel->setText(group->name());
+    connect(group, &GroupData::sgnDeleteFlag, this, &GroupChatDialog::onDeleteFlag);
+    onDeleteFlag(group->deleteFlag());
+}
+
+void GroupChatDialog::setInputFocus()
+{
+    m_composer->input()->setFocus(Qt::OtherFocusReason);
+}
+
+QString GroupChatDialog::groupName() const
+{
+    const GroupData *group = groupRecord(m_chatId);
+    return group ? group->name() : QString();
+}
+
+// --- display -------------------------------------------------------------------
+
+void GroupChatDialog::showRow(const QString &msgId, const QString &senderId, const QString &senderName,
+                              const QDateTime &time, const QString &body, int state, int flags, QTextCursor *cursor,
+                              QDateTime *previous)
+{
+    // The engine may hand over a message that the first history page showed.
+    if (!cursor && !msgId.isEmpty() && findMessage(msgId))
+        return;
     PageMessage message;
     message.msgId = msgId;
     message.senderId = senderId;
     message.time = time;
     message.body = body;
     message.state = state;
-    message.flags = alreadyRead ? 1 : 0;
-    if (msgId.isEmpty())
+    message.flags = flags;
+    message.spinning = (flags & 2) && state == ChatManager::Sending;
+    // A row without id and sender is a tip line of a group event.
+    if (msgId.isEmpty() && senderId.isEmpty())
         message.tip = body;
-    m_messages.append(message);
+    if (cursor) {
+        m_messages.prepend(message);
+        if (!message.tip.isEmpty())
+            m_view->insertTip(*cursor, body);
+        else
+            m_view->insertMessage(*cursor, *previous, msgId, senderId, time, senderName, body,
+                                  ChatManager::msg_state(state), flags);
+    } else {
+        m_messages.append(message);
+        if (!message.tip.isEmpty())
+            m_view->appendTipMessage(StyleTextBrowser::TipInfo, body);
+        else
+            m_view->appendMessage(msgId, senderId, time, senderName, body, ChatManager::msg_state(state), flags);
+    }
+}
+
+void GroupChatDialog::displaySendMessage(int platform, const QDateTime &time, const QString &msgId,
+                                         const QString &body, ChatManager::msg_state state, bool alreadyRead,
+                                         bool appCard)
+{
+    showRow(msgId, ownUserId(), ownName(), time, body, state, displayFlags(alreadyRead, true, platform == 1, appCard),
+            nullptr, nullptr);
+}
+
+void GroupChatDialog::displayReceivedMessage(const QDateTime &time, const QString &senderId, const QString &msgId,
+                                             const QString &body, ChatManager::msg_state state, bool alreadyRead,
+                                             bool appCard)
+{
+    QString name;
+    if (!senderId.isEmpty()) {
+        // The registry as it stands; the member list's names take over in
+        // the view once they are known.
+        VelApplication *app = application();
+        PersonData *person = app && app->dataManager() ? app->dataManager()->findPersonData(senderId) : nullptr;
+        name = person && !person->name().isEmpty() ? person->name() : nameMap().value(senderId);
+        if (name.isEmpty())
+            name = tr("Unknow");
+    }
+    showRow(msgId, senderId, name, time, body, state, displayFlags(alreadyRead, false, false, appCard), nullptr,
+            nullptr);
 }
 
 void GroupChatDialog::commitSendedMessage(const QString &msgId, const QDateTime &time)
 {
     markMessageSent(msgId, time, ChatManager::ReadElsewhere);
+    m_view->setMsgSended(msgId, time, true);
 }
 
 void GroupChatDialog::setSendFiled(QString &msgId)
 {
     markMessageFailed(msgId);
+    m_view->setSendFiled(msgId);
 }
 
 void GroupChatDialog::setMsgWithdraw(const QString &msgId, const QString &text)
 {
     markMessageWithdrawn(msgId, text);
+    m_view->setMsgWithdraw(msgId, text);
     for (ChatAtWidget *bar : qAsConst(m_bars)) {
         if (bar->msgId() == msgId) {
             dropBar(bar);
@@ -81,11 +520,240 @@ void GroupChatDialog::cancelMessage(const QString &fileIds, const QString &msgId
 void GroupChatDialog::setTitle(const QString &name)
 {
     m_title = name;
+    m_titleLabel->setText(name);
+    m_nameEdit->setText(name);
+}
+
+// --- history -------------------------------------------------------------------
+
+void GroupChatDialog::loadLog()
+{
+    // rowid breaks ties among rows of one send time: tip rows have no id.
+    QSqlQuery query;
+    query.prepare(QStringLiteral(
+        "SELECT Msg_ID, Send_Time, Msg_Content, Msg_Sender, Sender_ID, Sender_Name, Msg_State, Msg_Type, PlatForm, "
+        "rowid FROM vel_Msg_Group WHERE Group_ID = ? ORDER BY Send_Time DESC, rowid DESC LIMIT ?"));
+    query.addBindValue(m_chatId);
+    query.addBindValue(PageRows);
+    if (!query.exec())
+        return;
+    QList<QVariantList> rows;
+    while (query.next()) {
+        QVariantList row;
+        for (int column = 0; column < 10; ++column)
+            row.append(query.value(column));
+        rows.prepend(row);
+    }
+    if (!rows.isEmpty()) {
+        m_earliestTime = rows.first().at(1).toString();
+        m_earliestRow = rows.first().at(9).toLongLong();
+    }
+    for (const QVariantList &row : qAsConst(rows)) {
+        const QString msgId = row.at(0).toString();
+        const QDateTime time = StoredTime::parse(row.at(1).toString());
+        const QString content = row.at(2).toString();
+        const auto state = ChatManager::msg_state(row.at(6).toInt());
+        const bool appCard = row.at(7).toInt() == AppCardType;
+        if (row.at(3).toString() == QLatin1String("true"))
+            displaySendMessage(row.at(8).toInt(), time, msgId, content, state, state != ChatManager::Unread, appCard);
+        else
+            displayReceivedMessage(time, row.at(4).toString(), msgId, content, state, state != ChatManager::Unread,
+                                   appCard);
+    }
+    if (rows.size() < PageRows)
+        m_moreHistory = false;
+}
+
+void GroupChatDialog::loadMore()
+{
+    if (!m_moreHistory)
+        return;
+    QSqlQuery query;
+    query.prepare(QStringLiteral(
+        "SELECT Msg_ID, Send_Time, Msg_Content, Msg_Sender, Sender_ID, Sender_Name, Msg_State, Msg_Type, rowid "
+        "FROM vel_Msg_Group WHERE Group_ID = ? AND (Send_Time < ? OR (Send_Time = ? AND rowid < ?)) "
+        "ORDER BY Send_Time DESC, rowid DESC LIMIT ?"));
+    query.addBindValue(m_chatId);
+    query.addBindValue(m_earliestTime);
+    query.addBindValue(m_earliestTime);
+    query.addBindValue(m_earliestRow);
+    query.addBindValue(PageRows);
+    if (!query.exec())
+        return;
+    QList<QVariantList> rows;
+    while (query.next()) {
+        QVariantList row;
+        for (int column = 0; column < 9; ++column)
+            row.append(query.value(column));
+        rows.prepend(row);
+    }
+    if (!rows.isEmpty()) {
+        m_earliestTime = rows.first().at(1).toString();
+        m_earliestRow = rows.first().at(8).toLongLong();
+    }
+    QTextCursor cursor(m_view->document());
+    cursor.movePosition(QTextCursor::Start);
+    QDateTime previous(QDate(1970, 1, 1), QTime(0, 0));
+    QList<PageMessage> older;
+    for (const QVariantList &row : qAsConst(rows)) {
+        const bool own = row.at(3).toString() == QLatin1String("true");
+        const int flags = displayFlags(true, own, false, row.at(7).toInt() == AppCardType);
+        showRow(row.at(0).toString(), own ? ownUserId() : row.at(4).toString(),
+                own ? ownName() : row.at(5).toString(), StoredTime::parse(row.at(1).toString()),
+                row.at(2).toString(), row.at(6).toInt(), flags, &cursor, &previous);
+        older.append(m_messages.takeFirst());
+    }
+    m_messages = older + m_messages;
+    if (rows.size() < PageRows)
+        m_moreHistory = false;
+}
+
+void GroupChatDialog::cleanUnread()
+{
+    // Only the other members' unread messages: the page's own sending,
+    // failed and withdrawn rows keep their state.
+    QSqlQuery query;
+    query.prepare(QStringLiteral("SELECT Msg_ID, Msg_Subject, Sender_ID FROM vel_Msg_Group WHERE Group_ID = ? "
+                                 "AND Msg_State = ? AND Msg_Sender = 'false'"));
+    query.addBindValue(m_chatId);
+    query.addBindValue(int(ChatManager::Unread));
+    if (!query.exec())
+        return;
+    VelApplication *app = application();
+    CommonSocket *socket = app ? app->socket() : nullptr;
+    bool any = false;
+    while (query.next()) {
+        any = true;
+        const QString msgId = query.value(0).toString();
+        // Tip lines of group events have no message to acknowledge.
+        if (socket && !msgId.isEmpty())
+            socket->addSetGroupMsgReadedPacket(m_chatId, msgId, query.value(2).toString(), query.value(1).toString());
+    }
+    if (!any)
+        return;
+    QSqlQuery update;
+    update.prepare(QStringLiteral("UPDATE vel_Msg_Group SET Msg_State = ? WHERE Group_ID = ? AND Msg_State = ? "
+                                  "AND Msg_Sender = 'false'"));
+    update.addBindValue(int(ChatManager::ReadElsewhere));
+    update.addBindValue(m_chatId);
+    update.addBindValue(int(ChatManager::Unread));
+    update.exec();
+}
+
+// --- frame ---------------------------------------------------------------------
+
+bool GroupChatDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_splitter && event->type() == QEvent::Resize) {
+        const QSize size = static_cast<QResizeEvent *>(event)->size();
+        m_memberOverlay->setGeometry(QRect(m_splitter->mapTo(this, QPoint(0, 0)), size));
+    } else if (watched == m_memberOverlay && event->type() == QEvent::MouseButtonPress) {
+        replayClickUnderPanel(static_cast<QMouseEvent *>(event));
+        return BaseChatWidget::eventFilter(watched, event);
+    } else {
+        pageOnWheel(watched, event);
+    }
+    return BaseChatWidget::eventFilter(watched, event);
+}
+
+void GroupChatDialog::replayClickUnderPanel(QMouseEvent *event)
+{
+    m_memberOverlay->hide();
+    const QPoint global = event->globalPos();
+    const QPoint atPage = mapFromGlobal(global);
+    QWidget *target = childAt(atPage);
+    if (!target)
+        target = m_splitter;
+    const QPoint local = target->mapFrom(this, atPage);
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, event->button(), event->buttons(), event->modifiers());
+    QApplication::sendEvent(target, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, event->button(), Qt::NoButton, event->modifiers());
+    QApplication::sendEvent(target, &release);
+}
+
+void GroupChatDialog::onViewShow()
+{
+    if (m_memberOverlay->isHidden()) {
+        m_memberOverlay->setGeometry(QRect(m_splitter->mapTo(this, QPoint(0, 0)), m_splitter->size()));
+        m_memberOverlay->show();
+        m_memberOverlay->raise();
+    } else {
+        m_memberOverlay->hide();
+    }
+}
+
+void GroupChatDialog::onViewHide()
+{
+    m_memberOverlay->hide();
+}
+
+void GroupChatDialog::search(QString text)
+{
+    // Matched as typed: "C++" or "(" are no patterns.
+    text = text.toUpper().remove(QLatin1Char('|'));
+    if (auto *proxy = qobject_cast<QSortFilterProxyModel *>(m_memberList ? m_memberList->model() : nullptr)) {
+        proxy->setFilterRole(MemberSearchRole);
+        proxy->setFilterRegularExpression(QRegularExpression(QRegularExpression::escape(text)));
+    }
+    m_memberSearch->setButtonShow(!text.isEmpty());
+}
+
+void GroupChatDialog::onEditGroupName()
+{
+    m_nameEdit->setReadOnly(false);
+    m_nameEdit->setFocus(Qt::OtherFocusReason);
+    m_nameEdit->selectAll();
+    m_editNameButton->hide();
+    m_acceptNameButton->show();
+    m_cancelNameButton->show();
+}
+
+void GroupChatDialog::onEditGroupNameCancel()
+{
+    m_nameEdit->setReadOnly(true);
+    m_nameEdit->setText(m_titleLabel->text());
+    m_editNameButton->show();
+    m_acceptNameButton->hide();
+    m_cancelNameButton->hide();
+}
+
+void GroupChatDialog::onEditGroupNameAccept()
+{
+    const QString name = m_nameEdit->text();
+    if (GroupData *group = groupRecord(m_chatId)) {
+        if (name != group->name()) {
+            if (!name.simplified().isEmpty()) {
+                VelApplication *app = application();
+                if (CommonSocket *socket = app ? app->socket() : nullptr)
+                    socket->addGroupModifyPacket(m_chatId, name);
+                m_titleLabel->setText(name);
+            } else {
+                m_nameEdit->setText(group->name());
+                m_titleLabel->setText(group->name());
+            }
+        }
+    }
+    m_nameEdit->setReadOnly(true);
+    m_editNameButton->show();
+    m_acceptNameButton->hide();
+    m_cancelNameButton->hide();
+}
+
+void GroupChatDialog::onDeleteFlag(bool deleted)
+{
+    m_composer->input()->setEnabled(!deleted);
+    inputArea()->setEnabled(!deleted);
+    m_header->setEnabled(!deleted);
+}
+
+void GroupChatDialog::onHeadDoubleClick(QString userId)
+{
+    VelApplication *app = application();
+    if (ChatManager *chat = app ? app->chatManager() : nullptr)
+        chat->setCurrentChat(BaseNode::Person, userId);
 }
 
 void GroupChatDialog::onShareFile()
 {
-    VelApplication *app = VelApplication::instance();
-    const GroupData *group = app->dataManager() ? app->dataManager()->groupManager()->groupData(chatId()) : nullptr;
-    GroupFileView::openGroupShare(ownRole() > 0, chatId(), group ? group->name() : chatId());
+    GroupFileView::openGroupShare(ownRole() > 0, m_chatId, m_titleLabel->text());
 }

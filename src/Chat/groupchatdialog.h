@@ -3,16 +3,27 @@
 
 #include "Chat/basechatwidget.h"
 #include "Chat/chatmanager.h"
+#include "Text/chatfileinfo.h"
 
+#include <QDateTime>
 #include <QMap>
 #include <QSet>
 
+class BaseToolButton;
 class ChatAtWidget;
 class GroupMemberPanel;
+class QAbstractItemView;
+class QLabel;
+class QLineEdit;
+class QModelIndex;
+class QPushButton;
+class QTextCursor;
+class QToolButton;
 class QVBoxLayout;
+class SearchLineEdit;
 
-// The group chat page. The chat engine hands it messages and member lists
-// directly.
+// The page of one group, team or discussion. The chat engine hands it
+// messages and member lists directly.
 class GroupChatDialog : public BaseChatWidget
 {
     Q_OBJECT
@@ -26,23 +37,32 @@ public:
         QDateTime time;
     };
 
+    // The group record's kind.
+    enum GroupKind { KindGroup = 0, KindTeam = 1, KindDiscussion = 2 };
+    // The message flag of a message that stays on top of the members' pages.
+    static constexpr int StickyFlag = 0x400000;
+
     explicit GroupChatDialog(QString groupId, QWidget *parent = nullptr);
     ~GroupChatDialog() override;
 
-    // The last flag has no visible effect.
-    void displaySendMessage(int platform, const QDateTime &time, const QString &msgId,
-                            const QString &body, ChatManager::msg_state state, bool alreadyRead,
-                            bool flag);
+    // Marks the stored unread messages of the other members read, each with
+    // a read receipt.
+    void cleanUnread() override;
+    void setInputFocus() override;
+
+    void displaySendMessage(int platform, const QDateTime &time, const QString &msgId, const QString &body,
+                            ChatManager::msg_state state, bool alreadyRead, bool appCard);
     // A message of a member, or with an empty id and sender a tip line.
     void displayReceivedMessage(const QDateTime &time, const QString &senderId, const QString &msgId,
-                                const QString &body, ChatManager::msg_state state, bool alreadyRead,
-                                bool flag);
+                                const QString &body, ChatManager::msg_state state, bool alreadyRead, bool appCard);
+    // An id the page does not show changes nothing.
     void commitSendedMessage(const QString &msgId, const QDateTime &time);
     void setSendFiled(QString &msgId);
-    // Also drops the pinned bar of that message.
+    // Also drops the bar of that message.
     void setMsgWithdraw(const QString &msgId, const QString &text);
     void cancelMessage(const QString &fileIds, const QString &msgId);
     void setTitle(const QString &name);
+
     const QString &title() const { return m_title; }
 
     // --- members, roles and bars (groupchatdialog_members.cpp) ---
@@ -82,7 +102,46 @@ public:
     // before the member list has arrived).
     int ownRole() const;
 
+    int groupKind() const { return m_groupKind; }
+
+    void loadLog();
+    void loadMore() override;
+
+    // Sends what the input box holds; "Sticky on top" pins this one message.
+    void SendMessage();
+    // The common send path of typed messages and voice clips.
+    void onSendMessageTriggered(const QString &msgId, const QString &subject, const QString &body, int flag);
+
+    // The member panel: an overlay over the splitter whose right column
+    // holds the group name, the invitation button, the search field, the
+    // member list and the leave button.
+    QWidget *memberOverlay() const { return m_memberOverlay; }
+    // Puts the member list into the column, below the search field, with a
+    // floating scroll bar; the page keeps no other list.
+    void setMemberList(QAbstractItemView *list);
+    QAbstractItemView *memberList() const { return m_memberList; }
+    SearchLineEdit *memberSearch() const { return m_memberSearch; }
+    QLabel *titleLabel() const { return m_titleLabel; }
+    QLineEdit *nameEditor() const { return m_nameEdit; }
+    BaseToolButton *stickyButton() const { return m_stickyButton; }
+    QToolButton *membersButton() const { return m_membersButton; }
+    QToolButton *shareButton() const { return m_shareButton; }
+    BaseToolButton *voiceButton() const { return m_voiceButton; }
+    // A voice clip whose upload has not ended yet.
+    bool isVoiceUploading() const { return m_voiceUploads > 0; }
+
 public slots:
+    void onSendMessageButtonClicked() override;
+    void onResend(QString msgId);
+    void onWithdraw(QString msgId);
+    void addCollectionMsg(QString msgId);
+    void onClearChat();
+    void onmsgSettingBtnPressed();
+    void onChatlogPressed();
+    void openPMsgManager();
+    void onFileUploaded(const QString &msgId, const struct_UpInfo &info);
+    void onVoiceMessage(bool on);
+    void onRecordWidgetClose(bool send);
     // Opens the group's shared files, or raises them.
     void onShareFile();
 
@@ -95,13 +154,39 @@ public slots:
     void onQuitGroup();
     void addInviteGroupItems();
 
+    void onHeadDoubleClick(QString userId);
+    void search(QString text);
+    void onDeleteFlag(bool deleted);
+    void onViewShow();
+    void onViewHide();
+    void onEditGroupName();
+    void onEditGroupNameAccept();
+    void onEditGroupNameCancel();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    QFrame *buildHeader(QWidget *parent);
+    QWidget *buildToolbar();
+    void buildMemberPanel();
+    void tailorToGroup();
+    // Shows one message at the end of the view, or with a cursor before the
+    // older ones.
+    void showRow(const QString &msgId, const QString &senderId, const QString &senderName, const QDateTime &time,
+                 const QString &body, int state, int flags, QTextCursor *cursor, QDateTime *previous);
+    void replayClickUnderPanel(QMouseEvent *event);
+    QString groupName() const;
+    void showError(const QString &text);
+    void resizeForRecordBar(int growth);
+    void sendVoiceClip(const QString &path);
     // Builds the member panel and the bar area; the constructor calls it.
     void setUpMembers();
     void insertBar(ChatAtWidget *bar);
     void dropBar(ChatAtWidget *bar);
     // Stored messages from the bar's time up to the oldest shown one.
     void loadHistoryDownTo(const ChatAtWidget *bar);
+    void removeBar(int index);
 
     QString m_title;
 
@@ -113,6 +198,40 @@ private:
     QVBoxLayout *m_messageAreaLayout = nullptr;
     QList<ChatAtWidget *> m_bars;
     QDateTime m_oldestShown;
+
+    int m_groupKind = KindDiscussion;
+    bool m_owner = false;
+    // Oldest message shown; older pages start below it. The row number
+    // breaks ties among messages of one send time (tip lines have no id).
+    QString m_earliestTime; // as stored
+    qint64 m_earliestRow = 0;
+    int m_voiceUploads = 0;
+
+    QWidget *m_container = nullptr;
+    QFrame *m_header = nullptr;
+    QLabel *m_titleLabel = nullptr;
+    QToolButton *m_membersButton = nullptr;
+    QToolButton *m_addUsersButton = nullptr;
+    QToolButton *m_quitButton = nullptr;
+    QToolButton *m_shareButton = nullptr;
+    BaseToolButton *m_voiceButton = nullptr;
+    BaseToolButton *m_msgSettingButton = nullptr;
+    BaseToolButton *m_stickyButton = nullptr;
+
+    QWidget *m_memberOverlay = nullptr;
+    QFrame *m_memberColumn = nullptr;
+    QWidget *m_nameSection = nullptr;
+    QLineEdit *m_nameEdit = nullptr;
+    QToolButton *m_editNameButton = nullptr;
+    QToolButton *m_acceptNameButton = nullptr;
+    QToolButton *m_cancelNameButton = nullptr;
+    QPushButton *m_columnAddUsersButton = nullptr;
+    SearchLineEdit *m_memberSearch = nullptr;
+    QVBoxLayout *m_memberListSlot = nullptr;
+    QAbstractItemView *m_memberList = nullptr;
+    QWidget *m_memberListPlaceholder = nullptr;
+    QWidget *m_leaveSection = nullptr;
+    QPushButton *m_leaveButton = nullptr;
 };
 
 #endif // GROUPCHATDIALOG_H

@@ -10,6 +10,7 @@ struct LoginValues
 {
     // Bits of featureFlags, the server's "cflag".
     enum FeatureFlag {
+        NoGroupSharing = 0x10,  // groups and teams have no shared files
         NoOnlineFirst = 0x100,  // colleagues are not ordered online first
         InviteContacts = 0x400  // contacts are added by invitation
     };

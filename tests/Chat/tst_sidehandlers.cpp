@@ -509,6 +509,8 @@ void TestSideHandlers::withdrawals()
     const QString msgId = VelApplication::createUuid();
     const RecentManager::Type type = group ? RecentManager::Group : RecentManager::Person;
     tab()->CreateChat(group ? BaseNode::Group : BaseNode::Person, chatId);
+    // A group page asks for its member list and bulletin as it opens.
+    m_wire->clear();
     if (group) {
         m_chat.addGroupLog(chatId, "Team", msgId, base, "<VMF/>", "s", own, ChatManager::Unread, own ? "me" : "u1",
                            "Ann", 0, 0, 0);

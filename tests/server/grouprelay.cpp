@@ -84,6 +84,16 @@ QString GroupRelay::nameOf(const QString &userId) const
 
 // --- messages ---
 
+bool GroupRelay::withhold(const QString &messageId)
+{
+    auto it = m_withheld.find(messageId);
+    if (it == m_withheld.end())
+        return false;
+    if (--it.value() <= 0)
+        m_withheld.erase(it);
+    return true;
+}
+
 void GroupRelay::handleSend(MessageConnection *c, const Packet &request)
 {
     QStringList p;
@@ -106,7 +116,8 @@ void GroupRelay::handleSend(MessageConnection *c, const Packet &request)
         // A resend of the same message is acknowledged again, not relayed twice.
         if (known->senderId != c->userId() || known->groupId != group->id)
             return refuse(c, request, 204, QStringLiteral("message id %1 belongs to another message").arg(id));
-        c->send(MessageServer::replyTo(request, {id, number(known->sendTime)}));
+        if (!withhold(id))
+            c->send(MessageServer::replyTo(request, {id, number(known->sendTime)}));
         return;
     }
 
@@ -119,7 +130,8 @@ void GroupRelay::handleSend(MessageConnection *c, const Packet &request)
     m.flags = flags;
     m.sendTime = now();
     m_messages.insert(id, m);
-    c->send(MessageServer::replyTo(request, {id, number(m.sendTime)}));
+    if (!withhold(id))
+        c->send(MessageServer::replyTo(request, {id, number(m.sendTime)}));
 
     const QString senderName = nameOf(m.senderId);
     for (const QString &memberId : memberIds(*group)) {

@@ -54,6 +54,8 @@ public:
     void announceSharedFile(const QString &groupId, const QString &uploaderId);
 
     const Message *message(const QString &id) const;
+    // The next `times` sends of this message id are relayed (once) but not acknowledged.
+    void withholdAck(const QString &messageId, int times = 1) { m_withheld[messageId] += times; }
     // Group events (803) written, by kind, repeats after a login included.
     int eventCount(const QString &kind) const { return m_eventCounts.value(kind); }
     // Pushes the account has yet to acknowledge.
@@ -78,6 +80,8 @@ private:
     Packet eventPacket(const QString &kind, const Company::Group &group, const QStringList &rest) const;
     static QStringList memberIds(const Company::Group &group);
     QString nameOf(const QString &userId) const;
+    // Whether this send of the id goes unacknowledged; counts it down.
+    bool withhold(const QString &messageId);
     quint64 now() const;
 
     MessageServer *m_server;
@@ -86,6 +90,7 @@ private:
     PushOutbox m_outbox;
     QHash<QString, int> m_eventCounts;
     quint64 m_nextAck = 1;
+    QHash<QString, int> m_withheld;
 };
 
 #endif // GROUPRELAY_H

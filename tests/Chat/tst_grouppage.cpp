@@ -1,0 +1,653 @@
+// The group chat page against the loopback test server: the client under test
+// ("demo") owns a group with two scripted members ("demo2" and "clear") and
+// types into a real page; the members answer through the server's relay.
+#include "Chat/chatcomposer.h"
+#include "Chat/chatmanager.h"
+#include "Chat/groupchatdialog.h"
+#include "Chat/groupmemberpanel.h"
+#include "Data/appsettings.h"
+#include "Data/datamanager.h"
+#include "Data/groupdata.h"
+#include "Group/groupmanager.h"
+#include "Network/commonsocket.h"
+#include "Text/inputtextbrowser.h"
+#include "Text/styletextbrowser.h"
+#include "Tool/fontcolordialog.h"
+#include "Tool/qbasemessagebox.h"
+#include "Tool/searchlineedit.h"
+#include "Workstation/basetoolbutton.h"
+#include "Workstation/maindialog.h"
+#include "Workstation/tabwidget_recent.h"
+#include "grouprelay.h"
+#include "messagerelay.h"
+#include "rawclient.h"
+#include "support/apptestmain.h"
+#include "support/queryvalue.h"
+#include "testserver.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QSortFilterProxyModel>
+#include <QSplitter>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QString Me = QStringLiteral("U00001");
+const QString Anna = QStringLiteral("U00002");  // demo2
+const QString Clear = QStringLiteral("U00003"); // clear
+
+VelApplication *app()
+{
+    return VelApplication::instance();
+}
+
+ChatManager *chat()
+{
+    return app()->chatManager();
+}
+
+QString body(const QString &text)
+{
+    return QStringLiteral("<VMF><Font name=\"Sans\" size=\"15\" clr=\"0\" flags=\"1\" /><Text>%1</Text></VMF>").arg(text);
+}
+
+int stateOf(const QString &msgId)
+{
+    return queryValue("SELECT Msg_State FROM vel_Msg_Group WHERE Msg_ID = ?", {msgId}).toInt();
+}
+
+QString prop(const Packet &packet, const char *key)
+{
+    return QString::fromUtf8(packet.property(QLatin1String(key)));
+}
+
+} // namespace
+
+class TestGroupPage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void sendTyped_data();
+    void sendTyped();
+    void blankAndOfflineAreRefused();
+    void membersMessagesShowWithReceipts();
+    void openingMarksOnlyOthersUnreadRead();
+    void historyPagesNeverRepeatOrSkip();
+    void exactlyOnePageLeavesOneEmptyWheel();
+    void resendGetsItsOwnDeadline();
+    void withdrawFavouriteAndClear();
+    void tailoredToKindAndOwner_data();
+    void tailoredToKindAndOwner();
+    void groupNameEditor_data();
+    void groupNameEditor();
+    void memberPanelOverlay();
+    void memberSearchIsLiteral_data();
+    void memberSearchIsLiteral();
+    void dissolvedGroupDisablesInput();
+
+private:
+    GroupChatDialog *page(const QString &groupId = QString());
+    QString localGroup(int kind, const QString &ownerId);
+    bool take(RawClient &peer, quint16 command, Packet *push);
+    QString memberSends(RawClient &peer, const QString &text);
+    void storeRow(const QString &msgId, const QDateTime &time, bool own, int state, int type = 0,
+                  const QString &groupId = QString());
+
+    TestServer m_server;
+    RawClient m_anna;
+    RawClient m_clear;
+    QString m_group;
+    QStringList m_warnings;
+    qint64 m_clockShift = 0;
+    int m_localGroups = 0;
+};
+
+void TestGroupPage::initTestCase()
+{
+    QBaseMessageBox::setAnswerHandler([this](QBaseMessageBox *box) {
+        m_warnings << box->text();
+        return int(QDialog::Accepted);
+    });
+    QString error;
+    QVERIFY2(m_server.start(&error), qPrintable(error));
+    app()->settings()->setNetSetting(QStringLiteral("velmor.test"), QStringLiteral("127.0.0.1"), false,
+                                     m_server.messagingPort());
+    VelApplication::Timing timing;
+    timing.idleMsecs = 3600 * 1000;
+    timing.watchdogMsecs = 3600 * 1000;
+    app()->setTiming(timing);
+    app()->loadData(0);
+    app()->login(QStringLiteral("demo"), QStringLiteral("demo123"), false);
+    QTRY_COMPARE(app()->loginState(), int(VelApplication::LoggedIn));
+    QVERIFY(m_server.waitForLogin(QStringLiteral("demo")));
+    app()->mainDialog()->setCurrentTab(MainDialog::RecentTab);
+    QVERIFY(QTest::qWaitForWindowExposed(app()->mainDialog()));
+    QVERIFY(m_anna.connectTo(m_server.messagingPort()));
+    QVERIFY(m_anna.login(QStringLiteral("demo2"), QStringLiteral("demo123")));
+    QVERIFY(m_clear.connectTo(m_server.messagingPort()));
+    QVERIFY(m_clear.login(QStringLiteral("clear"), QStringLiteral("clear123")));
+    chat()->setClock([this] { return QDateTime::currentDateTime().addMSecs(m_clockShift); });
+    chat()->setSendCheckInterval(20);
+
+    // The client creates a group of three; it owns it.
+    QSignalSpy chats(chat(), &ChatManager::sgnSetChat);
+    app()->socket()->addGroupCreatePacket(0, "Trio", "", "", Anna + ";Anna Becker|" + Clear + ";陈静", "S10001", 3);
+    QTRY_COMPARE(chats.count(), 1);
+    m_group = chats.first().at(1).toString();
+    QTRY_VERIFY(app()->dataManager()->groupManager()->groupData(m_group));
+    Packet joined;
+    QVERIFY(take(m_anna, 803, &joined));
+    QVERIFY(take(m_clear, 803, &joined));
+    QTRY_COMPARE(m_server.groups().pendingFor(Me), 0);
+}
+
+void TestGroupPage::init()
+{
+    m_clockShift = 0;
+    m_warnings.clear();
+    app()->setUserState(VelApplication::StateOnline);
+}
+
+void TestGroupPage::cleanup()
+{
+    Packet stray;
+    for (RawClient *peer : {&m_anna, &m_clear}) {
+        while (peer->read(&stray, 20)) {
+        }
+    }
+}
+
+void TestGroupPage::cleanupTestCase()
+{
+    QBaseMessageBox::setAnswerHandler({});
+}
+
+GroupChatDialog *TestGroupPage::page(const QString &groupId)
+{
+    const QString id = groupId.isEmpty() ? m_group : groupId;
+    tabWidget_Recent::m_recent->CreateChat(BaseNode::Group, id);
+    return tabWidget_Recent::m_recent->getGroupDialog(id);
+}
+
+QString TestGroupPage::localGroup(int kind, const QString &ownerId)
+{
+    const QString id = QStringLiteral("LOCAL%1").arg(++m_localGroups);
+    auto *record = new GroupData(kind, QStringLiteral("Local %1").arg(m_localGroups), id);
+    record->setOwnerId(ownerId);
+    app()->dataManager()->groupManager()->AddGroupData(id, record);
+    return id;
+}
+
+bool TestGroupPage::take(RawClient &peer, quint16 command, Packet *push)
+{
+    if (!peer.readUntil(command, push))
+        return false;
+    Packet ack(449);
+    ack.setParameters({push->command() == 804 ? push->parameterAt(0) : push->parameterAt(1), prop(*push, "ack"),
+                       prop(*push, "ackparam")});
+    peer.send(ack);
+    return true;
+}
+
+QString TestGroupPage::memberSends(RawClient &peer, const QString &text)
+{
+    const QString msgId = VelApplication::createUuid();
+    Packet packet(419);
+    packet.setParameters({m_group});
+    packet.addProperty("msgid", msgId);
+    packet.addProperty("subject", text);
+    packet.addProperty("msgflag", QStringLiteral("0"));
+    packet.addProperty("content-type", QStringLiteral("Text/Vmf"));
+    const QByteArray content = body(text).toUtf8();
+    packet.addProperty(QStringLiteral("content-length"), QString::number(content.size()));
+    packet.setBody(content);
+    peer.send(packet);
+    Packet ack;
+    if (!peer.readUntil(419, &ack) || ack.parameterAt(0) != msgId)
+        return QString();
+    return msgId;
+}
+
+void TestGroupPage::storeRow(const QString &msgId, const QDateTime &time, bool own, int state, int type,
+                             const QString &groupId)
+{
+    chat()->addGroupLog(groupId.isEmpty() ? m_group : groupId, "Trio", msgId, time, body(msgId), msgId, own,
+                        ChatManager::msg_state(state), own ? Me : Anna, own ? "Demo" : "Anna Becker", 0, type, 0);
+}
+
+void TestGroupPage::sendTyped_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("sticky");
+    QTest::addColumn<int>("flag");
+    QTest::newRow("text") << "hello all" << false << 0;
+    QTest::newRow("a space is content") << " " << false << 0;
+    QTest::newRow("sticky on top") << "read this first" << true << GroupChatDialog::StickyFlag;
+}
+
+void TestGroupPage::sendTyped()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, sticky);
+    QFETCH(int, flag);
+    GroupChatDialog *group = page();
+    QVERIFY(group);
+    group->composer()->input()->setPlainText(typed);
+    group->stickyButton()->setChecked(sticky);
+    QTest::mouseClick(group->sendButton(), Qt::LeftButton);
+    QVERIFY(m_warnings.isEmpty());
+    QVERIFY(group->composer()->input()->document()->isEmpty());
+    // The pin goes with one message only.
+    QVERIFY(!group->stickyButton()->isChecked());
+
+    const PageMessage shown = group->messages().last();
+    QCOMPARE(shown.flags, 2);
+    QCOMPARE(queryValue("SELECT Msg_Flag FROM vel_Msg_Group WHERE Msg_ID = ?", {shown.msgId}).toInt(), flag);
+    QCOMPARE(queryValue("SELECT Sender_ID FROM vel_Msg_Group WHERE Msg_ID = ?", {shown.msgId}).toString(), Me);
+    QTRY_COMPARE(stateOf(shown.msgId), int(ChatManager::ReadElsewhere));
+    QTRY_COMPARE(group->messages().last().state, int(ChatManager::ReadElsewhere));
+    QVERIFY(m_server.groups().message(shown.msgId));
+    QCOMPARE(m_server.groups().message(shown.msgId)->flags, flag);
+
+    // Both other members are told.
+    for (RawClient *peer : {&m_anna, &m_clear}) {
+        Packet notice;
+        QVERIFY(take(*peer, 804, &notice));
+        QCOMPARE(notice.parameterAt(2), shown.msgId);
+    }
+}
+
+void TestGroupPage::blankAndOfflineAreRefused()
+{
+    GroupChatDialog *group = page();
+    const int shown = group->messages().size();
+    group->composer()->input()->clear();
+    group->onSendMessageButtonClicked();
+    QCOMPARE(m_warnings, QStringList{"Your message cannot be blank."});
+
+    app()->setUserState(VelApplication::StateOffline);
+    group->composer()->input()->setPlainText(QStringLiteral("kept"));
+    group->stickyButton()->setChecked(true);
+    group->onSendMessageButtonClicked();
+    QCOMPARE(m_warnings.last(), QStringLiteral("You are offline, can not send messages."));
+    QCOMPARE(group->composer()->input()->toPlainText(), QStringLiteral("kept"));
+    QVERIFY(group->stickyButton()->isChecked());
+    QCOMPARE(group->messages().size(), shown);
+    group->composer()->input()->clear();
+    group->stickyButton()->setChecked(false);
+}
+
+void TestGroupPage::membersMessagesShowWithReceipts()
+{
+    GroupChatDialog *group = page();
+    const QString msgId = memberSends(m_anna, QStringLiteral("from Anna"));
+    QVERIFY(!msgId.isEmpty());
+    QTRY_COMPARE(group->messages().last().msgId, msgId);
+    QCOMPARE(group->messages().last().senderId, Anna);
+    QCOMPARE(group->messages().last().flags & 2, 0);
+    QVERIFY(group->view()->getPosByMsgid(msgId) >= 0);
+    QVERIFY(group->view()->toPlainText().contains(QStringLiteral("from Anna")));
+    // The open page reads it at once.
+    QTRY_VERIFY(m_server.groups().message(msgId)->readBy.contains(Me));
+}
+
+void TestGroupPage::openingMarksOnlyOthersUnreadRead()
+{
+    const QString groupId = localGroup(0, Me);
+    const QDateTime base = QDateTime::currentDateTime().addDays(-2);
+    const QList<QPair<QString, QPair<bool, int>>> rows = {
+        {"others-unread", {false, ChatManager::Unread}},
+        {"own-sending", {true, ChatManager::Sending}},
+        {"own-failed", {true, ChatManager::Failed}},
+        {"own-delivered", {true, ChatManager::Unread}},
+        {"others-withdrawn", {false, ChatManager::Withdrawn}},
+    };
+    for (int n = 0; n < rows.size(); ++n)
+        storeRow(groupId + rows.at(n).first, base.addSecs(n), rows.at(n).second.first, rows.at(n).second.second, 0,
+                 groupId);
+    while (m_server.waitForCommand(448, 10)) {
+    }
+    GroupChatDialog *group = page(groupId);
+    group->cleanUnread();
+
+    Packet receipt;
+    QVERIFY(m_server.waitForCommand(448, 5000, &receipt));
+    QCOMPARE(receipt.parameterAt(1), groupId + "others-unread");
+    QVERIFY(!m_server.waitForCommand(448, 100));
+    QCOMPARE(stateOf(groupId + "others-unread"), int(ChatManager::ReadElsewhere));
+    for (int n = 1; n < rows.size(); ++n)
+        QCOMPARE(stateOf(groupId + rows.at(n).first), rows.at(n).second.second);
+}
+
+void TestGroupPage::historyPagesNeverRepeatOrSkip()
+{
+    // 30 stored rows, most sharing one send time, with tip lines that have no id.
+    const QString groupId = localGroup(0, Me);
+    const QDateTime same = QDateTime::currentDateTime().addDays(-1);
+    for (int n = 0; n < 30; ++n) {
+        const QDateTime time = n < 3 || n > 26 ? same.addSecs(n - 15) : same;
+        if (n % 7 == 3) {
+            chat()->addGroupLog(groupId, "Local", QString(), time, QStringLiteral("tip %1").arg(n),
+                                QStringLiteral("tip"), false, ChatManager::ReadElsewhere, QString(), QString(), 0, 0, 0);
+        } else {
+            storeRow(QStringLiteral("%1-hist-%2").arg(groupId).arg(n, 2, 10, QLatin1Char('0')), time, n % 2,
+                     ChatManager::ReadElsewhere, n == 1 ? 5 : 0, groupId);
+        }
+    }
+    // Older rows from another platform keep no platform bit.
+    QSqlQuery platform;
+    platform.prepare("UPDATE vel_Msg_Group SET PlatForm = 1 WHERE Group_ID = ?");
+    platform.addBindValue(groupId);
+    QVERIFY(platform.exec());
+
+    GroupChatDialog *group = page(groupId);
+    QCOMPARE(group->messages().size(), GroupChatDialog::PageRows);
+    QVERIFY(group->hasMoreHistory());
+    group->loadMore();
+    QCOMPARE(group->messages().size(), 2 * GroupChatDialog::PageRows);
+    QVERIFY(group->hasMoreHistory());
+
+    // The last page comes through the wheel at the top of the view.
+    group->resize(600, 500);
+    group->show();
+    QVERIFY(QTest::qWaitForWindowExposed(group));
+    group->view()->verticalScrollBar()->setValue(0);
+    QWidget *viewport = group->view()->viewport();
+    QWheelEvent wheel(QPointF(10, 10), viewport->mapToGlobal(QPoint(10, 10)), QPoint(), QPoint(0, 120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &wheel);
+    QVERIFY(!group->hasMoreHistory());
+    group->hide();
+
+    const QList<PageMessage> &shown = group->messages();
+    QCOMPARE(shown.size(), 30);
+    QStringList tips;
+    QSet<QString> ids;
+    for (int n = 0; n < shown.size(); ++n) {
+        if (shown.at(n).msgId.isEmpty())
+            tips << shown.at(n).tip;
+        else
+            ids.insert(shown.at(n).msgId);
+        if (n > 0)
+            QVERIFY(shown.at(n - 1).time <= shown.at(n).time);
+    }
+    QCOMPARE(ids.size(), 26);
+    QCOMPARE(tips.size(), 4);
+    // Older pages: already read, never the platform bit; an app card stays one.
+    const PageMessage &card = shown.at(1);
+    QCOMPARE(card.msgId, groupId + "-hist-01");
+    QCOMPARE(card.flags, 1 | 2 | 16);
+    QCOMPARE(shown.last().flags & 4, 4);
+}
+
+void TestGroupPage::exactlyOnePageLeavesOneEmptyWheel()
+{
+    const QString groupId = localGroup(0, Me);
+    const QDateTime base = QDateTime::currentDateTime().addDays(-3);
+    for (int n = 0; n < GroupChatDialog::PageRows; ++n)
+        storeRow(QStringLiteral("%1-twelve-%2").arg(groupId).arg(n), base.addSecs(n), false, ChatManager::Read, 0,
+                 groupId);
+    GroupChatDialog *group = page(groupId);
+    QVERIFY(group->hasMoreHistory());
+    group->loadMore();
+    QCOMPARE(group->messages().size(), GroupChatDialog::PageRows);
+    QVERIFY(!group->hasMoreHistory());
+}
+
+void TestGroupPage::resendGetsItsOwnDeadline()
+{
+    GroupChatDialog *group = page();
+    const QString msgId = VelApplication::createUuid();
+    m_server.groups().withholdAck(msgId, 2);
+    group->onSendMessageTriggered(msgId, QStringLiteral("lost"), body(QStringLiteral("lost")),
+                                  GroupChatDialog::StickyFlag);
+    QTRY_VERIFY(m_server.groups().message(msgId));
+    m_clockShift = 16000;
+    QTRY_COMPARE(stateOf(msgId), int(ChatManager::Failed));
+    QTRY_COMPARE(group->messages().last().state, int(ChatManager::Failed));
+
+    // The second try is withheld too: it must fail again, not spin for ever.
+    m_clockShift = 0;
+    while (m_server.waitForCommand(419, 10)) {
+    }
+    group->onResend(msgId);
+    QCOMPARE(stateOf(msgId), int(ChatManager::Sending));
+    Packet resent;
+    QVERIFY(m_server.waitForCommand(419, 5000, &resent));
+    QCOMPARE(resent.property(QStringLiteral("msgflag")), QByteArray("0"));
+    QTest::qWait(100);
+    QCOMPARE(stateOf(msgId), int(ChatManager::Sending));
+    m_clockShift = 16000;
+    QTRY_COMPARE(stateOf(msgId), int(ChatManager::Failed));
+
+    // The third goes through.
+    m_clockShift = 0;
+    group->onResend(msgId);
+    QTRY_COMPARE(stateOf(msgId), int(ChatManager::ReadElsewhere));
+
+    // Unknown ids do nothing.
+    group->onResend(QStringLiteral("no-such-id"));
+    QCOMPARE(queryValue("SELECT COUNT(*) FROM vel_Msg_Group WHERE Msg_ID = 'no-such-id'", {}).toInt(), 0);
+}
+
+void TestGroupPage::withdrawFavouriteAndClear()
+{
+    GroupChatDialog *group = page();
+    group->composer()->input()->setPlainText(QStringLiteral("keep and take back"));
+    group->onSendMessageButtonClicked();
+    const QString msgId = group->messages().last().msgId;
+    QTRY_COMPARE(stateOf(msgId), int(ChatManager::ReadElsewhere));
+
+    const int before = m_server.relay().favourites(QStringLiteral("demo")).size();
+    group->addCollectionMsg(msgId);
+    QTRY_COMPARE(m_server.relay().favourites(QStringLiteral("demo")).size(), before + 1);
+    QCOMPARE(m_server.relay().favourites(QStringLiteral("demo")).last().source, QStringLiteral("Group-Trio"));
+
+    group->onWithdraw(msgId);
+    QTRY_COMPARE(group->messages().last().tip, QStringLiteral("You withdrew a message."));
+    QTRY_VERIFY(m_server.groups().message(msgId)->withdrawn);
+
+    // Clearing leaves no rows, no stored bars and nothing older to load.
+    chat()->addGroupTop(m_group, msgId, QStringLiteral("pinned"), QDateTime::currentDateTime(), 1);
+    group->onClearChat();
+    QVERIFY(group->messages().isEmpty());
+    QVERIFY(!group->hasMoreHistory());
+    QCOMPARE(queryValue("SELECT COUNT(*) FROM vel_Msg_Group WHERE Group_ID = ?", {m_group}).toInt(), 0);
+    QCOMPARE(queryValue("SELECT COUNT(*) FROM vel_Group_Top WHERE Group_ID = ?", {m_group}).toInt(), 0);
+    QVERIFY(group->view()->toPlainText().trimmed().isEmpty());
+}
+
+void TestGroupPage::tailoredToKindAndOwner_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("owner");
+    QTest::addColumn<bool>("sticky");
+    QTest::addColumn<bool>("addUsers");
+    QTest::addColumn<bool>("quit");
+    QTest::addColumn<bool>("share");
+    QTest::addColumn<bool>("nameSection");
+    QTest::addColumn<QString>("membersTip");
+    QTest::newRow("group, member") << 0 << false << false << false << true << true << true << "Show group members";
+    QTest::newRow("group, owner") << 0 << true << true << true << true << true << true << "Show group members";
+    QTest::newRow("team, member") << 1 << false << false << false << false << true << true << "Show group members";
+    QTest::newRow("team, owner") << 1 << true << true << false << false << true << true << "Show group members";
+    QTest::newRow("discussion") << 2 << false << false << true << true << false << false << "Show talk members";
+}
+
+void TestGroupPage::tailoredToKindAndOwner()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, owner);
+    QFETCH(bool, sticky);
+    QFETCH(bool, addUsers);
+    QFETCH(bool, quit);
+    QFETCH(bool, share);
+    QFETCH(bool, nameSection);
+    QFETCH(QString, membersTip);
+    GroupChatDialog *group = page(localGroup(kind, owner ? Me : Anna));
+    QCOMPARE(group->groupKind(), kind);
+    QCOMPARE(!group->stickyButton()->isHidden(), sticky);
+    QCOMPARE(group->membersButton()->toolTip(), membersTip);
+    QCOMPARE(!group->shareButton()->isHidden(), share);
+    QCOMPARE(!group->nameEditor()->parentWidget()->isHidden(), nameSection);
+    const auto buttons = group->findChildren<QAbstractButton *>();
+    auto visibleWithTip = [&buttons, group](const QString &tip) {
+        int count = 0;
+        // The page's own two, not those inside the member panel.
+        for (QAbstractButton *button : buttons)
+            count += button->toolTip() == tip && !button->isHidden() && !group->memberPanel()->isAncestorOf(button);
+        return count;
+    };
+    const QString addTip = kind == 2 ? QStringLiteral("Add to Talk") : QStringLiteral("Add Users");
+    QCOMPARE(visibleWithTip(addTip), addUsers ? 2 : 0);
+    QCOMPARE(visibleWithTip(QStringLiteral("Quit")), quit ? 1 : 0);
+    // A group without a record is taken for a discussion.
+    GroupChatDialog orphan(QStringLiteral("NO-RECORD"));
+    QCOMPARE(orphan.groupKind(), 2);
+}
+
+void TestGroupPage::groupNameEditor_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("sent");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("unchanged") << "Local" << false << "Local";
+    QTest::newRow("blanks only") << "   " << false << "Local";
+    QTest::newRow("blanks kept") << " New name " << true << " New name ";
+}
+
+void TestGroupPage::groupNameEditor()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, sent);
+    QFETCH(QString, shown);
+    const QString groupId = localGroup(0, Me);
+    app()->dataManager()->groupManager()->groupData(groupId)->setName(QStringLiteral("Local"));
+    GroupChatDialog *group = page(groupId);
+    group->setTitle(QStringLiteral("Local"));
+    while (m_server.waitForCommand(403, 10)) {
+    }
+    group->onEditGroupName();
+    QVERIFY(!group->nameEditor()->isReadOnly());
+    group->nameEditor()->setText(typed);
+    group->onEditGroupNameAccept();
+    QVERIFY(group->nameEditor()->isReadOnly());
+    QCOMPARE(group->titleLabel()->text(), shown);
+    Packet rename;
+    QCOMPARE(m_server.waitForCommand(403, sent ? 5000 : 100, &rename), sent);
+    if (sent)
+        QCOMPARE(rename.parameterAt(1), typed);
+
+    // Cancel shows the title again.
+    group->onEditGroupName();
+    group->nameEditor()->setText(QStringLiteral("dropped"));
+    group->onEditGroupNameCancel();
+    QCOMPARE(group->nameEditor()->text(), group->titleLabel()->text());
+}
+
+void TestGroupPage::memberPanelOverlay()
+{
+    GroupChatDialog *group = page();
+    group->resize(700, 500);
+    group->show();
+    QVERIFY(QTest::qWaitForWindowExposed(group));
+    QWidget *panel = group->memberOverlay();
+    group->onViewShow();
+    QVERIFY(panel->isVisible());
+    QSplitter *splitter = group->findChild<QSplitter *>();
+    QCOMPARE(panel->geometry(), QRect(splitter->mapTo(group, QPoint(0, 0)), splitter->size()));
+
+    // A press inside the member column keeps the panel.
+    const QPoint inColumn(panel->width() - 20, panel->height() / 2);
+    QTest::mouseClick(panel->childAt(inColumn), Qt::LeftButton);
+    QVERIFY(panel->isVisible());
+
+    // A press left of it hides it and clicks the font button underneath.
+    QAbstractButton *font = nullptr;
+    for (QAbstractButton *button : group->findChildren<QAbstractButton *>()) {
+        if (button->toolTip() == QLatin1String("Select font"))
+            font = button;
+    }
+    QVERIFY(font);
+    const QPoint overFont = font->mapTo(group, QPoint(8, 8));
+    QVERIFY(!group->composer()->fontBar()->isVisible());
+    QTest::mouseClick(panel, Qt::LeftButton, Qt::NoModifier, panel->mapFrom(group, overFont));
+    QVERIFY(panel->isHidden());
+    QVERIFY(font->isChecked());
+    QVERIFY(group->composer()->fontBar()->isVisible());
+    QTest::mouseClick(font, Qt::LeftButton);
+    QVERIFY(!group->composer()->fontBar()->isVisible());
+
+    group->onViewShow();
+    group->onViewShow();
+    QVERIFY(panel->isHidden());
+    group->hide();
+}
+
+void TestGroupPage::memberSearchIsLiteral_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("found");
+    QTest::newRow("empty") << "" << QStringList{"Anna", "C++ team", "Li (dev)"};
+    QTest::newRow("lower case") << "anna" << QStringList{"Anna"};
+    QTest::newRow("plus signs") << "c++" << QStringList{"C++ team"};
+    QTest::newRow("parenthesis") << "(" << QStringList{"Li (dev)"};
+    QTest::newRow("bars removed") << "an|na" << QStringList{"Anna"};
+    QTest::newRow("a bar alone finds all") << "|" << QStringList{"Anna", "C++ team", "Li (dev)"};
+}
+
+void TestGroupPage::memberSearchIsLiteral()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, found);
+    GroupChatDialog *group = page(localGroup(0, Me));
+    auto *model = new QStandardItemModel(group);
+    for (const char *name : {"Anna", "C++ team", "Li (dev)"}) {
+        auto *item = new QStandardItem(name);
+        const QString upper = QString::fromUtf8(name).toUpper();
+        item->setData(QStringLiteral("%1|%2").arg(upper, upper), 263);
+        model->appendRow(item);
+    }
+    auto *proxy = new QSortFilterProxyModel(group);
+    proxy->setSourceModel(model);
+    auto *list = new QListView;
+    list->setModel(proxy);
+    group->setMemberList(list);
+    QCOMPARE(group->memberList(), list);
+
+    group->memberSearch()->setText(text);
+    QStringList shown;
+    for (int row = 0; row < proxy->rowCount(); ++row)
+        shown << proxy->index(row, 0).data().toString();
+    QCOMPARE(shown, found);
+}
+
+void TestGroupPage::dissolvedGroupDisablesInput()
+{
+    const QString groupId = localGroup(0, Me);
+    GroupChatDialog *group = page(groupId);
+    QVERIFY(group->composer()->input()->isEnabled());
+    GroupData *record = app()->dataManager()->groupManager()->groupData(groupId);
+    emit record->sgnDeleteFlag(true);
+    QVERIFY(!group->composer()->input()->isEnabled());
+    QVERIFY(!group->sendButton()->isEnabled());
+    QVERIFY(!group->membersButton()->isEnabled());
+    emit record->sgnDeleteFlag(false);
+    QVERIFY(group->composer()->input()->isEnabled());
+}
+
+VEL_APP_TEST_MAIN(TestGroupPage)
+#include "tst_grouppage.moc"

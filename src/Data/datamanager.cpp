@@ -101,10 +101,16 @@ DataManager::~DataManager()
     m_holders.clear();
     qDeleteAll(holders);
 
-    // Only records that no node showed are left.
+    // A record still shown by nodes that outlive the manager (a page's own
+    // list, a holder of another manager) passes to them; the last frees it.
     const QMap<QString, PersonData *> persons = m_persons;
     m_persons.clear();
-    qDeleteAll(persons);
+    for (PersonData *record : persons) {
+        if (record->nodes().isEmpty())
+            delete record;
+        else
+            record->setParent(nullptr);
+    }
 
     closeDatabase();
     // Let a later manager register the default connection afresh.
@@ -353,7 +359,15 @@ void DataManager::resetOwnNode(const QString &userId, const QString &displayName
 
 void DataManager::AddPersonData(const QString &id, PersonData *data)
 {
+    PersonData *previous = m_persons.value(id, nullptr);
     m_persons.insert(id, data);
+    if (!previous || previous == data)
+        return;
+    // The registry owned the replaced record; nodes still showing it keep it.
+    if (previous->nodes().isEmpty())
+        delete previous;
+    else
+        previous->setParent(nullptr);
 }
 
 void DataManager::CleanPersonData(const QString &id)
@@ -397,7 +411,7 @@ PersonData *DataManager::getPersonData(const QString &id)
 
     // A node without a model keeps the record registered until the profile
     // reply fills it in, so a second lookup neither creates nor asks again.
-    PersonNode *holder = new PersonNode(id, nullptr);
+    PersonNode *holder = new PersonNode(id, nullptr, this);
     PersonNode *previous = m_holders.value(id, nullptr);
     m_holders.insert(id, holder);
     delete previous;

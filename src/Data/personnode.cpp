@@ -3,10 +3,12 @@
 #include "basemodel.h"
 #include "datamanager.h"
 
-PersonNode::PersonNode(const QString &id, BaseModel *model)
+PersonNode::PersonNode(const QString &id, BaseModel *model, DataManager *manager)
     : BaseNode(BaseNode::Person, model)
 {
-    DataManager *manager = DataManager::instance();
+    if (!manager)
+        manager = DataManager::instance();
+    m_manager = manager;
     if (manager)
         m_data = manager->findPersonData(id);
     if (!m_data) {
@@ -22,11 +24,12 @@ PersonNode::~PersonNode()
     m_data->detachNode(this);
     if (!m_data->nodes().isEmpty())
         return;
-    if (DataManager *manager = DataManager::instance()) {
+    if (m_manager && m_manager->findPersonData(m_data->id()) == m_data) {
         // A copy: the call deletes the record that holds the id.
         const QString id = m_data->id();
-        manager->CleanPersonData(id);
+        m_manager->CleanPersonData(id);
     } else if (!m_data->parent()) {
+        // No registry holds it any more: its nodes owned it.
         delete m_data;
     }
 }

@@ -5,14 +5,19 @@
 #include "persondata.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QString>
+
+class DataManager;
 
 // A person row. It holds no data of its own: everything is read through the
 // user's shared record, which every node of the user points at.
 class PersonNode : public BaseNode
 {
 public:
-    PersonNode(const QString &id, BaseModel *model);
+    // The record is looked up, or registered, in manager; by default the
+    // current one.
+    PersonNode(const QString &id, BaseModel *model, DataManager *manager = nullptr);
     ~PersonNode() override;
 
     PersonData *personData() const { return m_data; }
@@ -33,6 +38,8 @@ public:
 
 private:
     PersonData *m_data = nullptr;
+    // Where m_data was registered, so the last node clears that registry.
+    QPointer<DataManager> m_manager;
 };
 
 #endif // PERSONNODE_H

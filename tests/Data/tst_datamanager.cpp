@@ -91,6 +91,8 @@ private slots:
     void signPersonName();
     void ownNode();
     void destructionReleasesEverything();
+    void recordsOutliveOtherOwners_data();
+    void recordsOutliveOtherOwners();
     void writeBatchesAndNesting();
 };
 
@@ -399,6 +401,57 @@ void TestDataManager::destructionReleasesEverything()
     QVERIFY(!orphan);
     QVERIFY(!own);
     QVERIFY(!DataManager::instance());
+}
+
+// A record lives as long as a node shows it, whichever manager is current,
+// goes first or has a newer record for the id; a lookup finds it in the
+// manager that was asked.
+void TestDataManager::recordsOutliveOtherOwners_data()
+{
+    QTest::addColumn<QString>("owner");
+
+    QTest::newRow("holder while another manager is current") << "holder";
+    QTest::newRow("page node outliving its manager") << "page";
+    QTest::newRow("node of a replaced record") << "replaced";
+}
+
+void TestDataManager::recordsOutliveOtherOwners()
+{
+    QFETCH(QString, owner);
+
+    auto fixture = std::make_unique<DirectoryFixture>();
+    DataManager *asked = fixture->manager.get();
+    QPointer<PersonData> record;
+    if (owner == QLatin1String("holder")) {
+        auto current = std::make_unique<DataManager>();
+        record = asked->getPersonData(QStringLiteral("h"));
+        QVERIFY(record);
+        QCOMPARE(asked->findPersonData(QStringLiteral("h")), record.data());
+        QVERIFY(!current->findPersonData(QStringLiteral("h")));
+        current.reset();
+        QVERIFY(record);
+        QCOMPARE(asked->getPersonData(QStringLiteral("h")), record.data());
+        fixture->manager.reset();
+        QVERIFY(!record);
+        return;
+    }
+
+    auto shown = std::make_unique<PersonNode>(QStringLiteral("p"), nullptr);
+    record = shown->personData();
+    if (owner == QLatin1String("page")) {
+        fixture->manager.reset();
+        QVERIFY(record);
+        QCOMPARE(shown->id(), QStringLiteral("p"));
+    } else {
+        QPointer<PersonData> later(new PersonData(QStringLiteral("p"), asked));
+        asked->AddPersonData(QStringLiteral("p"), later);
+        QVERIFY(record);
+        shown.reset();
+        QVERIFY(later);
+        QCOMPARE(asked->findPersonData(QStringLiteral("p")), later.data());
+    }
+    shown.reset();
+    QVERIFY(!record);
 }
 
 // What another connection to the same file sees: committed rows only.

@@ -63,9 +63,9 @@ PersonChatDialog::PersonChatDialog(QString userId, QWidget *parent)
     connect(m_typingTimer, &QTimer::timeout, m_typingLabel, &QWidget::hide);
     if (VelApplication *app = VelApplication::instance()) {
         if (DataManager *data = app->dataManager()) {
-            // A lookup that would ask the server stays with the directory;
-            // until the directory knows the peer, the page names it by id.
-            m_peer = data->findPersonData(m_chatId);
+            // Until the profile of an unknown peer arrives, the page names
+            // it by id.
+            m_peer = data->getPersonData(m_chatId);
             if (m_peer) {
                 connect(m_peer, &PersonData::contactChange, m_addContactButton, &QWidget::setHidden);
                 connect(m_peer, &PersonData::dataChanged, this, &PersonChatDialog::showPeerName);

@@ -525,9 +525,7 @@
         <translation>显示群成员</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupchatdialog.cpp" line="166"/>
-        <location filename="../src/Chat/groupchatdialog.cpp" line="283"/>
-        <location filename="../src/Chat/groupchatdialog.cpp" line="284"/>
+        <location filename="../src/Chat/groupchatdialog.cpp" line="162"/>
         <source>Add Users</source>
         <translation>添加成员</translation>
     </message>
@@ -585,11 +583,6 @@
         <location filename="../src/Chat/groupchatdialog.cpp" line="253"/>
         <source>Group Name</source>
         <translation>群名称</translation>
-    </message>
-    <message>
-        <location filename="../src/Chat/groupchatdialog.cpp" line="304"/>
-        <source>Search members</source>
-        <translation>搜索成员</translation>
     </message>
     <message>
         <location filename="../src/Chat/groupchatdialog.cpp" line="328"/>

@@ -16,20 +16,17 @@
 #include "Tool/autohiddenscrollbar.h"
 #include "Tool/audiorecordwidget.h"
 #include "Tool/fontcolordialog.h"
-#include "Tool/searchlineedit.h"
 #include "Workstation/basetoolbutton.h"
 #include "velapplication.h"
 
-#include <QAbstractItemView>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListView>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScreen>
-#include <QSortFilterProxyModel>
 #include <QSplitter>
 #include <QSqlQuery>
 #include <QTimer>
@@ -139,7 +136,6 @@ GroupChatDialog::GroupChatDialog(QString groupId, QWidget *parent)
 
     tailorToGroup();
     connect(m_addUsersButton, &QToolButton::released, this, &GroupChatDialog::onInviteUsers);
-    connect(m_columnAddUsersButton, &QPushButton::released, this, &GroupChatDialog::onInviteUsers);
     connect(m_quitButton, &QToolButton::released, this, &GroupChatDialog::onQuitGroup);
     connect(m_leaveButton, &QPushButton::released, this, &GroupChatDialog::onQuitGroup);
 
@@ -279,49 +275,10 @@ void GroupChatDialog::buildMemberPanel()
     nameLayout->addLayout(nameRow);
     nameLayout->addWidget(line(m_nameSection, QFrame::HLine));
 
-    // The invitation button.
-    m_columnAddUsersButton = new QPushButton(tr("Add Users"), m_memberColumn);
-    m_columnAddUsersButton->setToolTip(tr("Add Users"));
-    QIcon add;
-    add.addFile(QStringLiteral(":/images/Tool/add_groupmem_normal.svg"), QSize(), QIcon::Normal, QIcon::Off);
-    add.addFile(QStringLiteral(":/images/Tool/add_groupmem_hover.svg"), QSize(), QIcon::Active, QIcon::Off);
-    add.addFile(QStringLiteral(":/images/Tool/add_groupmem_pressed.svg"), QSize(), QIcon::Normal, QIcon::On);
-    m_columnAddUsersButton->setIcon(add);
-    m_columnAddUsersButton->setIconSize(QSize(20, 20));
-    m_columnAddUsersButton->setStyleSheet(QStringLiteral(
-        "QPushButton{border:none;background:#fbfbfb;border-radius:5px;min-height:16px;padding:2 0px}"
-        "QPushButton:hover{background:#91DCE9}QPushButton:pressed{background:#00A6E3}"));
-    auto *addRow = new QHBoxLayout;
-    addRow->setContentsMargins(22, 0, 0, 0);
-    addRow->addWidget(m_columnAddUsersButton);
-    addRow->addStretch();
-
-    // The member search.
-    m_memberSearch = new SearchLineEdit(m_memberColumn);
-    m_memberSearch->setAttribute(Qt::WA_MacShowFocusRect, false);
-    m_memberSearch->setStyleSheet(
-        QStringLiteral("QLineEdit{border:none;border-radius:1px;background-color: transparent;}"));
-    m_memberSearch->setPlaceholderText(tr("Search members"));
-    m_memberSearch->installEventFilter(this);
-    connect(m_memberSearch, &QLineEdit::textChanged, this, &GroupChatDialog::search);
-    auto *searchRow = new QHBoxLayout;
-    searchRow->setContentsMargins(21, 0, 0, 0);
-    searchRow->addWidget(m_memberSearch);
-
-    // Where the member list goes.
-    m_memberListSlot = new QVBoxLayout;
-    m_memberListSlot->setContentsMargins(0, 0, 0, 0);
-    m_memberListSlot->setSpacing(0);
-    // Holds the place until the member list comes.
-    m_memberListPlaceholder = new QWidget(m_memberColumn);
-    m_memberListPlaceholder->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-    m_memberListSlot->addWidget(m_memberListPlaceholder);
-    if (m_memberPanel) {
-        m_memberListPlaceholder->hide();
-        m_memberPanel->setParent(m_memberColumn);
-        m_memberListSlot->addWidget(m_memberPanel);
-        m_memberPanel->show();
-    }
+    // The member panel brings the invitation button, the search and the list.
+    new autoHiddenScrollBar(m_memberPanel->view());
+    m_memberPanel->setParent(m_memberColumn);
+    m_memberPanel->show();
 
     // Leaving the group.
     m_leaveSection = new QWidget(m_memberColumn);
@@ -339,30 +296,8 @@ void GroupChatDialog::buildMemberPanel()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(m_nameSection);
-    column->addLayout(addRow);
-    column->addSpacing(2);
-    column->addLayout(searchRow);
-    column->addSpacing(2);
-    column->addLayout(m_memberListSlot, 1);
+    column->addWidget(m_memberPanel, 1);
     column->addWidget(m_leaveSection);
-}
-
-void GroupChatDialog::setMemberList(QAbstractItemView *list)
-{
-    if (m_memberList)
-        m_memberList->deleteLater();
-    m_memberList = list;
-    m_memberListPlaceholder->setVisible(!list && !m_memberPanel);
-    if (!list)
-        return;
-    list->setParent(m_memberColumn);
-    list->setAttribute(Qt::WA_MacShowFocusRect, false);
-    list->setFrameShape(QFrame::NoFrame);
-    list->setStyleSheet(QStringLiteral("QListView{background:#fbfbfb;border-bottom-right-radius:3px}"));
-    list->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-    list->setContextMenuPolicy(Qt::CustomContextMenu);
-    new autoHiddenScrollBar(list);
-    m_memberListSlot->addWidget(list);
 }
 
 void GroupChatDialog::tailorToGroup()
@@ -375,7 +310,6 @@ void GroupChatDialog::tailorToGroup()
     m_nameEdit->setText(group->name());
     m_owner = !group->ownerId().isEmpty() && group->ownerId() == ownUserId();
     m_addUsersButton->setVisible(m_owner);
-    m_columnAddUsersButton->setVisible(m_owner);
     m_editNameButton->setVisible(m_owner);
 
     m_groupKind = group->kind();
@@ -386,9 +320,6 @@ void GroupChatDialog::tailorToGroup()
         m_stickyButton->hide();
         m_addUsersButton->setToolTip(tr("Add to Talk"));
         m_addUsersButton->show();
-        m_columnAddUsersButton->setToolTip(tr("Add to Talk"));
-        m_columnAddUsersButton->setText(tr("Add to Talk"));
-        m_columnAddUsersButton->show();
         m_shareButton->hide();
         m_nameSection->hide();
         m_membersButton->setToolTip(tr("Show talk members"));
@@ -397,7 +328,6 @@ void GroupChatDialog::tailorToGroup()
         m_stickyButton->setVisible(m_owner);
         m_addUsersButton->hide();
         m_quitButton->hide();
-        m_columnAddUsersButton->hide();
         m_editNameButton->hide();
         m_leaveSection->hide();
         m_shareButton->setVisible(!sharingOff);
@@ -685,17 +615,6 @@ void GroupChatDialog::onViewShow()
 void GroupChatDialog::onViewHide()
 {
     m_memberOverlay->hide();
-}
-
-void GroupChatDialog::search(QString text)
-{
-    // Matched as typed: "C++" or "(" are no patterns.
-    text = text.toUpper().remove(QLatin1Char('|'));
-    if (auto *proxy = qobject_cast<QSortFilterProxyModel *>(m_memberList ? m_memberList->model() : nullptr)) {
-        proxy->setFilterRole(MemberSearchRole);
-        proxy->setFilterRegularExpression(QRegularExpression(QRegularExpression::escape(text)));
-    }
-    m_memberSearch->setButtonShow(!text.isEmpty());
 }
 
 void GroupChatDialog::onEditGroupName()

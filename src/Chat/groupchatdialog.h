@@ -12,7 +12,6 @@
 class BaseToolButton;
 class ChatAtWidget;
 class GroupMemberPanel;
-class QAbstractItemView;
 class QLabel;
 class QLineEdit;
 class QModelIndex;
@@ -20,7 +19,6 @@ class QPushButton;
 class QTextCursor;
 class QToolButton;
 class QVBoxLayout;
-class SearchLineEdit;
 
 // The page of one group, team or discussion. The chat engine hands it
 // messages and member lists directly.
@@ -118,9 +116,6 @@ public:
     QWidget *memberOverlay() const { return m_memberOverlay; }
     // Puts the member list into the column, below the search field, with a
     // floating scroll bar; the page keeps no other list.
-    void setMemberList(QAbstractItemView *list);
-    QAbstractItemView *memberList() const { return m_memberList; }
-    SearchLineEdit *memberSearch() const { return m_memberSearch; }
     QLabel *titleLabel() const { return m_titleLabel; }
     QLineEdit *nameEditor() const { return m_nameEdit; }
     BaseToolButton *stickyButton() const { return m_stickyButton; }
@@ -155,7 +150,6 @@ public slots:
     void addInviteGroupItems();
 
     void onHeadDoubleClick(QString userId);
-    void search(QString text);
     void onDeleteFlag(bool deleted);
     void onViewShow();
     void onViewHide();
@@ -225,11 +219,6 @@ private:
     QToolButton *m_editNameButton = nullptr;
     QToolButton *m_acceptNameButton = nullptr;
     QToolButton *m_cancelNameButton = nullptr;
-    QPushButton *m_columnAddUsersButton = nullptr;
-    SearchLineEdit *m_memberSearch = nullptr;
-    QVBoxLayout *m_memberListSlot = nullptr;
-    QAbstractItemView *m_memberList = nullptr;
-    QWidget *m_memberListPlaceholder = nullptr;
     QWidget *m_leaveSection = nullptr;
     QPushButton *m_leaveButton = nullptr;
 };

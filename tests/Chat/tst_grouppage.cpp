@@ -22,18 +22,16 @@
 #include "messagerelay.h"
 #include "rawclient.h"
 #include "support/apptestmain.h"
+#include "support/conversationlogin.h"
 #include "support/queryvalue.h"
 #include "testserver.h"
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
-#include <QSortFilterProxyModel>
 #include <QSplitter>
-#include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -94,8 +92,7 @@ private slots:
     void groupNameEditor_data();
     void groupNameEditor();
     void memberPanelOverlay();
-    void memberSearchIsLiteral_data();
-    void memberSearchIsLiteral();
+    void memberColumnShowsOneSearchAndInvitation();
     void dissolvedGroupDisablesInput();
 
 private:
@@ -123,18 +120,7 @@ void TestGroupPage::initTestCase()
     });
     QString error;
     QVERIFY2(m_server.start(&error), qPrintable(error));
-    app()->settings()->setNetSetting(QStringLiteral("velmor.test"), QStringLiteral("127.0.0.1"), false,
-                                     m_server.messagingPort());
-    VelApplication::Timing timing;
-    timing.idleMsecs = 3600 * 1000;
-    timing.watchdogMsecs = 3600 * 1000;
-    app()->setTiming(timing);
-    app()->loadData(0);
-    app()->login(QStringLiteral("demo"), QStringLiteral("demo123"), false);
-    QTRY_COMPARE(app()->loginState(), int(VelApplication::LoggedIn));
-    QVERIFY(m_server.waitForLogin(QStringLiteral("demo")));
-    app()->mainDialog()->setCurrentTab(MainDialog::RecentTab);
-    QVERIFY(QTest::qWaitForWindowExposed(app()->mainDialog()));
+    QVERIFY(logInToConversations(m_server));
     QVERIFY(m_anna.connectTo(m_server.messagingPort()));
     QVERIFY(m_anna.login(QStringLiteral("demo2"), QStringLiteral("demo123")));
     QVERIFY(m_clear.connectTo(m_server.messagingPort()));
@@ -506,13 +492,13 @@ void TestGroupPage::tailoredToKindAndOwner()
     const auto buttons = group->findChildren<QAbstractButton *>();
     auto visibleWithTip = [&buttons, group](const QString &tip) {
         int count = 0;
-        // The page's own two, not those inside the member panel.
+        // The page's own header buttons, not those inside the member panel.
         for (QAbstractButton *button : buttons)
             count += button->toolTip() == tip && !button->isHidden() && !group->memberPanel()->isAncestorOf(button);
         return count;
     };
     const QString addTip = kind == 2 ? QStringLiteral("Add to Talk") : QStringLiteral("Add Users");
-    QCOMPARE(visibleWithTip(addTip), addUsers ? 2 : 0);
+    QCOMPARE(visibleWithTip(addTip), addUsers ? 1 : 0);
     QCOMPARE(visibleWithTip(QStringLiteral("Quit")), quit ? 1 : 0);
     // A group without a record is taken for a discussion.
     GroupChatDialog orphan(QStringLiteral("NO-RECORD"));
@@ -597,42 +583,20 @@ void TestGroupPage::memberPanelOverlay()
     group->hide();
 }
 
-void TestGroupPage::memberSearchIsLiteral_data()
+// The member column shows the panel's own invitation button and search once.
+void TestGroupPage::memberColumnShowsOneSearchAndInvitation()
 {
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QStringList>("found");
-    QTest::newRow("empty") << "" << QStringList{"Anna", "C++ team", "Li (dev)"};
-    QTest::newRow("lower case") << "anna" << QStringList{"Anna"};
-    QTest::newRow("plus signs") << "c++" << QStringList{"C++ team"};
-    QTest::newRow("parenthesis") << "(" << QStringList{"Li (dev)"};
-    QTest::newRow("bars removed") << "an|na" << QStringList{"Anna"};
-    QTest::newRow("a bar alone finds all") << "|" << QStringList{"Anna", "C++ team", "Li (dev)"};
-}
-
-void TestGroupPage::memberSearchIsLiteral()
-{
-    QFETCH(QString, text);
-    QFETCH(QStringList, found);
     GroupChatDialog *group = page(localGroup(0, Me));
-    auto *model = new QStandardItemModel(group);
-    for (const char *name : {"Anna", "C++ team", "Li (dev)"}) {
-        auto *item = new QStandardItem(name);
-        const QString upper = QString::fromUtf8(name).toUpper();
-        item->setData(QStringLiteral("%1|%2").arg(upper, upper), 263);
-        model->appendRow(item);
-    }
-    auto *proxy = new QSortFilterProxyModel(group);
-    proxy->setSourceModel(model);
-    auto *list = new QListView;
-    list->setModel(proxy);
-    group->setMemberList(list);
-    QCOMPARE(group->memberList(), list);
-
-    group->memberSearch()->setText(text);
-    QStringList shown;
-    for (int row = 0; row < proxy->rowCount(); ++row)
-        shown << proxy->index(row, 0).data().toString();
-    QCOMPARE(shown, found);
+    GroupMemberPanel *panel = group->memberPanel();
+    QVERIFY(panel);
+    int searches = 0;
+    for (SearchLineEdit *field : group->findChildren<SearchLineEdit *>())
+        searches += field->placeholderText() == panel->searchField()->placeholderText();
+    QCOMPARE(searches, 1);
+    int invitations = 0;
+    for (QPushButton *button : group->findChildren<QPushButton *>())
+        invitations += button->text() == panel->addUsersButton()->text();
+    QCOMPARE(invitations, 1);
 }
 
 void TestGroupPage::dissolvedGroupDisablesInput()

@@ -1,7 +1,7 @@
 #include "grouplistmodel.h"
 
 #include "grouplistnode.h"
-#include "Data/depnode.h"
+#include "groupmemberlookup.h"
 
 #include <QSize>
 
@@ -48,22 +48,13 @@ QVariant GroupListModel::data(const QModelIndex &index, int role) const
 
 GroupListNode *GroupListModel::member(const QString &id) const
 {
-    for (BaseNode *node : m_root->persons()) {
-        auto *member = dynamic_cast<GroupListNode *>(node);
-        if (member && member->id() == id)
-            return member;
-    }
-    return nullptr;
+    return findGroupMember<GroupListNode>(m_root, id);
 }
 
 void GroupListModel::modifyName(const QString &id, const QString &name, DepNode *dep)
 {
-    for (BaseNode *node : (dep ? dep : m_root)->persons()) {
-        auto *member = dynamic_cast<GroupListNode *>(node);
-        if (member && member->id() == id) {
-            member->setShownName(name);
-            updateData(member, {Qt::DisplayRole});
-            return;
-        }
+    if (GroupListNode *member = findGroupMember<GroupListNode>(dep ? dep : m_root, id)) {
+        member->setShownName(name);
+        updateData(member, {Qt::DisplayRole});
     }
 }

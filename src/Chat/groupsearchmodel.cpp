@@ -1,7 +1,7 @@
 #include "groupsearchmodel.h"
 
 #include "groupsearchnode.h"
-#include "Data/depnode.h"
+#include "groupmemberlookup.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -42,22 +42,13 @@ QVariant GroupSearchModel::data(const QModelIndex &index, int role) const
 
 GroupSearchNode *GroupSearchModel::member(const QString &id) const
 {
-    for (BaseNode *node : m_root->persons()) {
-        auto *member = dynamic_cast<GroupSearchNode *>(node);
-        if (member && member->id() == id)
-            return member;
-    }
-    return nullptr;
+    return findGroupMember<GroupSearchNode>(m_root, id);
 }
 
 void GroupSearchModel::modifyName(const QString &id, const QString &name, DepNode *dep)
 {
-    for (BaseNode *node : (dep ? dep : m_root)->persons()) {
-        auto *member = dynamic_cast<GroupSearchNode *>(node);
-        if (member && member->id() == id) {
-            member->setShownName(name);
-            updateData(member, {Qt::DisplayRole});
-            return;
-        }
+    if (GroupSearchNode *member = findGroupMember<GroupSearchNode>(dep ? dep : m_root, id)) {
+        member->setShownName(name);
+        updateData(member, {Qt::DisplayRole});
     }
 }

@@ -16,6 +16,7 @@
 #include "grouprelay.h"
 #include "rawclient.h"
 #include "support/apptestmain.h"
+#include "support/conversationlogin.h"
 #include "support/queryvalue.h"
 #include "testserver.h"
 
@@ -104,19 +105,7 @@ void TestChatTraffic::initTestCase()
     demo->faces.append({"F0002", "FACE-GUID-2", 1700000001000000});
     chat()->setEmoticonDownloader([this](const QStringList &guids) { m_downloads = guids; });
 
-    app()->settings()->setNetSetting(QStringLiteral("velmor.test"), QStringLiteral("127.0.0.1"), false,
-                                     m_server.messagingPort());
-    VelApplication::Timing timing;
-    timing.idleMsecs = 3600 * 1000;
-    timing.watchdogMsecs = 3600 * 1000;
-    app()->setTiming(timing);
-    app()->loadData(0);
-    app()->login(QStringLiteral("demo"), QStringLiteral("demo123"), false);
-    QTRY_COMPARE(app()->loginState(), int(VelApplication::LoggedIn));
-    QVERIFY(m_server.waitForLogin(QStringLiteral("demo")));
-    app()->mainDialog()->setCurrentTab(MainDialog::RecentTab);
-    QVERIFY(QTest::qWaitForWindowExposed(app()->mainDialog()));
-    QVERIFY(tabWidget_Recent::m_recent);
+    QVERIFY(logInToConversations(m_server));
 
     QVERIFY(m_anna.connectTo(m_server.messagingPort()));
     QVERIFY(m_anna.login(QStringLiteral("demo2"), QStringLiteral("demo123")));

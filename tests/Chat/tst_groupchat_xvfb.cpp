@@ -17,6 +17,7 @@
 #include "grouprelay.h"
 #include "rawclient.h"
 #include "support/apptestmain.h"
+#include "support/conversationlogin.h"
 #include "testserver.h"
 
 #include <QDir>
@@ -76,10 +77,7 @@ void TestGroupChatX11::initTestCase()
     QVERIFY2(m_server.start(&error), qPrintable(error));
     app()->settings()->setNetSetting(QStringLiteral("velmor.test"), QStringLiteral("127.0.0.1"), false,
                                      m_server.messagingPort());
-    VelApplication::Timing timing;
-    timing.idleMsecs = 3600 * 1000;
-    timing.watchdogMsecs = 3600 * 1000;
-    app()->setTiming(timing);
+    keepTimersQuiet(*app());
     app()->loadData(0);
     app()->login(QStringLiteral("demo"), QStringLiteral("demo123"), false);
     QTRY_COMPARE(app()->loginState(), int(VelApplication::LoggedIn));

@@ -16,6 +16,7 @@
 #include "Workstation/tabwidget_recent.h"
 #include "rawclient.h"
 #include "support/apptestmain.h"
+#include "support/conversationlogin.h"
 #include "support/queryvalue.h"
 #include "support/whenmodal.h"
 #include "testserver.h"
@@ -101,20 +102,7 @@ void TestMessageFlow::initTestCase()
     QBaseMessageBox::setAnswerHandler([](QBaseMessageBox *) { return int(QDialog::Accepted); });
     QString error;
     QVERIFY2(m_server.start(&error), qPrintable(error));
-    app()->settings()->setNetSetting(QStringLiteral("velmor.test"), QStringLiteral("127.0.0.1"), false,
-                                     m_server.messagingPort());
-    VelApplication::Timing timing;
-    timing.idleMsecs = 3600 * 1000;
-    timing.watchdogMsecs = 3600 * 1000;
-    app()->setTiming(timing);
-    app()->loadData(0);
-    app()->login(QStringLiteral("demo"), QStringLiteral("demo123"), false);
-    QTRY_COMPARE(app()->loginState(), int(VelApplication::LoggedIn));
-    QVERIFY(m_server.waitForLogin(QStringLiteral("demo")));
-    QVERIFY(app()->mainDialog());
-    app()->mainDialog()->setCurrentTab(MainDialog::RecentTab);
-    QVERIFY(QTest::qWaitForWindowExposed(app()->mainDialog()));
-    QVERIFY(tabWidget_Recent::m_recent);
+    QVERIFY(logInToConversations(m_server));
 
     QVERIFY(m_peer.connectTo(m_server.messagingPort()));
     QVERIFY(m_peer.login(QStringLiteral("demo2"), QStringLiteral("demo123")));

@@ -22,11 +22,6 @@ namespace {
 const QString Me = QStringLiteral("U00001");
 const QString Anna = QStringLiteral("U00002"); // demo2
 
-VelApplication *app()
-{
-    return VelApplication::instance();
-}
-
 QByteArray bytesOf(const QString &path)
 {
     QFile file(path);
@@ -88,17 +83,7 @@ void TestPersonRoundTrip::initTestCase()
     QBaseMessageBox::setAnswerHandler([](QBaseMessageBox *) { return int(QDialog::Accepted); });
     QString error;
     QVERIFY2(m_server.start(&error), qPrintable(error));
-    app()->settings()->setNetSetting(QStringLiteral("velmor.test"), QStringLiteral("127.0.0.1"), false,
-                                     m_server.messagingPort());
-    VelApplication::Timing timing;
-    timing.idleMsecs = 3600 * 1000;
-    timing.watchdogMsecs = 3600 * 1000;
-    app()->setTiming(timing);
-    app()->loadData(0);
-    app()->login(QStringLiteral("demo"), QStringLiteral("demo123"), false);
-    QTRY_COMPARE(app()->loginState(), int(VelApplication::LoggedIn));
-    app()->mainDialog()->setCurrentTab(MainDialog::RecentTab);
-    QTRY_VERIFY(tabWidget_Recent::m_recent);
+    QVERIFY(logInToConversations(m_server));
     QVERIFY(m_peer.start(m_peerHome.path(), m_server.messagingPort(), QStringLiteral("demo2"),
                          QStringLiteral("demo123")));
     m_page = ChatPeer::openPage(Anna);

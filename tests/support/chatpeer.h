@@ -17,6 +17,7 @@
 #include "Workstation/maindialog.h"
 #include "Workstation/tabwidget_recent.h"
 #include "support/apptestmain.h"
+#include "support/conversationlogin.h"
 #include "support/queryvalue.h"
 #include "support/whenmodal.h"
 #include "velapplication.h"
@@ -214,10 +215,7 @@ inline int runChild(int argc, char **argv, quint16 port, const QString &account,
     VelApplication application(argc, argv);
     application.loadData(argc);
     QBaseMessageBox::setAnswerHandler([](QBaseMessageBox *) { return int(QDialog::Accepted); });
-    VelApplication::Timing timing;
-    timing.idleMsecs = 3600 * 1000;
-    timing.watchdogMsecs = 3600 * 1000;
-    application.setTiming(timing);
+    keepTimersQuiet(application);
     application.settings()->setNetSetting(QStringLiteral("velmor.test"), QStringLiteral("127.0.0.1"), true, port);
     application.login(account, password, false);
     bool ready = QTest::qWaitFor([&] { return application.loginState() == VelApplication::LoggedIn; }, 20000);

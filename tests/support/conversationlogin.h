@@ -1,0 +1,49 @@
+#ifndef CONVERSATIONLOGIN_H
+#define CONVERSATIONLOGIN_H
+
+#include "velapplication.h"
+
+#include "Data/appsettings.h"
+#include "Workstation/maindialog.h"
+#include "Workstation/tabwidget_recent.h"
+#include "testserver.h"
+
+#include <QtTest>
+
+// Idleness and the watchdog stay out of a chat test's way.
+inline void keepTimersQuiet(VelApplication &application)
+{
+    VelApplication::Timing timing;
+    timing.idleMsecs = 3600 * 1000;
+    timing.watchdogMsecs = 3600 * 1000;
+    application.setTiming(timing);
+}
+
+// The test process's own client logged in to a started test server, its
+// main window showing the conversations tab. False with a reason in the log.
+inline bool logInToConversations(TestServer &server, const QString &account = QStringLiteral("demo"),
+                                 const QString &password = QStringLiteral("demo123"))
+{
+    VelApplication *app = VelApplication::instance();
+    app->settings()->setNetSetting(QStringLiteral("velmor.test"), QStringLiteral("127.0.0.1"), false,
+                                   server.messagingPort());
+    keepTimersQuiet(*app);
+    app->loadData(0);
+    app->login(account, password, false);
+    if (!QTest::qWaitFor([app] { return app->loginState() == VelApplication::LoggedIn; }, 10000)) {
+        qWarning() << "no login of" << account;
+        return false;
+    }
+    if (!server.waitForLogin(account)) {
+        qWarning() << "the server saw no login of" << account;
+        return false;
+    }
+    app->mainDialog()->setCurrentTab(MainDialog::RecentTab);
+    if (!QTest::qWaitForWindowExposed(app->mainDialog()) || !tabWidget_Recent::m_recent) {
+        qWarning() << "no conversations tab on screen";
+        return false;
+    }
+    return true;
+}
+
+#endif // CONVERSATIONLOGIN_H

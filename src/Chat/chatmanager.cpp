@@ -422,9 +422,11 @@ void ChatManager::addMsgSendMsgPacket(const QString &peerId, const QString &peer
 {
     const LoginValues *values = loginValues();
     if (CommonSocket *connection = socket()) {
+        // An empty name would drop out of the parameter line and the server
+        // would refuse the message: a peer not yet named goes by its id.
         connection->addMsgSendMsgPacket(
-            QStringLiteral("%1@%2").arg(peerId, values ? values->siteId : QString()), peerName, msgId,
-            subject, body, QString(), msgflag);
+            QStringLiteral("%1@%2").arg(peerId, values ? values->siteId : QString()),
+            peerName.isEmpty() ? peerId : peerName, msgId, subject, body, QString(), msgflag);
     }
     m_sends->track(msgId, PendingSend{now(), peerName, body, subject, peerId, false});
 }

@@ -74,6 +74,7 @@ private slots:
     void cleanup();
     void cleanupTestCase();
 
+    void sendAndAcknowledge_data();
     void sendAndAcknowledge();
     void failedWithoutAcknowledgement();
     void receiveWithPageOnScreenAndClosed();
@@ -85,7 +86,7 @@ private slots:
 
 private:
     // What a chat window does for a typed message: store, show, send.
-    QString sendTyped(const QString &text);
+    QString sendTyped(const QString &text, const QString &peerName = QStringLiteral("Anna Becker"));
     // The scripted account sends to the client; returns the message id.
     QString peerSends(const QString &text, int msgflag = 0);
     // The scripted account takes the next notice and fetches its message.
@@ -136,7 +137,7 @@ void TestMessageFlow::cleanupTestCase()
     QBaseMessageBox::setAnswerHandler({});
 }
 
-QString TestMessageFlow::sendTyped(const QString &text)
+QString TestMessageFlow::sendTyped(const QString &text, const QString &peerName)
 {
     const QString msgId = VelApplication::createUuid();
     const QDateTime now = QDateTime::currentDateTime();
@@ -145,7 +146,7 @@ QString TestMessageFlow::sendTyped(const QString &text)
     recent()->updateItem(now, RecentManager::Person, msgId, Peer, text, 0);
     if (PersonChatDialog *page = tabWidget_Recent::m_recent->getPersonDialog(Peer))
         page->displaySendMessage(0, msgId, now, body(text), ChatManager::Sending, false, 0, false);
-    chat()->addMsgSendMsgPacket(Peer, QStringLiteral("Anna Becker"), msgId, text, body(text), 0);
+    chat()->addMsgSendMsgPacket(Peer, peerName, msgId, text, body(text), 0);
     return msgId;
 }
 
@@ -174,10 +175,19 @@ Packet TestMessageFlow::peerReceives()
     return m_peer.receiveMessage();
 }
 
+void TestMessageFlow::sendAndAcknowledge_data()
+{
+    QTest::addColumn<QString>("peerName");
+    QTest::newRow("named peer") << QStringLiteral("Anna Becker");
+    // The directory has no name for the peer yet.
+    QTest::newRow("unnamed peer") << QString();
+}
+
 void TestMessageFlow::sendAndAcknowledge()
 {
+    QFETCH(QString, peerName);
     tabWidget_Recent::m_recent->CreateChat(BaseNode::Person, Peer);
-    const QString msgId = sendTyped(QStringLiteral("hello Anna"));
+    const QString msgId = sendTyped(QStringLiteral("hello Anna"), peerName);
     QTRY_COMPARE(queryValue("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toInt(), int(ChatManager::Unread));
     const MessageRelay::Message *relayed = m_server.relay().message(msgId);
     QVERIFY(relayed);

@@ -119,15 +119,15 @@ void TestPersonChatX11::conversationThroughTwoWindows()
     QCOMPARE(ChatPeer::frameOf(page, peerFile)->frameFormat().property(MsgSide).toInt(), int(SidePeer));
     QCOMPARE(ChatPeer::frameOf(page, ownFile)->frameFormat().property(MsgKind).toInt(), int(KindFile));
     QCOMPARE(ChatPeer::frameOf(page, ownFile)->frameFormat().property(MsgSide).toInt(), int(SideOwn));
-    int own = 0;
-    int peer = 0;
-    for (QTextFrame *frame : page->view()->document()->rootFrame()->childFrames()) {
-        const int side = frame->frameFormat().property(MsgSide).toInt();
-        own += side == SideOwn ? 1 : 0;
-        peer += side == SidePeer ? 1 : 0;
-    }
-    QCOMPARE(own, 3);
-    QCOMPARE(peer, 3);
+    // The peer's text may come after its picture and file.
+    const auto framesOn = [page](int side) {
+        int count = 0;
+        for (QTextFrame *frame : page->view()->document()->rootFrame()->childFrames())
+            count += frame->frameFormat().property(MsgSide).toInt() == side ? 1 : 0;
+        return count;
+    };
+    QTRY_COMPARE(framesOn(SidePeer), 3);
+    QCOMPARE(framesOn(SideOwn), 3);
 
     // The other window shows the same conversation from its side.
     const auto sideCount = [](const QStringList &dump, int side) {

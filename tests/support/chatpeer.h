@@ -63,9 +63,17 @@ inline QString sendPicture(PersonChatDialog *page, const QString &path)
     QTextCursor cursor = input->textCursor();
     input->insertScaledImage(cursor, QImage(path), 100, 84, QString());
     page->onSendMessageButtonClicked();
-    if (!QTest::qWaitFor([page, before] { return page->messages().size() > before; }, 30000))
-        return QString();
-    return page->messages().last().msgId;
+    // The message goes once its picture is up; the peer's may come first.
+    QString sent;
+    (void)QTest::qWaitFor([page, before, &sent] {
+        const QList<PageMessage> &shown = page->messages();
+        for (int i = before; i < shown.size() && sent.isEmpty(); ++i) {
+            if (shown.at(i).flags & 2)
+                sent = shown.at(i).msgId;
+        }
+        return !sent.isEmpty();
+    }, 30000);
+    return sent;
 }
 
 // A file or folder through the page's upload card; the id once it is sent.

@@ -7,10 +7,10 @@
 #include "Chat/verifychatdialog.h"
 #include "Data/storedtime.h"
 #include "Network/commonsocket.h"
+#include "Network/messagestate.h"
 
 namespace {
 
-enum VerifyState { New = 0, Accepted = 1, Rejected = 3 };
 enum VerifyKind { FriendKind = 0 };
 enum VerifySender { Received = 0, AnswerToOwn = 1 };
 
@@ -51,15 +51,15 @@ void VerificationStore::handleMessage(Packet *message)
         if (RecentManager *recent = ChatContext::recent())
             recent->updateItem(time, RecentManager::Verify, msgId, friendKey(), text, 1);
         if (VerifyChatDialog *page = m_chat->getVerifyChatWidget(friendKey()))
-            page->addBox(userId, userName, msgId, groupId, content, time, New, rejection);
+            page->addBox(userId, userName, msgId, groupId, content, time, VerifyState::New, rejection);
         ChatSql::write(QStringLiteral("INSERT INTO vel_Msg_Verify (User_ID, User_Name, Msg_ID, Send_Time, "
                                       "Msg_Content, Msg_State, Group_ID, Type, Msg_Sender) "
                                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                       {userId, userName, msgId, StoredTime::text(time), content, int(New), groupId,
+                       {userId, userName, msgId, StoredTime::text(time), content, int(VerifyState::New), groupId,
                         int(FriendKind), int(request ? Received : AnswerToOwn)});
     } else if (kind == QLatin1String("PIVR")) {
         const bool accepted = PacketText::property(message, "replystatus") == QLatin1String("0");
-        setState(msgId, accepted ? Accepted : Rejected);
+        setState(msgId, accepted ? VerifyState::Accepted : VerifyState::Rejected);
     }
 
     if (CommonSocket *socket = m_chat->socket())
@@ -72,7 +72,7 @@ void VerificationStore::handleAnswerReply(Packet *reply)
     if (msgId == RefusedCode || reply->errorFlag() != 0)
         return;
     const bool accepted = PacketText::property(reply, "replystatus") == QLatin1String("0");
-    setState(msgId, accepted ? Accepted : Rejected);
+    setState(msgId, accepted ? VerifyState::Accepted : VerifyState::Rejected);
 }
 
 void VerificationStore::setState(const QString &msgId, int state)

@@ -53,13 +53,11 @@ int appUnread(const QString &appId)
                  {int(MessageState::Unread), appId});
 }
 
-// A verification row's state until it is answered.
-enum VerifyState { VerifyUnanswered = 0 };
-
+// Verification requests of a kind not answered yet.
 int verifyUnread(int verifyKind)
 {
     return count(QStringLiteral("SELECT COUNT(*) FROM vel_Msg_Verify WHERE Msg_State = ? AND Type = ?"),
-                 {int(VerifyUnanswered), verifyKind});
+                 {int(VerifyState::New), verifyKind});
 }
 
 QString verifyName(int kind)

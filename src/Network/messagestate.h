@@ -16,6 +16,11 @@ enum State {
 };
 } // namespace MessageState
 
+// The states of a stored verification request (table vel_Msg_Verify).
+namespace VerifyState {
+enum State { New = 0, Accepted = 1, Rejected = 3 };
+} // namespace VerifyState
+
 namespace MessageFlag {
 enum Flag {
     MustSign = 0x20000,

@@ -11,6 +11,7 @@
 #include "Group/groupfileview.h"
 #include "Group/groupmanager.h"
 #include "Network/commonsocket.h"
+#include "Network/messagestate.h"
 #include "Text/inputtextbrowser.h"
 #include "Text/styletextbrowser.h"
 #include "Tool/autohiddenscrollbar.h"
@@ -36,7 +37,6 @@
 
 namespace {
 
-constexpr int AppCardType = 5;
 // The member search key of the member models: name and pinyin keys.
 constexpr int MemberSearchRole = 263;
 
@@ -483,7 +483,7 @@ void GroupChatDialog::loadLog()
         const QDateTime time = StoredTime::parse(row.at(1).toString());
         const QString content = row.at(2).toString();
         const auto state = ChatManager::msg_state(row.at(6).toInt());
-        const bool appCard = row.at(7).toInt() == AppCardType;
+        const bool appCard = row.at(7).toInt() == MessageType::AppCard;
         if (row.at(3).toString() == QLatin1String("true"))
             displaySendMessage(row.at(8).toInt(), time, msgId, content, state, state != ChatManager::Unread, appCard);
         else
@@ -527,7 +527,7 @@ void GroupChatDialog::loadMore()
     QList<PageMessage> older;
     for (const QVariantList &row : qAsConst(rows)) {
         const bool own = row.at(3).toString() == QLatin1String("true");
-        const int flags = displayFlags(true, own, false, row.at(7).toInt() == AppCardType);
+        const int flags = displayFlags(true, own, false, row.at(7).toInt() == MessageType::AppCard);
         showRow(row.at(0).toString(), own ? ownUserId() : row.at(4).toString(),
                 own ? ownName() : row.at(5).toString(), StoredTime::parse(row.at(1).toString()),
                 row.at(2).toString(), row.at(6).toInt(), flags, &cursor, &previous);

@@ -16,6 +16,7 @@
 #include "Data/storedtime.h"
 #include "Group/groupmanager.h"
 #include "Network/memberrole.h"
+#include "Network/messagestate.h"
 #include "Text/inputtextbrowser.h"
 #include "Text/messageframeproperty.h"
 #include "Text/styletextbrowser.h"
@@ -28,7 +29,6 @@ namespace {
 
 constexpr int MaxBars = 5;
 constexpr int UnknownKind = 2;
-constexpr int AppCardType = 5;
 
 } // namespace
 
@@ -289,7 +289,7 @@ void GroupChatDialog::loadHistoryDownTo(const ChatAtWidget *bar)
         first = false;
         const bool own = row.at(3).toString() == QLatin1String("true");
         MessageDisplayFlags flags = DisplayRead | (own ? DisplayOwn : 0);
-        if (row.at(7).toInt() == AppCardType)
+        if (row.at(7).toInt() == MessageType::AppCard)
             flags |= DisplayAppCard;
         m_view->insertMessage(cursor, lastShown, row.at(0).toString(), own ? login.userId : row.at(4).toString(),
                               time, own ? login.displayName : row.at(5).toString(), row.at(2).toString(),

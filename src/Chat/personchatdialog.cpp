@@ -7,6 +7,7 @@
 #include "Data/persondata.h"
 #include "Data/storedtime.h"
 #include "Network/commonsocket.h"
+#include "Network/messagestate.h"
 #include "Text/inputtextbrowser.h"
 #include "Text/styletextbrowser.h"
 #include "Tool/audiorecordwidget.h"
@@ -36,7 +37,6 @@ int displayFlags(bool alreadyRead, int msgflag, bool appCard)
     return (alreadyRead ? 1 : 0) | ((msgflag >> 14) & 8) | (appCard ? 16 : 0);
 }
 
-constexpr int AppCardType = 5;
 
 QString ownUserId()
 {
@@ -241,7 +241,7 @@ void PersonChatDialog::loadLog()
         const QString content = row.at(2).toString();
         const int state = row.at(5).toInt();
         const int flag = row.at(6).toInt();
-        const bool appCard = row.at(7).toInt() == AppCardType;
+        const bool appCard = row.at(7).toInt() == MessageType::AppCard;
         if (row.at(4).toString() == QLatin1String("true")) {
             int flags = displayFlags(state != ChatManager::Unread, flag, appCard);
             if (row.at(8).toInt() == 1)
@@ -287,7 +287,7 @@ void PersonChatDialog::loadMore()
     QList<PageMessage> older;
     for (const QVariantList &row : qAsConst(rows)) {
         const bool own = row.at(4).toString() == QLatin1String("true");
-        const int flags = displayFlags(true, row.at(6).toInt(), row.at(7).toInt() == AppCardType);
+        const int flags = displayFlags(true, row.at(6).toInt(), row.at(7).toInt() == MessageType::AppCard);
         showRow(row.at(0).toString(), StoredTime::parse(row.at(1).toString()), row.at(2).toString(), own,
                 row.at(5).toInt(), flags, &cursor, &previous);
         older.append(m_messages.takeFirst());
@@ -301,8 +301,10 @@ void PersonChatDialog::cleanUnread()
 {
     QSqlQuery query;
     query.prepare(QStringLiteral("SELECT Msg_ID, Send_Time, Msg_Subject FROM vel_Msg WHERE User_ID = ? "
-                                 "AND Msg_State = 1 AND Msg_Type = 0 AND Msg_Sender = 'false'"));
+                                 "AND Msg_State = ? AND Msg_Type = ? AND Msg_Sender = 'false'"));
     query.addBindValue(m_chatId);
+    query.addBindValue(int(MessageState::Unread));
+    query.addBindValue(int(MessageType::Plain));
     if (!query.exec())
         return;
     QList<QStringList> rows;

@@ -346,8 +346,8 @@ void RecentManager::loadNode(int nodeType, const QString &id, const QDateTime &t
     case BaseNode::Person:
         node = new ChatPersonNode(msgId, text, id, time, m_model);
         unread = count(QStringLiteral("SELECT COUNT(*) FROM vel_Msg WHERE User_ID = ? AND Msg_State = ? "
-                                      "AND Msg_Type = 0 AND Msg_Sender = 'false'"),
-                       {id, int(MessageState::Unread)});
+                                      "AND Msg_Type = ? AND Msg_Sender = 'false'"),
+                       {id, int(MessageState::Unread), int(MessageType::Plain)});
         queuePresence(node, presence);
         break;
     case BaseNode::Group:
@@ -458,8 +458,9 @@ BaseNode *RecentManager::updateItem(RecentManager::Type kind, const QString &id)
     if (kind == Person) {
         QSqlQuery query;
         query.prepare(QStringLiteral("SELECT Msg_ID, Msg_Subject, Send_Time FROM vel_Msg WHERE User_ID = ? "
-                                     "AND Msg_Type = 0 ORDER BY Send_Time DESC LIMIT 1"));
+                                     "AND Msg_Type = ? ORDER BY Send_Time DESC LIMIT 1"));
         query.addBindValue(id);
+        query.addBindValue(int(MessageType::Plain));
         if (query.exec() && query.next()) {
             node = new ChatPersonNode(query.value(0).toString(), query.value(1).toString(), id,
                                       StoredTime::parse(query.value(2).toString()), m_model);

@@ -16,6 +16,11 @@ enum State {
 };
 } // namespace MessageState
 
+// What a stored message row holds (column Msg_Type).
+namespace MessageType {
+enum Type { Plain = 0, AppCard = 5 };
+} // namespace MessageType
+
 // The states of a stored verification request (table vel_Msg_Verify).
 namespace VerifyState {
 enum State { New = 0, Accepted = 1, Rejected = 3 };

@@ -3,6 +3,7 @@
 
 #include "Chat/basechatwidget.h"
 #include "Chat/chatmanager.h"
+#include "Network/groupkind.h"
 #include "Text/chatfileinfo.h"
 
 #include <QDateTime>
@@ -36,7 +37,11 @@ public:
     };
 
     // The group record's kind.
-    enum GroupKind { KindGroup = 0, KindTeam = 1, KindDiscussion = 2 };
+    enum PageKind {
+        KindGroup = GroupKind::Group,
+        KindTeam = GroupKind::Team,
+        KindDiscussion = GroupKind::Discussion
+    };
     // The message flag of a message that stays on top of the members' pages.
     static constexpr int StickyFlag = 0x400000;
 

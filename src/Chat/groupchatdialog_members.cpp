@@ -15,6 +15,7 @@
 #include "Data/groupdata.h"
 #include "Data/storedtime.h"
 #include "Group/groupmanager.h"
+#include "Network/groupkind.h"
 #include "Network/memberrole.h"
 #include "Network/messagestate.h"
 #include "Text/inputtextbrowser.h"
@@ -28,7 +29,6 @@
 namespace {
 
 constexpr int MaxBars = 5;
-constexpr int UnknownKind = 2;
 
 } // namespace
 
@@ -36,7 +36,7 @@ void GroupChatDialog::setUpMembers()
 {
     DataManager *data = DataManager::instance();
     const GroupData *group = data && data->groupManager() ? data->groupManager()->groupData(chatId()) : nullptr;
-    m_memberPanel = new GroupMemberPanel(chatId(), group ? group->kind() : UnknownKind,
+    m_memberPanel = new GroupMemberPanel(chatId(), group ? group->kind() : GroupKind::Discussion,
                                          group ? group->ownerId() : QString(), this);
     m_memberPanel->hide();
     if (m_view)

@@ -17,6 +17,7 @@
 #include "Group/groupfileview.h"
 #include "Group/groupmanager.h"
 #include "Network/commonsocket.h"
+#include "Network/groupkind.h"
 #include "Network/memberrole.h"
 #include "Tool/PersonInfoWidget/personalinfowidget.h"
 #include "Tool/gettextdialog.h"
@@ -35,9 +36,6 @@
 
 namespace {
 
-constexpr int GroupKind = 0;
-constexpr int TeamKind = 1;
-constexpr int DiscussionKind = 2;
 constexpr int InviteLimit = 1000;
 
 bool sameId(const QString &a, const QString &b)
@@ -141,11 +139,11 @@ GroupMemberPanel::GroupMemberPanel(const QString &groupId, int groupKind, const 
         "QPushButton{border:none;background:#fbfbfb;border-radius:5px;min-height:16px;padding:2 0px}"
         "QPushButton:hover{background:#91DCE9}QPushButton:pressed{background:#00A6E3}"));
     connect(m_addUsers, &QPushButton::released, this, &GroupMemberPanel::onInviteUsers);
-    if (m_kind == DiscussionKind) {
+    if (m_kind == GroupKind::Discussion) {
         m_addUsers->setText(tr("Add to Talk"));
         m_addUsers->setToolTip(tr("Add to Talk"));
     }
-    m_addUsers->setVisible(m_kind == DiscussionKind || (m_kind != TeamKind && isOwner()));
+    m_addUsers->setVisible(m_kind == GroupKind::Discussion || (m_kind != GroupKind::Team && isOwner()));
 
     m_search = new SearchLineEdit(this);
     m_search->setAttribute(Qt::WA_MacShowFocusRect, false);
@@ -219,7 +217,7 @@ void GroupMemberPanel::populate(const QString &memberListXml)
         m_nameMap.insert(listed.id, name);
         m_nodes.append(node);
         int role = MemberRole::Member;
-        if (m_kind == GroupKind) {
+        if (m_kind == GroupKind::Group) {
             role = sameId(listed.id, m_ownerId) ? int(MemberRole::Owner) : listed.n4;
             if (sameId(listed.id, own) && !sameId(listed.id, m_ownerId) && listed.n4 == MemberRole::Admin)
                 announceAddUsers(true);
@@ -393,9 +391,9 @@ QMenu *GroupMemberPanel::buildMemberMenu()
     menu->addAction(tr("@ him"), this, &GroupMemberPanel::onAtPerson);
     menu->addAction(tr("View profile"), this, &GroupMemberPanel::onViewInfo);
     // Teams have no administrators; their owner is offered the transfer only.
-    if (isOwner() && m_kind != DiscussionKind) {
+    if (isOwner() && m_kind != GroupKind::Discussion) {
         menu->addAction(tr("Transfer Group"), this, &GroupMemberPanel::onGiveGroup);
-        if (m_kind == GroupKind) {
+        if (m_kind == GroupKind::Group) {
             if (selectedRole == MemberRole::Admin)
                 menu->addAction(tr("Cancel Administrator"), this, &GroupMemberPanel::onUnSetAdmin);
             else
@@ -580,9 +578,9 @@ void GroupMemberPanel::addInviteGroupItems()
 void GroupMemberPanel::onQuitGroup()
 {
     QString text;
-    if (m_kind == DiscussionKind)
+    if (m_kind == GroupKind::Discussion)
         text = tr("Sure to quit the talk?");
-    else if (m_kind == GroupKind || m_kind == TeamKind)
+    else if (m_kind == GroupKind::Group || m_kind == GroupKind::Team)
         text = isOwner() ? tr("Sure to disband the group?") : tr("Sure to quit the group?");
     if (!confirm(text))
         return;
@@ -590,7 +588,7 @@ void GroupMemberPanel::onQuitGroup()
     CommonSocket *s = socket();
     if (!record || !s)
         return;
-    if (isOwner() && m_kind != DiscussionKind)
+    if (isOwner() && m_kind != GroupKind::Discussion)
         s->addGroupDeletePacket(m_groupId, record->name());
     else
         s->addGroupExitPacket(m_groupId, record->name());

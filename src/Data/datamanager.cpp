@@ -20,6 +20,7 @@
 #include "webapplicationservice.h"
 #include "Group/groupmanager.h"
 #include "Network/commonsocket.h"
+#include "Network/groupkind.h"
 #include "Network/loginvalues.h"
 #include "Network/packet.h"
 
@@ -650,9 +651,9 @@ void DataManager::handleGroupCreatePacket(Packet *packet)
                              own ? own->id() : QString(),
                              m_loginValues ? m_loginValues->siteId : QString(),
                              own ? own->name() : QString(), propertyText(packet, "desc"), kind);
-    if (kind == 0 || kind == 1)
+    if (kind == GroupKind::Group || kind == GroupKind::Team)
         emit sgnCreateGroupFinished();
-    else if (kind == 2)
+    else if (kind == GroupKind::Discussion)
         emit sgnCreateDiscussionFinished();
 }
 

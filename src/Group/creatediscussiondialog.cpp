@@ -3,6 +3,7 @@
 #include "creategroupdialog.h"
 #include "Data/datamanager.h"
 #include "Network/commonsocket.h"
+#include "Network/groupkind.h"
 #include "Network/loginvalues.h"
 
 QPointer<CreateDiscussionDialog> CreateDiscussionDialog::m_dialog;
@@ -30,6 +31,6 @@ void CreateDiscussionDialog::onAccept()
     const LoginValues *login = manager->loginValues();
     if (login && !ids.contains(login->userId))
         names << login->displayName;
-    manager->socket()->addGroupCreatePacket(2, names.join(QChar(0x3001)), QString(), QString(), entries,
+    manager->socket()->addGroupCreatePacket(GroupKind::Discussion, names.join(QChar(0x3001)), QString(), QString(), entries,
                                             login ? login->siteId : QString(), 1000);
 }

@@ -4,6 +4,7 @@
 #include "Data/organizationmanager.h"
 #include "Data/persondata.h"
 #include "Network/commonsocket.h"
+#include "Network/groupkind.h"
 #include "Network/loginvalues.h"
 #include "Tool/qbasemessagebox.h"
 
@@ -100,6 +101,6 @@ void CreateGroupDialog::onAccept()
     if (!manager || !manager->socket())
         return;
     const QString siteId = manager->loginValues() ? manager->loginValues()->siteId : QString();
-    manager->socket()->addGroupCreatePacket(0, name, purpose, m_picPath,
+    manager->socket()->addGroupCreatePacket(GroupKind::Group, name, purpose, m_picPath,
                                             createMemberEntries(m_selectedKeys), siteId, 1000);
 }

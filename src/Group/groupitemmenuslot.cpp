@@ -6,6 +6,7 @@
 #include "Data/groupdata.h"
 #include "Group/groupmanager.h"
 #include "Network/commonsocket.h"
+#include "Network/groupkind.h"
 #include "Tool/gettextdialog.h"
 #include "Tool/qbasemessagebox.h"
 
@@ -105,9 +106,9 @@ void groupItemMenuSlot::onExit(const QString &groupId)
     const GroupData *group = record(groupId);
     if (!group)
         return;
-    const bool disband = group->kind() != 2 && group->ownerId() == ownId();
+    const bool disband = group->kind() != GroupKind::Discussion && group->ownerId() == ownId();
     QString question;
-    if (group->kind() == 2)
+    if (group->kind() == GroupKind::Discussion)
         question = tr("Sure to quit the talk?");
     else if (disband)
         question = tr("Sure to disband the group?");

@@ -10,6 +10,7 @@
 #include "Group/groupmanager.h"
 #include "Group/groupsettingwidget.h"
 #include "Network/commonsocket.h"
+#include "Network/groupkind.h"
 #include "Tool/urlview.h"
 #include "View/baseproxymodel.h"
 #include "View/listviewdelegate.h"
@@ -147,7 +148,7 @@ void tabWidget_Group::onCurrentIndexChanged(const QModelIndex &current, const QM
     if (!record)
         return;
     CommonSocket *socket = commandSocket();
-    if (record->kind() == 0 || record->kind() == 1) {
+    if (record->kind() == GroupKind::Group || record->kind() == GroupKind::Team) {
         GroupSettingWidget *pane = GroupSettingWidget::getGroupSettingWidget();
         if (m_detail->indexOf(pane) < 0)
             m_detail->addWidget(pane);
@@ -157,7 +158,7 @@ void tabWidget_Group::onCurrentIndexChanged(const QModelIndex &current, const QM
             socket->addGroupGetInfoPacket(id);
         }
         m_detail->setCurrentWidget(pane);
-    } else if (record->kind() == 2) {
+    } else if (record->kind() == GroupKind::Discussion) {
         DiscussionGroupProfileWidget *pane = DiscussionGroupProfileWidget::getDiscussionProfileWidgetById();
         if (!pane)
             return;
@@ -186,7 +187,7 @@ QMenu *tabWidget_Group::buildContextMenu(const QModelIndex &index)
         action->setProperty(GroupIdProperty, id);
         return action;
     };
-    const bool discussion = record->kind() == 2;
+    const bool discussion = record->kind() == GroupKind::Discussion;
     DataManager *directory = DataManager::instance();
     const bool owner = directory && record->ownerId() == directory->ownUserId();
 

@@ -14,6 +14,7 @@
 #include "Group/groupitemmenuslot.h"
 #include "Group/groupmanager.h"
 #include "Network/commonsocket.h"
+#include "Network/groupkind.h"
 #include "Tool/PersonInfoWidget/personalinfowidget.h"
 #include "Tool/urlview.h"
 #include "View/recentcontactdelegate.h"
@@ -482,7 +483,7 @@ QMenu *tabWidget_Recent::contextMenu(const QModelIndex &index)
                 without->setChecked(record->shieldFlag());
             };
             const QString ownId = data ? data->ownUserId() : QString();
-            if (record->kind() == 2) {
+            if (record->kind() == GroupKind::Discussion) {
                 menu->addAction(tr("View discussion group profile"), this, &tabWidget_Recent::onViewProfile)
                     ->setData(3);
                 addAlerts(tr("Discussion groupmsg setting"));

@@ -58,6 +58,7 @@ public:
     QPushButton *sendButton() const { return m_sendButton; }
     bool hasMoreHistory() const { return m_moreHistory; }
     bool isRecording() const { return m_recording; }
+    bool isVoiceUploading() const { return m_voiceUploads > 0; }
     // A message waiting for its pictures' upload.
     bool isSendingPictures() const { return m_pictureUploads > 0; }
 
@@ -135,14 +136,16 @@ protected:
     void focusInput();
     // Puts a picture on the clipboard and into the input box, scaled down.
     void insertPicture(const QImage &image);
-    // Stores the pictures of a message before it is sent: uploads them,
-    // swaps changed file ids in the body and records those stored.
-    void uploadPictures(const QString &msgId, QString &body, const QList<ImageInfo> &pictures);
-    // The same without holding up the page: send gets the body once the
-    // upload has ended (at once without pictures). Closing the page stops
-    // the batch and nothing is sent.
+    // Stores the pictures of a message before it is sent, without holding up
+    // the page: uploads them, swaps changed file ids in the body and records
+    // those stored; send gets the body once the upload has ended (at once
+    // without pictures). Closing the page stops the batch and nothing is sent.
     void uploadPicturesThen(const QString &msgId, const QString &body, const QList<ImageInfo> &pictures,
                             std::function<void(const QString &body)> send);
+    // Uploads a recorded clip without holding up the page; send gets the new
+    // message's id and body once the clip is on the file server. Closing the
+    // page cancels the upload and nothing is sent.
+    void uploadVoiceClip(const QString &path, std::function<void(const QString &msgId, const QString &body)> send);
     // Loads the older page on a wheel-up near the top of the view, keeping
     // the messages under the pointer in place.
     void pageOnWheel(QObject *watched, QEvent *event);
@@ -160,6 +163,7 @@ protected:
     BaseToolButton *m_quickReplyButton = nullptr;
     bool m_moreHistory = true;
     bool m_recording = false;
+    int m_voiceUploads = 0;
     int m_pictureUploads = 0;
 
 private:

@@ -8,8 +8,10 @@
 #include "Chat/vmfbody.h"
 #include "Data/appsettings.h"
 #include "Data/datamanager.h"
+#include "Network/filesocketforchat.h"
 #include "Network/imageinfo.h"
 #include "Network/imagesocketthreadforupload.h"
+#include "Text/chattransferkeeper.h"
 #include "Text/inputtextbrowser.h"
 #include "Text/styletextbrowser.h"
 #include "Tool/Grab/snipmanager.h"
@@ -210,28 +212,6 @@ void BaseChatWidget::focusInput()
 {
     window()->activateWindow();
     QTimer::singleShot(0, m_composer->input(), [input = m_composer->input()] { input->setFocus(); });
-}
-
-void BaseChatWidget::uploadPictures(const QString &msgId, QString &body, const QList<ImageInfo> &pictures)
-{
-    if (pictures.isEmpty())
-        return;
-    VelApplication *app = VelApplication::instance();
-    const LoginValues &login = app->loginValues();
-    auto upload = std::make_unique<ImageSocketThreadForUpLoad>(login.fileServerHost, login.fileServerPort);
-    upload->siteId = login.siteId;
-    upload->upload(pictures);
-    upload->wait();
-    for (int index : qAsConst(upload->uploadedIndexes)) {
-        if (index < 0 || index >= pictures.size())
-            continue;
-        const ImageInfo &picture = pictures.at(index);
-        const QString stored = upload->storedIds.value(index);
-        if (!stored.isEmpty() && stored != picture.fileId)
-            body = VmfBody::replaceFileId(body, picture.fileId, stored);
-        if (ChatManager *manager = app->chatManager())
-            manager->addFileLog(picture.fileName, quint64(picture.data.size()), msgId, picture.localPath, true);
-    }
 }
 
 void BaseChatWidget::uploadPicturesThen(const QString &msgId, const QString &body, const QList<ImageInfo> &pictures,
@@ -438,4 +418,31 @@ void BaseChatWidget::oncustomExpressionSelected(QString path)
     QTextCursor cursor = input->textCursor();
     input->insertScaledImage(cursor, QImage(path), 100, 84, QString());
     focusInput();
+}
+
+void BaseChatWidget::uploadVoiceClip(const QString &path,
+                                     std::function<void(const QString &msgId, const QString &body)> send)
+{
+    const QString msgId = VelApplication::createUuid();
+    const QString fileName = QFileInfo(path).fileName();
+    ChatTransferKeeper *keeper = ChatTransferKeeper::instance();
+    // Owned by the page: closing the page cancels it.
+    auto *upload = new FileSocketForChat(msgId, keeper->host(), keeper->port(), this);
+    upload->siteId = keeper->siteId();
+    ++m_voiceUploads;
+    connect(upload, &QThread::finished, this, [this, upload, msgId, fileName, path, send] {
+        --m_voiceUploads;
+        const bool done = upload->transferState == FileSocketForChat::Done;
+        const QString host = upload->hostName;
+        const quint16 port = upload->port;
+        const QString fileId = upload->fguid;
+        upload->deleteLater();
+        if (!done)
+            return;
+        const quint64 size = quint64(QFileInfo(path).size());
+        if (ChatManager *manager = VelApplication::instance() ? VelApplication::instance()->chatManager() : nullptr)
+            manager->addFileLog(fileName, size, msgId, path, true);
+        send(msgId, VmfBody::voiceMessage(fileName, size, host, port, fileId));
+    });
+    upload->upload(path, fileName, VelApplication::createUuid(), false);
 }

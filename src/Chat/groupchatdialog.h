@@ -128,7 +128,6 @@ public:
     QToolButton *shareButton() const { return m_shareButton; }
     BaseToolButton *voiceButton() const { return m_voiceButton; }
     // A voice clip whose upload has not ended yet.
-    bool isVoiceUploading() const { return m_voiceUploads > 0; }
 
 public slots:
     void onSendMessageButtonClicked() override;
@@ -204,7 +203,6 @@ private:
     // breaks ties among messages of one send time (tip lines have no id).
     QString m_earliestTime; // as stored
     qint64 m_earliestRow = 0;
-    int m_voiceUploads = 0;
 
     QWidget *m_container = nullptr;
     QFrame *m_header = nullptr;

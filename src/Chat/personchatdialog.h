@@ -40,7 +40,6 @@ public:
     QLabel *nameLabel() const { return m_nameLabel; }
     QToolButton *voiceButton() const { return m_voiceButton; }
     // A voice clip whose upload has not ended yet.
-    bool isVoiceUploading() const { return m_voiceUploads > 0; }
 
     // Marks the peer's unread messages read, each with a read receipt.
     void cleanUnread() override;
@@ -121,7 +120,6 @@ private:
     // among messages of one send time.
     QString m_earliestTime; // as stored
     QString m_earliestId;
-    int m_voiceUploads = 0;
 };
 
 #endif // PERSONCHATDIALOG_H

@@ -5,8 +5,6 @@
 #include "Chat/chatcomposer.h"
 #include "Chat/groupchatdialog.h"
 #include "Chat/vmfbody.h"
-#include "Network/filesocketforchat.h"
-#include "Text/chattransferkeeper.h"
 #include "Text/styletextbrowser.h"
 #include "Tool/audiorecordwidget.h"
 #include "Tool/qbasemessagebox.h"
@@ -106,29 +104,7 @@ void PersonChatDialog::onRecordWidgetClose(bool send)
 
 void PersonChatDialog::sendVoiceClip(const QString &path)
 {
-    const QString msgId = VelApplication::createUuid();
-    const QString fileName = QFileInfo(path).fileName();
-    ChatTransferKeeper *keeper = ChatTransferKeeper::instance();
-    // Owned by the page's life: closing the page cancels it, and the thread
-    // deletes itself once its run is over.
-    auto *upload = new FileSocketForChat(msgId, keeper->host(), keeper->port(), this);
-    upload->siteId = keeper->siteId();
-    ++m_voiceUploads;
-    // Sent only once the upload has ended, without holding up the page.
-    connect(upload, &QThread::finished, this, [this, upload, msgId, fileName, path] {
-        --m_voiceUploads;
-        const bool done = upload->transferState == FileSocketForChat::Done;
-        const QString host = upload->hostName;
-        const quint16 port = upload->port;
-        const QString fileId = upload->fguid;
-        upload->deleteLater();
-        if (!done)
-            return;
-        const quint64 size = quint64(QFileInfo(path).size());
-        if (ChatManager *manager = VelApplication::instance() ? VelApplication::instance()->chatManager() : nullptr)
-            manager->addFileLog(fileName, size, msgId, path, true);
-        onSendMessageTriggered(msgId, VmfBody::voiceWord(),
-                               VmfBody::voiceMessage(fileName, size, host, port, fileId), 0);
+    uploadVoiceClip(path, [this](const QString &msgId, const QString &body) {
+        onSendMessageTriggered(msgId, VmfBody::voiceWord(), body, 0);
     });
-    upload->upload(path, fileName, VelApplication::createUuid(), false);
 }

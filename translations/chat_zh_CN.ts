@@ -4,53 +4,54 @@
 <context>
     <name>BaseChatWidget</name>
     <message>
-        <location filename="../src/Chat/basechatwidget_page.cpp" line="83"/>
-        <location filename="../src/Chat/basechatwidget_page.cpp" line="85"/>
+        <location filename="../src/Chat/basechatwidget_page.cpp" line="84"/>
+        <location filename="../src/Chat/basechatwidget_page.cpp" line="86"/>
         <source>Send file</source>
         <translation>发送文件</translation>
     </message>
     <message>
-        <location filename="../src/Chat/basechatwidget_page.cpp" line="87"/>
+        <location filename="../src/Chat/basechatwidget_page.cpp" line="88"/>
         <source>Send folder</source>
         <translation>发送文件夹</translation>
     </message>
     <message>
-        <location filename="../src/Chat/basechatwidget_page.cpp" line="108"/>
+        <location filename="../src/Chat/basechatwidget_page.cpp" line="109"/>
         <source>Grab screen</source>
         <translation>截图</translation>
     </message>
     <message>
-        <location filename="../src/Chat/basechatwidget_page.cpp" line="109"/>
+        <location filename="../src/Chat/basechatwidget_page.cpp" line="110"/>
         <source>Hide current window when grab screen</source>
         <translation>截图时隐藏当前窗口</translation>
     </message>
     <message>
-        <location filename="../src/Chat/basechatwidget_page.cpp" line="156"/>
+        <location filename="../src/Chat/basechatwidget_page.cpp" line="161"/>
         <source>Send</source>
         <translation>发送</translation>
     </message>
     <message>
-        <location filename="../src/Chat/basechatwidget_page.cpp" line="295"/>
+        <location filename="../src/Chat/basechatwidget_page.cpp" line="278"/>
         <source>Add reply phrase</source>
         <translation>添加回复短语</translation>
     </message>
     <message>
-        <location filename="../src/Chat/basechatwidget_page.cpp" line="344"/>
+        <location filename="../src/Chat/basechatwidget_page.cpp" line="327"/>
         <source>Select file</source>
         <translation>选择文件</translation>
     </message>
     <message>
-        <location filename="../src/Chat/basechatwidget_page.cpp" line="346"/>
+        <location filename="../src/Chat/basechatwidget_page.cpp" line="329"/>
         <source>Select folder</source>
         <translation>选择文件夹</translation>
     </message>
     <message>
-        <location filename="../src/Chat/basechatwidget_page.cpp" line="365"/>
+        <location filename="../src/Chat/basechatwidget_page.cpp" line="348"/>
         <source>File can not send becauseof size!</source>
         <translation>文件过大，无法发送！</translation>
     </message>
     <message>
-        <location filename="../src/Chat/basechatwidget_page.cpp" line="370"/>
+        <location filename="../src/Chat/basechatwidget_page.cpp" line="353"/>
+        <location filename="../src/Chat/basechatwidget_send.cpp" line="69"/>
         <source>You are offline, can not send messages.</source>
         <translation>您已离线，无法发送消息。</translation>
     </message>
@@ -63,6 +64,31 @@
         <location filename="../src/Chat/basechatwidget_expression.cpp" line="101"/>
         <source>The picture could not be added as a custom expression.</source>
         <translation>无法将这张图片添加为自定义表情。</translation>
+    </message>
+    <message>
+        <location filename="../src/Chat/basechatwidget_send.cpp" line="65"/>
+        <source>Your message cannot be blank.</source>
+        <translation>发送内容不能为空。</translation>
+    </message>
+    <message>
+        <location filename="../src/Chat/basechatwidget_voice.cpp" line="44"/>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <location filename="../src/Chat/basechatwidget_voice.cpp" line="62"/>
+        <source>The voice device is occupied!</source>
+        <translation>语音设备正被占用！</translation>
+    </message>
+    <message>
+        <location filename="../src/Chat/basechatwidget_voice.cpp" line="68"/>
+        <source>Failed to start record.</source>
+        <translation>无法开始录音。</translation>
+    </message>
+    <message>
+        <location filename="../src/Chat/basechatwidget_voice.cpp" line="95"/>
+        <source>Failed to record</source>
+        <translation>录音失败</translation>
     </message>
 </context>
 <context>
@@ -358,13 +384,13 @@
         <translation>音乐</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager.cpp" line="528"/>
-        <location filename="../src/Chat/chatmanager.cpp" line="577"/>
+        <location filename="../src/Chat/chatmanager.cpp" line="530"/>
+        <location filename="../src/Chat/chatmanager.cpp" line="579"/>
         <source>Message need sign</source>
         <translation>需要签收的消息</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager.cpp" line="614"/>
+        <location filename="../src/Chat/chatmanager.cpp" line="616"/>
         <source>Received a window jitter</source>
         <translation>收到一个窗口抖动</translation>
     </message>
@@ -374,7 +400,7 @@
         <translation>应用</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager.cpp" line="709"/>
+        <location filename="../src/Chat/chatmanager.cpp" line="711"/>
         <location filename="../src/Chat/withdrawalhandler.cpp" line="34"/>
         <location filename="../src/Chat/withdrawalhandler.cpp" line="64"/>
         <source>You withdrew a message.</source>
@@ -520,229 +546,197 @@
         <translation>群名片修改成功</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupchatdialog.cpp" line="165"/>
+        <location filename="../src/Chat/groupchatdialog.cpp" line="177"/>
         <source>Show group members</source>
         <translation>显示群成员</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupchatdialog.cpp" line="162"/>
+        <location filename="../src/Chat/groupchatdialog.cpp" line="178"/>
         <source>Add Users</source>
         <translation>添加成员</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupchatdialog.cpp" line="167"/>
+        <location filename="../src/Chat/groupchatdialog.cpp" line="179"/>
         <source>Quit</source>
         <translation>退出</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupchatdialog.cpp" line="169"/>
+        <location filename="../src/Chat/groupchatdialog.cpp" line="181"/>
         <source>Group Sharing</source>
         <translation>群共享</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupchatdialog.cpp" line="188"/>
+        <location filename="../src/Chat/groupchatdialog.cpp" line="200"/>
         <source>Select font</source>
         <translation>选择字体</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupchatdialog.cpp" line="189"/>
+        <location filename="../src/Chat/groupchatdialog.cpp" line="201"/>
         <source>Select expression</source>
         <translation>选择表情</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupchatdialog.cpp" line="190"/>
+        <location filename="../src/Chat/groupchatdialog.cpp" line="202"/>
         <source>Grab screen</source>
         <translation>截图</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupchatdialog.cpp" line="192"/>
+        <location filename="../src/Chat/groupchatdialog.cpp" line="204"/>
         <source>Voice Message</source>
         <translation>语音消息</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupchatdialog.cpp" line="194"/>
+        <location filename="../src/Chat/groupchatdialog.cpp" line="206"/>
         <source>Message setting</source>
         <translation>消息设置</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupchatdialog.cpp" line="200"/>
+        <location filename="../src/Chat/groupchatdialog.cpp" line="212"/>
         <source>Quick reply</source>
         <translation>快捷回复</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupchatdialog.cpp" line="201"/>
+        <location filename="../src/Chat/groupchatdialog.cpp" line="213"/>
         <source>Chat log</source>
         <translation>聊天记录</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupchatdialog.cpp" line="202"/>
+        <location filename="../src/Chat/groupchatdialog.cpp" line="214"/>
         <source>Sticky on top</source>
         <translation>置顶</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupchatdialog.cpp" line="253"/>
+        <location filename="../src/Chat/groupchatdialog.cpp" line="265"/>
         <source>Group Name</source>
         <translation>群名称</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupchatdialog.cpp" line="328"/>
+        <location filename="../src/Chat/groupchatdialog.cpp" line="301"/>
         <source>Delete and exit</source>
         <translation>删除并退出</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupchatdialog.cpp" line="387"/>
-        <location filename="../src/Chat/groupchatdialog.cpp" line="389"/>
-        <location filename="../src/Chat/groupchatdialog.cpp" line="390"/>
+        <location filename="../src/Chat/groupchatdialog.cpp" line="337"/>
         <source>Add to Talk</source>
         <translation>添加到讨论组</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupchatdialog.cpp" line="394"/>
+        <location filename="../src/Chat/groupchatdialog.cpp" line="341"/>
         <source>Show talk members</source>
         <translation>显示讨论组成员</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupchatdialog.cpp" line="484"/>
+        <location filename="../src/Chat/groupchatdialog.cpp" line="396"/>
         <source>Unknow</source>
         <translation>未知</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupchatdialog_send.cpp" line="85"/>
-        <source>Your message cannot be blank.</source>
-        <translation>发送内容不能为空。</translation>
-    </message>
-    <message>
-        <location filename="../src/Chat/groupchatdialog_send.cpp" line="89"/>
-        <source>You are offline, can not send messages.</source>
-        <translation>您已离线，无法发送消息。</translation>
-    </message>
-    <message>
-        <location filename="../src/Chat/groupchatdialog_send.cpp" line="229"/>
+        <location filename="../src/Chat/groupchatdialog_send.cpp" line="136"/>
         <source>Receive with Alerts</source>
         <translation>接收并提醒</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupchatdialog_send.cpp" line="230"/>
+        <location filename="../src/Chat/groupchatdialog_send.cpp" line="137"/>
         <source>Receive without Alerts</source>
         <translation>接收但不提醒</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupchatdialog_send.cpp" line="264"/>
+        <location filename="../src/Chat/groupchatdialog_send.cpp" line="171"/>
         <source>message_manager</source>
         <translation>消息管理器</translation>
-    </message>
-    <message>
-        <location filename="../src/Chat/groupchatdialog_voice.cpp" line="44"/>
-        <source>Error</source>
-        <translation>错误</translation>
-    </message>
-    <message>
-        <location filename="../src/Chat/groupchatdialog_voice.cpp" line="62"/>
-        <source>The voice device is occupied!</source>
-        <translation>语音设备正被占用！</translation>
-    </message>
-    <message>
-        <location filename="../src/Chat/groupchatdialog_voice.cpp" line="68"/>
-        <source>Failed to start record.</source>
-        <translation>无法开始录音。</translation>
-    </message>
-    <message>
-        <location filename="../src/Chat/groupchatdialog_voice.cpp" line="95"/>
-        <source>Failed to record</source>
-        <translation>录音失败</translation>
     </message>
 </context>
 <context>
     <name>GroupMemberPanel</name>
     <message>
-        <location filename="../src/Chat/groupmemberpanel.cpp" line="138"/>
-        <location filename="../src/Chat/groupmemberpanel.cpp" line="139"/>
+        <location filename="../src/Chat/groupmemberpanel.cpp" line="136"/>
+        <location filename="../src/Chat/groupmemberpanel.cpp" line="137"/>
         <source>Add Users</source>
         <translation>添加成员</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupmemberpanel.cpp" line="145"/>
-        <location filename="../src/Chat/groupmemberpanel.cpp" line="146"/>
+        <location filename="../src/Chat/groupmemberpanel.cpp" line="143"/>
+        <location filename="../src/Chat/groupmemberpanel.cpp" line="144"/>
         <source>Add to Talk</source>
         <translation>添加到讨论组</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupmemberpanel.cpp" line="153"/>
+        <location filename="../src/Chat/groupmemberpanel.cpp" line="151"/>
         <source>Search members</source>
         <translation>搜索成员</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupmemberpanel.cpp" line="389"/>
+        <location filename="../src/Chat/groupmemberpanel.cpp" line="387"/>
         <source>Modify group card</source>
         <translation>修改群名片</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupmemberpanel.cpp" line="392"/>
+        <location filename="../src/Chat/groupmemberpanel.cpp" line="390"/>
         <source>Send message</source>
         <translation>发送消息</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupmemberpanel.cpp" line="393"/>
+        <location filename="../src/Chat/groupmemberpanel.cpp" line="391"/>
         <source>@ him</source>
         <translation>@TA</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupmemberpanel.cpp" line="394"/>
+        <location filename="../src/Chat/groupmemberpanel.cpp" line="392"/>
         <source>View profile</source>
         <translation>查看资料</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupmemberpanel.cpp" line="397"/>
+        <location filename="../src/Chat/groupmemberpanel.cpp" line="395"/>
         <source>Transfer Group</source>
         <translation>转让群</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupmemberpanel.cpp" line="400"/>
+        <location filename="../src/Chat/groupmemberpanel.cpp" line="398"/>
         <source>Cancel Administrator</source>
         <translation>取消管理员</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupmemberpanel.cpp" line="402"/>
+        <location filename="../src/Chat/groupmemberpanel.cpp" line="400"/>
         <source>Set Administrator</source>
         <translation>设为管理员</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupmemberpanel.cpp" line="406"/>
+        <location filename="../src/Chat/groupmemberpanel.cpp" line="404"/>
         <source>Remove member</source>
         <translation>移除成员</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupmemberpanel.cpp" line="473"/>
+        <location filename="../src/Chat/groupmemberpanel.cpp" line="471"/>
         <source>Are you sure you want to transfer the group to %1?</source>
         <translation>确定要将群转让给%1吗？</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupmemberpanel.cpp" line="517"/>
+        <location filename="../src/Chat/groupmemberpanel.cpp" line="515"/>
         <source>Are you sure you want to delete %1 from group?</source>
         <translation>确定要将%1移出群吗？</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupmemberpanel.cpp" line="532"/>
+        <location filename="../src/Chat/groupmemberpanel.cpp" line="530"/>
         <source>Please enter a name</source>
         <translation>请输入名称</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupmemberpanel.cpp" line="545"/>
+        <location filename="../src/Chat/groupmemberpanel.cpp" line="543"/>
         <source>Add members</source>
         <translation>添加成员</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupmemberpanel.cpp" line="584"/>
+        <location filename="../src/Chat/groupmemberpanel.cpp" line="582"/>
         <source>Sure to quit the talk?</source>
         <translation>确定要退出讨论组吗？</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupmemberpanel.cpp" line="586"/>
+        <location filename="../src/Chat/groupmemberpanel.cpp" line="584"/>
         <source>Sure to disband the group?</source>
         <translation>确定要解散该群吗？</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupmemberpanel.cpp" line="586"/>
+        <location filename="../src/Chat/groupmemberpanel.cpp" line="584"/>
         <source>Sure to quit the group?</source>
         <translation>确定要退出该群吗？</translation>
     </message>
@@ -808,89 +802,59 @@
 <context>
     <name>PersonChatDialog</name>
     <message>
-        <location filename="../src/Chat/personchatdialog_voice.cpp" line="50"/>
-        <source>Error</source>
-        <translation>错误</translation>
-    </message>
-    <message>
-        <location filename="../src/Chat/personchatdialog_voice.cpp" line="74"/>
-        <source>Failed to start record.</source>
-        <translation>无法开始录音。</translation>
-    </message>
-    <message>
-        <location filename="../src/Chat/personchatdialog_voice.cpp" line="101"/>
-        <source>Failed to record</source>
-        <translation>录音失败</translation>
-    </message>
-    <message>
-        <location filename="../src/Chat/personchatdialog_voice.cpp" line="68"/>
-        <source>The voice device is occupied!</source>
-        <translation>语音设备正被占用！</translation>
-    </message>
-    <message>
-        <location filename="../src/Chat/personchatdialog.cpp" line="386"/>
+        <location filename="../src/Chat/personchatdialog.cpp" line="311"/>
         <source>You have received a window jitter</source>
         <translation>您收到了一个窗口抖动</translation>
     </message>
     <message>
-        <location filename="../src/Chat/personchatdialog.cpp" line="118"/>
+        <location filename="../src/Chat/personchatdialog.cpp" line="115"/>
         <source>Typing...</source>
         <translation>对方正在输入...</translation>
     </message>
     <message>
-        <location filename="../src/Chat/personchatdialog.cpp" line="122"/>
+        <location filename="../src/Chat/personchatdialog.cpp" line="119"/>
         <source>Add to friend</source>
         <translation>添加好友</translation>
     </message>
     <message>
-        <location filename="../src/Chat/personchatdialog.cpp" line="124"/>
+        <location filename="../src/Chat/personchatdialog.cpp" line="121"/>
         <source>Create discussion</source>
         <translation>创建讨论组</translation>
     </message>
     <message>
-        <location filename="../src/Chat/personchatdialog.cpp" line="143"/>
+        <location filename="../src/Chat/personchatdialog.cpp" line="140"/>
         <source>Select font</source>
         <translation>选择字体</translation>
     </message>
     <message>
-        <location filename="../src/Chat/personchatdialog.cpp" line="144"/>
+        <location filename="../src/Chat/personchatdialog.cpp" line="141"/>
         <source>Select expression</source>
         <translation>选择表情</translation>
     </message>
     <message>
-        <location filename="../src/Chat/personchatdialog.cpp" line="145"/>
+        <location filename="../src/Chat/personchatdialog.cpp" line="142"/>
         <source>Grab screen</source>
         <translation>截图</translation>
     </message>
     <message>
-        <location filename="../src/Chat/personchatdialog.cpp" line="146"/>
+        <location filename="../src/Chat/personchatdialog.cpp" line="143"/>
         <source>Voice Message</source>
         <translation>语音消息</translation>
     </message>
     <message>
-        <location filename="../src/Chat/personchatdialog.cpp" line="147"/>
+        <location filename="../src/Chat/personchatdialog.cpp" line="144"/>
         <source>Send Secret Message</source>
         <translation>发送签收消息</translation>
     </message>
     <message>
-        <location filename="../src/Chat/personchatdialog.cpp" line="148"/>
+        <location filename="../src/Chat/personchatdialog.cpp" line="145"/>
         <source>Quick reply</source>
         <translation>快捷回复</translation>
     </message>
     <message>
-        <location filename="../src/Chat/personchatdialog.cpp" line="149"/>
+        <location filename="../src/Chat/personchatdialog.cpp" line="146"/>
         <source>Chat log</source>
         <translation>聊天记录</translation>
-    </message>
-    <message>
-        <location filename="../src/Chat/personchatdialog_send.cpp" line="76"/>
-        <source>Your message cannot be blank.</source>
-        <translation>发送内容不能为空。</translation>
-    </message>
-    <message>
-        <location filename="../src/Chat/personchatdialog_send.cpp" line="80"/>
-        <source>You are offline, can not send messages.</source>
-        <translation>您已离线，无法发送消息。</translation>
     </message>
     <message>
         <location filename="../src/Chat/personchatdialog_tools.cpp" line="76"/>

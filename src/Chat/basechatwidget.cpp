@@ -4,6 +4,9 @@
 #include "Chat/chatmanager.h"
 #include "Data/appsettings.h"
 #include "Network/commonsocket.h"
+#include "Text/styletextbrowser.h"
+#include "Tool/audiorecordwidget.h"
+#include "Chat/chatcomposer.h"
 #include "Tool/SystemSetting/syssettingsdialog.h"
 
 #include <QFile>
@@ -20,7 +23,13 @@ BaseChatWidget::BaseChatWidget(BaseChatWidget::ChatType type, QString chatId, QW
     setFrameShape(QFrame::NoFrame);
 }
 
-BaseChatWidget::~BaseChatWidget() = default;
+BaseChatWidget::~BaseChatWidget()
+{
+    // The bar cancels a running recording when Qt deletes it, after this
+    // page is no longer whole: its end must not reach the page then.
+    if (m_composer)
+        disconnect(m_composer->recordBar(), nullptr, this, nullptr);
+}
 
 void BaseChatWidget::cleanUnread()
 {
@@ -61,14 +70,16 @@ void BaseChatWidget::markMessageSent(const QString &msgId, const QDateTime &time
         message->time = time;
         message->spinning = false;
     }
+    m_view->setMsgSended(msgId, time, m_chatType == Group);
 }
 
-void BaseChatWidget::markMessageFailed(const QString &msgId)
+void BaseChatWidget::setSendFiled(QString &msgId)
 {
     if (PageMessage *message = findMessage(msgId)) {
         message->state = ChatManager::Failed;
         message->spinning = false;
     }
+    m_view->setSendFiled(msgId);
 }
 
 void BaseChatWidget::markMessageWithdrawn(const QString &msgId, const QString &text)
@@ -78,6 +89,13 @@ void BaseChatWidget::markMessageWithdrawn(const QString &msgId, const QString &t
         message->tip = text;
         message->state = ChatManager::Withdrawn;
     }
+    m_view->setMsgWithdraw(msgId, text);
+}
+
+void BaseChatWidget::cancelMessage(const QString &fileIds, const QString &msgId)
+{
+    Q_UNUSED(fileIds)
+    Q_UNUSED(msgId)
 }
 
 void BaseChatWidget::addFaceFile(QString msgId)

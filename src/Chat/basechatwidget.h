@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QVariant>
 
 #include <functional>
 
@@ -19,9 +20,11 @@ class QEvent;
 class QImage;
 class QPushButton;
 class QSplitter;
+class QTextCursor;
 class QToolButton;
 class StyleTextBrowser;
 struct ImageInfo;
+struct struct_UpInfo;
 
 // A chat page of the conversations tab: one conversation of a kind and id.
 class BaseChatWidget : public QFrame
@@ -67,6 +70,13 @@ public:
     // Shows the next older page of the stored history.
     virtual void loadMore();
 
+    // The common send path of typed messages, voice clips: sends, stores,
+    // shows the own message as on its way and lists the conversation.
+    void onSendMessageTriggered(const QString &msgId, const QString &subject, const QString &body, int flag);
+    // An id the page does not show changes nothing.
+    void setSendFiled(QString &msgId);
+    void cancelMessage(const QString &fileIds, const QString &msgId);
+
 signals:
     // The page asks to be closed.
     void sgnCLose();
@@ -102,6 +112,16 @@ public slots:
     // The user hears when a custom face could not be kept.
     void onAddfaceAdding(CustomFaceAdder *adder);
 
+    // An uploaded file card becomes a sent and stored file message.
+    void onFileUploaded(const QString &msgId, const struct_UpInfo &info);
+    void onWithdraw(QString msgId);
+    // Deletes the conversation's stored messages and empties the view.
+    virtual void onClearChat();
+    // The voice button: starts the recorder bar, or cancels its recording.
+    void onVoiceMessage(bool on);
+    // The recorder bar closed; a kept clip is uploaded and sent.
+    void onRecordWidgetClose(bool send);
+
 protected:
     // The entries shown so far, for the pages that show messages.
     PageMessage *findMessage(const QString &msgId);
@@ -110,9 +130,32 @@ protected:
     void appendSentMessage(int platform, const QString &msgId, const QDateTime &time,
                            const QString &body, int state, int flags);
     // An id the page does not show changes nothing.
+    // These also tell the view.
     void markMessageSent(const QString &msgId, const QDateTime &time, int state);
-    void markMessageFailed(const QString &msgId);
     void markMessageWithdrawn(const QString &msgId, const QString &text);
+    // Shows one entry (a tip without id and sender) at the end of the view,
+    // or with a cursor before the older ones.
+    void showMessage(PageMessage message, const QString &senderName, QTextCursor *cursor, QDateTime *previous);
+    // Shows older rows above the shown ones, oldest first, each through show.
+    void showOlder(const QList<QVariantList> &rows,
+                   const std::function<void(const QVariantList &row, QTextCursor *cursor, QDateTime *previous)> &show);
+    // Stored rows of the conversation, oldest first, with the page's columns
+    // (Send_Time second). The newest page, or those older than the oldest
+    // shown: a page of them, or all down to since. A short page ends the
+    // older history.
+    enum class History { Newest, Older };
+    QList<QVariantList> readHistory(const QString &columns, int width, History which,
+                                    const QDateTime &since = QDateTime());
+    // The first stored row of a message of this conversation; empty when none.
+    QVariantList storedMessage(const QString &msgId, const QString &columns, int width) const;
+
+    // Sends what the input box holds after the blank and offline checks;
+    // mark gives the message's flag and may change its subject.
+    void sendInput(const std::function<int(QString &subject)> &mark);
+    // Hands the message to the chat engine and stores it as sending.
+    virtual void sendAndStore(const QString &msgId, const QString &subject, const QString &body, int flag,
+                              const QDateTime &time);
+    void listInRecent(const QDateTime &time, const QString &msgId, const QString &subject);
 
     // Tool bar button of three images under :/images/Chat/.
     static BaseToolButton *makeToolButton(QWidget *parent, const QString &tip, const QString &image, bool toggle);
@@ -161,12 +204,25 @@ protected:
     QPushButton *m_sendButton = nullptr;
     BaseToolButton *m_fontButton = nullptr;
     BaseToolButton *m_quickReplyButton = nullptr;
+    BaseToolButton *m_voiceButton = nullptr;
     bool m_moreHistory = true;
     bool m_recording = false;
     int m_voiceUploads = 0;
     int m_pictureUploads = 0;
 
 private:
+    // The table of the conversation's messages and its conversation column.
+    QString messageTable() const;
+    QString ownerColumn() const;
+    void resizeForRecordBar(int growth);
+    // Not modal in a nested loop: the page keeps running while it shows.
+    void showError(const QString &text);
+
+    // Oldest message shown from the history; older pages start below it.
+    // The tie column breaks ties among messages of one send time.
+    QString m_earliestTime; // as stored
+    QVariant m_earliestTie;
+
     QPointer<MyExpressionWidget> m_expression;
     QPointer<QToolButton> m_expressionButton;
 };

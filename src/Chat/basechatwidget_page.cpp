@@ -8,13 +8,12 @@
 #include "Chat/vmfbody.h"
 #include "Data/appsettings.h"
 #include "Data/datamanager.h"
-#include "Network/filesocketforchat.h"
 #include "Network/imageinfo.h"
 #include "Network/imagesocketthreadforupload.h"
-#include "Text/chattransferkeeper.h"
 #include "Text/inputtextbrowser.h"
 #include "Text/styletextbrowser.h"
 #include "Tool/Grab/snipmanager.h"
+#include "Tool/audiorecordwidget.h"
 #include "Tool/fontcolordialog.h"
 #include "Tool/qbasemessagebox.h"
 #include "Workstation/basetoolbutton.h"
@@ -138,6 +137,9 @@ void BaseChatWidget::createChatArea(bool group)
     m_view->installEventFilter(this);
     m_view->viewport()->installEventFilter(this);
     connect(m_view, &StyleTextBrowser::sgnAddFaceFile, this, &BaseChatWidget::addFaceFile);
+    connect(m_view, &StyleTextBrowser::sgnWithdraw, this, &BaseChatWidget::onWithdraw);
+    connect(m_view, &StyleTextBrowser::sgnFileUploaded, this, &BaseChatWidget::onFileUploaded);
+    connect(m_view, &StyleTextBrowser::sgnClearChat, this, &BaseChatWidget::onClearChat);
     if (VelApplication *app = VelApplication::instance()) {
         if (ChatManager *chat = app->chatManager())
             connect(m_view, &StyleTextBrowser::sgnForward, chat, &ChatManager::onForward);
@@ -154,6 +156,7 @@ void BaseChatWidget::createChatArea(bool group)
     input->installEventFilter(this);
     connect(input, &InPutTextBrowser::onKeyEnterClicked, this, &BaseChatWidget::onSendMessageButtonClicked);
     connect(input, &InPutTextBrowser::onSendFile, this, qOverload<const QString &>(&BaseChatWidget::onSendFile));
+    connect(m_composer->recordBar(), &AudioRecordWidget::closed, this, &BaseChatWidget::onRecordWidgetClose);
 
     m_sendButton = new QPushButton(tr("Send"), m_inputArea);
     m_sendButton->setStyleSheet(QStringLiteral(
@@ -418,31 +421,4 @@ void BaseChatWidget::oncustomExpressionSelected(QString path)
     QTextCursor cursor = input->textCursor();
     input->insertScaledImage(cursor, QImage(path), 100, 84, QString());
     focusInput();
-}
-
-void BaseChatWidget::uploadVoiceClip(const QString &path,
-                                     std::function<void(const QString &msgId, const QString &body)> send)
-{
-    const QString msgId = VelApplication::createUuid();
-    const QString fileName = QFileInfo(path).fileName();
-    ChatTransferKeeper *keeper = ChatTransferKeeper::instance();
-    // Owned by the page: closing the page cancels it.
-    auto *upload = new FileSocketForChat(msgId, keeper->host(), keeper->port(), this);
-    upload->siteId = keeper->siteId();
-    ++m_voiceUploads;
-    connect(upload, &QThread::finished, this, [this, upload, msgId, fileName, path, send] {
-        --m_voiceUploads;
-        const bool done = upload->transferState == FileSocketForChat::Done;
-        const QString host = upload->hostName;
-        const quint16 port = upload->port;
-        const QString fileId = upload->fguid;
-        upload->deleteLater();
-        if (!done)
-            return;
-        const quint64 size = quint64(QFileInfo(path).size());
-        if (ChatManager *manager = VelApplication::instance() ? VelApplication::instance()->chatManager() : nullptr)
-            manager->addFileLog(fileName, size, msgId, path, true);
-        send(msgId, VmfBody::voiceMessage(fileName, size, host, port, fileId));
-    });
-    upload->upload(path, fileName, VelApplication::createUuid(), false);
 }

@@ -13,6 +13,7 @@
 #include "Network/commonsocket.h"
 #include "Network/messagestate.h"
 #include "Text/inputtextbrowser.h"
+#include "Text/messageframeproperty.h"
 #include "Text/styletextbrowser.h"
 #include "Tool/autohiddenscrollbar.h"
 #include "Tool/audiorecordwidget.h"
@@ -89,8 +90,26 @@ QToolButton *iconButton(QWidget *parent, const QString &icon)
 
 int displayFlags(bool alreadyRead, bool own, bool otherPlatform, bool appCard)
 {
-    return (alreadyRead ? 1 : 0) | (own ? 2 : 0) | (otherPlatform ? 4 : 0) | (appCard ? 16 : 0);
+    return (alreadyRead ? DisplayRead : 0) | (own ? DisplayOwn : 0) | (otherPlatform ? DisplayOtherDevice : 0)
+        | (appCard ? DisplayAppCard : 0);
 }
+
+PageMessage pageMessage(const QString &msgId, const QString &senderId, const QDateTime &time, const QString &body,
+                        int state, int flags)
+{
+    PageMessage message;
+    message.msgId = msgId;
+    message.senderId = senderId;
+    message.time = time;
+    message.body = body;
+    message.state = state;
+    message.flags = flags;
+    return message;
+}
+
+const QString HistoryColumns = QStringLiteral(
+    "Msg_ID, Send_Time, Msg_Content, Msg_Sender, Sender_ID, Sender_Name, Msg_State, Msg_Type, PlatForm");
+constexpr int HistoryWidth = 9;
 
 } // namespace
 
@@ -108,16 +127,12 @@ GroupChatDialog::GroupChatDialog(QString groupId, QWidget *parent)
     m_messageAreaLayout->addWidget(m_view);
     m_view->setMinimumWidth(370);
     connect(m_view, &StyleTextBrowser::sgnResend, this, &GroupChatDialog::onResend);
-    connect(m_view, &StyleTextBrowser::sgnWithdraw, this, &GroupChatDialog::onWithdraw);
     connect(m_view, &StyleTextBrowser::headDoubleClick, this, &GroupChatDialog::onHeadDoubleClick);
-    connect(m_view, &StyleTextBrowser::sgnFileUploaded, this, &GroupChatDialog::onFileUploaded);
-    connect(m_view, &StyleTextBrowser::sgnClearChat, this, &GroupChatDialog::onClearChat);
     connect(m_view, &StyleTextBrowser::sgnAddToMyCollection, this, &GroupChatDialog::addCollectionMsg);
 
     m_header = buildHeader(m_container);
     AudioRecordWidget *recorder = m_composer->recordBar();
     recorder->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    connect(recorder, &AudioRecordWidget::closed, this, &GroupChatDialog::onRecordWidgetClose);
     finishInputArea(buildToolbar());
     finishSplitter(m_messageArea, m_header->height());
     m_splitter->setMinimumWidth(370);
@@ -201,7 +216,7 @@ QWidget *GroupChatDialog::buildToolbar()
     connect(m_composer->fontBar(), &FontColorDialog::operated, this, &BaseChatWidget::fontColorDialogOperated);
     connect(emoticon, &QToolButton::pressed, this, &BaseChatWidget::onExpressionPressed);
     connect(grab, &QToolButton::pressed, this, &BaseChatWidget::onGrabScreenPressed);
-    connect(m_voiceButton, &QToolButton::clicked, this, &GroupChatDialog::onVoiceMessage);
+    connect(m_voiceButton, &QToolButton::clicked, this, &BaseChatWidget::onVoiceMessage);
     connect(m_msgSettingButton, &QToolButton::pressed, this, &GroupChatDialog::onmsgSettingBtnPressed);
     connect(m_quickReplyButton, &QToolButton::pressed, this, &BaseChatWidget::onQuickReplyBtnPressed);
     connect(log, &QToolButton::pressed, this, &GroupChatDialog::onChatlogPressed);
@@ -357,46 +372,12 @@ QString GroupChatDialog::groupName() const
 
 // --- display -------------------------------------------------------------------
 
-void GroupChatDialog::showRow(const QString &msgId, const QString &senderId, const QString &senderName,
-                              const QDateTime &time, const QString &body, int state, int flags, QTextCursor *cursor,
-                              QDateTime *previous)
-{
-    // The engine may hand over a message that the first history page showed.
-    if (!cursor && !msgId.isEmpty() && findMessage(msgId))
-        return;
-    PageMessage message;
-    message.msgId = msgId;
-    message.senderId = senderId;
-    message.time = time;
-    message.body = body;
-    message.state = state;
-    message.flags = flags;
-    message.spinning = (flags & 2) && state == ChatManager::Sending;
-    // A row without id and sender is a tip line of a group event.
-    if (msgId.isEmpty() && senderId.isEmpty())
-        message.tip = body;
-    if (cursor) {
-        m_messages.prepend(message);
-        if (!message.tip.isEmpty())
-            m_view->insertTip(*cursor, body);
-        else
-            m_view->insertMessage(*cursor, *previous, msgId, senderId, time, senderName, body,
-                                  ChatManager::msg_state(state), flags);
-    } else {
-        m_messages.append(message);
-        if (!message.tip.isEmpty())
-            m_view->appendTipMessage(StyleTextBrowser::TipInfo, body);
-        else
-            m_view->appendMessage(msgId, senderId, time, senderName, body, ChatManager::msg_state(state), flags);
-    }
-}
-
 void GroupChatDialog::displaySendMessage(int platform, const QDateTime &time, const QString &msgId,
                                          const QString &body, ChatManager::msg_state state, bool alreadyRead,
                                          bool appCard)
 {
-    showRow(msgId, ownUserId(), ownName(), time, body, state, displayFlags(alreadyRead, true, platform == 1, appCard),
-            nullptr, nullptr);
+    showMessage(pageMessage(msgId, ownUserId(), time, body, state, displayFlags(alreadyRead, true, platform == 1, appCard)),
+                ownName(), nullptr, nullptr);
 }
 
 void GroupChatDialog::displayReceivedMessage(const QDateTime &time, const QString &senderId, const QString &msgId,
@@ -413,38 +394,24 @@ void GroupChatDialog::displayReceivedMessage(const QDateTime &time, const QStrin
         if (name.isEmpty())
             name = tr("Unknow");
     }
-    showRow(msgId, senderId, name, time, body, state, displayFlags(alreadyRead, false, false, appCard), nullptr,
-            nullptr);
+    showMessage(pageMessage(msgId, senderId, time, body, state, displayFlags(alreadyRead, false, false, appCard)),
+                name, nullptr, nullptr);
 }
 
 void GroupChatDialog::commitSendedMessage(const QString &msgId, const QDateTime &time)
 {
     markMessageSent(msgId, time, ChatManager::ReadElsewhere);
-    m_view->setMsgSended(msgId, time, true);
-}
-
-void GroupChatDialog::setSendFiled(QString &msgId)
-{
-    markMessageFailed(msgId);
-    m_view->setSendFiled(msgId);
 }
 
 void GroupChatDialog::setMsgWithdraw(const QString &msgId, const QString &text)
 {
     markMessageWithdrawn(msgId, text);
-    m_view->setMsgWithdraw(msgId, text);
     for (ChatAtWidget *bar : qAsConst(m_bars)) {
         if (bar->msgId() == msgId) {
             dropBar(bar);
             break;
         }
     }
-}
-
-void GroupChatDialog::cancelMessage(const QString &fileIds, const QString &msgId)
-{
-    Q_UNUSED(fileIds)
-    Q_UNUSED(msgId)
 }
 
 void GroupChatDialog::setTitle(const QString &name)
@@ -458,27 +425,8 @@ void GroupChatDialog::setTitle(const QString &name)
 
 void GroupChatDialog::loadLog()
 {
-    // rowid breaks ties among rows of one send time: tip rows have no id.
-    QSqlQuery query;
-    query.prepare(QStringLiteral(
-        "SELECT Msg_ID, Send_Time, Msg_Content, Msg_Sender, Sender_ID, Sender_Name, Msg_State, Msg_Type, PlatForm, "
-        "rowid FROM vel_Msg_Group WHERE Group_ID = ? ORDER BY Send_Time DESC, rowid DESC LIMIT ?"));
-    query.addBindValue(m_chatId);
-    query.addBindValue(PageRows);
-    if (!query.exec())
-        return;
-    QList<QVariantList> rows;
-    while (query.next()) {
-        QVariantList row;
-        for (int column = 0; column < 10; ++column)
-            row.append(query.value(column));
-        rows.prepend(row);
-    }
-    if (!rows.isEmpty()) {
-        m_earliestTime = rows.first().at(1).toString();
-        m_earliestRow = rows.first().at(9).toLongLong();
-    }
-    for (const QVariantList &row : qAsConst(rows)) {
+    const QList<QVariantList> rows = readHistory(HistoryColumns, HistoryWidth, History::Newest);
+    for (const QVariantList &row : rows) {
         const QString msgId = row.at(0).toString();
         const QDateTime time = StoredTime::parse(row.at(1).toString());
         const QString content = row.at(2).toString();
@@ -490,52 +438,36 @@ void GroupChatDialog::loadLog()
             displayReceivedMessage(time, row.at(4).toString(), msgId, content, state, state != ChatManager::Unread,
                                    appCard);
     }
-    if (rows.size() < PageRows)
-        m_moreHistory = false;
 }
 
 void GroupChatDialog::loadMore()
 {
     if (!m_moreHistory)
         return;
-    QSqlQuery query;
-    query.prepare(QStringLiteral(
-        "SELECT Msg_ID, Send_Time, Msg_Content, Msg_Sender, Sender_ID, Sender_Name, Msg_State, Msg_Type, rowid "
-        "FROM vel_Msg_Group WHERE Group_ID = ? AND (Send_Time < ? OR (Send_Time = ? AND rowid < ?)) "
-        "ORDER BY Send_Time DESC, rowid DESC LIMIT ?"));
-    query.addBindValue(m_chatId);
-    query.addBindValue(m_earliestTime);
-    query.addBindValue(m_earliestTime);
-    query.addBindValue(m_earliestRow);
-    query.addBindValue(PageRows);
-    if (!query.exec())
-        return;
-    QList<QVariantList> rows;
-    while (query.next()) {
-        QVariantList row;
-        for (int column = 0; column < 9; ++column)
-            row.append(query.value(column));
-        rows.prepend(row);
-    }
-    if (!rows.isEmpty()) {
-        m_earliestTime = rows.first().at(1).toString();
-        m_earliestRow = rows.first().at(8).toLongLong();
-    }
-    QTextCursor cursor(m_view->document());
-    cursor.movePosition(QTextCursor::Start);
-    QDateTime previous(QDate(1970, 1, 1), QTime(0, 0));
-    QList<PageMessage> older;
-    for (const QVariantList &row : qAsConst(rows)) {
-        const bool own = row.at(3).toString() == QLatin1String("true");
-        const int flags = displayFlags(true, own, false, row.at(7).toInt() == MessageType::AppCard);
-        showRow(row.at(0).toString(), own ? ownUserId() : row.at(4).toString(),
-                own ? ownName() : row.at(5).toString(), StoredTime::parse(row.at(1).toString()),
-                row.at(2).toString(), row.at(6).toInt(), flags, &cursor, &previous);
-        older.append(m_messages.takeFirst());
-    }
-    m_messages = older + m_messages;
-    if (rows.size() < PageRows)
-        m_moreHistory = false;
+    showOlder(readHistory(HistoryColumns, HistoryWidth, History::Older),
+              [this](const QVariantList &row, QTextCursor *cursor, QDateTime *previous) {
+                  showOlderRow(row, cursor, previous);
+              });
+}
+
+void GroupChatDialog::loadHistoryDownTo(const ChatAtWidget *bar)
+{
+    // Everything from the bar's message up to the oldest shown one, so that
+    // paging on later goes on below it.
+    showOlder(readHistory(HistoryColumns, HistoryWidth, History::Older, bar->time()),
+              [this](const QVariantList &row, QTextCursor *cursor, QDateTime *previous) {
+                  showOlderRow(row, cursor, previous);
+              });
+}
+
+void GroupChatDialog::showOlderRow(const QVariantList &row, QTextCursor *cursor, QDateTime *previous)
+{
+    // Older rows show as read and never with the other-device bit.
+    const bool own = row.at(3).toString() == QLatin1String("true");
+    const int flags = displayFlags(true, own, false, row.at(7).toInt() == MessageType::AppCard);
+    showMessage(pageMessage(row.at(0).toString(), own ? ownUserId() : row.at(4).toString(),
+                            StoredTime::parse(row.at(1).toString()), row.at(2).toString(), row.at(6).toInt(), flags),
+                own ? ownName() : row.at(5).toString(), cursor, previous);
 }
 
 void GroupChatDialog::cleanUnread()

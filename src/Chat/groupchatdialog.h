@@ -60,10 +60,8 @@ public:
                                 const QString &body, ChatManager::msg_state state, bool alreadyRead, bool appCard);
     // An id the page does not show changes nothing.
     void commitSendedMessage(const QString &msgId, const QDateTime &time);
-    void setSendFiled(QString &msgId);
     // Also drops the bar of that message.
     void setMsgWithdraw(const QString &msgId, const QString &text);
-    void cancelMessage(const QString &fileIds, const QString &msgId);
     void setTitle(const QString &name);
 
     const QString &title() const { return m_title; }
@@ -112,8 +110,6 @@ public:
 
     // Sends what the input box holds; "Sticky on top" pins this one message.
     void SendMessage();
-    // The common send path of typed messages and voice clips.
-    void onSendMessageTriggered(const QString &msgId, const QString &subject, const QString &body, int flag);
 
     // The member panel: an overlay over the splitter whose right column
     // holds the group name, the invitation button, the search field, the
@@ -127,20 +123,16 @@ public:
     QToolButton *membersButton() const { return m_membersButton; }
     QToolButton *shareButton() const { return m_shareButton; }
     BaseToolButton *voiceButton() const { return m_voiceButton; }
-    // A voice clip whose upload has not ended yet.
 
 public slots:
     void onSendMessageButtonClicked() override;
     void onResend(QString msgId);
-    void onWithdraw(QString msgId);
     void addCollectionMsg(QString msgId);
-    void onClearChat();
+    // Also forgets the group's bars, shown and stored.
+    void onClearChat() override;
     void onmsgSettingBtnPressed();
     void onChatlogPressed();
     void openPMsgManager();
-    void onFileUploaded(const QString &msgId, const struct_UpInfo &info);
-    void onVoiceMessage(bool on);
-    void onRecordWidgetClose(bool send);
     // Opens the group's shared files, or raises them.
     void onShareFile();
 
@@ -163,21 +155,18 @@ public slots:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void sendAndStore(const QString &msgId, const QString &subject, const QString &body, int flag,
+                      const QDateTime &time) override;
 
 private:
     QFrame *buildHeader(QWidget *parent);
     QWidget *buildToolbar();
     void buildMemberPanel();
     void tailorToGroup();
-    // Shows one message at the end of the view, or with a cursor before the
-    // older ones.
-    void showRow(const QString &msgId, const QString &senderId, const QString &senderName, const QDateTime &time,
-                 const QString &body, int state, int flags, QTextCursor *cursor, QDateTime *previous);
+    // Shows a stored row above the shown ones.
+    void showOlderRow(const QVariantList &row, QTextCursor *cursor, QDateTime *previous);
     void replayClickUnderPanel(QMouseEvent *event);
     QString groupName() const;
-    void showError(const QString &text);
-    void resizeForRecordBar(int growth);
-    void sendVoiceClip(const QString &path);
     // Builds the member panel and the bar area; the constructor calls it.
     void setUpMembers();
     void insertBar(ChatAtWidget *bar);
@@ -195,14 +184,9 @@ private:
     QFrame *m_messageArea = nullptr;
     QVBoxLayout *m_messageAreaLayout = nullptr;
     QList<ChatAtWidget *> m_bars;
-    QDateTime m_oldestShown;
 
     int m_groupKind = KindDiscussion;
     bool m_owner = false;
-    // Oldest message shown; older pages start below it. The row number
-    // breaks ties among messages of one send time (tip lines have no id).
-    QString m_earliestTime; // as stored
-    qint64 m_earliestRow = 0;
 
     QWidget *m_container = nullptr;
     QFrame *m_header = nullptr;
@@ -211,7 +195,6 @@ private:
     QToolButton *m_addUsersButton = nullptr;
     QToolButton *m_quitButton = nullptr;
     QToolButton *m_shareButton = nullptr;
-    BaseToolButton *m_voiceButton = nullptr;
     BaseToolButton *m_msgSettingButton = nullptr;
     BaseToolButton *m_stickyButton = nullptr;
 

@@ -270,33 +270,6 @@ void GroupChatDialog::onAtWClicked()
         m_view->verticalScrollBar()->setValue(position - m_view->viewport()->height() / 2);
 }
 
-void GroupChatDialog::loadHistoryDownTo(const ChatAtWidget *bar)
-{
-    const QList<QVariantList> rows = ChatSql::rows(
-        QStringLiteral("SELECT Msg_ID, Send_Time, Msg_Content, Msg_Sender, Sender_ID, Sender_Name, Msg_State, "
-                       "Msg_Type FROM vel_Msg_Group WHERE Group_ID = ? AND Send_Time < ? AND Send_Time >= ? "
-                       "ORDER BY Send_Time"),
-        {chatId(), StoredTime::text(m_oldestShown), StoredTime::text(bar->time())}, 8);
-    const LoginValues &login = VelApplication::instance()->loginValues();
-    QTextCursor cursor = m_view->textCursor();
-    cursor.movePosition(QTextCursor::Start);
-    QDateTime lastShown = StoredTime::parse(QStringLiteral("1970-01-01 00:00:00.000"));
-    bool first = true;
-    for (const QVariantList &row : rows) {
-        const QDateTime time = StoredTime::parse(row.at(1).toString());
-        if (first)
-            m_oldestShown = time;
-        first = false;
-        const bool own = row.at(3).toString() == QLatin1String("true");
-        MessageDisplayFlags flags = DisplayRead | (own ? DisplayOwn : 0);
-        if (row.at(7).toInt() == MessageType::AppCard)
-            flags |= DisplayAppCard;
-        m_view->insertMessage(cursor, lastShown, row.at(0).toString(), own ? login.userId : row.at(4).toString(),
-                              time, own ? login.displayName : row.at(5).toString(), row.at(2).toString(),
-                              ChatManager::msg_state(row.at(6).toInt()), flags);
-    }
-}
-
 void GroupChatDialog::onAtWClosed()
 {
     auto *bar = qobject_cast<ChatAtWidget *>(sender());

@@ -1,24 +1,19 @@
-// Sending, message actions, files and voice clips of the group page.
+// Sending and message actions of the group page: pins, resends, favourites,
+// clearing, the alert menu and the chat log.
 #include "groupchatdialog.h"
 
 #include "Chat/chatatwidget.h"
 #include "Chat/chatcomposer.h"
+#include "Chat/chatsql.h"
 #include "Chat/vmfbody.h"
 #include "Data/appsettings.h"
 #include "Data/datamanager.h"
 #include "Data/groupdata.h"
 #include "Data/persondata.h"
-#include "Data/recentmanager.h"
 #include "Data/storedtime.h"
 #include "Group/groupmanager.h"
 #include "Network/commonsocket.h"
-#include "Network/filesocketforchat.h"
-#include "Network/imagesocketthreadforupload.h"
-#include "Text/chattransferkeeper.h"
-#include "Text/inputtextbrowser.h"
 #include "Text/styletextbrowser.h"
-#include "Tool/audiorecordwidget.h"
-#include "Tool/qbasemessagebox.h"
 #include "Tool/urlview.h"
 #include "Workstation/maindialog.h"
 #include "Workstation/basetoolbutton.h"
@@ -26,11 +21,7 @@
 #include "velapplication.h"
 
 #include <QAction>
-#include <QFileInfo>
 #include <QMenu>
-#include <QMessageBox>
-#include <QScrollBar>
-#include <QSplitter>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -63,14 +54,6 @@ GroupData *groupRecord(const QString &groupId)
     return groups ? groups->groupData(groupId) : nullptr;
 }
 
-void updateRecent(const QDateTime &time, const QString &msgId, const QString &groupId, const QString &subject)
-{
-    VelApplication *app = application();
-    DataManager *data = app ? app->dataManager() : nullptr;
-    if (data && data->recentManager())
-        data->recentManager()->updateItem(time, RecentManager::Group, msgId, groupId, subject, 0);
-}
-
 } // namespace
 
 void GroupChatDialog::onSendMessageButtonClicked()
@@ -80,103 +63,40 @@ void GroupChatDialog::onSendMessageButtonClicked()
 
 void GroupChatDialog::SendMessage()
 {
-    InPutTextBrowser *input = m_composer->input();
-    if (input->document()->isEmpty()) {
-        warn(tr("Your message cannot be blank."));
-        return;
-    }
-    if (isOffline()) {
-        warn(tr("You are offline, can not send messages."));
-        return;
-    }
-    const QString msgId = VelApplication::createUuid();
-    QString body;
-    QString subject;
-    QList<ImageInfo> pictures;
-    input->toVmfBody(body, subject, pictures);
-    int flag = 0;
-    if (m_stickyButton->isChecked()) {
+    sendInput([this](QString &) {
+        if (!m_stickyButton->isChecked())
+            return 0;
         m_stickyButton->setChecked(false);
-        flag = StickyFlag;
-    }
-    input->clear();
-    input->clearGif();
-    if (pictures.isEmpty()) {
-        onSendMessageTriggered(msgId, subject, body, flag);
-        return;
-    }
-    // The message goes once its pictures are on the file server, without
-    // holding up the page meanwhile; closing the page stops the batch.
-    const LoginValues &login = application()->loginValues();
-    auto *upload = new ImageSocketThreadForUpLoad(login.fileServerHost, login.fileServerPort, this);
-    upload->siteId = login.siteId;
-    connect(upload, &QThread::finished, this, [this, upload, msgId, subject, body, flag, pictures]() mutable {
-        upload->deleteLater();
-        for (int index : qAsConst(upload->uploadedIndexes)) {
-            if (index < 0 || index >= pictures.size())
-                continue;
-            const ImageInfo &picture = pictures.at(index);
-            const QString stored = upload->storedIds.value(index);
-            if (!stored.isEmpty() && stored != picture.fileId)
-                body = VmfBody::replaceFileId(body, picture.fileId, stored);
-            if (ChatManager *manager = chat())
-                manager->addFileLog(picture.fileName, quint64(picture.data.size()), msgId, picture.localPath, true);
-        }
-        onSendMessageTriggered(msgId, subject, body, flag);
+        return int(StickyFlag);
     });
-    upload->upload(pictures);
 }
 
-void GroupChatDialog::onSendMessageTriggered(const QString &msgId, const QString &subject, const QString &body,
-                                             int flag)
+void GroupChatDialog::sendAndStore(const QString &msgId, const QString &subject, const QString &body, int flag,
+                                   const QDateTime &time)
 {
     ChatManager *manager = chat();
-    if (manager)
-        manager->addGroupSendMsgPacket(m_chatId, msgId, subject, body, flag);
-    const QDateTime now = QDateTime::currentDateTime();
-    VelApplication *app = application();
-    const QString ownId = app ? app->loginValues().userId : QString();
-    const QString ownName = app ? app->loginValues().displayName : QString();
-    if (manager) {
-        manager->addGroupLog(m_chatId, groupName(), msgId, now, body, subject, true, ChatManager::Sending, ownId,
-                             ownName, flag, 0, 0);
-    }
-    showRow(msgId, ownId, ownName, now, body, ChatManager::Sending, 2, nullptr, nullptr);
-    updateRecent(now, msgId, m_chatId, subject);
+    if (!manager)
+        return;
+    manager->addGroupSendMsgPacket(m_chatId, msgId, subject, body, flag);
+    const LoginValues &login = application()->loginValues();
+    manager->addGroupLog(m_chatId, groupName(), msgId, time, body, subject, true, ChatManager::Sending, login.userId,
+                         login.displayName, flag, 0, 0);
 }
 
 void GroupChatDialog::onResend(QString msgId)
 {
-    QSqlQuery query;
-    query.prepare(QStringLiteral("SELECT Msg_Content, Msg_Subject FROM vel_Msg_Group WHERE Msg_ID = ? AND Group_ID = ?"));
-    query.addBindValue(msgId);
-    query.addBindValue(m_chatId);
-    if (!query.exec() || !query.next())
+    const QVariantList stored = storedMessage(msgId, QStringLiteral("Msg_Content, Msg_Subject"), 2);
+    if (stored.isEmpty())
         return;
     // Through the engine, so that the resend gets an acknowledgement deadline
     // of its own and the spinner cannot run for ever. A pin is not repeated.
     if (ChatManager *manager = chat()) {
-        manager->addGroupSendMsgPacket(m_chatId, msgId, query.value(1).toString(), query.value(0).toString(), 0);
+        manager->addGroupSendMsgPacket(m_chatId, msgId, stored.at(1).toString(), stored.at(0).toString(), 0);
         manager->sqlUpdateGroupState(msgId, ChatManager::Sending);
     }
     if (PageMessage *message = findMessage(msgId)) {
         message->state = ChatManager::Sending;
         message->spinning = true;
-    }
-}
-
-void GroupChatDialog::onWithdraw(QString msgId)
-{
-    QSqlQuery query;
-    query.prepare(QStringLiteral("SELECT Group_ID, Msg_Content, Send_Time FROM vel_Msg_Group WHERE Msg_ID = ?"));
-    query.addBindValue(msgId);
-    if (!query.exec() || !query.next())
-        return;
-    QStringList fileIds;
-    StyleTextBrowser::foundFileInMessage(fileIds, query.value(1).toString());
-    if (CommonSocket *connection = socket()) {
-        connection->addCmdMsgWithdraw(query.value(0).toString(), msgId, fileIds, m_chatId,
-                                      StoredTime::parse(query.value(2).toString()));
     }
 }
 
@@ -203,22 +123,9 @@ void GroupChatDialog::addCollectionMsg(QString msgId)
 
 void GroupChatDialog::onClearChat()
 {
-    QSqlQuery rows;
-    rows.prepare(QStringLiteral("DELETE FROM vel_Msg_Group WHERE Group_ID = ?"));
-    rows.addBindValue(m_chatId);
-    rows.exec();
-    QSqlQuery bars;
-    bars.prepare(QStringLiteral("DELETE FROM vel_Group_Top WHERE Group_ID = ?"));
-    bars.addBindValue(m_chatId);
-    bars.exec();
-    m_moreHistory = false;
-    m_view->clear();
-    m_messages.clear();
-    VelApplication *app = application();
-    DataManager *data = app ? app->dataManager() : nullptr;
-    if (data && data->recentManager())
-        data->recentManager()->cheanChat(RecentManager::Group, m_chatId);
-    for (ChatAtWidget *bar : m_bars)
+    BaseChatWidget::onClearChat();
+    ChatSql::write(QStringLiteral("DELETE FROM vel_Group_Top WHERE Group_ID = ?"), {m_chatId});
+    for (ChatAtWidget *bar : qAsConst(m_bars))
         bar->deleteLater();
     m_bars.clear();
 }
@@ -262,21 +169,4 @@ void GroupChatDialog::openPMsgManager()
         return;
     disconnect(app, &VelApplication::getTokenFinished, this, &GroupChatDialog::openPMsgManager);
     UrlView::openUrl(tabWidget_Group::messageLogUrl(m_chatId), tr("message_manager"), app->mainDialog());
-}
-
-void GroupChatDialog::onFileUploaded(const QString &msgId, const struct_UpInfo &info)
-{
-    ChatManager *manager = chat();
-    if (!manager)
-        return;
-    const QString body = VmfBody::fileMessage(info.fileName, info.size, info.host, info.port, info.isFolder,
-                                              info.fileId);
-    const QString subject = VmfBody::fileWord();
-    manager->addFileLog(info.fileName, info.size, msgId, info.localPath, true);
-    manager->addGroupSendMsgPacket(m_chatId, msgId, subject, body, 0);
-    const QDateTime now = QDateTime::currentDateTime();
-    VelApplication *app = application();
-    manager->addGroupLog(m_chatId, groupName(), msgId, now, body, subject, true, ChatManager::Sending,
-                         app->loginValues().userId, app->loginValues().displayName, 0, 0, 0);
-    updateRecent(now, msgId, m_chatId, subject);
 }

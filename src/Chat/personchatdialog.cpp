@@ -9,6 +9,7 @@
 #include "Network/commonsocket.h"
 #include "Network/messagestate.h"
 #include "Text/inputtextbrowser.h"
+#include "Text/messageframeproperty.h"
 #include "Text/styletextbrowser.h"
 #include "Tool/audiorecordwidget.h"
 #include "Workstation/basetoolbutton.h"
@@ -34,8 +35,13 @@ namespace {
 
 int displayFlags(bool alreadyRead, int msgflag, bool appCard)
 {
-    return (alreadyRead ? 1 : 0) | ((msgflag >> 14) & 8) | (appCard ? 16 : 0);
+    return (alreadyRead ? DisplayRead : 0) | (msgflag & MessageFlag::MustSign ? DisplayMustSign : 0)
+        | (appCard ? DisplayAppCard : 0);
 }
+
+const QString HistoryColumns = QStringLiteral(
+    "Msg_ID, Send_Time, Msg_Content, Msg_Subject, Msg_Sender, Msg_State, Msg_Flag, Msg_Type, PlatForm");
+constexpr int HistoryWidth = 9;
 
 
 QString ownUserId()
@@ -79,26 +85,17 @@ PersonChatDialog::PersonChatDialog(QString userId, QWidget *parent)
     QTimer::singleShot(0, m_view, &StyleTextBrowser::scrollToBottom);
 }
 
-PersonChatDialog::~PersonChatDialog()
-{
-    // The bar cancels a running recording when Qt deletes it, after this
-    // page is no longer whole: its end must not reach the page then.
-    disconnect(m_composer->recordBar(), nullptr, this, nullptr);
-}
+PersonChatDialog::~PersonChatDialog() = default;
 
 void PersonChatDialog::buildLayout()
 {
     createChatArea(false);
     connect(m_view, &StyleTextBrowser::sgnResend, this, &PersonChatDialog::onResend);
-    connect(m_view, &StyleTextBrowser::sgnWithdraw, this, &PersonChatDialog::onWithdraw);
-    connect(m_view, &StyleTextBrowser::sgnFileUploaded, this, &PersonChatDialog::onFileUploaded);
-    connect(m_view, &StyleTextBrowser::sgnClearChat, this, &PersonChatDialog::onClearChat);
     connect(m_view, &StyleTextBrowser::sgnAddToMyCollection, this, &PersonChatDialog::addCollectionMsg);
 
     QFrame *header = buildHeader();
     finishInputArea(buildToolbar());
     finishSplitter(m_view, header->height());
-    connect(m_composer->recordBar(), &AudioRecordWidget::closed, this, &PersonChatDialog::onRecordWidgetClose);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -155,7 +152,7 @@ QWidget *PersonChatDialog::buildToolbar()
     connect(m_chatLogButton, &QToolButton::pressed, this, &PersonChatDialog::onChatlogPressed);
     connect(grab, &QToolButton::pressed, this, &PersonChatDialog::onGrabScreenPressed);
     connect(m_quickReplyButton, &QToolButton::pressed, this, &PersonChatDialog::onQuickReplyBtnPressed);
-    connect(m_voiceButton, &QToolButton::clicked, this, &PersonChatDialog::onVoiceMessage);
+    connect(m_voiceButton, &QToolButton::clicked, this, &BaseChatWidget::onVoiceMessage);
 
     auto *layout = new QHBoxLayout(row);
     layout->setSpacing(3);
@@ -191,51 +188,20 @@ void PersonChatDialog::setInputFocus()
 void PersonChatDialog::showRow(const QString &msgId, const QDateTime &time, const QString &body, bool own,
                                int state, int flags, QTextCursor *cursor, QDateTime *previous)
 {
-    const QString sender = own ? ownUserId() : m_chatId;
-    // The engine may hand over a message that the first history page showed.
-    if (!cursor && findMessage(msgId))
-        return;
-    const QString name = own ? ownName() : (cursor ? m_nameLabel->text() : QString());
     PageMessage message;
     message.msgId = msgId;
-    message.senderId = sender;
+    message.senderId = own ? ownUserId() : m_chatId;
     message.time = time;
     message.body = body;
     message.state = state;
-    message.flags = flags | (own ? 2 : 0);
-    message.spinning = own && state == ChatManager::Sending;
-    if (cursor) {
-        m_messages.prepend(message);
-        m_view->insertMessage(*cursor, *previous, msgId, sender, time, name, body, ChatManager::msg_state(state),
-                              message.flags);
-    } else {
-        m_messages.append(message);
-        m_view->appendMessage(msgId, sender, time, name, body, ChatManager::msg_state(state), message.flags);
-    }
+    message.flags = flags | (own ? DisplayOwn : 0);
+    const QString name = own ? ownName() : (cursor ? m_nameLabel->text() : QString());
+    showMessage(message, name, cursor, previous);
 }
 
 void PersonChatDialog::loadLog()
 {
-    QSqlQuery query;
-    query.prepare(QStringLiteral(
-        "SELECT Msg_ID, Send_Time, Msg_Content, Msg_Subject, Msg_Sender, Msg_State, Msg_Flag, Msg_Type, PlatForm "
-        "FROM vel_Msg WHERE User_ID = ? ORDER BY Send_Time DESC, Msg_ID DESC LIMIT ?"));
-    query.addBindValue(m_chatId);
-    query.addBindValue(PageRows);
-    if (!query.exec())
-        return;
-    QList<QVariantList> rows;
-    while (query.next()) {
-        QVariantList row;
-        for (int column = 0; column < 9; ++column)
-            row.append(query.value(column));
-        rows.prepend(row);
-    }
-    if (!rows.isEmpty()) {
-        m_earliestTime = rows.first().at(1).toString();
-        m_earliestId = rows.first().at(0).toString();
-    }
-    for (const QVariantList &row : qAsConst(rows)) {
+    for (const QVariantList &row : readHistory(HistoryColumns, HistoryWidth, History::Newest)) {
         const QString msgId = row.at(0).toString();
         const QDateTime time = StoredTime::parse(row.at(1).toString());
         const QString content = row.at(2).toString();
@@ -245,56 +211,27 @@ void PersonChatDialog::loadLog()
         if (row.at(4).toString() == QLatin1String("true")) {
             int flags = displayFlags(state != ChatManager::Unread, flag, appCard);
             if (row.at(8).toInt() == 1)
-                flags |= 4;
+                flags |= DisplayOtherDevice;
             showRow(msgId, time, content, true, state, flags, nullptr, nullptr);
         } else {
             displayReceivedMessage(msgId, time, content, ChatManager::msg_state(state),
                                    state != ChatManager::Unread, flag, appCard);
         }
     }
-    if (rows.size() < PageRows)
-        m_moreHistory = false;
 }
 
 void PersonChatDialog::loadMore()
 {
-    QSqlQuery query;
-    query.prepare(QStringLiteral(
-        "SELECT Msg_ID, Send_Time, Msg_Content, Msg_Subject, Msg_Sender, Msg_State, Msg_Flag, Msg_Type "
-        "FROM vel_Msg WHERE User_ID = ? AND (Send_Time < ? OR (Send_Time = ? AND Msg_ID < ?)) "
-        "ORDER BY Send_Time DESC, Msg_ID DESC LIMIT ?"));
-    query.addBindValue(m_chatId);
-    query.addBindValue(m_earliestTime);
-    query.addBindValue(m_earliestTime);
-    query.addBindValue(m_earliestId);
-    query.addBindValue(PageRows);
-    if (!query.exec())
+    if (!m_moreHistory)
         return;
-    QList<QVariantList> rows;
-    while (query.next()) {
-        QVariantList row;
-        for (int column = 0; column < 8; ++column)
-            row.append(query.value(column));
-        rows.prepend(row);
-    }
-    if (!rows.isEmpty()) {
-        m_earliestTime = rows.first().at(1).toString();
-        m_earliestId = rows.first().at(0).toString();
-    }
-    QTextCursor cursor(m_view->document());
-    cursor.movePosition(QTextCursor::Start);
-    QDateTime previous(QDate(1970, 1, 1), QTime(0, 0));
-    QList<PageMessage> older;
-    for (const QVariantList &row : qAsConst(rows)) {
-        const bool own = row.at(4).toString() == QLatin1String("true");
-        const int flags = displayFlags(true, row.at(6).toInt(), row.at(7).toInt() == MessageType::AppCard);
-        showRow(row.at(0).toString(), StoredTime::parse(row.at(1).toString()), row.at(2).toString(), own,
-                row.at(5).toInt(), flags, &cursor, &previous);
-        older.append(m_messages.takeFirst());
-    }
-    m_messages = older + m_messages;
-    if (rows.size() < PageRows)
-        m_moreHistory = false;
+    showOlder(readHistory(HistoryColumns, HistoryWidth, History::Older),
+              [this](const QVariantList &row, QTextCursor *cursor, QDateTime *previous) {
+                  // Older rows show as read and never with the other-device bit.
+                  const bool own = row.at(4).toString() == QLatin1String("true");
+                  const int flags = displayFlags(true, row.at(6).toInt(), row.at(7).toInt() == MessageType::AppCard);
+                  showRow(row.at(0).toString(), StoredTime::parse(row.at(1).toString()), row.at(2).toString(), own,
+                          row.at(5).toInt(), flags, cursor, previous);
+              });
 }
 
 void PersonChatDialog::cleanUnread()
@@ -335,32 +272,18 @@ void PersonChatDialog::displaySendMessage(int platform, const QString &msgId, co
                                           const QString &body, ChatManager::msg_state state,
                                           bool alreadyRead, int msgflag, bool appCard)
 {
-    const int flags = displayFlags(alreadyRead, msgflag, appCard) | (platform == 1 ? 4 : 0);
+    const int flags = displayFlags(alreadyRead, msgflag, appCard) | (platform == 1 ? DisplayOtherDevice : 0);
     showRow(msgId, time, body, true, state, flags, nullptr, nullptr);
 }
 
 void PersonChatDialog::commitSendedMessage(const QString &msgId, const QDateTime &time)
 {
     markMessageSent(msgId, time, ChatManager::Unread);
-    m_view->setMsgSended(msgId, time, false);
-}
-
-void PersonChatDialog::setSendFiled(QString &msgId)
-{
-    markMessageFailed(msgId);
-    m_view->setSendFiled(msgId);
 }
 
 void PersonChatDialog::setMsgWithdraw(const QString &msgId, const QString &text)
 {
     markMessageWithdrawn(msgId, text);
-    m_view->setMsgWithdraw(msgId, text);
-}
-
-void PersonChatDialog::cancelMessage(const QString &fileIds, const QString &msgId)
-{
-    Q_UNUSED(fileIds)
-    Q_UNUSED(msgId)
 }
 
 void PersonChatDialog::setMsgReaded(const QString &msgId)

@@ -4,6 +4,7 @@
 #include "Chat/basechatwidget.h"
 #include "Chat/chatmanager.h"
 #include "Text/chatfileinfo.h"
+#include "Workstation/basetoolbutton.h"
 
 #include <QDateTime>
 #include <QUrl>
@@ -39,7 +40,6 @@ public:
     QLabel *typingLabel() const { return m_typingLabel; }
     QLabel *nameLabel() const { return m_nameLabel; }
     QToolButton *voiceButton() const { return m_voiceButton; }
-    // A voice clip whose upload has not ended yet.
 
     // Marks the peer's unread messages read, each with a read receipt.
     void cleanUnread() override;
@@ -52,9 +52,7 @@ public:
                             int msgflag, bool appCard);
     // An id the page does not show changes nothing.
     void commitSendedMessage(const QString &msgId, const QDateTime &time);
-    void setSendFiled(QString &msgId);
     void setMsgWithdraw(const QString &msgId, const QString &text);
-    void cancelMessage(const QString &fileIds, const QString &msgId);
     // The own message shows as read by the peer.
     void setMsgReaded(const QString &msgId);
     void displayShake();
@@ -70,29 +68,24 @@ public:
 
     // Sends what the input box holds.
     void SendMessage(bool needSign);
-    // The common send path of typed messages and voice clips.
-    void onSendMessageTriggered(const QString &msgId, const QString &subject, const QString &body, int flag);
     // The chat log web page of this conversation, with the current web token.
     QUrl chatLogUrl() const;
     void inPutChange(bool typing);
 
 public slots:
-    void onFileUploaded(const QString &msgId, const struct_UpInfo &info);
     void onSendMessageButtonClicked() override;
     void onResend(QString msgId);
-    void onWithdraw(QString msgId);
     void addCollectionMsg(QString msgId);
-    void onClearChat();
     void onChatlogPressed();
     void openPMsgManager();
     void onAddtoContactBtnPressed();
     void onAddToContact();
     void onCreateDiscussPressed();
-    void onVoiceMessage(bool on);
-    void onRecordWidgetClose(bool send);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void sendAndStore(const QString &msgId, const QString &subject, const QString &body, int flag,
+                      const QDateTime &time) override;
 
 private:
     void buildLayout();
@@ -101,9 +94,6 @@ private:
     QWidget *buildToolbar();
     void showRow(const QString &msgId, const QDateTime &time, const QString &body, bool own, int state,
                  int flags, QTextCursor *cursor, QDateTime *previous);
-    void resizeForRecordBar(int growth);
-    void sendVoiceClip(const QString &path);
-    void showError(const QString &text);
 
     QString m_peerName;
     QPointer<PersonData> m_peer;
@@ -114,12 +104,7 @@ private:
     QToolButton *m_emoticonButton = nullptr;
     QToolButton *m_chatLogButton = nullptr;
     QToolButton *m_signButton = nullptr;
-    QToolButton *m_voiceButton = nullptr;
     QTimer *m_typingTimer = nullptr;
-    // Oldest message shown; older pages start below it. The id breaks ties
-    // among messages of one send time.
-    QString m_earliestTime; // as stored
-    QString m_earliestId;
 };
 
 #endif // PERSONCHATDIALOG_H

@@ -1,10 +1,12 @@
-// Voice clips of the one-to-one page: recording through the recorder bar,
-// uploading the clip and sending it as a voice message.
-#include "personchatdialog.h"
+// Voice clips of the one-to-one and group pages: recording through the
+// recorder bar, uploading the clip and sending it as a voice message.
+#include "basechatwidget.h"
 
 #include "Chat/chatcomposer.h"
-#include "Chat/groupchatdialog.h"
+#include "Chat/chatmanager.h"
 #include "Chat/vmfbody.h"
+#include "Network/filesocketforchat.h"
+#include "Text/chattransferkeeper.h"
 #include "Text/styletextbrowser.h"
 #include "Tool/audiorecordwidget.h"
 #include "Tool/qbasemessagebox.h"
@@ -28,38 +30,32 @@ bool voiceDeviceBusy()
     if (!stack)
         return false;
     for (int index = 0; index < stack->count(); ++index) {
-        QWidget *page = stack->widget(index);
-        if (qobject_cast<PersonChatDialog *>(page) || qobject_cast<GroupChatDialog *>(page)) {
-            const auto bars = page->findChildren<AudioRecordWidget *>();
-            for (const AudioRecordWidget *bar : bars) {
-                if (bar->isRecording())
-                    return true;
-            }
-        }
+        const auto *page = qobject_cast<const BaseChatWidget *>(stack->widget(index));
+        if (page && page->isRecording())
+            return true;
     }
     return false;
 }
 
 } // namespace
 
-void PersonChatDialog::showError(const QString &text)
+void BaseChatWidget::showError(const QString &text)
 {
-    // Not modal in a nested loop: the page keeps running while it shows.
     auto *box = new QMessageBox(QMessageBox::Warning, tr("Error"), text, QMessageBox::Ok, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
 }
 
-void PersonChatDialog::resizeForRecordBar(int growth)
+void BaseChatWidget::resizeForRecordBar(int growth)
 {
     const QList<int> sizes = m_splitter->sizes();
     m_splitter->setSizes({sizes.at(0) - growth, sizes.at(1) + growth});
 }
 
-void PersonChatDialog::onVoiceMessage(bool on)
+void BaseChatWidget::onVoiceMessage(bool on)
 {
     AudioRecordWidget *bar = m_composer->recordBar();
-    if (on && !bar->isRecording()) {
+    if (on && !m_recording) {
         if (voiceDeviceBusy()) {
             m_voiceButton->setChecked(false);
             QBaseMessageBox box(nullptr, QBaseMessageBox::TipBox);
@@ -78,13 +74,13 @@ void PersonChatDialog::onVoiceMessage(bool on)
         resizeForRecordBar(height);
         QScrollBar *scroll = m_view->verticalScrollBar();
         scroll->setValue(scroll->value() + height);
-    } else if (!on && bar->isRecording()) {
+    } else if (!on && m_recording) {
         m_recording = false;
         bar->cancelRecord();
     }
 }
 
-void PersonChatDialog::onRecordWidgetClose(bool send)
+void BaseChatWidget::onRecordWidgetClose(bool send)
 {
     AudioRecordWidget *bar = m_composer->recordBar();
     m_recording = false;
@@ -99,12 +95,34 @@ void PersonChatDialog::onRecordWidgetClose(bool send)
         showError(tr("Failed to record"));
         return;
     }
-    sendVoiceClip(path);
-}
-
-void PersonChatDialog::sendVoiceClip(const QString &path)
-{
     uploadVoiceClip(path, [this](const QString &msgId, const QString &body) {
         onSendMessageTriggered(msgId, VmfBody::voiceWord(), body, 0);
     });
+}
+
+void BaseChatWidget::uploadVoiceClip(const QString &path,
+                                     std::function<void(const QString &msgId, const QString &body)> send)
+{
+    const QString msgId = VelApplication::createUuid();
+    const QString fileName = QFileInfo(path).fileName();
+    ChatTransferKeeper *keeper = ChatTransferKeeper::instance();
+    // Owned by the page: closing the page cancels it.
+    auto *upload = new FileSocketForChat(msgId, keeper->host(), keeper->port(), this);
+    upload->siteId = keeper->siteId();
+    ++m_voiceUploads;
+    connect(upload, &QThread::finished, this, [this, upload, msgId, fileName, path, send] {
+        --m_voiceUploads;
+        const bool done = upload->transferState == FileSocketForChat::Done;
+        const QString host = upload->hostName;
+        const quint16 port = upload->port;
+        const QString fileId = upload->fguid;
+        upload->deleteLater();
+        if (!done)
+            return;
+        const quint64 size = quint64(QFileInfo(path).size());
+        if (ChatManager *manager = VelApplication::instance() ? VelApplication::instance()->chatManager() : nullptr)
+            manager->addFileLog(fileName, size, msgId, path, true);
+        send(msgId, VmfBody::voiceMessage(fileName, size, host, port, fileId));
+    });
+    upload->upload(path, fileName, VelApplication::createUuid(), false);
 }

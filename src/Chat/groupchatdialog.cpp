@@ -128,6 +128,7 @@ GroupChatDialog::GroupChatDialog(QString groupId, QWidget *parent)
     m_view->setMinimumWidth(370);
     connect(m_view, &StyleTextBrowser::sgnResend, this, &GroupChatDialog::onResend);
     connect(m_view, &StyleTextBrowser::headDoubleClick, this, &GroupChatDialog::onHeadDoubleClick);
+    connect(m_view, &StyleTextBrowser::sgnAtFlag, this, &GroupChatDialog::addAtWidget);
     connect(m_view, &StyleTextBrowser::sgnAddToMyCollection, this, &GroupChatDialog::addCollectionMsg);
 
     m_header = buildHeader(m_container);

@@ -19,6 +19,7 @@
 #include "Group/groupmanager.h"
 #include "Network/packet.h"
 #include "Network/commonsocket.h"
+#include "Text/styletextbrowser.h"
 #include "Tool/qbasemessagebox.h"
 #include "Workstation/maindialog.h"
 #include "Workstation/tabwidget_recent.h"
@@ -73,6 +74,7 @@ private slots:
     void cleanupTestCase();
 
     void mentionWhileClosedRaisesBarOnce();
+    void mentionOnOpenPageRaisesBar();
     void rolesAndOrder();
     void pinnedOnlyFromOwnerOrAdministrator();
     void refusedTransferAndRemovalChangeNothing();
@@ -232,6 +234,29 @@ void TestGroupMemberTraffic::mentionWhileClosedRaisesBarOnce()
     QCOMPARE(storedBars(m_group), 0);
     askMemberList();
     QVERIFY(page()->bars().isEmpty());
+}
+
+void TestGroupMemberTraffic::mentionOnOpenPageRaisesBar()
+{
+    QVERIFY(page());
+    QVERIFY(page()->bars().isEmpty());
+    const QString body = QStringLiteral("<VMF><Text>hi </Text><at>%1;Demo</at></VMF>").arg(Me);
+    const QString msgId = peerSends(m_anna, body, QStringLiteral("hi @Demo"), 0);
+    QVERIFY(!msgId.isEmpty());
+    QTRY_COMPARE(page()->bars().size(), 1);
+    QCOMPARE(page()->bars().first()->msgId(), msgId);
+    QVERIFY(!page()->bars().first()->isStickyTop());
+    // Shown as it came: nothing stored to bring it back.
+    QCOMPARE(storedBars(m_group), 0);
+    emit page()->bars().first()->clicked();
+    QVERIFY(page()->bars().isEmpty());
+
+    // A mention of someone else raises none.
+    const QString other = QStringLiteral("<VMF><at>%1;Chen</at><Text>yours</Text></VMF>").arg(Clear);
+    const QString otherId = peerSends(m_anna, other, QStringLiteral("@Chen yours"), 0);
+    QTRY_VERIFY(page()->view()->getPosByMsgid(otherId) >= 0);
+    QVERIFY(page()->bars().isEmpty());
+    QTRY_COMPARE(m_server.groups().pendingFor(Me), 0);
 }
 
 void TestGroupMemberTraffic::rolesAndOrder()

@@ -1,6 +1,7 @@
 // The group chat page against the loopback test server: the client under test
 // ("demo") owns a group with two scripted members ("demo2" and "clear") and
 // types into a real page; the members answer through the server's relay.
+#include "Chat/chatatwidget.h"
 #include "Chat/chatcomposer.h"
 #include "Chat/chatmanager.h"
 #include "Chat/groupchatdialog.h"
@@ -85,6 +86,7 @@ private slots:
     void openingMarksOnlyOthersUnreadRead();
     void historyPagesNeverRepeatOrSkip();
     void exactlyOnePageLeavesOneEmptyWheel();
+    void mentionBarLoadsOlderHistory();
     void resendGetsItsOwnDeadline();
     void withdrawFavouriteAndClear();
     void tailoredToKindAndOwner_data();
@@ -391,6 +393,50 @@ void TestGroupPage::exactlyOnePageLeavesOneEmptyWheel()
     group->loadMore();
     QCOMPARE(group->messages().size(), GroupChatDialog::PageRows);
     QVERIFY(!group->hasMoreHistory());
+}
+
+void TestGroupPage::mentionBarLoadsOlderHistory()
+{
+    // 30 stored rows; the mention is the fourth oldest, far below the first page.
+    const QString groupId = localGroup(0, Me);
+    const QDateTime base = QDateTime::currentDateTime().addDays(-4);
+    QStringList stored;
+    for (int n = 0; n < 30; ++n) {
+        stored << QStringLiteral("%1-at-%2").arg(groupId).arg(n, 2, 10, QLatin1Char('0'));
+        storeRow(stored.last(), base.addSecs(n), false, ChatManager::Read, 0, groupId);
+    }
+    GroupChatDialog *group = page(groupId);
+    group->resize(600, 500);
+    group->show();
+    QVERIFY(QTest::qWaitForWindowExposed(group));
+    QCOMPARE(group->messages().size(), GroupChatDialog::PageRows);
+    const QString mentioned = stored.at(3);
+    QVERIFY(group->view()->getPosByMsgid(mentioned) < 0);
+
+    group->addAtWidget(mentioned, base.addSecs(3), QStringLiteral("@Demo look"));
+    QCOMPARE(group->bars().size(), 1);
+    emit group->bars().first()->clicked();
+    QVERIFY(group->bars().isEmpty());
+    // Everything from the mention up to the first page, in order, once each.
+    QStringList shown;
+    for (const PageMessage &message : group->messages())
+        shown << message.msgId;
+    QCOMPARE(shown, stored.mid(3));
+    const int position = group->view()->getPosByMsgid(mentioned);
+    QVERIFY(position >= 0);
+    QScrollBar *bar = group->view()->verticalScrollBar();
+    const int centred = position - group->view()->viewport()->height() / 2;
+    QCOMPARE(bar->value(), qBound(bar->minimum(), centred, bar->maximum()));
+
+    // Paging goes on below the mention: the three oldest, then nothing more.
+    QVERIFY(group->hasMoreHistory());
+    group->loadMore();
+    shown.clear();
+    for (const PageMessage &message : group->messages())
+        shown << message.msgId;
+    QCOMPARE(shown, stored);
+    QVERIFY(!group->hasMoreHistory());
+    group->hide();
 }
 
 void TestGroupPage::resendGetsItsOwnDeadline()

@@ -1,8 +1,9 @@
 cmake_minimum_required(VERSION 3.16)
 # Run by ctest as "cmake -DSRC=<src> -DCORE_LIST=<file> -DQT_WIDGETS_DIR=<dir> -P":
 # fails when a lower folder includes the widget side or the application
-# object, or when a source of the widget-free library includes widgets or
-# anything that is not part of that library. The compiler cannot see this:
+# object, when the chat engine includes pages, tabs or dialogs (it tells them
+# through ChatHost), or when a source of the widget-free library includes
+# widgets or anything that is not part of that library. The compiler cannot see this:
 # every library exports all of src/ as its include folder.
 
 set(_lower Network Data View Platform)
@@ -30,6 +31,28 @@ foreach(_dir IN LISTS _lower)
       string(SUBSTRING "${_inc}" 1 -1 _name)
       if(_name MATCHES "${_upper_regex}")
         list(APPEND _problems "${_rel} includes ${_name} of the widget side")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+# The chat engine's own parts, beside the pages in Chat/.
+set(_chat_engine chatmanager chatmanager_routing chatmanager_emoticons chathost chatcontext groupeventhandler
+  groupmessagereceiver groupmembershiphandler readstatehandler withdrawalhandler verificationstore emoticonsync
+  forwardflow messagestore sendtracker)
+set(_chat_upper_regex
+  "^(Workstation/|Login/|Tool/|velapplication\\.h|Chat/Bulk/|Chat/(basechatwidget|personchatdialog|groupchatdialog|boardchatwidget|verifychatdialog|chatnavigator)\\.h)")
+foreach(_part IN LISTS _chat_engine)
+  foreach(_ext h cpp)
+    set(_rel Chat/${_part}.${_ext})
+    if(NOT EXISTS ${SRC}/${_rel})
+      continue()
+    endif()
+    _includes(${SRC}/${_rel} _incs)
+    foreach(_inc IN LISTS _incs)
+      string(SUBSTRING "${_inc}" 1 -1 _name)
+      if(_name MATCHES "${_chat_upper_regex}" OR (_name MATCHES "^Group/" AND NOT _name STREQUAL "Group/groupmanager.h"))
+        list(APPEND _problems "${_rel} (chat engine) includes ${_name} of the widget side")
       endif()
     endforeach()
   endforeach()

@@ -34,13 +34,15 @@ public:
     static void install(ChatHost *host);
     static ChatHost *installed();
 
-    // --- pages; null while the conversations tab does not exist ---
-    virtual bool hasPages() const = 0;
+    // --- pages, for the engine's page accessors; the handler parts only tell
+    // what happened. Null while the conversations tab does not exist. ---
     virtual PersonChatDialog *personPage(const QString &userId) const = 0;
     virtual GroupChatDialog *groupPage(const QString &groupId) const = 0;
     virtual BulkChatWidget *bulkPage(const QString &bulkId) const = 0;
     virtual BoardChatWidget *boardPage(const QString &boardId) const = 0;
     virtual VerifyChatDialog *verifyPage(const QString &verifyId) const = 0;
+    // Whether a page of that conversation is open.
+    virtual bool hasPage(BaseNode::Type type, const QString &id) const = 0;
     // Creates the page when missing.
     virtual void openPage(BaseNode::Type type, const QString &id) = 0;
     // Opens a page without taking the place of the one the user works in.
@@ -53,6 +55,11 @@ public:
     virtual void messageFailed(bool group, const QString &chatId, const QString &msgId) = 0;
     virtual void messageWithdrawn(bool group, const QString &chatId, const QString &msgId,
                                   const QString &notice) = 0;
+    // The withdrawer's files of that message stop moving.
+    virtual void transfersCancelled(bool group, const QString &chatId, const QString &fileIds,
+                                    const QString &msgId) = 0;
+    // The peer opened the user's message.
+    virtual void messageRead(const QString &userId, const QString &msgId) = 0;
     // A message the user sends: shown as on its way.
     virtual void messageSending(bool group, const QString &chatId, const QString &msgId, const QDateTime &time,
                                 const QString &body) = 0;
@@ -68,6 +75,40 @@ public:
     virtual void memberCardChanged(const QString &groupId, const QString &userId, const QString &card) = 0;
     // groupKind -1: the group is not known here.
     virtual void groupMembersListed(const QString &groupId, int groupKind, const QString &members) = 0;
+
+    // --- groups ---
+    // A tip line: an event of the group, not a member's message.
+    virtual void groupTip(const QString &groupId, const QDateTime &time, const QString &tip) = 0;
+    // A member's message; own: the user's, sent from another device.
+    virtual void groupMessageArrived(const QString &groupId, const QString &msgId, const QDateTime &time,
+                                     const QString &senderId, const QString &body, bool own) = 0;
+    // Whether a pinned message of the sender is kept: the page knows the
+    // roles. False without the page.
+    virtual bool acceptGroupPin(const QString &groupId, const QString &subject, const QDateTime &time,
+                                const QString &msgId, const QString &senderId) = 0;
+    // Draws the eye to the group's page unless its window is the active one.
+    virtual void alertGroupPage(const QString &groupId) = 0;
+    // The toast of a group message while the user works elsewhere.
+    virtual void groupToast(const QString &groupId, const QString &text) = 0;
+    virtual void groupRenamed(const QString &groupId, const QString &name) = 0;
+    virtual void groupOwnerChanged(const QString &groupId, const QString &ownerId) = 0;
+    virtual void groupAdminChanged(const QString &groupId, const QString &userId, int flag) = 0;
+    // The name the group's messages show for a member.
+    virtual void groupMemberNamed(const QString &groupId, const QString &userId, const QString &name) = 0;
+    // groupKind -1: the group is not known here. Entries are a user id, ';'
+    // and a name.
+    virtual void groupMembersAdded(const QString &groupId, int groupKind, const QStringList &entries) = 0;
+    virtual void groupMembersRemoved(const QString &groupId, int groupKind, const QStringList &userIds) = 0;
+
+    // --- bulk messages and verifications ---
+    virtual void bulkRead(const QString &bulkId, const QString &readerId, const QString &readerName) = 0;
+    // The server took the bulk message: its page leaves editing.
+    virtual void bulkSent(const QString &bulkId) = 0;
+    virtual void bulkReadersListed(const QString &bulkId, int kind, const QString &readers) = 0;
+    virtual void verificationArrived(const QString &pageId, const QString &userId, const QString &userName,
+                                     const QString &msgId, const QString &groupId, const QString &content,
+                                     const QDateTime &time, int state, bool ownRequest) = 0;
+    virtual void verificationChanged(const QString &pageId, const QString &msgId, int state) = 0;
     // False without the page.
     virtual bool fillBulk(const QString &bulkId, const QString &receivers) = 0;
     virtual bool fillBulk(const QString &bulkId, const QList<QModelIndex> &rows) = 0;
@@ -81,6 +122,9 @@ public:
     virtual void announce(int msgType, const QString &senderId, const QString &senderName, const QString &msgId,
                           const QString &appKey, const QString &subject) = 0;
     virtual void playSound(const QString &path) = 0;
+    // The toast that a colleague opened the user's message.
+    virtual void readNotice(BaseNode::Type type, const QString &readerId, const QString &readerName,
+                            const QString &subject, const QDateTime &opened) = 0;
 
     // --- session ---
     virtual const LoginValues *loginValues() const = 0;

@@ -207,12 +207,6 @@ ChatHost *ChatManager::host() const
     return ChatHost::installed();
 }
 
-bool ChatManager::hasPages() const
-{
-    ChatHost *pages = host();
-    return pages && pages->hasPages();
-}
-
 PersonChatDialog *ChatManager::getPersonChatWidget(const QString &userId)
 {
     ChatHost *pages = host();
@@ -608,7 +602,7 @@ void ChatManager::handleMsgReceiveMsgPacket(Packet *reply)
     } else if (msgType == 2) {
         if (extType == QLatin1String("::Shake")) {
             QString shaken = conversation;
-            if (pages && !pages->personPage(conversation)) {
+            if (pages && !pages->hasPage(BaseNode::Person, conversation)) {
                 pages->openPageBehind(BaseNode::Person, senderId);
                 shaken = senderId;
             }

@@ -205,8 +205,6 @@ public:
     const LoginValues *loginValues() const;
     // The widget side, null while there is none.
     ChatHost *host() const;
-    // Whether the conversations tab exists.
-    bool hasPages() const;
     CommonSocket *socket() const;
     QDateTime now() const;
     // Plays the sound of that name when its switch is on.

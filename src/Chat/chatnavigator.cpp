@@ -3,6 +3,7 @@
 #include "Chat/Bulk/buldthreadprogrssbar.h"
 #include "Chat/Bulk/bulkchatwidget.h"
 #include "Chat/boardchatwidget.h"
+#include "Chat/chatcontext.h"
 #include "Chat/chatmanager.h"
 #include "Chat/groupchatdialog.h"
 #include "Chat/personchatdialog.h"
@@ -16,9 +17,12 @@
 #include "Group/discussiongroupprofilewidget.h"
 #include "Group/groupsettingwidget.h"
 #include "Network/filesocketforchat.h"
+#include "Network/groupkind.h"
 #include "Platform/mediamodule.h"
 #include "Tool/MyCollection/addcollectionresultwidget.h"
+#include "Tool/noticeopenmsgdialog.h"
 #include "Tool/qbasemessagebox.h"
+#include "Tool/usericonprovider.h"
 #include "Workstation/maindialog.h"
 #include "Workstation/shownewmessagetipwidget.h"
 #include "Workstation/tabwidget_recent.h"
@@ -33,9 +37,6 @@ tabWidget_Recent *tab()
 {
     return tabWidget_Recent::m_recent;
 }
-
-// The group kind of discussions.
-constexpr int DiscussionKind = 2;
 
 } // namespace
 
@@ -53,11 +54,6 @@ ChatNavigator::~ChatNavigator()
 }
 
 // --- pages -------------------------------------------------------------------
-
-bool ChatNavigator::hasPages() const
-{
-    return tab() != nullptr;
-}
 
 PersonChatDialog *ChatNavigator::personPage(const QString &userId) const
 {
@@ -82,6 +78,24 @@ BoardChatWidget *ChatNavigator::boardPage(const QString &boardId) const
 VerifyChatDialog *ChatNavigator::verifyPage(const QString &verifyId) const
 {
     return tab() ? tab()->getVerifyDialog(verifyId) : nullptr;
+}
+
+bool ChatNavigator::hasPage(BaseNode::Type type, const QString &id) const
+{
+    switch (type) {
+    case BaseNode::Person:
+        return personPage(id) != nullptr;
+    case BaseNode::Group:
+        return groupPage(id) != nullptr;
+    case BaseNode::Bulk:
+        return bulkPage(id) != nullptr;
+    case BaseNode::Board:
+        return boardPage(id) != nullptr;
+    case BaseNode::Verify:
+        return verifyPage(id) != nullptr;
+    default:
+        return false;
+    }
 }
 
 void ChatNavigator::openPage(BaseNode::Type type, const QString &id)
@@ -138,6 +152,23 @@ void ChatNavigator::messageWithdrawn(bool group, const QString &chatId, const QS
     } else if (PersonChatDialog *page = personPage(chatId)) {
         page->setMsgWithdraw(msgId, notice);
     }
+}
+
+void ChatNavigator::transfersCancelled(bool group, const QString &chatId, const QString &fileIds,
+                                       const QString &msgId)
+{
+    if (group) {
+        if (GroupChatDialog *page = groupPage(chatId))
+            page->cancelMessage(fileIds, msgId);
+    } else if (PersonChatDialog *page = personPage(chatId)) {
+        page->cancelMessage(fileIds, msgId);
+    }
+}
+
+void ChatNavigator::messageRead(const QString &userId, const QString &msgId)
+{
+    if (PersonChatDialog *page = personPage(userId))
+        page->setMsgReaded(msgId);
 }
 
 void ChatNavigator::messageSending(bool group, const QString &chatId, const QString &msgId, const QDateTime &time,
@@ -199,7 +230,7 @@ void ChatNavigator::groupMembersListed(const QString &groupId, int groupKind, co
         page->populateModel(members);
     if (groupKind < 0)
         return;
-    if (groupKind == DiscussionKind) {
+    if (groupKind == GroupKind::Discussion) {
         DiscussionGroupProfileWidget *pane = DiscussionGroupProfileWidget::getDiscussionProfileWidgetById();
         if (pane && pane->currentGroupId() == groupId)
             pane->populate(members);
@@ -208,6 +239,142 @@ void ChatNavigator::groupMembersListed(const QString &groupId, int groupKind, co
         if (pane && pane->currentGroupId() == groupId)
             pane->populate(members);
     }
+}
+
+// --- groups --------------------------------------------------------------------
+
+void ChatNavigator::groupTip(const QString &groupId, const QDateTime &time, const QString &tip)
+{
+    if (GroupChatDialog *page = groupPage(groupId))
+        page->displayReceivedMessage(time, QString(), QString(), tip, ChatManager::Unread, true, false);
+}
+
+void ChatNavigator::groupMessageArrived(const QString &groupId, const QString &msgId, const QDateTime &time,
+                                        const QString &senderId, const QString &body, bool own)
+{
+    GroupChatDialog *page = groupPage(groupId);
+    if (!page)
+        return;
+    if (own)
+        page->displaySendMessage(1, time, msgId, body, ChatManager::Read, false, false);
+    else
+        page->displayReceivedMessage(time, senderId, msgId, body, ChatManager::Unread, false, false);
+}
+
+bool ChatNavigator::acceptGroupPin(const QString &groupId, const QString &subject, const QDateTime &time,
+                                   const QString &msgId, const QString &senderId)
+{
+    GroupChatDialog *page = groupPage(groupId);
+    return page && page->acceptTopMessage(subject, time, msgId, senderId);
+}
+
+void ChatNavigator::alertGroupPage(const QString &groupId)
+{
+    GroupChatDialog *page = groupPage(groupId);
+    if (page && !page->window()->isActiveWindow())
+        alert();
+}
+
+void ChatNavigator::groupToast(const QString &groupId, const QString &text)
+{
+    GroupData *record = ChatContext::group(groupId);
+    if (!record)
+        return;
+    QPixmap picture = QPixmap::fromImage(record->image());
+    if (picture.isNull() && UserIconProvider::m_defaultIconProvider) {
+        picture = UserIconProvider::m_defaultIconProvider
+                      ->defaultIcon(PersonData::Online, UserIconProvider::Medium, record->kind())
+                      .pixmap(40, 40);
+    }
+    ShowNewMessageTipWidget::showNewMessageTip(BaseNode::Group, groupId, picture, record->name(), text);
+}
+
+void ChatNavigator::groupRenamed(const QString &groupId, const QString &name)
+{
+    if (GroupChatDialog *page = groupPage(groupId))
+        page->setTitle(name);
+}
+
+void ChatNavigator::groupOwnerChanged(const QString &groupId, const QString &ownerId)
+{
+    if (GroupChatDialog *page = groupPage(groupId))
+        page->updateOwner(ownerId);
+}
+
+void ChatNavigator::groupAdminChanged(const QString &groupId, const QString &userId, int flag)
+{
+    if (GroupChatDialog *page = groupPage(groupId))
+        page->setAdmin(userId, flag);
+}
+
+void ChatNavigator::groupMemberNamed(const QString &groupId, const QString &userId, const QString &name)
+{
+    if (GroupChatDialog *page = groupPage(groupId))
+        page->updateUserNameMap(userId, name);
+}
+
+void ChatNavigator::groupMembersAdded(const QString &groupId, int groupKind, const QStringList &entries)
+{
+    if (GroupChatDialog *page = groupPage(groupId))
+        page->addGroupItems(entries);
+    if (groupKind == GroupKind::Discussion) {
+        DiscussionGroupProfileWidget *pane = DiscussionGroupProfileWidget::getDiscussionProfileWidgetById();
+        if (pane && pane->currentGroupId() == groupId)
+            pane->addItems(entries);
+    } else {
+        GroupSettingWidget *pane = GroupSettingWidget::getGroupSettingWidget();
+        if (pane && pane->currentGroupId() == groupId)
+            pane->addItems(entries);
+    }
+}
+
+void ChatNavigator::groupMembersRemoved(const QString &groupId, int groupKind, const QStringList &userIds)
+{
+    if (GroupChatDialog *page = groupPage(groupId))
+        page->removePerson(userIds);
+    if (groupKind == GroupKind::Discussion) {
+        DiscussionGroupProfileWidget *pane = DiscussionGroupProfileWidget::getDiscussionProfileWidgetById();
+        if (pane && pane->currentGroupId() == groupId)
+            pane->removePerson(userIds);
+    } else {
+        GroupSettingWidget *pane = GroupSettingWidget::getGroupSettingWidget();
+        if (pane && pane->currentGroupId() == groupId)
+            pane->removePerson(userIds);
+    }
+}
+
+// --- bulk messages and verifications ---------------------------------------------
+
+void ChatNavigator::bulkRead(const QString &bulkId, const QString &readerId, const QString &readerName)
+{
+    if (BulkChatWidget *page = bulkPage(bulkId))
+        page->updateModelItem(readerId, readerName);
+}
+
+void ChatNavigator::bulkSent(const QString &bulkId)
+{
+    if (BulkChatWidget *page = bulkPage(bulkId))
+        page->finishEdit();
+}
+
+void ChatNavigator::bulkReadersListed(const QString &bulkId, int kind, const QString &readers)
+{
+    if (BulkChatWidget *page = bulkPage(bulkId))
+        page->populateModel(kind, readers);
+}
+
+void ChatNavigator::verificationArrived(const QString &pageId, const QString &userId, const QString &userName,
+                                        const QString &msgId, const QString &groupId, const QString &content,
+                                        const QDateTime &time, int state, bool ownRequest)
+{
+    if (VerifyChatDialog *page = verifyPage(pageId))
+        page->addBox(userId, userName, msgId, groupId, content, time, state, ownRequest);
+}
+
+void ChatNavigator::verificationChanged(const QString &pageId, const QString &msgId, int state)
+{
+    if (VerifyChatDialog *page = verifyPage(pageId))
+        page->updateState(msgId, state);
 }
 
 bool ChatNavigator::fillBulk(const QString &bulkId, const QString &receivers)
@@ -289,6 +456,12 @@ void ChatNavigator::announce(int msgType, const QString &senderId, const QString
 void ChatNavigator::playSound(const QString &path)
 {
     MediaModule::play(path);
+}
+
+void ChatNavigator::readNotice(BaseNode::Type type, const QString &readerId, const QString &readerName,
+                               const QString &subject, const QDateTime &opened)
+{
+    NoticeOpenMsgDialog::showNoticeOpenMsgDialog(type, readerId, readerName, subject, opened);
 }
 
 // --- session -------------------------------------------------------------------

@@ -20,12 +20,12 @@ public:
     explicit ChatNavigator(VelApplication *app);
     ~ChatNavigator() override;
 
-    bool hasPages() const override;
     PersonChatDialog *personPage(const QString &userId) const override;
     GroupChatDialog *groupPage(const QString &groupId) const override;
     BulkChatWidget *bulkPage(const QString &bulkId) const override;
     BoardChatWidget *boardPage(const QString &boardId) const override;
     VerifyChatDialog *verifyPage(const QString &verifyId) const override;
+    bool hasPage(BaseNode::Type type, const QString &id) const override;
     void openPage(BaseNode::Type type, const QString &id) override;
     void openPageBehind(BaseNode::Type type, const QString &id) override;
     void showConversations() override;
@@ -34,6 +34,9 @@ public:
                              const QDateTime &time) override;
     void messageFailed(bool group, const QString &chatId, const QString &msgId) override;
     void messageWithdrawn(bool group, const QString &chatId, const QString &msgId, const QString &notice) override;
+    void transfersCancelled(bool group, const QString &chatId, const QString &fileIds,
+                            const QString &msgId) override;
+    void messageRead(const QString &userId, const QString &msgId) override;
     void messageSending(bool group, const QString &chatId, const QString &msgId, const QDateTime &time,
                         const QString &body) override;
     void ownMessageArrived(const QString &userId, const QString &msgId, const QDateTime &time, const QString &body,
@@ -46,6 +49,26 @@ public:
     void peerTyping(const QString &userId) override;
     void memberCardChanged(const QString &groupId, const QString &userId, const QString &card) override;
     void groupMembersListed(const QString &groupId, int groupKind, const QString &members) override;
+    void groupTip(const QString &groupId, const QDateTime &time, const QString &tip) override;
+    void groupMessageArrived(const QString &groupId, const QString &msgId, const QDateTime &time,
+                             const QString &senderId, const QString &body, bool own) override;
+    bool acceptGroupPin(const QString &groupId, const QString &subject, const QDateTime &time, const QString &msgId,
+                        const QString &senderId) override;
+    void alertGroupPage(const QString &groupId) override;
+    void groupToast(const QString &groupId, const QString &text) override;
+    void groupRenamed(const QString &groupId, const QString &name) override;
+    void groupOwnerChanged(const QString &groupId, const QString &ownerId) override;
+    void groupAdminChanged(const QString &groupId, const QString &userId, int flag) override;
+    void groupMemberNamed(const QString &groupId, const QString &userId, const QString &name) override;
+    void groupMembersAdded(const QString &groupId, int groupKind, const QStringList &entries) override;
+    void groupMembersRemoved(const QString &groupId, int groupKind, const QStringList &userIds) override;
+    void bulkRead(const QString &bulkId, const QString &readerId, const QString &readerName) override;
+    void bulkSent(const QString &bulkId) override;
+    void bulkReadersListed(const QString &bulkId, int kind, const QString &readers) override;
+    void verificationArrived(const QString &pageId, const QString &userId, const QString &userName,
+                             const QString &msgId, const QString &groupId, const QString &content,
+                             const QDateTime &time, int state, bool ownRequest) override;
+    void verificationChanged(const QString &pageId, const QString &msgId, int state) override;
     bool fillBulk(const QString &bulkId, const QString &receivers) override;
     bool fillBulk(const QString &bulkId, const QList<QModelIndex> &rows) override;
     void sendFileOnPage(const QString &userId, const QString &path) override;
@@ -55,6 +78,8 @@ public:
     void announce(int msgType, const QString &senderId, const QString &senderName, const QString &msgId,
                   const QString &appKey, const QString &subject) override;
     void playSound(const QString &path) override;
+    void readNotice(BaseNode::Type type, const QString &readerId, const QString &readerName, const QString &subject,
+                    const QDateTime &opened) override;
 
     const LoginValues *loginValues() const override;
     CommonSocket *socket() const override;

@@ -2,11 +2,9 @@
 
 #include "Chat/chatcontext.h"
 #include "Chat/chatmanager.h"
-#include "Chat/groupchatdialog.h"
 #include "Chat/packettext.h"
-#include "Group/discussiongroupprofilewidget.h"
-#include "Group/groupsettingwidget.h"
 #include "Network/commonsocket.h"
+#include "Network/groupkind.h"
 
 namespace {
 
@@ -25,8 +23,6 @@ QDateTime eventTime(const QString &field, const QDateTime &now)
     return QDateTime::fromMSecsSinceEpoch(qint64(micro / 1000));
 }
 
-constexpr int DiscussionKind = 2;
-
 } // namespace
 
 GroupEventHandler::GroupEventHandler(ChatManager *chat)
@@ -39,14 +35,19 @@ QString GroupEventHandler::byKind(const GroupData *record, const QString &group,
     if (!record)
         return QString();
     switch (record->kind()) {
-    case 0:
-    case 1:
+    case GroupKind::Group:
+    case GroupKind::Team:
         return group;
-    case DiscussionKind:
+    case GroupKind::Discussion:
         return talk;
     default:
         return QString();
     }
+}
+
+int GroupEventHandler::kindOf(const Event &event)
+{
+    return event.record ? event.record->kind() : -1;
 }
 
 void GroupEventHandler::handle(Packet *packet)
@@ -62,13 +63,12 @@ void GroupEventHandler::handle(Packet *packet)
     const QString third = packet->parameterAt(3);
     event.time = carriesTime(kind) ? eventTime(third, m_chat->now()) : m_chat->now();
     event.record = ChatContext::group(event.groupId);
-    event.page = m_chat->getGroupChatWidget(event.groupId);
     const QString name = event.groupName;
 
     if (kind == QLatin1String("EGC")) {
         const int type = PacketText::property(packet, "type").toInt();
         const QString tip = type == 0 || type == 1 ? ChatManager::tr("You join group %1.").arg(name)
-            : type == DiscussionKind            ? ChatManager::tr("You join talk %1.").arg(name)
+            : type == GroupKind::Discussion            ? ChatManager::tr("You join talk %1.").arg(name)
                                                 : QString();
         recordTip(event, tip);
     } else if (kind == QLatin1String("EGF")) {
@@ -78,14 +78,14 @@ void GroupEventHandler::handle(Packet *packet)
     } else if (kind == QLatin1String("NUA")) {
         const QString tip = byKind(event.record, ChatManager::tr("You have to join group %1.").arg(name),
                                    ChatManager::tr("You have to join talk %1.").arg(name));
-        if (m_chat->hasPages())
-            event.page = m_chat->openGroupChatWidget(event.groupId);
+        if (ChatHost *host = m_chat->host())
+            host->openPage(BaseNode::Group, event.groupId);
         recordTip(event, tip);
     } else if (kind == QLatin1String("ERA")) {
         membersRemoved(event, PacketText::property(packet, "ssid1_userinfos"));
     } else if (kind == QLatin1String("EGT")) {
-        if (event.page)
-            event.page->updateOwner(third);
+        if (ChatHost *host = m_chat->host())
+            host->groupOwnerChanged(event.groupId, third);
         recordTip(event, ChatManager::tr("The group has been transfered to %1").arg(ChatContext::registeredName(third)));
     } else if (kind == QLatin1String("NRO")) {
         adminsChanged(event, PacketText::property(packet, "users"), third.toInt());
@@ -94,13 +94,13 @@ void GroupEventHandler::handle(Packet *packet)
     } else if (kind == QLatin1String("NNC")) {
         recordTip(event, ChatManager::tr("Group bulletin updated"));
     } else if (kind == QLatin1String("EGM")) {
-        if (event.page)
-            event.page->setTitle(name);
-        const bool talk = event.record && event.record->kind() == DiscussionKind;
+        if (ChatHost *host = m_chat->host())
+            host->groupRenamed(event.groupId, name);
+        const bool talk = event.record && event.record->kind() == GroupKind::Discussion;
         recordTip(event, talk ? ChatManager::tr("Talk info updated") : ChatManager::tr("Group info updated"));
     } else if (kind == QLatin1String("NNN")) {
-        if (event.page)
-            event.page->updateUserNameMap(third, packet->parameterAt(4));
+        if (ChatHost *host = m_chat->host())
+            host->groupMemberNamed(event.groupId, third, packet->parameterAt(4));
     }
 
     const QString ack = PacketText::property(packet, "ack");
@@ -112,8 +112,8 @@ void GroupEventHandler::handle(Packet *packet)
 
 void GroupEventHandler::recordTip(const Event &event, const QString &tip)
 {
-    if (event.page)
-        event.page->displayReceivedMessage(event.time, QString(), QString(), tip, ChatManager::Unread, true, false);
+    if (ChatHost *host = m_chat->host())
+        host->groupTip(event.groupId, event.time, tip);
     RecentManager *recent = ChatContext::recent();
     const int counted = recent ? recent->updateItem(event.time, RecentManager::Group, QString(), event.groupId, tip, 1)
                                : 0;
@@ -126,17 +126,8 @@ void GroupEventHandler::membersAdded(const Event &event, const QString &list)
     const QStringList entries = list.split(QLatin1Char('|'));
     if (event.record)
         event.record->setMemberCount(entries.size(), true, false);
-    if (event.page)
-        event.page->addGroupItems(entries);
-    if (event.record && event.record->kind() == DiscussionKind) {
-        DiscussionGroupProfileWidget *pane = DiscussionGroupProfileWidget::getDiscussionProfileWidgetById();
-        if (pane && pane->currentGroupId() == event.groupId)
-            pane->addItems(entries);
-    } else {
-        GroupSettingWidget *pane = GroupSettingWidget::getGroupSettingWidget();
-        if (pane->currentGroupId() == event.groupId)
-            pane->addItems(entries);
-    }
+    if (ChatHost *host = m_chat->host())
+        host->groupMembersAdded(event.groupId, kindOf(event), entries);
     for (const QString &entry : entries) {
         const QStringList parts = entry.split(QLatin1Char(';'));
         const QString member = parts.size() >= 2 ? parts.at(1) : ChatContext::personName(parts.at(0));
@@ -150,17 +141,8 @@ void GroupEventHandler::membersRemoved(const Event &event, const QString &list)
     const QStringList ids = list.split(QLatin1Char('|'));
     if (event.record)
         event.record->setMemberCount(ids.size(), false, false);
-    if (event.page)
-        event.page->removePerson(ids);
-    if (event.record && event.record->kind() == DiscussionKind) {
-        DiscussionGroupProfileWidget *pane = DiscussionGroupProfileWidget::getDiscussionProfileWidgetById();
-        if (pane && pane->currentGroupId() == event.groupId)
-            pane->removePerson(ids);
-    } else {
-        GroupSettingWidget *pane = GroupSettingWidget::getGroupSettingWidget();
-        if (pane->currentGroupId() == event.groupId)
-            pane->removePerson(ids);
-    }
+    if (ChatHost *host = m_chat->host())
+        host->groupMembersRemoved(event.groupId, kindOf(event), ids);
     for (const QString &id : ids) {
         const QString member = ChatContext::personName(id);
         recordTip(event, byKind(event.record, ChatManager::tr("%1 quit group.").arg(member),
@@ -175,8 +157,8 @@ void GroupEventHandler::adminsChanged(const Event &event, const QString &users, 
         QString tip;
         if (ChatContext::data() && ChatContext::data()->findPersonData(id))
             tip = flag ? ChatManager::tr("%0 setAdmin").arg(member) : ChatManager::tr("%0 CancelAdmin").arg(member);
-        if (event.page)
-            event.page->setAdmin(id, flag);
+        if (ChatHost *host = m_chat->host())
+            host->groupAdminChanged(event.groupId, id, flag);
         recordTip(event, tip);
     }
 }

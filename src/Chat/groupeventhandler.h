@@ -6,7 +6,6 @@
 #include <QStringList>
 
 class ChatManager;
-class GroupChatDialog;
 class GroupData;
 class Packet;
 
@@ -28,13 +27,14 @@ private:
         QString groupName;
         QDateTime time;
         GroupData *record = nullptr;
-        GroupChatDialog *page = nullptr;
     };
 
     void recordTip(const Event &event, const QString &tip);
     void membersAdded(const Event &event, const QString &entries);
     void membersRemoved(const Event &event, const QString &ids);
     void adminsChanged(const Event &event, const QString &users, int flag);
+    // The record's kind, -1 without a record.
+    static int kindOf(const Event &event);
     // The group, team or discussion wording by the record's kind; empty
     // without a record or for another kind.
     static QString byKind(const GroupData *record, const QString &group, const QString &talk);

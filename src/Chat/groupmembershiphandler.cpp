@@ -2,17 +2,12 @@
 
 #include "Chat/chatcontext.h"
 #include "Chat/chatmanager.h"
-#include "Chat/groupchatdialog.h"
 #include "Chat/packettext.h"
-#include "Group/discussiongroupprofilewidget.h"
-#include "Group/groupsettingwidget.h"
 #include "Network/commonsocket.h"
 
 #include <QDebug>
 
 namespace {
-
-constexpr int DiscussionKind = 2;
 
 // A server refusal carries the error flag and its code in parameter 0.
 bool refused(const Packet *reply)
@@ -54,8 +49,8 @@ void GroupMembershipHandler::handleOwner(Packet *reply, Packet *request)
         record->setOwnerName(PacketText::property(request, "owname"));
         record->setOwnerSiteId(PacketText::property(request, "owssid"));
     }
-    if (GroupChatDialog *page = m_chat->getGroupChatWidget(groupId))
-        page->updateOwner(ownerId);
+    if (ChatHost *host = m_chat->host())
+        host->groupOwnerChanged(groupId, ownerId);
 }
 
 void GroupMembershipHandler::handleMembers(Packet *reply, Packet *request, bool added)
@@ -71,35 +66,18 @@ void GroupMembershipHandler::handleMembers(Packet *reply, Packet *request, bool 
     GroupData *record = ChatContext::group(groupId);
     if (!record)
         return;
-    GroupChatDialog *page = m_chat->getGroupChatWidget(groupId);
     QStringList entries;
     for (const QByteArray &part : request->property(QStringLiteral("ssid1_userinfos")).split('|'))
         entries.append(PacketText::text(part));
     record->setMemberCount(entries.size(), added, false);
 
-    if (record->kind() == DiscussionKind) {
-        DiscussionGroupProfileWidget *pane = DiscussionGroupProfileWidget::getDiscussionProfileWidgetById();
-        if (pane && pane->currentGroupId() == groupId) {
-            if (added)
-                pane->addItems(entries);
-            else
-                pane->removePerson(entries);
-        }
-    } else {
-        GroupSettingWidget *pane = GroupSettingWidget::getGroupSettingWidget();
-        if (pane->currentGroupId() == groupId) {
-            if (added)
-                pane->addItems(entries);
-            else
-                pane->removePerson(entries);
-        }
-    }
-    if (page) {
-        if (added)
-            page->addGroupItems(entries);
-        else
-            page->removePerson(entries);
-    }
+    ChatHost *host = m_chat->host();
+    if (!host)
+        return;
+    if (added)
+        host->groupMembersAdded(groupId, record->kind(), entries);
+    else
+        host->groupMembersRemoved(groupId, record->kind(), entries);
 }
 
 void GroupMembershipHandler::handleSharedFile(Packet *notice)
@@ -117,8 +95,8 @@ void GroupMembershipHandler::handleSharedFile(Packet *notice)
         return;
 
     const QString tip = ChatManager::tr("%1 upload new file,Please go to group sharing!").arg(uploaderName);
-    if (GroupChatDialog *page = m_chat->getGroupChatWidget(groupId))
-        page->displayReceivedMessage(time, QString(), QString(), tip, ChatManager::Unread, true, false);
+    if (ChatHost *host = m_chat->host())
+        host->groupTip(groupId, time, tip);
     RecentManager *recent = ChatContext::recent();
     const int counted = recent ? recent->updateItem(time, RecentManager::Group, QString(), groupId, tip, 1) : 0;
     m_chat->addGroupLog(groupId, record->name(), QString(), time, tip, tip, false,

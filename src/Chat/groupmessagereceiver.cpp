@@ -3,13 +3,9 @@
 #include "Chat/chatcontext.h"
 #include "Chat/chatmanager.h"
 #include "Chat/chatsql.h"
-#include "Chat/groupchatdialog.h"
 #include "Chat/packettext.h"
 #include "Network/commonsocket.h"
-#include "Tool/usericonprovider.h"
-#include "Workstation/shownewmessagetipwidget.h"
 
-#include <QApplication>
 #include <QDomDocument>
 
 namespace {
@@ -112,7 +108,8 @@ void GroupMessageReceiver::handleAnswer(Packet *answer)
     const QString msgId = answer->parameterAt(1);
     if (groupId.isEmpty() || msgId.isEmpty())
         return;
-    GroupChatDialog *page = m_chat->getGroupChatWidget(groupId);
+    ChatHost *host = m_chat->host();
+    const bool pageOpen = host && host->hasPage(BaseNode::Group, groupId);
     GroupData *record = ChatContext::group(groupId);
     QString groupName = record ? record->name() : m_waiting.value(msgId).groupName;
     if (!record && !m_askedGroups.contains(groupId)) {
@@ -144,34 +141,29 @@ void GroupMessageReceiver::handleAnswer(Packet *answer)
         ChatSql::write(QStringLiteral("UPDATE vel_Msg_Group SET Msg_Content = ? WHERE Msg_ID = ? AND Group_ID = ? "
                                       "AND Msg_State = ?"),
                        {body, msgId, groupId, int(MessageState::Read)});
-        if (page) {
-            if (own)
-                page->displaySendMessage(1, time, msgId, body, ChatManager::Read, false, false);
-            else
-                page->displayReceivedMessage(time, senderId, msgId, body, ChatManager::Unread, false, false);
-        }
+        if (pageOpen)
+            host->groupMessageArrived(groupId, msgId, time, senderId, body, own);
         if (recent)
             recent->updateItem(time, RecentManager::Group, msgId, groupId, subject, 0);
         acknowledge(groupId, msgId);
         return;
     }
 
-    if (page) {
+    if (pageOpen) {
         if (CommonSocket *socket = m_chat->socket())
             socket->addSetGroupMsgReadedPacket(groupId, msgId, senderId, subject);
         if (own) {
-            page->displaySendMessage(1, time, msgId, body, ChatManager::Read, false, false);
+            host->groupMessageArrived(groupId, msgId, time, senderId, body, true);
             m_chat->addGroupLog(groupId, groupName, msgId, time, body, subject, true, ChatManager::ReadElsewhere,
                                 senderId, senderName, msgFlag, msgType, 1);
         } else {
             // Only the owner and administrators pin; the page knows the roles.
-            if (pinned && page->acceptTopMessage(subject, time, msgId, senderId))
+            if (pinned && host->acceptGroupPin(groupId, subject, time, msgId, senderId))
                 m_chat->addGroupTop(groupId, msgId, subject, time, PinnedTop);
-            page->displayReceivedMessage(time, senderId, msgId, body, ChatManager::Unread, false, false);
+            host->groupMessageArrived(groupId, msgId, time, senderId, body, false);
             m_chat->addGroupLog(groupId, groupName, msgId, time, body, subject, false, ChatManager::ReadElsewhere,
                                 senderId, senderName, msgFlag, msgType, 0);
-            if (!page->window()->isActiveWindow())
-                ChatContext::alert();
+            host->alertGroupPage(groupId);
         }
     } else if (own) {
         m_chat->addGroupLog(groupId, groupName, msgId, time, body, subject, true, ChatManager::Read, senderId,
@@ -204,16 +196,9 @@ void GroupMessageReceiver::announce(const QString &groupId, const QString &sende
     const bool heard = !muted || mentions(body, m_chat->ownUserId());
     if (ChatContext::panelInBackground()) {
         AppSettings *settings = ChatContext::settings();
-        if (settings && settings->m_recvMsgTipShow && heard && record) {
-            QPixmap picture = QPixmap::fromImage(record->image());
-            if (picture.isNull() && UserIconProvider::m_defaultIconProvider) {
-                picture = UserIconProvider::m_defaultIconProvider
-                              ->defaultIcon(PersonData::Online, UserIconProvider::Medium, record->kind())
-                              .pixmap(40, 40);
-            }
-            ShowNewMessageTipWidget::showNewMessageTip(BaseNode::Group, groupId, picture, record->name(),
-                                                       QStringLiteral("%1:%2").arg(senderName, subject));
-        }
+        ChatHost *host = m_chat->host();
+        if (host && settings && settings->m_recvMsgTipShow && heard && record)
+            host->groupToast(groupId, QStringLiteral("%1:%2").arg(senderName, subject));
         ChatContext::alert();
     }
     if (heard)

@@ -1,14 +1,11 @@
 #include "readstatehandler.h"
 
-#include "Chat/Bulk/bulkchatwidget.h"
 #include "Chat/chatcontext.h"
 #include "Chat/chatmanager.h"
 #include "Chat/chatsql.h"
 #include "Chat/packettext.h"
-#include "Chat/personchatdialog.h"
 #include "Data/storedtime.h"
 #include "Network/commonsocket.h"
-#include "Tool/noticeopenmsgdialog.h"
 
 namespace {
 
@@ -53,20 +50,18 @@ void ReadStateHandler::handleReceipt(Packet *receipt)
     const QString name = ChatContext::personName(readerId);
     AppSettings *settings = ChatContext::settings();
     const bool tips = settings && settings->m_msgReadedTipShow;
-    bool pageOpen = false;
-    if (bulk) {
-        if (BulkChatWidget *page = m_chat->getBulkChatWidget(msgId)) {
-            pageOpen = true;
-            page->updateModelItem(readerId, name);
-        }
-    } else if (PersonChatDialog *page = m_chat->getPersonChatWidget(readerId)) {
-        pageOpen = true;
-        page->setMsgReaded(msgId);
+    // The bulk page is the message's own.
+    const BaseNode::Type type = bulk ? BaseNode::Bulk : BaseNode::Person;
+    ChatHost *host = m_chat->host();
+    const bool pageOpen = host && host->hasPage(type, bulk ? msgId : readerId);
+    if (pageOpen) {
+        if (bulk)
+            host->bulkRead(msgId, readerId, name);
+        else
+            host->messageRead(readerId, msgId);
     }
-    if (tips && (!pageOpen || ChatContext::panelInBackground())) {
-        NoticeOpenMsgDialog::showNoticeOpenMsgDialog(bulk ? BaseNode::Bulk : BaseNode::Person, readerId, name,
-                                                     subject, opened);
-    }
+    if (host && tips && (!pageOpen || ChatContext::panelInBackground()))
+        host->readNotice(type, readerId, name, subject, opened);
     acknowledge(receipt);
 }
 
@@ -108,14 +103,12 @@ void ReadStateHandler::handleBulkSent(Packet *reply)
     const QString subject = row.isEmpty() ? QString() : row.at(0).toString();
     if (RecentManager *recent = ChatContext::recent())
         recent->updateItem(time, RecentManager::Bulk, m_chat->ownUserId(), msgId, subject, 0);
-    if (BulkChatWidget *page = m_chat->getBulkChatWidget(msgId))
-        page->finishEdit();
+    if (ChatHost *host = m_chat->host())
+        host->bulkSent(msgId);
 }
 
 void ReadStateHandler::handleBulkReaders(Packet *reply)
 {
-    BulkChatWidget *page = m_chat->getBulkChatWidget(reply->parameterAt(0));
-    if (!page)
-        return;
-    page->populateModel(reply->parameterAt(1).toInt(), PacketText::text(reply->body()));
+    if (ChatHost *host = m_chat->host())
+        host->bulkReadersListed(reply->parameterAt(0), reply->parameterAt(1).toInt(), PacketText::text(reply->body()));
 }

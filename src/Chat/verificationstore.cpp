@@ -4,7 +4,6 @@
 #include "Chat/chatmanager.h"
 #include "Chat/chatsql.h"
 #include "Chat/packettext.h"
-#include "Chat/verifychatdialog.h"
 #include "Data/storedtime.h"
 #include "Network/commonsocket.h"
 #include "Network/messagestate.h"
@@ -50,8 +49,9 @@ void VerificationStore::handleMessage(Packet *message)
                                      : ChatManager::tr("%1 rejected your friend request").arg(userName);
         if (RecentManager *recent = ChatContext::recent())
             recent->updateItem(time, RecentManager::Verify, msgId, friendKey(), text, 1);
-        if (VerifyChatDialog *page = m_chat->getVerifyChatWidget(friendKey()))
-            page->addBox(userId, userName, msgId, groupId, content, time, VerifyState::New, rejection);
+        if (ChatHost *host = m_chat->host())
+            host->verificationArrived(friendKey(), userId, userName, msgId, groupId, content, time, VerifyState::New,
+                                      rejection);
         ChatSql::write(QStringLiteral("INSERT INTO vel_Msg_Verify (User_ID, User_Name, Msg_ID, Send_Time, "
                                       "Msg_Content, Msg_State, Group_ID, Type, Msg_Sender) "
                                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
@@ -78,6 +78,6 @@ void VerificationStore::handleAnswerReply(Packet *reply)
 void VerificationStore::setState(const QString &msgId, int state)
 {
     ChatSql::write(QStringLiteral("UPDATE vel_Msg_Verify SET Msg_State = ? WHERE Msg_ID = ?"), {state, msgId});
-    if (VerifyChatDialog *page = m_chat->getVerifyChatWidget(friendKey()))
-        page->updateState(msgId, state);
+    if (ChatHost *host = m_chat->host())
+        host->verificationChanged(friendKey(), msgId, state);
 }

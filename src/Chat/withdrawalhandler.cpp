@@ -3,9 +3,7 @@
 #include "Chat/chatcontext.h"
 #include "Chat/chatmanager.h"
 #include "Chat/chatsql.h"
-#include "Chat/groupchatdialog.h"
 #include "Chat/packettext.h"
-#include "Chat/personchatdialog.h"
 
 WithdrawalHandler::WithdrawalHandler(ChatManager *chat)
     : m_chat(chat)
@@ -39,9 +37,9 @@ void WithdrawalHandler::handle(Packet *push)
         ChatSql::write(QStringLiteral("DELETE FROM vel_Group_Top WHERE Msg_ID = ? AND Group_ID = ?"), {msgId, groupId});
         if (recent)
             recent->withoutItem(RecentManager::Group, groupId, msgId, notice);
-        if (GroupChatDialog *page = m_chat->getGroupChatWidget(groupId)) {
-            page->cancelMessage(fileIds, msgId);
-            page->setMsgWithdraw(msgId, notice);
+        if (ChatHost *host = m_chat->host()) {
+            host->transfersCancelled(true, groupId, fileIds, msgId);
+            host->messageWithdrawn(true, groupId, msgId, notice);
         }
         return;
     }
@@ -68,8 +66,8 @@ void WithdrawalHandler::handle(Packet *push)
                    {int(MessageState::Withdrawn), notice, notice, msgId, chatId, own ? QStringLiteral("true") : QStringLiteral("false")});
     if (recent)
         recent->withoutItem(RecentManager::Person, chatId, msgId, ChatManager::tr("Withdrew a message."));
-    if (PersonChatDialog *page = m_chat->getPersonChatWidget(chatId)) {
-        page->cancelMessage(fileIds, msgId);
-        page->setMsgWithdraw(msgId, notice);
+    if (ChatHost *host = m_chat->host()) {
+        host->transfersCancelled(false, chatId, fileIds, msgId);
+        host->messageWithdrawn(false, chatId, msgId, notice);
     }
 }

@@ -1,49 +1,33 @@
-// The group page in the real main window on an X server: the client under
-// test ("demo") owns a group with two more accounts ("demo2" and "clear"),
-// which talk through the loopback test server. Messages go both ways through
-// the window; the page is saved with its member panel open.
+// Three members of one group talk through real group pages on an X server:
+// "demo" (the owner) in this process, "demo2" (an administrator) and "clear"
+// in two child processes of this test, all logged in to the loopback test
+// server. Each page shows the others' messages in order under their names, a
+// mention raises the mentioned member's bar, the owner's pin reaches the
+// others, and the page is saved with its member panel open.
 #include "Chat/chatcomposer.h"
 #include "Chat/chatmanager.h"
-#include "Chat/groupchatdialog.h"
-#include "Data/appsettings.h"
-#include "Data/datamanager.h"
-#include "Group/groupmanager.h"
-#include "Network/commonsocket.h"
+#include "Network/memberrole.h"
 #include "Text/inputtextbrowser.h"
 #include "Text/styletextbrowser.h"
-#include "Tool/qbasemessagebox.h"
-#include "Workstation/maindialog.h"
-#include "Workstation/tabwidget_recent.h"
+#include "Workstation/basetoolbutton.h"
 #include "grouprelay.h"
-#include "rawclient.h"
-#include "support/apptestmain.h"
-#include "support/conversationlogin.h"
+#include "support/grouppeer.h"
 #include "testserver.h"
 
 #include <QDir>
 #include <QPushButton>
-#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 namespace {
 
-const QString Me = QStringLiteral("U00001");
-const QString Anna = QStringLiteral("U00002");  // demo2
-const QString Clear = QStringLiteral("U00003"); // clear
+const QString Me = QStringLiteral("U00001");    // demo, 林晓明
+const QString Anna = QStringLiteral("U00002");  // demo2, Anna Becker
+const QString Clear = QStringLiteral("U00003"); // clear, 陈静
 
 VelApplication *app()
 {
     return VelApplication::instance();
-}
-
-QString prop(const Packet &packet, const char *key)
-{
-    return QString::fromUtf8(packet.property(QLatin1String(key)));
-}
-
-QString body(const QString &text)
-{
-    return QStringLiteral("<VMF><Font name=\"Sans\" size=\"15\" clr=\"0\" flags=\"1\" /><Text>%1</Text></VMF>").arg(text);
 }
 
 } // namespace
@@ -55,139 +39,204 @@ class TestGroupChatX11 : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
-    void threeMembersTalk();
+    void messagesReachEveryPageInOrder();
+    void mentionRaisesTheMentionedMembersBar();
+    void ownersPinReachesTheOthers();
+    void memberPanelsShowRolesAndPresence();
     void pageWithMemberPanel();
 
 private:
-    bool take(RawClient &peer, quint16 command, Packet *push);
-    QString fetchBody(RawClient &peer, const Packet &notice);
-    QString memberSends(RawClient &peer, const QString &text);
+    // The peer's description of its group page once it holds the line
+    // (by its start) or, with an empty start, at once.
+    QStringList peerShows(ChatPeer::Process &peer, const QString &start = QString());
+    // Waits until every page shows the message.
+    bool everyPageShows(const QString &msgId);
 
     TestServer m_server;
-    RawClient m_anna;
-    RawClient m_clear;
+    QTemporaryDir m_annaHome;
+    QTemporaryDir m_clearHome;
+    ChatPeer::Process m_anna;
+    ChatPeer::Process m_clear;
     QString m_group;
     GroupChatDialog *m_page = nullptr;
+    QStringList m_sent; // "<sender name>: <text>" in the order sent
 };
 
 void TestGroupChatX11::initTestCase()
 {
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        QSKIP("needs an X server (runs under xvfb-run)");
     QBaseMessageBox::setAnswerHandler([](QBaseMessageBox *) { return int(QDialog::Accepted); });
     QString error;
     QVERIFY2(m_server.start(&error), qPrintable(error));
-    app()->settings()->setNetSetting(QStringLiteral("velmor.test"), QStringLiteral("127.0.0.1"), false,
-                                     m_server.messagingPort());
-    keepTimersQuiet(*app());
-    app()->loadData(0);
-    app()->login(QStringLiteral("demo"), QStringLiteral("demo123"), false);
-    QTRY_COMPARE(app()->loginState(), int(VelApplication::LoggedIn));
-    QVERIFY(m_server.waitForLogin(QStringLiteral("demo")));
-    MainDialog *main = app()->mainDialog();
-    main->setCurrentTab(MainDialog::RecentTab);
-    main->resize(900, 640);
-    main->show();
-    QVERIFY(QTest::qWaitForWindowExposed(main));
-    QVERIFY(m_anna.connectTo(m_server.messagingPort()));
-    QVERIFY(m_anna.login(QStringLiteral("demo2"), QStringLiteral("demo123")));
-    QVERIFY(m_clear.connectTo(m_server.messagingPort()));
-    QVERIFY(m_clear.login(QStringLiteral("clear"), QStringLiteral("clear123")));
+    // A group of just the three, one of each role, before anybody logs in.
+    Company::Group trio;
+    trio.name = QStringLiteral("Release crew");
+    trio.ownerId = Me;
+    trio.members = {{Me, QString(), 0}, {Anna, QString(), 1}, {Clear, QString(), 0}};
+    m_group = m_server.company().addGroup(trio).id;
 
-    QSignalSpy chats(app()->chatManager(), &ChatManager::sgnSetChat);
-    app()->socket()->addGroupCreatePacket(0, "Trio", "", "", Anna + ";Anna Becker|" + Clear + ";陈静", "S10001", 3);
-    QTRY_COMPARE(chats.count(), 1);
-    m_group = chats.first().at(1).toString();
-    QTRY_VERIFY(app()->dataManager()->groupManager()->groupData(m_group));
-    Packet joined;
-    QVERIFY(take(m_anna, 803, &joined));
-    QVERIFY(take(m_clear, 803, &joined));
-    tabWidget_Recent::m_recent->CreateChat(BaseNode::Group, m_group);
-    m_page = tabWidget_Recent::m_recent->getGroupDialog(m_group);
+    m_anna.launch(m_annaHome.path(), m_server.messagingPort(), QStringLiteral("demo2"), QStringLiteral("demo123"),
+                  QStringLiteral("xcb"));
+    m_clear.launch(m_clearHome.path(), m_server.messagingPort(), QStringLiteral("clear"), QStringLiteral("clear123"),
+                   QStringLiteral("xcb"));
+    QVERIFY(logInToConversations(m_server));
+    QVERIFY(m_anna.waitReady());
+    QVERIFY(m_clear.waitReady());
+
+    MainDialog *main = app()->mainDialog();
+    main->resize(900, 640);
+    m_page = GroupPeer::openPage(m_group);
     QVERIFY(m_page);
     QTRY_VERIFY(m_page->isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+    for (ChatPeer::Process *peer : {&m_anna, &m_clear})
+        QCOMPARE(peer->value(QStringLiteral("group-open ") + m_group, QStringLiteral("open")), m_group);
+    // Everybody's member list is in, so names and mentions are known.
+    QTRY_COMPARE(m_page->memberPanel()->listProxy()->rowCount(), 3);
+    for (ChatPeer::Process *peer : {&m_anna, &m_clear})
+        QCOMPARE(GroupPeer::linesOf(peerShows(*peer, QStringLiteral("member U00003 ")), QStringLiteral("member")).size(), 3);
 }
 
 void TestGroupChatX11::cleanupTestCase()
 {
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        QVERIFY(m_anna.quit());
+        QVERIFY(m_clear.quit());
+    }
     QBaseMessageBox::setAnswerHandler({});
 }
 
-bool TestGroupChatX11::take(RawClient &peer, quint16 command, Packet *push)
+QStringList TestGroupChatX11::peerShows(ChatPeer::Process &peer, const QString &start)
 {
-    if (!peer.readUntil(command, push))
+    QStringList dump;
+    // The caller's checks say what was missing when this runs out.
+    (void)QTest::qWaitFor([&] {
+        dump.clear();
+        peer.ask(QStringLiteral("group-dump ") + m_group, &dump);
+        if (start.isEmpty())
+            return true;
+        for (const QString &line : qAsConst(dump)) {
+            if (line.startsWith(start))
+                return true;
+        }
         return false;
-    Packet ack(449);
-    ack.setParameters({push->command() == 804 ? push->parameterAt(0) : push->parameterAt(1), prop(*push, "ack"),
-                       prop(*push, "ackparam")});
-    peer.send(ack);
+    }, 30000);
+    return dump;
+}
+
+bool TestGroupChatX11::everyPageShows(const QString &msgId)
+{
+    const QString line = QStringLiteral("message ") + msgId + QLatin1Char(' ');
+    if (!QTest::qWaitFor([&] { return GroupPeer::describe(m_page).join('\n').contains(line); }, 30000))
+        return false;
+    for (ChatPeer::Process *peer : {&m_anna, &m_clear}) {
+        if (!peerShows(*peer, line).join('\n').contains(line))
+            return false;
+    }
     return true;
 }
 
-QString TestGroupChatX11::fetchBody(RawClient &peer, const Packet &notice)
+void TestGroupChatX11::messagesReachEveryPageInOrder()
 {
-    Packet fetch(420);
-    fetch.setParameters({m_group, notice.parameterAt(2), notice.parameterAt(6)});
-    peer.send(fetch);
-    Packet answer;
-    return peer.readUntil(420, &answer) ? QString::fromUtf8(answer.body()) : QString();
-}
-
-QString TestGroupChatX11::memberSends(RawClient &peer, const QString &text)
-{
-    const QString msgId = VelApplication::createUuid();
-    Packet packet(419);
-    packet.setParameters({m_group});
-    packet.addProperty("msgid", msgId);
-    packet.addProperty("subject", text);
-    packet.addProperty("msgflag", QStringLiteral("0"));
-    packet.addProperty("content-type", QStringLiteral("Text/Vmf"));
-    const QByteArray content = body(text).toUtf8();
-    packet.addProperty(QStringLiteral("content-length"), QString::number(content.size()));
-    packet.setBody(content);
-    peer.send(packet);
-    Packet ack;
-    return peer.readUntil(419, &ack) && ack.parameterAt(0) == msgId ? msgId : QString();
-}
-
-void TestGroupChatX11::threeMembersTalk()
-{
-    // Typed into the window and sent with the button.
+    // Typed into this window and sent with the button.
     InPutTextBrowser *input = m_page->composer()->input();
     QTest::mouseClick(input->viewport(), Qt::LeftButton);
     QTest::keyClicks(input, QStringLiteral("Good morning, team"));
     QTest::mouseClick(m_page->sendButton(), Qt::LeftButton);
     const QString mine = m_page->messages().last().msgId;
     QTRY_COMPARE(m_page->messages().last().state, int(ChatManager::ReadElsewhere));
-    for (RawClient *peer : {&m_anna, &m_clear}) {
-        Packet notice;
-        QVERIFY(take(*peer, 804, &notice));
-        QCOMPARE(notice.parameterAt(2), mine);
-        QVERIFY(fetchBody(*peer, notice).contains(QStringLiteral("Good morning, team")));
-    }
+    QVERIFY(everyPageShows(mine));
+    m_sent << QStringLiteral("林晓明: Good morning, team");
 
-    // Both others answer; the window shows them in order, and each member
-    // hears the other.
-    const QString fromAnna = memberSends(m_anna, QStringLiteral("Morning! The build is green."));
+    // Each sends once the one before is on every page, so all agree on the order.
+    const QString fromAnna = m_anna.value(QStringLiteral("group-text ") + m_group
+                                              + QStringLiteral(" Morning! The build is green."),
+                                          QStringLiteral("id"));
     QVERIFY(!fromAnna.isEmpty());
-    QTRY_COMPARE(m_page->messages().last().msgId, fromAnna);
-    Packet notice;
-    QVERIFY(take(m_clear, 804, &notice));
-    QCOMPARE(notice.parameterAt(2), fromAnna);
-    const QString fromClear = memberSends(m_clear, QStringLiteral("早上好，我来看评审。"));
+    QVERIFY(everyPageShows(fromAnna));
+    m_sent << QStringLiteral("Anna Becker: Morning! The build is green.");
+    const QString fromClear = m_clear.value(QStringLiteral("group-text ") + m_group
+                                                + QStringLiteral(" 早上好，我来看评审。"),
+                                            QStringLiteral("id"));
     QVERIFY(!fromClear.isEmpty());
-    QTRY_COMPARE(m_page->messages().last().msgId, fromClear);
-    QVERIFY(take(m_anna, 804, &notice));
-    QCOMPARE(notice.parameterAt(2), fromClear);
+    QVERIFY(everyPageShows(fromClear));
+    m_sent << QStringLiteral("陈静: 早上好，我来看评审。");
+
+    QCOMPARE(GroupPeer::conversation(GroupPeer::describe(m_page)), m_sent);
+    for (ChatPeer::Process *peer : {&m_anna, &m_clear})
+        QCOMPARE(GroupPeer::conversation(peerShows(*peer)), m_sent);
+    // Open pages read what they are shown.
     QTRY_VERIFY(m_server.groups().message(fromAnna)->readBy.contains(Me));
-    const QString shown = m_page->view()->toPlainText();
-    QVERIFY(shown.indexOf(QStringLiteral("Good morning")) < shown.indexOf(QStringLiteral("build is green")));
-    QVERIFY(shown.indexOf(QStringLiteral("build is green")) < shown.indexOf(QStringLiteral("评审")));
+    QTRY_VERIFY(m_server.groups().message(fromAnna)->readBy.contains(Clear));
+    QTRY_VERIFY(m_server.groups().message(mine)->readBy.contains(Anna));
+}
+
+void TestGroupChatX11::mentionRaisesTheMentionedMembersBar()
+{
+    // "clear" picks this user from the mention completion ("lin" of linxiaoming).
+    const QString mention = m_clear.value(QStringLiteral("group-mention ") + m_group
+                                              + QStringLiteral(" lin 请看一下发布说明。"),
+                                          QStringLiteral("id"));
+    QVERIFY(!mention.isEmpty());
+    QVERIFY(everyPageShows(mention));
+    m_sent << QStringLiteral("陈静: @林晓明 请看一下发布说明。");
+    QCOMPARE(GroupPeer::conversation(GroupPeer::describe(m_page)).last(), m_sent.last());
+
+    QTRY_COMPARE(GroupPeer::linesOf(GroupPeer::describe(m_page), QStringLiteral("bar")),
+                 QStringList{QStringLiteral("%1 %2\t@林晓明").arg(int(ChatAtWidget::Mention)).arg(mention)});
+    QVERIFY(m_page->bars().first()->isVisible());
+    // Nobody else was mentioned.
+    for (ChatPeer::Process *peer : {&m_anna, &m_clear})
+        QCOMPARE(GroupPeer::linesOf(peerShows(*peer), QStringLiteral("bar")), QStringList());
+}
+
+void TestGroupChatX11::ownersPinReachesTheOthers()
+{
+    InPutTextBrowser *input = m_page->composer()->input();
+    QTest::mouseClick(m_page->stickyButton(), Qt::LeftButton);
+    QVERIFY(m_page->stickyButton()->isChecked());
+    QTest::mouseClick(input->viewport(), Qt::LeftButton);
+    QTest::keyClicks(input, QStringLiteral("Release freeze starts Friday 18:00"));
+    QTest::mouseClick(m_page->sendButton(), Qt::LeftButton);
+    const QString pin = m_page->messages().last().msgId;
+    QVERIFY(!m_page->stickyButton()->isChecked());
+    QVERIFY(everyPageShows(pin));
+    m_sent << QStringLiteral("林晓明: Release freeze starts Friday 18:00");
+
+    const QString bar = QStringLiteral("%1 %2\tRelease freeze starts Friday 18:00").arg(int(ChatAtWidget::StickyTop)).arg(pin);
+    for (ChatPeer::Process *peer : {&m_anna, &m_clear}) {
+        const QStringList dump = peerShows(*peer, QStringLiteral("bar ") + bar);
+        QCOMPARE(GroupPeer::linesOf(dump, QStringLiteral("bar")), QStringList{bar});
+        QCOMPARE(GroupPeer::conversation(dump), m_sent);
+    }
+    // The pinning page adds no bar of its own; the mention bar stays.
+    QCOMPARE(GroupPeer::linesOf(GroupPeer::describe(m_page), QStringLiteral("bar")).size(), 1);
+    QCOMPARE(GroupPeer::conversation(GroupPeer::describe(m_page)), m_sent);
+}
+
+void TestGroupChatX11::memberPanelsShowRolesAndPresence()
+{
+    // Owner, administrator, member; all three online.
+    const QStringList expected{
+        QStringLiteral("%1 %2 %3\t林晓明").arg(Me).arg(int(MemberRole::Owner)).arg(int(PersonData::Online)),
+        QStringLiteral("%1 %2 %3\tAnna Becker").arg(Anna).arg(int(MemberRole::Admin)).arg(int(PersonData::Online)),
+        QStringLiteral("%1 %2 %3\t陈静").arg(Clear).arg(int(MemberRole::Member)).arg(int(PersonData::Online))};
+    QTRY_COMPARE(GroupPeer::linesOf(GroupPeer::describe(m_page), QStringLiteral("member")), expected);
+    for (ChatPeer::Process *peer : {&m_anna, &m_clear}) {
+        QStringList members;
+        (void)QTest::qWaitFor([&] {
+            return (members = GroupPeer::linesOf(peerShows(*peer), QStringLiteral("member"))) == expected;
+        }, 30000);
+        QCOMPARE(members, expected);
+    }
 }
 
 void TestGroupChatX11::pageWithMemberPanel()
 {
     QTest::mouseClick(m_page->membersButton(), Qt::LeftButton);
     QTRY_VERIFY(m_page->memberOverlay()->isVisible());
-    QTest::qWait(300);
+    m_page->view()->scrollToBottom();
     const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
     QVERIFY(QDir().mkpath(folder));
     const QString file = folder + QStringLiteral("/groupchat.png");
@@ -198,5 +247,5 @@ void TestGroupChatX11::pageWithMemberPanel()
     QVERIFY(m_page->memberOverlay()->isHidden());
 }
 
-VEL_APP_TEST_MAIN(TestGroupChatX11)
+VEL_GROUP_PEER_MAIN(TestGroupChatX11, useX11WhenDisplayed())
 #include "tst_groupchat_xvfb.moc"

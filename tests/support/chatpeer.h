@@ -218,7 +218,11 @@ inline void runCommand(const QStringList &words)
     say(QStringLiteral("end"));
 }
 
-inline int runChild(int argc, char **argv, quint16 port, const QString &account, const QString &password)
+// Runs one line's action; runCommand below, or one that knows more lines.
+using CommandRunner = void (*)(const QStringList &words);
+
+inline int runChild(int argc, char **argv, quint16 port, const QString &account, const QString &password,
+                    CommandRunner run = runCommand)
 {
     VelApplication application(argc, argv);
     application.loadData(argc);
@@ -235,14 +239,14 @@ inline int runChild(int argc, char **argv, quint16 port, const QString &account,
     if (!ready)
         return 1;
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, [&input] {
+    QObject::connect(&input, &QSocketNotifier::activated, [&input, run] {
         char buffer[4096];
         if (!std::fgets(buffer, sizeof buffer, stdin)) {
             input.setEnabled(false);
             QCoreApplication::quit();
             return;
         }
-        runCommand(QString::fromUtf8(buffer).trimmed().split(QLatin1Char(' ')));
+        run(QString::fromUtf8(buffer).trimmed().split(QLatin1Char(' ')));
     });
     return application.exec();
 }
@@ -264,6 +268,14 @@ public:
     bool start(const QString &home, quint16 port, const QString &account, const QString &password,
                const QString &platform = QStringLiteral("offscreen"))
     {
+        launch(home, port, account, password, platform);
+        return waitReady();
+    }
+
+    // start() in two halves, so that several peers log in at once.
+    void launch(const QString &home, quint16 port, const QString &account, const QString &password,
+                const QString &platform = QStringLiteral("offscreen"))
+    {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("HOME"), home);
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
@@ -275,6 +287,10 @@ public:
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(QCoreApplication::applicationFilePath(),
                         {QStringLiteral("--chat-peer"), QString::number(port), account, password});
+    }
+
+    bool waitReady()
+    {
         QStringList lines;
         return m_process.waitForStarted(10000) && readUntil(QStringLiteral("ready"), &lines, 60000);
     }
@@ -335,15 +351,16 @@ private:
 
 } // namespace ChatPeer
 
-// A test main that runs the chat peer when asked to, else the tests.
-#define VEL_CHAT_PEER_MAIN(TestObject, prepare)                                                              \
+// A test main that runs the chat peer with the given actions when asked
+// to, else the tests.
+#define VEL_PEER_MAIN(TestObject, prepare, runner)                                                           \
     int main(int argc, char *argv[])                                                                      \
     {                                                                                                     \
         if (argc == 5 && qstrcmp(argv[1], "--chat-peer") == 0) {                                          \
             QStandardPaths::setTestModeEnabled(true);                                                     \
             prepareWebEngine();                                                                           \
             return ChatPeer::runChild(1, argv, quint16(QByteArray(argv[2]).toUInt()),                     \
-                                      QString::fromUtf8(argv[3]), QString::fromUtf8(argv[4]));            \
+                                      QString::fromUtf8(argv[3]), QString::fromUtf8(argv[4]), runner);    \
         }                                                                                                 \
         prepare;                                                                                          \
         useTemporaryHome();                                                                               \
@@ -354,5 +371,7 @@ private:
         QTEST_SET_MAIN_SOURCE_PATH                                                                        \
         return QTest::qExec(&test, argc, argv);                                                           \
     }
+
+#define VEL_CHAT_PEER_MAIN(TestObject, prepare) VEL_PEER_MAIN(TestObject, prepare, ChatPeer::runCommand)
 
 #endif // CHATPEER_H

@@ -94,8 +94,10 @@ void TestGroupChatX11::initTestCase()
         QCOMPARE(peer->value(QStringLiteral("group-open ") + m_group, QStringLiteral("open")), m_group);
     // Everybody's member list is in, so names and mentions are known.
     QTRY_COMPARE(m_page->memberPanel()->listProxy()->rowCount(), 3);
-    for (ChatPeer::Process *peer : {&m_anna, &m_clear})
-        QCOMPARE(GroupPeer::linesOf(peerShows(*peer, QStringLiteral("member U00003 ")), QStringLiteral("member")).size(), 3);
+    for (ChatPeer::Process *peer : {&m_anna, &m_clear}) {
+        const QStringList dump = peerShows(*peer, QStringLiteral("member "));
+        QCOMPARE(GroupPeer::linesOf(dump, QStringLiteral("member")).size(), 3);
+    }
 }
 
 void TestGroupChatX11::cleanupTestCase()
@@ -155,6 +157,12 @@ void TestGroupChatX11::messagesReachEveryPageInOrder()
                                           QStringLiteral("id"));
     QVERIFY(!fromAnna.isEmpty());
     QVERIFY(everyPageShows(fromAnna));
+    // On its sender's page: an own bubble the server took.
+    const QString taken = QStringLiteral("message %1 %2 %3 %4\t")
+                              .arg(fromAnna, Anna)
+                              .arg(int(SideOwn))
+                              .arg(int(ChatManager::ReadElsewhere));
+    QVERIFY2(peerShows(m_anna, taken).join('\n').contains(taken), qPrintable(peerShows(m_anna).join('\n')));
     m_sent << QStringLiteral("Anna Becker: Morning! The build is green.");
     const QString fromClear = m_clear.value(QStringLiteral("group-text ") + m_group
                                                 + QStringLiteral(" 早上好，我来看评审。"),
@@ -183,8 +191,8 @@ void TestGroupChatX11::mentionRaisesTheMentionedMembersBar()
     m_sent << QStringLiteral("陈静: @林晓明 请看一下发布说明。");
     QCOMPARE(GroupPeer::conversation(GroupPeer::describe(m_page)).last(), m_sent.last());
 
-    QTRY_COMPARE(GroupPeer::linesOf(GroupPeer::describe(m_page), QStringLiteral("bar")),
-                 QStringList{QStringLiteral("%1 %2\t@林晓明").arg(int(ChatAtWidget::Mention)).arg(mention)});
+    const QString bar = QStringLiteral("%1 %2\t@林晓明 请看一下发布说明。").arg(int(ChatAtWidget::Mention)).arg(mention);
+    QTRY_COMPARE(GroupPeer::linesOf(GroupPeer::describe(m_page), QStringLiteral("bar")), QStringList{bar});
     QVERIFY(m_page->bars().first()->isVisible());
     // Nobody else was mentioned.
     for (ChatPeer::Process *peer : {&m_anna, &m_clear})
@@ -204,7 +212,8 @@ void TestGroupChatX11::ownersPinReachesTheOthers()
     QVERIFY(everyPageShows(pin));
     m_sent << QStringLiteral("林晓明: Release freeze starts Friday 18:00");
 
-    const QString bar = QStringLiteral("%1 %2\tRelease freeze starts Friday 18:00").arg(int(ChatAtWidget::StickyTop)).arg(pin);
+    const QString bar =
+        QStringLiteral("%1 %2\tRelease freeze starts Friday 18:00").arg(int(ChatAtWidget::StickyTop)).arg(pin);
     for (ChatPeer::Process *peer : {&m_anna, &m_clear}) {
         const QStringList dump = peerShows(*peer, QStringLiteral("bar ") + bar);
         QCOMPARE(GroupPeer::linesOf(dump, QStringLiteral("bar")), QStringList{bar});

@@ -1,15 +1,15 @@
 // Three members of one group talk through real group pages on an X server:
-// "demo" (the owner) in this process, "demo2" (an administrator) and "clear"
+// "demo" (an administrator) in this process, "demo2" (the owner) and "clear"
 // in two child processes of this test, all logged in to the loopback test
 // server. Each page shows the others' messages in order under their names, a
-// mention raises the mentioned member's bar, the owner's pin reaches the
-// others, and the page is saved with its member panel open.
+// mention raises the mentioned member's bar, the owner's pin stays on top of
+// the others' pages (a plain member's does not), and this page is saved with
+// its member panel open.
 #include "Chat/chatcomposer.h"
 #include "Chat/chatmanager.h"
 #include "Network/memberrole.h"
 #include "Text/inputtextbrowser.h"
 #include "Text/styletextbrowser.h"
-#include "Workstation/basetoolbutton.h"
 #include "grouprelay.h"
 #include "support/grouppeer.h"
 #include "testserver.h"
@@ -22,7 +22,7 @@
 namespace {
 
 const QString Me = QStringLiteral("U00001");    // demo, 林晓明
-const QString Anna = QStringLiteral("U00002");  // demo2, Anna Becker
+const QString Anna = QStringLiteral("U00002");  // demo2, Anna Becker, the owner
 const QString Clear = QStringLiteral("U00003"); // clear, 陈静
 
 VelApplication *app()
@@ -41,7 +41,7 @@ private slots:
     void cleanupTestCase();
     void messagesReachEveryPageInOrder();
     void mentionRaisesTheMentionedMembersBar();
-    void ownersPinReachesTheOthers();
+    void onlyTheOwnersPinStaysOnTop();
     void memberPanelsShowRolesAndPresence();
     void pageWithMemberPanel();
 
@@ -60,6 +60,7 @@ private:
     QString m_group;
     GroupChatDialog *m_page = nullptr;
     QStringList m_sent; // "<sender name>: <text>" in the order sent
+    QString m_mentionBar;
 };
 
 void TestGroupChatX11::initTestCase()
@@ -72,8 +73,10 @@ void TestGroupChatX11::initTestCase()
     // A group of just the three, one of each role, before anybody logs in.
     Company::Group trio;
     trio.name = QStringLiteral("Release crew");
-    trio.ownerId = Me;
-    trio.members = {{Me, QString(), 0}, {Anna, QString(), 1}, {Clear, QString(), 0}};
+    trio.ownerId = Anna;
+    trio.members = {{Anna, QString(), MemberRole::Member},
+                    {Me, QString(), MemberRole::Admin},
+                    {Clear, QString(), MemberRole::Member}};
     m_group = m_server.company().addGroup(trio).id;
 
     m_anna.launch(m_annaHome.path(), m_server.messagingPort(), QStringLiteral("demo2"), QStringLiteral("demo123"),
@@ -191,45 +194,53 @@ void TestGroupChatX11::mentionRaisesTheMentionedMembersBar()
     m_sent << QStringLiteral("陈静: @林晓明 请看一下发布说明。");
     QCOMPARE(GroupPeer::conversation(GroupPeer::describe(m_page)).last(), m_sent.last());
 
-    const QString bar = QStringLiteral("%1 %2\t@林晓明 请看一下发布说明。").arg(int(ChatAtWidget::Mention)).arg(mention);
-    QTRY_COMPARE(GroupPeer::linesOf(GroupPeer::describe(m_page), QStringLiteral("bar")), QStringList{bar});
+    m_mentionBar = QStringLiteral("%1 %2\t@林晓明 请看一下发布说明。").arg(int(ChatAtWidget::Mention)).arg(mention);
+    QTRY_COMPARE(GroupPeer::linesOf(GroupPeer::describe(m_page), QStringLiteral("bar")), QStringList{m_mentionBar});
     QVERIFY(m_page->bars().first()->isVisible());
     // Nobody else was mentioned.
     for (ChatPeer::Process *peer : {&m_anna, &m_clear})
         QCOMPARE(GroupPeer::linesOf(peerShows(*peer), QStringLiteral("bar")), QStringList());
 }
 
-void TestGroupChatX11::ownersPinReachesTheOthers()
+void TestGroupChatX11::onlyTheOwnersPinStaysOnTop()
 {
-    InPutTextBrowser *input = m_page->composer()->input();
-    QTest::mouseClick(m_page->stickyButton(), Qt::LeftButton);
-    QVERIFY(m_page->stickyButton()->isChecked());
-    QTest::mouseClick(input->viewport(), Qt::LeftButton);
-    QTest::keyClicks(input, QStringLiteral("Release freeze starts Friday 18:00"));
-    QTest::mouseClick(m_page->sendButton(), Qt::LeftButton);
-    const QString pin = m_page->messages().last().msgId;
-    QVERIFY(!m_page->stickyButton()->isChecked());
-    QVERIFY(everyPageShows(pin));
-    m_sent << QStringLiteral("林晓明: Release freeze starts Friday 18:00");
+    // A plain member's client that sends the pin anyway: a message, on top nowhere.
+    const QString refused = m_clear.value(
+        QStringLiteral("group-pin ") + m_group + QStringLiteral(" Look here, everybody"), QStringLiteral("id"));
+    QVERIFY(!refused.isEmpty());
+    QVERIFY(everyPageShows(refused));
+    m_sent << QStringLiteral("陈静: Look here, everybody");
+    QCOMPARE(GroupPeer::linesOf(GroupPeer::describe(m_page), QStringLiteral("bar")), QStringList{m_mentionBar});
+    QCOMPARE(GroupPeer::linesOf(peerShows(m_anna), QStringLiteral("bar")), QStringList());
 
+    // The owner pins through the page's button.
+    const QString pin = m_anna.value(QStringLiteral("group-pin ") + m_group
+                                         + QStringLiteral(" Release freeze starts Friday 18:00"),
+                                     QStringLiteral("id"));
+    QVERIFY(!pin.isEmpty());
+    QVERIFY(everyPageShows(pin));
+    m_sent << QStringLiteral("Anna Becker: Release freeze starts Friday 18:00");
     const QString bar =
         QStringLiteral("%1 %2\tRelease freeze starts Friday 18:00").arg(int(ChatAtWidget::StickyTop)).arg(pin);
-    for (ChatPeer::Process *peer : {&m_anna, &m_clear}) {
-        const QStringList dump = peerShows(*peer, QStringLiteral("bar ") + bar);
-        QCOMPARE(GroupPeer::linesOf(dump, QStringLiteral("bar")), QStringList{bar});
-        QCOMPARE(GroupPeer::conversation(dump), m_sent);
-    }
-    // The pinning page adds no bar of its own; the mention bar stays.
-    QCOMPARE(GroupPeer::linesOf(GroupPeer::describe(m_page), QStringLiteral("bar")).size(), 1);
+    QTRY_COMPARE(GroupPeer::linesOf(GroupPeer::describe(m_page), QStringLiteral("bar")),
+                 (QStringList{m_mentionBar, bar}));
+    const QStringList clearSees = peerShows(m_clear, QStringLiteral("bar ") + bar);
+    QCOMPARE(GroupPeer::linesOf(clearSees, QStringLiteral("bar")), QStringList{bar});
+    // The pinning page adds no bar of its own.
+    const QStringList annaSees = peerShows(m_anna);
+    QCOMPARE(GroupPeer::linesOf(annaSees, QStringLiteral("bar")), QStringList());
+
     QCOMPARE(GroupPeer::conversation(GroupPeer::describe(m_page)), m_sent);
+    QCOMPARE(GroupPeer::conversation(annaSees), m_sent);
+    QCOMPARE(GroupPeer::conversation(clearSees), m_sent);
 }
 
 void TestGroupChatX11::memberPanelsShowRolesAndPresence()
 {
     // Owner, administrator, member; all three online.
     const QStringList expected{
-        QStringLiteral("%1 %2 %3\t林晓明").arg(Me).arg(int(MemberRole::Owner)).arg(int(PersonData::Online)),
-        QStringLiteral("%1 %2 %3\tAnna Becker").arg(Anna).arg(int(MemberRole::Admin)).arg(int(PersonData::Online)),
+        QStringLiteral("%1 %2 %3\tAnna Becker").arg(Anna).arg(int(MemberRole::Owner)).arg(int(PersonData::Online)),
+        QStringLiteral("%1 %2 %3\t林晓明").arg(Me).arg(int(MemberRole::Admin)).arg(int(PersonData::Online)),
         QStringLiteral("%1 %2 %3\t陈静").arg(Clear).arg(int(MemberRole::Member)).arg(int(PersonData::Online))};
     QTRY_COMPARE(GroupPeer::linesOf(GroupPeer::describe(m_page), QStringLiteral("member")), expected);
     for (ChatPeer::Process *peer : {&m_anna, &m_clear}) {

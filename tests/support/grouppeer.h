@@ -8,6 +8,7 @@
 #include "Data/basemodel.h"
 #include "Data/persondata.h"
 #include "Group/groupmanager.h"
+#include "Workstation/basetoolbutton.h"
 #include "support/chatpeer.h"
 
 #include <QAbstractItemView>
@@ -36,6 +37,18 @@ inline QString sendText(GroupChatDialog *page, const QString &text)
     page->composer()->input()->setPlainText(text);
     page->onSendMessageButtonClicked();
     return page->messages().size() > before ? page->messages().last().msgId : QString();
+}
+
+// Sends with "Sticky on top": through its button where the page offers it,
+// else set as a client that offers it anyway would.
+inline QString sendPinned(GroupChatDialog *page, const QString &text)
+{
+    BaseToolButton *sticky = page->stickyButton();
+    if (sticky->isHidden())
+        sticky->setChecked(true);
+    else
+        QTest::mouseClick(sticky, Qt::LeftButton);
+    return sticky->isChecked() ? sendText(page, text) : QString();
 }
 
 // Types "@" and the start of a member's name, takes the first member the
@@ -140,8 +153,8 @@ inline QStringList conversation(const QStringList &description)
 // --- the child ---------------------------------------------------------------
 
 // Lines: "group-open <group>", "group-text <group> <text>",
-// "group-mention <group> <typed> <text>" and "group-dump <group>", then
-// those of chatpeer.h. Each answer ends with "end".
+// "group-pin <group> <text>", "group-mention <group> <typed> <text>" and
+// "group-dump <group>", then those of chatpeer.h. Each answer ends with "end".
 inline void runCommand(const QStringList &words)
 {
     const QString command = words.value(0);
@@ -158,6 +171,8 @@ inline void runCommand(const QStringList &words)
         ChatPeer::say(QStringLiteral("open ") + page->chatId());
     else if (command == QLatin1String("group-text"))
         ChatPeer::say(QStringLiteral("id ") + sendText(page, words.mid(2).join(QLatin1Char(' '))));
+    else if (command == QLatin1String("group-pin"))
+        ChatPeer::say(QStringLiteral("id ") + sendPinned(page, words.mid(2).join(QLatin1Char(' '))));
     else if (command == QLatin1String("group-mention"))
         ChatPeer::say(QStringLiteral("id ") + sendMention(page, words.value(2), words.mid(3).join(QLatin1Char(' '))));
     else if (command == QLatin1String("group-dump")) {

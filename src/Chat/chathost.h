@@ -82,10 +82,9 @@ public:
     // A member's message; own: the user's, sent from another device.
     virtual void groupMessageArrived(const QString &groupId, const QString &msgId, const QDateTime &time,
                                      const QString &senderId, const QString &body, bool own) = 0;
-    // Whether a pinned message of the sender is kept: the page knows the
-    // roles. False without the page.
-    virtual bool acceptGroupPin(const QString &groupId, const QString &subject, const QDateTime &time,
-                                const QString &msgId, const QString &senderId) = 0;
+    // A pinned message of the owner or an administrator, kept: its bar.
+    virtual void groupPinned(const QString &groupId, const QString &subject, const QDateTime &time,
+                             const QString &msgId) = 0;
     // Draws the eye to the group's page unless its window is the active one.
     virtual void alertGroupPage(const QString &groupId) = 0;
     // The toast of a group message while the user works elsewhere.

@@ -718,6 +718,7 @@ void ChatManager::handleGroupListUserPacket(Packet *reply)
     DataManager *data = hub();
     GroupManager *groups = data ? data->groupManager() : nullptr;
     GroupData *record = groups ? groups->groupData(groupId) : nullptr;
+    m_groupMessages->membersListed(groupId, members);
     if (ChatHost *pages = host())
         pages->groupMembersListed(groupId, record ? record->kind() : -1, members);
 }

@@ -261,11 +261,11 @@ void ChatNavigator::groupMessageArrived(const QString &groupId, const QString &m
         page->displayReceivedMessage(time, senderId, msgId, body, ChatManager::Unread, false, false);
 }
 
-bool ChatNavigator::acceptGroupPin(const QString &groupId, const QString &subject, const QDateTime &time,
-                                   const QString &msgId, const QString &senderId)
+void ChatNavigator::groupPinned(const QString &groupId, const QString &subject, const QDateTime &time,
+                                const QString &msgId)
 {
-    GroupChatDialog *page = groupPage(groupId);
-    return page && page->acceptTopMessage(subject, time, msgId, senderId);
+    if (GroupChatDialog *page = groupPage(groupId))
+        page->addTopWidget(subject, time, msgId);
 }
 
 void ChatNavigator::alertGroupPage(const QString &groupId)

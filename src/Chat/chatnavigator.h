@@ -52,8 +52,8 @@ public:
     void groupTip(const QString &groupId, const QDateTime &time, const QString &tip) override;
     void groupMessageArrived(const QString &groupId, const QString &msgId, const QDateTime &time,
                              const QString &senderId, const QString &body, bool own) override;
-    bool acceptGroupPin(const QString &groupId, const QString &subject, const QDateTime &time, const QString &msgId,
-                        const QString &senderId) override;
+    void groupPinned(const QString &groupId, const QString &subject, const QDateTime &time,
+                     const QString &msgId) override;
     void alertGroupPage(const QString &groupId) override;
     void groupToast(const QString &groupId, const QString &text) override;
     void groupRenamed(const QString &groupId, const QString &name) override;

@@ -81,12 +81,8 @@ public:
     void getRoleType(int &selectedRole, int &ownRole) const;
     // A pinned message replaces the one shown before.
     void addTopWidget(const QString &content, const QDateTime &time, const QString &msgId);
-    // Whether a pinned message of the sender may be kept: only the owner and
-    // administrators pin. Shows the bar when the roles are known; before the
-    // member list has come it is kept for the list to decide.
-    bool acceptTopMessage(const QString &content, const QDateTime &time, const QString &msgId,
-                          const QString &senderId);
-    // The stored bars of the group that are not shown yet.
+    // The stored bars of the group that are not shown yet; a pinned one only
+    // while its sender is the owner or an administrator.
     void loadTopMsg();
 
     GroupMemberPanel *memberPanel() const { return m_memberPanel; }
@@ -180,7 +176,6 @@ private:
     // Members and bars.
     GroupMemberPanel *m_memberPanel = nullptr;
     QString m_memberListXml;
-    bool m_membersListed = false;
     QFrame *m_messageArea = nullptr;
     QVBoxLayout *m_messageAreaLayout = nullptr;
     QList<ChatAtWidget *> m_bars;

@@ -57,7 +57,6 @@ void GroupChatDialog::populateModel(const QString &memberListXml)
 {
     m_memberListXml = memberListXml;
     m_memberPanel->populate(memberListXml);
-    m_membersListed = true;
     if (m_view)
         m_view->viewport()->update();
     loadTopMsg();
@@ -207,17 +206,6 @@ void GroupChatDialog::addTopWidget(const QString &content, const QDateTime &time
         }
     }
     insertBar(new ChatAtWidget(content, msgId, time, ChatAtWidget::StickyTop, m_messageArea));
-}
-
-bool GroupChatDialog::acceptTopMessage(const QString &content, const QDateTime &time, const QString &msgId,
-                                       const QString &senderId)
-{
-    const bool owner = senderId.compare(m_memberPanel->ownerId(), Qt::CaseInsensitive) == 0;
-    if (!owner && m_membersListed && m_memberPanel->roleOf(senderId) != MemberRole::Admin)
-        return false;
-    if (owner || m_membersListed)
-        addTopWidget(content, time, msgId);
-    return true;
 }
 
 void GroupChatDialog::loadTopMsg()

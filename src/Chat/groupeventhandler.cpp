@@ -84,6 +84,9 @@ void GroupEventHandler::handle(Packet *packet)
     } else if (kind == QLatin1String("ERA")) {
         membersRemoved(event, PacketText::property(packet, "ssid1_userinfos"));
     } else if (kind == QLatin1String("EGT")) {
+        // The owner is the one who may pin from now on.
+        if (event.record)
+            event.record->setOwnerId(third);
         if (ChatHost *host = m_chat->host())
             host->groupOwnerChanged(event.groupId, third);
         recordTip(event, ChatManager::tr("The group has been transfered to %1").arg(ChatContext::registeredName(third)));

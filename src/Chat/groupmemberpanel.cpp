@@ -6,6 +6,7 @@
 #include "grouproledelegate.h"
 #include "groupsearchmodel.h"
 #include "groupsearchnode.h"
+#include "memberlist.h"
 #include "velapplication.h"
 #include "Chat/chatmanager.h"
 #include "Data/datamanager.h"
@@ -32,7 +33,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QVBoxLayout>
-#include <QXmlStreamReader>
 
 namespace {
 
@@ -41,34 +41,6 @@ constexpr int InviteLimit = 1000;
 bool sameId(const QString &a, const QString &b)
 {
     return !a.isEmpty() && a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
-struct ListedMember
-{
-    QString id;
-    QString card;
-    int n4 = 0;
-};
-
-// Every child of the root "l" is a member, whatever its tag; anything that
-// does not parse gives none.
-QList<ListedMember> readMemberList(const QString &xml)
-{
-    QList<ListedMember> members;
-    QXmlStreamReader reader(xml);
-    if (!reader.readNextStartElement() || reader.name() != QLatin1String("l"))
-        return {};
-    while (reader.readNextStartElement()) {
-        const QXmlStreamAttributes attributes = reader.attributes();
-        members.append({attributes.value(QLatin1String("s1")).toString().toUpper(),
-                        attributes.value(QLatin1String("s3")).toString(),
-                        attributes.value(QLatin1String("n4")).toInt()});
-        reader.skipCurrentElement();
-    }
-    // Whatever follows the root must parse too.
-    while (!reader.atEnd())
-        reader.readNext();
-    return reader.hasError() ? QList<ListedMember>() : members;
 }
 
 DataManager *directory()
@@ -211,15 +183,17 @@ void GroupMemberPanel::populate(const QString &memberListXml)
     m_searchModel->root()->clear();
 
     const QString own = ownId();
-    for (const ListedMember &listed : readMemberList(memberListXml)) {
+    QList<ListedMember> listedMembers;
+    MemberList::read(memberListXml, &listedMembers);
+    for (const ListedMember &listed : qAsConst(listedMembers)) {
         const QString name = listed.card.isEmpty() ? personName(listed.id) : listed.card;
         auto *node = new GroupListNode(listed.id, name, m_listModel);
         m_nameMap.insert(listed.id, name);
         m_nodes.append(node);
         int role = MemberRole::Member;
         if (m_kind == GroupKind::Group) {
-            role = sameId(listed.id, m_ownerId) ? int(MemberRole::Owner) : listed.n4;
-            if (sameId(listed.id, own) && !sameId(listed.id, m_ownerId) && listed.n4 == MemberRole::Admin)
+            role = sameId(listed.id, m_ownerId) ? int(MemberRole::Owner) : listed.role;
+            if (sameId(listed.id, own) && !sameId(listed.id, m_ownerId) && listed.role == MemberRole::Admin)
                 announceAddUsers(true);
         }
         node->setRole(role);

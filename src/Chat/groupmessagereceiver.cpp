@@ -3,8 +3,11 @@
 #include "Chat/chatcontext.h"
 #include "Chat/chatmanager.h"
 #include "Chat/chatsql.h"
+#include "Chat/memberlist.h"
 #include "Chat/packettext.h"
 #include "Network/commonsocket.h"
+#include "Network/groupkind.h"
+#include "Network/memberrole.h"
 
 #include <QDomDocument>
 
@@ -12,6 +15,11 @@ namespace {
 
 
 enum TopType { MentionTop = 0, PinnedTop = 1 };
+
+bool sameId(const QString &a, const QString &b)
+{
+    return !a.isEmpty() && a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 // The "at" elements among the root's children, in order; none when the body
 // does not parse.
@@ -157,9 +165,8 @@ void GroupMessageReceiver::handleAnswer(Packet *answer)
             m_chat->addGroupLog(groupId, groupName, msgId, time, body, subject, true, ChatManager::ReadElsewhere,
                                 senderId, senderName, msgFlag, msgType, 1);
         } else {
-            // Only the owner and administrators pin; the page knows the roles.
-            if (pinned && host->acceptGroupPin(groupId, subject, time, msgId, senderId))
-                m_chat->addGroupTop(groupId, msgId, subject, time, PinnedTop);
+            if (pinned)
+                this->pinned(groupId, {msgId, subject, time, senderId});
             host->groupMessageArrived(groupId, msgId, time, senderId, body, false);
             m_chat->addGroupLog(groupId, groupName, msgId, time, body, subject, false, ChatManager::ReadElsewhere,
                                 senderId, senderName, msgFlag, msgType, 0);
@@ -170,7 +177,7 @@ void GroupMessageReceiver::handleAnswer(Packet *answer)
                             senderName, msgFlag, msgType, 1);
     } else {
         if (pinned)
-            m_chat->addGroupTop(groupId, msgId, subject, time, PinnedTop);
+            this->pinned(groupId, {msgId, subject, time, senderId});
         else if (firstMentions(body, ownId))
             m_chat->addGroupTop(groupId, msgId, senderId, time, MentionTop);
         m_chat->addGroupLog(groupId, groupName, msgId, time, body, subject, false, ChatManager::Unread, senderId,
@@ -186,6 +193,49 @@ void GroupMessageReceiver::handleAnswer(Packet *answer)
     if (own)
         return;
     announce(groupId, senderName, subject, body);
+}
+
+void GroupMessageReceiver::pinned(const QString &groupId, const Pin &pin)
+{
+    const GroupData *record = ChatContext::group(groupId);
+    if (record && sameId(record->ownerId(), pin.senderId)) {
+        keepPin(groupId, pin);
+        return;
+    }
+    m_undecidedPins[groupId].append(pin);
+    if (CommonSocket *socket = m_chat->socket())
+        socket->addGroupListUserPacket(groupId);
+}
+
+void GroupMessageReceiver::membersListed(const QString &listedGroupId, const QString &memberListXml)
+{
+    const QString groupId = listedGroupId.toUpper();
+    if (!m_undecidedPins.contains(groupId))
+        return;
+    QList<ListedMember> members;
+    // A list that does not parse decides nothing; the next one will.
+    if (!MemberList::read(memberListXml, &members))
+        return;
+    const GroupData *record = ChatContext::group(groupId);
+    // Teams and discussions have no administrators: their owner alone pins.
+    const bool adminsPin = !record || record->kind() == GroupKind::Group;
+    for (const Pin &pin : m_undecidedPins.take(groupId)) {
+        bool allowed = record && sameId(record->ownerId(), pin.senderId);
+        for (const ListedMember &member : qAsConst(members)) {
+            if (adminsPin && sameId(member.id, pin.senderId)
+                && (member.role == MemberRole::Admin || member.role == MemberRole::Owner))
+                allowed = true;
+        }
+        if (allowed)
+            keepPin(groupId, pin);
+    }
+}
+
+void GroupMessageReceiver::keepPin(const QString &groupId, const Pin &pin)
+{
+    m_chat->addGroupTop(groupId, pin.msgId, pin.subject, pin.time, PinnedTop);
+    if (ChatHost *host = m_chat->host())
+        host->groupPinned(groupId, pin.subject, pin.time, pin.msgId);
 }
 
 void GroupMessageReceiver::announce(const QString &groupId, const QString &senderName, const QString &subject,

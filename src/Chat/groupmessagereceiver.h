@@ -1,7 +1,9 @@
 #ifndef GROUPMESSAGERECEIVER_H
 #define GROUPMESSAGERECEIVER_H
 
+#include <QDateTime>
 #include <QHash>
+#include <QList>
 #include <QSet>
 #include <QString>
 
@@ -19,6 +21,9 @@ public:
 
     void handleNotice(Packet *notice);
     void handleAnswer(Packet *answer);
+    // A member list of the group: the pinned messages waiting for their
+    // senders' roles are kept or refused now.
+    void membersListed(const QString &groupId, const QString &memberListXml);
 
     // Whether an "at" element of the body names the user.
     static bool mentions(const QString &body, const QString &userId);
@@ -34,6 +39,20 @@ private:
         QString ackParam;
     };
 
+    // A pinned message of another member.
+    struct Pin
+    {
+        QString msgId;
+        QString subject;
+        QDateTime time;
+        QString senderId;
+    };
+
+    // Only the owner and administrators pin, whether the page is open or
+    // not: the owner is known at once, an administrator from a fresh member
+    // list, asked for here.
+    void pinned(const QString &groupId, const Pin &pin);
+    void keepPin(const QString &groupId, const Pin &pin);
     void acknowledge(const QString &groupId, const QString &msgId);
     void announce(const QString &groupId, const QString &senderName, const QString &subject,
                   const QString &body);
@@ -41,6 +60,7 @@ private:
     ChatManager *m_chat;
     QHash<QString, Waiting> m_waiting; // by message id
     QSet<QString> m_askedGroups;
+    QHash<QString, QList<Pin>> m_undecidedPins; // by group id
 };
 
 #endif // GROUPMESSAGERECEIVER_H

@@ -91,6 +91,14 @@ Packet groupAnswer(const QString &groupId, const QString &msgId, const QString &
     return packet;
 }
 
+Packet memberList(const QString &groupId, const QString &xml)
+{
+    Packet packet(416);
+    packet.setParameters({groupId});
+    packet.setBody(xml.toUtf8());
+    return packet;
+}
+
 } // namespace
 
 class TestGroupHandlers : public QObject
@@ -112,6 +120,8 @@ private slots:
     void noticeFetchesAndAcknowledgesOnceStored();
     void answers_data();
     void answers();
+    void pinNeedsOwnerOrAdministrator_data();
+    void pinNeedsOwnerOrAdministrator();
     void readElsewherePlaceholderIsFilled();
     void unknownGroupIsStoredUnderTheNoticeName();
     void pushedAgainAddsNothing();
@@ -447,6 +457,8 @@ void TestGroupHandlers::answers()
     const QString msgId = VelApplication::createUuid();
     feed(groupNotice(id, msgId, sender));
     feed(groupAnswer(id, msgId, sender, flags, body));
+    // The member list a pinned message asks for: u1 administers.
+    feed(memberList(id, "<l><u s1=\"u1\" n4=\"1\"/></l>"));
 
     QCOMPARE(count("SELECT Msg_State FROM vel_Msg_Group WHERE Msg_ID = ?", {msgId}), state);
     QCOMPARE(count("SELECT PlatForm FROM vel_Msg_Group WHERE Msg_ID = ?", {msgId}), platform);
@@ -477,6 +489,70 @@ void TestGroupHandlers::answers()
         QCOMPARE(shown.flags & 4, own ? 4 : 0);
         QCOMPARE(page->topBars().size(), topType == 1 ? 1 : 0);
     }
+}
+
+void TestGroupHandlers::pinNeedsOwnerOrAdministrator_data()
+{
+    QTest::addColumn<bool>("pageOpen");
+    QTest::addColumn<int>("groupKind");
+    QTest::addColumn<QString>("sender");
+    QTest::addColumn<QString>("members"); // empty: no member list comes
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("kept");
+
+    const QString admin = "<l><u s1=\"U1\" n4=\"1\"/><u s1=\"u2\" n4=\"0\"/></l>";
+    for (bool open : {false, true}) {
+        const QByteArray where = open ? "page open, " : "page closed, ";
+        QTest::newRow(where + "owner") << open << 0 << "u9" << "" << false << true;
+        QTest::newRow(where + "administrator") << open << 0 << "u1" << admin << true << true;
+        QTest::newRow(where + "plain member") << open << 0 << "u2" << admin << true << false;
+        QTest::newRow(where + "not listed") << open << 0 << "u3" << admin << true << false;
+        QTest::newRow(where + "no list yet") << open << 0 << "u1" << "" << true << false;
+        QTest::newRow(where + "list does not parse") << open << 0 << "u1" << "<l><u" << true << false;
+    }
+    QTest::newRow("team, listed as administrator") << false << 1 << "u1" << admin << true << false;
+    QTest::newRow("team owner") << false << 1 << "u9" << "" << false << true;
+}
+
+// Whether the group's page is open or not, a pinned message stays only when
+// its sender is the owner or an administrator.
+void TestGroupHandlers::pinNeedsOwnerOrAdministrator()
+{
+    QFETCH(bool, pageOpen);
+    QFETCH(int, groupKind);
+    QFETCH(QString, sender);
+    QFETCH(QString, members);
+    QFETCH(bool, asked);
+    QFETCH(bool, kept);
+
+    const QString id = newGroup(groupKind);
+    if (pageOpen)
+        tab()->CreateChat(BaseNode::Group, id);
+    m_wire->clear();
+    const QString msgId = VelApplication::createUuid();
+    feed(groupNotice(id, msgId, sender));
+    feed(groupAnswer(id, msgId, sender, 0x400000));
+    const QList<Packet> requests = m_wire->sent(416);
+    QCOMPARE(!requests.isEmpty(), asked);
+    if (asked)
+        QCOMPARE(requests.last().parameterAt(0), id);
+    if (!members.isEmpty())
+        feed(memberList(id, members));
+
+    // The message itself is always stored.
+    QCOMPARE(count("SELECT COUNT(*) FROM vel_Msg_Group WHERE Msg_ID = ?", {msgId}), 1);
+    QCOMPARE(count("SELECT COUNT(*) FROM vel_Group_Top WHERE Msg_ID = ? AND Type = 1", {msgId}), kept ? 1 : 0);
+    if (pageOpen) {
+        const QList<GroupChatDialog::TopBar> bars = tab()->getGroupDialog(id)->topBars();
+        QCOMPARE(bars.size(), kept ? 1 : 0);
+        if (kept)
+            QCOMPARE(bars.first().msgId, msgId);
+    }
+    // An undecided pin waits for the next list that parses; a decided one
+    // stays decided.
+    const bool undecided = asked && !kept && (members.isEmpty() || members == "<l><u");
+    feed(memberList(id, "<l><u s1=\"" + sender + "\" n4=\"1\"/></l>"));
+    QCOMPARE(count("SELECT COUNT(*) FROM vel_Group_Top WHERE Msg_ID = ?", {msgId}), kept || undecided ? 1 : 0);
 }
 
 void TestGroupHandlers::readElsewherePlaceholderIsFilled()

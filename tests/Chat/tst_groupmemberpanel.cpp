@@ -351,12 +351,6 @@ void TestGroupMemberPanel::pinnedNeedsOwnerOrAdministrator()
 {
     auto page = std::make_unique<GroupChatDialog>(newGroup(0));
     const QString groupId = page->chatId();
-    // Before the member list only the owner is known.
-    QVERIFY(page->acceptTopMessage("from owner", base, "P0", "OWN"));
-    QCOMPARE(page->bars().size(), 1);
-    QVERIFY(page->acceptTopMessage("from someone", base, "P1", "B"));
-    QCOMPARE(page->bars().size(), 1);
-
     // Stored pinned rows: a plain member's stays hidden, an administrator's shows.
     for (const QString &sender : QStringList{"A", "B"}) {
         const QString msgId = "PIN-" + sender;

@@ -77,6 +77,8 @@ private slots:
     void mentionOnOpenPageRaisesBar();
     void rolesAndOrder();
     void pinnedOnlyFromOwnerOrAdministrator();
+    void pinnedWhileClosed_data();
+    void pinnedWhileClosed();
     void refusedTransferAndRemovalChangeNothing();
     void acceptedRemovalAndTransfer();
 
@@ -309,6 +311,44 @@ void TestGroupMemberTraffic::pinnedOnlyFromOwnerOrAdministrator()
     askMemberList();
     QCOMPARE(page()->bars().size(), 1);
     QTRY_COMPARE(m_server.groups().pendingFor(Me), 0);
+}
+
+void TestGroupMemberTraffic::pinnedWhileClosed_data()
+{
+    QTest::addColumn<bool>("administrator");
+    QTest::newRow("plain member") << false;
+    QTest::newRow("administrator") << true;
+}
+
+// The page closed, the client asks the member list to learn who pinned.
+void TestGroupMemberTraffic::pinnedWhileClosed()
+{
+    QFETCH(bool, administrator);
+    tab()->CreateChat(BaseNode::Person, Anna);
+    app()->dataManager()->recentManager()->closeChat(RecentManager::Group, m_group);
+    QTRY_VERIFY(!page());
+
+    int lists = 0;
+    const QMetaObject::Connection counting =
+        connect(app()->socket(), &CommonSocket::getPacket, this, [&lists](Packet *packet, Packet *) {
+            if (packet->command() == 416)
+                ++lists;
+        });
+    RawClient &peer = administrator ? m_anna : m_clear;
+    const QString msgId = peerSends(peer, "<VMF><Text>pinned while away</Text></VMF>", "pinned while away", Pinned);
+    QVERIFY(!msgId.isEmpty());
+    QTRY_VERIFY(lists >= 1);
+    disconnect(counting);
+    QTRY_COMPARE(m_server.groups().pendingFor(Me), 0);
+    QCOMPARE(queryValue("SELECT COUNT(*) FROM vel_Group_Top WHERE Msg_ID = ?", {msgId}).toInt(),
+             administrator ? 1 : 0);
+
+    tab()->CreateChat(BaseNode::Group, m_group);
+    askMemberList();
+    QStringList shown;
+    for (const ChatAtWidget *bar : page()->bars())
+        shown << bar->msgId();
+    QCOMPARE(shown.contains(msgId), administrator);
 }
 
 void TestGroupMemberTraffic::refusedTransferAndRemovalChangeNothing()

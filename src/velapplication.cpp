@@ -219,9 +219,7 @@ void VelApplication::onStorageProblem(const QString &message)
 {
     // Told after the work that found it, never inside a packet handler.
     QTimer::singleShot(0, this, [this, message] {
-        QBaseMessageBox box(m_mainDialog, QBaseMessageBox::TipBox);
-        box.setTypeAndText(message, QBaseMessageBox::warn);
-        box.exec();
+        QBaseMessageBox::tell(m_mainDialog, message, QBaseMessageBox::warn);
     });
 }
 
@@ -316,9 +314,7 @@ void VelApplication::onRegisterFail(QString text)
     // The refusal comes in the middle of the login reply, which must not wait
     // for a click: the box opens from the event loop afterwards.
     QTimer::singleShot(0, this, [this, text] {
-        QBaseMessageBox box(m_mainDialog, QBaseMessageBox::TipBox);
-        box.setTypeAndText(tr("failed to register %1 !").arg(text), QBaseMessageBox::error);
-        box.exec();
+        QBaseMessageBox::tell(m_mainDialog, tr("failed to register %1 !").arg(text), QBaseMessageBox::error);
     });
 }
 
@@ -363,9 +359,7 @@ void VelApplication::onActivityWatchNeeded(bool on)
 
 void VelApplication::onLoggedInElsewhere()
 {
-    QBaseMessageBox box(nullptr, QBaseMessageBox::TipBox);
-    box.setTypeAndText(tr("Your account was logged in from another device."), QBaseMessageBox::warn);
-    box.exec();
+    QBaseMessageBox::tell(nullptr, tr("Your account was logged in from another device."), QBaseMessageBox::warn);
 }
 
 void VelApplication::onUserStateChanged(int state)

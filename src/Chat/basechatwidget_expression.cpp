@@ -86,9 +86,7 @@ void BaseChatWidget::hideExpression()
 
 void BaseChatWidget::onAddfaceExist()
 {
-    QBaseMessageBox box(this, QBaseMessageBox::TipBox);
-    box.setTypeAndText(tr("Custom expressions already exist"), QBaseMessageBox::warn);
-    box.exec();
+    QBaseMessageBox::tell(this, tr("Custom expressions already exist"), QBaseMessageBox::warn);
 }
 
 void BaseChatWidget::onAddfaceAdding(CustomFaceAdder *adder)
@@ -97,9 +95,8 @@ void BaseChatWidget::onAddfaceAdding(CustomFaceAdder *adder)
         if (ok)
             return;
         QTimer::singleShot(0, this, [this] {
-            QBaseMessageBox box(this, QBaseMessageBox::TipBox);
-            box.setTypeAndText(tr("The picture could not be added as a custom expression."), QBaseMessageBox::warn);
-            box.exec();
+            QBaseMessageBox::tell(this, tr("The picture could not be added as a custom expression."),
+                                  QBaseMessageBox::warn);
         });
     });
 }

@@ -200,9 +200,7 @@ void BaseChatWidget::onSendMessageButtonClicked()
 
 void BaseChatWidget::warn(const QString &text)
 {
-    QBaseMessageBox box(this, QBaseMessageBox::TipBox);
-    box.setTypeAndText(text, QBaseMessageBox::warn);
-    box.exec();
+    QBaseMessageBox::tell(this, text, QBaseMessageBox::warn);
 }
 
 bool BaseChatWidget::isOffline() const

@@ -58,9 +58,7 @@ void BaseChatWidget::onVoiceMessage(bool on)
     if (on && !m_recording) {
         if (voiceDeviceBusy()) {
             m_voiceButton->setChecked(false);
-            QBaseMessageBox box(nullptr, QBaseMessageBox::TipBox);
-            box.setTypeAndText(tr("The voice device is occupied!"), QBaseMessageBox::warn);
-            box.exec();
+            QBaseMessageBox::tell(nullptr, tr("The voice device is occupied!"), QBaseMessageBox::warn);
             return;
         }
         if (!bar->beginRecord()) {

@@ -505,9 +505,7 @@ bool ChatNavigator::isOffline() const
 
 void ChatNavigator::warn(const QString &message)
 {
-    QBaseMessageBox box(m_app ? m_app->mainDialog() : nullptr, QBaseMessageBox::TipBox);
-    box.setTypeAndText(message, QBaseMessageBox::warn);
-    box.exec();
+    QBaseMessageBox::tell(m_app ? m_app->mainDialog() : nullptr, message, QBaseMessageBox::warn);
 }
 
 void ChatNavigator::collectResult(bool kept)

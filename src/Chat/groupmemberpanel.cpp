@@ -423,17 +423,12 @@ void GroupMemberPanel::showRefusal(const QString &groupId, const QString &messag
 {
     if (groupId.compare(m_groupId, Qt::CaseInsensitive) != 0)
         return;
-    QBaseMessageBox box(this, QBaseMessageBox::TipBox);
-    box.setTypeAndText(message, QBaseMessageBox::warn);
-    box.exec();
+    QBaseMessageBox::tell(this, message, QBaseMessageBox::warn);
 }
 
-bool GroupMemberPanel::confirm(const QString &text)
+void GroupMemberPanel::confirm(const QString &text, std::function<void()> accepted)
 {
-    QBaseMessageBox box(this, QBaseMessageBox::TipBox);
-    box.setTypeAndText(text, QBaseMessageBox::warn);
-    box.showCancelBtn();
-    return box.exec() == QDialog::Accepted;
+    QBaseMessageBox::ask(this, text, QBaseMessageBox::warn, this, std::move(accepted));
 }
 
 void GroupMemberPanel::onGiveGroup()
@@ -442,11 +437,12 @@ void GroupMemberPanel::onGiveGroup()
     PersonData *person = registered(id);
     if (!person || sameId(id, ownId()))
         return;
-    if (!confirm(tr("Are you sure you want to transfer the group to %1?").arg(person->name())))
-        return;
-    // The roles move when the server has taken the transfer.
-    if (CommonSocket *s = socket())
-        s->addGroupUpdateOwnerPacket(m_groupId, id, siteId(), person->name());
+    const QString name = person->name();
+    confirm(tr("Are you sure you want to transfer the group to %1?").arg(name), [this, id, name] {
+        // The roles move when the server has taken the transfer.
+        if (CommonSocket *s = socket())
+            s->addGroupUpdateOwnerPacket(m_groupId, id, siteId(), name);
+    });
 }
 
 void GroupMemberPanel::onSetAdmin()
@@ -486,14 +482,13 @@ void GroupMemberPanel::onRemovePerson()
     PersonData *person = registered(id);
     if (id.isEmpty() || sameId(id, ownId()) || !person || selectedRole >= ownRole)
         return;
-    if (!confirm(tr("Are you sure you want to delete %1 from group?").arg(person->name())))
-        return;
-    // The member leaves the list when the server has taken the removal.
-    if (CommonSocket *s = socket()) {
-        const GroupData *record = groupRecord(m_groupId);
-        s->addGroupRemoveUserPacket(m_groupId, record ? record->name() : QString(),
-                                    siteId(), id);
-    }
+    confirm(tr("Are you sure you want to delete %1 from group?").arg(person->name()), [this, id] {
+        // The member leaves the list when the server has taken the removal.
+        if (CommonSocket *s = socket()) {
+            const GroupData *record = groupRecord(m_groupId);
+            s->addGroupRemoveUserPacket(m_groupId, record ? record->name() : QString(), siteId(), id);
+        }
+    });
 }
 
 void GroupMemberPanel::onModifyCard()
@@ -556,14 +551,14 @@ void GroupMemberPanel::onQuitGroup()
         text = tr("Sure to quit the talk?");
     else if (m_kind == GroupKind::Group || m_kind == GroupKind::Team)
         text = isOwner() ? tr("Sure to disband the group?") : tr("Sure to quit the group?");
-    if (!confirm(text))
-        return;
-    const GroupData *record = groupRecord(m_groupId);
-    CommonSocket *s = socket();
-    if (!record || !s)
-        return;
-    if (isOwner() && m_kind != GroupKind::Discussion)
-        s->addGroupDeletePacket(m_groupId, record->name());
-    else
-        s->addGroupExitPacket(m_groupId, record->name());
+    confirm(text, [this] {
+        const GroupData *record = groupRecord(m_groupId);
+        CommonSocket *s = socket();
+        if (!record || !s)
+            return;
+        if (isOwner() && m_kind != GroupKind::Discussion)
+            s->addGroupDeletePacket(m_groupId, record->name());
+        else
+            s->addGroupExitPacket(m_groupId, record->name());
+    });
 }

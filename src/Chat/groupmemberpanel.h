@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
+
 class GroupListModel;
 class GroupListNode;
 class GroupSearchModel;
@@ -94,7 +96,8 @@ public slots:
 private:
     QString currentId() const;
     QString ownId() const;
-    bool confirm(const QString &text);
+    // Asks; accepted runs once the user agrees.
+    void confirm(const QString &text, std::function<void()> accepted);
     void setNodeRole(const QString &id, int role, bool mentionsToo);
     void announceAddUsers(bool allowed);
 

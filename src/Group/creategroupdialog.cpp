@@ -92,9 +92,7 @@ void CreateGroupDialog::onAccept()
     const QString name = m_nameEdit->text().simplified();
     const QString purpose = m_purposeEdit->text().simplified();
     if (name.isEmpty()) {
-        QBaseMessageBox box(this, QBaseMessageBox::TipBox);
-        box.setTypeAndText(tr("Please input Group name!"), QBaseMessageBox::warn);
-        box.exec();
+        QBaseMessageBox::tell(this, tr("Please input Group name!"), QBaseMessageBox::warn);
         return;
     }
     DataManager *manager = DataManager::instance();

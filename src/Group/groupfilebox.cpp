@@ -200,11 +200,7 @@ void GroupFileBox::updateRole(bool isAdmin)
 
 void GroupFileBox::warn(const QString &text, const QString &title)
 {
-    QBaseMessageBox box(this, QBaseMessageBox::TipBox);
-    if (!title.isEmpty())
-        box.setTitle(title);
-    box.setTypeAndText(text, QBaseMessageBox::warn);
-    box.exec();
+    QBaseMessageBox::tell(this, text, QBaseMessageBox::warn, title);
 }
 
 void GroupFileBox::open(const QString &path)
@@ -386,11 +382,10 @@ void GroupFileBox::onDownloadCancel()
 {
     if (!m_progressBar->isVisible() || !m_reply)
         return;
-    QBaseMessageBox box(this, QBaseMessageBox::TipBox);
-    box.setTypeAndText(tr("Are you sure you want to cancel?"), QBaseMessageBox::info);
-    box.showCancelBtn();
-    if (box.exec() == QDialog::Accepted && m_reply && m_reply->isRunning())
-        m_reply->abort();
+    QBaseMessageBox::ask(this, tr("Are you sure you want to cancel?"), QBaseMessageBox::info, this, [this] {
+        if (m_reply && m_reply->isRunning())
+            m_reply->abort();
+    });
 }
 
 void GroupFileBox::onError(QNetworkReply::NetworkError code)

@@ -206,9 +206,7 @@ QString GroupFileView::capacityText() const
 
 void GroupFileView::tip(const QString &text, int icon)
 {
-    QBaseMessageBox box(this, QBaseMessageBox::TipBox);
-    box.setTypeAndText(text, icon);
-    box.exec();
+    QBaseMessageBox::tell(this, text, icon);
 }
 
 void GroupFileView::onUpload()

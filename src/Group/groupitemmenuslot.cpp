@@ -114,16 +114,15 @@ void groupItemMenuSlot::onExit(const QString &groupId)
         question = tr("Sure to disband the group?");
     else
         question = tr("Sure to quit the group?");
-    QBaseMessageBox box(nullptr, QBaseMessageBox::TipBox);
-    box.setTypeAndText(question, QBaseMessageBox::warn);
-    box.showCancelBtn();
-    if (box.exec() != QDialog::Accepted || !socket())
-        return;
-    // The record may be gone once the box has run its own event loop.
-    const GroupData *current = record(groupId);
-    const QString name = current ? current->name() : QString();
-    if (disband)
-        socket()->addGroupDeletePacket(groupId, name);
-    else
-        socket()->addGroupExitPacket(groupId, name);
+    QBaseMessageBox::ask(nullptr, question, QBaseMessageBox::warn, qApp, [groupId, disband] {
+        if (!socket())
+            return;
+        // The record may be gone by the time the user answers.
+        const GroupData *current = record(groupId);
+        const QString name = current ? current->name() : QString();
+        if (disband)
+            socket()->addGroupDeletePacket(groupId, name);
+        else
+            socket()->addGroupExitPacket(groupId, name);
+    });
 }

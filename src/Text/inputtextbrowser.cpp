@@ -257,9 +257,7 @@ void InPutTextBrowser::mouseDoubleClickEvent(QMouseEvent *event)
 
 void InPutTextBrowser::warn(const QString &text)
 {
-    QBaseMessageBox box(this, QBaseMessageBox::TipBox);
-    box.setTypeAndText(text, QBaseMessageBox::warn);
-    box.exec();
+    QBaseMessageBox::tell(this, text, QBaseMessageBox::warn);
 }
 
 bool InPutTextBrowser::mayUpload()

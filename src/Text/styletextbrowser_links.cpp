@@ -73,9 +73,7 @@ void StyleTextBrowser::onOpenLink(const QUrl &url)
     if (url.isLocalFile()) {
         const QString path = url.toLocalFile();
         if (!QFileInfo::exists(path) || (!openLocalFile(path) && !isRiskyToOpen(path))) {
-            QBaseMessageBox box(nullptr, QBaseMessageBox::TipBox);
-            box.setTypeAndText(tr("File is not exsit!"), QBaseMessageBox::warn);
-            box.exec();
+            QBaseMessageBox::tell(nullptr, tr("File is not exsit!"), QBaseMessageBox::warn);
         }
         return;
     }

@@ -113,3 +113,33 @@ int QBaseMessageBox::exec()
     }
     return QBaseDialog::exec();
 }
+
+void QBaseMessageBox::open()
+{
+    if (answerHandler()) {
+        done(answerHandler()(this));
+        return;
+    }
+    QBaseDialog::open();
+}
+
+void QBaseMessageBox::tell(QWidget *parent, const QString &text, int type, const QString &title)
+{
+    auto *box = new QBaseMessageBox(parent, TipBox);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    if (!title.isEmpty())
+        box->setTitle(title);
+    box->setTypeAndText(text, type);
+    box->open();
+}
+
+void QBaseMessageBox::ask(QWidget *parent, const QString &text, int type, const QObject *context,
+                          std::function<void()> accepted)
+{
+    auto *box = new QBaseMessageBox(parent, TipBox);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setTypeAndText(text, type);
+    box->showCancelBtn();
+    connect(box, &QDialog::accepted, context, std::move(accepted));
+    box->open();
+}

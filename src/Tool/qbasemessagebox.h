@@ -11,11 +11,15 @@ class QPushButton;
 // The client's one modal message box. Type 0 is the tip box ("Accept", and
 // "Cancel" once showCancelBtn() is called); type 1 asks whether to close the
 // current chat page or all of them and answers through its signals only.
+// Nothing waits for a tip: QBaseMessageBox::tell(parent, tr("..."), warn).
+// A question answers through its signals:
 //
-//     QBaseMessageBox box(parent, QBaseMessageBox::TipBox);
-//     box.setTypeAndText(tr("..."), QBaseMessageBox::warn);
-//     box.showCancelBtn();
-//     if (box.exec() == QDialog::Accepted) ...
+//     auto *box = new QBaseMessageBox(parent, QBaseMessageBox::TipBox);
+//     box->setAttribute(Qt::WA_DeleteOnClose);
+//     box->setTypeAndText(tr("..."), QBaseMessageBox::question);
+//     box->showCancelBtn();
+//     connect(box, &QDialog::accepted, context, [...] { ... });
+//     box->open();
 class QBaseMessageBox : public QBaseDialog
 {
     Q_OBJECT
@@ -25,13 +29,22 @@ public:
     enum msgType { error = 0, info = 1, question = 2, warn = 3 };
 
     // Answers a box instead of the user: gets the filled box, returns the
-    // result exec() should give. Tests and automated runs set one so that no
-    // box waits for a click; an empty handler restores the real exec().
+    // result exec() should give; open() then finishes the box with it at
+    // once. Tests and automated runs set one so that no box waits for a
+    // click; an empty handler restores the real exec() and open().
     using AnswerHandler = std::function<int(QBaseMessageBox *box)>;
     static void setAnswerHandler(AnswerHandler handler);
     static bool hasAnswerHandler();
 
     explicit QBaseMessageBox(QWidget *parent = nullptr, int type = TipBox);
+
+    // Opens a tip box that deletes itself once closed; returns at once.
+    static void tell(QWidget *parent, const QString &text, int type,
+                     const QString &title = QString());
+    // Opens a question with "Accept" and "Cancel" that deletes itself once
+    // closed; accepted runs on "Accept" while context lives. Returns at once.
+    static void ask(QWidget *parent, const QString &text, int type, const QObject *context,
+                    std::function<void()> accepted);
 
     // Types outside 0 to 3 leave the icon as it is.
     void setTypeAndText(const QString &text, int type);
@@ -44,6 +57,7 @@ public:
 
 public slots:
     int exec() override;
+    void open() override;
 
 signals:
     void sgn_close_current();

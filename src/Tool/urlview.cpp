@@ -53,11 +53,9 @@ UrlView *UrlView::window(const QString &key)
 
 void UrlView::refuse(const QUrl &url, QWidget *parent)
 {
-    QBaseMessageBox box(parent, QBaseMessageBox::TipBox);
-    box.setTypeAndText(tr("Only web addresses (http or https) can be opened here:\n%1")
-                           .arg(url.toDisplayString()),
-                       QBaseMessageBox::warn);
-    box.exec();
+    QBaseMessageBox::tell(parent,
+                          tr("Only web addresses (http or https) can be opened here:\n%1").arg(url.toDisplayString()),
+                          QBaseMessageBox::warn);
 }
 
 void UrlView::openUrl(const QUrl &url, const QString &key, QWidget *parent)

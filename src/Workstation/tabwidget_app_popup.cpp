@@ -201,11 +201,10 @@ void tabwidget_app_popup::openUrl()
 
 void tabwidget_app_popup::tellBrowserFailed(const QUrl &url)
 {
-    QBaseMessageBox box(this, QBaseMessageBox::TipBox);
-    box.setTypeAndText(tr("No web browser could be started to open %1.")
-                           .arg(url.toDisplayString(QUrl::RemoveQuery)),
-                       QBaseMessageBox::warn);
-    box.exec();
+    QBaseMessageBox::tell(this,
+                          tr("No web browser could be started to open %1.")
+                              .arg(url.toDisplayString(QUrl::RemoveQuery)),
+                          QBaseMessageBox::warn);
 }
 
 void tabwidget_app_popup::onPluginListChange()

@@ -186,14 +186,16 @@ void tabWidget_contact::onDeleteGroup()
     const QString id = current.data(IdRole).toString();
     if (!current.isValid() || id.isEmpty() || !isCategory(current))
         return;
-    QBaseMessageBox box(nullptr, QBaseMessageBox::TipBox);
-    box.setTypeAndText(tr("Are you sure you want to delete the group?When the group is removed, the group of "
-                          "friends will be moved to the default group"),
-                       QBaseMessageBox::info);
-    if (box.exec() == QDialog::Accepted) {
+    auto *box = new QBaseMessageBox(nullptr, QBaseMessageBox::TipBox);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setTypeAndText(tr("Are you sure you want to delete the group?When the group is removed, the group of "
+                           "friends will be moved to the default group"),
+                        QBaseMessageBox::info);
+    connect(box, &QDialog::accepted, this, [this, id] {
         if (CommonSocket *socket = commandSocket())
             socket->addDeleteGroupPacket(id);
-    }
+    });
+    box->open();
 }
 
 void tabWidget_contact::OnChat()

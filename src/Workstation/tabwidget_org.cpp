@@ -307,10 +307,8 @@ void tabWidget_ORG::onSendMessage()
     const int limit = manager ? manager->m_batchPersonLimit : -1;
     // -1: the site sets no limit.
     if (limit >= 0 && selectedPersonCount() > limit) {
-        QBaseMessageBox box(this, QBaseMessageBox::TipBox);
-        box.setTypeAndText(tr("Beyond the mass limit number(%1), please try again.").arg(limit),
-                           QBaseMessageBox::warn);
-        box.exec();
+        QBaseMessageBox::tell(this, tr("Beyond the mass limit number(%1), please try again.").arg(limit),
+                              QBaseMessageBox::warn);
         return;
     }
     if (ChatManager *chat = chatEngine())

@@ -8,11 +8,14 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTimer>
+
+#include <memory>
 
 namespace {
 
@@ -28,6 +31,25 @@ public:
     }
     QSize sizeHint() const override { return QSize(301, 201); }
 };
+
+QList<QBaseMessageBox *> openBoxes()
+{
+    QList<QBaseMessageBox *> boxes;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *box = qobject_cast<QBaseMessageBox *>(widget))
+            boxes << box;
+    }
+    return boxes;
+}
+
+QPushButton *button(const QWidget *box, const QString &text)
+{
+    for (QPushButton *candidate : box->findChildren<QPushButton *>()) {
+        if (candidate->text() == text)
+            return candidate;
+    }
+    return nullptr;
+}
 
 QStringList visibleButtons(const QWidget *box)
 {
@@ -66,6 +88,7 @@ private slots:
     void messageBoxResults();
     void closeChatBoxAnswersBySignalsOnly();
     void answerHandlerReplacesExec();
+    void openedBoxesNeverWait();
 
     void aboutDialogDragsByBanner();
     void noticeTexts();
@@ -232,6 +255,47 @@ void TestDialogBases::answerHandlerReplacesExec()
     QCOMPARE(question.exec(), int(QDialog::Rejected));
     QCOMPARE(question.result(), int(QDialog::Rejected));
     QCOMPARE(seen, (QStringList{"Plain tip", "Sure?"}));
+}
+
+void TestDialogBases::openedBoxesNeverWait()
+{
+    auto reset = qScopeGuard([] { QBaseMessageBox::setAnswerHandler(nullptr); });
+    int runs = 0;
+
+    // Unanswered: tell and ask return with the box up; it goes once closed.
+    QBaseMessageBox::tell(nullptr, QStringLiteral("Plain tip"), QBaseMessageBox::warn);
+    QCOMPARE(openBoxes().size(), 1);
+    QPointer<QBaseMessageBox> tip = openBoxes().first();
+    QVERIFY(tip->isVisible());
+    QTest::mouseClick(button(tip, QStringLiteral("Accept")), Qt::LeftButton);
+    QTRY_VERIFY(!tip);
+
+    // The continuation runs on "Accept" only, and not once its context is gone.
+    auto context = std::make_unique<QObject>();
+    for (const QString &answer : {QStringLiteral("Cancel"), QStringLiteral("Accept"), QStringLiteral("Accept")}) {
+        QBaseMessageBox::ask(nullptr, QStringLiteral("Sure?"), QBaseMessageBox::question, context.get(),
+                             [&runs] { ++runs; });
+        QPointer<QBaseMessageBox> box = openBoxes().value(0);
+        QVERIFY(box && box->isCancelShown());
+        if (runs == 1)
+            context.reset();
+        QTest::mouseClick(button(box, answer), Qt::LeftButton);
+        QTRY_VERIFY(!box);
+    }
+    QCOMPARE(runs, 1);
+
+    // Answered by the handler at once, as exec() is.
+    QStringList seen;
+    QBaseMessageBox::setAnswerHandler([&seen](QBaseMessageBox *box) {
+        seen << box->text();
+        return box->isCancelShown() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    });
+    QObject alive;
+    QBaseMessageBox::tell(nullptr, QStringLiteral("Told"), QBaseMessageBox::info);
+    QBaseMessageBox::ask(nullptr, QStringLiteral("Asked"), QBaseMessageBox::question, &alive, [&runs] { ++runs; });
+    QCOMPARE(seen, (QStringList{"Told", "Asked"}));
+    QCOMPARE(runs, 2);
+    QTRY_VERIFY(openBoxes().isEmpty());
 }
 
 void TestDialogBases::aboutDialogDragsByBanner()

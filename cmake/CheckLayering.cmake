@@ -1,9 +1,10 @@
 cmake_minimum_required(VERSION 3.16)
-# Run by ctest as "cmake -DSRC=<src> -DCORE_LIST=<file> -DQT_WIDGETS_DIR=<dir> -P":
-# fails when a lower folder includes the widget side or the application
-# object, when the chat engine includes pages, tabs or dialogs (it tells them
-# through ChatHost), or when a source of the widget-free library includes
-# widgets or anything that is not part of that library. The compiler cannot see this:
+# Run by ctest as "cmake -DSRC=<src> -DCORE_LIST=<file> -DQT_WIDGETS_DIR=<dir>
+# -DCORE_LIBS=<file> -DQT_GUI_DIR=<dir> -P": fails when a lower folder includes
+# the widget side or the application object, when the chat engine includes
+# pages, tabs or dialogs (it tells them through ChatHost), or when the
+# widget-free library links Qt Gui or one of its sources includes widgets, Qt
+# Gui or anything that is not part of that library. The compiler cannot see this:
 # every library exports all of src/ as its include folder.
 
 set(_lower Network Data View Platform)
@@ -72,8 +73,11 @@ foreach(_rel IN LISTS _core_rel)
     string(SUBSTRING "${_inc}" 1 -1 _name)
     if(_kind STREQUAL "<")
       string(REGEX REPLACE "^QtWidgets/" "" _class "${_name}")
+      string(REGEX REPLACE "^QtGui/" "" _gui_class "${_name}")
       if(_name MATCHES "^QtWidgets/" OR EXISTS ${QT_WIDGETS_DIR}/${_class})
         list(APPEND _problems "${_rel} (widget-free library) includes the widget header ${_name}")
+      elseif(_name MATCHES "^QtGui/" OR (QT_GUI_DIR AND EXISTS ${QT_GUI_DIR}/${_gui_class}))
+        list(APPEND _problems "${_rel} (widget-free library) includes the Qt Gui header ${_name}")
       endif()
     elseif(NOT _name MATCHES "^(version\\.h|.*\\.moc|moc_.*|ui_.*)$")
       # Found beside the file or from src/, as the compiler would.
@@ -88,6 +92,15 @@ foreach(_rel IN LISTS _core_rel)
     endif()
   endforeach()
 endforeach()
+
+if(CORE_LIBS)
+  file(STRINGS ${CORE_LIBS} _libs)
+  foreach(_lib IN LISTS _libs)
+    if(_lib MATCHES "^Qt5::(Gui|Widgets)$")
+      list(APPEND _problems "the widget-free library links ${_lib}")
+    endif()
+  endforeach()
+endif()
 
 if(_problems)
   list(JOIN _problems "\n  " _text)

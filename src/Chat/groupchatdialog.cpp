@@ -387,10 +387,15 @@ void GroupChatDialog::displayReceivedMessage(const QDateTime &time, const QStrin
 {
     QString name;
     if (!senderId.isEmpty()) {
-        // The registry as it stands; the member list's names take over in
-        // the view once they are known.
+        // A sender the directory has not loaded is looked up, or asked of the
+        // server; its bubble shows the name once the profile is in. The member
+        // list's names take over in the view once they are known.
         VelApplication *app = application();
-        PersonData *person = app && app->dataManager() ? app->dataManager()->findPersonData(senderId) : nullptr;
+        PersonData *person = app && app->dataManager() ? app->dataManager()->getPersonData(senderId) : nullptr;
+        if (person) {
+            connect(person, &PersonData::dataChanged, m_view->viewport(), qOverload<>(&QWidget::update),
+                    Qt::UniqueConnection);
+        }
         name = person && !person->name().isEmpty() ? person->name() : nameMap().value(senderId);
         if (name.isEmpty())
             name = tr("Unknow");

@@ -9,6 +9,7 @@
 #include "Data/appsettings.h"
 #include "Data/datamanager.h"
 #include "Data/groupdata.h"
+#include "Data/persondata.h"
 #include "Group/groupmanager.h"
 #include "Network/commonsocket.h"
 #include "Text/inputtextbrowser.h"
@@ -83,6 +84,7 @@ private slots:
     void sendTyped();
     void blankAndOfflineAreRefused();
     void membersMessagesShowWithReceipts();
+    void unknownSenderGetsItsName();
     void openingMarksOnlyOthersUnreadRead();
     void historyPagesNeverRepeatOrSkip();
     void exactlyOnePageLeavesOneEmptyWheel();
@@ -290,6 +292,45 @@ void TestGroupPage::membersMessagesShowWithReceipts()
     QVERIFY(group->view()->toPlainText().contains(QStringLiteral("from Anna")));
     // The open page reads it at once.
     QTRY_VERIFY(m_server.groups().message(msgId)->readBy.contains(Me));
+}
+
+void TestGroupPage::unknownSenderGetsItsName()
+{
+    // Nobody the client's directory has loaded: it asks the server.
+    const QString stranger = QStringLiteral("U77777");
+    QVERIFY(!app()->dataManager()->findPersonData(stranger));
+    while (m_server.waitForCommand(205, 10)) {
+    }
+    GroupChatDialog *group = page();
+    group->resize(600, 500);
+    group->show();
+    QVERIFY(QTest::qWaitForWindowExposed(group));
+    group->displayReceivedMessage(QDateTime::currentDateTime(), stranger, VelApplication::createUuid(),
+                                  body(QStringLiteral("hello")), ChatManager::Unread, true, false);
+    QCOMPARE(group->messages().last().senderId, stranger);
+    PersonData *record = app()->dataManager()->findPersonData(stranger);
+    QVERIFY(record);
+    Packet asked;
+    QVERIFY(m_server.waitForCommand(205, 5000, &asked));
+    QCOMPARE(asked.parameterAt(0), stranger);
+
+    // The bubble is drawn again once the profile has filled the record in.
+    struct PaintCounter : QObject
+    {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    QTest::qWait(50);
+    group->view()->viewport()->installEventFilter(&counter);
+    record->setName(QStringLiteral("Late Comer"));
+    emit record->dataChanged({});
+    QTRY_VERIFY(counter.paints > 0);
+    group->view()->viewport()->removeEventFilter(&counter);
+    group->hide();
 }
 
 void TestGroupPage::openingMarksOnlyOthersUnreadRead()

@@ -15,6 +15,7 @@ class ChatAtWidget;
 class GroupMemberPanel;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QModelIndex;
 class QPushButton;
 class QTextCursor;
@@ -106,6 +107,10 @@ public:
 
     // Sends what the input box holds; "Sticky on top" pins this one message.
     void SendMessage();
+    // The "Message setting" menu: whether the group's messages come with
+    // alerts; a choice takes effect when its action triggers. The caller
+    // owns the menu.
+    QMenu *buildAlertMenu();
 
     // The member panel: an overlay over the splitter whose right column
     // holds the group name, the invitation button, the search field, the
@@ -119,6 +124,7 @@ public:
     QToolButton *membersButton() const { return m_membersButton; }
     QToolButton *shareButton() const { return m_shareButton; }
     BaseToolButton *voiceButton() const { return m_voiceButton; }
+    BaseToolButton *msgSettingButton() const { return m_msgSettingButton; }
 
 public slots:
     void onSendMessageButtonClicked() override;
@@ -163,6 +169,7 @@ private:
     void showOlderRow(const QVariantList &row, QTextCursor *cursor, QDateTime *previous);
     void replayClickUnderPanel(QMouseEvent *event);
     QString groupName() const;
+    void setAlerts(bool on);
     // Builds the member panel and the bar area; the constructor calls it.
     void setUpMembers();
     void insertBar(ChatAtWidget *bar);

@@ -25,6 +25,8 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <memory>
+
 namespace {
 
 constexpr int MaxCollectedChars = 2048;
@@ -130,27 +132,36 @@ void GroupChatDialog::onClearChat()
     m_bars.clear();
 }
 
-void GroupChatDialog::onmsgSettingBtnPressed()
+QMenu *GroupChatDialog::buildAlertMenu()
 {
-    QMenu menu(m_msgSettingButton);
-    QAction *withAlerts = menu.addAction(tr("Receive with Alerts"));
-    QAction *withoutAlerts = menu.addAction(tr("Receive without Alerts"));
+    auto *menu = new QMenu(m_msgSettingButton);
+    QAction *withAlerts = menu->addAction(tr("Receive with Alerts"));
+    QAction *withoutAlerts = menu->addAction(tr("Receive without Alerts"));
     withAlerts->setCheckable(true);
     withoutAlerts->setCheckable(true);
-    GroupData *group = groupRecord(m_chatId);
-    if (group) {
+    if (const GroupData *group = groupRecord(m_chatId)) {
         withAlerts->setChecked(!group->shieldFlag());
         withoutAlerts->setChecked(group->shieldFlag());
     }
-    QAction *chosen = menu.exec(m_msgSettingButton->mapToGlobal(QPoint(0, m_msgSettingButton->height())));
+    connect(withAlerts, &QAction::triggered, this, [this] { setAlerts(true); });
+    connect(withoutAlerts, &QAction::triggered, this, [this] { setAlerts(false); });
+    return menu;
+}
+
+void GroupChatDialog::setAlerts(bool on)
+{
+    // The group may have gone while the menu was open; the setting in force
+    // stays as it is.
+    GroupData *group = groupRecord(m_chatId);
+    if (group && group->shieldFlag() == on)
+        group->updateShieldFlag(!on);
+}
+
+void GroupChatDialog::onmsgSettingBtnPressed()
+{
+    std::unique_ptr<QMenu> menu(buildAlertMenu());
+    menu->exec(m_msgSettingButton->mapToGlobal(QPoint(0, m_msgSettingButton->height())));
     m_msgSettingButton->setDown(false);
-    // The group may have gone while the menu was open.
-    group = groupRecord(m_chatId);
-    if (!group || !chosen)
-        return;
-    const bool shield = chosen == withoutAlerts;
-    if (shield != group->shieldFlag())
-        group->updateShieldFlag(shield);
 }
 
 void GroupChatDialog::onChatlogPressed()

@@ -25,7 +25,9 @@
 #include "rawclient.h"
 #include "support/apptestmain.h"
 #include "support/conversationlogin.h"
+#include "support/menuentries.h"
 #include "support/queryvalue.h"
+#include "support/whenmodal.h"
 #include "testserver.h"
 
 #include <QLabel>
@@ -91,6 +93,9 @@ private slots:
     void mentionBarLoadsOlderHistory();
     void resendGetsItsOwnDeadline();
     void withdrawFavouriteAndClear();
+    void alertMenu_data();
+    void alertMenu();
+    void alertMenuRunsOnTheButton();
     void tailoredToKindAndOwner_data();
     void tailoredToKindAndOwner();
     void groupNameEditor_data();
@@ -541,6 +546,81 @@ void TestGroupPage::withdrawFavouriteAndClear()
     QCOMPARE(queryValue("SELECT COUNT(*) FROM vel_Msg_Group WHERE Group_ID = ?", {m_group}).toInt(), 0);
     QCOMPARE(queryValue("SELECT COUNT(*) FROM vel_Group_Top WHERE Group_ID = ?", {m_group}).toInt(), 0);
     QVERIFY(group->view()->toPlainText().trimmed().isEmpty());
+}
+
+void TestGroupPage::alertMenu_data()
+{
+    QTest::addColumn<bool>("shielded");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<bool>("shieldedAfter");
+    QTest::newRow("alerts off") << false << "Receive without Alerts" << true;
+    QTest::newRow("alerts on") << true << "Receive with Alerts" << false;
+    QTest::newRow("the setting in force, on") << false << "Receive with Alerts" << false;
+    QTest::newRow("the setting in force, off") << true << "Receive without Alerts" << true;
+}
+
+// The choice is kept on the group and the next member's message follows it.
+void TestGroupPage::alertMenu()
+{
+    QFETCH(bool, shielded);
+    QFETCH(QString, chosen);
+    QFETCH(bool, shieldedAfter);
+    GroupData *record = app()->dataManager()->groupManager()->groupData(m_group);
+    record->updateShieldFlag(shielded);
+    GroupChatDialog *group = page();
+    std::unique_ptr<QMenu> menu(group->buildAlertMenu());
+    QCOMPARE(menuEntries(menu.get()), (QStringList{"Receive with Alerts", "Receive without Alerts"}));
+    QCOMPARE(menu->actions().at(0)->isChecked(), !shielded);
+    QCOMPARE(menu->actions().at(1)->isChecked(), shielded);
+    QSignalSpy repaints(record, &GroupData::dataChanged);
+    for (QAction *action : menu->actions()) {
+        if (action->text() == chosen)
+            action->trigger();
+    }
+    QCOMPARE(record->shieldFlag(), shieldedAfter);
+    QCOMPARE(repaints.count(), shielded == shieldedAfter ? 0 : 1);
+
+    QStringList sounds;
+    AppSettings *settings = app()->settings();
+    const auto keptSounds = settings->m_soundMap;
+    settings->m_soundMap.insert(QStringLiteral("NewMsg"), SoundSetting{true, QStringLiteral("msg.wav")});
+    chat()->setSoundPlayer([&sounds](const QString &path) { sounds << path; });
+    const QString msgId = memberSends(m_anna, QStringLiteral("after the alert choice"));
+    QVERIFY(!msgId.isEmpty());
+    QTRY_VERIFY(group->view()->getPosByMsgid(msgId) >= 0);
+    chat()->setSoundPlayer({});
+    settings->m_soundMap = keptSounds;
+    QCOMPARE(sounds, shieldedAfter ? QStringList() : QStringList{"msg.wav"});
+    record->updateShieldFlag(false);
+}
+
+void TestGroupPage::alertMenuRunsOnTheButton()
+{
+    GroupData *record = app()->dataManager()->groupManager()->groupData(m_group);
+    record->updateShieldFlag(false);
+    GroupChatDialog *group = page();
+    group->resize(600, 500);
+    group->show();
+    QVERIFY(QTest::qWaitForWindowExposed(group));
+    QStringList shown;
+    whenPopup<QMenu>([&shown](QMenu *menu) {
+        shown = menuEntries(menu);
+        menu->actions().at(1)->trigger();
+        menu->close();
+    });
+    // The button acts on its press, as the toolbar's buttons do.
+    QTest::mousePress(group->msgSettingButton(), Qt::LeftButton);
+    QCOMPARE(shown, (QStringList{"Receive with Alerts", "Receive without Alerts"}));
+    QVERIFY(record->shieldFlag());
+    QVERIFY(!group->msgSettingButton()->isDown());
+    record->updateShieldFlag(false);
+
+    // Without a group record nothing is checked and nothing changes.
+    GroupChatDialog orphan(QStringLiteral("NO-RECORD-ALERTS"));
+    std::unique_ptr<QMenu> menu(orphan.buildAlertMenu());
+    QVERIFY(!menu->actions().at(0)->isChecked() && !menu->actions().at(1)->isChecked());
+    menu->actions().at(1)->trigger();
+    group->hide();
 }
 
 void TestGroupPage::tailoredToKindAndOwner_data()

@@ -509,7 +509,9 @@ void TestSideHandlers::withdrawals()
     const QString msgId = VelApplication::createUuid();
     const RecentManager::Type type = group ? RecentManager::Group : RecentManager::Person;
     tab()->CreateChat(group ? BaseNode::Group : BaseNode::Person, chatId);
-    // A group page asks for its member list and bulletin as it opens.
+    // A group page asks for its member list and bulletin as it opens, and
+    // for the profile of a sender the directory does not know.
+    VelApplication::instance()->dataManager()->getPersonData("u1");
     m_wire->clear();
     if (group) {
         m_chat.addGroupLog(chatId, "Team", msgId, base, "<VMF/>", "s", own, ChatManager::Unread, own ? "me" : "u1",

@@ -583,11 +583,13 @@ void VelApplication::addContact(const QString &userId, const QString &categoryId
         m_socket->addAddUserPacket(userId, categoryId);
         return;
     }
-    AddContactDialog dialog(userId, categoryId, true, parent);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    m_socket->addInviteUserPacket(createUuid(), userId, dialog.userName(), dialog.getGroupId(),
-                                  dialog.getText());
+    auto *dialog = new AddContactDialog(userId, categoryId, true, parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, dialog, userId] {
+        m_socket->addInviteUserPacket(createUuid(), userId, dialog->userName(), dialog->getGroupId(),
+                                      dialog->getText());
+    });
+    dialog->open();
 }
 
 // --- seams -----------------------------------------------------------------

@@ -496,11 +496,11 @@ void GroupMemberPanel::onModifyCard()
     const QModelIndex current = m_view->currentIndex();
     if (!current.isValid())
         return;
-    GetTextDialog dialog(tr("Please enter a name"), QStringList(), current.data(Qt::DisplayRole).toString(), this);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    if (CommonSocket *s = socket())
-        s->addModifyGroupCardPacket(m_groupId, ownId(), dialog.text());
+    GetTextDialog::ask(tr("Please enter a name"), QStringList(), current.data(Qt::DisplayRole).toString(), this, this,
+                       [this](const QString &name) {
+                           if (CommonSocket *s = socket())
+                               s->addModifyGroupCardPacket(m_groupId, ownId(), name);
+                       });
 }
 
 void GroupMemberPanel::onInviteUsers()
@@ -508,18 +508,22 @@ void GroupMemberPanel::onInviteUsers()
     QStringList keys;
     for (auto it = m_nameMap.cbegin(); it != m_nameMap.cend(); ++it)
         keys.append(QStringLiteral("Person@") + it.key());
-    addMemberDlg picker(InviteLimit, keys.size(), keys, false, true, nullptr);
-    picker.setWindowTitle(tr("Add members"));
-    if (picker.exec() != QDialog::Accepted)
-        return;
+    auto *picker = new addMemberDlg(InviteLimit, keys.size(), keys, false, true, nullptr);
+    picker->setWindowTitle(tr("Add members"));
+    connect(picker, &QDialog::finished, picker, &QObject::deleteLater);
+    connect(picker, &QDialog::accepted, this, [this, picker] { invite(picker->m_newKeys); });
+    picker->open();
+}
 
+void GroupMemberPanel::invite(const QStringList &newKeys)
+{
     DataManager *data = directory();
     QStringList items;
     auto item = [&](const QString &id) {
         PersonData *person = registered(id);
         items.append(id + QLatin1Char(';') + (person ? person->name() : QString()));
     };
-    for (const QString &key : picker.m_newKeys) {
+    for (const QString &key : newKeys) {
         if (key.startsWith(QLatin1String("Dep@"))) {
             if (data && data->organizationManager()) {
                 for (const QString &id : data->organizationManager()->getDepPersonList(key.mid(4)))

@@ -98,6 +98,8 @@ private:
     QString ownId() const;
     // Asks; accepted runs once the user agrees.
     void confirm(const QString &text, std::function<void()> accepted);
+    // Asks the server to add the people and departments picked.
+    void invite(const QStringList &newKeys);
     void setNodeRole(const QString &id, int role, bool mentionsToo);
     void announceAddUsers(bool allowed);
 

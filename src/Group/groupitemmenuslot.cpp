@@ -64,16 +64,19 @@ void groupItemMenuSlot::onRename(const QString &groupId)
     const GroupData *group = record(groupId);
     if (!group)
         return;
-    GetTextDialog dialog(tr("Modify theme"), {group->name()}, group->name(), nullptr);
-    if (dialog.exec() == QDialog::Accepted && socket())
-        socket()->addGroupModifyPacket(groupId, dialog.text());
+    GetTextDialog::ask(tr("Modify theme"), {group->name()}, group->name(), nullptr, qApp,
+                       [groupId](const QString &name) {
+                           if (socket())
+                               socket()->addGroupModifyPacket(groupId, name);
+                       });
 }
 
 void groupItemMenuSlot::onModifyCard(const QString &groupId)
 {
-    GetTextDialog dialog(tr("Please enter a name"), {}, QString(), nullptr);
-    if (dialog.exec() == QDialog::Accepted && socket())
-        socket()->addModifyGroupCardPacket(groupId, ownId(), dialog.text());
+    GetTextDialog::ask(tr("Please enter a name"), {}, QString(), nullptr, qApp, [groupId](const QString &name) {
+        if (socket())
+            socket()->addModifyGroupCardPacket(groupId, ownId(), name);
+    });
 }
 
 void groupItemMenuSlot::onModifyHead(const QString &groupId)

@@ -70,13 +70,38 @@ void GetTextDialog::updateOkButton()
     m_okButton->setEnabled(isAcceptable());
 }
 
+int GetTextDialog::handlerAnswer()
+{
+    const int result = answerHandler()(this);
+    // The handler stands for the user, who cannot press a disabled OK.
+    return result == QDialog::Accepted && !isAcceptable() ? int(QDialog::Rejected) : result;
+}
+
 int GetTextDialog::exec()
 {
     if (answerHandler()) {
-        const int result = answerHandler()(this);
-        // The handler stands for the user, who cannot press a disabled OK.
-        setResult(result == QDialog::Accepted && !isAcceptable() ? QDialog::Rejected : result);
-        return this->result();
+        setResult(handlerAnswer());
+        return result();
     }
     return QBaseDialog::exec();
+}
+
+void GetTextDialog::open()
+{
+    if (answerHandler()) {
+        done(handlerAnswer());
+        return;
+    }
+    QBaseDialog::open();
+}
+
+void GetTextDialog::ask(const QString &title, const QStringList &takenNames, const QString &initialText,
+                        QWidget *parent, const QObject *context, std::function<void(const QString &)> accepted)
+{
+    auto *dialog = new GetTextDialog(title, takenNames, initialText, parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, context, [dialog, accepted = std::move(accepted)] {
+        accepted(dialog->text());
+    });
+    dialog->open();
 }

@@ -22,10 +22,16 @@ public:
                   QWidget *parent = nullptr);
 
     // Answers the dialog instead of the user: gets the dialog, may type into
-    // it with setText(), returns what exec() should give. Tests set one so no
-    // dialog waits for input; an empty handler restores the real exec().
+    // it with setText(), returns what exec() should give; open() then
+    // finishes the dialog with it at once. Tests set one so no dialog waits
+    // for input; an empty handler restores the real exec() and open().
     using AnswerHandler = std::function<int(GetTextDialog *dialog)>;
     static void setAnswerHandler(AnswerHandler handler);
+
+    // Opens a dialog that deletes itself once closed; accepted gets the name
+    // on OK while context lives. Returns at once.
+    static void ask(const QString &title, const QStringList &takenNames, const QString &initialText,
+                    QWidget *parent, const QObject *context, std::function<void(const QString &)> accepted);
 
     // The entered name, white space simplified.
     QString text() const;
@@ -35,9 +41,11 @@ public:
 
 public slots:
     int exec() override;
+    void open() override;
 
 private:
     void updateOkButton();
+    int handlerAnswer();
 
     QStringList m_takenNames;
     QLineEdit *m_edit = nullptr;

@@ -160,11 +160,11 @@ QStringList tabWidget_contact::categoryNames() const
 
 void tabWidget_contact::onCreateGroup()
 {
-    GetTextDialog dialog(tr("Rename friend group"), categoryNames(), QString(), nullptr);
-    if (dialog.exec() == QDialog::Accepted) {
-        if (CommonSocket *socket = commandSocket())
-            socket->addCreateGroupPacket(dialog.text());
-    }
+    GetTextDialog::ask(tr("Rename friend group"), categoryNames(), QString(), nullptr, this,
+                       [this](const QString &name) {
+                           if (CommonSocket *socket = commandSocket())
+                               socket->addCreateGroupPacket(name);
+                       });
 }
 
 void tabWidget_contact::onRenameGroup()
@@ -173,11 +173,11 @@ void tabWidget_contact::onRenameGroup()
     const QString id = current.data(IdRole).toString();
     if (!current.isValid() || id.isEmpty() || !isCategory(current))
         return;
-    GetTextDialog dialog(tr("Please enter a new name"), categoryNames(), QString(), nullptr);
-    if (dialog.exec() == QDialog::Accepted) {
-        if (CommonSocket *socket = commandSocket())
-            socket->addRenameGroupPacket(id, dialog.text());
-    }
+    GetTextDialog::ask(tr("Please enter a new name"), categoryNames(), QString(), nullptr, this,
+                       [this, id](const QString &name) {
+                           if (CommonSocket *socket = commandSocket())
+                               socket->addRenameGroupPacket(id, name);
+                       });
 }
 
 void tabWidget_contact::onDeleteGroup()

@@ -18,6 +18,7 @@
 
 #include <QLineEdit>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QTemporaryFile>
 
 namespace {
@@ -215,6 +216,18 @@ void TestTabWidgetContact::nameDialogRules()
     dialog.setText(text);
     QCOMPARE(dialog.isAcceptable(), acceptable);
     QCOMPARE(dialog.text(), entered);
+
+    // Opened without waiting, the name comes only when OK could be pressed.
+    GetTextDialog::setAnswerHandler([&text](GetTextDialog *opened) {
+        opened->setText(text);
+        return int(QDialog::Accepted);
+    });
+    auto reset = qScopeGuard([] { GetTextDialog::setAnswerHandler(nullptr); });
+    QStringList names;
+    QObject context;
+    GetTextDialog::ask(QStringLiteral("t"), dialog.takenNames(), QString(), nullptr, &context,
+                       [&names](const QString &name) { names << name; });
+    QCOMPARE(names, acceptable ? QStringList{entered} : QStringList());
 }
 
 void TestTabWidgetContact::categoryRequests()

@@ -3,7 +3,6 @@
 #include "Chat/chatmanager.h"
 #include "Data/appsettings.h"
 #include "Data/datamanager.h"
-#include "Data/organizationmanager.h"
 #include "Data/persondata.h"
 #include "Data/personnode.h"
 #include "Data/webapplicationservice.h"
@@ -170,18 +169,13 @@ void PacketDispatcher::requestFailed(Packet *request)
 
 void PacketDispatcher::handleSyncStatePacket(Packet *packet)
 {
-    if (!packet->document().isEmpty()) {
-        m_parts.directory->getPacket(packet, nullptr);
-        // A document that was not applied is asked for again with the old id.
-        if (!m_parts.directory->organizationManager()->lastDocumentApplied())
-            return;
-    }
+    // The directory applies a document after those before it, a large one
+    // over several turns, and keeps the sync id once the tables hold it.
+    m_parts.directory->getPacket(packet, nullptr);
     if (packet->parameterAt(0) == ResendCode) {
         m_parts.socket->addGetOrgUserInfo(m_parts.settings->m_userSyncId);
         m_parts.socket->addGetUserListPacket();
-        return;
     }
-    m_parts.settings->setOrgSyncID(packet->parameterAt(1));
 }
 
 void PacketDispatcher::handleUserListPacket(Packet *packet)

@@ -7,6 +7,7 @@
 #include "grouppackets.h"
 #include "localdatabase.h"
 #include "organizationmanager.h"
+#include "orgsyncloader.h"
 #include "orgdepnode.h"
 #include "persondata.h"
 #include "personnode.h"
@@ -78,6 +79,8 @@ DataManager::DataManager(QObject *parent)
         emit userListApplied(tag.value(0), tag.value(1));
     });
     m_organizationManager = new OrganizationManager(this);
+    m_orgSync = new OrgSyncLoader(m_organizationManager, this);
+    connect(m_orgSync, &OrgSyncLoader::finished, this, &DataManager::onOrgDocumentDone);
     m_contactsManager = new ContactsManager(this);
     m_recentManager = new RecentManager(this);
     m_groupManager = new GroupManager(this);
@@ -294,6 +297,7 @@ bool DataManager::reOpenDatabase()
 
 void DataManager::closeDatabase()
 {
+    m_orgSync->finishNow();
     // Rows of a list still being applied would go to the next file.
     m_userLists->cancel();
     m_signedPersons.clear();
@@ -597,16 +601,11 @@ void DataManager::getPacket(Packet *packet, Packet *request)
     case Command::UserModified:
         handleUserModify(packet);
         break;
-    case Command::SyncState: {
-        bool applied = true;
-        if (!packet->document().isEmpty())
-            applied = m_organizationManager->populate(packet->document(), packet->parameterAt(0).toInt());
-        // The sync id names what the tables hold: a document that was not
-        // applied must be asked for again.
-        if (applied && !packet->parameterAt(1).isEmpty() && m_settings)
-            m_settings->setOrgSyncID(packet->parameterAt(1));
+    case Command::SyncState:
+        m_orgSync->load(packet->document(), packet->parameterAt(0).toInt(), packet->parameterAt(1));
+        // A user list's rows go after the organisation's, as they always did.
+        m_userLists->setHeld(m_orgSync->isBusy());
         break;
-    }
     case Command::UserList:
         handle0x0330Packet(packet);
         break;
@@ -618,6 +617,20 @@ void DataManager::getPacket(Packet *packet, Packet *request)
             m_contactPackets->handle(packet, request);
         break;
     }
+}
+
+void DataManager::onOrgDocumentDone(bool applied, bool document, int mode, const QString &syncId)
+{
+    // The sync id names what the tables hold: a document that was not
+    // applied (or not in full) is asked for again with the old one. One
+    // applied names the tables even without an id; the next login then asks
+    // for all of it.
+    const bool changed = document && (mode == OrganizationManager::FullDocument
+                                      || mode == OrganizationManager::IncrementalDocument);
+    if (applied && m_settings && (changed || !syncId.isEmpty()))
+        m_settings->setOrgSyncID(syncId);
+    if (!m_orgSync->isBusy())
+        m_userLists->setHeld(false);
 }
 
 void DataManager::handleGetUserInfoPacket(Packet *packet, Packet *request)

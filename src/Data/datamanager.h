@@ -25,6 +25,7 @@ class ContactsManager;
 class GroupManager;
 class GroupPackets;
 class OrganizationManager;
+class OrgSyncLoader;
 class PresenceTracker;
 class ProfileReader;
 class UserListLoader;
@@ -151,7 +152,7 @@ public:
     void clearDepartmentMap();
     QStringList departmentsOf(const QString &userId) const;
     // User id to the ids of the departments that list the user, joined by ';'.
-    const QMap<QString, QString> &departmentMap() const { return m_departmentMap; }
+    const QHash<QString, QString> &departmentMap() const { return m_departmentMap; }
     void loadPersonInOrg(const QString &id);
     QString getOrgName(const QString &id) const;
 
@@ -255,6 +256,8 @@ private:
     // A fetched picture of a user: shown and kept under the record's path.
     void onAvatarFetched(const QString &userId, const QByteArray &bytes);
     QString webServer() const;
+    // An organisation document (or a packet without one) has had its turn.
+    void onOrgDocumentDone(bool applied, bool document, int mode, const QString &syncId);
 
     QString siteFolder() const;
     void buildFolders();
@@ -274,7 +277,8 @@ private:
     ContactsManager *m_contactsManager = nullptr;
     GroupManager *m_groupManager = nullptr;
     RecentManager *m_recentManager = nullptr;
-    QMap<QString, QString> m_departmentMap;
+    // Hashed: it is rebuilt for every member in the turn that builds the tree.
+    QHash<QString, QString> m_departmentMap;
     QMap<QString, PersonData *> m_persons;
     QMap<QString, PersonNode *> m_holders;
     QString m_avatarPath;
@@ -287,6 +291,7 @@ private:
     AvatarCache *m_avatars = nullptr;
     std::unique_ptr<ProfileReader> m_profiles;
     UserListLoader *m_userLists = nullptr;
+    OrgSyncLoader *m_orgSync = nullptr;
     std::unique_ptr<GroupPackets> m_groupPackets;
     std::unique_ptr<ContactPackets> m_contactPackets;
     QString m_unavailableReported; // the path last reported as unusable

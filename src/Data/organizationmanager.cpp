@@ -4,13 +4,13 @@
 #include "datamanager.h"
 #include "organizationmodel.h"
 #include "orgdepnode.h"
+#include "orgtablewriter.h"
 #include "persondata.h"
 #include "personnode.h"
 #include "Tool/chineseletterhelper.h"
 
 #include <QDir>
 #include <QFile>
-#include <QHash>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -41,21 +41,6 @@ void run(QSqlQuery &query, const QVariantList &values)
 }
 
 } // namespace
-
-// The statements a tree write repeats, prepared once per write.
-struct OrganizationManager::Statements
-{
-    QSqlQuery insertOrg = prepared("INSERT INTO vel_Org (Org_ID, Name, Parent_ID, Item_Index, Simple_Spell) "
-                                   "VALUES (?, ?, ?, ?, ?)");
-    QSqlQuery insertRelation = prepared("INSERT INTO vel_User_Relation (Parent_ID, Child_ID, Item_Index) "
-                                        "VALUES (?, ?, ?)");
-    // Only the name and the spellings are the organisation's: a known user
-    // keeps the profile columns of his row.
-    QSqlQuery insertUser = prepared("INSERT OR IGNORE INTO vel_User (User_ID, Name, Full_Spell, Simple_Spell) "
-                                    "VALUES (?, ?, ?, ?)");
-    QSqlQuery updateUser = prepared("UPDATE vel_User SET Name = ?, Full_Spell = ?, Simple_Spell = ? "
-                                    "WHERE User_ID = ?");
-};
 
 OrganizationManager::OrganizationManager(QObject *parent)
     : QObject(parent)
@@ -117,32 +102,43 @@ void OrganizationManager::appendToLog(const QByteArray &body) const
 bool OrganizationManager::populate(const QByteArray &body, int mode)
 {
     appendToLog(body);
-    m_lastApplied = false;
+    OrgDocument document;
+    // Parsed and checked before anything changes, so a broken document
+    // leaves the tree, the tables and the sync id as they were.
+    if ((mode == IncrementalDocument || mode == FullDocument) && !document.setContent(body)) {
+        m_lastApplied = false;
+        return false;
+    }
+    return applyDocument(document, mode);
+}
 
-    if (mode == 0 || mode == 1) {
-        // Parsed and checked before anything changes, so a broken document
-        // leaves the tree, the tables and the sync id as they were.
-        OrgDocument document;
-        if (!document.setContent(body))
+bool OrganizationManager::applyDocument(const OrgDocument &document, int mode, std::unique_ptr<OrgTableWriter> *rows)
+{
+    m_lastApplied = false;
+    if (mode == IncrementalDocument || mode == FullDocument) {
+        if (document.isNull())
             return false;
         const OrgDocument::Element &top = document.documentElement();
         const OrgDocument::Element *ao = top.firstChild(QStringLiteral("ao"));
-        if (mode == 1 && !ao)
+        if (mode == FullDocument && !ao)
             return false;
 
-        DataManager *manager = DataManager::instance();
-        const bool transaction = manager && manager->dbtransaction();
-        m_model->velBeginResetModel();
-        if (mode == 1) {
-            QSqlQuery clear;
-            clear.exec(QStringLiteral("DELETE FROM vel_Org"));
-            clear.exec(QStringLiteral("DELETE FROM vel_User_Relation"));
+        if (mode == FullDocument) {
+            m_model->velBeginResetModel();
             dropDepartments();
             parseAOElement(*ao, nullptr);
-            Statements statements;
-            writeTree(statements);
             m_treeLoaded = true;
+            m_model->velEndResetModel();
+            std::unique_ptr<OrgTableWriter> writer = treeWriter();
+            writer->setReplacing(true);
+            if (rows)
+                *rows = std::move(writer);
+            else
+                writer->write();
         } else {
+            DataManager *manager = DataManager::instance();
+            const bool transaction = manager && manager->dbtransaction();
+            m_model->velBeginResetModel();
             // The first document of a run starts from the tables; after that
             // the tree already matches them.
             if (!m_treeLoaded) {
@@ -162,18 +158,19 @@ bool OrganizationManager::populate(const QByteArray &body, int mode)
                 else if (tag == QLatin1String("ui"))
                     parseUi(operation);
             }
+            m_model->velEndResetModel();
+            if (transaction)
+                manager->dbcommit();
         }
-        m_model->velEndResetModel();
-        if (transaction)
-            manager->dbcommit();
     }
 
-    reportMemberships();
+    // Stepped, the presence queries wait for the next turn.
+    reportMemberships(!rows);
     m_lastApplied = true;
     return true;
 }
 
-void OrganizationManager::reportMemberships()
+void OrganizationManager::reportMemberships(bool askPresence)
 {
     DataManager *manager = DataManager::instance();
     if (!manager)
@@ -185,7 +182,14 @@ void OrganizationManager::reportMemberships()
             manager->getOnlineInfo(it.key(), it.value()->getPersonList());
     }
     // Counters count the members known online: all of them must be asked.
-    manager->queueMembersPresence();
+    if (askPresence)
+        manager->queueMembersPresence();
+}
+
+void OrganizationManager::askMembersPresence()
+{
+    if (DataManager *manager = DataManager::instance())
+        manager->queueMembersPresence();
 }
 
 OrgDepNode *OrganizationManager::findOrCreate(const QString &id, const QString &name, int orderIndex)
@@ -389,57 +393,26 @@ void OrganizationManager::linkDepartment(const Unattached &collection)
 
 void OrganizationManager::saveSQL()
 {
-    DataManager *manager = DataManager::instance();
-    const bool transaction = manager && manager->dbtransaction();
-    Statements statements;
-    writeTree(statements);
-    if (transaction)
-        manager->dbcommit();
+    treeWriter()->write();
 }
 
-void OrganizationManager::writeTree(Statements &statements)
+std::unique_ptr<OrgTableWriter> OrganizationManager::treeWriter() const
 {
+    auto writer = std::make_unique<OrgTableWriter>();
     for (DepNode *department : m_root->departments())
-        saveDepartment(static_cast<OrgDepNode *>(department), statements);
-
-    // Names repeat across a company; each is spelled once.
-    QHash<QString, QPair<QString, QString>> spellings;
-    for (auto it = m_names.cbegin(); it != m_names.cend(); ++it) {
-        auto spelling = spellings.find(it.value());
-        if (spelling == spellings.end())
-            spelling = spellings.insert(it.value(), {ChineseLetterHelper::ToChineseSpell(it.value()),
-                                                     ChineseLetterHelper::GetPinyins(it.value())});
-        const QString &initials = spelling->first;
-        const QString &pinyin = spelling->second;
-        run(statements.insertUser, {it.key(), it.value(), initials, pinyin});
-        if (statements.insertUser.numRowsAffected() < 1)
-            run(statements.updateUser, {it.value(), initials, pinyin, it.key()});
-    }
-
+        writer->addDepartment(static_cast<OrgDepNode *>(department));
     const DataManager *manager = DataManager::instance();
     const QString ownId = manager ? manager->ownUserId() : QString();
-    if (!ownId.isEmpty() && !m_names.contains(ownId)) {
-        const PersonNode *own = manager->ownNode();
-        QSqlQuery insert = prepared("INSERT INTO vel_User (User_ID, Name) VALUES (?, ?)");
-        run(insert, {ownId, own ? own->name() : QString()});
-    }
+    const PersonNode *own = manager ? manager->ownNode() : nullptr;
+    writer->addUsers(m_names, ownId, own ? own->name() : QString());
+    return writer;
 }
 
 void OrganizationManager::saveDepartment(OrgDepNode *department)
 {
-    Statements statements;
-    saveDepartment(department, statements);
-}
-
-void OrganizationManager::saveDepartment(OrgDepNode *department, Statements &statements)
-{
-    const auto *parent = dynamic_cast<const OrgDepNode *>(department->parent());
-    const QString parentId = parent && parent != m_root ? parent->departmentId() : QString();
-    run(statements.insertOrg, {department->departmentId(), department->name(), parentId,
-                               department->orderIndex(), department->initials()});
-    department->savePersonList(statements.insertRelation);
-    for (DepNode *child : department->departments())
-        saveDepartment(static_cast<OrgDepNode *>(child), statements);
+    OrgTableWriter writer;
+    writer.addDepartment(department);
+    writer.write();
 }
 
 void OrganizationManager::loadSQL()

@@ -14,8 +14,10 @@
 #include <QVector>
 
 #include <functional>
+#include <memory>
 
 class OrgDepNode;
+class OrgTableWriter;
 class QSqlQuery;
 
 // The organisation tree: departments and their members as the server's
@@ -26,6 +28,9 @@ class OrganizationManager : public QObject
     Q_OBJECT
 
 public:
+    // What a document's mode asks for; any other mode applies nothing.
+    enum DocumentMode { IncrementalDocument = 0, FullDocument = 1 };
+
     explicit OrganizationManager(QObject *parent = nullptr);
     ~OrganizationManager() override;
 
@@ -50,6 +55,15 @@ public:
     // the document's sync id must not be stored.
     bool populate(const QByteArray &body, int mode);
     bool lastDocumentApplied() const { return m_lastApplied; }
+    // populate in parts, for a document read elsewhere: the log comes first.
+    void appendToLog(const QByteArray &body) const;
+    // A full document changes the tree and the model at once and, given
+    // rows, leaves its table rows to the writer it puts there, to be written
+    // in steps; otherwise they are written before this returns. False as
+    // for populate.
+    bool applyDocument(const OrgDocument &document, int mode, std::unique_ptr<OrgTableWriter> *rows = nullptr);
+    // Given rows, applyDocument leaves the members' presence queries to this.
+    void askMembersPresence();
 
     // Full document (its "ao" element).
     void parseAOElement(const OrgDocument::Element &element, OrgDepNode *parent);
@@ -93,7 +107,6 @@ signals:
     void sgnCurrentIndex(QModelIndex index);
 
 private:
-    struct Statements;
 
     // The department of an "o" element, created and entered in the map when
     // new. initials is set for a new one.
@@ -101,9 +114,8 @@ private:
     // Attaches child under parent unless that closes a cycle.
     bool attach(OrgDepNode *parent, OrgDepNode *child);
     bool isAttached(const OrgDepNode *department) const;
-    void appendToLog(const QByteArray &body) const;
-    void writeTree(Statements &statements);
-    void saveDepartment(OrgDepNode *department, Statements &statements);
+    // The rows of the whole tree and of the member names.
+    std::unique_ptr<OrgTableWriter> treeWriter() const;
     void dropDepartments();
     void readTables();
     // The department an "o" element of an operation names, when known.
@@ -111,8 +123,9 @@ private:
     // Visits each "u" element under the known departments of an operation.
     void forEachMember(const OrgDocument::Element &element,
                        const std::function<void(OrgDepNode *, const OrgDocument::Element &)> &visit) const;
-    // Reports every department's members to the directory, afresh.
-    void reportMemberships();
+    // Reports every department's members to the directory, afresh, and
+    // queues their presence queries unless told not to.
+    void reportMemberships(bool askPresence = true);
 
     OrganizationModel *m_model = nullptr;
     OrgDepNode *m_root = nullptr;

@@ -32,6 +32,7 @@ public:
     int onlineCount() const { return m_onlineCount; }
     bool isLoaded() const { return m_loaded; }
     int pendingCount() const { return m_pending.size(); }
+    const QVector<QPair<QString, int>> &pendingMembers() const { return m_pending; }
 
     // Adds delta to this department's online counter and its ancestors',
     // repainting their rows.

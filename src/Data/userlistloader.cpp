@@ -41,6 +41,13 @@ void UserListLoader::cancel()
     m_jobs.clear();
 }
 
+void UserListLoader::setHeld(bool held)
+{
+    m_held = held;
+    if (!held && !m_jobs.isEmpty())
+        scheduleStep();
+}
+
 void UserListLoader::scheduleStep()
 {
     if (!m_stepTimer.isActive())
@@ -55,6 +62,9 @@ void UserListLoader::startParse(Job &job)
     const int generation = m_generation;
     connect(thread, &QThread::finished, this, [this, thread, entries, generation] {
         thread->deleteLater();
+        // The next large list starts a worker of its own.
+        if (m_parser == thread)
+            m_parser = nullptr;
         if (generation != m_generation || m_jobs.isEmpty())
             return;
         m_jobs.head().entries = entries;
@@ -85,6 +95,8 @@ void UserListLoader::step()
             job.entries = std::make_shared<QVector<UserListEntry>>();
             ProfileReader::parseUserList(job.body, job.entries.get());
         }
+        if (m_held)
+            break;
         const QVector<UserListEntry> &entries = *job.entries;
         const bool transaction = m_manager->dbtransaction();
         while (job.next < entries.size()) {

@@ -34,6 +34,9 @@ public:
     bool isBusy() const { return !m_jobs.isEmpty(); }
     // Drops the lists not yet applied: their finished() never comes.
     void cancel();
+    // While held, lists are read but not applied: an organisation document
+    // being applied goes first, as a list's rows must follow it.
+    void setHeld(bool held);
 
     // Bodies up to this size are read on the calling thread.
     static constexpr int inlineParseBytes = 64 * 1024;
@@ -65,6 +68,7 @@ private:
     // pass of the event loop, before its timers and input get a turn.
     QTimer m_stepTimer;
     bool m_stepping = false;
+    bool m_held = false;
     // Bumped by cancel(), so a parse that ends afterwards is dropped.
     int m_generation = 0;
 };

@@ -1,0 +1,81 @@
+#ifndef ORGTABLEWRITER_H
+#define ORGTABLEWRITER_H
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QMap>
+#include <QPair>
+#include <QSqlQuery>
+#include <QString>
+#include <QVector>
+
+class OrgDepNode;
+
+// Writes departments, memberships and member names to vel_Org,
+// vel_User_Relation and vel_User, as many rows per call as time allows, all
+// in one transaction that the last call commits. The first call takes the
+// rows of the departments as they are then; the departments must live until
+// then.
+class OrgTableWriter
+{
+public:
+    OrgTableWriter();
+    ~OrgTableWriter();
+    OrgTableWriter(const OrgTableWriter &) = delete;
+    OrgTableWriter &operator=(const OrgTableWriter &) = delete;
+
+    // The first call empties vel_Org and vel_User_Relation before it writes.
+    void setReplacing(bool replacing) { m_replacing = replacing; }
+    // The department's row and memberships, then those of each department
+    // below it, depth first.
+    void addDepartment(const OrgDepNode *department);
+    // Each name with its spellings; a known user keeps his other columns.
+    // The signed-in user gets a row when he is not among them.
+    void addUsers(const QMap<QString, QString> &names, const QString &ownId, const QString &ownName);
+
+    // Writes rows until all are written or msecs have passed; a negative
+    // msecs writes all. True once everything is written and committed.
+    bool write(int msecs = -1);
+    bool isDone() const { return m_done; }
+
+private:
+    struct DepartmentRow
+    {
+        QString id;
+        QString name;
+        QString parentId;
+        int index;
+        QString initials;
+    };
+    struct MemberRow
+    {
+        QString departmentId;
+        QString userId;
+        int index;
+    };
+
+    void takeRows(const OrgDepNode *department);
+    void writeUser(const QString &id, const QString &name);
+
+    bool m_replacing = false;
+    bool m_started = false;
+    bool m_transaction = false;
+    bool m_done = false;
+    QVector<const OrgDepNode *> m_tops;
+    QMap<QString, QString> m_names;
+    QVector<DepartmentRow> m_departments;
+    QVector<MemberRow> m_members;
+    QString m_ownId;
+    QString m_ownName;
+    int m_nextDepartment = 0;
+    int m_nextMember = 0;
+    QMap<QString, QString>::const_iterator m_nextUser;
+    // Names repeat across a company; each is spelled once.
+    QHash<QString, QPair<QString, QString>> m_spellings;
+    QSqlQuery m_insertOrg;
+    QSqlQuery m_insertRelation;
+    QSqlQuery m_insertUser;
+    QSqlQuery m_updateUser;
+};
+
+#endif // ORGTABLEWRITER_H

@@ -1,0 +1,200 @@
+// A large organisation document is read on a worker and written in slices:
+// the result must be what the same document gives at once, its sync id is
+// kept only once the tables hold it, closing the database in between ends
+// the write or drops the unread document, and a user list waits for it.
+#include "support/directoryfixture.h"
+#include "support/orgtree.h"
+
+#include "Data/organizationmanager.h"
+#include "Data/orgdepnode.h"
+#include "Data/orgsyncloader.h"
+#include "Network/packet.h"
+
+#include <QtTest>
+
+namespace {
+
+// A company of people members in departments of 200, with a sub-department
+// under each; some share names, some names are Chinese.
+QByteArray company(int people)
+{
+    QByteArray xml = "<r><ao>";
+    for (int d = 0; d * 200 < people; ++d) {
+        xml += QStringLiteral("<o s1=\"\" s2=\"d%1\" s3=\"部门%1\" s4=\"%2\">").arg(d).arg(d % 7).toUtf8();
+        for (int u = d * 200; u < qMin(people, d * 200 + 200); ++u) {
+            const QString name = u % 3 == 0 ? QStringLiteral("张伟%1").arg(u % 50) : QStringLiteral("Name %1").arg(u);
+            xml += QStringLiteral("<u s1=\"u%1\" s2=\"%2\" s3=\"%3\"/>").arg(u).arg(name).arg(u % 11).toUtf8();
+            if (u % 50 == 0)
+                xml += QStringLiteral("<o s2=\"d%1s%2\" s3=\"Team %2\"><u s1=\"u%2\" s2=\"%3\"/></o>")
+                           .arg(d).arg(u).arg(name).toUtf8();
+        }
+        xml += "</o>";
+    }
+    return xml + "</ao></r>";
+}
+
+Packet syncPacket(const QByteArray &body, const QString &mode, const QString &syncId)
+{
+    Packet packet(815);
+    packet.setParameters({mode, syncId});
+    packet.setBody(body);
+    return packet;
+}
+
+QStringList userRows()
+{
+    return tableRows(QStringLiteral("SELECT User_ID, Name, Full_Spell, Simple_Spell FROM vel_User"));
+}
+
+struct Stored
+{
+    QStringList tree;
+    QStringList orgs;
+    QStringList relations;
+    QStringList users;
+};
+
+Stored stored(DirectoryFixture &f)
+{
+    return {orgTreeLines(f.manager->organizationManager()->model()), orgRows(), relationRows(), userRows()};
+}
+
+void setPresence(DataManager *manager)
+{
+    for (int u = 0; u < 6000; u += 7)
+        manager->setPresenceCode(QStringLiteral("u%1").arg(u), 10);
+}
+
+} // namespace
+
+class TestOrgSyncLoader : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void sameAsAtOnce_data();
+    void sameAsAtOnce();
+    void closingWhileWriting();
+    void closingWhileReading();
+    void userListWaits();
+};
+
+void TestOrgSyncLoader::sameAsAtOnce_data()
+{
+    QTest::addColumn<int>("people");
+    QTest::newRow("one slice of rows") << 2000;
+    QTest::newRow("many slices") << 6000;
+}
+
+void TestOrgSyncLoader::sameAsAtOnce()
+{
+    QFETCH(int, people);
+    const QByteArray document = company(people);
+    QVERIFY(document.size() > OrgSyncLoader::inlineParseBytes);
+
+    Stored atOnce;
+    {
+        DirectoryFixture f;
+        f.manager->resetOwnNode("me", "Mia");
+        setPresence(f.manager.get());
+        QVERIFY(f.manager->organizationManager()->populate(document, 1));
+        atOnce = stored(f);
+    }
+    QVERIFY(atOnce.relations.size() > people);
+
+    DirectoryFixture f;
+    f.manager->resetOwnNode("me", "Mia");
+    setPresence(f.manager.get());
+    Packet full = syncPacket(document, "1", "s1");
+    f.manager->getPacket(&full, nullptr);
+    // An incremental document behind it waits its turn.
+    Packet add = syncPacket("<r><ao><o s2=\"d0\"><u s1=\"late\" s2=\"Late\"/></o></ao></r>", "0", "s2");
+    f.manager->getPacket(&add, nullptr);
+    QVERIFY(f.settings->m_orgSyncId.isEmpty());
+    QVERIFY(QTest::qWaitFor([&] { return f.settings->m_orgSyncId == QLatin1String("s2"); }, 30000));
+
+    Stored sliced = stored(f);
+    QCOMPARE(sliced.relations.removeAll("d0|late|10000"), 1);
+    QCOMPARE(sliced.users.removeAll("late|Late|LATE|Late"), 1);
+    QVERIFY(sliced.tree.contains("  late Late"));
+    QCOMPARE(sliced.orgs, atOnce.orgs);
+    QCOMPARE(sliced.relations, atOnce.relations);
+    QCOMPARE(sliced.users, atOnce.users);
+    QCOMPARE(f.manager->departmentsOf("u50"), (QStringList{"d0", "d0s50"}));
+
+    // A later start builds the same tree from the tables.
+    f.manager.reset();
+    f.manager = std::make_unique<DataManager>();
+    f.manager->setAppSettings(f.settings.get());
+    f.manager->setLoginValues(&f.login);
+    f.manager->openDatabase();
+    f.manager->resetOwnNode("me", "Mia");
+    setPresence(f.manager.get());
+    f.manager->organizationManager()->loadSQL();
+    QStringList tree = stored(f).tree;
+    QCOMPARE(tree.removeAll("  late Late"), 1);
+    QCOMPARE(tree.size(), atOnce.tree.size());
+}
+
+// The document is in the tree: its rows are written before the file
+// closes, and its sync id is kept.
+void TestOrgSyncLoader::closingWhileWriting()
+{
+    const QByteArray document = company(6000);
+    DirectoryFixture f;
+    f.settings->setOrgSyncID("old");
+    Packet full = syncPacket(document, "1", "new");
+    f.manager->getPacket(&full, nullptr);
+    OrganizationManager *org = f.manager->organizationManager();
+    QVERIFY(QTest::qWaitFor([&] { return org->root()->memberCount() > 6000; }, 30000));
+    QCOMPARE(f.settings->m_orgSyncId, QStringLiteral("old"));
+
+    f.manager->closeDatabase();
+    QCOMPARE(f.settings->m_orgSyncId, QStringLiteral("new"));
+    f.manager->openDatabase();
+    QCOMPARE(relationRows().size(), org->root()->memberCount());
+    // The members and the signed-in user.
+    QCOMPARE(queryValue("SELECT COUNT(*) FROM vel_User").toInt(), 6001);
+}
+
+// Not yet read: nothing changes and the old sync id stays, so the next
+// login asks for the document again.
+void TestOrgSyncLoader::closingWhileReading()
+{
+    DirectoryFixture f;
+    Packet small = syncPacket("<r><ao><o s2=\"10\" s3=\"Sales\"><u s1=\"u1\" s2=\"Ann\"/></o></ao></r>", "1", "old");
+    f.manager->getPacket(&small, nullptr);
+    QCOMPARE(f.settings->m_orgSyncId, QStringLiteral("old"));
+
+    Packet full = syncPacket(company(6000), "1", "new");
+    f.manager->getPacket(&full, nullptr);
+    f.manager->closeDatabase();
+    f.manager->openDatabase();
+    QTest::qWait(50);
+    QCOMPARE(f.settings->m_orgSyncId, QStringLiteral("old"));
+    QCOMPARE(relationRows(), QStringList{"10|u1|1000"});
+    QCOMPARE(orgTreeLines(f.manager->organizationManager()->model()), (QStringList{"10 Sales 1/0", "  u1 Ann"}));
+}
+
+// A user list's rows follow the organisation's, as when both went at once.
+void TestOrgSyncLoader::userListWaits()
+{
+    DirectoryFixture f;
+    Packet full = syncPacket(company(3000), "1", "org");
+    f.manager->getPacket(&full, nullptr);
+    Packet list(816);
+    list.setParameters({"1", "1", "users"});
+    list.setBody("<l><u s1=\"u1\" s2=\"Renamed\" s13=\"ren\" s14=\"R\"/></l>");
+    QString orgIdWhenListApplied;
+    connect(f.manager.get(), &DataManager::userListApplied, this,
+            [&] { orgIdWhenListApplied = f.settings->m_orgSyncId + QStringLiteral(" at list"); });
+    f.manager->getPacket(&list, nullptr);
+    QVERIFY(orgIdWhenListApplied.isEmpty());
+    QVERIFY(QTest::qWaitFor([&] { return !orgIdWhenListApplied.isEmpty(); }, 30000));
+    QCOMPARE(orgIdWhenListApplied, QStringLiteral("org at list"));
+    QCOMPARE(tableRows("SELECT Name, Full_Spell, Simple_Spell FROM vel_User WHERE User_ID = 'u1'"),
+             QStringList{"Renamed|R|ren"});
+}
+
+QTEST_MAIN(TestOrgSyncLoader)
+#include "tst_orgsyncloader.moc"

@@ -48,21 +48,6 @@ PageMessage *BaseChatWidget::findMessage(const QString &msgId)
     return nullptr;
 }
 
-void BaseChatWidget::appendSentMessage(int platform, const QString &msgId, const QDateTime &time,
-                                       const QString &body, int state, int flags)
-{
-    PageMessage message;
-    message.msgId = msgId;
-    if (VelApplication *app = VelApplication::instance())
-        message.senderId = app->loginValues().userId;
-    message.time = time;
-    message.body = body;
-    message.state = state;
-    message.flags = flags | 2 | (platform == 1 ? 4 : 0);
-    message.spinning = state == ChatManager::Sending;
-    m_messages.append(message);
-}
-
 void BaseChatWidget::markMessageSent(const QString &msgId, const QDateTime &time, int state)
 {
     if (PageMessage *message = findMessage(msgId)) {

@@ -125,10 +125,6 @@ public slots:
 protected:
     // The entries shown so far, for the pages that show messages.
     PageMessage *findMessage(const QString &msgId);
-    // Appends the user's own message; flags are the display flags besides
-    // "own" and "other device".
-    void appendSentMessage(int platform, const QString &msgId, const QDateTime &time,
-                           const QString &body, int state, int flags);
     // An id the page does not show changes nothing.
     // These also tell the view.
     void markMessageSent(const QString &msgId, const QDateTime &time, int state);

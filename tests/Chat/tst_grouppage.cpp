@@ -27,6 +27,7 @@
 #include "support/conversationlogin.h"
 #include "support/menuentries.h"
 #include "support/queryvalue.h"
+#include "support/wheelattop.h"
 #include "support/whenmodal.h"
 #include "testserver.h"
 
@@ -395,14 +396,7 @@ void TestGroupPage::historyPagesNeverRepeatOrSkip()
     QVERIFY(group->hasMoreHistory());
 
     // The last page comes through the wheel at the top of the view.
-    group->resize(600, 500);
-    group->show();
-    QVERIFY(QTest::qWaitForWindowExposed(group));
-    group->view()->verticalScrollBar()->setValue(0);
-    QWidget *viewport = group->view()->viewport();
-    QWheelEvent wheel(QPointF(10, 10), viewport->mapToGlobal(QPoint(10, 10)), QPoint(), QPoint(0, 120),
-                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(viewport, &wheel);
+    QVERIFY(wheelUpAtTop(group));
     QVERIFY(!group->hasMoreHistory());
     group->hide();
 

@@ -27,6 +27,7 @@
 #include "support/queryvalue.h"
 #include "support/silentport.h"
 #include "support/wavfile.h"
+#include "support/wheelattop.h"
 #include "testserver.h"
 
 #include <QAction>
@@ -341,14 +342,7 @@ void TestPersonPage::historyPagesNeverRepeatOrSkip()
     QVERIFY(person->hasMoreHistory());
 
     // The last page comes through the wheel at the top of the view.
-    person->resize(600, 500);
-    person->show();
-    QVERIFY(QTest::qWaitForWindowExposed(person));
-    person->view()->verticalScrollBar()->setValue(0);
-    QWidget *viewport = person->view()->viewport();
-    QWheelEvent wheel(QPointF(10, 10), viewport->mapToGlobal(QPoint(10, 10)), QPoint(), QPoint(0, 120),
-                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(viewport, &wheel);
+    QVERIFY(wheelUpAtTop(person));
     QVERIFY(!person->hasMoreHistory());
 
     QStringList shown;

@@ -324,7 +324,7 @@ void GroupChatDialog::tailorToGroup()
         return;
     }
     m_nameEdit->setText(group->name());
-    m_owner = !group->ownerId().isEmpty() && group->ownerId() == ownUserId();
+    m_owner = m_memberPanel->isOwner();
     m_addUsersButton->setVisible(m_owner);
     m_editNameButton->setVisible(m_owner);
 

@@ -123,6 +123,8 @@ public:
     BaseToolButton *stickyButton() const { return m_stickyButton; }
     QToolButton *membersButton() const { return m_membersButton; }
     QToolButton *shareButton() const { return m_shareButton; }
+    QToolButton *addUsersButton() const { return m_addUsersButton; }
+    QToolButton *editNameButton() const { return m_editNameButton; }
     BaseToolButton *voiceButton() const { return m_voiceButton; }
     BaseToolButton *msgSettingButton() const { return m_msgSettingButton; }
 
@@ -172,6 +174,10 @@ private:
     void setAlerts(bool on);
     // Builds the member panel and the bar area; the constructor calls it.
     void setUpMembers();
+    // The header's invitation, sticky and name edit buttons follow the
+    // user's role as the member panel learns it.
+    void followAddUsers(bool allowed);
+    void followOwner(bool wasOwner, bool isOwner);
     void insertBar(ChatAtWidget *bar);
     void dropBar(ChatAtWidget *bar);
     // Stored messages from the bar's time up to the oldest shown one.

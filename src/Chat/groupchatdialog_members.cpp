@@ -21,9 +21,12 @@
 #include "Text/inputtextbrowser.h"
 #include "Text/messageframeproperty.h"
 #include "Text/styletextbrowser.h"
+#include "Workstation/basetoolbutton.h"
 
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QTextCursor>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -39,6 +42,8 @@ void GroupChatDialog::setUpMembers()
     m_memberPanel = new GroupMemberPanel(chatId(), group ? group->kind() : GroupKind::Discussion,
                                          group ? group->ownerId() : QString(), this);
     m_memberPanel->hide();
+    connect(m_memberPanel, &GroupMemberPanel::addUsersAllowed, this, &GroupChatDialog::followAddUsers);
+    connect(m_memberPanel, &GroupMemberPanel::ownerMoved, this, &GroupChatDialog::followOwner);
     if (m_view)
         m_view->setNameMap(&m_memberPanel->nameMap());
     if (InPutTextBrowser *input = m_composer ? m_composer->input() : nullptr) {
@@ -51,6 +56,30 @@ void GroupChatDialog::setUpMembers()
     m_messageAreaLayout->setContentsMargins(0, 0, 0, 0);
     m_messageAreaLayout->setSpacing(0);
     m_messageAreaLayout->addStretch();
+}
+
+void GroupChatDialog::followAddUsers(bool allowed)
+{
+    if (m_addUsersButton)
+        m_addUsersButton->setVisible(allowed);
+}
+
+void GroupChatDialog::followOwner(bool wasOwner, bool isOwner)
+{
+    m_owner = isOwner;
+    if ((wasOwner || isOwner) && m_groupKind != KindDiscussion)
+        m_stickyButton->setVisible(isOwner);
+    if (m_groupKind != KindGroup)
+        return;
+    if (isOwner) {
+        // While a name is being edited its OK and cancel buttons stand there.
+        if (m_nameEdit->isReadOnly())
+            m_editNameButton->show();
+        return;
+    }
+    if (!m_nameEdit->isReadOnly())
+        onEditGroupNameCancel();
+    m_editNameButton->hide();
 }
 
 void GroupChatDialog::populateModel(const QString &memberListXml)

@@ -170,6 +170,12 @@ bool GroupMemberPanel::isOwner() const
 
 void GroupMemberPanel::announceAddUsers(bool allowed)
 {
+    // Roles never change who invites to a discussion (everyone) or from a
+    // team's page (nobody).
+    if (m_kind == GroupKind::Discussion)
+        allowed = true;
+    else if (m_kind == GroupKind::Team)
+        allowed = false;
     m_addUsers->setVisible(allowed);
     emit addUsersAllowed(allowed);
 }

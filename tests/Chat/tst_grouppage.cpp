@@ -103,6 +103,8 @@ private slots:
     void groupNameEditor();
     void memberPanelOverlay();
     void memberColumnShowsOneSearchAndInvitation();
+    void buttonsFollowRole_data();
+    void buttonsFollowRole();
     void dissolvedGroupDisablesInput();
 
 private:
@@ -758,6 +760,59 @@ void TestGroupPage::memberColumnShowsOneSearchAndInvitation()
     for (QPushButton *button : group->findChildren<QPushButton *>())
         invitations += button->text() == panel->addUsersButton()->text();
     QCOMPARE(invitations, 1);
+}
+
+void TestGroupPage::buttonsFollowRole_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("owner");
+    QTest::addColumn<int>("n4");           // the user's role in the member list
+    QTest::addColumn<QString>("newOwner"); // empty: no transfer
+    QTest::addColumn<bool>("addUsers");    // header and member column alike
+    QTest::addColumn<bool>("sticky");
+    QTest::addColumn<bool>("edit");
+
+    QTest::newRow("group: administrator") << 0 << Anna << 1 << "" << true << false << false;
+    QTest::newRow("group: plain member") << 0 << Anna << 0 << "" << false << false << false;
+    QTest::newRow("group: ownership to the user") << 0 << Anna << 0 << Me << true << true << true;
+    QTest::newRow("group: ownership away from the user") << 0 << Me << 0 << Clear << false << false << false;
+    QTest::newRow("group: administrator, between others") << 0 << Anna << 1 << Clear << false << false << false;
+    QTest::newRow("team: ownership to the user") << 1 << Anna << 0 << Me << false << true << false;
+    QTest::newRow("team: ownership away from the user") << 1 << Me << 0 << Clear << false << false << false;
+    QTest::newRow("discussion: ownership away from the user") << 2 << Me << 0 << Clear << true << false << false;
+}
+
+// The header's buttons agree with the member column's and follow the role the
+// member list and a transfer of ownership give the user.
+void TestGroupPage::buttonsFollowRole()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, owner);
+    QFETCH(int, n4);
+    QFETCH(QString, newOwner);
+    QFETCH(bool, addUsers);
+    QFETCH(bool, sticky);
+    QFETCH(bool, edit);
+
+    GroupChatDialog *group = page(localGroup(kind, owner));
+    group->populateModel(QStringLiteral("<l><u s1=\"%1\"/><u s1=\"%2\" n4=\"%3\"/><u s1=\"%4\"/></l>")
+                             .arg(Anna, Me)
+                             .arg(n4)
+                             .arg(Clear));
+    const bool editing = kind == 0 && owner == Me;
+    if (editing)
+        group->onEditGroupName();
+    if (!newOwner.isEmpty())
+        group->updateOwner(newOwner);
+    GroupMemberPanel *panel = group->memberPanel();
+    QCOMPARE(panel->addUsersButton()->isVisibleTo(panel), addUsers);
+    QCOMPARE(!group->addUsersButton()->isHidden(), addUsers);
+    QCOMPARE(!group->stickyButton()->isHidden(), sticky);
+    QCOMPARE(group->editNameButton()->isVisibleTo(group->memberOverlay()), edit);
+    // A name edit in progress ends with the ownership.
+    QVERIFY(group->nameEditor()->isReadOnly());
+    if (editing)
+        QCOMPARE(group->nameEditor()->text(), group->titleLabel()->text());
 }
 
 void TestGroupPage::dissolvedGroupDisablesInput()

@@ -63,6 +63,7 @@ private slots:
     void memberList();
     void presenceOrdersWithinRole();
     void changesAfterTheList();
+    void invitationHasStateImages();
     void literalSearch_data();
     void literalSearch();
     void memberMenu_data();
@@ -234,6 +235,22 @@ void TestGroupMemberPanel::changesAfterTheList()
     page->updateUserNameMap("A", "Zulu");
     QCOMPARE(panel->listModel()->member("A")->shownName(), QStringLiteral("Zulu"));
     QCOMPARE(panel->listModel()->member("A")->initials(), QStringLiteral("ALICE"));
+}
+
+void TestGroupMemberPanel::invitationHasStateImages()
+{
+    auto page = openPage(0, "<l>" + member("ME", "") + "</l>", "ME");
+    const QPushButton *invite = page->memberPanel()->addUsersButton();
+    const QIcon icon = invite->icon();
+    QVERIFY(!icon.isNull());
+    QCOMPARE(invite->iconSize(), QSize(20, 20));
+    const QImage normal = icon.pixmap(20, QIcon::Normal, QIcon::Off).toImage();
+    const QImage hover = icon.pixmap(20, QIcon::Active, QIcon::Off).toImage();
+    const QImage pressed = icon.pixmap(20, QIcon::Normal, QIcon::On).toImage();
+    QVERIFY(!normal.isNull());
+    QVERIFY(normal != hover);
+    QVERIFY(normal != pressed);
+    QVERIFY(hover != pressed);
 }
 
 void TestGroupMemberPanel::literalSearch_data()

@@ -497,16 +497,20 @@ void TestPersonPage::voiceClipTravels()
     QFile recorded(clip);
     QVERIFY(recorded.open(QIODevice::ReadOnly));
 
-    const Packet received = peerReceives();
+    // The clip goes out after its upload; then the page shows it.
+    QTRY_COMPARE(person->messages().size(), shown + 1);
+    const QString msgId = person->messages().last().msgId;
+    // Earlier cases' resends may still be on their way to the peer.
+    Packet received;
+    for (int i = 0; i < 5 && received.parameterAt(0) != msgId; ++i)
+        received = peerReceives();
+    QCOMPARE(received.parameterAt(0), msgId);
     QCOMPARE(received.property(QStringLiteral("subject")), QByteArray("[Voice]"));
     const FileElement element = fileElementOf(QString::fromUtf8(received.body()));
     QCOMPARE(element.type, int(VmfBody::Voice));
     QCOMPARE(element.name, QFileInfo(clip).fileName());
     QCOMPARE(m_server.files().fileData(element.fileId), recorded.readAll());
 
-    const QString msgId = received.parameterAt(0);
-    QTRY_COMPARE(person->messages().size(), shown + 1);
-    QCOMPARE(person->messages().last().msgId, msgId);
     QCOMPARE(person->messages().last().flags & 2, 2);
     QCOMPARE(queryValue("SELECT Local_Path FROM vel_Msg_Attach WHERE MSG_ID = ?", {msgId}).toString(), clip);
     QTRY_COMPARE(stateOf(msgId), int(ChatManager::Unread));

@@ -281,6 +281,9 @@ void TestOrgSession::reloginLeavesTree()
     QVERIFY(waitForSettled());
     QString problem;
     QTRY_VERIFY2(countersAgree(org()->root(), &problem), qPrintable(problem));
+    // The relogin restores the user's presence on the new connection.
+    QTRY_COMPARE(sent(769).size(), 1);
+    QCOMPARE(sent(769).last().parameters(), QStringList{"1"});
 }
 
 void TestOrgSession::presenceButtonIcons()

@@ -20,6 +20,13 @@ constexpr int People = 2000;
 // loop; counting processor time, not the clock, keeps a busy machine from
 // failing the test.
 constexpr double LongestTurnMsecs = 100;
+#ifdef __SANITIZE_ADDRESS__
+// The sanitized build unwinds every allocation the slow way: its turns say
+// nothing about ours, so there the test checks only the result.
+constexpr bool TurnsMeasured = false;
+#else
+constexpr bool TurnsMeasured = true;
+#endif
 
 int named(DataManager *data)
 {
@@ -77,7 +84,7 @@ void FirstSyncTest::largeCompanyKeepsTheLoopTurning()
     QVERIFY(waitUntil([&] { return app->settings()->m_userSyncId == userSyncId; }, 10000));
     waitUntil([] { return false; }, 500);
 
-    QVERIFY2(gap.longestCpuMsecs() < LongestTurnMsecs,
+    QVERIFY2(!TurnsMeasured || gap.longestCpuMsecs() < LongestTurnMsecs,
              qPrintable(QStringLiteral("the event loop waited %1 ms of processor time").arg(gap.longestCpuMsecs())));
     QCOMPARE(storedNames(), people);
 }

@@ -507,6 +507,10 @@ void TestVelApplication::idleness()
     auto restore = qScopeGuard([] { app()->settings()->m_autoLeaveTime = 15; });
     app()->idleTick();
     QCOMPARE(app()->userState(), int(VelApplication::StateIdle));
+    // The server's answer sets the state it names; input before it arrives
+    // would be undone by it.
+    QTRY_COMPARE(sent(769).size(), changes + 3);
+    QTest::qWait(20);
     QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));
     QCOMPARE(app()->userState(), int(VelApplication::StateOnline));
     QTRY_COMPARE(sent(769).size(), changes + 4);
@@ -524,8 +528,12 @@ void TestVelApplication::addContactDirect()
 
 void TestVelApplication::watchdogDropsAfterSleep()
 {
-    QDateTime now = QDateTime::currentDateTime();
+    // A clock behind the last tick never counts as sleep: the first tick
+    // starts from a known time however long the earlier cases took.
+    QDateTime now = QDateTime::currentDateTime().addSecs(-3600);
     app()->setClock([&now] { return now; });
+    // The clock refers to this frame: it must not outlive a failed check.
+    auto realClock = qScopeGuard([] { app()->setClock({}); });
     const int before = connection();
 
     app()->watchdogTick();
@@ -539,6 +547,7 @@ void TestVelApplication::watchdogDropsAfterSleep()
     QTRY_COMPARE(app()->userState(), int(VelApplication::StateOffline));
     QCOMPARE(app()->stateBeforeDrop(), int(VelApplication::StateOnline));
     QVERIFY(app()->isSystemOnline());
+    realClock.dismiss();
     app()->setClock({});
 
     // The relogin comes on the (shortened) schedule and sends the relogin requests.

@@ -168,6 +168,12 @@ void TestPersonRoundTrip::customFaceArrives()
     const QString faceGuid =
         queryValue("SELECT Face_Guid FROM vel_User_Face WHERE Face_Id != '' ORDER BY rowid DESC LIMIT 1", {})
             .toString();
+    // Another window taking the activation meanwhile closes the popup; the
+    // addition goes on without it.
+    if (!popup) {
+        QTest::mouseClick(m_page->emoticonButton(), Qt::LeftButton);
+        popup = m_page->expressionPopup();
+    }
     QVERIFY(popup);
     popup->strip()->setCurrentRow(1);
     CustomExpressionTableWidget *grid = popup->customPage()->table();

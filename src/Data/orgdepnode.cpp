@@ -88,7 +88,11 @@ void OrgDepNode::addOnline(int delta)
         if (!department)
             break;
         department->m_onlineCount = qMax(0, department->m_onlineCount + delta);
-        if (department->model())
+        // Every index of a row is made after its parent's members are; while
+        // they wait, no view shows the row, and asking for its index would
+        // make every member's node and record for one repaint.
+        const auto *parent = dynamic_cast<const OrgDepNode *>(department->parent());
+        if (department->model() && parent && (parent->m_loaded || parent->m_pending.isEmpty()))
             department->model()->updateData(department, {OnlineCountRole});
     }
 }

@@ -35,7 +35,7 @@ public:
     const QVector<QPair<QString, int>> &pendingMembers() const { return m_pending; }
 
     // Adds delta to this department's online counter and its ancestors',
-    // repainting their rows.
+    // repainting the rows a view can show.
     void addOnline(int delta);
     // No repaint: the caller resets every department at once.
     void resetOnline() { m_onlineCount = 0; }

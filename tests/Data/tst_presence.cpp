@@ -14,6 +14,7 @@
 #include "Workstation/datalistener.h"
 
 #include <QElapsedTimer>
+#include <QSignalSpy>
 #include <QtTest>
 
 namespace {
@@ -64,6 +65,7 @@ private slots:
     void unknownTerminalSkipsOnlyItsEntry();
     void codeTakenOverByNewRecord();
     void departmentCounters();
+    void countersOfRowsNotShown();
     void offlineKeepsPolling();
     void reloadQueuesEveryRecord();
     void noticeAndReminder();
@@ -265,6 +267,42 @@ void TestPresence::departmentCounters()
     QCOMPARE(dep->onlineCount(), 1);
     deliver(manager, notice(0, QStringLiteral("1"), 2));
     QCOMPARE(dep->onlineCount(), 0);
+}
+
+// A counter below a department whose members wait to be shown changes
+// without making their nodes: no view can show its row yet. Once they are
+// shown, the row is repainted.
+void TestPresence::countersOfRowsNotShown()
+{
+    DirectoryFixture fixture;
+    DataManager *manager = fixture.manager.get();
+    OrganizationManager *org = manager->organizationManager();
+    QVERIFY(org->populate("<r><ao><o s2=\"10\" s3=\"Sales\"><u s1=\"1\" s2=\"Ann\"/><u s1=\"2\" s2=\"Bob\"/>"
+                          "<o s2=\"11\" s3=\"East\"><u s1=\"3\" s2=\"Cai\"/></o></o></ao></r>", 1));
+    OrgDepNode *sales = org->departmentNode(QStringLiteral("10"));
+    OrgDepNode *east = org->departmentNode(QStringLiteral("11"));
+    QSignalSpy repaints(org->model(), &QAbstractItemModel::dataChanged);
+
+    deliver(manager, presenceDocument("<u s1=\"3\" s2=\"1\" s3=\"1\"/>"));
+    QCOMPARE(east->onlineCount(), 1);
+    QCOMPARE(sales->onlineCount(), 1);
+    QVERIFY(!sales->isLoaded());
+    QVERIFY(!manager->findPersonData(QStringLiteral("1")));
+    QVERIFY(!manager->findPersonData(QStringLiteral("2")));
+    // Sales itself sits under the root, which has no members to wait for.
+    QCOMPARE(repaints.count(), 1);
+    QCOMPARE(repaints.last().at(0).toModelIndex().data(IdRole).toString(), QStringLiteral("10"));
+
+    const QModelIndex salesRow = org->model()->index(0, 0);
+    QCOMPARE(org->model()->index(2, 0, salesRow).data(IdRole).toString(), QStringLiteral("11"));
+    repaints.clear();
+    deliver(manager, presenceDocument("<u s1=\"3\" s2=\"1\" s3=\"0\"/>"));
+    QCOMPARE(east->onlineCount(), 0);
+    QCOMPARE(sales->onlineCount(), 0);
+    QStringList repainted;
+    for (const QList<QVariant> &repaint : repaints)
+        repainted << repaint.at(0).toModelIndex().data(IdRole).toString();
+    QCOMPARE(repainted, (QStringList{"11", "10"}));
 }
 
 void TestPresence::offlineKeepsPolling()

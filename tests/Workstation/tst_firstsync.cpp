@@ -1,6 +1,7 @@
 // The first login to a company of a few thousand people on a fresh data
-// folder: the organisation and the user list arrive and are stored while
-// the event loop keeps turning, and what is stored is whole.
+// folder: the organisation, the user list and the first presence documents
+// arrive and are stored while the event loop keeps turning, and what is
+// stored is whole.
 #include "Data/appsettings.h"
 #include "Data/datamanager.h"
 #include "Data/organizationmanager.h"
@@ -82,6 +83,9 @@ void FirstSyncTest::largeCompanyKeepsTheLoopTurning()
     QVERIFY(waitUntil([&] { return data->organizationManager()->root()->memberCount() == memberships; }, 120000));
     QVERIFY(waitUntil([&] { return named(data) >= people; }, 120000));
     QVERIFY(waitUntil([&] { return app->settings()->m_userSyncId == userSyncId; }, 10000));
+    QVERIFY(waitUntil([&] { return !app->settings()->m_orgSyncId.isEmpty(); }, 10000));
+    // A third of the company is online: the first presence answers are in.
+    QVERIFY(waitUntil([&] { return data->organizationManager()->root()->onlineCount() > 20; }, 30000));
     waitUntil([] { return false; }, 500);
 
     QVERIFY2(!TurnsMeasured || gap.longestCpuMsecs() < LongestTurnMsecs,

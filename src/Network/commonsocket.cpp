@@ -4,6 +4,7 @@
 #include "packetframing.h"
 
 #include <QDataStream>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QNetworkInterface>
 #include <QScopedValueRollback>
@@ -47,6 +48,9 @@ CommonSocket::CommonSocket()
     m_keepAlive.setInterval(KeepAliveMsecs);
     connect(&m_keepAlive, &QTimer::timeout, this, &CommonSocket::addServeCheckLivePacket);
     connect(this, &QIODevice::readyRead, this, &CommonSocket::readPacket);
+    m_resumeReading.setSingleShot(true);
+    m_resumeReading.setInterval(1);
+    connect(&m_resumeReading, &QTimer::timeout, this, &CommonSocket::readPacket);
     connect(this, &QAbstractSocket::disconnected, this, &CommonSocket::onDisconnected);
 }
 
@@ -241,8 +245,15 @@ void CommonSocket::readPacket()
     if (m_reading)
         return;
     QScopedValueRollback<bool> reading(m_reading, true);
+    m_resumeReading.stop();
+    QElapsedTimer clock;
+    clock.start();
 
     while (isReadable()) {
+        if (clock.elapsed() >= burstMsecs) {
+            m_resumeReading.start();
+            break;
+        }
         // One packet at a time from the socket's own buffer: cutting each
         // off the front of everything received would move the rest every
         // time, which grows with the square of a burst.

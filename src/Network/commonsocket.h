@@ -51,6 +51,9 @@ public:
     void sendPacket(Packet *packet);
 
     static QString getErrorString(int code);
+    // A burst of packets is handed on for this long per turn of the event
+    // loop; the rest follows in later turns, in order.
+    static constexpr int burstMsecs = 15;
     // The code of the last login refusal; 0 when the last login attempt was
     // not refused (not connected, or accepted).
     int loginErrorCode() const { return m_loginErrorCode; }
@@ -204,6 +207,9 @@ private:
     QPointer<QIODevice> m_writeDevice;
     QString m_userId;
     bool m_reading = false;
+    // Resumes a burst cut short: what the socket holds raises no new
+    // readyRead. A timer, so input and other timers get a turn first.
+    QTimer m_resumeReading;
     int m_loginErrorCode = 0;
 };
 

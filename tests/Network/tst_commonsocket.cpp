@@ -114,6 +114,7 @@ private slots:
     void resendUntilAccepted();
     void resendLimit();
     void packetsCutFromOneRead();
+    void burstLetsTheLoopTurn();
     void dropReleasesHeldRequests();
     void malformedHeaderDrops();
     void keepAlive();
@@ -502,6 +503,34 @@ void TestCommonSocket::packetsCutFromOneRead()
     QTRY_COMPARE(m_seen.size(), 3003);
     QCOMPARE(m_seen[3].p0, QStringLiteral("0"));
     QCOMPARE(m_seen.last().p0, QStringLiteral("2999"));
+}
+
+// Packets whose handling takes long are handed on over several turns of
+// the event loop, in order, so a timer runs between them.
+void TestCommonSocket::burstLetsTheLoopTurn()
+{
+    connectAndLogin();
+    int ticks = 0;
+    QTimer ticker;
+    ticker.setInterval(5);
+    connect(&ticker, &QTimer::timeout, this, [&ticks] { ++ticks; });
+    QList<int> ticksSeen;
+    connect(m_socket.get(), &CommonSocket::getPacket, this, [&ticks, &ticksSeen] {
+        ticksSeen.append(ticks);
+        QElapsedTimer busy;
+        busy.start();
+        while (busy.elapsed() < 2) {
+        }
+    });
+    QByteArray burst;
+    for (int i = 0; i < 60; ++i)
+        burst += wire(810, UnknownId, {QString::number(i)});
+    ticker.start();
+    m_server->send(burst);
+    QTRY_COMPARE(m_seen.size(), 60);
+    for (int i = 0; i < 60; ++i)
+        QCOMPARE(m_seen[i].p0, QString::number(i));
+    QVERIFY2(ticksSeen.last() - ticksSeen.first() >= 3, qPrintable(QString::number(ticksSeen.last() - ticksSeen.first())));
 }
 
 void TestCommonSocket::dropReleasesHeldRequests()

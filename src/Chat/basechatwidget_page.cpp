@@ -54,12 +54,15 @@ void releaseButton(QAbstractButton *button)
 BaseToolButton *BaseChatWidget::makeToolButton(QWidget *parent, const QString &tip, const QString &image, bool toggle)
 {
     auto *button = new BaseToolButton(parent);
-    QIcon icon;
-    const QString base = QStringLiteral(":/images/Chat/") + image;
-    icon.addFile(base + QStringLiteral("_normal.svg"), QSize(), QIcon::Normal, QIcon::Off);
-    icon.addFile(base + QStringLiteral("_hover.svg"), QSize(), QIcon::Active, QIcon::Off);
-    icon.addFile(base + QStringLiteral("_pressed.svg"), QSize(), QIcon::Normal, QIcon::On);
-    button->setIcon(icon);
+    // Without a name the caller sets images named otherwise.
+    if (!image.isEmpty()) {
+        QIcon icon;
+        const QString base = QStringLiteral(":/images/Chat/") + image;
+        icon.addFile(base + QStringLiteral("_normal.svg"), QSize(), QIcon::Normal, QIcon::Off);
+        icon.addFile(base + QStringLiteral("_hover.svg"), QSize(), QIcon::Active, QIcon::Off);
+        icon.addFile(base + QStringLiteral("_pressed.svg"), QSize(), QIcon::Normal, QIcon::On);
+        button->setIcon(icon);
+    }
     button->setIconSize(QSize(16, 16));
     button->setFixedSize(16, 16);
     button->setToolButtonStyle(Qt::ToolButtonIconOnly);

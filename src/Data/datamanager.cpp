@@ -636,9 +636,12 @@ void DataManager::onOrgDocumentDone(bool applied, bool document, int mode, const
 void DataManager::handleGetUserInfoPacket(Packet *packet, Packet *request)
 {
     Q_UNUSED(request)
-    if (packet->document().isEmpty())
+    const QByteArray document = packet->document();
+    if (document.isEmpty())
         return;
-    parseElementForGetUserInfo(documentElement(packet->document()), packet->parameterAt(0));
+    const QString id = packet->parameterAt(0);
+    parseElementForGetUserInfo(documentElement(document), id);
+    m_userLists->supersede(id, [this, document, id] { parseElementForGetUserInfo(documentElement(document), id); });
 }
 
 void DataManager::handle0x0330Packet(Packet *packet)
@@ -648,12 +651,22 @@ void DataManager::handle0x0330Packet(Packet *packet)
 
 void DataManager::handleOrgSetORGUserInfoPacket(Packet *packet)
 {
-    m_profiles->applyItems(packet, true, false);
+    applyProfileItems(packet->parameterAt(0), packet->document(), true, false);
 }
 
 void DataManager::handleUserModify(Packet *packet)
 {
-    m_profiles->applyItems(packet, false, true);
+    applyProfileItems(packet->parameterAt(0), packet->document(), false, true);
+}
+
+void DataManager::applyProfileItems(const QString &id, const QByteArray &document, bool viewRule, bool withPicture)
+{
+    m_profiles->applyItems(id, document, viewRule, withPicture);
+    // Also when the user has no record yet: a list still being applied may
+    // bring it.
+    m_userLists->supersede(id, [this, id, document, viewRule, withPicture] {
+        m_profiles->applyItems(id, document, viewRule, withPicture);
+    });
 }
 
 void DataManager::handleGroupCreatePacket(Packet *packet)

@@ -216,6 +216,9 @@ public:
 
     // Profile (205) documents.
     void parseElementForGetUserInfo(const QDomElement &root, const QString &id);
+    // The items of 206 and 807, now and again after a list that is still
+    // being applied.
+    void applyProfileItems(const QString &id, const QByteArray &document, bool viewRule, bool withPicture);
     // "yyyy-MM-dd 00:00:00" of a birthday given in microseconds.
     static QString birthdayText(const QString &microseconds);
 

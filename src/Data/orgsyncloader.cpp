@@ -2,6 +2,7 @@
 
 #include "organizationmanager.h"
 #include "orgtablewriter.h"
+#include "releaseapart.h"
 
 #include <QElapsedTimer>
 
@@ -64,14 +65,16 @@ void OrgSyncLoader::startParse(Job &job)
     const QByteArray body = job.body;
     QThread *thread = QThread::create([document, body] { document->setContent(body); });
     const int generation = m_generation;
-    connect(thread, &QThread::finished, this, [this, thread, document, generation] {
+    connect(thread, &QThread::finished, this, [this, thread, document, generation]() mutable {
         thread->deleteLater();
         // The next large document starts a worker of its own.
         if (m_parser == thread)
             m_parser = nullptr;
-        if (generation != m_generation || m_jobs.isEmpty())
+        if (generation != m_generation || m_jobs.isEmpty()) {
+            releaseApart(document);
             return;
-        m_jobs.head()->document = document;
+        }
+        m_jobs.head()->document = std::exchange(document, nullptr);
         step();
     });
     m_parser = thread;
@@ -81,6 +84,7 @@ void OrgSyncLoader::startParse(Job &job)
 void OrgSyncLoader::finish(bool applied)
 {
     const std::shared_ptr<Job> done = m_jobs.dequeue();
+    releaseApart(done->document);
     emit finished(applied, !done->body.isEmpty(), done->mode, done->syncId);
 }
 

@@ -5,7 +5,6 @@
 #include "persondata.h"
 #include "personnode.h"
 #include "userdatabase.h"
-#include "Network/packet.h"
 
 #include <QDateTime>
 #include <QDomDocument>
@@ -108,14 +107,13 @@ bool ProfileReader::isOwnUser(const QString &userId) const
     return userId == (own ? own->id() : m_manager->ownUserId());
 }
 
-void ProfileReader::applyItems(Packet *packet, bool viewRule, bool withPicture)
+void ProfileReader::applyItems(const QString &id, const QByteArray &document, bool viewRule, bool withPicture)
 {
-    const QString id = packet->parameterAt(0);
     PersonData *record = m_manager->findPersonData(id);
     if (!record)
         return;
     m_manager->dbtransaction();
-    const QDomElement root = documentElement(packet->document());
+    const QDomElement root = documentElement(document);
     ProfileChanges changes;
     for (QDomElement item = root.firstChildElement(); !item.isNull(); item = item.nextSiblingElement()) {
         if (item.tagName() != QLatin1String("i"))

@@ -6,7 +6,6 @@
 #include <QVector>
 
 class DataManager;
-class Packet;
 class QDomElement;
 
 // One "u" entry of a user list: its attributes "s1" to "s18" and the
@@ -41,7 +40,7 @@ public:
     void readProfile(const QDomElement &root, const QString &id);
     // The profile items of 206 and 807; only 206 hides fields, only 807
     // carries a picture.
-    void applyItems(Packet *packet, bool viewRule, bool withPicture);
+    void applyItems(const QString &id, const QByteArray &document, bool viewRule, bool withPicture);
 
     // "yyyy-MM-dd 00:00:00" of a birthday given in microseconds.
     static QString birthdayText(const QString &microseconds);

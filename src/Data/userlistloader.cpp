@@ -1,6 +1,7 @@
 #include "userlistloader.h"
 
 #include "datamanager.h"
+#include "releaseapart.h"
 
 #include <QElapsedTimer>
 
@@ -41,6 +42,12 @@ void UserListLoader::cancel()
     m_jobs.clear();
 }
 
+void UserListLoader::supersede(const QString &userId, const std::function<void()> &apply)
+{
+    for (Job &job : m_jobs)
+        job.newer[userId].append(apply);
+}
+
 void UserListLoader::setHeld(bool held)
 {
     m_held = held;
@@ -60,14 +67,17 @@ void UserListLoader::startParse(Job &job)
     const QByteArray body = job.body;
     QThread *thread = QThread::create([entries, body] { ProfileReader::parseUserList(body, entries.get()); });
     const int generation = m_generation;
-    connect(thread, &QThread::finished, this, [this, thread, entries, generation] {
+    connect(thread, &QThread::finished, this, [this, thread, entries, generation]() mutable {
         thread->deleteLater();
         // The next large list starts a worker of its own.
         if (m_parser == thread)
             m_parser = nullptr;
-        if (generation != m_generation || m_jobs.isEmpty())
+        if (generation != m_generation || m_jobs.isEmpty()) {
+            releaseApart(entries);
             return;
-        m_jobs.head().entries = entries;
+        }
+        // The job holds the only reference, so it decides where it is freed.
+        m_jobs.head().entries = std::exchange(entries, nullptr);
         step();
     });
     m_parser = thread;
@@ -100,7 +110,16 @@ void UserListLoader::step()
         const QVector<UserListEntry> &entries = *job.entries;
         const bool transaction = m_manager->dbtransaction();
         while (job.next < entries.size()) {
-            m_reader->applyUserEntry(entries.at(job.next++));
+            const UserListEntry &entry = entries.at(job.next++);
+            m_reader->applyUserEntry(entry);
+            if (!job.newer.isEmpty()) {
+                const auto newer = job.newer.constFind(entry.value(1));
+                if (newer != job.newer.constEnd()) {
+                    const QVector<std::function<void()>> applies = *newer;
+                    for (const std::function<void()> &apply : applies)
+                        apply();
+                }
+            }
             // The clock is read now and then; a short list always goes in one.
             if (job.next % 32 == 0 && clock.elapsed() >= sliceMsecs)
                 break;
@@ -112,6 +131,7 @@ void UserListLoader::step()
             break;
         }
         const QStringList tag = job.tag;
+        releaseApart(job.entries);
         m_jobs.dequeue();
         emit finished(tag);
         if (!m_jobs.isEmpty() && clock.elapsed() >= sliceMsecs) {

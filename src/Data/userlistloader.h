@@ -4,6 +4,7 @@
 #include "profilereader.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QQueue>
@@ -13,6 +14,7 @@
 #include <QTimer>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 
 class DataManager;
@@ -34,6 +36,11 @@ public:
     bool isBusy() const { return !m_jobs.isEmpty(); }
     // Drops the lists not yet applied: their finished() never comes.
     void cancel();
+    // A profile newer than the lists waiting here: apply runs again right
+    // after each of them has applied its row of the user, so the user's
+    // newer fields win and the others come from the list. Nothing is kept
+    // when no list waits.
+    void supersede(const QString &userId, const std::function<void()> &apply);
     // While held, lists are read but not applied: an organisation document
     // being applied goes first, as a list's rows must follow it.
     void setHeld(bool held);
@@ -53,6 +60,8 @@ private:
         QStringList tag;
         std::shared_ptr<QVector<UserListEntry>> entries; // null until read
         int next = 0;
+        // Profiles to apply again after a user's row, by user id.
+        QHash<QString, QVector<std::function<void()>>> newer;
     };
 
     // Runs the head job as far as one slice allows.

@@ -1,5 +1,6 @@
 #include "commonsocket.h"
 
+#include "ciphercontext.h"
 #include "packet.h"
 #include "packetframing.h"
 
@@ -60,6 +61,10 @@ CommonSocket::~CommonSocket()
     // The base class aborts the socket after this part is gone; none of our
     // slots may run then.
     disconnect(this, nullptr, this, nullptr);
+    if (m_decoder) {
+        m_decoder->wait();
+        delete m_decoder;
+    }
     qDeleteAll(m_requests);
     m_requests.clear();
     for (const auto &held : std::as_const(m_afterLogin))
@@ -107,7 +112,7 @@ void CommonSocket::addLoginPacket(const QString &address, int port,
                                   const QStringList &parameters, bool relogin)
 {
     abort();
-    m_buffer.clear();
+    discardReceived();
     m_loginErrorCode = 0;
     // Whatever was held belongs to a connection that is gone.
     failHeldRequests();
@@ -135,7 +140,7 @@ void CommonSocket::addLoginPacket(const QString &address, int port,
         return;
     }
 
-    m_buffer.clear();
+    discardReceived();
     auto *packet = new Packet(relogin ? Command::Relogin : Command::Login);
     if (!parameters.isEmpty())
         packet->setParameters(parameters);
@@ -213,16 +218,22 @@ void CommonSocket::flushRequestsAfterLogin()
         writeRequest(waiting.first, waiting.second);
 }
 
-void CommonSocket::onDisconnected()
+void CommonSocket::discardReceived()
 {
     m_buffer.clear();
+    ++m_connection;
+}
+
+void CommonSocket::onDisconnected()
+{
+    discardReceived();
     failHeldRequests();
 }
 
 void CommonSocket::dropConnection(const QString &reason)
 {
     qWarning("CommonSocket: dropping the connection: %s", qUtf8Printable(reason));
-    m_buffer.clear();
+    discardReceived();
     // A connected socket reports disconnected() from abort(), which releases
     // the held requests; anything held otherwise is released here.
     abort();
@@ -242,7 +253,7 @@ void CommonSocket::readPacket()
 {
     // A receiver running a nested event loop must not start a second pass;
     // the outer pass picks up whatever arrives meanwhile.
-    if (m_reading)
+    if (m_reading || m_decoder)
         return;
     QScopedValueRollback<bool> reading(m_reading, true);
     m_resumeReading.stop();
@@ -262,6 +273,10 @@ void CommonSocket::readPacket()
         quint32 length = 0;
         if (PacketFraming::peek(m_buffer, &length, nullptr) == PacketFraming::Frame::NeedMore && length > 0)
             m_buffer += read(qint64(length) - m_buffer.size());
+        if (length >= quint32(decodeApartBytes) && m_buffer.size() == int(length)) {
+            decodeApart(std::exchange(m_buffer, QByteArray()));
+            break;
+        }
         auto packet = std::make_unique<Packet>(0);
         QString error;
         const Packet::ReadStatus status = Packet::take(m_buffer, *packet, &error);
@@ -273,6 +288,34 @@ void CommonSocket::readPacket()
         }
         routePacket(packet.get());
     }
+}
+
+void CommonSocket::decodeApart(QByteArray frame)
+{
+    auto packet = std::make_shared<Packet>(0);
+    auto status = std::make_shared<Packet::ReadStatus>(Packet::NeedMore);
+    auto error = std::make_shared<QString>();
+    // The worker must not read the login's key while the next login sets it.
+    const QByteArray token = CipherContext::token();
+    QThread *thread = QThread::create([frame, token, packet, status, error]() mutable {
+        *status = Packet::take(frame, *packet, token, error.get());
+    });
+    const int connection = m_connection;
+    connect(thread, &QThread::finished, this, [this, thread, packet, status, error, connection] {
+        thread->deleteLater();
+        m_decoder = nullptr;
+        if (connection == m_connection) {
+            QScopedValueRollback<bool> reading(m_reading, true);
+            if (*status == Packet::Complete)
+                routePacket(packet.get());
+            else
+                dropConnection(*error);
+        }
+        // What arrived meanwhile raised no readyRead that was heeded.
+        m_resumeReading.start();
+    });
+    m_decoder = thread;
+    thread->start();
 }
 
 void CommonSocket::routePacket(Packet *packet)

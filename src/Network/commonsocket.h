@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QTcpSocket>
+#include <QThread>
 #include <QTimer>
 
 #include <memory>
@@ -54,6 +55,9 @@ public:
     // A burst of packets is handed on for this long per turn of the event
     // loop; the rest follows in later turns, in order.
     static constexpr int burstMsecs = 15;
+    // A frame this large is deciphered and inflated on a worker thread;
+    // the packets behind it wait, so the order holds.
+    static constexpr int decodeApartBytes = 256 * 1024;
     // The code of the last login refusal; 0 when the last login attempt was
     // not refused (not connected, or accepted).
     int loginErrorCode() const { return m_loginErrorCode; }
@@ -190,6 +194,9 @@ private:
     void flushRequestsAfterLogin();
     void dropConnection(const QString &reason);
     void routePacket(Packet *packet);
+    void decodeApart(QByteArray frame);
+    // Throws away what was received of the connection so far.
+    void discardReceived();
     void handleMessageReply(Packet *packet);
 
     // Helpers of the builders
@@ -210,6 +217,11 @@ private:
     // Resumes a burst cut short: what the socket holds raises no new
     // readyRead. A timer, so input and other timers get a turn first.
     QTimer m_resumeReading;
+    // Decodes one large frame while nothing else is read.
+    QPointer<QThread> m_decoder;
+    // Bumped whenever the connection's bytes are thrown away, so a frame
+    // decoded meanwhile is dropped.
+    int m_connection = 0;
     int m_loginErrorCode = 0;
 };
 

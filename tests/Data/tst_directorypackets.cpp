@@ -74,6 +74,7 @@ private slots:
     void userListRows();
     void userListKeepsWhatItDoesNotCarry();
     void largeUserListIsAppliedInOrder();
+    void profileNewerThanListWins();
     void viewRule_data();
     void viewRule();
     void profileDocument();
@@ -221,6 +222,48 @@ void TestDirectoryPackets::largeUserListIsAppliedInOrder()
     const QString last = QStringLiteral("p%1").arg(count - 1);
     QCOMPARE(manager->findPersonData(last)->name(), QStringLiteral("Person %1").arg(count - 1));
     QCOMPARE(column(last, "Position"), QStringLiteral("Clerk"));
+}
+
+// Profiles that arrive while a large list is still being applied are newer
+// than its rows: their fields win, the list fills in the rest.
+void TestDirectoryPackets::profileNewerThanListWins()
+{
+    DirectoryFixture fixture;
+    DataManager *manager = fixture.manager.get();
+    manager->resetOwnNode(QStringLiteral("me"), QStringLiteral("Me"));
+    QSignalSpy applied(manager, &DataManager::userListApplied);
+    const int count = 3000;
+    QByteArray large = "<l>";
+    for (int i = 0; i < count; ++i)
+        large += QStringLiteral("<u s1=\"p%1\" s2=\"Person %1\" s11=\"Clerk\" s10=\"p%1@old\"/>").arg(i).toUtf8();
+    large += "</l>";
+    deliver(manager, packet(816, {"1", "3000", "sync-1"}, large));
+    QVERIFY(manager->findPersonData(QStringLiteral("p2999")) == nullptr
+            || manager->findPersonData(QStringLiteral("p2999"))->name().isEmpty());
+
+    // A full profile, a change of some fields, and a change of someone the
+    // client has no record of yet.
+    deliver(manager, packet(205, {QStringLiteral("p5")}, "<r><i s1=\"NAME\">Newer</i><i s1=\"EMAIL\">p5@new</i></r>"));
+    deliver(manager, packet(206, {QStringLiteral("p2999")}, "<r><i s1=\"JOB\">Boss</i></r>"));
+    deliver(manager, packet(807, {QStringLiteral("p2000")}, "<r><i s1=\"JOB\">Chief</i></r>"));
+    // A second list behind the first is older than both as well.
+    deliver(manager, packet(816, {"0", "1", "sync-2"}, "<l><u s1=\"p5\" s2=\"Oldest\" s10=\"p5@older\"/></l>"));
+    deliver(manager, packet(205, {QStringLiteral("p5")}, "<r><i s1=\"NAME\">Newest</i></r>"));
+
+    QTRY_COMPARE_WITH_TIMEOUT(applied.count(), 2, 30000);
+    const PersonData *p5 = manager->findPersonData(QStringLiteral("p5"));
+    QCOMPARE(p5->name(), QStringLiteral("Newest"));
+    // The second list came after the first profile.
+    QCOMPARE(column(QStringLiteral("p5"), "Email"), QStringLiteral("p5@older"));
+    QCOMPARE(column(QStringLiteral("p5"), "Position"), QStringLiteral("Clerk"));
+    QCOMPARE(column(QStringLiteral("p2999"), "Position"), QStringLiteral("Boss"));
+    QCOMPARE(manager->findPersonData(QStringLiteral("p2999"))->name(), QStringLiteral("Person 2999"));
+    QCOMPARE(column(QStringLiteral("p2000"), "Position"), QStringLiteral("Chief"));
+    QCOMPARE(column(QStringLiteral("p1"), "Position"), QStringLiteral("Clerk"));
+
+    // Once no list waits, nothing is applied again.
+    deliver(manager, packet(816, {"0", "1", "sync-3"}, "<l><u s1=\"p5\" s2=\"Listed\"/></l>"));
+    QCOMPARE(p5->name(), QStringLiteral("Listed"));
 }
 
 void TestDirectoryPackets::viewRule_data()

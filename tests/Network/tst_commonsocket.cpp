@@ -115,6 +115,7 @@ private slots:
     void resendLimit();
     void packetsCutFromOneRead();
     void burstLetsTheLoopTurn();
+    void largeFrameKeepsItsPlace();
     void dropReleasesHeldRequests();
     void malformedHeaderDrops();
     void keepAlive();
@@ -531,6 +532,29 @@ void TestCommonSocket::burstLetsTheLoopTurn()
     for (int i = 0; i < 60; ++i)
         QCOMPARE(m_seen[i].p0, QString::number(i));
     QVERIFY2(ticksSeen.last() - ticksSeen.first() >= 3, qPrintable(QString::number(ticksSeen.last() - ticksSeen.first())));
+}
+
+// A frame large enough to be decoded on a worker thread is handed on
+// between the packets sent before and after it, whole.
+void TestCommonSocket::largeFrameKeepsItsPlace()
+{
+    connectAndLogin();
+    QByteArray content(CommonSocket::decodeApartBytes + 1000, '\0');
+    for (int i = 0; i < content.size(); ++i)
+        content[i] = char('a' + i % 26);
+    QByteArray received;
+    connect(m_socket.get(), &CommonSocket::getPacket, this, [&received](Packet *packet) {
+        if (packet->command() == 811)
+            received = packet->body();
+    });
+    m_server->send(wire(810, UnknownId, {"before"}) + wire(811, UnknownId, {"large"}, content)
+                   + wire(812, UnknownId, {"after"}) + wire(811, UnknownId, {"large"}, content));
+    QTRY_COMPARE(m_seen.size(), 4);
+    QCOMPARE(m_seen[0].p0, QStringLiteral("before"));
+    QCOMPARE(m_seen[1].p0, QStringLiteral("large"));
+    QCOMPARE(m_seen[2].p0, QStringLiteral("after"));
+    QCOMPARE(m_seen[3].p0, QStringLiteral("large"));
+    QCOMPARE(received, content);
 }
 
 void TestCommonSocket::dropReleasesHeldRequests()

@@ -1,0 +1,20 @@
+#ifndef RELEASEAPART_H
+#define RELEASEAPART_H
+
+#include <QThreadPool>
+
+#include <memory>
+#include <utility>
+
+// Drops a reference to a large parsed result; the last one is freed on a
+// pool thread, since freeing some hundred thousand small strings would take
+// a turn of the event loop of its own. T must hold plain data only.
+template <typename T>
+void releaseApart(std::shared_ptr<T> &object)
+{
+    std::shared_ptr<T> last = std::exchange(object, nullptr);
+    if (last && last.use_count() == 1)
+        QThreadPool::globalInstance()->start([last = std::move(last)]() mutable { last.reset(); });
+}
+
+#endif // RELEASEAPART_H

@@ -90,6 +90,9 @@ DataManager::DataManager(QObject *parent)
 
 DataManager::~DataManager()
 {
+    // Rows of a document in the tree but not yet written are taken from its
+    // departments, which go with the organisation below.
+    m_orgSync->finishNow();
     delete m_ownNode;
     m_ownNode = nullptr;
     delete m_organizationManager;

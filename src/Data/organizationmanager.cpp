@@ -7,6 +7,7 @@
 #include "orgtablewriter.h"
 #include "persondata.h"
 #include "personnode.h"
+#include "userdatabase.h"
 #include "Tool/chineseletterhelper.h"
 
 #include <QDir>
@@ -31,13 +32,6 @@ QSqlQuery prepared(const char *statement)
     QSqlQuery query;
     query.prepare(QLatin1String(statement));
     return query;
-}
-
-void run(QSqlQuery &query, const QVariantList &values)
-{
-    for (int i = 0; i < values.size(); ++i)
-        query.bindValue(i, values.at(i));
-    query.exec();
 }
 
 } // namespace
@@ -164,8 +158,8 @@ bool OrganizationManager::applyDocument(const OrgDocument &document, int mode, s
         }
     }
 
-    // Stepped, the presence queries wait for the next turn.
-    reportMemberships(!rows);
+    // With rows left to write, the presence queries wait for the next turn.
+    reportMemberships(!(rows && *rows));
     m_lastApplied = true;
     return true;
 }
@@ -271,8 +265,8 @@ void OrganizationManager::parseAO(const OrgDocument::Element &element, OrgDepNod
                 continue;
             const int index = orderOf(child.s3, 10000);
             parent->addPersonInfo(userId, index);
-            run(insertRelation, {parent->departmentId(), userId, index});
-            run(insertUser, {userId, name, ChineseLetterHelper::ToChineseSpell(name),
+            UserDatabase::bindAndRun(insertRelation, {parent->departmentId(), userId, index});
+            UserDatabase::bindAndRun(insertUser, {userId, name, ChineseLetterHelper::ToChineseSpell(name),
                              ChineseLetterHelper::GetPinyins(name)});
         } else if (child.tag == DepartmentTag) {
             const int index = orderOf(child.s4, 1000);
@@ -288,7 +282,7 @@ void OrganizationManager::parseAO(const OrgDocument::Element &element, OrgDepNod
                     unattached.append({department, parentId});
                 }
                 if (store)
-                    run(saveOrg, {department->departmentId(), child.s3, parentId, index, department->initials()});
+                    UserDatabase::bindAndRun(saveOrg, {department->departmentId(), child.s3, parentId, index, department->initials()});
             }
             parseAO(child, department);
         }
@@ -321,7 +315,7 @@ void OrganizationManager::parseRO(const OrgDocument::Element &element)
     forEachMember(element, [&](OrgDepNode *department, const OrgDocument::Element &u) {
         const QString &userId = u.s1;
         department->removePersonInfo(userId);
-        run(remove, {department->departmentId(), userId});
+        UserDatabase::bindAndRun(remove, {department->departmentId(), userId});
     });
 }
 
@@ -336,7 +330,7 @@ void OrganizationManager::parseUO(const OrgDocument::Element &element)
         const int index = orderOf(o.s4, 10000);
         department->setName(name);
         department->setOrderIndex(index);
-        run(update, {name, index, department->departmentId()});
+        UserDatabase::bindAndRun(update, {name, index, department->departmentId()});
     }
 }
 
@@ -357,11 +351,11 @@ void OrganizationManager::DOItem(OrgDepNode *department)
 {
     QSqlQuery remove = prepared("DELETE FROM vel_User_Relation WHERE Parent_ID = ? AND Child_ID = ?");
     for (const QString &userId : department->getPersonList())
-        run(remove, {department->departmentId(), userId});
+        UserDatabase::bindAndRun(remove, {department->departmentId(), userId});
     while (department->departmentCount() > 0)
         DOItem(static_cast<OrgDepNode *>(department->takeDepartmentAt(0)));
     QSqlQuery removeOrg = prepared("DELETE FROM vel_Org WHERE Org_ID = ?");
-    run(removeOrg, {department->departmentId()});
+    UserDatabase::bindAndRun(removeOrg, {department->departmentId()});
     if (m_departments.value(department->departmentId()) == department)
         m_departments.remove(department->departmentId());
     delete department;
@@ -375,7 +369,7 @@ void OrganizationManager::parseUi(const OrgDocument::Element &element)
         // s2 the new order index; empty or not a number gives 0
         const int index = u.s2.toInt();
         department->modifyPersonInfo(userId, index);
-        run(update, {index, department->departmentId(), userId});
+        UserDatabase::bindAndRun(update, {index, department->departmentId(), userId});
     });
 }
 

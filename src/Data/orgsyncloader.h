@@ -32,6 +32,8 @@ public:
     // An empty body applies nothing; it only keeps its place in the order.
     void load(const QByteArray &body, int mode, const QString &syncId);
     bool isBusy() const { return !m_jobs.isEmpty(); }
+    // A worker still reads a document, perhaps one already dropped.
+    bool isReading() const { return !m_parser.isNull(); }
     // Before the database closes: the rows of a document already in the
     // tree are written at once; documents not yet in it are dropped, so
     // their sync ids are never stored and they are asked for again.

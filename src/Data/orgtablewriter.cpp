@@ -3,18 +3,12 @@
 #include "datamanager.h"
 #include "orgdepnode.h"
 #include "orgpersonnode.h"
+#include "userdatabase.h"
 #include "Tool/chineseletterhelper.h"
 
 #include <QVariant>
 
 namespace {
-
-void run(QSqlQuery &query, const QVariantList &values)
-{
-    for (int i = 0; i < values.size(); ++i)
-        query.bindValue(i, values.at(i));
-    query.exec();
-}
 
 // Rows between two looks at the clock.
 constexpr int RowsPerCheck = 32;
@@ -98,13 +92,13 @@ bool OrgTableWriter::write(int msecs)
     const auto timeUp = [&] { return msecs >= 0 && ++rows % RowsPerCheck == 0 && clock.elapsed() >= msecs; };
     while (m_nextDepartment < m_departments.size()) {
         const DepartmentRow &row = m_departments.at(m_nextDepartment++);
-        run(m_insertOrg, {row.id, row.name, row.parentId, row.index, row.initials});
+        UserDatabase::bindAndRun(m_insertOrg, {row.id, row.name, row.parentId, row.index, row.initials});
         if (timeUp())
             return false;
     }
     while (m_nextMember < m_members.size()) {
         const MemberRow &row = m_members.at(m_nextMember++);
-        run(m_insertRelation, {row.departmentId, row.userId, row.index});
+        UserDatabase::bindAndRun(m_insertRelation, {row.departmentId, row.userId, row.index});
         if (timeUp())
             return false;
     }
@@ -117,7 +111,7 @@ bool OrgTableWriter::write(int msecs)
     if (!m_ownId.isEmpty()) {
         QSqlQuery insert;
         insert.prepare(QStringLiteral("INSERT INTO vel_User (User_ID, Name) VALUES (?, ?)"));
-        run(insert, {m_ownId, m_ownName});
+        UserDatabase::bindAndRun(insert, {m_ownId, m_ownName});
     }
 
     m_done = true;
@@ -140,7 +134,7 @@ void OrgTableWriter::writeUser(const QString &id, const QString &name)
                                              ChineseLetterHelper::GetPinyins(name)});
     const QString &initials = spelling->first;
     const QString &pinyin = spelling->second;
-    run(m_insertUser, {id, name, initials, pinyin});
+    UserDatabase::bindAndRun(m_insertUser, {id, name, initials, pinyin});
     if (m_insertUser.numRowsAffected() < 1)
-        run(m_updateUser, {name, initials, pinyin, id});
+        UserDatabase::bindAndRun(m_updateUser, {name, initials, pinyin, id});
 }

@@ -96,10 +96,8 @@ QSqlQuery *UserDatabase::preparedQuery(const QString &statement)
 bool UserDatabase::runStatement(UserDatabase *database, const QString &statement, const QVariantList &values,
                                 const std::function<void(QSqlQuery &)> &read)
 {
-    const auto bindAndRun = [&](QSqlQuery &query) {
-        for (int i = 0; i < values.size(); ++i)
-            query.bindValue(i, values.at(i));
-        if (!query.exec())
+    const auto bindAndRead = [&](QSqlQuery &query) {
+        if (!bindAndRun(query, values))
             return false;
         if (read)
             read(query);
@@ -108,11 +106,18 @@ bool UserDatabase::runStatement(UserDatabase *database, const QString &statement
     };
     const bool whole = statement.count(QLatin1Char('?')) == values.size();
     if (QSqlQuery *kept = database && whole ? database->preparedQuery(statement) : nullptr) {
-        if (bindAndRun(*kept))
+        if (bindAndRead(*kept))
             return true;
     }
     QSqlQuery fresh;
-    return fresh.prepare(statement) && bindAndRun(fresh);
+    return fresh.prepare(statement) && bindAndRead(fresh);
+}
+
+bool UserDatabase::bindAndRun(QSqlQuery &query, const QVariantList &values)
+{
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(i, values.at(i));
+    return query.exec();
 }
 
 bool UserDatabase::transaction()

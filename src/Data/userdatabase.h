@@ -63,6 +63,8 @@ public:
     // False when neither ran.
     static bool runStatement(UserDatabase *database, const QString &statement, const QVariantList &values,
                              const std::function<void(QSqlQuery &)> &read = {});
+    // Binds the values by position and runs the prepared query.
+    static bool bindAndRun(QSqlQuery &query, const QVariantList &values);
 
 signals:
     // Once per opened file: SQLite failed to store something in it.

@@ -168,11 +168,7 @@ void TestOrgSync::operations()
         setPresence(f.manager.get());
         QVERIFY(org(f)->populate(fixture("full.xml"), 1));
         if (restart) {
-            f.manager.reset();
-            f.manager = std::make_unique<DataManager>();
-            f.manager->setAppSettings(f.settings.get());
-            f.manager->setLoginValues(&f.login);
-            f.manager->openDatabase();
+            f.restart();
             setPresence(f.manager.get());
             Packet login(8);
             login.setParameters({QStringLiteral("me"), QStringLiteral("site")});

@@ -76,6 +76,8 @@ private slots:
     void sameAsAtOnce();
     void closingWhileWriting();
     void closingWhileReading();
+    void endingRightAfterTheTree();
+    void largeIncrementalAsksPresence();
     void userListWaits();
 };
 
@@ -123,15 +125,12 @@ void TestOrgSyncLoader::sameAsAtOnce()
     QCOMPARE(f.manager->departmentsOf("u50"), (QStringList{"d0", "d0s50"}));
 
     // A later start builds the same tree from the tables.
-    f.manager.reset();
-    f.manager = std::make_unique<DataManager>();
-    f.manager->setAppSettings(f.settings.get());
-    f.manager->setLoginValues(&f.login);
-    f.manager->openDatabase();
+    f.restart();
     f.manager->resetOwnNode("me", "Mia");
     setPresence(f.manager.get());
     f.manager->organizationManager()->loadSQL();
     QStringList tree = stored(f).tree;
+    QCOMPARE(tree, sliced.tree);
     QCOMPARE(tree.removeAll("  late Late"), 1);
     QCOMPARE(tree.size(), atOnce.tree.size());
 }
@@ -170,10 +169,53 @@ void TestOrgSyncLoader::closingWhileReading()
     f.manager->getPacket(&full, nullptr);
     f.manager->closeDatabase();
     f.manager->openDatabase();
-    QTest::qWait(50);
+    // The worker's late result must be dropped too.
+    const OrgSyncLoader *loader = f.manager->findChild<OrgSyncLoader *>();
+    QVERIFY(loader);
+    QTRY_VERIFY_WITH_TIMEOUT(!loader->isReading(), 30000);
+    QCoreApplication::processEvents();
     QCOMPARE(f.settings->m_orgSyncId, QStringLiteral("old"));
     QCOMPARE(relationRows(), QStringList{"10|u1|1000"});
     QCOMPARE(orgTreeLines(f.manager->organizationManager()->model()), (QStringList{"10 Sales 1/0", "  u1 Ann"}));
+}
+
+// The program ends in the turn after the tree was built: the rows are still
+// taken from the departments, before they go.
+void TestOrgSyncLoader::endingRightAfterTheTree()
+{
+    DirectoryFixture f;
+    Packet full = syncPacket(company(6000), "1", "new");
+    int members = 0;
+    connect(f.manager->organizationManager()->model(), &QAbstractItemModel::modelReset, this, [&] {
+        members = f.manager->organizationManager()->root()->memberCount();
+        QTimer::singleShot(0, this, [&f] { f.manager.reset(); });
+    });
+    f.manager->getPacket(&full, nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(!f.manager, 30000);
+    QVERIFY(members > 6000);
+
+    f.restart();
+    QCOMPARE(f.settings->m_orgSyncId, QStringLiteral("new"));
+    QCOMPARE(relationRows().size(), members);
+}
+
+// Members added by a document too large to read at once are asked for
+// their presence like any others, so their departments count them.
+void TestOrgSyncLoader::largeIncrementalAsksPresence()
+{
+    DirectoryFixture f;
+    Packet small = syncPacket("<r><ao><o s2=\"d0\" s3=\"Sales\"><u s1=\"u1\" s2=\"Ann\"/></o></ao></r>", "1", "s1");
+    f.manager->getPacket(&small, nullptr);
+    QByteArray added = "<r><ao><o s2=\"d0\">";
+    for (int u = 2; u < 3000; ++u)
+        added += QStringLiteral("<u s1=\"u%1\" s2=\"Name %1\"/>").arg(u).toUtf8();
+    added += "</o></ao></r>";
+    QVERIFY(added.size() > OrgSyncLoader::inlineParseBytes);
+    Packet incremental = syncPacket(added, "0", "s2");
+    f.manager->getPacket(&incremental, nullptr);
+    QTRY_COMPARE_WITH_TIMEOUT(f.settings->m_orgSyncId, QStringLiteral("s2"), 30000);
+    QCOMPARE(f.manager->organizationManager()->root()->memberCount(), 2999);
+    QVERIFY(f.manager->isPresenceAsked(QStringLiteral("u2999")));
 }
 
 // A user list's rows follow the organisation's, as when both went at once.

@@ -27,11 +27,15 @@ public:
         settings = std::make_unique<AppSettings>();
         settings->setLoginValues(&login);
         settings->setDataStorgePath(folder.path());
-        manager = std::make_unique<DataManager>();
-        manager->setAppSettings(settings.get());
-        manager->setLoginValues(&login);
-        if (open)
-            manager->openDatabase();
+        start(open);
+    }
+
+    // Ends the manager and starts another on the same folder, as a later
+    // run of the program would.
+    void restart()
+    {
+        manager.reset();
+        start(true);
     }
 
     QString userFolder() const { return folder.path() + QStringLiteral("/site/User/acct"); }
@@ -61,6 +65,16 @@ public:
     LoginValues login;
     std::unique_ptr<AppSettings> settings;
     std::unique_ptr<DataManager> manager;
+
+private:
+    void start(bool open)
+    {
+        manager = std::make_unique<DataManager>();
+        manager->setAppSettings(settings.get());
+        manager->setLoginValues(&login);
+        if (open)
+            manager->openDatabase();
+    }
 };
 
 #endif // DIRECTORYFIXTURE_H

@@ -2,28 +2,17 @@
 
 #include "organizationmanager.h"
 #include "orgtablewriter.h"
-#include "releaseapart.h"
-
-#include <QElapsedTimer>
 
 OrgSyncLoader::OrgSyncLoader(OrganizationManager *organization, QObject *parent)
-    : QObject(parent)
+    : SlicedLoader(parent)
     , m_organization(organization)
 {
-    m_stepTimer.setSingleShot(true);
-    m_stepTimer.setInterval(1);
-    connect(&m_stepTimer, &QTimer::timeout, this, &OrgSyncLoader::step);
 }
 
 OrgSyncLoader::~OrgSyncLoader()
 {
-    ++m_generation;
+    dropReading();
     m_jobs.clear();
-    // The worker only reads its own copy of the body; it is let finish.
-    if (m_parser) {
-        m_parser->wait();
-        delete m_parser;
-    }
 }
 
 void OrgSyncLoader::load(const QByteArray &body, int mode, const QString &syncId)
@@ -40,8 +29,8 @@ void OrgSyncLoader::load(const QByteArray &body, int mode, const QString &syncId
 
 void OrgSyncLoader::finishNow()
 {
-    ++m_generation;
-    m_stepTimer.stop();
+    dropReading();
+    cancelStep();
     if (!m_jobs.isEmpty() && m_jobs.head()->rows) {
         m_jobs.head()->rows->write();
         m_jobs.head()->rows.reset();
@@ -53,32 +42,14 @@ void OrgSyncLoader::finishNow()
     m_jobs.clear();
 }
 
-void OrgSyncLoader::scheduleStep()
+void OrgSyncLoader::onParsed(std::shared_ptr<OrgDocument> document)
 {
-    if (!m_stepTimer.isActive())
-        m_stepTimer.start();
-}
-
-void OrgSyncLoader::startParse(Job &job)
-{
-    auto document = std::make_shared<OrgDocument>();
-    const QByteArray body = job.body;
-    QThread *thread = QThread::create([document, body] { document->setContent(body); });
-    const int generation = m_generation;
-    connect(thread, &QThread::finished, this, [this, thread, document, generation]() mutable {
-        thread->deleteLater();
-        // The next large document starts a worker of its own.
-        if (m_parser == thread)
-            m_parser = nullptr;
-        if (generation != m_generation || m_jobs.isEmpty()) {
-            releaseApart(document);
-            return;
-        }
-        m_jobs.head()->document = std::exchange(document, nullptr);
-        step();
-    });
-    m_parser = thread;
-    thread->start();
+    if (m_jobs.isEmpty()) {
+        releaseApart(document);
+        return;
+    }
+    m_jobs.head()->document = std::move(document);
+    step();
 }
 
 void OrgSyncLoader::finish(bool applied)
@@ -88,16 +59,8 @@ void OrgSyncLoader::finish(bool applied)
     emit finished(applied, !done->body.isEmpty(), done->mode, done->syncId);
 }
 
-void OrgSyncLoader::step()
+void OrgSyncLoader::runSlice(const QElapsedTimer &clock)
 {
-    m_stepTimer.stop();
-    // A finished() handler that loads another document lands here; the
-    // running step takes it up.
-    if (m_stepping)
-        return;
-    m_stepping = true;
-    QElapsedTimer clock;
-    clock.start();
     while (!m_jobs.isEmpty()) {
         const std::shared_ptr<Job> job = m_jobs.head();
         if (job->rows) {
@@ -123,8 +86,11 @@ void OrgSyncLoader::step()
                                 || job->mode == OrganizationManager::FullDocument;
             if (parsed && !job->document) {
                 if (large) {
-                    if (!m_parser)
-                        startParse(*job);
+                    if (!isReading()) {
+                        parseApart<OrgDocument>(
+                            job->body, [](const QByteArray &body, OrgDocument *document) { document->setContent(body); },
+                            [this](auto document) { onParsed(std::move(document)); });
+                    }
                     break;
                 }
                 job->document = std::make_shared<OrgDocument>();
@@ -148,5 +114,4 @@ void OrgSyncLoader::step()
             break;
         }
     }
-    m_stepping = false;
 }

@@ -1,28 +1,17 @@
 #include "userlistloader.h"
 
 #include "datamanager.h"
-#include "releaseapart.h"
-
-#include <QElapsedTimer>
 
 UserListLoader::UserListLoader(DataManager *manager, ProfileReader *reader, QObject *parent)
-    : QObject(parent)
+    : SlicedLoader(parent)
     , m_manager(manager)
     , m_reader(reader)
 {
-    m_stepTimer.setSingleShot(true);
-    m_stepTimer.setInterval(1);
-    connect(&m_stepTimer, &QTimer::timeout, this, &UserListLoader::step);
 }
 
 UserListLoader::~UserListLoader()
 {
     cancel();
-    // The worker only reads its own copy of the body; it is let finish.
-    if (m_parser) {
-        m_parser->wait();
-        delete m_parser;
-    }
 }
 
 void UserListLoader::load(const QByteArray &body, const QStringList &tag)
@@ -38,7 +27,7 @@ void UserListLoader::load(const QByteArray &body, const QStringList &tag)
 
 void UserListLoader::cancel()
 {
-    ++m_generation;
+    dropReading();
     m_jobs.clear();
 }
 
@@ -55,51 +44,27 @@ void UserListLoader::setHeld(bool held)
         scheduleStep();
 }
 
-void UserListLoader::scheduleStep()
+void UserListLoader::onParsed(std::shared_ptr<QVector<UserListEntry>> entries)
 {
-    if (!m_stepTimer.isActive())
-        m_stepTimer.start();
-}
-
-void UserListLoader::startParse(Job &job)
-{
-    auto entries = std::make_shared<QVector<UserListEntry>>();
-    const QByteArray body = job.body;
-    QThread *thread = QThread::create([entries, body] { ProfileReader::parseUserList(body, entries.get()); });
-    const int generation = m_generation;
-    connect(thread, &QThread::finished, this, [this, thread, entries, generation]() mutable {
-        thread->deleteLater();
-        // The next large list starts a worker of its own.
-        if (m_parser == thread)
-            m_parser = nullptr;
-        if (generation != m_generation || m_jobs.isEmpty()) {
-            releaseApart(entries);
-            return;
-        }
-        // The job holds the only reference, so it decides where it is freed.
-        m_jobs.head().entries = std::exchange(entries, nullptr);
-        step();
-    });
-    m_parser = thread;
-    thread->start();
-}
-
-void UserListLoader::step()
-{
-    m_stepTimer.stop();
-    // A finished() handler that loads another list lands here; the running
-    // step takes it up.
-    if (m_stepping)
+    if (m_jobs.isEmpty()) {
+        releaseApart(entries);
         return;
-    m_stepping = true;
-    QElapsedTimer clock;
-    clock.start();
+    }
+    // The job holds the only reference, so it decides where it is freed.
+    m_jobs.head().entries = std::move(entries);
+    step();
+}
+
+void UserListLoader::runSlice(const QElapsedTimer &clock)
+{
     while (!m_jobs.isEmpty()) {
         Job &job = m_jobs.head();
         if (!job.entries) {
             if (job.body.size() > inlineParseBytes) {
-                if (!m_parser)
-                    startParse(job);
+                if (!isReading()) {
+                    parseApart<QVector<UserListEntry>>(job.body, &ProfileReader::parseUserList,
+                                                       [this](auto entries) { onParsed(std::move(entries)); });
+                }
                 break;
             }
             job.entries = std::make_shared<QVector<UserListEntry>>();
@@ -139,5 +104,4 @@ void UserListLoader::step()
             break;
         }
     }
-    m_stepping = false;
 }

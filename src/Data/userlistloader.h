@@ -2,16 +2,14 @@
 #define USERLISTLOADER_H
 
 #include "profilereader.h"
+#include "slicedloader.h"
 
 #include <QByteArray>
 #include <QHash>
 #include <QObject>
-#include <QPointer>
 #include <QQueue>
 #include <QString>
 #include <QStringList>
-#include <QThread>
-#include <QTimer>
 #include <QVector>
 
 #include <functional>
@@ -23,7 +21,7 @@ class DataManager;
 // on a worker thread and applied in short slices, each its own
 // transaction; a small one is applied before load() returns. Lists are
 // applied one after another, in the order they came.
-class UserListLoader : public QObject
+class UserListLoader : public SlicedLoader
 {
     Q_OBJECT
 
@@ -45,11 +43,6 @@ public:
     // being applied goes first, as a list's rows must follow it.
     void setHeld(bool held);
 
-    // Bodies up to this size are read on the calling thread.
-    static constexpr int inlineParseBytes = 64 * 1024;
-    // A slice ends once it has run this long.
-    static constexpr int sliceMsecs = 15;
-
 signals:
     void finished(const QStringList &tag);
 
@@ -65,21 +58,13 @@ private:
     };
 
     // Runs the head job as far as one slice allows.
-    void step();
-    void scheduleStep();
-    void startParse(Job &job);
+    void runSlice(const QElapsedTimer &clock) override;
+    void onParsed(std::shared_ptr<QVector<UserListEntry>> entries);
 
     DataManager *m_manager;
     ProfileReader *m_reader;
     QQueue<Job> m_jobs;
-    QPointer<QThread> m_parser;
-    // A timer, not a posted call: posted calls run back to back in one
-    // pass of the event loop, before its timers and input get a turn.
-    QTimer m_stepTimer;
-    bool m_stepping = false;
     bool m_held = false;
-    // Bumped by cancel(), so a parse that ends afterwards is dropped.
-    int m_generation = 0;
 };
 
 #endif // USERLISTLOADER_H

@@ -5,6 +5,7 @@
 
 #include "Data/appsettings.h"
 #include "Network/ciphercontext.h"
+#include "Network/command.h"
 #include "Network/commonsocket.h"
 #include "Network/packet.h"
 #include "Tool/qbasemessagebox.h"
@@ -481,6 +482,14 @@ void TestVelApplication::idleness()
 
     // With the default 15 minutes the tick that reaches 910 s turns the user away.
     QCOMPARE(app()->settings()->m_autoLeaveTime, 15);
+    // The server's presence answers as the client reads them.
+    int answers = 0;
+    const QMetaObject::Connection counting =
+        connect(app()->socket(), &CommonSocket::getPacket, this, [&answers](Packet *packet) {
+            if (packet->command() == ushort(Command::ChangeStatus))
+                ++answers;
+        });
+    auto stopCounting = qScopeGuard([counting] { QObject::disconnect(counting); });
     QTest::keyClick(window.windowHandle(), Qt::Key_A);
     const int changes = sent(769).size();
     for (int i = 0; i < 90; ++i)
@@ -507,13 +516,24 @@ void TestVelApplication::idleness()
     auto restore = qScopeGuard([] { app()->settings()->m_autoLeaveTime = 15; });
     app()->idleTick();
     QCOMPARE(app()->userState(), int(VelApplication::StateIdle));
-    // The server's answer sets the state it names; input before it arrives
-    // would be undone by it.
     QTRY_COMPARE(sent(769).size(), changes + 3);
-    QTest::qWait(20);
+    QTRY_COMPARE(answers, 3);
     QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));
     QCOMPARE(app()->userState(), int(VelApplication::StateOnline));
     QTRY_COMPARE(sent(769).size(), changes + 4);
+    QTRY_COMPARE(answers, 4);
+    QCOMPARE(app()->userState(), int(VelApplication::StateOnline));
+
+    // Input before the server's answer: that answer is to an older request
+    // and must not flip the presence back to idle for a moment.
+    QSignalSpy states(app(), &VelApplication::user_state_changed);
+    app()->idleTick();
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));
+    QTRY_COMPARE(answers, 6);
+    QCOMPARE(app()->userState(), int(VelApplication::StateOnline));
+    QCOMPARE(states.size(), 2);
+    QCOMPARE(states.at(0).at(0).toInt(), int(VelApplication::StateIdle));
+    QCOMPARE(states.at(1).at(0).toInt(), int(VelApplication::StateOnline));
 }
 
 void TestVelApplication::addContactDirect()

@@ -229,6 +229,8 @@ void SessionController::onDisconnected()
 {
     m_loginReplyTimer->stop();
     m_socket->stopSclTimer();
+    // Unanswered requests die with the connection.
+    m_asksAheadInFlight = 0;
     const bool reloginLost = std::exchange(m_reloginInProgress, false);
 
     if (m_userState != StateOffline) {
@@ -471,7 +473,7 @@ void SessionController::idleTick()
     m_idleSeconds += IdleTickSecs;
     if (m_idleSeconds > m_settings->m_autoLeaveTime * 60 && m_userState == StateOnline) {
         setUserState(StateIdle);
-        m_socket->addCmdChgChangeStatus(StateIdle);
+        askAhead(StateIdle);
     }
 }
 
@@ -481,7 +483,13 @@ void SessionController::userActivity()
     if (m_userState != StateIdle)
         return;
     setUserState(StateOnline);
-    m_socket->addCmdChgChangeStatus(StateOnline);
+    askAhead(StateOnline);
+}
+
+void SessionController::askAhead(int state)
+{
+    ++m_asksAheadInFlight;
+    m_socket->addCmdChgChangeStatus(state);
 }
 
 void SessionController::startWatchdog()
@@ -530,7 +538,15 @@ void SessionController::dropByServer()
 
 void SessionController::handleChangeStatusPacket(Packet *packet)
 {
-    setUserState(packet->parameterAt(0).toInt());
+    const int state = packet->parameterAt(0).toInt();
+    if (m_asksAheadInFlight > 0) {
+        // The server answers in order: while a later ask of ours is still
+        // unanswered this answers an older request, and applying it would flip
+        // the presence back until that later answer comes. Offline always holds.
+        if (--m_asksAheadInFlight > 0 && state != StateOffline)
+            return;
+    }
+    setUserState(state);
     if (m_userState == StateOffline)
         dropByServer();
 }

@@ -139,6 +139,8 @@ private:
     void sendFirstLoginRequests();
     void sendReloginRequests();
     void dropByServer();
+    // Sends a presence the user already has locally, ahead of the server.
+    void askAhead(int state);
 
     CommonSocket *m_socket;
     AppSettings *m_settings;
@@ -163,6 +165,9 @@ private:
     std::function<bool()> m_onlineCheck;
     QBasicTimer m_idleTimer;
     int m_idleSeconds = 0;
+    // At most this many presence requests sent ahead of the server are
+    // unanswered; the answers to requests sent before them are stale.
+    int m_asksAheadInFlight = 0;
     QBasicTimer m_reloginTimer;
     int m_reloginCountdown = 0;
     int m_reloginAttempts = 0;

@@ -24,6 +24,8 @@ private slots:
     void refusedReplyAnnouncesNothing();
     void serverEndsSession_data();
     void serverEndsSession();
+    void staleAnswerKeepsNewerPresence_data();
+    void staleAnswerKeepsNewerPresence();
 
 private:
     static std::unique_ptr<Packet> loginReply(const QString &userId, const QString &siteId,
@@ -168,6 +170,57 @@ void TestSessionController::serverEndsSession()
         QCOMPARE(m_session->stateBeforeDrop(), int(SessionController::StateOffline));
         QVERIFY(!m_session->isReloginRunning());
     }
+}
+
+void TestSessionController::staleAnswerKeepsNewerPresence_data()
+{
+    QTest::addColumn<QStringList>("local");
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<QStringList>("events");
+    QTest::addColumn<int>("state");
+    QTest::newRow("answer to the only ask") << QStringList{"idle"} << QStringList{"4"} << QStringList()
+                                            << int(SessionController::StateIdle);
+    QTest::newRow("server names another state") << QStringList{"idle"} << QStringList{"2"}
+                                                << QStringList{"user 2", "watch off"}
+                                                << int(SessionController::StateAway);
+    QTest::newRow("input before the idle answer") << QStringList{"idle", "input"} << QStringList{"4", "1"}
+                                                  << QStringList() << int(SessionController::StateOnline);
+    QTest::newRow("later choice still applies") << QStringList{"idle", "input"} << QStringList{"4", "1", "3"}
+                                                << QStringList{"user 3", "watch off"}
+                                                << int(SessionController::StateBusy);
+    QTest::newRow("offline is never stale") << QStringList{"idle", "input"} << QStringList{"0"}
+                                            << QStringList{"user 0", "watch off", "lost"}
+                                            << int(SessionController::StateOffline);
+}
+
+// Idleness changes the presence before the server answers; an answer to an
+// older request must not flip it back for a moment.
+void TestSessionController::staleAnswerKeepsNewerPresence()
+{
+    QFETCH(QStringList, local);
+    QFETCH(QStringList, answers);
+    QFETCH(QStringList, events);
+    QFETCH(int, state);
+    const auto reply = loginReply(QStringLiteral("U1"), QStringLiteral("S1"), QStringLiteral("K1"));
+    m_session->handleLoginPacket(reply.get(), nullptr);
+    m_settings->m_autoLeaveTime = 0;
+    for (const QString &step : local) {
+        if (step == QLatin1String("idle"))
+            m_session->idleTick();
+        else
+            m_session->userActivity();
+    }
+    QCOMPARE(m_session->userState(), local.last() == QLatin1String("idle") ? int(SessionController::StateIdle)
+                                                                          : int(SessionController::StateOnline));
+    m_events.clear();
+
+    for (const QString &answer : answers) {
+        Packet packet{ushort(Command::ChangeStatus)};
+        packet.setParameters({answer});
+        m_session->handleChangeStatusPacket(&packet);
+    }
+    QCOMPARE(m_events, events);
+    QCOMPARE(m_session->userState(), state);
 }
 
 QTEST_GUILESS_MAIN(TestSessionController)

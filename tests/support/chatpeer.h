@@ -1,6 +1,7 @@
 #ifndef CHATPEER_H
 #define CHATPEER_H
 
+#include "Chat/basechatwidget.h"
 #include "Chat/chatcomposer.h"
 #include "Chat/personchatdialog.h"
 #include "Data/appsettings.h"
@@ -47,13 +48,20 @@ inline PersonChatDialog *openPage(const QString &peer)
     return tabWidget_Recent::m_recent->getPersonDialog(peer);
 }
 
-// The id of the message sent, empty when none went out.
-inline QString sendText(PersonChatDialog *page, const QString &text)
+// Sends what the page's composer holds; the id of the message sent, empty
+// when none went out.
+inline QString sendComposed(BaseChatWidget *page)
 {
     const int before = page->messages().size();
-    page->composer()->input()->setPlainText(text);
     page->onSendMessageButtonClicked();
     return page->messages().size() > before ? page->messages().last().msgId : QString();
+}
+
+// One-to-one and group pages alike.
+inline QString sendText(BaseChatWidget *page, const QString &text)
+{
+    page->composer()->input()->setPlainText(text);
+    return sendComposed(page);
 }
 
 inline QString sendPicture(PersonChatDialog *page, const QString &path)

@@ -30,15 +30,6 @@ inline GroupChatDialog *openPage(const QString &groupId)
     return tabWidget_Recent::m_recent->getGroupDialog(groupId);
 }
 
-// The id of the message sent, empty when none went out.
-inline QString sendText(GroupChatDialog *page, const QString &text)
-{
-    const int before = page->messages().size();
-    page->composer()->input()->setPlainText(text);
-    page->onSendMessageButtonClicked();
-    return page->messages().size() > before ? page->messages().last().msgId : QString();
-}
-
 // Sends with "Sticky on top": through its button where the page offers it,
 // else set as a client that offers it anyway would.
 inline QString sendPinned(GroupChatDialog *page, const QString &text)
@@ -48,7 +39,7 @@ inline QString sendPinned(GroupChatDialog *page, const QString &text)
         sticky->setChecked(true);
     else
         QTest::mouseClick(sticky, Qt::LeftButton);
-    return sticky->isChecked() ? sendText(page, text) : QString();
+    return sticky->isChecked() ? ChatPeer::sendText(page, text) : QString();
 }
 
 // Types "@" and the start of a member's name, takes the first member the
@@ -67,9 +58,7 @@ inline QString sendMention(GroupChatDialog *page, const QString &typed, const QS
     if (completer->popup()->isVisible())
         return QString();
     input->textCursor().insertText(QLatin1Char(' ') + text);
-    const int before = page->messages().size();
-    page->onSendMessageButtonClicked();
-    return page->messages().size() > before ? page->messages().last().msgId : QString();
+    return ChatPeer::sendComposed(page);
 }
 
 // What a message's frame shows, on one line.
@@ -170,7 +159,7 @@ inline void runCommand(const QStringList &words)
     if (command == QLatin1String("group-open"))
         ChatPeer::say(QStringLiteral("open ") + page->chatId());
     else if (command == QLatin1String("group-text"))
-        ChatPeer::say(QStringLiteral("id ") + sendText(page, words.mid(2).join(QLatin1Char(' '))));
+        ChatPeer::say(QStringLiteral("id ") + ChatPeer::sendText(page, words.mid(2).join(QLatin1Char(' '))));
     else if (command == QLatin1String("group-pin"))
         ChatPeer::say(QStringLiteral("id ") + sendPinned(page, words.mid(2).join(QLatin1Char(' '))));
     else if (command == QLatin1String("group-mention"))

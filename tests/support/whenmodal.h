@@ -7,21 +7,23 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
-// Acts on the next modal dialog of type T once it is up, as a user would;
-// polls, so it works whatever the dialog does before it runs its loop.
+// Acts on the next widget of type T that the getter names once it is up,
+// as a user would; polls, so it works whatever the widget does before it
+// runs its loop.
 template <typename T>
-void whenModal(std::function<void(T *)> action, int timeoutMsecs = 5000)
+void whenActive(QWidget *(*active)(), std::function<void(T *)> action, int timeoutMsecs)
 {
     auto *poll = new QTimer;
     auto elapsed = std::make_shared<int>(0);
     poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, [poll, elapsed, action, timeoutMsecs] {
+    QObject::connect(poll, &QTimer::timeout, [poll, elapsed, active, action, timeoutMsecs] {
         *elapsed += 5;
-        if (auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget())) {
+        if (auto *widget = qobject_cast<T *>(active())) {
             poll->stop();
             poll->deleteLater();
-            action(dialog);
+            action(widget);
         } else if (*elapsed > timeoutMsecs) {
             poll->stop();
             poll->deleteLater();
@@ -30,25 +32,18 @@ void whenModal(std::function<void(T *)> action, int timeoutMsecs = 5000)
     poll->start();
 }
 
-// The same for the next pop-up (a menu run with exec) of type T.
+// The next modal dialog of type T.
+template <typename T>
+void whenModal(std::function<void(T *)> action, int timeoutMsecs = 5000)
+{
+    whenActive<T>(&QApplication::activeModalWidget, std::move(action), timeoutMsecs);
+}
+
+// The next pop-up (a menu run with exec) of type T.
 template <typename T>
 void whenPopup(std::function<void(T *)> action, int timeoutMsecs = 5000)
 {
-    auto *poll = new QTimer;
-    auto elapsed = std::make_shared<int>(0);
-    poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, [poll, elapsed, action, timeoutMsecs] {
-        *elapsed += 5;
-        if (auto *popup = qobject_cast<T *>(QApplication::activePopupWidget())) {
-            poll->stop();
-            poll->deleteLater();
-            action(popup);
-        } else if (*elapsed > timeoutMsecs) {
-            poll->stop();
-            poll->deleteLater();
-        }
-    });
-    poll->start();
+    whenActive<T>(&QApplication::activePopupWidget, std::move(action), timeoutMsecs);
 }
 
 #endif // WHENMODAL_H

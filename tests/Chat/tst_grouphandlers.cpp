@@ -499,19 +499,22 @@ void TestGroupHandlers::pinNeedsOwnerOrAdministrator_data()
     QTest::addColumn<QString>("members"); // empty: no member list comes
     QTest::addColumn<bool>("asked");
     QTest::addColumn<bool>("kept");
+    // An undecided pin waits for the next list that parses (here one naming
+    // the sender administrator); a decided one stays decided.
+    QTest::addColumn<bool>("keptAfterList");
 
     const QString admin = "<l><u s1=\"U1\" n4=\"1\"/><u s1=\"u2\" n4=\"0\"/></l>";
     for (bool open : {false, true}) {
         const QByteArray where = open ? "page open, " : "page closed, ";
-        QTest::newRow(where + "owner") << open << 0 << "u9" << "" << false << true;
-        QTest::newRow(where + "administrator") << open << 0 << "u1" << admin << true << true;
-        QTest::newRow(where + "plain member") << open << 0 << "u2" << admin << true << false;
-        QTest::newRow(where + "not listed") << open << 0 << "u3" << admin << true << false;
-        QTest::newRow(where + "no list yet") << open << 0 << "u1" << "" << true << false;
-        QTest::newRow(where + "list does not parse") << open << 0 << "u1" << "<l><u" << true << false;
+        QTest::newRow(where + "owner") << open << 0 << "u9" << "" << false << true << true;
+        QTest::newRow(where + "administrator") << open << 0 << "u1" << admin << true << true << true;
+        QTest::newRow(where + "plain member") << open << 0 << "u2" << admin << true << false << false;
+        QTest::newRow(where + "not listed") << open << 0 << "u3" << admin << true << false << false;
+        QTest::newRow(where + "no list yet") << open << 0 << "u1" << "" << true << false << true;
+        QTest::newRow(where + "list does not parse") << open << 0 << "u1" << "<l><u" << true << false << true;
     }
-    QTest::newRow("team, listed as administrator") << false << 1 << "u1" << admin << true << false;
-    QTest::newRow("team owner") << false << 1 << "u9" << "" << false << true;
+    QTest::newRow("team, listed as administrator") << false << 1 << "u1" << admin << true << false << false;
+    QTest::newRow("team owner") << false << 1 << "u9" << "" << false << true << true;
 }
 
 // Whether the group's page is open or not, a pinned message stays only when
@@ -524,6 +527,7 @@ void TestGroupHandlers::pinNeedsOwnerOrAdministrator()
     QFETCH(QString, members);
     QFETCH(bool, asked);
     QFETCH(bool, kept);
+    QFETCH(bool, keptAfterList);
 
     const QString id = newGroup(groupKind);
     if (pageOpen)
@@ -548,11 +552,8 @@ void TestGroupHandlers::pinNeedsOwnerOrAdministrator()
         if (kept)
             QCOMPARE(bars.first().msgId, msgId);
     }
-    // An undecided pin waits for the next list that parses; a decided one
-    // stays decided.
-    const bool undecided = asked && !kept && (members.isEmpty() || members == "<l><u");
     feed(memberList(id, "<l><u s1=\"" + sender + "\" n4=\"1\"/></l>"));
-    QCOMPARE(count("SELECT COUNT(*) FROM vel_Group_Top WHERE Msg_ID = ?", {msgId}), kept || undecided ? 1 : 0);
+    QCOMPARE(count("SELECT COUNT(*) FROM vel_Group_Top WHERE Msg_ID = ?", {msgId}), keptAfterList ? 1 : 0);
 }
 
 void TestGroupHandlers::readElsewherePlaceholderIsFilled()

@@ -89,6 +89,8 @@ private slots:
     void closeChatBoxAnswersBySignalsOnly();
     void answerHandlerReplacesExec();
     void openedBoxesNeverWait();
+    void askContinuation_data();
+    void askContinuation();
 
     void aboutDialogDragsByBanner();
     void noticeTexts();
@@ -270,20 +272,6 @@ void TestDialogBases::openedBoxesNeverWait()
     QTest::mouseClick(button(tip, QStringLiteral("Accept")), Qt::LeftButton);
     QTRY_VERIFY(!tip);
 
-    // The continuation runs on "Accept" only, and not once its context is gone.
-    auto context = std::make_unique<QObject>();
-    for (const QString &answer : {QStringLiteral("Cancel"), QStringLiteral("Accept"), QStringLiteral("Accept")}) {
-        QBaseMessageBox::ask(nullptr, QStringLiteral("Sure?"), QBaseMessageBox::question, context.get(),
-                             [&runs] { ++runs; });
-        QPointer<QBaseMessageBox> box = openBoxes().value(0);
-        QVERIFY(box && box->isCancelShown());
-        if (runs == 1)
-            context.reset();
-        QTest::mouseClick(button(box, answer), Qt::LeftButton);
-        QTRY_VERIFY(!box);
-    }
-    QCOMPARE(runs, 1);
-
     // Answered by the handler at once, as exec() is.
     QStringList seen;
     QBaseMessageBox::setAnswerHandler([&seen](QBaseMessageBox *box) {
@@ -294,8 +282,40 @@ void TestDialogBases::openedBoxesNeverWait()
     QBaseMessageBox::tell(nullptr, QStringLiteral("Told"), QBaseMessageBox::info);
     QBaseMessageBox::ask(nullptr, QStringLiteral("Asked"), QBaseMessageBox::question, &alive, [&runs] { ++runs; });
     QCOMPARE(seen, (QStringList{"Told", "Asked"}));
-    QCOMPARE(runs, 2);
+    QCOMPARE(runs, 1);
     QTRY_VERIFY(openBoxes().isEmpty());
+}
+
+void TestDialogBases::askContinuation_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("contextAlive");
+    QTest::addColumn<int>("runs");
+    QTest::newRow("cancel") << "Cancel" << true << 0;
+    QTest::newRow("accept") << "Accept" << true << 1;
+    QTest::newRow("accept, context gone") << "Accept" << false << 0;
+}
+
+// An unanswered ask returns with the box up; its continuation runs on
+// "Accept" only, and not once its context is gone.
+void TestDialogBases::askContinuation()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, contextAlive);
+    QFETCH(int, runs);
+    int ran = 0;
+    auto context = std::make_unique<QObject>();
+    QBaseMessageBox::ask(nullptr, QStringLiteral("Sure?"), QBaseMessageBox::question, context.get(),
+                         [&ran] { ++ran; });
+    QCOMPARE(openBoxes().size(), 1);
+    QPointer<QBaseMessageBox> box = openBoxes().first();
+    QVERIFY(box->isVisible());
+    QVERIFY(box->isCancelShown());
+    if (!contextAlive)
+        context.reset();
+    QTest::mouseClick(button(box, answer), Qt::LeftButton);
+    QTRY_VERIFY(!box);
+    QCOMPARE(ran, runs);
 }
 
 void TestDialogBases::aboutDialogDragsByBanner()

@@ -364,6 +364,9 @@ void TestPersonPage::resendGetsItsOwnDeadline()
     m_server.relay().withholdAck(msgId, 2);
     person->onSendMessageTriggered(msgId, QStringLiteral("lost"), body(QStringLiteral("lost")), 0x20000);
     QTRY_VERIFY(m_server.relay().message(msgId));
+    // The peer takes its copy here: a slow run's cleanup may stop reading
+    // before it comes, and a later case would read it as its own.
+    QCOMPARE(peerReceives().parameterAt(0), msgId);
     m_clockShift = 16000;
     QTRY_COMPARE(stateOf(msgId), int(ChatManager::Failed));
     QTRY_COMPARE(person->messages().last().state, int(ChatManager::Failed));
@@ -399,6 +402,8 @@ void TestPersonPage::withdrawAndFavourite()
     person->onSendMessageButtonClicked();
     const QString msgId = person->messages().last().msgId;
     QTRY_COMPARE(stateOf(msgId), int(ChatManager::Unread));
+    // Taken here, as in the case above.
+    QCOMPARE(peerReceives().parameterAt(0), msgId);
 
     const int before = m_server.relay().favourites(QStringLiteral("demo")).size();
     person->addCollectionMsg(msgId);
@@ -500,10 +505,7 @@ void TestPersonPage::voiceClipTravels()
     // The clip goes out after its upload; then the page shows it.
     QTRY_COMPARE(person->messages().size(), shown + 1);
     const QString msgId = person->messages().last().msgId;
-    // Earlier cases' resends may still be on their way to the peer.
-    Packet received;
-    for (int i = 0; i < 5 && received.parameterAt(0) != msgId; ++i)
-        received = peerReceives();
+    const Packet received = peerReceives();
     QCOMPARE(received.parameterAt(0), msgId);
     QCOMPARE(received.property(QStringLiteral("subject")), QByteArray("[Voice]"));
     const FileElement element = fileElementOf(QString::fromUtf8(received.body()));

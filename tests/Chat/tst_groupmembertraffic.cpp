@@ -63,6 +63,21 @@ int storedBars(const QString &groupId)
     return queryValue("SELECT COUNT(*) FROM vel_Group_Top WHERE Group_ID = ?", {groupId}).toInt();
 }
 
+// Counts the member lists (416) the client gets while it lives. Connected
+// after the client's own handling: counted once the client has used the list.
+struct MemberListCounter
+{
+    MemberListCounter()
+    {
+        QObject::connect(app()->socket(), &CommonSocket::getPacket, &context, [this](Packet *packet, Packet *) {
+            if (packet->command() == 416)
+                ++lists;
+        });
+    }
+    int lists = 0;
+    QObject context;
+};
+
 } // namespace
 
 class TestGroupMemberTraffic : public QObject
@@ -191,16 +206,9 @@ bool TestGroupMemberTraffic::select(const QString &userId)
 
 void TestGroupMemberTraffic::askMemberList()
 {
-    // Connected after the client's own handling: counted once the page has the list.
-    int replies = 0;
-    const QMetaObject::Connection counting =
-        connect(app()->socket(), &CommonSocket::getPacket, this, [&replies](Packet *packet, Packet *) {
-            if (packet->command() == 416)
-                ++replies;
-        });
+    const MemberListCounter counter;
     app()->socket()->addGroupListUserPacket(m_group);
-    QTRY_VERIFY(replies >= 1);
-    disconnect(counting);
+    QTRY_VERIFY(counter.lists >= 1);
 }
 
 void TestGroupMemberTraffic::mentionWhileClosedRaisesBarOnce()
@@ -328,17 +336,11 @@ void TestGroupMemberTraffic::pinnedWhileClosed()
     app()->dataManager()->recentManager()->closeChat(RecentManager::Group, m_group);
     QTRY_VERIFY(!page());
 
-    int lists = 0;
-    const QMetaObject::Connection counting =
-        connect(app()->socket(), &CommonSocket::getPacket, this, [&lists](Packet *packet, Packet *) {
-            if (packet->command() == 416)
-                ++lists;
-        });
+    const MemberListCounter counter;
     RawClient &peer = administrator ? m_anna : m_clear;
     const QString msgId = peerSends(peer, "<VMF><Text>pinned while away</Text></VMF>", "pinned while away", Pinned);
     QVERIFY(!msgId.isEmpty());
-    QTRY_VERIFY(lists >= 1);
-    disconnect(counting);
+    QTRY_VERIFY(counter.lists >= 1);
     QTRY_COMPARE(m_server.groups().pendingFor(Me), 0);
     QCOMPARE(queryValue("SELECT COUNT(*) FROM vel_Group_Top WHERE Msg_ID = ?", {msgId}).toInt(),
              administrator ? 1 : 0);

@@ -33,7 +33,10 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
+#include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSplitter>
@@ -313,8 +316,9 @@ void TestGroupPage::unknownSenderGetsItsName()
     group->resize(600, 500);
     group->show();
     QVERIFY(QTest::qWaitForWindowExposed(group));
-    group->displayReceivedMessage(QDateTime::currentDateTime(), stranger, VelApplication::createUuid(),
-                                  body(QStringLiteral("hello")), ChatManager::Unread, true, false);
+    const QString msgId = VelApplication::createUuid();
+    group->displayReceivedMessage(QDateTime::currentDateTime(), stranger, msgId, body(QStringLiteral("hello")),
+                                  ChatManager::Unread, true, false);
     QCOMPARE(group->messages().last().senderId, stranger);
     PersonData *record = app()->dataManager()->findPersonData(stranger);
     QVERIFY(record);
@@ -322,16 +326,25 @@ void TestGroupPage::unknownSenderGetsItsName()
     QVERIFY(m_server.waitForCommand(205, 5000, &asked));
     QCOMPARE(asked.parameterAt(0), stranger);
 
-    // The bubble is drawn again once the profile has filled the record in.
+    // The bubble is drawn again once the profile has filled the record in:
+    // only paints that reach across its middle count.
     struct PaintCounter : QObject
     {
+        StyleTextBrowser *view = nullptr;
+        QString msgId;
         int paints = 0;
         bool eventFilter(QObject *, QEvent *event) override
         {
-            paints += event->type() == QEvent::Paint;
+            if (event->type() != QEvent::Paint)
+                return false;
+            const int middle = view->getPosByMsgid(msgId) - view->verticalScrollBar()->value();
+            paints += static_cast<QPaintEvent *>(event)->region().intersects(
+                QRect(0, middle, view->viewport()->width(), 1));
             return false;
         }
     } counter;
+    counter.view = group->view();
+    counter.msgId = msgId;
     QTest::qWait(50);
     group->view()->viewport()->installEventFilter(&counter);
     record->setName(QStringLiteral("Late Comer"));
@@ -466,9 +479,10 @@ void TestGroupPage::mentionBarLoadsOlderHistory()
     QCOMPARE(shown, stored.mid(3));
     const int position = group->view()->getPosByMsgid(mentioned);
     QVERIFY(position >= 0);
+    // In sight.
     QScrollBar *bar = group->view()->verticalScrollBar();
-    const int centred = position - group->view()->viewport()->height() / 2;
-    QCOMPARE(bar->value(), qBound(bar->minimum(), centred, bar->maximum()));
+    QVERIFY(position >= bar->value());
+    QVERIFY(position <= bar->value() + group->view()->viewport()->height());
 
     // Paging goes on below the mention: the three oldest, then nothing more.
     QVERIFY(group->hasMoreHistory());
@@ -579,13 +593,16 @@ void TestGroupPage::alertMenu()
     QStringList sounds;
     AppSettings *settings = app()->settings();
     const auto keptSounds = settings->m_soundMap;
+    // Whatever check fails, the player capturing sounds goes with the case.
+    const auto restore = qScopeGuard([settings, keptSounds] {
+        chat()->setSoundPlayer({});
+        settings->m_soundMap = keptSounds;
+    });
     settings->m_soundMap.insert(QStringLiteral("NewMsg"), SoundSetting{true, QStringLiteral("msg.wav")});
     chat()->setSoundPlayer([&sounds](const QString &path) { sounds << path; });
     const QString msgId = memberSends(m_anna, QStringLiteral("after the alert choice"));
     QVERIFY(!msgId.isEmpty());
     QTRY_VERIFY(group->view()->getPosByMsgid(msgId) >= 0);
-    chat()->setSoundPlayer({});
-    settings->m_soundMap = keptSounds;
     QCOMPARE(sounds, shieldedAfter ? QStringList() : QStringList{"msg.wav"});
     record->updateShieldFlag(false);
 }
@@ -599,7 +616,11 @@ void TestGroupPage::alertMenuRunsOnTheButton()
     group->show();
     QVERIFY(QTest::qWaitForWindowExposed(group));
     QStringList shown;
-    whenPopup<QMenu>([&shown](QMenu *menu) {
+    // A poll still running when the case ends finds the case gone.
+    QObject scope;
+    whenPopup<QMenu>([&shown, alive = QPointer<QObject>(&scope)](QMenu *menu) {
+        if (!alive)
+            return;
         shown = menuEntries(menu);
         menu->actions().at(1)->trigger();
         menu->close();

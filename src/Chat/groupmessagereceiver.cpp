@@ -202,7 +202,12 @@ void GroupMessageReceiver::pinned(const QString &groupId, const Pin &pin)
         keepPin(groupId, pin);
         return;
     }
-    m_undecidedPins[groupId].append(pin);
+    // The one answer decides every pin waiting for the group.
+    QList<Pin> &waiting = m_undecidedPins[groupId];
+    const bool asked = !waiting.isEmpty();
+    waiting.append(pin);
+    if (asked)
+        return;
     if (CommonSocket *socket = m_chat->socket())
         socket->addGroupListUserPacket(groupId);
 }

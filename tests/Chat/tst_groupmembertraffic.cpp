@@ -33,6 +33,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -94,6 +95,7 @@ private slots:
     void pinnedOnlyFromOwnerOrAdministrator();
     void pinnedWhileClosed_data();
     void pinnedWhileClosed();
+    void pinsWaitingTogetherAskOnce();
     void refusedTransferAndRemovalChangeNothing();
     void acceptedRemovalAndTransfer();
 
@@ -101,6 +103,9 @@ private:
     // A scripted member takes the next group push of the command and acknowledges it.
     bool take(RawClient &peer, quint16 command, Packet *push = nullptr);
     QString peerSends(RawClient &peer, const QString &vmf, const QString &subject, int msgFlag);
+    // The two halves of peerSends: the message goes out, then its acceptance is read.
+    QString post(RawClient &peer, const QString &vmf, const QString &subject, int msgFlag);
+    bool accepted(RawClient &peer, const QString &msgId);
     GroupChatDialog *page() const { return tab()->getGroupDialog(m_group); }
     GroupMemberPanel *panel() const { return page()->memberPanel(); }
     QStringList shownOrder() const;
@@ -162,6 +167,12 @@ bool TestGroupMemberTraffic::take(RawClient &peer, quint16 command, Packet *push
 
 QString TestGroupMemberTraffic::peerSends(RawClient &peer, const QString &vmf, const QString &subject, int msgFlag)
 {
+    const QString msgId = post(peer, vmf, subject, msgFlag);
+    return accepted(peer, msgId) ? msgId : QString();
+}
+
+QString TestGroupMemberTraffic::post(RawClient &peer, const QString &vmf, const QString &subject, int msgFlag)
+{
     const QString msgId = VelApplication::createUuid();
     Packet packet(419);
     packet.setParameters({m_group});
@@ -173,14 +184,17 @@ QString TestGroupMemberTraffic::peerSends(RawClient &peer, const QString &vmf, c
     packet.addProperty(QStringLiteral("content-length"), QString::number(content.size()));
     packet.setBody(content);
     peer.send(packet);
+    return msgId;
+}
+
+bool TestGroupMemberTraffic::accepted(RawClient &peer, const QString &msgId)
+{
     Packet ack;
     if (!peer.readUntil(419, &ack) || ack.parameterAt(0) != msgId)
-        return QString();
+        return false;
     // The other scripted member takes its notice, so pushes never pile up.
     RawClient &other = &peer == &m_anna ? m_clear : m_anna;
-    if (!take(other, 804))
-        return QString();
-    return msgId;
+    return take(other, 804);
 }
 
 QStringList TestGroupMemberTraffic::shownOrder() const
@@ -351,6 +365,33 @@ void TestGroupMemberTraffic::pinnedWhileClosed()
     for (const ChatAtWidget *bar : page()->bars())
         shown << bar->msgId();
     QCOMPARE(shown.contains(msgId), administrator);
+}
+
+// A pin that comes while the member list asked for is on its way waits for
+// that list: one question decides them all.
+void TestGroupMemberTraffic::pinsWaitingTogetherAskOnce()
+{
+    tab()->CreateChat(BaseNode::Person, Anna);
+    app()->dataManager()->recentManager()->closeChat(RecentManager::Group, m_group);
+    QTRY_VERIFY(!page());
+    // The cases after this one work on the page.
+    const auto reopen = qScopeGuard([this] {
+        tab()->CreateChat(BaseNode::Group, m_group);
+        askMemberList();
+    });
+    while (m_server.waitForCommand(416, 10)) {
+    }
+
+    const QString first = post(m_anna, "<VMF><Text>first rule</Text></VMF>", "first rule", Pinned);
+    const QString second = post(m_anna, "<VMF><Text>second rule</Text></VMF>", "second rule", Pinned);
+    QVERIFY(accepted(m_anna, first));
+    QVERIFY(accepted(m_anna, second));
+    // Both kept, in order: the later pin replaces the earlier.
+    QTRY_COMPARE(queryValue("SELECT COUNT(*) FROM vel_Group_Top WHERE Msg_ID = ?", {second}).toInt(), 1);
+    QCOMPARE(queryValue("SELECT COUNT(*) FROM vel_Group_Top WHERE Msg_ID = ?", {first}).toInt(), 0);
+    QTRY_COMPARE(m_server.groups().pendingFor(Me), 0);
+    QVERIFY(m_server.waitForCommand(416, 1000));
+    QVERIFY(!m_server.waitForCommand(416, 200));
 }
 
 void TestGroupMemberTraffic::refusedTransferAndRemovalChangeNothing()

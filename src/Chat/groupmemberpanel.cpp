@@ -524,7 +524,10 @@ void GroupMemberPanel::onInviteUsers()
     picker->setWindowTitle(tr("Add members"));
     connect(picker, &QDialog::finished, picker, &QObject::deleteLater);
     connect(picker, &QDialog::accepted, this, [this, picker] { invite(picker->m_newKeys); });
-    picker->open();
+    // Without a parent open() would block nothing: the modality is set here
+    // and the picker shown, so no second one opens behind it.
+    picker->setWindowModality(Qt::ApplicationModal);
+    picker->show();
 }
 
 void GroupMemberPanel::invite(const QStringList &newKeys)

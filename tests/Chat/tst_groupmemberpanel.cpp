@@ -15,6 +15,7 @@
 #include "Data/depnode.h"
 #include "Data/persondata.h"
 #include "Tool/searchlineedit.h"
+#include "Group/addmemberdlg.h"
 #include "Group/groupmanager.h"
 #include "support/apptestmain.h"
 #include "support/directoryfixture.h"
@@ -64,6 +65,7 @@ private slots:
     void presenceOrdersWithinRole();
     void changesAfterTheList();
     void invitationHasStateImages();
+    void invitationPickerBlocksEverything();
     void literalSearch_data();
     void literalSearch();
     void memberMenu_data();
@@ -251,6 +253,20 @@ void TestGroupMemberPanel::invitationHasStateImages()
     QVERIFY(normal != hover);
     QVERIFY(normal != pressed);
     QVERIFY(hover != pressed);
+}
+
+// The picker has no parent: it must block every window itself, or the user
+// opens a second one behind it.
+void TestGroupMemberPanel::invitationPickerBlocksEverything()
+{
+    auto page = openPage(0, "<l>" + member("ME", "") + member("A", "") + "</l>", "ME");
+    page->memberPanel()->onInviteUsers();
+    auto *picker = qobject_cast<addMemberDlg *>(QApplication::activeModalWidget());
+    QVERIFY(picker);
+    QVERIFY(!picker->parentWidget());
+    QCOMPARE(picker->windowModality(), Qt::ApplicationModal);
+    picker->reject();
+    QVERIFY(!QApplication::activeModalWidget());
 }
 
 void TestGroupMemberPanel::literalSearch_data()

@@ -75,6 +75,7 @@ public:
     void onSendMessageTriggered(const QString &msgId, const QString &subject, const QString &body, int flag);
     // An id the page does not show changes nothing.
     void setSendFiled(QString &msgId);
+    // Left empty: the view looks after a withdrawn card's transfer.
     void cancelMessage(const QString &fileIds, const QString &msgId);
 
 signals:

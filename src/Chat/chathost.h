@@ -55,9 +55,6 @@ public:
     virtual void messageFailed(bool group, const QString &chatId, const QString &msgId) = 0;
     virtual void messageWithdrawn(bool group, const QString &chatId, const QString &msgId,
                                   const QString &notice) = 0;
-    // The withdrawer's files of that message stop moving.
-    virtual void transfersCancelled(bool group, const QString &chatId, const QString &fileIds,
-                                    const QString &msgId) = 0;
     // The peer opened the user's message.
     virtual void messageRead(const QString &userId, const QString &msgId) = 0;
     // A message the user sends: shown as on its way.

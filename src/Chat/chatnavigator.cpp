@@ -154,17 +154,6 @@ void ChatNavigator::messageWithdrawn(bool group, const QString &chatId, const QS
     }
 }
 
-void ChatNavigator::transfersCancelled(bool group, const QString &chatId, const QString &fileIds,
-                                       const QString &msgId)
-{
-    if (group) {
-        if (GroupChatDialog *page = groupPage(chatId))
-            page->cancelMessage(fileIds, msgId);
-    } else if (PersonChatDialog *page = personPage(chatId)) {
-        page->cancelMessage(fileIds, msgId);
-    }
-}
-
 void ChatNavigator::messageRead(const QString &userId, const QString &msgId)
 {
     if (PersonChatDialog *page = personPage(userId))

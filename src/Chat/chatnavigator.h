@@ -34,8 +34,6 @@ public:
                              const QDateTime &time) override;
     void messageFailed(bool group, const QString &chatId, const QString &msgId) override;
     void messageWithdrawn(bool group, const QString &chatId, const QString &msgId, const QString &notice) override;
-    void transfersCancelled(bool group, const QString &chatId, const QString &fileIds,
-                            const QString &msgId) override;
     void messageRead(const QString &userId, const QString &msgId) override;
     void messageSending(bool group, const QString &chatId, const QString &msgId, const QDateTime &time,
                         const QString &body) override;

@@ -13,7 +13,6 @@ WithdrawalHandler::WithdrawalHandler(ChatManager *chat)
 void WithdrawalHandler::handle(Packet *push)
 {
     const QString withdrawerId = push->parameterAt(1);
-    const QString fileIds = PacketText::property(push, "fguid");
     const QString msgId = PacketText::property(push, "msgid");
     const QString groupId = PacketText::property(push, "groupid").toUpper();
     const bool own = !withdrawerId.isEmpty() && withdrawerId == m_chat->ownUserId();
@@ -37,10 +36,8 @@ void WithdrawalHandler::handle(Packet *push)
         ChatSql::write(QStringLiteral("DELETE FROM vel_Group_Top WHERE Msg_ID = ? AND Group_ID = ?"), {msgId, groupId});
         if (recent)
             recent->withoutItem(RecentManager::Group, groupId, msgId, notice);
-        if (ChatHost *host = m_chat->host()) {
-            host->transfersCancelled(true, groupId, fileIds, msgId);
+        if (ChatHost *host = m_chat->host())
             host->messageWithdrawn(true, groupId, msgId, notice);
-        }
         return;
     }
 
@@ -66,8 +63,6 @@ void WithdrawalHandler::handle(Packet *push)
                    {int(MessageState::Withdrawn), notice, notice, msgId, chatId, own ? QStringLiteral("true") : QStringLiteral("false")});
     if (recent)
         recent->withoutItem(RecentManager::Person, chatId, msgId, ChatManager::tr("Withdrew a message."));
-    if (ChatHost *host = m_chat->host()) {
-        host->transfersCancelled(false, chatId, fileIds, msgId);
+    if (ChatHost *host = m_chat->host())
         host->messageWithdrawn(false, chatId, msgId, notice);
-    }
 }

@@ -23,6 +23,12 @@ BaseChatWidget::BaseChatWidget(BaseChatWidget::ChatType type, QString chatId, QW
     setFrameShape(QFrame::NoFrame);
 }
 
+ChatManager *BaseChatWidget::chatEngine()
+{
+    VelApplication *app = VelApplication::instance();
+    return app ? app->chatManager() : nullptr;
+}
+
 BaseChatWidget::~BaseChatWidget()
 {
     // The bar cancels a running recording when Qt deletes it, after this

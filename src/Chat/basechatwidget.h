@@ -13,6 +13,7 @@
 #include <functional>
 
 class BaseToolButton;
+class ChatManager;
 class CustomFaceAdder;
 class ChatComposer;
 class MyExpressionWidget;
@@ -154,6 +155,8 @@ protected:
                               const QDateTime &time);
     void listInRecent(const QDateTime &time, const QString &msgId, const QString &subject);
 
+    // The application's chat engine; null while there is none.
+    static ChatManager *chatEngine();
     // Tool bar button of three images under :/images/Chat/.
     static BaseToolButton *makeToolButton(QWidget *parent, const QString &tip, const QString &image, bool toggle);
     static QToolButton *makeHeaderButton(QWidget *parent, const QString &tip, const QString &icon);
@@ -182,10 +185,10 @@ protected:
     // without pictures). Closing the page stops the batch and nothing is sent.
     void uploadPicturesThen(const QString &msgId, const QString &body, const QList<ImageInfo> &pictures,
                             std::function<void(const QString &body)> send);
-    // Uploads a recorded clip without holding up the page; send gets the new
-    // message's id and body once the clip is on the file server. Closing the
-    // page cancels the upload and nothing is sent.
-    void uploadVoiceClip(const QString &path, std::function<void(const QString &msgId, const QString &body)> send);
+    // Uploads a recorded clip without holding up the page and sends it as a
+    // voice message once it is on the file server. Closing the page cancels
+    // the upload and nothing is sent.
+    void uploadVoiceClip(const QString &path);
     // Loads the older page on a wheel-up near the top of the view, keeping
     // the messages under the pointer in place.
     void pageOnWheel(QObject *watched, QEvent *event);

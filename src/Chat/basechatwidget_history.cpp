@@ -2,29 +2,17 @@
 // a time, showing entries at the end or above the shown ones, and clearing it.
 #include "basechatwidget.h"
 
+#include "Chat/chatcontext.h"
 #include "Chat/chatmanager.h"
 #include "Chat/chatsql.h"
-#include "Data/datamanager.h"
 #include "Data/recentmanager.h"
 #include "Data/storedtime.h"
 #include "Text/messageframeproperty.h"
 #include "Text/styletextbrowser.h"
-#include "velapplication.h"
 
 #include <QTextCursor>
 
 #include <algorithm>
-
-namespace {
-
-RecentManager *recentList()
-{
-    VelApplication *app = VelApplication::instance();
-    DataManager *data = app ? app->dataManager() : nullptr;
-    return data ? data->recentManager() : nullptr;
-}
-
-} // namespace
 
 QString BaseChatWidget::messageTable() const
 {
@@ -125,13 +113,13 @@ void BaseChatWidget::onClearChat()
     m_moreHistory = false;
     m_view->clear();
     m_messages.clear();
-    if (RecentManager *recent = recentList())
+    if (RecentManager *recent = ChatContext::recent())
         recent->cheanChat(m_chatType == Group ? RecentManager::Group : RecentManager::Person, m_chatId);
 }
 
 void BaseChatWidget::listInRecent(const QDateTime &time, const QString &msgId, const QString &subject)
 {
-    if (RecentManager *recent = recentList())
+    if (RecentManager *recent = ChatContext::recent())
         recent->updateItem(time, m_chatType == Group ? RecentManager::Group : RecentManager::Person, msgId, m_chatId,
                            subject, 0);
 }

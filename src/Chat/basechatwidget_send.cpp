@@ -17,12 +17,6 @@
 
 namespace {
 
-ChatManager *chat()
-{
-    VelApplication *app = VelApplication::instance();
-    return app ? app->chatManager() : nullptr;
-}
-
 // Of the message flags only the sign request shows on the bubble.
 int sentDisplayFlags(int msgFlag)
 {
@@ -84,7 +78,7 @@ void BaseChatWidget::sendInput(const std::function<int(QString &subject)> &mark)
 
 void BaseChatWidget::onFileUploaded(const QString &msgId, const struct_UpInfo &info)
 {
-    ChatManager *manager = chat();
+    ChatManager *manager = chatEngine();
     if (!manager)
         return;
     // The upload card already stands for the message: nothing is appended.

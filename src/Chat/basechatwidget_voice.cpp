@@ -93,13 +93,10 @@ void BaseChatWidget::onRecordWidgetClose(bool send)
         showError(tr("Failed to record"));
         return;
     }
-    uploadVoiceClip(path, [this](const QString &msgId, const QString &body) {
-        onSendMessageTriggered(msgId, VmfBody::voiceWord(), body, 0);
-    });
+    uploadVoiceClip(path);
 }
 
-void BaseChatWidget::uploadVoiceClip(const QString &path,
-                                     std::function<void(const QString &msgId, const QString &body)> send)
+void BaseChatWidget::uploadVoiceClip(const QString &path)
 {
     const QString msgId = VelApplication::createUuid();
     const QString fileName = QFileInfo(path).fileName();
@@ -108,7 +105,7 @@ void BaseChatWidget::uploadVoiceClip(const QString &path,
     auto *upload = new FileSocketForChat(msgId, keeper->host(), keeper->port(), this);
     upload->siteId = keeper->siteId();
     ++m_voiceUploads;
-    connect(upload, &QThread::finished, this, [this, upload, msgId, fileName, path, send] {
+    connect(upload, &QThread::finished, this, [this, upload, msgId, fileName, path] {
         --m_voiceUploads;
         const bool done = upload->transferState == FileSocketForChat::Done;
         const QString host = upload->hostName;
@@ -118,9 +115,10 @@ void BaseChatWidget::uploadVoiceClip(const QString &path,
         if (!done)
             return;
         const quint64 size = quint64(QFileInfo(path).size());
-        if (ChatManager *manager = VelApplication::instance() ? VelApplication::instance()->chatManager() : nullptr)
+        if (ChatManager *manager = chatEngine())
             manager->addFileLog(fileName, size, msgId, path, true);
-        send(msgId, VmfBody::voiceMessage(fileName, size, host, port, fileId));
+        onSendMessageTriggered(msgId, VmfBody::voiceWord(), VmfBody::voiceMessage(fileName, size, host, port, fileId),
+                               0);
     });
     upload->upload(path, fileName, VelApplication::createUuid(), false);
 }

@@ -4,6 +4,7 @@
 #include "Chat/basechatwidget.h"
 #include "Chat/chatmanager.h"
 #include "Network/groupkind.h"
+#include "Network/messagestate.h"
 #include "Text/chatfileinfo.h"
 
 #include <QDateTime>
@@ -44,7 +45,7 @@ public:
         KindDiscussion = GroupKind::Discussion
     };
     // The message flag of a message that stays on top of the members' pages.
-    static constexpr int StickyFlag = 0x400000;
+    static constexpr int StickyFlag = MessageFlag::Pinned;
 
     explicit GroupChatDialog(QString groupId, QWidget *parent = nullptr);
     ~GroupChatDialog() override;

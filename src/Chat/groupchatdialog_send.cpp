@@ -36,12 +36,6 @@ VelApplication *application()
     return VelApplication::instance();
 }
 
-ChatManager *chat()
-{
-    VelApplication *app = application();
-    return app ? app->chatManager() : nullptr;
-}
-
 CommonSocket *socket()
 {
     VelApplication *app = application();
@@ -76,7 +70,7 @@ void GroupChatDialog::SendMessage()
 void GroupChatDialog::sendAndStore(const QString &msgId, const QString &subject, const QString &body, int flag,
                                    const QDateTime &time)
 {
-    ChatManager *manager = chat();
+    ChatManager *manager = chatEngine();
     if (!manager)
         return;
     manager->addGroupSendMsgPacket(m_chatId, msgId, subject, body, flag);
@@ -92,7 +86,7 @@ void GroupChatDialog::onResend(QString msgId)
         return;
     // Through the engine, so that the resend gets an acknowledgement deadline
     // of its own and the spinner cannot run for ever. A pin is not repeated.
-    if (ChatManager *manager = chat()) {
+    if (ChatManager *manager = chatEngine()) {
         manager->addGroupSendMsgPacket(m_chatId, msgId, stored.at(1).toString(), stored.at(0).toString(), 0);
         manager->sqlUpdateGroupState(msgId, ChatManager::Sending);
     }

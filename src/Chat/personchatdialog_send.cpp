@@ -18,12 +18,6 @@ namespace {
 constexpr int SignFlag = MessageFlag::MustSign;
 constexpr int MaxCollectedChars = 2048;
 
-ChatManager *chat()
-{
-    VelApplication *app = VelApplication::instance();
-    return app ? app->chatManager() : nullptr;
-}
-
 CommonSocket *socket()
 {
     VelApplication *app = VelApplication::instance();
@@ -50,7 +44,7 @@ void PersonChatDialog::SendMessage(bool needSign)
 void PersonChatDialog::sendAndStore(const QString &msgId, const QString &subject, const QString &body, int flag,
                                     const QDateTime &time)
 {
-    ChatManager *manager = chat();
+    ChatManager *manager = chatEngine();
     if (!manager)
         return;
     manager->addMsgSendMsgPacket(m_chatId, m_peerName, msgId, subject, body, flag);
@@ -66,7 +60,7 @@ void PersonChatDialog::onResend(QString msgId)
     // Through the engine, so that the resend gets an acknowledgement deadline
     // of its own and the spinner cannot run for ever. A sign request is not
     // repeated.
-    if (ChatManager *manager = chat()) {
+    if (ChatManager *manager = chatEngine()) {
         manager->addMsgSendMsgPacket(m_chatId, m_nameLabel->text(), msgId, stored.at(1).toString(),
                                      stored.at(0).toString(), 0);
         manager->sqlUpdateState(msgId, ChatManager::Sending);

@@ -217,7 +217,8 @@ void VelApplication::loadData(int)
 
 void VelApplication::onStorageProblem(const QString &message)
 {
-    // Told after the work that found it, never inside a packet handler.
+    // A turn later: a problem found while the login reply opens the user's
+    // file comes before the main window the box is to sit over is made.
     QTimer::singleShot(0, this, [this, message] {
         QBaseMessageBox::tell(m_mainDialog, message, QBaseMessageBox::warn);
     });
@@ -311,8 +312,8 @@ void VelApplication::initShortCut()
 
 void VelApplication::onRegisterFail(QString text)
 {
-    // The refusal comes in the middle of the login reply, which must not wait
-    // for a click: the box opens from the event loop afterwards.
+    // A turn later: the first login's refusal comes in the middle of the
+    // login reply, before the main window the box is to sit over is made.
     QTimer::singleShot(0, this, [this, text] {
         QBaseMessageBox::tell(m_mainDialog, tr("failed to register %1 !").arg(text), QBaseMessageBox::error);
     });

@@ -12,14 +12,9 @@ class QPushButton;
 // "Cancel" once showCancelBtn() is called); type 1 asks whether to close the
 // current chat page or all of them and answers through its signals only.
 // Nothing waits for a tip: QBaseMessageBox::tell(parent, tr("..."), warn).
-// A question answers through its signals:
+// Nor for a question, which runs its answer later:
 //
-//     auto *box = new QBaseMessageBox(parent, QBaseMessageBox::TipBox);
-//     box->setAttribute(Qt::WA_DeleteOnClose);
-//     box->setTypeAndText(tr("..."), QBaseMessageBox::question);
-//     box->showCancelBtn();
-//     connect(box, &QDialog::accepted, context, [...] { ... });
-//     box->open();
+//     QBaseMessageBox::ask(parent, tr("..."), QBaseMessageBox::question, context, [...] { ... });
 class QBaseMessageBox : public QBaseDialog
 {
     Q_OBJECT

@@ -165,7 +165,7 @@ private:
     std::function<bool()> m_onlineCheck;
     QBasicTimer m_idleTimer;
     int m_idleSeconds = 0;
-    // At most this many presence requests sent ahead of the server are
+    // At least this many presence requests sent ahead of the server are
     // unanswered; the answers to requests sent before them are stale.
     int m_asksAheadInFlight = 0;
     QBasicTimer m_reloginTimer;

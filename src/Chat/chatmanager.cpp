@@ -74,6 +74,10 @@ ChatManager::ChatManager(QObject *parent)
         if (DataManager *data = hub())
             data->dbcommit();
     };
+    access.flush = [] {
+        if (DataManager *data = hub())
+            data->commitWrites();
+    };
     m_store->setAccess(std::move(access));
     m_sends->setLineCheck([this] { return socket() != nullptr; });
     connect(m_sends, &SendTracker::sendExpired, this, &ChatManager::sendExpired);
@@ -370,12 +374,6 @@ QString textProperty(Packet *packet, const char *key)
     return text(packet->property(QLatin1String(key)));
 }
 
-// Absent or not a number: 0.
-int number(Packet *packet, const char *key)
-{
-    return packet->property(QLatin1String(key)).trimmed().toInt();
-}
-
 // A server time in microseconds; invalid when missing or unreadable, so the
 // caller can keep a local time instead of the epoch.
 QDateTime serverTime(const QString &micro)
@@ -490,169 +488,6 @@ void ChatManager::sendExpired(const QString &msgId, const PendingSend &send)
     m_store->updateState(msgId, Failed, send.isGroup);
     if (ChatHost *pages = host())
         pages->messageFailed(send.isGroup, send.chatId, msgId);
-}
-
-// --- fetching ----------------------------------------------------------------
-
-void ChatManager::fetch(const QString &msgId, const QString &dataPath, const QString &sendTime)
-{
-    m_sends->startFetch(msgId, dataPath, sendTime);
-    if (CommonSocket *connection = socket())
-        connection->addMsgReceiveMsgPacket(msgId, dataPath, sendTime);
-}
-
-void ChatManager::requestFailed(Packet *request)
-{
-    if (!request || request->command() != commandNumber(Command::MessageFetch))
-        return;
-    // Asked again once the connection is back.
-    m_sends->fetchLost(request->parameterAt(0));
-}
-
-// --- receiving -----------------------------------------------------------------
-
-void ChatManager::handleNteMsgPacket(Packet *notice)
-{
-    const QString msgId = notice->parameterAt(0);
-    const QString senderId = notice->parameterAt(1);
-    if (senderId.isEmpty())
-        return;
-    const int msgType = number(notice, "msgtype");
-    const int msgFlag = number(notice, "msgflag");
-    QString subject = textProperty(notice, "subject");
-    if (msgFlag & MessageFlag::MustSign)
-        subject = tr("Message need sign");
-
-    CommonSocket *connection = socket();
-    if (connection)
-        connection->add0x025CPacket(textProperty(notice, "ack"), textProperty(notice, "ackparam"));
-    if (msgType == 1 && senderId == ownUserId())
-        return;
-    // A notice pushed again while its message is being fetched is only acknowledged.
-    if (m_sends->isFetching(msgId))
-        return;
-
-    const QString dataPath = textProperty(notice, "datapath");
-    const QString sendTime = notice->parameterAt(4);
-    fetch(msgId, dataPath, sendTime);
-
-    QDateTime time = serverTime(sendTime);
-    if (!time.isValid())
-        time = now();
-    if (notice->property(QStringLiteral("isreaded")) == "1") {
-        addLog(senderId, msgId, time, QString(), subject, false, Read, msgType, QString(), QString(),
-               msgFlag, dataPath, 0);
-    } else if (msgType == 1) {
-        addBulkLog(senderId, msgId, time, QString(), subject, false, Unread, QString(), QString(), 0,
-                   dataPath);
-    }
-}
-
-void ChatManager::handleMsgReceiveMsgPacket(Packet *reply)
-{
-    const QStringList parameters = reply->parameters();
-    if (parameters.size() < 4)
-        return;
-    const QString msgId = parameters.at(0);
-    const QString senderId = parameters.at(1);
-    DataManager *data = hub();
-    if (msgId.isEmpty() || senderId.isEmpty() || !data)
-        return;
-    if (!m_sends->settleFetch(msgId))
-        return;
-    data->signPersonName(senderId, parameters.at(3), parameters.at(2));
-    const QString senderName = parameters.at(3);
-
-    const int msgType = number(reply, "msgtype");
-    const int msgFlag = number(reply, "msgflag");
-    const QString extType = textProperty(reply, "msgexttype");
-    const QString attachments = textProperty(reply, "attachments");
-    const QString sendDate = textProperty(reply, "senddate");
-    QString subject = textProperty(reply, "subject");
-    if (msgFlag & MessageFlag::MustSign)
-        subject = tr("Message need sign");
-    const QString receivers = textProperty(reply, "receive-users");
-    const QString body = text(reply->body());
-    QDateTime time = serverTime(sendDate);
-    if (!time.isValid())
-        time = now();
-
-    const QString ownId = ownUserId();
-    const QString firstReceiver = receivers.section(QLatin1Char(';'), 0, 0).simplified();
-    const bool own = senderId == ownId && !firstReceiver.isEmpty();
-    const QString conversation = own ? firstReceiver : senderId;
-
-    if (msgType == 0 && own && firstReceiver == senderId) {
-        addMultiDeviceLog(msgId, 0, time, body, QString(), false, QString());
-        return;
-    }
-
-    ChatHost *pages = host();
-    RecentManager *recent = data->recentManager();
-
-    // A row stored from a notice that said the message was read waits for its body.
-    const QString noticed = m_store->noticedRowOwner(msgId);
-    const bool stored = !noticed.isNull();
-    if (stored)
-        m_store->fillNoticedRow(msgId, body, noticed == ownId, firstReceiver);
-
-    QString appKey;
-    if (msgType == 3) {
-        storeApplicationNotice(senderId, msgId, time, subject, body, receivers, &appKey);
-    } else if (msgType == 2) {
-        if (extType == QLatin1String("::Shake")) {
-            QString shaken = conversation;
-            if (pages && !pages->hasPage(BaseNode::Person, conversation)) {
-                pages->openPageBehind(BaseNode::Person, senderId);
-                shaken = senderId;
-            }
-            if (recent)
-                recent->updateItem(time, RecentManager::Person, msgId, senderId, tr("Received a window jitter"), 1);
-            if (pages)
-                pages->shaken(shaken);
-        }
-    } else if (msgType == 1) {
-        m_store->fillBulkRow(msgId, body, receivers, attachments);
-    } else if (own) {
-        // Sent from another of the user's devices: stored alike with or without its page.
-        if (pages)
-            pages->messageAcknowledged(false, conversation, msgId, time);
-        if (!stored) {
-            addLog(firstReceiver, msgId, time, body, subject, true, Unread, msgType, receivers, attachments,
-                   msgFlag, QString(), 1);
-        }
-        if (pages)
-            pages->ownMessageArrived(conversation, msgId, time, body, msgFlag, msgType == 5);
-    } else {
-        if (!stored) {
-            // Read only while its page is what the user sees.
-            const bool read = recent && recent->isShown(RecentManager::Person, senderId);
-            if (read) {
-                if (CommonSocket *connection = socket())
-                    connection->addMsgSetMsgReadedPacket(msgId, senderId, subject, sendDate);
-            }
-            addLog(senderId, msgId, time, body, subject, false, read ? Read : Unread, msgType, receivers,
-                   attachments, msgFlag, QString(), 0);
-        }
-        if (pages)
-            pages->messageArrived(conversation, msgId, time, body, msgFlag, msgType == 5);
-    }
-
-    if (recent) {
-        if (msgType == 0 || msgType == 5)
-            recent->updateItem(time, RecentManager::Person, msgId, conversation, subject, own ? 0 : 1);
-        else if (msgType == 1)
-            recent->updateItem(time, RecentManager::Bulk, senderId, msgId, subject, own ? 0 : 1);
-    }
-
-    // The auto-reply flag is a bit among others: two auto-replying clients never loop.
-    if (msgType == 0 && !(msgFlag & MessageFlag::AutoReply) && senderId != ownId)
-        autoReply(senderId);
-    if (!own) {
-        if (pages)
-            pages->announce(msgType, senderId, senderName, msgId, appKey, subject);
-        playSound(msgType == 3 ? QStringLiteral("NewAlert") : QStringLiteral("NewMsg"));
-    }
 }
 
 void ChatManager::storeApplicationNotice(const QString &senderId, const QString &msgId,

@@ -79,6 +79,8 @@ public:
     bool isSendCheckRunning() const;
     // Messages named by a notice whose fetch is not yet answered.
     QStringList pendingFetches() const;
+    // A commit held up by another transaction is tried again this much later.
+    static constexpr int FlushRetryMsecs = 50;
 
     // A message on the wire is marked failed once it is this old at a check.
     static constexpr int SendLimitSecs = 11;
@@ -234,9 +236,44 @@ private:
     void fillEmoticonNames();
     void groupCardChanged(Packet *reply);
     void peerTyping(Packet *notice);
+    // A fetched one-to-one message waiting for the store pass of this turn.
+    struct FetchedMessage
+    {
+        QString msgId;
+        QString senderId;
+        QString senderName;
+        QString senderSite;
+        int msgType = 0;
+        int msgFlag = 0;
+        QString extType;
+        QString attachments;
+        QString sendDate; // as received
+        QString subject;
+        QString receivers;
+        QString body;
+        QDateTime time;
+        QString ack; // empty: an answer no notice waits for
+        QString ackParam;
+        quint64 order = 0; // of its notice
+        // Set by the store pass.
+        bool duplicate = false;
+        bool quiet = false; // to the user's own account: stored only
+        bool read = false;
+        QString appKey;
+    };
+
     void sendExpired(const QString &msgId, const PendingSend &send);
     void settleSent(Packet *reply, bool group);
-    void fetch(const QString &msgId, const QString &dataPath, const QString &sendTime);
+    void fetch(const QString &msgId, const QString &dataPath, const QString &sendTime, quint64 order,
+               const QString &ack, const QString &ackParam);
+    // Acknowledges a notice once what came before it is in the file.
+    void queueAck(const QString &ack, const QString &ackParam);
+    void scheduleStore();
+    // Stores the messages fetched in this turn in one transaction, then
+    // acknowledges their notices, then tells the pages and the list.
+    void storeFetched();
+    void storeOne(FetchedMessage &message);
+    void showFetched(const QList<FetchedMessage> &messages);
     void storeApplicationNotice(const QString &senderId, const QString &msgId, const QDateTime &time,
                                 const QString &subject, const QString &body, const QString &receivers,
                                 QString *appKey);
@@ -256,6 +293,11 @@ private:
     std::unique_ptr<EmoticonSync> m_emoticons;
     std::unique_ptr<MessageStore> m_store;
     SendTracker *m_sends = nullptr; // child
+    QList<FetchedMessage> m_fetched;
+    QList<QPair<QString, QString>> m_acks; // ack and ack parameter, in order
+    quint64 m_noticeOrder = 0;
+    bool m_storeQueued = false;
+    bool m_flushRetry = false;
 };
 
 #endif // CHATMANAGER_H

@@ -133,7 +133,7 @@ void GroupMessageReceiver::handleAnswer(Packet *answer)
     const QString subject = PacketText::property(answer, "subject");
     const int msgFlag = PacketText::property(answer, "msgflag").toInt();
     const int msgType = PacketText::property(answer, "msgtype").toInt();
-    const QString body = PacketText::text(answer->body());
+    const QString body = PacketText::body(answer->body());
     const QString ownId = m_chat->ownUserId();
     const bool own = senderId == ownId;
     const bool pinned = msgFlag & MessageFlag::Pinned;

@@ -2,6 +2,7 @@
 
 #include "Data/storedtime.h"
 
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -334,6 +335,50 @@ void MessageStore::fillBulkRow(const QString &msgId, const QString &body, const 
 {
     write(QStringLiteral("UPDATE vel_Msg_Bulk SET Msg_Content = ?, Receive_Id = ?, Attachments = ? WHERE Msg_ID = ?"),
           {body, receivers, attachments, msgId});
+}
+
+MessageStore::Received MessageStore::received(const QString &msgId, int msgType)
+{
+    Received found = Received::Absent;
+    const auto contentRow = [&found](bool placeholder) {
+        found = placeholder ? Received::Placeholder : Received::Stored;
+    };
+    run(QStringLiteral("SELECT Msg_State, Msg_Content FROM vel_Msg WHERE Msg_ID = ? ORDER BY Msg_Content <> '' DESC "
+                       "LIMIT 1"),
+        {msgId}, [&](QSqlQuery &query) {
+            if (query.next())
+                contentRow(query.value(0).toInt() == int(MessageState::Read) && query.value(1).toString().isEmpty());
+        });
+    if (found == Received::Absent && msgType == MessageKind::Bulk) {
+        run(QStringLiteral("SELECT Msg_Content FROM vel_Msg_Bulk WHERE Msg_ID = ? LIMIT 1"), {msgId},
+            [&](QSqlQuery &query) {
+                if (query.next())
+                    contentRow(query.value(0).toString().isEmpty());
+            });
+    }
+    if (found == Received::Absent) {
+        const QString table = msgType == MessageKind::Application ? QStringLiteral("vel_Msg_App")
+                                                         : QStringLiteral("vel_Msg_MultiDevice");
+        run(QStringLiteral("SELECT 1 FROM %1 WHERE Msg_ID = ? LIMIT 1").arg(table), {msgId},
+            [&](QSqlQuery &query) {
+                if (query.next())
+                    found = Received::Stored;
+            });
+    }
+    return found;
+}
+
+bool MessageStore::flush()
+{
+    if (m_access.flush)
+        m_access.flush();
+    // Only a connection outside any transaction has its writes in the file:
+    // a transaction can then begin, and is left at once.
+    QSqlDatabase database = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+    if (!database.isOpen() || !database.transaction())
+        return false;
+    database.rollback();
+    return true;
 }
 
 QString MessageStore::attachmentPath(const QString &msgId)

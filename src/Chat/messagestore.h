@@ -12,6 +12,11 @@
 
 class QSqlQuery;
 
+// The kinds ("msgtype") of one-to-one messages.
+namespace MessageKind {
+enum Kind { Chat = 0, Bulk = 1, Special = 2, Application = 3, Card = 5 };
+}
+
 // The message tables of the per-user database: their schema, the rows the
 // chat engine writes and the state changes of a message's life. Knows no
 // page and no connection; states are bound as values.
@@ -28,7 +33,12 @@ public:
         std::function<void()> batchWrites;
         std::function<void()> transaction;
         std::function<void()> commit;
+        // Commits the open write batch at once.
+        std::function<void()> flush;
     };
+
+    // How far a received message got into the tables.
+    enum class Received { Absent, Placeholder, Stored };
 
     void setAccess(Access access);
 
@@ -84,6 +94,14 @@ public:
     void fillNoticedRow(const QString &msgId, const QString &body, bool own, const QString &conversation);
     void fillBulkRow(const QString &msgId, const QString &body, const QString &receivers,
                      const QString &attachments);
+    // Whether a received one-to-one message is stored: a row still waiting
+    // for its body (read elsewhere, or a bulk message) is only a placeholder.
+    // The kind ("msgtype") names the tables to look in.
+    Received received(const QString &msgId, int msgType);
+    // Commits the batched writes; true once they are in the file, false
+    // while a transaction of someone else still holds them.
+    bool flush();
+
     // The local file last recorded for a message; empty when there is none.
     QString attachmentPath(const QString &msgId);
 

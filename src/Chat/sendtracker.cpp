@@ -53,19 +53,38 @@ bool SendTracker::take(const QString &msgId, PendingSend *send)
 
 void SendTracker::startFetch(const QString &msgId, const QString &dataPath, const QString &sendTime)
 {
+    startFetch(msgId, dataPath, sendTime, Notice());
+}
+
+void SendTracker::startFetch(const QString &msgId, const QString &dataPath, const QString &sendTime,
+                             const Notice &notice)
+{
     PendingFetch &entry = m_fetches[msgId];
     entry.dataPath = dataPath;
     entry.sendTime = sendTime;
     entry.askedAt = now();
+    entry.notice = notice;
     start();
 }
 
-bool SendTracker::settleFetch(const QString &msgId)
+void SendTracker::renewNotice(const QString &msgId, const QString &ack, const QString &ackParam)
 {
+    const auto it = m_fetches.find(msgId);
+    if (it == m_fetches.end())
+        return;
+    it->notice.ack = ack;
+    it->notice.ackParam = ackParam;
+}
+
+bool SendTracker::settleFetch(const QString &msgId, Notice *notice)
+{
+    m_lastAnswer = now();
     const auto it = m_fetches.find(msgId);
     if (it != m_fetches.end()) {
         if (it->retries > 0)
             m_retriedAnswers.insert(msgId);
+        if (notice)
+            *notice = it->notice;
         m_fetches.erase(it);
         return true;
     }
@@ -87,6 +106,7 @@ void SendTracker::fetchLost(const QString &msgId)
 
 void SendTracker::restartFetches()
 {
+    m_lastAnswer = QDateTime();
     for (PendingFetch &entry : m_fetches) {
         entry.retries = 0;
         entry.askedAt = QDateTime();
@@ -138,12 +158,13 @@ void SendTracker::retryFetches(const QDateTime &time)
     // fetch its retries back.
     if (m_lineUp && !m_lineUp())
         return;
+    const bool answering = m_lastAnswer.isValid() && m_lastAnswer.secsTo(time) < FetchRetrySecs;
     QList<QString> due;
     for (auto it = m_fetches.begin(); it != m_fetches.end(); ++it) {
         PendingFetch &entry = it.value();
         if (entry.retries >= MaxFetchRetries)
             continue;
-        if (!entry.askedAt.isNull() && entry.askedAt.secsTo(time) < FetchRetrySecs)
+        if (!entry.askedAt.isNull() && (answering || entry.askedAt.secsTo(time) < FetchRetrySecs))
             continue;
         if (++entry.retries == MaxFetchRetries) {
             qWarning("SendTracker: message %s still not fetched; asking a last time before the next login",

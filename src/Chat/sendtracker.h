@@ -47,12 +47,26 @@ public:
     bool take(const QString &msgId, PendingSend *send);
 
     // --- fetches ---
+    // What acknowledges the notice of a fetched message once it is stored,
+    // and where the notice came in the order of notices.
+    struct Notice
+    {
+        QString ack;
+        QString ackParam;
+        quint64 order = 0;
+    };
+
     // Records the fetch as asked now.
     void startFetch(const QString &msgId, const QString &dataPath, const QString &sendTime);
+    void startFetch(const QString &msgId, const QString &dataPath, const QString &sendTime, const Notice &notice);
     bool isFetching(const QString &msgId) const { return m_fetches.contains(msgId); }
     QStringList pendingFetches() const { return m_fetches.keys(); }
-    // False for an answer that a retry made twice.
-    bool settleFetch(const QString &msgId);
+    // A notice pushed again while its fetch is out: its acknowledgement is
+    // the one to send.
+    void renewNotice(const QString &msgId, const QString &ack, const QString &ackParam);
+    // False for an answer that a retry made twice. The notice is that of the
+    // fetch; an answer nobody asked for has none.
+    bool settleFetch(const QString &msgId, Notice *notice = nullptr);
     // Stops asking for it, with no answer expected.
     void dropFetch(const QString &msgId);
     // The ask was lost with the connection: asked again at the next check.
@@ -76,6 +90,7 @@ private:
         QString sendTime; // as the notice gave it
         QDateTime askedAt; // null: ask at the next check
         int retries = 0;
+        Notice notice;
     };
 
     void start();
@@ -88,6 +103,9 @@ private:
     int m_timerId = 0;
     QHash<QString, PendingSend> m_pending;
     QHash<QString, PendingFetch> m_fetches;
+    // While answers keep coming the server is only behind: nothing is asked
+    // twice before it has been quiet for a retry period.
+    QDateTime m_lastAnswer;
     // Ids answered after a retry, so a late first answer is not stored twice.
     QSet<QString> m_retriedAnswers;
 };

@@ -32,6 +32,7 @@
 #include <QDomDocument>
 #include <QJsonDocument>
 #include <QSignalSpy>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -128,6 +129,14 @@ private slots:
     void toastAndAttention();
     void sounds();
     void unansweredFetchAskedAgain();
+    void acknowledgedOnceStored_data();
+    void acknowledgedOnceStored();
+    void noticeOfStoredMessage_data();
+    void noticeOfStoredMessage();
+    void unusableAnswerStaysUnacknowledged();
+    void burstShownInNoticeOrder();
+    void wholeBody_data();
+    void wholeBody();
 
     void withdrawal_data();
     void withdrawal();
@@ -148,6 +157,8 @@ private:
     QString peer() { return QStringLiteral("p%1").arg(++m_peers); }
     void showOnly(const QString &userId);
     void receive(Packet notice, Packet answer);
+    // Runs the store pass that follows the answers of an event-loop turn.
+    void storePass() { QCoreApplication::sendPostedEvents(&m_chat, QEvent::MetaCall); }
 
     std::unique_ptr<DirectoryFixture> m_fixture;
     Engine m_chat;
@@ -230,6 +241,7 @@ void TestMessageHandlers::receive(Packet noticePacket, Packet answer)
     Packet request(602);
     request.setParameters({answer.parameterAt(0), "0", noticePacket.parameterAt(4)});
     m_chat.getPacket(&answer, &request);
+    storePass();
 }
 
 // --- sending -------------------------------------------------------------------
@@ -455,9 +467,11 @@ void TestMessageHandlers::notices()
     if (readElsewhere)
         packet.addProperty(QStringLiteral("isreaded"), QStringLiteral("1"));
     m_chat.getPacket(&packet, nullptr);
+    storePass();
 
+    // Only what needs no fetch is acknowledged before its answer is stored.
     const QList<Packet> acks = m_wire->sent(604);
-    QCOMPARE(acks.size(), sender.isEmpty() ? 0 : 1);
+    QCOMPARE(acks.size(), !sender.isEmpty() && !fetch ? 1 : 0);
     if (!acks.isEmpty())
         QCOMPARE(acks.at(0).parameters(), (QStringList{"A" + msgId, "P" + msgId}));
     const QList<Packet> fetches = m_wire->sent(602);
@@ -475,7 +489,9 @@ void TestMessageHandlers::notices()
     // The fetch answer settles it.
     Packet answer = fetched(msgId, sender.isEmpty() ? "u1" : sender, base, type);
     m_chat.getPacket(&answer, nullptr);
+    storePass();
     QVERIFY(m_chat.pendingFetches().isEmpty());
+    QCOMPARE(m_wire->sent(604).size(), sender.isEmpty() ? 0 : 1);
 }
 
 void TestMessageHandlers::receivedStates_data()
@@ -797,9 +813,10 @@ void TestMessageHandlers::unansweredFetchAskedAgain()
     m_chat.getPacket(&first, nullptr);
     QCOMPARE(m_wire->sent(602).size(), 1);
 
-    // A notice pushed again is acknowledged, not fetched twice.
+    // A notice pushed again is neither fetched twice nor acknowledged before the message is stored.
     m_chat.getPacket(&first, nullptr);
-    QCOMPARE(m_wire->sent(604).size(), 2);
+    storePass();
+    QCOMPARE(m_wire->sent(604).size(), 0);
     QCOMPARE(m_wire->sent(602).size(), 1);
 
     m_now = m_now.addSecs(ChatManager::FetchRetrySecs - 1);
@@ -828,11 +845,228 @@ void TestMessageHandlers::unansweredFetchAskedAgain()
     Packet answer = fetched(msgId, sender, base);
     m_chat.getPacket(&answer, nullptr);
     m_chat.getPacket(&answer, nullptr);
+    storePass();
     QCOMPARE(count("SELECT COUNT(*) FROM vel_Msg WHERE Msg_ID = ?", {msgId}), 1);
+    QCOMPARE(m_wire->sent(604).size(), 1);
     QCOMPARE(unread(sender), 1);
     QVERIFY(m_chat.pendingFetches().isEmpty());
     m_now = m_now.addSecs(60);
     QTRY_VERIFY(!m_chat.isSendCheckRunning());
+}
+
+namespace {
+
+// What a second connection to the file sees: only committed rows.
+int committedRows(const QString &table, const QString &msgId)
+{
+    const QString name = QStringLiteral("committed");
+    int rows = -1;
+    {
+        QSqlDatabase reader = QSqlDatabase::cloneDatabase(QSqlDatabase::database(), name);
+        if (reader.open()) {
+            QSqlQuery query(reader);
+            query.prepare(QString("SELECT COUNT(*) FROM %1 WHERE Msg_ID = ? AND Msg_Content <> ''").arg(table));
+            query.addBindValue(msgId);
+            if (query.exec() && query.next())
+                rows = query.value(0).toInt();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return rows;
+}
+
+int rowsOf(const QString &msgId)
+{
+    int rows = 0;
+    for (const char *table : {"vel_Msg", "vel_Msg_Bulk", "vel_Msg_App", "vel_Msg_MultiDevice"})
+        rows += count(QString("SELECT COUNT(*) FROM %1 WHERE Msg_ID = ?").arg(table), {msgId});
+    return rows;
+}
+
+const QString AppBody = QStringLiteral("<app_data><app_name>crm</app_name></app_data>");
+
+} // namespace
+
+void TestMessageHandlers::acknowledgedOnceStored_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("readElsewhere");
+    QTest::addColumn<QString>("table");
+
+    QTest::newRow("chat") << 0 << false << "vel_Msg";
+    QTest::newRow("read elsewhere") << 0 << true << "vel_Msg";
+    QTest::newRow("bulk") << 1 << false << "vel_Msg_Bulk";
+    QTest::newRow("application") << 3 << false << "vel_Msg_App";
+}
+
+void TestMessageHandlers::acknowledgedOnceStored()
+{
+    QFETCH(int, type);
+    QFETCH(bool, readElsewhere);
+    QFETCH(QString, table);
+
+    const QString sender = peer();
+    const QString msgId = VelApplication::createUuid();
+    Packet first = notice(msgId, sender, base, type);
+    if (readElsewhere)
+        first.addProperty(QStringLiteral("isreaded"), QStringLiteral("1"));
+    m_chat.getPacket(&first, nullptr);
+    storePass();
+    QVERIFY(m_wire->sent(604).isEmpty());
+
+    Packet answer = fetched(msgId, sender, base, type, 0, "me", type == 3 ? AppBody : QStringLiteral("<VMF/>"));
+    m_chat.getPacket(&answer, nullptr);
+    QVERIFY(m_wire->sent(604).isEmpty());
+    QCOMPARE(committedRows(table, msgId), 0);
+
+    storePass();
+    const QList<Packet> acks = m_wire->sent(604);
+    QCOMPARE(acks.size(), 1);
+    QCOMPARE(acks.at(0).parameters(), (QStringList{"A" + msgId, "P" + msgId}));
+    // In the file by the time the server hears of it.
+    QCOMPARE(committedRows(table, msgId), 1);
+}
+
+void TestMessageHandlers::noticeOfStoredMessage_data()
+{
+    QTest::addColumn<QString>("sender");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("readElsewhere");
+    QTest::addColumn<bool>("answered");
+
+    QTest::newRow("chat") << "" << 0 << false << true;
+    QTest::newRow("read elsewhere") << "" << 0 << true << true;
+    QTest::newRow("bulk") << "" << 1 << false << true;
+    QTest::newRow("application") << "" << 3 << false << true;
+    QTest::newRow("to the own account") << "me" << 0 << false << true;
+    QTest::newRow("read placeholder only") << "" << 0 << true << false;
+    QTest::newRow("bulk placeholder only") << "" << 1 << false << false;
+}
+
+void TestMessageHandlers::noticeOfStoredMessage()
+{
+    QFETCH(QString, sender);
+    QFETCH(int, type);
+    QFETCH(bool, readElsewhere);
+    QFETCH(bool, answered);
+
+    if (sender.isEmpty())
+        sender = peer();
+    const QString msgId = VelApplication::createUuid();
+    Packet first = notice(msgId, sender, base, type);
+    if (readElsewhere)
+        first.addProperty(QStringLiteral("isreaded"), QStringLiteral("1"));
+    const QString receivers = sender == "me" ? QStringLiteral("me") : QStringLiteral("me;x");
+    if (answered) {
+        receive(first, fetched(msgId, sender, base, type, 0, receivers, type == 3 ? AppBody : "<VMF/>"));
+    } else {
+        m_chat.getPacket(&first, nullptr);
+        // A later run: the fetch of the earlier one is gone.
+        m_chat.sends().dropFetch(msgId);
+    }
+    const int rows = rowsOf(msgId);
+    const int unreadBefore = recent()->totalUnread();
+    m_wire->clear();
+
+    // The server pushes the notice again, as after a crash before the acknowledgement.
+    Packet again = notice(msgId, sender, base, type);
+    again.addProperty("ack", "B" + msgId);
+    if (readElsewhere)
+        again.addProperty(QStringLiteral("isreaded"), QStringLiteral("1"));
+    m_chat.getPacket(&again, nullptr);
+    storePass();
+
+    QCOMPARE(m_wire->sent(602).size(), answered ? 0 : 1);
+    const QList<Packet> acks = m_wire->sent(604);
+    QCOMPARE(acks.size(), answered ? 1 : 0);
+    if (answered)
+        QCOMPARE(acks.at(0).parameters(), (QStringList{"B" + msgId, "P" + msgId}));
+    QCOMPARE(rowsOf(msgId), rows);
+    QCOMPARE(recent()->totalUnread(), unreadBefore);
+    m_chat.sends().dropFetch(msgId);
+}
+
+void TestMessageHandlers::unusableAnswerStaysUnacknowledged()
+{
+    const QString sender = peer();
+    for (const bool refusal : {false, true}) {
+        const QString msgId = VelApplication::createUuid();
+        Packet first = notice(msgId, sender, base);
+        m_chat.getPacket(&first, nullptr);
+        Packet request(602);
+        request.setParameters({msgId, "0", micro(base)});
+        Packet answer(602);
+        answer.setParameters(refusal ? QStringList{"201"} : QStringList{msgId, "", "site", "name"});
+        m_chat.getPacket(&answer, &request);
+        storePass();
+        QVERIFY(m_wire->sent(604).isEmpty());
+        QVERIFY(m_chat.pendingFetches().isEmpty());
+        QCOMPARE(rowsOf(msgId), 0);
+    }
+    // Not asked for again and again: the notice returns at the next login.
+    m_now = m_now.addSecs(ChatManager::FetchRetrySecs * 2);
+    QTest::qWait(50);
+    QCOMPARE(m_wire->sent(602).size(), 2);
+}
+
+void TestMessageHandlers::burstShownInNoticeOrder()
+{
+    const QString sender = peer();
+    showOnly(sender);
+    QStringList ids;
+    QList<Packet> answers;
+    for (int i = 0; i < 5; ++i) {
+        const QString msgId = QStringLiteral("burst-%1-%2").arg(sender).arg(i);
+        ids << msgId;
+        // Several share one millisecond, as in a fast burst.
+        const QDateTime time = base.addDays(9).addMSecs(i / 2);
+        Packet first = notice(msgId, sender, time);
+        m_chat.getPacket(&first, nullptr);
+        answers.prepend(fetched(msgId, sender, time));
+    }
+    // The answers of one turn come in another order than their notices.
+    for (Packet &answer : answers)
+        m_chat.getPacket(&answer, nullptr);
+    storePass();
+
+    QStringList shown;
+    for (const PageMessage &message : tab()->getPersonDialog(sender)->messages())
+        shown << message.msgId;
+    QCOMPARE(shown.mid(shown.size() - ids.size()), ids);
+    QStringList acked;
+    for (const Packet &ack : m_wire->sent(604))
+        acked << ack.parameterAt(1).mid(1);
+    QCOMPARE(acked, ids);
+    QCOMPARE(RecentModel::recentNode(recent()->getNode(RecentManager::Person, sender))->m_lastText,
+             "subject of " + ids.last());
+}
+
+void TestMessageHandlers::wholeBody_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("stored");
+
+    QTest::newRow("plain") << QByteArray("<VMF><Text>a\tb</Text></VMF>") << QStringLiteral("<VMF><Text>a\tb</Text></VMF>");
+    static const char padded[] = "<VMF><Text>a\0b</Text></VMF>\0\0";
+    QTest::newRow("zero inside, padding at the end")
+        << QByteArray(padded, sizeof(padded) - 1) << QStringLiteral("<VMF><Text>a\uFFFDb</Text></VMF>");
+    QTest::newRow("control character")
+        << QByteArray("<VMF><Text>a\x01" "b</Text></VMF>") << QStringLiteral("<VMF><Text>a\uFFFDb</Text></VMF>");
+}
+
+void TestMessageHandlers::wholeBody()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QString, stored);
+
+    const QString sender = peer();
+    showOnly(sender);
+    const QString msgId = VelApplication::createUuid();
+    Packet answer = fetched(msgId, sender, base);
+    answer.setBody(body);
+    receive(notice(msgId, sender, base), answer);
+    QCOMPARE(queryValue("SELECT Msg_Content FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toString(), stored);
+    QCOMPARE(tab()->getPersonDialog(sender)->messages().last().body, stored);
 }
 
 // --- withdrawal, member lists, favourites ------------------------------------------

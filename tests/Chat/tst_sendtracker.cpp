@@ -19,6 +19,7 @@ private slots:
     void fetchRetriesAreCountedAndRestarted();
     void noRetryWithoutTheLine();
     void lateAnswerAfterRetryIsRefused();
+    void noRetryWhileAnswersFlow();
 
 private:
     // Runs one check at the clock's time.
@@ -157,6 +158,27 @@ void TestSendTracker::lateAnswerAfterRetryIsRefused()
     m_tracker->startFetch("DROPPED", "p", "1");
     m_tracker->dropFetch("DROPPED");
     QVERIFY(!m_tracker->isFetching("DROPPED"));
+}
+
+void TestSendTracker::noRetryWhileAnswersFlow()
+{
+    // A long burst: the server answers in order, only slower than asked.
+    QSignalSpy due(m_tracker.get(), &SendTracker::fetchDue);
+    m_tracker->startFetch("A", "p", "1", SendTracker::Notice{"ackA", "A", 1});
+    m_tracker->startFetch("B", "p", "2");
+    m_now = m_now.addSecs(SendTracker::FetchRetrySecs - 1);
+    SendTracker::Notice notice;
+    QVERIFY(m_tracker->settleFetch("A", &notice));
+    QCOMPARE(notice.ack, QStringLiteral("ackA"));
+    QCOMPARE(notice.order, quint64(1));
+    m_now = m_now.addSecs(2);
+    check();
+    QCOMPARE(due.count(), 0);
+    // Quiet for a whole period: asked again.
+    m_now = m_now.addSecs(SendTracker::FetchRetrySecs);
+    check();
+    QCOMPARE(due.count(), 1);
+    QCOMPARE(due.last().first().toString(), QStringLiteral("B"));
 }
 
 QTEST_GUILESS_MAIN(TestSendTracker)

@@ -77,6 +77,12 @@ void MessageRelay::dropFetch(const QString &messageId, int times)
         m_droppedFetches.remove(messageId);
 }
 
+void MessageRelay::withholdFetches(int answered)
+{
+    m_fetchesToAnswer = answered < 0 ? -1 : answered;
+    m_withheldFetches = 0;
+}
+
 void MessageRelay::setClock(std::function<quint64()> clock)
 {
     if (clock) {
@@ -352,6 +358,12 @@ void MessageRelay::handleFetch(MessageConnection *c, const Packet &request)
         qCInfo(lcTestServer).noquote() << QStringLiteral("messaging #%1: fetch of %2 left unanswered").arg(c->id()).arg(m->id);
         return;
     }
+    if (m_fetchesToAnswer == 0) {
+        ++m_withheldFetches;
+        return;
+    }
+    if (m_fetchesToAnswer > 0)
+        --m_fetchesToAnswer;
 
     Packet answer = MessageServer::replyTo(request, {m->id, m->senderId, m_company->siteId(), nameOf(m->senderId)});
     answer.addProperty(QStringLiteral("msgtype"), QString::number(m->type));

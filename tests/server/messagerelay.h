@@ -69,6 +69,12 @@ public:
     void withholdAck(const QString &messageId, int times = 1);
     // The next `times` fetches of this message get no answer, so the receiver must ask again.
     void dropFetch(const QString &messageId, int times = 1);
+    // After the next `answered` fetches, fetches of any message get no answer
+    // until this is called with -1: a receiver killed meanwhile has had its
+    // notices but not its messages.
+    void withholdFetches(int answered);
+    // Fetches left unanswered by withholdFetches.
+    int withheldFetches() const { return m_withheldFetches; }
     // The server's clock, microseconds since the epoch; the system clock by default.
     void setClock(std::function<quint64()> clock);
     // Who handles the withdrawal of a group message.
@@ -141,6 +147,8 @@ private:
     int m_withholdCount = 0;
     QHash<QString, int> m_withheld;
     QHash<QString, int> m_droppedFetches;
+    int m_fetchesToAnswer = -1; // -1: every fetch is answered
+    int m_withheldFetches = 0;
 };
 
 #endif // MESSAGERELAY_H

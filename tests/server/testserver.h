@@ -49,6 +49,7 @@ class GroupRelay;
 //     server.replyMissing(601);                // not taken, no answer
 //     server.relay().dropFetch(id);            // 602 unanswered once: the client must ask again
 //     server.replyMissing(602);                // the same for the next fetch of any message
+//     server.relay().withholdFetches(5);       // 5 fetches answered, the rest not until withholdFetches(-1)
 //     server.replyError(640, 912);             // withdrawal refused, nothing withdrawn
 //     server.replyError(610, 500);             // favourite refused, nothing stored
 // Group messages go through groups(): 419 is acknowledged and pushed to the

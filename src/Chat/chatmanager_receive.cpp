@@ -1,0 +1,391 @@
+// Receiving one-to-one messages. A notice is acknowledged only once its
+// message is in the file, so whatever moment the program dies, the server
+// pushes again what it does not count as delivered. The answers of one
+// event-loop turn are stored in one transaction, acknowledged, and only then
+// shown and listed, in the order of their notices.
+#include "chatmanager.h"
+
+#include "Chat/chathost.h"
+#include "Chat/messagestore.h"
+#include "Chat/packettext.h"
+#include "Chat/sendtracker.h"
+#include "Data/datamanager.h"
+#include "Data/recentmanager.h"
+#include "Network/commonsocket.h"
+#include "Network/packet.h"
+
+#include <QHash>
+#include <QTimer>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+// Absent or not a number: 0.
+int number(Packet *packet, const char *key)
+{
+    return packet->property(QLatin1String(key)).trimmed().toInt();
+}
+
+// A server time in microseconds; invalid when missing or unreadable, so the
+// caller can keep a local time instead of the epoch.
+QDateTime serverTime(const QString &micro)
+{
+    bool ok = false;
+    const quint64 value = micro.toULongLong(&ok);
+    if (!ok || value == 0)
+        return QDateTime();
+    return QDateTime::fromMSecsSinceEpoch(qint64(value / 1000));
+}
+
+} // namespace
+
+void ChatManager::fetch(const QString &msgId, const QString &dataPath, const QString &sendTime, quint64 order,
+                        const QString &ack, const QString &ackParam)
+{
+    m_sends->startFetch(msgId, dataPath, sendTime, SendTracker::Notice{ack, ackParam, order});
+    if (CommonSocket *connection = socket())
+        connection->addMsgReceiveMsgPacket(msgId, dataPath, sendTime);
+}
+
+void ChatManager::requestFailed(Packet *request)
+{
+    if (!request || request->command() != commandNumber(Command::MessageFetch))
+        return;
+    // Asked again once the connection is back.
+    m_sends->fetchLost(request->parameterAt(0));
+}
+
+void ChatManager::queueAck(const QString &ack, const QString &ackParam)
+{
+    m_acks.append(qMakePair(ack, ackParam));
+    scheduleStore();
+}
+
+void ChatManager::scheduleStore()
+{
+    if (m_storeQueued)
+        return;
+    m_storeQueued = true;
+    // After the packets the connection hands on in this turn.
+    QMetaObject::invokeMethod(this, &ChatManager::storeFetched, Qt::QueuedConnection);
+}
+
+void ChatManager::handleNteMsgPacket(Packet *notice)
+{
+    const QString msgId = notice->parameterAt(0);
+    const QString senderId = notice->parameterAt(1);
+    // Never acknowledged: nothing could be fetched or stored for it.
+    if (senderId.isEmpty())
+        return;
+    const int msgType = number(notice, "msgtype");
+    const int msgFlag = number(notice, "msgflag");
+    QString subject = PacketText::property(notice, "subject");
+    if (msgFlag & MessageFlag::MustSign)
+        subject = tr("Message need sign");
+    const QString ack = PacketText::property(notice, "ack");
+    const QString ackParam = PacketText::property(notice, "ackparam");
+
+    // The user's own bulk message is not fetched: nothing waits to be stored.
+    if (msgType == MessageKind::Bulk && senderId == ownUserId()) {
+        if (CommonSocket *connection = socket())
+            connection->add0x025CPacket(ack, ackParam);
+        return;
+    }
+    // Pushed again while its message is on the way: acknowledged once stored.
+    if (m_sends->isFetching(msgId)) {
+        m_sends->renewNotice(msgId, ack, ackParam);
+        return;
+    }
+    for (FetchedMessage &waiting : m_fetched) {
+        if (waiting.msgId == msgId) {
+            waiting.ack = ack;
+            waiting.ackParam = ackParam;
+            return;
+        }
+    }
+    const MessageStore::Received received = m_store->received(msgId, msgType);
+    if (received == MessageStore::Received::Stored) {
+        queueAck(ack, ackParam);
+        return;
+    }
+
+    const QString dataPath = PacketText::property(notice, "datapath");
+    const QString sendTime = notice->parameterAt(4);
+    fetch(msgId, dataPath, sendTime, ++m_noticeOrder, ack, ackParam);
+    if (received == MessageStore::Received::Placeholder)
+        return;
+
+    QDateTime time = serverTime(sendTime);
+    if (!time.isValid())
+        time = now();
+    if (notice->property(QStringLiteral("isreaded")) == "1") {
+        addLog(senderId, msgId, time, QString(), subject, false, Read, msgType, QString(), QString(),
+               msgFlag, dataPath, 0);
+    } else if (msgType == MessageKind::Bulk) {
+        addBulkLog(senderId, msgId, time, QString(), subject, false, Unread, QString(), QString(), 0,
+                   dataPath);
+    }
+}
+
+void ChatManager::handleMsgReceiveMsgPacket(Packet *reply)
+{
+    const QStringList parameters = reply->parameters();
+    const QString msgId = parameters.value(0);
+    const QString senderId = parameters.value(1);
+    if (parameters.size() < 4 || msgId.isEmpty() || senderId.isEmpty() || !DataManager::instance()) {
+        // Not asked again in this session; its notice, never acknowledged,
+        // comes again at the next login.
+        m_sends->dropFetch(msgId);
+        return;
+    }
+    SendTracker::Notice notice;
+    notice.order = std::numeric_limits<quint64>::max();
+    if (!m_sends->settleFetch(msgId, &notice))
+        return;
+
+    FetchedMessage message;
+    message.msgId = msgId;
+    message.senderId = senderId;
+    message.senderSite = parameters.at(2);
+    message.senderName = parameters.at(3);
+    message.msgType = number(reply, "msgtype");
+    message.msgFlag = number(reply, "msgflag");
+    message.extType = PacketText::property(reply, "msgexttype");
+    message.attachments = PacketText::property(reply, "attachments");
+    message.sendDate = PacketText::property(reply, "senddate");
+    message.subject = PacketText::property(reply, "subject");
+    if (message.msgFlag & MessageFlag::MustSign)
+        message.subject = tr("Message need sign");
+    message.receivers = PacketText::property(reply, "receive-users");
+    message.body = PacketText::body(reply->body());
+    message.time = serverTime(message.sendDate);
+    if (!message.time.isValid())
+        message.time = now();
+    message.ack = notice.ack;
+    message.ackParam = notice.ackParam;
+    message.order = notice.order;
+    m_fetched.append(message);
+    scheduleStore();
+}
+
+void ChatManager::storeFetched()
+{
+    m_storeQueued = false;
+    QList<FetchedMessage> batch;
+    batch.swap(m_fetched);
+    // Answers to retries may come late: the notices give the order.
+    std::stable_sort(batch.begin(), batch.end(),
+                     [](const FetchedMessage &a, const FetchedMessage &b) { return a.order < b.order; });
+
+    for (FetchedMessage &message : batch) {
+        storeOne(message);
+        if (!message.ack.isEmpty() || !message.ackParam.isEmpty())
+            m_acks.append(qMakePair(message.ack, message.ackParam));
+    }
+
+    if (!m_acks.isEmpty()) {
+        if (m_store->flush()) {
+            if (CommonSocket *connection = socket()) {
+                for (const auto &ack : qAsConst(m_acks))
+                    connection->add0x025CPacket(ack.first, ack.second);
+            }
+            m_acks.clear();
+        } else if (!m_flushRetry) {
+            // Another transaction holds the rows; acknowledged once it is done.
+            m_flushRetry = true;
+            QTimer::singleShot(FlushRetryMsecs, this, [this] {
+                m_flushRetry = false;
+                storeFetched();
+            });
+        }
+    }
+    showFetched(batch);
+}
+
+void ChatManager::storeOne(FetchedMessage &message)
+{
+    const MessageStore::Received received = m_store->received(message.msgId, message.msgType);
+    if (received == MessageStore::Received::Stored) {
+        // A second answer, or a message stored before the program died
+        // without acknowledging it: nothing changes.
+        message.duplicate = true;
+        return;
+    }
+    if (DataManager *data = DataManager::instance())
+        data->signPersonName(message.senderId, message.senderName, message.senderSite);
+
+    const QString ownId = ownUserId();
+    const QString firstReceiver = message.receivers.section(QLatin1Char(';'), 0, 0).simplified();
+    const bool own = message.senderId == ownId && !firstReceiver.isEmpty();
+    if (message.msgType == MessageKind::Chat && own && firstReceiver == message.senderId) {
+        addMultiDeviceLog(message.msgId, 0, message.time, message.body, QString(), false, QString());
+        message.quiet = true;
+        return;
+    }
+
+    // A row stored from a notice that said the message was read waits for its body.
+    const QString noticed = m_store->noticedRowOwner(message.msgId);
+    const bool stored = !noticed.isNull();
+    if (stored)
+        m_store->fillNoticedRow(message.msgId, message.body, noticed == ownId, firstReceiver);
+
+    switch (message.msgType) {
+    case MessageKind::Application:
+        storeApplicationNotice(message.senderId, message.msgId, message.time, message.subject, message.body,
+                               message.receivers, &message.appKey);
+        break;
+    case MessageKind::Special:
+        break;
+    case MessageKind::Bulk:
+        m_store->fillBulkRow(message.msgId, message.body, message.receivers, message.attachments);
+        break;
+    default:
+        if (stored)
+            break;
+        if (own) {
+            // Sent from another of the user's devices: stored alike with or without its page.
+            addLog(firstReceiver, message.msgId, message.time, message.body, message.subject, true, Unread,
+                   message.msgType, message.receivers, message.attachments, message.msgFlag, QString(), 1);
+        } else {
+            // Read only while its page is what the user sees.
+            RecentManager *recent = DataManager::instance() ? DataManager::instance()->recentManager() : nullptr;
+            message.read = recent && recent->isShown(RecentManager::Person, message.senderId);
+            addLog(message.senderId, message.msgId, message.time, message.body, message.subject, false,
+                   message.read ? Read : Unread, message.msgType, message.receivers, message.attachments,
+                   message.msgFlag, QString(), 0);
+        }
+        break;
+    }
+}
+
+void ChatManager::showFetched(const QList<FetchedMessage> &messages)
+{
+    DataManager *data = DataManager::instance();
+    ChatHost *pages = host();
+    RecentManager *recent = data ? data->recentManager() : nullptr;
+    CommonSocket *connection = socket();
+    const QString ownId = ownUserId();
+
+    // One list update and one notice per conversation, for its last message.
+    struct Listing
+    {
+        RecentManager::Type kind;
+        QString msgId;
+        QString id;
+        QString subject;
+        QDateTime time;
+        int increment = 0;
+        int last = 0;
+        int announced = -1; // index of the message the user is told of
+    };
+    QHash<QString, Listing> listings;
+    QList<QString> keys;
+    QList<int> announcedWithoutListing;
+    QStringList sounds;
+
+    for (int i = 0; i < messages.size(); ++i) {
+        const FetchedMessage &message = messages.at(i);
+        if (message.duplicate || message.quiet)
+            continue;
+        const QString firstReceiver = message.receivers.section(QLatin1Char(';'), 0, 0).simplified();
+        const bool own = message.senderId == ownId && !firstReceiver.isEmpty();
+        const QString conversation = own ? firstReceiver : message.senderId;
+
+        if (message.msgType == MessageKind::Special) {
+            if (message.extType == QLatin1String("::Shake")) {
+                QString shaken = conversation;
+                if (pages && !pages->hasPage(BaseNode::Person, conversation)) {
+                    pages->openPageBehind(BaseNode::Person, message.senderId);
+                    shaken = message.senderId;
+                }
+                if (recent) {
+                    recent->updateItem(message.time, RecentManager::Person, message.msgId, message.senderId,
+                                       tr("Received a window jitter"), 1);
+                }
+                if (pages)
+                    pages->shaken(shaken);
+            }
+        } else if (message.msgType != MessageKind::Application && message.msgType != MessageKind::Bulk) {
+            if (own) {
+                if (pages) {
+                    pages->messageAcknowledged(false, conversation, message.msgId, message.time);
+                    pages->ownMessageArrived(conversation, message.msgId, message.time, message.body,
+                                             message.msgFlag, message.msgType == MessageKind::Card);
+                }
+            } else {
+                if (message.read && connection) {
+                    connection->addMsgSetMsgReadedPacket(message.msgId, message.senderId, message.subject,
+                                                         message.sendDate);
+                }
+                if (pages) {
+                    pages->messageArrived(conversation, message.msgId, message.time, message.body,
+                                          message.msgFlag, message.msgType == MessageKind::Card);
+                }
+            }
+        }
+
+        QString key;
+        if (message.msgType == MessageKind::Chat || message.msgType == MessageKind::Card) {
+            key = QLatin1String("p:") + conversation;
+            Listing &entry = listings[key];
+            entry.kind = RecentManager::Person;
+            entry.msgId = message.msgId;
+            entry.id = conversation;
+        } else if (message.msgType == MessageKind::Bulk) {
+            // A bulk conversation is keyed by its message.
+            key = QLatin1String("b:") + message.msgId;
+            Listing &entry = listings[key];
+            entry.kind = RecentManager::Bulk;
+            entry.msgId = message.senderId;
+            entry.id = message.msgId;
+        }
+        if (!key.isEmpty()) {
+            Listing &entry = listings[key];
+            if (entry.last == 0)
+                keys.append(key);
+            entry.subject = message.subject;
+            entry.time = message.time;
+            entry.increment += own ? 0 : 1;
+            entry.last = i + 1;
+            if (!own)
+                entry.announced = i;
+        }
+
+        // The auto-reply flag is a bit among others: two auto-replying clients never loop.
+        if (message.msgType == MessageKind::Chat && !(message.msgFlag & MessageFlag::AutoReply)
+            && message.senderId != ownId)
+            autoReply(message.senderId);
+        if (!own) {
+            if (key.isEmpty())
+                announcedWithoutListing.append(i);
+            const QString sound = message.msgType == MessageKind::Application ? QStringLiteral("NewAlert")
+                                                                              : QStringLiteral("NewMsg");
+            if (!sounds.contains(sound))
+                sounds.append(sound);
+        }
+    }
+
+    // The conversation whose message came last ends on top.
+    std::sort(keys.begin(), keys.end(),
+              [&listings](const QString &a, const QString &b) { return listings[a].last < listings[b].last; });
+    QList<int> announced = announcedWithoutListing;
+    for (const QString &key : qAsConst(keys)) {
+        const Listing &entry = listings[key];
+        if (recent)
+            recent->updateItem(entry.time, entry.kind, entry.msgId, entry.id, entry.subject, entry.increment);
+        if (entry.announced >= 0)
+            announced.append(entry.announced);
+    }
+    std::sort(announced.begin(), announced.end());
+    if (pages) {
+        for (int i : qAsConst(announced)) {
+            const FetchedMessage &message = messages.at(i);
+            pages->announce(message.msgType, message.senderId, message.senderName, message.msgId, message.appKey,
+                            message.subject);
+        }
+    }
+    for (const QString &sound : qAsConst(sounds))
+        playSound(sound);
+}

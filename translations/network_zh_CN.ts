@@ -4,227 +4,227 @@
 <context>
     <name>CommonSocket</name>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="128"/>
+        <location filename="../src/Network/commonsocket.cpp" line="139"/>
         <source>Connection failed</source>
         <translation>连接失败</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="367"/>
+        <location filename="../src/Network/commonsocket.cpp" line="500"/>
         <source>Invalid MsgID</source>
         <translation>消息ID无效</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="368"/>
+        <location filename="../src/Network/commonsocket.cpp" line="501"/>
         <source>The service was disabled</source>
         <translation>服务被禁</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="369"/>
+        <location filename="../src/Network/commonsocket.cpp" line="502"/>
         <source>Invalid parameter</source>
         <translation>参数不合法</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="370"/>
+        <location filename="../src/Network/commonsocket.cpp" line="503"/>
         <source>Double Request</source>
         <translation>重复请求</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="371"/>
+        <location filename="../src/Network/commonsocket.cpp" line="504"/>
         <source>Invalid user</source>
         <translation>账号无效</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="372"/>
+        <location filename="../src/Network/commonsocket.cpp" line="505"/>
         <source>Invalid Msg</source>
         <translation>消息ID无效</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="373"/>
+        <location filename="../src/Network/commonsocket.cpp" line="506"/>
         <source>Invalid Password</source>
         <translation>密码错误</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="374"/>
+        <location filename="../src/Network/commonsocket.cpp" line="507"/>
         <source>User already there</source>
         <translation>用户已登录</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="375"/>
+        <location filename="../src/Network/commonsocket.cpp" line="508"/>
         <source>User already on list</source>
         <translation>用户已经在列表中</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="376"/>
+        <location filename="../src/Network/commonsocket.cpp" line="509"/>
         <source>User not online</source>
         <translation>用户离线</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="377"/>
+        <location filename="../src/Network/commonsocket.cpp" line="510"/>
         <source>Invalid Command</source>
         <translation>命令无效</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="378"/>
+        <location filename="../src/Network/commonsocket.cpp" line="511"/>
         <source>Invalid Meeting ID</source>
         <translation>连接串无效</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="379"/>
+        <location filename="../src/Network/commonsocket.cpp" line="512"/>
         <source>Command doesn&apos;t exist</source>
         <translation>无此命令</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="380"/>
+        <location filename="../src/Network/commonsocket.cpp" line="513"/>
         <source>Invalid Mac</source>
         <translation>Mac地址无效</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="381"/>
+        <location filename="../src/Network/commonsocket.cpp" line="514"/>
         <source>unsupport client version</source>
         <translation>版本不支持</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="382"/>
+        <location filename="../src/Network/commonsocket.cpp" line="515"/>
         <source>Invalid device</source>
         <translation>用户设备号不相符</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="383"/>
+        <location filename="../src/Network/commonsocket.cpp" line="516"/>
         <source>Invalid user account</source>
         <translation>用户账号过期</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="384"/>
+        <location filename="../src/Network/commonsocket.cpp" line="517"/>
         <source>Invalid saas id</source>
         <translation>域名不存在</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="385"/>
+        <location filename="../src/Network/commonsocket.cpp" line="518"/>
         <source>Invalid lock user</source>
         <translation>用户密码输错次数超出或1分钟内登录次数超出，账号锁定</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="386"/>
+        <location filename="../src/Network/commonsocket.cpp" line="519"/>
         <source>Invalid disabledmob</source>
         <translation>禁止移动端登录</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="387"/>
+        <location filename="../src/Network/commonsocket.cpp" line="520"/>
         <source>Ldapauthen server</source>
         <translation>ldap验证服务有问题</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="388"/>
+        <location filename="../src/Network/commonsocket.cpp" line="521"/>
         <source>Not logged in</source>
         <translation>不能登录服务器</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="389"/>
+        <location filename="../src/Network/commonsocket.cpp" line="522"/>
         <source>User already online</source>
         <translation>用户已经在线</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="390"/>
+        <location filename="../src/Network/commonsocket.cpp" line="523"/>
         <source>Old password error</source>
         <translation>原密码错误</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="391"/>
+        <location filename="../src/Network/commonsocket.cpp" line="524"/>
         <source>Far server is down</source>
         <translation>远程服务器已经关闭</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="392"/>
+        <location filename="../src/Network/commonsocket.cpp" line="525"/>
         <source>Far server not support</source>
         <translation>不支持远程服务器</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="393"/>
+        <location filename="../src/Network/commonsocket.cpp" line="526"/>
         <source>Invalid receiver user</source>
         <translation>无效的接收用户</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="394"/>
+        <location filename="../src/Network/commonsocket.cpp" line="527"/>
         <source>File Not found</source>
         <translation>文件没找到</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="395"/>
+        <location filename="../src/Network/commonsocket.cpp" line="528"/>
         <source>Invalid JoinValidateMac</source>
         <translation>加入会议的验证无效</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="396"/>
+        <location filename="../src/Network/commonsocket.cpp" line="529"/>
         <source>Internal server error</source>
         <translation>服务器内部错误</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="397"/>
+        <location filename="../src/Network/commonsocket.cpp" line="530"/>
         <source>Database server error</source>
         <translation>服务器数据库错误</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="398"/>
+        <location filename="../src/Network/commonsocket.cpp" line="531"/>
         <source>Create message attachment failed</source>
         <translation>创建消息附件失败</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="399"/>
+        <location filename="../src/Network/commonsocket.cpp" line="532"/>
         <source>File operation failed</source>
         <translation>消息可能已经被删除</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="400"/>
+        <location filename="../src/Network/commonsocket.cpp" line="533"/>
         <source>Memory allocation failed</source>
         <translation>内存分配失败</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="401"/>
+        <location filename="../src/Network/commonsocket.cpp" line="534"/>
         <source>Third party password authentication service call failed</source>
         <translation>第三方密码验证服务调用失败</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="402"/>
+        <location filename="../src/Network/commonsocket.cpp" line="535"/>
         <source>Write is blocking</source>
         <translation>不能写文件，当前文件可能被占用</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="403"/>
+        <location filename="../src/Network/commonsocket.cpp" line="536"/>
         <source>access denied</source>
         <translation>拒绝访问</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="404"/>
+        <location filename="../src/Network/commonsocket.cpp" line="537"/>
         <source>Send Disable</source>
         <translation>当前消息禁止发送</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="405"/>
+        <location filename="../src/Network/commonsocket.cpp" line="538"/>
         <source>Group share space not sufficient capacity</source>
         <translation>群共享空间不足</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="408"/>
+        <location filename="../src/Network/commonsocket.cpp" line="541"/>
         <source>Network is unreachable</source>
         <translation>网络连接失败</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="409"/>
+        <location filename="../src/Network/commonsocket.cpp" line="542"/>
         <source>Connected Timeout</source>
         <translation>连接超时，请检查服务器地址</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="410"/>
+        <location filename="../src/Network/commonsocket.cpp" line="543"/>
         <source>Failed to Connect Server</source>
         <translation>连接服务器失败</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="411"/>
+        <location filename="../src/Network/commonsocket.cpp" line="544"/>
         <source>Server not found</source>
         <translation>未找到服务器，请检查服务器地址</translation>
     </message>
     <message>
-        <location filename="../src/Network/commonsocket.cpp" line="413"/>
+        <location filename="../src/Network/commonsocket.cpp" line="546"/>
         <source>unknown error</source>
         <translation>未知错误</translation>
     </message>
@@ -232,32 +232,43 @@
 <context>
     <name>FileDownload</name>
     <message>
-        <location filename="../src/Network/filedownload.cpp" line="205"/>
+        <location filename="../src/Network/filedownload.cpp" line="243"/>
         <source>The service side to cancel.</source>
         <translation>服务端取消了传输。</translation>
     </message>
     <message>
-        <location filename="../src/Network/filedownload.cpp" line="207"/>
+        <location filename="../src/Network/filedownload.cpp" line="245"/>
         <source>The original file can not be overwritten</source>
         <translation>无法覆盖原文件</translation>
     </message>
     <message>
-        <location filename="../src/Network/filedownload.cpp" line="209"/>
+        <location filename="../src/Network/filedownload.cpp" line="247"/>
         <source>The folder could not be unpacked: the archive is damaged or unsafe</source>
         <translation>无法解压文件夹：压缩包已损坏或不安全</translation>
+    </message>
+    <message>
+        <location filename="../src/Network/filedownload.cpp" line="249"/>
+        <source>The folder could not be unpacked: the archive expands too much</source>
+        <translation>无法解压文件夹：压缩包解压后过大</translation>
+    </message>
+    <message>
+        <location filename="../src/Network/filedownload.cpp" line="251"/>
+        <source>There is not enough disk space</source>
+        <translation>磁盘空间不足</translation>
     </message>
 </context>
 <context>
     <name>FileServerLink</name>
     <message>
-        <location filename="../src/Network/fileserverlink.cpp" line="87"/>
-        <location filename="../src/Network/fileserverlink.cpp" line="163"/>
+        <location filename="../src/Network/fileserverlink.cpp" line="83"/>
+        <location filename="../src/Network/fileserverlink.cpp" line="111"/>
+        <location filename="../src/Network/fileserverlink.cpp" line="187"/>
         <source>The file server did not answer in time</source>
         <translation>文件服务器未在规定时间内响应</translation>
     </message>
     <message>
-        <location filename="../src/Network/fileserverlink.cpp" line="116"/>
-        <location filename="../src/Network/fileserverlink.cpp" line="131"/>
+        <location filename="../src/Network/fileserverlink.cpp" line="140"/>
+        <location filename="../src/Network/fileserverlink.cpp" line="155"/>
         <source>The file server sent a broken packet</source>
         <translation>文件服务器发来的数据包已损坏</translation>
     </message>
@@ -281,13 +292,13 @@
     </message>
     <message>
         <location filename="../src/Network/filesocketforchat.cpp" line="146"/>
-        <location filename="../src/Network/filesocketforchat.cpp" line="162"/>
+        <location filename="../src/Network/filesocketforchat.cpp" line="164"/>
         <source>Unknow error</source>
         <translation>未知错误</translation>
     </message>
     <message>
-        <location filename="../src/Network/filesocketforchat.cpp" line="161"/>
-        <location filename="../src/Network/filesocketforchat.cpp" line="162"/>
+        <location filename="../src/Network/filesocketforchat.cpp" line="163"/>
+        <location filename="../src/Network/filesocketforchat.cpp" line="164"/>
         <source>Error code = %1</source>
         <translation>错误码 = %1</translation>
     </message>
@@ -295,12 +306,12 @@
 <context>
     <name>FileSocketThreadForDownload</name>
     <message>
-        <location filename="../src/Network/filesocketthreadfordownload.cpp" line="46"/>
+        <location filename="../src/Network/filesocketthreadfordownload.cpp" line="48"/>
         <source>Error code:%0</source>
         <translation>错误码：%0</translation>
     </message>
     <message>
-        <location filename="../src/Network/filesocketthreadfordownload.cpp" line="48"/>
+        <location filename="../src/Network/filesocketthreadfordownload.cpp" line="50"/>
         <source>error</source>
         <translation>错误</translation>
     </message>
@@ -331,14 +342,17 @@
 <context>
     <name>SessionController</name>
     <message>
+        <location filename="../src/Network/sessioncontroller.cpp" line="266"/>
         <source>The server sent an invalid site id; the login cannot go on.</source>
         <translation>服务器返回的站点标识无效，无法继续登录。</translation>
     </message>
     <message>
+        <location filename="../src/Network/sessioncontroller.cpp" line="268"/>
         <source>The server sent an invalid account key; the login cannot go on.</source>
         <translation>服务器返回的账号标识无效，无法继续登录。</translation>
     </message>
     <message>
+        <location filename="../src/Network/sessioncontroller.cpp" line="270"/>
         <source>The server sent an invalid user id; the login cannot go on.</source>
         <translation>服务器返回的用户标识无效，无法继续登录。</translation>
     </message>

@@ -7,7 +7,20 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
+
 namespace {
+
+// The umask the process started with; -1 until it is narrowed.
+std::atomic<int> userUmask{-1};
+
+void giveOne(const QFileInfo &info, mode_t mask)
+{
+    if (info.isSymLink())
+        return;
+    const mode_t mode = (info.isDir() || info.isExecutable()) ? 0777 : 0666;
+    ::chmod(QFile::encodeName(info.absoluteFilePath()).constData(), mode & ~mask);
+}
 
 constexpr QFileDevice::Permissions FolderMode =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
@@ -29,7 +42,27 @@ void tightenOne(const QFileInfo &info)
 
 void PrivateFiles::restrictProcess()
 {
-    umask(S_IRWXG | S_IRWXO);
+    const mode_t previous = umask(S_IRWXG | S_IRWXO);
+    int unset = -1;
+    // A second call must not take our own narrowed mask for the user's.
+    userUmask.compare_exchange_strong(unset, int(previous));
+}
+
+void PrivateFiles::giveToUser(const QString &path)
+{
+    const int mask = userUmask.load();
+    const QFileInfo top(path);
+    if (mask < 0 || path.isEmpty() || !top.exists() || top.isSymLink())
+        return;
+    giveOne(top, mode_t(mask));
+    if (!top.isDir())
+        return;
+    QDirIterator it(path, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        giveOne(it.fileInfo(), mode_t(mask));
+    }
 }
 
 bool PrivateFiles::makeFolder(const QString &path)

@@ -8,8 +8,13 @@
 class PrivateFiles
 {
 public:
-    // Files and folders the process makes from now on are owner-only.
+    // Files and folders the process makes from now on are owner-only. The
+    // user's own umask is remembered first, for what is saved for the user.
     static void restrictProcess();
+    // What the user saves (a downloaded file, an unpacked folder and all
+    // below it) gets the modes the user's own umask gives, not owner-only.
+    // Links are left alone.
+    static void giveToUser(const QString &path);
     // Makes the folder with any missing folders above it, each made one and
     // the folder itself owner-only; false when it could not be made.
     static bool makeFolder(const QString &path);

@@ -1,5 +1,6 @@
 #include "filedownload.h"
 
+#include "Data/privatefiles.h"
 #include "fileserverlink.h"
 #include "fpacket.h"
 #include "transferpaths.h"
@@ -77,6 +78,11 @@ FileDownload::Outcome FileDownload::fail(Outcome outcome)
     return outcome;
 }
 
+FileDownload::Outcome FileDownload::writeFailed()
+{
+    return TransferPaths::isOutOfSpace(m_temporary) ? NoSpace : BadData;
+}
+
 FileDownload::Outcome FileDownload::takeBlock(const FPacket &block)
 {
     qint64 offset = 0;
@@ -87,12 +93,12 @@ FileDownload::Outcome FileDownload::takeBlock(const FPacket &block)
     if (data.isEmpty())
         return Done;
     if (offset != m_pendingAt + m_pending.size() && !writePending())
-        return BadData;
+        return writeFailed();
     if (m_pending.isEmpty())
         m_pendingAt = offset;
     m_pending.append(data);
     if (m_pending.size() >= PendingBytes && !writePending())
-        return BadData;
+        return writeFailed();
     const qint64 blockEnd = offset + data.size();
     if (offset > m_contiguous) {
         qint64 &ahead = m_ahead[offset];
@@ -124,11 +130,16 @@ bool FileDownload::writePending()
 
 FileDownload::Outcome FileDownload::receive(const QString &target, bool folder, const QString &temporarySuffix)
 {
+    // The pre-sized file takes its room only as blocks land: a file that
+    // cannot fit is refused before the first byte.
+    const qint64 free = TransferPaths::freeSpace(target);
+    if (free >= 0 && m_size > free)
+        return NoSpace;
     if (!TransferPaths::createTemporary(target, temporarySuffix, &m_temporary, &m_error))
         return TemporaryFailed;
     if (!m_temporary.resize(m_size)) {
         m_error = m_temporary.errorString();
-        return fail(TemporaryFailed);
+        return fail(TransferPaths::isOutOfSpace(m_temporary) ? NoSpace : TemporaryFailed);
     }
     if (total)
         *total = quint64(m_size);
@@ -146,9 +157,13 @@ FileDownload::Outcome FileDownload::receive(const QString &target, bool folder, 
         return fail(ServerCancelled);
     if (packet.command() != FileServerLink::DataCommand)
         return fail(NotData);
-    if (takeBlock(packet) != Done)
-        return fail(BadData);
+    Outcome taken = takeBlock(packet);
+    if (taken != Done)
+        return fail(taken);
 
+    // Only new bytes of the file hold the stall off: empty or repeated
+    // blocks keep the connection busy but the download no further.
+    m_link.startStallClock();
     int fruitless = 0;
     while (true) {
         if (m_link.cancelled())
@@ -159,10 +174,15 @@ FileDownload::Outcome FileDownload::receive(const QString &target, bool folder, 
             return fail(m_link.cancelled() ? Cancelled : NoReply);
         if (packet.command() == FileServerLink::DataCommand) {
             const qint64 before = m_contiguous;
-            if (takeBlock(packet) != Done)
-                return fail(BadData);
-            if (m_contiguous > before)
+            taken = takeBlock(packet);
+            if (taken != Done)
+                return fail(taken);
+            if (m_contiguous > before) {
                 fruitless = 0;
+                m_link.startStallClock();
+            } else if (m_link.stalled()) {
+                return fail(NoReply);
+            }
             continue;
         }
         if (packet.command() == FileServerLink::CancelCommand)
@@ -173,18 +193,36 @@ FileDownload::Outcome FileDownload::receive(const QString &target, bool folder, 
         requestData(m_contiguous);
     }
 
+    m_link.stopStallClock();
     if (!writePending() || !m_temporary.flush()) {
         m_error = m_temporary.errorString();
-        return fail(BadData);
+        return fail(writeFailed());
     }
     m_temporary.close();
     if (folder) {
-        const bool extracted = TransferPaths::extractZip(m_temporary.fileName(), target);
+        TransferPaths::Unpacked why = TransferPaths::Unpacked::Done;
+        const bool extracted = TransferPaths::extractZip(m_temporary.fileName(), target, &why);
         m_temporary.remove();
-        return extracted ? Done : ExtractFailed;
+        if (extracted && forUser)
+            PrivateFiles::giveToUser(target);
+        switch (why) {
+        case TransferPaths::Unpacked::Done:
+            return extracted ? Done : ExtractFailed;
+        case TransferPaths::Unpacked::TooLarge:
+            return TooLarge;
+        case TransferPaths::Unpacked::NoSpace:
+            return NoSpace;
+        case TransferPaths::Unpacked::Damaged:
+            break;
+        }
+        return ExtractFailed;
     }
     // A failed swap keeps both the old file and the data beside it.
-    return TransferPaths::replaceFile(m_temporary.fileName(), target) ? Done : ReplaceFailed;
+    if (!TransferPaths::replaceFile(m_temporary.fileName(), target))
+        return ReplaceFailed;
+    if (forUser)
+        PrivateFiles::giveToUser(target);
+    return Done;
 }
 
 TransferEnding FileDownload::ending(Outcome outcome, const Texts &texts) const
@@ -207,6 +245,10 @@ TransferEnding FileDownload::ending(Outcome outcome, const Texts &texts) const
         return {TransferEnding::Failed, tr("The original file can not be overwritten")};
     case ExtractFailed:
         return {TransferEnding::Failed, tr("The folder could not be unpacked: the archive is damaged or unsafe")};
+    case TooLarge:
+        return {TransferEnding::Failed, tr("The folder could not be unpacked: the archive expands too much")};
+    case NoSpace:
+        return {TransferEnding::Failed, tr("There is not enough disk space")};
     case Unexpected:
     case BadInformation:
     case NotData:

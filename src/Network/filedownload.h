@@ -34,7 +34,9 @@ public:
         ServerCancelled, // 629 during the data
         BadData,         // a block outside 0..fsize, or one that cannot be written
         ReplaceFailed,   // the target cannot be replaced
-        ExtractFailed    // the folder's zip is damaged or unsafe
+        ExtractFailed,   // the folder's zip is damaged or unsafe
+        TooLarge,        // the folder's zip unpacks to far more than its size
+        NoSpace          // the file or the unpacked folder does not fit on the disk
     };
 
     // The failures each thread words itself; the caller fills in the code.
@@ -68,6 +70,9 @@ public:
 
     // A size the owner knows from the message; the information must agree.
     qint64 expectedSize = -1;
+    // The user chose where the file goes: it gets the user's own modes
+    // rather than the program's owner-only ones.
+    bool forUser = false;
     // End of the data that has arrived without a gap; read by other threads.
     std::atomic<quint64> *progress = nullptr;
     std::atomic<quint64> *total = nullptr;
@@ -77,6 +82,8 @@ private:
     bool writePending();
     void requestData(qint64 offset);
     Outcome fail(Outcome outcome);
+    // The outcome of a failed write to the temporary file.
+    Outcome writeFailed();
 
     FileServerLink &m_link;
     QString m_siteId;

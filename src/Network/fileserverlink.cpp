@@ -66,9 +66,29 @@ bool FileServerLink::waitForData()
     return hasData() || waitReadable(m_timeouts.replyMsecs);
 }
 
+void FileServerLink::startStallClock()
+{
+    m_stall.setRemainingTime(m_timeouts.stallMsecs);
+}
+
+void FileServerLink::stopStallClock()
+{
+    m_stall = QDeadlineTimer(QDeadlineTimer::Forever);
+}
+
+bool FileServerLink::stalled()
+{
+    if (!m_stall.hasExpired())
+        return false;
+    m_error = tr("The file server did not answer in time");
+    return true;
+}
+
 bool FileServerLink::waitReadable(int msecs)
 {
     QDeadlineTimer deadline(msecs);
+    if (m_stall < deadline)
+        deadline = m_stall;
     while (true) {
         if (cancelled()) {
             m_error.clear();

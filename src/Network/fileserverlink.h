@@ -2,6 +2,7 @@
 #define FILESERVERLINK_H
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QString>
 #include <QTcpSocket>
 
@@ -18,6 +19,8 @@ struct FileTransferTimeouts
     int connectMsecs = 3000;
     int replyMsecs = 30000;
     int writeMsecs = 30000;
+    // A download that gets no new byte of its file for this long has stalled.
+    int stallMsecs = 30000;
 };
 
 // One transfer thread's connection to the file server: blocking waits in
@@ -58,6 +61,14 @@ public:
     // Waits while more than limit bytes are queued on the socket.
     bool drain(qint64 limit);
 
+    // While the stall clock runs every wait also ends once the stall wait
+    // has passed since it was last started: a server that trickles, or
+    // sends blocks that bring nothing new, cannot hold a transfer open.
+    void startStallClock();
+    void stopStallClock();
+    // Whether the stall wait has run out; then the stall is the error.
+    bool stalled();
+
     bool cancelled() const { return m_cancel && m_cancel->load(); }
     // Why the last call failed: the socket's text, or ours for a broken packet.
     QString errorString() const { return m_error; }
@@ -77,6 +88,7 @@ private:
     FileTransferTimeouts m_timeouts;
     QString m_error;
     QByteArray m_frame;
+    QDeadlineTimer m_stall{QDeadlineTimer::Forever};
 };
 
 #endif // FILESERVERLINK_H

@@ -150,6 +150,8 @@ void FileSocketForChat::runDownload(FileServerLink &link)
 {
     FileDownload download(link, siteId);
     download.expectedSize = expectedBytes;
+    // Chat files are fetched only where the user asked for them.
+    download.forUser = true;
     download.progress = &doneBytes;
     download.total = &totalBytes;
     FileDownload::Outcome outcome = download.requestInformation(fguid);

@@ -2,12 +2,14 @@
 
 #include <JlCompress.h>
 #include <quazip.h>
+#include <quazipfile.h>
 #include <quazipfileinfo.h>
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
 
 #include <cstdio>
 
@@ -20,6 +22,36 @@ QString numbered(const QString &name, int n)
     const QString stem = dot < 0 ? name : name.left(dot);
     const QString suffix = dot < 0 ? QString() : name.mid(dot);
     return QStringLiteral("%1(%2)%3").arg(stem).arg(n).arg(suffix);
+}
+
+// Unpacked data is copied in pieces of this size.
+constexpr qint64 CopyPiece = 256 * 1024;
+// A suffix longer than this is no suffix worth keeping when a name is shortened.
+constexpr int MaxSuffixBytes = 32;
+
+bool isDirectionControl(QChar c)
+{
+    const ushort u = c.unicode();
+    return (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069) || u == 0x200E || u == 0x200F
+        || u == 0x061C;
+}
+
+int utf8Bytes(const QString &text)
+{
+    return text.toUtf8().size();
+}
+
+// Drops characters from the end of stem until stem + suffix fits in bytes,
+// never splitting a surrogate pair.
+QString fitted(QString stem, const QString &suffix, int bytes)
+{
+    const int room = bytes - utf8Bytes(suffix);
+    while (!stem.isEmpty() && utf8Bytes(stem) > room) {
+        stem.chop(1);
+        if (!stem.isEmpty() && stem.at(stem.size() - 1).isHighSurrogate())
+            stem.chop(1);
+    }
+    return stem + suffix;
 }
 
 bool isUnsafeEntry(const QString &name)
@@ -74,10 +106,32 @@ QString TransferPaths::safeFileName(const QString &name)
         base.truncate(nul);
     base.replace(QLatin1Char('\\'), QLatin1Char('/'));
     base = base.section(QLatin1Char('/'), -1);
+    base = visibleName(base);
     while (base.startsWith(QLatin1Char('.')))
         base.remove(0, 1);
     base = base.trimmed();
-    return base;
+    if (utf8Bytes(base) <= MaxNameBytes)
+        return base;
+    // The whole suffix ("a.tar.gz") when it is short, else the last one.
+    QString suffix;
+    const int first = base.indexOf(QLatin1Char('.'));
+    const int last = base.lastIndexOf(QLatin1Char('.'));
+    if (first > 0 && utf8Bytes(base.mid(first)) <= MaxSuffixBytes)
+        suffix = base.mid(first);
+    else if (last > 0 && utf8Bytes(base.mid(last)) <= MaxSuffixBytes)
+        suffix = base.mid(last);
+    return fitted(base.left(base.size() - suffix.size()), suffix, MaxNameBytes);
+}
+
+QString TransferPaths::visibleName(const QString &name)
+{
+    QString visible;
+    visible.reserve(name.size());
+    for (const QChar c : name) {
+        if (!isDirectionControl(c))
+            visible.append(c);
+    }
+    return visible;
 }
 
 QString TransferPaths::freePath(const QString &folder, const QString &name)
@@ -141,10 +195,110 @@ bool TransferPaths::isSafeZip(const QString &zipPath, int *entries)
     return true;
 }
 
-bool TransferPaths::extractZip(const QString &zipPath, const QString &target)
+qint64 TransferPaths::freeSpace(const QString &path)
 {
-    int entries = 0;
-    if (!isSafeZip(zipPath, &entries))
+    QString folder = QFileInfo(path).absoluteFilePath();
+    while (!QFileInfo::exists(folder) && QFileInfo(folder).path() != folder)
+        folder = QFileInfo(folder).path();
+    const QStorageInfo storage(folder);
+    return storage.isValid() ? storage.bytesAvailable() : -1;
+}
+
+bool TransferPaths::isOutOfSpace(const QFileDevice &file)
+{
+    // Qt reports ENOSPC of a write as a resource error.
+    return file.error() == QFileDevice::ResourceError;
+}
+
+namespace {
+
+using Unpacked = TransferPaths::Unpacked;
+
+// What the unpacking of one zip may still write.
+struct UnpackBudget
+{
+    qint64 allowed = 0; // by the expansion limit
+    qint64 free = -1;   // by the disk, -1 when unknown
+    qint64 written = 0;
+};
+
+Unpacked unpackEntry(QuaZip &zip, const QuaZipFileInfo64 &info, const QString &folder, UnpackBudget &budget)
+{
+    const QString name = QString(info.name).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QString path = QDir(folder).filePath(name);
+    if (name.endsWith(QLatin1Char('/')))
+        return QDir().mkpath(path) ? Unpacked::Done : Unpacked::Damaged;
+    if (!QDir().mkpath(QFileInfo(path).path()))
+        return Unpacked::Damaged;
+    QuaZipFile in(&zip);
+    QFile out(path);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return Unpacked::Damaged;
+    QByteArray piece(int(CopyPiece), Qt::Uninitialized);
+    qint64 got = 0;
+    while ((got = in.read(piece.data(), piece.size())) > 0) {
+        // The sizes were checked as announced; these are the bytes that come.
+        budget.written += got;
+        if (budget.written > budget.allowed)
+            return Unpacked::TooLarge;
+        if (budget.free >= 0 && budget.written > budget.free)
+            return Unpacked::NoSpace;
+        if (out.write(piece.constData(), got) != got)
+            return TransferPaths::isOutOfSpace(out) ? Unpacked::NoSpace : Unpacked::Damaged;
+    }
+    if (got < 0 || !out.flush())
+        return TransferPaths::isOutOfSpace(out) ? Unpacked::NoSpace : Unpacked::Damaged;
+    in.close();
+    if (in.getZipError() != UNZ_OK)
+        return Unpacked::Damaged;
+    if (info.getPermissions() & QFileDevice::ExeOwner)
+        out.setPermissions(out.permissions() | QFileDevice::ExeOwner);
+    return Unpacked::Done;
+}
+
+Unpacked unpackAll(const QString &zipPath, const QString &folder, qint64 freeBytes)
+{
+    QuaZip zip(zipPath);
+    if (!zip.open(QuaZip::mdUnzip))
+        return Unpacked::Damaged;
+    UnpackBudget budget;
+    budget.allowed = qMax(TransferPaths::ExpansionFloor,
+                          QFileInfo(zipPath).size() * TransferPaths::MaxExpansion);
+    budget.free = freeBytes >= 0 ? freeBytes : TransferPaths::freeSpace(folder);
+    // Announced sizes first, so that nothing is written for a zip that says
+    // it will not fit; each is capped so that the sum cannot overflow.
+    qint64 announced = 0;
+    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+        QuaZipFileInfo64 info;
+        if (!zip.getCurrentFileInfo(&info))
+            return Unpacked::Damaged;
+        announced += qint64(qMin<quint64>(info.uncompressedSize, quint64(budget.allowed) + 1));
+        if (announced > budget.allowed)
+            return Unpacked::TooLarge;
+    }
+    if (zip.getZipError() != UNZ_OK)
+        return Unpacked::Damaged;
+    if (budget.free >= 0 && announced > budget.free)
+        return Unpacked::NoSpace;
+    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+        QuaZipFileInfo64 info;
+        if (!zip.getCurrentFileInfo(&info))
+            return Unpacked::Damaged;
+        const Unpacked entry = unpackEntry(zip, info, folder, budget);
+        if (entry != Unpacked::Done)
+            return entry;
+    }
+    return zip.getZipError() == UNZ_OK ? Unpacked::Done : Unpacked::Damaged;
+}
+
+} // namespace
+
+bool TransferPaths::extractZip(const QString &zipPath, const QString &target, Unpacked *why, qint64 freeBytes)
+{
+    Unpacked dummy = Unpacked::Done;
+    Unpacked &result = why ? *why : dummy;
+    result = Unpacked::Damaged;
+    if (!isSafeZip(zipPath))
         return false;
     QString folder = target;
     while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
@@ -157,14 +311,16 @@ bool TransferPaths::extractZip(const QString &zipPath, const QString &target)
     }
     if (!QDir().mkpath(scratch))
         return false;
-    const QStringList extracted = JlCompress::extractDir(zipPath, scratch);
-    bool ok = entries == 0 || !extracted.isEmpty();
+    result = unpackAll(zipPath, scratch, freeBytes);
+    bool ok = result == Unpacked::Done;
     if (ok) {
         const QFileInfo existing(folder);
         if (!existing.exists() && !existing.isSymLink())
             ok = QDir().rename(scratch, folder);
         else
             ok = existing.isDir() && !existing.isSymLink() && mergeInto(scratch, folder);
+        if (!ok)
+            result = Unpacked::Damaged;
     }
     if (QFileInfo::exists(scratch))
         QDir(scratch).removeRecursively();

@@ -5,6 +5,7 @@
 
 class QDateTime;
 class QFile;
+class QFileDevice;
 
 // Where received files go and how their names are made safe: names from the
 // server or a peer never leave the folder they are meant for, downloads land
@@ -13,10 +14,28 @@ class QFile;
 class TransferPaths
 {
 public:
+    // Why an unpack stopped.
+    enum class Unpacked { Done, Damaged, TooLarge, NoSpace };
+
+    // A folder's zip may unpack to at most this many times its own size, once
+    // it unpacks to more than ExpansionFloor: real folders stay far below
+    // it, a zip of zeros reaches about 1000.
+    static constexpr qint64 MaxExpansion = 200;
+    static constexpr qint64 ExpansionFloor = qint64(64) << 20;
+
+    // A received name leaves room below the file system's 255 bytes for the
+    // companions made beside it: "(12)", ".zip.tmp", ".unzip.tmp".
+    static constexpr int MaxNameBytes = 255 - 24;
+
     // The last path element of a received name, cleaned so that it can only
-    // name an entry directly inside a folder: no separators, NUL, "..", or
-    // leading dots. Empty when nothing usable is left.
+    // name an entry directly inside a folder: no separators, NUL, "..",
+    // leading dots or direction controls, at most MaxNameBytes in UTF-8 with
+    // its suffix kept. Empty when nothing usable is left.
     static QString safeFileName(const QString &name);
+
+    // A received name as it may be shown: without the direction controls
+    // that would make "invoice\u202Efdp.exe" read as "...exe.pdf".
+    static QString visibleName(const QString &name);
 
     // folder/name, or folder/"name(1).ext", "name(2).ext" ... for the first
     // that does not exist; the whole suffix stays ("a(1).tar.gz").
@@ -37,10 +56,20 @@ public:
 
     // Checks every entry of the zip (no absolute names, no "..", no links)
     // and unpacks it beside target into a temporary folder, which then
-    // becomes target or is merged into an existing target folder. False when
-    // the zip is damaged or unsafe or the move fails; nothing half-unpacked
-    // stays behind then.
-    static bool extractZip(const QString &zipPath, const QString &target);
+    // becomes target or is merged into an existing target folder. The sizes
+    // the zip announces, and then the bytes really written, must fit the free
+    // space (freeBytes, or what the file system reports when it is -1) and
+    // the expansion limit. False when the zip is damaged or unsafe, too
+    // large, or the move fails (why says which); nothing half-unpacked stays
+    // behind then.
+    static bool extractZip(const QString &zipPath, const QString &target, Unpacked *why = nullptr,
+                           qint64 freeBytes = -1);
+
+    // Bytes free for this process on the file system that holds path (or
+    // its nearest existing folder above).
+    static qint64 freeSpace(const QString &path);
+    // Whether a failed write of the file ran out of disk space.
+    static bool isOutOfSpace(const QFileDevice &file);
 
     // Zips a folder with its subfolders; false on failure (no zip left).
     static bool zipFolder(const QString &folder, const QString &zipPath);

@@ -181,7 +181,8 @@ void StyleTextBrowser::addCancelDownload(QTextCursor &cursor, QDateTime &lastTim
     format.setProperty(MsgNoSelection, true);
     format.setProperty(MsgKind, info.isFolder ? KindFolder : KindFile);
     format.setProperty(MsgFileId, info.fileId);
-    format.setProperty(MsgCardName, info.fileName);
+    // A received name shows without the controls that would reverse its end.
+    format.setProperty(MsgCardName, TransferPaths::visibleName(info.fileName));
     format.setProperty(MsgCardSize, QVariant::fromValue<quint64>(info.size));
     format.setProperty(MsgId, info.msgId);
     format.setProperty(MsgTime, cardTime);
@@ -322,7 +323,7 @@ void StyleTextBrowser::addFinishUpload(QTextCursor &cursor, QDateTime &lastTime,
     QTextFrameFormat format = cardFrameFormat(1);
     format.setProperty(MsgNoSelection, true);
     format.setProperty(MsgKind, isFolder ? KindFolder : KindFile);
-    format.setProperty(MsgCardName, fileName);
+    format.setProperty(MsgCardName, TransferPaths::visibleName(fileName));
     format.setProperty(MsgCardSize, QVariant::fromValue<quint64>(size));
     format.setProperty(MsgState, int(state));
     format.setProperty(MsgId, msgId);

@@ -69,6 +69,21 @@ private slots:
         QTest::newRow("nul") << QStringLiteral("ok.png") + QChar(0) + QStringLiteral("/../../x") << "ok.png";
         QTest::newRow("trailing slash") << "dir/" << "";
         QTest::newRow("chinese") << "报告 final.bin" << "报告 final.bin";
+        // Direction controls would show "invoice\u202Efdp.exe" as "invoiceexe.pdf".
+        QTest::newRow("right-to-left override") << QString::fromUtf8("invoice\u202Efdp.exe") << "invoicefdp.exe";
+        QTest::newRow("other direction controls")
+            << QString::fromUtf8("\u200Fa\u202Ab\u202Bc\u202Cd\u202De\u2066f\u2067g\u2068h\u2069i\u200E\u061C.txt")
+            << "abcdefghi.txt";
+        QTest::newRow("control hides the leading dot") << QString::fromUtf8("\u202E.bashrc") << "bashrc";
+        QTest::newRow("300 characters")
+            << QString(296, 'a') + ".pdf" << QString(TransferPaths::MaxNameBytes - 4, 'a') + ".pdf";
+        QTest::newRow("300 characters, whole suffix")
+            << QString(293, 'a') + ".tar.gz" << QString(TransferPaths::MaxNameBytes - 7, 'a') + ".tar.gz";
+        // Three bytes each in UTF-8: cut at a character, never inside one.
+        QTest::newRow("300 chinese characters")
+            << QString(296, QChar(0x62A5)) + ".pdf" << QString((TransferPaths::MaxNameBytes - 4) / 3, QChar(0x62A5)) + ".pdf";
+        QTest::newRow("long without suffix") << QString(300, 'b') << QString(TransferPaths::MaxNameBytes, 'b');
+        QTest::newRow("long suffix is cut too") << "a." + QString(300, 'c') << "a." + QString(TransferPaths::MaxNameBytes - 2, 'c');
     }
 
     void safeFileName()
@@ -76,6 +91,16 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, safe);
         QCOMPARE(TransferPaths::safeFileName(name), safe);
+        // The download lands under it and its companions beside it.
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        if (safe.isEmpty())
+            return;
+        const QString target = TransferPaths::freePath(dir.path(), safe);
+        for (const char *companion : {"", "(12).unzip.tmp", "(12).zip.tmp"}) {
+            QFile file(target + QLatin1String(companion));
+            QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(file.errorString()));
+        }
     }
 
     void freePathKeepsTheWholeSuffix()
@@ -178,6 +203,79 @@ private slots:
 
         writeFile(dir.filePath("junk.zip"), "not a zip at all");
         QVERIFY(!TransferPaths::extractZip(dir.filePath("junk.zip"), dir.filePath("out")));
+    }
+
+    void zipBombsAreRefused_data()
+    {
+        QTest::addColumn<qint64>("zeros");
+        QTest::addColumn<qint64>("announced"); // -1: the true size
+        QTest::addColumn<qint64>("freeBytes");
+        QTest::addColumn<int>("why");
+        const qint64 big = TransferPaths::ExpansionFloor + (1 << 20);
+        QTest::newRow("expands too much") << big << qint64(-1) << qint64(-1) << int(TransferPaths::Unpacked::TooLarge);
+        QTest::newRow("announces less than it holds")
+            << big << qint64(1000) << qint64(-1) << int(TransferPaths::Unpacked::Damaged);
+        QTest::newRow("announces more than the disk holds")
+            << qint64(1000) << qint64(-1) << qint64(999) << int(TransferPaths::Unpacked::NoSpace);
+        QTest::newRow("fits") << qint64(1000) << qint64(-1) << qint64(1000) << int(TransferPaths::Unpacked::Done);
+    }
+
+    // A zip of zeros packs about 1000:1; the announced sizes are checked
+    // before anything is written and nothing half-unpacked stays.
+    void zipBombsAreRefused()
+    {
+        QFETCH(qint64, zeros);
+        QFETCH(qint64, announced);
+        QFETCH(qint64, freeBytes);
+        QFETCH(int, why);
+        QTemporaryDir dir;
+        const QString zipPath = dir.filePath("bomb.zip");
+        {
+            QuaZip zip(zipPath);
+            QVERIFY(zip.open(QuaZip::mdCreate));
+            QuaZipFile file(&zip);
+            QVERIFY(file.open(QIODevice::WriteOnly, QuaZipNewInfo(QStringLiteral("zeros.bin"))));
+            const QByteArray piece(1 << 20, '\0');
+            for (qint64 left = zeros; left > 0; left -= piece.size())
+                file.write(piece.constData(), qMin<qint64>(left, piece.size()));
+            file.close();
+        }
+        if (announced >= 0) {
+            // The uncompressed size in the local header and in the directory.
+            QByteArray bytes = readFile(zipPath);
+            QVERIFY(bytes.startsWith("PK\x03\x04"));
+            const int central = bytes.lastIndexOf("PK\x01\x02");
+            QVERIFY(central > 0);
+            for (int at : {22, central + 24})
+                for (int i = 0; i < 4; ++i)
+                    bytes[at + i] = char((announced >> (8 * i)) & 0xff);
+            writeFile(zipPath, bytes);
+        }
+        QVERIFY(QFileInfo(zipPath).size() < 1 << 20);
+        QDir().mkpath(dir.filePath("out"));
+        TransferPaths::Unpacked result = TransferPaths::Unpacked::Done;
+        const bool done = TransferPaths::extractZip(zipPath, dir.filePath("out/folder"), &result, freeBytes);
+        QCOMPARE(int(result), why);
+        QCOMPARE(done, why == int(TransferPaths::Unpacked::Done));
+        QCOMPARE(QDir(dir.filePath("out")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 done ? QStringList{"folder"} : QStringList());
+    }
+
+    // A write that runs out of disk space is told from other write failures.
+    void fullDiskIsRecognised()
+    {
+        QFile full(QStringLiteral("/dev/full"));
+        if (!full.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            QSKIP("no /dev/full here");
+        QCOMPARE(full.write(QByteArray(4096, 'x')), qint64(-1));
+        QVERIFY(TransferPaths::isOutOfSpace(full));
+        QTemporaryDir dir;
+        QFile readOnly(dir.filePath("r"));
+        QVERIFY(readOnly.open(QIODevice::WriteOnly));
+        readOnly.close();
+        QVERIFY(readOnly.open(QIODevice::ReadOnly));
+        QCOMPARE(readOnly.write("x"), qint64(-1));
+        QVERIFY(!TransferPaths::isOutOfSpace(readOnly));
     }
 
     void extractionMergesIntoAnExistingFolder()

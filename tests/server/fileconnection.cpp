@@ -24,6 +24,9 @@ constexpr qint64 QueueLimit = 1024 * 1024;
 // Received data is written, and sent data read, in pieces of this size:
 // a system call per block costs more than the transfer.
 constexpr int DiskPiece = 512 * 1024;
+// Blocks an endless script sends at most, so that it ends even when no
+// client hangs up.
+constexpr int LoopBlocks = 5000;
 
 // Digits only, at most 19 of them: no sign, space or other notation.
 bool isDecimal(const QString &text, qint64 *value)
@@ -426,6 +429,7 @@ void FileConnection::handleDataRequest(const FPacket &request, const QByteArray 
     } else {
         m_plan.clear();
         m_strayPending = false;
+        m_loopsLeft = 0;
         m_sequential = true;
     }
     if (!m_blockPending)
@@ -434,7 +438,7 @@ void FileConnection::handleDataRequest(const FPacket &request, const QByteArray 
 
 void FileConnection::sendNextBlock()
 {
-    if (!m_source || m_closing || (m_plan.isEmpty() && !m_strayPending && !m_sequential))
+    if (!m_source || m_closing || (m_plan.isEmpty() && !m_strayPending && !m_sequential && m_loopsLeft == 0))
         return;
     const int delay = m_server->knobs().blockDelayMsecs;
     if (m_socket->bytesToWrite() > QueueLimit)
@@ -461,6 +465,15 @@ void FileConnection::sendBlock()
         sendFPacket(stray);
         return;
     }
+    if (m_plan.isEmpty() && m_loopsLeft > 0) {
+        --m_loopsLeft;
+        FPacket block(625);
+        block.addProperty(QStringLiteral("fpointer"), QString::number(m_loopBlock.first));
+        block.setData(sourceBytes(m_loopBlock.first, m_loopBlock.second));
+        sendFPacket(block);
+        sendNextBlock();
+        return;
+    }
     const bool planned = !m_plan.isEmpty();
     const QPair<qint64, qint64> next = planned ? m_plan.takeFirst() : qMakePair(m_sendOffset, qint64(BlockSize));
     QByteArray data = sourceBytes(next.first, next.second);
@@ -473,7 +486,7 @@ void FileConnection::sendBlock()
     if (planned) {
         if (!countBytes(data.size(), false))
             return;
-        if (!m_plan.isEmpty() || m_strayPending) {
+        if (!m_plan.isEmpty() || m_strayPending || m_loopsLeft > 0) {
             sendNextBlock();
         } else if (m_server->knobs().dataScript != FileServer::DataScript::WithGap) {
             endDownload();
@@ -510,6 +523,7 @@ void FileConnection::endDownload()
     m_downloadId.clear();
     m_planned = m_sequential = m_strayPending = false;
     m_plan.clear();
+    m_loopsLeft = 0;
     if (m_server->storedFile(id))
         m_server->notifyDownloaded(id);
 }
@@ -547,6 +561,16 @@ void FileConnection::planBlocks(qint64 size)
     case FileServer::DataScript::PastEnd:
         m_plan.append(qMakePair(qMax<qint64>(0, size - 10), qint64(BlockSize)));
         break;
+    case FileServer::DataScript::EmptyBlocks:
+    case FileServer::DataScript::RepeatedBlocks: {
+        const QPair<qint64, qint64> first = blocks.value(0, qMakePair(qint64(0), qint64(0)));
+        m_plan.append(first);
+        m_loopBlock = m_server->knobs().dataScript == FileServer::DataScript::EmptyBlocks
+            ? qMakePair(first.second, qint64(0))
+            : first;
+        m_loopsLeft = LoopBlocks;
+        break;
+    }
     }
     if (m_plan.isEmpty() && !m_strayPending)
         m_plan.append(qMakePair(qint64(0), qint64(0)));
@@ -577,6 +601,7 @@ bool FileConnection::countBytes(qint64 bytes, bool uploading)
             m_downloadId.clear();
             m_planned = m_sequential = m_strayPending = false;
             m_plan.clear();
+            m_loopsLeft = 0;
         }
         return false;
     }

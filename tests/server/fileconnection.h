@@ -80,6 +80,10 @@ private:
     bool m_planned = false;
     bool m_strayPending = false;
     bool m_sequential = false; // blocks follow in order from m_sendOffset
+    // A block a script sends over and over once its plan is done (offset,
+    // length), and how many more times: a script that never ends stays bounded.
+    QPair<qint64, qint64> m_loopBlock;
+    int m_loopsLeft = 0;
     qint64 m_moved = 0;   // data bytes of the current transfer
     quint32 m_nextId = 0; // request ids of what this side sends
 };

@@ -25,7 +25,9 @@ public:
         Reversed,       // every block, last first
         WithDuplicates, // a zero-length block at the end offset first, every block twice
         WithGap,        // the second block left out, then a stray file information
-        PastEnd         // one block that runs past the announced size
+        PastEnd,        // one block that runs past the announced size
+        EmptyBlocks,    // the first block, then empty blocks where it ended, without end
+        RepeatedBlocks  // the first block, then the same block again and again
     };
 
     struct Knobs

@@ -1,0 +1,271 @@
+// Transfers against a file server that is out to harm: blocks that bring
+// nothing new, folders that unpack to far more than they weigh, files larger
+// than the disk; and what lands where the user saves keeps the user's modes.
+#include "Data/privatefiles.h"
+#include "Network/filesocketforchat.h"
+#include "Network/filesocketthreadfordownload.h"
+#include "Network/transferpaths.h"
+#include "fileserver.h"
+
+#include <quazip.h>
+#include <quazipfile.h>
+#include <quazipnewinfo.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+#include <memory>
+
+namespace {
+
+const QString Site = QStringLiteral("S10001");
+const QString Host = QStringLiteral("127.0.0.1");
+
+bool finishes(QThread *thread, int msecs = 20000)
+{
+    if (thread->isFinished())
+        return true;
+    QSignalSpy spy(thread, &QThread::finished);
+    return spy.wait(msecs) || thread->isFinished();
+}
+
+// A zip of one entry of zeros, about 1000:1; its announced size is patched to
+// announced unless that is -1.
+QByteArray zeroZip(const QString &path, qint64 zeros, qint64 announced = -1)
+{
+    {
+        QuaZip zip(path);
+        if (!zip.open(QuaZip::mdCreate))
+            return QByteArray();
+        QuaZipFile file(&zip);
+        if (!file.open(QIODevice::WriteOnly, QuaZipNewInfo(QStringLiteral("zeros.bin"))))
+            return QByteArray();
+        const QByteArray piece(1 << 20, '\0');
+        for (qint64 left = zeros; left > 0; left -= piece.size())
+            file.write(piece.constData(), qMin<qint64>(left, piece.size()));
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    QByteArray bytes = file.readAll();
+    if (announced >= 0) {
+        // The uncompressed size in the local header and in the directory.
+        const int central = bytes.lastIndexOf("PK\x01\x02");
+        for (int at : {22, central + 24})
+            for (int i = 0; i < 4; ++i)
+                bytes[at + i] = char((announced >> (8 * i)) & 0xff);
+    }
+    return bytes;
+}
+
+mode_t modeOf(const QString &path)
+{
+    struct stat info;
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+} // namespace
+
+class TestHostileTransfer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_dir.reset(new QTemporaryDir);
+        m_server.reset(new FileServer(Site));
+        QString error;
+        QVERIFY2(m_server->listen(0, &error), qPrintable(error));
+    }
+
+    void cleanup()
+    {
+        m_server.reset();
+        m_dir.reset();
+    }
+
+    void blocksThatBringNothingStall_data()
+    {
+        QTest::addColumn<int>("script");
+        QTest::newRow("empty blocks") << int(FileServer::DataScript::EmptyBlocks);
+        QTest::newRow("the same block again") << int(FileServer::DataScript::RepeatedBlocks);
+    }
+
+    // The server keeps talking but the file grows no further: the download
+    // ends as a stall, once the (shortened) stall wait has passed, although
+    // no single wait for data ever runs out.
+    void blocksThatBringNothingStall()
+    {
+        QFETCH(int, script);
+        const QString id = m_server->addFile(QStringLiteral("f.bin"), QByteArray(5 * 8192, 'f'));
+        FileServer::Knobs knobs;
+        knobs.dataScript = FileServer::DataScript(script);
+        knobs.blockDelayMsecs = 2;
+        m_server->setKnobs(knobs);
+        FileTransferTimeouts timeouts;
+        timeouts.replyMsecs = 5000;
+        timeouts.stallMsecs = 300;
+        const QString stallText = QStringLiteral("The file server did not answer in time");
+
+        QElapsedTimer clock;
+        clock.start();
+        FileSocketForChat down(QStringLiteral("T"), Host, m_server->port());
+        down.siteId = Site;
+        down.timeouts = timeouts;
+        down.download(id, QStringLiteral("f.bin"), path("f.bin"), false, false);
+        QVERIFY(finishes(&down));
+        QCOMPARE(down.transferState, int(FileSocketForChat::Failed));
+        QCOMPARE(down.errorText, stallText);
+
+        FileSocketThreadForDownload fetch(Host, m_server->port());
+        fetch.siteId = Site;
+        fetch.timeouts = timeouts;
+        QSignalSpy failed(&fetch, &FileSocketThreadForDownload::error);
+        fetch.download(id, path("g.bin"));
+        QVERIFY(finishes(&fetch));
+        QTRY_COMPARE(failed.count(), 1);
+        QCOMPARE(failed.at(0).at(1).toString(), stallText);
+        QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(entries(QString()), QStringList());
+    }
+
+    void zipBombFolders_data()
+    {
+        QTest::addColumn<qint64>("announced");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("expands too much")
+            << qint64(-1) << "The folder could not be unpacked: the archive expands too much";
+        QTest::newRow("announces less than it holds")
+            << qint64(4096) << "The folder could not be unpacked: the archive is damaged or unsafe";
+    }
+
+    // A received folder whose zip would fill the disk is refused with its
+    // reason; nothing of it stays, beside the target or inside it.
+    void zipBombFolders()
+    {
+        QFETCH(qint64, announced);
+        QFETCH(QString, text);
+        const QByteArray bomb =
+            zeroZip(path("bomb.zip"), TransferPaths::ExpansionFloor + (1 << 20), announced);
+        QVERIFY(!bomb.isEmpty() && bomb.size() < 1 << 20);
+        QFile::remove(path("bomb.zip"));
+        const QString id = m_server->addFile(QStringLiteral("bomb"), bomb);
+        QDir().mkpath(path("recv"));
+
+        FileSocketForChat down(QStringLiteral("T"), Host, m_server->port());
+        down.siteId = Site;
+        down.download(id, QStringLiteral("bomb"), path("recv/bomb"), true, false);
+        QVERIFY(finishes(&down));
+        QCOMPARE(down.transferState, int(FileSocketForChat::Failed));
+        QCOMPARE(down.errorText, text);
+        QCOMPARE(entries("recv"), QStringList());
+
+        FileSocketThreadForDownload fetch(Host, m_server->port());
+        fetch.siteId = Site;
+        fetch.isFolder = true;
+        QSignalSpy failed(&fetch, &FileSocketThreadForDownload::error);
+        fetch.download(id, path("recv/bomb"));
+        QVERIFY(finishes(&fetch));
+        QTRY_COMPARE(failed.count(), 1);
+        QCOMPARE(failed.at(0).at(1).toString(), text);
+        QCOMPARE(entries("recv"), QStringList());
+    }
+
+    // A file larger than the free space is refused before its first byte,
+    // saying so, instead of failing somewhere in the middle.
+    void fileLargerThanTheDisk()
+    {
+        const QString id = m_server->addFile(QStringLiteral("f.bin"), QByteArray(20000, 'x'));
+        FileServer::Knobs knobs;
+        knobs.announcedSize = QStringLiteral("4000000000000000"); // 4 PB
+        m_server->setKnobs(knobs);
+        const QString text = QStringLiteral("There is not enough disk space");
+
+        FileSocketForChat down(QStringLiteral("T"), Host, m_server->port());
+        down.siteId = Site;
+        down.download(id, QStringLiteral("f.bin"), path("f.bin"), false, false);
+        QVERIFY(finishes(&down));
+        QCOMPARE(down.errorText, text);
+        QCOMPARE(down.transferState, int(FileSocketForChat::Failed));
+
+        FileSocketThreadForDownload fetch(Host, m_server->port());
+        fetch.siteId = Site;
+        QSignalSpy failed(&fetch, &FileSocketThreadForDownload::error);
+        fetch.download(id, path("g.bin"));
+        QVERIFY(finishes(&fetch));
+        QTRY_COMPARE(failed.count(), 1);
+        QCOMPARE(failed.at(0).at(1).toString(), text);
+        QCOMPARE(entries(QString()), QStringList());
+    }
+
+    // The process runs owner-only, but a file or folder the user saves from a
+    // chat follows the umask the user started with; the program's own
+    // downloads stay owner-only.
+    void savedFilesFollowTheUsersUmask()
+    {
+        const mode_t before = ::umask(022);
+        const auto restore = qScopeGuard([before] { ::umask(before); });
+        PrivateFiles::restrictProcess();
+
+        const QString fileId = m_server->addFile(QStringLiteral("f.bin"), QByteArray(10000, 'f'));
+        FileSocketForChat down(QStringLiteral("T"), Host, m_server->port());
+        down.siteId = Site;
+        down.download(fileId, QStringLiteral("f.bin"), path("f.bin"), false, false);
+        QVERIFY(finishes(&down));
+        QCOMPARE(down.transferState, int(FileSocketForChat::Done));
+        QCOMPARE(modeOf(path("f.bin")), mode_t(0644));
+
+        QByteArray zip;
+        {
+            const QString zipPath = path("folder.zip");
+            QuaZip archive(zipPath);
+            QVERIFY(archive.open(QuaZip::mdCreate));
+            for (const char *name : {"sub/", "sub/a.txt"}) {
+                QuaZipFile entry(&archive);
+                QVERIFY(entry.open(QIODevice::WriteOnly, QuaZipNewInfo(QString::fromLatin1(name))));
+                entry.write(QByteArray(name).endsWith('/') ? QByteArray() : QByteArray("a"));
+            }
+            archive.close();
+            QFile file(zipPath);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            zip = file.readAll();
+            file.remove();
+        }
+        const QString folderId = m_server->addFile(QStringLiteral("folder"), zip);
+        FileSocketForChat folder(QStringLiteral("T"), Host, m_server->port());
+        folder.siteId = Site;
+        folder.download(folderId, QStringLiteral("folder"), path("folder"), true, false);
+        QVERIFY(finishes(&folder));
+        QCOMPARE(folder.transferState, int(FileSocketForChat::Done));
+        QCOMPARE(modeOf(path("folder")), mode_t(0755));
+        QCOMPARE(modeOf(path("folder/sub")), mode_t(0755));
+        QCOMPARE(modeOf(path("folder/sub/a.txt")), mode_t(0644));
+
+        FileSocketThreadForDownload fetch(Host, m_server->port());
+        fetch.siteId = Site;
+        fetch.download(fileId, path("cache.bin"));
+        QVERIFY(finishes(&fetch));
+        QCOMPARE(fetch.state, int(FileSocketThreadForDownload::Done));
+        QCOMPARE(modeOf(path("cache.bin")), mode_t(0600));
+    }
+
+private:
+    QString path(const QString &relative) const { return m_dir->filePath(relative); }
+    QStringList entries(const QString &relative) const
+    {
+        return QDir(path(relative)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<FileServer> m_server;
+};
+
+QTEST_GUILESS_MAIN(TestHostileTransfer)
+#include "tst_hostiletransfer.moc"

@@ -39,6 +39,8 @@ void FileSocketThreadForDownload::run()
     FileDownload::Outcome outcome = FileDownload::Cancelled;
     if (!cancelRequested)
         outcome = download.requestInformation(m_fileId);
+    if (outcome == FileDownload::Done && maximumSize >= 0 && download.size() > maximumSize)
+        outcome = FileDownload::BadInformation;
     if (outcome == FileDownload::Done)
         outcome = download.receive(m_savePath, isFolder,
                                    isFolder ? QStringLiteral(".zip") : QStringLiteral(".tmp"));

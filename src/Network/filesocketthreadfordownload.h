@@ -24,6 +24,7 @@ public:
 
     // Set by the owner before download().
     qint64 expectedSize = -1; // the size the message announced, -1 when unknown
+    qint64 maximumSize = -1;  // a larger file is refused before its data, -1 for any size
     bool isFolder = false;
 
     // Owner data, carried for the owner's slots and never read here.

@@ -6,6 +6,7 @@
 #include "vmfclipboard.h"
 
 #include "Chat/chatmanager.h"
+#include "Tool/picturedecoder.h"
 #include "velapplication.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -106,6 +107,12 @@ QSize GIFTextBrowser::scaledSize(const QSize &logical, int maxWidth, int maxHeig
     return w > m ? QSize(m, h * m / w) : QSize(w, h);
 }
 
+QSize GIFTextBrowser::decodeBounds(int maxWidth, int maxHeight)
+{
+    const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+    return QSize(maxWidth, maxHeight) * 2 * ratio;
+}
+
 void GIFTextBrowser::insertScaledImage(QTextCursor &cursor, const QImage &image, int maxWidth, int maxHeight,
                                        QString name)
 {
@@ -124,8 +131,9 @@ void GIFTextBrowser::insertScaledImage(QTextCursor &cursor, const QImage &image,
     const QSize shown = scaledSize(logical, maxWidth, maxHeight);
 
     // The document keeps a display-size copy; the original stays in its file.
+    // The same bounds as decoding, so a picture decoded for them stays as is.
     QImage kept = image;
-    const QSize limit = shown * 2 * ratio;
+    const QSize limit = decodeBounds(maxWidth, maxHeight);
     if (!limit.isEmpty() && (image.width() > limit.width() || image.height() > limit.height()))
         kept = image.scaled(limit, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     doc->addResource(QTextDocument::ImageResource, QUrl(name), kept);
@@ -158,12 +166,12 @@ void GIFTextBrowser::stopLoading(const QString &name, const QString &path)
     cursor.deleteChar();
 
     QImageReader reader(path);
-    if (reader.supportsAnimation()) {
+    if (PictureDecoder::playable(reader)) {
         insertGif(cursor, name, path);
         return;
     }
-    const QImage image = reader.read();
-    insertScaledImage(cursor, image, ViewPictureWidth, ViewPictureHeight, name);
+    insertScaledImage(cursor, PictureDecoder::read(reader, decodeBounds(ViewPictureWidth, ViewPictureHeight)),
+                      ViewPictureWidth, ViewPictureHeight, name);
 }
 
 void GIFTextBrowser::clearGif()

@@ -44,6 +44,9 @@ public:
 
     // Display size of a picture of this logical size within the bounds.
     static QSize scaledSize(const QSize &logical, int maxWidth, int maxHeight);
+    // Pixel size within which a picture shown in the bounds is decoded and
+    // kept: twice the bounds, for zoom and high-density screens.
+    static QSize decodeBounds(int maxWidth, int maxHeight);
 
     // The emoticon table; the chat engine's unless one is set.
     void setEmoticonMap(const EmoticonMap *map) { m_emoticonMap = map; }

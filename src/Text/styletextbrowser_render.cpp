@@ -3,9 +3,12 @@
 #include "styletextbrowser.h"
 
 #include "Chat/vmfbody.h"
+#include "Data/boundedxml.h"
 #include "Network/filesocketthreadfordownload.h"
 #include "Text/chattransferkeeper.h"
 #include "Text/messagefiles.h"
+#include "Text/textlog.h"
+#include "Tool/picturedecoder.h"
 #include "velapplication.h"
 
 #include <QDomDocument>
@@ -14,6 +17,8 @@
 #include <QRegExp>
 #include <QScrollBar>
 #include <QUrl>
+
+#include <limits>
 
 namespace {
 
@@ -32,10 +37,18 @@ QString secondField(const QString &text)
     return semicolon < 0 ? QString() : text.section(QLatin1Char(';'), 1, 1);
 }
 
+// The picture file the fetch left, if it is one the view may decode.
 bool readableImage(const QString &path)
 {
-    return !path.isEmpty() && QImageReader(path).canRead();
+    if (path.isEmpty())
+        return false;
+    QImageReader reader(path);
+    return reader.canRead() && PictureDecoder::fits(reader);
 }
+
+// A picture may be at most this much larger than its message announced: the
+// announced size is the file's byte count, so an honest sender never needs it.
+constexpr qint64 PictureSizeSlack = 64 * 1024;
 
 } // namespace
 
@@ -77,7 +90,7 @@ bool StyleTextBrowser::isCacheable(const QString &suffix)
 void StyleTextBrowser::foundFileInMessage(QStringList &fileIds, const QString &body)
 {
     QDomDocument doc;
-    if (!doc.setContent(body))
+    if (!BoundedXml::setContent(doc, body, lcText()))
         return;
     for (QDomElement e = doc.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
         if (e.tagName() != QLatin1String("File"))
@@ -305,7 +318,7 @@ void StyleTextBrowser::insertMessage(QTextCursor &cursor, QDateTime &lastTime, c
         return;
     }
     QDomDocument doc;
-    if (!doc.setContent(body))
+    if (!BoundedXml::setContent(doc, body, lcText()))
         return;
 
     RenderState st;
@@ -358,7 +371,7 @@ void StyleTextBrowser::insertMessage(QTextCursor &cursor, const QString &msgId, 
                                      const QString &body, ChatManager::msg_state)
 {
     QDomDocument doc;
-    if (!doc.setContent(body))
+    if (!BoundedXml::setContent(doc, body, lcText()))
         return;
     for (QDomElement e = doc.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
         if (e.tagName() == QLatin1String("File")) {
@@ -405,11 +418,13 @@ void StyleTextBrowser::showStoredPicture(QTextCursor &cursor, const QString &pat
                           path);
         return;
     }
-    if (reader.supportsAnimation()) {
+    if (PictureDecoder::playable(reader)) {
         insertGif(cursor, path, path);
         return;
     }
-    QImage image = reader.read();
+    // A still picture, or the first frame of an animation too large to play,
+    // at display size; one too large to decode shows the fallback.
+    QImage image = PictureDecoder::read(reader, decodeBounds(ViewPictureWidth, ViewPictureHeight));
     if (image.isNull())
         image = QImage(QString::fromLatin1(pictureFallback));
     insertScaledImage(cursor, image, ViewPictureWidth, ViewPictureHeight, path);
@@ -434,6 +449,9 @@ void StyleTextBrowser::fetchPicture(QTextCursor &cursor, const QString &msgId, c
     thread->siteId = keeper->siteId();
     thread->fileName = fileName;
     thread->fileSize = size;
+    // A message that announces a small picture cannot have a huge one fetched.
+    if (size <= quint64(std::numeric_limits<qint64>::max() - PictureSizeSlack))
+        thread->maximumSize = qint64(size) + PictureSizeSlack;
     thread->messageId = msgId;
     thread->ownerTexts = QStringList{senderId};
     PictureFetch fetch;

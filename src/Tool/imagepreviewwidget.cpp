@@ -1,5 +1,6 @@
 #include "imagepreviewwidget.h"
 
+#include "Tool/picturedecoder.h"
 #include "Workstation/maindialog.h"
 #include "velapplication.h"
 
@@ -127,8 +128,16 @@ ImagePreviewWidget::ImagePreviewWidget(QWidget *parent)
 
 ImagePreviewWidget::~ImagePreviewWidget() = default;
 
-void ImagePreviewWidget::setInfo(const QImage &picture, const QString &name)
+void ImagePreviewWidget::setInfo(const QImage &given, const QString &name)
 {
+    // Openers hand over their display copy; a picture named by its file is
+    // read again from there, at most at what the screen can show.
+    QImage picture = given;
+    if (QFileInfo(name).isFile()) {
+        const QImage read = PictureDecoder::read(name, availableArea().size() * wholeDevicePixelRatio());
+        if (!read.isNull())
+            picture = read;
+    }
     m_original = picture;
     m_picture = picture;
     m_name = name;
@@ -336,7 +345,7 @@ void ImagePreviewWidget::onSaveAs()
     if (!fileName.contains(QLatin1Char('.')))
         fileName += QLatin1String(".png");
     const QString format = fileName.mid(fileName.lastIndexOf(QLatin1Char('.')) + 1);
-    // The picture as it came, not the copy reduced to the screen.
+    // The picture as it was read, not the copy reduced to the window.
     m_original.save(fileName, format.toLatin1().constData());
 }
 

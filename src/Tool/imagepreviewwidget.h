@@ -95,7 +95,7 @@ private:
     QPoint m_pictureCentre;
     QSize m_pictureSize;
     QImage m_picture; // reduced to the screen when the original was larger
-    QImage m_original; // what "Save as" writes
+    QImage m_original; // what "Save as" writes: at most the screen's size
     QToolButton *m_closeButton = nullptr;
     QToolButton *m_previousButton = nullptr;
     QToolButton *m_nextButton = nullptr;

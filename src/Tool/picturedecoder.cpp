@@ -1,0 +1,41 @@
+#include "picturedecoder.h"
+
+#include <QImageReader>
+
+bool PictureDecoder::fits(QImageReader &reader, qint64 maxPixels)
+{
+    const QSize size = reader.size();
+    return size.width() > 0 && size.height() > 0 && qint64(size.width()) * size.height() <= maxPixels;
+}
+
+bool PictureDecoder::playable(QImageReader &reader)
+{
+    return reader.supportsAnimation() && fits(reader, MaxMoviePixels);
+}
+
+QImage PictureDecoder::read(QImageReader &reader, const QSize &bounds, qint64 maxPixels)
+{
+    if (!reader.canRead() || !fits(reader, maxPixels))
+        return QImage();
+    const QSize size = reader.size();
+    if (!bounds.isEmpty() && (size.width() > bounds.width() || size.height() > bounds.height())) {
+        // At least one pixel each way, however narrow the picture.
+        const QSize scaled = size.scaled(bounds, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+        reader.setScaledSize(scaled);
+    }
+    return reader.read();
+}
+
+QImage PictureDecoder::read(const QString &path, const QSize &bounds, qint64 maxPixels)
+{
+    if (path.isEmpty())
+        return QImage();
+    QImageReader reader(path);
+    return read(reader, bounds, maxPixels);
+}
+
+QImage PictureDecoder::read(QIODevice *device, const QSize &bounds, qint64 maxPixels)
+{
+    QImageReader reader(device);
+    return read(reader, bounds, maxPixels);
+}

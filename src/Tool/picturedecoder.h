@@ -1,0 +1,36 @@
+#ifndef PICTUREDECODER_H
+#define PICTUREDECODER_H
+
+#include <QImage>
+#include <QSize>
+
+class QIODevice;
+class QImageReader;
+
+// Decodes pictures that come from outside at most at the size they are
+// shown. A few kilobytes can name a picture of gigapixels: the header is read
+// first and a picture of more than MaxPixels is not decoded at all, since most
+// formats decode in full before they scale.
+class PictureDecoder
+{
+public:
+    // 8192 x 8192: any camera's photo; at most 256 MB while it is decoded.
+    static constexpr qint64 MaxPixels = 8192LL * 8192;
+    // An animation keeps whole frames while it plays: 16 MB a frame.
+    static constexpr qint64 MaxMoviePixels = 2048LL * 2048;
+
+    // The picture scaled to fit within bounds (never enlarged, aspect kept;
+    // an empty bound leaves the size alone). Null when it cannot be read,
+    // its header gives no size, or it has more than maxPixels.
+    static QImage read(QImageReader &reader, const QSize &bounds, qint64 maxPixels = MaxPixels);
+    static QImage read(const QString &path, const QSize &bounds, qint64 maxPixels = MaxPixels);
+    static QImage read(QIODevice *device, const QSize &bounds, qint64 maxPixels = MaxPixels);
+
+    // Whether the header tells a size of at most maxPixels.
+    static bool fits(QImageReader &reader, qint64 maxPixels = MaxPixels);
+    // Whether it may play as a movie: animated and its frames within
+    // MaxMoviePixels.
+    static bool playable(QImageReader &reader);
+};
+
+#endif // PICTUREDECODER_H

@@ -1,0 +1,207 @@
+// Pictures from outside are decoded at display size: a small file that names
+// a huge picture neither fills memory nor holds the view, whether stored,
+// fetched or opened in the viewer; a fetch far larger than its message
+// announced is refused before its data.
+#include "Text/chattransferkeeper.h"
+#include "Text/messagefiles.h"
+#include "Text/styletextbrowser.h"
+#include "Tool/imagepreviewwidget.h"
+#include "fileserver.h"
+#include "support/hugepicture.h"
+#include "support/messageviewfixture.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+Q_DECLARE_METATYPE(ChatManager::msg_state)
+
+namespace {
+
+const QString Site = QStringLiteral("S10001");
+const QDateTime Noon(QDate(2026, 3, 4), QTime(12, 0));
+const QSize Huge(20000, 20000);
+const QSize Photo(4000, 3000);
+constexpr qint64 MaxGrowthKb = 100 * 1024;
+constexpr qint64 MaxMsecs = 5000;
+
+QString vmf(const QString &name, qint64 size, const QString &fileId)
+{
+    return QStringLiteral("<VMF><File name=\"%1\" size=\"%2\" fshost=\"FileServer_Default\" type=\"2\">%1;%3</File>"
+                          "</VMF>")
+        .arg(name, QString::number(size), fileId);
+}
+
+// The picture of the view's only bubble: its shown size and its resource.
+QTextImageFormat shownPicture(StyleTextBrowser &view)
+{
+    const QList<QTextFrame *> frames = view.document()->rootFrame()->childFrames();
+    if (frames.isEmpty())
+        return QTextImageFormat();
+    for (auto it = frames.first()->begin(); !it.atEnd(); ++it)
+        for (auto f = it.currentBlock().begin(); !f.atEnd(); ++f)
+            if (f.fragment().charFormat().isImageFormat())
+                return f.fragment().charFormat().toImageFormat();
+    return QTextImageFormat();
+}
+
+} // namespace
+
+class TestPictureBounds : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        qRegisterMetaType<ChatManager::msg_state>();
+        QVERIFY(openMessageStore());
+        m_huge = hugePng(Huge);
+        m_photo = hugePng(Photo);
+        if (!resetPeakResident())
+            QSKIP("the peak of resident memory cannot be reset here");
+    }
+
+    void init()
+    {
+        m_dir.reset(new QTemporaryDir);
+        MessageFiles::setCacheFolder(m_dir->filePath(QStringLiteral("cache")));
+        QSqlQuery().exec(QStringLiteral("DELETE FROM vel_Msg_Attach"));
+        m_server.reset(new FileServer(Site));
+        QString error;
+        QVERIFY2(m_server->listen(0, &error), qPrintable(error));
+        ChatTransferKeeper::instance()->setEndpoint(QStringLiteral("127.0.0.1"), m_server->port(), Site);
+        m_view.reset(new StyleTextBrowser(nullptr, false));
+        m_view->resize(500, 400);
+        m_view->setOwnUserId(QStringLiteral("me"));
+    }
+
+    void cleanup()
+    {
+        m_view.reset();
+        m_server.reset();
+        m_dir.reset();
+    }
+
+    void picturesAreDecodedAtDisplaySize_data()
+    {
+        QTest::addColumn<bool>("huge");
+        QTest::addColumn<bool>("fetched");
+        QTest::newRow("huge, stored") << true << false;
+        QTest::newRow("huge, fetched") << true << true;
+        QTest::newRow("photo, stored") << false << false;
+        QTest::newRow("photo, fetched") << false << true;
+    }
+
+    // The view keeps at most twice its bounds and the viewer at most the
+    // screen; a picture past the pixel cap shows the fallback in both.
+    void picturesAreDecodedAtDisplaySize()
+    {
+        QFETCH(bool, huge);
+        QFETCH(bool, fetched);
+        const QByteArray &bytes = huge ? m_huge : m_photo;
+        const QString msgId = QStringLiteral("P");
+        QString path;
+        QString fileId = QStringLiteral("F1");
+        if (fetched) {
+            fileId = m_server->addFile(QStringLiteral("big.png"), bytes);
+            path = MessageFiles::cachePath(fileId, QStringLiteral("big.png"));
+        } else {
+            path = m_dir->filePath(QStringLiteral("big.png"));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+            file.close();
+            QSqlQuery insert;
+            insert.prepare(QStringLiteral("INSERT INTO vel_Msg_Attach VALUES (?, ?, ?, ?, 0)"));
+            insert.addBindValue(QStringLiteral("big.png"));
+            insert.addBindValue(bytes.size());
+            insert.addBindValue(msgId);
+            insert.addBindValue(path);
+            QVERIFY(insert.exec());
+        }
+
+        QVERIFY(resetPeakResident());
+        const qint64 before = peakResidentKb();
+        QElapsedTimer timer;
+        timer.start();
+        renderMessage(*m_view, msgId, QStringLiteral("u2"), vmf(QStringLiteral("big.png"), bytes.size(), fileId), 1,
+                      0, Noon);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_view->getMovieByUrl(path) && shownPicture(*m_view).name() == path, 20000);
+        QVERIFY2(timer.elapsed() < MaxMsecs, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(peakResidentKb() - before < MaxGrowthKb, qPrintable(QString::number(peakResidentKb() - before)));
+
+        const QTextImageFormat format = shownPicture(*m_view);
+        QVERIFY(format.width() <= GIFTextBrowser::ViewPictureWidth);
+        QVERIFY(format.height() <= GIFTextBrowser::ViewPictureHeight);
+        const QImage kept =
+            m_view->document()->resource(QTextDocument::ImageResource, QUrl(path)).value<QImage>();
+        const QSize bounds = GIFTextBrowser::decodeBounds(GIFTextBrowser::ViewPictureWidth,
+                                                          GIFTextBrowser::ViewPictureHeight);
+        QVERIFY(!kept.isNull());
+        QVERIFY(kept.width() <= bounds.width() && kept.height() <= bounds.height());
+        const QImage fallback(QStringLiteral(":/images/Tool/delete.png"));
+        if (huge) {
+            QCOMPARE(kept.size(), fallback.size());
+        } else {
+            QCOMPARE(kept.size(), Photo.scaled(bounds, Qt::KeepAspectRatio));
+            QCOMPARE(kept.pixelColor(kept.width() / 2, kept.height() / 2), QColor(Qt::black));
+        }
+
+        // The viewer reads the file again, bounded by the screen.
+        QVERIFY(resetPeakResident());
+        const qint64 viewerBefore = peakResidentKb();
+        timer.restart();
+        ImagePreviewWidget viewer;
+        viewer.setInfo(kept, path);
+        QVERIFY2(timer.elapsed() < MaxMsecs, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(peakResidentKb() - viewerBefore < MaxGrowthKb,
+                 qPrintable(QString::number(peakResidentKb() - viewerBefore)));
+        const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size()
+            * qMax(1, int(qApp->devicePixelRatio()));
+        QVERIFY(viewer.picture().width() <= screen.width() && viewer.picture().height() <= screen.height());
+        if (huge)
+            QCOMPARE(viewer.picture().size(), fallback.size());
+        else
+            QCOMPARE(viewer.picture().size(), Photo.scaled(screen, Qt::KeepAspectRatio));
+    }
+
+    void fetchFarLargerThanAnnouncedIsRefused_data()
+    {
+        QTest::addColumn<qint64>("announced");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("one byte") << qint64(1) << false;
+        QTest::newRow("nothing") << qint64(0) << false;
+        QTest::newRow("a tenth") << qint64(m_huge.size() / 10) << false;
+        QTest::newRow("its size") << qint64(m_huge.size()) << true;
+    }
+
+    void fetchFarLargerThanAnnouncedIsRefused()
+    {
+        QFETCH(qint64, announced);
+        QFETCH(bool, kept);
+        const QString fileId = m_server->addFile(QStringLiteral("big.png"), m_huge);
+        const QString path = MessageFiles::cachePath(fileId, QStringLiteral("big.png"));
+        renderMessage(*m_view, QStringLiteral("P"), QStringLiteral("u2"),
+                      vmf(QStringLiteral("big.png"), announced, fileId), 1, 0, Noon);
+        QVERIFY(m_view->getMovieByUrl(path));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_view->getMovieByUrl(path), 20000);
+        QCOMPARE(QFileInfo::exists(path), kept);
+        QCOMPARE(MessageFiles::picturePath(QStringLiteral("P"), QStringLiteral("big.png"), fileId).isEmpty(), !kept);
+    }
+
+private:
+    QByteArray m_huge;
+    QByteArray m_photo;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<FileServer> m_server;
+    std::unique_ptr<StyleTextBrowser> m_view;
+};
+
+QTEST_MAIN(TestPictureBounds)
+#include "tst_picturebounds.moc"

@@ -5,9 +5,12 @@
 // through the server.
 #include "Chat/chatmanager.h"
 #include "Chat/groupchatdialog.h"
+#include "Chat/personchatdialog.h"
 #include "Data/appsettings.h"
 #include "Data/datamanager.h"
 #include "Data/recentmanager.h"
+#include "Data/baserecentnode.h"
+#include "Data/recentmodel.h"
 #include "Group/groupmanager.h"
 #include "Network/commonsocket.h"
 #include "Tool/qbasemessagebox.h"
@@ -17,6 +20,7 @@
 #include "rawclient.h"
 #include "support/apptestmain.h"
 #include "support/conversationlogin.h"
+#include "support/messageburst.h"
 #include "support/queryvalue.h"
 #include "testserver.h"
 
@@ -81,6 +85,7 @@ private slots:
     void withdrawals();
     void friendRequestAccepted();
     void emoticons();
+    void burstIntoOpenPage();
 
 private:
     // A scripted member takes the next group push of the command and acknowledges it.
@@ -324,6 +329,32 @@ void TestChatTraffic::emoticons()
     app()->socket()->addDeleteCustomExpressionPacket("F0001", "FACE-GUID-1");
     QTRY_COMPARE(queryValue("SELECT COUNT(*) FROM vel_User_Face WHERE Face_Guid = 'FACE-GUID-1'").toInt(), 0);
     QCOMPARE(m_server.company().account("demo")->faces.size(), 2);
+}
+
+void TestChatTraffic::burstIntoOpenPage()
+{
+    constexpr int Burst = 10000;
+    app()->settings()->m_soundMap.clear();
+    tabWidget_Recent::m_recent->CreateChat(BaseNode::Person, Clear);
+    PersonChatDialog *page = tabWidget_Recent::m_recent->getPersonDialog(Clear);
+    QVERIFY(page);
+    const QStringList ids = sendBurst(m_clear, Me, Burst);
+    QCOMPARE(ids.size(), Burst);
+
+    // Within the time a person would wait for a burst.
+    QTRY_VERIFY_WITH_TIMEOUT(m_server.relay().pendingFor("demo").isEmpty(), 20000);
+    QCOMPARE(queryValue("SELECT COUNT(*) FROM vel_Msg WHERE User_ID = ? AND Msg_Content LIKE '%burst%'", {Clear}).toInt(),
+             Burst);
+    QCOMPARE(queryValue("SELECT COUNT(DISTINCT Msg_ID) FROM vel_Msg WHERE User_ID = ?", {Clear}).toInt(), Burst);
+    // Shown in the order sent, however many the page keeps.
+    QStringList shown;
+    for (const PageMessage &message : page->messages())
+        shown << message.msgId;
+    QVERIFY(!shown.isEmpty());
+    QCOMPARE(shown, ids.mid(Burst - shown.size()));
+    RecentManager *recent = app()->dataManager()->recentManager();
+    QCOMPARE(RecentModel::recentNode(recent->getNode(RecentManager::Person, Clear))->m_lastText,
+             QStringLiteral("burst %1").arg(Burst));
 }
 
 VEL_APP_TEST_MAIN(TestChatTraffic)

@@ -232,27 +232,27 @@
 <context>
     <name>FileDownload</name>
     <message>
-        <location filename="../src/Network/filedownload.cpp" line="243"/>
+        <location filename="../src/Network/filedownload.cpp" line="248"/>
         <source>The service side to cancel.</source>
         <translation>服务端取消了传输。</translation>
     </message>
     <message>
-        <location filename="../src/Network/filedownload.cpp" line="245"/>
+        <location filename="../src/Network/filedownload.cpp" line="250"/>
         <source>The original file can not be overwritten</source>
         <translation>无法覆盖原文件</translation>
     </message>
     <message>
-        <location filename="../src/Network/filedownload.cpp" line="247"/>
+        <location filename="../src/Network/filedownload.cpp" line="252"/>
         <source>The folder could not be unpacked: the archive is damaged or unsafe</source>
         <translation>无法解压文件夹：压缩包已损坏或不安全</translation>
     </message>
     <message>
-        <location filename="../src/Network/filedownload.cpp" line="249"/>
+        <location filename="../src/Network/filedownload.cpp" line="254"/>
         <source>The folder could not be unpacked: the archive expands too much</source>
         <translation>无法解压文件夹：压缩包解压后过大</translation>
     </message>
     <message>
-        <location filename="../src/Network/filedownload.cpp" line="251"/>
+        <location filename="../src/Network/filedownload.cpp" line="256"/>
         <source>There is not enough disk space</source>
         <translation>磁盘空间不足</translation>
     </message>

@@ -33,6 +33,8 @@ FileDownload::Outcome FileDownload::requestInformation(const QString &fileId)
     FPacket request(FileServerLink::DownloadCommand);
     request.addProperty(QStringLiteral("fguid"), fileId);
     request.addProperty(QStringLiteral("_ssid_"), m_siteId);
+    // A reply trickled in a byte at a time is a stall too.
+    m_link.startStallClock();
     m_link.send(request);
 
     FPacket answer;
@@ -73,6 +75,7 @@ FileDownload::Outcome FileDownload::fail(Outcome outcome)
 {
     if (outcome == NoReply || outcome == Cancelled)
         m_error = m_link.errorString();
+    m_link.stopStallClock();
     m_temporary.close();
     m_temporary.remove();
     return outcome;
@@ -149,6 +152,7 @@ FileDownload::Outcome FileDownload::receive(const QString &target, bool folder, 
     m_pending.reserve(PendingBytes + 64 * 1024); // so that emptying keeps the room
     m_pendingAt = 0;
 
+    m_link.startStallClock();
     requestData(0);
     FPacket packet;
     if (!m_link.waitForData() || !m_link.read(&packet))
@@ -163,7 +167,8 @@ FileDownload::Outcome FileDownload::receive(const QString &target, bool folder, 
 
     // Only new bytes of the file hold the stall off: empty or repeated
     // blocks keep the connection busy but the download no further.
-    m_link.startStallClock();
+    if (m_contiguous > 0)
+        m_link.startStallClock();
     int fruitless = 0;
     while (true) {
         if (m_link.cancelled())
@@ -201,10 +206,10 @@ FileDownload::Outcome FileDownload::receive(const QString &target, bool folder, 
     m_temporary.close();
     if (folder) {
         TransferPaths::Unpacked why = TransferPaths::Unpacked::Done;
-        const bool extracted = TransferPaths::extractZip(m_temporary.fileName(), target, &why);
+        TransferPaths::UnpackOptions options;
+        options.forUser = forUser;
+        const bool extracted = TransferPaths::extractZip(m_temporary.fileName(), target, &why, options);
         m_temporary.remove();
-        if (extracted && forUser)
-            PrivateFiles::giveToUser(target);
         switch (why) {
         case TransferPaths::Unpacked::Done:
             return extracted ? Done : ExtractFailed;

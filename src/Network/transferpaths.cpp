@@ -1,5 +1,7 @@
 #include "transferpaths.h"
 
+#include "Data/privatefiles.h"
+
 #include <JlCompress.h>
 #include <quazip.h>
 #include <quazipfile.h>
@@ -293,7 +295,13 @@ Unpacked unpackAll(const QString &zipPath, const QString &folder, qint64 freeByt
 
 } // namespace
 
-bool TransferPaths::extractZip(const QString &zipPath, const QString &target, Unpacked *why, qint64 freeBytes)
+bool TransferPaths::extractZip(const QString &zipPath, const QString &target, Unpacked *why)
+{
+    return extractZip(zipPath, target, why, UnpackOptions());
+}
+
+bool TransferPaths::extractZip(const QString &zipPath, const QString &target, Unpacked *why,
+                               const UnpackOptions &options)
 {
     Unpacked dummy = Unpacked::Done;
     Unpacked &result = why ? *why : dummy;
@@ -311,8 +319,10 @@ bool TransferPaths::extractZip(const QString &zipPath, const QString &target, Un
     }
     if (!QDir().mkpath(scratch))
         return false;
-    result = unpackAll(zipPath, scratch, freeBytes);
+    result = unpackAll(zipPath, scratch, options.freeBytes);
     bool ok = result == Unpacked::Done;
+    if (ok && options.forUser)
+        PrivateFiles::giveToUser(scratch);
     if (ok) {
         const QFileInfo existing(folder);
         if (!existing.exists() && !existing.isSymLink())

@@ -17,6 +17,14 @@ public:
     // Why an unpack stopped.
     enum class Unpacked { Done, Damaged, TooLarge, NoSpace };
 
+    struct UnpackOptions
+    {
+        qint64 freeBytes = -1; // -1: what the file system reports
+        // Unpacked for the user: what is unpacked gets the user's own modes,
+        // and what was in the target folder before keeps its own.
+        bool forUser = false;
+    };
+
     // A folder's zip may unpack to at most this many times its own size, once
     // it unpacks to more than ExpansionFloor: real folders stay far below
     // it, a zip of zeros reaches about 1000.
@@ -58,12 +66,12 @@ public:
     // and unpacks it beside target into a temporary folder, which then
     // becomes target or is merged into an existing target folder. The sizes
     // the zip announces, and then the bytes really written, must fit the free
-    // space (freeBytes, or what the file system reports when it is -1) and
-    // the expansion limit. False when the zip is damaged or unsafe, too
-    // large, or the move fails (why says which); nothing half-unpacked stays
-    // behind then.
-    static bool extractZip(const QString &zipPath, const QString &target, Unpacked *why = nullptr,
-                           qint64 freeBytes = -1);
+    // space and the expansion limit. False when the zip is damaged or unsafe,
+    // too large, or the move fails (why says which); nothing half-unpacked
+    // stays behind then.
+    static bool extractZip(const QString &zipPath, const QString &target, Unpacked *why = nullptr);
+    static bool extractZip(const QString &zipPath, const QString &target, Unpacked *why,
+                           const UnpackOptions &options);
 
     // Bytes free for this process on the file system that holds path (or
     // its nearest existing folder above).

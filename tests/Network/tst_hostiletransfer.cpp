@@ -248,6 +248,21 @@ private slots:
         QCOMPARE(modeOf(path("folder/sub")), mode_t(0755));
         QCOMPARE(modeOf(path("folder/sub/a.txt")), mode_t(0644));
 
+        // Unpacked into a folder the user has: what was there keeps its modes.
+        QDir().mkpath(path("mine"));
+        QFile own(path("mine/own.txt"));
+        QVERIFY(own.open(QIODevice::WriteOnly));
+        own.close();
+        QCOMPARE(modeOf(path("mine/own.txt")), mode_t(0600));
+        FileSocketForChat merged(QStringLiteral("T"), Host, m_server->port());
+        merged.siteId = Site;
+        merged.download(folderId, QStringLiteral("folder"), path("mine"), true, false);
+        QVERIFY(finishes(&merged));
+        QCOMPARE(merged.transferState, int(FileSocketForChat::Done));
+        QCOMPARE(modeOf(path("mine/sub/a.txt")), mode_t(0644));
+        QCOMPARE(modeOf(path("mine/own.txt")), mode_t(0600));
+        QCOMPARE(modeOf(path("mine")), mode_t(0700));
+
         FileSocketThreadForDownload fetch(Host, m_server->port());
         fetch.siteId = Site;
         fetch.download(fileId, path("cache.bin"));

@@ -254,7 +254,9 @@ private slots:
         QVERIFY(QFileInfo(zipPath).size() < 1 << 20);
         QDir().mkpath(dir.filePath("out"));
         TransferPaths::Unpacked result = TransferPaths::Unpacked::Done;
-        const bool done = TransferPaths::extractZip(zipPath, dir.filePath("out/folder"), &result, freeBytes);
+        TransferPaths::UnpackOptions options;
+        options.freeBytes = freeBytes;
+        const bool done = TransferPaths::extractZip(zipPath, dir.filePath("out/folder"), &result, options);
         QCOMPARE(int(result), why);
         QCOMPARE(done, why == int(TransferPaths::Unpacked::Done));
         QCOMPARE(QDir(dir.filePath("out")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),

@@ -47,9 +47,12 @@ void BaseChatWidget::setInputFocus()
 
 PageMessage *BaseChatWidget::findMessage(const QString &msgId)
 {
-    for (PageMessage &message : m_messages) {
-        if (!msgId.isEmpty() && message.msgId == msgId)
-            return &message;
+    if (msgId.isEmpty() || !m_shownIds.contains(msgId))
+        return nullptr;
+    // What changes state is mostly recent.
+    for (auto it = m_messages.rbegin(); it != m_messages.rend(); ++it) {
+        if (it->msgId == msgId)
+            return &*it;
     }
     return nullptr;
 }

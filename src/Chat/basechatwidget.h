@@ -7,7 +7,9 @@
 #include <QFrame>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QString>
+#include <QTextCursor>
 #include <QVariant>
 
 #include <functional>
@@ -21,7 +23,6 @@ class QEvent;
 class QImage;
 class QPushButton;
 class QSplitter;
-class QTextCursor;
 class QToolButton;
 class StyleTextBrowser;
 struct ImageInfo;
@@ -68,6 +69,10 @@ public:
 
     // History is read this many rows at a time.
     static constexpr int PageRows = 12;
+    // An open page keeps at most this many entries in its view, so showing
+    // one more costs the same however long the conversation runs; older ones
+    // come back through the history paging.
+    static constexpr int MaxShownMessages = 300;
     // Shows the next older page of the stored history.
     virtual void loadMore();
 
@@ -134,6 +139,8 @@ protected:
     // Shows one entry (a tip without id and sender) at the end of the view,
     // or with a cursor before the older ones.
     void showMessage(PageMessage message, const QString &senderName, QTextCursor *cursor, QDateTime *previous);
+    // Shows a tip with an icon (StyleTextBrowser::Tip_State) at the end.
+    void appendTip(const PageMessage &tip, int state);
     // Shows older rows above the shown ones, oldest first, each through show.
     void showOlder(const QList<QVariantList> &rows,
                    const std::function<void(const QVariantList &row, QTextCursor *cursor, QDateTime *previous)> &show);
@@ -144,6 +151,9 @@ protected:
     enum class History { Newest, Older };
     QList<QVariantList> readHistory(const QString &columns, int width, History which,
                                     const QDateTime &since = QDateTime());
+    // Older history continues below this stored message; false when the
+    // store does not have it.
+    bool pageBackFrom(const QString &msgId);
     // The first stored row of a message of this conversation; empty when none.
     QVariantList storedMessage(const QString &msgId, const QString &columns, int width) const;
 
@@ -217,11 +227,18 @@ private:
     void resizeForRecordBar(int growth);
     // Not modal in a nested loop: the page keeps running while it shows.
     void showError(const QString &text);
+    // Keeps the view within MaxShownMessages: drops the oldest entries while
+    // the view follows its end, or above what is in sight at twice as many.
+    void trimShown();
 
     // Oldest message shown from the history; older pages start below it.
     // The tie column breaks ties among messages of one send time.
     QString m_earliestTime; // as stored
     QVariant m_earliestTie;
+    // Where each entry of m_messages starts in the view, in the same order;
+    // they keep their place when something goes in right there.
+    QList<QTextCursor> m_entryStarts;
+    QSet<QString> m_shownIds;
 
     QPointer<MyExpressionWidget> m_expression;
     QPointer<QToolButton> m_expressionButton;

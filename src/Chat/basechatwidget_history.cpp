@@ -10,7 +10,11 @@
 #include "Text/messageframeproperty.h"
 #include "Text/styletextbrowser.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 
 #include <algorithm>
 
@@ -63,18 +67,40 @@ QVariantList BaseChatWidget::storedMessage(const QString &msgId, const QString &
         {msgId, m_chatId}, width);
 }
 
+bool BaseChatWidget::pageBackFrom(const QString &msgId)
+{
+    if (msgId.isEmpty())
+        return false;
+    const QString tie = m_chatType == Group ? QStringLiteral("rowid") : QStringLiteral("Msg_ID");
+    const QVariantList row = ChatSql::firstRow(QStringLiteral("SELECT Send_Time, %1 FROM %2 WHERE Msg_ID = ? AND %3 = ?")
+                                                   .arg(tie, messageTable(), ownerColumn()),
+                                               {msgId, m_chatId}, 2);
+    if (row.isEmpty())
+        return false;
+    m_earliestTime = row.at(0).toString();
+    m_earliestTie = row.at(1);
+    m_moreHistory = true;
+    return true;
+}
+
 void BaseChatWidget::showMessage(PageMessage message, const QString &senderName, QTextCursor *cursor,
                                  QDateTime *previous)
 {
-    // The engine may hand over a message that the first history page showed.
-    if (!cursor && findMessage(message.msgId))
+    // The engine may hand over a message that the first history page showed,
+    // and an older page may reach one still shown after a trim.
+    if (!message.msgId.isEmpty() && m_shownIds.contains(message.msgId))
         return;
     message.spinning = (message.flags & DisplayOwn) && message.state == ChatManager::Sending;
     // A row without id and sender is a tip line of a group event.
     if (message.msgId.isEmpty() && message.senderId.isEmpty())
         message.tip = message.body;
+    if (!message.msgId.isEmpty())
+        m_shownIds.insert(message.msgId);
+    QTextCursor start(cursor ? *cursor : m_view->endCursor());
+    start.setKeepPositionOnInsert(true);
     if (cursor) {
         m_messages.prepend(message);
+        m_entryStarts.prepend(start);
         if (!message.tip.isEmpty())
             m_view->insertTip(*cursor, message.body);
         else
@@ -82,12 +108,28 @@ void BaseChatWidget::showMessage(PageMessage message, const QString &senderName,
                                   message.body, ChatManager::msg_state(message.state), message.flags);
     } else {
         m_messages.append(message);
+        m_entryStarts.append(start);
         if (!message.tip.isEmpty())
             m_view->appendTipMessage(StyleTextBrowser::TipInfo, message.body);
         else
             m_view->appendMessage(message.msgId, message.senderId, message.time, senderName, message.body,
                                   ChatManager::msg_state(message.state), message.flags);
+        trimShown();
     }
+}
+
+void BaseChatWidget::appendTip(const PageMessage &tip, int state)
+{
+    m_messages.append(tip);
+    if (!m_view) {
+        m_entryStarts.append(QTextCursor());
+        return;
+    }
+    QTextCursor start(m_view->endCursor());
+    start.setKeepPositionOnInsert(true);
+    m_entryStarts.append(start);
+    m_view->appendTipMessage(StyleTextBrowser::Tip_State(state), tip.tip);
+    trimShown();
 }
 
 void BaseChatWidget::showOlder(
@@ -98,13 +140,62 @@ void BaseChatWidget::showOlder(
     cursor.movePosition(QTextCursor::Start);
     QDateTime previous(QDate(1970, 1, 1), QTime(0, 0));
     QList<PageMessage> older;
+    QList<QTextCursor> olderStarts;
     for (const QVariantList &row : rows) {
         const int before = m_messages.size();
         show(row, &cursor, &previous);
-        if (m_messages.size() > before)
+        if (m_messages.size() > before) {
             older.append(m_messages.takeFirst());
+            olderStarts.append(m_entryStarts.takeFirst());
+        }
+    }
+    // The entries that were first stayed put while the older ones went in
+    // right where they started.
+    for (QTextCursor &start : m_entryStarts) {
+        if (start.position() >= cursor.position())
+            break;
+        start.setPosition(cursor.position());
     }
     m_messages = older + m_messages;
+    m_entryStarts = olderStarts + m_entryStarts;
+}
+
+void BaseChatWidget::trimShown()
+{
+    const int count = m_messages.size();
+    if (count <= MaxShownMessages || !m_view || m_entryStarts.size() != count)
+        return;
+    QScrollBar *bar = m_view->verticalScrollBar();
+    const bool following = bar->value() >= bar->maximum();
+    if (!following && count < 2 * MaxShownMessages)
+        return;
+    QTextDocument *doc = m_view->document();
+    const auto topOf = [doc](const QTextCursor &start) {
+        return doc->documentLayout()->blockBoundingRect(doc->findBlock(start.position())).top();
+    };
+    // A sixth more goes at once, so most arrivals trim nothing.
+    int cut = count - MaxShownMessages + MaxShownMessages / 6;
+    if (!following) {
+        // What the reader sees stays where it is.
+        while (cut > 0 && topOf(m_entryStarts.at(cut)) > bar->value())
+            --cut;
+    }
+    // Older pages start below the first message kept, as stored.
+    while (cut > 0 && cut < count && !pageBackFrom(m_messages.at(cut).msgId))
+        ++cut;
+    if (cut <= 0 || cut >= count)
+        return;
+    const int position = m_entryStarts.at(cut).position();
+    const int scrolled = bar->value() - int(topOf(m_entryStarts.at(cut)));
+    for (int n = 0; n < cut; ++n)
+        m_shownIds.remove(m_messages.at(n).msgId);
+    m_messages.erase(m_messages.begin(), m_messages.begin() + cut);
+    m_entryStarts.erase(m_entryStarts.begin(), m_entryStarts.begin() + cut);
+    m_view->removeAbove(position);
+    if (following)
+        m_view->scrollToBottom();
+    else
+        bar->setValue(scrolled);
 }
 
 void BaseChatWidget::onClearChat()
@@ -113,6 +204,8 @@ void BaseChatWidget::onClearChat()
     m_moreHistory = false;
     m_view->clear();
     m_messages.clear();
+    m_entryStarts.clear();
+    m_shownIds.clear();
     if (RecentManager *recent = ChatContext::recent())
         recent->cheanChat(m_chatType == Group ? RecentManager::Group : RecentManager::Person, m_chatId);
 }

@@ -129,9 +129,7 @@ void GroupChatDialog::displayCardModify()
     tip.time = QDateTime::currentDateTime();
     tip.tip = tr("Modify group card success");
     tip.body = tip.tip;
-    m_messages.append(tip);
-    if (m_view)
-        m_view->appendTipMessage(StyleTextBrowser::TipInfo, tip.tip);
+    appendTip(tip, StyleTextBrowser::TipInfo);
 }
 
 void GroupChatDialog::getRoleType(int &selectedRole, int &ownRole) const

@@ -309,8 +309,7 @@ void PersonChatDialog::displayShake()
     PageMessage tip;
     tip.time = QDateTime::currentDateTime();
     tip.tip = tr("You have received a window jitter");
-    m_messages.append(tip);
-    m_view->appendTipMessage(StyleTextBrowser::TipOk, tip.tip);
+    appendTip(tip, StyleTextBrowser::TipOk);
 }
 
 void PersonChatDialog::inPutChange(bool typing)

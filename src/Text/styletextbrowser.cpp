@@ -3,6 +3,7 @@
 #include "Data/appsettings.h"
 #include "Network/filesocketforchat.h"
 #include "Platform/mediamodule.h"
+#include "Platform/mediaplayer.h"
 #include "Text/chattransferkeeper.h"
 #include "Text/durationprobequeue.h"
 #include "Text/movieregistry.h"
@@ -11,6 +12,7 @@
 
 #include <QMovie>
 #include <QScrollBar>
+#include <QSet>
 #include <QTextBlock>
 #include <QTimerEvent>
 
@@ -324,6 +326,43 @@ void StyleTextBrowser::setMsgWithdraw(const QString &msgId, const QString &text)
     dropSpinner(frame);
     replaceByTip(frame, text);
     m_msgFrames.remove(msgId);
+}
+
+void StyleTextBrowser::removeAbove(int position)
+{
+    QTextDocument *doc = document();
+    position = qMin(position, doc->characterCount() - 1);
+    if (position <= 0)
+        return;
+    QSet<QTextFrame *> going;
+    for (QTextFrame *frame : doc->rootFrame()->childFrames()) {
+        if (frame->lastPosition() >= position)
+            break;
+        going.insert(frame);
+        dropSpinner(frame);
+    }
+    for (auto it = m_msgFrames.begin(); it != m_msgFrames.end();)
+        it = going.contains(it.value()) ? m_msgFrames.erase(it) : it + 1;
+    QList<MediaPlayer *> players;
+    for (auto it = m_voicePlayers.constBegin(); it != m_voicePlayers.constEnd(); ++it) {
+        if (going.contains(it.value()))
+            players << it.key();
+    }
+    if (going.contains(m_pressedFrame))
+        m_pressedFrame = nullptr;
+
+    QTextCursor cursor(doc);
+    cursor.beginEditBlock();
+    cursor.setPosition(position, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    cursor.endEditBlock();
+    // A clip whose card went is not heard any longer.
+    for (MediaPlayer *player : qAsConst(players)) {
+        m_voicePlayers.remove(player);
+        player->disconnect(this);
+        player->stop();
+        player->deleteLater();
+    }
 }
 
 int StyleTextBrowser::getPosByMsgid(const QString &msgId)

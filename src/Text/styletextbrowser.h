@@ -56,6 +56,10 @@ public:
     void setMsgWithdraw(const QString &msgId, const QString &text);
 
     int getPosByMsgid(const QString &msgId);
+    // Removes, in one edit, everything above a position where an entry
+    // starts: the frames there, their spinners, movies and playing clips.
+    // Transfers of cards that go run on as after "Clear Screen".
+    void removeAbove(int position);
     void startCheckTimer();
 
     // Message rendering.

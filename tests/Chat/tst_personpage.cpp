@@ -2,6 +2,7 @@
 // test ("demo") types into a real page, a scripted second account ("demo2")
 // answers through the server's relay.
 #include "Chat/chatcomposer.h"
+#include "Chat/chathost.h"
 #include "Chat/chatmanager.h"
 #include "Chat/personchatdialog.h"
 #include "Data/appsettings.h"
@@ -32,6 +33,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -144,6 +146,7 @@ private slots:
     void blankAndOfflineAreRefused();
     void receivedAndAcknowledgedShowOnThePage();
     void historyPagesNeverRepeatOrSkip();
+    void burstKeepsThePageBounded();
     void resendGetsItsOwnDeadline();
     void withdrawAndFavourite();
     void sizeLimit_data();
@@ -354,6 +357,62 @@ void TestPersonPage::historyPagesNeverRepeatOrSkip()
         QVERIFY(person->messages().at(n - 1).time <= person->messages().at(n).time);
     // Older pages carry the already-read bit.
     QCOMPARE(person->messages().first().flags & 1, 1);
+    person->hide();
+}
+
+void TestPersonPage::burstKeepsThePageBounded()
+{
+    // A burst from one peer into its open page, through the engine's call.
+    const QString peer = QStringLiteral("U00006");
+    PersonChatDialog *person = page(peer);
+    person->resize(600, 500);
+    person->show();
+    QVERIFY(QTest::qWaitForWindowExposed(person));
+    constexpr int Burst = 3000;
+    constexpr int Sample = 200;
+    const QDateTime start = QDateTime::currentDateTime().addDays(-1);
+    QStringList ids;
+    qint64 first = 0;
+    qint64 last = 0;
+    qint64 slowest = 0;
+    QElapsedTimer clock;
+    for (int n = 0; n < Burst; ++n) {
+        const QString msgId = QStringLiteral("burst-%1").arg(n, 5, 10, QLatin1Char('0'));
+        const QDateTime time = start.addSecs(n);
+        chat()->addLog(peer, msgId, time, body(msgId), msgId, false, ChatManager::Read, 0, QString(), QString(), 0,
+                       QString(), 0);
+        ids << msgId;
+        clock.start();
+        ChatHost::installed()->messageArrived(peer, msgId, time, body(msgId), 0, false);
+        const qint64 spent = clock.nsecsElapsed();
+        slowest = qMax(slowest, spent);
+        if (n < Sample)
+            first += spent;
+        else if (n >= Burst - Sample)
+            last += spent;
+    }
+    qInfo("first %d: %.3f ms each, last %d: %.3f ms each, slowest %.1f ms, %d shown", Sample, first / 1e6 / Sample,
+          Sample, last / 1e6 / Sample, slowest / 1e6, int(person->messages().size()));
+    QVERIFY(person->messages().size() <= PersonChatDialog::MaxShownMessages);
+    QVERIFY(person->view()->document()->rootFrame()->childFrames().size() <= 2 * PersonChatDialog::MaxShownMessages);
+    QVERIFY2(last < 3 * first, qPrintable(QStringLiteral("%1 vs %2 ns").arg(last).arg(first)));
+    QScrollBar *bar = person->view()->verticalScrollBar();
+    QCOMPARE(bar->value(), bar->maximum());
+
+    // Scrolling up pages the trimmed messages back in order, none twice.
+    QStringList shown;
+    for (const PageMessage &message : person->messages())
+        shown << message.msgId;
+    QCOMPARE(shown, ids.mid(Burst - shown.size()));
+    QVERIFY(person->hasMoreHistory());
+    QVERIFY(wheelUpAtTop(person));
+    while (person->hasMoreHistory())
+        person->loadMore();
+    shown.clear();
+    for (const PageMessage &message : person->messages())
+        shown << message.msgId;
+    QCOMPARE(shown, ids);
+    QVERIFY(person->view()->toPlainText().contains(ids.first()));
     person->hide();
 }
 

@@ -2,12 +2,15 @@
 // withdrawals and "Clear Screen", and the file cards through real transfers
 // with the test server's file endpoint.
 #include "Network/filesocketforchat.h"
+#include "Platform/mediamodule.h"
+#include "Platform/mediaplayer.h"
 #include "Text/chattransferkeeper.h"
 #include "Text/linkanchor.h"
 #include "Text/movieregistry.h"
 #include "Text/styletextbrowser.h"
 #include "fileserver.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -15,6 +18,7 @@
 #include <QMovie>
 #include <QPixmapCache>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -143,6 +147,47 @@ public:
 
 public slots:
     void open(const QUrl &url) { opened << url.toLocalFile(); }
+};
+
+// A player that plays until it is stopped.
+class StillPlayer : public MediaPlayer
+{
+public:
+    explicit StillPlayer(QObject *parent)
+        : MediaPlayer(parent)
+    {
+        ++alive;
+    }
+    ~StillPlayer() override { --alive; }
+    void setFile(const QString &path) override { m_file = path; }
+    QString file() const override { return m_file; }
+    void play() override { m_state = Playing; }
+    void stop() override
+    {
+        if (m_state == Playing) {
+            m_state = Stopped;
+            emit stateChanged(Stopped);
+        }
+    }
+    State state() const override { return m_state; }
+    qint64 duration() const override { return 0; }
+    qint64 position() const override { return 0; }
+
+    static int alive;
+
+private:
+    QString m_file;
+    State m_state = Stopped;
+};
+int StillPlayer::alive = 0;
+
+class StillModule : public MediaModule
+{
+public:
+    void playSound(const QString &) override {}
+    MediaPlayer *createPlayer(QObject *parent) override { return new StillPlayer(parent); }
+    MediaRecorder *createRecorder(QObject *) override { return nullptr; }
+    VideoFrameLoader *createFrameLoader(QObject *) override { return nullptr; }
 };
 
 QStringList asked;
@@ -482,14 +527,17 @@ private slots:
     // and no freed frame is touched (run under AddressSanitizer).
     void closingOrClearingDuringTransfers_data()
     {
-        QTest::addColumn<bool>("close");
-        QTest::newRow("close") << true;
-        QTest::newRow("clear screen") << false;
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("close") << "close";
+        QTest::newRow("clear screen") << "clear";
+        // A long conversation's page drops its oldest entries.
+        QTest::newRow("trimmed") << "trim";
     }
 
     void closingOrClearingDuringTransfers()
     {
-        QFETCH(bool, close);
+        QFETCH(QString, ending);
+        const bool close = ending == QLatin1String("close");
         const QString id = m_server->addFile(QStringLiteral("big.bin"), sample(2000000));
         writeFile(m_dir->path() + QStringLiteral("/up.bin"), sample(2000000));
         FileServer::Knobs knobs;
@@ -531,14 +579,57 @@ private slots:
         }
         QSignalSpy uploaded(m_view.get(), &StyleTextBrowser::sgnFileUploaded);
         QSignalSpy received(ChatTransferKeeper::instance(), &ChatTransferKeeper::fileReceived);
-        m_view->clear();
+        if (ending == QLatin1String("clear")) {
+            m_view->clear();
+        } else {
+            QTextCursor end(m_view->document());
+            end.movePosition(QTextCursor::End);
+            const int kept = end.position();
+            endMessage(*m_view, QStringLiteral("K"), ChatManager::Read, Noon, last);
+            m_view->removeAbove(kept);
+            QCOMPARE(m_view->getPosByMsgid(QStringLiteral("D")), -1);
+        }
         QTest::qWait(1100); // a refresh tick with both cards gone
         QTRY_VERIFY_WITH_TIMEOUT(!transfers.at(0) && !transfers.at(1), 30000);
         // Both ran to their end: the file is recorded and the upload still goes out.
         QCOMPARE(received.count(), 1);
         QCOMPARE(uploaded.count(), 1);
         QCOMPARE(uploaded.at(0).at(0).toString(), QStringLiteral("U"));
-        QVERIFY(items(*m_view).isEmpty());
+        QCOMPARE(items(*m_view).size(), close ? 0 : int(ending == QLatin1String("trim")));
+    }
+
+    // Entries removed from the top take their spinners and playing clips
+    // with them; what follows stays as it was (run under AddressSanitizer).
+    void removedEntriesLeaveNothingBehind()
+    {
+        StillPlayer::alive = 0;
+        StillModule module;
+        StyleTextBrowser::setMediaModule(&module);
+        auto restore = qScopeGuard([] { StyleTextBrowser::setMediaModule(nullptr); });
+        QDateTime last = Noon;
+        endMessage(*m_view, QStringLiteral("S"), ChatManager::Sending, Noon, last);
+        QPointer<QMovie> spinner = m_view->spinnerOf(QStringLiteral("S"));
+        QVERIFY(spinner);
+        QTextCursor cursor(m_view->document());
+        cursor.movePosition(QTextCursor::End);
+        m_view->addVoice(cursor, last, QStringLiteral("P"), QString(), QStringLiteral("u1"), QStringLiteral("p.wav"),
+                         m_dir->filePath(QStringLiteral("p.wav")), Noon, false, ChatManager::Read);
+        m_view->toggleVoice(cardOf(*m_view, "P"));
+        QPointer<MediaPlayer> player = m_view->findChild<StillPlayer *>();
+        QVERIFY(player && player->state() == MediaPlayer::Playing);
+        const int kept = cursor.position();
+        endMessage(*m_view, QStringLiteral("K"), ChatManager::Read, Noon.addSecs(1), last);
+        const qreal keptHeight = m_view->document()->documentLayout()->frameBoundingRect(cardOf(*m_view, "K")).height();
+
+        m_view->removeAbove(kept);
+        QCOMPARE(items(*m_view).size(), 1);
+        QVERIFY(!spinner);
+        QVERIFY(!player || player->state() == MediaPlayer::Stopped);
+        QTRY_COMPARE(StillPlayer::alive, 0);
+        QCOMPARE(m_view->getPosByMsgid(QStringLiteral("S")), -1);
+        QVERIFY(m_view->getPosByMsgid(QStringLiteral("K")) >= 0);
+        QCOMPARE(m_view->document()->documentLayout()->frameBoundingRect(cardOf(*m_view, "K")).height(), keptHeight);
+        QVERIFY(m_view->document()->documentLayout()->documentSize().height() < 2 * keptHeight + 20);
     }
 
     // Withdrawing a file message whose upload runs cancels it silently.

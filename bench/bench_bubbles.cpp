@@ -2,7 +2,10 @@
 // it. Usage: bench_bubbles [--small] (2,000 messages and 20 resizes; --small
 // is 200 and 5). Goals: an append costs what its message costs, not what the
 // history does (the last appends within 2x the first ones); resizing a view
-// of 500 messages takes under 30 ms; a GIF frame repaints only its rectangle.
+// of 500 messages takes under 30 ms; a GIF frame repaints only its rectangle;
+// one message of 20,000 emoticon codes, or of 20,000 codes that are none,
+// renders in well under a second, and as fast per code as one of 2,000
+// (--small: 2,000 and 200).
 //
 // Times are the main thread's processor time, so other work on a busy
 // machine does not count. QTextDocument itself rescans all its fragments and
@@ -13,6 +16,7 @@
 #include "Text/giftextbrowser.h"
 #include "Text/messageframeproperty.h"
 #include "Text/styledocumentlayout.h"
+#include "Text/styletextbrowser.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -180,6 +184,28 @@ double appendMessage(QTextDocument *doc, GIFTextBrowser *view, const TimedLayout
     }
 }
 
+// Processor time of rendering one received message whose text repeats code.
+double renderRepeated(const EmoticonMap &emoticons, const QString &code, int count, int *movies)
+{
+    StyleTextBrowser view(nullptr, false);
+    view.setEmoticonMap(&emoticons);
+    view.resize(600, 700);
+    QTextCursor cursor(view.document());
+    QDateTime last;
+    const QDateTime now(QDate(2026, 3, 4), QTime(12, 0));
+    const QString body = QStringLiteral("<VMF><Text>%1</Text></VMF>").arg(code.repeated(count));
+    const double start = cpuMicroseconds();
+    view.insertMessage(cursor, last, QStringLiteral("M"), QStringLiteral("peer"), now, QStringLiteral("Anna"), body,
+                       ChatManager::Unread, 0);
+    const double spent = cpuMicroseconds() - start;
+    if (movies) {
+        *movies = 0;
+        for (QMovie *movie : view.moviePositions().keys())
+            *movies += movie->state() == QMovie::Running;
+    }
+    return spent;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -305,5 +331,21 @@ int main(int argc, char **argv)
     // The object's line is as high as its line: a little more than the picture.
     const double limit = 2.0 * object.width() * object.height();
     ok = ok && updates.size() == 1 && asked > 0 && asked <= limit && painted <= limit;
+
+    // One hostile message: a long run of emoticon codes, or of codes that are none.
+    EmoticonMap emoticons;
+    for (int i = 0; i < 58; ++i)
+        emoticons.insert(QStringLiteral("/:e%1").arg(i, 2, 10, QLatin1Char('0')),
+                         qMakePair(QStringLiteral(":/images/Chat/%1.png").arg(i), QString()));
+    emoticons.insert(QStringLiteral("/:wx"), qMakePair(QStringLiteral(":/images/Chat/0.png"), QString()));
+    const int codes = small ? 2000 : 20000;
+    int running = 0;
+    const double few = renderRepeated(emoticons, QStringLiteral("/:wx"), codes / 10, nullptr);
+    const double many = renderRepeated(emoticons, QStringLiteral("/:wx"), codes, &running);
+    const double unknown = renderRepeated(emoticons, QStringLiteral("/:zz"), codes, nullptr);
+    report(small ? "render_2000_emoticons" : "render_20000_emoticons", many / 1e3, "ms (goal < 1000)");
+    report(small ? "render_2000_unknown_codes" : "render_20000_unknown_codes", unknown / 1e3, "ms (goal < 1000)");
+    report("render_emoticon_growth", (many / codes) / std::max(1.0, few / (codes / 10)), "x per code (goal <= 2)");
+    report("render_emoticons_running", running, "movies");
     return ok ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 #include "chatmanager.h"
 
 #include "Chat/chathost.h"
+#include "Chat/chatlog.h"
 #include "Chat/emoticonsync.h"
 #include "Chat/forwardflow.h"
 #include "Chat/groupeventhandler.h"
@@ -12,6 +13,7 @@
 #include "Chat/verificationstore.h"
 #include "Chat/withdrawalhandler.h"
 #include "Data/appsettings.h"
+#include "Data/boundedxml.h"
 #include "Data/datamanager.h"
 #include "Data/groupdata.h"
 #include "Data/persondata.h"
@@ -495,7 +497,7 @@ void ChatManager::storeApplicationNotice(const QString &senderId, const QString 
                                          const QString &body, const QString &receivers, QString *appKey)
 {
     QDomDocument document;
-    if (!document.setContent(body))
+    if (!BoundedXml::setContent(document, body, lcChat()))
         return;
     const QDomElement root = document.documentElement();
     if (root.tagName() != QLatin1String("app_data"))

@@ -1,8 +1,10 @@
 #include "emoticonsync.h"
 
+#include "Chat/chatlog.h"
 #include "Chat/chatmanager.h"
 #include "Chat/chatsql.h"
 #include "Chat/packettext.h"
+#include "Data/boundedxml.h"
 #include "Data/storedtime.h"
 
 #include <QDomDocument>
@@ -16,7 +18,7 @@ EmoticonSync::EmoticonSync(ChatManager *chat)
 void EmoticonSync::handleList(Packet *reply)
 {
     QDomDocument document;
-    if (document.setContent(PacketText::text(reply->body()))) {
+    if (BoundedXml::setContent(document, PacketText::text(reply->body()), lcChat())) {
         for (QDomNode child = document.documentElement().firstChild(); !child.isNull(); child = child.nextSibling())
             parseEntry(child.toElement());
     }

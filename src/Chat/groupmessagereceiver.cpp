@@ -1,12 +1,14 @@
 #include "groupmessagereceiver.h"
 
 #include "Chat/chatcontext.h"
+#include "Chat/chatlog.h"
 #include "Chat/chatmanager.h"
 #include "Chat/chatsql.h"
 #include "Chat/memberlist.h"
 #include "Chat/packettext.h"
 #include "Network/commonsocket.h"
 #include "Network/groupkind.h"
+#include "Data/boundedxml.h"
 #include "Network/memberrole.h"
 
 #include <QDomDocument>
@@ -27,7 +29,7 @@ QStringList mentionedIds(const QString &body, bool firstOnly)
 {
     QStringList ids;
     QDomDocument document;
-    if (!document.setContent(body))
+    if (!BoundedXml::setContent(document, body, lcChat()))
         return ids;
     for (QDomElement child = document.documentElement().firstChildElement(); !child.isNull();
          child = child.nextSiblingElement()) {

@@ -4,8 +4,10 @@
 #include "Data/datamanager.h"
 #include "Data/depnode.h"
 #include "Data/groupdata.h"
+#include "Data/boundedxml.h"
 #include "Data/groupnode.h"
 #include "Data/storedtime.h"
+#include "Group/grouplog.h"
 #include "Network/commonsocket.h"
 
 #include <QDateTime>
@@ -190,7 +192,7 @@ void GroupManager::setGroupShieldFlag(const QString &id, bool flag)
 void GroupManager::populateGroupModel(const QString &document)
 {
     QDomDocument dom;
-    if (!dom.setContent(document))
+    if (!BoundedXml::setContent(dom, document, lcGroup()))
         return;
     const QDomElement list = dom.documentElement();
     if (list.tagName() != QLatin1String("l"))

@@ -1,8 +1,10 @@
 #include "groupsettingwidget.h"
 
+#include "Data/boundedxml.h"
 #include "Data/datamanager.h"
 #include "Data/groupdata.h"
 #include "Data/persondata.h"
+#include "Group/grouplog.h"
 #include "Group/groupmanager.h"
 
 #include <QDomDocument>
@@ -17,7 +19,8 @@ QList<QPair<QString, QString>> parseMemberList(const QString &memberListXml)
 {
     QList<QPair<QString, QString>> members;
     QDomDocument document;
-    if (!document.setContent(memberListXml) || document.documentElement().tagName() != QLatin1String("l"))
+    if (!BoundedXml::setContent(document, memberListXml, lcGroup())
+        || document.documentElement().tagName() != QLatin1String("l"))
         return members;
     DataManager *manager = DataManager::instance();
     for (QDomNode node = document.documentElement().firstChild(); !node.isNull(); node = node.nextSibling()) {

@@ -56,6 +56,26 @@ const EmoticonMap *GIFTextBrowser::emoticonMap() const
     return &empty;
 }
 
+EmoticonMap::const_iterator GIFTextBrowser::emoticonAt(const QString &text, int position) const
+{
+    const EmoticonMap *map = emoticonMap();
+    if (map != m_measuredMap || map->size() != m_measuredSize) {
+        m_longestCode = 0;
+        for (auto it = map->constBegin(); it != map->constEnd(); ++it)
+            m_longestCode = qMax(m_longestCode, int(it.key().size()));
+        m_measuredMap = map;
+        m_measuredSize = map->size();
+    }
+    // A few lookups per place instead of a walk over the table.
+    const int longest = qMin(m_longestCode, int(text.size()) - position);
+    for (int length = 1; length <= longest; ++length) {
+        const auto it = map->constFind(text.mid(position, length));
+        if (it != map->constEnd())
+            return it;
+    }
+    return map->constEnd();
+}
+
 void GIFTextBrowser::setupTextObject()
 {
     auto *handler = new GuiTextObject(this);
@@ -70,14 +90,9 @@ QMovie *GIFTextBrowser::insertGif(const QString &name, const QString &fileName)
     return insertGif(cursor, name, fileName);
 }
 
-QMovie *GIFTextBrowser::insertGif(QTextCursor &cursor, const QString &name, const QString &fileName)
+QTextImageFormat GIFTextBrowser::gifFormat(QMovie *movie, const QString &name) const
 {
-    auto *movie = new QMovie(fileName, QByteArray(), this);
-    movie->setCacheMode(QMovie::CacheNone);
-    movie->start();
-    MovieRegistry::track(movie);
     const QSize size = movie->currentImage().size();
-
     QTextImageFormat format;
     format.setObjectType(GifObjectType);
     format.setName(name);
@@ -85,12 +100,45 @@ QMovie *GIFTextBrowser::insertGif(QTextCursor &cursor, const QString &name, cons
     format.setProperty(QTextFormat::ImageHeight, size.height());
     format.setVerticalAlignment(QTextCharFormat::AlignBaseline);
     format.setProperty(QTextFormat::UserProperty, MovieRegistry::toVariant(movie));
+    return format;
+}
 
-    const int position = cursor.position();
+QMovie *GIFTextBrowser::insertGif(QTextCursor &cursor, const QString &name, const QString &fileName)
+{
+    auto *movie = new QMovie(fileName, QByteArray(), this);
+    movie->setCacheMode(QMovie::CacheNone);
+    movie->start();
+    MovieRegistry::track(movie);
+    const QTextImageFormat format = gifFormat(movie, name);
+
+    // Tracked once the document reports the character, which within an edit
+    // block is at its end.
+    m_insertedMovies.insert(movie, cursor.position());
     cursor.insertText(QString(QChar::ObjectReplacementCharacter), format);
     connect(movie, &QMovie::updated, this, &GIFTextBrowser::onMovieUpdated, Qt::QueuedConnection);
-    trackMovie(movie, position);
     return movie;
+}
+
+void GIFTextBrowser::insertStillGif(QTextCursor &cursor, const QString &name, const QString &fileName)
+{
+    QMovie *&movie = m_stillMovies[fileName];
+    if (!movie) {
+        movie = new QMovie(fileName, QByteArray(), this);
+        movie->setCacheMode(QMovie::CacheNone);
+        movie->jumpToFrame(0);
+        MovieRegistry::track(movie);
+    }
+    cursor.insertText(QString(QChar::ObjectReplacementCharacter), gifFormat(movie, name));
+}
+
+void GIFTextBrowser::insertEmoticon(QTextCursor &cursor, const QString &code, const QString &fileName, int *animated)
+{
+    if (*animated < AnimatedEmoticonsPerInsert) {
+        ++*animated;
+        insertGif(cursor, code, fileName);
+    } else {
+        insertStillGif(cursor, code, fileName);
+    }
 }
 
 QSize GIFTextBrowser::scaledSize(const QSize &logical, int maxWidth, int maxHeight)
@@ -176,8 +224,9 @@ void GIFTextBrowser::stopLoading(const QString &name, const QString &path)
 
 void GIFTextBrowser::clearGif()
 {
-    const QList<QMovie *> movies = m_moviePositions.keys();
+    const QList<QMovie *> movies = m_moviePositions.keys() + m_insertedMovies.keys();
     m_moviePositions.clear();
+    m_insertedMovies.clear();
     m_moviesByPosition.clear();
     m_loadingMovies.clear();
     for (QMovie *movie : movies) {
@@ -234,7 +283,60 @@ void GIFTextBrowser::trackMovie(QMovie *movie, int position)
     m_moviesByPosition.emplace(position, movie);
 }
 
+void GIFTextBrowser::trackInserted(int position, int charsAdded)
+{
+    // Usually each character still stands where it went in.
+    QTextDocument *doc = document();
+    for (auto it = m_insertedMovies.begin(); it != m_insertedMovies.end();) {
+        QTextCursor at(doc);
+        const int p = it.value();
+        if (p >= position && p < position + charsAdded && p + 1 < doc->characterCount()) {
+            at.setPosition(p + 1);
+            if (MovieRegistry::storedPointer(at.charFormat().property(QTextFormat::UserProperty)) == it.key()) {
+                trackMovie(it.key(), p);
+                it = m_insertedMovies.erase(it);
+                continue;
+            }
+        }
+        ++it;
+    }
+    if (m_insertedMovies.isEmpty())
+        return;
+    // Otherwise one walk over what the change added finds them.
+    const int end = position + charsAdded;
+    for (QTextBlock block = doc->findBlock(position); block.isValid() && block.position() < end;
+         block = block.next()) {
+        for (QTextBlock::iterator f = block.begin(); !f.atEnd(); ++f) {
+            const QTextFragment fragment = f.fragment();
+            if (fragment.position() + fragment.length() <= position)
+                continue;
+            if (fragment.position() >= end)
+                break;
+            const QTextCharFormat format = fragment.charFormat();
+            if (format.objectType() != GifObjectType)
+                continue;
+            QMovie *movie = MovieRegistry::storedPointer(format.property(QTextFormat::UserProperty));
+            if (m_insertedMovies.remove(movie))
+                trackMovie(movie, fragment.position());
+        }
+    }
+    // Inserted and removed again before the document reported it.
+    const QList<QMovie *> gone = m_insertedMovies.keys();
+    m_insertedMovies.clear();
+    for (QMovie *movie : gone) {
+        movie->stop();
+        delete movie;
+    }
+}
+
 void GIFTextBrowser::onContentsChange(int position, int charsRemoved, int charsAdded)
+{
+    moveTrackedMovies(position, charsRemoved, charsAdded);
+    if (!m_insertedMovies.isEmpty())
+        trackInserted(position, charsAdded);
+}
+
+void GIFTextBrowser::moveTrackedMovies(int position, int charsRemoved, int charsAdded)
 {
     // Entries in front of the change stay as they are.
     std::vector<std::pair<int, QMovie *>> affected(m_moviesByPosition.lower_bound(position),
@@ -383,31 +485,26 @@ void GIFTextBrowser::insertFromMimeData(const QMimeData *source)
 
 void GIFTextBrowser::insertTextWithEmoticons(QString text, const QTextCharFormat &format)
 {
-    const EmoticonMap *map = emoticonMap();
     const QString marker = QStringLiteral("/:");
     QTextCursor cursor = textCursor();
-    while (!text.isEmpty()) {
-        const int at = text.indexOf(marker);
-        if (at < 0) {
-            cursor.insertText(text, format);
-            break;
+    // One edit: the layout runs once, however many emoticons a paste holds.
+    cursor.beginEditBlock();
+    int animated = 0;
+    int done = 0; // text before it is inserted
+    for (int at = text.indexOf(marker); at >= 0; at = text.indexOf(marker, at)) {
+        const auto code = emoticonAt(text, at);
+        if (code == emoticonMap()->constEnd()) {
+            at += marker.size();
+            continue;
         }
-        if (at > 0)
-            cursor.insertText(text.left(at), format);
-        text = text.mid(at);
-        bool matched = false;
-        for (auto it = map->constBegin(); it != map->constEnd(); ++it) {
-            if (text.startsWith(it.key())) {
-                insertGif(cursor, it.key(), it.value().first);
-                text = text.mid(it.key().size());
-                matched = true;
-                break;
-            }
-        }
-        if (!matched) {
-            cursor.insertText(marker, format);
-            text = text.mid(marker.size());
-        }
+        if (at > done)
+            cursor.insertText(text.mid(done, at - done), format);
+        insertEmoticon(cursor, code.key(), code.value().first, &animated);
+        at += code.key().size();
+        done = at;
     }
+    if (done < text.size())
+        cursor.insertText(text.mid(done), format);
+    cursor.endEditBlock();
     setTextCursor(cursor);
 }

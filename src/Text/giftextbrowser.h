@@ -1,8 +1,10 @@
 #ifndef GIFTEXTBROWSER_H
 #define GIFTEXTBROWSER_H
 
+#include <QHash>
 #include <QMap>
 #include <QPointer>
+#include <QSet>
 #include <QTextBrowser>
 
 #include <map>
@@ -27,6 +29,9 @@ public:
     static constexpr int ViewPictureHeight = 200;
     static constexpr int PastePictureWidth = 100;
     static constexpr int PastePictureHeight = 84;
+    // Emoticons one message or one paste animates; the others show their
+    // first frame, so no text starts more movies than this.
+    static constexpr int AnimatedEmoticonsPerInsert = 32;
 
     explicit GIFTextBrowser(QWidget *parent = nullptr);
     ~GIFTextBrowser() override;
@@ -36,6 +41,12 @@ public:
 
     QMovie *insertGif(const QString &name, const QString &fileName);
     QMovie *insertGif(QTextCursor &cursor, const QString &name, const QString &fileName);
+    // The same object drawn still: its characters share one stopped movie
+    // per picture, which nothing tracks.
+    void insertStillGif(QTextCursor &cursor, const QString &name, const QString &fileName);
+    // Animated while *animated is below AnimatedEmoticonsPerInsert (and
+    // counted), still after that.
+    void insertEmoticon(QTextCursor &cursor, const QString &code, const QString &fileName, int *animated);
     void insertScaledImage(QTextCursor &cursor, const QImage &image, int maxWidth, int maxHeight, QString name);
     void insertLoading(QTextCursor &cursor, const QString &name);
     void stopLoading(const QString &name, const QString &path);
@@ -51,6 +62,9 @@ public:
     // The emoticon table; the chat engine's unless one is set.
     void setEmoticonMap(const EmoticonMap *map) { m_emoticonMap = map; }
     const EmoticonMap *emoticonMap() const;
+    // The entry of the emoticon code text holds at position, or the map's
+    // end; the first in the map's order, which is the shortest.
+    EmoticonMap::const_iterator emoticonAt(const QString &text, int position) const;
 
     const QMap<QMovie *, int> &moviePositions() const { return m_moviePositions; }
     // The edit menu as the context menu shows it; the caller owns it.
@@ -75,6 +89,9 @@ protected:
 private:
     bool findMovieCharacter(QMovie *movie, int position, int charsAdded, int *found) const;
     void trackMovie(QMovie *movie, int position);
+    QTextImageFormat gifFormat(QMovie *movie, const QString &name) const;
+    void trackInserted(int position, int charsAdded);
+    void moveTrackedMovies(int position, int charsRemoved, int charsAdded);
 
     QMap<QMovie *, int> m_moviePositions;
     // The same entries by position, so an edit visits only the movies at or
@@ -84,6 +101,14 @@ private:
     // deletes its movie; the guarded pointer then reads null.
     QMap<QString, QPointer<QMovie>> m_loadingMovies;
     const EmoticonMap *m_emoticonMap = nullptr;
+    // Movies whose characters are inserted but not yet reported by the
+    // document, with the position they went in at. Within an edit block the
+    // report comes once at its end, and must not move them.
+    QHash<QMovie *, int> m_insertedMovies;
+    QHash<QString, QMovie *> m_stillMovies;
+    mutable const EmoticonMap *m_measuredMap = nullptr;
+    mutable int m_measuredSize = 0;
+    mutable int m_longestCode = 0;
 };
 
 #endif // GIFTEXTBROWSER_H

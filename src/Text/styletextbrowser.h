@@ -218,13 +218,15 @@ private:
     // A shown message takes the state (and the time, when valid) and loses
     // its spinner.
     void changeState(const QString &msgId, int state, const QDateTime &time);
-    void renderText(QTextCursor &cursor, RenderState &state, QString text);
+    void renderText(QTextCursor &cursor, RenderState &state, const QString &text);
     void renderFile(QTextCursor &cursor, RenderState &state, const QDomElement &element);
     void openBubble(QTextCursor &cursor, RenderState &state);
     void closeBubble(QTextCursor &cursor, RenderState &state);
     void insertNotice(QTextCursor &cursor, RenderState &state, bool received, const QString &text);
     void insertLinkText(QTextCursor &cursor, const QString &text);
-    void insertEmoticonOrMarker(QTextCursor &cursor, QString &text, QString *alert);
+    // Inserts the emoticon or the bare "/:" at position; returns the position after it.
+    int insertEmoticonOrMarker(QTextCursor &cursor, const QString &text, int position, int *animated, QString *alert,
+                               const QString &expression);
     QTextCharFormat noticeFormat(const QColor &color) const;
     void showStoredPicture(QTextCursor &cursor, const QString &path);
     void fetchPicture(QTextCursor &cursor, const QString &msgId, const QString &senderId, const QString &fileName,

@@ -3,10 +3,12 @@
 #include "styletextbrowser.h"
 
 #include "Data/appsettings.h"
+#include "Data/boundedxml.h"
 #include "Network/filesocketforchat.h"
 #include "Text/chattransferkeeper.h"
 #include "Text/linkanchor.h"
 #include "Text/styledocumentlayout.h"
+#include "Text/textlog.h"
 #include "Tool/qbasemessagebox.h"
 #include "Tool/urlview.h"
 #include "velapplication.h"
@@ -262,7 +264,7 @@ void StyleTextBrowser::appendLinkMessage(QTextCursor &cursor, QDateTime &lastTim
 {
     QString icon, title, desc, target, ext;
     QDomDocument doc;
-    doc.setContent(body);
+    BoundedXml::setContent(doc, body, lcText());
     for (QDomElement e = doc.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
         const QString tag = e.tagName();
         if (tag == QLatin1String("icon"))

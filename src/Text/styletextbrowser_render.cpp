@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QRegExp>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QUrl>
 
@@ -70,7 +71,9 @@ struct StyleTextBrowser::RenderState
     bool alertCandidate = false;
     bool atMe = false;
     bool ended = false; // a card that ends the walk without the finish
+    int animated = 0;
     QString alert;
+    QString expression; // the alert's word for an emoticon
 };
 
 QString StyleTextBrowser::ownUserId() const
@@ -163,57 +166,54 @@ void StyleTextBrowser::insertLinkText(QTextCursor &cursor, const QString &text)
     cursor.setCharFormat(saved);
 }
 
-void StyleTextBrowser::insertEmoticonOrMarker(QTextCursor &cursor, QString &text, QString *alert)
+int StyleTextBrowser::insertEmoticonOrMarker(QTextCursor &cursor, const QString &text, int position,
+                                             int *animated, QString *alert, const QString &expression)
 {
-    const EmoticonMap *map = emoticonMap();
-    for (auto it = map->constBegin(); it != map->constEnd(); ++it) {
-        if (text.startsWith(it.key())) {
-            insertGif(cursor, it.key(), it.value().first);
-            text.remove(0, it.key().size());
-            if (alert)
-                *alert += tr("[expression]");
-            return;
-        }
+    const auto code = emoticonAt(text, position);
+    if (code == emoticonMap()->constEnd()) {
+        cursor.insertText(emoticonMarker);
+        if (alert)
+            *alert += emoticonMarker;
+        return position + emoticonMarker.size();
     }
-    cursor.insertText(emoticonMarker);
-    text.remove(0, emoticonMarker.size());
+    insertEmoticon(cursor, code.key(), code.value().first, animated);
     if (alert)
-        *alert += emoticonMarker;
+        *alert += expression;
+    return position + code.key().size();
 }
 
-void StyleTextBrowser::renderText(QTextCursor &cursor, RenderState &state, QString text)
+// Each piece of the text is looked at once: a message costs what its length
+// does, however many codes it holds.
+void StyleTextBrowser::renderText(QTextCursor &cursor, RenderState &state, const QString &text)
 {
     openBubble(cursor, state);
     QRegExp link = linkPattern();
-    QTextCharFormat ownFormat = noticeFormat(Qt::white);
-    while (!text.isEmpty()) {
-        const int marker = text.indexOf(emoticonMarker);
-        QString segment;
-        if (marker < 0) {
-            segment = text;
-            text.clear();
-        } else {
-            segment = text.left(marker);
-            text = text.mid(marker);
-        }
-        while (!segment.isEmpty()) {
-            const int at = link.indexIn(segment);
+    const QTextCharFormat ownFormat = noticeFormat(Qt::white);
+    int position = 0;
+    while (position < text.size()) {
+        const int marker = text.indexOf(emoticonMarker, position);
+        const QString segment = text.mid(position, (marker < 0 ? text.size() : marker) - position);
+        int done = 0;
+        while (done < segment.size()) {
+            const int at = link.indexIn(segment, done);
             if (at < 0) {
+                const QString rest = segment.mid(done);
                 if (!state.received) {
-                    cursor.insertText(segment, ownFormat);
+                    cursor.insertText(rest, ownFormat);
                 } else {
-                    state.alert += segment;
-                    cursor.insertText(segment);
+                    state.alert += rest;
+                    cursor.insertText(rest);
                 }
                 break;
             }
-            if (at > 0)
-                cursor.insertText(segment.left(at));
+            if (at > done)
+                cursor.insertText(segment.mid(done, at - done));
             insertLinkText(cursor, link.cap(0));
-            segment = segment.mid(at + link.matchedLength());
+            done = at + link.matchedLength();
         }
-        if (marker >= 0)
-            insertEmoticonOrMarker(cursor, text, &state.alert);
+        if (marker < 0)
+            break;
+        position = insertEmoticonOrMarker(cursor, text, marker, &state.animated, &state.alert, state.expression);
     }
 }
 
@@ -320,8 +320,12 @@ void StyleTextBrowser::insertMessage(QTextCursor &cursor, QDateTime &lastTime, c
     QDomDocument doc;
     if (!BoundedXml::setContent(doc, body, lcText()))
         return;
+    // The layout runs once for the whole message, not once per piece.
+    cursor.beginEditBlock();
+    auto endEdit = qScopeGuard([&cursor] { cursor.endEditBlock(); });
 
     RenderState st;
+    st.expression = tr("[expression]");
     st.lastTime = &lastTime;
     st.msgId = msgId;
     st.senderId = senderId;
@@ -362,9 +366,12 @@ void StyleTextBrowser::insertMessage(QTextCursor &cursor, QDateTime &lastTime, c
             break;
         }
     }
+    closeBubble(cursor, st);
+    // Whoever hears of the mention finds the message laid out.
+    endEdit.dismiss();
+    cursor.endEditBlock();
     if (!(flags & DisplayRead) && st.atMe)
         emit sgnAtFlag(msgId, time, st.alert);
-    closeBubble(cursor, st);
 }
 
 void StyleTextBrowser::insertMessage(QTextCursor &cursor, const QString &msgId, const QString &senderId,
@@ -373,6 +380,9 @@ void StyleTextBrowser::insertMessage(QTextCursor &cursor, const QString &msgId, 
     QDomDocument doc;
     if (!BoundedXml::setContent(doc, body, lcText()))
         return;
+    cursor.beginEditBlock();
+    const auto endEdit = qScopeGuard([&cursor] { cursor.endEditBlock(); });
+    int animated = 0;
     for (QDomElement e = doc.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
         if (e.tagName() == QLatin1String("File")) {
             const QString fileId = secondField(e.text());
@@ -383,28 +393,36 @@ void StyleTextBrowser::insertMessage(QTextCursor &cursor, const QString &msgId, 
         }
         if (e.tagName() != QLatin1String("Text"))
             continue;
-        QString text = e.text();
+        const QString text = e.text();
         QRegExp link = linkPattern();
-        while (!text.isEmpty()) {
-            const int marker = text.indexOf(emoticonMarker);
-            const int at = link.indexIn(text);
+        int position = 0;
+        // The next link stays valid until the walk passes it: the text is
+        // searched once, not again after every code.
+        int at = link.indexIn(text, position);
+        QString address = link.cap(0);
+        while (position < text.size()) {
+            const int marker = text.indexOf(emoticonMarker, position);
             if (marker < 0 && at < 0) {
-                cursor.insertText(text);
+                cursor.insertText(text.mid(position));
                 break;
             }
             if (at >= 0 && (marker < 0 || at < marker)) {
-                const QString address = link.cap(0);
-                cursor.insertText(text.left(at));
+                cursor.insertText(text.mid(position, at - position));
                 // Web addresses, never local files; the text stays text.
                 const QString href = QUrl::fromUserInput(address).toString(QUrl::FullyEncoded);
                 cursor.insertHtml(QStringLiteral("<a href=\"%1\"><span style=\" color:blue;\">%2</span></a><br>")
                                       .arg(href.toHtmlEscaped(), address.toHtmlEscaped()));
-                text = text.mid(at + link.matchedLength());
+                position = at + address.size();
+                at = link.indexIn(text, position);
+                address = link.cap(0);
                 continue;
             }
-            cursor.insertText(text.left(marker));
-            text = text.mid(marker);
-            insertEmoticonOrMarker(cursor, text, nullptr);
+            cursor.insertText(text.mid(position, marker - position));
+            position = insertEmoticonOrMarker(cursor, text, marker, &animated, nullptr, QString());
+            if (at >= 0 && at < position) {
+                at = link.indexIn(text, position);
+                address = link.cap(0);
+            }
         }
     }
 }

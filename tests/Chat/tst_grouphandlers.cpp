@@ -426,12 +426,17 @@ void TestGroupHandlers::answers_data()
     const QString plain = "<VMF><Text>hi</Text></VMF>";
     const QString atMe = "<VMF><at>me;Me</at><Text>hi</Text></VMF>";
     const QString atOtherFirst = "<VMF><at>u5;Eve</at><at>me;Me</at></VMF>";
+    // Deep enough to overflow the stack of a recursive reader.
+    const QString deep = "<VMF><at>me;Me</at><Text>" + QStringLiteral("<b>").repeated(60000)
+        + QStringLiteral("</b>").repeated(60000) + "</Text></VMF>";
     QTest::newRow("other, page closed") << false << false << 0 << plain << 1 << 0 << 1 << -1;
     QTest::newRow("other, page closed, mentions me") << false << false << 0 << atMe << 1 << 0 << 1 << 0;
+    QTest::newRow("other, page closed, nested 60,000 levels") << false << false << 0 << deep << 1 << 0 << 1 << -1;
     QTest::newRow("other, first at names another") << false << false << 0 << atOtherFirst << 1 << 0 << 1 << -1;
     QTest::newRow("other, pinned") << false << false << 0x400000 << atMe << 1 << 0 << 1 << 1;
     QTest::newRow("other, page open") << false << true << 0 << plain << 4 << 0 << 0 << -1;
     QTest::newRow("other, page open, pinned") << false << true << 0x400000 << plain << 4 << 0 << 0 << 1;
+    QTest::newRow("other, page open, nested 60,000 levels") << false << true << 0 << deep << 4 << 0 << 0 << -1;
     QTest::newRow("own, page closed") << true << false << 0 << plain << 0 << 1 << 0 << -1;
     QTest::newRow("own, page open") << true << true << 0 << plain << 4 << 1 << 0 << -1;
 }

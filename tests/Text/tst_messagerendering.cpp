@@ -203,6 +203,11 @@ private slots:
                                           << QStringList{"link:News"};
         QTest::newRow("tip") << "" << "Anna joined the group" << 0 << 0 << QStringList{"tip:Anna joined the group"};
         QTest::newRow("body that does not parse") << "M" << "<VMF><Text>a" << 0 << 1 << QStringList{};
+        // Deep enough to overflow the stack of a recursive reader: shown like a body that does not parse.
+        const QString deep = QStringLiteral("<b>").repeated(60000) + QStringLiteral("</b>").repeated(60000);
+        QTest::newRow("nested 60,000 levels") << "M" << vmf("<Text>a</Text>" + deep) << 0 << 1 << QStringList{};
+        QTest::newRow("application card nested 60,000 levels") << "M" << "<r><title>News</title>" + deep + "</r>"
+                                                               << int(DisplayAppCard) << 0 << QStringList{"link:"};
     }
 
     void rendering()
@@ -292,6 +297,14 @@ private slots:
         QCOMPARE(ids, (QStringList{QStringLiteral("keep"), QStringLiteral("ID1")}));
         StyleTextBrowser::foundFileInMessage(ids, QStringLiteral("<VMF"));
         QCOMPARE(ids.size(), 2);
+        const QString deep = QStringLiteral("<b>").repeated(60000) + QStringLiteral("</b>").repeated(60000);
+        StyleTextBrowser::foundFileInMessage(ids, vmf(fileElement("d", 0, "ID2") + deep));
+        QCOMPARE(ids.size(), 2);
+        // The opened must-sign message reads its body again.
+        QTextCursor cursor(m_view->document());
+        m_view->insertMessage(cursor, QStringLiteral("S"), QStringLiteral("u2"), vmf("<Text>a</Text>" + deep),
+                              ChatManager::Signed);
+        QVERIFY(m_view->document()->toPlainText().trimmed().isEmpty());
     }
 
     void cacheableSuffixes()

@@ -1,0 +1,35 @@
+#ifndef BOUNDEDXML_H
+#define BOUNDEDXML_H
+
+#include <QString>
+
+class QDomDocument;
+class QLoggingCategory;
+
+// XML that others send is read through here before any tree is built: Qt's
+// DOM reader recurses once per level of nesting, so a body of a few hundred
+// kilobytes could otherwise overflow the stack.
+namespace BoundedXml {
+
+// No message, list or notice of ours nests deeper than a few levels.
+constexpr int MaxDepth = 64;
+
+enum class Check {
+    Within,
+    TooDeep,
+    // A declaration the DOM reader would act on (entities can expand to any
+    // depth); no body of ours has one.
+    Declaration,
+};
+
+// One pass over the tags without recursion. Counts the way the DOM reader
+// nests, never less: where the text is broken the reader stops anyway.
+Check depthCheck(const QString &xml, int maxDepth = MaxDepth);
+
+// QDomDocument::setContent for text that passes depthCheck; a refusal is
+// logged under category and reads like text that does not parse.
+bool setContent(QDomDocument &document, const QString &xml, const QLoggingCategory &category);
+
+} // namespace BoundedXml
+
+#endif // BOUNDEDXML_H

@@ -1,0 +1,3 @@
+#include "grouplog.h"
+
+Q_LOGGING_CATEGORY(lcGroup, "velmor.group", QtInfoMsg)

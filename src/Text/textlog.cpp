@@ -1,0 +1,3 @@
+#include "textlog.h"
+
+Q_LOGGING_CATEGORY(lcText, "velmor.text", QtInfoMsg)

@@ -1,10 +1,29 @@
 #include "picturedecoder.h"
 
+#include <QIODevice>
 #include <QImageReader>
+
+namespace {
+
+// The pixels a decode takes. A GIF tells the size of its first frame, yet
+// every frame is drawn on the whole canvas its header declares.
+QSize decodedSize(QImageReader &reader)
+{
+    const QSize size = reader.size();
+    if (reader.format() != "gif" || !reader.device())
+        return size;
+    const QByteArray header = reader.device()->peek(10);
+    if (header.size() < 10 || !header.startsWith("GIF8"))
+        return size;
+    auto word = [&header](int at) { return uchar(header.at(at)) | uchar(header.at(at + 1)) << 8; };
+    return size.expandedTo(QSize(word(6), word(8)));
+}
+
+} // namespace
 
 bool PictureDecoder::fits(QImageReader &reader, qint64 maxPixels)
 {
-    const QSize size = reader.size();
+    const QSize size = decodedSize(reader);
     return size.width() > 0 && size.height() > 0 && qint64(size.width()) * size.height() <= maxPixels;
 }
 
@@ -17,7 +36,7 @@ QImage PictureDecoder::read(QImageReader &reader, const QSize &bounds, qint64 ma
 {
     if (!reader.canRead() || !fits(reader, maxPixels))
         return QImage();
-    const QSize size = reader.size();
+    const QSize size = decodedSize(reader);
     if (!bounds.isEmpty() && (size.width() > bounds.width() || size.height() > bounds.height())) {
         // At least one pixel each way, however narrow the picture.
         const QSize scaled = size.scaled(bounds, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));

@@ -90,21 +90,23 @@ private slots:
 
     void picturesAreDecodedAtDisplaySize_data()
     {
-        QTest::addColumn<bool>("huge");
+        QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("fetched");
-        QTest::newRow("huge, stored") << true << false;
-        QTest::newRow("huge, fetched") << true << true;
-        QTest::newRow("photo, stored") << false << false;
-        QTest::newRow("photo, fetched") << false << true;
+        QTest::addColumn<bool>("huge");
+        QTest::newRow("huge, stored") << m_huge << false << true;
+        QTest::newRow("huge, fetched") << m_huge << true << true;
+        QTest::newRow("huge animation, stored") << hugeGif(Huge) << false << true;
+        QTest::newRow("photo, stored") << m_photo << false << false;
+        QTest::newRow("photo, fetched") << m_photo << true << false;
     }
 
     // The view keeps at most twice its bounds and the viewer at most the
     // screen; a picture past the pixel cap shows the fallback in both.
     void picturesAreDecodedAtDisplaySize()
     {
-        QFETCH(bool, huge);
+        QFETCH(QByteArray, bytes);
         QFETCH(bool, fetched);
-        const QByteArray &bytes = huge ? m_huge : m_photo;
+        QFETCH(bool, huge);
         const QString msgId = QStringLiteral("P");
         QString path;
         QString fileId = QStringLiteral("F1");

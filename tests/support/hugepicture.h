@@ -52,6 +52,35 @@ inline QByteArray hugePng(const QSize &size)
     return png;
 }
 
+// A two-frame animated GIF whose canvas has the given size and whose frames
+// are one black pixel each: a few dozen bytes that play at canvas size.
+inline QByteArray hugeGif(const QSize &size)
+{
+    QByteArray gif("GIF89a");
+    auto word = [&gif](int value) {
+        gif.append(char(value & 0xff));
+        gif.append(char((value >> 8) & 0xff));
+    };
+    word(size.width());
+    word(size.height());
+    gif.append("\x80\x00\x00", 3);                  // a colour table of two, background 0
+    gif.append("\x00\x00\x00\xff\xff\xff", 6);       // black, white
+    gif.append("\x21\xff\x0bNETSCAPE2.0\x03\x01\x00\x00\x00", 19); // loop for ever
+    for (int frame = 0; frame < 2; ++frame) {
+        gif.append("\x21\xf9\x04\x00\x0a\x00\x00\x00", 8); // 100 ms
+        gif.append("\x2c", 1);
+        word(frame);
+        word(0);
+        word(1);
+        word(1);
+        gif.append("\x00", 1);
+        // Codes of three bits: clear, pixel 0, end.
+        gif.append("\x02\x02\x44\x01\x00", 5);
+    }
+    gif.append("\x3b", 1);
+    return gif;
+}
+
 // Peak resident memory of this process in kilobytes since the last reset.
 inline qint64 peakResidentKb()
 {

@@ -10,8 +10,11 @@
 #include <QTextDocument>
 #include <QTextLayout>
 
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -42,6 +45,12 @@ struct StyleDocumentLayout::Item
     qreal widestBefore = 0;
     qreal prevBottomMargin = 0;
     bool prevIsBlock = false;
+    // What the item adds to the flow, so that moving it needs no layout.
+    qreal ownWidest = 0;
+    qreal ownContentsWidth = 0;
+    bool aligned = false;
+    // Behind the change being laid out: laid out before, only moved since.
+    bool carried = false;
 };
 
 struct StyleDocumentLayout::Flow
@@ -169,16 +178,15 @@ QRectF StyleDocumentLayout::bubbleBox(const StyleFrameData *data, const QRectF &
 
 void StyleDocumentLayout::documentChanged(int from, int charsRemoved, int charsAdded)
 {
-    Q_UNUSED(charsRemoved);
     QTextDocument *doc = document();
     const int length = doc->characterCount();
     // Page size changes arrive as a change of the whole, unchanged document.
     const bool whole = from == 0 && charsRemoved == 0 && charsAdded == length && m_lastLength == length;
     const bool widthOnly = whole && doc->defaultFont() == m_lastFont && doc->pageSize().width() != m_lastPageWidth;
-    relayout(from, charsAdded, widthOnly);
+    relayout(from, charsRemoved, charsAdded, widthOnly);
 }
 
-void StyleDocumentLayout::relayout(int from, int length, bool widthOnly)
+void StyleDocumentLayout::relayout(int from, int removed, int length, bool widthOnly)
 {
     QTextDocument *doc = document();
     QTextFrame *root = doc->rootFrame();
@@ -236,7 +244,8 @@ void StyleDocumentLayout::relayout(int from, int length, bool widthOnly)
         flow.prevIsBlock = resume.prevIsBlock;
     }
     const qreal restartY = index < m_items.size() ? m_items[index].yBefore : 0;
-    layoutRootFrom(index, from, from + length, widthOnly, flow);
+    layoutRootFrom(index, from, from + removed, length - removed, widthOnly, flow);
+    m_flowEnd = flow.y;
     finishFlow(flow);
 
     const qreal actual = std::max({noWrap ? qreal(0) : given, flow.widest, flow.contentsWidth});
@@ -257,24 +266,73 @@ void StyleDocumentLayout::relayout(int from, int length, bool widthOnly)
     emit update(QRectF(0, updateTop, 1e9, std::max(oldHeight, m_size.height()) - updateTop + 1));
 }
 
-void StyleDocumentLayout::layoutRootFrom(size_t index, int from, int to, bool widthOnly, Flow &flow)
+void StyleDocumentLayout::layoutRootFrom(size_t index, int from, int changeEnd, int delta, bool widthOnly,
+                                         Flow &flow)
 {
+    const int to = changeEnd + delta;
     // A new width leaves the items as they are, unless an edit whose change
     // is still to come (inside an edit block) moved them.
     const int revision = document()->revision();
     if (!widthOnly || index != 0 || m_items.empty() || revision != m_itemsRevision)
-        collectRootItems(index);
+        collectRootItems(index, widthOnly ? std::numeric_limits<int>::max() : changeEnd, delta);
     m_itemsRevision = revision;
+    bool previousCarried = false;
     for (size_t i = index; i < m_items.size(); ++i) {
+        const bool carried = m_items[i].carried;
+        m_items[i].carried = false;
+        // Past the first item behind the change, met in the flow it was left
+        // in, the rest only moves: a change costs what it touched, not what
+        // follows it.
+        if (carried && previousCarried && !widthOnly && !flow.relayoutBlocks
+            && flow.prevIsBlock == m_items[i].prevIsBlock && flow.prevBottomMargin == m_items[i].prevBottomMargin) {
+            moveRootItems(i, flow);
+            return;
+        }
         const Item *previous = i > 0 ? &m_items[i - 1] : nullptr;
         const Item *next = i + 1 < m_items.size() ? &m_items[i + 1] : nullptr;
         layoutItem(m_items[i], previous, next, flow, from, to, widthOnly);
+        previousCarried = carried;
     }
 }
 
-void StyleDocumentLayout::collectRootItems(size_t index)
+void StyleDocumentLayout::moveRootItems(size_t index, Flow &flow)
+{
+    const qreal dy = flow.y - m_items[index].yBefore;
+    for (size_t i = index; i < m_items.size(); ++i) {
+        Item &item = m_items[i];
+        item.carried = false;
+        item.yBefore += dy;
+        item.top += dy;
+        item.bottom += dy;
+        item.widestBefore = flow.widest;
+        item.contentsWidthBefore = flow.contentsWidth;
+        if (dy != 0) {
+            if (item.frame) {
+                frameData(item.frame)->position.ry() += dy;
+            } else {
+                QTextLayout *layout = item.block.layout();
+                layout->setPosition(layout->position() + QPointF(0, dy));
+            }
+        }
+        flow.widest = std::max(flow.widest, item.ownWidest);
+        flow.contentsWidth = std::max(flow.contentsWidth, item.ownContentsWidth);
+        if (item.aligned)
+            m_contentHasAlignment = true;
+    }
+    flow.y = m_flowEnd + dy;
+}
+
+void StyleDocumentLayout::collectRootItems(size_t index, int changeEnd, int delta)
 {
     const int startPosition = index < m_items.size() ? m_items[index].start : 0;
+    // The items behind the change are the same ones, moved by delta.
+    std::vector<Item> behind;
+    for (size_t i = index; i < m_items.size(); ++i) {
+        if (m_items[i].start > changeEnd) {
+            behind.assign(m_items.begin() + ptrdiff_t(i), m_items.end());
+            break;
+        }
+    }
     m_items.resize(index);
     QTextDocument *doc = document();
     const QList<QTextFrame *> children = doc->rootFrame()->childFrames();
@@ -283,6 +341,24 @@ void StyleDocumentLayout::collectRootItems(size_t index)
                                   [](QTextFrame *frame, int position) { return frame->lastPosition() < position; });
     const int end = doc->characterCount();
     for (int position = startPosition; position < end;) {
+        if (!behind.empty() && position >= behind.front().start + delta) {
+            const Item &first = behind.front();
+            const bool same = position == first.start + delta
+                && (first.frame ? child != children.end() && *child == first.frame
+                                    && first.frame->firstPosition() == position
+                                : !(child != children.end() && (*child)->firstPosition() <= position)
+                                    && doc->findBlock(position) == first.block);
+            if (same) {
+                for (Item &item : behind) {
+                    item.start += delta;
+                    item.end += delta;
+                    item.carried = true;
+                    m_items.push_back(item);
+                }
+                return;
+            }
+            behind.clear();
+        }
         Item item;
         if (child != children.end() && (*child)->firstPosition() <= position) {
             item.frame = *child;
@@ -310,7 +386,18 @@ void StyleDocumentLayout::layoutItem(const Item &constItem, const Item *previous
     item.widestBefore = flow.widest;
     item.prevBottomMargin = flow.prevBottomMargin;
     item.prevIsBlock = flow.prevIsBlock;
+    item.aligned = false;
     const bool touched = !widthOnly && item.start <= to && item.end >= from;
+    const qreal widestBefore = flow.widest;
+    const qreal contentsWidthBefore = flow.contentsWidth;
+    flow.widest = 0;
+    flow.contentsWidth = 0;
+    const auto account = qScopeGuard([&] {
+        item.ownWidest = flow.widest;
+        item.ownContentsWidth = flow.contentsWidth;
+        flow.widest = std::max(widestBefore, flow.widest);
+        flow.contentsWidth = std::max(contentsWidthBefore, flow.contentsWidth);
+    });
 
     if (QTextFrame *frame = item.frame) {
         StyleFrameData *d = frameData(frame);
@@ -328,8 +415,10 @@ void StyleDocumentLayout::layoutItem(const Item &constItem, const Item *previous
                 x = flow.left + qreal(half) / 64;
             }
         }
-        if (side >= SideOwn && flow.frame == document()->rootFrame())
+        if (side >= SideOwn && flow.frame == document()->rootFrame()) {
             m_contentHasAlignment = true;
+            item.aligned = true;
+        }
         d->position = QPointF(x, flow.y);
         item.top = flow.y;
         flow.y += d->size.height();
@@ -590,7 +679,7 @@ void StyleDocumentLayout::draw(QPainter *painter, const PaintContext &context)
 {
     QTextFrame *root = document()->rootFrame();
     if (m_items.empty() || frameData(root)->layoutDirty)
-        relayout(0, document()->characterCount(), false);
+        relayout(0, 0, document()->characterCount(), false);
     const PaintState state{context, context.clip.isValid()};
     drawFrame(painter, state, root, QPointF());
 }
@@ -703,7 +792,7 @@ int StyleDocumentLayout::hitTest(const QPointF &point, Qt::HitTestAccuracy accur
 {
     QTextFrame *root = document()->rootFrame();
     if (m_items.empty())
-        const_cast<StyleDocumentLayout *>(this)->relayout(0, document()->characterCount(), false);
+        const_cast<StyleDocumentLayout *>(this)->relayout(0, 0, document()->characterCount(), false);
     return hitFrame(root, point, accuracy);
 }
 

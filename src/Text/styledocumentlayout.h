@@ -118,9 +118,12 @@ private:
     struct PaintState;
 
     void init();
-    void relayout(int from, int length, bool widthOnly);
-    void layoutRootFrom(size_t index, int from, int to, bool widthOnly, Flow &flow);
-    void collectRootItems(size_t index);
+    void relayout(int from, int removed, int length, bool widthOnly);
+    // Lays out the root's items from index; the change replaced the old
+    // positions from..changeEnd, moving what follows by delta.
+    void layoutRootFrom(size_t index, int from, int changeEnd, int delta, bool widthOnly, Flow &flow);
+    void moveRootItems(size_t index, Flow &flow);
+    void collectRootItems(size_t index, int changeEnd, int delta);
     void layoutItem(const Item &item, const Item *previous, const Item *next, Flow &flow, int from, int to,
                     bool widthOnly);
     void layoutFrame(QTextFrame *frame, qreal outerWidth, int from, int to);
@@ -152,6 +155,7 @@ private:
     qreal m_lastPageWidth = -2;
     QFont m_lastFont;
     int m_lastLength = 0;
+    qreal m_flowEnd = 0; // where the root's flow ended, below the last item
 };
 
 #endif // STYLEDOCUMENTLAYOUT_H

@@ -113,7 +113,28 @@ protected:
                           const QTextFormat &format) override;
 
 private:
-    struct Item;
+    // One child of the root frame, a frame or a block, where it was laid out.
+    struct Item
+    {
+        QTextFrame *frame = nullptr;
+        QTextBlock block;
+        int start = 0;
+        int end = 0;
+        qreal top = 0;
+        qreal bottom = 0;
+        // The flow as it stood in front of the item, so a relayout resumes here.
+        qreal yBefore = 0;
+        qreal contentsWidthBefore = 0;
+        qreal widestBefore = 0;
+        qreal prevBottomMargin = 0;
+        bool prevIsBlock = false;
+        // What the item adds to the flow, so that moving it needs no layout.
+        qreal ownWidest = 0;
+        qreal ownContentsWidth = 0;
+        bool aligned = false;
+        // Behind the change being laid out: laid out before, only moved since.
+        bool carried = false;
+    };
     struct Flow;
     struct PaintState;
 

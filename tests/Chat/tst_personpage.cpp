@@ -48,7 +48,9 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -372,8 +374,9 @@ void TestPersonPage::burstKeepsThePageBounded()
     constexpr int Sample = 200;
     const QDateTime start = QDateTime::currentDateTime().addDays(-1);
     QStringList ids;
-    qint64 first = 0;
-    qint64 last = 0;
+    // Medians, so that a busy machine's pauses do not count.
+    std::vector<qint64> first;
+    std::vector<qint64> last;
     qint64 slowest = 0;
     QElapsedTimer clock;
     for (int n = 0; n < Burst; ++n) {
@@ -387,15 +390,21 @@ void TestPersonPage::burstKeepsThePageBounded()
         const qint64 spent = clock.nsecsElapsed();
         slowest = qMax(slowest, spent);
         if (n < Sample)
-            first += spent;
+            first.push_back(spent);
         else if (n >= Burst - Sample)
-            last += spent;
+            last.push_back(spent);
     }
-    qInfo("first %d: %.3f ms each, last %d: %.3f ms each, slowest %.1f ms, %d shown", Sample, first / 1e6 / Sample,
-          Sample, last / 1e6 / Sample, slowest / 1e6, int(person->messages().size()));
+    const auto median = [](std::vector<qint64> &times) {
+        std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
+        return times[times.size() / 2];
+    };
+    const qint64 early = median(first);
+    const qint64 late = median(last);
+    qInfo("median of the first %d: %.3f ms, of the last %d: %.3f ms, slowest %.1f ms, %d shown", Sample, early / 1e6,
+          Sample, late / 1e6, slowest / 1e6, int(person->messages().size()));
     QVERIFY(person->messages().size() <= PersonChatDialog::MaxShownMessages);
     QVERIFY(person->view()->document()->rootFrame()->childFrames().size() <= 2 * PersonChatDialog::MaxShownMessages);
-    QVERIFY2(last < 3 * first, qPrintable(QStringLiteral("%1 vs %2 ns").arg(last).arg(first)));
+    QVERIFY2(late < 3 * early, qPrintable(QStringLiteral("%1 ns against %2 ns").arg(late).arg(early)));
     QScrollBar *bar = person->view()->verticalScrollBar();
     QCOMPARE(bar->value(), bar->maximum());
 

@@ -186,7 +186,7 @@ void BaseChatWidget::trimShown()
     if (cut <= 0 || cut >= count)
         return;
     const int position = m_entryStarts.at(cut).position();
-    const int scrolled = bar->value() - int(topOf(m_entryStarts.at(cut)));
+    const int scrolled = bar->value() - int(topOf(m_entryStarts.at(cut)) - topOf(QTextCursor(doc)));
     for (int n = 0; n < cut; ++n)
         m_shownIds.remove(m_messages.at(n).msgId);
     m_messages.erase(m_messages.begin(), m_messages.begin() + cut);

@@ -58,9 +58,10 @@ private slots:
         QElapsedTimer timer;
         timer.start();
         const QImage image = PictureDecoder::read(&buffer, bounds);
-        // Refused from the header, not after decoding.
-        QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
         QCOMPARE(image.size(), expected);
+        // Refused from the header, not after decoding.
+        if (expected.isEmpty())
+            QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
     }
 
     void playable_data()

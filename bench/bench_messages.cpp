@@ -8,8 +8,14 @@
 // ciphered alike, echoed by the server to a raw connection. A first round of
 // messages is not measured. Each process measures its longest event-loop gap
 // while messages flow.
-// Usage: bench_messages [--small | --messages N] (default 2000; --small 100).
-// Goals: end to end at least a third of the bare rate; no gap over 50 ms.
+// Then bursts from raw peers into the client under test, one into the page
+// on screen ("clear") and one into no page ("sm4"): a burst counts once the
+// server has every notice acknowledged, which the client sends only for
+// stored messages.
+// Usage: bench_messages [--small | --messages N] [--burst N]
+// (default 2000 and a burst of 10000; --small 100 and 300).
+// Goals: end to end and a burst into no page at least a third of the bare
+// rate; a burst of 10000 into the open page within 20 s; no gap over 50 ms.
 #include "Chat/chatmanager.h"
 #include "Data/appsettings.h"
 #include "Data/datamanager.h"
@@ -20,6 +26,7 @@
 #include "Workstation/tabwidget_recent.h"
 #include "rawclient.h"
 #include "support/apptestmain.h"
+#include "support/messageburst.h"
 #include "support/serverthread.h"
 #include "testserver.h"
 
@@ -99,7 +106,7 @@ int runPeer(VelApplication &app, quint16 port, int count)
     });
     std::printf("ready\n");
     std::fflush(stdout);
-    waitUntil([&] { return fetched >= count; }, 300000);
+    waitUntil([&] { return fetched >= count && !app.chatManager()->isStoring(); }, 300000);
     const double longest = gap.longestMsecs();
     // The last receipts leave before the process does.
     waitUntil([&] { return app.socket()->bytesToWrite() == 0; }, 10000);
@@ -174,7 +181,53 @@ double bareRate(ServerThread &server, int count)
     return count / seconds;
 }
 
-int runBench(VelApplication &app, int count)
+struct BurstResult
+{
+    double rate = 0; // messages per second
+    double gap = 0;  // ms
+    double gapCpu = 0; // ms of the thread's own processor time
+};
+
+// A raw peer on a thread of its own sends the burst as fast as the server
+// takes it; done once the client acknowledged every notice.
+BurstResult burst(ServerThread &server, const QString &account, const QString &password, int count)
+{
+    BurstResult result;
+    bool sent = false;
+    std::unique_ptr<QThread> peer(QThread::create([&] {
+        RawClient raw;
+        sent = raw.connectTo(server.port()) && raw.login(account, password)
+            && sendBurst(raw, Sender, count).size() == count;
+    }));
+    LoopGap gap;
+    QElapsedTimer clock;
+    gap.start();
+    clock.start();
+    peer->start();
+    QElapsedTimer poll;
+    poll.start();
+    bool done = false;
+    const auto allAcknowledged = [&] {
+        // The server thread is asked now and then, not at every pass.
+        if (!done && peer->isFinished() && poll.elapsed() >= 10) {
+            poll.restart();
+            server.run([&](TestServer &s) { done = s.relay().pendingFor(QStringLiteral("demo")).isEmpty(); });
+        }
+        return done;
+    };
+    const bool stored = waitUntil(allAcknowledged, 600000);
+    result.rate = count / (clock.nsecsElapsed() / 1e9);
+    result.gap = gap.longestMsecs();
+    result.gapCpu = gap.longestCpuMsecs();
+    peer->wait();
+    if (!sent)
+        fail("a burst peer could not send its burst");
+    else if (!stored)
+        fail("a burst was not stored in time");
+    return result;
+}
+
+int runBench(VelApplication &app, int count, int burstCount)
 {
     ServerThread server;
     QString error;
@@ -253,6 +306,12 @@ int runBench(VelApplication &app, int count)
         fail("the peer did not fetch every message");
 
     const double endToEnd = count / seconds;
+
+    // Bursts: into the page on screen, then into none.
+    tabWidget_Recent::m_recent->CreateChat(BaseNode::Person, QStringLiteral("U00003"));
+    const BurstResult open = burst(server, QStringLiteral("clear"), QStringLiteral("clear123"), burstCount);
+    const BurstResult closed = burst(server, QStringLiteral("sm4"), QStringLiteral("sm4pass"), burstCount);
+
     // The bare rate of a short run swings with the machine; the middle of three is kept.
     QVector<double> bareRuns;
     for (int i = 0; i < 3; ++i)
@@ -266,6 +325,13 @@ int runBench(VelApplication &app, int count)
     report("messages_end_to_end_share_of_bare", bare > 0 ? endToEnd / bare : 0, "");
     report("messages_sender_longest_loop_gap", clientGap, "ms");
     report("messages_receiver_longest_loop_gap", peerLine.value(2).toDouble(), "ms");
+    report("burst_open_page", open.rate, "msg/s");
+    report("burst_open_page_share_of_bare", bare > 0 ? open.rate / bare : 0, "");
+    report("burst_open_page_seconds", open.rate > 0 ? burstCount / open.rate : 0, "s");
+    report("burst_closed_page", closed.rate, "msg/s");
+    report("burst_closed_page_share_of_bare", bare > 0 ? closed.rate / bare : 0, "");
+    report("burst_longest_loop_gap", qMax(open.gap, closed.gap), "ms");
+    report("burst_longest_loop_gap_cpu", qMax(open.gapCpu, closed.gapCpu), "ms");
     return failures ? 1 : 0;
 }
 
@@ -274,10 +340,14 @@ int runBench(VelApplication &app, int count)
 int main(int argc, char *argv[])
 {
     int count = 2000;
+    int burstCount = 10000;
     quint16 peerPort = 0;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--small") == 0)
+        if (std::strcmp(argv[i], "--small") == 0) {
             count = 100;
+            burstCount = 300;
+        } else if (std::strcmp(argv[i], "--burst") == 0 && i + 1 < argc)
+            burstCount = std::atoi(argv[++i]);
         else if (std::strcmp(argv[i], "--messages") == 0 && i + 1 < argc)
             count = std::atoi(argv[++i]);
         else if (std::strcmp(argv[i], "--peer") == 0 && i + 2 < argc) {
@@ -298,5 +368,5 @@ int main(int argc, char *argv[])
     timing.watchdogMsecs = 3600 * 1000;
     app.setTiming(timing);
     app.loadData(0);
-    return peerPort ? runPeer(app, peerPort, count) : runBench(app, count);
+    return peerPort ? runPeer(app, peerPort, count) : runBench(app, count, burstCount);
 }

@@ -79,8 +79,16 @@ public:
     bool isSendCheckRunning() const;
     // Messages named by a notice whose fetch is not yet answered.
     QStringList pendingFetches() const;
+    // Whether fetched messages still wait to be stored, acknowledged or shown.
+    bool isStoring() const { return !m_fetched.isEmpty() || !m_toShow.isEmpty() || !m_acks.isEmpty(); }
     // A commit held up by another transaction is tried again this much later.
     static constexpr int FlushRetryMsecs = 50;
+    // Work of one store pass, so input and timers get their turn in a burst:
+    // at most this many messages stored, shown for about this long (but at
+    // least this many).
+    static constexpr int MaxStoredPerPass = 200;
+    static constexpr int ShowBudgetMsecs = 10;
+    static constexpr int MinShownPerPass = 20;
 
     // A message on the wire is marked failed once it is this old at a check.
     static constexpr int SendLimitSecs = 11;
@@ -273,7 +281,9 @@ private:
     // acknowledges their notices, then tells the pages and the list.
     void storeFetched();
     void storeOne(FetchedMessage &message);
-    void showFetched(const QList<FetchedMessage> &messages);
+    // Shows the stored messages from the first on for about a time budget;
+    // returns how many it took.
+    int showFetched(const QList<FetchedMessage> &messages);
     void storeApplicationNotice(const QString &senderId, const QString &msgId, const QDateTime &time,
                                 const QString &subject, const QString &body, const QString &receivers,
                                 QString *appKey);
@@ -294,6 +304,8 @@ private:
     std::unique_ptr<MessageStore> m_store;
     SendTracker *m_sends = nullptr; // child
     QList<FetchedMessage> m_fetched;
+    QSet<QString> m_fetchedIds;
+    QList<FetchedMessage> m_toShow; // stored, in order
     QList<QPair<QString, QString>> m_acks; // ack and ack parameter, in order
     quint64 m_noticeOrder = 0;
     bool m_storeQueued = false;

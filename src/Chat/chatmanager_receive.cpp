@@ -15,6 +15,7 @@
 #include "Network/packet.h"
 
 #include <QHash>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <algorithm>
@@ -98,12 +99,14 @@ void ChatManager::handleNteMsgPacket(Packet *notice)
         m_sends->renewNotice(msgId, ack, ackParam);
         return;
     }
-    for (FetchedMessage &waiting : m_fetched) {
-        if (waiting.msgId == msgId) {
-            waiting.ack = ack;
-            waiting.ackParam = ackParam;
-            return;
+    if (m_fetchedIds.contains(msgId)) {
+        for (FetchedMessage &waiting : m_fetched) {
+            if (waiting.msgId == msgId) {
+                waiting.ack = ack;
+                waiting.ackParam = ackParam;
+            }
         }
+        return;
     }
     const MessageStore::Received received = m_store->received(msgId, msgType);
     if (received == MessageStore::Received::Stored) {
@@ -166,20 +169,22 @@ void ChatManager::handleMsgReceiveMsgPacket(Packet *reply)
     message.ack = notice.ack;
     message.ackParam = notice.ackParam;
     message.order = notice.order;
-    m_fetched.append(message);
+    // Answers to retries may come late: the notices give the order.
+    const auto later = std::upper_bound(m_fetched.begin(), m_fetched.end(), message.order,
+                                        [](quint64 order, const FetchedMessage &waiting) { return order < waiting.order; });
+    m_fetched.insert(later, message);
+    m_fetchedIds.insert(msgId);
     scheduleStore();
 }
 
 void ChatManager::storeFetched()
 {
     m_storeQueued = false;
-    QList<FetchedMessage> batch;
-    batch.swap(m_fetched);
-    // Answers to retries may come late: the notices give the order.
-    std::stable_sort(batch.begin(), batch.end(),
-                     [](const FetchedMessage &a, const FetchedMessage &b) { return a.order < b.order; });
-
+    const int taken = qMin(m_fetched.size(), MaxStoredPerPass);
+    QList<FetchedMessage> batch = m_fetched.mid(0, taken);
+    m_fetched.erase(m_fetched.begin(), m_fetched.begin() + taken);
     for (FetchedMessage &message : batch) {
+        m_fetchedIds.remove(message.msgId);
         storeOne(message);
         if (!message.ack.isEmpty() || !message.ackParam.isEmpty())
             m_acks.append(qMakePair(message.ack, message.ackParam));
@@ -201,7 +206,20 @@ void ChatManager::storeFetched()
             });
         }
     }
-    showFetched(batch);
+    // The page on screen read them; the sender hears of it with the rest of the pass.
+    if (CommonSocket *connection = socket()) {
+        for (const FetchedMessage &message : qAsConst(batch)) {
+            if (message.read)
+                connection->addMsgSetMsgReadedPacket(message.msgId, message.senderId, message.subject,
+                                                     message.sendDate);
+        }
+    }
+    m_toShow.append(batch);
+    const int shown = showFetched(m_toShow);
+    m_toShow.erase(m_toShow.begin(), m_toShow.begin() + shown);
+    // The rest after a turn of the event loop.
+    if (!m_fetched.isEmpty() || !m_toShow.isEmpty())
+        scheduleStore();
 }
 
 void ChatManager::storeOne(FetchedMessage &message)
@@ -260,12 +278,11 @@ void ChatManager::storeOne(FetchedMessage &message)
     }
 }
 
-void ChatManager::showFetched(const QList<FetchedMessage> &messages)
+int ChatManager::showFetched(const QList<FetchedMessage> &messages)
 {
     DataManager *data = DataManager::instance();
     ChatHost *pages = host();
     RecentManager *recent = data ? data->recentManager() : nullptr;
-    CommonSocket *connection = socket();
     const QString ownId = ownUserId();
 
     // One list update and one notice per conversation, for its last message.
@@ -285,7 +302,12 @@ void ChatManager::showFetched(const QList<FetchedMessage> &messages)
     QList<int> announcedWithoutListing;
     QStringList sounds;
 
-    for (int i = 0; i < messages.size(); ++i) {
+    QElapsedTimer clock;
+    clock.start();
+    int shown = 0;
+    for (int i = 0; i < messages.size(); ++i, ++shown) {
+        if (shown >= MinShownPerPass && clock.elapsed() >= ShowBudgetMsecs)
+            break;
         const FetchedMessage &message = messages.at(i);
         if (message.duplicate || message.quiet)
             continue;
@@ -315,10 +337,6 @@ void ChatManager::showFetched(const QList<FetchedMessage> &messages)
                                              message.msgFlag, message.msgType == MessageKind::Card);
                 }
             } else {
-                if (message.read && connection) {
-                    connection->addMsgSetMsgReadedPacket(message.msgId, message.senderId, message.subject,
-                                                         message.sendDate);
-                }
                 if (pages) {
                     pages->messageArrived(conversation, message.msgId, message.time, message.body,
                                           message.msgFlag, message.msgType == MessageKind::Card);
@@ -388,4 +406,5 @@ void ChatManager::showFetched(const QList<FetchedMessage> &messages)
     }
     for (const QString &sound : qAsConst(sounds))
         playSound(sound);
+    return shown;
 }

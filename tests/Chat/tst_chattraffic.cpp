@@ -342,7 +342,7 @@ void TestChatTraffic::burstIntoOpenPage()
     QCOMPARE(ids.size(), Burst);
 
     // Within the time a person would wait for a burst.
-    QTRY_VERIFY_WITH_TIMEOUT(m_server.relay().pendingFor("demo").isEmpty(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_server.relay().pendingFor("demo").isEmpty() && !chat()->isStoring(), 20000);
     QCOMPARE(queryValue("SELECT COUNT(*) FROM vel_Msg WHERE User_ID = ? AND Msg_Content LIKE '%burst%'", {Clear}).toInt(),
              Burst);
     QCOMPARE(queryValue("SELECT COUNT(DISTINCT Msg_ID) FROM vel_Msg WHERE User_ID = ?", {Clear}).toInt(), Burst);

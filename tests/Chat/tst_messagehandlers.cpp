@@ -135,6 +135,7 @@ private slots:
     void noticeOfStoredMessage();
     void unusableAnswerStaysUnacknowledged();
     void burstShownInNoticeOrder();
+    void lateAnswersChangeNothing();
     void wholeBody_data();
     void wholeBody();
 
@@ -674,6 +675,13 @@ void TestMessageHandlers::applicationNotice()
     const QString other = VelApplication::createUuid();
     receive(notice(other, "sys", base, 3), fetched(other, "sys", base, 3, 0, "me", "<app_data/>"));
     QCOMPARE(count("SELECT COUNT(*) FROM vel_Msg_App WHERE Msg_ID = ?", {other}), 0);
+
+    // Nested deep enough to overflow a recursive reader: dropped like a body that does not parse.
+    const QString deep = VelApplication::createUuid();
+    const QString deepBody = "<app_data><app_name>crm</app_name>" + QStringLiteral("<b>").repeated(60000)
+        + QStringLiteral("</b>").repeated(60000) + "</app_data>";
+    receive(notice(deep, "sys", base, 3), fetched(deep, "sys", base, 3, 0, "me", deepBody));
+    QCOMPARE(count("SELECT COUNT(*) FROM vel_Msg_App WHERE Msg_ID = ?", {deep}), 0);
 }
 
 void TestMessageHandlers::mustSignSubject()
@@ -1039,6 +1047,32 @@ void TestMessageHandlers::burstShownInNoticeOrder()
     QCOMPARE(acked, ids);
     QCOMPARE(RecentModel::recentNode(recent()->getNode(RecentManager::Person, sender))->m_lastText,
              "subject of " + ids.last());
+}
+
+void TestMessageHandlers::lateAnswersChangeNothing()
+{
+    // Fetches asked again while the answers were only queued bring extra
+    // answers for messages already stored.
+    const QString sender = peer();
+    showOnly(sender);
+    const QString first = VelApplication::createUuid();
+    const QString second = VelApplication::createUuid();
+    const QDateTime time = base.addDays(11);
+    receive(notice(first, sender, time), fetched(first, sender, time));
+    receive(notice(second, sender, time.addMSecs(1)), fetched(second, sender, time.addMSecs(1)));
+    const int shown = tab()->getPersonDialog(sender)->messages().size();
+
+    for (int i = 0; i < 2; ++i) {
+        Packet late = fetched(first, sender, time);
+        m_chat.getPacket(&late, nullptr);
+        storePass();
+    }
+    QCOMPARE(count("SELECT COUNT(*) FROM vel_Msg WHERE Msg_ID = ?", {first}), 1);
+    QCOMPARE(tab()->getPersonDialog(sender)->messages().size(), shown);
+    QCOMPARE(tab()->getPersonDialog(sender)->messages().last().msgId, second);
+    QCOMPARE(RecentModel::recentNode(recent()->getNode(RecentManager::Person, sender))->m_lastText,
+             "subject of " + second);
+    QCOMPARE(m_wire->sent(604).size(), 2);
 }
 
 void TestMessageHandlers::wholeBody_data()

@@ -5,7 +5,8 @@
 // of 500 messages takes under 30 ms; a GIF frame repaints only its rectangle;
 // one message of 20,000 emoticon codes, or of 20,000 codes that are none,
 // renders in well under a second, and as fast per code as one of 2,000
-// (--small: 2,000 and 200).
+// (--small: 2,000 and 200); a megabyte of mixed text takes about as long
+// as Qt's line breaking of one such paragraph, a little over a second here.
 //
 // Times are the main thread's processor time, so other work on a busy
 // machine does not count. QTextDocument itself rescans all its fragments and
@@ -347,5 +348,10 @@ int main(int argc, char **argv)
     report(small ? "render_2000_unknown_codes" : "render_20000_unknown_codes", unknown / 1e3, "ms (goal < 1000)");
     report("render_emoticon_growth", (many / codes) / std::max(1.0, few / (codes / 10)), "x per code (goal <= 2)");
     report("render_emoticons_running", running, "movies");
+    // A megabyte of everything a text may hold (a tenth with --small).
+    const QString mixed = QStringLiteral("hello /:wx see www.example.com/a?b=1 /:zz and/:e07 ");
+    const double megabyte = renderRepeated(emoticons, mixed, (small ? 100000 : 1000000) / mixed.size(), nullptr);
+    report(small ? "render_100kb_mixed" : "render_1mb_mixed", megabyte / 1e3, "ms");
+    ok = ok && running <= GIFTextBrowser::AnimatedEmoticonsPerInsert;
     return ok ? 0 : 1;
 }

@@ -456,40 +456,40 @@ void GIFTextBrowser::insertFromMimeData(const QMimeData *source)
         setTextCursor(cursor);
         return;
     }
+    // One edit however long the paste: the layout runs once.
+    QTextCursor cursor = textCursor();
+    cursor.beginEditBlock();
+    int animated = 0;
     if (source->hasFormat(VmfWriter::MimeType)) {
         VmfReader reader(source->data(VmfWriter::MimeType));
         for (const VmfReader::Item &item : reader.items()) {
-            if (item.picture) {
-                QTextCursor cursor = textCursor();
-                const QString path = item.text;
-                QImageReader imageReader(path);
-                if (!VmfReader::isTrustedPath(path) || !imageReader.canRead())
-                    continue;
-                if (imageReader.supportsAnimation()) {
-                    insertGif(cursor, path, path);
-                } else {
-                    const QImage image = imageReader.read();
-                    if (!image.isNull())
-                        insertScaledImage(cursor, image, PastePictureWidth, PastePictureHeight, path);
-                }
-                setTextCursor(cursor);
+            if (!item.picture) {
+                insertTextWithEmoticons(cursor, item.text, item.format, &animated);
+                continue;
+            }
+            const QString path = item.text;
+            QImageReader imageReader(path);
+            if (!VmfReader::isTrustedPath(path) || !imageReader.canRead())
+                continue;
+            if (imageReader.supportsAnimation()) {
+                insertGif(cursor, path, path);
             } else {
-                insertTextWithEmoticons(item.text, item.format);
+                const QImage image = imageReader.read();
+                if (!image.isNull())
+                    insertScaledImage(cursor, image, PastePictureWidth, PastePictureHeight, path);
             }
         }
-        return;
+    } else if (source->hasText()) {
+        insertTextWithEmoticons(cursor, source->text(), cursor.charFormat(), &animated);
     }
-    if (source->hasText())
-        insertTextWithEmoticons(source->text(), textCursor().charFormat());
+    cursor.endEditBlock();
+    setTextCursor(cursor);
 }
 
-void GIFTextBrowser::insertTextWithEmoticons(QString text, const QTextCharFormat &format)
+void GIFTextBrowser::insertTextWithEmoticons(QTextCursor &cursor, const QString &text, const QTextCharFormat &format,
+                                             int *animated)
 {
     const QString marker = QStringLiteral("/:");
-    QTextCursor cursor = textCursor();
-    // One edit: the layout runs once, however many emoticons a paste holds.
-    cursor.beginEditBlock();
-    int animated = 0;
     int done = 0; // text before it is inserted
     for (int at = text.indexOf(marker); at >= 0; at = text.indexOf(marker, at)) {
         const auto code = emoticonAt(text, at);
@@ -499,12 +499,10 @@ void GIFTextBrowser::insertTextWithEmoticons(QString text, const QTextCharFormat
         }
         if (at > done)
             cursor.insertText(text.mid(done, at - done), format);
-        insertEmoticon(cursor, code.key(), code.value().first, &animated);
+        insertEmoticon(cursor, code.key(), code.value().first, animated);
         at += code.key().size();
         done = at;
     }
     if (done < text.size())
         cursor.insertText(text.mid(done), format);
-    cursor.endEditBlock();
-    setTextCursor(cursor);
 }

@@ -82,9 +82,10 @@ protected:
     bool canInsertFromMimeData(const QMimeData *source) const override;
     void insertFromMimeData(const QMimeData *source) override;
 
-    // Inserts text at the browser's cursor with the emoticon codes in it
-    // turned into animated emoticons.
-    void insertTextWithEmoticons(QString text, const QTextCharFormat &format);
+    // Inserts text at the cursor with the emoticon codes in it turned into
+    // emoticons, counting the animated ones in *animated.
+    void insertTextWithEmoticons(QTextCursor &cursor, const QString &text, const QTextCharFormat &format,
+                                 int *animated);
 
 private:
     bool findMovieCharacter(QMovie *movie, int position, int charsAdded, int *found) const;

@@ -8,8 +8,10 @@
 #include <QAbstractItemView>
 #include <QBuffer>
 #include <QCompleter>
+#include <QElapsedTimer>
 #include <QImageReader>
 #include <QMimeData>
+#include <QMovie>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -86,6 +88,8 @@ private slots:
     void mentionPopupFollowsTheTypedPrefix();
     void pickingAMemberLeavesOneMention();
     void pasteOfTextPicturesAndVmf();
+    void longPastesStayLinear_data();
+    void longPastesStayLinear();
     void pastedFilesStopAtTheFirstRefusal();
     void dropsHonourRightsAndLimit();
     void folderSizeIgnoresLinkedFolders();
@@ -398,6 +402,44 @@ void TestInPutTextBrowser::pasteOfTextPicturesAndVmf()
     QCOMPARE(images.size(), 1);
     // The picture in the box is shown at most 100 x 84; the upload is whole.
     QCOMPARE(QImage::fromData(images.at(0).data).size(), QSize(400, 168));
+}
+
+void TestInPutTextBrowser::longPastesStayLinear_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<bool>("vmf"); // one element per code
+    QTest::addColumn<int>("objects");
+    QTest::newRow("20,000 emoticons") << "/:wx" << false << 20000;
+    QTest::newRow("20,000 codes that are none") << "/:zz" << false << 0;
+    QTest::newRow("20,000 emoticons as VMF") << "/:wx" << true << 20000;
+}
+
+// A paste once took a minute; what the box shows still becomes the same body.
+void TestInPutTextBrowser::longPastesStayLinear()
+{
+    QFETCH(QString, code);
+    QFETCH(bool, vmf);
+    QFETCH(int, objects);
+    Box box;
+    QMimeData text;
+    if (vmf)
+        text.setData(QStringLiteral("VMF Format"),
+                     ("<VMF>" + ("<Text>" + code + "</Text>").repeated(20000) + "</VMF>").toUtf8());
+    else
+        text.setText(code.repeated(20000));
+    QElapsedTimer timer;
+    timer.start();
+    box.pasteData(&text);
+    QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+    int running = 0;
+    for (QMovie *movie : box.findChildren<QMovie *>())
+        running += movie->state() == QMovie::Running;
+    QCOMPARE(running, qMin(objects, int(GIFTextBrowser::AnimatedEmoticonsPerInsert)));
+    QCOMPARE(box.toPlainText().count(QChar::ObjectReplacementCharacter), objects);
+    QString body, subject;
+    QList<ImageInfo> images;
+    box.toVmfBody(body, subject, images);
+    QCOMPARE(bodyChildren(body).value(0), qMakePair(QStringLiteral("Text"), code.repeated(20000)));
 }
 
 void TestInPutTextBrowser::pastedFilesStopAtTheFirstRefusal()

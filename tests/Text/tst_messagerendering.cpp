@@ -3,12 +3,14 @@
 // test server's file endpoint into the cache.
 #include "Text/chattransferkeeper.h"
 #include "Text/messagefiles.h"
+#include "Text/movieregistry.h"
 #include "Text/styletextbrowser.h"
 #include "fileserver.h"
 #include "support/messageviewfixture.h"
 
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QMovie>
 #include <QSignalSpy>
 #include <QSqlDatabase>
@@ -289,6 +291,59 @@ private slots:
         }
     }
 
+    void longMessagesStayLinear_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("flags");
+        QTest::addColumn<bool>("opened"); // an opened must-sign message's bubble
+        QTest::addColumn<int>("objects");
+        QTest::newRow("20,000 emoticons") << "/:wx" << 0 << false << 20000;
+        QTest::newRow("20,000 own emoticons") << "/:wx" << int(DisplayOwn) << false << 20000;
+        QTest::newRow("20,000 codes that are none") << "/:zz" << 0 << false << 0;
+        QTest::newRow("20,000 emoticons, opened") << "/:wx" << 0 << true << 20000;
+        QTest::newRow("20,000 codes that are none, opened") << "/:zz" << 0 << true << 0;
+    }
+
+    // Such a message once held the window for a minute at every start.
+    void longMessagesStayLinear()
+    {
+        QFETCH(QString, code);
+        QFETCH(int, flags);
+        QFETCH(bool, opened);
+        QFETCH(int, objects);
+        render(*m_view, QStringLiteral("LATER"), QStringLiteral("u2"), vmf("<Text>b/:dx</Text>"), 0, DisplayRead);
+        QMovie *later = m_view->moviePositions().firstKey();
+        // In front of the history, as an older page goes.
+        QTextCursor cursor(m_view->document());
+        QDateTime last = Noon;
+        const QString body = vmf("<Text>a " + code.repeated(20000) + " www.x.org</Text>");
+        QElapsedTimer timer;
+        timer.start();
+        if (opened)
+            m_view->insertMessage(cursor, QStringLiteral("M"), QStringLiteral("u2"), body, ChatManager::Signed);
+        else
+            m_view->insertMessage(cursor, last, QStringLiteral("M"), QStringLiteral("u2"), Noon,
+                                  QStringLiteral("Anna"), body, ChatManager::Unread, flags);
+        QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+
+        int shown = 0;
+        for (QTextBlock block = m_view->document()->begin(); block.isValid(); block = block.next())
+            for (auto f = block.begin(); !f.atEnd(); ++f)
+                if (f.fragment().charFormat().objectType() == GifObjectType)
+                    shown += f.fragment().length();
+        QCOMPARE(shown, objects + 1);
+        QVERIFY(m_view->document()->toPlainText().contains("www.x.org"));
+        // A bounded number animate, each tracked at its own character.
+        QCOMPARE(m_view->moviePositions().size(), qMin(objects, int(GIFTextBrowser::AnimatedEmoticonsPerInsert)) + 1);
+        for (auto it = m_view->moviePositions().begin(); it != m_view->moviePositions().end(); ++it) {
+            QTextCursor at(m_view->document());
+            at.setPosition(it.value() + 1);
+            QCOMPARE(MovieRegistry::liveMovie(at.charFormat().property(QTextFormat::UserProperty)), it.key());
+            QCOMPARE(it.key()->state(), QMovie::Running);
+        }
+        QVERIFY(m_view->moviePositions().contains(later));
+    }
+
     void foundFileIds()
     {
         QStringList ids{QStringLiteral("keep")};
@@ -297,9 +352,16 @@ private slots:
         QCOMPARE(ids, (QStringList{QStringLiteral("keep"), QStringLiteral("ID1")}));
         StyleTextBrowser::foundFileInMessage(ids, QStringLiteral("<VMF"));
         QCOMPARE(ids.size(), 2);
+    }
+
+    // The other readers of a body take one nested too deep like one that
+    // does not parse, instead of overflowing the stack.
+    void deepBodiesReadAsBroken()
+    {
         const QString deep = QStringLiteral("<b>").repeated(60000) + QStringLiteral("</b>").repeated(60000);
+        QStringList ids;
         StyleTextBrowser::foundFileInMessage(ids, vmf(fileElement("d", 0, "ID2") + deep));
-        QCOMPARE(ids.size(), 2);
+        QVERIFY(ids.isEmpty());
         // The opened must-sign message reads its body again.
         QTextCursor cursor(m_view->document());
         m_view->insertMessage(cursor, QStringLiteral("S"), QStringLiteral("u2"), vmf("<Text>a</Text>" + deep),

@@ -86,7 +86,7 @@ public:
     // Work of one store pass, so input and timers get their turn in a burst:
     // at most this many messages stored, shown for about this long (but at
     // least this many).
-    static constexpr int MaxStoredPerPass = 200;
+    static constexpr int MaxStoredPerPass = 100;
     static constexpr int ShowBudgetMsecs = 10;
     static constexpr int MinShownPerPass = 20;
 

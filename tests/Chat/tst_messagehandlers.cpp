@@ -131,6 +131,7 @@ private slots:
     void unansweredFetchAskedAgain();
     void acknowledgedOnceStored_data();
     void acknowledgedOnceStored();
+    void acknowledgedAfterAnotherTransaction();
     void noticeOfStoredMessage_data();
     void noticeOfStoredMessage();
     void unusableAnswerStaysUnacknowledged();
@@ -933,6 +934,25 @@ void TestMessageHandlers::acknowledgedOnceStored()
     QCOMPARE(acks.at(0).parameters(), (QStringList{"A" + msgId, "P" + msgId}));
     // In the file by the time the server hears of it.
     QCOMPARE(committedRows(table, msgId), 1);
+}
+
+void TestMessageHandlers::acknowledgedAfterAnotherTransaction()
+{
+    // A long write elsewhere (the organisation tree in slices) holds a
+    // transaction: the message is in it, not yet in the file.
+    const QString sender = peer();
+    const QString msgId = VelApplication::createUuid();
+    QVERIFY(m_fixture->manager->dbtransaction());
+    receive(notice(msgId, sender, base), fetched(msgId, sender, base));
+    QCOMPARE(count("SELECT COUNT(*) FROM vel_Msg WHERE Msg_ID = ?", {msgId}), 1);
+    QTest::qWait(ChatManager::FlushRetryMsecs * 3);
+    QVERIFY(m_wire->sent(604).isEmpty());
+    QVERIFY(m_chat.isStoring());
+
+    QVERIFY(m_fixture->manager->dbcommit());
+    QTRY_COMPARE(m_wire->sent(604).size(), 1);
+    QCOMPARE(committedRows("vel_Msg", msgId), 1);
+    QVERIFY(!m_chat.isStoring());
 }
 
 void TestMessageHandlers::noticeOfStoredMessage_data()

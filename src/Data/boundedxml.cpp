@@ -63,20 +63,37 @@ Check depthCheck(const QString &xml, int maxDepth)
     return Check::Within;
 }
 
-bool setContent(QDomDocument &document, const QString &xml, const QLoggingCategory &category)
+namespace {
+
+bool refused(Check check, int size, const QLoggingCategory &category)
 {
-    switch (depthCheck(xml)) {
+    switch (check) {
     case Check::TooDeep:
-        qCWarning(category).nospace() << "refused XML of " << xml.size() << " characters nested deeper than "
-                                      << MaxDepth << " levels";
-        return false;
+        qCWarning(category).nospace() << "refused XML of length " << size << " nested deeper than " << MaxDepth
+                                      << " levels";
+        return true;
     case Check::Declaration:
-        qCWarning(category).nospace() << "refused XML of " << xml.size() << " characters with a declaration";
-        return false;
+        qCWarning(category).nospace() << "refused XML of length " << size << " with a declaration";
+        return true;
     case Check::Within:
         break;
     }
-    return document.setContent(xml);
+    return false;
+}
+
+} // namespace
+
+bool setContent(QDomDocument &document, const QString &xml, const QLoggingCategory &category)
+{
+    return !refused(depthCheck(xml), xml.size(), category) && document.setContent(xml);
+}
+
+bool setContent(QDomDocument &document, const QByteArray &xml, const QLoggingCategory &category)
+{
+    // Markup is ASCII, and in UTF-8 (or GBK) no byte of another character
+    // reads as '<', '>', '/', '!', '?' or a quote: bytes as Latin-1 show
+    // every tag.
+    return !refused(depthCheck(QString::fromLatin1(xml)), xml.size(), category) && document.setContent(xml);
 }
 
 } // namespace BoundedXml

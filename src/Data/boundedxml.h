@@ -29,6 +29,8 @@ Check depthCheck(const QString &xml, int maxDepth = MaxDepth);
 // QDomDocument::setContent for text that passes depthCheck; a refusal is
 // logged under category and reads like text that does not parse.
 bool setContent(QDomDocument &document, const QString &xml, const QLoggingCategory &category);
+// The same for bytes, which the DOM reader decodes as it always does.
+bool setContent(QDomDocument &document, const QByteArray &xml, const QLoggingCategory &category);
 
 } // namespace BoundedXml
 

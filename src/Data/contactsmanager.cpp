@@ -1,7 +1,9 @@
 #include "contactsmanager.h"
 
+#include "boundedxml.h"
 #include "contactsdep.h"
 #include "contactsmodel.h"
+#include "datalog.h"
 #include "datamanager.h"
 #include "persondata.h"
 #include "personnode.h"
@@ -55,7 +57,7 @@ void ContactsManager::createDefaultCategory(bool announce)
 void ContactsManager::populate(const QByteArray &body)
 {
     QDomDocument document;
-    document.setContent(body);
+    BoundedXml::setContent(document, body, lcData());
     const QDomElement list = document.firstChildElement(QStringLiteral("l"));
 
     m_model->velBeginResetModel();

@@ -2,8 +2,10 @@
 
 #include "appsettings.h"
 #include "basemodel.h"
+#include "boundedxml.h"
 #include "contactpackets.h"
 #include "contactsmanager.h"
+#include "datalog.h"
 #include "grouppackets.h"
 #include "localdatabase.h"
 #include "organizationmanager.h"
@@ -567,7 +569,7 @@ QString propertyText(const Packet *packet, const char *key)
 QDomElement documentElement(const QByteArray &body)
 {
     QDomDocument document;
-    document.setContent(body);
+    BoundedXml::setContent(document, body, lcData());
     return document.documentElement();
 }
 

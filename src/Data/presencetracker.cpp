@@ -1,5 +1,7 @@
 #include "presencetracker.h"
 
+#include "boundedxml.h"
+#include "datalog.h"
 #include "datamanager.h"
 #include "organizationmanager.h"
 #include "persondata.h"
@@ -154,7 +156,7 @@ void PresenceTracker::countOnline(const QString &userId, int delta)
 void PresenceTracker::handleDocument(Packet *packet)
 {
     QDomDocument document;
-    document.setContent(packet->document());
+    BoundedXml::setContent(document, packet->document(), lcData());
     const QDomElement root = document.documentElement();
     if (root.tagName() != QLatin1String("l"))
         return;

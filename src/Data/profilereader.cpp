@@ -1,6 +1,8 @@
 #include "profilereader.h"
 
 #include "basemodel.h"
+#include "boundedxml.h"
+#include "datalog.h"
 #include "datamanager.h"
 #include "persondata.h"
 #include "personnode.h"
@@ -90,7 +92,7 @@ void readEntryAttributes(const QXmlStreamAttributes &attributes, UserListEntry *
 QDomElement documentElement(const QByteArray &body)
 {
     QDomDocument document;
-    document.setContent(body);
+    BoundedXml::setContent(document, body, lcData());
     return document.documentElement();
 }
 

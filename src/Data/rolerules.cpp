@@ -1,5 +1,8 @@
 #include "rolerules.h"
 
+#include "boundedxml.h"
+#include "datalog.h"
+
 #include <QDomDocument>
 
 void RoleRules::parse(const QString &xml)
@@ -7,7 +10,7 @@ void RoleRules::parse(const QString &xml)
     if (xml.isEmpty())
         return;
     QDomDocument document;
-    if (!document.setContent(xml))
+    if (!BoundedXml::setContent(document, xml, lcData()))
         return;
     const QDomElement root = document.documentElement();
     for (QDomNode group = root.firstChild(); !group.isNull(); group = group.nextSibling()) {

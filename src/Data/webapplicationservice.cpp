@@ -1,5 +1,7 @@
 #include "webapplicationservice.h"
 
+#include "boundedxml.h"
+#include "datalog.h"
 #include "datamanager.h"
 #include "Network/cdataencrypt.h"
 #include "Network/loginvalues.h"
@@ -223,7 +225,7 @@ void WebApplicationService::handleCmdGetPlugins(Packet *packet)
     m_plugins.clear();
 
     QDomDocument document;
-    document.setContent(packet->document());
+    BoundedXml::setContent(document, packet->document(), lcData());
     bool named = false;
     const QDomElement root = document.documentElement();
     for (QDomElement a = root.firstChildElement(); !a.isNull(); a = a.nextSiblingElement()) {
@@ -322,7 +324,7 @@ void WebApplicationService::praseNotice(const QString &xml, const QDateTime &tim
 {
     Q_UNUSED(icon)
     QDomDocument document;
-    document.setContent(xml);
+    BoundedXml::setContent(document, xml, lcData());
     const QDomElement root = document.documentElement();
     auto text = [&root](const char *name) { return root.firstChildElement(QLatin1String(name)).text(); };
     QString url = text("url");

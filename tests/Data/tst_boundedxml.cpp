@@ -69,6 +69,12 @@ private slots:
         QDomDocument deep;
         QVERIFY(!BoundedXml::setContent(deep, nested(60000), lcTest()));
         QVERIFY(deep.documentElement().isNull());
+        // Bytes: tags show whatever the encoding of the text around them.
+        QVERIFY(BoundedXml::setContent(document, ("<a>\xe4\xbd\xa0" + nested(BoundedXml::MaxDepth - 1) + "</a>").toUtf8(),
+                                       lcTest()));
+        QCOMPARE(document.documentElement().text(), QString::fromUtf8("\xe4\xbd\xa0"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("nested deeper than 64")));
+        QVERIFY(!BoundedXml::setContent(deep, nested(60000).toUtf8(), lcTest()));
     }
 };
 

@@ -2,19 +2,23 @@
 
 #include "velapplication.h"
 #include "Chat/chatmanager.h"
+#include "Data/boundedxml.h"
 
 #include <QDomDocument>
 #include <QListWidget>
+#include <QLoggingCategory>
 #include <QSqlQuery>
 #include <QVBoxLayout>
 
 namespace {
 
+Q_LOGGING_CATEGORY(lcCollection, "velmor.collection", QtInfoMsg)
+
 // The readable text of a stored message body.
 QString summary(const QByteArray &content)
 {
     QDomDocument document;
-    if (document.setContent(content))
+    if (BoundedXml::setContent(document, content, lcCollection()))
         return document.documentElement().text().simplified();
     return QString::fromUtf8(content).simplified();
 }

@@ -5,6 +5,7 @@
 // lands after every notice reached the client and before their messages
 // did; started again on the same home, the client must end with every
 // message stored exactly once.
+#include "Chat/chatmanager.h"
 #include "Data/appsettings.h"
 #include "Data/datamanager.h"
 #include "Network/commonsocket.h"
@@ -66,10 +67,12 @@ int runReceiver(quint16 port)
         return 2;
     app->settings()->m_soundMap.clear();
     app->settings()->m_recvMsgTipShow = false;
-    QTest::qWaitFor([] { return storedFromSender() >= Burst; }, 20000);
-    QTest::qWaitFor([app] { return app->socket()->bytesToWrite() == 0; }, 5000);
+    const bool stored = QTest::qWaitFor([] { return storedFromSender() >= Burst; }, 20000);
+    // The last acknowledgements leave before the process does.
+    const bool written = QTest::qWaitFor(
+        [app] { return !app->chatManager()->isStoring() && app->socket()->bytesToWrite() == 0; }, 5000);
     QTest::qWait(200);
-    return storedFromSender() == Burst ? 0 : 1;
+    return stored && written && storedFromSender() == Burst ? 0 : 1;
 }
 
 } // namespace

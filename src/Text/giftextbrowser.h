@@ -4,7 +4,6 @@
 #include <QHash>
 #include <QMap>
 #include <QPointer>
-#include <QSet>
 #include <QTextBrowser>
 
 #include <map>

@@ -38,7 +38,7 @@ foreach(_dir IN LISTS _lower)
 endforeach()
 
 # The chat engine's own parts, beside the pages in Chat/.
-set(_chat_engine chatmanager chatmanager_routing chatmanager_emoticons chathost chatcontext groupeventhandler
+set(_chat_engine chatmanager chatmanager_routing chatmanager_emoticons chatmanager_receive chathost chatcontext groupeventhandler
   groupmessagereceiver groupmembershiphandler readstatehandler withdrawalhandler verificationstore emoticonsync
   forwardflow messagestore sendtracker)
 set(_chat_upper_regex

@@ -120,6 +120,7 @@ private slots:
     void noticeFetchesAndAcknowledgesOnceStored();
     void answers_data();
     void answers();
+    void bodyIsReadWhole();
     void pinNeedsOwnerOrAdministrator_data();
     void pinNeedsOwnerOrAdministrator();
     void readElsewherePlaceholderIsFilled();
@@ -494,6 +495,24 @@ void TestGroupHandlers::answers()
         QCOMPARE(shown.flags & 4, own ? 4 : 0);
         QCOMPARE(page->topBars().size(), topType == 1 ? 1 : 0);
     }
+}
+
+void TestGroupHandlers::bodyIsReadWhole()
+{
+    // A zero byte inside the body used to cut it there, leaving XML that no
+    // reader takes: the message was stored but never shown.
+    const QString id = newGroup();
+    tab()->CreateChat(BaseNode::Group, id);
+    const QString msgId = VelApplication::createUuid();
+    const QString body = QStringLiteral("<VMF><Text>a") + QChar(0) + QStringLiteral("b</Text></VMF>");
+    feed(groupNotice(id, msgId, "u1"));
+    feed(groupAnswer(id, msgId, "u1", 0, body));
+
+    const QString stored = QStringLiteral("<VMF><Text>a") + QChar(0xFFFD) + QStringLiteral("b</Text></VMF>");
+    QCOMPARE(queryValue("SELECT Msg_Content FROM vel_Msg_Group WHERE Msg_ID = ?", {msgId}).toString(), stored);
+    GroupChatDialog *page = tab()->getGroupDialog(id);
+    QCOMPARE(page->messages().size(), 1);
+    QCOMPARE(page->messages().first().body, stored);
 }
 
 void TestGroupHandlers::pinNeedsOwnerOrAdministrator_data()

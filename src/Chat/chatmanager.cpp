@@ -8,6 +8,7 @@
 #include "Chat/groupmembershiphandler.h"
 #include "Chat/groupmessagereceiver.h"
 #include "Chat/messagestore.h"
+#include "Chat/packettext.h"
 #include "Chat/readstatehandler.h"
 #include "Chat/sendtracker.h"
 #include "Chat/verificationstore.h"
@@ -365,28 +366,6 @@ void ChatManager::setEmoticonDownloader(std::function<void(const QStringList &)>
 
 namespace {
 
-// Packet texts end at the first zero byte.
-QString text(const QByteArray &bytes)
-{
-    return QString::fromUtf8(Packet::untilNul(bytes));
-}
-
-QString textProperty(Packet *packet, const char *key)
-{
-    return text(packet->property(QLatin1String(key)));
-}
-
-// A server time in microseconds; invalid when missing or unreadable, so the
-// caller can keep a local time instead of the epoch.
-QDateTime serverTime(const QString &micro)
-{
-    bool ok = false;
-    const quint64 value = micro.toULongLong(&ok);
-    if (!ok || value == 0)
-        return QDateTime();
-    return QDateTime::fromMSecsSinceEpoch(qint64(value / 1000));
-}
-
 AppSettings *appSettings()
 {
     if (DataManager *data = hub()) {
@@ -461,7 +440,7 @@ void ChatManager::settleSent(Packet *reply, bool group)
     PendingSend sent;
     const bool known = m_sends->take(msgId, &sent);
     QString chatId = sent.chatId;
-    QDateTime time = serverTime(reply->parameterAt(1));
+    QDateTime time = PacketText::serverTime(reply->parameterAt(1));
     QString storedTime;
     if (!known || !time.isValid()) {
         QString storedChat;
@@ -536,9 +515,9 @@ void ChatManager::handleWithdrawPacket(Packet *reply, Packet *request)
     // Only the result "0" withdrew the message.
     if (!request || reply->parameterAt(0) != QLatin1String("0"))
         return;
-    const QString groupId = textProperty(request, "groupid");
-    const QString msgId = textProperty(request, "msgid");
-    const QString chatId = textProperty(request, "chatid");
+    const QString groupId = PacketText::property(request, "groupid");
+    const QString msgId = PacketText::property(request, "msgid");
+    const QString chatId = PacketText::property(request, "chatid");
     const QString notice = tr("You withdrew a message.");
     const bool group = !groupId.isEmpty();
     m_store->withdraw(msgId, notice, group);
@@ -551,7 +530,7 @@ void ChatManager::handleWithdrawPacket(Packet *reply, Packet *request)
 void ChatManager::handleGroupListUserPacket(Packet *reply)
 {
     const QString groupId = reply->parameterAt(0);
-    const QString members = text(reply->body());
+    const QString members = PacketText::text(reply->body());
     DataManager *data = hub();
     GroupManager *groups = data ? data->groupManager() : nullptr;
     GroupData *record = groups ? groups->groupData(groupId) : nullptr;
@@ -570,13 +549,13 @@ void ChatManager::handleCollectMsgPacket(Packet *reply, Packet *request)
     if (!kept || !request)
         return;
     addCollectionMsgLog(favouriteId, request->parameterAt(0), request->parameterAt(1),
-                        request->parameterAt(2), now(), 0, 0, text(request->body()), QString());
+                        request->parameterAt(2), now(), 0, 0, PacketText::text(request->body()), QString());
 }
 
 void ChatManager::handleGetCollectionMsgListPacket(Packet *reply)
 {
     QDomDocument document;
-    if (document.setContent(text(reply->body()))) {
+    if (document.setContent(PacketText::text(reply->body()))) {
         for (QDomElement entry = document.documentElement().firstChildElement(); !entry.isNull();
              entry = entry.nextSiblingElement()) {
             if (entry.tagName() != QLatin1String("m"))

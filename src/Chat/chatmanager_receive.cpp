@@ -21,27 +21,6 @@
 #include <algorithm>
 #include <limits>
 
-namespace {
-
-// Absent or not a number: 0.
-int number(Packet *packet, const char *key)
-{
-    return packet->property(QLatin1String(key)).trimmed().toInt();
-}
-
-// A server time in microseconds; invalid when missing or unreadable, so the
-// caller can keep a local time instead of the epoch.
-QDateTime serverTime(const QString &micro)
-{
-    bool ok = false;
-    const quint64 value = micro.toULongLong(&ok);
-    if (!ok || value == 0)
-        return QDateTime();
-    return QDateTime::fromMSecsSinceEpoch(qint64(value / 1000));
-}
-
-} // namespace
-
 void ChatManager::fetch(const QString &msgId, const QString &dataPath, const QString &sendTime, quint64 order,
                         const QString &ack, const QString &ackParam)
 {
@@ -80,8 +59,8 @@ void ChatManager::handleNteMsgPacket(Packet *notice)
     // Never acknowledged: nothing could be fetched or stored for it.
     if (senderId.isEmpty())
         return;
-    const int msgType = number(notice, "msgtype");
-    const int msgFlag = number(notice, "msgflag");
+    const int msgType = PacketText::number(notice, "msgtype");
+    const int msgFlag = PacketText::number(notice, "msgflag");
     QString subject = PacketText::property(notice, "subject");
     if (msgFlag & MessageFlag::MustSign)
         subject = tr("Message need sign");
@@ -120,7 +99,7 @@ void ChatManager::handleNteMsgPacket(Packet *notice)
     if (received == MessageStore::Received::Placeholder)
         return;
 
-    QDateTime time = serverTime(sendTime);
+    QDateTime time = PacketText::serverTime(sendTime);
     if (!time.isValid())
         time = now();
     if (notice->property(QStringLiteral("isreaded")) == "1") {
@@ -153,8 +132,8 @@ void ChatManager::handleMsgReceiveMsgPacket(Packet *reply)
     message.senderId = senderId;
     message.senderSite = parameters.at(2);
     message.senderName = parameters.at(3);
-    message.msgType = number(reply, "msgtype");
-    message.msgFlag = number(reply, "msgflag");
+    message.msgType = PacketText::number(reply, "msgtype");
+    message.msgFlag = PacketText::number(reply, "msgflag");
     message.extType = PacketText::property(reply, "msgexttype");
     message.attachments = PacketText::property(reply, "attachments");
     message.sendDate = PacketText::property(reply, "senddate");
@@ -163,7 +142,7 @@ void ChatManager::handleMsgReceiveMsgPacket(Packet *reply)
         message.subject = tr("Message need sign");
     message.receivers = PacketText::property(reply, "receive-users");
     message.body = PacketText::body(reply->body());
-    message.time = serverTime(message.sendDate);
+    message.time = PacketText::serverTime(message.sendDate);
     if (!message.time.isValid())
         message.time = now();
     message.ack = notice.ack;

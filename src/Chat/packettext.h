@@ -55,6 +55,23 @@ inline QDateTime microTime(const QString &micro)
     return QDateTime::fromMSecsSinceEpoch(qint64(micro.trimmed().toULongLong() / 1000));
 }
 
+// A server time in microseconds; invalid when missing or unreadable, so the
+// caller can keep a local time instead of the epoch.
+inline QDateTime serverTime(const QString &micro)
+{
+    bool ok = false;
+    const quint64 value = micro.toULongLong(&ok);
+    if (!ok || value == 0)
+        return QDateTime();
+    return QDateTime::fromMSecsSinceEpoch(qint64(value / 1000));
+}
+
+// Absent or not a number: 0.
+inline int number(const Packet *packet, const char *key)
+{
+    return packet->property(QLatin1String(key)).trimmed().toInt();
+}
+
 } // namespace PacketText
 
 #endif // PACKETTEXT_H

@@ -11,22 +11,29 @@
 // A raw peer sending a burst of one-to-one messages, numbered "burst N" in
 // subject and text, as fast as the server takes them.
 
-inline Packet burstMessage(const QString &receiverId, const QString &msgId, int n)
+// A one-to-one message from a raw peer, its body as given, byte for byte.
+inline Packet rawMessage(const QString &receiverId, const QString &msgId, const QString &subject,
+                         const QByteArray &content)
 {
     Packet send(601);
     send.setParameters({receiverId + QStringLiteral("@S10001"), QStringLiteral("Receiver")});
     send.addProperty(QStringLiteral("msgid"), msgId);
-    send.addProperty(QStringLiteral("subject"), QStringLiteral("burst %1").arg(n));
+    send.addProperty(QStringLiteral("subject"), subject);
     send.addProperty(QStringLiteral("msgflag"), QStringLiteral("0"));
     send.addProperty(QStringLiteral("msgtype"), QStringLiteral("0"));
     send.addProperty(QStringLiteral("attachments"), QString());
-    const QByteArray content =
-        QStringLiteral("<VMF><Font name=\"Sans\" size=\"15\" clr=\"0\" flags=\"1\" /><Text>burst %1</Text></VMF>")
-            .arg(n)
-            .toUtf8();
     send.addProperty(QStringLiteral("content-length"), QString::number(content.size()));
     send.setBody(content);
     return send;
+}
+
+inline Packet burstMessage(const QString &receiverId, const QString &msgId, int n)
+{
+    return rawMessage(
+        receiverId, msgId, QStringLiteral("burst %1").arg(n),
+        QStringLiteral("<VMF><Font name=\"Sans\" size=\"15\" clr=\"0\" flags=\"1\" /><Text>burst %1</Text></VMF>")
+            .arg(n)
+            .toUtf8());
 }
 
 // Sends count messages and waits for the server to take each; their ids in

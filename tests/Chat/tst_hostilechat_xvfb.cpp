@@ -1,0 +1,170 @@
+// A hostile peer against the real one-to-one page on an X server: messages
+// built to freeze or crash the client arrive through the test server while
+// the page is open. Each is stored, the page keeps answering, a plain message
+// after it still shows, and the window is saved as
+// build/screenshots/hostilechat.png.
+#include "Chat/chatmanager.h"
+#include "Chat/personchatdialog.h"
+#include "Tool/qbasemessagebox.h"
+#include "Workstation/tabwidget_recent.h"
+#include "rawclient.h"
+#include "support/apptestmain.h"
+#include "support/chatpeer.h"
+#include "support/conversationlogin.h"
+#include "support/messageburst.h"
+#include "support/queryvalue.h"
+#include "testserver.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QtTest>
+
+#include <algorithm>
+
+namespace {
+
+const QString Me = QStringLiteral("U00001");
+const QString Anna = QStringLiteral("U00002"); // demo2
+
+// Far above what any ordinary message costs, far below the minutes a
+// message of this kind used to hold the window.
+constexpr qint64 LongestGapMsecs = 3000;
+
+QByteArray vmf(const QByteArray &text)
+{
+    return "<VMF><Font name=\"Sans\" size=\"15\" clr=\"0\" flags=\"1\" /><Text>" + text + "</Text></VMF>";
+}
+
+// The longest time the event loop went without a turn while it runs.
+class GapMeter
+{
+public:
+    GapMeter()
+    {
+        m_tick.setInterval(5);
+        QObject::connect(&m_tick, &QTimer::timeout, [this] {
+            m_longest = qMax(m_longest, m_clock.restart());
+        });
+        m_clock.start();
+        m_tick.start();
+    }
+    qint64 longest() const { return qMax(m_longest, m_clock.elapsed()); }
+
+private:
+    QTimer m_tick;
+    QElapsedTimer m_clock;
+    qint64 m_longest = 0;
+};
+
+bool onPage(PersonChatDialog *page, const QString &msgId)
+{
+    const QList<PageMessage> &messages = page->messages();
+    return std::any_of(messages.cbegin(), messages.cend(),
+                       [&msgId](const PageMessage &message) { return message.msgId == msgId; });
+}
+
+} // namespace
+
+class TestHostileChatX11 : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void hostileMessagesIntoOpenPage_data();
+    void hostileMessagesIntoOpenPage();
+
+private:
+    QString send(const QString &subject, const QByteArray &content);
+
+    TestServer m_server;
+    RawClient m_anna;
+    PersonChatDialog *m_page = nullptr;
+};
+
+void TestHostileChatX11::initTestCase()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        QSKIP("needs an X server (runs under xvfb-run)");
+    QBaseMessageBox::setAnswerHandler([](QBaseMessageBox *) { return int(QDialog::Accepted); });
+    QString error;
+    QVERIFY2(m_server.start(&error), qPrintable(error));
+    QVERIFY(logInToConversations(m_server));
+    QVERIFY(m_anna.connectTo(m_server.messagingPort()));
+    QVERIFY(m_anna.login(QStringLiteral("demo2"), QStringLiteral("demo123")));
+
+    tabWidget_Recent::m_recent->CreateChat(BaseNode::Person, Anna);
+    m_page = tabWidget_Recent::m_recent->getPersonDialog(Anna);
+    QVERIFY(m_page);
+    QWidget *window = m_page->window();
+    window->resize(820, 720);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+}
+
+void TestHostileChatX11::cleanupTestCase()
+{
+    if (m_page) {
+        m_page->view()->scrollToBottom();
+        QTest::qWait(100);
+        const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(m_page->window()->grab().save(folder + QStringLiteral("/hostilechat.png")));
+    }
+    QBaseMessageBox::setAnswerHandler({});
+}
+
+QString TestHostileChatX11::send(const QString &subject, const QByteArray &content)
+{
+    const QString msgId = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    m_anna.send(rawMessage(Me, msgId, subject, content));
+    Packet taken;
+    return m_anna.readUntil(601, &taken, 20000) ? msgId : QString();
+}
+
+void TestHostileChatX11::hostileMessagesIntoOpenPage_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("shown");   // a broken body is stored but draws nothing
+    QTest::addColumn<QString>("stored"); // the start of what is stored
+
+    QTest::newRow("20,000 emoticon codes") << vmf(QByteArray("/:wx").repeated(20000)) << true
+                                           << QString::fromLatin1(vmf("/:wx/:wx").left(60));
+    QTest::newRow("20,000 codes that are none") << vmf(QByteArray("/:zz").repeated(20000)) << true
+                                                << QString::fromLatin1(vmf("/:zz").left(60));
+    QTest::newRow("a megabyte of text") << vmf(QByteArray("words and ").repeated(100000)) << true
+                                        << QString::fromLatin1(vmf("words").left(60));
+    QTest::newRow("60,000 nested levels")
+        << vmf(QByteArray("<b>").repeated(60000) + QByteArray("</b>").repeated(60000)) << false
+        << QString::fromLatin1(vmf("<b><b>").left(60));
+    QTest::newRow("a zero byte inside") << vmf(QByteArray("before\0after", 12)) << true
+                                        << QString::fromUtf8(vmf("before\xEF\xBF\xBD" "after"));
+}
+
+void TestHostileChatX11::hostileMessagesIntoOpenPage()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, shown);
+    QFETCH(QString, stored);
+
+    GapMeter gaps;
+    const QString hostile = send(QStringLiteral("hostile"), content);
+    QVERIFY(!hostile.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!queryValue("SELECT Msg_ID FROM vel_Msg WHERE Msg_ID = ?", {hostile}).isNull(), 20000);
+    QVERIFY(queryValue("SELECT Msg_Content FROM vel_Msg WHERE Msg_ID = ?", {hostile}).toString().startsWith(stored));
+    QTRY_VERIFY_WITH_TIMEOUT(onPage(m_page, hostile), 20000);
+    QCOMPARE(ChatPeer::frameOf(m_page, hostile) != nullptr, shown);
+
+    // What comes next still reaches the page at once.
+    const QString after = send(QStringLiteral("after"), vmf("still here"));
+    QVERIFY(!after.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(onPage(m_page, after), 20000);
+    qInfo("longest event-loop gap: %lld ms", gaps.longest());
+    QVERIFY2(gaps.longest() < LongestGapMsecs, qPrintable(QStringLiteral("the window was held %1 ms")
+                                                               .arg(gaps.longest())));
+}
+
+VEL_APP_XVFB_TEST_MAIN(TestHostileChatX11)
+#include "tst_hostilechat_xvfb.moc"

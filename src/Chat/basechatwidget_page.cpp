@@ -8,6 +8,7 @@
 #include "Chat/vmfbody.h"
 #include "Data/appsettings.h"
 #include "Data/datamanager.h"
+#include "Data/picturedecoder.h"
 #include "Network/imageinfo.h"
 #include "Network/imagesocketthreadforupload.h"
 #include "Text/inputtextbrowser.h"
@@ -26,6 +27,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
@@ -402,7 +404,7 @@ void BaseChatWidget::onQuickGrab()
     const QStringList current = tab->getCurrentChatId().split(QLatin1Char('@'));
     if (current.size() < 2 || current.at(0) != kind || current.at(1) != m_chatId)
         return;
-    insertPicture(QApplication::clipboard()->image());
+    insertPicture(InPutTextBrowser::clipboardImage(QApplication::clipboard()->mimeData()));
 }
 
 void BaseChatWidget::onExpressionSelected(QString code, QString imagePath)
@@ -413,13 +415,19 @@ void BaseChatWidget::onExpressionSelected(QString code, QString imagePath)
 
 void BaseChatWidget::oncustomExpressionSelected(QString path)
 {
-    if (path.endsWith(QLatin1String(".gif")) || path.endsWith(QLatin1String(".GIF"))) {
+    QImageReader reader(path);
+    const bool gif = path.endsWith(QLatin1String(".gif")) || path.endsWith(QLatin1String(".GIF"));
+    if (gif && PictureDecoder::playable(reader)) {
         m_composer->input()->insertGif(path, path);
         focusInput();
         return;
     }
+    // Sent as this copy: decoded within twice the size a message shows it.
     InPutTextBrowser *input = m_composer->input();
     QTextCursor cursor = input->textCursor();
-    input->insertScaledImage(cursor, QImage(path), 100, 84, QString());
+    const QImage face = PictureDecoder::read(
+        reader, GIFTextBrowser::decodeBounds(GIFTextBrowser::ViewPictureWidth, GIFTextBrowser::ViewPictureHeight));
+    input->insertScaledImage(cursor, face, GIFTextBrowser::PastePictureWidth, GIFTextBrowser::PastePictureHeight,
+                             QString());
     focusInput();
 }

@@ -13,6 +13,7 @@
 #include "orgdepnode.h"
 #include "persondata.h"
 #include "personnode.h"
+#include "picturedecoder.h"
 #include "presencetracker.h"
 #include "privatefiles.h"
 #include "profilereader.h"
@@ -737,8 +738,8 @@ bool DataManager::updatePixmap(PersonData *record, const QString &path, bool use
     if (!record)
         return !path.isEmpty();
     if (useCache) {
-        QImage image;
-        if (image.loadFromData(m_avatars->cached(path)) && !image.isNull()) {
+        const QImage image = PictureDecoder::fromData(m_avatars->cached(path), PictureDecoder::avatarBounds());
+        if (!image.isNull()) {
             record->setImage(image);
             record->updateData({Qt::DecorationRole});
             return true;
@@ -757,8 +758,11 @@ bool DataManager::updatePixmap(PersonData *record, const QString &path, bool use
 void DataManager::onAvatarFetched(const QString &userId, const QByteArray &bytes)
 {
     PersonData *record = findPersonData(userId);
-    QImage image;
-    if (!record || bytes.isEmpty() || !image.loadFromData(bytes) || image.isNull())
+    if (!record)
+        return;
+    // A picture past the pixel cap is neither shown nor stored.
+    const QImage image = PictureDecoder::fromData(bytes, PictureDecoder::avatarBounds());
+    if (image.isNull())
         return;
     record->setImage(image);
     m_avatars->store(record->getDatas(PersonData::HeadField).value(PersonData::HeadField).toString(), bytes);

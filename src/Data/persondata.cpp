@@ -3,6 +3,7 @@
 #include "basemodel.h"
 #include "datamanager.h"
 #include "personnode.h"
+#include "picturedecoder.h"
 #include "Tool/usericonprovider.h"
 
 #include <QGuiApplication>
@@ -132,7 +133,7 @@ void PersonData::loadAvatar(const QString &head)
     if (!head.isEmpty()) {
         const QString file = avatarFile(head);
         if (!file.isEmpty())
-            picture.load(file);
+            picture = PictureDecoder::read(file, PictureDecoder::avatarBounds());
     }
     if (!picture.isNull()) {
         setImage(picture);
@@ -239,9 +240,9 @@ QImage PersonData::getBigImage() const
 
     const QString head = getDatas(HeadField).value(HeadField).toString();
     if (!head.isEmpty()) {
-        QImage picture;
         const QString file = avatarFile(head);
-        if (!file.isEmpty() && picture.load(file)) {
+        const QImage picture = file.isEmpty() ? QImage() : PictureDecoder::read(file, QSize(side, side));
+        if (!picture.isNull()) {
             const int v = qMin(side, qMax(picture.width(), picture.height()));
             return picture.scaled(v, v, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         }

@@ -3,6 +3,7 @@
 #include "boundedxml.h"
 #include "datalog.h"
 #include "datamanager.h"
+#include "picturedecoder.h"
 #include "Network/cdataencrypt.h"
 #include "Network/loginvalues.h"
 #include "Network/packet.h"
@@ -264,8 +265,11 @@ void WebApplicationService::handleCmdGetPlugins(Packet *packet)
 void WebApplicationService::loadIcon(PluginInfo &info)
 {
     const QString file = DataManager::cacheFilePath(iconFolder(), info.iconPath);
-    if (!file.isEmpty() && info.icon.load(file))
-        return;
+    if (!file.isEmpty()) {
+        info.icon = QPixmap::fromImage(PictureDecoder::read(file, QSize(IconSide, IconSide)));
+        if (!info.icon.isNull())
+            return;
+    }
     info.icon = QPixmap();
     if (info.iconPath.isEmpty())
         return;
@@ -288,9 +292,9 @@ void WebApplicationService::onDownloadPixmap()
         if (it->iconPath != iconPath)
             continue;
         const QByteArray data = DataManager::downloadedBytes(reply);
-        QPixmap icon;
-        if (!data.isEmpty() && icon.loadFromData(data)) {
-            it->icon = icon;
+        const QImage icon = PictureDecoder::fromData(data, QSize(IconSide, IconSide));
+        if (!icon.isNull()) {
+            it->icon = QPixmap::fromImage(icon);
             const QString file = DataManager::cacheFilePath(iconFolder(), iconPath);
             QFile out(file);
             if (!file.isEmpty() && out.open(QIODevice::WriteOnly | QIODevice::Truncate))

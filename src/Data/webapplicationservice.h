@@ -29,6 +29,9 @@ class WebApplicationService : public QObject
 
 public:
     using FormFields = QList<QPair<QByteArray, QByteArray>>;
+    // Icons are decoded within this many pixels a side: twice the largest
+    // any view shows them (60), for high-density screens.
+    static constexpr int IconSide = 120;
 
     explicit WebApplicationService(QObject *parent = nullptr);
     ~WebApplicationService() override;

@@ -6,6 +6,7 @@
 #include "Data/groupdata.h"
 #include "Data/boundedxml.h"
 #include "Data/groupnode.h"
+#include "Data/picturedecoder.h"
 #include "Data/storedtime.h"
 #include "Group/grouplog.h"
 #include "Network/commonsocket.h"
@@ -384,7 +385,8 @@ void GroupManager::onReplyFinished()
     const QString id = m_pictureReplies.take(reply);
     GroupData *record = id.isEmpty() ? nullptr : groupData(id);
     if (record && reply->error() == QNetworkReply::NoError) {
-        const QImage image = QImage::fromData(DataManager::downloadedBytes(reply));
+        const QImage image =
+            PictureDecoder::fromData(DataManager::downloadedBytes(reply), PictureDecoder::avatarBounds());
         if (!image.isNull()) {
             record->setImage(image);
             record->updateData({Qt::DecorationRole});

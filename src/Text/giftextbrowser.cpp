@@ -6,7 +6,7 @@
 #include "vmfclipboard.h"
 
 #include "Chat/chatmanager.h"
-#include "Tool/picturedecoder.h"
+#include "Data/picturedecoder.h"
 #include "velapplication.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -471,10 +471,13 @@ void GIFTextBrowser::insertFromMimeData(const QMimeData *source)
             QImageReader imageReader(path);
             if (!VmfReader::isTrustedPath(path) || !imageReader.canRead())
                 continue;
-            if (imageReader.supportsAnimation()) {
+            // Movies count with the emoticons; past the picture cap nothing.
+            if (animated < AnimatedEmoticonsPerInsert && PictureDecoder::playable(imageReader)) {
+                ++animated;
                 insertGif(cursor, path, path);
             } else {
-                const QImage image = imageReader.read();
+                const QImage image =
+                    PictureDecoder::read(imageReader, decodeBounds(PastePictureWidth, PastePictureHeight));
                 if (!image.isNull())
                     insertScaledImage(cursor, image, PastePictureWidth, PastePictureHeight, path);
             }

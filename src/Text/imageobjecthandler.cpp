@@ -1,12 +1,37 @@
 #include "imageobjecthandler.h"
 
+#include "Data/picturedecoder.h"
+
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
 #include <QTextDocument>
 #include <QTextFormat>
 #include <QUrl>
+
+namespace {
+
+QSizeF shownSize(const QSizeF &natural, const QTextImageFormat &format)
+{
+    const bool hasWidth = format.hasProperty(QTextFormat::ImageWidth);
+    const bool hasHeight = format.hasProperty(QTextFormat::ImageHeight);
+    const qreal width = format.width();
+    const qreal height = format.height();
+    if (hasWidth && hasHeight)
+        return QSizeF(width, height);
+    if (natural.isEmpty())
+        return QSizeF(hasWidth ? width : 0, hasHeight ? height : 0);
+    if (hasWidth)
+        return QSizeF(width, natural.height() * width / natural.width());
+    if (hasHeight)
+        return QSizeF(natural.width() * height / natural.height(), height);
+    return natural;
+}
+
+} // namespace
 
 ImageObjectHandler::ImageObjectHandler(QObject *parent)
     : QObject(parent)
@@ -25,36 +50,33 @@ QImage ImageObjectHandler::image(QTextDocument *doc, const QTextImageFormat &for
         image = resource.value<QImage>();
     else if (resource.type() == QVariant::Pixmap)
         image = resource.value<QPixmap>().toImage();
-    else if (resource.type() == QVariant::ByteArray)
-        image.loadFromData(resource.toByteArray());
     if (!image.isNull())
         return image;
-    if (!QFileInfo::exists(name) || !image.load(name))
+
+    // Bytes or a file from elsewhere: decoded within twice the shown size,
+    // nothing past the pixel cap; the file stays the original.
+    const bool bytes = resource.type() == QVariant::ByteArray;
+    QBuffer buffer;
+    QImageReader reader;
+    if (bytes) {
+        buffer.setData(resource.toByteArray());
+        buffer.open(QIODevice::ReadOnly);
+        reader.setDevice(&buffer);
+    } else if (QFileInfo::exists(name)) {
+        reader.setFileName(name);
+    } else {
         return QImage();
-    // Keep no more than twice the shown size; the file stays the original.
-    const QSizeF shown = displaySize(image, format);
-    if (shown.width() > 0 && shown.height() > 0 && (image.width() > 2 * shown.width() || image.height() > 2 * shown.height()))
-        image = image.scaled((shown * 2).toSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    doc->addResource(QTextDocument::ImageResource, url, image);
+    }
+    const QSizeF shown = shownSize(QSizeF(reader.size()), format);
+    image = PictureDecoder::read(reader, shown.isEmpty() ? QSize() : (shown * 2).toSize());
+    if (!image.isNull() && !bytes)
+        doc->addResource(QTextDocument::ImageResource, url, image);
     return image;
 }
 
 QSizeF ImageObjectHandler::displaySize(const QImage &image, const QTextImageFormat &format)
 {
-    const bool hasWidth = format.hasProperty(QTextFormat::ImageWidth);
-    const bool hasHeight = format.hasProperty(QTextFormat::ImageHeight);
-    const qreal width = format.width();
-    const qreal height = format.height();
-    if (hasWidth && hasHeight)
-        return QSizeF(width, height);
-    if (image.isNull())
-        return QSizeF(hasWidth ? width : 0, hasHeight ? height : 0);
-    const QSizeF natural = QSizeF(image.size()) / image.devicePixelRatio();
-    if (hasWidth)
-        return QSizeF(width, natural.width() > 0 ? natural.height() * width / natural.width() : 0);
-    if (hasHeight)
-        return QSizeF(natural.height() > 0 ? natural.width() * height / natural.height() : 0, height);
-    return natural;
+    return shownSize(image.isNull() ? QSizeF() : QSizeF(image.size()) / image.devicePixelRatio(), format);
 }
 
 QSizeF ImageObjectHandler::intrinsicSize(QTextDocument *doc, int, const QTextFormat &format)

@@ -3,6 +3,7 @@
 #include "Chat/vmfbody.h"
 #include "Data/appsettings.h"
 #include "Data/datamanager.h"
+#include "Data/picturedecoder.h"
 #include "Text/attextobject.h"
 #include "Tool/imagepreviewwidget.h"
 #include "Tool/qbasemessagebox.h"
@@ -310,8 +311,7 @@ void InPutTextBrowser::insertFromMimeData(const QMimeData *source)
     if (!source->hasUrls()) {
         if (source->hasImage()) {
             QTextCursor cursor = textCursor();
-            insertScaledImage(cursor, qvariant_cast<QImage>(source->imageData()), PastePictureWidth,
-                              PastePictureHeight, QString());
+            insertScaledImage(cursor, clipboardImage(source), PastePictureWidth, PastePictureHeight, QString());
             setTextCursor(cursor);
             return;
         }
@@ -328,13 +328,18 @@ void InPutTextBrowser::insertFromMimeData(const QMimeData *source)
         QImageReader reader(path);
         if (!path.isEmpty() && !QFileInfo(path).isDir() && reader.canRead()) {
             QTextCursor cursor = textCursor();
-            if (reader.supportsAnimation()) {
+            if (PictureDecoder::playable(reader)) {
                 insertGif(cursor, path, path);
-            } else {
-                insertScaledImage(cursor, reader.read(), ViewPictureWidth, ViewPictureHeight, path);
+                setTextCursor(cursor);
+                continue;
             }
-            setTextCursor(cursor);
-            continue;
+            // A picture too large to decode goes as a file instead.
+            const QImage image = PictureDecoder::read(reader, decodeBounds(ViewPictureWidth, ViewPictureHeight));
+            if (!image.isNull()) {
+                insertScaledImage(cursor, image, ViewPictureWidth, ViewPictureHeight, path);
+                setTextCursor(cursor);
+                continue;
+            }
         }
         if (!mayUpload())
             return;
@@ -389,6 +394,24 @@ qint64 InPutTextBrowser::dirFileSize(const QString &path)
     return size;
 }
 
+QImage InPutTextBrowser::clipboardImage(const QMimeData *source)
+{
+    bool encoded = false;
+    for (const QString &format : source->formats()) {
+        if (!format.startsWith(QLatin1String("image/")))
+            continue;
+        encoded = true;
+        QByteArray bytes = source->data(format);
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        if (reader.canRead())
+            return PictureDecoder::read(reader, QSize());
+    }
+    // Only a picture this program put there is already decoded.
+    return encoded ? QImage() : qvariant_cast<QImage>(source->imageData());
+}
+
 ImageInfo InPutTextBrowser::pictureInfo(const QString &name) const
 {
     ImageInfo info;
@@ -409,7 +432,7 @@ ImageInfo InPutTextBrowser::pictureInfo(const QString &name) const
     // The picture as given: the document keeps only a display-size copy.
     QImage image = m_originals.value(name);
     if (image.isNull() && QFileInfo(name).isFile())
-        image = QImage(name);
+        image = PictureDecoder::read(name, QSize());
     if (image.isNull())
         image = documentImage(document(), name);
     if (QFileInfo(name).isFile()) {

@@ -50,6 +50,10 @@ public:
 
     // Bytes of the files under a folder; links to folders are not followed.
     static qint64 dirFileSize(const QString &path);
+    // The picture of a clipboard or drop, read from its encoded bytes where
+    // it has them, so one past the pixel cap is refused before it is decoded.
+    // Kept whole: it is what is sent.
+    static QImage clipboardImage(const QMimeData *source);
 
     QString fontFamily() const { return m_fontFamily; }
     int fontSize() const { return m_fontSize; }

@@ -228,7 +228,10 @@ private:
     int insertEmoticonOrMarker(QTextCursor &cursor, const QString &text, int position, int *animated, QString *alert,
                                const QString &expression);
     QTextCharFormat noticeFormat(const QColor &color) const;
-    void showStoredPicture(QTextCursor &cursor, const QString &path);
+    // An animation plays while *animated is below AnimatedEmoticonsPerInsert
+    // (and is counted), as emoticons do; after that its first frame shows
+    // still, at display size.
+    void showStoredPicture(QTextCursor &cursor, const QString &path, int *animated);
     void fetchPicture(QTextCursor &cursor, const QString &msgId, const QString &senderId, const QString &fileName,
                       quint64 size, const QString &fileId);
     void endPictureFetch(const QString &savePath, const QString &picture);

@@ -8,7 +8,7 @@
 #include "Text/chattransferkeeper.h"
 #include "Text/messagefiles.h"
 #include "Text/textlog.h"
-#include "Tool/picturedecoder.h"
+#include "Data/picturedecoder.h"
 #include "velapplication.h"
 
 #include <QDomDocument>
@@ -259,7 +259,7 @@ void StyleTextBrowser::renderFile(QTextCursor &cursor, RenderState &state, const
         openBubble(cursor, state);
         const QString path = MessageFiles::picturePath(state.msgId, name, fileId);
         if (!path.isEmpty())
-            showStoredPicture(cursor, path);
+            showStoredPicture(cursor, path, &state.animated);
         else if (state.origin == RenderState::Live)
             fetchPicture(cursor, state.msgId, state.senderId, name, size, fileId);
         else if (state.origin == RenderState::History)
@@ -427,7 +427,7 @@ void StyleTextBrowser::insertMessage(QTextCursor &cursor, const QString &msgId, 
     }
 }
 
-void StyleTextBrowser::showStoredPicture(QTextCursor &cursor, const QString &path)
+void StyleTextBrowser::showStoredPicture(QTextCursor &cursor, const QString &path, int *animated)
 {
     // Named by its path: two pictures of the same file name stay apart.
     QImageReader reader(path);
@@ -436,12 +436,14 @@ void StyleTextBrowser::showStoredPicture(QTextCursor &cursor, const QString &pat
                           path);
         return;
     }
-    if (PictureDecoder::playable(reader)) {
+    if (*animated < AnimatedEmoticonsPerInsert && PictureDecoder::playable(reader)) {
+        ++*animated;
         insertGif(cursor, path, path);
         return;
     }
-    // A still picture, or the first frame of an animation too large to play,
-    // at display size; one too large to decode shows the fallback.
+    // A still picture, or the first frame of an animation too large to play
+    // or past the message's movies, at display size; one too large to decode
+    // shows the fallback. No movie per picture: each would keep a whole frame.
     QImage image = PictureDecoder::read(reader, decodeBounds(ViewPictureWidth, ViewPictureHeight));
     if (image.isNull())
         image = QImage(QString::fromLatin1(pictureFallback));

@@ -1,6 +1,6 @@
 #include "imagepreviewwidget.h"
 
-#include "Tool/picturedecoder.h"
+#include "Data/picturedecoder.h"
 #include "Workstation/maindialog.h"
 #include "velapplication.h"
 

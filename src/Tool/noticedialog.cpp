@@ -1,5 +1,7 @@
 #include "noticedialog.h"
 
+#include "Data/datamanager.h"
+#include "Data/picturedecoder.h"
 #include "Data/webapplicationservice.h"
 #include "Workstation/maindialog.h"
 #include "urlview.h"
@@ -124,6 +126,7 @@ void NoticeDialog::setSubjectAndContent(const QString &subject, const QDateTime 
 
     QNetworkReply *reply = VelApplication::instance()->networkAccessManager()->get(
         QNetworkRequest(QUrl(iconUrl)));
+    DataManager::capDownload(reply);
     connect(reply, &QNetworkReply::finished, this, &NoticeDialog::onIconReady);
 }
 
@@ -132,7 +135,8 @@ void NoticeDialog::onIconReady()
     auto *reply = qobject_cast<QNetworkReply *>(sender());
     if (!reply)
         return;
-    const QImage image = QImage::fromData(reply->readAll());
+    const QImage image =
+        PictureDecoder::fromData(DataManager::downloadedBytes(reply), m_iconLabel->size() * devicePixelRatioF());
     m_iconLabel->setPixmap(QPixmap::fromImage(
         image.scaled(m_iconLabel->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
     reply->deleteLater();

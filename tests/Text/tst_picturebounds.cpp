@@ -1,8 +1,12 @@
 // Pictures from outside are decoded at display size: a small file that names
 // a huge picture neither fills memory nor holds the view, whether stored,
-// fetched or opened in the viewer; a fetch far larger than its message
-// announced is refused before its data.
+// fetched, opened in the viewer, dropped or pasted into the input box or
+// received as a custom face; a fetch far larger than its message announced is
+// refused before its data; one message plays a bounded number of movies.
+#include "Chat/Expression/customexpressiontablewidget.h"
+#include "Chat/Expression/customexpressionwidget.h"
 #include "Text/chattransferkeeper.h"
+#include "Text/inputtextbrowser.h"
 #include "Text/messagefiles.h"
 #include "Text/styletextbrowser.h"
 #include "Tool/imagepreviewwidget.h"
@@ -12,8 +16,13 @@
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QMimeData>
+#include <QMovie>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QSqlQuery>
+#include <QTableWidget>
+#include <QTextBlock>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -50,7 +59,46 @@ QTextImageFormat shownPicture(StyleTextBrowser &view)
     return QTextImageFormat();
 }
 
+// The input box, with its paste and drop entry at hand.
+struct InputBox : InPutTextBrowser
+{
+    using InPutTextBrowser::insertFromMimeData;
+};
+
+// A picture on the system clipboard as the platform offers it: encoded
+// bytes, and a decoded picture made from them when one is asked for.
+class ClipboardPicture : public QMimeData
+{
+public:
+    explicit ClipboardPicture(const QByteArray &png)
+        : m_png(png)
+    {
+    }
+    QStringList formats() const override
+    {
+        return {QStringLiteral("image/png"), QStringLiteral("application/x-qt-image")};
+    }
+    bool hasFormat(const QString &mimeType) const override { return formats().contains(mimeType); }
+
+protected:
+    QVariant retrieveData(const QString &mimeType, QVariant::Type) const override
+    {
+        if (mimeType == QLatin1String("image/png"))
+            return m_png;
+        if (mimeType == QLatin1String("application/x-qt-image"))
+            return QImage::fromData(m_png);
+        return QVariant();
+    }
+
+private:
+    QByteArray m_png;
+};
+
+enum Entry { Drop, Paste, CustomFace };
+
 } // namespace
+
+Q_DECLARE_METATYPE(Entry)
 
 class TestPictureBounds : public QObject
 {
@@ -195,6 +243,109 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!m_view->getMovieByUrl(path), 20000);
         QCOMPARE(QFileInfo::exists(path), kept);
         QCOMPARE(MessageFiles::picturePath(QStringLiteral("P"), QStringLiteral("big.png"), fileId).isEmpty(), !kept);
+    }
+
+    void inputAndFacesDecodeAtDisplaySize_data()
+    {
+        QTest::addColumn<Entry>("entry");
+        QTest::addColumn<bool>("huge");
+        QTest::newRow("dropped in the input box, huge") << Drop << true;
+        QTest::newRow("dropped in the input box, photo") << Drop << false;
+        QTest::newRow("pasted from the clipboard, huge") << Paste << true;
+        QTest::newRow("pasted from the clipboard, photo") << Paste << false;
+        QTest::newRow("received custom face, huge") << CustomFace << true;
+        QTest::newRow("received custom face, photo") << CustomFace << false;
+    }
+
+    // A huge picture dropped in goes as a file; pasted or as a face it is
+    // refused. A photo shows, its display copy within the bounds.
+    void inputAndFacesDecodeAtDisplaySize()
+    {
+        QFETCH(Entry, entry);
+        QFETCH(bool, huge);
+        const QByteArray bytes = huge ? m_huge : m_photo;
+        const QString path = m_dir->filePath(QStringLiteral("picture.png"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        file.close();
+        InputBox box;
+        QSignalSpy files(&box, &InPutTextBrowser::onSendFile);
+        CustomExpressionWidget faces;
+        QMimeData dropped;
+        dropped.setUrls({QUrl::fromLocalFile(path)});
+        ClipboardPicture pasted(bytes);
+
+        QVERIFY(resetPeakResident());
+        const qint64 before = peakResidentKb();
+        QElapsedTimer timer;
+        timer.start();
+        if (entry == Drop)
+            box.insertFromMimeData(&dropped);
+        else if (entry == Paste)
+            box.insertFromMimeData(&pasted);
+        else
+            faces.addExpression(path, QStringLiteral("G1"), QStringLiteral("1"));
+        QVERIFY2(timer.elapsed() < MaxMsecs, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(peakResidentKb() - before < MaxGrowthKb, qPrintable(QString::number(peakResidentKb() - before)));
+
+        if (entry == CustomFace) {
+            QTableWidgetItem *face = faces.table()->item(0, 0);
+            QCOMPARE(!face, huge);
+            if (face) {
+                const QSize box = face->data(CustomExpressionTableWidget::FaceSizeRole).toSize();
+                QCOMPARE(box, QSize(CustomExpressionTableWidget::FaceSize, CustomExpressionTableWidget::FaceSize));
+            }
+            return;
+        }
+        QCOMPARE(files.count(), entry == Drop && huge ? 1 : 0);
+        QCOMPARE(box.toPlainText().count(QChar::ObjectReplacementCharacter), huge ? 0 : 1);
+        if (!huge) {
+            QTextCursor cursor(box.document());
+            cursor.movePosition(QTextCursor::End);
+            const QString name = cursor.charFormat().toImageFormat().name();
+            const QImage kept = box.document()->resource(QTextDocument::ImageResource, QUrl(name)).value<QImage>();
+            const QSize bounds = entry == Drop ? GIFTextBrowser::decodeBounds(GIFTextBrowser::ViewPictureWidth,
+                                                                             GIFTextBrowser::ViewPictureHeight)
+                                              : GIFTextBrowser::decodeBounds(GIFTextBrowser::PastePictureWidth,
+                                                                             GIFTextBrowser::PastePictureHeight);
+            QCOMPARE(kept.size(), Photo.scaled(bounds, Qt::KeepAspectRatio));
+        }
+    }
+
+    // Each stored animation would start its movie: a body of many starts at
+    // most as many as its emoticons could, the rest show still.
+    void manyAnimationsPlayBounded()
+    {
+        const QString path = m_dir->filePath(QStringLiteral("a.gif"));
+        QFile file(path);
+        const QByteArray gif = hugeGif(QSize(2, 2));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(gif) == gif.size());
+        file.close();
+        QSqlQuery insert;
+        insert.prepare(QStringLiteral("INSERT INTO vel_Msg_Attach VALUES ('a.gif', ?, 'M', ?, 0)"));
+        insert.addBindValue(gif.size());
+        insert.addBindValue(path);
+        QVERIFY(insert.exec());
+        const QString element =
+            QStringLiteral("<File name=\"a.gif\" size=\"%1\" type=\"2\">a.gif;F1</File>").arg(gif.size());
+        const int elements = 1000;
+
+        QElapsedTimer timer;
+        timer.start();
+        renderMessage(*m_view, QStringLiteral("M"), QStringLiteral("u2"),
+                      QStringLiteral("<VMF>") + element.repeated(elements) + QStringLiteral("</VMF>"), 1, 0, Noon);
+        QVERIFY2(timer.elapsed() < MaxMsecs, qPrintable(QString::number(timer.elapsed())));
+        int running = 0;
+        for (QMovie *movie : m_view->findChildren<QMovie *>())
+            running += movie->state() == QMovie::Running;
+        QCOMPARE(running, int(GIFTextBrowser::AnimatedEmoticonsPerInsert));
+        int pictures = 0;
+        for (QTextBlock block = m_view->document()->begin(); block.isValid(); block = block.next())
+            for (auto f = block.begin(); !f.atEnd(); ++f)
+                if (f.fragment().charFormat().isImageFormat()
+                    || f.fragment().charFormat().objectType() == GifObjectType)
+                    pictures += f.fragment().length();
+        QCOMPARE(pictures, elements);
     }
 
 private:

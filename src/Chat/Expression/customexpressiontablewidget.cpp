@@ -1,6 +1,7 @@
 #include "customexpressiontablewidget.h"
 
 #include "Chat/Expression/expressiontablewidget.h"
+#include "Data/picturedecoder.h"
 
 #include <QHeaderView>
 #include <QImageReader>
@@ -14,11 +15,12 @@ const char markStyle[] = "QLabel{border:1px solid blue;background:#FFFFFF}";
 
 QPixmap stretchedFace(const QString &path)
 {
-    const QPixmap picture(path);
+    QImageReader reader(path);
+    const QSize box = CustomExpressionTableWidget::faceBox(reader.size());
+    const QImage picture = PictureDecoder::read(reader, box);
     if (picture.isNull())
-        return picture;
-    return picture.scaled(CustomExpressionTableWidget::faceBox(picture.size()), Qt::IgnoreAspectRatio,
-                          Qt::SmoothTransformation);
+        return QPixmap();
+    return QPixmap::fromImage(picture.scaled(box, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }
 
 } // namespace
@@ -204,9 +206,17 @@ void CustomExpressionTableWidget::mouseMoveEvent(QMouseEvent *event)
                 m_frame->hide();
             } else {
                 const QString path = face->data(PathRole).toString();
-                m_movie->setFileName(path);
-                m_movie->setScaledSize(faceBox(QImageReader(path).size()));
-                m_movie->start();
+                QImageReader reader(path);
+                // A movie decodes whole frames before it scales them.
+                if (PictureDecoder::fits(reader, PictureDecoder::MaxMoviePixels)) {
+                    m_frame->setMovie(m_movie);
+                    m_movie->setFileName(path);
+                    m_movie->setScaledSize(faceBox(reader.size()));
+                    m_movie->start();
+                } else {
+                    // Too large for that: its first frame, still.
+                    m_frame->setPixmap(stretchedFace(path));
+                }
                 m_frame->show();
                 m_frame->setGeometry(faceFrameRect(this, face));
             }

@@ -2,9 +2,11 @@
 
 #include "Chat/Expression/customexpressiontablewidget.h"
 #include "Chat/Expression/expressiondelegate.h"
+#include "Data/picturedecoder.h"
 
 #include <QDir>
 #include <QIcon>
+#include <QImageReader>
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -53,12 +55,14 @@ void CustomExpressionWidget::addExpression(const QString &picturePath, const QSt
         if (m_row >= CustomExpressionTableWidget::FirstRows)
             m_table->insertRow(m_row);
     }
-    const QPixmap picture(picturePath);
+    // Faces come from the server's list: decoded at most at their box.
+    QImageReader reader(picturePath);
+    const QSize box = CustomExpressionTableWidget::faceBox(reader.size());
+    const QImage picture = PictureDecoder::read(reader, box);
     if (picture.isNull())
         return;
-    const QSize box = CustomExpressionTableWidget::faceBox(picture.size());
     auto *item = new QTableWidgetItem;
-    item->setIcon(QIcon(picture.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    item->setIcon(QIcon(QPixmap::fromImage(picture.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation))));
     item->setData(CustomExpressionTableWidget::PathRole, picturePath);
     item->setData(CustomExpressionTableWidget::FaceIdRole, faceId);
     item->setData(CustomExpressionTableWidget::FaceGuidRole, faceGuid);

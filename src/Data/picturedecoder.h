@@ -25,6 +25,11 @@ public:
     static QImage read(QImageReader &reader, const QSize &bounds, qint64 maxPixels = MaxPixels);
     static QImage read(const QString &path, const QSize &bounds, qint64 maxPixels = MaxPixels);
     static QImage read(QIODevice *device, const QSize &bounds, qint64 maxPixels = MaxPixels);
+    static QImage fromData(const QByteArray &bytes, const QSize &bounds, qint64 maxPixels = MaxPixels);
+
+    // Pixel size within which avatars and group pictures are decoded: the
+    // largest any view shows them (85 logical pixels) at the screen's density.
+    static QSize avatarBounds();
 
     // Whether the header tells a size of at most maxPixels.
     static bool fits(QImageReader &reader, qint64 maxPixels = MaxPixels);

@@ -1,7 +1,10 @@
 #include "picturedecoder.h"
 
+#include <QBuffer>
+#include <QGuiApplication>
 #include <QIODevice>
 #include <QImageReader>
+#include <QtMath>
 
 namespace {
 
@@ -57,4 +60,22 @@ QImage PictureDecoder::read(QIODevice *device, const QSize &bounds, qint64 maxPi
 {
     QImageReader reader(device);
     return read(reader, bounds, maxPixels);
+}
+
+QImage PictureDecoder::fromData(const QByteArray &bytes, const QSize &bounds, qint64 maxPixels)
+{
+    if (bytes.isEmpty())
+        return QImage();
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return read(&buffer, bounds, maxPixels);
+}
+
+QSize PictureDecoder::avatarBounds()
+{
+    constexpr int AvatarSide = 85;
+    const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+    const int side = qCeil(AvatarSide * ratio);
+    return QSize(side, side);
 }

@@ -1,6 +1,6 @@
 // Decoding pictures from outside: at most at the size asked for, nothing past
 // the pixel cap, and only modest animations played as movies.
-#include "Tool/picturedecoder.h"
+#include "Data/picturedecoder.h"
 #include "support/hugepicture.h"
 
 #include <QBuffer>

@@ -363,6 +363,7 @@ void StyleTextBrowser::removeAbove(int position)
         player->stop();
         player->deleteLater();
     }
+    dropGoneWaitingPictures();
 }
 
 int StyleTextBrowser::getPosByMsgid(const QString &msgId)
@@ -436,6 +437,9 @@ void StyleTextBrowser::forgetGoneFrames()
         }
     }
     // A transfer whose card is gone keeps running; its end then only does
-    // what needs no card.
+    // what needs no card. A picture still waiting is not fetched at all.
     m_pressedFrame = nullptr;
+    for (const QString &savePath : qAsConst(m_pictureQueue))
+        m_pictureFetches.remove(savePath);
+    m_pictureQueue.clear();
 }

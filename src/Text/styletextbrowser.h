@@ -36,6 +36,10 @@ class StyleTextBrowser : public GIFTextBrowser
 
 public:
     enum Tip_State { TipInfo = ::TipInfo, TipOk = ::TipOk, TipNo = ::TipNo };
+    // Pictures one live message fetches; the others show the fallback.
+    static constexpr int PictureFetchesPerMessage = AnimatedEmoticonsPerInsert;
+    // Picture downloads a view runs at once; the others wait in order.
+    static constexpr int PictureFetchesAtOnce = 4;
 
     StyleTextBrowser(QWidget *parent, bool group);
     ~StyleTextBrowser() override;
@@ -61,6 +65,9 @@ public:
     // Transfers of cards that go run on as after "Clear Screen".
     void removeAbove(int position);
     void startCheckTimer();
+    // Picture downloads running now, and those waiting for their turn.
+    int runningPictureFetches() const;
+    int waitingPictureFetches() const { return m_pictureQueue.size(); }
 
     // Message rendering.
     void insertMessage(QTextCursor &cursor, QDateTime &lastTime, const QString &msgId, const QString &senderId,
@@ -201,8 +208,13 @@ private:
     struct RenderState;
     struct PictureFetch
     {
-        FileSocketThreadForDownload *thread = nullptr;
+        FileSocketThreadForDownload *thread = nullptr; // null while waiting
         QStringList spinners;
+        QString msgId;
+        QString senderId;
+        QString fileName;
+        quint64 size = 0;
+        QString fileId;
     };
 
     QTextFrame *frameOf(const QString &msgId) const;
@@ -235,6 +247,11 @@ private:
     void fetchPicture(QTextCursor &cursor, const QString &msgId, const QString &senderId, const QString &fileName,
                       quint64 size, const QString &fileId);
     void endPictureFetch(const QString &savePath, const QString &picture);
+    void startPictureFetch(const QString &savePath);
+    // Starts waiting fetches while fewer than PictureFetchesAtOnce run.
+    void startWaitingPictures();
+    // Forgets waiting fetches none of whose spinners is left in the document.
+    void dropGoneWaitingPictures();
     void restartSending(QTextFrame *frame);
     QTextFrame *frameAt(const QPointF &docPos) const;
     QPointF documentPos(const QPoint &viewportPos) const;
@@ -275,6 +292,7 @@ private:
     QPointer<QTextFrame> m_rootFrame;
     QString m_ownUserId;
     QMap<QString, PictureFetch> m_pictureFetches; // by save path
+    QStringList m_pictureQueue;                   // save paths waiting, oldest first
     DurationProbeQueue *m_durationProbes;
     QMap<MediaPlayer *, QPointer<QTextFrame>> m_voicePlayers;
     QMap<VideoFrameLoader *, QPointer<QTextFrame>> m_videoLoaders;

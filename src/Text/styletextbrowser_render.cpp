@@ -19,6 +19,7 @@
 #include <QScrollBar>
 #include <QUrl>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -72,6 +73,7 @@ struct StyleTextBrowser::RenderState
     bool atMe = false;
     bool ended = false; // a card that ends the walk without the finish
     int animated = 0;
+    int fetched = 0; // pictures this message fetches
     QString alert;
     QString expression; // the alert's word for an emoticon
 };
@@ -260,10 +262,12 @@ void StyleTextBrowser::renderFile(QTextCursor &cursor, RenderState &state, const
         const QString path = MessageFiles::picturePath(state.msgId, name, fileId);
         if (!path.isEmpty())
             showStoredPicture(cursor, path, &state.animated);
-        else if (state.origin == RenderState::Live)
+        else if (state.origin == RenderState::Live && state.fetched < PictureFetchesPerMessage) {
+            ++state.fetched;
             fetchPicture(cursor, state.msgId, state.senderId, name, size, fileId);
-        else if (state.origin == RenderState::History)
+        } else if (state.origin != RenderState::ThisDevice) {
             cursor.insertImage(QImage(QString::fromLatin1(pictureFallback)));
+        }
         if (state.origin != RenderState::History)
             state.alert += tr("[picture]");
         return;
@@ -463,27 +467,67 @@ void StyleTextBrowser::fetchPicture(QTextCursor &cursor, const QString &msgId, c
         return;
     }
     insertLoading(cursor, savePath);
+    PictureFetch fetch;
+    fetch.spinners << savePath;
+    fetch.msgId = msgId;
+    fetch.senderId = senderId;
+    fetch.fileName = fileName;
+    fetch.size = size;
+    fetch.fileId = fileId;
+    m_pictureFetches.insert(savePath, fetch);
+    m_pictureQueue << savePath;
+    startWaitingPictures();
+}
+
+void StyleTextBrowser::startPictureFetch(const QString &savePath)
+{
+    PictureFetch &fetch = m_pictureFetches[savePath];
     ChatTransferKeeper *keeper = ChatTransferKeeper::instance();
     // The view is its owner: a view that closes cancels it.
     auto *thread = new FileSocketThreadForDownload(keeper->host(), keeper->port(), this);
     thread->siteId = keeper->siteId();
-    thread->fileName = fileName;
-    thread->fileSize = size;
+    thread->fileName = fetch.fileName;
+    thread->fileSize = fetch.size;
     // A message that announces a small picture cannot have a huge one fetched.
-    if (size <= quint64(std::numeric_limits<qint64>::max() - PictureSizeSlack))
-        thread->maximumSize = qint64(size) + PictureSizeSlack;
-    thread->messageId = msgId;
-    thread->ownerTexts = QStringList{senderId};
-    PictureFetch fetch;
+    if (fetch.size <= quint64(std::numeric_limits<qint64>::max() - PictureSizeSlack))
+        thread->maximumSize = qint64(fetch.size) + PictureSizeSlack;
+    thread->messageId = fetch.msgId;
+    thread->ownerTexts = QStringList{fetch.senderId};
     fetch.thread = thread;
-    fetch.spinners << savePath;
-    m_pictureFetches.insert(savePath, fetch);
     connect(thread, &FileSocketThreadForDownload::error, this, &StyleTextBrowser::insertImageError);
     connect(thread, &FileSocketThreadForDownload::down, this, &StyleTextBrowser::insertImage);
     connect(thread, &FileSocketThreadForDownload::sgncancel, this, [this, savePath] {
         insertImageError(savePath, QString());
     });
-    thread->download(fileId, savePath);
+    thread->download(fetch.fileId, savePath);
+}
+
+void StyleTextBrowser::startWaitingPictures()
+{
+    dropGoneWaitingPictures();
+    while (!m_pictureQueue.isEmpty() && runningPictureFetches() < PictureFetchesAtOnce)
+        startPictureFetch(m_pictureQueue.takeFirst());
+}
+
+void StyleTextBrowser::dropGoneWaitingPictures()
+{
+    // A spinner whose text was cleared or removed has nothing to stand in for.
+    const auto shown = [this](const QString &name) { return getMovieByUrl(name) != nullptr; };
+    for (auto it = m_pictureQueue.begin(); it != m_pictureQueue.end();) {
+        const QStringList spinners = m_pictureFetches.value(*it).spinners;
+        if (std::any_of(spinners.cbegin(), spinners.cend(), shown)) {
+            ++it;
+            continue;
+        }
+        m_pictureFetches.remove(*it);
+        it = m_pictureQueue.erase(it);
+    }
+}
+
+int StyleTextBrowser::runningPictureFetches() const
+{
+    return int(std::count_if(m_pictureFetches.cbegin(), m_pictureFetches.cend(),
+                             [](const PictureFetch &fetch) { return fetch.thread != nullptr; }));
 }
 
 void StyleTextBrowser::endPictureFetch(const QString &savePath, const QString &picture)
@@ -496,12 +540,13 @@ void StyleTextBrowser::endPictureFetch(const QString &savePath, const QString &p
         fetch.thread->wait();
         delete fetch.thread;
     }
+    startWaitingPictures();
 }
 
 void StyleTextBrowser::insertImage(const QString &savePath, const QString &)
 {
     auto *thread = qobject_cast<FileSocketThreadForDownload *>(sender());
-    if (!m_pictureFetches.contains(savePath) || (thread && m_pictureFetches.value(savePath).thread != thread))
+    if (!m_pictureFetches.value(savePath).thread || (thread && m_pictureFetches.value(savePath).thread != thread))
         return;
     if (thread)
         MessageFiles::recordReceived(thread->fileName, thread->fileSize, thread->messageId, savePath);
@@ -515,7 +560,7 @@ void StyleTextBrowser::insertImage(const QString &savePath, const QString &)
 void StyleTextBrowser::insertImageError(const QString &savePath, const QString &)
 {
     auto *thread = qobject_cast<FileSocketThreadForDownload *>(sender());
-    if (!m_pictureFetches.contains(savePath) || (thread && m_pictureFetches.value(savePath).thread != thread))
+    if (!m_pictureFetches.value(savePath).thread || (thread && m_pictureFetches.value(savePath).thread != thread))
         return;
     endPictureFetch(savePath, QString());
 }

@@ -2,9 +2,11 @@
 // a huge picture neither fills memory nor holds the view, whether stored,
 // fetched, opened in the viewer, dropped or pasted into the input box or
 // received as a custom face; a fetch far larger than its message announced is
-// refused before its data; one message plays a bounded number of movies.
+// refused before its data; one message plays a bounded number of movies and
+// fetches a bounded number of pictures, a few at a time.
 #include "Chat/Expression/customexpressiontablewidget.h"
 #include "Chat/Expression/customexpressionwidget.h"
+#include "Chat/vmfbody.h"
 #include "Text/chattransferkeeper.h"
 #include "Text/inputtextbrowser.h"
 #include "Text/messagefiles.h"
@@ -14,11 +16,13 @@
 #include "support/hugepicture.h"
 #include "support/messageviewfixture.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QMovie>
 #include <QScreen>
+#include <QSet>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTableWidget>
@@ -96,9 +100,13 @@ private:
 
 enum Entry { Drop, Paste, CustomFace };
 
+// What becomes of the message while its pictures are fetched.
+enum Teardown { Kept, Cleared, RemovedAbove };
+
 } // namespace
 
 Q_DECLARE_METATYPE(Entry)
+Q_DECLARE_METATYPE(Teardown)
 
 class TestPictureBounds : public QObject
 {
@@ -346,6 +354,82 @@ private slots:
                     || f.fragment().charFormat().objectType() == GifObjectType)
                     pictures += f.fragment().length();
         QCOMPARE(pictures, elements);
+    }
+
+    void manyPicturesFetchBounded_data()
+    {
+        QTest::addColumn<Teardown>("teardown");
+        QTest::newRow("kept") << Kept;
+        QTest::newRow("view cleared") << Cleared;
+        QTest::newRow("message removed above the next") << RemovedAbove;
+    }
+
+    // A live message of many pictures fetches its first few, a handful at a
+    // time; the rest show the fallback. Waiting fetches of text that went
+    // never start.
+    void manyPicturesFetchBounded()
+    {
+        QFETCH(Teardown, teardown);
+        const int elements = 200;
+        const int cap = StyleTextBrowser::PictureFetchesPerMessage;
+        const int atOnce = StyleTextBrowser::PictureFetchesAtOnce;
+        const QByteArray png = pngBytes(Qt::red);
+        const QString name = QStringLiteral("p.png");
+        QStringList paths;
+        QString body = QStringLiteral("<VMF>");
+        for (int i = 0; i < elements; ++i) {
+            const QString fileId = m_server->addFile(name, png);
+            paths << MessageFiles::cachePath(fileId, name);
+            body += QStringLiteral("<File name=\"%1\" size=\"%2\" type=\"%3\">%1;%4</File>")
+                        .arg(name)
+                        .arg(png.size())
+                        .arg(int(VmfBody::Picture))
+                        .arg(fileId);
+        }
+        body += QStringLiteral("</VMF>");
+        QSignalSpy served(m_server.get(), &FileServer::downloaded);
+
+        QElapsedTimer timer;
+        timer.start();
+        renderMessage(*m_view, QStringLiteral("M"), QStringLiteral("u2"), body, 1, 0, Noon);
+        QVERIFY2(timer.elapsed() < MaxMsecs, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(m_view->runningPictureFetches(), atOnce);
+        QCOMPARE(m_view->waitingPictureFetches(), cap - atOnce);
+        QVERIFY(m_view->getMovieByUrl(paths.at(cap - 1)));
+        QVERIFY(!m_view->getMovieByUrl(paths.at(cap)));
+
+        if (teardown == Cleared) {
+            m_view->clear();
+        } else if (teardown == RemovedAbove) {
+            QTextCursor end(m_view->document());
+            end.movePosition(QTextCursor::End);
+            const int next = end.position();
+            renderMessage(*m_view, QStringLiteral("N"), QStringLiteral("u2"),
+                          QStringLiteral("<VMF><Text>next</Text></VMF>"), 1, 0, Noon);
+            m_view->removeAbove(next);
+        }
+        const int fetched = teardown == Kept ? cap : atOnce;
+        if (teardown != Kept)
+            QCOMPARE(m_view->waitingPictureFetches(), 0);
+        QDeadlineTimer deadline(20000);
+        while (m_view->runningPictureFetches() + m_view->waitingPictureFetches() > 0 && !deadline.hasExpired()) {
+            QVERIFY2(m_view->runningPictureFetches() <= atOnce,
+                     qPrintable(QString::number(m_view->runningPictureFetches())));
+            QTest::qWait(2);
+        }
+        QCOMPARE(m_view->runningPictureFetches() + m_view->waitingPictureFetches(), 0);
+        QTRY_COMPARE(served.count(), fetched);
+        for (int i = 0; i < elements; ++i)
+            QCOMPARE(QFileInfo::exists(paths.at(i)), i < fetched);
+        if (teardown != Kept)
+            return;
+        QSet<QString> shown;
+        for (QTextBlock block = m_view->document()->begin(); block.isValid(); block = block.next())
+            for (auto f = block.begin(); !f.atEnd(); ++f)
+                if (f.fragment().charFormat().isImageFormat())
+                    shown << f.fragment().charFormat().toImageFormat().name();
+        for (int i = 0; i < cap; ++i)
+            QVERIFY2(shown.contains(paths.at(i)), qPrintable(paths.at(i)));
     }
 
 private:

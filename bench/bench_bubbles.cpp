@@ -1,12 +1,13 @@
 // Message view layout: appends mixed messages to a bubble view and resizes
-// it. Usage: bench_bubbles [--small] (2,000 messages and 20 resizes; --small
-// is 200 and 5). Goals: an append costs what its message costs, not what the
+// it. Usage: bench_bubbles [--small] [--megabyte] (2,000 messages and 20
+// resizes; --small is 200 and 5; --megabyte times only the messages of a
+// megabyte). Goals: an append costs what its message costs, not what the
 // history does (the last appends within 2x the first ones); resizing a view
 // of 500 messages takes under 30 ms; a GIF frame repaints only its rectangle;
 // one message of 20,000 emoticon codes, or of 20,000 codes that are none,
 // renders in well under a second, and as fast per code as one of 2,000
-// (--small: 2,000 and 200); a megabyte of mixed text takes about as long
-// as Qt's line breaking of one such paragraph, a little over a second here.
+// (--small: 2,000 and 200); a megabyte of mixed or of plain text renders in
+// well under a second, near Qt's own line breaking of one such paragraph.
 //
 // Times are the main thread's processor time, so other work on a busy
 // machine does not count. QTextDocument itself rescans all its fragments and
@@ -27,6 +28,7 @@
 #include <QSignalSpy>
 #include <QTextBlock>
 #include <QTextFrame>
+#include <QTextLayout>
 #include <QUrl>
 
 #include <algorithm>
@@ -185,8 +187,11 @@ double appendMessage(QTextDocument *doc, GIFTextBrowser *view, const TimedLayout
     }
 }
 
-// Processor time of rendering one received message whose text repeats code.
-double renderRepeated(const EmoticonMap &emoticons, const QString &code, int count, int *movies)
+// Processor time of rendering one received message whose text repeats code;
+// paint, when given, gets the median time of painting the view's viewport,
+// and font the font of the message's text.
+double renderRepeated(const EmoticonMap &emoticons, const QString &code, int count, int *movies,
+                      double *paint = nullptr, QFont *font = nullptr)
 {
     StyleTextBrowser view(nullptr, false);
     view.setEmoticonMap(&emoticons);
@@ -199,12 +204,76 @@ double renderRepeated(const EmoticonMap &emoticons, const QString &code, int cou
     view.insertMessage(cursor, last, QStringLiteral("M"), QStringLiteral("peer"), now, QStringLiteral("Anna"), body,
                        ChatManager::Unread, 0);
     const double spent = cpuMicroseconds() - start;
+    if (paint) {
+        QImage image(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+        std::vector<double> times;
+        for (int i = 0; i < 5; ++i) {
+            const double paintStart = cpuMicroseconds();
+            view.viewport()->render(&image);
+            times.push_back(cpuMicroseconds() - paintStart);
+        }
+        *paint = median(times);
+    }
+    if (font) {
+        QTextBlock longest;
+        for (QTextBlock block = view.document()->begin(); block.isValid(); block = block.next())
+            longest = block.length() > longest.length() ? block : longest;
+        *font = longest.charFormat().font();
+    }
     if (movies) {
         *movies = 0;
         for (QMovie *movie : view.moviePositions().keys())
             *movies += movie->state() == QMovie::Running;
     }
     return spent;
+}
+
+// Processor time of Qt's own line breaking of text as one paragraph at about
+// the width a bubble's lines get in a view of 600 px: the floor of a layout.
+double bareLineBreaking(const QString &text, const QFont &font)
+{
+    const double start = cpuMicroseconds();
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    qreal y = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(500);
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    layout.endLayout();
+    return cpuMicroseconds() - start;
+}
+
+// The one-message cases of a megabyte (a tenth with small).
+void renderMegabytes(const EmoticonMap &emoticons, bool small)
+{
+    const int size = small ? 100000 : 1000000;
+    const QString mixed = QStringLiteral("hello /:wx see www.example.com/a?b=1 /:zz and/:e07 ");
+    const QString plain = QStringLiteral("The quarterly figures are in the shared folder, see table two. ");
+    double paint = 0;
+    const double megabyte = renderRepeated(emoticons, mixed, size / mixed.size(), nullptr, &paint);
+    report(small ? "render_100kb_mixed" : "render_1mb_mixed", megabyte / 1e3, "ms (goal < 1000)");
+    report(small ? "paint_100kb_mixed" : "paint_1mb_mixed", paint / 1e3, "ms");
+    QFont font;
+    const double plainTime = renderRepeated(emoticons, plain, size / plain.size(), nullptr, &paint, &font);
+    report(small ? "render_100kb_plain" : "render_1mb_plain", plainTime / 1e3, "ms (goal < 1000)");
+    report(small ? "paint_100kb_plain" : "paint_1mb_plain", paint / 1e3, "ms");
+    report(small ? "qt_line_breaking_100kb_plain" : "qt_line_breaking_1mb_plain",
+           bareLineBreaking(plain.repeated(size / plain.size()), font) / 1e3, "ms");
+}
+
+EmoticonMap benchEmoticons()
+{
+    EmoticonMap emoticons;
+    for (int i = 0; i < 58; ++i)
+        emoticons.insert(QStringLiteral("/:e%1").arg(i, 2, 10, QLatin1Char('0')),
+                         qMakePair(QStringLiteral(":/images/Chat/%1.png").arg(i), QString()));
+    emoticons.insert(QStringLiteral("/:wx"), qMakePair(QStringLiteral(":/images/Chat/0.png"), QString()));
+    return emoticons;
 }
 
 } // namespace
@@ -214,8 +283,16 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     bool small = false;
-    for (int i = 1; i < argc; ++i)
+    bool megabyteOnly = false;
+    for (int i = 1; i < argc; ++i) {
         small = small || std::strcmp(argv[i], "--small") == 0;
+        megabyteOnly = megabyteOnly || std::strcmp(argv[i], "--megabyte") == 0;
+    }
+    const EmoticonMap emoticons = benchEmoticons();
+    if (megabyteOnly) {
+        renderMegabytes(emoticons, small);
+        return 0;
+    }
     const int messages = small ? 200 : 2000;
     const int resizes = small ? 5 : 20;
 
@@ -334,11 +411,6 @@ int main(int argc, char **argv)
     ok = ok && updates.size() == 1 && asked > 0 && asked <= limit && painted <= limit;
 
     // One hostile message: a long run of emoticon codes, or of codes that are none.
-    EmoticonMap emoticons;
-    for (int i = 0; i < 58; ++i)
-        emoticons.insert(QStringLiteral("/:e%1").arg(i, 2, 10, QLatin1Char('0')),
-                         qMakePair(QStringLiteral(":/images/Chat/%1.png").arg(i), QString()));
-    emoticons.insert(QStringLiteral("/:wx"), qMakePair(QStringLiteral(":/images/Chat/0.png"), QString()));
     const int codes = small ? 2000 : 20000;
     int running = 0;
     const double few = renderRepeated(emoticons, QStringLiteral("/:wx"), codes / 10, nullptr);
@@ -348,10 +420,8 @@ int main(int argc, char **argv)
     report(small ? "render_2000_unknown_codes" : "render_20000_unknown_codes", unknown / 1e3, "ms (goal < 1000)");
     report("render_emoticon_growth", (many / codes) / std::max(1.0, few / (codes / 10)), "x per code (goal <= 2)");
     report("render_emoticons_running", running, "movies");
-    // A megabyte of everything a text may hold (a tenth with --small).
-    const QString mixed = QStringLiteral("hello /:wx see www.example.com/a?b=1 /:zz and/:e07 ");
-    const double megabyte = renderRepeated(emoticons, mixed, (small ? 100000 : 1000000) / mixed.size(), nullptr);
-    report(small ? "render_100kb_mixed" : "render_1mb_mixed", megabyte / 1e3, "ms");
+    // A megabyte of everything a text may hold, and of plain text.
+    renderMegabytes(emoticons, small);
     ok = ok && running <= GIFTextBrowser::AnimatedEmoticonsPerInsert;
     return ok ? 0 : 1;
 }

@@ -2,6 +2,8 @@
 
 #include "textflow.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QStyle>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -10,8 +12,16 @@
 
 namespace TextFlow {
 
+namespace {
+
+// From this length on a block keeps its shaping between the passes of one
+// change: shaping is most of a long paragraph's layout.
+const int LongBlock = 65536;
+
+} // namespace
+
 qreal breakBlockLines(const QTextBlock &block, QTextOption option, bool noWrap, const LineBounds &bounds,
-                      int fixedColumnWidth, bool leftAlignWrappedRight)
+                      int fixedColumnWidth, bool leftAlignWrappedRight, bool reuseShaping)
 {
     const QTextBlockFormat format = block.blockFormat();
     QTextLayout *layout = block.layout();
@@ -22,14 +32,27 @@ qreal breakBlockLines(const QTextBlock &block, QTextOption option, bool noWrap, 
     if (format.hasProperty(QTextFormat::BlockAlignment))
         alignment = format.alignment();
     option.setAlignment(QStyle::visualAlignment(direction, alignment));
-    if (format.nonBreakableLines() || noWrap)
+    // Without any room (a view not sized yet) every character would take a
+    // line of its own, a line per character of a long text only to be broken
+    // again once the view has its width. Such lines stay unbroken.
+    const bool noRoom = fixedColumnWidth == -1
+        && grid(bounds.right - bounds.innerRight) - grid(bounds.left + bounds.innerLeft) <= 0;
+    if (format.nonBreakableLines() || noWrap || noRoom)
         option.setWrapMode(QTextOption::ManualWrap);
     layout->setTextOption(option);
     const bool wordOrAnywhere = option.wrapMode() == QTextOption::WrapAtWordBoundaryOrAnywhere;
 
     qreal y = bounds.top;
     QTextLine lastLine;
-    layout->beginLayout();
+    if (reuseShaping && layout->cacheEnabled()) {
+        // Only the lines go; the check rebuilds the shaping should the
+        // document have dropped it.
+        layout->isValidCursorPosition(0);
+        layout->clearLayout();
+    } else {
+        layout->beginLayout();
+    }
+    layout->setCacheEnabled(block.length() >= LongBlock);
     bool first = true;
     for (;;) {
         QTextLine line = layout->createLine();
@@ -51,7 +74,7 @@ qreal breakBlockLines(const QTextBlock &block, QTextOption option, bool noWrap, 
             line.setNumColumns(fixedColumnWidth, width);
         else
             line.setLineWidth(width);
-        if (fixedColumnWidth == -1 && grid(line.naturalTextWidth()) > width) {
+        if (fixedColumnWidth == -1 && !noRoom && grid(line.naturalTextWidth()) > width) {
             // Nothing fits: break the line anywhere, however wide that makes it.
             if (wordOrAnywhere) {
                 option.setWrapMode(QTextOption::WrapAnywhere);
@@ -80,6 +103,18 @@ qreal breakBlockLines(const QTextBlock &block, QTextOption option, bool noWrap, 
         layout->setTextOption(option);
     }
     return y;
+}
+
+void releaseShaping(QTextLayout *layout)
+{
+    if (!layout->cacheEnabled())
+        return;
+    layout->setCacheEnabled(false);
+    // A layout that keeps no shaping drops it after drawing; nothing lies
+    // in this clip, far above its first line.
+    QImage pixel(1, 1, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&pixel);
+    layout->draw(&painter, QPointF(), {}, QRectF(layout->position() - QPointF(0, 100000), QSizeF(1, 1)));
 }
 
 } // namespace TextFlow

@@ -4,6 +4,7 @@
 #include <QTextOption>
 
 class QTextBlock;
+class QTextLayout;
 
 namespace TextFlow {
 
@@ -21,9 +22,14 @@ struct LineBounds
 // Breaks a block into lines as Qt's own layout does: lines on the text
 // grid, the first one indented, a word too long for its line broken
 // anywhere, and, when asked, a right-aligned block of several lines set
-// left. Returns the y below the last line.
+// left. Returns the y below the last line. A long block keeps its shaping
+// for the next call, which reuses it when asked to: when the block's text
+// and formats are those of the last call.
 qreal breakBlockLines(const QTextBlock &block, QTextOption option, bool noWrap, const LineBounds &bounds,
-                      int fixedColumnWidth, bool leftAlignWrappedRight);
+                      int fixedColumnWidth, bool leftAlignWrappedRight, bool reuseShaping);
+
+// Drops the shaping a long block kept, leaving its lines.
+void releaseShaping(QTextLayout *layout);
 
 } // namespace TextFlow
 

@@ -153,12 +153,42 @@ void StyleDocumentLayout::documentChanged(int from, int charsRemoved, int charsA
     const int length = doc->characterCount();
     // Page size changes arrive as a change of the whole, unchanged document.
     const bool whole = from == 0 && charsRemoved == 0 && charsAdded == length && m_lastLength == length;
-    const bool widthOnly = whole && doc->defaultFont() == m_lastFont && doc->pageSize().width() != m_lastPageWidth;
+    const bool sameFont = doc->defaultFont() == m_lastFont;
+    const bool widthOnly = whole && sameFont && doc->pageSize().width() != m_lastPageWidth;
+    // The view sets the same page size again after its scroll bar showed:
+    // nothing the lines depend on changed.
+    if (whole && sameFont && !widthOnly && !m_items.empty() && sameLayoutSettings())
+        return;
     relayout(from, charsRemoved, charsAdded, widthOnly);
+}
+
+bool StyleDocumentLayout::sameLayoutSettings() const
+{
+    const QTextDocument *doc = document();
+    const QTextOption option = doc->defaultTextOption();
+    return option.alignment() == m_lastOption.alignment() && option.wrapMode() == m_lastOption.wrapMode()
+        && option.flags() == m_lastOption.flags() && option.textDirection() == m_lastOption.textDirection()
+        && option.useDesignMetrics() == m_lastOption.useDesignMetrics()
+        && option.tabStopDistance() == m_lastOption.tabStopDistance() && option.tabs() == m_lastOption.tabs()
+        && doc->indentWidth() == m_lastIndentWidth && m_fixedColumnWidth == m_lastFixedColumnWidth
+        && !frameData(doc->rootFrame())->layoutDirty;
 }
 
 void StyleDocumentLayout::relayout(int from, int removed, int length, bool widthOnly)
 {
+    // The passes a change sets off (the view answers a new size with a new
+    // width, and that again when its scroll bar shows) share the shaping of
+    // long blocks; once the outermost pass ends, it is dropped.
+    ++m_relayoutDepth;
+    const auto release = qScopeGuard([this] {
+        if (--m_relayoutDepth > 0)
+            return;
+        for (const QTextBlock &block : m_shapedBlocks) {
+            if (block.isValid())
+                releaseShaping(block.layout());
+        }
+        m_shapedBlocks.clear();
+    });
     QTextDocument *doc = document();
     QTextFrame *root = doc->rootFrame();
     StyleFrameData *rd = frameData(root);
@@ -228,6 +258,9 @@ void StyleDocumentLayout::relayout(int from, int removed, int length, bool width
     m_lastPageWidth = pageWidth;
     m_lastFont = doc->defaultFont();
     m_lastLength = doc->characterCount();
+    m_lastOption = doc->defaultTextOption();
+    m_lastIndentWidth = doc->indentWidth();
+    m_lastFixedColumnWidth = m_fixedColumnWidth;
 
     const QSizeF oldSize = m_size;
     m_size = rd->size;
@@ -374,7 +407,9 @@ void StyleDocumentLayout::layoutItem(const Item &constItem, const Item *previous
         StyleFrameData *d = frameData(frame);
         if (touched)
             d->layoutDirty = true;
-        layoutFrame(frame, flow.right - flow.left, from, to);
+        // An untouched frame's blocks keep their text: only their lines may move.
+        layoutFrame(frame, flow.right - flow.left, touched ? from : std::numeric_limits<int>::max(),
+                    touched ? to : -1);
         const int side = frameSide(frame);
         const qreal room = flow.right - flow.left;
         qreal x = flow.left;
@@ -412,13 +447,13 @@ void StyleDocumentLayout::layoutItem(const Item &constItem, const Item *previous
 
     if (isEmptyBlockBeforeFrame(block, format, nextFrame)) {
         const qreal collapse = flow.prevIsBlock ? std::max(format.topMargin(), flow.prevBottomMargin) : 0;
-        layoutBlock(block, flow, relayout);
+        layoutBlock(block, flow, relayout, !touched);
         flow.y = grid(before + collapse);
         item.top = item.bottom = flow.y;
         return;
     }
     if (isEmptyBlockAfterFrame(block, previousFrame)) {
-        layoutBlock(block, flow, relayout);
+        layoutBlock(block, flow, relayout, !touched);
         const StyleFrameData *pd = frameData(previousFrame);
         layout->setPosition(QPointF(pd->position.x() + pd->size.width(),
                                     pd->position.y() + pd->size.height() - layout->boundingRect().height()));
@@ -428,7 +463,7 @@ void StyleDocumentLayout::layoutItem(const Item &constItem, const Item *previous
         item.top = item.bottom = flow.y;
         return;
     }
-    layoutBlock(block, flow, relayout);
+    layoutBlock(block, flow, relayout, !touched);
     if (previousFrame && block.length() >= 2 && block.text().startsWith(LineSeparator)
         && block.position() == previousFrame->lastPosition() + 1 && layout->lineCount() > 0) {
         // A line break right after a frame continues beside the frame's end.
@@ -444,7 +479,7 @@ void StyleDocumentLayout::layoutItem(const Item &constItem, const Item *previous
     item.bottom = flow.y;
 }
 
-void StyleDocumentLayout::layoutBlock(const QTextBlock &block, Flow &flow, bool relayout)
+void StyleDocumentLayout::layoutBlock(const QTextBlock &block, Flow &flow, bool relayout, bool reuseShaping)
 {
     const QTextBlockFormat format = block.blockFormat();
     QTextLayout *layout = block.layout();
@@ -466,7 +501,9 @@ void StyleDocumentLayout::layoutBlock(const QTextBlock &block, Flow &flow, bool 
         bounds.innerLeft = totalLeft;
         bounds.innerRight = totalRight;
         flow.y = breakBlockLines(block, document()->defaultTextOption(), flow.noWrap, bounds, m_fixedColumnWidth,
-                                 m_policy.leftAlignWrappedRightBlocks);
+                                 m_policy.leftAlignWrappedRightBlocks, reuseShaping);
+        if (layout->cacheEnabled())
+            m_shapedBlocks.push_back(block);
     } else {
         const int count = layout->lineCount();
         if (count > 0) {

@@ -8,6 +8,7 @@
 #include <QSizeF>
 #include <QTextBlock>
 #include <QTextFrame>
+#include <QTextOption>
 
 #include <functional>
 #include <memory>
@@ -140,6 +141,8 @@ private:
 
     void init();
     void relayout(int from, int removed, int length, bool widthOnly);
+    // The document's settings the lines depend on are those of the last layout.
+    bool sameLayoutSettings() const;
     // Lays out the root's items from index; the change replaced the old
     // positions from..changeEnd, moving what follows by delta.
     void layoutRootFrom(size_t index, int from, int changeEnd, int delta, bool widthOnly, Flow &flow);
@@ -148,7 +151,7 @@ private:
     void layoutItem(const Item &item, const Item *previous, const Item *next, Flow &flow, int from, int to,
                     bool widthOnly);
     void layoutFrame(QTextFrame *frame, qreal outerWidth, int from, int to);
-    void layoutBlock(const QTextBlock &block, Flow &flow, bool relayout);
+    void layoutBlock(const QTextBlock &block, Flow &flow, bool relayout, bool reuseShaping);
     void finishFlow(Flow &flow);
     std::vector<Item> itemsOf(QTextFrame *frame) const;
     QTextFrame *childFrameAt(QTextFrame *parent, int position) const;
@@ -176,6 +179,11 @@ private:
     qreal m_lastPageWidth = -2;
     QFont m_lastFont;
     int m_lastLength = 0;
+    QTextOption m_lastOption;
+    qreal m_lastIndentWidth = 0;
+    int m_lastFixedColumnWidth = -1;
+    int m_relayoutDepth = 0;
+    std::vector<QTextBlock> m_shapedBlocks; // keeping their shaping until the outermost pass ends
     qreal m_flowEnd = 0; // where the root's flow ended, below the last item
 };
 

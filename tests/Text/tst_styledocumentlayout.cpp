@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 
 #include <cmath>
+#include <functional>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -39,7 +40,25 @@ QString longText()
     return QString(40, QLatin1Char('x')).append(QLatin1Char(' ')).repeated(8);
 }
 
+using DocumentChange = std::function<void(QTextDocument *)>;
+
+// Two layouts of a block agree line for line.
+void compareLines(const QTextLayout *actual, const QTextLayout *expected)
+{
+    QCOMPARE(actual->lineCount(), expected->lineCount());
+    for (int i = 0; i < actual->lineCount(); ++i) {
+        const QTextLine a = actual->lineAt(i);
+        const QTextLine e = expected->lineAt(i);
+        QCOMPARE(a.textStart(), e.textStart());
+        QCOMPARE(a.textLength(), e.textLength());
+        QCOMPARE(a.position(), e.position());
+        QCOMPARE(a.naturalTextWidth(), e.naturalTextWidth());
+    }
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(DocumentChange)
 
 class TestStyleDocumentLayout : public QObject
 {
@@ -59,6 +78,9 @@ private slots:
     void followsWidthAndContentChanges();
     void appendsLeaveEarlierFramesAlone();
     void widthChangeInsideAnEditBlock();
+    void sameSettingsAgainLayOutNothing_data();
+    void sameSettingsAgainLayOutNothing();
+    void longTextWithoutRoomStaysUnbroken();
     void nestedFramesAndTables();
     void hitTestsSkipCollapsedLines();
     void defaultResolution();
@@ -376,6 +398,83 @@ void TestStyleDocumentLayout::widthChangeInsideAnEditBlock()
     QCOMPARE(view.doc.rootFrame()->childFrames(), QList<QTextFrame *>{kept});
     QCOMPARE(view.rect(kept).top(), Left);
     QVERIFY(view.layout->documentSize().height() > view.rect(kept).bottom());
+}
+
+// The view sets its page size again whenever its scroll bar shows or hides:
+// the same width again must not wrap the whole history again.
+void TestStyleDocumentLayout::sameSettingsAgainLayOutNothing_data()
+{
+    QTest::addColumn<DocumentChange>("change");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("same width") << DocumentChange([](QTextDocument *doc) { doc->setTextWidth(Width); }) << true;
+    QTest::newRow("other wrap mode") << DocumentChange([](QTextDocument *doc) {
+        QTextOption option = doc->defaultTextOption();
+        option.setWrapMode(QTextOption::WrapAnywhere);
+        doc->setDefaultTextOption(option);
+    }) << false;
+    QTest::newRow("other font") << DocumentChange([](QTextDocument *doc) {
+        doc->setDefaultFont(QFont(QStringLiteral("DejaVu Sans"), 12));
+    }) << false;
+}
+
+void TestStyleDocumentLayout::sameSettingsAgainLayOutNothing()
+{
+    QFETCH(DocumentChange, change);
+    QFETCH(bool, kept);
+    ViewDocument view;
+    BubbleSpec spec;
+    spec.text = longText();
+    QTextFrame *frame = appendBubble(&view.doc, spec);
+    // A mark on the first line: wrapping the block again drops it.
+    QTextLine line = view.doc.findBlock(frame->firstPosition()).layout()->lineAt(0);
+    line.setPosition(line.position() + QPointF(0.25, 0));
+    change(&view.doc);
+    QCOMPARE(std::fmod(view.doc.findBlock(frame->firstPosition()).layout()->lineAt(0).x(), 1.0) == 0.25, kept);
+}
+
+// A view not sized yet gives a bubble no room at all: a long text keeps its
+// forced lines instead of a line per character, and once the width comes
+// (with the narrower one the view answers when its scroll bar shows) and
+// after an edit, the lines are those of a fresh layout.
+void TestStyleDocumentLayout::longTextWithoutRoomStaysUnbroken()
+{
+    const QString half = QStringLiteral("every word of a long message ").repeated(2500);
+    BubbleSpec spec;
+    spec.text = half + QChar(0x2028) + half;
+    const qreal narrower = Width - 17;
+
+    ViewDocument view;
+    view.doc.setTextWidth(60);
+    QTextFrame *frame = appendBubble(&view.doc, spec);
+    const QTextLayout *layout = view.doc.findBlock(frame->firstPosition()).layout();
+    QCOMPARE(layout->lineCount(), 2);
+
+    bool answered = false;
+    connect(view.layout, &QAbstractTextDocumentLayout::documentSizeChanged, view.layout, [&] {
+        if (!answered) {
+            answered = true;
+            view.doc.setTextWidth(narrower);
+        }
+    });
+    view.doc.setTextWidth(Width);
+    QVERIFY(answered);
+    ViewDocument fresh;
+    fresh.doc.setTextWidth(narrower);
+    QTextFrame *freshFrame = appendBubble(&fresh.doc, spec);
+    const QTextLayout *freshLayout = fresh.doc.findBlock(freshFrame->firstPosition()).layout();
+    QVERIFY(freshLayout->lineCount() > 100);
+    compareLines(layout, freshLayout);
+    QCOMPARE(view.rect(frame), fresh.rect(freshFrame));
+
+    for (QTextDocument *doc : {&view.doc, &fresh.doc}) {
+        QTextCursor cursor(doc);
+        cursor.setPosition(doc->rootFrame()->childFrames().first()->firstPosition() + 7);
+        cursor.insertText(QStringLiteral("edited, "));
+    }
+    view.doc.setTextWidth(narrower - 40);
+    fresh.doc.setTextWidth(narrower - 40);
+    compareLines(layout, freshLayout);
+    QCOMPARE(view.rect(frame), fresh.rect(freshFrame));
 }
 
 void TestStyleDocumentLayout::nestedFramesAndTables()

@@ -24,6 +24,7 @@
 #include "support/apptestmain.h"
 #include "support/conversationlogin.h"
 #include "support/fakerecorder.h"
+#include "support/messageburst.h"
 #include "support/messageviewfixture.h"
 #include "support/queryvalue.h"
 #include "support/silentport.h"
@@ -242,17 +243,7 @@ Packet TestPersonPage::peerReceives()
 QString TestPersonPage::peerSends(const QString &text, const QString &vmf)
 {
     const QString msgId = VelApplication::createUuid();
-    Packet packet(601);
-    packet.setParameters({Me + QStringLiteral("@S10001"), QStringLiteral("Demo")});
-    packet.addProperty(QStringLiteral("msgid"), msgId);
-    packet.addProperty(QStringLiteral("subject"), text);
-    packet.addProperty(QStringLiteral("msgflag"), QStringLiteral("0"));
-    packet.addProperty(QStringLiteral("msgtype"), QStringLiteral("0"));
-    packet.addProperty(QStringLiteral("attachments"), QString());
-    const QByteArray content = (vmf.isEmpty() ? body(text) : vmf).toUtf8();
-    packet.addProperty(QStringLiteral("content-length"), QString::number(content.size()));
-    packet.setBody(content);
-    m_peer.send(packet);
+    m_peer.send(rawMessage(Me, msgId, text, (vmf.isEmpty() ? body(text) : vmf).toUtf8()));
     Packet ack;
     if (!m_peer.readUntil(601, &ack) || ack.parameterAt(0) != msgId)
         return QString();

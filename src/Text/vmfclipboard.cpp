@@ -4,6 +4,8 @@
 #include "movieregistry.h"
 
 #include "Data/appsettings.h"
+#include "Data/boundedxml.h"
+#include "textlog.h"
 #include "velapplication.h"
 
 #include <QDateTime>
@@ -243,6 +245,12 @@ QMimeData *VmfWriter::finish()
 
 VmfReader::VmfReader(const QByteArray &xml)
 {
+    // Reading an element's text recurses once per level of nesting: a
+    // clipboard from another program could otherwise overflow the stack.
+    if (BoundedXml::depthCheck(QString::fromUtf8(xml)) != BoundedXml::Check::Within) {
+        qCWarning(lcText) << "Clipboard content refused: nested too deep or with a declaration";
+        return;
+    }
     QXmlStreamReader reader(xml);
     if (!reader.readNextStartElement())
         return;

@@ -75,6 +75,7 @@ private slots:
     void roundTripsThroughPaste();
     void readsFontsAndPlainText();
     void refusesForeignPicturePaths();
+    void refusesDeepNesting();
     void chatViewWalkSkipsLockedFrames();
 
 private:
@@ -255,6 +256,20 @@ void TestVmfClipboard::readsFontsAndPlainText()
     QVERIFY(image.canInsertFromMimeData(&picture));
     image.insertFromMimeData(&picture);
     QCOMPARE(image.toPlainText(), QString(QChar::ObjectReplacementCharacter));
+}
+
+void TestVmfClipboard::refusesDeepNesting()
+{
+    // A few levels inside a text element are read as its text.
+    const VmfReader shallow("<VMF><Text>a<b>b<i>c</i></b></Text></VMF>");
+    QCOMPARE(shallow.items().size(), 1);
+    QCOMPARE(shallow.items().at(0).text, QStringLiteral("abc"));
+
+    // Another program's clipboard nested this deep overflowed the stack.
+    const int levels = 100000;
+    const QByteArray deep = "<VMF><Text>" + QByteArray("<a>").repeated(levels) + "x"
+        + QByteArray("</a>").repeated(levels) + "</Text></VMF>";
+    QVERIFY(VmfReader(deep).items().isEmpty());
 }
 
 void TestVmfClipboard::refusesForeignPicturePaths()

@@ -208,6 +208,8 @@ FileDownload::Outcome FileDownload::receive(const QString &target, bool folder, 
         TransferPaths::Unpacked why = TransferPaths::Unpacked::Done;
         TransferPaths::UnpackOptions options;
         options.forUser = forUser;
+        // The owner's destructor waits for this thread: unpacking stops too.
+        options.cancelled = [this] { return m_link.cancelled(); };
         const bool extracted = TransferPaths::extractZip(m_temporary.fileName(), target, &why, options);
         m_temporary.remove();
         switch (why) {
@@ -217,6 +219,8 @@ FileDownload::Outcome FileDownload::receive(const QString &target, bool folder, 
             return TooLarge;
         case TransferPaths::Unpacked::NoSpace:
             return NoSpace;
+        case TransferPaths::Unpacked::Cancelled:
+            return Cancelled;
         case TransferPaths::Unpacked::Damaged:
             break;
         }

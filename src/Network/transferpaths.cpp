@@ -65,6 +65,89 @@ bool isUnsafeEntry(const QString &name)
     return parts.contains(QStringLiteral(".."));
 }
 
+quint64 little(const char *data, int bytes)
+{
+    quint64 value = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        value = (value << 8) | quint8(data[i]);
+    return value;
+}
+
+bool isCancelled(const TransferPaths::CancelCheck &cancelled)
+{
+    return cancelled && cancelled();
+}
+
+// Record layouts of the zip format.
+constexpr int EndRecordBytes = 22;
+constexpr int Zip64LocatorBytes = 20;
+constexpr int Zip64EndRecordBytes = 56;
+constexpr int DirectoryEntryBytes = 46;
+constexpr int MaxCommentBytes = 0xFFFF;
+
+// Walks the central directory the way the unzip library will, before it
+// does: it finds the same end record, but here every entry must lie inside
+// the directory and within the limits, so its reading stays bounded too.
+bool directoryIsBounded(const QString &zipPath, const TransferPaths::CancelCheck &cancelled)
+{
+    QFile file(zipPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const qint64 size = file.size();
+    const qint64 tailAt = qMax<qint64>(0, size - (EndRecordBytes + MaxCommentBytes + Zip64LocatorBytes));
+    if (!file.seek(tailAt))
+        return false;
+    const QByteArray tail = file.read(size - tailAt);
+    const int end = tail.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    if (end < 0 || end + EndRecordBytes > tail.size())
+        return false;
+    const char *record = tail.constData() + end;
+    quint64 entries = little(record + 10, 2);
+    quint64 directorySize = little(record + 12, 4);
+    quint64 directoryAt = little(record + 16, 4);
+    bool sameCount = little(record + 8, 2) == entries;
+    quint64 recordAt = quint64(tailAt + end);
+    if (end >= Zip64LocatorBytes && tail.mid(end - Zip64LocatorBytes, 4) == QByteArray("PK\x06\x07", 4)) {
+        recordAt = little(record - Zip64LocatorBytes + 8, 8);
+        if (recordAt > quint64(size) || !file.seek(qint64(recordAt)))
+            return false;
+        const QByteArray zip64 = file.read(Zip64EndRecordBytes);
+        if (zip64.size() != Zip64EndRecordBytes || !zip64.startsWith(QByteArray("PK\x06\x06", 4)))
+            return false;
+        entries = little(zip64.constData() + 32, 8);
+        sameCount = little(zip64.constData() + 24, 8) == entries;
+        directorySize = little(zip64.constData() + 40, 8);
+        directoryAt = little(zip64.constData() + 48, 8);
+    } else if (entries == 0xFFFF) {
+        // The library reads on to the end of the file for this count.
+        return false;
+    }
+    if (!sameCount || entries > quint64(TransferPaths::MaxZipEntries) || directorySize > recordAt
+        || directoryAt > recordAt - directorySize)
+        return false;
+    // Data before the zip shifts everything, as the library allows.
+    const qint64 shift = qint64(recordAt - directorySize - directoryAt);
+    if (!file.seek(qint64(directoryAt) + shift))
+        return false;
+    quint64 walked = 0;
+    quint64 extra = 0;
+    for (quint64 i = 0; i < entries; ++i) {
+        if (isCancelled(cancelled))
+            return false;
+        const QByteArray header = file.read(DirectoryEntryBytes);
+        if (header.size() != DirectoryEntryBytes || !header.startsWith(QByteArray("PK\x01\x02", 4)))
+            return false;
+        const quint64 fields = little(header.constData() + 28, 2) + little(header.constData() + 30, 2)
+            + little(header.constData() + 32, 2);
+        walked += DirectoryEntryBytes + fields;
+        extra += little(header.constData() + 30, 2);
+        if (fields > quint64(TransferPaths::MaxEntryFieldBytes) || walked > directorySize
+            || extra > quint64(TransferPaths::MaxExtraBytes) || !file.seek(file.pos() + qint64(fields)))
+            return false;
+    }
+    return true;
+}
+
 bool removePath(const QString &path)
 {
     const QFileInfo info(path);
@@ -109,9 +192,14 @@ QString TransferPaths::safeFileName(const QString &name)
     base.replace(QLatin1Char('\\'), QLatin1Char('/'));
     base = base.section(QLatin1Char('/'), -1);
     base = visibleName(base);
-    while (base.startsWith(QLatin1Char('.')))
-        base.remove(0, 1);
-    base = base.trimmed();
+    // Trimming can expose a dot (" .bashrc") and stripping dots can expose
+    // white space (". .x"): both until neither finds anything.
+    for (QString before; before != base;) {
+        before = base;
+        while (base.startsWith(QLatin1Char('.')))
+            base.remove(0, 1);
+        base = base.trimmed();
+    }
     if (utf8Bytes(base) <= MaxNameBytes)
         return base;
     // The whole suffix ("a.tar.gz") when it is short, else the last one.
@@ -178,13 +266,17 @@ bool TransferPaths::replaceFile(const QString &source, const QString &target)
     return std::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0;
 }
 
-bool TransferPaths::isSafeZip(const QString &zipPath, int *entries)
+bool TransferPaths::isSafeZip(const QString &zipPath, int *entries, const CancelCheck &cancelled)
 {
+    if (!directoryIsBounded(zipPath, cancelled))
+        return false;
     QuaZip zip(zipPath);
     if (!zip.open(QuaZip::mdUnzip))
         return false;
     int count = 0;
     for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+        if (count >= MaxZipEntries || isCancelled(cancelled))
+            return false;
         QuaZipFileInfo64 info;
         if (!zip.getCurrentFileInfo(&info) || isUnsafeEntry(info.name) || info.isSymbolicLink())
             return false;
@@ -222,6 +314,7 @@ struct UnpackBudget
     qint64 allowed = 0; // by the expansion limit
     qint64 free = -1;   // by the disk, -1 when unknown
     qint64 written = 0;
+    TransferPaths::CancelCheck cancelled;
 };
 
 Unpacked unpackEntry(QuaZip &zip, const QuaZipFileInfo64 &info, const QString &folder, UnpackBudget &budget)
@@ -239,6 +332,8 @@ Unpacked unpackEntry(QuaZip &zip, const QuaZipFileInfo64 &info, const QString &f
     QByteArray piece(int(CopyPiece), Qt::Uninitialized);
     qint64 got = 0;
     while ((got = in.read(piece.data(), piece.size())) > 0) {
+        if (isCancelled(budget.cancelled))
+            return Unpacked::Cancelled;
         // The sizes were checked as announced; these are the bytes that come.
         budget.written += got;
         if (budget.written > budget.allowed)
@@ -258,8 +353,9 @@ Unpacked unpackEntry(QuaZip &zip, const QuaZipFileInfo64 &info, const QString &f
     return Unpacked::Done;
 }
 
-Unpacked unpackAll(const QString &zipPath, const QString &folder, qint64 freeBytes)
+Unpacked unpackAll(const QString &zipPath, const QString &folder, const TransferPaths::UnpackOptions &options)
 {
+    const qint64 freeBytes = options.freeBytes;
     QuaZip zip(zipPath);
     if (!zip.open(QuaZip::mdUnzip))
         return Unpacked::Damaged;
@@ -267,6 +363,7 @@ Unpacked unpackAll(const QString &zipPath, const QString &folder, qint64 freeByt
     budget.allowed = qMax(TransferPaths::ExpansionFloor,
                           QFileInfo(zipPath).size() * TransferPaths::MaxExpansion);
     budget.free = freeBytes >= 0 ? freeBytes : TransferPaths::freeSpace(folder);
+    budget.cancelled = options.cancelled;
     // Announced sizes first, so that nothing is written for a zip that says
     // it will not fit; each is capped so that the sum cannot overflow.
     qint64 announced = 0;
@@ -283,6 +380,8 @@ Unpacked unpackAll(const QString &zipPath, const QString &folder, qint64 freeByt
     if (budget.free >= 0 && announced > budget.free)
         return Unpacked::NoSpace;
     for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+        if (isCancelled(options.cancelled))
+            return Unpacked::Cancelled;
         QuaZipFileInfo64 info;
         if (!zip.getCurrentFileInfo(&info))
             return Unpacked::Damaged;
@@ -306,8 +405,11 @@ bool TransferPaths::extractZip(const QString &zipPath, const QString &target, Un
     Unpacked dummy = Unpacked::Done;
     Unpacked &result = why ? *why : dummy;
     result = Unpacked::Damaged;
-    if (!isSafeZip(zipPath))
+    if (!isSafeZip(zipPath, nullptr, options.cancelled)) {
+        if (isCancelled(options.cancelled))
+            result = Unpacked::Cancelled;
         return false;
+    }
     QString folder = target;
     while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
         folder.chop(1);
@@ -319,7 +421,7 @@ bool TransferPaths::extractZip(const QString &zipPath, const QString &target, Un
     }
     if (!QDir().mkpath(scratch))
         return false;
-    result = unpackAll(zipPath, scratch, options.freeBytes);
+    result = unpackAll(zipPath, scratch, options);
     bool ok = result == Unpacked::Done;
     if (ok && options.forUser)
         PrivateFiles::giveToUser(scratch);

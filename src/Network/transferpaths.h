@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QDateTime;
 class QFile;
 class QFileDevice;
@@ -15,7 +17,10 @@ class TransferPaths
 {
 public:
     // Why an unpack stopped.
-    enum class Unpacked { Done, Damaged, TooLarge, NoSpace };
+    enum class Unpacked { Done, Damaged, TooLarge, NoSpace, Cancelled };
+
+    // Asked between entries and pieces: true stops the check or the unpack.
+    using CancelCheck = std::function<bool()>;
 
     struct UnpackOptions
     {
@@ -23,6 +28,7 @@ public:
         // Unpacked for the user: what is unpacked gets the user's own modes,
         // and what was in the target folder before keeps its own.
         bool forUser = false;
+        CancelCheck cancelled;
     };
 
     // A folder's zip may unpack to at most this many times its own size, once
@@ -30,6 +36,15 @@ public:
     // it, a zip of zeros reaches about 1000.
     static constexpr qint64 MaxExpansion = 200;
     static constexpr qint64 ExpansionFloor = qint64(64) << 20;
+
+    // A received zip holds at most this many entries, each entry's name,
+    // extra field and comment together at most MaxEntryFieldBytes, and all
+    // extra fields together at most MaxExtraBytes (real ones hold a few
+    // dozen bytes): the unzip library trusts the lengths it is told and reads
+    // extra fields a byte at a time, about a microsecond per byte.
+    static constexpr int MaxZipEntries = 50000;
+    static constexpr int MaxEntryFieldBytes = 8192;
+    static constexpr qint64 MaxExtraBytes = qint64(2) << 20;
 
     // A received name leaves room below the file system's 255 bytes for the
     // companions made beside it: "(12)", ".zip.tmp", ".unzip.tmp".
@@ -67,8 +82,8 @@ public:
     // becomes target or is merged into an existing target folder. The sizes
     // the zip announces, and then the bytes really written, must fit the free
     // space and the expansion limit. False when the zip is damaged or unsafe,
-    // too large, or the move fails (why says which); nothing half-unpacked
-    // stays behind then.
+    // too large, cancelled, or the move fails (why says which); nothing
+    // half-unpacked stays behind then.
     static bool extractZip(const QString &zipPath, const QString &target, Unpacked *why = nullptr);
     static bool extractZip(const QString &zipPath, const QString &target, Unpacked *why,
                            const UnpackOptions &options);
@@ -83,8 +98,10 @@ public:
     static bool zipFolder(const QString &folder, const QString &zipPath);
 
     // Whether every entry name of the zip is a relative path inside it and no
-    // entry is a symbolic link; false also for a zip that cannot be read.
-    static bool isSafeZip(const QString &zipPath, int *entries = nullptr);
+    // entry is a symbolic link; false also for a zip that cannot be read, one
+    // past the limits above, or when cancelled says so.
+    static bool isSafeZip(const QString &zipPath, int *entries = nullptr,
+                          const CancelCheck &cancelled = CancelCheck());
 };
 
 #endif // TRANSFERPATHS_H

@@ -29,7 +29,7 @@ QByteArray readFile(const QString &path)
 }
 
 // A zip with the given entries; a name ending in "@link" becomes a symbolic link.
-void makeZip(const QString &path, const QStringList &names)
+void makeZip(const QString &path, const QStringList &names, const QByteArray &extra = QByteArray())
 {
     QuaZip zip(path);
     QVERIFY(zip.open(QuaZip::mdCreate));
@@ -38,6 +38,7 @@ void makeZip(const QString &path, const QStringList &names)
         if (link)
             name.chop(5);
         QuaZipNewInfo info(name);
+        info.extraGlobal = extra;
         if (link)
             info.externalAttr = quint32(0120777) << 16;
         QuaZipFile file(&zip);
@@ -46,6 +47,26 @@ void makeZip(const QString &path, const QStringList &names)
         file.close();
     }
     zip.close();
+}
+
+// Only a central directory of count entries and its end record: enough for
+// the check, which reads nothing else.
+QByteArray directoryOnlyZip(int count, int extraBytes = 0)
+{
+    auto le = [](quint32 value, int bytes) {
+        QByteArray out;
+        for (int i = 0; i < bytes; ++i)
+            out.append(char((value >> (8 * i)) & 0xFF));
+        return out;
+    };
+    QByteArray directory;
+    for (int i = 0; i < count; ++i) {
+        const QByteArray name = QByteArray::number(i);
+        directory += QByteArray("PK\x01\x02", 4) + QByteArray(24, '\0') + le(quint32(name.size()), 2)
+            + le(quint32(extraBytes), 2) + QByteArray(14, '\0') + name + QByteArray(extraBytes, '\0');
+    }
+    return directory + QByteArray("PK\x05\x06", 4) + QByteArray(4, '\0') + le(quint32(count), 2)
+        + le(quint32(count), 2) + le(quint32(directory.size()), 4) + le(0, 4) + le(0, 2);
 }
 
 } // namespace
@@ -75,6 +96,13 @@ private slots:
             << QString::fromUtf8("\u200Fa\u202Ab\u202Bc\u202Cd\u202De\u2066f\u2067g\u2068h\u2069i\u200E\u061C.txt")
             << "abcdefghi.txt";
         QTest::newRow("control hides the leading dot") << QString::fromUtf8("\u202E.bashrc") << "bashrc";
+        QTest::newRow("space before dot") << " .bashrc" << "bashrc";
+        QTest::newRow("newline before dot") << "\n.I" << "I";
+        QTest::newRow("space before dot dot") << " .." << "";
+        QTest::newRow("dot space dot") << ". .x" << "x";
+        QTest::newRow("tabs and dots") << "\t. .\t.z" << "z";
+        QTest::newRow("space, control, dot") << QString::fromUtf8(" \u202E.x") << "x";
+        QTest::newRow("folder then space dot") << "a/ ..b" << "b";
         QTest::newRow("300 characters")
             << QString(296, 'a') + ".pdf" << QString(TransferPaths::MaxNameBytes - 4, 'a') + ".pdf";
         QTest::newRow("300 characters, whole suffix")
@@ -100,6 +128,33 @@ private slots:
         for (const char *companion : {"", "(12).unzip.tmp", "(12).zip.tmp"}) {
             QFile file(target + QLatin1String(companion));
             QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(file.errorString()));
+        }
+    }
+
+    void safeFileNameNeverHidesOrEscapes()
+    {
+        // Every name up to five characters long from the characters that
+        // the cleaning steps act on.
+        const QStringList alphabet{" ", ".", "\n", "\t", "a", "/", QString(QChar(0x202E))};
+        QStringList names{QString()};
+        for (int length = 1; length <= 5; ++length) {
+            const QStringList shorter = names;
+            for (const QString &name : shorter) {
+                if (name.size() == length - 1) {
+                    for (const QString &c : alphabet)
+                        names.append(name + c);
+                }
+            }
+        }
+        for (const QString &name : qAsConst(names)) {
+            const QString safe = TransferPaths::safeFileName(name);
+            const QString last = name.section(QLatin1Char('/'), -1);
+            QVERIFY2(!safe.startsWith(QLatin1Char('.')) && !safe.contains(QLatin1Char('/'))
+                         && !safe.contains(QChar(0x202E)),
+                     qPrintable(name.toUtf8().toPercentEncoding()));
+            // Only a last element without a usable character leaves nothing.
+            QVERIFY2(safe.isEmpty() == !last.contains(QLatin1Char('a')),
+                     qPrintable(name.toUtf8().toPercentEncoding()));
         }
     }
 
@@ -261,6 +316,66 @@ private slots:
         QCOMPARE(done, why == int(TransferPaths::Unpacked::Done));
         QCOMPARE(QDir(dir.filePath("out")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
                  done ? QStringList{"folder"} : QStringList());
+    }
+
+    // Damaged or oversized directories once kept the download thread reading
+    // for seconds, deaf to its cancel flag.
+    void boundedZipCheck_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("safe");
+        QTemporaryDir dir;
+        const QString zip = dir.filePath("in.zip");
+        makeZip(zip, {"a"});
+        QByteArray pastTheEnd = readFile(zip);
+        // The extra field's length points far past the end of the file.
+        const int central = pastTheEnd.lastIndexOf(QByteArray("PK\x01\x02", 4));
+        pastTheEnd.replace(central + 30, 2, QByteArray("\xf0\xff", 2));
+        QTest::newRow("extra field past the end") << pastTheEnd << false;
+
+        makeZip(zip, {"a"}, QByteArray(TransferPaths::MaxEntryFieldBytes, '\0'));
+        QTest::newRow("one entry's fields over the limit") << readFile(zip) << false;
+        QTest::newRow("entries at the limit") << directoryOnlyZip(TransferPaths::MaxZipEntries) << true;
+        // Within each entry's limit, but far more than real zips carry.
+        QTest::newRow("extra fields over the limit") << directoryOnlyZip(300, 8000) << false;
+        QTest::newRow("entries over the limit") << directoryOnlyZip(TransferPaths::MaxZipEntries + 1) << false;
+    }
+
+    void boundedZipCheck()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, safe);
+        QTemporaryDir dir;
+        const QString zip = dir.filePath("in.zip");
+        writeFile(zip, bytes);
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = safe ? 4 : 0; i < 5; ++i)
+            QCOMPARE(TransferPaths::isSafeZip(zip), safe);
+        if (safe)
+            return;
+        QVERIFY(clock.elapsed() < 500);
+        QVERIFY(!TransferPaths::extractZip(zip, dir.filePath("out")));
+        QVERIFY(!QFileInfo::exists(dir.filePath("out")));
+    }
+
+    void cancelStopsTheCheckAndTheUnpack()
+    {
+        QTemporaryDir dir;
+        const QString zip = dir.filePath("in.zip");
+        makeZip(zip, {"a", "b", "c"});
+        QVERIFY(TransferPaths::isSafeZip(zip, nullptr, [] { return false; }));
+        QVERIFY(!TransferPaths::isSafeZip(zip, nullptr, [] { return true; }));
+        // Cancelled in the check, then between the entries being unpacked.
+        for (int askedBeforeCancel : {0, 8}) {
+            int asked = 0;
+            TransferPaths::UnpackOptions options;
+            options.cancelled = [&] { return ++asked > askedBeforeCancel; };
+            TransferPaths::Unpacked why = TransferPaths::Unpacked::Done;
+            QVERIFY(!TransferPaths::extractZip(zip, dir.filePath("out"), &why, options));
+            QCOMPARE(int(why), int(TransferPaths::Unpacked::Cancelled));
+            QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"in.zip"});
+        }
     }
 
     // A write that runs out of disk space is told from other write failures.

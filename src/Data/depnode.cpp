@@ -12,8 +12,25 @@ DepNode::~DepNode()
     // deleted node never sees a half-destroyed list.
     while (!m_persons.isEmpty())
         delete m_persons.takeLast();
-    while (!m_departments.isEmpty())
-        delete m_departments.takeLast();
+    // The subtree goes in the order nested destructors would take, persons
+    // before departments, but a department is deleted only once it holds
+    // nothing: no destructor runs inside another, whatever the depth.
+    QVector<DepNode *> path;
+    DepNode *node = this;
+    while (node) {
+        if (!node->m_departments.isEmpty()) {
+            path.append(node);
+            node = node->m_departments.last();
+            while (!node->m_persons.isEmpty())
+                delete node->m_persons.takeLast();
+            continue;
+        }
+        if (path.isEmpty())
+            break;
+        DepNode *parent = path.takeLast();
+        delete parent->m_departments.takeLast();
+        node = parent;
+    }
 }
 
 void DepNode::addPerson(BaseNode *node)

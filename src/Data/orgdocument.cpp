@@ -1,5 +1,8 @@
 #include "orgdocument.h"
 
+#include "boundedxml.h"
+#include "datalog.h"
+
 #include <QXmlStreamReader>
 
 namespace {
@@ -44,6 +47,26 @@ void readAttributes(const QXmlStreamAttributes &attributes, OrgDocument::Element
 
 } // namespace
 
+OrgDocument::Element::~Element()
+{
+    if (children.isEmpty())
+        return;
+    // Each list's children hand their own lists over before the list goes,
+    // so no element's destructor runs inside another's.
+    QVector<QVector<Element>> lists;
+    lists.append(std::move(children));
+    while (!lists.isEmpty()) {
+        QVector<Element> list = lists.takeLast();
+        // A list shared with a copy is only released here.
+        if (!list.isDetached())
+            continue;
+        for (Element &child : list) {
+            if (!child.children.isEmpty())
+                lists.append(std::move(child.children));
+        }
+    }
+}
+
 const OrgDocument::Element *OrgDocument::Element::firstChild(const QString &childTag) const
 {
     for (const Element &child : children) {
@@ -64,6 +87,13 @@ bool OrgDocument::setContent(const QByteArray &body)
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement: {
+            // No organisation is nearly this deep; a document that is only
+            // costs a megabyte of elements for a few kilobytes on the wire.
+            if (open.size() >= BoundedXml::MaxDepth) {
+                qCWarning(lcData).nospace() << "refused an organisation document of length " << body.size()
+                                            << " nested deeper than " << BoundedXml::MaxDepth << " levels";
+                return false;
+            }
             Element *element = &root;
             if (!open.isEmpty()) {
                 open.last()->children.append(Element());

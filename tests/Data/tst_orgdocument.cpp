@@ -1,5 +1,6 @@
 // The organisation document reader on its own: the element tree it keeps,
 // and the documents it refuses as a whole.
+#include "Data/boundedxml.h"
 #include "Data/orgdocument.h"
 
 #include <QtTest>
@@ -26,6 +27,20 @@ QString outline(const OrgDocument::Element &element)
     return text;
 }
 
+// Levels of first children below element, counted without recursing.
+int depthBelow(const OrgDocument::Element &element)
+{
+    int depth = 0;
+    for (const OrgDocument::Element *e = &element; !e->children.isEmpty(); e = &e->children.first())
+        ++depth;
+    return depth;
+}
+
+QByteArray nested(int levels)
+{
+    return QByteArray("<o>").repeated(levels) + QByteArray("</o>").repeated(levels);
+}
+
 } // namespace
 
 class TestOrgDocument : public QObject
@@ -37,6 +52,9 @@ private slots:
     void read();
     void refused_data();
     void refused();
+    void depth_data();
+    void depth();
+    void deepTreeFreed();
 };
 
 void TestOrgDocument::read_data()
@@ -87,6 +105,48 @@ void TestOrgDocument::refused()
     QVERIFY(!document.setContent(body));
     QVERIFY(document.isNull());
     QVERIFY(document.documentElement().children.isEmpty());
+}
+
+void TestOrgDocument::depth_data()
+{
+    QTest::addColumn<int>("levels");
+    QTest::addColumn<bool>("read");
+    QTest::newRow("at the limit") << BoundedXml::MaxDepth << true;
+    QTest::newRow("one past") << BoundedXml::MaxDepth + 1 << false;
+    // A few kilobytes compressed, a megabyte of elements once read.
+    QTest::newRow("200,000 levels") << 200000 << false;
+}
+
+void TestOrgDocument::depth()
+{
+    QFETCH(int, levels);
+    QFETCH(bool, read);
+    OrgDocument document;
+    if (!read)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("nested deeper than"));
+    QCOMPARE(document.setContent(nested(levels)), read);
+    QCOMPARE(document.isNull(), !read);
+    if (read)
+        QCOMPARE(depthBelow(document.documentElement()), levels - 1);
+}
+
+// A tree built without the reader, and a copy sharing it, still go without
+// recursing.
+void TestOrgDocument::deepTreeFreed()
+{
+    OrgDocument::Element chain;
+    for (int i = 0; i < 200000; ++i) {
+        OrgDocument::Element parent;
+        parent.tag = QStringLiteral("o");
+        parent.children.append(std::move(chain));
+        chain = std::move(parent);
+    }
+    {
+        const OrgDocument::Element copy = chain;
+        chain = OrgDocument::Element();
+        QCOMPARE(depthBelow(copy), 200000);
+    }
+    QVERIFY(chain.children.isEmpty());
 }
 
 QTEST_MAIN(TestOrgDocument)

@@ -28,6 +28,8 @@ private slots:
     void roles();
     void savedMemberships();
     void modelTester();
+    void deepTreeFreed_data();
+    void deepTreeFreed();
 
 private:
     // A department under the root of the organisation model.
@@ -290,6 +292,55 @@ void TestOrgTree::modelTester()
     sub->addPersonInfo("c", 1);
     QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     QCOMPARE(orgTreeLines(model), (QStringList{"t Dep t 3/0", "  a a", "  s Dep s 2/0", "    b b", "    c c"}));
+}
+
+namespace {
+
+// Counts every department freed.
+class CountedDep : public DepNode
+{
+public:
+    explicit CountedDep(int *freed) : DepNode(QString(), nullptr), m_freed(freed) {}
+    ~CountedDep() override { ++*m_freed; }
+
+private:
+    int *m_freed;
+};
+
+} // namespace
+
+void TestOrgTree::deepTreeFreed_data()
+{
+    QTest::addColumn<int>("levels");
+    QTest::addColumn<int>("branches");
+    QTest::newRow("chain of 300,000") << 300000 << 1;
+    QTest::newRow("three branches, 8 levels") << 8 << 3;
+}
+
+// However the tree was built, deleting its root frees every department
+// without a destructor per level on the stack.
+void TestOrgTree::deepTreeFreed()
+{
+    QFETCH(int, levels);
+    QFETCH(int, branches);
+    int freed = 0;
+    int made = 1;
+    auto *root = new CountedDep(&freed);
+    QVector<DepNode *> level{root};
+    for (int depth = 1; depth < levels; ++depth) {
+        QVector<DepNode *> next;
+        for (DepNode *parent : qAsConst(level)) {
+            for (int b = 0; b < branches; ++b) {
+                auto *child = new CountedDep(&freed);
+                parent->addDepartment(child);
+                next.append(child);
+                ++made;
+            }
+        }
+        level = next;
+    }
+    delete root;
+    QCOMPARE(freed, made);
 }
 
 QTEST_MAIN(TestOrgTree)

@@ -1,6 +1,7 @@
 #include "organizationmanager.h"
 
 #include "appsettings.h"
+#include "datalog.h"
 #include "datamanager.h"
 #include "organizationmodel.h"
 #include "orgdepnode.h"
@@ -199,14 +200,48 @@ OrgDepNode *OrganizationManager::findOrCreate(const QString &id, const QString &
 
 bool OrganizationManager::attach(OrgDepNode *parent, OrgDepNode *child)
 {
-    // A parent chain that reaches the child would close a cycle, and the
-    // counter walks up the chain would never end.
+    // Every tree, attached or not, is kept within MaxDepthLevels, so this
+    // walk up is bounded too. A chain that reaches the child would close a
+    // cycle, and the counter walks up the chain would never end.
+    QVector<DepNode *> chain;
     for (DepNode *node = parent; node; node = node->parent()) {
         if (node == child)
             return false;
+        chain.append(node);
     }
-    parent->addDep(child);
+    // The root holds level 0; the top of a tree not attached yet counts as
+    // level 1 until it is.
+    const int parentLevel = chain.last() == m_root ? chain.size() - 1 : chain.size();
+    const int height = subtreeHeight(child);
+    const int level = qMin(parentLevel, MaxDepthLevels - height);
+    const int lowest = chain.last() == m_root ? 0 : 1;
+    if (level < parentLevel)
+        ++m_tooDeep;
+    if (level < lowest)
+        return false;
+    // A chain built from parent ids never nests in the document, and every
+    // walk over the tree descends one call per level: past the cap the
+    // department hangs from the deepest ancestor with room.
+    static_cast<OrgDepNode *>(chain.at(parentLevel - level))->addDep(child);
     return true;
+}
+
+int OrganizationManager::subtreeHeight(const DepNode *department)
+{
+    // A department is counted here each time a tree is attached above it,
+    // which sinks it a level: within the cap per department over a tree.
+    int height = 0;
+    QVector<const DepNode *> level{department};
+    while (!level.isEmpty()) {
+        ++height;
+        QVector<const DepNode *> next;
+        for (const DepNode *node : qAsConst(level)) {
+            for (const DepNode *child : node->departments())
+                next.append(child);
+        }
+        level.swap(next);
+    }
+    return height;
 }
 
 bool OrganizationManager::isAttached(const OrgDepNode *department) const
@@ -382,6 +417,13 @@ void OrganizationManager::linkDepartment(const Unattached &collection)
         OrgDepNode *parent = entry.second.isEmpty() ? m_root : departmentNode(entry.second);
         if (parent)
             attach(parent, department);
+    }
+    // Counted rather than logged one by one: a flat chain may bring
+    // thousands at once.
+    if (m_tooDeep > 0) {
+        qCWarning(lcData) << m_tooDeep << "departments named a parent chain deeper than"
+                          << MaxDepthLevels << "levels and hang higher, or are left out";
+        m_tooDeep = 0;
     }
 }
 

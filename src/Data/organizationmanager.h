@@ -1,6 +1,7 @@
 #ifndef ORGANIZATIONMANAGER_H
 #define ORGANIZATIONMANAGER_H
 
+#include "boundedxml.h"
 #include "organizationmodel.h"
 #include "orgdocument.h"
 
@@ -16,6 +17,7 @@
 #include <functional>
 #include <memory>
 
+class DepNode;
 class OrgDepNode;
 class OrgTableWriter;
 class QSqlQuery;
@@ -30,6 +32,10 @@ class OrganizationManager : public QObject
 public:
     // What a document's mode asks for; any other mode applies nothing.
     enum DocumentMode { IncrementalDocument = 0, FullDocument = 1 };
+
+    // No organisation is deeper; departments linked by parent id never
+    // reach below this level (the root's children are level 1).
+    static constexpr int MaxDepthLevels = BoundedXml::MaxDepth;
 
     explicit OrganizationManager(QObject *parent = nullptr);
     ~OrganizationManager() override;
@@ -85,7 +91,8 @@ public:
     void loadSQL();
     bool isTreeLoaded() const { return m_treeLoaded; }
     // Attaches departments collected without a parent to the parent each
-    // names; a link that would close a cycle is refused.
+    // names; a link that would close a cycle is refused, one that would
+    // reach below MaxDepthLevels goes higher (see attach).
     void linkDepartment(const Unattached &collection);
 
     // Online counters.
@@ -111,8 +118,12 @@ private:
     // The department of an "o" element, created and entered in the map when
     // new. initials is set for a new one.
     OrgDepNode *findOrCreate(const QString &id, const QString &name, int orderIndex);
-    // Attaches child under parent unless that closes a cycle.
+    // Attaches child under parent unless that closes a cycle. Where the
+    // child's subtree would reach below MaxDepthLevels it goes under the
+    // deepest ancestor with room, or nowhere when none has.
     bool attach(OrgDepNode *parent, OrgDepNode *child);
+    // Levels of departments from this one down, itself included.
+    static int subtreeHeight(const DepNode *department);
     bool isAttached(const OrgDepNode *department) const;
     // The rows of the whole tree and of the member names.
     std::unique_ptr<OrgTableWriter> treeWriter() const;
@@ -133,6 +144,9 @@ private:
     QMap<QString, QString> m_names;
     bool m_treeLoaded = false;
     bool m_lastApplied = true;
+    // Departments attach put higher than named, or left out, since the
+    // last linking logged them.
+    int m_tooDeep = 0;
 };
 
 #endif // ORGANIZATIONMANAGER_H

@@ -15,6 +15,7 @@
 
 #include <QFile>
 #include <QSignalSpy>
+#include <QSqlDatabase>
 #include <QtTest>
 
 namespace {
@@ -73,6 +74,8 @@ private slots:
     void unusableDocuments();
     void cycles();
     void cyclesInTables();
+    void parentChains_data();
+    void parentChains();
     void userRows();
     void logFile();
     void queries();
@@ -275,6 +278,95 @@ void TestOrgSync::cyclesInTables()
     QCOMPARE(org(g)->getDepPersonList("Z"), QStringList{"u1"});
     org(g)->addOnline("Z", 1);
     org(g)->addOnline("X", 1);
+}
+
+namespace {
+
+// Levels of departments below the root, counted without recursing.
+int treeDepth(const DepNode *root)
+{
+    int depth = 0;
+    QVector<const DepNode *> level{root};
+    while (!level.isEmpty()) {
+        QVector<const DepNode *> next;
+        for (const DepNode *node : qAsConst(level)) {
+            for (const DepNode *child : node->departments())
+                next.append(child);
+        }
+        if (!next.isEmpty())
+            ++depth;
+        level.swap(next);
+    }
+    return depth;
+}
+
+} // namespace
+
+void TestOrgSync::parentChains_data()
+{
+    QTest::addColumn<bool>("fromTables");
+    QTest::addColumn<bool>("namingNext");
+    QTest::newRow("document, each naming the one before") << false << false;
+    QTest::newRow("document, each naming the one after") << false << true;
+    QTest::newRow("tables, each naming the one before") << true << false;
+}
+
+// A flat list of departments chained by parent id builds no tree deeper
+// than the cap, so every walk over it finishes.
+void TestOrgSync::parentChains()
+{
+    QFETCH(bool, fromTables);
+    QFETCH(bool, namingNext);
+    const int count = 100000;
+    const auto id = [](int i) { return QStringLiteral("d%1").arg(i); };
+    const auto parentOf = [&](int i) {
+        const int parent = namingNext ? i + 1 : i - 1;
+        return parent < 0 || parent >= count ? QString() : id(parent);
+    };
+    // One member, at the far end of the chain from its top.
+    const QString memberDep = id(namingNext ? 0 : count - 1);
+
+    DirectoryFixture f;
+    if (fromTables) {
+        QSqlDatabase::database().transaction();
+        QSqlQuery insert;
+        insert.prepare("INSERT INTO vel_Org (Org_ID, Name, Parent_ID, Item_Index) VALUES (?, ?, ?, 1)");
+        for (int i = 0; i < count; ++i) {
+            insert.addBindValue(id(i));
+            insert.addBindValue(id(i));
+            insert.addBindValue(parentOf(i));
+            QVERIFY(insert.exec());
+        }
+        QVERIFY(insert.exec(QStringLiteral("INSERT INTO vel_User_Relation VALUES ('%1', 'u1', 1)").arg(memberDep)));
+        QSqlDatabase::database().commit();
+        org(f)->loadSQL();
+    } else {
+        QByteArray body = "<r><ao>";
+        for (int i = 0; i < count; ++i) {
+            body += QStringLiteral("<o s1=\"%1\" s2=\"%2\" s3=\"%2\">").arg(parentOf(i), id(i)).toUtf8();
+            if (id(i) == memberDep)
+                body += "<u s1=\"u1\" s2=\"Ann\"/>";
+            body += "</o>";
+        }
+        body += "</ao></r>";
+        QVERIFY(org(f)->populate(body, 1));
+    }
+
+    QVERIFY(treeDepth(org(f)->root()) <= OrganizationManager::MaxDepthLevels);
+    QVERIFY(treeDepth(org(f)->root()) > 0);
+    // The member still counts in the tree that holds its department.
+    DepNode *top = org(f)->departmentNode(memberDep);
+    QVERIFY(top);
+    while (top->parent() && top->parent() != org(f)->root())
+        top = top->parent();
+    auto *topDep = static_cast<OrgDepNode *>(top);
+    QCOMPARE(topDep->memberCount(), 1);
+    QCOMPARE(org(f)->getDepPersonCount(topDep), 1);
+    QCOMPARE(org(f)->getDepPersonList(topDep), QStringList{"u1"});
+    org(f)->saveSQL();
+    // Dropping the first department takes the chain below it.
+    QVERIFY(org(f)->populate(QStringLiteral("<r><do><o s2=\"%1\"/></do></r>").arg(id(namingNext ? count - 1 : 0)).toUtf8(), 0));
+    QVERIFY(!org(f)->departmentNode(id(namingNext ? count - 2 : 1)));
 }
 
 // The organisation writes names and spellings; the profile columns stored

@@ -317,7 +317,8 @@ void TestOrgSync::parentChains()
 {
     QFETCH(bool, fromTables);
     QFETCH(bool, namingNext);
-    const int count = 100000;
+    // Far past the cap, yet quick under the sanitizers.
+    const int count = 20000;
     const auto id = [](int i) { return QStringLiteral("d%1").arg(i); };
     const auto parentOf = [&](int i) {
         const int parent = namingNext ? i + 1 : i - 1;

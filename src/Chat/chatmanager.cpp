@@ -32,12 +32,12 @@
 #include <QUuid>
 #include <QVariant>
 
-namespace {
-
-DataManager *hub()
+DataManager *ChatManager::hub()
 {
     return DataManager::instance();
 }
+
+namespace {
 
 QString newId()
 {
@@ -366,9 +366,9 @@ void ChatManager::setEmoticonDownloader(std::function<void(const QStringList &)>
 
 namespace {
 
-AppSettings *appSettings()
+AppSettings *appSettings(DataManager *data)
 {
-    if (DataManager *data = hub()) {
+    if (data) {
         if (data->appSettings())
             return data->appSettings();
     }
@@ -376,9 +376,8 @@ AppSettings *appSettings()
     return host ? host->settings() : nullptr;
 }
 
-RecentManager *recentManager()
+RecentManager *recentManager(DataManager *data)
 {
-    DataManager *data = hub();
     return data ? data->recentManager() : nullptr;
 }
 
@@ -450,7 +449,7 @@ void ChatManager::settleSent(Packet *reply, bool group)
 
     m_store->acknowledge(msgId, group, delivered, time);
     if (time.isValid()) {
-        RecentManager *recent = recentManager();
+        RecentManager *recent = recentManager(hub());
         if (!recent || recent->mayListMessage(group ? RecentManager::Group : RecentManager::Person, chatId, msgId))
             m_store->touchRecentContact(msgId, time);
     } else {
@@ -485,7 +484,7 @@ void ChatManager::storeApplicationNotice(const QString &senderId, const QString 
     if (key.isEmpty())
         return;
     *appKey = key;
-    if (RecentManager *recent = recentManager())
+    if (RecentManager *recent = recentManager(hub()))
         recent->updateItem(time, RecentManager::Board, msgId, key, subject, 1);
     if (ChatHost *pages = host())
         pages->boardMessage(key, time, msgId, subject, body, senderId);
@@ -494,7 +493,7 @@ void ChatManager::storeApplicationNotice(const QString &senderId, const QString 
 
 void ChatManager::autoReply(const QString &senderId)
 {
-    AppSettings *settings = appSettings();
+    AppSettings *settings = appSettings(hub());
     ChatHost *pages = host();
     if (!settings || !settings->m_enableAutoReply || !pages)
         return;
@@ -521,7 +520,7 @@ void ChatManager::handleWithdrawPacket(Packet *reply, Packet *request)
     const QString notice = tr("You withdrew a message.");
     const bool group = !groupId.isEmpty();
     m_store->withdraw(msgId, notice, group);
-    if (RecentManager *recent = recentManager())
+    if (RecentManager *recent = recentManager(hub()))
         recent->withoutItem(group ? RecentManager::Group : RecentManager::Person, chatId, msgId, notice);
     if (ChatHost *pages = host())
         pages->messageWithdrawn(group, chatId, msgId, notice);

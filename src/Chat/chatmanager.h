@@ -20,6 +20,7 @@
 
 class BoardChatWidget;
 class ChatHost;
+class DataManager;
 class EmoticonSync;
 class GroupEventHandler;
 class GroupMembershipHandler;
@@ -240,6 +241,8 @@ public:
     EmoticonMap m_emoticonMap;
 
 private:
+    // The data hub the engine stores through; null before the application builds it.
+    static DataManager *hub();
     void buildEmoticonMap();
     void fillEmoticonNames();
     void groupCardChanged(Packet *reply);

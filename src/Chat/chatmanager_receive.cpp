@@ -116,7 +116,7 @@ void ChatManager::handleMsgReceiveMsgPacket(Packet *reply)
     const QStringList parameters = reply->parameters();
     const QString msgId = parameters.value(0);
     const QString senderId = parameters.value(1);
-    if (parameters.size() < 4 || msgId.isEmpty() || senderId.isEmpty() || !DataManager::instance()) {
+    if (parameters.size() < 4 || msgId.isEmpty() || senderId.isEmpty() || !hub()) {
         // Not asked again in this session; its notice, never acknowledged,
         // comes again at the next login.
         m_sends->dropFetch(msgId);
@@ -210,7 +210,7 @@ void ChatManager::storeOne(FetchedMessage &message)
         message.duplicate = true;
         return;
     }
-    if (DataManager *data = DataManager::instance())
+    if (DataManager *data = hub())
         data->signPersonName(message.senderId, message.senderName, message.senderSite);
 
     const QString ownId = ownUserId();
@@ -247,7 +247,7 @@ void ChatManager::storeOne(FetchedMessage &message)
                    message.msgType, message.receivers, message.attachments, message.msgFlag, QString(), 1);
         } else {
             // Read only while its page is what the user sees.
-            RecentManager *recent = DataManager::instance() ? DataManager::instance()->recentManager() : nullptr;
+            RecentManager *recent = hub() ? hub()->recentManager() : nullptr;
             message.read = recent && recent->isShown(RecentManager::Person, message.senderId);
             addLog(message.senderId, message.msgId, message.time, message.body, message.subject, false,
                    message.read ? Read : Unread, message.msgType, message.receivers, message.attachments,
@@ -259,7 +259,7 @@ void ChatManager::storeOne(FetchedMessage &message)
 
 int ChatManager::showFetched(const QList<FetchedMessage> &messages)
 {
-    DataManager *data = DataManager::instance();
+    DataManager *data = hub();
     ChatHost *pages = host();
     RecentManager *recent = data ? data->recentManager() : nullptr;
     const QString ownId = ownUserId();

@@ -21,7 +21,7 @@ QString cloudFileInfo::urlPath(const QString &urlAddress)
     return slash < 0 ? urlAddress : urlAddress.mid(slash + 1);
 }
 
-cloudFileInfo cloudFileInfo::fromJson(const QJsonObject &object)
+cloudFileInfo cloudFileInfo::fromJson(const QJsonObject &object, Reply reply)
 {
     auto text = [&object](const char *key) {
         const QJsonValue value = object.value(QLatin1String(key));
@@ -32,7 +32,7 @@ cloudFileInfo cloudFileInfo::fromJson(const QJsonObject &object)
     info.fileSize = unsignedValue(object.value(QLatin1String("file_size")));
     info.fileId = text("file_id");
     info.createUserId = text("create_user_id");
-    info.url = urlPath(text("url_address"));
+    info.url = reply == Reply::Upload ? text("url_address") : urlPath(text("url_address"));
     info.createUserName = text("create_user_name");
     const quint64 micros = unsignedValue(object.value(QLatin1String("create_time")));
     info.createTime = QDateTime::fromMSecsSinceEpoch(qint64(micros / 1000));

@@ -19,11 +19,15 @@ struct cloudFileInfo
     QDateTime createTime; // local time
     quint64 fileSize = 0;
 
+    // Where a record comes from decides how its "url_address" reads.
+    enum class Reply { List, Upload };
+
     // One object of a list reply or the data of an upload reply; missing
     // keys and values of another kind read as empty text or 0.
-    static cloudFileInfo fromJson(const QJsonObject &object);
-    // The download path of a "url_address": what follows its first "/", or
-    // the whole text without one. Lists and uploads give the same path.
+    static cloudFileInfo fromJson(const QJsonObject &object, Reply reply = Reply::List);
+    // The download path of a listed "url_address": what follows its first
+    // "/", or the whole text without one. An upload reply's address is the
+    // path already and is taken whole.
     static QString urlPath(const QString &urlAddress);
     // A JSON number or decimal text as an unsigned count; 0 otherwise.
     static quint64 unsignedValue(const QJsonValue &value);

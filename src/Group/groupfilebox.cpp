@@ -435,7 +435,7 @@ void GroupFileBox::onUpdateFinished()
         return;
     }
     const QString ownId = m_info.createUserId;
-    m_info = cloudFileInfo::fromJson(object.value(QStringLiteral("data")).toObject());
+    m_info = cloudFileInfo::fromJson(object.value(QStringLiteral("data")).toObject(), cloudFileInfo::Reply::Upload);
     m_info.createUserId = ownId;
     const bool thisYear = m_info.createTime.date().year() == QDate::currentDate().year();
     m_timeText = m_info.createTime.toString(thisYear ? QStringLiteral("MM-dd hh:mm") : QStringLiteral("yy-MM-dd hh:mm"));

@@ -146,25 +146,33 @@ void TestGroupFileCore::byteCounts()
 void TestGroupFileCore::records_data()
 {
     QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<bool>("upload"); // the data of an upload reply, not a list entry
     QTest::addColumn<QString>("url");
     QTest::addColumn<quint64>("size");
     QTest::addColumn<qint64>("msecs");
     QTest::newRow("numbers") << QByteArray(R"({"file_name":"a.txt","file_size":5242880000,"url_address":"/files/a.txt",)"
                                            R"("create_time":1500000000000000,"file_id":"F1"})")
-                             << "files/a.txt" << quint64(5242880000ull) << qint64(1500000000000);
+                             << false << "files/a.txt" << quint64(5242880000ull) << qint64(1500000000000);
     QTest::newRow("texts for numbers") << QByteArray(R"({"file_size":"12","create_time":"1500000000000999","url_address":"a.txt"})")
-                                       << "a.txt" << quint64(12) << qint64(1500000000000);
+                                       << false << "a.txt" << quint64(12) << qint64(1500000000000);
     QTest::newRow("wrong kinds") << QByteArray(R"({"file_name":7,"file_size":-3,"url_address":[],"create_time":true})")
-                                 << "" << quint64(0) << qint64(0);
+                                 << false << "" << quint64(0) << qint64(0);
+    QTest::newRow("upload, nested path") << QByteArray(R"({"file_size":3,"url_address":"pan/G1/F00001"})")
+                                         << true << "pan/G1/F00001" << quint64(3) << qint64(0);
+    QTest::newRow("upload, leading slash") << QByteArray(R"({"url_address":"/files/a.txt"})")
+                                           << true << "/files/a.txt" << quint64(0) << qint64(0);
+    QTest::newRow("upload, wrong kind") << QByteArray(R"({"url_address":5})") << true << "" << quint64(0) << qint64(0);
 }
 
 void TestGroupFileCore::records()
 {
     QFETCH(QByteArray, json);
+    QFETCH(bool, upload);
     QFETCH(QString, url);
     QFETCH(quint64, size);
     QFETCH(qint64, msecs);
-    const cloudFileInfo info = cloudFileInfo::fromJson(QJsonDocument::fromJson(json).object());
+    const cloudFileInfo info = cloudFileInfo::fromJson(QJsonDocument::fromJson(json).object(),
+                                                       upload ? cloudFileInfo::Reply::Upload : cloudFileInfo::Reply::List);
     QCOMPARE(info.url, url);
     QCOMPARE(info.fileSize, size);
     QCOMPARE(info.createTime.toMSecsSinceEpoch(), msecs);

@@ -352,6 +352,13 @@ void TestGroupFiles::uploadRoundTrip()
     QCOMPARE(query.value(2).toString(), path);
     QVERIFY(!query.next());
 
+    // "Download again" fetches the upload from the address its reply gave.
+    row->onReDown();
+    QVERIFY(row->isTransferring());
+    QTRY_VERIFY_WITH_TIMEOUT(!row->isTransferring(), 10000);
+    QCOMPARE(m_session.boxes, QStringList());
+    QCOMPARE(readFile(path), contents);
+
     // The same file listed anew has the same address and opens the upload.
     const QString uploadedUrl = row->info().url;
     delete view;

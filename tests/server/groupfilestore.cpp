@@ -111,7 +111,11 @@ QJsonObject GroupFileStore::upload(const QString &userId, const QString &groupId
     if (usedSize(groupId) + quint64(data.size()) > limits.rootSize)
         return answer(NoSpace, QStringLiteral("the group storage is full"));
     const File &stored = addFile(groupId, name, data, userId, QDateTime::currentMSecsSinceEpoch() * 1000);
-    return answer(Ok, QString(), record(stored));
+    // Unlike list entries, the upload reply gives the address without its
+    // leading "/": the client appends it to the base as it stands.
+    QJsonObject uploaded = record(stored);
+    uploaded.insert(QStringLiteral("url_address"), stored.url.mid(1));
+    return answer(Ok, QString(), uploaded);
 }
 
 QJsonObject GroupFileStore::remove(const QString &userId, const QString &fileId)

@@ -220,9 +220,12 @@ void TestServerWeb::groupFiles()
         const GroupFileStore::File stored = m_server.web().groupFiles().files(group).last();
         QCOMPARE(stored.name, QStringLiteral("a\"b\n.txt"));
         QCOMPARE(stored.data, QByteArray("data\r\n"));
-        QCOMPARE(answer.value(QStringLiteral("data")).toObject().value(QStringLiteral("url_address")).toString(), stored.url);
+        // The upload reply's address is relative to the base; the list's starts with "/".
+        const QString address = answer.value(QStringLiteral("data")).toObject().value(QStringLiteral("url_address")).toString();
+        QCOMPARE(QLatin1Char('/') + address, stored.url);
         // The address is where the file is fetched from.
-        QScopedPointer<QNetworkReply> fetched(m_network.get(QNetworkRequest(QUrl(m_server.webBaseUrl() + stored.url))));
+        QScopedPointer<QNetworkReply> fetched(
+            m_network.get(QNetworkRequest(QUrl(m_server.webBaseUrl() + QLatin1Char('/') + address))));
         QSignalSpy finished(fetched.data(), &QNetworkReply::finished);
         QVERIFY(finished.wait(5000));
         QCOMPARE(fetched->readAll(), stored.data);

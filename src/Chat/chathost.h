@@ -85,7 +85,7 @@ public:
     // Draws the eye to the group's page unless its window is the active one.
     virtual void alertGroupPage(const QString &groupId) = 0;
     // The toast of a group message while the user works elsewhere.
-    virtual void groupToast(const QString &groupId, const QString &text) = 0;
+    virtual void groupToast(const QString &groupId, const QString &msgId, const QString &text) = 0;
     virtual void groupRenamed(const QString &groupId, const QString &name) = 0;
     virtual void groupOwnerChanged(const QString &groupId, const QString &ownerId) = 0;
     virtual void groupAdminChanged(const QString &groupId, const QString &userId, int flag) = 0;

@@ -152,6 +152,7 @@ void ChatNavigator::messageWithdrawn(bool group, const QString &chatId, const QS
     } else if (PersonChatDialog *page = personPage(chatId)) {
         page->setMsgWithdraw(msgId, notice);
     }
+    ShowNewMessageTipWidget::messageWithdrawn(group ? BaseNode::Group : BaseNode::Person, chatId, msgId, notice);
 }
 
 void ChatNavigator::messageRead(const QString &userId, const QString &msgId)
@@ -264,7 +265,7 @@ void ChatNavigator::alertGroupPage(const QString &groupId)
         alert();
 }
 
-void ChatNavigator::groupToast(const QString &groupId, const QString &text)
+void ChatNavigator::groupToast(const QString &groupId, const QString &msgId, const QString &text)
 {
     GroupData *record = ChatContext::group(groupId);
     if (!record)
@@ -275,7 +276,7 @@ void ChatNavigator::groupToast(const QString &groupId, const QString &text)
                       ->defaultIcon(PersonData::Online, UserIconProvider::Medium, record->kind())
                       .pixmap(40, 40);
     }
-    ShowNewMessageTipWidget::showNewMessageTip(BaseNode::Group, groupId, picture, record->name(), text);
+    ShowNewMessageTipWidget::showNewMessageTip(BaseNode::Group, groupId, picture, record->name(), text, msgId);
 }
 
 void ChatNavigator::groupRenamed(const QString &groupId, const QString &name)
@@ -418,7 +419,7 @@ void ChatNavigator::announce(int msgType, const QString &senderId, const QString
     switch (msgType) {
     case 0: {
         const QPixmap picture = data ? QPixmap::fromImage(data->getPersonData(senderId)->image()) : QPixmap();
-        ShowNewMessageTipWidget::showNewMessageTip(BaseNode::Person, senderId, picture, senderName, subject);
+        ShowNewMessageTipWidget::showNewMessageTip(BaseNode::Person, senderId, picture, senderName, subject, msgId);
         QApplication::alert(panel, 0);
         break;
     }

@@ -53,7 +53,7 @@ public:
     void groupPinned(const QString &groupId, const QString &subject, const QDateTime &time,
                      const QString &msgId) override;
     void alertGroupPage(const QString &groupId) override;
-    void groupToast(const QString &groupId, const QString &text) override;
+    void groupToast(const QString &groupId, const QString &msgId, const QString &text) override;
     void groupRenamed(const QString &groupId, const QString &name) override;
     void groupOwnerChanged(const QString &groupId, const QString &ownerId) override;
     void groupAdminChanged(const QString &groupId, const QString &userId, int flag) override;

@@ -194,7 +194,7 @@ void GroupMessageReceiver::handleAnswer(Packet *answer)
     acknowledge(groupId, msgId);
     if (own)
         return;
-    announce(groupId, senderName, subject, body);
+    announce(groupId, msgId, senderName, subject, body);
 }
 
 void GroupMessageReceiver::pinned(const QString &groupId, const Pin &pin)
@@ -245,8 +245,8 @@ void GroupMessageReceiver::keepPin(const QString &groupId, const Pin &pin)
         host->groupPinned(groupId, pin.subject, pin.time, pin.msgId);
 }
 
-void GroupMessageReceiver::announce(const QString &groupId, const QString &senderName, const QString &subject,
-                                    const QString &body)
+void GroupMessageReceiver::announce(const QString &groupId, const QString &msgId, const QString &senderName,
+                                    const QString &subject, const QString &body)
 {
     GroupData *record = ChatContext::group(groupId);
     const bool muted = record && record->shieldFlag();
@@ -255,7 +255,7 @@ void GroupMessageReceiver::announce(const QString &groupId, const QString &sende
         AppSettings *settings = ChatContext::settings();
         ChatHost *host = m_chat->host();
         if (host && settings && settings->m_recvMsgTipShow && heard && record)
-            host->groupToast(groupId, QStringLiteral("%1:%2").arg(senderName, subject));
+            host->groupToast(groupId, msgId, QStringLiteral("%1:%2").arg(senderName, subject));
         ChatContext::alert();
     }
     if (heard)

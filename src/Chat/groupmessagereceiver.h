@@ -54,7 +54,7 @@ private:
     void pinned(const QString &groupId, const Pin &pin);
     void keepPin(const QString &groupId, const Pin &pin);
     void acknowledge(const QString &groupId, const QString &msgId);
-    void announce(const QString &groupId, const QString &senderName, const QString &subject,
+    void announce(const QString &groupId, const QString &msgId, const QString &senderName, const QString &subject,
                   const QString &body);
 
     ChatManager *m_chat;

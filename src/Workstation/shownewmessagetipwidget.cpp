@@ -76,13 +76,23 @@ ShowNewMessageTipWidget::~ShowNewMessageTipWidget()
 
 void ShowNewMessageTipWidget::showNewMessageTip(BaseNode::Type type, const QString &id,
                                                 const QPixmap &picture, const QString &title,
-                                                const QString &text)
+                                                const QString &text, const QString &msgId)
 {
     if (m_showW)
         m_showW->setInfo(type, id, picture, title, text);
     else
         new ShowNewMessageTipWidget(type, id, picture, title, text, mainPanel());
+    m_showW->m_msgId = msgId;
     m_showW->show();
+}
+
+void ShowNewMessageTipWidget::messageWithdrawn(BaseNode::Type type, const QString &id, const QString &msgId,
+                                               const QString &notice)
+{
+    if (!m_showW || msgId.isEmpty() || m_showW->m_msgId != msgId || m_showW->m_type != type || m_showW->m_id != id)
+        return;
+    m_showW->m_text->setText(QFontMetrics(m_showW->font()).elidedText(notice, Qt::ElideRight, ElideWidth));
+    m_showW->m_msgId.clear();
 }
 
 void ShowNewMessageTipWidget::destroy()
@@ -98,6 +108,7 @@ void ShowNewMessageTipWidget::setInfo(BaseNode::Type type, const QString &id, co
     fill(picture, title, text);
     m_type = type;
     m_id = id;
+    m_msgId.clear();
     followPanel(true);
 }
 

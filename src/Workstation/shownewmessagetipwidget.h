@@ -24,16 +24,22 @@ public:
     // The toast on screen, or null.
     static ShowNewMessageTipWidget *m_showW;
 
-    // Refreshes the toast on screen or makes one, then shows it.
+    // Refreshes the toast on screen or makes one, then shows it. msgId names
+    // the message the text tells of, when there is one.
     static void showNewMessageTip(BaseNode::Type type, const QString &id, const QPixmap &picture,
-                                  const QString &title, const QString &text);
+                                  const QString &title, const QString &text, const QString &msgId = QString());
     static void destroy();
+    // A toast still telling of that message shows the conversation's notice
+    // in its place, as the conversation and its list entry do.
+    static void messageWithdrawn(BaseNode::Type type, const QString &id, const QString &msgId,
+                                 const QString &notice);
 
     void setInfo(BaseNode::Type type, const QString &id, const QPixmap &picture, const QString &title,
                  const QString &text);
 
     BaseNode::Type conversationType() const { return m_type; }
     QString conversationId() const { return m_id; }
+    QString messageId() const { return m_msgId; }
     QString titleText() const;
     QString bodyText() const;
 
@@ -54,6 +60,7 @@ private:
     QLabel *m_text = nullptr;
     BaseNode::Type m_type;
     QString m_id;
+    QString m_msgId;
 };
 
 #endif // SHOWNEWMESSAGETIPWIDGET_H

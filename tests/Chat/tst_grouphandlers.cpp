@@ -674,6 +674,7 @@ void TestGroupHandlers::alerts()
         QCOMPARE(shown->conversationId(), id);
         QCOMPARE(shown->titleText(), QStringLiteral("Team"));
         QVERIFY(shown->bodyText().startsWith("u1-name:subject of"));
+        QCOMPARE(shown->messageId(), msgId);
     }
     QCOMPARE(m_sounds, sound ? QStringList{"msg.wav"} : QStringList());
     QCOMPARE(unread(id), own ? 0 : 1);

@@ -790,6 +790,7 @@ void TestMessageHandlers::toastAndAttention()
     QCOMPARE(toast->conversationId(), toastType == BaseNode::Bulk ? msgId : sender);
     QCOMPARE(toast->titleText(), sender + "-name");
     QVERIFY(toast->bodyText().startsWith("subject of " + msgId.left(4)));
+    QCOMPARE(toast->messageId(), toastType == BaseNode::Person ? msgId : QString());
 }
 
 void TestMessageHandlers::sounds()

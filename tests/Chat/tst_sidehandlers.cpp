@@ -16,6 +16,7 @@
 #include "Network/commonsocket.h"
 #include "Tool/noticeopenmsgdialog.h"
 #include "Workstation/maindialog.h"
+#include "Workstation/shownewmessagetipwidget.h"
 #include "Workstation/tabwidget_recent.h"
 #include "support/apptestmain.h"
 #include "support/directoryfixture.h"
@@ -525,6 +526,8 @@ void TestSideHandlers::withdrawals()
                                                                false);
     }
     recent()->updateItem(base, type, msgId, chatId, "s", 0);
+    ShowNewMessageTipWidget::showNewMessageTip(group ? BaseNode::Group : BaseNode::Person, chatId, QPixmap(), "Ann",
+                                               "s", msgId);
 
     Packet withdrawal = push(820, {"x", withdrawer, micro(base)},
                              {{"fguid", ""}, {"msgid", msgId}, {"groupid", group ? chatId.toLower() : ""}});
@@ -542,11 +545,16 @@ void TestSideHandlers::withdrawals()
         QCOMPARE(shown.last().tip, notice);
         QCOMPARE(shown.last().state, int(ChatManager::Withdrawn));
         QCOMPARE(node(type, chatId)->m_lastText, listText);
+        // The toast tells what the conversation shows now, elided to its width.
+        ShowNewMessageTipWidget *toast = ShowNewMessageTipWidget::m_showW;
+        QCOMPARE(toast->bodyText(), QFontMetrics(toast->font()).elidedText(notice, Qt::ElideRight, 190));
     } else {
         QCOMPARE(count(QStringLiteral("SELECT Msg_State FROM %1 WHERE Msg_ID = ?").arg(table), {msgId}), 1);
         QVERIFY(shown.last().tip.isEmpty());
         QCOMPARE(node(type, chatId)->m_lastText, QStringLiteral("s"));
+        QCOMPARE(ShowNewMessageTipWidget::m_showW->bodyText(), QStringLiteral("s"));
     }
+    ShowNewMessageTipWidget::destroy();
     QVERIFY(m_wire->all().isEmpty());
 }
 

@@ -24,6 +24,8 @@ private slots:
     void elidedLines_data();
     void elidedLines();
     void destroyRemovesIt();
+    void withdrawal_data();
+    void withdrawal();
     void clickRestoresPanelAndOpensConversation();
 };
 
@@ -96,6 +98,30 @@ void TestToast::destroyRemovesIt()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(toast.isNull());
     QVERIFY(!ShowNewMessageTipWidget::m_showW);
+}
+
+void TestToast::withdrawal_data()
+{
+    QTest::addColumn<int>("type"); // of the withdrawn message's conversation
+    QTest::addColumn<QString>("chatId");
+    QTest::addColumn<QString>("msgId");
+    QTest::addColumn<QString>("body");
+    QTest::newRow("the message shown") << int(BaseNode::Person) << "u1" << "m2" << "Anna withdrew.";
+    QTest::newRow("an earlier one") << int(BaseNode::Person) << "u1" << "m1" << "second";
+    QTest::newRow("another conversation") << int(BaseNode::Group) << "u1" << "m2" << "second";
+}
+
+void TestToast::withdrawal()
+{
+    QFETCH(int, type);
+    QFETCH(QString, chatId);
+    QFETCH(QString, msgId);
+    QFETCH(QString, body);
+    ShowNewMessageTipWidget::showNewMessageTip(BaseNode::Person, "u1", QPixmap(), "Anna", "first", "m1");
+    ShowNewMessageTipWidget::showNewMessageTip(BaseNode::Person, "u1", QPixmap(), "Anna", "second", "m2");
+    ShowNewMessageTipWidget::messageWithdrawn(BaseNode::Type(type), chatId, msgId, "Anna withdrew.");
+    QCOMPARE(ShowNewMessageTipWidget::m_showW->bodyText(), body);
+    QCOMPARE(ShowNewMessageTipWidget::m_showW->titleText(), QStringLiteral("Anna"));
 }
 
 void TestToast::clickRestoresPanelAndOpensConversation()

@@ -9,6 +9,11 @@ AtTextObject::AtTextObject(QObject *parent)
 {
 }
 
+QString AtTextObject::displayText(const QString &elementText)
+{
+    return QLatin1Char('@') + elementText.section(QLatin1Char(';'), 1, 1);
+}
+
 QSizeF AtTextObject::intrinsicSize(QTextDocument *, int, const QTextFormat &format)
 {
     const QTextCharFormat charFormat = format.toCharFormat();

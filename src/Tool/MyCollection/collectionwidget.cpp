@@ -2,7 +2,9 @@
 
 #include "velapplication.h"
 #include "Chat/chatmanager.h"
+#include "Chat/vmfbody.h"
 #include "Data/boundedxml.h"
+#include "Text/attextobject.h"
 
 #include <QDomDocument>
 #include <QListWidget>
@@ -14,16 +16,31 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcCollection, "velmor.collection", QtInfoMsg)
 
-// The readable text of a stored message body.
-QString summary(const QByteArray &content)
+} // namespace
+
+QString CollectionWidget::summary(const QByteArray &content)
 {
     QDomDocument document;
-    if (BoundedXml::setContent(document, content, lcCollection()))
-        return document.documentElement().text().simplified();
-    return QString::fromUtf8(content).simplified();
+    if (!BoundedXml::setContent(document, content, lcCollection()))
+        return QString::fromUtf8(content).simplified();
+    QString text;
+    for (QDomElement e = document.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        const QString tag = e.tagName();
+        if (tag == QLatin1String("Text")) {
+            text += e.text();
+        } else if (tag == QLatin1String("at")) {
+            text += AtTextObject::displayText(e.text());
+        } else if (tag == QLatin1String("File") && e.text().contains(QLatin1Char(';'))) {
+            switch (e.attribute(QStringLiteral("type")).toInt()) {
+            case VmfBody::File: text = VmfBody::fileWord(); break;
+            case VmfBody::Picture: text += VmfBody::pictureWord(); break;
+            case VmfBody::Voice: text += VmfBody::voiceWord(); break;
+            default: break;
+            }
+        }
+    }
+    return text.simplified();
 }
-
-} // namespace
 
 CollectionWidget::CollectionWidget(QWidget *parent)
     : QBaseDialog(parent)

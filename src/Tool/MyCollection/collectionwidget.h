@@ -16,6 +16,9 @@ public:
 
     // Message ids in list order.
     QStringList messageIds() const;
+    // One line of a stored body as the list shows it: texts as written,
+    // mentions as "@" and the name, files by their kind word.
+    static QString summary(const QByteArray &content);
 
 public slots:
     void onGetListFinished();

@@ -43,6 +43,18 @@ QString ownUserId()
 }
 
 // The system's icon for the kind of file, one per suffix.
+// Texts sit in boxes at least this high, more for a larger font.
+constexpr int LineHeight = 20;
+// Room kept for a name, in average characters, and between uploader and time.
+constexpr int OrdinaryNameChars = 24;
+constexpr int UploaderChars = 12;
+constexpr int Gap = 8;
+
+int lineHeight(const QFontMetrics &metrics)
+{
+    return qMax(LineHeight, metrics.height() + 2);
+}
+
 QPixmap filePixmap(const QString &fileName)
 {
     static QHash<QString, QPixmap> cache;
@@ -179,12 +191,60 @@ void GroupFileBox::build()
 
     m_fileIcon = filePixmap(m_info.fileName).scaled(32, 32, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     m_sizeText = LLtoString(m_info.fileSize);
-    setMinimumSize(200, 50);
+    setMinimumSize(200, sizeHint().height());
 }
 
 QSize GroupFileBox::sizeHint() const
 {
-    return QSize(100, 50);
+    return QSize(100, qMax(50, 2 * lineHeight(fontMetrics()) + 10));
+}
+
+int GroupFileBox::roomyWidth(const QFont &font)
+{
+    const QFontMetrics metrics(font);
+    const int name = metrics.averageCharWidth() * OrdinaryNameChars + metrics.horizontalAdvance(QStringLiteral("(999.99K)"));
+    const int second = metrics.averageCharWidth() * UploaderChars + Gap
+        + metrics.horizontalAdvance(QStringLiteral("00-00 00:00"));
+    // The action button at its wider text.
+    QToolButton probe;
+    probe.setFont(font);
+    probe.setMenu(new QMenu(&probe));
+    probe.setPopupMode(QToolButton::MenuButtonPopup);
+    probe.setStyleSheet(QLatin1String(ButtonStyle));
+    probe.setText(tr("Download"));
+    return 40 + qMax(name, second) + 15 + probe.sizeHint().width();
+}
+
+GroupFileBox::TextLayout GroupFileBox::textLayout() const
+{
+    const QRect r = contentsRect();
+    const QFontMetrics metrics = fontMetrics();
+    const int line = lineHeight(metrics);
+    const int left = r.left() + 40;
+    const int secondTop = r.bottom() - 4 - line;
+    TextLayout layout;
+    if (!m_progressBar->isVisible()) {
+        // The texts end where the action button's margin begins.
+        const int room = qMax(0, r.right() - m_actionButton->width() - 15 - left + 1);
+        const QString suffix = QStringLiteral("(%1)").arg(m_sizeText);
+        layout.firstText = metrics.elidedText(m_info.fileName, Qt::ElideRight,
+                                              qMax(0, room - metrics.horizontalAdvance(suffix)), Qt::TextShowMnemonic)
+            + suffix;
+        layout.first = QRect(left, r.top() + 4, room, line);
+        const int timeWidth = qMin(room, metrics.horizontalAdvance(m_timeText));
+        layout.time = QRect(left + room - timeWidth, secondTop, timeWidth, line);
+        const int userRoom = qMax(0, room - timeWidth - Gap);
+        layout.secondText = metrics.elidedText(m_info.createUserName, Qt::ElideRight, userRoom, Qt::TextShowMnemonic);
+        layout.second = QRect(left, secondTop, userRoom, line);
+    } else {
+        // Beside the progress bar.
+        const int room = qMax(0, m_progressBar->x() - Gap - left);
+        layout.firstText = metrics.elidedText(m_info.fileName, Qt::ElideRight, room, Qt::TextShowMnemonic);
+        layout.first = QRect(left, r.top() + 4, room, line);
+        layout.secondText = m_sizeText;
+        layout.second = QRect(left, secondTop, qMax(room, metrics.horizontalAdvance(m_sizeText)), line);
+    }
+    return layout;
 }
 
 void GroupFileBox::setRemoveEnabled(bool isAdmin)
@@ -526,8 +586,6 @@ void GroupFileBox::paintEvent(QPaintEvent *event)
     Q_UNUSED(event)
     QPainter painter(this);
     const QRect r = contentsRect();
-    const int width = r.right() - r.left() + 1;
-    const int bw = m_actionButton->width();
     if (m_hovered)
         painter.fillRect(r, QColor(203, 237, 254));
     else {
@@ -536,27 +594,12 @@ void GroupFileBox::paintEvent(QPaintEvent *event)
     }
     painter.drawPixmap(QRect(r.left() + 4, (r.top() + r.bottom()) / 2 - 16, 32, 32), m_fileIcon);
 
-    const QFontMetrics metrics = fontMetrics();
-    const int flags = Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextShowMnemonic;
-    const QColor first(51, 51, 51);
-    const QColor second(127, 127, 127);
-    if (!m_progressBar->isVisible()) {
-        const QString suffix = QStringLiteral("(%1)").arg(m_sizeText);
-        const QString name = metrics.elidedText(m_info.fileName, Qt::ElideRight,
-                                                width - bw - 50 - metrics.horizontalAdvance(suffix),
-                                                Qt::TextShowMnemonic);
-        painter.setPen(first);
-        painter.drawText(QRect(r.left() + 40, r.top() + 4, width - bw + 50, 20), flags | Qt::AlignLeft, name + suffix);
-        painter.setPen(second);
-        painter.drawText(QRect(r.left() + 40, r.bottom() - 24, width - bw - 65, 20), flags | Qt::AlignLeft,
-                         m_info.createUserName);
-        painter.drawText(QRect(r.left() + 95, r.bottom() - 24, width - bw - 110, 20), flags | Qt::AlignRight,
-                         m_timeText);
-    } else {
-        const QString name = metrics.elidedText(m_info.fileName, Qt::ElideRight, width - bw - 74, Qt::TextShowMnemonic);
-        painter.setPen(first);
-        painter.drawText(QRect(r.left() + 40, r.top() + 4, width - bw + 26, 20), flags | Qt::AlignLeft, name);
-        painter.setPen(second);
-        painter.drawText(QRect(r.left() + 40, r.bottom() - 24, width - bw - 65, 20), flags | Qt::AlignLeft, m_sizeText);
-    }
+    const int flags = Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine | Qt::TextShowMnemonic;
+    const TextLayout texts = textLayout();
+    painter.setPen(QColor(51, 51, 51));
+    painter.drawText(texts.first, flags, texts.firstText);
+    painter.setPen(QColor(127, 127, 127));
+    painter.drawText(texts.second, flags, texts.secondText);
+    if (!texts.time.isEmpty())
+        painter.drawText(texts.time, flags, m_timeText);
 }

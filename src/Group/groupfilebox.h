@@ -33,6 +33,22 @@ public:
     ~GroupFileBox() override;
 
     QSize sizeHint() const override;
+
+    // Where the row's texts go and what they read: the name (with its size
+    // when idle) on the first line; the uploader and the time, or the size
+    // during a transfer, on the second. Every text fits its box.
+    struct TextLayout
+    {
+        QRect first;
+        QString firstText;
+        QRect second;
+        QString secondText;
+        QRect time; // empty during a transfer
+    };
+    TextLayout textLayout() const;
+    // The narrowest row in that font where an upload time and an ordinary
+    // name show whole.
+    static int roomyWidth(const QFont &font);
     void updateRole(bool isAdmin);
 
     const cloudFileInfo &info() const { return m_info; }

@@ -17,6 +17,7 @@
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -85,7 +86,8 @@ GroupFileView::GroupFileView(bool isAdmin, const QString &groupId, const QString
     getFileList();
 
     setWindowTitle(title);
-    setMinimumSize(250, 300);
+    // Rows at the narrowest still show their names and times.
+    setMinimumSize(qMax(250, GroupFileBox::roomyWidth(font()) + style()->pixelMetric(QStyle::PM_ScrollBarExtent)), 300);
     groupShareMap.insert(m_groupId, this);
 }
 

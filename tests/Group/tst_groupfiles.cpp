@@ -61,6 +61,7 @@ private slots:
     void saveAsKeepsTheOldFileUntilDone();
     void removal();
     void groupPageOpensOnePanel();
+    void narrowPanelShowsTextsWhole();
 
 private:
     GroupFileView *openPanel(bool admin = false);
@@ -565,6 +566,53 @@ void TestGroupFiles::groupPageOpensOnePanel()
     QVERIFY(GroupFileView::panel(m_group));
     QTRY_VERIFY_WITH_TIMEOUT(!GroupFileView::panel(m_group)->isLoading(), 5000);
     QCOMPARE(GroupFileView::panel(m_group)->boxes().size(), 1);
+}
+
+void TestGroupFiles::narrowPanelShowsTextsWhole()
+{
+    const QString longName = QStringLiteral("a file name far longer than any row of the panel has room for.txt");
+    const qint64 now = QDateTime::currentMSecsSinceEpoch() * 1000;
+    const QDateTime lastYear = QDateTime::currentDateTime().addYears(-1);
+    store().addFile(m_group, QStringLiteral("pic1.png"), "1", m_other, now);
+    store().addFile(m_group, QStringLiteral("Quarterly report.docx"), "22", m_other, lastYear.toMSecsSinceEpoch() * 1000);
+    store().addFile(m_group, longName, "333", m_other, now);
+    const QString path = write(QStringLiteral("upload.txt"), "4444");
+    GroupFileView::setFileChooser([&](QWidget *) { return path; });
+    GroupFileView *view = openPanel();
+    QVERIFY(view);
+    view->onUpload();
+    QTRY_VERIFY_WITH_TIMEOUT(!view->boxes().first()->isTransferring(), 10000);
+    view->resize(view->minimumSize());
+    QVERIFY(QTest::qWaitForWindowExposed(view));
+    QCoreApplication::processEvents();
+
+    QCOMPARE(view->boxes().size(), 4);
+    for (GroupFileBox *row : view->boxes()) {
+        const QString name = row->info().fileName;
+        const GroupFileBox::TextLayout texts = row->textLayout();
+        const QFontMetrics metrics = row->fontMetrics();
+        QVERIFY2(metrics.horizontalAdvance(texts.firstText) <= texts.first.width(), qPrintable(name));
+        QVERIFY2(metrics.horizontalAdvance(row->timeText()) <= texts.time.width(), qPrintable(row->timeText()));
+        QVERIFY(metrics.horizontalAdvance(texts.secondText) <= texts.second.width());
+        QVERIFY(metrics.height() <= texts.first.height() && metrics.height() <= texts.time.height());
+        if (name == longName)
+            QVERIFY(texts.firstText.contains(QChar(0x2026)));
+        else
+            QCOMPARE(texts.firstText, name + QStringLiteral("(%1)").arg(row->sizeText()));
+        QCOMPARE(texts.secondText, row->info().createUserName);
+        // Nothing overlaps, and everything stays inside the row.
+        const QList<QRect> boxes{texts.first, texts.second, texts.time, row->actionButton()->geometry()};
+        for (int i = 0; i < boxes.size(); ++i) {
+            QVERIFY(row->rect().contains(boxes.at(i)));
+            for (int j = i + 1; j < boxes.size(); ++j)
+                QVERIFY2(!boxes.at(i).intersects(boxes.at(j)), qPrintable(QStringLiteral("%1: %2 and %3").arg(name).arg(i).arg(j)));
+        }
+    }
+    QCOMPARE(rowOf(view, QStringLiteral("upload.txt"))->timeText().size(), 11); // "MM-dd hh:mm"
+
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
+    QDir().mkpath(folder);
+    view->grab().save(folder + QStringLiteral("/groupfiles_narrow.png"));
 }
 
 VEL_APP_TEST_MAIN(TestGroupFiles)

@@ -136,7 +136,11 @@ public:
     static QPixmap getFilePixmap(const QString &fileName);
     void addCancelDownload(QTextCursor &cursor, QDateTime &lastTime, const struct_DownInfo &info,
                            const QString &localPath, bool done, bool useMessageTime, bool own);
-    void beginDownload(const struct_DownInfo &info, const QString &savePath);
+    // What a download does with a file already at its path: keeps it and
+    // takes the first free name, or replaces it when the user chose so.
+    enum ExistingFile { KeepExisting, ReplaceExisting };
+    void beginDownload(const struct_DownInfo &info, const QString &savePath,
+                       ExistingFile existing = KeepExisting);
     void addBeginUpload(QTextCursor &cursor, QDateTime &lastTime, const QString &msgId, const QString &senderId,
                         const QString &localPath, const QDateTime &time);
     void addFinishUpload(QTextCursor &cursor, QDateTime &lastTime, const QString &msgId, const QString &senderId,
@@ -149,9 +153,12 @@ public:
     // Whether opening the file could run something (a program, script or
     // desktop entry), so the user is asked first.
     static bool isRiskyToOpen(const QString &localPath);
-    // Answers the question before a risky file is opened; tests replace it.
-    static void setOpenConfirmation(bool (*confirm)(QWidget *parent, const QString &localPath));
-    // Opens a file or folder with the desktop; false when the user declined.
+    // The answers to the question before a risky file is opened.
+    enum OpenChoice { OpenTheFile, OpenItsFolder, OpenNothing };
+    // Asks that question; tests replace it.
+    static void setOpenConfirmation(OpenChoice (*confirm)(QWidget *parent, const QString &localPath));
+    // Opens a file or folder with the desktop; false when the user declined
+    // or cancelled.
     bool openLocalFile(const QString &localPath);
 
     QMovie *spinnerOf(const QString &msgId) const;
@@ -259,6 +266,8 @@ private:
     QTextCharFormat objectFormatAt(const QPoint &viewportPos) const;
     // Names of the message pictures, in the order the document met them.
     QStringList pictureNames() const;
+    // The stored file a picture of the view was made from; empty when none.
+    static QString pictureFile(const QString &name);
     QString actionMessageId() const;
     QRectF frameRect(QTextFrame *frame) const;
     void setCardProperty(QTextFrame *frame, int property, const QVariant &value);

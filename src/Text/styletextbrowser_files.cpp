@@ -24,19 +24,26 @@ namespace {
 
 const QSize cardIconSize(32, 32);
 
-bool askBeforeOpening(QWidget *parent, const QString &localPath)
+StyleTextBrowser::OpenChoice askBeforeOpening(QWidget *parent, const QString &localPath)
 {
     QMessageBox box(QMessageBox::Warning, StyleTextBrowser::tr("Open file"),
                     StyleTextBrowser::tr("\"%1\" may run a program on this computer. Open it anyway?")
                         .arg(QFileInfo(localPath).fileName()),
                     QMessageBox::NoButton, parent);
     QPushButton *open = box.addButton(StyleTextBrowser::tr("Open"), QMessageBox::AcceptRole);
-    box.addButton(StyleTextBrowser::tr("Open directory"), QMessageBox::RejectRole);
+    QPushButton *folder = box.addButton(StyleTextBrowser::tr("Open directory"), QMessageBox::ActionRole);
+    // Escape and closing the box open nothing at all.
+    QPushButton *cancel = box.addButton(StyleTextBrowser::tr("Cancel"), QMessageBox::RejectRole);
+    box.setEscapeButton(cancel);
     box.exec();
-    return box.clickedButton() == open;
+    if (box.clickedButton() == open)
+        return StyleTextBrowser::OpenTheFile;
+    if (box.clickedButton() == folder)
+        return StyleTextBrowser::OpenItsFolder;
+    return StyleTextBrowser::OpenNothing;
 }
 
-bool (*openConfirmation)(QWidget *, const QString &) = askBeforeOpening;
+StyleTextBrowser::OpenChoice (*openConfirmation)(QWidget *, const QString &) = askBeforeOpening;
 
 QString linkHref(int action, const QString &data)
 {
@@ -224,13 +231,15 @@ QString StyleTextBrowser::downloadTarget(const QString &folder, const QString &f
     return TransferPaths::freePath(folder, TransferPaths::safeFileName(fileName));
 }
 
-void StyleTextBrowser::beginDownload(const struct_DownInfo &info, const QString &savePath)
+void StyleTextBrowser::beginDownload(const struct_DownInfo &info, const QString &savePath, ExistingFile existing)
 {
     QTextFrame *frame = frameOf(info.msgId);
     if (!frame)
         return;
-    // The chosen folder keeps its name; the file's own name is made safe and
-    // never replaces a file that is there.
+    // The chosen folder keeps its name; the file's own name is made safe.
+    // A file there is replaced only when the user confirmed it in the save
+    // dialog (the transfer swaps it in whole once every byte is here); a
+    // folder is never merged into one that exists.
     const QFileInfo target(savePath);
     QString name = TransferPaths::safeFileName(target.fileName());
     if (name.isEmpty())
@@ -239,7 +248,9 @@ void StyleTextBrowser::beginDownload(const struct_DownInfo &info, const QString 
         name = TransferPaths::safeFileName(info.fileId);
     if (name.isEmpty())
         return;
-    const QString path = TransferPaths::freePath(target.path(), name);
+    const QString chosen = QDir(target.path()).filePath(name);
+    const bool replace = existing == ReplaceExisting && !info.isFolder && !QFileInfo(chosen).isDir();
+    const QString path = replace ? chosen : TransferPaths::freePath(target.path(), name);
 
     QTextFrameFormat format = frame->frameFormat();
     format.setProperty(MsgProgress, 0);
@@ -485,7 +496,7 @@ bool StyleTextBrowser::isRiskyToOpen(const QString &localPath)
     return false;
 }
 
-void StyleTextBrowser::setOpenConfirmation(bool (*confirm)(QWidget *, const QString &))
+void StyleTextBrowser::setOpenConfirmation(OpenChoice (*confirm)(QWidget *, const QString &))
 {
     openConfirmation = confirm ? confirm : askBeforeOpening;
 }
@@ -493,7 +504,16 @@ void StyleTextBrowser::setOpenConfirmation(bool (*confirm)(QWidget *, const QStr
 bool StyleTextBrowser::openLocalFile(const QString &localPath)
 {
     QString path = localPath;
-    if (isRiskyToOpen(localPath) && !openConfirmation(this, localPath))
-        path = QFileInfo(localPath).absolutePath();
+    if (isRiskyToOpen(localPath)) {
+        switch (openConfirmation(this, localPath)) {
+        case OpenTheFile:
+            break;
+        case OpenItsFolder:
+            path = QFileInfo(localPath).absolutePath();
+            break;
+        case OpenNothing:
+            return false;
+        }
+    }
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path)) && path == localPath;
 }

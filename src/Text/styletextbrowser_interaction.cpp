@@ -270,7 +270,7 @@ void StyleTextBrowser::mouseDoubleClickEvent(QMouseEvent *event)
         } else if (kind != KindLink && !name.isEmpty()) {
             const QVariant resource = document()->resource(QTextDocument::ImageResource, QUrl(name));
             ImagePreviewWidget *viewer = ImagePreviewWidget::getInstance();
-            viewer->setInfo(resource.value<QImage>(), name);
+            viewer->setInfo(resource.value<QImage>(), name, pictureFile(name));
             viewer->show();
             connect(viewer, &ImagePreviewWidget::sgnPreviewChanged, this, &StyleTextBrowser::onPreviewChanged,
                     Qt::UniqueConnection);
@@ -355,7 +355,7 @@ void StyleTextBrowser::onPreviewChanged(const QString &name, bool next)
     const QImage image = document()->resource(QTextDocument::ImageResource, QUrl(wantedName)).value<QImage>();
     auto *viewer = qobject_cast<ImagePreviewWidget *>(sender());
     if (!image.isNull() && viewer)
-        viewer->setInfo(image, wantedName);
+        viewer->setInfo(image, wantedName, pictureFile(wantedName));
 }
 
 bool StyleTextBrowser::event(QEvent *event)

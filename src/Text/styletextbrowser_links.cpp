@@ -113,7 +113,9 @@ void StyleTextBrowser::onOpenLink(const QUrl &url)
         info.senderId = link.senderId;
         info.time = link.time;
         info.isFolder = link.folder;
-        beginDownload(info, target);
+        // The save dialog asked before a file of that name is replaced.
+        beginDownload(info, target,
+                      link.path == FileLinkData::AskWhereToSave ? ReplaceExisting : KeepExisting);
         return;
     }
     case LinkCancel: {

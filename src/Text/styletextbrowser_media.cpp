@@ -1,6 +1,7 @@
 // Voice and video cards: their downloads, a voice clip's length and playback,
-// a video's first frame. Everything of the media back end comes through the
-// media module, loaded when the first clip needs it.
+// a video's first frame, and the files behind the pictures. Everything of the
+// media back end comes through the media module, loaded when the first clip
+// needs it.
 #include "styletextbrowser.h"
 
 #include "Network/filesocketthreadfordownload.h"
@@ -12,6 +13,7 @@
 #include "Text/messagefiles.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QSqlQuery>
@@ -45,6 +47,23 @@ void StyleTextBrowser::setMediaModule(MediaModule *module)
 MediaModule *StyleTextBrowser::mediaModule()
 {
     return moduleOverridden ? moduleOverride : MediaModule::instance();
+}
+
+QString StyleTextBrowser::pictureFile(const QString &name)
+{
+    if (QFileInfo(name).isFile())
+        return name;
+    // A picture shown again while its one fetch ran is named after the
+    // fetched file with "#<n>" behind it.
+    const int mark = name.lastIndexOf(QLatin1Char('#'));
+    bool counted = false;
+    if (mark > 0)
+        name.midRef(mark + 1).toUInt(&counted);
+    const QString fetched = name.left(mark);
+    if (counted && QFileInfo(fetched).isFile()
+        && QFileInfo(fetched).absolutePath() == QFileInfo(MessageFiles::cacheFolder()).absoluteFilePath())
+        return fetched;
+    return QString();
 }
 
 void StyleTextBrowser::setCardProperty(QTextFrame *frame, int property, const QVariant &value)

@@ -9,10 +9,12 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSaveFile>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QToolBar>
@@ -22,6 +24,8 @@
 QPointer<ImagePreviewWidget> ImagePreviewWidget::s_current;
 
 namespace {
+
+constexpr qint64 CopyChunkBytes = 1 << 20;
 
 ImagePreviewWidget::SaveFileChooser &saveFileChooser()
 {
@@ -113,7 +117,9 @@ ImagePreviewWidget::ImagePreviewWidget(QWidget *parent)
         "QToolBar QToolButton{background:#111111;color:white;}"
         "QToolBar QToolButton:hover {color:yellow;}"));
     m_toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    m_toolBar->layout()->setContentsMargins(50, 50, 50, 50);
+    // No margins: the strip is 40 pixels high, and margins that do not fit
+    // push the buttons out of sight. The frame's stretches centre the bar.
+    m_toolBar->layout()->setContentsMargins(0, 0, 0, 0);
     m_toolBar->layout()->setSpacing(50);
     frameLayout->addStretch();
     frameLayout->addWidget(m_toolBar);
@@ -128,13 +134,16 @@ ImagePreviewWidget::ImagePreviewWidget(QWidget *parent)
 
 ImagePreviewWidget::~ImagePreviewWidget() = default;
 
-void ImagePreviewWidget::setInfo(const QImage &given, const QString &name)
+void ImagePreviewWidget::setInfo(const QImage &given, const QString &name, const QString &file)
 {
-    // Openers hand over their display copy; a picture named by its file is
-    // read again from there, at most at what the screen can show.
+    // Openers hand over their display copy; the stored original is read
+    // again, at most at what the screen can show.
+    m_file = file;
+    if (m_file.isEmpty() && QFileInfo(name).isFile())
+        m_file = name;
     QImage picture = given;
-    if (QFileInfo(name).isFile()) {
-        const QImage read = PictureDecoder::read(name, availableArea().size() * wholeDevicePixelRatio());
+    if (!m_file.isEmpty()) {
+        const QImage read = PictureDecoder::read(m_file, availableArea().size() * wholeDevicePixelRatio());
         if (!read.isNull())
             picture = read;
     }
@@ -345,8 +354,42 @@ void ImagePreviewWidget::onSaveAs()
     if (!fileName.contains(QLatin1Char('.')))
         fileName += QLatin1String(".png");
     const QString format = fileName.mid(fileName.lastIndexOf(QLatin1Char('.')) + 1);
-    // The picture as it was read, not the copy reduced to the window.
+    if (!m_file.isEmpty() && saveOriginal(fileName, format.toLower().toLatin1()))
+        return;
     m_original.save(fileName, format.toLatin1().constData());
+}
+
+bool ImagePreviewWidget::saveOriginal(const QString &target, const QByteArray &format) const
+{
+    QFile source(m_file);
+    if (!source.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray wanted = format;
+    if (wanted == "jpg")
+        wanted = "jpeg";
+    else if (wanted == "tif")
+        wanted = "tiff";
+    // The user confirmed replacing a file of that name: it is replaced whole
+    // or not at all.
+    QSaveFile saved(target);
+    if (!saved.open(QIODevice::WriteOnly))
+        return false;
+    if (QImageReader(&source).format() == wanted) {
+        source.seek(0);
+        QByteArray chunk;
+        while (!(chunk = source.read(CopyChunkBytes)).isEmpty()) {
+            if (saved.write(chunk) != chunk.size())
+                return false;
+        }
+        if (source.error() != QFileDevice::NoError)
+            return false;
+    } else {
+        source.seek(0);
+        const QImage whole = PictureDecoder::read(&source, QSize());
+        if (whole.isNull() || !whole.save(&saved, wanted.constData()))
+            return false;
+    }
+    return saved.commit();
 }
 
 void ImagePreviewWidget::onPageChanged()

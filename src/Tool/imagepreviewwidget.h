@@ -41,7 +41,11 @@ public:
     explicit ImagePreviewWidget(QWidget *parent = nullptr);
     ~ImagePreviewWidget() override;
 
-    void setInfo(const QImage &picture, const QString &name);
+    // Shows a picture. file is the stored original it was made from; when
+    // empty, name is taken for it if it names a file. The original is shown
+    // decoded at most at the screen's size, and "Save as" writes the original
+    // itself, not the copy the opener had at hand.
+    void setInfo(const QImage &picture, const QString &name, const QString &file = QString());
 
     int zoom() const { return m_zoom; }
     QPoint pictureCentre() const { return m_pictureCentre; }
@@ -78,6 +82,9 @@ private:
     // The zoomed picture's size in window units.
     QSizeF zoomedSize() const;
     void placeToolbar();
+    // Writes the stored original to target: its bytes when format is its
+    // own, else the whole picture converted. False when that cannot be done.
+    bool saveOriginal(const QString &target, const QByteArray &format) const;
 
     static QPointer<ImagePreviewWidget> s_current;
 
@@ -95,7 +102,8 @@ private:
     QPoint m_pictureCentre;
     QSize m_pictureSize;
     QImage m_picture; // reduced to the screen when the original was larger
-    QImage m_original; // what "Save as" writes: at most the screen's size
+    QImage m_original; // what "Save as" writes when there is no file
+    QString m_file; // the stored original, empty when there is none
     QToolButton *m_closeButton = nullptr;
     QToolButton *m_previousButton = nullptr;
     QToolButton *m_nextButton = nullptr;

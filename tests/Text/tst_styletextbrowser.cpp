@@ -193,10 +193,10 @@ public:
 QStringList asked;
 bool confirmAnswer = false;
 
-bool recordQuestion(QWidget *, const QString &path)
+StyleTextBrowser::OpenChoice recordQuestion(QWidget *, const QString &path)
 {
     asked << path;
-    return confirmAnswer;
+    return confirmAnswer ? StyleTextBrowser::OpenTheFile : StyleTextBrowser::OpenItsFolder;
 }
 
 } // namespace

@@ -3,11 +3,14 @@
 
 #include <QAction>
 #include <QDir>
+#include <QImageReader>
 #include <QLabel>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QToolBar>
 #include <QToolButton>
+#include <QTranslator>
 #include <QWheelEvent>
 #include <QtTest>
 
@@ -68,7 +71,11 @@ private slots:
     void dragMovesTheWindowOrPansThePicture();
     void saveAsPicksTheFormatByName_data();
     void saveAsPicksTheFormatByName();
+    void saveAsWritesTheStoredOriginal_data();
+    void saveAsWritesTheStoredOriginal();
     void pagingAndFullScreen();
+    void toolBarShowsEveryButton_data();
+    void toolBarShowsEveryButton();
     void oneViewerAtATime();
     void deepZoomPaintsOnlyWhatShows();
 };
@@ -246,6 +253,46 @@ void TestImagePreviewWidget::saveAsPicksTheFormatByName()
     viewer->onSaveAs(); // cancelled: nothing happens
 }
 
+void TestImagePreviewWidget::saveAsWritesTheStoredOriginal_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QByteArray>("format");
+    QTest::newRow("its own format") << "copy.JPG" << "copy.JPG" << QByteArray("jpeg");
+    QTest::newRow("no dot") << "copy" << "copy.png" << QByteArray("png");
+    QTest::newRow("another format") << "copy.bmp" << "copy.bmp" << QByteArray("bmp");
+}
+
+// A picture larger than the screen is shown reduced; what is saved is the
+// stored file, or all of its pixels in the format the name asks for.
+void TestImagePreviewWidget::saveAsWritesTheStoredOriginal()
+{
+    QFETCH(QString, chosen);
+    QFETCH(QString, written);
+    QFETCH(QByteArray, format);
+    QTemporaryDir dir;
+    const QSize size = available().size() * 2;
+    const QString stored = dir.filePath(QStringLiteral("stored.jpg"));
+    QVERIFY(pattern(size).save(stored, "JPEG"));
+    const QString target = dir.filePath(written);
+    QVERIFY(QFile(target).open(QIODevice::WriteOnly)); // the dialog confirmed replacing it
+
+    ImagePreviewWidget *viewer = ImagePreviewWidget::getInstance();
+    viewer->setInfo(pattern(QSize(50, 40)), QStringLiteral("shown#1"), stored);
+    QVERIFY(viewer->picture().width() <= available().width());
+    ImagePreviewWidget::setSaveFileChooser([&](QWidget *, const QString &, const QString &) {
+        return dir.filePath(chosen);
+    });
+    viewer->onSaveAs();
+    QImageReader saved(target);
+    QCOMPARE(saved.format(), format);
+    QCOMPARE(saved.size(), size);
+    QFile original(stored);
+    QFile copy(target);
+    QVERIFY(original.open(QIODevice::ReadOnly) && copy.open(QIODevice::ReadOnly));
+    QCOMPARE(copy.readAll() == original.readAll(), format == "jpeg");
+}
+
 void TestImagePreviewWidget::pagingAndFullScreen()
 {
     ImagePreviewWidget *viewer = ImagePreviewWidget::getInstance();
@@ -267,6 +314,61 @@ void TestImagePreviewWidget::pagingAndFullScreen()
     viewer->onShowFullScreen();
     QCOMPARE(viewer->geometry(), before);
     QCOMPARE(viewer->fullScreenAction()->text(), QStringLiteral("Full screen"));
+}
+
+void TestImagePreviewWidget::toolBarShowsEveryButton_data()
+{
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<bool>("fullScreen");
+    QTest::addColumn<bool>("chinese");
+    QTest::newRow("smallest window") << QSize(100, 100) << false << false;
+    QTest::newRow("smallest window, Chinese") << QSize(100, 100) << false << true;
+    QTest::newRow("picture larger than the screen") << QSize(3000, 2000) << false << false;
+    QTest::newRow("full screen") << QSize(100, 100) << true << false;
+}
+
+void TestImagePreviewWidget::toolBarShowsEveryButton()
+{
+    QFETCH(QSize, picture);
+    QFETCH(bool, fullScreen);
+    QFETCH(bool, chinese);
+    QTranslator translator;
+    if (chinese) {
+        QVERIFY(translator.load(QStringLiteral(":/Velmor5.qm")));
+        QCoreApplication::installTranslator(&translator);
+    }
+    ImagePreviewWidget *viewer = ImagePreviewWidget::getInstance();
+    QCoreApplication::removeTranslator(&translator);
+    viewer->setInfo(pattern(picture), QStringLiteral("bar"));
+    viewer->show();
+    if (fullScreen)
+        viewer->onShowFullScreen();
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(viewer, &enter);
+    QApplication::processEvents();
+
+    const auto text = [](const QRect &r) {
+        return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    };
+    auto *bar = viewer->findChild<QToolBar *>();
+    QVERIFY(bar && bar->isVisible());
+    const QRect barArea(bar->mapTo(viewer, QPoint()), bar->size());
+    QVERIFY2(viewer->rect().contains(barArea), qPrintable(text(barArea)));
+    QCOMPARE(bar->actions().size(), 4);
+    for (QAction *action : bar->actions()) {
+        QWidget *button = bar->widgetForAction(action);
+        QVERIFY2(button && button->isVisible(), qPrintable(action->text()));
+        const QRect area(button->mapTo(viewer, QPoint()), button->size());
+        QVERIFY2(!area.isEmpty() && barArea.contains(area) && viewer->rect().contains(area),
+                 qPrintable(action->text() + QLatin1Char(' ') + text(area)));
+    }
+    if (!fullScreen) {
+        const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
+        QDir().mkpath(folder);
+        viewer->grab().save(folder + QStringLiteral("/imagepreview-bar-%1%2.png")
+                                         .arg(picture.width())
+                                         .arg(chinese ? QStringLiteral("-zh") : QString()));
+    }
 }
 
 void TestImagePreviewWidget::oneViewerAtATime()

@@ -6,6 +6,14 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QSize>
+#include <QStyle>
+
+namespace {
+
+// Kept around each candidate's avatar and name.
+constexpr int RowPadding = 4;
+
+} // namespace
 
 GroupSearchModel::GroupSearchModel(QObject *parent)
     : BaseModel(new DepNode(QStringLiteral("root"), nullptr), parent)
@@ -26,8 +34,15 @@ QVariant GroupSearchModel::data(const QModelIndex &index, int role) const
     case Qt::ToolTipRole:
         return member->shownName();
     case Qt::SizeHintRole: {
-        const int width = QFontMetrics(QApplication::font()).horizontalAdvance(member->shownName());
-        return QSize(qMax(width + 35, 50), 24);
+        // The popup's avatar and text from its style and font, which grow
+        // together on a screen of more dots per inch.
+        const QStyle *style = QApplication::style();
+        const int avatar = style->pixelMetric(QStyle::PM_SmallIconSize);
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1;
+        const QFontMetrics metrics(QApplication::font());
+        const int width = avatar + 4 * margin + metrics.horizontalAdvance(member->shownName()) + RowPadding;
+        const int height = qMax(avatar, metrics.height()) + 2 * RowPadding;
+        return QSize(qMax(width, 50), qMax(height, 24));
     }
     case IdRole:
         return member->id();

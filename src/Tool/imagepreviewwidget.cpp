@@ -344,7 +344,7 @@ void ImagePreviewWidget::onSaveAs()
 {
     const QString proposed =
         QStandardPaths::writableLocation(QStandardPaths::DownloadLocation) + QLatin1Char('/')
-        + QFileInfo(m_name).fileName();
+        + QFileInfo(m_file.isEmpty() ? m_name : m_file).fileName();
     const QString title = tr("Save File");
     QString fileName = saveFileChooser()
         ? saveFileChooser()(this, title, proposed)

@@ -169,8 +169,13 @@ private slots:
         QCOMPARE(viewer->picture().size(), bounded);
 
         const QString target = m_dir->filePath(QStringLiteral("saved.jpg"));
-        ImagePreviewWidget::setSaveFileChooser([&](QWidget *, const QString &, const QString &) { return target; });
+        QString proposed;
+        ImagePreviewWidget::setSaveFileChooser([&](QWidget *, const QString &, const QString &offer) {
+            proposed = offer;
+            return target;
+        });
         viewer->onSaveAs();
+        QCOMPARE(QFileInfo(proposed).fileName(), QFileInfo(original).fileName());
         QFile saved(target);
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QVERIFY(saved.readAll() == m_photo);

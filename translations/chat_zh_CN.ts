@@ -4,69 +4,74 @@
 <context>
     <name>BaseChatWidget</name>
     <message>
-        <location filename="../src/Chat/basechatwidget_page.cpp" line="84"/>
         <location filename="../src/Chat/basechatwidget_page.cpp" line="86"/>
+        <location filename="../src/Chat/basechatwidget_page.cpp" line="88"/>
         <source>Send file</source>
         <translation>发送文件</translation>
     </message>
     <message>
-        <location filename="../src/Chat/basechatwidget_page.cpp" line="88"/>
+        <location filename="../src/Chat/basechatwidget_page.cpp" line="90"/>
         <source>Send folder</source>
         <translation>发送文件夹</translation>
     </message>
     <message>
-        <location filename="../src/Chat/basechatwidget_page.cpp" line="109"/>
+        <location filename="../src/Chat/basechatwidget_page.cpp" line="111"/>
         <source>Grab screen</source>
         <translation>截图</translation>
     </message>
     <message>
-        <location filename="../src/Chat/basechatwidget_page.cpp" line="110"/>
+        <location filename="../src/Chat/basechatwidget_page.cpp" line="112"/>
         <source>Hide current window when grab screen</source>
         <translation>截图时隐藏当前窗口</translation>
     </message>
     <message>
-        <location filename="../src/Chat/basechatwidget_page.cpp" line="161"/>
+        <location filename="../src/Chat/basechatwidget_page.cpp" line="164"/>
         <source>Send</source>
         <translation>发送</translation>
     </message>
     <message>
-        <location filename="../src/Chat/basechatwidget_page.cpp" line="278"/>
+        <location filename="../src/Chat/basechatwidget_page.cpp" line="256"/>
         <source>Add reply phrase</source>
         <translation>添加回复短语</translation>
     </message>
     <message>
-        <location filename="../src/Chat/basechatwidget_page.cpp" line="327"/>
+        <location filename="../src/Chat/basechatwidget_page.cpp" line="305"/>
         <source>Select file</source>
         <translation>选择文件</translation>
     </message>
     <message>
-        <location filename="../src/Chat/basechatwidget_page.cpp" line="329"/>
+        <location filename="../src/Chat/basechatwidget_page.cpp" line="307"/>
         <source>Select folder</source>
         <translation>选择文件夹</translation>
     </message>
     <message>
-        <location filename="../src/Chat/basechatwidget_page.cpp" line="348"/>
+        <location filename="../src/Chat/basechatwidget_page.cpp" line="326"/>
         <source>File can not send becauseof size!</source>
         <translation>文件过大，无法发送！</translation>
     </message>
     <message>
-        <location filename="../src/Chat/basechatwidget_page.cpp" line="353"/>
-        <location filename="../src/Chat/basechatwidget_send.cpp" line="69"/>
+        <location filename="../src/Chat/basechatwidget_page.cpp" line="331"/>
+        <location filename="../src/Chat/basechatwidget_send.cpp" line="183"/>
         <source>You are offline, can not send messages.</source>
         <translation>您已离线，无法发送消息。</translation>
     </message>
     <message>
-        <location filename="../src/Chat/basechatwidget_expression.cpp" line="90"/>
+        <location filename="../src/Chat/basechatwidget_expression.cpp" line="89"/>
         <source>Custom expressions already exist</source>
         <translation>自定义表情已存在</translation>
     </message>
     <message>
-        <location filename="../src/Chat/basechatwidget_expression.cpp" line="101"/>
+        <location filename="../src/Chat/basechatwidget_expression.cpp" line="98"/>
         <source>The picture could not be added as a custom expression.</source>
         <translation>无法将这张图片添加为自定义表情。</translation>
     </message>
     <message>
-        <location filename="../src/Chat/basechatwidget_send.cpp" line="65"/>
+        <location filename="../src/Chat/basechatwidget_send.cpp" line="149"/>
+        <source>The pictures of a message could not be uploaded, so it was not sent. It stays in the conversation as failed.</source>
+        <translation>消息中的图片上传失败，该消息未发送，已作为发送失败的消息保留在会话中。</translation>
+    </message>
+    <message>
+        <location filename="../src/Chat/basechatwidget_send.cpp" line="179"/>
         <source>Your message cannot be blank.</source>
         <translation>发送内容不能为空。</translation>
     </message>
@@ -76,17 +81,22 @@
         <translation>错误</translation>
     </message>
     <message>
-        <location filename="../src/Chat/basechatwidget_voice.cpp" line="62"/>
+        <location filename="../src/Chat/basechatwidget_voice.cpp" line="51"/>
+        <source>No microphone could be opened: nothing was recorded and no voice message was sent.</source>
+        <translation>无法打开麦克风：未录到声音，也没有发送语音消息。</translation>
+    </message>
+    <message>
+        <location filename="../src/Chat/basechatwidget_voice.cpp" line="66"/>
         <source>The voice device is occupied!</source>
         <translation>语音设备正被占用！</translation>
     </message>
     <message>
-        <location filename="../src/Chat/basechatwidget_voice.cpp" line="68"/>
+        <location filename="../src/Chat/basechatwidget_voice.cpp" line="74"/>
         <source>Failed to start record.</source>
         <translation>无法开始录音。</translation>
     </message>
     <message>
-        <location filename="../src/Chat/basechatwidget_voice.cpp" line="95"/>
+        <location filename="../src/Chat/basechatwidget_voice.cpp" line="101"/>
         <source>Failed to record</source>
         <translation>录音失败</translation>
     </message>
@@ -384,25 +394,25 @@
         <translation>音乐</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager.cpp" line="530"/>
-        <location filename="../src/Chat/chatmanager.cpp" line="579"/>
+        <location filename="../src/Chat/chatmanager_receive.cpp" line="66"/>
+        <location filename="../src/Chat/chatmanager_receive.cpp" line="142"/>
         <source>Message need sign</source>
         <translation>需要签收的消息</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager.cpp" line="616"/>
+        <location filename="../src/Chat/chatmanager_receive.cpp" line="306"/>
         <source>Received a window jitter</source>
         <translation>收到一个窗口抖动</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatnavigator.cpp" line="280"/>
+        <location filename="../src/Chat/chatnavigator.cpp" line="437"/>
         <source>Application</source>
         <translation>应用</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager.cpp" line="711"/>
-        <location filename="../src/Chat/withdrawalhandler.cpp" line="34"/>
-        <location filename="../src/Chat/withdrawalhandler.cpp" line="64"/>
+        <location filename="../src/Chat/chatmanager.cpp" line="520"/>
+        <location filename="../src/Chat/withdrawalhandler.cpp" line="31"/>
+        <location filename="../src/Chat/withdrawalhandler.cpp" line="59"/>
         <source>You withdrew a message.</source>
         <translation>你撤回了一条消息。</translation>
     </message>
@@ -412,7 +422,7 @@
         <translation>您已离线，无法发送消息。</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatnavigator.cpp" line="350"/>
+        <location filename="../src/Chat/chatnavigator.cpp" line="511"/>
         <source>Select people to forward</source>
         <translation>选择转发对象</translation>
     </message>
@@ -457,83 +467,83 @@
         <translation>你已被加入讨论组 %1。</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupeventhandler.cpp" line="89"/>
+        <location filename="../src/Chat/groupeventhandler.cpp" line="92"/>
         <source>The group has been transfered to %1</source>
         <translation>群组已转让给 %1</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupeventhandler.cpp" line="93"/>
+        <location filename="../src/Chat/groupeventhandler.cpp" line="96"/>
         <source>you have been quit from group </source>
         <translation>你已被移出群组 </translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupeventhandler.cpp" line="95"/>
+        <location filename="../src/Chat/groupeventhandler.cpp" line="98"/>
         <source>Group bulletin updated</source>
         <translation>群公告已更新</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupeventhandler.cpp" line="100"/>
+        <location filename="../src/Chat/groupeventhandler.cpp" line="103"/>
         <source>Talk info updated</source>
         <translation>讨论组信息已更新</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupeventhandler.cpp" line="100"/>
+        <location filename="../src/Chat/groupeventhandler.cpp" line="103"/>
         <source>Group info updated</source>
         <translation>群组信息已更新</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupeventhandler.cpp" line="143"/>
+        <location filename="../src/Chat/groupeventhandler.cpp" line="137"/>
         <source>%1 join group.</source>
         <translation>%1 加入了群组。</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupeventhandler.cpp" line="144"/>
+        <location filename="../src/Chat/groupeventhandler.cpp" line="138"/>
         <source>%1 join talk.</source>
         <translation>%1 加入了讨论组。</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupeventhandler.cpp" line="166"/>
+        <location filename="../src/Chat/groupeventhandler.cpp" line="151"/>
         <source>%1 quit group.</source>
         <translation>%1 退出了群组。</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupeventhandler.cpp" line="167"/>
+        <location filename="../src/Chat/groupeventhandler.cpp" line="152"/>
         <source>%1 quit talk.</source>
         <translation>%1 退出了讨论组。</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupeventhandler.cpp" line="177"/>
+        <location filename="../src/Chat/groupeventhandler.cpp" line="162"/>
         <source>%0 setAdmin</source>
         <translation>%0 被设为管理员</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupeventhandler.cpp" line="177"/>
+        <location filename="../src/Chat/groupeventhandler.cpp" line="162"/>
         <source>%0 CancelAdmin</source>
         <translation>%0 被取消管理员</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupmembershiphandler.cpp" line="119"/>
+        <location filename="../src/Chat/groupmembershiphandler.cpp" line="97"/>
         <source>%1 upload new file,Please go to group sharing!</source>
         <translation>%1 上传了新文件，请到群共享查看！</translation>
     </message>
     <message>
-        <location filename="../src/Chat/verificationstore.cpp" line="49"/>
+        <location filename="../src/Chat/verificationstore.cpp" line="48"/>
         <source>%1 want to add you as a friend</source>
         <translation>%1 请求添加你为好友</translation>
     </message>
     <message>
-        <location filename="../src/Chat/verificationstore.cpp" line="50"/>
+        <location filename="../src/Chat/verificationstore.cpp" line="49"/>
         <source>%1 rejected your friend request</source>
         <translation>%1 拒绝了你的好友请求</translation>
     </message>
     <message>
-        <location filename="../src/Chat/withdrawalhandler.cpp" line="35"/>
-        <location filename="../src/Chat/withdrawalhandler.cpp" line="65"/>
+        <location filename="../src/Chat/withdrawalhandler.cpp" line="32"/>
+        <location filename="../src/Chat/withdrawalhandler.cpp" line="60"/>
         <source>%1 withdrew a message.</source>
         <translation>%1 撤回了一条消息。</translation>
     </message>
     <message>
-        <location filename="../src/Chat/withdrawalhandler.cpp" line="70"/>
+        <location filename="../src/Chat/withdrawalhandler.cpp" line="65"/>
         <source>Withdrew a message.</source>
         <translation>撤回了一条消息。</translation>
     </message>
@@ -541,202 +551,207 @@
 <context>
     <name>GroupChatDialog</name>
     <message>
-        <location filename="../src/Chat/groupchatdialog_members.cpp" line="102"/>
+        <location filename="../src/Chat/groupchatdialog_members.cpp" line="150"/>
         <source>Modify group card success</source>
         <translation>群名片修改成功</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupchatdialog.cpp" line="177"/>
+        <location filename="../src/Chat/groupchatdialog_members.cpp" line="225"/>
+        <source>[Pinned] %1</source>
+        <translation>[置顶] %1</translation>
+    </message>
+    <message>
+        <location filename="../src/Chat/groupchatdialog_members.cpp" line="225"/>
+        <source>[Mentioned you] %1</source>
+        <translation>[有人@我] %1</translation>
+    </message>
+    <message>
+        <location filename="../src/Chat/groupchatdialog.cpp" line="178"/>
         <source>Show group members</source>
         <translation>显示群成员</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupchatdialog.cpp" line="178"/>
+        <location filename="../src/Chat/groupchatdialog.cpp" line="179"/>
         <source>Add Users</source>
         <translation>添加成员</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupchatdialog.cpp" line="179"/>
+        <location filename="../src/Chat/groupchatdialog.cpp" line="180"/>
         <source>Quit</source>
         <translation>退出</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupchatdialog.cpp" line="181"/>
+        <location filename="../src/Chat/groupchatdialog.cpp" line="182"/>
         <source>Group Sharing</source>
         <translation>群共享</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupchatdialog.cpp" line="200"/>
+        <location filename="../src/Chat/groupchatdialog.cpp" line="201"/>
         <source>Select font</source>
         <translation>选择字体</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupchatdialog.cpp" line="201"/>
+        <location filename="../src/Chat/groupchatdialog.cpp" line="202"/>
         <source>Select expression</source>
         <translation>选择表情</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupchatdialog.cpp" line="202"/>
+        <location filename="../src/Chat/groupchatdialog.cpp" line="203"/>
         <source>Grab screen</source>
         <translation>截图</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupchatdialog.cpp" line="204"/>
+        <location filename="../src/Chat/groupchatdialog.cpp" line="205"/>
         <source>Voice Message</source>
         <translation>语音消息</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupchatdialog.cpp" line="206"/>
+        <location filename="../src/Chat/groupchatdialog.cpp" line="207"/>
         <source>Message setting</source>
         <translation>消息设置</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupchatdialog.cpp" line="212"/>
+        <location filename="../src/Chat/groupchatdialog.cpp" line="213"/>
         <source>Quick reply</source>
         <translation>快捷回复</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupchatdialog.cpp" line="213"/>
+        <location filename="../src/Chat/groupchatdialog.cpp" line="214"/>
         <source>Chat log</source>
         <translation>聊天记录</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupchatdialog.cpp" line="214"/>
+        <location filename="../src/Chat/groupchatdialog.cpp" line="215"/>
         <source>Sticky on top</source>
         <translation>置顶</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupchatdialog.cpp" line="265"/>
+        <location filename="../src/Chat/groupchatdialog.cpp" line="266"/>
         <source>Group Name</source>
         <translation>群名称</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupchatdialog.cpp" line="301"/>
+        <location filename="../src/Chat/groupchatdialog.cpp" line="302"/>
         <source>Delete and exit</source>
         <translation>删除并退出</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupchatdialog.cpp" line="337"/>
+        <location filename="../src/Chat/groupchatdialog.cpp" line="338"/>
         <source>Add to Talk</source>
         <translation>添加到讨论组</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupchatdialog.cpp" line="341"/>
+        <location filename="../src/Chat/groupchatdialog.cpp" line="342"/>
         <source>Show talk members</source>
         <translation>显示讨论组成员</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupchatdialog.cpp" line="396"/>
+        <location filename="../src/Chat/groupchatdialog.cpp" line="403"/>
         <source>Unknow</source>
         <translation>未知</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupchatdialog_send.cpp" line="136"/>
+        <location filename="../src/Chat/groupchatdialog_send.cpp" line="143"/>
         <source>Receive with Alerts</source>
         <translation>接收并提醒</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupchatdialog_send.cpp" line="137"/>
+        <location filename="../src/Chat/groupchatdialog_send.cpp" line="144"/>
         <source>Receive without Alerts</source>
         <translation>接收但不提醒</translation>
-    </message>
-    <message>
-        <location filename="../src/Chat/groupchatdialog_send.cpp" line="171"/>
-        <source>message_manager</source>
-        <translation>消息管理器</translation>
     </message>
 </context>
 <context>
     <name>GroupMemberPanel</name>
     <message>
-        <location filename="../src/Chat/groupmemberpanel.cpp" line="136"/>
-        <location filename="../src/Chat/groupmemberpanel.cpp" line="137"/>
+        <location filename="../src/Chat/groupmemberpanel.cpp" line="108"/>
+        <location filename="../src/Chat/groupmemberpanel.cpp" line="109"/>
         <source>Add Users</source>
         <translation>添加成员</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupmemberpanel.cpp" line="143"/>
-        <location filename="../src/Chat/groupmemberpanel.cpp" line="144"/>
+        <location filename="../src/Chat/groupmemberpanel.cpp" line="121"/>
+        <location filename="../src/Chat/groupmemberpanel.cpp" line="122"/>
         <source>Add to Talk</source>
         <translation>添加到讨论组</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupmemberpanel.cpp" line="151"/>
+        <location filename="../src/Chat/groupmemberpanel.cpp" line="129"/>
         <source>Search members</source>
         <translation>搜索成员</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupmemberpanel.cpp" line="387"/>
+        <location filename="../src/Chat/groupmemberpanel.cpp" line="374"/>
         <source>Modify group card</source>
         <translation>修改群名片</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupmemberpanel.cpp" line="390"/>
+        <location filename="../src/Chat/groupmemberpanel.cpp" line="377"/>
         <source>Send message</source>
         <translation>发送消息</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupmemberpanel.cpp" line="391"/>
+        <location filename="../src/Chat/groupmemberpanel.cpp" line="378"/>
         <source>@ him</source>
         <translation>@TA</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupmemberpanel.cpp" line="392"/>
+        <location filename="../src/Chat/groupmemberpanel.cpp" line="379"/>
         <source>View profile</source>
         <translation>查看资料</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupmemberpanel.cpp" line="395"/>
+        <location filename="../src/Chat/groupmemberpanel.cpp" line="382"/>
         <source>Transfer Group</source>
         <translation>转让群</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupmemberpanel.cpp" line="398"/>
+        <location filename="../src/Chat/groupmemberpanel.cpp" line="385"/>
         <source>Cancel Administrator</source>
         <translation>取消管理员</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupmemberpanel.cpp" line="400"/>
+        <location filename="../src/Chat/groupmemberpanel.cpp" line="387"/>
         <source>Set Administrator</source>
         <translation>设为管理员</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupmemberpanel.cpp" line="404"/>
+        <location filename="../src/Chat/groupmemberpanel.cpp" line="391"/>
         <source>Remove member</source>
         <translation>移除成员</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupmemberpanel.cpp" line="471"/>
+        <location filename="../src/Chat/groupmemberpanel.cpp" line="454"/>
         <source>Are you sure you want to transfer the group to %1?</source>
         <translation>确定要将群转让给%1吗？</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupmemberpanel.cpp" line="515"/>
+        <location filename="../src/Chat/groupmemberpanel.cpp" line="498"/>
         <source>Are you sure you want to delete %1 from group?</source>
         <translation>确定要将%1移出群吗？</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupmemberpanel.cpp" line="530"/>
+        <location filename="../src/Chat/groupmemberpanel.cpp" line="512"/>
         <source>Please enter a name</source>
         <translation>请输入名称</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupmemberpanel.cpp" line="543"/>
+        <location filename="../src/Chat/groupmemberpanel.cpp" line="525"/>
         <source>Add members</source>
         <translation>添加成员</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupmemberpanel.cpp" line="582"/>
+        <location filename="../src/Chat/groupmemberpanel.cpp" line="571"/>
         <source>Sure to quit the talk?</source>
         <translation>确定要退出讨论组吗？</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupmemberpanel.cpp" line="584"/>
+        <location filename="../src/Chat/groupmemberpanel.cpp" line="573"/>
         <source>Sure to disband the group?</source>
         <translation>确定要解散该群吗？</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupmemberpanel.cpp" line="584"/>
+        <location filename="../src/Chat/groupmemberpanel.cpp" line="573"/>
         <source>Sure to quit the group?</source>
         <translation>确定要退出该群吗？</translation>
     </message>
@@ -802,57 +817,57 @@
 <context>
     <name>PersonChatDialog</name>
     <message>
-        <location filename="../src/Chat/personchatdialog.cpp" line="311"/>
+        <location filename="../src/Chat/personchatdialog.cpp" line="319"/>
         <source>You have received a window jitter</source>
         <translation>您收到了一个窗口抖动</translation>
     </message>
     <message>
-        <location filename="../src/Chat/personchatdialog.cpp" line="115"/>
+        <location filename="../src/Chat/personchatdialog.cpp" line="123"/>
         <source>Typing...</source>
         <translation>对方正在输入...</translation>
     </message>
     <message>
-        <location filename="../src/Chat/personchatdialog.cpp" line="119"/>
+        <location filename="../src/Chat/personchatdialog.cpp" line="127"/>
         <source>Add to friend</source>
         <translation>添加好友</translation>
     </message>
     <message>
-        <location filename="../src/Chat/personchatdialog.cpp" line="121"/>
+        <location filename="../src/Chat/personchatdialog.cpp" line="129"/>
         <source>Create discussion</source>
         <translation>创建讨论组</translation>
     </message>
     <message>
-        <location filename="../src/Chat/personchatdialog.cpp" line="140"/>
+        <location filename="../src/Chat/personchatdialog.cpp" line="148"/>
         <source>Select font</source>
         <translation>选择字体</translation>
     </message>
     <message>
-        <location filename="../src/Chat/personchatdialog.cpp" line="141"/>
+        <location filename="../src/Chat/personchatdialog.cpp" line="149"/>
         <source>Select expression</source>
         <translation>选择表情</translation>
     </message>
     <message>
-        <location filename="../src/Chat/personchatdialog.cpp" line="142"/>
+        <location filename="../src/Chat/personchatdialog.cpp" line="150"/>
         <source>Grab screen</source>
         <translation>截图</translation>
     </message>
     <message>
-        <location filename="../src/Chat/personchatdialog.cpp" line="143"/>
+        <location filename="../src/Chat/personchatdialog.cpp" line="151"/>
         <source>Voice Message</source>
         <translation>语音消息</translation>
     </message>
     <message>
-        <location filename="../src/Chat/personchatdialog.cpp" line="144"/>
+        <location filename="../src/Chat/personchatdialog.cpp" line="152"/>
         <source>Send Secret Message</source>
         <translation>发送签收消息</translation>
     </message>
     <message>
-        <location filename="../src/Chat/personchatdialog.cpp" line="145"/>
+        <location filename="../src/Chat/personchatdialog.cpp" line="153"/>
         <source>Quick reply</source>
         <translation>快捷回复</translation>
     </message>
     <message>
-        <location filename="../src/Chat/personchatdialog.cpp" line="146"/>
+        <location filename="../src/Chat/personchatdialog.cpp" line="154"/>
         <source>Chat log</source>
         <translation>聊天记录</translation>
     </message>

@@ -64,8 +64,12 @@ public:
     bool hasMoreHistory() const { return m_moreHistory; }
     bool isRecording() const { return m_recording; }
     bool isVoiceUploading() const { return m_voiceUploads > 0; }
-    // A message waiting for its pictures' upload.
+    // A message of this page waiting for its pictures' upload.
     bool isSendingPictures() const { return m_pictureUploads > 0; }
+
+    // The window key of the chat log pages: the one-to-one and the group log
+    // share one window in every language.
+    static constexpr char ChatLogWindowKey[] = "message_manager";
 
     // History is read this many rows at a time.
     static constexpr int PageRows = 12;
@@ -161,9 +165,24 @@ protected:
     // mark gives the message's flag and may change its subject.
     void sendInput(const std::function<int(QString &subject)> &mark);
     // Hands the message to the chat engine and stores it as sending.
-    virtual void sendAndStore(const QString &msgId, const QString &subject, const QString &body, int flag,
+    void sendAndStore(const QString &msgId, const QString &subject, const QString &body, int flag,
+                      const QDateTime &time);
+    // sendAndStore() once no earlier message of the conversation waits for
+    // its pictures; until then stored, and queued behind them.
+    void sendInTurn(const QString &msgId, const QString &subject, const QString &body, int flag,
+                    const QDateTime &time);
+    // Stores the own message as sending.
+    virtual void storeSending(const QString &msgId, const QString &subject, const QString &body, int flag,
                               const QDateTime &time);
+    // What puts the message on the wire with its body; it holds no page, so
+    // it may run after the page has closed.
+    using PacketSender = std::function<void(const QString &body)>;
+    virtual PacketSender packetSender(const QString &msgId, const QString &subject, int flag) const;
+    // Where the sends of this conversation queue (SendTracker).
+    QString conversationKey() const;
     void listInRecent(const QDateTime &time, const QString &msgId, const QString &subject);
+    // Shows the own message as on its way.
+    void showOwnSending(const QString &msgId, const QString &body, int flag, const QDateTime &time);
 
     // The application's chat engine; null while there is none.
     static ChatManager *chatEngine();
@@ -189,12 +208,13 @@ protected:
     void focusInput();
     // Puts a picture on the clipboard and into the input box, scaled down.
     void insertPicture(const QImage &image);
-    // Stores the pictures of a message before it is sent, without holding up
-    // the page: uploads them, swaps changed file ids in the body and records
-    // those stored; send gets the body once the upload has ended (at once
-    // without pictures). Closing the page stops the batch and nothing is sent.
-    void uploadPicturesThen(const QString &msgId, const QString &body, const QList<ImageInfo> &pictures,
-                            std::function<void(const QString &body)> send);
+    // A typed message with pictures: stored and shown as sending at once,
+    // sent once its pictures are on the file server, in its turn among the
+    // conversation's sends. The upload belongs to the chat engine, so closing
+    // the page neither stops it nor drops the message; one that cannot be
+    // uploaded stays as a failed message and the user is told.
+    void sendWithPictures(const QString &msgId, const QString &subject, const QString &body, int flag,
+                          const QList<ImageInfo> &pictures);
     // Uploads a recorded clip without holding up the page and sends it as a
     // voice message once it is on the file server. Closing the page cancels
     // the upload and nothing is sent.
@@ -225,6 +245,8 @@ private:
     QString messageTable() const;
     QString ownerColumn() const;
     void resizeForRecordBar(int growth);
+    // Recording found no audio input: the user hears that nothing went.
+    void warnNoMicrophone();
     // Not modal in a nested loop: the page keeps running while it shows.
     void showError(const QString &text);
     // Keeps the view within MaxShownMessages: drops the oldest entries while

@@ -5,12 +5,9 @@
 
 #include "Chat/chatcomposer.h"
 #include "Chat/chatmanager.h"
-#include "Chat/vmfbody.h"
 #include "Data/appsettings.h"
 #include "Data/datamanager.h"
 #include "Data/picturedecoder.h"
-#include "Network/imageinfo.h"
-#include "Network/imagesocketthreadforupload.h"
 #include "Text/inputtextbrowser.h"
 #include "Text/styletextbrowser.h"
 #include "Tool/Grab/snipmanager.h"
@@ -162,6 +159,7 @@ void BaseChatWidget::createChatArea(bool group)
     connect(input, &InPutTextBrowser::onKeyEnterClicked, this, &BaseChatWidget::onSendMessageButtonClicked);
     connect(input, &InPutTextBrowser::onSendFile, this, qOverload<const QString &>(&BaseChatWidget::onSendFile));
     connect(m_composer->recordBar(), &AudioRecordWidget::closed, this, &BaseChatWidget::onRecordWidgetClose);
+    connect(m_composer->recordBar(), &AudioRecordWidget::noInput, this, &BaseChatWidget::warnNoMicrophone);
 
     m_sendButton = new QPushButton(tr("Send"), m_inputArea);
     m_sendButton->setStyleSheet(QStringLiteral(
@@ -179,6 +177,13 @@ void BaseChatWidget::finishInputArea(QWidget *toolbar)
     auto *inputLayout = new QVBoxLayout(m_inputArea);
     inputLayout->setContentsMargins(0, 0, 0, 4);
     inputLayout->setSpacing(0);
+    // The font and recorder bars open above the tool bar, not between it and
+    // what is typed.
+    const QList<QWidget *> bars{m_composer->fontBar(), m_composer->recordBar()};
+    for (QWidget *bar : bars) {
+        m_composer->layout()->removeWidget(bar);
+        inputLayout->addWidget(bar);
+    }
     inputLayout->addWidget(toolbar);
     inputLayout->addWidget(m_composer);
     inputLayout->addLayout(sendRow);
@@ -218,36 +223,6 @@ void BaseChatWidget::focusInput()
 {
     window()->activateWindow();
     QTimer::singleShot(0, m_composer->input(), [input = m_composer->input()] { input->setFocus(); });
-}
-
-void BaseChatWidget::uploadPicturesThen(const QString &msgId, const QString &body, const QList<ImageInfo> &pictures,
-                                        std::function<void(const QString &)> send)
-{
-    if (pictures.isEmpty()) {
-        send(body);
-        return;
-    }
-    const LoginValues &login = VelApplication::instance()->loginValues();
-    auto *upload = new ImageSocketThreadForUpLoad(login.fileServerHost, login.fileServerPort, this);
-    upload->siteId = login.siteId;
-    ++m_pictureUploads;
-    connect(upload, &QThread::finished, this, [this, upload, msgId, body, pictures, send] {
-        --m_pictureUploads;
-        QString stored = body;
-        for (int index : qAsConst(upload->uploadedIndexes)) {
-            if (index < 0 || index >= pictures.size())
-                continue;
-            const ImageInfo &picture = pictures.at(index);
-            const QString storedId = upload->storedIds.value(index);
-            if (!storedId.isEmpty() && storedId != picture.fileId)
-                stored = VmfBody::replaceFileId(stored, picture.fileId, storedId);
-            if (ChatManager *manager = VelApplication::instance()->chatManager())
-                manager->addFileLog(picture.fileName, quint64(picture.data.size()), msgId, picture.localPath, true);
-        }
-        upload->deleteLater();
-        send(stored);
-    });
-    upload->upload(pictures);
 }
 
 void BaseChatWidget::pageOnWheel(QObject *watched, QEvent *event)

@@ -1,19 +1,30 @@
 // Sending on the one-to-one and group pages: typed messages with their
-// pictures, uploaded files and withdrawal; the page sends and stores.
+// pictures, uploaded files and withdrawal; the page stores, the chat engine's
+// send tracker sends each message in its turn.
 #include "basechatwidget.h"
 
 #include "Chat/chatcomposer.h"
 #include "Chat/chatmanager.h"
+#include "Chat/chatsql.h"
+#include "Chat/groupchatdialog.h"
+#include "Chat/personchatdialog.h"
+#include "Chat/sendtracker.h"
 #include "Chat/vmfbody.h"
 #include "Data/storedtime.h"
 #include "Network/commonsocket.h"
 #include "Network/imageinfo.h"
+#include "Network/imagesocketthreadforupload.h"
 #include "Network/messagestate.h"
 #include "Text/chatfileinfo.h"
 #include "Text/inputtextbrowser.h"
 #include "Text/messageframeproperty.h"
+#include "Text/chattransferkeeper.h"
 #include "Text/styletextbrowser.h"
+#include "Tool/qbasemessagebox.h"
+#include "Workstation/maindialog.h"
 #include "velapplication.h"
+
+#include <QPointer>
 
 namespace {
 
@@ -25,7 +36,12 @@ int sentDisplayFlags(int msgFlag)
 
 } // namespace
 
-void BaseChatWidget::sendAndStore(const QString &msgId, const QString &subject, const QString &body, int flag,
+QString BaseChatWidget::conversationKey() const
+{
+    return QStringLiteral("%1@%2").arg(int(m_chatType)).arg(m_chatId);
+}
+
+void BaseChatWidget::storeSending(const QString &msgId, const QString &subject, const QString &body, int flag,
                                   const QDateTime &time)
 {
     Q_UNUSED(msgId)
@@ -35,21 +51,125 @@ void BaseChatWidget::sendAndStore(const QString &msgId, const QString &subject, 
     Q_UNUSED(time)
 }
 
+BaseChatWidget::PacketSender BaseChatWidget::packetSender(const QString &msgId, const QString &subject,
+                                                          int flag) const
+{
+    Q_UNUSED(msgId)
+    Q_UNUSED(subject)
+    Q_UNUSED(flag)
+    return [](const QString &) {};
+}
+
+void BaseChatWidget::sendAndStore(const QString &msgId, const QString &subject, const QString &body, int flag,
+                                  const QDateTime &time)
+{
+    if (!chatEngine())
+        return;
+    packetSender(msgId, subject, flag)(body);
+    storeSending(msgId, subject, body, flag, time);
+}
+
+void BaseChatWidget::sendInTurn(const QString &msgId, const QString &subject, const QString &body, int flag,
+                                const QDateTime &time)
+{
+    ChatManager *manager = chatEngine();
+    if (!manager || !manager->sends().isHeldBack(conversationKey())) {
+        sendAndStore(msgId, subject, body, flag, time);
+        return;
+    }
+    // An earlier message still uploads its pictures: this one is stored now
+    // and goes after it.
+    storeSending(msgId, subject, body, flag, time);
+    const PacketSender send = packetSender(msgId, subject, flag);
+    manager->sends().sendInTurn(conversationKey(), msgId, [send, body] { send(body); });
+}
+
 void BaseChatWidget::onSendMessageTriggered(const QString &msgId, const QString &subject, const QString &body,
                                             int flag)
 {
     const QDateTime now = QDateTime::currentDateTime();
-    sendAndStore(msgId, subject, body, flag, now);
+    sendInTurn(msgId, subject, body, flag, now);
+    showOwnSending(msgId, body, flag, now);
+    listInRecent(now, msgId, subject);
+}
+
+void BaseChatWidget::showOwnSending(const QString &msgId, const QString &body, int flag, const QDateTime &time)
+{
     VelApplication *app = VelApplication::instance();
     PageMessage message;
     message.msgId = msgId;
     message.senderId = app ? app->loginValues().userId : QString();
-    message.time = now;
+    message.time = time;
     message.body = body;
     message.state = ChatManager::Sending;
     message.flags = sentDisplayFlags(flag);
     showMessage(message, app ? app->loginValues().displayName : QString(), nullptr, nullptr);
+}
+
+void BaseChatWidget::sendWithPictures(const QString &msgId, const QString &subject, const QString &body, int flag,
+                                      const QList<ImageInfo> &pictures)
+{
+    ChatManager *manager = chatEngine();
+    if (!manager)
+        return;
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString conversation = conversationKey();
+    storeSending(msgId, subject, body, flag, now);
+    showOwnSending(msgId, body, flag, now);
     listInRecent(now, msgId, subject);
+    manager->sends().hold(conversation, msgId);
+
+    ChatTransferKeeper *keeper = ChatTransferKeeper::instance();
+    auto *upload = new ImageSocketThreadForUpLoad(keeper->host(), keeper->port(), manager);
+    upload->siteId = keeper->siteId();
+    ++m_pictureUploads;
+    const QPointer<BaseChatWidget> page(this);
+    const bool group = m_chatType == Group;
+    const QString chatId = m_chatId;
+    const PacketSender send = packetSender(msgId, subject, flag);
+    connect(upload, &QThread::finished, manager,
+            [manager, upload, page, group, chatId, conversation, msgId, body, pictures, send] {
+                if (page)
+                    --page->m_pictureUploads;
+                upload->deleteLater();
+                BaseChatWidget *shown = group ? static_cast<BaseChatWidget *>(manager->getGroupChatWidget(chatId))
+                                              : manager->getPersonChatWidget(chatId);
+                if (upload->uploadedIndexes.size() != pictures.size()) {
+                    // Kept as a failed message the user can see and send again.
+                    if (group)
+                        manager->sqlUpdateGroupState(msgId, ChatManager::Failed);
+                    else
+                        manager->sqlUpdateState(msgId, ChatManager::Failed);
+                    QString failed = msgId;
+                    if (shown)
+                        shown->setSendFiled(failed);
+                    manager->sends().giveUp(conversation, msgId);
+                    VelApplication *app = VelApplication::instance();
+                    QWidget *over = shown ? static_cast<QWidget *>(shown) : (app ? app->mainDialog() : nullptr);
+                    QBaseMessageBox::tell(over, tr("The pictures of a message could not be uploaded, so it was "
+                                                   "not sent. It stays in the conversation as failed."),
+                                          QBaseMessageBox::warn);
+                    return;
+                }
+                QString stored = body;
+                for (int index : qAsConst(upload->uploadedIndexes)) {
+                    const ImageInfo &picture = pictures.at(index);
+                    const QString storedId = upload->storedIds.value(index);
+                    if (!storedId.isEmpty() && storedId != picture.fileId)
+                        stored = VmfBody::replaceFileId(stored, picture.fileId, storedId);
+                    manager->addFileLog(picture.fileName, quint64(picture.data.size()), msgId, picture.localPath,
+                                        true);
+                }
+                if (stored != body) {
+                    const QString table = group ? QStringLiteral("vel_Msg_Group") : QStringLiteral("vel_Msg");
+                    ChatSql::write(QStringLiteral("UPDATE %1 SET Msg_Content = ? WHERE Msg_ID = ?").arg(table),
+                                   {stored, msgId});
+                    if (PageMessage *message = shown ? shown->findMessage(msgId) : nullptr)
+                        message->body = stored;
+                }
+                manager->sends().release(conversation, msgId, [send, stored] { send(stored); });
+            });
+    upload->upload(pictures);
 }
 
 void BaseChatWidget::sendInput(const std::function<int(QString &subject)> &mark)
@@ -71,9 +191,10 @@ void BaseChatWidget::sendInput(const std::function<int(QString &subject)> &mark)
     const int flag = mark(subject);
     input->clear();
     input->clearGif();
-    uploadPicturesThen(msgId, body, pictures, [this, msgId, subject, flag](const QString &stored) {
-        onSendMessageTriggered(msgId, subject, stored, flag);
-    });
+    if (pictures.isEmpty())
+        onSendMessageTriggered(msgId, subject, body, flag);
+    else
+        sendWithPictures(msgId, subject, body, flag, pictures);
 }
 
 void BaseChatWidget::onFileUploaded(const QString &msgId, const struct_UpInfo &info)
@@ -87,7 +208,7 @@ void BaseChatWidget::onFileUploaded(const QString &msgId, const struct_UpInfo &i
     const QString subject = VmfBody::fileWord();
     manager->addFileLog(info.fileName, info.size, msgId, info.localPath, true);
     const QDateTime now = QDateTime::currentDateTime();
-    sendAndStore(msgId, subject, body, 0, now);
+    sendInTurn(msgId, subject, body, 0, now);
     listInRecent(now, msgId, subject);
 }
 

@@ -46,6 +46,11 @@ void BaseChatWidget::showError(const QString &text)
     box->open();
 }
 
+void BaseChatWidget::warnNoMicrophone()
+{
+    warn(tr("No microphone could be opened: nothing was recorded and no voice message was sent."));
+}
+
 void BaseChatWidget::resizeForRecordBar(int growth)
 {
     const QList<int> sizes = m_splitter->sizes();
@@ -63,7 +68,10 @@ void BaseChatWidget::onVoiceMessage(bool on)
         }
         if (!bar->beginRecord()) {
             m_voiceButton->setChecked(false);
-            showError(tr("Failed to start record."));
+            if (bar->hadNoInput())
+                warnNoMicrophone();
+            else
+                showError(tr("Failed to start record."));
             return;
         }
         m_recording = true;

@@ -163,6 +163,7 @@ GroupChatDialog::GroupChatDialog(QString groupId, QWidget *parent)
     loadLog();
     QTimer::singleShot(0, m_view, &StyleTextBrowser::scrollToBottom);
     m_splitter->installEventFilter(this);
+    m_sendButton->installEventFilter(this);
 }
 
 GroupChatDialog::~GroupChatDialog() = default;
@@ -357,6 +358,7 @@ void GroupChatDialog::tailorToGroup()
     m_title = group->name();
     m_titleLabel->setText(group->name());
     connect(group, &GroupData::sgnDeleteFlag, this, &GroupChatDialog::onDeleteFlag);
+    connect(group, &GroupData::dataChanged, this, &GroupChatDialog::followGroupRecord);
     onDeleteFlag(group->deleteFlag());
 }
 
@@ -512,9 +514,9 @@ void GroupChatDialog::cleanUnread()
 
 bool GroupChatDialog::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_splitter && event->type() == QEvent::Resize) {
-        const QSize size = static_cast<QResizeEvent *>(event)->size();
-        m_memberOverlay->setGeometry(QRect(m_splitter->mapTo(this, QPoint(0, 0)), size));
+    if ((watched == m_splitter && event->type() == QEvent::Resize)
+        || (watched == m_sendButton && event->type() == QEvent::Move)) {
+        placeMemberOverlay();
     } else if (watched == m_memberOverlay && event->type() == QEvent::MouseButtonPress) {
         replayClickUnderPanel(static_cast<QMouseEvent *>(event));
         return BaseChatWidget::eventFilter(watched, event);
@@ -542,12 +544,22 @@ void GroupChatDialog::replayClickUnderPanel(QMouseEvent *event)
 void GroupChatDialog::onViewShow()
 {
     if (m_memberOverlay->isHidden()) {
-        m_memberOverlay->setGeometry(QRect(m_splitter->mapTo(this, QPoint(0, 0)), m_splitter->size()));
+        placeMemberOverlay();
         m_memberOverlay->show();
         m_memberOverlay->raise();
     } else {
         m_memberOverlay->hide();
     }
+}
+
+void GroupChatDialog::placeMemberOverlay()
+{
+    // Over the splitter down to the Send row, which stays in reach with the
+    // input box beside the member column.
+    const QPoint topLeft = m_splitter->mapTo(this, QPoint(0, 0));
+    const int sendTop = m_sendButton->mapTo(this, QPoint(0, 0)).y() - SendRowGap;
+    const int height = qBound(0, sendTop - topLeft.y(), m_splitter->height());
+    m_memberOverlay->setGeometry(QRect(topLeft, QSize(m_splitter->width(), height)));
 }
 
 void GroupChatDialog::onViewHide()

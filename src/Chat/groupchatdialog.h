@@ -160,8 +160,9 @@ public slots:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void sendAndStore(const QString &msgId, const QString &subject, const QString &body, int flag,
+    void storeSending(const QString &msgId, const QString &subject, const QString &body, int flag,
                       const QDateTime &time) override;
+    PacketSender packetSender(const QString &msgId, const QString &subject, int flag) const override;
 
 private:
     QFrame *buildHeader(QWidget *parent);
@@ -171,6 +172,9 @@ private:
     // Shows a stored row above the shown ones.
     void showOlderRow(const QVariantList &row, QTextCursor *cursor, QDateTime *previous);
     void replayClickUnderPanel(QMouseEvent *event);
+    void placeMemberOverlay();
+    // Space kept free between the member panel and the Send row.
+    static constexpr int SendRowGap = 4;
     QString groupName() const;
     void setAlerts(bool on);
     // Builds the member panel and the bar area; the constructor calls it.
@@ -179,6 +183,8 @@ private:
     // user's role as the member panel learns it.
     void followAddUsers(bool allowed);
     void followOwner(bool wasOwner, bool isOwner);
+    // Takes the owner the group record names once it names one.
+    void followGroupRecord();
     void insertBar(ChatAtWidget *bar);
     void dropBar(ChatAtWidget *bar);
     // Stored messages from the bar's time up to the oldest shown one.

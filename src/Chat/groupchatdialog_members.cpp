@@ -10,6 +10,7 @@
 #include "Chat/grouplistmodel.h"
 #include "Chat/grouplistnode.h"
 #include "Chat/groupmemberpanel.h"
+#include "Data/basemodel.h"
 #include "Data/datamanager.h"
 #include "Data/depnode.h"
 #include "Data/groupdata.h"
@@ -23,6 +24,7 @@
 #include "Text/styletextbrowser.h"
 #include "Workstation/basetoolbutton.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTextCursor>
@@ -44,6 +46,11 @@ void GroupChatDialog::setUpMembers()
     m_memberPanel->hide();
     connect(m_memberPanel, &GroupMemberPanel::addUsersAllowed, this, &GroupChatDialog::followAddUsers);
     connect(m_memberPanel, &GroupMemberPanel::ownerMoved, this, &GroupChatDialog::followOwner);
+    // The server's group list comes as one reset of the group model.
+    if (data && data->groupManager() && data->groupManager()->model()) {
+        connect(data->groupManager()->model(), &QAbstractItemModel::modelReset, this,
+                &GroupChatDialog::followGroupRecord);
+    }
     if (m_view)
         m_view->setNameMap(&m_memberPanel->nameMap());
     if (InPutTextBrowser *input = m_composer ? m_composer->input() : nullptr) {
@@ -82,8 +89,21 @@ void GroupChatDialog::followOwner(bool wasOwner, bool isOwner)
     m_editNameButton->hide();
 }
 
+void GroupChatDialog::followGroupRecord()
+{
+    // A page opened at start-up took the stored record, which names no owner;
+    // the server's group list fills it in later, before or after the members.
+    DataManager *data = DataManager::instance();
+    const GroupData *group = data && data->groupManager() ? data->groupManager()->groupData(chatId()) : nullptr;
+    if (!group || group->ownerId().isEmpty()
+        || group->ownerId().compare(m_memberPanel->ownerId(), Qt::CaseInsensitive) == 0)
+        return;
+    m_memberPanel->updateOwner(group->ownerId());
+}
+
 void GroupChatDialog::populateModel(const QString &memberListXml)
 {
+    followGroupRecord();
     m_memberListXml = memberListXml;
     m_memberPanel->populate(memberListXml);
     if (m_view)
@@ -200,6 +220,10 @@ QList<GroupChatDialog::TopBar> GroupChatDialog::topBars() const
 
 void GroupChatDialog::insertBar(ChatAtWidget *bar)
 {
+    // The pinned message and a mention look alike but for this word.
+    if (auto *label = bar->findChild<QLabel *>()) {
+        label->setText((bar->isStickyTop() ? tr("[Pinned] %1") : tr("[Mentioned you] %1")).arg(bar->text()));
+    }
     connect(bar, &ChatAtWidget::sgnclose, this, &GroupChatDialog::onAtWClosed);
     if (!bar->isStickyTop())
         connect(bar, &ChatAtWidget::clicked, this, &GroupChatDialog::onAtWClicked);

@@ -22,6 +22,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QPointer>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -67,16 +68,26 @@ void GroupChatDialog::SendMessage()
     });
 }
 
-void GroupChatDialog::sendAndStore(const QString &msgId, const QString &subject, const QString &body, int flag,
+void GroupChatDialog::storeSending(const QString &msgId, const QString &subject, const QString &body, int flag,
                                    const QDateTime &time)
 {
     ChatManager *manager = chatEngine();
     if (!manager)
         return;
-    manager->addGroupSendMsgPacket(m_chatId, msgId, subject, body, flag);
     const LoginValues &login = application()->loginValues();
     manager->addGroupLog(m_chatId, groupName(), msgId, time, body, subject, true, ChatManager::Sending, login.userId,
                          login.displayName, flag, 0, 0);
+}
+
+BaseChatWidget::PacketSender GroupChatDialog::packetSender(const QString &msgId, const QString &subject,
+                                                           int flag) const
+{
+    const QPointer<ChatManager> manager = chatEngine();
+    const QString groupId = m_chatId;
+    return [manager, groupId, msgId, subject, flag](const QString &body) {
+        if (manager)
+            manager->addGroupSendMsgPacket(groupId, msgId, subject, body, flag);
+    };
 }
 
 void GroupChatDialog::onResend(QString msgId)
@@ -173,5 +184,5 @@ void GroupChatDialog::openPMsgManager()
     if (!app)
         return;
     disconnect(app, &VelApplication::getTokenFinished, this, &GroupChatDialog::openPMsgManager);
-    UrlView::openUrl(tabWidget_Group::messageLogUrl(m_chatId), tr("message_manager"), app->mainDialog());
+    UrlView::openUrl(tabWidget_Group::messageLogUrl(m_chatId), QLatin1String(BaseChatWidget::ChatLogWindowKey), app->mainDialog());
 }

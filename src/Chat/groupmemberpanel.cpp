@@ -273,7 +273,8 @@ void GroupMemberPanel::setNodeRole(const QString &id, int role, bool mentionsToo
 {
     if (GroupListNode *node = m_listModel->member(id)) {
         node->setRole(role);
-        m_listModel->updateData(node, {Qt::DisplayRole});
+        // The sort key too: the owner and administrators head the list.
+        m_listModel->updateData(node, {Qt::DisplayRole, MemberRoleRole, StateRole});
     }
     if (!mentionsToo)
         return;

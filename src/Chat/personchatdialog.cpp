@@ -3,6 +3,7 @@
 #include "Chat/chatcomposer.h"
 #include "Data/appsettings.h"
 #include "Data/contactsmanager.h"
+#include "Data/contactsmodel.h"
 #include "Data/datamanager.h"
 #include "Data/persondata.h"
 #include "Data/storedtime.h"
@@ -76,8 +77,15 @@ PersonChatDialog::PersonChatDialog(QString userId, QWidget *parent)
                 connect(m_peer, &PersonData::contactChange, m_addContactButton, &QWidget::setHidden);
                 connect(m_peer, &PersonData::dataChanged, this, &PersonChatDialog::showPeerName);
             }
-            if (data->contactsManager() && data->contactsManager()->userMap().contains(m_chatId))
-                m_addContactButton->hide();
+            if (ContactsManager *contacts = data->contactsManager()) {
+                // A page opened at start-up comes before the contact list;
+                // the list that arrives decides again.
+                auto follow = [this, contacts] {
+                    m_addContactButton->setHidden(contacts->userMap().contains(m_chatId));
+                };
+                follow();
+                connect(contacts->model(), &QAbstractItemModel::modelReset, this, follow);
+            }
         }
     }
     showPeerName();

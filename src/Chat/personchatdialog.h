@@ -84,8 +84,9 @@ public slots:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void sendAndStore(const QString &msgId, const QString &subject, const QString &body, int flag,
+    void storeSending(const QString &msgId, const QString &subject, const QString &body, int flag,
                       const QDateTime &time) override;
+    PacketSender packetSender(const QString &msgId, const QString &subject, int flag) const override;
 
 private:
     void buildLayout();

@@ -41,15 +41,25 @@ void PersonChatDialog::SendMessage(bool needSign)
     });
 }
 
-void PersonChatDialog::sendAndStore(const QString &msgId, const QString &subject, const QString &body, int flag,
+void PersonChatDialog::storeSending(const QString &msgId, const QString &subject, const QString &body, int flag,
                                     const QDateTime &time)
 {
-    ChatManager *manager = chatEngine();
-    if (!manager)
-        return;
-    manager->addMsgSendMsgPacket(m_chatId, m_peerName, msgId, subject, body, flag);
-    manager->addLog(m_chatId, msgId, time, body, subject, true, ChatManager::Sending, 0, QString(), QString(), flag,
-                    QString(), 0);
+    if (ChatManager *manager = chatEngine()) {
+        manager->addLog(m_chatId, msgId, time, body, subject, true, ChatManager::Sending, 0, QString(), QString(),
+                        flag, QString(), 0);
+    }
+}
+
+BaseChatWidget::PacketSender PersonChatDialog::packetSender(const QString &msgId, const QString &subject,
+                                                            int flag) const
+{
+    const QPointer<ChatManager> manager = chatEngine();
+    const QString peerId = m_chatId;
+    const QString peerName = m_peerName;
+    return [manager, peerId, peerName, msgId, subject, flag](const QString &body) {
+        if (manager)
+            manager->addMsgSendMsgPacket(peerId, peerName, msgId, subject, body, flag);
+    };
 }
 
 void PersonChatDialog::onResend(QString msgId)

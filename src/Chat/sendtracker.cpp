@@ -179,3 +179,69 @@ void SendTracker::retryFetches(const QDateTime &time)
             emit fetchDue(msgId, it->dataPath, it->sendTime);
     }
 }
+
+// --- the order of a conversation's sends ---------------------------------------
+
+void SendTracker::sendInTurn(const QString &conversation, const QString &msgId, Send send)
+{
+    const auto queue = m_outbox.find(conversation);
+    if (queue == m_outbox.end()) {
+        send();
+        return;
+    }
+    queue->append({msgId, std::move(send)});
+}
+
+void SendTracker::hold(const QString &conversation, const QString &msgId)
+{
+    m_outbox[conversation].append({msgId, Send()});
+}
+
+void SendTracker::release(const QString &conversation, const QString &msgId, Send send)
+{
+    const auto queue = m_outbox.find(conversation);
+    if (queue == m_outbox.end())
+        return;
+    for (Queued &queued : *queue) {
+        if (queued.msgId == msgId && !queued.send) {
+            queued.send = std::move(send);
+            break;
+        }
+    }
+    flush(conversation);
+}
+
+void SendTracker::giveUp(const QString &conversation, const QString &msgId)
+{
+    const auto queue = m_outbox.find(conversation);
+    if (queue == m_outbox.end())
+        return;
+    for (int i = 0; i < queue->size(); ++i) {
+        if (queue->at(i).msgId == msgId && !queue->at(i).send) {
+            queue->removeAt(i);
+            break;
+        }
+    }
+    flush(conversation);
+}
+
+void SendTracker::flush(const QString &conversation)
+{
+    // A send may queue another of the conversation: the list is looked up
+    // again after each one.
+    for (;;) {
+        const auto queue = m_outbox.find(conversation);
+        if (queue == m_outbox.end())
+            return;
+        if (queue->isEmpty()) {
+            m_outbox.erase(queue);
+            return;
+        }
+        if (!queue->first().send)
+            return;
+        const Send send = queue->takeFirst().send;
+        if (queue->isEmpty())
+            m_outbox.erase(queue);
+        send();
+    }
+}

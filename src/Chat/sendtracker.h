@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -45,6 +46,22 @@ public:
     QStringList pendingIds() const { return m_pending.keys(); }
     // The send, which is no longer watched; false when it was not.
     bool take(const QString &msgId, PendingSend *send);
+
+    // --- the order of a conversation's sends ---
+    // A message waiting for its pictures' upload holds back the messages
+    // given after it in its conversation: each goes once every one before it
+    // has gone or was given up. The sends run here, so none of them depends
+    // on the page that gave it.
+    using Send = std::function<void()>;
+    // Runs the send now when nothing of the conversation waits, else queues it.
+    void sendInTurn(const QString &conversation, const QString &msgId, Send send);
+    // Keeps the message's place until release() or giveUp().
+    void hold(const QString &conversation, const QString &msgId);
+    void release(const QString &conversation, const QString &msgId, Send send);
+    // The message will not go: those behind it go on.
+    void giveUp(const QString &conversation, const QString &msgId);
+    bool isHeldBack(const QString &conversation) const { return m_outbox.contains(conversation); }
+    int queuedCount(const QString &conversation) const { return m_outbox.value(conversation).size(); }
 
     // --- fetches ---
     // What acknowledges the notice of a fetched message once it is stored,
@@ -93,8 +110,16 @@ private:
         Notice notice;
     };
 
+    struct Queued
+    {
+        QString msgId;
+        Send send; // empty while held
+    };
+
     void start();
     void check();
+    // Sends the ready ones at the head of the conversation's queue.
+    void flush(const QString &conversation);
     void retryFetches(const QDateTime &time);
 
     std::function<QDateTime()> m_clock;
@@ -103,6 +128,8 @@ private:
     int m_timerId = 0;
     QHash<QString, PendingSend> m_pending;
     QHash<QString, PendingFetch> m_fetches;
+    // Conversation to its queued sends in the order given; no empty lists.
+    QHash<QString, QList<Queued>> m_outbox;
     // While answers keep coming the server is only behind: nothing is asked
     // twice before it has been quiet for a retry period.
     QDateTime m_lastAnswer;

@@ -56,6 +56,8 @@ InPutTextBrowser::InPutTextBrowser(QWidget *parent)
     setReadOnly(false);
     document()->setUndoRedoEnabled(true);
     setWordWrapMode(QTextOption::WrapAnywhere);
+    // Tab leaves the box, so the keyboard reaches Send and the tool bar.
+    setTabChangesFocus(true);
     setupTextObject();
 
     VelApplication *app = VelApplication::instance();
@@ -164,6 +166,14 @@ void InPutTextBrowser::keyPressEvent(QKeyEvent *event)
         default:
             break;
         }
+    }
+    if ((event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)
+        && (event->modifiers() & Qt::ControlModifier)) {
+        // Ctrl+Tab leaves the box as Tab does.
+        const bool back = event->key() == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier);
+        focusNextPrevChild(!back);
+        event->accept();
+        return;
     }
     if (isReturn(event)) {
         // The keypad's Enter carries the keypad modifier; it is the same key.

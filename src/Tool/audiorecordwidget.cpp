@@ -90,6 +90,8 @@ bool AudioRecordWidget::beginRecord()
     }
     if (!m_recorder)
         return false;
+    connect(m_recorder, &MediaRecorder::failed, this, &AudioRecordWidget::onRecorderFailed, Qt::UniqueConnection);
+    m_noInput = false;
 
     VelApplication *app = VelApplication::instance();
     const QString base = app && app->settings()
@@ -114,6 +116,22 @@ void AudioRecordWidget::stopRecording()
     if (m_timerId)
         killTimer(m_timerId);
     m_timerId = 0;
+}
+
+void AudioRecordWidget::onRecorderFailed()
+{
+    m_noInput = true;
+    // At the start beginRecord() sees it; a recording that broke off keeps
+    // nothing, so no silent clip goes out.
+    if (m_timerId == 0)
+        return;
+    killTimer(m_timerId);
+    m_timerId = 0;
+    m_recorder->stop();
+    if (!m_output.isEmpty())
+        QFile::remove(m_output);
+    emit closed(false);
+    emit noInput();
 }
 
 void AudioRecordWidget::timerEvent(QTimerEvent *event)

@@ -30,6 +30,9 @@ public:
 
     bool beginRecord();
     bool isRecording() const;
+    // The recorder said no audio input could be opened at the last start or
+    // since; nothing was kept.
+    bool hadNoInput() const { return m_noInput; }
     // The file the last recording wrote; empty when there is none.
     QString ouputLocation() const;
 
@@ -39,6 +42,8 @@ public:
 
 signals:
     void closed(bool send);
+    // A recording broke off for want of an audio input, after closed(false).
+    void noInput();
 
 public slots:
     void finishRecord();
@@ -50,10 +55,12 @@ protected:
 
 private:
     void stopRecording();
+    void onRecorderFailed();
     void showCount();
 
     int m_timerId = 0;
     int m_seconds = 0;
+    bool m_noInput = false;
     QLabel *m_label = nullptr;
     QPushButton *m_sendButton = nullptr;
     QPushButton *m_cancelButton = nullptr;

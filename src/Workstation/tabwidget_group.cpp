@@ -1,6 +1,7 @@
 #include "tabwidget_group.h"
 
 #include "velapplication.h"
+#include "Chat/basechatwidget.h"
 #include "Chat/chatmanager.h"
 #include "Data/basemodel.h"
 #include "Data/datamanager.h"
@@ -308,5 +309,5 @@ void tabWidget_Group::openPMsgManager()
     m_logGroupId.clear();
     if (id.isEmpty() || !app)
         return;
-    UrlView::openUrl(messageLogUrl(id), tr("message_manager"), app->mainDialog());
+    UrlView::openUrl(messageLogUrl(id), QLatin1String(BaseChatWidget::ChatLogWindowKey), app->mainDialog());
 }

@@ -582,7 +582,7 @@ void tabWidget_Recent::openGroupMsgManager()
     VelApplication *app = VelApplication::instance();
     if (!app)
         return;
-    UrlView::openUrl(tabWidget_Group::messageLogUrl(getCurrentItemId()), tr("message_manager"),
+    UrlView::openUrl(tabWidget_Group::messageLogUrl(getCurrentItemId()), QLatin1String(BaseChatWidget::ChatLogWindowKey),
                      app->mainDialog());
     disconnect(app, &VelApplication::getTokenFinished, this, &tabWidget_Recent::openGroupMsgManager);
 }

@@ -6,6 +6,7 @@
 #include "Chat/chatmanager.h"
 #include "Chat/groupchatdialog.h"
 #include "Chat/groupmemberpanel.h"
+#include "Chat/personchatdialog.h"
 #include "Data/appsettings.h"
 #include "Data/datamanager.h"
 #include "Data/groupdata.h"
@@ -14,9 +15,11 @@
 #include "Network/commonsocket.h"
 #include "Text/inputtextbrowser.h"
 #include "Text/styletextbrowser.h"
+#include "Tool/audiorecordwidget.h"
 #include "Tool/fontcolordialog.h"
 #include "Tool/qbasemessagebox.h"
 #include "Tool/searchlineedit.h"
+#include "Tool/urlview.h"
 #include "Workstation/basetoolbutton.h"
 #include "Workstation/maindialog.h"
 #include "Workstation/tabwidget_recent.h"
@@ -31,6 +34,7 @@
 #include "support/whenmodal.h"
 #include "testserver.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPaintEvent>
@@ -41,6 +45,7 @@
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QtTest>
 
 namespace {
@@ -109,6 +114,12 @@ private slots:
     void buttonsFollowRole_data();
     void buttonsFollowRole();
     void dissolvedGroupDisablesInput();
+    void barsOpenAboveTheToolbar_data();
+    void barsOpenAboveTheToolbar();
+    void keysLeaveTheInput_data();
+    void keysLeaveTheInput();
+    void pinAndMentionBarsDiffer();
+    void chatLogsShareOneWindowInChinese();
 
 private:
     GroupChatDialog *page(const QString &groupId = QString());
@@ -738,7 +749,14 @@ void TestGroupPage::memberPanelOverlay()
     group->onViewShow();
     QVERIFY(panel->isVisible());
     QSplitter *splitter = group->findChild<QSplitter *>();
-    QCOMPARE(panel->geometry(), QRect(splitter->mapTo(group, QPoint(0, 0)), splitter->size()));
+    // Over the splitter, down to the Send row: Send stays in reach.
+    QCOMPARE(panel->geometry().topLeft(), splitter->mapTo(group, QPoint(0, 0)));
+    QCOMPARE(panel->width(), splitter->width());
+    const auto sendArea = [group] {
+        return QRect(group->sendButton()->mapTo(group, QPoint(0, 0)), group->sendButton()->size());
+    };
+    QVERIFY(!panel->geometry().intersects(sendArea()));
+    QVERIFY(panel->geometry().bottom() > sendArea().top() - 20);
 
     // A press inside the member column keeps the panel.
     const QPoint inColumn(panel->width() - 20, panel->height() / 2);
@@ -758,6 +776,10 @@ void TestGroupPage::memberPanelOverlay()
     QVERIFY(panel->isHidden());
     QVERIFY(font->isChecked());
     QVERIFY(group->composer()->fontBar()->isVisible());
+    // The input area grew: the panel still ends above the moved Send row.
+    group->onViewShow();
+    QVERIFY(!panel->geometry().intersects(sendArea()));
+    group->onViewHide();
     QTest::mouseClick(font, Qt::LeftButton);
     QVERIFY(!group->composer()->fontBar()->isVisible());
 
@@ -848,6 +870,109 @@ void TestGroupPage::dissolvedGroupDisablesInput()
     QVERIFY(!group->membersButton()->isEnabled());
     emit record->sgnDeleteFlag(false);
     QVERIFY(group->composer()->input()->isEnabled());
+}
+
+
+void TestGroupPage::barsOpenAboveTheToolbar_data()
+{
+    QTest::addColumn<bool>("recorder");
+    QTest::newRow("font bar") << false;
+    QTest::newRow("voice recorder bar") << true;
+}
+
+void TestGroupPage::barsOpenAboveTheToolbar()
+{
+    QFETCH(bool, recorder);
+    GroupChatDialog *group = page();
+    group->resize(700, 500);
+    group->show();
+    QVERIFY(QTest::qWaitForWindowExposed(group));
+    QWidget *bar = recorder ? static_cast<QWidget *>(group->composer()->recordBar())
+                            : static_cast<QWidget *>(group->composer()->fontBar());
+    bar->show();
+    QWidget *toolbar = group->voiceButton()->parentWidget();
+    QTRY_VERIFY(bar->mapTo(group, QPoint(0, bar->height())).y() <= toolbar->mapTo(group, QPoint(0, 0)).y());
+    QVERIFY(toolbar->mapTo(group, QPoint(0, toolbar->height())).y()
+            <= group->composer()->input()->mapTo(group, QPoint(0, 0)).y());
+    if (!recorder) {
+        const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(group->grab().save(folder + QStringLiteral("/grouppage-fontbar.png")));
+    }
+    bar->hide();
+    group->hide();
+}
+
+void TestGroupPage::keysLeaveTheInput_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("toSend");
+    QTest::newRow("Tab") << int(Qt::Key_Tab) << int(Qt::NoModifier) << true;
+    QTest::newRow("Shift+Tab") << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << false;
+    QTest::newRow("Ctrl+Tab") << int(Qt::Key_Tab) << int(Qt::ControlModifier) << true;
+    QTest::newRow("Ctrl+Shift+Tab") << int(Qt::Key_Backtab) << int(Qt::ControlModifier | Qt::ShiftModifier) << false;
+}
+
+// The keyboard reaches Send and the tool bar: the tab keys leave the input
+// box and type nothing into it.
+void TestGroupPage::keysLeaveTheInput()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, toSend);
+    GroupChatDialog *group = page();
+    group->show();
+    group->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(group));
+    InPutTextBrowser *input = group->composer()->input();
+    input->setPlainText(QStringLiteral("draft"));
+    input->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(input->hasFocus());
+    QTest::keyClick(input, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(input->toPlainText(), QStringLiteral("draft"));
+    QVERIFY(!input->hasFocus());
+    if (toSend)
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(group->sendButton()));
+    input->clear();
+    group->hide();
+}
+
+void TestGroupPage::pinAndMentionBarsDiffer()
+{
+    GroupChatDialog *group = page(localGroup(0, Me));
+    const QDateTime time = QDateTime::currentDateTime();
+    group->addAtWidget(QStringLiteral("M1"), time, QStringLiteral("same words"));
+    group->addTopWidget(QStringLiteral("same words"), time, QStringLiteral("P1"));
+    QCOMPARE(group->bars().size(), 2);
+    QStringList shown;
+    for (const ChatAtWidget *bar : group->bars()) {
+        QCOMPARE(bar->text(), QStringLiteral("same words"));
+        shown << bar->findChild<QLabel *>()->text();
+    }
+    QCOMPARE(shown, (QStringList{"[Mentioned you] same words", "[Pinned] same words"}));
+}
+
+// In Chinese too the one-to-one and the group chat log open in one window.
+void TestGroupPage::chatLogsShareOneWindowInChinese()
+{
+    QTranslator chinese;
+    QVERIFY(chinese.load(QStringLiteral(":/Velmor5.qm")));
+    QCoreApplication::installTranslator(&chinese);
+    auto uninstall = qScopeGuard([&chinese] { QCoreApplication::removeTranslator(&chinese); });
+    const auto closeAll = [] {
+        while (!UrlView::m_urlMap.isEmpty())
+            delete UrlView::m_urlMap.first();
+    };
+    closeAll();
+    GroupChatDialog *group = page();
+    tabWidget_Recent::m_recent->CreateChat(BaseNode::Person, Anna);
+    PersonChatDialog *person = tabWidget_Recent::m_recent->getPersonDialog(Anna);
+    QVERIFY(person);
+    person->openPMsgManager();
+    group->openPMsgManager();
+    QCOMPARE(UrlView::m_urlMap.keys(), QStringList{"message_manager"});
+    closeAll();
 }
 
 VEL_APP_TEST_MAIN(TestGroupPage)

@@ -5,6 +5,7 @@
 #include "Chat/chathost.h"
 #include "Chat/chatmanager.h"
 #include "Chat/personchatdialog.h"
+#include "Chat/sendtracker.h"
 #include "Data/appsettings.h"
 #include "Data/datamanager.h"
 #include "Data/persondata.h"
@@ -42,7 +43,9 @@
 #include <QMessageBox>
 #include <QStackedWidget>
 #include <QTcpServer>
+#include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -162,6 +165,8 @@ private slots:
     void voiceDeviceIsOneForAllPages();
     void receivedVoiceShowsAsCard();
     void closingThePageDuringTransfersIsSafe();
+    void pictureMessageKeepsItsTurn_data();
+    void pictureMessageKeepsItsTurn();
     void unknownPeerShowsWhoItIs_data();
     void unknownPeerShowsWhoItIs();
     void cancelledScreenshotChangesNothing_data();
@@ -582,10 +587,13 @@ void TestPersonPage::voiceEndsWithoutMessage_data()
     QTest::addColumn<QString>("ending");
     QTest::addColumn<QString>("error");
     QTest::addColumn<bool>("clipKept");
-    QTest::newRow("button off") << "off" << "" << false;
-    QTest::newRow("cancel") << "cancel" << "" << false;
-    QTest::newRow("recorder refuses") << "refuse" << "Failed to start record." << false;
-    QTest::newRow("upload fails") << "upload" << "" << true;
+    QTest::addColumn<bool>("noMicrophone");
+    QTest::newRow("button off") << "off" << "" << false << false;
+    QTest::newRow("cancel") << "cancel" << "" << false << false;
+    QTest::newRow("recorder refuses") << "refuse" << "Failed to start record." << false << false;
+    QTest::newRow("upload fails") << "upload" << "" << true << false;
+    QTest::newRow("no audio input") << "no input" << "" << false << true;
+    QTest::newRow("audio input lost") << "input lost" << "" << false << true;
 }
 
 void TestPersonPage::voiceEndsWithoutMessage()
@@ -593,12 +601,15 @@ void TestPersonPage::voiceEndsWithoutMessage()
     QFETCH(QString, ending);
     QFETCH(QString, error);
     QFETCH(bool, clipKept);
+    QFETCH(bool, noMicrophone);
     PersonChatDialog *person = page();
     AudioRecordWidget *bar = person->composer()->recordBar();
     const int shown = person->messages().size();
     const int rows = queryValue("SELECT COUNT(*) FROM vel_Msg", {}).toInt();
     const int sent = sentMessages();
     FakeRecorder::refuse = ending == QLatin1String("refuse");
+    FakeRecorder::noInput = ending == QLatin1String("no input");
+    auto noInputAgain = qScopeGuard([] { FakeRecorder::noInput = false; });
     std::unique_ptr<FileServerOverride> deadServer;
     if (ending == QLatin1String("upload"))
         deadServer = std::make_unique<FileServerOverride>(refusingPort());
@@ -611,7 +622,12 @@ void TestPersonPage::voiceEndsWithoutMessage()
         bar->cancelRecord();
     else if (ending == QLatin1String("upload"))
         bar->finishRecord();
+    else if (ending == QLatin1String("input lost"))
+        bar->findChild<FakeRecorder *>()->loseInput();
     QTRY_VERIFY(!person->isVoiceUploading());
+    QCOMPARE(m_warnings, noMicrophone ? QStringList{"No microphone could be opened: nothing was recorded and no voice "
+                                                    "message was sent."}
+                                      : QStringList());
 
     QVERIFY(!person->isRecording());
     QVERIFY(!person->voiceButton()->isChecked());
@@ -693,6 +709,78 @@ void TestPersonPage::closingThePageDuringTransfersIsSafe()
     QTRY_COMPARE_WITH_TIMEOUT(ChatTransferKeeper::instance()->adoptedCount(), 0, 10000);
     QTest::qWait(50);
     QCOMPARE(sentMessages(), sent);
+}
+
+void TestPersonPage::pictureMessageKeepsItsTurn_data()
+{
+    QTest::addColumn<bool>("closePage");
+    QTest::addColumn<bool>("uploadFails");
+    QTest::newRow("page open") << false << false;
+    QTest::newRow("page closed during the upload") << true << false;
+    QTest::newRow("upload fails, page open") << false << true;
+    QTest::newRow("upload fails, page closed") << true << true;
+}
+
+// A message with a picture goes before the text typed after it, whether its
+// page stays or not; one whose picture cannot be uploaded stays as failed,
+// the user is told and the text still goes.
+void TestPersonPage::pictureMessageKeepsItsTurn()
+{
+    QFETCH(bool, closePage);
+    QFETCH(bool, uploadFails);
+    const QString peer = Peer;
+    QPointer<PersonChatDialog> person = page(peer);
+    const int sent = sentMessages();
+    std::unique_ptr<FileServerOverride> deadServer;
+    if (uploadFails)
+        deadServer = std::make_unique<FileServerOverride>(refusingPort());
+
+    InPutTextBrowser *input = person->composer()->input();
+    input->clear();
+    QTextCursor cursor = input->textCursor();
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    input->insertScaledImage(cursor, picture, 100, 84, QString());
+    person->onSendMessageButtonClicked();
+    QVERIFY(person->isSendingPictures());
+    // Stored and shown at once.
+    const QString pictureId = person->messages().last().msgId;
+    QCOMPARE(stateOf(pictureId), int(ChatManager::Sending));
+    input->setPlainText(QStringLiteral("typed after the picture"));
+    person->onSendMessageButtonClicked();
+    const QString textId = person->messages().last().msgId;
+    QVERIFY(textId != pictureId);
+
+    if (closePage) {
+        tabWidget_Recent *tab = tabWidget_Recent::m_recent;
+        page(QStringLiteral("U00003"));
+        const QDateTime later = QDateTime::currentDateTime().addSecs(tabWidget_Recent::IdleSecs + 60);
+        tab->setClock([later] { return later; });
+        tab->closeIdlePages();
+        tab->setClock({});
+        QTRY_VERIFY(!person);
+    }
+
+    // In the order the client put them on the wire.
+    const QStringList expected = uploadFails ? QStringList{textId} : QStringList{pictureId, textId};
+    QTRY_COMPARE(sentMessages(), sent + expected.size());
+    QStringList onTheWire;
+    for (const Packet &packet : m_server.receivedPackets(m_server.connectionOf(QStringLiteral("demo")))) {
+        if (packet.command() == 601)
+            onTheWire << QString::fromUtf8(packet.property(QStringLiteral("msgid")));
+    }
+    QCOMPARE(onTheWire.mid(sent), expected);
+    if (uploadFails) {
+        QTRY_COMPARE(stateOf(pictureId), int(ChatManager::Failed));
+        QCOMPARE(m_warnings.size(), 1);
+        QVERIFY(m_warnings.first().contains(QStringLiteral("not sent")));
+        if (person)
+            QCOMPARE(person->messages().at(person->messages().size() - 2).state, int(ChatManager::Failed));
+    } else {
+        QTRY_COMPARE(stateOf(pictureId), int(ChatManager::Unread));
+    }
+    QTRY_COMPARE(stateOf(textId), int(ChatManager::Unread));
+    QTRY_VERIFY(!chat()->sends().isHeldBack(QStringLiteral("0@") + peer));
 }
 
 void TestPersonPage::unknownPeerShowsWhoItIs_data()

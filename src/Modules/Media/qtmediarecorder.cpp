@@ -1,5 +1,7 @@
 #include "qtmediarecorder.h"
 
+#include <QAudioDeviceInfo>
+#include <QAudioInput>
 #include <QAudioRecorder>
 #include <QFile>
 #include <QUrl>
@@ -19,9 +21,23 @@ QtMediaRecorder::QtMediaRecorder(QObject *parent)
             });
 }
 
+bool QtMediaRecorder::inputOpens()
+{
+    const QAudioDeviceInfo device = QAudioDeviceInfo::defaultInputDevice();
+    if (device.isNull())
+        return false;
+    QAudioInput probe(device, device.preferredFormat());
+    probe.start();
+    const bool opened = probe.error() == QAudio::NoError && probe.state() != QAudio::StoppedState;
+    probe.stop();
+    return opened;
+}
+
 void QtMediaRecorder::record(const QString &path)
 {
-    if (m_recorder->defaultAudioInput().isEmpty()) {
+    // The backend names a default input even where none can be opened and
+    // then records silence: the device is tried first.
+    if (m_recorder->defaultAudioInput().isEmpty() || !inputOpens()) {
         emit failed(tr("No audio input"));
         return;
     }

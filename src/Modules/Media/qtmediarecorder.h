@@ -18,6 +18,9 @@ public:
     qint64 duration() const override;
 
 private:
+    // Whether the default audio input exists and opens.
+    static bool inputOpens();
+
     QAudioRecorder *m_recorder = nullptr;
 };
 

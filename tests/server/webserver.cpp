@@ -53,6 +53,32 @@ QByteArray picture(const QString &name, int side)
     return png;
 }
 
+// An application's icon: four tiles on a rounded square in its own colour,
+// nothing like a person's picture.
+QByteArray applicationPicture(const QString &name, int side)
+{
+    const uint hash = qHash(name);
+    QImage image(side, side, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor::fromHsv(int(hash % 360), 160, 190));
+    painter.drawRoundedRect(QRectF(0, 0, side, side), side * 0.2, side * 0.2);
+    painter.setBrush(QColor(255, 255, 255, 230));
+    const qreal tile = side * 0.26;
+    for (const qreal x : {side * 0.2, side * 0.54}) {
+        for (const qreal y : {side * 0.2, side * 0.54})
+            painter.drawRoundedRect(QRectF(x, y, tile, tile), tile * 0.25, tile * 0.25);
+    }
+    painter.end();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
 } // namespace
 
 WebServer::WebServer(Company *company, QObject *parent)
@@ -322,7 +348,7 @@ WebServer::Reply WebServer::handleGet(const QString &path)
         large.replace(QLatin1String("_s."), QLatin1String("_b."));
         if (path == app.iconPath || path == large) {
             const int side = path == large ? 64 : 32;
-            return Reply{200, "image/png", m_pictures.insert(path, picture(app.name, side)).value()};
+            return Reply{200, "image/png", m_pictures.insert(path, applicationPicture(app.name, side)).value()};
         }
         if (path == QStringLiteral("/app/%1.html").arg(app.windowKey)) {
             const QString page = QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\">"

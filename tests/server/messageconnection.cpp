@@ -14,7 +14,8 @@
 namespace {
 
 // Far above any client's request ids, so a push never pairs with a kept request by chance.
-std::atomic<quint32> g_nextPushId{0x80000000u};
+constexpr quint32 g_nextPushIdStart = 0x80000000u;
+std::atomic<quint32> g_nextPushId{g_nextPushIdStart};
 
 } // namespace
 
@@ -154,6 +155,8 @@ void MessageConnection::reject(const QByteArray &wire, const QString &why)
 
 void MessageConnection::send(Packet packet)
 {
+    if (m_swallowReplies && packet.requestId() < g_nextPushIdStart)
+        return;
     packet.setFlags(1, 1);
     packet.setCipherType(qint8(isLoggedIn() ? m_cipherType : 0));
     writeWire(packet.encode(m_token));

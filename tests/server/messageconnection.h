@@ -55,6 +55,8 @@ public:
     // The same with the next id of the server's own counter.
     void push(Packet packet);
     void setSendDelay(int msecs) { m_sendDelay = msecs; }
+    // While set, replies (not pushes) are dropped unwritten.
+    void setSwallowReplies(bool on) { m_swallowReplies = on; }
 
     void close();
 
@@ -80,6 +82,7 @@ private:
     QByteArray m_token;
     int m_userState = 0;
     int m_sendDelay = 0;
+    bool m_swallowReplies = false;
     bool m_closing = false;
 };
 

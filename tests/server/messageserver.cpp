@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
@@ -293,7 +294,31 @@ void MessageServer::onPacket(MessageConnection *connection, const Packet &packet
     }
 
     ReplyRule rule;
-    const auto ruleIt = m_rules.find(command);
+    const bool send = command == 601 || command == 419;
+    if (send && strikes(m_faults.busyPerMille)) {
+        ++m_faultCounts.busy;
+        rule.mode = ReplyRule::Retry220;
+    } else if (send && strikes(m_faults.latePerMille)) {
+        ++m_faultCounts.late;
+        rule.mode = ReplyRule::Late;
+        rule.delayMsecs = m_faults.lateMsecs;
+    }
+    // Before the answer the request is lost with the line; after it, only
+    // what the client had not read yet.
+    enum { Stay, DropBefore, DropAfter } drop = Stay;
+    if (command != 8 && strikes(m_faults.dropPerMille)) {
+        ++m_faultCounts.drops;
+        drop = strikes(500) ? DropBefore : DropAfter;
+    }
+    if (drop == DropBefore) {
+        connection->close();
+        return;
+    }
+    auto dropLater = qScopeGuard([connection, &drop] {
+        if (drop == DropAfter)
+            connection->close();
+    });
+    const auto ruleIt = rule.mode != ReplyRule::Normal ? m_rules.end() : m_rules.find(command);
     if (ruleIt != m_rules.end()) {
         rule = ruleIt.value();
         if (ruleIt->times > 0 && --ruleIt->times == 0)
@@ -324,8 +349,32 @@ void MessageServer::onPacket(MessageConnection *connection, const Packet &packet
         return;
     }
     connection->setSendDelay(rule.mode == ReplyRule::Late ? rule.delayMsecs : 0);
+    const bool withhold = send && strikes(m_faults.withholdPerMille);
+    if (withhold)
+        ++m_faultCounts.withheld;
+    connection->setSwallowReplies(withhold);
     handler(connection, packet);
+    connection->setSwallowReplies(false);
     connection->setSendDelay(0);
+}
+
+void MessageServer::setFaultPlan(const FaultPlan &plan)
+{
+    m_faults = plan;
+    m_faultRandom.seed(plan.seed);
+}
+
+bool MessageServer::strikes(int perMille)
+{
+    return perMille > 0 && int(m_faultRandom.bounded(1000)) < perMille;
+}
+
+bool MessageServer::repeatsPush()
+{
+    if (!strikes(m_faults.repeatPerMille))
+        return false;
+    ++m_faultCounts.repeated;
+    return true;
 }
 
 void MessageServer::handleLogin(MessageConnection *connection, const Packet &request)

@@ -8,6 +8,7 @@
 #include <QMap>
 #include <QObject>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QSet>
 
 #include <functional>
@@ -38,6 +39,28 @@ public:
         int times = -1;    // requests it applies to; -1 for all
     };
 
+    // Faults at random, all drawn from one seed so a run can be repeated.
+    // Chances are per thousand requests (pushes for repeatPerMille).
+    struct FaultPlan
+    {
+        quint32 seed = 1;
+        int dropPerMille = 0;     // a request: the line drops before or after its answer
+        int busyPerMille = 0;     // a message send: answered "220", not taken
+        int latePerMille = 0;     // a message send: its answer waits lateMsecs
+        int lateMsecs = 0;
+        int withholdPerMille = 0; // a message send: taken and relayed, never answered
+        int repeatPerMille = 0;   // a push: written twice
+    };
+    // How often each fault struck.
+    struct FaultCounts
+    {
+        int drops = 0;
+        int busy = 0;
+        int late = 0;
+        int withheld = 0;
+        int repeated = 0;
+    };
+
     MessageServer(Company *company, QObject *parent = nullptr);
     ~MessageServer() override;
 
@@ -61,6 +84,11 @@ public:
     void setEcho(quint16 command, bool on);
     int echoCount() const { return m_echoed; }
     void refuseNextLogin(int code) { m_refuseLoginCode = code; }
+    // An empty plan turns the faults off; the counts stay.
+    void setFaultPlan(const FaultPlan &plan);
+    FaultCounts faultCounts() const { return m_faultCounts; }
+    // Whether a push written now goes a second time (counted).
+    bool repeatsPush();
 
     MessageConnection *connection(int id) const;
     QList<MessageConnection *> connections() const;
@@ -96,6 +124,7 @@ private:
     void onNewConnection();
     void onPacket(MessageConnection *connection, const Packet &packet);
     QByteArray findLoginToken(const QByteArray &wire) const;
+    bool strikes(int perMille);
 
     void handleLogin(MessageConnection *connection, const Packet &request);
     void handleKeepAlive(MessageConnection *connection, const Packet &request);
@@ -116,6 +145,9 @@ private:
     QSet<quint16> m_echo;
     int m_echoed = 0;
     int m_refuseLoginCode = 0;
+    FaultPlan m_faults;
+    FaultCounts m_faultCounts;
+    QRandomGenerator m_faultRandom;
 
     QByteArray m_tokenKey;
     QString m_webServer;

@@ -14,8 +14,11 @@ PushOutbox::PushOutbox(MessageServer *server, Written written)
 void PushOutbox::deliver(const QString &userId, const Push &push)
 {
     const QList<MessageConnection *> online = m_server->connectionsOfUser(userId);
-    for (MessageConnection *c : online)
+    for (MessageConnection *c : online) {
         c->push(push.packet);
+        if (m_server->repeatsPush())
+            c->push(push.packet);
+    }
     if (!online.isEmpty() && m_written)
         m_written(userId, push);
     if (online.isEmpty() || !push.ack.isEmpty())
@@ -33,6 +36,8 @@ void PushOutbox::flush(int connectionId)
     for (int i = 0; i < box->size();) {
         const Push push = box->at(i);
         c->push(push.packet);
+        if (m_server->repeatsPush())
+            c->push(push.packet);
         if (m_written)
             m_written(c->userId(), push);
         if (push.ack.isEmpty())

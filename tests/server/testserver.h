@@ -52,6 +52,8 @@ class GroupRelay;
 //     server.relay().withholdFetches(5);       // 5 fetches answered, the rest not until withholdFetches(-1)
 //     server.replyError(640, 912);             // withdrawal refused, nothing withdrawn
 //     server.replyError(610, 500);             // favourite refused, nothing stored
+//     server.messaging().setFaultPlan(plan);   // seeded random drops, "220", late or
+//                                              // withheld acks, pushes written twice
 // Group messages go through groups(): 419 is acknowledged and pushed to the
 // other members as 804 (acknowledged with 449), 420 fetches, 448 reads; group
 // changes the directory answers reach the members as events (803); a group

@@ -2,9 +2,6 @@
 #include "workerdispatcher.h"
 
 #include "filedownload.h"
-#include "transferpaths.h"
-
-#include <QFile>
 
 FileSocketThreadForDownload::FileSocketThreadForDownload(const QString &host, quint16 port, QObject *owner)
     : SignallingTransferThread(host, port, owner, Cancelled)
@@ -16,14 +13,6 @@ void FileSocketThreadForDownload::download(const QString &fileId, const QString 
     m_fileId = fileId;
     m_savePath = savePath;
     WorkerDispatcher::start(this);
-}
-
-bool FileSocketThreadForDownload::unZipDir(const QString &path)
-{
-    const QString zip = path + QStringLiteral(".zip");
-    const bool ok = TransferPaths::extractZip(zip, path);
-    QFile::remove(zip);
-    return ok;
 }
 
 void FileSocketThreadForDownload::run()

@@ -18,10 +18,6 @@ public:
 
     void download(const QString &fileId, const QString &savePath);
 
-    // Unpacks path + ".zip" into the folder path and removes the zip; false
-    // when the zip is damaged or unsafe.
-    static bool unZipDir(const QString &path);
-
     // Set by the owner before download().
     qint64 expectedSize = -1; // the size the message announced, -1 when unknown
     qint64 maximumSize = -1;  // a larger file is refused before its data, -1 for any size

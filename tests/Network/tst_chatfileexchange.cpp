@@ -4,11 +4,11 @@
 // file with the same thread from the file server of its own login.
 #include "Network/filesocketforchat.h"
 #include "rawclient.h"
+#include "support/threadspy.h"
 #include "testserver.h"
 
 #include <QDir>
 #include <QDomDocument>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -36,8 +36,7 @@ bool logIn(RawClient &client, quint16 port, const QString &account, Login *login
 
 bool finishes(QThread *thread)
 {
-    QSignalSpy spy(thread, &QThread::finished);
-    return thread->isFinished() || spy.wait(20000) || thread->isFinished();
+    return joinThread(thread);
 }
 
 QByteArray readFile(const QString &path)

@@ -7,6 +7,7 @@
 #include "Network/filesocketthreadforupload.h"
 #include "Network/imagesocketthreadforupload.h"
 #include "fileserver.h"
+#include "support/threadspy.h"
 
 #include <quazip.h>
 #include <quazipfile.h>
@@ -66,10 +67,7 @@ QMap<QString, QByteArray> tree(const QString &root)
 
 bool finishes(QThread *thread, int msecs = 20000)
 {
-    if (thread->isFinished())
-        return true;
-    QSignalSpy spy(thread, &QThread::finished);
-    return spy.wait(msecs) || thread->isFinished();
+    return joinThread(thread, msecs);
 }
 
 FileTransferTimeouts quick()
@@ -146,7 +144,7 @@ private slots:
         QDir().mkpath(path("in2"));
         FileSocketThreadForDownload fetch(Host, m_server->port());
         fetch.siteId = Site;
-        QSignalSpy done(&fetch, &FileSocketThreadForDownload::down);
+        ThreadSpy done(&fetch, &FileSocketThreadForDownload::down);
         fetch.download(up.fguid, second);
         QVERIFY(finishes(&fetch));
         QCOMPARE(fetch.state, int(FileSocketThreadForDownload::Done));
@@ -240,7 +238,7 @@ private slots:
         };
         {
             FileSocketThreadForUpLoad up(Host, m_server->port());
-            QSignalSpy done(&up, &FileSocketThreadForUpLoad::down);
+            ThreadSpy done(&up, &FileSocketThreadForUpLoad::down);
             QVERIFY(run(up));
             QCOMPARE(up.state, int(FileSocketThreadForUpLoad::Done));
             QTRY_COMPARE(done.count(), 1);
@@ -253,7 +251,7 @@ private slots:
             knobs.refuseUploadCode = 77;
             m_server->setKnobs(knobs);
             FileSocketThreadForUpLoad up(Host, m_server->port());
-            QSignalSpy failed(&up, &FileSocketThreadForUpLoad::error);
+            ThreadSpy failed(&up, &FileSocketThreadForUpLoad::error);
             QVERIFY(run(up));
             QCOMPARE(up.state, int(FileSocketThreadForUpLoad::Failed));
             QTRY_COMPARE(failed.count(), 1);
@@ -368,8 +366,8 @@ private slots:
         FileSocketThreadForDownload fetch(Host, m_server->port());
         fetch.siteId = Site;
         fetch.timeouts = quick();
-        QSignalSpy failed(&fetch, &FileSocketThreadForDownload::error);
-        QSignalSpy done(&fetch, &FileSocketThreadForDownload::down);
+        ThreadSpy failed(&fetch, &FileSocketThreadForDownload::error);
+        ThreadSpy done(&fetch, &FileSocketThreadForDownload::down);
         fetch.download(id, path("in/f.bin"));
         QVERIFY(finishes(&fetch));
         QCOMPARE(fetch.state, int(FileSocketThreadForDownload::Failed));
@@ -390,7 +388,7 @@ private slots:
         m_server->setKnobs(knobs);
         FileSocketThreadForDownload fetch(Host, m_server->port());
         fetch.siteId = Site;
-        QSignalSpy failed(&fetch, &FileSocketThreadForDownload::error);
+        ThreadSpy failed(&fetch, &FileSocketThreadForDownload::error);
         fetch.download(id, path("f.bin"));
         QVERIFY(finishes(&fetch));
         QTRY_COMPARE(failed.count(), 1);
@@ -446,7 +444,7 @@ private slots:
 
         FileSocketThreadForDownload fetch(Host, m_server->port());
         fetch.siteId = Site;
-        QSignalSpy cancelled(&fetch, &FileSocketThreadForDownload::sgncancel);
+        ThreadSpy cancelled(&fetch, &FileSocketThreadForDownload::sgncancel);
         fetch.download(id, path("in/big.bin"));
         QTRY_VERIFY(fetch.doneBytes > 0);
         fetch.cancelRequested = true;

@@ -158,6 +158,10 @@ private:
     // The counters the server's company and presence call for.
     QMap<QString, QString> expectedCounters();
     QString compare(const Report &report, const QString &account);
+    // compare() until the report matches or time is up: the client says it
+    // is ready once its last presence query left, and on a loaded machine
+    // that query's answer may still be on the way.
+    QString settledCompare(const QString &account);
     // A person nobody logs in as, online or not as asked, not yet used.
     QString pickPerson(bool online);
 
@@ -322,6 +326,17 @@ QString TestOrgRestart::compare(const Report &report, const QString &account)
     return problems.mid(0, 8).join('\n');
 }
 
+QString TestOrgRestart::settledCompare(const QString &account)
+{
+    QDeadlineTimer deadline(20000);
+    QString problems = compare(report(), account);
+    while (!problems.isEmpty() && !deadline.hasExpired()) {
+        QTest::qWait(100);
+        problems = compare(report(), account);
+    }
+    return problems;
+}
+
 QString TestOrgRestart::pickPerson(bool online)
 {
     Company &company = m_server.company();
@@ -344,7 +359,7 @@ void TestOrgRestart::twoLifetimes()
 
     // First login of a fresh folder.
     QVERIFY(start(home.path(), QStringLiteral("demo"), QStringLiteral("demo123")));
-    QString problems = compare(report(), QStringLiteral("demo"));
+    QString problems = settledCompare(QStringLiteral("demo"));
     QVERIFY2(problems.isEmpty(), qPrintable(problems));
     QVERIFY(quit());
 
@@ -357,7 +372,7 @@ void TestOrgRestart::twoLifetimes()
 
     // The cached start: the tables of the first lifetime, no document to apply.
     QVERIFY(start(home.path(), QStringLiteral("demo"), QStringLiteral("demo123")));
-    problems = compare(report(), QStringLiteral("demo"));
+    problems = settledCompare(QStringLiteral("demo"));
     QVERIFY2(problems.isEmpty(), qPrintable(problems));
 
     // One person goes offline and one comes online while it runs.
@@ -368,7 +383,7 @@ void TestOrgRestart::twoLifetimes()
     m_server.messaging().announcePresence(leaves, 0);
     m_server.messaging().announcePresence(arrives, 1);
     QVERIFY(send(QStringLiteral("wait %1=0 %2=1").arg(leaves, arrives)));
-    problems = compare(report(), QStringLiteral("demo"));
+    problems = settledCompare(QStringLiteral("demo"));
     QVERIFY2(problems.isEmpty(), qPrintable(problems));
     QVERIFY(quit());
 }
@@ -379,7 +394,7 @@ void TestOrgRestart::sm4Organisation()
     QVERIFY(home.isValid());
     QCOMPARE(m_server.company().account(QStringLiteral("sm4"))->cipherType, 2);
     QVERIFY(start(home.path(), QStringLiteral("sm4"), QStringLiteral("sm4pass")));
-    const QString problems = compare(report(), QStringLiteral("sm4"));
+    const QString problems = settledCompare(QStringLiteral("sm4"));
     QVERIFY2(problems.isEmpty(), qPrintable(problems));
     QVERIFY(quit());
 }

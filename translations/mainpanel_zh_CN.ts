@@ -158,42 +158,6 @@
     </message>
 </context>
 <context>
-    <name>PersonProfileWidget</name>
-    <message>
-        <location filename="../src/Tool/PersonInfoWidget/personprofilewidget.cpp" line="34"/>
-        <source>Department</source>
-        <translation>部门</translation>
-    </message>
-    <message>
-        <location filename="../src/Tool/PersonInfoWidget/personprofilewidget.cpp" line="35"/>
-        <source>Position</source>
-        <translation>职位</translation>
-    </message>
-    <message>
-        <location filename="../src/Tool/PersonInfoWidget/personprofilewidget.cpp" line="36"/>
-        <source>Mobile</source>
-        <translation>手机</translation>
-    </message>
-    <message>
-        <location filename="../src/Tool/PersonInfoWidget/personprofilewidget.cpp" line="37"/>
-        <source>Telephone</source>
-        <translation>电话</translation>
-    </message>
-    <message>
-        <location filename="../src/Tool/PersonInfoWidget/personprofilewidget.cpp" line="38"/>
-        <source>Email</source>
-        <translation>邮箱</translation>
-    </message>
-</context>
-<context>
-    <name>PersonalInfoWidget</name>
-    <message>
-        <location filename="../src/Tool/PersonInfoWidget/personalinfowidget.cpp" line="14"/>
-        <source>Profile</source>
-        <translation>个人资料</translation>
-    </message>
-</context>
-<context>
     <name>SendFileChooser</name>
     <message>
         <location filename="../src/Workstation/sendfilechooser.cpp" line="21"/>

@@ -10,7 +10,6 @@
 
 #include <QDateTime>
 #include <QDomDocument>
-#include <QLocale>
 #include <QSqlQuery>
 #include <QVector>
 #include <QXmlStreamReader>
@@ -144,10 +143,10 @@ void ProfileReader::applyItems(const QString &id, const QByteArray &document, bo
 
 QString ProfileReader::birthdayText(const QString &microseconds)
 {
-    qint64 ms = microseconds.toLongLong() / 1000;
-    if (QLocale().language() != QLocale::Chinese)
-        ms += 8 * 3600 * 1000;
-    return QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("yyyy-MM-dd 00:00:00"));
+    // The server keeps a birthday as midnight of its own zone, UTC+8, whatever
+    // the reader's zone or language.
+    const qint64 ms = microseconds.toLongLong() / 1000 + 8LL * 3600 * 1000;
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd 00:00:00"));
 }
 
 QString ProfileReader::viewed(const QString &userId, int flag, const QString &value) const

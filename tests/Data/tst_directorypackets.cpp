@@ -399,7 +399,8 @@ void TestDirectoryPackets::birthday_data()
     QTest::newRow("1990 at midnight UTC") << "631152000000000" << false << "1990-01-01 00:00:00";
     // 20:00 UTC plus eight hours is the next day.
     QTest::newRow("late evening") << "631224000000000" << false << "1990-01-02 00:00:00";
-    QTest::newRow("late evening, Chinese") << "631224000000000" << true << "1990-01-01 00:00:00";
+    // The server's zone, not the reader's language, decides the day.
+    QTest::newRow("late evening, Chinese") << "631224000000000" << true << "1990-01-02 00:00:00";
 }
 
 void TestDirectoryPackets::birthday()

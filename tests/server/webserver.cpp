@@ -277,6 +277,11 @@ WebServer::Reply WebServer::handleApi(const QString &path, const MultipartForm &
             return refusal;
         const MultipartForm::Part *file = form.part(QStringLiteral("file"));
         QImage image;
+        if (!form.closed()) {
+            qCWarning(lcTestServer).noquote() << "web: picture upload without its closing boundary";
+            return json(400, QJsonObject{{QStringLiteral("code"), 400},
+                                         {QStringLiteral("msg"), QStringLiteral("no closing boundary")}});
+        }
         if (!file->fileName.endsWith(QLatin1String(".png")) || file->contentType != QLatin1String("image/png")
             || !image.loadFromData(file->data, "PNG")) {
             qCWarning(lcTestServer).noquote() << "web: upload that is no PNG:" << file->fileName << file->contentType;

@@ -2,30 +2,103 @@
 #define PERSONALINFOWIDGET_H
 
 #include "Tool/qbasedialog.h"
+#include "profileform.h"
+#include "profileservices.h"
 
+#include <QMetaObject>
 #include <QPointer>
+#include <QVector>
 
-class PersonProfileWidget;
+class CalendarEdit;
+class PersonData;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTextEdit;
+class QToolButton;
+class UserPixmapButton;
 
-// The user-profile window, one for the whole client.
+// The single, frameless "Personal information" window of one user's profile,
+// following the user's shared record. For the own profile "Edit" opens the
+// fields the role rules allow; "Save" sends them as two changes (206).
 class PersonalInfoWidget : public QBaseDialog
 {
     Q_OBJECT
 
 public:
+    static constexpr int FieldLimit = 50;
+
     // Makes the window on first use (with that parent), loads the user and shows it.
     static void showPersonInfoWidgetById(const QString &userId, QWidget *parent);
     static void destroy();
     // The window while it exists, else null.
-    static PersonalInfoWidget *instance() { return s_widget; }
+    static PersonalInfoWidget *instance() { return m_currentWidget; }
 
-    QString currentUserId() const;
+    explicit PersonalInfoWidget(QWidget *parent = nullptr,
+                                const ProfileServices &services = ProfileServices::fromApplication());
+    ~PersonalInfoWidget() override;
+
+    void initUserInfo(const QString &userId);
+    QString currentUserId() const { return m_userId; }
+    bool isSelf() const { return m_isSelf; }
+    void SetWidgetsAttributes(bool edit);
+    QString getCurrentPersonProfile() const;
+    // The profile text as of the last showing or save.
+    QString profileText() const { return m_profileText; }
+    void checkModifiedAble();
+
+    void on_btn_EditInfo_clicked();
+    void on_btn_ChangHeadPic_clicked();
+    void on_btn_SaveEdit_clicked();
+    void on_btn_CancelEdit_clicked();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
-    explicit PersonalInfoWidget(QWidget *parent = nullptr);
+    void buildForm();
+    void addConnections();
+    void on_enableSaveBtn();
+    void onTextEditChange();
+    void onDataChanged(const QVector<int> &roles);
+    void showDetails(const PersonData *record);
+    void setNote(const QString &note);
+    void clearFields();
+    ProfileForm::Items profileItems() const;
+    int rights() const;
 
-    static QPointer<PersonalInfoWidget> s_widget;
-    PersonProfileWidget *m_profile = nullptr;
+    static QPointer<PersonalInfoWidget> m_currentWidget;
+
+    ProfileServices m_services;
+    QString m_userId;
+    bool m_isSelf = false;
+    bool m_signatureEditable = true;
+    bool m_trimming = false;
+    bool m_settingNote = false;
+    bool m_dragging = false;
+    QPoint m_dragPos;
+    QString m_profileText;
+    QMetaObject::Connection m_recordConnection;
+
+    UserPixmapButton *m_pictureButton = nullptr;
+    QLineEdit *m_headerName = nullptr;
+    QLineEdit *m_headerDepartment = nullptr;
+    QPushButton *m_editButton = nullptr;
+    QPushButton *m_saveButton = nullptr;
+    QPushButton *m_cancelButton = nullptr;
+    QLineEdit *m_nameEdit = nullptr;
+    QComboBox *m_sexBox = nullptr;
+    CalendarEdit *m_birthEdit = nullptr;
+    QLineEdit *m_jobEdit = nullptr;
+    QTextEdit *m_noteEdit = nullptr;
+    QLineEdit *m_phoneEdit = nullptr;
+    QLineEdit *m_mobileEdit = nullptr;
+    QLineEdit *m_roomEdit = nullptr;
+    QLineEdit *m_emailEdit = nullptr;
 };
 
 #endif // PERSONALINFOWIDGET_H

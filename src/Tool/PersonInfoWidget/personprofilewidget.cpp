@@ -1,86 +1,423 @@
 #include "personprofilewidget.h"
 
+#include "calendaredit.h"
+#include "changeheadpicdialog.h"
+#include "Chat/chatmanager.h"
+#include "Data/basemodel.h"
+#include "Data/basenode.h"
 #include "Data/datamanager.h"
+#include "Data/organizationmanager.h"
 #include "Data/persondata.h"
+#include "Network/commonsocket.h"
 #include "Workstation/userpixmapbutton.h"
 
-#include <QFormLayout>
+#include <QApplication>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
-#include <QPixmap>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
-PersonProfileWidget::PersonProfileWidget(QWidget *parent)
-    : QWidget(parent)
+QPointer<PersonProfileWidget> PersonProfileWidget::m_widget;
+
+namespace {
+
+const char ButtonStyle[] = "QPushButton{background:#DCEEF1;border-radius:5px;min-width:50px;min-height:18px;}"
+                           "QPushButton:hover{background:#91DCE9;}QPushButton:pressed{background:#00A6E3;}";
+const char GenderStyle[] = "QComboBox:disabled{border:none;background:transparent;color:black;}"
+                           "QComboBox:disabled::drop-down{border:none;}QComboBox:disabled::down-arrow{border:none;}";
+
+QLabel *fieldLabel(const QString &text, QWidget *parent)
 {
+    auto *label = new QLabel(text, parent);
+    label->setMinimumWidth(66);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return label;
+}
+
+QLineEdit *lineField(const char *name, QWidget *parent)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(QLatin1String(name));
+    edit->setMinimumHeight(30);
+    edit->setFrame(false);
+    return edit;
+}
+
+} // namespace
+
+PersonProfileWidget::PersonProfileWidget(QWidget *parent, const ProfileServices &services)
+    : QBaseDialog(parent)
+    , m_services(services)
+{
+    buildForm();
+    setFocusPolicy(Qt::StrongFocus);
+    m_widget = this;
+    addConnections();
+    setInfoEditable(false);
+    setFrameVisible(false);
+    setViewButtons();
+}
+
+PersonProfileWidget::~PersonProfileWidget() = default;
+
+PersonProfileWidget *PersonProfileWidget::getPersonInfoWidget()
+{
+    if (!m_widget)
+        new PersonProfileWidget(nullptr);
+    return m_widget;
+}
+
+void PersonProfileWidget::buildForm()
+{
+    setObjectName(QStringLiteral("PersonProfileWidget"));
+    setWindowTitle(tr("Dialog"));
+    resize(379, 517);
+    setStyleSheet(QStringLiteral("background-color: #ffffff;"));
     setAutoFillBackground(true);
-    m_avatar = new UserPixmapButton(this);
-    m_avatar->setIconSize(QSize(80, 80));
-    m_avatar->setFixedSize(82, 82);
-    m_nameLabel = new QLabel(this);
-    m_nameLabel->setStyleSheet(QStringLiteral("font-size:18px;font-weight:bold"));
-    m_nameLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_departmentLabel = new QLabel(this);
-    m_positionLabel = new QLabel(this);
-    m_mobileLabel = new QLabel(this);
-    m_telLabel = new QLabel(this);
-    m_emailLabel = new QLabel(this);
-    for (QLabel *label : {m_departmentLabel, m_positionLabel, m_mobileLabel, m_telLabel, m_emailLabel})
-        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    auto *form = new QFormLayout;
-    form->setLabelAlignment(Qt::AlignRight);
-    form->setHorizontalSpacing(16);
-    form->setVerticalSpacing(10);
-    form->addRow(tr("Department"), m_departmentLabel);
-    form->addRow(tr("Position"), m_positionLabel);
-    form->addRow(tr("Mobile"), m_mobileLabel);
-    form->addRow(tr("Telephone"), m_telLabel);
-    form->addRow(tr("Email"), m_emailLabel);
+    m_pixmapButton = new UserPixmapButton(this);
+    m_pixmapButton->setObjectName(QStringLiteral("btn_pixmap"));
+    m_pixmapButton->setIconSize(QSize(AvatarSide, AvatarSide));
+    m_pixmapButton->setMinimumSize(67, 67);
+    m_nameLabel = new QLabel(tr("Name"), this);
+    m_nameLabel->setObjectName(QStringLiteral("label_name"));
+    m_nameLabel->setIndent(6);
+    m_departmentLabel = new QLabel(tr("Deparent"), this);
+    m_departmentLabel->setObjectName(QStringLiteral("label_Deparent"));
+    m_departmentLabel->setIndent(6);
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(40, 40, 40, 20);
-    layout->setSpacing(14);
-    layout->addWidget(m_avatar, 0, Qt::AlignHCenter);
-    layout->addWidget(m_nameLabel, 0, Qt::AlignHCenter);
-    layout->addSpacing(10);
-    layout->addLayout(form);
-    layout->addStretch();
+    m_editButton = new QPushButton(tr("Edit"), this);
+    m_editButton->setObjectName(QStringLiteral("btn_edit"));
+    m_cancelButton = new QPushButton(tr("Cancel"), this);
+    m_cancelButton->setObjectName(QStringLiteral("btn_cancel"));
+    m_saveButton = new QPushButton(tr("Save"), this);
+    m_saveButton->setObjectName(QStringLiteral("btn_save"));
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(3);
+    for (QPushButton *button : {m_editButton, m_cancelButton, m_saveButton}) {
+        button->setStyleSheet(QLatin1String(ButtonStyle));
+        button->setAutoDefault(false);
+        buttons->addWidget(button);
+    }
+    buttons->addStretch();
+
+    m_genderBox = new QComboBox(this);
+    m_genderBox->setObjectName(QStringLiteral("cmb_Gender"));
+    m_genderBox->addItems({tr("male"), tr("female")});
+    m_genderBox->setFixedWidth(76);
+    m_genderBox->setMaximumHeight(30);
+    m_genderBox->setFrame(false);
+    m_genderBox->setStyleSheet(QLatin1String(GenderStyle));
+    m_birthEdit = new CalendarEdit(this);
+    m_birthEdit->setObjectName(QStringLiteral("edit_Birth"));
+    m_birthEdit->setMinimumHeight(30);
+    m_birthEdit->setFocusPolicy(Qt::NoFocus);
+    m_birthEdit->setFrame(false);
+    m_jobEdit = lineField("edit_Job", this);
+    m_signatureEdit = new QTextEdit(this);
+    m_signatureEdit->setObjectName(QStringLiteral("edit_Signature"));
+    m_signatureEdit->setFrameShape(QFrame::NoFrame);
+    m_signatureEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_signatureEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_signatureEdit->setAcceptRichText(false);
+    auto *line = new QFrame(this);
+    line->setObjectName(QStringLiteral("line"));
+    line->setFrameShape(QFrame::HLine);
+    m_phoneEdit = lineField("edit_phone", this);
+    m_mobileEdit = lineField("edit_mobile", this);
+    m_emailEdit = lineField("edit_emial", this);
+    m_roomEdit = lineField("edit_room", this);
+    m_startSessionButton = new QPushButton(tr("Start Session"), this);
+    m_startSessionButton->setObjectName(QStringLiteral("btn_startSession"));
+    m_startSessionButton->setAutoDefault(false);
+    m_startSessionButton->setStyleSheet(QStringLiteral(
+        "QPushButton{background:#00aeff;color:white;min-width:120px;min-height:36px;border-radius:5px;}"));
+
+    auto *head = new QGridLayout;
+    head->addWidget(m_pixmapButton, 0, 0, 2, 1);
+    head->addWidget(m_nameLabel, 0, 1);
+    head->addWidget(m_departmentLabel, 1, 1);
+    head->setColumnStretch(1, 1);
+
+    auto *form = new QGridLayout;
+    int row = 0;
+    const auto addRow = [&](const QString &label, QWidget *field) {
+        form->addWidget(fieldLabel(label, this), row, 0);
+        form->addWidget(field, row++, 1);
+    };
+    addRow(tr("Gender："), m_genderBox);
+    addRow(tr("Birth："), m_birthEdit);
+    addRow(tr("Title："), m_jobEdit);
+    addRow(tr("What I do："), m_signatureEdit);
+    form->addWidget(line, row++, 0, 1, 2);
+    addRow(tr("Telephone："), m_phoneEdit);
+    addRow(tr("Mobile："), m_mobileEdit);
+    addRow(tr("Email："), m_emailEdit);
+    addRow(tr("Room："), m_roomEdit);
+    form->setAlignment(m_genderBox, Qt::AlignLeft);
+
+    auto *column = new QVBoxLayout(this);
+    column->addLayout(head);
+    column->addLayout(buttons);
+    column->addLayout(form);
+    column->addStretch();
+    column->addWidget(m_startSessionButton, 0, Qt::AlignHCenter);
+}
+
+void PersonProfileWidget::addConnections()
+{
+    for (QLineEdit *edit : {m_emailEdit, m_jobEdit, m_mobileEdit, m_phoneEdit, m_roomEdit})
+        connect(edit, &QLineEdit::textChanged, this, &PersonProfileWidget::on_enableSaveBtn);
+    connect(m_signatureEdit, &QTextEdit::textChanged, this, &PersonProfileWidget::onSignatureEditChange);
+    connect(m_genderBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &PersonProfileWidget::on_enableSaveBtn);
+    connect(m_birthEdit, &CalendarEdit::dateChanged, this, &PersonProfileWidget::on_enableSaveBtn);
+
+    connect(m_startSessionButton, &QPushButton::clicked, this, &PersonProfileWidget::on_btn_startSession_clicked);
+    connect(m_editButton, &QPushButton::clicked, this, &PersonProfileWidget::on_btn_edit_clicked);
+    connect(m_cancelButton, &QPushButton::clicked, this, &PersonProfileWidget::on_btn_cancel_clicked);
+    connect(m_saveButton, &QPushButton::clicked, this, &PersonProfileWidget::on_btn_save_clicked);
+    connect(m_pixmapButton, &QToolButton::clicked, this, &PersonProfileWidget::on_btn_pixmap_clicked);
+}
+
+int PersonProfileWidget::rights() const
+{
+    return ProfileForm::editRights(m_services.directory);
+}
+
+bool PersonProfileWidget::isEditing() const
+{
+    return m_saveButton->isVisibleTo(this);
+}
+
+void PersonProfileWidget::setViewButtons()
+{
+    m_editButton->setVisible(m_isSelf);
+    m_startSessionButton->setVisible(!m_isSelf);
+    m_cancelButton->hide();
+    m_saveButton->hide();
+}
+
+void PersonProfileWidget::clearFields()
+{
+    m_pixmapButton->setIcon(QIcon());
+    m_nameLabel->clear();
+    m_departmentLabel->clear();
+    m_birthEdit->setDateText(0, 0, 0);
+    for (QLineEdit *edit : {m_roomEdit, m_jobEdit, m_emailEdit, m_mobileEdit, m_phoneEdit})
+        edit->clear();
+    m_genderBox->setCurrentIndex(0);
+    setSignature(QString());
 }
 
 void PersonProfileWidget::setCurrentPersonProfileWidget(const QString &userId)
 {
-    disconnect(m_recordConnection);
     m_userId = userId;
-    DataManager *manager = DataManager::instance();
-    if (manager && !userId.isEmpty()) {
-        PersonData *person = manager->getPersonData(userId);
-        m_recordConnection = connect(person, &PersonData::dataChanged, this, &PersonProfileWidget::showRecord);
-    }
-    showRecord();
-}
-
-QString PersonProfileWidget::shownName() const
-{
-    return m_nameLabel->text();
-}
-
-void PersonProfileWidget::showRecord()
-{
-    DataManager *manager = DataManager::instance();
-    const PersonData *person = manager ? manager->findPersonData(m_userId) : nullptr;
-    if (!person) {
-        for (QLabel *label : {m_nameLabel, m_departmentLabel, m_positionLabel, m_mobileLabel, m_telLabel, m_emailLabel})
-            label->clear();
-        m_avatar->setIcon(QIcon());
+    disconnect(m_recordConnection);
+    DataManager *directory = m_services.directory;
+    PersonData *record = directory ? directory->findPersonData(userId) : nullptr;
+    setInfoEditable(false);
+    setFrameVisible(false);
+    m_isSelf = directory && !userId.isEmpty() && directory->ownUserId() == userId;
+    setViewButtons();
+    if (!record) {
+        // Nothing of the person shown before may pass for this one.
+        clearFields();
         return;
     }
-    const QMap<int, QVariant> fields = person->getDatas(PersonData::PositionField | PersonData::MobileField
-                                                        | PersonData::TelField | PersonData::EmailField);
-    m_nameLabel->setText(person->name());
-    m_departmentLabel->setText(manager->getOrgName(m_userId));
-    m_positionLabel->setText(fields.value(PersonData::PositionField).toString());
-    m_mobileLabel->setText(fields.value(PersonData::MobileField).toString());
-    m_telLabel->setText(fields.value(PersonData::TelField).toString());
-    m_emailLabel->setText(fields.value(PersonData::EmailField).toString());
-    m_avatar->setIcon(QPixmap::fromImage(person->getBigImage()));
+    m_recordConnection = connect(record, &PersonData::dataChanged, this, &PersonProfileWidget::onUserDataChanged);
+    showPicture(record);
+    m_nameLabel->setText(record->name());
+    const OrganizationManager *organization = directory->organizationManager();
+    m_departmentLabel->setText(organization ? organization->getUserDepartment(userId) : QString());
+    showDetails(record);
+    setSignature(record->note());
+}
+
+void PersonProfileWidget::showPicture(const PersonData *record)
+{
+    const int side = qRound(qApp->devicePixelRatio() * AvatarSide);
+    m_pixmapButton->setIcon(QPixmap::fromImage(
+        record->getBigImage().scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+}
+
+void PersonProfileWidget::showDetails(const PersonData *record)
+{
+    const QMap<int, QVariant> values = record->getDatas(0xFFFF);
+    const QDate birthday = ProfileForm::storedBirthday(values.value(PersonData::BirthdayField));
+    if (birthday.isValid())
+        m_birthEdit->setDateText(birthday.year(), birthday.month(), birthday.day());
+    else
+        m_birthEdit->setDateText(0, 0, 0);
+    m_roomEdit->setText(values.value(PersonData::AddressField).toString());
+    m_jobEdit->setText(values.value(PersonData::PositionField).toString());
+    m_emailEdit->setText(values.value(PersonData::EmailField).toString());
+    m_mobileEdit->setText(values.value(PersonData::MobileField).toString());
+    m_phoneEdit->setText(values.value(PersonData::TelField).toString());
+    m_genderBox->setCurrentIndex(ProfileForm::sexIndex(values.value(PersonData::SexField)));
+}
+
+void PersonProfileWidget::onUserDataChanged(const QVector<int> &roles)
+{
+    DataManager *directory = m_services.directory;
+    const PersonData *record = directory ? directory->findPersonData(m_userId) : nullptr;
+    if (!record)
+        return;
+    if (roles.contains(Qt::DecorationRole))
+        showPicture(record);
+    if (roles.contains(NoteRole))
+        setSignature(record->note());
+    if (roles.contains(DetailsChangedRole))
+        showDetails(record);
+}
+
+void PersonProfileWidget::setSignature(const QString &text)
+{
+    const QFontMetrics metrics(font());
+    const int paneWidth = qMax(1, width());
+    int rows = 0;
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        rows += metrics.horizontalAdvance(line) / paneWidth + 1;
+    m_signatureEdit->setFixedHeight(rows * metrics.height() + 5);
+    m_settingSignature = true;
+    m_signatureEdit->setPlainText(text);
+    m_settingSignature = false;
+}
+
+void PersonProfileWidget::onSignatureEditChange()
+{
+    if (m_trimming)
+        return;
+    m_trimming = true;
+    ProfileForm::limitSignature(m_signatureEdit, m_settingSignature);
+    m_trimming = false;
+    m_saveButton->setEnabled(true);
+}
+
+void PersonProfileWidget::on_enableSaveBtn()
+{
+    m_saveButton->setEnabled(true);
+}
+
+void PersonProfileWidget::setInfoEditable(bool editable)
+{
+    const int granted = editable ? rights() : 0;
+    const bool contact = granted & ProfileForm::ContactRight;
+    m_genderBox->setEnabled(editable);
+    m_birthEdit->setReadOnly(true);
+    for (QLineEdit *edit : {m_roomEdit, m_emailEdit, m_mobileEdit, m_phoneEdit})
+        edit->setReadOnly(!contact);
+    m_jobEdit->setReadOnly(!(granted & ProfileForm::TitleRight));
+    m_jobEdit->setFocusPolicy(granted & ProfileForm::TitleRight || !editable ? Qt::StrongFocus : Qt::NoFocus);
+    const bool signature = contact && (granted & ProfileForm::SignatureRight);
+    m_signatureEdit->setReadOnly(!signature);
+    if (editable)
+        m_signatureEdit->setFixedHeight(EditedSignatureHeight);
+    else
+        setSignature(m_signatureEdit->toPlainText());
+}
+
+void PersonProfileWidget::setFrameVisible(bool visible)
+{
+    const int granted = visible ? rights() : 0;
+    const bool contact = granted & ProfileForm::ContactRight;
+    m_birthEdit->setPopupEnabled(contact);
+    m_genderBox->setFrame(visible);
+    m_birthEdit->setFrame(contact);
+    for (QLineEdit *edit : {m_roomEdit, m_emailEdit, m_mobileEdit, m_phoneEdit})
+        edit->setFrame(contact);
+    m_jobEdit->setFrame(granted & ProfileForm::TitleRight);
+    const bool signature = contact && (granted & ProfileForm::SignatureRight);
+    m_signatureEdit->setFrameShape(signature ? QFrame::StyledPanel : QFrame::NoFrame);
+}
+
+void PersonProfileWidget::on_btn_edit_clicked()
+{
+    m_editButton->hide();
+    m_cancelButton->show();
+    m_saveButton->show();
+    m_saveButton->setEnabled(false);
+    m_birthEdit->setFocusPolicy(rights() & ProfileForm::ContactRight ? Qt::StrongFocus : Qt::NoFocus);
+    setFrameVisible(true);
+    setInfoEditable(true);
+}
+
+void PersonProfileWidget::on_btn_cancel_clicked()
+{
+    m_editButton->show();
+    m_cancelButton->hide();
+    m_saveButton->hide();
+    setFrameVisible(false);
+    setInfoEditable(false);
+    setCurrentPersonProfileWidget(m_userId);
+}
+
+ProfileForm::Items PersonProfileWidget::profileItems() const
+{
+    ProfileForm::Items items{{ProfileForm::JobKey, m_jobEdit->text()},
+                             {ProfileForm::PhoneKey, m_phoneEdit->text()},
+                             {ProfileForm::MobileKey, m_mobileEdit->text()}};
+    const QString birthday = ProfileForm::birthdayValue(m_birthEdit->year(), m_birthEdit->month(), m_birthEdit->day());
+    if (!birthday.isEmpty())
+        items.append({ProfileForm::BirthdayKey, birthday});
+    items.append({ProfileForm::RoomKey, m_roomEdit->text()});
+    items.append({ProfileForm::SexKey, QString::number(m_genderBox->currentIndex() + 1)});
+    items.append({ProfileForm::EmailKey, m_emailEdit->text()});
+    return items;
+}
+
+QString PersonProfileWidget::getCurrentPersonProfile() const
+{
+    return ProfileForm::text(profileItems());
+}
+
+void PersonProfileWidget::on_btn_save_clicked()
+{
+    DataManager *directory = m_services.directory;
+    if (CommonSocket *socket = directory ? directory->socket() : nullptr) {
+        socket->addCmdOrgSetUserInfo(m_userId, ProfileForm::body(profileItems()));
+        socket->addCmdOrgSetUserInfo(m_userId,
+                                     ProfileForm::body({{ProfileForm::NoteKey, m_signatureEdit->toPlainText()}}));
+        // What the server stored, not what was typed, is what stays on
+        // screen: a refused change comes back as the old values.
+        socket->addGetUserInfoPacket(m_userId);
+    }
+    m_editButton->show();
+    m_cancelButton->hide();
+    m_saveButton->hide();
+    setFrameVisible(false);
+    setInfoEditable(false);
+}
+
+void PersonProfileWidget::on_btn_pixmap_clicked()
+{
+    if (!m_isSelf)
+        return;
+    auto *dialog = new ChangeHeadPicDialog(true, m_userId, this, rights() & ProfileForm::PictureRight, m_services);
+    connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
+    const QString userId = m_userId;
+    connect(dialog, &QDialog::accepted, this, [this, dialog, userId] {
+        m_pixmapButton->setIcon(dialog->headPixmap());
+        DataManager *directory = m_services.directory;
+        if (!directory)
+            return;
+        if (CommonSocket *socket = directory->socket())
+            socket->addCmdOrgSetUserInfo(userId, ProfileForm::body({{ProfileForm::PictureKey, dialog->headPath()}}));
+        if (PersonData *record = directory->findPersonData(userId)) {
+            record->setImage(dialog->headPixmap().toImage());
+            record->updateData({Qt::DecorationRole});
+        }
+    });
+    dialog->open();
+}
+
+void PersonProfileWidget::on_btn_startSession_clicked()
+{
+    if (m_services.chat)
+        m_services.chat->setCurrentChat(BaseNode::Person, m_userId);
 }

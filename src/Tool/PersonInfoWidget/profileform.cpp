@@ -1,0 +1,114 @@
+#include "profileform.h"
+
+#include "Data/datamanager.h"
+
+#include <QDateTime>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QXmlStreamWriter>
+
+const QString ProfileForm::JobKey = QStringLiteral("JOB");
+const QString ProfileForm::PhoneKey = QStringLiteral("OPHONE");
+const QString ProfileForm::MobileKey = QStringLiteral("MOBILE");
+const QString ProfileForm::BirthdayKey = QStringLiteral("BIRTHDAY");
+const QString ProfileForm::RoomKey = QStringLiteral("ROOMNUM");
+const QString ProfileForm::SexKey = QStringLiteral("SEX");
+const QString ProfileForm::EmailKey = QStringLiteral("EMAIL");
+const QString ProfileForm::NoteKey = QStringLiteral("NOTE");
+const QString ProfileForm::PictureKey = QStringLiteral("PIC");
+
+namespace {
+
+bool xmlCharacter(uint c)
+{
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
+        || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+QString xmlText(const QString &value)
+{
+    QString clean;
+    clean.reserve(value.size());
+    const QVector<uint> codes = value.toUcs4();
+    for (uint c : codes) {
+        if (xmlCharacter(c))
+            clean += QString::fromUcs4(&c, 1);
+    }
+    return clean;
+}
+
+} // namespace
+
+int ProfileForm::editRights(const DataManager *directory)
+{
+    if (!directory)
+        return ContactRight | TitleRight | SignatureRight | PictureRight;
+    int rights = 0;
+    const int bits[4] = {ContactRight, TitleRight, SignatureRight, PictureRight};
+    for (int i = 0; i < 4; ++i) {
+        if (directory->m_profileEdit[i])
+            rights |= bits[i];
+    }
+    return rights;
+}
+
+QString ProfileForm::body(const Items &items)
+{
+    QString out;
+    QXmlStreamWriter writer(&out);
+    writer.writeStartElement(QStringLiteral("u"));
+    for (const auto &item : items) {
+        writer.writeStartElement(QStringLiteral("i"));
+        writer.writeAttribute(QStringLiteral("s1"), item.first);
+        // Splits at "]]>" into several sections.
+        writer.writeCDATA(xmlText(item.second));
+        writer.writeEndElement();
+    }
+    writer.writeEndElement();
+    return out;
+}
+
+QString ProfileForm::text(const Items &items)
+{
+    QStringList pairs;
+    for (const auto &item : items)
+        pairs << item.first + QLatin1Char('=') + item.second;
+    return pairs.join(QLatin1Char(';'));
+}
+
+QString ProfileForm::birthdayValue(int year, int month, int day)
+{
+    const QDate date(year, month, day);
+    if (!date.isValid())
+        return QString();
+    const qint64 msecs = QDateTime(date, QTime(0, 0), Qt::UTC).toMSecsSinceEpoch() - ServerZoneMsecs;
+    return QString::number(msecs * 1000);
+}
+
+QDate ProfileForm::storedBirthday(const QVariant &stored)
+{
+    return QDate::fromString(stored.toString().left(10), QStringLiteral("yyyy-MM-dd"));
+}
+
+int ProfileForm::sexIndex(const QVariant &stored)
+{
+    const int index = stored.toInt() - 1;
+    return index == 0 || index == 1 ? index : 0;
+}
+
+bool ProfileForm::limitSignature(QTextEdit *edit, bool setByView)
+{
+    const QString text = edit->toPlainText();
+    const int excess = text.size() - SignatureLimit;
+    if (excess <= 0)
+        return false;
+    const int cursor = edit->textCursor().position();
+    const int from = setByView ? SignatureLimit : qBound(0, cursor - excess, SignatureLimit);
+    QString kept = text;
+    kept.remove(from, excess);
+    edit->setPlainText(kept);
+    QTextCursor at = edit->textCursor();
+    at.setPosition(qMin(from, kept.size()));
+    edit->setTextCursor(at);
+    return true;
+}

@@ -68,8 +68,12 @@ private slots:
     void savedOwnProfile_data();
     void savedOwnProfile();
     void pushedChangeRefreshesBothViews();
+    void pictureChange_data();
+    void pictureChange();
     void editRights_data();
     void editRights();
+    void windowValidators_data();
+    void windowValidators();
     void userWithoutRecordClearsTheFields();
     void birthdayOnTheWire_data();
     void birthdayOnTheWire();
@@ -233,6 +237,48 @@ void TestProfileViews::pushedChangeRefreshesBothViews()
     QVERIFY(field<QPushButton>(pane, "btn_startSession")->isVisibleTo(pane));
 }
 
+void TestProfileViews::pictureChange_data()
+{
+    QTest::addColumn<bool>("pane");
+    QTest::newRow("colleague pane") << true;
+    QTest::newRow("profile window") << false;
+}
+
+void TestProfileViews::pictureChange()
+{
+    QFETCH(bool, pane);
+    const Fields &f = pane ? PaneFields : WindowFields;
+    QWidget *shown = view(pane, m_own);
+    RawClient colleague;
+    QVERIFY(colleague.connectTo(m_session->server.messagingPort()));
+    QVERIFY(colleague.login(QStringLiteral("demo2"), QStringLiteral("demo123")));
+    while (m_session->server.waitForCommand(quint16(Command::SetUserInfo), 0)) {
+    }
+    PersonData *record = m_session->manager()->findPersonData(m_own);
+    QSignalSpy changed(record, &PersonData::dataChanged);
+
+    field<QToolButton>(shown, f.picture)->click();
+    auto *dialog = shown->findChild<ChangeHeadPicDialog *>();
+    QVERIFY(dialog);
+    dialog->findChild<QToolButton *>(QStringLiteral("btn_girlPic"))->click();
+    dialog->okButton()->click();
+
+    Packet request;
+    QVERIFY(m_session->server.waitForCommand(quint16(Command::SetUserInfo), 5000, &request));
+    const QString reference = m_session->server.company().person(m_own)->avatarPath;
+    QVERIFY(reference.startsWith(QLatin1String("/upload/head/")));
+    QCOMPARE(QString::fromUtf8(request.document()),
+             QStringLiteral("<u><i s1=\"PIC\"><![CDATA[%1]]></i></u>").arg(reference));
+    QVERIFY(!changed.isEmpty());
+    QCOMPARE(changed.first().first().value<QVector<int>>(), QVector<int>{Qt::DecorationRole});
+    QTRY_VERIFY(!shown->findChild<ChangeHeadPicDialog *>());
+
+    // The colleague's client learns the new picture's reference.
+    Packet pushed;
+    QVERIFY(colleague.readUntil(quint16(Command::UserModified), &pushed));
+    QVERIFY(pushed.document().contains(reference.toUtf8()));
+}
+
 void TestProfileViews::editRights_data()
 {
     QTest::addColumn<bool>("pane");
@@ -279,6 +325,38 @@ void TestProfileViews::editRights()
     QCOMPARE(dialog->okButton()->isEnabled(), okEnabled);
     dialog->reject();
     QTRY_VERIFY(!shown->findChild<ChangeHeadPicDialog *>());
+}
+
+void TestProfileViews::windowValidators_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("taken");
+
+    const QString fifty(50, QLatin1Char('1'));
+    QTest::newRow("mobile: digits") << QByteArray("edit_PhoneNum") << "13900000000" << true;
+    QTest::newRow("mobile: a letter") << QByteArray("edit_PhoneNum") << "1390a" << false;
+    QTest::newRow("mobile: 50 digits") << QByteArray("edit_PhoneNum") << fifty << true;
+    QTest::newRow("mobile: 51 digits") << QByteArray("edit_PhoneNum") << fifty + "1" << false;
+    QTest::newRow("telephone: dashes and letters") << QByteArray("edit_number") << "010-1234 ext. 5" << true;
+    QTest::newRow("telephone: an ideograph") << QByteArray("edit_number") << "010\u4e2d" << false;
+    QTest::newRow("room: kana are no ideographs") << QByteArray("edit_RoomID") << "\u30a2-5" << true;
+    QTest::newRow("room: the last ideograph") << QByteArray("edit_RoomID") << "5\u9fa5" << false;
+    QTest::newRow("e-mail: an ideograph") << QByteArray("edit_EmailAddr") << "\u6797@velmor.test" << false;
+}
+
+void TestProfileViews::windowValidators()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QString, typed);
+    QFETCH(bool, taken);
+
+    QLineEdit *edit = line(m_window, name.constData());
+    QString text = typed;
+    int position = text.size();
+    const bool acceptable = edit->validator()->validate(text, position) != QValidator::Invalid
+        && text.size() <= edit->maxLength();
+    QCOMPARE(acceptable, taken);
 }
 
 void TestProfileViews::userWithoutRecordClearsTheFields()

@@ -95,10 +95,8 @@ void GroupChatDialog::followGroupRecord()
     // the server's group list fills it in later, before or after the members.
     DataManager *data = DataManager::instance();
     const GroupData *group = data && data->groupManager() ? data->groupManager()->groupData(chatId()) : nullptr;
-    if (!group || group->ownerId().isEmpty()
-        || group->ownerId().compare(m_memberPanel->ownerId(), Qt::CaseInsensitive) == 0)
-        return;
-    m_memberPanel->updateOwner(group->ownerId());
+    if (group)
+        m_memberPanel->learnOwner(group->ownerId());
 }
 
 void GroupChatDialog::populateModel(const QString &memberListXml)

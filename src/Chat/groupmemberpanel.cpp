@@ -300,6 +300,31 @@ void GroupMemberPanel::updateOwner(const QString &newOwnerId)
         GroupFileView::updateRole(m_groupId, nowOwner);
 }
 
+void GroupMemberPanel::learnOwner(const QString &ownerId)
+{
+    if (ownerId.isEmpty() || sameId(ownerId, m_ownerId))
+        return;
+    const QString previous = m_ownerId;
+    const bool wasOwner = isOwner();
+    m_ownerId = ownerId;
+    const bool nowOwner = isOwner();
+    // As populate(): only a group crowns its owner.
+    if (m_kind == GroupKind::Group) {
+        if (!previous.isEmpty())
+            setNodeRole(previous, MemberRole::Member, true);
+        setNodeRole(ownerId, MemberRole::Owner, true);
+        if (nowOwner)
+            m_ownRole = MemberRole::Owner;
+        else if (wasOwner)
+            m_ownRole = MemberRole::Member;
+    }
+    if (wasOwner == nowOwner)
+        return;
+    announceAddUsers(nowOwner || m_ownRole == MemberRole::Admin);
+    emit ownerMoved(wasOwner, nowOwner);
+    GroupFileView::updateRole(m_groupId, nowOwner);
+}
+
 void GroupMemberPanel::setAdmin(const QString &id, int role)
 {
     setNodeRole(id, role, true);

@@ -38,6 +38,10 @@ public:
     void removeMembers(const QStringList &ids);
     bool containsPerson(const QString &id) const;
     void updateOwner(const QString &newOwnerId);
+    // The owner the group record names, known only after the panel was made
+    // (a page opened at start-up): the list and buttons become what they
+    // would have been with it from the start. An empty id changes nothing.
+    void learnOwner(const QString &ownerId);
     void setAdmin(const QString &id, int role);
     void rename(const QString &id, const QString &name);
     // Roles of the selected row and of the user's own row; nothing is written

@@ -757,6 +757,9 @@ void TestGroupPage::memberPanelOverlay()
     };
     QVERIFY(!panel->geometry().intersects(sendArea()));
     QVERIFY(panel->geometry().bottom() > sendArea().top() - 20);
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(group->grab().save(folder + QStringLiteral("/grouppage-members.png")));
 
     // A press inside the member column keeps the panel.
     const QPoint inColumn(panel->width() - 20, panel->height() / 2);
@@ -951,6 +954,22 @@ void TestGroupPage::pinAndMentionBarsDiffer()
         shown << bar->findChild<QLabel *>()->text();
     }
     QCOMPARE(shown, (QStringList{"[Mentioned you] same words", "[Pinned] same words"}));
+
+    // How they read in Chinese, for the screenshot.
+    QTranslator chinese;
+    QVERIFY(chinese.load(QStringLiteral(":/Velmor5.qm")));
+    QCoreApplication::installTranslator(&chinese);
+    group->addAtWidget(QStringLiteral("M2"), time, QStringLiteral("@林晓明 看一下"));
+    group->addTopWidget(QStringLiteral("今天下午三点开会"), time, QStringLiteral("P2"));
+    QCoreApplication::removeTranslator(&chinese);
+    group->resize(700, 500);
+    group->show();
+    QVERIFY(QTest::qWaitForWindowExposed(group));
+    QTRY_VERIFY(group->bars().last()->isVisible());
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(group->grab().save(folder + QStringLiteral("/grouppage-bars.png")));
+    group->hide();
 }
 
 // In Chinese too the one-to-one and the group chat log open in one window.

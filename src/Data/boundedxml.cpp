@@ -2,6 +2,8 @@
 
 #include <QDomDocument>
 #include <QLoggingCategory>
+#include <QRegularExpression>
+#include <QTextCodec>
 
 namespace BoundedXml {
 
@@ -65,6 +67,39 @@ Check depthCheck(const QString &xml, int maxDepth)
 
 namespace {
 
+// Bytes as the DOM reader decodes them: a byte order mark, UTF-16 or
+// UTF-32 told by the zero bytes around the first '<', else UTF-8, and then
+// the encoding the declaration names, if the codecs know it.
+QString decoded(const QByteArray &xml)
+{
+    const auto at = [&xml](int i) { return i < xml.size() ? uchar(xml.at(i)) : uchar(0xff); };
+    int mib = 106; // UTF-8
+    if ((at(0) == 0 && at(1) == 0 && at(2) == 0xfe && at(3) == 0xff)
+        || (at(0) == 0xff && at(1) == 0xfe && at(2) == 0 && at(3) == 0))
+        mib = 1017; // UTF-32 with a byte order mark
+    else if (at(0) == '<' && at(1) == 0 && at(2) == 0 && at(3) == 0)
+        mib = 1019; // UTF-32LE
+    else if (at(0) == 0 && at(1) == 0 && at(2) == 0 && at(3) == '<')
+        mib = 1018; // UTF-32BE
+    else if ((at(0) == 0xfe && at(1) == 0xff) || (at(0) == 0xff && at(1) == 0xfe))
+        mib = 1015; // UTF-16 with a byte order mark
+    else if (at(0) == '<' && at(1) == 0)
+        mib = 1014; // UTF-16LE
+    else if (at(0) == 0 && at(1) == '<')
+        mib = 1013; // UTF-16BE
+    QTextCodec *codec = QTextCodec::codecForMib(mib);
+    const QString text = codec->toUnicode(xml);
+    static const QRegularExpression declaration(
+        QStringLiteral("^<\\?xml\\s[^>]*?encoding\\s*=\\s*[\"']([A-Za-z0-9._:-]+)[\"']"));
+    const QRegularExpressionMatch match = declaration.match(text.left(256));
+    if (match.hasMatch()) {
+        QTextCodec *declared = QTextCodec::codecForName(match.captured(1).toLatin1());
+        if (declared && declared->mibEnum() != mib)
+            return declared->toUnicode(xml);
+    }
+    return text;
+}
+
 bool refused(Check check, int size, const QLoggingCategory &category)
 {
     switch (check) {
@@ -90,10 +125,10 @@ bool setContent(QDomDocument &document, const QString &xml, const QLoggingCatego
 
 bool setContent(QDomDocument &document, const QByteArray &xml, const QLoggingCategory &category)
 {
-    // Markup is ASCII, and in UTF-8 (or GBK) no byte of another character
-    // reads as '<', '>', '/', '!', '?' or a quote: bytes as Latin-1 show
-    // every tag.
-    return !refused(depthCheck(QString::fromLatin1(xml)), xml.size(), category) && document.setContent(xml);
+    // The reader is given the very text that was checked: a byte view shows
+    // no tag of UTF-16, and would stop at its first zero byte anyway.
+    const QString text = decoded(xml);
+    return !refused(depthCheck(text), xml.size(), category) && document.setContent(text);
 }
 
 } // namespace BoundedXml

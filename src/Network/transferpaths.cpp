@@ -226,10 +226,14 @@ QString TransferPaths::visibleName(const QString &name)
 
 QString TransferPaths::freePath(const QString &folder, const QString &name)
 {
-    const QDir dir(folder);
-    QString path = dir.filePath(name);
+    // Joined by hand: QDir::filePath would take a name starting with ':' for
+    // a resource path and return it without the folder.
+    QString base = QDir(folder).path();
+    if (!base.endsWith(QLatin1Char('/')))
+        base += QLatin1Char('/');
+    QString path = base + name;
     for (int n = 1; QFileInfo::exists(path) || QFileInfo(path).isSymLink(); ++n)
-        path = dir.filePath(numbered(name, n));
+        path = base + numbered(name, n);
     return path;
 }
 

@@ -17,12 +17,19 @@ QJsonObject objectOf(const QByteArray &json)
     return document.isObject() ? document.object() : QJsonObject();
 }
 
-QString hrefOf(int action, const QString &data)
+// Reading percent-decodes the data, so a '%' of the data itself goes as "%25":
+// a name such as "100%41.txt" would otherwise come back as "100A.txt".
+QString escapedPercent(QString data)
 {
-    return QStringLiteral("link%1:%2").arg(QString::number(action), data);
+    return data.replace(QLatin1Char('%'), QLatin1String("%25"));
 }
 
 } // namespace
+
+QString LinkAnchor::href(int action, const QString &data)
+{
+    return QStringLiteral("link%1:").arg(action) + escapedPercent(data);
+}
 
 QJsonObject FileLinkData::toJson() const
 {
@@ -80,22 +87,22 @@ WebLinkData WebLinkData::fromJson(const QByteArray &json)
 
 QString LinkAnchor::downloadHref(const FileLinkData &data)
 {
-    return hrefOf(LinkDownload, compact(data.toJson()));
+    return href(LinkDownload, compact(data.toJson()));
 }
 
 QString LinkAnchor::cancelHref(const QString &msgId)
 {
-    return hrefOf(LinkCancel, msgId);
+    return href(LinkCancel, msgId);
 }
 
 QString LinkAnchor::resendHref(const QString &msgId, const QString &localPath)
 {
-    return QStringLiteral("link%1:%2;%3").arg(QString::number(LinkResend), msgId, localPath);
+    return href(LinkResend, msgId + QLatin1Char(';') + localPath);
 }
 
 QString LinkAnchor::webPageHref(const WebLinkData &data)
 {
-    return hrefOf(LinkWebPage, compact(data.toJson()));
+    return href(LinkWebPage, compact(data.toJson()));
 }
 
 bool LinkAnchor::parse(const QUrl &url, LinkAnchor *anchor)

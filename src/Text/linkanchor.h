@@ -58,6 +58,8 @@ struct LinkAnchor
     QString msgId;         // LinkResend: the part before ';'
     QString path;          // LinkResend: the local path after ';'
 
+    // "link<action>:<data>", the data's own '%' escaped so that it reads back whole.
+    static QString href(int action, const QString &data);
     static QString downloadHref(const FileLinkData &data);
     static QString cancelHref(const QString &msgId);
     static QString resendHref(const QString &msgId, const QString &localPath);

@@ -47,7 +47,7 @@ StyleTextBrowser::OpenChoice (*openConfirmation)(QWidget *, const QString &) = a
 
 QString linkHref(int action, const QString &data)
 {
-    return QStringLiteral("link%1:").arg(action) + data;
+    return LinkAnchor::href(action, data);
 }
 
 QString jsonText(const QVariantMap &data)

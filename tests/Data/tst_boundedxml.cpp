@@ -76,6 +76,36 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("nested deeper than 64")));
         QVERIFY(!BoundedXml::setContent(deep, nested(60000).toUtf8(), lcTest()));
     }
+
+    // Bytes are checked as the reader decodes them, whatever their encoding.
+    void bytesCheckedAsDecoded_data()
+    {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::addColumn<bool>("taken");
+        auto utf16 = [](const QString &text) {
+            return QByteArray("\xff\xfe")
+                + QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+        };
+        QTest::newRow("UTF-16 within") << utf16(nested(BoundedXml::MaxDepth)) << true;
+        QTest::newRow("UTF-16 too deep") << utf16(nested(60000)) << false;
+        QTest::newRow("UTF-16 with a declaration")
+            << utf16(QStringLiteral("<!DOCTYPE a [<!ENTITY e \"<b/>\">]><a>&e;</a>")) << false;
+        QTest::newRow("declared Latin-1 within")
+            << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>") + nested(BoundedXml::MaxDepth).toLatin1()
+            << true;
+    }
+
+    void bytesCheckedAsDecoded()
+    {
+        QFETCH(QByteArray, xml);
+        QFETCH(bool, taken);
+        if (!taken)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("refused XML")));
+        QDomDocument document;
+        QCOMPARE(BoundedXml::setContent(document, xml, lcTest()), taken);
+        if (taken)
+            QCOMPARE(document.documentElement().tagName(), QStringLiteral("a"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestBoundedXml)

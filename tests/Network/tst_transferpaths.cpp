@@ -103,6 +103,8 @@ private slots:
         QTest::newRow("tabs and dots") << "\t. .\t.z" << "z";
         QTest::newRow("space, control, dot") << QString::fromUtf8(" \u202E.x") << "x";
         QTest::newRow("folder then space dot") << "a/ ..b" << "b";
+        // Lands in the folder, not among Qt's resources.
+        QTest::newRow("leading colon") << ":report.txt" << ":report.txt";
         QTest::newRow("300 characters")
             << QString(296, 'a') + ".pdf" << QString(TransferPaths::MaxNameBytes - 4, 'a') + ".pdf";
         QTest::newRow("300 characters, whole suffix")

@@ -22,6 +22,7 @@ void TestLinkAnchor::roundTripsDownloads_data()
     QTest::newRow("plain") << "report.pdf";
     QTest::newRow("spaces and marks") << "my file #1 ?.txt";
     QTest::newRow("percent and semicolon") << "100% done;final.doc";
+    QTest::newRow("percent escapes") << "100%41%2F.txt";
     QTest::newRow("unicode") << QString::fromUtf8("季度报告 \"终稿\".xlsx");
 }
 

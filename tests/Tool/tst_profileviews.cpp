@@ -79,6 +79,7 @@ private slots:
     void birthdayOnTheWire();
     void signatureLimit_data();
     void signatureLimit();
+    void windowDragsAndScreenshots();
 
 private:
     // One of the two views, showing the user.
@@ -454,6 +455,42 @@ void TestProfileViews::signatureLimit()
         QCOMPARE(field<QTextEdit>(shown, (pane ? PaneFields : WindowFields).note)->toPlainText(),
                  before.left(ProfileForm::SignatureLimit));
     }
+}
+
+void TestProfileViews::windowDragsAndScreenshots()
+{
+    QWidget *window = view(false, m_own);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    // A press on the header's name goes through to the window, which follows the mouse.
+    QWidget *name = window->findChild<QLineEdit *>(QStringLiteral("lineEdit_Name"));
+    QWidget *target = window->childAt(name->mapTo(window, QPoint(5, 5)));
+    QVERIFY(target && target != name);
+    const QPoint start = window->pos();
+    const QPoint at = target->mapToGlobal(QPoint(2, 2));
+    QMouseEvent press(QEvent::MouseButtonPress, target->mapFromGlobal(at), at, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &press);
+    QMouseEvent move(QEvent::MouseMove, target->mapFromGlobal(at + QPoint(30, 20)), at + QPoint(30, 20),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, target->mapFromGlobal(at + QPoint(30, 20)),
+                        at + QPoint(30, 20), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &release);
+    QCOMPARE(window->pos(), start + QPoint(30, 20));
+
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
+    QDir().mkpath(folder);
+    m_window->findChild<QPushButton *>(QStringLiteral("btn_EditInfo"))->click();
+    QVERIFY(window->grab().save(folder + QStringLiteral("/profilewindow.png")));
+    window->hide();
+    QWidget *pane = view(true, m_own);
+    pane->resize(379, 517);
+    pane->show();
+    QVERIFY(QTest::qWaitForWindowExposed(pane));
+    QCoreApplication::processEvents();
+    QVERIFY(pane->grab().save(folder + QStringLiteral("/profilepane.png")));
+    pane->hide();
 }
 
 QTEST_MAIN(TestProfileViews)

@@ -152,8 +152,9 @@ void PersonalInfoWidget::buildForm()
     m_nameEdit->setPlaceholderText(Missing);
     m_sexBox = new QComboBox(body);
     m_sexBox->setObjectName(QStringLiteral("comb_Sex"));
-    m_sexBox->setFixedSize(76, 25);
     m_sexBox->addItems({tr("Male"), tr("Female")});
+    // Wider when the text needs it (a larger font, another language).
+    m_sexBox->setFixedSize(qMax(76, m_sexBox->sizeHint().width()), 25);
     m_birthEdit = new CalendarEdit(body);
     m_birthEdit->setObjectName(QStringLiteral("edit_Birth"));
     m_birthEdit->setFixedSize(130, 25);

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -109,7 +110,8 @@ void PersonProfileWidget::buildForm()
     m_genderBox = new QComboBox(this);
     m_genderBox->setObjectName(QStringLiteral("cmb_Gender"));
     m_genderBox->addItems({tr("male"), tr("female")});
-    m_genderBox->setFixedWidth(76);
+    // Wider when the text needs it (a larger font, another language).
+    m_genderBox->setFixedWidth(qMax(76, m_genderBox->sizeHint().width()));
     m_genderBox->setMaximumHeight(30);
     m_genderBox->setFrame(false);
     m_genderBox->setStyleSheet(QLatin1String(GenderStyle));
@@ -144,22 +146,19 @@ void PersonProfileWidget::buildForm()
     head->addWidget(m_departmentLabel, 1, 1);
     head->setColumnStretch(1, 1);
 
-    auto *form = new QGridLayout;
-    int row = 0;
-    const auto addRow = [&](const QString &label, QWidget *field) {
-        form->addWidget(fieldLabel(label, this), row, 0);
-        form->addWidget(field, row++, 1);
-    };
+    auto *form = new QFormLayout;
+    form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    const auto addRow = [&](const QString &label, QWidget *field) { form->addRow(fieldLabel(label, this), field); };
     addRow(tr("Gender："), m_genderBox);
     addRow(tr("Birth："), m_birthEdit);
     addRow(tr("Title："), m_jobEdit);
     addRow(tr("What I do："), m_signatureEdit);
-    form->addWidget(line, row++, 0, 1, 2);
+    form->addRow(line);
     addRow(tr("Telephone："), m_phoneEdit);
     addRow(tr("Mobile："), m_mobileEdit);
     addRow(tr("Email："), m_emailEdit);
     addRow(tr("Room："), m_roomEdit);
-    form->setAlignment(m_genderBox, Qt::AlignLeft);
 
     auto *column = new QVBoxLayout(this);
     column->addLayout(head);

@@ -185,6 +185,7 @@ void TestPersonRoundTrip::customFaceArrives()
     m_page->onSendMessageButtonClicked();
     QTRY_VERIFY_WITH_TIMEOUT(m_page->messages().size() > before, 30000);
     const QString sent = m_page->messages().last().msgId;
+    QTRY_VERIFY_WITH_TIMEOUT(!m_page->isSendingPictures(), 30000);
     const QString ownCopy = ChatPeer::localCopy(sent);
     QVERIFY(!ownCopy.isEmpty());
 

@@ -71,7 +71,8 @@ inline QString sendPicture(PersonChatDialog *page, const QString &path)
     QTextCursor cursor = input->textCursor();
     input->insertScaledImage(cursor, QImage(path), 100, 84, QString());
     page->onSendMessageButtonClicked();
-    // The message goes once its picture is up; the peer's may come first.
+    // Shown at once, the message goes once its picture is up; the peer's
+    // may come first.
     QString sent;
     (void)QTest::qWaitFor([page, before, &sent] {
         const QList<PageMessage> &shown = page->messages();
@@ -79,7 +80,7 @@ inline QString sendPicture(PersonChatDialog *page, const QString &path)
             if (shown.at(i).flags & 2)
                 sent = shown.at(i).msgId;
         }
-        return !sent.isEmpty();
+        return !sent.isEmpty() && !page->isSendingPictures();
     }, 30000);
     return sent;
 }

@@ -7,6 +7,9 @@
 #include "Data/datamanager.h"
 #include "Data/persondata.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHash>
 #include <QMovie>
@@ -14,6 +17,8 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QTextFrame>
+
+#include <algorithm>
 
 namespace {
 
@@ -37,6 +42,15 @@ const char infoPath[] = ":/images/SystemSettings/btn_info.png";
 const char noAvatarPath[] = ":/images/Main/tree_big_icon.png";
 
 const QRectF iconSource(0, 0, 32, 32);
+
+const int NameLineHeight = 18;
+// How much smaller than the application font a sender's name is drawn.
+const qreal NameStepPt = 1;
+
+qreal pointSizeOf(const QFont &font)
+{
+    return font.pointSizeF() > 0 ? font.pointSizeF() : QFontInfo(font).pointSizeF();
+}
 
 void drawFileCard(QPainter *painter, const QTextFrameFormat &format, qreal x, qreal y, qreal w, qreal h)
 {
@@ -115,6 +129,20 @@ QImage BubbleDecoration::picture(const QString &path)
     if (it == cache.end())
         it = cache.insert(path, QImage(path));
     return it.value();
+}
+
+QFont BubbleDecoration::senderNameFont(const QFont &base, const QFont &application, const QFont &smallestReadable)
+{
+    QFont font = base;
+    font.setPointSizeF(std::max(pointSizeOf(application) - NameStepPt, pointSizeOf(smallestReadable)));
+    return font;
+}
+
+QFont BubbleDecoration::smallestReadableFont()
+{
+    const QFont smallest = QFontDatabase::systemFont(QFontDatabase::SmallestReadableFont);
+    const QFont general = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    return pointSizeOf(smallest) <= pointSizeOf(general) ? smallest : general;
 }
 
 int BubbleDecoration::voiceWidth(int seconds)
@@ -262,13 +290,15 @@ void BubbleDecoration::paint(QPainter *painter, QTextFrame *frame, const StyleFr
                 name = person->name();
             else
                 name = tr("Unknow");
-            QFont nameFont = painter->font();
-            nameFont.setPointSize(QGuiApplication::font().pointSize() - 4);
+            const QFont nameFont = senderNameFont(painter->font(), QGuiApplication::font(), smallestReadableFont());
             painter->setFont(nameFont);
             QColor ink(40, 40, 40);
             ink.setAlpha(200);
             painter->setPen(ink);
-            painter->drawText(QRect(int(x - 2), int(y - 18), 300, 18), Qt::AlignLeft | Qt::AlignVCenter, name);
+            // A large desktop font grows the line upwards, into the room above the bubble.
+            const int lineHeight = std::max(NameLineHeight, QFontMetrics(nameFont).height());
+            painter->drawText(QRect(int(x - 2), int(y) - lineHeight, 300, lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                              name);
             avatar = QRect(int(x - 34), int(y) - 13, 28, 28);
         }
         if (avatar.isValid()) {

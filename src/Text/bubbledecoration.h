@@ -2,6 +2,7 @@
 #define BUBBLEDECORATION_H
 
 #include <QCoreApplication>
+#include <QFont>
 #include <QImage>
 #include <QMap>
 #include <QRectF>
@@ -24,6 +25,15 @@ public:
 
     // Width of a voice bubble's content for a clip of so many seconds.
     static int voiceWidth(int seconds);
+
+    // The font of a sender's name above a group bubble: a step below the
+    // application font, never under the smallest size the platform still
+    // reads. base gives the family and style.
+    static QFont senderNameFont(const QFont &base, const QFont &application, const QFont &smallestReadable);
+    // The platform's smallest readable font. A desktop theme that names none
+    // leaves Qt's fallback, the font database's default, which can be larger
+    // than the desktop's own font: then the desktop's font is the floor.
+    static QFont smallestReadableFont();
 
     // Pictures are read once per path and kept.
     static QImage picture(const QString &path);

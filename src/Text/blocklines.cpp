@@ -6,9 +6,11 @@
 #include <QPainter>
 #include <QStyle>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
 #include <algorithm>
+#include <memory>
 
 namespace TextFlow {
 
@@ -17,6 +19,39 @@ namespace {
 // From this length on a block keeps its shaping between the passes of one
 // change: shaping is most of a long paragraph's layout.
 const int LongBlock = 65536;
+
+// A run of characters without a place to break (a hostile message of
+// 80,000 characters) may be longer than a line from this length on.
+const int LongRun = 256;
+
+// Qt measures the whole word in front of which it may break a line, again
+// for every line, so lines into a long run would cost the square of its
+// length. A line starting into one breaks anywhere, as Qt does when the
+// run is longer than the line; only a run that ends inside the line is
+// broken again at word boundaries, once.
+class LongRuns
+{
+public:
+    explicit LongRuns(const QString &text)
+        : m_finder(QTextBoundaryFinder::Line, text)
+        , m_size(text.size())
+    {
+    }
+
+    // The first place after position where a line may break; positions
+    // only grow, so the text is walked once.
+    int nextBreak(int position)
+    {
+        while (m_next != -1 && m_next <= position)
+            m_next = m_finder.toNextBoundary();
+        return m_next == -1 ? m_size : m_next;
+    }
+
+private:
+    QTextBoundaryFinder m_finder;
+    int m_size;
+    int m_next = 0;
+};
 
 } // namespace
 
@@ -53,6 +88,9 @@ qreal breakBlockLines(const QTextBlock &block, QTextOption option, bool noWrap, 
         layout->beginLayout();
     }
     layout->setCacheEnabled(block.length() >= LongBlock);
+    std::unique_ptr<LongRuns> longRuns;
+    if (wordOrAnywhere && fixedColumnWidth == -1 && !noRoom && block.length() > LongRun)
+        longRuns.reset(new LongRuns(block.text()));
     bool first = true;
     for (;;) {
         QTextLine line = layout->createLine();
@@ -70,10 +108,20 @@ qreal breakBlockLines(const QTextBlock &block, QTextOption option, bool noWrap, 
             first = false;
         }
         const qreal width = r - l;
-        if (fixedColumnWidth != -1)
+        const int next = longRuns ? longRuns->nextBreak(line.textStart()) : -1;
+        if (fixedColumnWidth != -1) {
             line.setNumColumns(fixedColumnWidth, width);
-        else
+        } else if (next - line.textStart() > LongRun) {
+            option.setWrapMode(QTextOption::WrapAnywhere);
+            layout->setTextOption(option);
             line.setLineWidth(width);
+            option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            layout->setTextOption(option);
+            if (line.textStart() + line.textLength() >= next)
+                line.setLineWidth(width);
+        } else {
+            line.setLineWidth(width);
+        }
         if (fixedColumnWidth == -1 && !noRoom && grid(line.naturalTextWidth()) > width) {
             // Nothing fits: break the line anywhere, however wide that makes it.
             if (wordOrAnywhere) {

@@ -345,6 +345,10 @@ void StyleDocumentLayout::collectRootItems(size_t index, int changeEnd, int delt
                                   [](QTextFrame *frame, int position) { return frame->lastPosition() < position; });
     const int end = doc->characterCount();
     for (int position = startPosition; position < end;) {
+        // A picture inserted with a position (as HTML brings it) owns a
+        // frame that holds no text: it stays inline and is no item.
+        while (child != children.end() && (*child)->lastPosition() < position)
+            ++child;
         if (!behind.empty() && position >= behind.front().start + delta) {
             const Item &first = behind.front();
             const bool same = position == first.start + delta
@@ -500,7 +504,10 @@ void StyleDocumentLayout::layoutBlock(const QTextBlock &block, Flow &flow, bool 
         bounds.top = flow.y;
         bounds.innerLeft = totalLeft;
         bounds.innerRight = totalRight;
-        flow.y = breakBlockLines(block, document()->defaultTextOption(), flow.noWrap, bounds, m_fixedColumnWidth,
+        QTextOption option = document()->defaultTextOption();
+        if (m_policy.keepWords && option.wrapMode() == QTextOption::WrapAnywhere)
+            option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        flow.y = breakBlockLines(block, option, flow.noWrap, bounds, m_fixedColumnWidth,
                                  m_policy.leftAlignWrappedRightBlocks, reuseShaping);
         if (layout->cacheEnabled())
             m_shapedBlocks.push_back(block);

@@ -49,6 +49,9 @@ struct BubbleLayoutPolicy
     int sideProperty = MsgSide;
     // Multi-line right-aligned paragraphs are drawn left-aligned.
     bool leftAlignWrappedRightBlocks = true;
+    // A document asking to wrap anywhere still keeps its words whole: a line
+    // breaks at a word boundary, and only a word longer than the line splits.
+    bool keepWords = true;
     // Paints a bordered frame in place of a border; rect is the frame's
     // outer rectangle in document coordinates.
     std::function<void(QPainter *, QTextFrame *, const StyleFrameData *, const QRectF &clip,

@@ -101,6 +101,8 @@ class TestStyleDocumentLayoutOracle : public QObject
 private slots:
     void agreesWithStockLayout_data();
     void agreesWithStockLayout();
+    void keepsWordsWhole_data();
+    void keepsWordsWhole();
 };
 
 void TestStyleDocumentLayoutOracle::agreesWithStockLayout_data()
@@ -181,6 +183,21 @@ void TestStyleDocumentLayoutOracle::agreesWithStockLayout_data()
         c.insertText(QString(QChar(0x2028)) + QStringLiteral("after a soft break"));
     };
     const Builder empty = [](QTextDocument *, QTextCursor &) {};
+    // Pictures as HTML brings them: each one owns an empty frame object.
+    const auto html = [](const QString &markup) {
+        return Builder([markup](QTextDocument *doc, QTextCursor &c) {
+            doc->addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("pic")), swatch(60, 40));
+            c.insertHtml(markup);
+        });
+    };
+    const QList<QPair<const char *, QString>> pictures{
+        {"picture, then text", QStringLiteral("<p><img src=\"pic\"></p><p>text on the next line</p>")},
+        {"text, then picture", QStringLiteral("<p>text above</p><p><img src=\"pic\"></p>")},
+        {"two pictures", QStringLiteral("<p><img src=\"pic\"></p><p><img src=\"pic\"><img src=\"pic\"></p><p>end</p>")},
+        {"picture alone", QStringLiteral("<img src=\"pic\">")},
+        {"text, picture, text", QStringLiteral("<p>before</p><p><img src=\"pic\"> beside</p><p>after</p>")},
+        {"link after a picture", QStringLiteral("<p><img src=\"pic\"></p><p><a href=\"https://example.com\">link</a></p>")},
+    };
 
     for (bool inFrame : {false, true}) {
         const char *where = inFrame ? "frame" : "root";
@@ -191,6 +208,8 @@ void TestStyleDocumentLayoutOracle::agreesWithStockLayout_data()
         QTest::addRow("wrap anywhere, %s", where) << anywhere << inFrame;
         QTest::addRow("right, centre and justify, %s", where) << aligned << inFrame;
         QTest::addRow("empty, %s", where) << empty << inFrame;
+        for (const auto &shape : pictures)
+            QTest::addRow("%s, %s", shape.first, where) << html(shape.second) << inFrame;
     }
 }
 
@@ -239,6 +258,73 @@ void TestStyleDocumentLayoutOracle::agreesWithStockLayout()
             }
         }
     }
+}
+
+void TestStyleDocumentLayoutOracle::keepsWordsWhole_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qreal>("width");
+    QStringList words;
+    for (int i = 101; i <= 130; ++i)
+        words << QStringLiteral("Word%1").arg(i);
+    const QList<QPair<const char *, QString>> texts{
+        {"english words", words.join(QLatin1Char(' '))},
+        {"chinese", QStringLiteral("这是一条很长的中文消息，用来检查换行是否发生在正确的位置上。我们再写一些文字让它多换几行。")},
+        {"long token", QStringLiteral("short ") + QString(150, QLatin1Char('x')) + QStringLiteral(" tail words here")},
+        {"long runs", QStringLiteral("a few words ") + QStringLiteral("/:zz").repeated(200) + QStringLiteral(" then words ")
+                          + QString(700, QLatin1Char('y')) + QStringLiteral("end")},
+        {"url", QStringLiteral("see https://example.com/a/very/long/path/that/keeps/going?query=value&other=thing "
+                               "for the details")},
+        {"mixed", QStringLiteral("Meeting 会议 at 10:00 in room B-12, 请准时参加 thanks Word105 Word106 中文English混合 "
+                                 "and a few more words")},
+    };
+    for (const auto &text : texts) {
+        for (qreal width : {150.0, 205.0, 290.0})
+            QTest::addRow("%s, %g px", text.first, width) << text.second << width;
+    }
+    // Runs longer than a wide line whose last line also holds the words after them.
+    for (int run : {1100, 1250}) {
+        QTest::addRow("%d characters run, wide line", run)
+            << QStringLiteral("a few words ") + QString(run, QLatin1Char('y')) + QStringLiteral(" then words").repeated(90)
+            << 6000.0;
+    }
+}
+
+// The message view asks its document to wrap anywhere, so that no token
+// runs out of a bubble; words still break as Qt breaks them at word
+// boundaries, and only a token longer than the line splits.
+void TestStyleDocumentLayoutOracle::keepsWordsWhole()
+{
+    QFETCH(QString, text);
+    QFETCH(qreal, width);
+    QTextDocument doc;
+    const QFont font(QStringLiteral("DejaVu Sans"), 10);
+    doc.setDefaultFont(font);
+    doc.setDocumentLayout(new StyleDocumentLayout(false, &doc));
+    QTextOption option = doc.defaultTextOption();
+    option.setWrapMode(QTextOption::WrapAnywhere);
+    doc.setDefaultTextOption(option);
+    doc.setTextWidth(width);
+    QTextCursor(&doc).insertText(text);
+    const QTextLayout *actual = doc.begin().layout();
+    QVERIFY(actual->lineCount() > 1);
+
+    QTextLayout expected(text, font);
+    QTextOption words;
+    words.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    expected.setTextOption(words);
+    expected.beginLayout();
+    for (QTextLine line = expected.createLine(); line.isValid(); line = expected.createLine())
+        line.setLineWidth(actual->lineAt(0).width());
+    expected.endLayout();
+
+    QStringList actualLines;
+    QStringList expectedLines;
+    for (int i = 0; i < actual->lineCount(); ++i)
+        actualLines << text.mid(actual->lineAt(i).textStart(), actual->lineAt(i).textLength());
+    for (int i = 0; i < expected.lineCount(); ++i)
+        expectedLines << text.mid(expected.lineAt(i).textStart(), expected.lineAt(i).textLength());
+    QCOMPARE(actualLines, expectedLines);
 }
 
 QTEST_MAIN(TestStyleDocumentLayoutOracle)

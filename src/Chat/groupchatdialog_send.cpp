@@ -184,5 +184,5 @@ void GroupChatDialog::openPMsgManager()
     if (!app)
         return;
     disconnect(app, &VelApplication::getTokenFinished, this, &GroupChatDialog::openPMsgManager);
-    UrlView::openUrl(tabWidget_Group::messageLogUrl(m_chatId), QLatin1String(BaseChatWidget::ChatLogWindowKey), app->mainDialog());
+    UrlView::openUrl(tabWidget_Group::messageLogUrl(m_chatId), QLatin1String(ChatLogWindowKey), app->mainDialog());
 }

@@ -50,7 +50,7 @@ void PersonChatDialog::openPMsgManager()
     if (!app)
         return;
     disconnect(app, &VelApplication::getTokenFinished, this, &PersonChatDialog::openPMsgManager);
-    UrlView::openUrl(chatLogUrl(), QLatin1String(BaseChatWidget::ChatLogWindowKey), app->mainDialog());
+    UrlView::openUrl(chatLogUrl(), QLatin1String(ChatLogWindowKey), app->mainDialog());
 }
 
 QUrl PersonChatDialog::chatLogUrl() const

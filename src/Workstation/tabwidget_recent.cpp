@@ -582,8 +582,8 @@ void tabWidget_Recent::openGroupMsgManager()
     VelApplication *app = VelApplication::instance();
     if (!app)
         return;
-    UrlView::openUrl(tabWidget_Group::messageLogUrl(getCurrentItemId()), QLatin1String(BaseChatWidget::ChatLogWindowKey),
-                     app->mainDialog());
+    UrlView::openUrl(tabWidget_Group::messageLogUrl(getCurrentItemId()),
+                     QLatin1String(BaseChatWidget::ChatLogWindowKey), app->mainDialog());
     disconnect(app, &VelApplication::getTokenFinished, this, &tabWidget_Recent::openGroupMsgManager);
 }
 

@@ -605,7 +605,10 @@ void TestMainDialog::avatarAndSettingsButtons()
     QCOMPARE(PersonalInfoWidget::instance()->currentUserId(), ownId());
     QCOMPARE(PersonalInfoWidget::instance()->parentWidget(), main);
     QVERIFY(PersonalInfoWidget::instance()->isVisible());
+    // Escape must not close it: an edit in progress would be lost.
     QTest::keyClick(PersonalInfoWidget::instance(), Qt::Key_Escape);
+    QVERIFY(PersonalInfoWidget::instance() && PersonalInfoWidget::instance()->isVisible());
+    PersonalInfoWidget::instance()->close();
     QVERIFY(!PersonalInfoWidget::instance() || !PersonalInfoWidget::instance()->isVisible());
 
     main->settingsButton()->setChecked(true);

@@ -58,9 +58,6 @@ PersonalInfoWidget::PersonalInfoWidget(QWidget *parent, const ProfileServices &s
     , m_services(services)
 {
     m_currentWidget = this;
-    // The window has nothing to lose in view mode; Escape closes it as the
-    // close button does.
-    setClosesOnEscape(true);
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose);

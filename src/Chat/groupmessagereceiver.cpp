@@ -3,6 +3,7 @@
 #include "Chat/chatcontext.h"
 #include "Chat/chatlog.h"
 #include "Chat/chatmanager.h"
+#include "Chat/messagestore.h"
 #include "Chat/chatsql.h"
 #include "Chat/memberlist.h"
 #include "Chat/packettext.h"
@@ -12,6 +13,7 @@
 #include "Network/memberrole.h"
 
 #include <QDomDocument>
+#include <QTimer>
 
 namespace {
 
@@ -108,8 +110,30 @@ void GroupMessageReceiver::acknowledge(const QString &groupId, const QString &ms
     const Waiting waiting = m_waiting.take(msgId);
     if (waiting.ack.isEmpty())
         return;
-    if (CommonSocket *socket = m_chat->socket())
-        socket->add0x01c1Packet(groupId, waiting.ack, waiting.ackParam);
+    m_acks.append({groupId, waiting.ack, waiting.ackParam});
+    sendAcks();
+}
+
+void GroupMessageReceiver::sendAcks()
+{
+    // The server pushes nothing again once it is acknowledged: the message
+    // must be in the file, not only in the open write batch.
+    if (!m_chat->store().flush()) {
+        if (!m_ackRetry) {
+            // Another transaction holds the rows; acknowledged once it is done.
+            m_ackRetry = true;
+            QTimer::singleShot(ChatManager::FlushRetryMsecs, m_chat, [this] {
+                m_ackRetry = false;
+                sendAcks();
+            });
+        }
+        return;
+    }
+    if (CommonSocket *socket = m_chat->socket()) {
+        for (const PendingAck &ack : qAsConst(m_acks))
+            socket->add0x01c1Packet(ack.groupId, ack.ack, ack.ackParam);
+    }
+    m_acks.clear();
 }
 
 void GroupMessageReceiver::handleAnswer(Packet *answer)

@@ -54,11 +54,22 @@ private:
     void pinned(const QString &groupId, const Pin &pin);
     void keepPin(const QString &groupId, const Pin &pin);
     void acknowledge(const QString &groupId, const QString &msgId);
+    // Sends the acknowledgements waiting for their messages to be in the file.
+    void sendAcks();
     void announce(const QString &groupId, const QString &msgId, const QString &senderName, const QString &subject,
                   const QString &body);
 
+    struct PendingAck
+    {
+        QString groupId;
+        QString ack;
+        QString ackParam;
+    };
+
     ChatManager *m_chat;
     QHash<QString, Waiting> m_waiting; // by message id
+    QList<PendingAck> m_acks;
+    bool m_ackRetry = false;
     QSet<QString> m_askedGroups;
     QHash<QString, QList<Pin>> m_undecidedPins; // by group id
 };

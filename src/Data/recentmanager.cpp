@@ -53,6 +53,33 @@ int appUnread(const QString &appId)
                  {int(MessageState::Unread), appId});
 }
 
+// Received one-to-one messages of a person not read yet.
+int personUnread(const QString &userId)
+{
+    return count(QStringLiteral("SELECT COUNT(*) FROM vel_Msg WHERE User_ID = ? AND Msg_State = ? "
+                                "AND Msg_Type = ? AND Msg_Sender = 'false'"),
+                 {userId, int(MessageState::Unread), int(MessageType::Plain)});
+}
+
+int groupUnread(const QString &groupId)
+{
+    return count(QStringLiteral("SELECT COUNT(*) FROM vel_Msg_Group WHERE Group_ID = ? AND Msg_State = ?"),
+                 {groupId, int(MessageState::Unread)});
+}
+
+// The name the group's newest stored message carries; null without one.
+QString storedGroupName(const QString &groupId)
+{
+    QSqlQuery query;
+    query.prepare(QStringLiteral("SELECT Group_Name FROM vel_Msg_Group WHERE Group_ID = ? AND Msg_ID <> '' "
+                                 "ORDER BY rowid DESC LIMIT 1"));
+    query.addBindValue(groupId);
+    if (!query.exec() || !query.next())
+        return QString();
+    const QString name = query.value(0).toString();
+    return name.isNull() ? QStringLiteral("") : name;
+}
+
 // Verification requests of a kind not answered yet.
 int verifyUnread(int verifyKind)
 {
@@ -319,8 +346,14 @@ BaseNode *RecentManager::makeGroupNode(const QString &id, const QString &msgId, 
     QString name;
     int kind = 0;
     bool shield = false;
-    if (!groups->storedGroup(id, &name, &kind, &shield))
-        return nullptr;
+    if (!groups->storedGroup(id, &name, &kind, &shield)) {
+        // Messages of a group may come before its record (a login brings the
+        // waiting pushes before the group list): listed under the name they
+        // carry, as a group until the list says more.
+        name = storedGroupName(id);
+        if (name.isNull())
+            return nullptr;
+    }
     auto *node = new ChatGroupNode(kind, msgId, text, name, id, time, m_model, groups);
     node->groupData()->setName(name);
     node->groupData()->setShieldFlag(shield);
@@ -345,18 +378,14 @@ void RecentManager::loadNode(int nodeType, const QString &id, const QDateTime &t
     switch (nodeType) {
     case BaseNode::Person:
         node = new ChatPersonNode(msgId, text, id, time, m_model);
-        unread = count(QStringLiteral("SELECT COUNT(*) FROM vel_Msg WHERE User_ID = ? AND Msg_State = ? "
-                                      "AND Msg_Type = ? AND Msg_Sender = 'false'"),
-                       {id, int(MessageState::Unread), int(MessageType::Plain)});
+        unread = personUnread(id);
         queuePresence(node, presence);
         break;
     case BaseNode::Group:
         kind = Group;
         node = makeGroupNode(id, msgId, text, time);
         if (node)
-            unread = count(QStringLiteral("SELECT COUNT(*) FROM vel_Msg_Group WHERE Group_ID = ? "
-                                          "AND Msg_State = ?"),
-                           {id, int(MessageState::Unread)});
+            unread = groupUnread(id);
         break;
     case BaseNode::Bulk:
         kind = Bulk;
@@ -546,13 +575,18 @@ int RecentManager::updateItem(const QDateTime &time, RecentManager::Type kind, c
     BaseNode *node = nullptr;
     int unread = increment;
     switch (kind) {
+    // A conversation listed anew counts what the table holds unread: messages
+    // stored while it could not be listed (a group not known yet) or after
+    // it was closed, as the next start would.
     case Person: {
         node = new ChatPersonNode(msgId, text, id, time, m_model);
         checkPresence(node);
+        unread = qMax(increment, personUnread(id));
         break;
     }
     case Group:
         node = makeGroupNode(id, msgId, text, time);
+        unread = qMax(increment, groupUnread(id));
         break;
     case Bulk:
         node = makeBulkNode(id, msgId, text, time);

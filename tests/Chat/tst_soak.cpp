@@ -125,7 +125,6 @@ public:
     {
         const QStringList own = ownIds();
         m_sent = QSet<QString>(own.begin(), own.end());
-        m_restarted = !own.isEmpty();
         m_next = 0;
         m_sendTimer.setInterval(5);
         connect(&m_sendTimer, &QTimer::timeout, this, [this] { sendSome(); });
@@ -166,24 +165,10 @@ public:
         };
         int total = 0;
         for (const auto &c : conversations) {
-            // Known fault, left to mend: a client killed soon after its first
-            // login starts again without the group's row or with only the
-            // group's new unread messages counted.
-            const bool known = m_restarted && c.kind == RecentManager::Group;
             BaseNode *node = recent->getNode(c.kind, c.id);
-            if (!node) {
-                if (known) {
-                    qWarning("soak: known fault: group %s not listed after the restart", qPrintable(c.id));
-                    return QString();
-                }
+            if (!node)
                 return QStringLiteral("conversation %1 not listed").arg(c.id);
-            }
             const int shown = RecentModel::recentNode(node)->m_unreadCount;
-            if (shown != c.unread && known) {
-                qWarning("soak: known fault: group %s shows %d unread after the restart, the table has %d",
-                         qPrintable(c.id), shown, c.unread);
-                return QString();
-            }
             if (shown != c.unread)
                 return QStringLiteral("conversation %1 shows %2 unread, the table has %3").arg(c.id).arg(shown).arg(c.unread);
             total += shown;
@@ -303,7 +288,6 @@ private:
     int m_next = 0;
     int m_resent = 0;
     bool m_settled = false;
-    bool m_restarted = false;
     QTimer m_sendTimer;
     QTimer m_settleTimer;
 };

@@ -1,0 +1,179 @@
+// Faults the soak of faults and kills found, each on its own: what the
+// server is told was received must already be in the file, and the list of
+// conversations counts what the tables hold unread.
+#include "Chat/chatmanager.h"
+#include "Data/baserecentnode.h"
+#include "Data/datamanager.h"
+#include "Data/groupdata.h"
+#include "Data/groupnode.h"
+#include "Data/recentmanager.h"
+#include "Data/recentmodel.h"
+#include "Group/groupmanager.h"
+#include "Network/commonsocket.h"
+#include "support/apptestmain.h"
+#include "support/directoryfixture.h"
+#include "support/packetrecorder.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QDateTime base(QDate(2024, 3, 1), QTime(9, 0));
+
+QString micro(const QDateTime &time)
+{
+    return QString::number(time.toMSecsSinceEpoch() * 1000);
+}
+
+Packet groupNotice(const QString &groupId, const QString &msgId)
+{
+    Packet packet(804);
+    packet.setParameters({groupId, "Team", msgId, "u1", "x", "Ann", micro(base)});
+    packet.addProperty("subject", "subject of " + msgId);
+    packet.addProperty("msgtype", QStringLiteral("0"));
+    packet.addProperty("ack", "A" + msgId);
+    packet.addProperty("ackparam", "P" + msgId);
+    return packet;
+}
+
+Packet groupAnswer(const QString &groupId, const QString &msgId)
+{
+    Packet packet(420);
+    packet.setParameters({groupId, msgId});
+    packet.addProperty("senddate", micro(base));
+    packet.addProperty("senderid", QStringLiteral("u1"));
+    packet.addProperty("sendername", QStringLiteral("Ann"));
+    packet.addProperty("subject", "subject of " + msgId);
+    packet.addProperty("msgflag", QStringLiteral("0"));
+    packet.addProperty("msgtype", QStringLiteral("0"));
+    packet.setBody("<VMF><Text>hi</Text></VMF>");
+    return packet;
+}
+
+} // namespace
+
+class TestSoakFaults : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void groupMessageIsInTheFileBeforeItsAcknowledgement_data();
+    void groupMessageIsInTheFileBeforeItsAcknowledgement();
+    void conversationListedLateCountsStoredUnread_data();
+    void conversationListedLateCountsStoredUnread();
+
+private:
+    RecentManager *recent() const { return m_fixture->manager->recentManager(); }
+    void feed(Packet packet) { m_chat.getPacket(&packet, nullptr); }
+    // Rows of the message another connection sees: only what is committed.
+    int committedRows(const QString &msgId) const;
+
+    std::unique_ptr<DirectoryFixture> m_fixture;
+    ChatManager m_chat;
+    int m_groups = 0;
+};
+
+void TestSoakFaults::initTestCase()
+{
+    m_fixture.reset(new DirectoryFixture);
+    m_chat.setLoginValues(&m_fixture->login);
+    QVERIFY(m_chat.openDatabase());
+    m_fixture->manager->groupManager()->openDataBase();
+    recent()->readSettings();
+    m_chat.setSoundPlayer([](const QString &) {});
+    m_fixture->settings->m_recvMsgTipShow = false;
+    m_fixture->settings->m_soundMap.clear();
+}
+
+int TestSoakFaults::committedRows(const QString &msgId) const
+{
+    const QString file = QSqlDatabase::database().databaseName();
+    int rows = -1;
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+        other.setDatabaseName(file);
+        if (other.open()) {
+            QSqlQuery query(other);
+            query.prepare(QStringLiteral("SELECT COUNT(*) FROM vel_Msg_Group WHERE Msg_ID = ?"));
+            query.addBindValue(msgId);
+            if (query.exec() && query.next())
+                rows = query.value(0).toInt();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    return rows;
+}
+
+void TestSoakFaults::groupMessageIsInTheFileBeforeItsAcknowledgement_data()
+{
+    QTest::addColumn<bool>("pushedAgain");
+    QTest::newRow("answer") << false;
+    QTest::newRow("notice pushed again") << true;
+}
+
+// A client killed after acknowledging a group message that waited in the
+// open write batch lost it for good: the server does not push it again.
+void TestSoakFaults::groupMessageIsInTheFileBeforeItsAcknowledgement()
+{
+    QFETCH(bool, pushedAgain);
+    const QString id = QStringLiteral("G%1").arg(++m_groups);
+    m_fixture->manager->groupManager()->addGroup(id, "Team", micro(base), "u9", "site", "Nine", QString(), 0);
+    m_fixture->manager->commitWrites();
+    PacketRecorder wire(VelApplication::instance()->socket());
+    const QString msgId = VelApplication::createUuid();
+
+    feed(groupNotice(id, msgId));
+    feed(groupAnswer(id, msgId));
+    if (pushedAgain)
+        feed(groupNotice(id, msgId));
+    QCOMPARE(wire.sent(449).size(), pushedAgain ? 2 : 1);
+    QCOMPARE(committedRows(msgId), 1);
+}
+
+void TestSoakFaults::conversationListedLateCountsStoredUnread_data()
+{
+    QTest::addColumn<bool>("group");
+    QTest::addColumn<bool>("known");
+    QTest::newRow("person") << false << true;
+    QTest::newRow("group") << true << true;
+    QTest::newRow("group known only from its messages") << true << false;
+}
+
+// Messages stored while their conversation was not listed (closed, or a
+// group whose record had not come yet) count once it is listed, as at the
+// next start; a group known only from its messages is listed under the name
+// they carry.
+void TestSoakFaults::conversationListedLateCountsStoredUnread()
+{
+    QFETCH(bool, group);
+    QFETCH(bool, known);
+    const QString id = group ? QStringLiteral("G%1").arg(++m_groups) : QStringLiteral("u%1").arg(100 + m_groups++);
+    const RecentManager::Type kind = group ? RecentManager::Group : RecentManager::Person;
+    if (group && known)
+        m_fixture->manager->groupManager()->addGroup(id, "Team", micro(base), "u9", "site", "Nine", QString(), 0);
+    for (int i = 0; i < 3; ++i) {
+        const QString msgId = VelApplication::createUuid();
+        if (group)
+            m_chat.addGroupLog(id, "Team", msgId, base.addSecs(i), "<VMF/>", "s", false, ChatManager::Unread, "u1",
+                               "Ann", 0, 0, 0);
+        else
+            m_chat.addLog(id, msgId, base.addSecs(i), "<VMF/>", "s", false, ChatManager::Unread, 0, QString(),
+                          QString(), 0, QString(), 0);
+    }
+    // The third is the one that lists the conversation.
+    QVERIFY(!recent()->getNode(kind, id));
+    recent()->updateItem(base.addSecs(2), kind, QStringLiteral("last"), id, "s", 1);
+    BaseRecentNode *node = RecentModel::recentNode(recent()->getNode(kind, id));
+    QVERIFY(node);
+    QCOMPARE(node->m_unreadCount, 3);
+    if (group)
+        QCOMPARE(static_cast<GroupNode *>(recent()->getNode(kind, id))->groupData()->name(), QStringLiteral("Team"));
+}
+
+VEL_APP_TEST_MAIN(TestSoakFaults)
+#include "tst_soakfaults.moc"

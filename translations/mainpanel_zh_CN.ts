@@ -4,7 +4,7 @@
 <context>
     <name>CollectionWidget</name>
     <message>
-        <location filename="../src/Tool/MyCollection/collectionwidget.cpp" line="29"/>
+        <location filename="../src/Tool/MyCollection/collectionwidget.cpp" line="50"/>
         <source>My collection</source>
         <translation>我的收藏</translation>
     </message>
@@ -12,7 +12,7 @@
 <context>
     <name>CreateDiscussionDialog</name>
     <message>
-        <location filename="../src/Group/creatediscussiondialog.cpp" line="15"/>
+        <location filename="../src/Group/creatediscussiondialog.cpp" line="16"/>
         <source>Create a discussion</source>
         <translation>创建讨论组</translation>
     </message>
@@ -20,17 +20,17 @@
 <context>
     <name>CreateGroupDialog</name>
     <message>
-        <location filename="../src/Group/creategroupdialog.cpp" line="50"/>
+        <location filename="../src/Group/creategroupdialog.cpp" line="51"/>
         <source>Create a group</source>
         <translation>创建群组</translation>
     </message>
     <message>
-        <location filename="../src/Group/creategroupdialog.cpp" line="60"/>
+        <location filename="../src/Group/creategroupdialog.cpp" line="61"/>
         <source>Group Name</source>
         <translation>群名称</translation>
     </message>
     <message>
-        <location filename="../src/Group/creategroupdialog.cpp" line="62"/>
+        <location filename="../src/Group/creategroupdialog.cpp" line="63"/>
         <source>Purpose</source>
         <translation>群用途</translation>
     </message>
@@ -64,17 +64,17 @@
 <context>
     <name>GroupSettingWidget</name>
     <message>
-        <location filename="../src/Group/groupsettingwidget.cpp" line="55"/>
+        <location filename="../src/Group/groupsettingwidget.cpp" line="58"/>
         <source>Purpose</source>
         <translation>群用途</translation>
     </message>
     <message>
-        <location filename="../src/Group/groupsettingwidget.cpp" line="56"/>
+        <location filename="../src/Group/groupsettingwidget.cpp" line="59"/>
         <source>Notice</source>
         <translation>群公告</translation>
     </message>
     <message>
-        <location filename="../src/Group/groupsettingwidget.cpp" line="60"/>
+        <location filename="../src/Group/groupsettingwidget.cpp" line="63"/>
         <source>Members</source>
         <translation>成员</translation>
     </message>
@@ -82,77 +82,77 @@
 <context>
     <name>MainDialog</name>
     <message>
-        <location filename="../src/Workstation/maindialog.cpp" line="116"/>
+        <location filename="../src/Workstation/maindialog.cpp" line="118"/>
         <source>Conversation</source>
         <translation>会话</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/maindialog.cpp" line="117"/>
+        <location filename="../src/Workstation/maindialog.cpp" line="119"/>
         <source>Organization</source>
         <translation>组织架构</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/maindialog.cpp" line="118"/>
+        <location filename="../src/Workstation/maindialog.cpp" line="120"/>
         <source>Contacts</source>
         <translation>联系人</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/maindialog.cpp" line="119"/>
+        <location filename="../src/Workstation/maindialog.cpp" line="121"/>
         <source>Groups</source>
         <translation>群组</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/maindialog.cpp" line="120"/>
+        <location filename="../src/Workstation/maindialog.cpp" line="122"/>
         <source>Application</source>
         <translation>应用</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/maindialog.cpp" line="121"/>
+        <location filename="../src/Workstation/maindialog.cpp" line="123"/>
         <source>Settings</source>
         <translation>设置</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/maindialog.cpp" line="122"/>
+        <location filename="../src/Workstation/maindialog.cpp" line="124"/>
         <source>Create group</source>
         <translation>创建群组</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/maindialog.cpp" line="211"/>
+        <location filename="../src/Workstation/maindialog.cpp" line="218"/>
         <source>Search contacts</source>
         <translation>搜索联系人</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/maindialog.cpp" line="249"/>
+        <location filename="../src/Workstation/maindialog.cpp" line="256"/>
         <source>View Profile</source>
         <translation>查看资料</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/maindialog.cpp" line="252"/>
+        <location filename="../src/Workstation/maindialog.cpp" line="259"/>
         <source>View in the main panel</source>
         <translation>在主面板中查看</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/maindialog.cpp" line="420"/>
+        <location filename="../src/Workstation/maindialog.cpp" line="427"/>
         <source>Create a group</source>
         <translation>创建群组</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/maindialog.cpp" line="421"/>
+        <location filename="../src/Workstation/maindialog.cpp" line="428"/>
         <source>Create a discussion</source>
         <translation>创建讨论组</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/maindialog.cpp" line="513"/>
+        <location filename="../src/Workstation/maindialog.cpp" line="520"/>
         <source>DepartMent</source>
         <translation>部门</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/maindialog.cpp" line="521"/>
+        <location filename="../src/Workstation/maindialog.cpp" line="528"/>
         <source>Colleague</source>
         <translation>同事</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/maindialog.cpp" line="529"/>
+        <location filename="../src/Workstation/maindialog.cpp" line="536"/>
         <source>Group</source>
         <translation>群组</translation>
     </message>
@@ -168,22 +168,22 @@
 <context>
     <name>SysSettingsDialog</name>
     <message>
-        <location filename="../src/Tool/SystemSetting/syssettingsdialog.cpp" line="33"/>
+        <location filename="../src/Tool/SystemSetting/syssettingsdialog.cpp" line="34"/>
         <source>System settings</source>
         <translation>系统设置</translation>
     </message>
     <message>
-        <location filename="../src/Tool/SystemSetting/syssettingsdialog.cpp" line="34"/>
+        <location filename="../src/Tool/SystemSetting/syssettingsdialog.cpp" line="35"/>
         <source>Quit when the main window closes</source>
         <translation>关闭主面板时退出程序</translation>
     </message>
     <message>
-        <location filename="../src/Tool/SystemSetting/syssettingsdialog.cpp" line="35"/>
+        <location filename="../src/Tool/SystemSetting/syssettingsdialog.cpp" line="36"/>
         <source>OK</source>
         <translation>确定</translation>
     </message>
     <message>
-        <location filename="../src/Tool/SystemSetting/syssettingsdialog.cpp" line="36"/>
+        <location filename="../src/Tool/SystemSetting/syssettingsdialog.cpp" line="37"/>
         <source>Cancel</source>
         <translation>取消</translation>
     </message>
@@ -191,7 +191,7 @@
 <context>
     <name>TrayBadge</name>
     <message>
-        <location filename="../src/Platform/traybadge.cpp" line="71"/>
+        <location filename="../src/Platform/traybadge.cpp" line="64"/>
         <source>Unread messages: %1</source>
         <translation>未读消息：%1</translation>
     </message>
@@ -245,37 +245,37 @@
 <context>
     <name>groupItemMenuSlot</name>
     <message>
-        <location filename="../src/Group/groupitemmenuslot.cpp" line="66"/>
+        <location filename="../src/Group/groupitemmenuslot.cpp" line="67"/>
         <source>Modify theme</source>
         <translation>修改主题</translation>
     </message>
     <message>
-        <location filename="../src/Group/groupitemmenuslot.cpp" line="73"/>
+        <location filename="../src/Group/groupitemmenuslot.cpp" line="76"/>
         <source>Please enter a name</source>
         <translation>请输入名称</translation>
     </message>
     <message>
-        <location filename="../src/Group/groupitemmenuslot.cpp" line="84"/>
+        <location filename="../src/Group/groupitemmenuslot.cpp" line="88"/>
         <source>Select Picture</source>
         <translation>选择图片</translation>
     </message>
     <message>
-        <location filename="../src/Group/groupitemmenuslot.cpp" line="86"/>
+        <location filename="../src/Group/groupitemmenuslot.cpp" line="90"/>
         <source>Images (*.png *.jpg *.jpeg *.bmp)</source>
         <translation>图片 (*.png *.jpg *.jpeg *.bmp)</translation>
     </message>
     <message>
-        <location filename="../src/Group/groupitemmenuslot.cpp" line="111"/>
+        <location filename="../src/Group/groupitemmenuslot.cpp" line="115"/>
         <source>Sure to quit the talk?</source>
         <translation>确定退出该讨论组吗？</translation>
     </message>
     <message>
-        <location filename="../src/Group/groupitemmenuslot.cpp" line="113"/>
+        <location filename="../src/Group/groupitemmenuslot.cpp" line="117"/>
         <source>Sure to disband the group?</source>
         <translation>确定解散该群吗？</translation>
     </message>
     <message>
-        <location filename="../src/Group/groupitemmenuslot.cpp" line="115"/>
+        <location filename="../src/Group/groupitemmenuslot.cpp" line="119"/>
         <source>Sure to quit the group?</source>
         <translation>确定退出该群吗？</translation>
     </message>
@@ -283,161 +283,156 @@
 <context>
     <name>tabWidget_Group</name>
     <message>
-        <location filename="../src/Workstation/tabwidget_group.cpp" line="194"/>
+        <location filename="../src/Workstation/tabwidget_group.cpp" line="196"/>
         <source>Receive with Alerts</source>
         <translation>接收并提醒</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/tabwidget_group.cpp" line="196"/>
+        <location filename="../src/Workstation/tabwidget_group.cpp" line="198"/>
         <source>Receive without Alerts</source>
         <translation>接收不提醒</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/tabwidget_group.cpp" line="203"/>
+        <location filename="../src/Workstation/tabwidget_group.cpp" line="205"/>
         <source>Send discussion message</source>
         <translation>发送讨论组消息</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/tabwidget_group.cpp" line="204"/>
+        <location filename="../src/Workstation/tabwidget_group.cpp" line="206"/>
         <source>Discussion groupmsg setting</source>
         <translation>讨论组消息设置</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/tabwidget_group.cpp" line="206"/>
+        <location filename="../src/Workstation/tabwidget_group.cpp" line="208"/>
         <source>Modify theme</source>
         <translation>修改主题</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/tabwidget_group.cpp" line="207"/>
-        <location filename="../src/Workstation/tabwidget_group.cpp" line="220"/>
+        <location filename="../src/Workstation/tabwidget_group.cpp" line="209"/>
+        <location filename="../src/Workstation/tabwidget_group.cpp" line="222"/>
         <source>Message log</source>
         <translation>消息记录</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/tabwidget_group.cpp" line="209"/>
+        <location filename="../src/Workstation/tabwidget_group.cpp" line="211"/>
         <source>Exit discuss group</source>
         <translation>退出讨论组</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/tabwidget_group.cpp" line="212"/>
+        <location filename="../src/Workstation/tabwidget_group.cpp" line="214"/>
         <source>Send group message</source>
         <translation>发送群消息</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/tabwidget_group.cpp" line="213"/>
+        <location filename="../src/Workstation/tabwidget_group.cpp" line="215"/>
         <source>Modify group card</source>
         <translation>修改群名片</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/tabwidget_group.cpp" line="214"/>
+        <location filename="../src/Workstation/tabwidget_group.cpp" line="216"/>
         <source>Group msg setting</source>
         <translation>群消息设置</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/tabwidget_group.cpp" line="217"/>
+        <location filename="../src/Workstation/tabwidget_group.cpp" line="219"/>
         <source>Rename group</source>
         <translation>修改群名称</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/tabwidget_group.cpp" line="218"/>
+        <location filename="../src/Workstation/tabwidget_group.cpp" line="220"/>
         <source>Modify group head</source>
         <translation>修改群头像</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/tabwidget_group.cpp" line="222"/>
+        <location filename="../src/Workstation/tabwidget_group.cpp" line="224"/>
         <source>Disband group</source>
         <translation>解散该群</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/tabwidget_group.cpp" line="222"/>
+        <location filename="../src/Workstation/tabwidget_group.cpp" line="224"/>
         <source>Exit group</source>
         <translation>退出该群</translation>
-    </message>
-    <message>
-        <location filename="../src/Workstation/tabwidget_group.cpp" line="310"/>
-        <source>message_manager</source>
-        <translation>消息管理器</translation>
     </message>
 </context>
 <context>
     <name>tabWidget_ORG</name>
     <message>
-        <location filename="../src/Workstation/tabwidget_org.cpp" line="58"/>
+        <location filename="../src/Workstation/tabwidget_org.cpp" line="59"/>
         <source>Small avatar</source>
         <translation>小头像</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/tabwidget_org.cpp" line="60"/>
+        <location filename="../src/Workstation/tabwidget_org.cpp" line="61"/>
         <source>Large avatar</source>
         <translation>大头像</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/tabwidget_org.cpp" line="62"/>
+        <location filename="../src/Workstation/tabwidget_org.cpp" line="63"/>
         <source>Displays large avatar when selected</source>
         <translation>选中时显示大头像</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/tabwidget_org.cpp" line="71"/>
+        <location filename="../src/Workstation/tabwidget_org.cpp" line="72"/>
         <source>Personn preferred</source>
         <translation>人员优先</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/tabwidget_org.cpp" line="73"/>
+        <location filename="../src/Workstation/tabwidget_org.cpp" line="74"/>
         <source>Department preferred</source>
         <translation>部门优先</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/tabwidget_org.cpp" line="80"/>
+        <location filename="../src/Workstation/tabwidget_org.cpp" line="81"/>
         <source>Hide offline contacts</source>
         <translation>隐藏离线联系人</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/tabwidget_org.cpp" line="144"/>
+        <location filename="../src/Workstation/tabwidget_org.cpp" line="153"/>
         <source>Avatar</source>
         <translation>头像显示</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/tabwidget_org.cpp" line="146"/>
+        <location filename="../src/Workstation/tabwidget_org.cpp" line="155"/>
         <source>Sort Display</source>
         <translation>排序方式</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/tabwidget_org.cpp" line="233"/>
+        <location filename="../src/Workstation/tabwidget_org.cpp" line="242"/>
         <source>Send to group</source>
         <translation>群发消息</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/tabwidget_org.cpp" line="241"/>
+        <location filename="../src/Workstation/tabwidget_org.cpp" line="250"/>
         <source>Send message</source>
         <translation>发送消息</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/tabwidget_org.cpp" line="242"/>
+        <location filename="../src/Workstation/tabwidget_org.cpp" line="251"/>
         <source>Send file</source>
         <translation>发送文件</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/tabwidget_org.cpp" line="248"/>
+        <location filename="../src/Workstation/tabwidget_org.cpp" line="257"/>
         <source>Cancel online reminder</source>
         <translation>取消上线提醒</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/tabwidget_org.cpp" line="248"/>
+        <location filename="../src/Workstation/tabwidget_org.cpp" line="257"/>
         <source>Online reminder</source>
         <translation>上线提醒</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/tabwidget_org.cpp" line="255"/>
+        <location filename="../src/Workstation/tabwidget_org.cpp" line="264"/>
         <source>Add to friend</source>
         <translation>添加为好友</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/tabwidget_org.cpp" line="256"/>
+        <location filename="../src/Workstation/tabwidget_org.cpp" line="265"/>
         <source>Default Group</source>
         <translation>默认分组</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/tabwidget_org.cpp" line="302"/>
+        <location filename="../src/Workstation/tabwidget_org.cpp" line="310"/>
         <source>Beyond the mass limit number(%1), please try again.</source>
         <translation>超出群发人数上限（%1），请重新选择。</translation>
     </message>
@@ -445,58 +440,58 @@
 <context>
     <name>tabWidget_contact</name>
     <message>
-        <location filename="../src/Workstation/tabwidget_contact.cpp" line="118"/>
-        <location filename="../src/Workstation/tabwidget_contact.cpp" line="120"/>
+        <location filename="../src/Workstation/tabwidget_contact.cpp" line="115"/>
+        <location filename="../src/Workstation/tabwidget_contact.cpp" line="117"/>
         <source>Create a category</source>
         <translation>新建分组</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/tabwidget_contact.cpp" line="121"/>
+        <location filename="../src/Workstation/tabwidget_contact.cpp" line="118"/>
         <source>Rename Friend Group</source>
         <translation>重命名分组</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/tabwidget_contact.cpp" line="122"/>
+        <location filename="../src/Workstation/tabwidget_contact.cpp" line="119"/>
         <source>Remove Friend Group</source>
         <translation>删除分组</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/tabwidget_contact.cpp" line="124"/>
+        <location filename="../src/Workstation/tabwidget_contact.cpp" line="121"/>
         <source>Send message</source>
         <translation>发送消息</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/tabwidget_contact.cpp" line="125"/>
+        <location filename="../src/Workstation/tabwidget_contact.cpp" line="122"/>
         <source>Send file</source>
         <translation>发送文件</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/tabwidget_contact.cpp" line="127"/>
+        <location filename="../src/Workstation/tabwidget_contact.cpp" line="124"/>
         <source>Remove contact</source>
         <translation>删除联系人</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/tabwidget_contact.cpp" line="131"/>
+        <location filename="../src/Workstation/tabwidget_contact.cpp" line="128"/>
         <source>Move to</source>
         <translation>移动到</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/tabwidget_contact.cpp" line="136"/>
+        <location filename="../src/Workstation/tabwidget_contact.cpp" line="133"/>
         <source>Default group</source>
         <translation>默认分组</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/tabwidget_contact.cpp" line="166"/>
+        <location filename="../src/Workstation/tabwidget_contact.cpp" line="163"/>
         <source>Rename friend group</source>
         <translation>新建好友分组</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/tabwidget_contact.cpp" line="179"/>
+        <location filename="../src/Workstation/tabwidget_contact.cpp" line="176"/>
         <source>Please enter a new name</source>
         <translation>请输入新名称</translation>
     </message>
     <message>
-        <location filename="../src/Workstation/tabwidget_contact.cpp" line="193"/>
+        <location filename="../src/Workstation/tabwidget_contact.cpp" line="191"/>
         <source>Are you sure you want to delete the group?When the group is removed, the group of friends will be moved to the default group</source>
         <translation>确定要删除该分组吗？删除后，分组中的好友将移至默认分组。</translation>
     </message>

@@ -575,18 +575,13 @@ int RecentManager::updateItem(const QDateTime &time, RecentManager::Type kind, c
     BaseNode *node = nullptr;
     int unread = increment;
     switch (kind) {
-    // A conversation listed anew counts what the table holds unread: messages
-    // stored while it could not be listed (a group not known yet) or after
-    // it was closed, as the next start would.
     case Person: {
         node = new ChatPersonNode(msgId, text, id, time, m_model);
         checkPresence(node);
-        unread = qMax(increment, personUnread(id));
         break;
     }
     case Group:
         node = makeGroupNode(id, msgId, text, time);
-        unread = qMax(increment, groupUnread(id));
         break;
     case Bulk:
         node = makeBulkNode(id, msgId, text, time);

@@ -172,8 +172,11 @@ protected:
     void sendInTurn(const QString &msgId, const QString &subject, const QString &body, int flag,
                     const QDateTime &time);
     // Stores the own message as sending.
-    virtual void storeSending(const QString &msgId, const QString &subject, const QString &body, int flag,
-                              const QDateTime &time);
+    void storeSending(const QString &msgId, const QString &subject, const QString &body, int flag,
+                      const QDateTime &time);
+    // What stores it; like the packet sender it holds no page.
+    using SendingStore = std::function<void(const QString &body, const QDateTime &time)>;
+    virtual SendingStore sendingStore(const QString &msgId, const QString &subject, int flag) const;
     // What puts the message on the wire with its body; it holds no page, so
     // it may run after the page has closed.
     using PacketSender = std::function<void(const QString &body)>;
@@ -215,9 +218,13 @@ protected:
     // uploaded stays as a failed message and the user is told.
     void sendWithPictures(const QString &msgId, const QString &subject, const QString &body, int flag,
                           const QList<ImageInfo> &pictures);
+    // The resend of a message whose pictures never reached the file server:
+    // uploads them again first, as above. False when the message has no such
+    // pictures and goes as it is stored.
+    bool resendWithPictures(const QString &msgId, const QString &subject, const QString &body);
     // Uploads a recorded clip without holding up the page and sends it as a
-    // voice message once it is on the file server. Closing the page cancels
-    // the upload and nothing is sent.
+    // voice message once it is on the file server. The upload belongs to the
+    // chat engine: closing the page neither stops it nor drops the message.
     void uploadVoiceClip(const QString &path);
     // Loads the older page on a wheel-up near the top of the view, keeping
     // the messages under the pointer in place.
@@ -245,6 +252,10 @@ private:
     QString messageTable() const;
     QString ownerColumn() const;
     void resizeForRecordBar(int growth);
+    // Holds the message's turn in its conversation, uploads its pictures in
+    // the chat engine and sends the body naming them through send.
+    void uploadPicturesInTurn(const QString &msgId, const QString &body, const QList<ImageInfo> &pictures,
+                              const PacketSender &send);
     // Recording found no audio input: the user hears that nothing went.
     void warnNoMicrophone();
     // Not modal in a nested loop: the page keeps running while it shows.

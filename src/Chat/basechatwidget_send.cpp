@@ -44,11 +44,16 @@ QString BaseChatWidget::conversationKey() const
 void BaseChatWidget::storeSending(const QString &msgId, const QString &subject, const QString &body, int flag,
                                   const QDateTime &time)
 {
+    sendingStore(msgId, subject, flag)(body, time);
+}
+
+BaseChatWidget::SendingStore BaseChatWidget::sendingStore(const QString &msgId, const QString &subject,
+                                                          int flag) const
+{
     Q_UNUSED(msgId)
     Q_UNUSED(subject)
-    Q_UNUSED(body)
     Q_UNUSED(flag)
-    Q_UNUSED(time)
+    return [](const QString &, const QDateTime &) {};
 }
 
 BaseChatWidget::PacketSender BaseChatWidget::packetSender(const QString &msgId, const QString &subject,
@@ -109,14 +114,41 @@ void BaseChatWidget::showOwnSending(const QString &msgId, const QString &body, i
 void BaseChatWidget::sendWithPictures(const QString &msgId, const QString &subject, const QString &body, int flag,
                                       const QList<ImageInfo> &pictures)
 {
-    ChatManager *manager = chatEngine();
-    if (!manager)
+    if (!chatEngine())
         return;
     const QDateTime now = QDateTime::currentDateTime();
-    const QString conversation = conversationKey();
     storeSending(msgId, subject, body, flag, now);
     showOwnSending(msgId, body, flag, now);
     listInRecent(now, msgId, subject);
+    uploadPicturesInTurn(msgId, body, pictures, packetSender(msgId, subject, flag));
+}
+
+bool BaseChatWidget::resendWithPictures(const QString &msgId, const QString &subject, const QString &body)
+{
+    ChatManager *manager = chatEngine();
+    if (!manager)
+        return false;
+    const QList<ImageInfo> pictures = manager->sends().takeUnsentPictures(msgId);
+    if (pictures.isEmpty())
+        return false;
+    if (m_chatType == Group)
+        manager->sqlUpdateGroupState(msgId, ChatManager::Sending);
+    else
+        manager->sqlUpdateState(msgId, ChatManager::Sending);
+    if (PageMessage *message = findMessage(msgId)) {
+        message->state = ChatManager::Sending;
+        message->spinning = true;
+    }
+    // A sign request or a pin is not repeated.
+    uploadPicturesInTurn(msgId, body, pictures, packetSender(msgId, subject, 0));
+    return true;
+}
+
+void BaseChatWidget::uploadPicturesInTurn(const QString &msgId, const QString &body,
+                                          const QList<ImageInfo> &pictures, const PacketSender &send)
+{
+    ChatManager *manager = chatEngine();
+    const QString conversation = conversationKey();
     manager->sends().hold(conversation, msgId);
 
     ChatTransferKeeper *keeper = ChatTransferKeeper::instance();
@@ -126,7 +158,6 @@ void BaseChatWidget::sendWithPictures(const QString &msgId, const QString &subje
     const QPointer<BaseChatWidget> page(this);
     const bool group = m_chatType == Group;
     const QString chatId = m_chatId;
-    const PacketSender send = packetSender(msgId, subject, flag);
     connect(upload, &QThread::finished, manager,
             [manager, upload, page, group, chatId, conversation, msgId, body, pictures, send] {
                 if (page)
@@ -143,6 +174,7 @@ void BaseChatWidget::sendWithPictures(const QString &msgId, const QString &subje
                     QString failed = msgId;
                     if (shown)
                         shown->setSendFiled(failed);
+                    manager->sends().keepUnsentPictures(msgId, pictures);
                     manager->sends().giveUp(conversation, msgId);
                     VelApplication *app = VelApplication::instance();
                     QWidget *over = shown ? static_cast<QWidget *>(shown) : (app ? app->mainDialog() : nullptr);

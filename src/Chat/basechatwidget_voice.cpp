@@ -3,8 +3,13 @@
 #include "basechatwidget.h"
 
 #include "Chat/chatcomposer.h"
+#include "Chat/chatcontext.h"
 #include "Chat/chatmanager.h"
+#include "Chat/groupchatdialog.h"
+#include "Chat/personchatdialog.h"
+#include "Chat/sendtracker.h"
 #include "Chat/vmfbody.h"
+#include "Data/recentmanager.h"
 #include "Network/filesocketforchat.h"
 #include "Text/chattransferkeeper.h"
 #include "Text/styletextbrowser.h"
@@ -16,6 +21,7 @@
 
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -106,27 +112,56 @@ void BaseChatWidget::onRecordWidgetClose(bool send)
 
 void BaseChatWidget::uploadVoiceClip(const QString &path)
 {
+    ChatManager *manager = chatEngine();
+    if (!manager)
+        return;
     const QString msgId = VelApplication::createUuid();
     const QString fileName = QFileInfo(path).fileName();
+    const QString subject = VmfBody::voiceWord();
     ChatTransferKeeper *keeper = ChatTransferKeeper::instance();
-    // Owned by the page: closing the page cancels it.
-    auto *upload = new FileSocketForChat(msgId, keeper->host(), keeper->port(), this);
+    // Owned by the chat engine: closing the page neither cancels the upload
+    // nor drops the clip.
+    auto *upload = new FileSocketForChat(msgId, keeper->host(), keeper->port(), manager);
     upload->siteId = keeper->siteId();
     ++m_voiceUploads;
-    connect(upload, &QThread::finished, this, [this, upload, msgId, fileName, path] {
-        --m_voiceUploads;
-        const bool done = upload->transferState == FileSocketForChat::Done;
-        const QString host = upload->hostName;
-        const quint16 port = upload->port;
-        const QString fileId = upload->fguid;
-        upload->deleteLater();
-        if (!done)
-            return;
-        const quint64 size = quint64(QFileInfo(path).size());
-        if (ChatManager *manager = chatEngine())
-            manager->addFileLog(fileName, size, msgId, path, true);
-        onSendMessageTriggered(msgId, VmfBody::voiceWord(), VmfBody::voiceMessage(fileName, size, host, port, fileId),
-                               0);
-    });
+    const QPointer<BaseChatWidget> page(this);
+    const bool group = m_chatType == Group;
+    const QString chatId = m_chatId;
+    const QString conversation = conversationKey();
+    const SendingStore store = sendingStore(msgId, subject, 0);
+    const PacketSender send = packetSender(msgId, subject, 0);
+    connect(upload, &QThread::finished, manager,
+            [manager, upload, page, group, chatId, conversation, msgId, fileName, path, subject, store, send] {
+                if (page)
+                    --page->m_voiceUploads;
+                const bool done = upload->transferState == FileSocketForChat::Done;
+                const QString host = upload->hostName;
+                const quint16 port = upload->port;
+                const QString fileId = upload->fguid;
+                upload->deleteLater();
+                if (!done)
+                    return;
+                const quint64 size = quint64(QFileInfo(path).size());
+                manager->addFileLog(fileName, size, msgId, path, true);
+                const QString body = VmfBody::voiceMessage(fileName, size, host, port, fileId);
+                // The page of the conversation open now, which may be another
+                // than the one that recorded.
+                BaseChatWidget *shown = page;
+                if (!shown) {
+                    shown = group ? static_cast<BaseChatWidget *>(manager->getGroupChatWidget(chatId))
+                                  : manager->getPersonChatWidget(chatId);
+                }
+                if (shown) {
+                    shown->onSendMessageTriggered(msgId, subject, body, 0);
+                    return;
+                }
+                const QDateTime now = QDateTime::currentDateTime();
+                store(body, now);
+                if (RecentManager *recent = ChatContext::recent()) {
+                    recent->updateItem(now, group ? RecentManager::Group : RecentManager::Person, msgId, chatId,
+                                       subject, 0);
+                }
+                manager->sends().sendInTurn(conversation, msgId, [send, body] { send(body); });
+            });
     upload->upload(path, fileName, VelApplication::createUuid(), false);
 }

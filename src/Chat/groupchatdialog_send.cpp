@@ -68,15 +68,19 @@ void GroupChatDialog::SendMessage()
     });
 }
 
-void GroupChatDialog::storeSending(const QString &msgId, const QString &subject, const QString &body, int flag,
-                                   const QDateTime &time)
+BaseChatWidget::SendingStore GroupChatDialog::sendingStore(const QString &msgId, const QString &subject,
+                                                           int flag) const
 {
-    ChatManager *manager = chatEngine();
-    if (!manager)
-        return;
-    const LoginValues &login = application()->loginValues();
-    manager->addGroupLog(m_chatId, groupName(), msgId, time, body, subject, true, ChatManager::Sending, login.userId,
-                         login.displayName, flag, 0, 0);
+    const QPointer<ChatManager> manager = chatEngine();
+    VelApplication *app = application();
+    const LoginValues login = app ? app->loginValues() : LoginValues();
+    return [manager, groupId = m_chatId, name = groupName(), userId = login.userId, userName = login.displayName,
+            msgId, subject, flag](const QString &body, const QDateTime &time) {
+        if (manager) {
+            manager->addGroupLog(groupId, name, msgId, time, body, subject, true, ChatManager::Sending, userId,
+                                 userName, flag, 0, 0);
+        }
+    };
 }
 
 BaseChatWidget::PacketSender GroupChatDialog::packetSender(const QString &msgId, const QString &subject,
@@ -93,7 +97,7 @@ BaseChatWidget::PacketSender GroupChatDialog::packetSender(const QString &msgId,
 void GroupChatDialog::onResend(QString msgId)
 {
     const QVariantList stored = storedMessage(msgId, QStringLiteral("Msg_Content, Msg_Subject"), 2);
-    if (stored.isEmpty())
+    if (stored.isEmpty() || resendWithPictures(msgId, stored.at(1).toString(), stored.at(0).toString()))
         return;
     // Through the engine, so that the resend gets an acknowledgement deadline
     // of its own and the spinner cannot run for ever. A pin is not repeated.

@@ -84,8 +84,7 @@ public slots:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void storeSending(const QString &msgId, const QString &subject, const QString &body, int flag,
-                      const QDateTime &time) override;
+    SendingStore sendingStore(const QString &msgId, const QString &subject, int flag) const override;
     PacketSender packetSender(const QString &msgId, const QString &subject, int flag) const override;
 
 private:

@@ -41,13 +41,17 @@ void PersonChatDialog::SendMessage(bool needSign)
     });
 }
 
-void PersonChatDialog::storeSending(const QString &msgId, const QString &subject, const QString &body, int flag,
-                                    const QDateTime &time)
+BaseChatWidget::SendingStore PersonChatDialog::sendingStore(const QString &msgId, const QString &subject,
+                                                            int flag) const
 {
-    if (ChatManager *manager = chatEngine()) {
-        manager->addLog(m_chatId, msgId, time, body, subject, true, ChatManager::Sending, 0, QString(), QString(),
-                        flag, QString(), 0);
-    }
+    const QPointer<ChatManager> manager = chatEngine();
+    const QString peerId = m_chatId;
+    return [manager, peerId, msgId, subject, flag](const QString &body, const QDateTime &time) {
+        if (manager) {
+            manager->addLog(peerId, msgId, time, body, subject, true, ChatManager::Sending, 0, QString(), QString(),
+                            flag, QString(), 0);
+        }
+    };
 }
 
 BaseChatWidget::PacketSender PersonChatDialog::packetSender(const QString &msgId, const QString &subject,
@@ -65,7 +69,7 @@ BaseChatWidget::PacketSender PersonChatDialog::packetSender(const QString &msgId
 void PersonChatDialog::onResend(QString msgId)
 {
     const QVariantList stored = storedMessage(msgId, QStringLiteral("Msg_Content, Msg_Subject"), 2);
-    if (stored.isEmpty())
+    if (stored.isEmpty() || resendWithPictures(msgId, stored.at(1).toString(), stored.at(0).toString()))
         return;
     // Through the engine, so that the resend gets an acknowledgement deadline
     // of its own and the spinner cannot run for ever. A sign request is not

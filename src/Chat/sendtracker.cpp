@@ -245,3 +245,9 @@ void SendTracker::flush(const QString &conversation)
         send();
     }
 }
+
+void SendTracker::keepUnsentPictures(const QString &msgId, const QList<ImageInfo> &pictures)
+{
+    if (!pictures.isEmpty())
+        m_unsentPictures.insert(msgId, pictures);
+}

@@ -2,6 +2,7 @@
 #define SENDTRACKER_H
 
 #include "Chat/pendingsend.h"
+#include "Network/imageinfo.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -61,6 +62,11 @@ public:
     // The message will not go: those behind it go on.
     void giveUp(const QString &conversation, const QString &msgId);
     bool isHeldBack(const QString &conversation) const { return m_outbox.contains(conversation); }
+
+    // The pictures of a message that failed because they could not be
+    // uploaded, kept for its resend; taken once.
+    void keepUnsentPictures(const QString &msgId, const QList<ImageInfo> &pictures);
+    QList<ImageInfo> takeUnsentPictures(const QString &msgId) { return m_unsentPictures.take(msgId); }
     int queuedCount(const QString &conversation) const { return m_outbox.value(conversation).size(); }
 
     // --- fetches ---
@@ -130,6 +136,7 @@ private:
     QHash<QString, PendingFetch> m_fetches;
     // Conversation to its queued sends in the order given; no empty lists.
     QHash<QString, QList<Queued>> m_outbox;
+    QHash<QString, QList<ImageInfo>> m_unsentPictures;
     // While answers keep coming the server is only behind: nothing is asked
     // twice before it has been quiet for a retry period.
     QDateTime m_lastAnswer;

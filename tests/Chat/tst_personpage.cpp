@@ -165,8 +165,6 @@ private slots:
     void voiceDeviceIsOneForAllPages();
     void receivedVoiceShowsAsCard();
     void closingThePageDuringTransfersIsSafe();
-    void pictureMessageKeepsItsTurn_data();
-    void pictureMessageKeepsItsTurn();
     void unknownPeerShowsWhoItIs_data();
     void unknownPeerShowsWhoItIs();
     void cancelledScreenshotChangesNothing_data();
@@ -685,13 +683,21 @@ void TestPersonPage::closingThePageDuringTransfersIsSafe()
     {
         FileServerOverride stuck(silent.port());
         person->onSendFile(file);
-        // One clip uploading, a second one recording.
-        QTest::mouseClick(person->voiceButton(), Qt::LeftButton);
-        person->composer()->recordBar()->finishRecord();
-        QVERIFY(person->isVoiceUploading());
-        QTest::mouseClick(person->voiceButton(), Qt::LeftButton);
-        QVERIFY(person->isRecording());
     }
+    // One clip uploading, slowly, a second one recording.
+    FileServer::Knobs slow;
+    slow.blockDelayMsecs = 300;
+    m_server.files().setKnobs(slow);
+    auto fastAgain = qScopeGuard([this] { m_server.files().setKnobs(FileServer::Knobs()); });
+    QTest::mouseClick(person->voiceButton(), Qt::LeftButton);
+    person->composer()->recordBar()->finishRecord();
+    const QString clip = person->composer()->recordBar()->ouputLocation();
+    QFile recorded(clip);
+    QVERIFY(recorded.open(QIODevice::ReadOnly));
+    const QByteArray clipData = recorded.readAll();
+    QVERIFY(person->isVoiceUploading());
+    QTest::mouseClick(person->voiceButton(), Qt::LeftButton);
+    QVERIFY(person->isRecording());
     const QString recording = person->composer()->recordBar()->ouputLocation();
     QVERIFY(QFile::exists(recording));
 
@@ -705,82 +711,22 @@ void TestPersonPage::closingThePageDuringTransfersIsSafe()
     QTRY_VERIFY(!person);
     QVERIFY(!tab->getPersonDialog(peer));
     QVERIFY(!QFile::exists(recording));
-    // The transfers end by themselves; nothing is sent for the closed page.
+    // The file card's transfer ends with its view; the clip the user sent
+    // still goes, is stored and listed, with no page to show it.
     QTRY_COMPARE_WITH_TIMEOUT(ChatTransferKeeper::instance()->adoptedCount(), 0, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(sentMessages(), sent + 1, 10000);
+    Packet received;
+    for (const Packet &packet : m_server.receivedPackets(m_server.connectionOf(QStringLiteral("demo"))))
+        received = packet.command() == 601 ? packet : received;
+    const QString msgId = QString::fromUtf8(received.property(QStringLiteral("msgid")));
+    const FileElement element = fileElementOf(QString::fromUtf8(received.body()));
+    QCOMPARE(element.type, int(VmfBody::Voice));
+    QCOMPARE(m_server.files().fileData(element.fileId), clipData);
+    QTRY_COMPARE(stateOf(msgId), int(ChatManager::Unread));
+    QCOMPARE(queryValue("SELECT User_ID FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toString(), peer);
+    QCOMPARE(queryValue("SELECT Local_Path FROM vel_Msg_Attach WHERE MSG_ID = ?", {msgId}).toString(), clip);
     QTest::qWait(50);
-    QCOMPARE(sentMessages(), sent);
-}
-
-void TestPersonPage::pictureMessageKeepsItsTurn_data()
-{
-    QTest::addColumn<bool>("closePage");
-    QTest::addColumn<bool>("uploadFails");
-    QTest::newRow("page open") << false << false;
-    QTest::newRow("page closed during the upload") << true << false;
-    QTest::newRow("upload fails, page open") << false << true;
-    QTest::newRow("upload fails, page closed") << true << true;
-}
-
-// A message with a picture goes before the text typed after it, whether its
-// page stays or not; one whose picture cannot be uploaded stays as failed,
-// the user is told and the text still goes.
-void TestPersonPage::pictureMessageKeepsItsTurn()
-{
-    QFETCH(bool, closePage);
-    QFETCH(bool, uploadFails);
-    const QString peer = Peer;
-    QPointer<PersonChatDialog> person = page(peer);
-    const int sent = sentMessages();
-    std::unique_ptr<FileServerOverride> deadServer;
-    if (uploadFails)
-        deadServer = std::make_unique<FileServerOverride>(refusingPort());
-
-    InPutTextBrowser *input = person->composer()->input();
-    input->clear();
-    QTextCursor cursor = input->textCursor();
-    QImage picture(40, 30, QImage::Format_RGB32);
-    picture.fill(Qt::darkCyan);
-    input->insertScaledImage(cursor, picture, 100, 84, QString());
-    person->onSendMessageButtonClicked();
-    QVERIFY(person->isSendingPictures());
-    // Stored and shown at once.
-    const QString pictureId = person->messages().last().msgId;
-    QCOMPARE(stateOf(pictureId), int(ChatManager::Sending));
-    input->setPlainText(QStringLiteral("typed after the picture"));
-    person->onSendMessageButtonClicked();
-    const QString textId = person->messages().last().msgId;
-    QVERIFY(textId != pictureId);
-
-    if (closePage) {
-        tabWidget_Recent *tab = tabWidget_Recent::m_recent;
-        page(QStringLiteral("U00003"));
-        const QDateTime later = QDateTime::currentDateTime().addSecs(tabWidget_Recent::IdleSecs + 60);
-        tab->setClock([later] { return later; });
-        tab->closeIdlePages();
-        tab->setClock({});
-        QTRY_VERIFY(!person);
-    }
-
-    // In the order the client put them on the wire.
-    const QStringList expected = uploadFails ? QStringList{textId} : QStringList{pictureId, textId};
-    QTRY_COMPARE(sentMessages(), sent + expected.size());
-    QStringList onTheWire;
-    for (const Packet &packet : m_server.receivedPackets(m_server.connectionOf(QStringLiteral("demo")))) {
-        if (packet.command() == 601)
-            onTheWire << QString::fromUtf8(packet.property(QStringLiteral("msgid")));
-    }
-    QCOMPARE(onTheWire.mid(sent), expected);
-    if (uploadFails) {
-        QTRY_COMPARE(stateOf(pictureId), int(ChatManager::Failed));
-        QCOMPARE(m_warnings.size(), 1);
-        QVERIFY(m_warnings.first().contains(QStringLiteral("not sent")));
-        if (person)
-            QCOMPARE(person->messages().at(person->messages().size() - 2).state, int(ChatManager::Failed));
-    } else {
-        QTRY_COMPARE(stateOf(pictureId), int(ChatManager::Unread));
-    }
-    QTRY_COMPARE(stateOf(textId), int(ChatManager::Unread));
-    QTRY_VERIFY(!chat()->sends().isHeldBack(QStringLiteral("0@") + peer));
+    QCOMPARE(sentMessages(), sent + 1);
 }
 
 void TestPersonPage::unknownPeerShowsWhoItIs_data()

@@ -1,0 +1,281 @@
+// Messages with pictures on the one-to-one page against the loopback test
+// server: their upload belongs to the chat engine, they keep their turn among
+// the conversation's sends, and a resend uploads pictures that never reached
+// the file server. A scripted second account ("demo2") receives them.
+#include "Chat/chatcomposer.h"
+#include "Chat/chatmanager.h"
+#include "Chat/personchatdialog.h"
+#include "Chat/sendtracker.h"
+#include "Chat/vmfbody.h"
+#include "Text/chattransferkeeper.h"
+#include "Text/inputtextbrowser.h"
+#include "Tool/qbasemessagebox.h"
+#include "Workstation/tabwidget_recent.h"
+#include "rawclient.h"
+#include "support/apptestmain.h"
+#include "support/conversationlogin.h"
+#include "support/queryvalue.h"
+#include "testserver.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString Peer = QStringLiteral("U00002");
+
+VelApplication *app()
+{
+    return VelApplication::instance();
+}
+
+ChatManager *chat()
+{
+    return app()->chatManager();
+}
+
+int stateOf(const QString &msgId)
+{
+    return queryValue("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toInt();
+}
+
+// Points the chat transfers at another file server until it goes.
+struct FileServerOverride
+{
+    explicit FileServerOverride(quint16 port)
+    {
+        ChatTransferKeeper::instance()->setEndpoint(QStringLiteral("127.0.0.1"), port,
+                                                    app()->loginValues().siteId);
+    }
+    ~FileServerOverride()
+    {
+        const LoginValues &login = app()->loginValues();
+        ChatTransferKeeper::instance()->setEndpoint(login.fileServerHost, login.fileServerPort, login.siteId);
+    }
+};
+
+quint16 refusingPort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost);
+    return server.serverPort();
+}
+
+// The file ids of the picture elements of a body.
+QStringList pictureIds(const QString &body)
+{
+    QStringList ids;
+    const QRegularExpression pattern(QStringLiteral("<File [^>]*type=\"%1\">[^;<]*;([^<]*)</File>")
+                                         .arg(int(VmfBody::Picture)));
+    QRegularExpressionMatchIterator it = pattern.globalMatch(body);
+    while (it.hasNext())
+        ids << it.next().captured(1);
+    return ids;
+}
+
+} // namespace
+
+class TestPictureSend : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void pictureMessageKeepsItsTurn_data();
+    void pictureMessageKeepsItsTurn();
+    void resendUploadsPicturesAgain_data();
+    void resendUploadsPicturesAgain();
+
+private:
+    PersonChatDialog *page(const QString &peer = Peer);
+    // Types a picture of that colour and sends it; returns its message id.
+    QString sendPicture(PersonChatDialog *person, Qt::GlobalColor colour);
+    // Message ids of the messages (601) the client under test sent so far.
+    QStringList sentIds();
+
+    TestServer m_server;
+    RawClient m_peer;
+    QStringList m_warnings;
+};
+
+void TestPictureSend::initTestCase()
+{
+    QBaseMessageBox::setAnswerHandler([this](QBaseMessageBox *box) {
+        m_warnings << box->text();
+        return int(QDialog::Accepted);
+    });
+    QString error;
+    QVERIFY2(m_server.start(&error), qPrintable(error));
+    QVERIFY(logInToConversations(m_server));
+    QVERIFY(m_peer.connectTo(m_server.messagingPort()));
+    QVERIFY(m_peer.login(QStringLiteral("demo2"), QStringLiteral("demo123")));
+    chat()->setSendCheckInterval(20);
+}
+
+void TestPictureSend::init()
+{
+    m_warnings.clear();
+    app()->setUserState(VelApplication::StateOnline);
+}
+
+void TestPictureSend::cleanup()
+{
+    Packet stray;
+    while (m_peer.read(&stray, 50)) {
+    }
+}
+
+void TestPictureSend::cleanupTestCase()
+{
+    QBaseMessageBox::setAnswerHandler({});
+}
+
+PersonChatDialog *TestPictureSend::page(const QString &peer)
+{
+    tabWidget_Recent::m_recent->CreateChat(BaseNode::Person, peer);
+    return tabWidget_Recent::m_recent->getPersonDialog(peer);
+}
+
+QString TestPictureSend::sendPicture(PersonChatDialog *person, Qt::GlobalColor colour)
+{
+    InPutTextBrowser *input = person->composer()->input();
+    input->clear();
+    QTextCursor cursor = input->textCursor();
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(colour);
+    input->insertScaledImage(cursor, picture, 100, 84, QString());
+    person->onSendMessageButtonClicked();
+    return person->messages().last().msgId;
+}
+
+QStringList TestPictureSend::sentIds()
+{
+    QStringList ids;
+    for (const Packet &packet : m_server.receivedPackets(m_server.connectionOf(QStringLiteral("demo")))) {
+        if (packet.command() == 601)
+            ids << QString::fromUtf8(packet.property(QStringLiteral("msgid")));
+    }
+    return ids;
+}
+
+void TestPictureSend::pictureMessageKeepsItsTurn_data()
+{
+    QTest::addColumn<bool>("closePage");
+    QTest::addColumn<bool>("uploadFails");
+    QTest::newRow("page open") << false << false;
+    QTest::newRow("page closed during the upload") << true << false;
+    QTest::newRow("upload fails, page open") << false << true;
+    QTest::newRow("upload fails, page closed") << true << true;
+}
+
+// A message with a picture goes before the text typed after it, whether its
+// page stays or not; one whose picture cannot be uploaded stays as failed,
+// the user is told and the text still goes.
+void TestPictureSend::pictureMessageKeepsItsTurn()
+{
+    QFETCH(bool, closePage);
+    QFETCH(bool, uploadFails);
+    const QString peer = Peer;
+    QPointer<PersonChatDialog> person = page(peer);
+    const int sent = sentIds().size();
+    std::unique_ptr<FileServerOverride> deadServer;
+    if (uploadFails)
+        deadServer = std::make_unique<FileServerOverride>(refusingPort());
+
+    const QString pictureId = sendPicture(person, Qt::darkCyan);
+    QVERIFY(person->isSendingPictures());
+    // Stored and shown at once.
+    QCOMPARE(stateOf(pictureId), int(ChatManager::Sending));
+    InPutTextBrowser *input = person->composer()->input();
+    input->setPlainText(QStringLiteral("typed after the picture"));
+    person->onSendMessageButtonClicked();
+    const QString textId = person->messages().last().msgId;
+    QVERIFY(textId != pictureId);
+
+    if (closePage) {
+        tabWidget_Recent *tab = tabWidget_Recent::m_recent;
+        page(QStringLiteral("U00003"));
+        const QDateTime later = QDateTime::currentDateTime().addSecs(tabWidget_Recent::IdleSecs + 60);
+        tab->setClock([later] { return later; });
+        tab->closeIdlePages();
+        tab->setClock({});
+        QTRY_VERIFY(!person);
+    }
+
+    // In the order the client put them on the wire.
+    const QStringList expected = uploadFails ? QStringList{textId} : QStringList{pictureId, textId};
+    QTRY_COMPARE(sentIds().size(), sent + expected.size());
+    QCOMPARE(sentIds().mid(sent), expected);
+    if (uploadFails) {
+        QTRY_COMPARE(stateOf(pictureId), int(ChatManager::Failed));
+        QCOMPARE(m_warnings.size(), 1);
+        QVERIFY(m_warnings.first().contains(QStringLiteral("not sent")));
+        if (person)
+            QCOMPARE(person->messages().at(person->messages().size() - 2).state, int(ChatManager::Failed));
+    } else {
+        QTRY_COMPARE(stateOf(pictureId), int(ChatManager::Unread));
+    }
+    QTRY_COMPARE(stateOf(textId), int(ChatManager::Unread));
+    QTRY_VERIFY(!chat()->sends().isHeldBack(QStringLiteral("0@") + peer));
+}
+
+void TestPictureSend::resendUploadsPicturesAgain_data()
+{
+    QTest::addColumn<bool>("failsAgain");
+    QTest::newRow("upload works at the resend") << false;
+    QTest::newRow("upload fails again") << true;
+}
+
+// A message whose pictures never reached the file server uploads them again
+// when resent, in its turn before what is typed after the resend; the peer
+// gets pictures it can fetch. Failing again leaves it failed, with the warning.
+void TestPictureSend::resendUploadsPicturesAgain()
+{
+    QFETCH(bool, failsAgain);
+    PersonChatDialog *person = page();
+    auto deadServer = std::make_unique<FileServerOverride>(refusingPort());
+    const QString msgId = sendPicture(person, Qt::darkMagenta);
+    QTRY_COMPARE(stateOf(msgId), int(ChatManager::Failed));
+    QCOMPARE(m_warnings.size(), 1);
+    const int sent = sentIds().size();
+    if (!failsAgain)
+        deadServer.reset();
+
+    person->onResend(msgId);
+    QCOMPARE(stateOf(msgId), int(ChatManager::Sending));
+    person->composer()->input()->setPlainText(QStringLiteral("typed after the resend"));
+    person->onSendMessageButtonClicked();
+    const QString textId = person->messages().last().msgId;
+
+    const QStringList expected = failsAgain ? QStringList{textId} : QStringList{msgId, textId};
+    QTRY_COMPARE(sentIds().size(), sent + expected.size());
+    QCOMPARE(sentIds().mid(sent), expected);
+    QTRY_COMPARE(stateOf(textId), int(ChatManager::Unread));
+    if (failsAgain) {
+        QTRY_COMPARE(stateOf(msgId), int(ChatManager::Failed));
+        QCOMPARE(m_warnings.size(), 2);
+        QCOMPARE(m_warnings.last(), m_warnings.first());
+        return;
+    }
+    QTRY_COMPARE(stateOf(msgId), int(ChatManager::Unread));
+    QVERIFY(m_warnings.size() == 1);
+    const Packet received = m_peer.receiveMessage();
+    QCOMPARE(received.parameterAt(0), msgId);
+    const QStringList ids = pictureIds(QString::fromUtf8(received.body()));
+    QCOMPARE(ids.size(), 1);
+    const QImage fetched = QImage::fromData(m_server.files().fileData(ids.first()));
+    QCOMPARE(fetched.size(), QSize(40, 30));
+    QCOMPARE(fetched.pixelColor(5, 5), QColor(Qt::darkMagenta));
+}
+
+VEL_APP_TEST_MAIN(TestPictureSend)
+#include "tst_picturesend.moc"

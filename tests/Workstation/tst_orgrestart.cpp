@@ -179,6 +179,7 @@ void TestOrgRestart::initTestCase()
 
 void TestOrgRestart::cleanup()
 {
+    m_server.replyNormally(768);
     // A failed case leaves its client behind.
     if (m_client.state() != QProcess::NotRunning) {
         m_client.kill();
@@ -370,7 +371,10 @@ void TestOrgRestart::twoLifetimes()
     company.person(wentOff)->terminals = {{1, 0}};
     company.person(cameOn)->terminals = {{1, 1}};
 
-    // The cached start: the tables of the first lifetime, no document to apply.
+    // The cached start: the tables of the first lifetime, no document to
+    // apply; presence answers come late, as on a loaded machine, after the
+    // client's last query left.
+    m_server.replyLate(768, 1500, -1);
     QVERIFY(start(home.path(), QStringLiteral("demo"), QStringLiteral("demo123")));
     problems = settledCompare(QStringLiteral("demo"));
     QVERIFY2(problems.isEmpty(), qPrintable(problems));
@@ -382,6 +386,7 @@ void TestOrgRestart::twoLifetimes()
     company.person(arrives)->terminals = {{1, 1}};
     m_server.messaging().announcePresence(leaves, 0);
     m_server.messaging().announcePresence(arrives, 1);
+    m_server.replyNormally(768);
     QVERIFY(send(QStringLiteral("wait %1=0 %2=1").arg(leaves, arrives)));
     problems = settledCompare(QStringLiteral("demo"));
     QVERIFY2(problems.isEmpty(), qPrintable(problems));

@@ -252,6 +252,7 @@ private:
     QString messageTable() const;
     QString ownerColumn() const;
     void resizeForRecordBar(int growth);
+    static QString picturesNotSentText();
     // Holds the message's turn in its conversation, uploads its pictures in
     // the chat engine and sends the body naming them through send.
     void uploadPicturesInTurn(const QString &msgId, const QString &body, const QList<ImageInfo> &pictures,

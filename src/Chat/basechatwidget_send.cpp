@@ -4,12 +4,15 @@
 #include "basechatwidget.h"
 
 #include "Chat/chatcomposer.h"
+#include "Chat/chatlog.h"
 #include "Chat/chatmanager.h"
 #include "Chat/chatsql.h"
 #include "Chat/groupchatdialog.h"
 #include "Chat/personchatdialog.h"
 #include "Chat/sendtracker.h"
 #include "Chat/vmfbody.h"
+#include "Data/appsettings.h"
+#include "Data/boundedxml.h"
 #include "Data/storedtime.h"
 #include "Network/commonsocket.h"
 #include "Network/imageinfo.h"
@@ -17,6 +20,7 @@
 #include "Network/messagestate.h"
 #include "Text/chatfileinfo.h"
 #include "Text/inputtextbrowser.h"
+#include "Text/messagefiles.h"
 #include "Text/messageframeproperty.h"
 #include "Text/chattransferkeeper.h"
 #include "Text/styletextbrowser.h"
@@ -24,6 +28,9 @@
 #include "Workstation/maindialog.h"
 #include "velapplication.h"
 
+#include <QDomDocument>
+#include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 
 namespace {
@@ -32,6 +39,36 @@ namespace {
 int sentDisplayFlags(int msgFlag)
 {
     return DisplayOwn | (msgFlag & MessageFlag::MustSign ? DisplayMustSign : 0);
+}
+
+// The pictures of an own stored message that no upload recorded (a finished
+// upload records each of them), read back from the download folder where the
+// input box keeps pasted pictures; for a message failed in an earlier run.
+// False when one of them is not there.
+bool picturesNeverUploaded(const QString &msgId, const QString &body, QList<ImageInfo> *pictures)
+{
+    QDomDocument document;
+    if (!BoundedXml::setContent(document, body, lcChat()))
+        return true;
+    VelApplication *app = VelApplication::instance();
+    const QString folder = app && app->settings() ? app->settings()->downloadPath() : QString();
+    for (QDomElement e = document.documentElement().firstChildElement(QStringLiteral("File")); !e.isNull();
+         e = e.nextSiblingElement(QStringLiteral("File"))) {
+        if (e.attribute(QStringLiteral("type")).toInt() != VmfBody::Picture)
+            continue;
+        ImageInfo picture;
+        picture.fileName = QFileInfo(e.text().section(QLatin1Char(';'), 0, 0)).fileName();
+        picture.fileId = e.text().section(QLatin1Char(';'), 1, 1);
+        if (picture.fileName.isEmpty() || !MessageFiles::pathByMessageAndName(msgId, picture.fileName).isEmpty())
+            continue;
+        picture.localPath = folder + QLatin1Char('/') + picture.fileName;
+        QFile file(picture.localPath);
+        if (folder.isEmpty() || !file.open(QIODevice::ReadOnly))
+            return false;
+        picture.data = file.readAll();
+        pictures->append(picture);
+    }
+    return true;
 }
 
 } // namespace
@@ -128,7 +165,12 @@ bool BaseChatWidget::resendWithPictures(const QString &msgId, const QString &sub
     ChatManager *manager = chatEngine();
     if (!manager)
         return false;
-    const QList<ImageInfo> pictures = manager->sends().takeUnsentPictures(msgId);
+    QList<ImageInfo> pictures = manager->sends().takeUnsentPictures(msgId);
+    if (pictures.isEmpty() && !picturesNeverUploaded(msgId, body, &pictures)) {
+        // Sent as it is, the peer would get pictures that do not open.
+        warn(picturesNotSentText());
+        return true;
+    }
     if (pictures.isEmpty())
         return false;
     if (m_chatType == Group)
@@ -142,6 +184,12 @@ bool BaseChatWidget::resendWithPictures(const QString &msgId, const QString &sub
     // A sign request or a pin is not repeated.
     uploadPicturesInTurn(msgId, body, pictures, packetSender(msgId, subject, 0));
     return true;
+}
+
+QString BaseChatWidget::picturesNotSentText()
+{
+    return tr("The pictures of a message could not be uploaded, so it was not sent. It stays in the conversation "
+              "as failed.");
 }
 
 void BaseChatWidget::uploadPicturesInTurn(const QString &msgId, const QString &body,
@@ -178,9 +226,7 @@ void BaseChatWidget::uploadPicturesInTurn(const QString &msgId, const QString &b
                     manager->sends().giveUp(conversation, msgId);
                     VelApplication *app = VelApplication::instance();
                     QWidget *over = shown ? static_cast<QWidget *>(shown) : (app ? app->mainDialog() : nullptr);
-                    QBaseMessageBox::tell(over, tr("The pictures of a message could not be uploaded, so it was "
-                                                   "not sent. It stays in the conversation as failed."),
-                                          QBaseMessageBox::warn);
+                    QBaseMessageBox::tell(over, picturesNotSentText(), QBaseMessageBox::warn);
                     return;
                 }
                 QString stored = body;

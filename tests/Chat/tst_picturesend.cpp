@@ -7,6 +7,7 @@
 #include "Chat/personchatdialog.h"
 #include "Chat/sendtracker.h"
 #include "Chat/vmfbody.h"
+#include "Data/appsettings.h"
 #include "Text/chattransferkeeper.h"
 #include "Text/inputtextbrowser.h"
 #include "Tool/qbasemessagebox.h"
@@ -17,6 +18,7 @@
 #include "support/queryvalue.h"
 #include "testserver.h"
 
+#include <QFile>
 #include <QImage>
 #include <QPointer>
 #include <QRegularExpression>
@@ -231,8 +233,14 @@ void TestPictureSend::pictureMessageKeepsItsTurn()
 void TestPictureSend::resendUploadsPicturesAgain_data()
 {
     QTest::addColumn<bool>("failsAgain");
-    QTest::newRow("upload works at the resend") << false;
-    QTest::newRow("upload fails again") << true;
+    // The engine's memory of the pictures is gone, as after a restart: the
+    // pasted picture is read back from the download folder.
+    QTest::addColumn<bool>("restarted");
+    QTest::addColumn<bool>("pictureGone");
+    QTest::newRow("upload works at the resend") << false << false << false;
+    QTest::newRow("upload fails again") << true << false << false;
+    QTest::newRow("after a restart") << false << true << false;
+    QTest::newRow("after a restart, picture file gone") << true << true << true;
 }
 
 // A message whose pictures never reached the file server uploads them again
@@ -241,17 +249,26 @@ void TestPictureSend::resendUploadsPicturesAgain_data()
 void TestPictureSend::resendUploadsPicturesAgain()
 {
     QFETCH(bool, failsAgain);
+    QFETCH(bool, restarted);
+    QFETCH(bool, pictureGone);
     PersonChatDialog *person = page();
     auto deadServer = std::make_unique<FileServerOverride>(refusingPort());
     const QString msgId = sendPicture(person, Qt::darkMagenta);
     QTRY_COMPARE(stateOf(msgId), int(ChatManager::Failed));
     QCOMPARE(m_warnings.size(), 1);
     const int sent = sentIds().size();
-    if (!failsAgain)
-        deadServer.reset();
+    deadServer.reset();
+    if (failsAgain && !pictureGone)
+        deadServer = std::make_unique<FileServerOverride>(refusingPort());
+    if (restarted)
+        QCOMPARE(chat()->sends().takeUnsentPictures(msgId).size(), 1);
+    if (pictureGone) {
+        const QString stored = queryValue("SELECT Msg_Content FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toString();
+        QVERIFY(QFile::remove(app()->settings()->downloadPath() + QLatin1Char('/') + pictureIds(stored).value(0)));
+    }
 
     person->onResend(msgId);
-    QCOMPARE(stateOf(msgId), int(ChatManager::Sending));
+    QCOMPARE(stateOf(msgId), int(pictureGone ? ChatManager::Failed : ChatManager::Sending));
     person->composer()->input()->setPlainText(QStringLiteral("typed after the resend"));
     person->onSendMessageButtonClicked();
     const QString textId = person->messages().last().msgId;

@@ -467,6 +467,16 @@ void InPutTextBrowser::toVmfBody(QString &vmfBody, QString &subject, QList<Image
     QString children;
     QString pending;
     subject.clear();
+    // The subject is a one-line preview: a line break reads as one space
+    // there, so "Line one" and "Line two" do not run together.
+    bool subjectBreak = false;
+    const auto breakSubject = [&] { subjectBreak = !subject.isEmpty(); };
+    const auto addSubject = [&](const QString &part) {
+        if (subjectBreak && !subject.endsWith(QLatin1Char(' ')) && !part.startsWith(QLatin1Char(' ')))
+            subject += QLatin1Char(' ');
+        subjectBreak = false;
+        subject += part;
+    };
     const auto flush = [&] {
         if (!pending.isEmpty()) {
             children += VmfBody::textElement(pending);
@@ -475,8 +485,10 @@ void InPutTextBrowser::toVmfBody(QString &vmfBody, QString &subject, QList<Image
     };
 
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
-        if (!pending.isEmpty() || !children.isEmpty())
+        if (!pending.isEmpty() || !children.isEmpty()) {
             pending += QLatin1Char('\n');
+            breakSubject();
+        }
         for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             const QTextCharFormat format = fragment.charFormat();
@@ -491,25 +503,27 @@ void InPutTextBrowser::toVmfBody(QString &vmfBody, QString &subject, QList<Image
                     const QChar plain = c == QChar::LineSeparator ? QChar(QLatin1Char('\n')) : c;
                     pending += plain;
                     if (plain != QLatin1Char('\n'))
-                        subject += plain;
+                        addSubject(QString(plain));
+                    else
+                        breakSubject();
                     continue;
                 }
                 const QString name = format.stringProperty(QTextFormat::ImageName);
                 if (type == AnimationObject && emoticons && emoticons->contains(name)) {
-                    subject += VmfBody::faceWord();
+                    addSubject(VmfBody::faceWord());
                     pending += name;
                     continue;
                 }
                 flush();
                 if (type == MentionObject) {
                     const QString shown = format.anchorNames().value(0);
-                    subject += shown;
+                    addSubject(shown);
                     children += VmfBody::mentionElement(format.anchorHref(), shown.mid(1));
                     continue;
                 }
                 const ImageInfo info = pictureInfo(name);
                 images.append(info);
-                subject += VmfBody::pictureWord();
+                addSubject(VmfBody::pictureWord());
                 children += VmfBody::pictureElement(info.fileName, info.data.size(), info.fileId);
             }
         }

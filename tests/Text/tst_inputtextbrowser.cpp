@@ -133,8 +133,10 @@ void TestInPutTextBrowser::typedTextBecomesTheBody_data()
     QTest::addColumn<QString>("subject");
 
     QTest::newRow("markup") << "a<b & c>d" << "a<b & c>d" << "a<b & c>d";
-    QTest::newRow("two lines") << "ab\ncd" << "ab\ncd" << "abcd";
-    QTest::newRow("leading empty lines dropped, inner kept") << "\n\nab\n\ncd" << "ab\n\ncd" << "abcd";
+    QTest::newRow("two lines") << "ab\ncd" << "ab\ncd" << "ab cd";
+    QTest::newRow("leading empty lines dropped, inner kept") << "\n\nab\n\ncd" << "ab\n\ncd" << "ab cd";
+    QTest::newRow("line ending in a space") << "ab \ncd" << "ab \ncd" << "ab cd";
+    QTest::newRow("trailing empty line") << "ab\n" << "ab\n" << "ab";
     QTest::newRow("CDATA end") << "]]>" << "]]>" << "]]>";
     QTest::newRow("long subject") << QString(100, QLatin1Char('x')) << QString(100, QLatin1Char('x'))
                                   << QString(80, QLatin1Char('x'));

@@ -12,7 +12,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     Fuzz::ensureApplication();
-    static Fuzz::LoopbackPeer server;
+    // Never destroyed: its thread serves until the process ends.
+    static Fuzz::LoopbackPeer &server = *new Fuzz::LoopbackPeer;
     server.answerNext(Fuzz::bytes(data, size));
     {
         CommonSocket socket;

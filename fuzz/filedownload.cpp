@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size < 3)
         return 0;
     Fuzz::ensureApplication();
-    static Fuzz::LoopbackPeer server;
+    // Never destroyed: its thread serves until the process ends.
+    static Fuzz::LoopbackPeer &server = *new Fuzz::LoopbackPeer;
 
     // Two bytes of size the message announced (the information must agree),
     // one of flags, then what the server sends.
@@ -24,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const bool folder = data[2] & 1;
     server.answerNext(Fuzz::bytes(data + 3, size - 3));
 
-    QTemporaryDir root;
+    static QTemporaryDir root;
     const QString target = root.filePath(QStringLiteral("received"));
     {
         const std::atomic<bool> cancel{false};
@@ -55,6 +56,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         // Only the target, if anything: no temporary companion stays.
         const QStringList left = QDir(root.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         FUZZ_CHECK(left.isEmpty() || left == QStringList{QStringLiteral("received")});
+        if (QFileInfo(target).isDir())
+            QDir(target).removeRecursively();
+        else
+            QFile::remove(target);
     }
     server.finish();
     return 0;

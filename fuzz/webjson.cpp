@@ -16,7 +16,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Fuzz::ensureApplication();
     const QByteArray json = Fuzz::bytes(data, size);
 
-    const QJsonObject reply = QJsonDocument::fromJson(json).object();
+    QJsonObject reply;
+    FileLinkData file;
+    WebLinkData web;
+    {
+        // Each of these parses the input.
+        const Fuzz::QtJsonLeaksIgnored qtLeak;
+        reply = QJsonDocument::fromJson(json).object();
+        file = FileLinkData::fromJson(json);
+        web = WebLinkData::fromJson(json);
+    }
     const QJsonObject replyData = reply.value(QStringLiteral("data")).toObject();
     const cloudFileInfo uploaded = cloudFileInfo::fromJson(replyData, cloudFileInfo::Reply::Upload);
     LLtoString(uploaded.fileSize);
@@ -28,7 +37,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
 
     // What an anchor is made from comes back from its href.
-    const FileLinkData file = FileLinkData::fromJson(json);
     LinkAnchor anchor;
     FUZZ_CHECK(LinkAnchor::parse(QUrl(LinkAnchor::downloadHref(file)), &anchor));
     FUZZ_CHECK(anchor.action == LinkDownload);
@@ -40,7 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (file.size < (quint64(1) << 53))
         FUZZ_CHECK(back.size == file.size);
 
-    const WebLinkData web = WebLinkData::fromJson(json);
     FUZZ_CHECK(LinkAnchor::parse(QUrl(LinkAnchor::webPageHref(web)), &anchor));
     const WebLinkData webBack = anchor.webLink();
     FUZZ_CHECK(webBack.url == web.url && webBack.title == web.title);

@@ -5,6 +5,17 @@
 #include <QByteArray>
 #include <QCoreApplication>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VEL_FUZZ_LSAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VEL_FUZZ_LSAN 1
+#endif
+#endif
+#ifdef VEL_FUZZ_LSAN
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -26,6 +37,28 @@ inline QByteArray bytes(const uint8_t *data, size_t size)
 {
     return QByteArray(reinterpret_cast<const char *>(data), int(size));
 }
+
+// Qt 5.15's JSON reader leaks the earlier value of a key that an object
+// repeats when that value is an array or object; what is allocated while
+// one of these lives is not reported as leaked.
+class QtJsonLeaksIgnored
+{
+public:
+    QtJsonLeaksIgnored()
+    {
+#ifdef VEL_FUZZ_LSAN
+        __lsan_disable();
+#endif
+    }
+    ~QtJsonLeaksIgnored()
+    {
+#ifdef VEL_FUZZ_LSAN
+        __lsan_enable();
+#endif
+    }
+    QtJsonLeaksIgnored(const QtJsonLeaksIgnored &) = delete;
+    QtJsonLeaksIgnored &operator=(const QtJsonLeaksIgnored &) = delete;
+};
 
 // One application for the whole run, made on the first input: widgets need
 // QApplication on the offscreen platform, everything else a core one.

@@ -56,7 +56,10 @@ FileLinkData FileLinkData::fromJson(const QByteArray &json)
     data.msgId = object.value(QStringLiteral("msg")).toString();
     data.guid = object.value(QStringLiteral("guid")).toString();
     data.file = object.value(QStringLiteral("file")).toString();
-    data.size = quint64(object.value(QStringLiteral("size")).toDouble());
+    // A size no file has (negative, past 2^64, not a number) reads as 0
+    // rather than as whatever the conversion would make of it.
+    const double size = object.value(QStringLiteral("size")).toDouble();
+    data.size = size > 0 && size < 18446744073709551616.0 ? quint64(size) : 0;
     data.senderId = object.value(QStringLiteral("id")).toString();
     data.time = QDateTime::fromString(object.value(QStringLiteral("time")).toString(), Qt::ISODateWithMs);
     data.folder = object.value(QStringLiteral("folder")).toBool();

@@ -105,6 +105,11 @@ void TestLinkAnchor::readsOddHrefs()
     QVERIFY(!empty.time.isValid());
     QVERIFY(LinkAnchor::parse(QUrl(QStringLiteral("link1:[1,2]")), &anchor));
     QVERIFY(anchor.fileLink().guid.isEmpty());
+    // Sizes no file has read as 0.
+    for (const char *size : {"-5", "1e30", "18446744073709551616"}) {
+        const QByteArray json = QByteArray("{\"size\":") + size + '}';
+        QCOMPARE(FileLinkData::fromJson(json).size, quint64(0));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestLinkAnchor)

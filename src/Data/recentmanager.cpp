@@ -458,12 +458,64 @@ void RecentManager::readSettings()
                      rows.value(4).toString(), top == QLatin1String("true"), presence);
         }
     }
+    const QList<BaseNode *> unlisted = loadUnlisted(presence);
     if (!presence.isEmpty()) {
         if (DataManager *data = hub(this))
             data->addOnlineCheck(presence);
     }
     m_model->velEndResetModel();
+    for (BaseNode *node : unlisted) {
+        moveByTime(node);
+        writeRow(node, false);
+    }
     updateTotal(false);
+}
+
+QList<BaseNode *> RecentManager::loadUnlisted(QStringList &presence)
+{
+    // A conversation's row is written after its messages are committed: a
+    // program killed in between left unread messages without one.
+    const struct
+    {
+        int nodeType;
+        Type kind;
+        const char *newest; // the newest unread row of each conversation
+        const char *row;
+    } sources[] = {
+        {BaseNode::Person, Person,
+         "SELECT User_ID, MAX(rowid) FROM vel_Msg WHERE Msg_State = ? AND Msg_Type = ? AND Msg_Sender = 'false' "
+         "GROUP BY User_ID",
+         "SELECT Msg_ID, Msg_Subject, Send_Time FROM vel_Msg WHERE rowid = ?"},
+        {BaseNode::Group, Group,
+         "SELECT Group_ID, MAX(rowid) FROM vel_Msg_Group WHERE Msg_State = ? AND Msg_Sender = 'false' "
+         "AND Msg_ID <> '' GROUP BY Group_ID",
+         "SELECT Msg_ID, Sender_Name || ': ' || Msg_Subject, Send_Time FROM vel_Msg_Group WHERE rowid = ?"},
+    };
+    QList<BaseNode *> found;
+    for (const auto &source : sources) {
+        QSqlQuery newest;
+        newest.prepare(QLatin1String(source.newest));
+        newest.addBindValue(int(MessageState::Unread));
+        if (source.kind == Person)
+            newest.addBindValue(int(MessageType::Plain));
+        if (!newest.exec())
+            continue;
+        while (newest.next()) {
+            const QString id = newest.value(0).toString();
+            if (id.isEmpty() || getNode(source.kind, id))
+                continue;
+            QSqlQuery row;
+            row.prepare(QLatin1String(source.row));
+            row.addBindValue(newest.value(1));
+            if (!row.exec() || !row.next())
+                continue;
+            loadNode(source.nodeType, id, StoredTime::parse(row.value(2).toString()), row.value(0).toString(),
+                     row.value(1).toString(), false, presence);
+            if (BaseNode *node = getNode(source.kind, id))
+                found.append(node);
+        }
+    }
+    return found;
 }
 
 // --- opening and recording -----------------------------------------------------

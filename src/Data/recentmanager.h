@@ -4,6 +4,7 @@
 #include "Network/conversationkind.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QMap>
 #include <QObject>
 #include <QString>
@@ -103,6 +104,9 @@ private:
     void checkPresence(BaseNode *node) const;
     // Recounts the total from the nodes and, unless loading, reports it.
     void updateTotal(bool report = true);
+    // Lists, while the list is being loaded, conversations with unread
+    // messages but no stored row; the nodes it made.
+    QList<BaseNode *> loadUnlisted(QStringList &presence);
     void writeRow(BaseNode *node, bool withTop);
     void deleteRow(BaseNode *node);
     void removeRow(int row);

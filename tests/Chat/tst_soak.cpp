@@ -126,7 +126,6 @@ public:
     {
         const QStringList own = ownIds();
         m_sent = QSet<QString>(own.begin(), own.end());
-        m_restarted = !own.isEmpty();
         m_next = 0;
         m_sendTimer.setInterval(5);
         connect(&m_sendTimer, &QTimer::timeout, this, [this] { sendSome(); });
@@ -171,16 +170,8 @@ public:
             if (!node)
                 return QStringLiteral("conversation %1 not listed").arg(c.id);
             const int shown = RecentModel::recentNode(node)->m_unreadCount;
-            if (shown < c.unread && m_restarted) {
-                // Left to mend: a conversation's row is written after its first
-                // messages are committed, so a kill in between leaves them
-                // stored unread with no row, and the restarted client counts
-                // only what comes after.
-                qWarning("soak: known fault: %s shows %d unread after the restart, the table has %d",
-                         qPrintable(c.id), shown, c.unread);
-            } else if (shown != c.unread) {
+            if (shown != c.unread)
                 return QStringLiteral("conversation %1 shows %2 unread, the table has %3").arg(c.id).arg(shown).arg(c.unread);
-            }
             total += shown;
             const QStringList listed = idsOf(QStringLiteral("SELECT Msg_ID FROM vel_Recent_Contact WHERE User_ID = ?"), {c.id});
             if (listed.size() != 1)
@@ -298,7 +289,6 @@ private:
     int m_next = 0;
     int m_resent = 0;
     bool m_settled = false;
-    bool m_restarted = false;
     QTimer m_sendTimer;
     QTimer m_settleTimer;
 };

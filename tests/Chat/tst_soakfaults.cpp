@@ -13,6 +13,7 @@
 #include "support/apptestmain.h"
 #include "support/directoryfixture.h"
 #include "support/packetrecorder.h"
+#include "support/queryvalue.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -65,6 +66,8 @@ private slots:
     void groupMessageIsInTheFileBeforeItsAcknowledgement_data();
     void groupMessageIsInTheFileBeforeItsAcknowledgement();
     void groupKnownOnlyFromItsMessagesIsListed();
+    // Last: it starts the directory again.
+    void unreadWithoutRowIsListedAtStart();
 
 private:
     RecentManager *recent() const { return m_fixture->manager->recentManager(); }
@@ -147,6 +150,41 @@ void TestSoakFaults::groupKnownOnlyFromItsMessagesIsListed()
     QVERIFY(node);
     QCOMPARE(RecentModel::recentNode(node)->m_unreadCount, 1);
     QCOMPARE(node->groupData()->name(), QStringLiteral("Team"));
+}
+
+// A conversation's row is written after its first messages are committed:
+// a client killed in between started again with those messages stored
+// unread and its list without them.
+void TestSoakFaults::unreadWithoutRowIsListedAtStart()
+{
+    const QString person = QStringLiteral("u77");
+    const QString group = QStringLiteral("G%1").arg(++m_groups);
+    QString newest;
+    for (int i = 0; i < 3; ++i) {
+        newest = VelApplication::createUuid();
+        m_chat.addLog(person, newest, base.addSecs(i), "<VMF/>", "s", false, ChatManager::Unread, 0, QString(),
+                      QString(), 0, QString(), 0);
+        m_chat.addGroupLog(group, "Team", VelApplication::createUuid(), base.addSecs(i), "<VMF/>", "s", false,
+                           ChatManager::Unread, "u1", "Ann", 0, 0, 0);
+    }
+    QVERIFY(!recent()->getNode(RecentManager::Person, person));
+    m_fixture->manager->commitWrites();
+
+    m_fixture->restart();
+    m_fixture->manager->groupManager()->openDataBase();
+    recent()->readSettings();
+    const struct
+    {
+        RecentManager::Type kind;
+        QString id;
+    } cases[] = {{RecentManager::Person, person}, {RecentManager::Group, group}};
+    for (const auto &c : cases) {
+        BaseRecentNode *node = RecentModel::recentNode(recent()->getNode(c.kind, c.id));
+        QVERIFY2(node, qPrintable(c.id));
+        QCOMPARE(node->m_unreadCount, 3);
+        QCOMPARE(queryValue("SELECT COUNT(*) FROM vel_Recent_Contact WHERE User_ID = ?", {c.id}).toInt(), 1);
+    }
+    QCOMPARE(RecentModel::recentNode(recent()->getNode(RecentManager::Person, person))->m_msgId, newest);
 }
 
 VEL_APP_TEST_MAIN(TestSoakFaults)

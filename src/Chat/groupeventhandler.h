@@ -2,6 +2,7 @@
 #define GROUPEVENTHANDLER_H
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -11,7 +12,8 @@ class Packet;
 
 // The server's group events (803): member lists and counts follow them, most
 // become a tip line on the group's page, in the conversation list and in the
-// group's history, and each is acknowledged (449).
+// group's history, and each is acknowledged (449) once its rows are in the
+// file.
 class GroupEventHandler
 {
 public:
@@ -29,6 +31,16 @@ private:
         GroupData *record = nullptr;
     };
 
+    struct PendingAck
+    {
+        QString groupId;
+        QString ack;
+        QString ackParam;
+    };
+
+    void scheduleAcks();
+    // Sends the acknowledgements waiting for their rows to be committed.
+    void sendAcks();
     void recordTip(const Event &event, const QString &tip);
     void membersAdded(const Event &event, const QString &entries);
     void membersRemoved(const Event &event, const QString &ids);
@@ -40,6 +52,8 @@ private:
     static QString byKind(const GroupData *record, const QString &group, const QString &talk);
 
     ChatManager *m_chat;
+    QList<PendingAck> m_acks;
+    bool m_acksQueued = false;
 };
 
 #endif // GROUPEVENTHANDLER_H

@@ -301,9 +301,8 @@ void TestGroupHandlers::events()
         QCOMPARE(unread(id), expected.size());
         QCOMPARE(count("SELECT COUNT(*) FROM vel_Msg_Group WHERE Group_ID = ? AND Msg_State = 1", {id}), expected.size());
     }
-    const QList<Packet> acks = m_wire->sent(449);
-    QCOMPARE(acks.size(), 1);
-    QCOMPARE(acks.first().parameters(), (QStringList{id, "A-" + kind, "P-" + kind}));
+    QTRY_COMPARE(m_wire->sent(449).size(), 1);
+    QCOMPARE(m_wire->sent(449).first().parameters(), (QStringList{id, "A-" + kind, "P-" + kind}));
 }
 
 void TestGroupHandlers::eventsReachTheOpenPageAndPanes()

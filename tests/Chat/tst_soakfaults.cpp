@@ -55,6 +55,17 @@ Packet groupAnswer(const QString &groupId, const QString &msgId)
     return packet;
 }
 
+Packet groupEvent(const QString &kind, const QString &groupId, const QVariantMap &properties = {})
+{
+    Packet packet(803);
+    packet.setParameters({kind, groupId, "Team", micro(base)});
+    for (auto it = properties.constBegin(); it != properties.constEnd(); ++it)
+        packet.addProperty(it.key(), it.value().toString());
+    packet.addProperty("ack", "A-" + kind);
+    packet.addProperty("ackparam", "P-" + kind);
+    return packet;
+}
+
 } // namespace
 
 class TestSoakFaults : public QObject
@@ -65,6 +76,7 @@ private slots:
     void initTestCase();
     void groupMessageIsInTheFileBeforeItsAcknowledgement_data();
     void groupMessageIsInTheFileBeforeItsAcknowledgement();
+    void groupEventIsInTheFileBeforeItsAcknowledgement();
     void groupKnownOnlyFromItsMessagesIsListed();
     // Last: it starts the directory again.
     void unreadWithoutRowIsListedAtStart();
@@ -72,8 +84,9 @@ private slots:
 private:
     RecentManager *recent() const { return m_fixture->manager->recentManager(); }
     void feed(Packet packet) { m_chat.getPacket(&packet, nullptr); }
-    // Rows of the message another connection sees: only what is committed.
-    int committedRows(const QString &msgId) const;
+    // Group rows another connection sees (only what is committed) whose
+    // column holds the value.
+    int committedRows(const QString &column, const QString &value) const;
 
     std::unique_ptr<DirectoryFixture> m_fixture;
     ChatManager m_chat;
@@ -92,7 +105,7 @@ void TestSoakFaults::initTestCase()
     m_fixture->settings->m_soundMap.clear();
 }
 
-int TestSoakFaults::committedRows(const QString &msgId) const
+int TestSoakFaults::committedRows(const QString &column, const QString &value) const
 {
     const QString file = QSqlDatabase::database().databaseName();
     int rows = -1;
@@ -101,8 +114,8 @@ int TestSoakFaults::committedRows(const QString &msgId) const
         other.setDatabaseName(file);
         if (other.open()) {
             QSqlQuery query(other);
-            query.prepare(QStringLiteral("SELECT COUNT(*) FROM vel_Msg_Group WHERE Msg_ID = ?"));
-            query.addBindValue(msgId);
+            query.prepare(QStringLiteral("SELECT COUNT(*) FROM vel_Msg_Group WHERE %1 = ?").arg(column));
+            query.addBindValue(value);
             if (query.exec() && query.next())
                 rows = query.value(0).toInt();
         }
@@ -134,7 +147,23 @@ void TestSoakFaults::groupMessageIsInTheFileBeforeItsAcknowledgement()
     if (pushedAgain)
         feed(groupNotice(id, msgId));
     QCOMPARE(wire.sent(449).size(), pushedAgain ? 2 : 1);
-    QCOMPARE(committedRows(msgId), 1);
+    QCOMPARE(committedRows("Msg_ID", msgId), 1);
+}
+
+// Group events were acknowledged while their tip lines waited in the open
+// write batch: a client killed then lost them for good.
+void TestSoakFaults::groupEventIsInTheFileBeforeItsAcknowledgement()
+{
+    const QString id = QStringLiteral("G%1").arg(++m_groups);
+    m_fixture->manager->groupManager()->addGroup(id, "Team", micro(base), "u9", "site", "Nine", QString(), 0);
+    m_fixture->manager->commitWrites();
+    PacketRecorder wire(VelApplication::instance()->socket());
+
+    // A burst: the bulletin and two members joining.
+    feed(groupEvent("NNC", id));
+    feed(groupEvent("EUA", id, {{"ssid1_userinfos", "u1;Ann|u2;Bob"}}));
+    QTRY_COMPARE(wire.sent(449).size(), 2);
+    QCOMPARE(committedRows("Group_ID", id), 3);
 }
 
 // Messages of a group whose record had not come yet (a login brings the

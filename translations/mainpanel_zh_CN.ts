@@ -62,6 +62,19 @@
     </message>
 </context>
 <context>
+    <name>GroupNoticeEdit</name>
+    <message>
+        <location filename="../src/Tool/groupnoticeedit.cpp" line="35"/>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <location filename="../src/Tool/groupnoticeedit.cpp" line="39"/>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
     <name>GroupSettingWidget</name>
     <message>
         <location filename="../src/Group/groupsettingwidget.cpp" line="58"/>

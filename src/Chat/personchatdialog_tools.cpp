@@ -112,7 +112,5 @@ void PersonChatDialog::onCreateDiscussPressed()
     auto *dialog = new CreateDiscussionDialog(
         1000, 2, {QStringLiteral("Person@") + m_chatId, QStringLiteral("Person@") + own});
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    if (DataManager *data = app ? app->dataManager() : nullptr)
-        connect(data, &DataManager::sgnCreateDiscussionFinished, dialog, &QDialog::accept);
     dialog->show();
 }

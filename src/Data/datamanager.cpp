@@ -599,7 +599,7 @@ void DataManager::getPacket(Packet *packet, Packet *request)
         handleOrgSetORGUserInfoPacket(packet);
         break;
     case Command::GroupCreate:
-        handleGroupCreatePacket(packet);
+        handleGroupCreatePacket(packet, request);
         break;
     case Command::PresenceChanged:
         handle0x0322Packet(packet);
@@ -675,18 +675,28 @@ void DataManager::applyProfileItems(const QString &id, const QByteArray &documen
     });
 }
 
-void DataManager::handleGroupCreatePacket(Packet *packet)
+void DataManager::handleGroupCreatePacket(Packet *packet, Packet *request)
 {
-    const int kind = packet->parameterAt(0).toInt();
-    const PersonData *own = m_ownNode ? m_ownNode->personData() : nullptr;
-    m_groupManager->addGroup(packet->parameterAt(2), packet->parameterAt(1), packet->parameterAt(3),
-                             own ? own->id() : QString(),
-                             m_loginValues ? m_loginValues->siteId : QString(),
-                             own ? own->name() : QString(), propertyText(packet, "desc"), kind);
+    // A refusal carries its error code where a reply has the kind: the kind
+    // is the request's.
+    const int kind = (request ? request : packet)->parameterAt(0).toInt();
+    const QString groupId = packet->parameterAt(2);
+    const bool created = packet->errorFlag() == 0 && !groupId.isEmpty();
+    QString error;
+    if (created) {
+        const PersonData *own = m_ownNode ? m_ownNode->personData() : nullptr;
+        m_groupManager->addGroup(groupId, packet->parameterAt(1), packet->parameterAt(3),
+                                 own ? own->id() : QString(),
+                                 m_loginValues ? m_loginValues->siteId : QString(),
+                                 own ? own->name() : QString(), propertyText(packet, "desc"), kind);
+    } else {
+        error = CommonSocket::getErrorString(packet->errorFlag() != 0 ? packet->parameterAt(0).toInt() : 0);
+        qCWarning(lcData) << "group creation refused:" << error;
+    }
     if (kind == GroupKind::Group || kind == GroupKind::Team)
-        emit sgnCreateGroupFinished();
+        emit sgnCreateGroupFinished(request, created, error);
     else if (kind == GroupKind::Discussion)
-        emit sgnCreateDiscussionFinished();
+        emit sgnCreateDiscussionFinished(request, created, error);
 }
 
 void DataManager::handleGetGroupInfoPacket(Packet *packet)

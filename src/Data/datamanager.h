@@ -203,7 +203,7 @@ public:
     void getPacket(Packet *packet, Packet *request);
     void handleGetUserInfoPacket(Packet *packet, Packet *request);
     void handleOrgSetORGUserInfoPacket(Packet *packet);
-    void handleGroupCreatePacket(Packet *packet);
+    void handleGroupCreatePacket(Packet *packet, Packet *request);
     void handleGetGroupInfoPacket(Packet *packet);
     void handleGetGroupNoticePacket(Packet *packet);
     void handleInviteResult(Packet *packet);
@@ -245,8 +245,12 @@ signals:
     // A one-sentence message for the user: the user's database was damaged
     // and replaced, cannot be opened or written, or lost writes.
     void storageProblem(const QString &message);
-    void sgnCreateGroupFinished();
-    void sgnCreateDiscussionFinished();
+    // The server answered a create request (the packet that
+    // CommonSocket::addGroupCreatePacket returned; null when unknown):
+    // created, or refused with error as the server error text. Groups and
+    // teams go to the first, discussions to the second.
+    void sgnCreateGroupFinished(const Packet *request, bool created, const QString &error);
+    void sgnCreateDiscussionFinished(const Packet *request, bool created, const QString &error);
     // Another user the reminder check names has come online from offline.
     void onlineReminder(const QString &userId);
     // A user list is applied in full: every record and row holds it. A large

@@ -1,19 +1,36 @@
 #include "creatediscussiondialog.h"
 
 #include "creategroupdialog.h"
+#include "pendingcreate.h"
 #include "Data/datamanager.h"
 #include "Network/commonsocket.h"
 #include "Network/groupkind.h"
 #include "Network/loginvalues.h"
+#include "Tool/qbasemessagebox.h"
+
+#include <QPushButton>
+
+namespace {
+
+// Joins the members' names into the discussion's name.
+constexpr QChar IdeographicComma(0x3001);
+
+} // namespace
 
 QPointer<CreateDiscussionDialog> CreateDiscussionDialog::m_dialog;
 
 CreateDiscussionDialog::CreateDiscussionDialog(int limit, int count, const QStringList &fixedKeys,
                                                QDialog *parent)
     : addMemberDlg(limit, count, fixedKeys, true, parent != nullptr, parent)
+    , m_directory(DataManager::instance())
 {
     delete m_dialog.data();
     setWindowTitle(tr("Create a discussion"));
+    m_pending = new PendingCreate(m_directory.data(), true, pickerOkButton(this), this);
+    connect(m_pending, &PendingCreate::created, this, &QDialog::accept);
+    connect(m_pending, &PendingCreate::refused, this, [this](const QString &error) {
+        QBaseMessageBox::tell(this, error, QBaseMessageBox::warn);
+    });
     connect(this, &addMemberDlg::sgnOk, this, &CreateDiscussionDialog::onAccept);
     m_dialog = this;
 }
@@ -22,15 +39,15 @@ CreateDiscussionDialog::~CreateDiscussionDialog() = default;
 
 void CreateDiscussionDialog::onAccept()
 {
-    DataManager *manager = DataManager::instance();
-    if (!manager || !manager->socket())
+    if (m_pending->isPending() || !m_directory || !m_directory->socket())
         return;
     QStringList ids;
     QStringList names;
-    const QString entries = createMemberEntries(m_selectedKeys, &ids, &names);
-    const LoginValues *login = manager->loginValues();
+    const QString entries = createMemberEntries(m_directory, m_selectedKeys, &ids, &names);
+    const LoginValues *login = m_directory->loginValues();
     if (login && !ids.contains(login->userId))
         names << login->displayName;
-    manager->socket()->addGroupCreatePacket(GroupKind::Discussion, names.join(QChar(0x3001)), QString(), QString(), entries,
-                                            login ? login->siteId : QString(), 1000);
+    m_pending->start(m_directory->socket()->addGroupCreatePacket(
+        GroupKind::Discussion, names.join(IdeographicComma), QString(), QString(), entries,
+        login ? login->siteId : QString(), 1000));
 }

@@ -5,9 +5,12 @@
 
 #include <QPointer>
 
+class DataManager;
+class PendingCreate;
+
 // The discussion-creation window: the member picker; the discussion is
-// named after its members. OK sends the creation request; the caller closes
-// the window when the server confirms it.
+// named after its members. OK sends the creation request and waits for its
+// answer: created closes the window, a refusal is shown and OK works again.
 class CreateDiscussionDialog : public addMemberDlg
 {
     Q_OBJECT
@@ -20,6 +23,10 @@ public:
 
 public slots:
     void onAccept();
+
+private:
+    QPointer<DataManager> m_directory;
+    PendingCreate *m_pending = nullptr;
 };
 
 #endif // CREATEDISCUSSIONDIALOG_H

@@ -1,32 +1,84 @@
 #include "creategroupdialog.h"
 
+#include "pendingcreate.h"
 #include "Data/datamanager.h"
 #include "Data/organizationmanager.h"
 #include "Data/persondata.h"
 #include "Network/commonsocket.h"
 #include "Network/groupkind.h"
 #include "Network/loginvalues.h"
+#include "Tool/PersonInfoWidget/changeheadpicdialog.h"
 #include "Tool/qbasemessagebox.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
+
+namespace {
+
+// Longer ids than any server hands out are taken as damage.
+constexpr int MaxMemberIdLength = 128;
+constexpr int PictureSide = 60;
+constexpr int ChosenPictureSide = 65;
+
+} // namespace
 
 QPointer<CreateGroupDialog> CreateGroupDialog::m_createGroupDialog;
 
-QString createMemberEntries(const QStringList &keys, QStringList *ids, QStringList *names)
+QPushButton *pickerOkButton(addMemberDlg *picker)
 {
-    DataManager *manager = DataManager::instance();
-    if (!manager)
+    const QString ok = addMemberDlg::tr("OK");
+    for (QPushButton *button : picker->findChildren<QPushButton *>()) {
+        if (button->text() == ok)
+            return button;
+    }
+    return nullptr;
+}
+
+QString memberEntryName(const QString &name)
+{
+    QString encoded;
+    encoded.reserve(name.size());
+    for (const QChar c : name) {
+        if (c == QLatin1Char('%'))
+            encoded += QLatin1String("%25");
+        else if (c == QLatin1Char(';'))
+            encoded += QLatin1String("%3B");
+        else if (c == QLatin1Char('|'))
+            encoded += QLatin1String("%7C");
+        else
+            encoded += c;
+    }
+    return encoded;
+}
+
+bool isMemberEntryId(const QString &id)
+{
+    if (id.isEmpty() || id.size() > MaxMemberIdLength)
+        return false;
+    for (const QChar c : id) {
+        if (c == QLatin1Char(';') || c == QLatin1Char('|') || c == QLatin1Char('%') || c.isSpace()
+            || c.category() == QChar::Other_Control)
+            return false;
+    }
+    return true;
+}
+
+QString createMemberEntries(DataManager *directory, const QStringList &keys, QStringList *ids, QStringList *names)
+{
+    if (!directory)
         return QString();
     QStringList entries;
     auto add = [&](const QString &id) {
-        const PersonData *person = manager->findPersonData(id);
+        if (!isMemberEntryId(id))
+            return;
+        const PersonData *person = directory->findPersonData(id);
         if (!person)
             return;
-        entries << QStringLiteral("%1;%2").arg(id, person->name());
+        entries << QStringLiteral("%1;%2").arg(id, memberEntryName(person->name()));
         if (ids)
             ids->append(id);
         if (names)
@@ -35,8 +87,8 @@ QString createMemberEntries(const QStringList &keys, QStringList *ids, QStringLi
     for (const QString &key : keys) {
         if (key.startsWith(QLatin1String("Person@"))) {
             add(key.mid(7));
-        } else if (key.startsWith(QLatin1String("Dep@")) && manager->organizationManager()) {
-            const QStringList members = manager->organizationManager()->getDepPersonList(key.mid(4));
+        } else if (key.startsWith(QLatin1String("Dep@")) && directory->organizationManager()) {
+            const QStringList members = directory->organizationManager()->getDepPersonList(key.mid(4));
             for (const QString &id : members)
                 add(id);
         }
@@ -46,6 +98,7 @@ QString createMemberEntries(const QStringList &keys, QStringList *ids, QStringLi
 
 CreateGroupDialog::CreateGroupDialog(int limit, int count, const QStringList &fixedKeys, QWidget *parent)
     : addMemberDlg(limit, count, fixedKeys, true, parent != nullptr, parent)
+    , m_directory(DataManager::instance())
 {
     delete m_createGroupDialog.data();
     setWindowTitle(tr("Create a group"));
@@ -57,6 +110,15 @@ CreateGroupDialog::CreateGroupDialog(int limit, int count, const QStringList &fi
     m_nameEdit->setMaxLength(20);
     m_nameEdit->setFixedHeight(25);
 
+    m_picButton = new QPushButton(this);
+    m_picButton->setIcon(QIcon(QStringLiteral(":/images/Main/img_group.png")));
+    m_picButton->setIconSize(QSize(PictureSide, PictureSide));
+    m_picButton->setFixedSize(PictureSide, PictureSide);
+    m_picButton->setStyleSheet(QStringLiteral(
+        "QPushButton{border:1px solid #EFEFEF;border-radius:5px;background:#DFE1E2;padding:0px}"
+        "QPushButton::hover{border-color:#9ACBF0}"));
+    connect(m_picButton, &QPushButton::pressed, this, &CreateGroupDialog::onGroupPicClicked);
+
     auto *grid = new QGridLayout;
     grid->addWidget(new QLabel(tr("Group Name"), this), 0, 0);
     grid->addWidget(m_nameEdit, 0, 1);
@@ -66,11 +128,18 @@ CreateGroupDialog::CreateGroupDialog(int limit, int count, const QStringList &fi
     grid->setVerticalSpacing(15);
     grid->setContentsMargins(0, 0, 10, 0);
     auto *header = new QHBoxLayout;
+    header->addWidget(m_picButton);
+    header->addSpacing(5);
     header->addLayout(grid);
     header->addSpacing(10);
     outerLayout()->insertLayout(0, header);
     setFixedSize(500, 488);
 
+    m_pending = new PendingCreate(m_directory.data(), false, pickerOkButton(this), this);
+    connect(m_pending, &PendingCreate::created, this, &QDialog::accept);
+    connect(m_pending, &PendingCreate::refused, this, [this](const QString &error) {
+        QBaseMessageBox::tell(this, error, QBaseMessageBox::warn);
+    });
     connect(this, &addMemberDlg::sgnOk, this, &CreateGroupDialog::onAccept);
     m_createGroupDialog = this;
 }
@@ -87,18 +156,31 @@ void CreateGroupDialog::setPurpose(const QString &purpose)
     m_purposeEdit->setText(purpose);
 }
 
+void CreateGroupDialog::onGroupPicClicked()
+{
+    auto *dialog = new ChangeHeadPicDialog(false, QString(), this, true);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, dialog] {
+        m_picPath = dialog->headPath();
+        m_picButton->setIcon(dialog->headPixmap().scaled(ChosenPictureSide, ChosenPictureSide,
+                                                         Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    });
+    dialog->open();
+}
+
 void CreateGroupDialog::onAccept()
 {
+    if (m_pending->isPending())
+        return;
     const QString name = m_nameEdit->text().simplified();
     const QString purpose = m_purposeEdit->text().simplified();
     if (name.isEmpty()) {
         QBaseMessageBox::tell(this, tr("Please input Group name!"), QBaseMessageBox::warn);
         return;
     }
-    DataManager *manager = DataManager::instance();
-    if (!manager || !manager->socket())
+    if (!m_directory || !m_directory->socket())
         return;
-    const QString siteId = manager->loginValues() ? manager->loginValues()->siteId : QString();
-    manager->socket()->addGroupCreatePacket(GroupKind::Group, name, purpose, m_picPath,
-                                            createMemberEntries(m_selectedKeys), siteId, 1000);
+    const QString siteId = m_directory->loginValues() ? m_directory->loginValues()->siteId : QString();
+    m_pending->start(m_directory->socket()->addGroupCreatePacket(
+        GroupKind::Group, name, purpose, m_picPath, createMemberEntries(m_directory, m_selectedKeys), siteId, 1000));
 }

@@ -5,11 +5,14 @@
 
 #include <QPointer>
 
+class DataManager;
+class PendingCreate;
 class QLineEdit;
+class QPushButton;
 
-// The group-creation window: the member picker with a name and a purpose.
-// OK sends the creation request; the caller closes the window when the
-// server confirms it.
+// The group-creation window: the member picker with a name, a purpose and a
+// picture. OK sends the creation request and waits for its answer: created
+// closes the window, a refusal is shown and OK works again.
 class CreateGroupDialog : public addMemberDlg
 {
     Q_OBJECT
@@ -20,22 +23,41 @@ public:
 
     void setGroupName(const QString &name);
     void setPurpose(const QString &purpose);
+    QLineEdit *nameEdit() const { return m_nameEdit; }
+    QLineEdit *purposeEdit() const { return m_purposeEdit; }
+    QPushButton *pictureButton() const { return m_picButton; }
+    const QString &picturePath() const { return m_picPath; }
 
     static QPointer<CreateGroupDialog> m_createGroupDialog;
 
 public slots:
+    void onGroupPicClicked();
     void onAccept();
 
 private:
+    QPointer<DataManager> m_directory;
     QLineEdit *m_purposeEdit = nullptr;
     QLineEdit *m_nameEdit = nullptr;
+    QPushButton *m_picButton = nullptr;
     QString m_picPath;
+    PendingCreate *m_pending = nullptr;
 };
 
+// The picker's own OK button, which the create windows turn off while their
+// request waits.
+QPushButton *pickerOkButton(addMemberDlg *picker);
+
+// A name inside a member entry, its '%', ';' and '|' percent-encoded so that
+// it cannot split the list.
+QString memberEntryName(const QString &name);
+// Whether a user id may stand in a member entry: not empty, bounded, and
+// free of separators, '%', white space and control characters.
+bool isMemberEntryId(const QString &id);
+
 // "%1;%2" of the user id and name for each person the keys stand for
-// ("Dep@" keys by their members), joined with "|"; ids and names also
-// returned one by one.
-QString createMemberEntries(const QStringList &keys, QStringList *ids = nullptr,
+// ("Dep@" keys by their members with a record), joined with "|"; ids and
+// names also returned one by one. Ids unfit for an entry are left out.
+QString createMemberEntries(DataManager *directory, const QStringList &keys, QStringList *ids = nullptr,
                             QStringList *names = nullptr);
 
 #endif // CREATEGROUPDIALOG_H

@@ -109,9 +109,11 @@ public:
     void addGroupSetNoticePacket(const QString &groupId, const QString &notice);
     void addSetGroupInfoPacket(const QString &groupId, const QString &name, int first,
                                const QString &desc, int second);
-    void addGroupCreatePacket(int type, const QString &name, const QString &desc,
-                              const QString &pic, const QString &members,
-                              const QString &siteId, int count);
+    // Returns the request, the very packet that its reply's handlers or
+    // requestFailed get later: a create window knows its answer by it.
+    const Packet *addGroupCreatePacket(int type, const QString &name, const QString &desc,
+                                 const QString &pic, const QString &members,
+                                 const QString &siteId, int count);
     void addGroupExitPacket(const QString &groupId, const QString &groupName);
     void addGroupModifyPacket(const QString &groupId, const QString &name);
     void addGroupDeletePacket(const QString &groupId, const QString &groupName);

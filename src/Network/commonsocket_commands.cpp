@@ -245,9 +245,9 @@ void CommonSocket::addSetGroupInfoPacket(const QString &groupId, const QString &
     sendPacket(packet);
 }
 
-void CommonSocket::addGroupCreatePacket(int type, const QString &name, const QString &desc,
-                                        const QString &pic, const QString &members,
-                                        const QString &siteId, int count)
+const Packet *CommonSocket::addGroupCreatePacket(int type, const QString &name, const QString &desc,
+                                           const QString &pic, const QString &members,
+                                           const QString &siteId, int count)
 {
     // The server sizes every new group alike; the member count is not sent.
     Q_UNUSED(count)
@@ -260,6 +260,7 @@ void CommonSocket::addGroupCreatePacket(int type, const QString &name, const QSt
     packet->addProperty(QStringLiteral("usercount"), QStringLiteral("1000"));
     packet->addProperty(QStringLiteral("pic"), pic);
     sendPacket(packet);
+    return packet;
 }
 
 void CommonSocket::addGroupExitPacket(const QString &groupId, const QString &groupName)

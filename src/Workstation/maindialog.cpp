@@ -445,8 +445,6 @@ void MainDialog::onCreatePersonalGroup()
 {
     auto *dialog = new CreateGroupDialog(1000, 0, QStringList());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    if (DataManager *manager = directory())
-        connect(manager, &DataManager::sgnCreateGroupFinished, dialog, &QDialog::accept);
     dialog->show();
 }
 
@@ -454,8 +452,6 @@ void MainDialog::onCreateDisscussion()
 {
     auto *dialog = new CreateDiscussionDialog(1000, 0, QStringList(), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    if (DataManager *manager = directory())
-        connect(manager, &DataManager::sgnCreateDiscussionFinished, dialog, &QDialog::accept);
     dialog->show();
 }
 

@@ -516,7 +516,7 @@ void TestCustomFaces::createDiscussionStartsWithBothPeople()
     QCOMPARE(dialog->m_selectedKeys,
              (QStringList{QStringLiteral("Person@") + Peer, QStringLiteral("Person@") + app()->loginValues().userId}));
     QPointer<CreateDiscussionDialog> alive = dialog;
-    emit app()->dataManager()->sgnCreateDiscussionFinished();
+    dialog->onAccept();
     QTRY_VERIFY(!alive);
 }
 

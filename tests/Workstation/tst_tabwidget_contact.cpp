@@ -215,7 +215,7 @@ void TestTabWidgetContact::nameDialogRules()
     GetTextDialog dialog(QStringLiteral("t"), {QStringLiteral("同事"), QStringLiteral("Partner")}, QString());
     dialog.setText(text);
     QCOMPARE(dialog.isAcceptable(), acceptable);
-    QCOMPARE(dialog.text(), entered);
+    QCOMPARE(dialog.text(), text.left(20));
 
     // Opened without waiting, the name comes only when OK could be pressed.
     GetTextDialog::setAnswerHandler([&text](GetTextDialog *opened) {

@@ -1,0 +1,62 @@
+#include "grouplistmodelfortable.h"
+
+#include "grouplistnodefortable.h"
+#include "Data/depnode.h"
+
+#include <QSize>
+
+GroupListModelForTable::GroupListModelForTable(QObject *parent)
+    : BaseModel(new DepNode(QStringLiteral("root"), nullptr), parent)
+{
+}
+
+QModelIndex GroupListModelForTable::index(int row, int column, const QModelIndex &parent) const
+{
+    if (row < 0 || column < 0 || column >= ColumnCount)
+        return QModelIndex();
+    const QModelIndex first = childIndex(departmentOf(parent), row);
+    if (!first.isValid())
+        return QModelIndex();
+    return createIndex(row, column, first.internalPointer());
+}
+
+int GroupListModelForTable::columnCount(const QModelIndex &parent) const
+{
+    Q_UNUSED(parent)
+    return ColumnCount;
+}
+
+QVariant GroupListModelForTable::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return QVariant();
+    const auto *node = static_cast<const BaseNode *>(index.internalPointer());
+    if (!node || node->model() != this)
+        return QVariant();
+    if (node->nodeType() != BaseNode::Person)
+        return BaseModel::data(index, role);
+    // Only member rows are ever person nodes of this model.
+    const auto *member = static_cast<const GroupListNodeFortable *>(node);
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+    case Qt::ToolTipRole:
+        return member->cardName();
+    case Qt::SizeHintRole:
+        return QSize(50, 24);
+    case IdRole:
+        return member->id();
+    case MemberRoleRole:
+        return member->role();
+    case MemberSortRole:
+        return member->initials();
+    case MemberNameRole:
+        return member->memberName();
+    case MemberDepartmentRole:
+        return member->department();
+    case MemberTitleRole:
+        return member->title();
+    default:
+        return BaseModel::data(index, role);
+    }
+}

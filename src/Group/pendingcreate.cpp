@@ -1,0 +1,61 @@
+#include "pendingcreate.h"
+
+#include "Data/datamanager.h"
+#include "Network/commonsocket.h"
+#include "Network/packet.h"
+
+#include <QWidget>
+
+namespace {
+
+// What a request lost with its connection says to the user.
+constexpr int NetworkUnreachable = 10051;
+
+} // namespace
+
+PendingCreate::PendingCreate(DataManager *directory, bool discussion, QWidget *okButton, QObject *parent)
+    : QObject(parent)
+    , m_okButton(okButton)
+{
+    if (!directory)
+        return;
+    connect(directory, discussion ? &DataManager::sgnCreateDiscussionFinished : &DataManager::sgnCreateGroupFinished,
+            this, &PendingCreate::onFinished);
+    if (CommonSocket *socket = directory->socket())
+        connect(socket, &CommonSocket::requestFailed, this, &PendingCreate::onRequestFailed);
+}
+
+void PendingCreate::start(const Packet *request)
+{
+    m_request = request;
+    if (m_okButton)
+        m_okButton->setEnabled(false);
+}
+
+void PendingCreate::finish()
+{
+    m_request = nullptr;
+    if (m_okButton)
+        m_okButton->setEnabled(true);
+}
+
+void PendingCreate::onFinished(const Packet *request, bool created, const QString &error)
+{
+    // The request lives until its answer has been told, so no other request
+    // can share its address meanwhile.
+    if (!m_request || request != m_request)
+        return;
+    finish();
+    if (created)
+        emit this->created();
+    else
+        emit refused(error);
+}
+
+void PendingCreate::onRequestFailed(Packet *request)
+{
+    if (!m_request || request != m_request)
+        return;
+    finish();
+    emit refused(CommonSocket::getErrorString(NetworkUnreachable));
+}

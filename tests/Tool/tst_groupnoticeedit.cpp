@@ -1,0 +1,209 @@
+// The group notice box and name field: the length rule where characters are
+// entered, Save and Cancel with their signal, the read height of a text
+// (also before the box has a width), updates held back during an edit, and
+// the name field's edit mode.
+
+#include "Tool/groupnamelineedit.h"
+#include "Tool/groupnoticeedit.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+class TestGroupNoticeEdit : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void lengthRule_data();
+    void lengthRule();
+    void saveAndCancel_data();
+    void saveAndCancel();
+    void heights_data();
+    void heights();
+    void updateDuringEditWaits_data();
+    void updateDuringEditWaits();
+    void nameField();
+};
+
+void TestGroupNoticeEdit::lengthRule_data()
+{
+    QTest::addColumn<int>("present");
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<QString>("entered");
+    QTest::addColumn<QString>("expected"); // "*": the present text of '.'
+    QTest::addColumn<int>("cursorAfter");
+
+    const QString dots98(98, QLatin1Char('.'));
+    QTest::newRow("paste in the middle keeps what fits")
+        << 98 << 40 << "ABCDE" << dots98.left(40) + "AB" + dots98.mid(40) << 42;
+    QTest::newRow("typing at the limit has no effect") << 100 << 100 << "x" << QString(100, '.') << 100;
+    QTest::newRow("typing at the start at the limit") << 100 << 0 << "x" << QString(100, '.') << 0;
+    QTest::newRow("room left") << 10 << 10 << "xy" << QString(10, '.') + "xy" << 12;
+}
+
+void TestGroupNoticeEdit::lengthRule()
+{
+    QFETCH(int, present);
+    QFETCH(int, cursor);
+    QFETCH(QString, entered);
+    QFETCH(QString, expected);
+    QFETCH(int, cursorAfter);
+
+    GroupNoticeEdit box;
+    box.setMaxLength(100);
+    box.setPlainText(QString(present, QLatin1Char('.')));
+    box.setEditAble(true);
+    QTextCursor at = box.textCursor();
+    at.setPosition(cursor);
+    box.setTextCursor(at);
+    box.insertPlainText(entered);
+    QCOMPARE(box.toPlainText(), expected);
+    QCOMPARE(box.textCursor().position(), cursorAfter);
+}
+
+void TestGroupNoticeEdit::saveAndCancel_data()
+{
+    QTest::addColumn<bool>("save");
+    QTest::addColumn<bool>("change");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("save unchanged") << true << false << "Old";
+    QTest::newRow("save changed") << true << true << "New";
+    QTest::newRow("cancel restores") << false << true << "Old";
+}
+
+void TestGroupNoticeEdit::saveAndCancel()
+{
+    QFETCH(bool, save);
+    QFETCH(bool, change);
+    QFETCH(QString, shown);
+
+    GroupNoticeEdit box;
+    box.resize(300, 40);
+    box.restore(QStringLiteral("Old"));
+    QSignalSpy changed(&box, &GroupNoticeEdit::noticeChanged);
+    // Outside the edit mode neither button's slot does anything.
+    box.saveEdit();
+    box.cancelEdit();
+    QCOMPARE(changed.count(), 0);
+
+    box.setEditAble(true);
+    QVERIFY(box.isEditing());
+    QVERIFY(!box.isReadOnly());
+    QCOMPARE(box.height(), GroupNoticeEdit::EditHeight);
+    QCOMPARE(box.textCursor().selectedText(), QStringLiteral("Old"));
+    QPointer<QPushButton> saveButton = box.saveButton();
+    QPointer<QPushButton> cancelButton = box.cancelButton();
+    QCOMPARE(saveButton->geometry(), QRect(300 - 131, 170 - 31, 54, 20));
+    QCOMPARE(cancelButton->geometry(), QRect(300 - 66, 170 - 31, 54, 20));
+    if (change)
+        box.insertPlainText(QStringLiteral("New"));
+
+    QTest::mouseClick(save ? saveButton.data() : cancelButton.data(), Qt::LeftButton);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.first().first().toBool(), save);
+    QCOMPARE(box.toPlainText(), shown);
+    QCOMPARE(box.currentText(), shown);
+    QVERIFY(box.isReadOnly());
+    QVERIFY(!box.isEditing());
+    QCOMPARE(box.height(), box.heightFor(shown));
+    QTRY_VERIFY(!saveButton && !cancelButton);
+}
+
+void TestGroupNoticeEdit::heights_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("lines"); // 0: the empty height
+
+    const QFont font = QApplication::font();
+    const int wide = QFontMetrics(font).horizontalAdvance(QStringLiteral("word word word"));
+    QTest::newRow("empty") << "" << 200 << 0;
+    QTest::newRow("three short lines") << "a\nb\nc" << 200 << 3;
+    QTest::newRow("empty lines count") << "a\n\nc" << 200 << 3;
+    QTest::newRow("one line twice as wide") << "word word word" << wide / 2 << 3;
+    QTest::newRow("no width yet") << "a\nb" << 0 << 2;
+}
+
+void TestGroupNoticeEdit::heights()
+{
+    QFETCH(QString, text);
+    QFETCH(int, width);
+    QFETCH(int, lines);
+
+    GroupNoticeEdit box;
+    box.setMaxLength(1000);
+    box.setFixedWidth(width);
+    box.restore(text);
+    const int expected = lines == 0 ? 28 : qMax(28, lines * box.fontMetrics().lineSpacing() + 15);
+    QCOMPARE(box.height(), expected);
+}
+
+void TestGroupNoticeEdit::updateDuringEditWaits_data()
+{
+    QTest::addColumn<bool>("save");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("save keeps the typed text") << true << "Typed";
+    QTest::newRow("cancel shows the update") << false << "Update";
+}
+
+void TestGroupNoticeEdit::updateDuringEditWaits()
+{
+    QFETCH(bool, save);
+    QFETCH(QString, shown);
+
+    GroupNoticeEdit box;
+    box.resize(300, 40);
+    box.restore(QStringLiteral("Old"));
+    box.setEditAble(true);
+    box.insertPlainText(QStringLiteral("Typed"));
+    box.restore(QStringLiteral("Update"));
+    QCOMPARE(box.toPlainText(), QStringLiteral("Typed"));
+    QVERIFY(box.isEditing() && !box.isReadOnly());
+    QVERIFY(box.saveButton());
+    if (save)
+        box.saveEdit();
+    else
+        box.cancelEdit();
+    QCOMPARE(box.toPlainText(), shown);
+    // A later update shows at once.
+    box.restore(QStringLiteral("Later"));
+    QCOMPARE(box.toPlainText(), QStringLiteral("Later"));
+}
+
+void TestGroupNoticeEdit::nameField()
+{
+    QWidget window;
+    auto *other = new QLineEdit(&window);
+    auto *name = new GroupNameLineedit(&window);
+    other->move(0, 40);
+    name->setText(QStringLiteral("Group"));
+    name->setReadOnly(true);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    auto focus = [&] {
+        other->setFocus(Qt::OtherFocusReason);
+        name->deselect();
+        name->setFocus(Qt::OtherFocusReason);
+    };
+    focus();
+    QVERIFY(!name->hasSelectedText());
+
+    name->setEditAble(true);
+    QVERIFY(!name->isReadOnly());
+    QVERIFY(name->hasFrame());
+    focus();
+    QCOMPARE(name->selectedText(), QStringLiteral("Group"));
+
+    name->setEditAble(false);
+    QVERIFY(name->isReadOnly());
+    QVERIFY(!name->hasFrame());
+}
+
+QTEST_MAIN(TestGroupNoticeEdit)
+#include "tst_groupnoticeedit.moc"

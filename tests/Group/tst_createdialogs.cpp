@@ -35,6 +35,7 @@ private slots:
     void initTestCase();
     void createRequests_data();
     void createRequests();
+    void refusalIsShownAndOkComesBack_data();
     void refusalIsShownAndOkComesBack();
     void onlyItsOwnAnswerCloses();
     void memberEntries_data();
@@ -156,29 +157,50 @@ void TestCreateDialogs::createRequests()
     delete parentKeeper;
 }
 
+void TestCreateDialogs::refusalIsShownAndOkComesBack_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("groupName"); // blank: refused before sending
+    QTest::addColumn<QString>("box");
+
+    const QString refused = CommonSocket::getErrorString(201);
+    QTest::newRow("group refused by the server") << "group" << "Strangers" << refused;
+    QTest::newRow("discussion refused by the server") << "discussion" << "" << refused;
+    QTest::newRow("group name of blanks") << "group" << "   " << "Please input Group name!";
+}
+
 void TestCreateDialogs::refusalIsShownAndOkComesBack()
 {
+    QFETCH(QString, kind);
+    QFETCH(QString, groupName);
+    QFETCH(QString, box);
+
     // A colleague the client knows but the server does not: refused.
     const QString stranger = QStringLiteral("U99999");
     AppSession::directory()->getPersonData(stranger);
-    QPointer<addMemberDlg> dialog = open(QStringLiteral("discussion"));
+    QPointer<addMemberDlg> dialog = open(kind);
+    QObject *parentKeeper = dialog->parent();
+    if (auto *group = qobject_cast<CreateGroupDialog *>(dialog))
+        group->setGroupName(groupName);
     dialog->m_selectedKeys << "Person@" + stranger;
     QPushButton *ok = pickerOkButton(dialog);
     QVERIFY(ok && ok->isEnabled());
+    const bool sent = !groupName.trimmed().isEmpty() || kind != QLatin1String("group");
 
     m_session.boxes.clear();
     m_session.skipPackets(401);
     // A double click sends one request: OK is off until the answer.
     QTest::mouseClick(ok, Qt::LeftButton);
-    QVERIFY(!ok->isEnabled());
-    static_cast<CreateDiscussionDialog *>(dialog.data())->onAccept();
-    QVERIFY(m_session.nextPacket(401));
+    QCOMPARE(ok->isEnabled(), !sent);
+    QMetaObject::invokeMethod(dialog, "onAccept");
+    QCOMPARE(m_session.nextPacket(401, nullptr, sent ? 5000 : 200), sent);
     QVERIFY(!m_session.nextPacket(401, nullptr, 200));
 
-    QTRY_COMPARE(m_session.boxes, QStringList{CommonSocket::getErrorString(201)});
+    QTRY_COMPARE(m_session.boxes, (sent ? QStringList{box} : QStringList{box, box}));
     QVERIFY(dialog && dialog->isVisible());
     QVERIFY(ok->isEnabled());
-    delete dialog->parent();
+    delete dialog;
+    delete parentKeeper;
 }
 
 void TestCreateDialogs::onlyItsOwnAnswerCloses()

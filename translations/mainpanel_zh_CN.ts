@@ -225,34 +225,44 @@
 <context>
     <name>addMemberDlg</name>
     <message>
-        <location filename="../src/Group/addmemberdlg.cpp" line="44"/>
+        <location filename="../src/Group/addmemberdlg.cpp" line="71"/>
         <source>Search user</source>
         <translation>搜索用户</translation>
     </message>
     <message>
-        <location filename="../src/Group/addmemberdlg.cpp" line="61"/>
+        <location filename="../src/Group/addmemberdlg.cpp" line="65"/>
         <source>OK</source>
         <translation>确定</translation>
     </message>
     <message>
-        <location filename="../src/Group/addmemberdlg.cpp" line="62"/>
+        <location filename="../src/Group/addmemberdlg.cpp" line="66"/>
         <source>Cancel</source>
         <translation>取消</translation>
     </message>
     <message>
-        <location filename="../src/Group/addmemberdlg.cpp" line="113"/>
+        <location filename="../src/Group/addmemberdlg.cpp" line="146"/>
+        <source>Organization</source>
+        <translation>组织架构</translation>
+    </message>
+    <message>
+        <location filename="../src/Group/addmemberdlg.cpp" line="147"/>
+        <source>My friends</source>
+        <translation>我的好友</translation>
+    </message>
+    <message>
+        <location filename="../src/Group/addmemberdlg.cpp" line="244"/>
+        <source>Groups</source>
+        <translation>群组</translation>
+    </message>
+    <message>
+        <location filename="../src/Group/addmemberdlg.cpp" line="251"/>
         <source>Contacts selected %1/%2</source>
         <translation>已选联系人 %1/%2</translation>
     </message>
     <message>
-        <location filename="../src/Group/addmemberdlg.cpp" line="197"/>
-        <source>Colleague</source>
-        <translation>同事</translation>
-    </message>
-    <message>
-        <location filename="../src/Group/addmemberdlg.cpp" line="205"/>
-        <source>Group</source>
-        <translation>群组</translation>
+        <location filename="../src/Group/addmemberdlg.cpp" line="508"/>
+        <source>Beyond the limit number(%1), please try again.</source>
+        <translation>超出人数上限（%1），请重新选择。</translation>
     </message>
 </context>
 <context>

@@ -1,65 +1,166 @@
 #include "addmemberdlg.h"
 
+#include "Data/basemodel.h"
+#include "Data/contactsmanager.h"
+#include "Data/contactsmodel.h"
 #include "Data/datamanager.h"
 #include "Data/groupdata.h"
-#include "Data/persondata.h"
+#include "Data/groupnode.h"
+#include "Data/organizationmanager.h"
+#include "Data/orgdepnode.h"
+#include "Data/personnode.h"
 #include "Group/groupmanager.h"
+#include "Tool/addgroupfromorgdelegate.h"
+#include "Tool/addusersorglistview.h"
+#include "Tool/addusersorgtreeview.h"
+#include "Tool/qbasemessagebox.h"
 #include "Tool/searchlineedit.h"
+#include "View/baseproxymodel.h"
+#include "View/organizationproxymodel.h"
 #include "Workstation/searchdepnode.h"
-#include "Workstation/searchmanager.h"
 #include "Workstation/searchmodel.h"
 
+#include <QAction>
+#include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
-#include <QTreeView>
+#include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
 
 const QString PersonKey = QStringLiteral("Person@");
 const QString GroupKey = QStringLiteral("Group@");
+const QString DepKey = QStringLiteral("Dep@");
+// The tip waits until the click that caused it has been handled.
+const int TipDelayMsecs = 100;
 
-QString ownId()
+void hideFocusRect(QWidget *view)
 {
-    DataManager *manager = DataManager::instance();
-    return manager ? manager->ownUserId() : QString();
+    view->setAttribute(Qt::WA_MacShowFocusRect, false);
 }
 
 } // namespace
 
-addMemberDlg::addMemberDlg(int limit, int count, const QStringList &fixedKeys, bool emitOk,
-                           bool selfSelectable, QWidget *parent)
+addMemberDlg::addMemberDlg(int limit, int count, const QStringList &fixedKeys, bool emitOk, bool selfSelectable,
+                           QWidget *parent, DataManager *directory)
     : QDialog(parent)
     , m_limit(limit)
     , m_count(count)
     , m_emitOk(emitOk)
     , m_selfSelectable(selfSelectable)
     , m_fixedKeys(fixedKeys)
+    , m_fixedSet(fixedKeys.cbegin(), fixedKeys.cend())
+    , m_pickedSet(m_fixedSet)
+    , m_directory(directory ? directory : DataManager::instance())
+    , m_store(m_directory ? m_directory->userDatabase() : nullptr)
 {
     m_selectedKeys = fixedKeys;
-
-    m_search = new SearchLineEdit(this);
-    m_search->m_promptText = tr("Search user");
-    m_resultModel = new searchModel(this);
-    m_resultView = new QTreeView(this);
-    m_resultView->setHeaderHidden(true);
-    m_resultView->setRootIsDecorated(false);
-    m_resultView->setIndentation(0);
-    m_resultView->setExpandsOnDoubleClick(false);
-    m_resultView->setModel(m_resultModel);
-    connect(m_resultView, &QTreeView::clicked, this, &addMemberDlg::onItemClicked);
-    connect(m_search, &QLineEdit::textChanged, this, &addMemberDlg::search);
-
-    m_counter = new QLabel(this);
-    m_pickedList = new QListWidget(this);
-    connect(m_pickedList, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
-        unpick(item->data(Qt::UserRole).toString());
-    });
+    OrganizationManager *org = m_directory ? m_directory->organizationManager() : nullptr;
+    ContactsManager *contacts = m_directory ? m_directory->contactsManager() : nullptr;
 
     m_okButton = new QPushButton(tr("OK"), this);
     m_cancelButton = new QPushButton(tr("Cancel"), this);
+    m_counter = new QLabel(this);
+    m_counter->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+
+    m_search = new SearchLineEdit(this);
+    m_search->m_promptText = tr("Search user");
+    m_search->setFrame(false);
+    m_search->setStyleSheet(QStringLiteral("background-color: rgb(217,217, 217)"));
+    m_search->installEventFilter(this);
+    // Only while typing: the source trees keep their own arrow keys.
+    auto *up = new QAction(m_search);
+    up->setShortcut(QKeySequence(Qt::Key_Up));
+    up->setShortcutContext(Qt::WidgetShortcut);
+    auto *down = new QAction(m_search);
+    down->setShortcut(QKeySequence(Qt::Key_Down));
+    down->setShortcutContext(Qt::WidgetShortcut);
+    m_search->addAction(up);
+    m_search->addAction(down);
+    connect(up, &QAction::triggered, this, &addMemberDlg::onKeyUp);
+    connect(down, &QAction::triggered, this, &addMemberDlg::onKeyDown);
+    connect(m_search, &QLineEdit::textChanged, this, &addMemberDlg::search);
+
+    m_stack = new QStackedWidget(this);
+    m_stack->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_combo = new QComboBox(this);
+    connect(m_combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &addMemberDlg::onComboCurrent);
+
+    // Search results.
+    m_resultModel = new searchModel(this);
+    m_resultView = new AddUsersOrgTreeView(m_stack);
+    m_resultView->setHeaderHidden(true);
+    hideFocusRect(m_resultView);
+    m_resultView->setRootIsDecorated(false);
+    m_resultView->setExpandsOnDoubleClick(false);
+    m_resultView->setIndentation(0);
+    m_resultView->setModel(m_resultModel);
+    m_resultView->setFocusProxy(m_search);
+    delegateFor(m_resultView)->m_departmentIcon = true;
+    connect(m_resultView, &AddUsersOrgTreeView::sgnPersonItemClicked, this, &addMemberDlg::onItemClicked);
+    m_stack->addWidget(m_resultView);
+
+    // The organisation.
+    m_orgView = new AddUsersOrgTreeView(m_stack);
+    if (org) {
+        auto *proxy = new organizationProxyModel(m_orgView);
+        proxy->setIconState(organizationProxyModel::AllSmall);
+        proxy->setSourceModel(org->model());
+        proxy->setSortRole(Qt::DecorationRole);
+        proxy->setSortCaseSensitivity(Qt::CaseSensitive);
+        proxy->setDynamicSortFilter(true);
+        proxy->sort(0, Qt::AscendingOrder);
+        m_orgView->setModel(proxy);
+        // The company alone at the top: its departments and people show instead.
+        if (proxy->rowCount() == 1)
+            m_orgView->setRootIndex(proxy->index(0, 0));
+    }
+    m_orgView->setIconSize(QSize(20, 20));
+    m_orgView->setHeaderHidden(true);
+    hideFocusRect(m_orgView);
+    m_orgView->setSelectionMode(QAbstractItemView::SingleSelection);
+    delegateFor(m_orgView);
+    connect(m_orgView, &AddUsersOrgTreeView::sgnPersonItemClicked, this, &addMemberDlg::onItemClicked);
+    connect(m_orgView, &AddUsersOrgTreeView::sgnAddDepItemClicked, this, &addMemberDlg::onItemClicked);
+    m_stack->addWidget(m_orgView);
+
+    // The contacts.
+    m_friendsView = new AddUsersOrgTreeView(m_stack);
+    if (contacts) {
+        auto *proxy = new baseProxyModel(m_friendsView);
+        proxy->m_rowMode = organizationProxyModel::AllSmall;
+        proxy->setSourceModel(contacts->model());
+        m_friendsView->setModel(proxy);
+    }
+    m_friendsView->setHeaderHidden(true);
+    hideFocusRect(m_friendsView);
+    delegateFor(m_friendsView);
+    connect(m_friendsView, &AddUsersOrgTreeView::sgnPersonItemClicked, this, &addMemberDlg::onItemClicked);
+    connect(m_friendsView, &AddUsersOrgTreeView::sgnAddDepItemClicked, this, &addMemberDlg::onItemClicked);
+    m_stack->addWidget(m_friendsView);
+
+    m_combo->addItem(tr("Organization"), int(OrganizationPage));
+    m_combo->addItem(tr("My friends"), int(FriendsPage));
+
+    // The picks.
+    m_pickedModel = new searchModel(this);
+    m_selectionView = new AddUsersOrgListView(this);
+    m_selectionView->setModel(m_pickedModel);
+    hideFocusRect(m_selectionView);
+    m_selectionView->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    auto *picked = new AddGroupFromOrgDelegate(m_selectionView);
+    picked->m_selfAddable = m_selfSelectable;
+    picked->m_departmentIcon = true;
+    picked->m_removeMode = true;
+    picked->m_fixedKeys = m_fixedKeys;
+    picked->m_ownId = ownId();
+    m_selectionView->setItemDelegate(picked);
+    connect(m_selectionView, &AddUsersOrgListView::sgnItemClicked, this, &addMemberDlg::onItemClicked);
+
     if (m_emitOk)
         connect(m_okButton, &QPushButton::released, this, &addMemberDlg::sgnOk);
     else
@@ -68,12 +169,13 @@ addMemberDlg::addMemberDlg(int limit, int count, const QStringList &fixedKeys, b
 
     auto *left = new QVBoxLayout;
     left->setSpacing(4);
+    left->addWidget(m_combo);
     left->addWidget(m_search);
-    left->addWidget(m_resultView);
+    left->addWidget(m_stack);
     auto *right = new QVBoxLayout;
     right->setSpacing(6);
     right->addWidget(m_counter);
-    right->addWidget(m_pickedList);
+    right->addWidget(m_selectionView);
     auto *columns = new QHBoxLayout;
     columns->setSpacing(3);
     columns->addLayout(left);
@@ -89,12 +191,9 @@ addMemberDlg::addMemberDlg(int limit, int count, const QStringList &fixedKeys, b
     m_outer->addLayout(columns);
     m_outer->addLayout(buttons);
 
-    for (const QString &key : fixedKeys) {
-        auto *item = new QListWidgetItem(keyName(key), m_pickedList);
-        item->setData(Qt::UserRole, key);
-        item->setFlags(item->flags() & ~Qt::ItemIsEnabled);
-    }
     rebuild(QString());
+    if (!m_fixedKeys.isEmpty())
+        initSelectListView();
     updateCounter();
     m_cancelButton->setFocus();
     resize(520, 440);
@@ -102,15 +201,54 @@ addMemberDlg::addMemberDlg(int limit, int count, const QStringList &fixedKeys, b
 
 addMemberDlg::~addMemberDlg() = default;
 
+AddGroupFromOrgDelegate *addMemberDlg::delegateFor(AddUsersOrgTreeView *view)
+{
+    auto *delegate = new AddGroupFromOrgDelegate(view);
+    delegate->m_selfAddable = m_selfSelectable;
+    delegate->m_ownId = ownId();
+    view->setItemDelegate(delegate);
+    return delegate;
+}
+
+QString addMemberDlg::ownId() const
+{
+    return m_directory ? m_directory->ownUserId() : QString();
+}
+
 void addMemberDlg::showGroup()
 {
+    if (m_groupsView)
+        return;
+    m_groupsView = new AddUsersOrgTreeView(m_stack);
+    GroupManager *groups = m_directory ? m_directory->groupManager() : nullptr;
+    if (groups) {
+        auto *proxy = new baseProxyModel(m_groupsView);
+        proxy->m_rowMode = organizationProxyModel::AllSmall;
+        proxy->setSourceModel(groups->model());
+        m_groupsView->setModel(proxy);
+    }
+    m_groupsView->setHeaderHidden(true);
+    hideFocusRect(m_groupsView);
+    auto *delegate = new AddGroupFromOrgDelegate(m_groupsView);
+    delegate->m_ownId = ownId();
+    m_groupsView->setItemDelegate(delegate);
+    if (QAbstractItemModel *model = m_groupsView->model()) {
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QModelIndex folder = model->index(row, 0);
+            if (model->hasChildren(folder))
+                m_groupsView->expand(folder);
+        }
+    }
+    m_stack->addWidget(m_groupsView);
     m_showGroups = true;
-    rebuild(m_search->text());
+    m_combo->addItem(tr("Groups"), int(GroupsPage));
+    connect(m_groupsView, &AddUsersOrgTreeView::sgnPersonItemClicked, this, &addMemberDlg::onItemClicked);
+    rebuild(QString());
 }
 
 QString addMemberDlg::counterText() const
 {
-    return tr("Contacts selected %1/%2").arg(m_count).arg(m_limit);
+    return tr("Contacts selected %1/%2").arg(QString::number(m_count), QString::number(m_limit));
 }
 
 void addMemberDlg::updateCounter()
@@ -118,97 +256,318 @@ void addMemberDlg::updateCounter()
     m_counter->setText(counterText());
 }
 
-QString addMemberDlg::keyName(const QString &key) const
+void addMemberDlg::onComboCurrent(int i)
 {
-    DataManager *manager = DataManager::instance();
-    if (key.startsWith(PersonKey) && manager) {
-        const QString id = key.mid(PersonKey.size());
-        const PersonData *person = manager->findPersonData(id);
-        return person && !person->name().isEmpty() ? person->name() : id;
-    }
-    if (key.startsWith(GroupKey) && manager && manager->groupManager()) {
-        const QString id = key.mid(GroupKey.size());
-        const GroupData *group = manager->groupManager()->groupData(id);
-        return group ? group->name() : id;
-    }
-    return key;
+    const QVariant page = m_combo->itemData(i);
+    if (page.isValid())
+        m_stack->setCurrentIndex(page.toInt());
 }
 
-bool addMemberDlg::pick(const QString &key)
+bool addMemberDlg::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_selectedKeys.contains(key) || m_count >= m_limit)
-        return false;
-    if (!m_selfSelectable && key == PersonKey + ownId())
-        return false;
-    m_newKeys.append(key);
-    m_selectedKeys.append(key);
-    ++m_count;
-    auto *item = new QListWidgetItem(keyName(key), m_pickedList);
-    item->setData(Qt::UserRole, key);
-    updateCounter();
-    return true;
-}
-
-bool addMemberDlg::unpick(const QString &key)
-{
-    if (m_fixedKeys.contains(key) || !m_newKeys.removeOne(key))
-        return false;
-    m_selectedKeys.removeOne(key);
-    --m_count;
-    for (int row = 0; row < m_pickedList->count(); ++row) {
-        if (m_pickedList->item(row)->data(Qt::UserRole).toString() == key) {
-            delete m_pickedList->takeItem(row);
-            break;
-        }
+    if (watched == m_search) {
+        if (event->type() == QEvent::FocusIn)
+            m_stack->setCurrentIndex(ResultPage);
+        else if (event->type() == QEvent::FocusOut && m_search->text().isEmpty())
+            onComboCurrent(m_combo->currentIndex());
     }
-    updateCounter();
-    return true;
+    return QDialog::eventFilter(watched, event);
 }
 
 void addMemberDlg::onItemClicked(const QModelIndex &index)
 {
-    const QString id = index.data(IdRole).toString();
-    if (id.isEmpty())
-        return;
+    toggle(index.data(NodeTypeRole).toInt(), index.data(IdRole).toString());
+}
+
+bool addMemberDlg::pick(const QString &key)
+{
+    if (m_pickedSet.contains(key) || m_fixedSet.contains(key))
+        return false;
+    Outcome outcome = Outcome::Ignored;
+    if (key.startsWith(PersonKey))
+        outcome = toggle(BaseNode::Person, key.mid(PersonKey.size()));
+    else if (key.startsWith(GroupKey))
+        outcome = toggle(BaseNode::Group, key.mid(GroupKey.size()));
+    else if (key.startsWith(DepKey))
+        outcome = toggle(BaseNode::Department, key.mid(DepKey.size()));
+    return outcome == Outcome::Picked;
+}
+
+bool addMemberDlg::unpick(const QString &key)
+{
+    if (!m_pickedSet.contains(key) || m_fixedSet.contains(key))
+        return false;
+    Outcome outcome = Outcome::Ignored;
+    if (key.startsWith(PersonKey))
+        outcome = toggle(BaseNode::Person, key.mid(PersonKey.size()));
+    else if (key.startsWith(GroupKey))
+        outcome = toggle(BaseNode::Group, key.mid(GroupKey.size()));
+    else if (key.startsWith(DepKey))
+        outcome = toggle(BaseNode::Department, key.mid(DepKey.size()));
+    return outcome == Outcome::Unpicked;
+}
+
+addMemberDlg::Outcome addMemberDlg::toggle(int kind, const QString &id)
+{
+    if (id.isEmpty() && kind != BaseNode::Department)
+        return Outcome::Ignored;
+    OrganizationManager *org = m_directory ? m_directory->organizationManager() : nullptr;
+    ContactsManager *contacts = m_directory ? m_directory->contactsManager() : nullptr;
+    GroupManager *groups = m_directory ? m_directory->groupManager() : nullptr;
+
     QString key;
-    switch (index.data(NodeTypeRole).toInt()) {
-    case 2:
+    int weight = 1;
+    bool organisationDepartment = false;
+    switch (kind) {
+    case BaseNode::Department:
+        key = DepKey + id;
+        if (org && !id.isEmpty() && org->departmentNode(id)) {
+            weight = org->getDepPersonCount(id);
+            organisationDepartment = true;
+        } else if (contacts && contacts->hasFolder(id)) {
+            weight = contacts->getContactDepPersonNum(id);
+        } else {
+            return Outcome::Ignored;
+        }
+        break;
+    case BaseNode::Person:
+        if (!m_selfSelectable && id == ownId())
+            return Outcome::Ignored;
         key = PersonKey + id;
         break;
-    case 3:
+    case BaseNode::Group:
         key = GroupKey + id;
         break;
     default:
-        return;
+        return Outcome::Ignored;
     }
-    if (!unpick(key))
-        pick(key);
+
+    if (m_fixedSet.contains(key))
+        return Outcome::Fixed;
+    if (m_pickedSet.contains(key)) {
+        unpickKey(key, kind, id, weight);
+        updateCounter();
+        return Outcome::Unpicked;
+    }
+    if (m_count + weight > m_limit) {
+        QTimer::singleShot(TipDelayMsecs, this, &addMemberDlg::showTipWnd);
+        return Outcome::OverLimit;
+    }
+
+    Outcome outcome = Outcome::Picked;
+    switch (kind) {
+    case BaseNode::Person:
+        m_pickedModel->addPerson(new PersonNode(id, m_pickedModel, m_directory));
+        appendKey(key);
+        ++m_count;
+        break;
+    case BaseNode::Group:
+        if (GroupData *group = groups ? groups->groupData(id) : nullptr) {
+            m_pickedModel->addPerson(new GroupNode(group->kind(), group->name(), id, m_pickedModel, groups));
+            appendKey(key);
+            ++m_count;
+        } else {
+            outcome = Outcome::NothingNew;
+        }
+        break;
+    default:
+        if (organisationDepartment && m_wholeDepartments) {
+            m_pickedModel->addDepartment(new search_DepNode(org->departmentNode(id)->name(), id, m_pickedModel));
+            appendKey(key);
+            m_count += weight;
+        } else {
+            const int added = organisationDepartment ? pickPersons(org->getDepPersonList(id), !m_selfSelectable)
+                                                     : pickPersons(contacts->members(id), false);
+            m_count += added;
+            if (added == 0)
+                outcome = Outcome::NothingNew;
+        }
+        break;
+    }
+    updateCounter();
+    return outcome;
+}
+
+int addMemberDlg::pickPersons(const QStringList &ids, bool skipOwn)
+{
+    const QString own = ownId();
+    QVector<PersonNode *> nodes;
+    for (const QString &id : ids) {
+        if (id.isEmpty() || (skipOwn && id == own))
+            continue;
+        const QString key = PersonKey + id;
+        if (m_pickedSet.contains(key))
+            continue;
+        appendKey(key);
+        nodes.append(new PersonNode(id, m_pickedModel, m_directory));
+    }
+    if (nodes.isEmpty())
+        return 0;
+    // One reset for the lot: a row insertion each would relayout the list
+    // thousands of times.
+    m_pickedModel->velBeginResetModel();
+    for (PersonNode *node : qAsConst(nodes))
+        m_pickedModel->root()->addPerson(node);
+    m_pickedModel->velEndResetModel();
+    return nodes.size();
+}
+
+void addMemberDlg::appendKey(const QString &key)
+{
+    m_newKeys.append(key);
+    m_selectedKeys.append(key);
+    m_pickedSet.insert(key);
+}
+
+void addMemberDlg::unpickKey(const QString &key, int kind, const QString &id, int weight)
+{
+    DepNode *root = m_pickedModel->root();
+    if (kind == BaseNode::Department) {
+        const QVector<DepNode *> &departments = root->departments();
+        for (int i = 0; i < departments.size(); ++i) {
+            if (static_cast<const search_DepNode *>(departments.at(i))->id() == id) {
+                m_pickedModel->removeDepartment(i);
+                break;
+            }
+        }
+    } else {
+        const QVector<BaseNode *> &rows = root->persons();
+        for (int i = 0; i < rows.size(); ++i) {
+            const BaseNode *node = rows.at(i);
+            if (node->nodeType() != kind)
+                continue;
+            const QString rowId = kind == BaseNode::Person ? static_cast<const PersonNode *>(node)->id()
+                                                           : static_cast<const GroupNode *>(node)->id();
+            if (rowId == id) {
+                m_pickedModel->removePerson(i);
+                break;
+            }
+        }
+    }
+    m_newKeys.removeOne(key);
+    m_selectedKeys.removeOne(key);
+    m_pickedSet.remove(key);
+    m_count -= weight;
+}
+
+void addMemberDlg::initSelectListView()
+{
+    OrganizationManager *org = m_directory ? m_directory->organizationManager() : nullptr;
+    for (const QString &key : qAsConst(m_fixedKeys)) {
+        if (key.startsWith(PersonKey)) {
+            m_pickedModel->addPerson(new PersonNode(key.mid(PersonKey.size()), m_pickedModel, m_directory));
+        } else if (key.startsWith(DepKey) && org) {
+            const QString id = key.mid(DepKey.size());
+            if (const OrgDepNode *department = org->departmentNode(id))
+                m_pickedModel->addDepartment(new search_DepNode(department->name(), id, m_pickedModel));
+        }
+    }
 }
 
 void addMemberDlg::search(const QString &text)
 {
+    clear();
     rebuild(text);
+    m_search->setButtonShow(!text.isEmpty());
+}
+
+void addMemberDlg::clear()
+{
+    m_resultModel->velBeginResetModel();
+    m_resultModel->root()->clear();
+    m_resultModel->velEndResetModel();
 }
 
 void addMemberDlg::rebuild(const QString &text)
 {
     m_resultModel->velBeginResetModel();
-    m_resultModel->root()->clear();
-    auto *people = new search_DepNode(tr("Colleague"), QString(), m_resultModel);
-    QStringList found;
-    SearchManager::searchOrgPerson(text, people, found);
-    if (people->personCount() > 0)
-        m_resultModel->root()->addDepartment(people);
-    else
-        delete people;
-    if (m_showGroups) {
-        auto *groups = new search_DepNode(tr("Group"), QString(), m_resultModel);
-        SearchManager::searchGroup(text, groups);
-        if (groups->personCount() > 0)
-            m_resultModel->root()->addDepartment(groups);
-        else
-            delete groups;
+    DepNode *root = m_resultModel->root();
+    root->clear();
+    if (!text.isEmpty()) {
+        for (const QString &id : m_store.findPersons(text))
+            root->addPerson(new PersonNode(id, m_resultModel, m_directory));
+    } else {
+        GroupManager *groups = m_directory ? m_directory->groupManager() : nullptr;
+        for (const PickerSearchStore::RecentEntry &entry : m_store.recentEntries(m_showGroups)) {
+            if (entry.id.isEmpty())
+                continue;
+            if (entry.type == BaseNode::Person) {
+                root->addPerson(new PersonNode(entry.id, m_resultModel, m_directory));
+            } else if (entry.type == BaseNode::Group && groups) {
+                if (const GroupData *group = groups->groupData(entry.id))
+                    root->addPerson(new GroupNode(group->kind(), group->name(), entry.id, m_resultModel, groups));
+            }
+        }
     }
     m_resultModel->velEndResetModel();
     m_resultView->expandAll();
+}
+
+void addMemberDlg::showTipWnd()
+{
+    QBaseMessageBox::tell(this, tr("Beyond the limit number(%1), please try again.").arg(m_limit),
+                          QBaseMessageBox::warn);
+}
+
+void addMemberDlg::onKeyDown()
+{
+    const int tops = m_resultModel->rowCount();
+    if (tops == 0)
+        return;
+    const auto isDepartment = [](const QModelIndex &index) {
+        return index.data(NodeTypeRole).toInt() == BaseNode::Department;
+    };
+    // A department stands for its first member.
+    const auto first = [&](const QModelIndex &top) {
+        return isDepartment(top) && m_resultModel->rowCount(top) > 0 ? m_resultModel->index(0, 0, top) : top;
+    };
+    const QModelIndex current = m_resultView->currentIndex();
+    QModelIndex next;
+    if (!current.isValid()) {
+        next = first(m_resultModel->index(0, 0));
+    } else if (!current.parent().isValid()) {
+        if (isDepartment(current))
+            next = m_resultModel->index(0, 0, current);
+        else if (current.row() + 1 < tops)
+            next = m_resultModel->index(current.row() + 1, 0);
+    } else {
+        const QModelIndex department = current.parent();
+        if (current.row() + 1 < m_resultModel->rowCount(department))
+            next = m_resultModel->index(current.row() + 1, 0, department);
+        else if (department.row() + 1 < tops)
+            next = first(m_resultModel->index(department.row() + 1, 0));
+    }
+    if (next.isValid())
+        m_resultView->setCurrentIndex(next);
+}
+
+void addMemberDlg::onKeyUp()
+{
+    const int tops = m_resultModel->rowCount();
+    if (tops == 0)
+        return;
+    const auto isDepartment = [](const QModelIndex &index) {
+        return index.data(NodeTypeRole).toInt() == BaseNode::Department;
+    };
+    // A department stands for its last member.
+    const auto last = [&](const QModelIndex &top) {
+        const int members = isDepartment(top) ? m_resultModel->rowCount(top) : 0;
+        return members > 0 ? m_resultModel->index(members - 1, 0, top) : top;
+    };
+    const QModelIndex current = m_resultView->currentIndex();
+    QModelIndex next;
+    if (!current.isValid()) {
+        next = last(m_resultModel->index(tops - 1, 0));
+    } else if (!current.parent().isValid()) {
+        if (current.row() == 0)
+            return;
+        const QModelIndex previous = m_resultModel->index(current.row() - 1, 0);
+        next = isDepartment(current) ? last(previous) : previous;
+    } else if (current.row() > 0) {
+        next = m_resultModel->index(current.row() - 1, 0, current.parent());
+    } else if (current.parent().row() > 0) {
+        next = last(m_resultModel->index(current.parent().row() - 1, 0));
+    }
+    if (next.isValid())
+        m_resultView->setCurrentIndex(next);
 }

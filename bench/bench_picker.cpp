@@ -1,0 +1,120 @@
+// The member picker on the test server's company grown to 20,000 people in
+// 2,000 departments (--small: 2,000 in 200), with one department of 5,000
+// (--small: 500): opening the picker (built, shown and painted with the
+// organisation tree), picking that department person by person and as one
+// entry, and unpicking one of its people afterwards. Each case runs five
+// times on a new picker; one line each gives the median.
+// Goal: opening and picking the department each under 100 ms. A pick after
+// an earlier picker closed reads every person's record again (row and
+// avatar file), which the directory does, not the picker.
+// Usage: bench_picker [--small | --people N --departments N]
+#include "benchcompany.h"
+
+#include "Data/organizationmanager.h"
+#include "Group/addmemberdlg.h"
+#include "Network/packet.h"
+#include "Tool/usericonprovider.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+namespace {
+
+constexpr int Repeats = 5;
+constexpr double GoalMsecs = 100.0;
+
+double msecs(const QElapsedTimer &timer)
+{
+    return timer.nsecsElapsed() / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    UserIconProvider::init();
+    const BenchSize size = benchSize(argc, argv);
+    Company company;
+    if (!benchCompany(size, &company))
+        return 1;
+    // One big department, filled from everyone who is no account.
+    const int bigSize = size.people / 4;
+    const QString big = company.addDepartment(company.topDepartments().first(), QStringLiteral("Big"), 0);
+    int moved = 0;
+    for (const QString &id : company.personIds()) {
+        Company::Person *person = company.person(id);
+        if (moved == bigSize)
+            break;
+        if (company.accountOfUser(id) || person->departments.isEmpty())
+            continue;
+        company.removeMember(person->departments.first(), id);
+        company.addMember(big, id, ++moved);
+    }
+    const QString ownId = company.accounts().first().userId;
+    BenchDirectory directory(ownId);
+    DataManager *manager = directory.manager.get();
+    OrganizationManager *org = manager->organizationManager();
+    if (!org->populate(CompanyDocuments::organisation(company), 1))
+        return 1;
+    Packet users(816);
+    users.setParameters({QStringLiteral("1"), QString::number(company.personCount()), company.userSyncId()});
+    users.setBody(CompanyDocuments::userList(company));
+    bool applied = false;
+    QObject::connect(manager, &DataManager::userListApplied, [&applied] { applied = true; });
+    manager->getPacket(&users, nullptr);
+    while (!applied)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    report("people", company.personCount(), "count");
+    report("big_department", org->getDepPersonCount(big), "count");
+
+    QVector<double> open, pickPersons, pickWhole, unpickOne;
+    bool complete = true;
+    for (int repeat = 0; repeat < Repeats; ++repeat) {
+        QElapsedTimer timer;
+        timer.start();
+        auto picker = std::make_unique<addMemberDlg>(size.people, 0, QStringList(), false, true, nullptr, manager);
+        picker->show();
+        QCoreApplication::processEvents();
+        open.append(msecs(timer));
+
+        timer.start();
+        picker->pick(QStringLiteral("Dep@") + big);
+        QCoreApplication::processEvents();
+        pickPersons.append(msecs(timer));
+        complete &= picker->count() == bigSize;
+
+        timer.start();
+        picker->unpick(picker->m_newKeys.at(picker->m_newKeys.size() / 2));
+        QCoreApplication::processEvents();
+        unpickOne.append(msecs(timer));
+
+        auto whole = std::make_unique<addMemberDlg>(size.people, 0, QStringList(), false, true, nullptr, manager);
+        whole->m_wholeDepartments = true;
+        whole->show();
+        QCoreApplication::processEvents();
+        timer.start();
+        whole->pick(QStringLiteral("Dep@") + big);
+        QCoreApplication::processEvents();
+        pickWhole.append(msecs(timer));
+    }
+    report("picker_open", median(open), "ms");
+    // The first pick finds the people's records registered by the user list;
+    // closing that picker dropped them, so later picks read them again.
+    report("picker_pick_department_persons_first", pickPersons.first(), "ms");
+    report("picker_pick_department_persons_again", median(pickPersons.mid(1)), "ms");
+    report("picker_unpick_one_of_department", median(unpickOne), "ms");
+    report("picker_pick_department_whole", median(pickWhole), "ms");
+    if (median(open) >= GoalMsecs || pickPersons.first() >= GoalMsecs)
+        std::printf("picker_goal_missed: 1\n");
+
+    directory.manager.reset();
+    UserIconProvider::destroy();
+    if (!complete) {
+        std::fprintf(stderr, "the department was not picked whole\n");
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,58 @@
+#include "pickersearchstore.h"
+
+#include "basenode.h"
+#include "datalog.h"
+#include "userdatabase.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+
+PickerSearchStore::PickerSearchStore(UserDatabase *database)
+    : m_database(database)
+{
+}
+
+QString PickerSearchStore::containsPattern(const QString &text)
+{
+    QString escaped;
+    escaped.reserve(text.size() + 2);
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
+            escaped += QLatin1Char('\\');
+        escaped += c;
+    }
+    return QLatin1Char('%') + escaped + QLatin1Char('%');
+}
+
+QStringList PickerSearchStore::findPersons(const QString &text) const
+{
+    static const QString statement = QStringLiteral(
+        "SELECT User_ID FROM vel_User WHERE Name LIKE ? ESCAPE '\\' OR Simple_Spell LIKE ? ESCAPE '\\' "
+        "OR Full_Spell LIKE ? ESCAPE '\\' OR Mobile LIKE ? ESCAPE '\\' OR Tel LIKE ? ESCAPE '\\' "
+        "LIMIT ? OFFSET 0");
+    const QString pattern = containsPattern(text);
+    QStringList ids;
+    const bool ran = UserDatabase::runStatement(
+        m_database, statement, {pattern, pattern, pattern, pattern, pattern, MaxPersons}, [&ids](QSqlQuery &query) {
+            while (query.next())
+                ids << query.value(0).toString();
+        });
+    if (!ran)
+        qCWarning(lcData) << "picker search failed:" << statement;
+    return ids;
+}
+
+QVector<PickerSearchStore::RecentEntry> PickerSearchStore::recentEntries(bool withGroups) const
+{
+    static const QString persons = QStringLiteral(
+        "SELECT User_ID, Type FROM vel_Recent_Contact WHERE Type = ? ORDER BY Contact_Date DESC");
+    static const QString all = QStringLiteral(
+        "SELECT User_ID, Type FROM vel_Recent_Contact WHERE Type < ? ORDER BY Contact_Date DESC");
+    QVector<RecentEntry> entries;
+    const QVariant bound = withGroups ? int(BaseNode::Bulk) : int(BaseNode::Person);
+    UserDatabase::runStatement(m_database, withGroups ? all : persons, {bound}, [&entries](QSqlQuery &query) {
+        while (query.next())
+            entries.append(RecentEntry{query.value(0).toString(), query.value(1).toInt()});
+    });
+    return entries;
+}

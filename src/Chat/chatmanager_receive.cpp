@@ -275,6 +275,7 @@ int ChatManager::showFetched(const QList<FetchedMessage> &messages)
         int increment = 0;
         int last = 0;
         int announced = -1; // index of the message the user is told of
+        QList<int> storedUnread; // indices
     };
     QHash<QString, Listing> listings;
     QList<QString> keys;
@@ -344,7 +345,11 @@ int ChatManager::showFetched(const QList<FetchedMessage> &messages)
                 keys.append(key);
             entry.subject = message.subject;
             entry.time = message.time;
-            entry.increment += own ? 0 : 1;
+            // Counted as stored: one its page read when it came is not.
+            const bool unread = !own && !message.read;
+            entry.increment += unread ? 1 : 0;
+            if (unread)
+                entry.storedUnread.append(i);
             entry.last = i + 1;
             if (!own)
                 entry.announced = i;
@@ -370,6 +375,18 @@ int ChatManager::showFetched(const QList<FetchedMessage> &messages)
     QList<int> announced = announcedWithoutListing;
     for (const QString &key : qAsConst(keys)) {
         const Listing &entry = listings[key];
+        // The page came on screen after they were stored unread (a pass
+        // earlier, or its panel restored): the user reads them now, as the
+        // list counts none of them.
+        if (recent && entry.kind == RecentManager::Person && recent->isShown(entry.kind, entry.id)) {
+            for (int i : entry.storedUnread) {
+                const FetchedMessage &message = messages.at(i);
+                m_store->updateState(message.msgId, Read, false);
+                if (CommonSocket *connection = socket())
+                    connection->addMsgSetMsgReadedPacket(message.msgId, message.senderId, message.subject,
+                                                         message.sendDate);
+            }
+        }
         if (recent)
             recent->updateItem(entry.time, entry.kind, entry.msgId, entry.id, entry.subject, entry.increment);
         if (entry.announced >= 0)

@@ -22,7 +22,6 @@
 #include "Network/loginvalues.h"
 #include "Network/messagestate.h"
 #include "Tool/qbasemessagebox.h"
-#include "Workstation/maindialog.h"
 #include "support/apptestmain.h"
 #include "support/serverthread.h"
 #include "grouprelay.h"
@@ -310,11 +309,6 @@ int runClient(quint16 port, const QString &account, const QString &password, con
     }
     app->settings()->m_soundMap.clear();
     app->settings()->m_recvMsgTipShow = false;
-    // The panel stays off screen: a page coming on screen between a
-    // message's store and its listing stores it unread without counting it
-    // (left to mend), and that race is not what this run measures.
-    if (app->mainDialog())
-        app->mainDialog()->hide();
     app->chatManager()->setSendCheckInterval(500);
     app->chatManager()->setSoundPlayer([](const QString &) {});
 

@@ -3,6 +3,7 @@
 // messages are listed even before its record came.
 #include "Chat/chatmanager.h"
 #include "Data/baserecentnode.h"
+#include "Data/conversationscreen.h"
 #include "Data/datamanager.h"
 #include "Data/groupdata.h"
 #include "Data/groupnode.h"
@@ -10,6 +11,7 @@
 #include "Data/recentmodel.h"
 #include "Group/groupmanager.h"
 #include "Network/commonsocket.h"
+#include "Network/messagestate.h"
 #include "support/apptestmain.h"
 #include "support/directoryfixture.h"
 #include "support/packetrecorder.h"
@@ -17,6 +19,7 @@
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <memory>
@@ -66,6 +69,57 @@ Packet groupEvent(const QString &kind, const QString &groupId, const QVariantMap
     return packet;
 }
 
+Packet personNotice(const QString &msgId, const QString &senderId)
+{
+    Packet packet(800);
+    packet.setParameters({msgId, senderId, "site", "Sender", micro(base)});
+    packet.addProperty("msgtype", QStringLiteral("0"));
+    packet.addProperty("msgflag", QStringLiteral("0"));
+    packet.addProperty("subject", "subject of " + msgId);
+    packet.addProperty("ack", "A" + msgId);
+    packet.addProperty("ackparam", "P" + msgId);
+    return packet;
+}
+
+Packet personAnswer(const QString &msgId, const QString &senderId)
+{
+    Packet packet(602);
+    packet.setParameters({msgId, senderId, "site", "Sender"});
+    packet.addProperty("msgtype", QStringLiteral("0"));
+    packet.addProperty("msgflag", QStringLiteral("0"));
+    packet.addProperty("senddate", micro(base));
+    packet.addProperty("subject", "subject of " + msgId);
+    packet.addProperty("receive-users", QStringLiteral("me"));
+    packet.setBody("<VMF><Text>hi</Text></VMF>");
+    return packet;
+}
+
+// The person's page is on screen, or off it, from the moment the message's
+// row is stored until the conversation is listed.
+class ScreenTurningAtStore : public ConversationScreen
+{
+public:
+    ScreenTurningAtStore(const QString &userId, const QString &msgId, bool onAfterStore)
+        : m_userId(userId)
+        , m_msgId(msgId)
+        , m_onAfterStore(onAfterStore)
+    {
+    }
+
+    bool isShown(Conversation::Kind kind, const QString &id) const override
+    {
+        if (kind != Conversation::Person || id != m_userId)
+            return false;
+        const bool stored = queryValue("SELECT COUNT(*) FROM vel_Msg WHERE Msg_ID = ?", {m_msgId}).toInt() > 0;
+        return stored == m_onAfterStore;
+    }
+
+private:
+    QString m_userId;
+    QString m_msgId;
+    bool m_onAfterStore;
+};
+
 } // namespace
 
 class TestSoakFaults : public QObject
@@ -78,6 +132,8 @@ private slots:
     void groupMessageIsInTheFileBeforeItsAcknowledgement();
     void groupEventIsInTheFileBeforeItsAcknowledgement();
     void groupKnownOnlyFromItsMessagesIsListed();
+    void pageTurningBetweenStoreAndListingKeepsTheCount_data();
+    void pageTurningBetweenStoreAndListingKeepsTheCount();
     // Last: it starts the directory again.
     void unreadWithoutRowIsListedAtStart();
 
@@ -179,6 +235,42 @@ void TestSoakFaults::groupKnownOnlyFromItsMessagesIsListed()
     QVERIFY(node);
     QCOMPARE(RecentModel::recentNode(node)->m_unreadCount, 1);
     QCOMPARE(node->groupData()->name(), QStringLiteral("Team"));
+}
+
+void TestSoakFaults::pageTurningBetweenStoreAndListingKeepsTheCount_data()
+{
+    QTest::addColumn<bool>("onAfterStore");
+    QTest::newRow("page comes on screen") << true;
+    QTest::newRow("page leaves the screen") << false;
+}
+
+// A page coming on screen between a message's store (unread) and its
+// conversation's listing left it unread in the table but not counted; one
+// leaving the screen then counted a message stored read.
+void TestSoakFaults::pageTurningBetweenStoreAndListingKeepsTheCount()
+{
+    QFETCH(bool, onAfterStore);
+    const QString person = QStringLiteral("u%1").arg(100 + int(onAfterStore));
+    const QString msgId = VelApplication::createUuid();
+    const ConversationScreen *previous = RecentManager::screen();
+    ScreenTurningAtStore screen(person, msgId, onAfterStore);
+    RecentManager::setScreen(&screen);
+    const auto restore = qScopeGuard([previous] { RecentManager::setScreen(previous); });
+
+    feed(personNotice(msgId, person));
+    Packet request(602);
+    request.setParameters({msgId, "0", micro(base)});
+    Packet answer = personAnswer(msgId, person);
+    m_chat.getPacket(&answer, &request);
+    QTRY_VERIFY(!m_chat.isStoring());
+
+    const int stored = queryValue("SELECT COUNT(*) FROM vel_Msg WHERE User_ID = ? AND Msg_State = ?",
+                                  {person, int(MessageState::Unread)})
+                           .toInt();
+    BaseRecentNode *node = RecentModel::recentNode(recent()->getNode(RecentManager::Person, person));
+    QVERIFY(node);
+    QCOMPARE(node->m_unreadCount, stored);
+    QCOMPARE(stored, 0);
 }
 
 // A conversation's row is written after its first messages are committed:

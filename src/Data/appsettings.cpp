@@ -198,6 +198,10 @@ bool AppSettings::loadUserSetting()
     }
     if (!QDir(m_dataDir).exists() && !PrivateFiles::makeFolder(m_dataDir))
         m_dataDir = baseDataPath();
+    // Pictures and faces an older version left readable by others become
+    // the user's alone, as the data files are.
+    PrivateFiles::tighten(m_dataDir + QStringLiteral("/FileCache"));
+    PrivateFiles::tighten(documentsPath() + QStringLiteral("/Sorkel/Expression"));
 
     m_savedAccounts.clear();
     m_storeFailureReported = false;

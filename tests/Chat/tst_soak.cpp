@@ -628,6 +628,11 @@ void TestSoak::messagesSurviveFaults()
     b.client.write("check");
     QVERIFY(a.client.m_process.waitForFinished(30000));
     QVERIFY(b.client.m_process.waitForFinished(30000));
+    // A sanitized client reports what it found at its end in its exit code.
+    for (const Side *side : {&a, &b}) {
+        QCOMPARE(side->client.m_process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(side->client.m_process.exitCode(), 0);
+    }
     pump(a);
     pump(b);
     QCOMPARE(a.verdict, QStringLiteral("ok"));

@@ -126,6 +126,7 @@ void TestDamagedStart::initTestCase()
          Fate::SetAside},
         {"user settings", m_userFolder + QStringLiteral("/data.ini"), garbage(), Fate::Ignored},
         {"system settings", m_config + QStringLiteral("/SystemSettings.conf"), garbage(), Fate::Ignored},
+        {"server settings", m_config + QStringLiteral("/NetworkSettings.conf"), garbage(), Fate::Ignored},
         {"avatar cache", m_data + QStringLiteral("/S10001/UserHead/u1.png"), garbage(), Fate::Ignored},
         {"picture cache", m_data + QStringLiteral("/FileCache/f1.png"), garbage(), Fate::Ignored},
         {"faces", m_documents + QStringLiteral("/Expression/demo/face.gif"), garbage(), Fate::Ignored},

@@ -4,9 +4,10 @@
 // organisation tree), picking that department person by person and as one
 // entry, and unpicking one of its people afterwards. Each case runs five
 // times on a new picker; one line each gives the median.
-// Goal: opening and picking the department each under 100 ms. A pick after
-// an earlier picker closed reads every person's record again (row and
-// avatar file), which the directory does, not the picker.
+// Goal: opening and picking the department each under 100 ms, the first
+// time and again after an earlier picker closed (closing it dropped the
+// people's records, so the pick builds them again from one read of their
+// rows; their avatars wait until they are painted).
 // Usage: bench_picker [--small | --people N --departments N]
 #include "benchcompany.h"
 
@@ -107,7 +108,7 @@ int main(int argc, char **argv)
     report("picker_pick_department_persons_again", median(pickPersons.mid(1)), "ms");
     report("picker_unpick_one_of_department", median(unpickOne), "ms");
     report("picker_pick_department_whole", median(pickWhole), "ms");
-    if (median(open) >= GoalMsecs || pickPersons.first() >= GoalMsecs)
+    if (median(open) >= GoalMsecs || pickPersons.first() >= GoalMsecs || median(pickPersons.mid(1)) >= GoalMsecs)
         std::printf("picker_goal_missed: 1\n");
 
     directory.manager.reset();

@@ -3,6 +3,7 @@
 #include "basemodel.h"
 #include "datamanager.h"
 #include "personnode.h"
+#include "personrowstore.h"
 #include "picturedecoder.h"
 #include "Tool/usericonprovider.h"
 
@@ -80,6 +81,19 @@ PersonData::PersonData(const QString &id, QObject *parent)
         m_onlineQueued = manager->isPresenceAsked(m_id);
 }
 
+PersonData::PersonData(const QString &id, const PersonRow *row, QObject *parent)
+    : QObject(parent)
+    , m_id(id)
+{
+    // Until the user list names the account, it counts as a normal one.
+    m_accountState = 1;
+    if (row)
+        applyRow(*row);
+    takePresenceCode();
+    if (DataManager *manager = DataManager::instance())
+        m_onlineQueued = manager->isPresenceAsked(m_id);
+}
+
 PersonData::~PersonData() = default;
 
 PersonData::PersonState PersonData::stateOfWire(int wire)
@@ -115,16 +129,38 @@ void PersonData::loadFromDatabase()
         query->finish();
         return;
     }
-    m_name = query->value(0).toString();
-    m_ssid = query->value(1).toString();
-    const QString head = query->value(2).toString();
-    m_note = query->value(3).toString();
-    m_fullSpell = query->value(4).toString();
-    m_brandid = query->value(5).toString();
-    m_accountState = query->value(6).toInt();
+    PersonRow row;
+    row.name = query->value(0).toString();
+    row.ssid = query->value(1).toString();
+    row.head = query->value(2).toString();
+    row.note = query->value(3).toString();
+    row.fullSpell = query->value(4).toString();
+    row.brandid = query->value(5).toString();
+    row.accountState = query->value(6).toInt();
     // Done with the shared statement before anything else may need it.
     query->finish();
-    loadAvatar(head);
+    applyRow(row);
+}
+
+void PersonData::applyRow(const PersonRow &row)
+{
+    m_name = row.name;
+    m_ssid = row.ssid;
+    m_note = row.note;
+    m_fullSpell = row.fullSpell;
+    m_brandid = row.brandid;
+    m_accountState = row.accountState;
+    m_pendingHead = row.head;
+    m_avatarPending = true;
+}
+
+void PersonData::resolveAvatar() const
+{
+    if (!m_avatarPending)
+        return;
+    m_avatarPending = false;
+    // Loading the avatar is what the first look at it would have found.
+    const_cast<PersonData *>(this)->loadAvatar(m_pendingHead);
 }
 
 void PersonData::loadAvatar(const QString &head)
@@ -166,6 +202,9 @@ QString PersonData::avatarFile(const QString &head) const
 void PersonData::setName(const QString &name)
 {
     m_name = name;
+    // The pending avatar takes the name when it is drawn.
+    if (m_avatarPending)
+        return;
     if (m_image.isNull() && !m_letterPending)
         setLetterAvatar();
 }
@@ -178,8 +217,15 @@ void PersonData::setLetterAvatar()
     m_image = QImage();
 }
 
+bool PersonData::isLetterAvatar() const
+{
+    resolveAvatar();
+    return m_letterAvatar;
+}
+
 const QImage &PersonData::image() const
 {
+    resolveAvatar();
     if (m_letterPending) {
         m_letterPending = false;
         const int side = int(smallAvatarBase * devicePixelRatio());
@@ -220,6 +266,7 @@ QColor PersonData::letterColor(const QString &id)
 
 void PersonData::setImage(const QImage &image)
 {
+    m_avatarPending = false;
     m_letterAvatar = false;
     m_letterPending = false;
     if (image.isNull()) {
@@ -235,7 +282,7 @@ void PersonData::setImage(const QImage &image)
 QImage PersonData::getBigImage() const
 {
     const int side = int(bigAvatarBase * devicePixelRatio());
-    if (m_letterAvatar)
+    if (isLetterAvatar())
         return drawLetterAvatar(side, side / 15, int(42 * devicePixelRatio()), firstCharacter(m_name));
 
     const QString head = getDatas(HeadField).value(HeadField).toString();

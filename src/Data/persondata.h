@@ -13,6 +13,7 @@
 
 class BaseModel;
 class PersonNode;
+struct PersonRow;
 
 // Letter-avatar colours; a user's colour is chosen by the numeric id.
 extern const QColor AutoColorLost[5];
@@ -50,6 +51,8 @@ public:
     };
 
     explicit PersonData(const QString &id, QObject *parent = nullptr);
+    // Built from a row read beforehand; null when the table has none.
+    PersonData(const QString &id, const PersonRow *row, QObject *parent);
     ~PersonData() override;
 
     const QString &id() const { return m_id; }
@@ -71,7 +74,7 @@ public:
     const QImage &image() const;
     // Makes the picture the avatar, scaled and rounded; no notification.
     void setImage(const QImage &image);
-    bool isLetterAvatar() const { return m_letterAvatar; }
+    bool isLetterAvatar() const;
     // The large avatar for profile windows and pop-ups.
     QImage getBigImage() const;
 
@@ -114,6 +117,9 @@ signals:
 
 private:
     void loadFromDatabase();
+    void applyRow(const PersonRow &row);
+    // Opens the picture file or asks for it once the avatar is first needed.
+    void resolveAvatar() const;
     void loadAvatar(const QString &head);
     void takePresenceCode();
     void setLetterAvatar();
@@ -136,6 +142,10 @@ private:
     mutable QImage m_image;
     mutable QString m_pendingLetter;
     mutable bool m_letterPending = false;
+    // Rebuilding thousands of records (a department picked again) would
+    // otherwise open a file and send a request for each before any is shown.
+    mutable bool m_avatarPending = false;
+    QString m_pendingHead;
     QList<PersonNode *> m_nodes;
 };
 

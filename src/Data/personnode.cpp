@@ -2,8 +2,15 @@
 
 #include "basemodel.h"
 #include "datamanager.h"
+#include "personrowstore.h"
 
 PersonNode::PersonNode(const QString &id, BaseModel *model, DataManager *manager)
+    : PersonNode(id, model, manager, false, nullptr)
+{
+}
+
+PersonNode::PersonNode(const QString &id, BaseModel *model, DataManager *manager, bool preloaded,
+                       const PersonRow *row)
     : BaseNode(BaseNode::Person, model)
 {
     if (!manager)
@@ -12,7 +19,7 @@ PersonNode::PersonNode(const QString &id, BaseModel *model, DataManager *manager
     if (manager)
         m_data = manager->findPersonData(id);
     if (!m_data) {
-        m_data = new PersonData(id, nullptr);
+        m_data = preloaded ? new PersonData(id, row, nullptr) : new PersonData(id, nullptr);
         if (manager)
             manager->AddPersonData(id, m_data);
     }
@@ -32,6 +39,27 @@ PersonNode::~PersonNode()
         // No registry holds it any more: its nodes owned it.
         delete m_data;
     }
+}
+
+QVector<PersonNode *> PersonNode::createMany(const QStringList &ids, BaseModel *model, DataManager *manager)
+{
+    if (!manager)
+        manager = DataManager::instance();
+    QStringList unknown;
+    for (const QString &id : ids) {
+        if (!manager || !manager->findPersonData(id))
+            unknown.append(id);
+    }
+    const QHash<QString, PersonRow> rows =
+        unknown.isEmpty() ? QHash<QString, PersonRow>()
+                          : PersonRowStore(manager ? manager->userDatabase() : nullptr).rows(unknown);
+    QVector<PersonNode *> nodes;
+    nodes.reserve(ids.size());
+    for (const QString &id : ids) {
+        const auto found = rows.constFind(PersonRowStore::key(id));
+        nodes.append(new PersonNode(id, model, manager, true, found == rows.constEnd() ? nullptr : &found.value()));
+    }
+    return nodes;
 }
 
 void PersonNode::updateState(int previous, int current)

@@ -7,8 +7,11 @@
 #include <QImage>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
+#include <QVector>
 
 class DataManager;
+struct PersonRow;
 
 // A person row. It holds no data of its own: everything is read through the
 // user's shared record, which every node of the user points at.
@@ -19,6 +22,10 @@ public:
     // current one.
     PersonNode(const QString &id, BaseModel *model, DataManager *manager = nullptr);
     ~PersonNode() override;
+    // Nodes for ids in their order; the records not yet registered are
+    // built from one read of all their rows.
+    static QVector<PersonNode *> createMany(const QStringList &ids, BaseModel *model,
+                                            DataManager *manager = nullptr);
 
     PersonData *personData() const { return m_data; }
 
@@ -37,6 +44,9 @@ public:
     void updateState(int previous, int current);
 
 private:
+    // preloaded: row is what the table holds for id, null for no row.
+    PersonNode(const QString &id, BaseModel *model, DataManager *manager, bool preloaded, const PersonRow *row);
+
     PersonData *m_data = nullptr;
     // Where m_data was registered, so the last node clears that registry.
     QPointer<DataManager> m_manager;

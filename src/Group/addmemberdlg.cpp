@@ -391,7 +391,7 @@ addMemberDlg::Outcome addMemberDlg::toggle(int kind, const QString &id)
 int addMemberDlg::pickPersons(const QStringList &ids, bool skipOwn)
 {
     const QString own = ownId();
-    QVector<PersonNode *> nodes;
+    QStringList fresh;
     for (const QString &id : ids) {
         if (id.isEmpty() || (skipOwn && id == own))
             continue;
@@ -399,8 +399,9 @@ int addMemberDlg::pickPersons(const QStringList &ids, bool skipOwn)
         if (m_pickedSet.contains(key))
             continue;
         appendKey(key);
-        nodes.append(new PersonNode(id, m_pickedModel, m_directory));
+        fresh.append(id);
     }
+    const QVector<PersonNode *> nodes = PersonNode::createMany(fresh, m_pickedModel, m_directory);
     if (nodes.isEmpty())
         return 0;
     // One reset for the lot: a row insertion each would relayout the list

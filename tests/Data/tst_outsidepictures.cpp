@@ -99,6 +99,8 @@ private slots:
             QVERIFY(shown.height() <= WebApplicationService::IconSide);
         } else {
             node.reset(new PersonNode(QStringLiteral("9"), nullptr));
+            // A record reads or asks for its avatar once it is shown.
+            node->image();
             if (site == AvatarArrives || huge)
                 QVERIFY(finished.wait(10000));
             // The fetched picture is handed on by a timer.

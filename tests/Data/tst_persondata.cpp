@@ -4,8 +4,10 @@
 #include "Data/depnode.h"
 #include "Data/persondata.h"
 #include "Data/personnode.h"
+#include "Data/personrowstore.h"
 #include "Tool/usericonprovider.h"
 
+#include <QNetworkAccessManager>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QtTest>
@@ -21,6 +23,19 @@ int whitePixels(const QImage &image)
     return count;
 }
 
+class CountingNetwork : public QNetworkAccessManager
+{
+public:
+    QStringList paths;
+
+protected:
+    QNetworkReply *createRequest(Operation op, const QNetworkRequest &request, QIODevice *data) override
+    {
+        paths << request.url().path();
+        return QNetworkAccessManager::createRequest(op, request, data);
+    }
+};
+
 } // namespace
 
 class TestPersonData : public QObject
@@ -33,6 +48,8 @@ private slots:
 
     void nodesShareOneRecord();
     void constructionReadsTheRow();
+    void manyRecordsFromOneRead();
+    void avatarAskedForWhenShown();
     void letterAvatar_data();
     void letterAvatar();
     void pictureFromTheAvatarFolder();
@@ -114,6 +131,90 @@ void TestPersonData::constructionReadsTheRow()
     QVERIFY(unknown.name().isEmpty());
     QVERIFY(unknown.image().isNull());
     QVERIFY(!unknown.personData()->isLetterAvatar());
+}
+
+void TestPersonData::manyRecordsFromOneRead()
+{
+    DataManager *manager = m_fixture->manager.get();
+    // More users than one statement binds, so the last chunk is a short one.
+    QStringList ids;
+    for (int i = 0; i < PersonRowStore::IdsPerStatement + 2; ++i) {
+        const QString id = QString::number(1000 + i);
+        const QString head = i % 2 ? QStringLiteral("/upload/head/%1.png").arg(i) : QString();
+        QVERIFY(DirectoryFixture::insertUser(id, QStringLiteral("P%1").arg(i), head, i % 4));
+        ids << id;
+    }
+    QVERIFY(DirectoryFixture::insertUser(QStringLiteral("abc"), QStringLiteral("Case")));
+    // A registered record is shared, not read again.
+    PersonNode registered(QStringLiteral("1001"), nullptr, manager);
+    QVERIFY(DirectoryFixture::insertUser(QStringLiteral("1001"), QStringLiteral("Renamed")));
+    ids << QStringLiteral("ABC") << QStringLiteral("404") << QStringLiteral("1000");
+
+    const QVector<PersonNode *> nodes = PersonNode::createMany(ids, nullptr, manager);
+    const auto cleanup = qScopeGuard([&nodes] { qDeleteAll(nodes); });
+    QCOMPARE(nodes.size(), ids.size());
+    QCOMPARE(nodes.at(1)->personData(), registered.personData());
+    QCOMPARE(nodes.at(1)->name(), QStringLiteral("P1"));
+    QCOMPARE(nodes.last()->personData(), nodes.first()->personData());
+    for (int i = 0; i < nodes.size(); ++i) {
+        if (i == 1)
+            continue;
+        const PersonData alone(ids.at(i), nullptr);
+        const PersonNode *node = nodes.at(i);
+        QCOMPARE(node->id(), ids.at(i));
+        QCOMPARE(node->name(), alone.name());
+        QCOMPARE(node->ssid(), alone.ssid());
+        QCOMPARE(node->note(), alone.note());
+        QCOMPARE(node->brandid(), alone.brandid());
+        QCOMPARE(node->personData()->fullSpell(), alone.fullSpell());
+        QCOMPARE(node->getAccState(), alone.accountState());
+        QCOMPARE(node->personData()->isLetterAvatar(), alone.isLetterAvatar());
+        QCOMPARE(node->image().isNull(), alone.image().isNull());
+    }
+    QCOMPARE(nodes.at(ids.indexOf(QStringLiteral("ABC")))->name(), QStringLiteral("Case"));
+    QCOMPARE(nodes.at(3)->getAccState(), 3);
+    QVERIFY(!nodes.at(ids.indexOf(QStringLiteral("404")))->personData()->isLetterAvatar());
+    QCOMPARE(manager->findPersonData(QStringLiteral("1500"))->name(), QStringLiteral("P500"));
+}
+
+void TestPersonData::avatarAskedForWhenShown()
+{
+    DataManager *manager = m_fixture->manager.get();
+    CountingNetwork network;
+    manager->setNetworkAccessManager(&network);
+    m_fixture->login.webServer = QStringLiteral("http://127.0.0.1:9");
+    QImage picture(30, 30, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QVERIFY(picture.save(DataManager::cacheFilePath(m_fixture->avatarFolder(),
+                                                    QStringLiteral("/upload/head/kept.png"))));
+    QVERIFY(DirectoryFixture::insertUser(QStringLiteral("7"), QStringLiteral("Gus"),
+                                         QStringLiteral("/upload/head/gone.png")));
+    QVERIFY(DirectoryFixture::insertUser(QStringLiteral("8"), QStringLiteral("Hal"),
+                                         QStringLiteral("/upload/head/kept.png")));
+
+    // Building the records, together or alone, asks the web server nothing.
+    const QVector<PersonNode *> nodes =
+        PersonNode::createMany({QStringLiteral("7"), QStringLiteral("8")}, nullptr, manager);
+    const auto cleanup = qScopeGuard([&nodes] { qDeleteAll(nodes); });
+    PersonData alone(QStringLiteral("7"), nullptr);
+    QVERIFY(network.paths.isEmpty());
+
+    // Shown, a missing picture is asked for once and the letter stands in.
+    QCOMPARE(nodes.at(0)->image().size(), QSize(40, 40));
+    QVERIFY(nodes.at(0)->personData()->isLetterAvatar());
+    nodes.at(0)->image();
+    QCOMPARE(network.paths, QStringList{QStringLiteral("/upload/head/gone.png")});
+    QCOMPARE(nodes.at(1)->image().pixel(20, 20), qRgb(255, 0, 0));
+    QVERIFY(!nodes.at(1)->personData()->isLetterAvatar());
+    QCOMPARE(network.paths.size(), 1);
+
+    // A picture set before the record is shown is not replaced by the file.
+    PersonData replaced(QStringLiteral("8"), nullptr);
+    QImage blue(10, 10, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    replaced.setImage(blue);
+    QCOMPARE(replaced.image().pixel(5, 5), qRgb(0, 0, 255));
+    manager->setNetworkAccessManager(nullptr);
 }
 
 void TestPersonData::letterAvatar_data()

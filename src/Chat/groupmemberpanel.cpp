@@ -17,6 +17,7 @@
 #include "Group/addmemberdlg.h"
 #include "Group/groupfileview.h"
 #include "Group/groupmanager.h"
+#include "Group/memberentry.h"
 #include "Network/commonsocket.h"
 #include "Network/groupkind.h"
 #include "Network/memberrole.h"
@@ -559,10 +560,16 @@ void GroupMemberPanel::onInviteUsers()
 void GroupMemberPanel::invite(const QStringList &newKeys)
 {
     DataManager *data = directory();
+    // Shown here as named; sent with the separators in names encoded.
     QStringList items;
+    QStringList entries;
     auto item = [&](const QString &id) {
+        if (!isMemberEntryId(id))
+            return;
         PersonData *person = registered(id);
-        items.append(id + QLatin1Char(';') + (person ? person->name() : QString()));
+        const QString name = person ? person->name() : QString();
+        items.append(id + QLatin1Char(';') + name);
+        entries.append(id + QLatin1Char(';') + memberEntryName(name));
     };
     for (const QString &key : newKeys) {
         if (key.startsWith(QLatin1String("Dep@"))) {
@@ -577,7 +584,7 @@ void GroupMemberPanel::invite(const QStringList &newKeys)
     if (items.isEmpty())
         return;
     m_inviteList = items;
-    const QString joined = items.join(QLatin1Char('|'));
+    const QString joined = entries.join(QLatin1Char('|'));
     const GroupData *record = groupRecord(m_groupId);
     if (CommonSocket *s = socket())
         s->addGroupInviteUserPacket(m_groupId, record ? record->name() : QString(),

@@ -58,6 +58,8 @@ public:
     QComboBox *sourceCombo() const { return m_combo; }
     QStackedWidget *stack() const { return m_stack; }
     SearchLineEdit *searchBox() const { return m_search; }
+    // Held off by the create windows while their request waits.
+    QPushButton *okButton() const { return m_okButton; }
     AddUsersOrgTreeView *resultView() const { return m_resultView; }
     AddUsersOrgTreeView *organizationView() const { return m_orgView; }
     AddUsersOrgTreeView *friendsView() const { return m_friendsView; }

@@ -26,7 +26,7 @@ CreateDiscussionDialog::CreateDiscussionDialog(int limit, int count, const QStri
 {
     delete m_dialog.data();
     setWindowTitle(tr("Create a discussion"));
-    m_pending = new PendingCreate(m_directory.data(), true, pickerOkButton(this), this);
+    m_pending = new PendingCreate(m_directory.data(), true, okButton(), this);
     connect(m_pending, &PendingCreate::created, this, &QDialog::accept);
     connect(m_pending, &PendingCreate::refused, this, [this](const QString &error) {
         QBaseMessageBox::tell(this, error, QBaseMessageBox::warn);

@@ -19,53 +19,12 @@
 
 namespace {
 
-// Longer ids than any server hands out are taken as damage.
-constexpr int MaxMemberIdLength = 128;
 constexpr int PictureSide = 60;
 constexpr int ChosenPictureSide = 65;
 
 } // namespace
 
 QPointer<CreateGroupDialog> CreateGroupDialog::m_createGroupDialog;
-
-QPushButton *pickerOkButton(addMemberDlg *picker)
-{
-    const QString ok = addMemberDlg::tr("OK");
-    for (QPushButton *button : picker->findChildren<QPushButton *>()) {
-        if (button->text() == ok)
-            return button;
-    }
-    return nullptr;
-}
-
-QString memberEntryName(const QString &name)
-{
-    QString encoded;
-    encoded.reserve(name.size());
-    for (const QChar c : name) {
-        if (c == QLatin1Char('%'))
-            encoded += QLatin1String("%25");
-        else if (c == QLatin1Char(';'))
-            encoded += QLatin1String("%3B");
-        else if (c == QLatin1Char('|'))
-            encoded += QLatin1String("%7C");
-        else
-            encoded += c;
-    }
-    return encoded;
-}
-
-bool isMemberEntryId(const QString &id)
-{
-    if (id.isEmpty() || id.size() > MaxMemberIdLength)
-        return false;
-    for (const QChar c : id) {
-        if (c == QLatin1Char(';') || c == QLatin1Char('|') || c == QLatin1Char('%') || c.isSpace()
-            || c.category() == QChar::Other_Control)
-            return false;
-    }
-    return true;
-}
 
 QString createMemberEntries(DataManager *directory, const QStringList &keys, QStringList *ids, QStringList *names)
 {
@@ -135,7 +94,7 @@ CreateGroupDialog::CreateGroupDialog(int limit, int count, const QStringList &fi
     outerLayout()->insertLayout(0, header);
     setFixedSize(500, 488);
 
-    m_pending = new PendingCreate(m_directory.data(), false, pickerOkButton(this), this);
+    m_pending = new PendingCreate(m_directory.data(), false, okButton(), this);
     connect(m_pending, &PendingCreate::created, this, &QDialog::accept);
     connect(m_pending, &PendingCreate::refused, this, [this](const QString &error) {
         QBaseMessageBox::tell(this, error, QBaseMessageBox::warn);

@@ -2,6 +2,7 @@
 #define CREATEGROUPDIALOG_H
 
 #include "addmemberdlg.h"
+#include "memberentry.h"
 
 #include <QPointer>
 
@@ -42,17 +43,6 @@ private:
     QString m_picPath;
     PendingCreate *m_pending = nullptr;
 };
-
-// The picker's own OK button, which the create windows turn off while their
-// request waits.
-QPushButton *pickerOkButton(addMemberDlg *picker);
-
-// A name inside a member entry, its '%', ';' and '|' percent-encoded so that
-// it cannot split the list.
-QString memberEntryName(const QString &name);
-// Whether a user id may stand in a member entry: not empty, bounded, and
-// free of separators, '%', white space and control characters.
-bool isMemberEntryId(const QString &id);
 
 // "%1;%2" of the user id and name for each person the keys stand for
 // ("Dep@" keys by their members with a record), joined with "|"; ids and

@@ -16,6 +16,7 @@
 #include "Data/persondata.h"
 #include "Data/recentmanager.h"
 #include "Data/groupdata.h"
+#include "Group/addmemberdlg.h"
 #include "Group/groupmanager.h"
 #include "Network/packet.h"
 #include "Network/commonsocket.h"
@@ -30,6 +31,7 @@
 #include "support/queryvalue.h"
 #include "testserver.h"
 
+#include <QApplication>
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
@@ -98,6 +100,7 @@ private slots:
     void pinsWaitingTogetherAskOnce();
     void refusedTransferAndRemovalChangeNothing();
     void acceptedRemovalAndTransfer();
+    void invitedNameGoesOutWhole();
 
 private:
     // A scripted member takes the next group push of the command and acknowledges it.
@@ -439,6 +442,30 @@ void TestGroupMemberTraffic::acceptedRemovalAndTransfer()
     QCOMPARE(shownOrder().first(), Anna);
     QVERIFY(!panel()->addUsersButton()->isVisibleTo(panel()));
     QCOMPARE(m_boxes.size(), 2);
+}
+
+void TestGroupMemberTraffic::invitedNameGoesOutWhole()
+{
+    QString id;
+    for (const QString &candidate : m_server.company().personIds()) {
+        if (candidate != Me && candidate != Anna && candidate != Clear) {
+            id = candidate;
+            break;
+        }
+    }
+    QVERIFY(!id.isEmpty());
+    app()->dataManager()->getPersonData(id)->setName(QStringLiteral("A|b;c%1"));
+
+    panel()->onInviteUsers();
+    auto *picker = qobject_cast<addMemberDlg *>(QApplication::activeModalWidget());
+    QVERIFY(picker);
+    QVERIFY(picker->pick(QStringLiteral("Person@") + id));
+    picker->accept();
+    Packet invite;
+    QVERIFY(m_server.waitForCommand(417, 5000, &invite));
+    const QString entry = id + QStringLiteral(";A%7Cb%3Bc%251");
+    QCOMPARE(prop(invite, "ssid1_userinfos"), entry);
+    QCOMPARE(prop(invite, "ssid2_userinfos"), entry);
 }
 
 VEL_APP_TEST_MAIN(TestGroupMemberTraffic)

@@ -183,7 +183,7 @@ void TestCreateDialogs::refusalIsShownAndOkComesBack()
     if (auto *group = qobject_cast<CreateGroupDialog *>(dialog))
         group->setGroupName(groupName);
     dialog->m_selectedKeys << "Person@" + stranger;
-    QPushButton *ok = pickerOkButton(dialog);
+    QPushButton *ok = dialog->okButton();
     QVERIFY(ok && ok->isEnabled());
     const bool sent = !groupName.trimmed().isEmpty() || kind != QLatin1String("group");
 

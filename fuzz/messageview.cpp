@@ -3,6 +3,7 @@
 #include "fuzzsupport.h"
 
 #include "Network/messagestate.h"
+#include "Network/workerdispatcher.h"
 #include "Text/chattransferkeeper.h"
 #include "Text/styletextbrowser.h"
 
@@ -40,5 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         QPainter painter(&image);
         view.render(&painter);
     }
+    // Fetches the body started end with the view; none outlives its input.
+    WorkerDispatcher::waitForRunning(WorkerDispatcher::ExitWaitMsecs);
     return 0;
 }

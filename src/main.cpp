@@ -1,5 +1,6 @@
 #include "Data/privatefiles.h"
 #include "Login/rotatewidget.h"
+#include "Network/workerdispatcher.h"
 #include "Platform/singleinstance.h"
 #include "Platform/unixsignalwatcher.h"
 #include "velapplication.h"
@@ -42,6 +43,8 @@ int main(int argc, char *argv[])
     loginWindow.show();
 
     const int code = app.exec();
+    // A transfer cancelled by a closed page may still be leaving its socket.
+    WorkerDispatcher::waitForRunning(WorkerDispatcher::ExitWaitMsecs);
     // "Switch user": a fresh copy that does not log in by itself.
     if (code == 1) {
         instance.release();

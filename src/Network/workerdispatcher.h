@@ -16,6 +16,13 @@ public:
 
     // Starts the thread with the caller's priority on a dispatcher of this kind.
     static void start(QThread *thread);
+    // Waits, at most msecs in all, for the threads started here that still
+    // run: a cancelled transfer outlives its owner, and the program must not
+    // tear down Qt under it. Call on the thread that deletes them, with no
+    // event loop turning. False when some still ran at the deadline.
+    static bool waitForRunning(int msecs);
+    // A cancelled transfer is at most one connect or read time-out from its end.
+    static constexpr int ExitWaitMsecs = 5000;
 
     bool processEvents(QEventLoop::ProcessEventsFlags) override { return false; }
     bool hasPendingEvents() override { return false; }

@@ -80,7 +80,8 @@ public:
     bool isSendCheckRunning() const;
     // Messages named by a notice whose fetch is not yet answered.
     QStringList pendingFetches() const;
-    // Whether fetched messages still wait to be stored, acknowledged or shown.
+    // Whether fetched messages still wait to be stored or shown, or pushes to
+    // be acknowledged.
     bool isStoring() const { return !m_fetched.isEmpty() || !m_toShow.isEmpty() || !m_acks.isEmpty(); }
     // A commit held up by another transaction is tried again this much later.
     static constexpr int FlushRetryMsecs = 50;
@@ -221,6 +222,12 @@ public:
     // Plays the sound of that name when its switch is on.
     void playSound(const QString &name);
     void startEmoticonDownload(const QStringList &faceGuids);
+    // Acknowledges a push (604) once what came before it is in the file: the
+    // server pushes nothing again once it is acknowledged.
+    void queueAck(const QString &ack, const QString &ackParam);
+    // The same for an acknowledgement of another command: sent after the
+    // rest of this turn's burst is committed, with the store pass's.
+    void queueAck(std::function<void(CommonSocket *)> send);
 
 signals:
     void sgnSetChat(int type, QString id);
@@ -277,8 +284,6 @@ private:
     void settleSent(Packet *reply, bool group);
     void fetch(const QString &msgId, const QString &dataPath, const QString &sendTime, quint64 order,
                const QString &ack, const QString &ackParam);
-    // Acknowledges a notice once what came before it is in the file.
-    void queueAck(const QString &ack, const QString &ackParam);
     void scheduleStore();
     // Stores the messages fetched in this turn in one transaction, then
     // acknowledges their notices, then tells the pages and the list.
@@ -309,7 +314,7 @@ private:
     QList<FetchedMessage> m_fetched;
     QSet<QString> m_fetchedIds;
     QList<FetchedMessage> m_toShow; // stored, in order
-    QList<QPair<QString, QString>> m_acks; // ack and ack parameter, in order
+    QList<std::function<void(CommonSocket *)>> m_acks; // in order
     quint64 m_noticeOrder = 0;
     bool m_storeQueued = false;
     bool m_flushRetry = false;

@@ -37,9 +37,23 @@ void ChatManager::requestFailed(Packet *request)
     m_sends->fetchLost(request->parameterAt(0));
 }
 
+namespace {
+
+std::function<void(CommonSocket *)> pushAck(const QString &ack, const QString &ackParam)
+{
+    return [ack, ackParam](CommonSocket *connection) { connection->add0x025CPacket(ack, ackParam); };
+}
+
+} // namespace
+
 void ChatManager::queueAck(const QString &ack, const QString &ackParam)
 {
-    m_acks.append(qMakePair(ack, ackParam));
+    queueAck(pushAck(ack, ackParam));
+}
+
+void ChatManager::queueAck(std::function<void(CommonSocket *)> send)
+{
+    m_acks.append(std::move(send));
     scheduleStore();
 }
 
@@ -166,14 +180,14 @@ void ChatManager::storeFetched()
         m_fetchedIds.remove(message.msgId);
         storeOne(message);
         if (!message.ack.isEmpty() || !message.ackParam.isEmpty())
-            m_acks.append(qMakePair(message.ack, message.ackParam));
+            m_acks.append(pushAck(message.ack, message.ackParam));
     }
 
     if (!m_acks.isEmpty()) {
         if (m_store->flush()) {
             if (CommonSocket *connection = socket()) {
-                for (const auto &ack : qAsConst(m_acks))
-                    connection->add0x025CPacket(ack.first, ack.second);
+                for (const auto &send : qAsConst(m_acks))
+                    send(connection);
             }
             m_acks.clear();
         } else if (!m_flushRetry) {

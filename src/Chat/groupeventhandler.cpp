@@ -2,12 +2,9 @@
 
 #include "Chat/chatcontext.h"
 #include "Chat/chatmanager.h"
-#include "Chat/messagestore.h"
 #include "Chat/packettext.h"
 #include "Network/commonsocket.h"
 #include "Network/groupkind.h"
-
-#include <QTimer>
 
 namespace {
 
@@ -111,46 +108,12 @@ void GroupEventHandler::handle(Packet *packet)
 
     const QString ack = PacketText::property(packet, "ack");
     if (!ack.isEmpty()) {
-        m_acks.append({event.groupId, ack, PacketText::property(packet, "ackparam")});
-        scheduleAcks();
+        const QString groupId = event.groupId;
+        const QString ackParam = PacketText::property(packet, "ackparam");
+        m_chat->queueAck([groupId, ack, ackParam](CommonSocket *socket) {
+            socket->add0x01c1Packet(groupId, ack, ackParam);
+        });
     }
-}
-
-void GroupEventHandler::scheduleAcks()
-{
-    if (m_acksQueued)
-        return;
-    m_acksQueued = true;
-    // After the rest of the burst the connection hands on in this turn.
-    QMetaObject::invokeMethod(
-        m_chat,
-        [this] {
-            m_acksQueued = false;
-            sendAcks();
-        },
-        Qt::QueuedConnection);
-}
-
-void GroupEventHandler::sendAcks()
-{
-    // The server pushes nothing again once it is acknowledged: the burst's
-    // rows must be in the file, not only in the open write batch.
-    if (!m_chat->store().flush()) {
-        if (!m_acksQueued) {
-            // Another transaction holds the rows; acknowledged once it is done.
-            m_acksQueued = true;
-            QTimer::singleShot(ChatManager::FlushRetryMsecs, m_chat, [this] {
-                m_acksQueued = false;
-                sendAcks();
-            });
-        }
-        return;
-    }
-    if (CommonSocket *socket = m_chat->socket()) {
-        for (const PendingAck &ack : qAsConst(m_acks))
-            socket->add0x01c1Packet(ack.groupId, ack.ack, ack.ackParam);
-    }
-    m_acks.clear();
 }
 
 void GroupEventHandler::recordTip(const Event &event, const QString &tip)

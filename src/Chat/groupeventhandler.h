@@ -2,7 +2,6 @@
 #define GROUPEVENTHANDLER_H
 
 #include <QDateTime>
-#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -31,16 +30,6 @@ private:
         GroupData *record = nullptr;
     };
 
-    struct PendingAck
-    {
-        QString groupId;
-        QString ack;
-        QString ackParam;
-    };
-
-    void scheduleAcks();
-    // Sends the acknowledgements waiting for their rows to be committed.
-    void sendAcks();
     void recordTip(const Event &event, const QString &tip);
     void membersAdded(const Event &event, const QString &entries);
     void membersRemoved(const Event &event, const QString &ids);
@@ -52,8 +41,6 @@ private:
     static QString byKind(const GroupData *record, const QString &group, const QString &talk);
 
     ChatManager *m_chat;
-    QList<PendingAck> m_acks;
-    bool m_acksQueued = false;
 };
 
 #endif // GROUPEVENTHANDLER_H

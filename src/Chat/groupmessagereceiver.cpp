@@ -183,9 +183,15 @@ void GroupMessageReceiver::handleAnswer(Packet *answer)
         return;
     }
 
-    if (pageOpen) {
+    // Read only while its page is what the user sees, the test the list's
+    // count makes too: a page open behind another leaves it unread, counted.
+    const bool read = own ? pageOpen : recent && recent->isShown(RecentManager::Group, groupId);
+    if (read) {
         if (CommonSocket *socket = m_chat->socket())
             socket->addSetGroupMsgReadedPacket(groupId, msgId, senderId, subject);
+    }
+    const ChatManager::msg_state state = read ? ChatManager::ReadElsewhere : ChatManager::Unread;
+    if (pageOpen) {
         if (own) {
             host->groupMessageArrived(groupId, msgId, time, senderId, body, true);
             m_chat->addGroupLog(groupId, groupName, msgId, time, body, subject, true, ChatManager::ReadElsewhere,
@@ -194,8 +200,8 @@ void GroupMessageReceiver::handleAnswer(Packet *answer)
             if (pinned)
                 this->pinned(groupId, {msgId, subject, time, senderId});
             host->groupMessageArrived(groupId, msgId, time, senderId, body, false);
-            m_chat->addGroupLog(groupId, groupName, msgId, time, body, subject, false, ChatManager::ReadElsewhere,
-                                senderId, senderName, msgFlag, msgType, 0);
+            m_chat->addGroupLog(groupId, groupName, msgId, time, body, subject, false, state, senderId,
+                                senderName, msgFlag, msgType, 0);
             host->alertGroupPage(groupId);
         }
     } else if (own) {
@@ -206,14 +212,16 @@ void GroupMessageReceiver::handleAnswer(Packet *answer)
             this->pinned(groupId, {msgId, subject, time, senderId});
         else if (firstMentions(body, ownId))
             m_chat->addGroupTop(groupId, msgId, senderId, time, MentionTop);
-        m_chat->addGroupLog(groupId, groupName, msgId, time, body, subject, false, ChatManager::Unread, senderId,
-                            senderName, msgFlag, msgType, 0);
+        m_chat->addGroupLog(groupId, groupName, msgId, time, body, subject, false, state, senderId, senderName,
+                            msgFlag, msgType, 0);
     }
 
-    // What the user sent from another device is neither counted nor announced.
+    // Counted as stored; what the user sent from another device is neither
+    // counted nor announced.
     if (recent) {
         recent->updateItem(time, RecentManager::Group, msgId, groupId,
-                           own ? subject : senderName + QStringLiteral(": ") + subject, own ? 0 : 1);
+                           own ? subject : senderName + QStringLiteral(": ") + subject,
+                           own || read ? 0 : 1);
     }
     acknowledge(groupId, msgId);
     if (own)

@@ -5,7 +5,6 @@
 #include "Chat/chatsql.h"
 #include "Chat/packettext.h"
 #include "Data/storedtime.h"
-#include "Network/commonsocket.h"
 
 namespace {
 
@@ -21,8 +20,8 @@ ReadStateHandler::ReadStateHandler(ChatManager *chat)
 
 void ReadStateHandler::acknowledge(Packet *push)
 {
-    if (CommonSocket *socket = m_chat->socket())
-        socket->add0x025CPacket(PacketText::property(push, "ack"), PacketText::property(push, "ackparam"));
+    // Once the state it changed is in the file, not only in the open batch.
+    m_chat->queueAck(PacketText::property(push, "ack"), PacketText::property(push, "ackparam"));
 }
 
 void ReadStateHandler::handleReceipt(Packet *receipt)

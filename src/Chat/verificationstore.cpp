@@ -5,7 +5,6 @@
 #include "Chat/chatsql.h"
 #include "Chat/packettext.h"
 #include "Data/storedtime.h"
-#include "Network/commonsocket.h"
 #include "Network/messagestate.h"
 
 namespace {
@@ -62,8 +61,8 @@ void VerificationStore::handleMessage(Packet *message)
         setState(msgId, accepted ? VerifyState::Accepted : VerifyState::Rejected);
     }
 
-    if (CommonSocket *socket = m_chat->socket())
-        socket->add0x025CPacket(PacketText::property(message, "ack"), PacketText::property(message, "ackparam"));
+    // Once its row is in the file, not only in the open batch.
+    m_chat->queueAck(PacketText::property(message, "ack"), PacketText::property(message, "ackparam"));
 }
 
 void VerificationStore::handleAnswerReply(Packet *reply)

@@ -226,6 +226,8 @@ void TestSideHandlers::readReceipts()
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         QCOMPARE(dialog->geometry(), QRect(screen.right() - 255, screen.top() + 90, 252, 120));
     }
+    // Acknowledged once the rows are committed, after this turn.
+    QTRY_VERIFY(!m_chat.isStoring());
     const QList<Packet> acks = m_wire->sent(604);
     QCOMPARE(acks.size(), 1);
     QCOMPARE(acks.first().parameters(), (QStringList{"A1", "P1"}));
@@ -234,6 +236,7 @@ void TestSideHandlers::readReceipts()
     const QString other = sent(peer);
     feed(push(801, {other, "u2"}, {{"ack", "A2"}, {"ackparam", "P2"}}));
     QCOMPARE(count("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = ?", {other}), 1);
+    QTRY_VERIFY(!m_chat.isStoring());
     QCOMPARE(m_wire->sent(604).size(), 2);
 }
 
@@ -314,6 +317,8 @@ void TestSideHandlers::readElsewhere()
     QCOMPARE(count(QStringLiteral("SELECT Msg_State FROM %1 WHERE Msg_ID = ?").arg(table), {msgId}), applied ? 4 : 1);
     QCOMPARE(count(QStringLiteral("SELECT Msg_State FROM %1 WHERE Msg_ID = ?").arg(table), {elsewhere}), 1);
     QCOMPARE(node(type, chatId)->m_unreadCount, applied ? 0 : 3);
+    // Acknowledged once the rows are committed, after this turn.
+    QTRY_VERIFY(!m_chat.isStoring());
     QCOMPARE(m_wire->sent(604).size(), applied ? 2 : 0);
 }
 
@@ -420,6 +425,8 @@ void TestSideHandlers::verification()
     } else {
         QCOMPARE(page->entries().size(), entriesBefore);
     }
+    // Acknowledged once the rows are committed, after this turn.
+    QTRY_VERIFY(!m_chat.isStoring());
     QCOMPARE(m_wire->sent(604).size(), 1);
 }
 
@@ -434,6 +441,8 @@ void TestSideHandlers::verificationPushedAgainIsKeptOnce()
     feed(request);
     QCOMPARE(count("SELECT COUNT(*) FROM vel_Msg_Verify WHERE Msg_ID = ?", {msgId}), 1);
     QCOMPARE(node(RecentManager::Verify, "Verify#0")->m_unreadCount, unreadBefore + 1);
+    // Acknowledged once the rows are committed, after this turn.
+    QTRY_VERIFY(!m_chat.isStoring());
     QCOMPARE(m_wire->sent(604).size(), 2);
 }
 
@@ -465,6 +474,7 @@ void TestSideHandlers::verificationAnswers()
     openVerifyPage();
     VerifyChatDialog *page = tab()->getVerifyDialog("Verify#0");
     feed(push(819, {"NIVU", msgId, "u1", "Ann", micro(base)}));
+    QTRY_VERIFY(!m_chat.isStoring());
     m_wire->clear();
     Packet answer = command == 819 ? push(819, {first, msgId}, {{"replystatus", replyStatus}})
                                    : push(508, {first.isEmpty() ? msgId : first, "u1", "x"}, {{"replystatus", replyStatus}});
@@ -473,6 +483,7 @@ void TestSideHandlers::verificationAnswers()
     QCOMPARE(count("SELECT Msg_State FROM vel_Msg_Verify WHERE Msg_ID = ?", {msgId}), state);
     QCOMPARE(page->entries().first().msgId, msgId);
     QCOMPARE(page->entries().first().state, state);
+    QTRY_VERIFY(!m_chat.isStoring());
     QCOMPARE(m_wire->sent(604).size(), acks);
 }
 

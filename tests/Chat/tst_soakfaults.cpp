@@ -1,6 +1,7 @@
 // Faults the soak of faults and kills found, each on its own: what the
-// server is told was received must already be in the file, and a group's
-// messages are listed even before its record came.
+// server is told was received must already be in the file, a group's
+// messages are listed even before its record came, and the list counts what
+// is stored unread.
 #include "Chat/chatmanager.h"
 #include "Data/baserecentnode.h"
 #include "Data/conversationscreen.h"
@@ -12,6 +13,8 @@
 #include "Group/groupmanager.h"
 #include "Network/commonsocket.h"
 #include "Network/messagestate.h"
+#include "Workstation/maindialog.h"
+#include "Workstation/tabwidget_recent.h"
 #include "support/apptestmain.h"
 #include "support/directoryfixture.h"
 #include "support/packetrecorder.h"
@@ -66,6 +69,18 @@ Packet groupEvent(const QString &kind, const QString &groupId, const QVariantMap
         packet.addProperty(it.key(), it.value().toString());
     packet.addProperty("ack", "A-" + kind);
     packet.addProperty("ackparam", "P-" + kind);
+    return packet;
+}
+
+// A push that changes stored rows, acknowledged with 604.
+Packet push(int command, const QStringList &parameters, const QVariantMap &properties)
+{
+    Packet packet(command);
+    packet.setParameters(parameters);
+    for (auto it = properties.constBegin(); it != properties.constEnd(); ++it)
+        packet.addProperty(it.key(), it.value().toString());
+    packet.addProperty("ack", QStringLiteral("A-%1").arg(command));
+    packet.addProperty("ackparam", QStringLiteral("P-%1").arg(command));
     return packet;
 }
 
@@ -131,9 +146,13 @@ private slots:
     void groupMessageIsInTheFileBeforeItsAcknowledgement_data();
     void groupMessageIsInTheFileBeforeItsAcknowledgement();
     void groupEventIsInTheFileBeforeItsAcknowledgement();
+    void pushIsInTheFileBeforeItsAcknowledgement_data();
+    void pushIsInTheFileBeforeItsAcknowledgement();
     void groupKnownOnlyFromItsMessagesIsListed();
     void pageTurningBetweenStoreAndListingKeepsTheCount_data();
     void pageTurningBetweenStoreAndListingKeepsTheCount();
+    void groupMessageIsCountedAsStored_data();
+    void groupMessageIsCountedAsStored();
     // Last: it starts the directory again.
     void unreadWithoutRowIsListedAtStart();
 
@@ -143,6 +162,8 @@ private:
     // Group rows another connection sees (only what is committed) whose
     // column holds the value.
     int committedRows(const QString &column, const QString &value) const;
+    // A count another connection sees.
+    int committedCount(const QString &statement, const QVariantList &values) const;
 
     std::unique_ptr<DirectoryFixture> m_fixture;
     ChatManager m_chat;
@@ -163,6 +184,11 @@ void TestSoakFaults::initTestCase()
 
 int TestSoakFaults::committedRows(const QString &column, const QString &value) const
 {
+    return committedCount(QStringLiteral("SELECT COUNT(*) FROM vel_Msg_Group WHERE %1 = ?").arg(column), {value});
+}
+
+int TestSoakFaults::committedCount(const QString &statement, const QVariantList &values) const
+{
     const QString file = QSqlDatabase::database().databaseName();
     int rows = -1;
     {
@@ -170,8 +196,9 @@ int TestSoakFaults::committedRows(const QString &column, const QString &value) c
         other.setDatabaseName(file);
         if (other.open()) {
             QSqlQuery query(other);
-            query.prepare(QStringLiteral("SELECT COUNT(*) FROM vel_Msg_Group WHERE %1 = ?").arg(column));
-            query.addBindValue(value);
+            query.prepare(statement);
+            for (const QVariant &value : values)
+                query.addBindValue(value);
             if (query.exec() && query.next())
                 rows = query.value(0).toInt();
         }
@@ -220,6 +247,53 @@ void TestSoakFaults::groupEventIsInTheFileBeforeItsAcknowledgement()
     feed(groupEvent("EUA", id, {{"ssid1_userinfos", "u1;Ann|u2;Bob"}}));
     QTRY_COMPARE(wire.sent(449).size(), 2);
     QCOMPARE(committedRows("Group_ID", id), 3);
+}
+
+void TestSoakFaults::pushIsInTheFileBeforeItsAcknowledgement_data()
+{
+    // %1 stands for the message id, %2 for the group id.
+    QTest::addColumn<QString>("row"); // stored before the push
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QStringList>("parameters");
+    QTest::addColumn<QVariantMap>("properties");
+    QTest::addColumn<QString>("check"); // the push's change, committed
+
+    QTest::newRow("read receipt") << "own" << 801 << QStringList{"%1", "u5"} << QVariantMap{{"subject", "s"}}
+                                  << "SELECT COUNT(*) FROM vel_Msg WHERE Msg_ID = ? AND Msg_State = 0";
+    QTest::newRow("read on another device") << "received" << 811 << QStringList{"%1", "1", "u5"} << QVariantMap()
+                                            << "SELECT COUNT(*) FROM vel_Msg WHERE Msg_ID = ? AND Msg_State = 4";
+    QTest::newRow("group read on another device")
+        << "group" << 812 << QStringList{"%2", "Team", "%1", "1"} << QVariantMap()
+        << "SELECT COUNT(*) FROM vel_Msg_Group WHERE Msg_ID = ? AND Msg_State = 4";
+    QTest::newRow("friend request") << "" << 819 << QStringList{"NIVU", "%1", "u7", "Seven", micro(base)}
+                                    << QVariantMap{{"desc", "hello"}}
+                                    << "SELECT COUNT(*) FROM vel_Msg_Verify WHERE Msg_ID = ?";
+}
+
+// Read states and verifications were acknowledged while their rows waited in
+// the open write batch: a client killed then lost them for good.
+void TestSoakFaults::pushIsInTheFileBeforeItsAcknowledgement()
+{
+    QFETCH(QString, row);
+    QFETCH(int, command);
+    QFETCH(QStringList, parameters);
+    QFETCH(QVariantMap, properties);
+    QFETCH(QString, check);
+    const QString msgId = VelApplication::createUuid();
+    const QString group = QStringLiteral("G%1").arg(++m_groups);
+    if (row == QLatin1String("own") || row == QLatin1String("received"))
+        m_chat.addLog("u5", msgId, base, "<VMF/>", "s", row == QLatin1String("own"), ChatManager::Unread, 0,
+                      QString(), QString(), 0, QString(), 0);
+    else if (row == QLatin1String("group"))
+        m_chat.addGroupLog(group, "Team", msgId, base, "<VMF/>", "s", false, ChatManager::Unread, "u1", "Ann", 0, 0,
+                           0);
+    m_fixture->manager->commitWrites();
+    PacketRecorder wire(VelApplication::instance()->socket());
+
+    parameters.replaceInStrings("%1", msgId).replaceInStrings("%2", group);
+    feed(push(command, parameters, properties));
+    QTRY_COMPARE(wire.sent(604).size(), 1);
+    QCOMPARE(committedCount(check, {msgId}), 1);
 }
 
 // Messages of a group whose record had not come yet (a login brings the
@@ -271,6 +345,52 @@ void TestSoakFaults::pageTurningBetweenStoreAndListingKeepsTheCount()
     QVERIFY(node);
     QCOMPARE(node->m_unreadCount, stored);
     QCOMPARE(stored, 0);
+}
+
+void TestSoakFaults::groupMessageIsCountedAsStored_data()
+{
+    QTest::addColumn<int>("pages"); // 0 none, 1 the group's, 2 another's over it
+    QTest::addColumn<int>("unread");
+    QTest::newRow("page on screen") << 1 << 0;
+    QTest::newRow("page open behind another") << 2 << 1;
+    QTest::newRow("no page") << 0 << 1;
+}
+
+// A group's page open behind another page stored its messages read, yet the
+// list counted them: the count never went down again.
+void TestSoakFaults::groupMessageIsCountedAsStored()
+{
+    QFETCH(int, pages);
+    QFETCH(int, unread);
+    VelApplication *app = VelApplication::instance();
+    app->showMainDialog();
+    app->mainDialog()->setCurrentTab(MainDialog::RecentTab);
+    QVERIFY(QTest::qWaitForWindowExposed(app->mainDialog()));
+    const auto closePages = qScopeGuard([this] {
+        recent()->closeAllChat();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    });
+    const QString id = QStringLiteral("G%1").arg(++m_groups);
+    m_fixture->manager->groupManager()->addGroup(id, "Team", micro(base), "u9", "site", "Nine", QString(), 0);
+    if (pages >= 1)
+        tabWidget_Recent::m_recent->CreateChat(BaseNode::Group, id);
+    if (pages == 2)
+        tabWidget_Recent::m_recent->CreateChat(BaseNode::Person, QStringLiteral("u5"));
+    PacketRecorder wire(app->socket());
+
+    const QString msgId = VelApplication::createUuid();
+    feed(groupNotice(id, msgId));
+    feed(groupAnswer(id, msgId));
+
+    const int stored = queryValue("SELECT COUNT(*) FROM vel_Msg_Group WHERE Group_ID = ? AND Msg_State = ?",
+                                  {id, int(MessageState::Unread)})
+                           .toInt();
+    BaseRecentNode *node = RecentModel::recentNode(recent()->getNode(RecentManager::Group, id));
+    QVERIFY(node);
+    QCOMPARE(node->m_unreadCount, stored);
+    QCOMPARE(stored, unread);
+    // The sender hears it was read only when it was.
+    QCOMPARE(wire.sent(448).size(), 1 - unread);
 }
 
 // A conversation's row is written after its first messages are committed:

@@ -177,145 +177,59 @@ void EditPixmapWidget::mouseReleaseEvent(QMouseEvent *event)
 
 void EditPixmapWidget::moveEdge(int region, const QPoint &p)
 {
-    qreal x = m_selection.x(), y = m_selection.y(), w = m_selection.width(), h = m_selection.height();
-    const qreal ix = m_imageRect.x(), iy = m_imageRect.y(), iw = m_imageRect.width(), ih = m_imageRect.height();
-    qreal d = 0;
-    switch (region) {
-    case TopEdge:
-        d = p.y() - m_lastPos.y();
-        if (d < 0) {
-            if (x + d / 2 < ix)
-                d = 2 * (ix - x);
-            if (x + w - d / 2 > ix + iw)
-                d = 2 * (x + w - ix - iw);
-            if (y + d < iy)
-                d = iy - y;
-        } else if (h - d < MinSide) {
-            d = h - MinSide;
-        }
-        x += d / 2;
-        y += d;
-        w -= d;
-        h -= d;
-        break;
-    case BottomEdge:
-        d = p.y() - m_lastPos.y();
-        if (d > 0) {
-            if (x - d / 2 < ix)
-                d = 2 * (x - ix);
-            if (x + w + d / 2 > ix + iw)
-                d = 2 * (ix + iw - x - w);
-            if (y + h + d > iy + ih)
-                d = iy + ih - y - h;
-        } else if (h + d < MinSide) {
-            d = MinSide - h;
-        }
-        x -= d / 2;
-        w += d;
-        h += d;
-        break;
-    case LeftEdge:
-        d = p.x() - m_lastPos.x();
-        if (d < 0) {
-            if (y + d / 2 < iy)
-                d = 2 * (iy - y);
-            if (y + h - d / 2 > iy + ih)
-                d = 2 * (y + h - iy - ih);
-            if (x + d < ix)
-                d = ix - x;
-        } else if (w - d < MinSide) {
-            d = w - MinSide;
-        }
-        x += d;
-        y += d / 2;
-        w -= d;
-        h -= d;
-        break;
-    case RightEdge:
-        d = p.x() - m_lastPos.x();
-        if (d > 0) {
-            if (y - d / 2 < iy)
-                d = 2 * (y - iy);
-            if (y + h + d / 2 > iy + ih)
-                d = 2 * (iy + ih - y - h);
-            if (x + w + d > ix + iw)
-                d = ix + iw - x - w;
-        } else if (w + d < MinSide) {
-            d = MinSide - w;
-        }
-        y -= d / 2;
-        w += d;
-        h += d;
-        break;
-    default:
-        return;
+    // Axis 0 is x, axis 1 is y; the dragged edge moves along one, and the
+    // square stays centred on the other.
+    const int along = region == TopEdge || region == BottomEdge ? 1 : 0;
+    const int across = 1 - along;
+    const bool low = region == TopEdge || region == LeftEdge;
+    qreal pos[2] = {m_selection.x(), m_selection.y()};
+    qreal len[2] = {m_selection.width(), m_selection.height()};
+    const qreal moved = along ? p.y() - m_lastPos.y() : p.x() - m_lastPos.x();
+    qreal grow = low ? -moved : moved;
+    if (grow > 0) {
+        if (grow / 2 > room(across, true))
+            grow = 2 * room(across, true);
+        if (grow / 2 > room(across, false))
+            grow = 2 * room(across, false);
+        if (grow > room(along, low))
+            grow = room(along, low);
+    } else if (len[along] + grow < MinSide) {
+        grow = MinSide - len[along];
     }
-    m_selection = QRectF(x, y, w, h);
+    pos[across] -= grow / 2;
+    if (low)
+        pos[along] -= grow;
+    m_selection = QRectF(pos[0], pos[1], len[0] + grow, len[1] + grow);
 }
 
 void EditPixmapWidget::moveCorner(int region, const QPoint &p)
 {
-    qreal x = m_selection.x(), y = m_selection.y(), w = m_selection.width(), h = m_selection.height();
-    const qreal ix = m_imageRect.x(), iy = m_imageRect.y(), iw = m_imageRect.width(), ih = m_imageRect.height();
-    // Corners follow the horizontal movement only, in whole pixels.
-    int d = p.x() - m_lastPos.x();
-    switch (region) {
-    case TopLeftCorner:
-        if (d <= 0) {
-            if (x + d < ix)
-                d = int(ix - x);
-            if (y + d < iy)
-                d = int(iy - y);
-        } else if (w - d < MinSide) {
-            d = int(w - MinSide);
-        }
-        x += d;
-        y += d;
-        w -= d;
-        h -= d;
-        break;
-    case TopRightCorner:
-        if (d > 0) {
-            if (x + w + d > ix + iw)
-                d = int(ix + iw - x - w);
-            if (y - d < iy)
-                d = int(y - iy);
-        } else if (w + d < MinSide) {
-            d = int(MinSide - w);
-        }
-        y -= d;
-        w += d;
-        h += d;
-        break;
-    case BottomLeftCorner:
-        if (d < 0) {
-            if (x + d < ix)
-                d = int(ix - x);
-            if (y + h - d > iy + ih)
-                d = int(y + h - iy - ih);
-        } else if (w - d < MinSide) {
-            d = int(w - MinSide);
-        }
-        x += d;
-        w -= d;
-        h -= d;
-        break;
-    case BottomRightCorner:
-        if (d > 0) {
-            if (x + w + d > ix + iw)
-                d = int(ix + iw - x - w);
-            if (y + h + d > iy + ih)
-                d = int(iy + ih - y - h);
-        } else if (w + d < MinSide) {
-            d = int(MinSide - w);
-        }
-        w += d;
-        h += d;
-        break;
-    default:
-        return;
+    const bool left = region == TopLeftCorner || region == BottomLeftCorner;
+    const bool top = region == TopLeftCorner || region == TopRightCorner;
+    // Corners follow the horizontal movement only, in whole pixels; the
+    // top-left one counts a still mouse as growing, so never snaps up to
+    // MinSide.
+    const int moved = p.x() - m_lastPos.x();
+    int grow = left ? -moved : moved;
+    if (grow > 0 || (grow == 0 && region == TopLeftCorner)) {
+        if (grow > room(0, left))
+            grow = int(room(0, left));
+        if (grow > room(1, top))
+            grow = int(room(1, top));
+    } else if (m_selection.width() + grow < MinSide) {
+        grow = int(MinSide - m_selection.width());
     }
-    m_selection = QRectF(x, y, w, h);
+    m_selection = QRectF(m_selection.x() - (left ? grow : 0), m_selection.y() - (top ? grow : 0),
+                         m_selection.width() + grow, m_selection.height() + grow);
+}
+
+qreal EditPixmapWidget::room(int axis, bool low) const
+{
+    const qreal pos = axis ? m_selection.y() : m_selection.x();
+    const qreal len = axis ? m_selection.height() : m_selection.width();
+    const qreal ipos = axis ? m_imageRect.y() : m_imageRect.x();
+    const qreal ilen = axis ? m_imageRect.height() : m_imageRect.width();
+    return low ? pos - ipos : ipos + ilen - pos - len;
 }
 
 void EditPixmapWidget::moveSelection(const QPoint &p)

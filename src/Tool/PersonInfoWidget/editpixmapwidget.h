@@ -60,6 +60,9 @@ protected:
 private:
     void moveEdge(int region, const QPoint &p);
     void moveCorner(int region, const QPoint &p);
+    // How far the selection may grow past its low (top or left) or high side
+    // on axis 0 (x) or 1 (y) and stay on the picture.
+    qreal room(int axis, bool low) const;
     void moveSelection(const QPoint &p);
     void newSelection(const QPoint &p);
 

@@ -43,6 +43,18 @@ void hideFocusRect(QWidget *view)
     view->setAttribute(Qt::WA_MacShowFocusRect, false);
 }
 
+bool isDepartment(const QModelIndex &index)
+{
+    return index.data(NodeTypeRole).toInt() == BaseNode::Department;
+}
+
+// A department row stands for its first or last member in the arrow-key walk.
+QModelIndex standIn(const QModelIndex &top, bool last)
+{
+    const int members = isDepartment(top) ? top.model()->rowCount(top) : 0;
+    return members > 0 ? top.model()->index(last ? members - 1 : 0, 0, top) : top;
+}
+
 } // namespace
 
 addMemberDlg::addMemberDlg(int limit, int count, const QStringList &fixedKeys, bool emitOk, bool selfSelectable,
@@ -515,17 +527,10 @@ void addMemberDlg::onKeyDown()
     const int tops = m_resultModel->rowCount();
     if (tops == 0)
         return;
-    const auto isDepartment = [](const QModelIndex &index) {
-        return index.data(NodeTypeRole).toInt() == BaseNode::Department;
-    };
-    // A department stands for its first member.
-    const auto first = [&](const QModelIndex &top) {
-        return isDepartment(top) && m_resultModel->rowCount(top) > 0 ? m_resultModel->index(0, 0, top) : top;
-    };
     const QModelIndex current = m_resultView->currentIndex();
     QModelIndex next;
     if (!current.isValid()) {
-        next = first(m_resultModel->index(0, 0));
+        next = standIn(m_resultModel->index(0, 0), false);
     } else if (!current.parent().isValid()) {
         if (isDepartment(current))
             next = m_resultModel->index(0, 0, current);
@@ -536,7 +541,7 @@ void addMemberDlg::onKeyDown()
         if (current.row() + 1 < m_resultModel->rowCount(department))
             next = m_resultModel->index(current.row() + 1, 0, department);
         else if (department.row() + 1 < tops)
-            next = first(m_resultModel->index(department.row() + 1, 0));
+            next = standIn(m_resultModel->index(department.row() + 1, 0), false);
     }
     if (next.isValid())
         m_resultView->setCurrentIndex(next);
@@ -547,27 +552,19 @@ void addMemberDlg::onKeyUp()
     const int tops = m_resultModel->rowCount();
     if (tops == 0)
         return;
-    const auto isDepartment = [](const QModelIndex &index) {
-        return index.data(NodeTypeRole).toInt() == BaseNode::Department;
-    };
-    // A department stands for its last member.
-    const auto last = [&](const QModelIndex &top) {
-        const int members = isDepartment(top) ? m_resultModel->rowCount(top) : 0;
-        return members > 0 ? m_resultModel->index(members - 1, 0, top) : top;
-    };
     const QModelIndex current = m_resultView->currentIndex();
     QModelIndex next;
     if (!current.isValid()) {
-        next = last(m_resultModel->index(tops - 1, 0));
+        next = standIn(m_resultModel->index(tops - 1, 0), true);
     } else if (!current.parent().isValid()) {
         if (current.row() == 0)
             return;
         const QModelIndex previous = m_resultModel->index(current.row() - 1, 0);
-        next = isDepartment(current) ? last(previous) : previous;
+        next = isDepartment(current) ? standIn(previous, true) : previous;
     } else if (current.row() > 0) {
         next = m_resultModel->index(current.row() - 1, 0, current.parent());
     } else if (current.parent().row() > 0) {
-        next = last(m_resultModel->index(current.parent().row() - 1, 0));
+        next = standIn(m_resultModel->index(current.parent().row() - 1, 0), true);
     }
     if (next.isValid())
         m_resultView->setCurrentIndex(next);

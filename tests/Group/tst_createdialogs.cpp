@@ -11,6 +11,7 @@
 #include "Tool/PersonInfoWidget/changeheadpicdialog.h"
 #include "support/appsession.h"
 #include "support/apptestmain.h"
+#include "rawclient.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -38,6 +39,7 @@ private slots:
     void refusalIsShownAndOkComesBack_data();
     void refusalIsShownAndOkComesBack();
     void onlyItsOwnAnswerCloses();
+    void membersAreToldOfTheNewGroup();
     void memberEntries_data();
     void memberEntries();
 
@@ -218,6 +220,36 @@ void TestCreateDialogs::onlyItsOwnAnswerCloses()
     static_cast<CreateGroupDialog *>(dialog.data())->onAccept();
     QTRY_VERIFY(!dialog);
     QCOMPARE(openAfter, (QList<bool>{true, false}));
+}
+
+// A member picked in the window learns of the group from the server as
+// its own client would.
+void TestCreateDialogs::membersAreToldOfTheNewGroup()
+{
+    const Company::Account *anna = m_session.server.company().account(QStringLiteral("demo2"));
+    QVERIFY(anna);
+    RawClient member;
+    QVERIFY(member.connectTo(m_session.server.messagingPort()));
+    QVERIFY(member.login(anna->account, anna->password));
+
+    QPointer<CreateGroupDialog> group = static_cast<CreateGroupDialog *>(open(QStringLiteral("group")));
+    group->setGroupName(QStringLiteral("Told"));
+    QVERIFY(group->pick("Person@" + anna->userId));
+    QMetaObject::invokeMethod(group, "onAccept");
+    QTRY_VERIFY(!group);
+
+    QString createdId;
+    for (GroupData *data : AppSession::directory()->groupManager()->groupRegistry()) {
+        if (data && data->name() == QLatin1String("Told"))
+            createdId = data->id();
+    }
+    QVERIFY(!createdId.isEmpty());
+    // Groups made earlier while the member was away may be told first.
+    Packet told;
+    do
+        QVERIFY(member.readUntil(803, &told, 10000));
+    while (told.parameterAt(1) != createdId);
+    QCOMPARE(told.parameterAt(0), QStringLiteral("NUA"));
 }
 
 void TestCreateDialogs::memberEntries_data()

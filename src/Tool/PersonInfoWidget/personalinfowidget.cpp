@@ -1,12 +1,10 @@
 #include "personalinfowidget.h"
 
 #include "calendaredit.h"
-#include "changeheadpicdialog.h"
 #include "Data/basemodel.h"
 #include "Data/datamanager.h"
 #include "Data/organizationmanager.h"
 #include "Data/persondata.h"
-#include "Network/commonsocket.h"
 #include "Workstation/userpixmapbutton.h"
 
 #include <QApplication>
@@ -276,7 +274,7 @@ void PersonalInfoWidget::initUserInfo(const QString &userId)
         const OrganizationManager *organization = directory->organizationManager();
         m_headerDepartment->setText(organization ? organization->getUserDepartment(userId) : QString());
         setNote(record->note());
-        showDetails(record);
+        ProfileForm::showDetails(fields(), record);
         const QImage picture = record->getBigImage();
         if (picture.isNull()) {
             m_pictureButton->setIcon(QIcon(QStringLiteral(":/images/Main/vel.png")));
@@ -293,20 +291,9 @@ void PersonalInfoWidget::initUserInfo(const QString &userId)
     m_signatureEditable = rights() & ProfileForm::SignatureRight;
 }
 
-void PersonalInfoWidget::showDetails(const PersonData *record)
+ProfileForm::Fields PersonalInfoWidget::fields() const
 {
-    const QMap<int, QVariant> values = record->getDatas(0xFFFF);
-    m_jobEdit->setText(values.value(PersonData::PositionField).toString());
-    m_phoneEdit->setText(values.value(PersonData::TelField).toString());
-    m_mobileEdit->setText(values.value(PersonData::MobileField).toString());
-    m_emailEdit->setText(values.value(PersonData::EmailField).toString());
-    m_roomEdit->setText(values.value(PersonData::AddressField).toString());
-    const QDate birthday = ProfileForm::storedBirthday(values.value(PersonData::BirthdayField));
-    if (birthday.isValid())
-        m_birthEdit->setDateText(birthday.year(), birthday.month(), birthday.day());
-    else
-        m_birthEdit->setDateText(0, 0, 0);
-    m_sexBox->setCurrentIndex(ProfileForm::sexIndex(values.value(PersonData::SexField)));
+    return {m_jobEdit, m_phoneEdit, m_mobileEdit, m_roomEdit, m_emailEdit, m_birthEdit, m_sexBox, m_noteEdit};
 }
 
 void PersonalInfoWidget::setNote(const QString &note)
@@ -330,7 +317,7 @@ void PersonalInfoWidget::onDataChanged(const QVector<int> &roles)
     if (roles.contains(NoteRole))
         setNote(record->note());
     if (roles.contains(DetailsChangedRole))
-        showDetails(record);
+        ProfileForm::showDetails(fields(), record);
 }
 
 void PersonalInfoWidget::SetWidgetsAttributes(bool edit)
@@ -400,40 +387,16 @@ void PersonalInfoWidget::on_btn_EditInfo_clicked()
     SetWidgetsAttributes(true);
 }
 
-ProfileForm::Items PersonalInfoWidget::profileItems() const
-{
-    ProfileForm::Items items{{ProfileForm::JobKey, m_jobEdit->text()},
-                             {ProfileForm::PhoneKey, m_phoneEdit->text()},
-                             {ProfileForm::MobileKey, m_mobileEdit->text()}};
-    const QString birthday = ProfileForm::birthdayValue(m_birthEdit->year(), m_birthEdit->month(), m_birthEdit->day());
-    if (!birthday.isEmpty())
-        items.append({ProfileForm::BirthdayKey, birthday});
-    items.append({ProfileForm::RoomKey, m_roomEdit->text()});
-    items.append({ProfileForm::SexKey, QString::number(m_sexBox->currentIndex() + 1)});
-    items.append({ProfileForm::EmailKey, m_emailEdit->text()});
-    return items;
-}
-
 QString PersonalInfoWidget::getCurrentPersonProfile() const
 {
-    return ProfileForm::text(profileItems());
+    return ProfileForm::text(ProfileForm::items(fields()));
 }
 
 void PersonalInfoWidget::on_btn_SaveEdit_clicked()
 {
     SetWidgetsAttributes(false);
     m_profileText = getCurrentPersonProfile();
-    DataManager *directory = m_services.directory;
-    CommonSocket *socket = directory ? directory->socket() : nullptr;
-    if (socket)
-        socket->addCmdOrgSetUserInfo(m_userId, ProfileForm::body(profileItems()));
-    m_sexBox->setEnabled(false);
-    if (socket) {
-        socket->addCmdOrgSetUserInfo(m_userId, ProfileForm::body({{ProfileForm::NoteKey, m_noteEdit->toPlainText()}}));
-        // What the server stored, not what was typed, is what stays on
-        // screen: a refused change comes back as the old values.
-        socket->addGetUserInfoPacket(m_userId);
-    }
+    ProfileForm::save(m_services.directory, m_userId, fields());
 }
 
 void PersonalInfoWidget::on_btn_CancelEdit_clicked()
@@ -449,22 +412,7 @@ void PersonalInfoWidget::on_btn_ChangHeadPic_clicked()
         return;
     DataManager *directory = m_services.directory;
     const QString ownId = directory ? directory->ownUserId() : m_userId;
-    auto *dialog = new ChangeHeadPicDialog(true, ownId, this, rights() & ProfileForm::PictureRight, m_services);
-    connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
-    const QString userId = m_userId;
-    connect(dialog, &QDialog::accepted, this, [this, dialog, ownId, userId] {
-        m_pictureButton->setIcon(dialog->headPixmap());
-        DataManager *directory = m_services.directory;
-        if (!directory)
-            return;
-        if (CommonSocket *socket = directory->socket())
-            socket->addCmdOrgSetUserInfo(ownId, ProfileForm::body({{ProfileForm::PictureKey, dialog->headPath()}}));
-        if (PersonData *record = directory->findPersonData(userId)) {
-            record->setImage(dialog->headPixmap().toImage());
-            record->updateData({Qt::DecorationRole});
-        }
-    });
-    dialog->open();
+    ProfileForm::changePicture(this, m_pictureButton, m_services, ownId, m_userId);
 }
 
 void PersonalInfoWidget::showEvent(QShowEvent *event)

@@ -65,10 +65,9 @@ private:
     void on_enableSaveBtn();
     void onTextEditChange();
     void onDataChanged(const QVector<int> &roles);
-    void showDetails(const PersonData *record);
     void setNote(const QString &note);
     void clearFields();
-    ProfileForm::Items profileItems() const;
+    ProfileForm::Fields fields() const;
     int rights() const;
 
     static QPointer<PersonalInfoWidget> m_currentWidget;

@@ -1,14 +1,12 @@
 #include "personprofilewidget.h"
 
 #include "calendaredit.h"
-#include "changeheadpicdialog.h"
 #include "Chat/chatmanager.h"
 #include "Data/basemodel.h"
 #include "Data/basenode.h"
 #include "Data/datamanager.h"
 #include "Data/organizationmanager.h"
 #include "Data/persondata.h"
-#include "Network/commonsocket.h"
 #include "Workstation/userpixmapbutton.h"
 
 #include <QApplication>
@@ -234,7 +232,7 @@ void PersonProfileWidget::setCurrentPersonProfileWidget(const QString &userId)
     m_nameLabel->setText(record->name());
     const OrganizationManager *organization = directory->organizationManager();
     m_departmentLabel->setText(organization ? organization->getUserDepartment(userId) : QString());
-    showDetails(record);
+    ProfileForm::showDetails(fields(), record);
     setSignature(record->note());
 }
 
@@ -245,20 +243,9 @@ void PersonProfileWidget::showPicture(const PersonData *record)
         record->getBigImage().scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
 }
 
-void PersonProfileWidget::showDetails(const PersonData *record)
+ProfileForm::Fields PersonProfileWidget::fields() const
 {
-    const QMap<int, QVariant> values = record->getDatas(0xFFFF);
-    const QDate birthday = ProfileForm::storedBirthday(values.value(PersonData::BirthdayField));
-    if (birthday.isValid())
-        m_birthEdit->setDateText(birthday.year(), birthday.month(), birthday.day());
-    else
-        m_birthEdit->setDateText(0, 0, 0);
-    m_roomEdit->setText(values.value(PersonData::AddressField).toString());
-    m_jobEdit->setText(values.value(PersonData::PositionField).toString());
-    m_emailEdit->setText(values.value(PersonData::EmailField).toString());
-    m_mobileEdit->setText(values.value(PersonData::MobileField).toString());
-    m_phoneEdit->setText(values.value(PersonData::TelField).toString());
-    m_genderBox->setCurrentIndex(ProfileForm::sexIndex(values.value(PersonData::SexField)));
+    return {m_jobEdit, m_phoneEdit, m_mobileEdit, m_roomEdit, m_emailEdit, m_birthEdit, m_genderBox, m_signatureEdit};
 }
 
 void PersonProfileWidget::onUserDataChanged(const QVector<int> &roles)
@@ -272,7 +259,7 @@ void PersonProfileWidget::onUserDataChanged(const QVector<int> &roles)
     if (roles.contains(NoteRole))
         setSignature(record->note());
     if (roles.contains(DetailsChangedRole))
-        showDetails(record);
+        ProfileForm::showDetails(fields(), record);
 }
 
 void PersonProfileWidget::setSignature(const QString &text)
@@ -356,36 +343,14 @@ void PersonProfileWidget::on_btn_cancel_clicked()
     setCurrentPersonProfileWidget(m_userId);
 }
 
-ProfileForm::Items PersonProfileWidget::profileItems() const
-{
-    ProfileForm::Items items{{ProfileForm::JobKey, m_jobEdit->text()},
-                             {ProfileForm::PhoneKey, m_phoneEdit->text()},
-                             {ProfileForm::MobileKey, m_mobileEdit->text()}};
-    const QString birthday = ProfileForm::birthdayValue(m_birthEdit->year(), m_birthEdit->month(), m_birthEdit->day());
-    if (!birthday.isEmpty())
-        items.append({ProfileForm::BirthdayKey, birthday});
-    items.append({ProfileForm::RoomKey, m_roomEdit->text()});
-    items.append({ProfileForm::SexKey, QString::number(m_genderBox->currentIndex() + 1)});
-    items.append({ProfileForm::EmailKey, m_emailEdit->text()});
-    return items;
-}
-
 QString PersonProfileWidget::getCurrentPersonProfile() const
 {
-    return ProfileForm::text(profileItems());
+    return ProfileForm::text(ProfileForm::items(fields()));
 }
 
 void PersonProfileWidget::on_btn_save_clicked()
 {
-    DataManager *directory = m_services.directory;
-    if (CommonSocket *socket = directory ? directory->socket() : nullptr) {
-        socket->addCmdOrgSetUserInfo(m_userId, ProfileForm::body(profileItems()));
-        socket->addCmdOrgSetUserInfo(m_userId,
-                                     ProfileForm::body({{ProfileForm::NoteKey, m_signatureEdit->toPlainText()}}));
-        // What the server stored, not what was typed, is what stays on
-        // screen: a refused change comes back as the old values.
-        socket->addGetUserInfoPacket(m_userId);
-    }
+    ProfileForm::save(m_services.directory, m_userId, fields());
     m_editButton->show();
     m_cancelButton->hide();
     m_saveButton->hide();
@@ -397,22 +362,7 @@ void PersonProfileWidget::on_btn_pixmap_clicked()
 {
     if (!m_isSelf)
         return;
-    auto *dialog = new ChangeHeadPicDialog(true, m_userId, this, rights() & ProfileForm::PictureRight, m_services);
-    connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
-    const QString userId = m_userId;
-    connect(dialog, &QDialog::accepted, this, [this, dialog, userId] {
-        m_pixmapButton->setIcon(dialog->headPixmap());
-        DataManager *directory = m_services.directory;
-        if (!directory)
-            return;
-        if (CommonSocket *socket = directory->socket())
-            socket->addCmdOrgSetUserInfo(userId, ProfileForm::body({{ProfileForm::PictureKey, dialog->headPath()}}));
-        if (PersonData *record = directory->findPersonData(userId)) {
-            record->setImage(dialog->headPixmap().toImage());
-            record->updateData({Qt::DecorationRole});
-        }
-    });
-    dialog->open();
+    ProfileForm::changePicture(this, m_pixmapButton, m_services, m_userId, m_userId);
 }
 
 void PersonProfileWidget::on_btn_startSession_clicked()

@@ -62,10 +62,9 @@ private:
     void setFrameVisible(bool visible);
     void setSignature(const QString &text);
     void showPicture(const PersonData *record);
-    void showDetails(const PersonData *record);
     void clearFields();
     void setViewButtons();
-    ProfileForm::Items profileItems() const;
+    ProfileForm::Fields fields() const;
     int rights() const;
 
     static QPointer<PersonProfileWidget> m_widget;

@@ -1,10 +1,18 @@
 #include "profileform.h"
 
+#include "calendaredit.h"
+#include "changeheadpicdialog.h"
+#include "profileservices.h"
 #include "Data/datamanager.h"
+#include "Data/persondata.h"
+#include "Network/commonsocket.h"
 
+#include <QComboBox>
 #include <QDateTime>
+#include <QLineEdit>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QToolButton>
 #include <QXmlStreamWriter>
 
 const QString ProfileForm::JobKey = QStringLiteral("JOB");
@@ -111,4 +119,63 @@ bool ProfileForm::limitSignature(QTextEdit *edit, bool setByView)
     at.setPosition(qMin(from, kept.size()));
     edit->setTextCursor(at);
     return true;
+}
+
+ProfileForm::Items ProfileForm::items(const Fields &fields)
+{
+    Items items{{JobKey, fields.job->text()}, {PhoneKey, fields.phone->text()}, {MobileKey, fields.mobile->text()}};
+    const QString birthday = birthdayValue(fields.birth->year(), fields.birth->month(), fields.birth->day());
+    if (!birthday.isEmpty())
+        items.append({BirthdayKey, birthday});
+    items.append({RoomKey, fields.room->text()});
+    items.append({SexKey, QString::number(fields.sex->currentIndex() + 1)});
+    items.append({EmailKey, fields.email->text()});
+    return items;
+}
+
+void ProfileForm::showDetails(const Fields &fields, const PersonData *record)
+{
+    const QMap<int, QVariant> values = record->getDatas(0xFFFF);
+    fields.job->setText(values.value(PersonData::PositionField).toString());
+    fields.phone->setText(values.value(PersonData::TelField).toString());
+    fields.mobile->setText(values.value(PersonData::MobileField).toString());
+    fields.email->setText(values.value(PersonData::EmailField).toString());
+    fields.room->setText(values.value(PersonData::AddressField).toString());
+    const QDate birthday = storedBirthday(values.value(PersonData::BirthdayField));
+    if (birthday.isValid())
+        fields.birth->setDateText(birthday.year(), birthday.month(), birthday.day());
+    else
+        fields.birth->setDateText(0, 0, 0);
+    fields.sex->setCurrentIndex(sexIndex(values.value(PersonData::SexField)));
+}
+
+void ProfileForm::save(const DataManager *directory, const QString &userId, const Fields &fields)
+{
+    CommonSocket *socket = directory ? directory->socket() : nullptr;
+    if (!socket)
+        return;
+    socket->addCmdOrgSetUserInfo(userId, body(items(fields)));
+    socket->addCmdOrgSetUserInfo(userId, body({{NoteKey, fields.signature->toPlainText()}}));
+    socket->addGetUserInfoPacket(userId);
+}
+
+void ProfileForm::changePicture(QWidget *parent, QToolButton *button, const ProfileServices &services,
+                                const QString &sendAs, const QString &userId)
+{
+    const bool allowed = editRights(services.directory) & PictureRight;
+    auto *dialog = new ChangeHeadPicDialog(true, sendAs, parent, allowed, services);
+    QObject::connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
+    DataManager *directory = services.directory;
+    QObject::connect(dialog, &QDialog::accepted, button, [dialog, button, directory, sendAs, userId] {
+        button->setIcon(dialog->headPixmap());
+        if (!directory)
+            return;
+        if (CommonSocket *socket = directory->socket())
+            socket->addCmdOrgSetUserInfo(sendAs, body({{PictureKey, dialog->headPath()}}));
+        if (PersonData *record = directory->findPersonData(userId)) {
+            record->setImage(dialog->headPixmap().toImage());
+            record->updateData({Qt::DecorationRole});
+        }
+    });
+    dialog->open();
 }

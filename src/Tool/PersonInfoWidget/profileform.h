@@ -7,16 +7,36 @@
 #include <QString>
 #include <QVariant>
 
+class CalendarEdit;
 class DataManager;
+class PersonData;
+class QComboBox;
+class QLineEdit;
 class QTextEdit;
+class QToolButton;
+class QWidget;
+struct ProfileServices;
 
 // What both profile views share: the keys and bodies of a profile change
-// (command 206), the birthday on the wire, the signature limit and the edit
-// rights of the directory's role rules.
+// (command 206), the birthday on the wire, the signature limit, the edit
+// rights of the directory's role rules, and showing, saving and picture
+// changes of the fields each view lays out its own way.
 class ProfileForm
 {
 public:
     using Items = QList<QPair<QString, QString>>;
+
+    struct Fields
+    {
+        QLineEdit *job;
+        QLineEdit *phone;
+        QLineEdit *mobile;
+        QLineEdit *room;
+        QLineEdit *email;
+        CalendarEdit *birth;
+        QComboBox *sex;
+        QTextEdit *signature;
+    };
 
     // Bits of the directory's profile_edit rules.
     enum EditRight {
@@ -62,6 +82,19 @@ public:
     // from just before the cursor; a text the view set is cut to its start.
     // True when it changed the text.
     static bool limitSignature(QTextEdit *edit, bool setByView);
+
+    // The seven pairs a save sends; the birthday only when it is a date.
+    static Items items(const Fields &fields);
+    // A record's details into the fields, all but the signature.
+    static void showDetails(const Fields &fields, const PersonData *record);
+    // Sends the details and the signature as two changes, then asks for the
+    // profile again: what the server stored, not what was typed, is what
+    // stays on screen, so a refused change comes back as the old values.
+    static void save(const DataManager *directory, const QString &userId, const Fields &fields);
+    // Opens the picture editor over parent. Once accepted, the picture shows
+    // on button, goes to the server as sendAs's and onto userId's record.
+    static void changePicture(QWidget *parent, QToolButton *button, const ProfileServices &services,
+                              const QString &sendAs, const QString &userId);
 };
 
 #endif // PROFILEFORM_H

@@ -55,6 +55,19 @@ QLineEdit *line(QWidget *view, const char *name)
     return field<QLineEdit>(view, name);
 }
 
+void eachView()
+{
+    QTest::addColumn<bool>("pane");
+    QTest::newRow("colleague pane") << true;
+    QTest::newRow("profile window") << false;
+}
+
+// A second session, as the colleague, to see what others are pushed.
+bool logInColleague(RawClient &client, quint16 port)
+{
+    return client.connectTo(port) && client.login(QStringLiteral("demo2"), QStringLiteral("demo123"));
+}
+
 } // namespace
 
 class TestProfileViews : public QObject
@@ -139,9 +152,7 @@ QWidget *TestProfileViews::view(bool pane, const QString &userId)
 
 void TestProfileViews::savedOwnProfile_data()
 {
-    QTest::addColumn<bool>("pane");
-    QTest::newRow("colleague pane") << true;
-    QTest::newRow("profile window") << false;
+    eachView();
 }
 
 void TestProfileViews::savedOwnProfile()
@@ -150,8 +161,7 @@ void TestProfileViews::savedOwnProfile()
     const Fields &f = pane ? PaneFields : WindowFields;
     QWidget *shown = view(pane, m_own);
     RawClient colleague;
-    QVERIFY(colleague.connectTo(m_session->server.messagingPort()));
-    QVERIFY(colleague.login(QStringLiteral("demo2"), QStringLiteral("demo123")));
+    QVERIFY(logInColleague(colleague, m_session->server.messagingPort()));
 
     field<QPushButton>(shown, f.edit)->click();
     QVERIFY(!field<QPushButton>(shown, f.save)->isEnabled());
@@ -212,8 +222,7 @@ void TestProfileViews::pushedChangeRefreshesBothViews()
     QWidget *pane = view(true, Colleague);
     QWidget *window = view(false, Colleague);
     RawClient colleague;
-    QVERIFY(colleague.connectTo(m_session->server.messagingPort()));
-    QVERIFY(colleague.login(QStringLiteral("demo2"), QStringLiteral("demo123")));
+    QVERIFY(logInColleague(colleague, m_session->server.messagingPort()));
     const QString birthday = ProfileForm::birthdayValue(1985, 3, 7);
     Packet change(Command::SetUserInfo);
     change.setParameters({Colleague});
@@ -240,9 +249,7 @@ void TestProfileViews::pushedChangeRefreshesBothViews()
 
 void TestProfileViews::pictureChange_data()
 {
-    QTest::addColumn<bool>("pane");
-    QTest::newRow("colleague pane") << true;
-    QTest::newRow("profile window") << false;
+    eachView();
 }
 
 void TestProfileViews::pictureChange()
@@ -251,8 +258,7 @@ void TestProfileViews::pictureChange()
     const Fields &f = pane ? PaneFields : WindowFields;
     QWidget *shown = view(pane, m_own);
     RawClient colleague;
-    QVERIFY(colleague.connectTo(m_session->server.messagingPort()));
-    QVERIFY(colleague.login(QStringLiteral("demo2"), QStringLiteral("demo123")));
+    QVERIFY(logInColleague(colleague, m_session->server.messagingPort()));
     while (m_session->server.waitForCommand(quint16(Command::SetUserInfo), 0)) {
     }
     PersonData *record = m_session->manager()->findPersonData(m_own);

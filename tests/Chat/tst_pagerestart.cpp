@@ -28,19 +28,15 @@
 #include "Workstation/basetoolbutton.h"
 #include "Workstation/tabwidget_recent.h"
 #include "testserver.h"
+#include "support/childclient.h"
 #include "velapplication.h"
 
 #include <QApplication>
-#include <QProcess>
 #include <QSignalSpy>
-#include <QSocketNotifier>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
-
-#include <cstdio>
-#include <unistd.h>
 
 namespace {
 
@@ -53,11 +49,7 @@ VelApplication *app()
     return VelApplication::instance();
 }
 
-void say(const QString &line)
-{
-    std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
-    std::fflush(stdout);
-}
+using ChildClient::say;
 
 int stateOf(const char *table, const QString &msgId)
 {
@@ -134,14 +126,7 @@ void dump()
 int runClient(int argc, char **argv, quint16 port, const QString &account, const QString &password)
 {
     VelApplication application(argc, argv);
-    application.loadData(argc);
-    QBaseMessageBox::setAnswerHandler([](QBaseMessageBox *) { return int(QDialog::Accepted); });
-    VelApplication::Timing timing;
-    timing.idleMsecs = 3600 * 1000;
-    timing.watchdogMsecs = 3600 * 1000;
-    application.setTiming(timing);
-    app()->settings()->setNetSetting(QStringLiteral("velmor.test"), QStringLiteral("127.0.0.1"), true, port);
-    app()->login(account, password, false);
+    ChildClient::logIn(application, argc, port, account, password);
     DataManager *data = app()->dataManager();
     const bool ready = QTest::qWaitFor([] { return app()->loginState() == VelApplication::LoggedIn; }, 10000)
         && QTest::qWaitFor([data] { return !data->contactsManager()->categoryMap().isEmpty(); }, 10000)
@@ -149,25 +134,14 @@ int runClient(int argc, char **argv, quint16 port, const QString &account, const
         && QTest::qWaitFor([] { return tabWidget_Recent::m_recent != nullptr; }, 10000);
     say(ready ? QStringLiteral("ready") : QStringLiteral("failed"));
 
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, [&input] {
-        char buffer[4096];
-        if (!std::fgets(buffer, sizeof buffer, stdin)) {
-            input.setEnabled(false);
-            QCoreApplication::quit();
-            return;
-        }
-        const QStringList words = QString::fromUtf8(buffer).trimmed().split(QLatin1Char(' '));
+    return ChildClient::serve(application, [](const QStringList &words) {
         if (words.first() == QLatin1String("dump"))
             dump();
         else if (words.first() == QLatin1String("group"))
             makeGroup();
         else if (words.first() == QLatin1String("person") && words.size() == 2)
             writeTo(words.at(1));
-        else if (words.first() == QLatin1String("quit"))
-            QCoreApplication::quit();
     });
-    return application.exec();
 }
 
 } // namespace
@@ -185,14 +159,9 @@ private slots:
 
 private:
     bool start(const QString &home);
-    // The lines the client answers up to (not including) the last one.
-    bool ask(const QString &line, const QString &last, QStringList *reply);
-    bool readUntil(const QString &last, QStringList *lines, int timeoutMsecs = 60000);
-    bool quit();
 
     TestServer m_server;
-    QProcess m_client;
-    QByteArray m_pending;
+    ChildClient::Process m_client;
 };
 
 void TestPageRestart::initTestCase()
@@ -203,66 +172,12 @@ void TestPageRestart::initTestCase()
 
 void TestPageRestart::cleanup()
 {
-    if (m_client.state() != QProcess::NotRunning) {
-        m_client.kill();
-        m_client.waitForFinished(5000);
-    }
+    m_client.stop();
 }
 
 bool TestPageRestart::start(const QString &home)
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), home);
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.remove(QStringLiteral("XDG_DOCUMENTS_DIR"));
-    m_client.setProcessEnvironment(environment);
-    m_client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_pending.clear();
-    m_client.start(QCoreApplication::applicationFilePath(),
-                   {QStringLiteral("--client"), QString::number(m_server.messagingPort()), QStringLiteral("demo"),
-                    QStringLiteral("demo123")});
-    QStringList lines;
-    return m_client.waitForStarted(10000) && readUntil(QStringLiteral("ready"), &lines);
-}
-
-bool TestPageRestart::readUntil(const QString &last, QStringList *lines, int timeoutMsecs)
-{
-    QDeadlineTimer deadline(timeoutMsecs);
-    for (;;) {
-        m_pending += m_client.readAllStandardOutput();
-        int newline;
-        while ((newline = m_pending.indexOf('\n')) >= 0) {
-            const QString line = QString::fromUtf8(m_pending.left(newline));
-            m_pending.remove(0, newline + 1);
-            if (line.startsWith(last))
-                return lines->append(line), true;
-            if (line == QLatin1String("failed") || line == QLatin1String("timeout")) {
-                qWarning() << "client says" << line;
-                return false;
-            }
-            lines->append(line);
-        }
-        if (deadline.hasExpired() || m_client.state() == QProcess::NotRunning)
-            return false;
-        // The server lives on this thread: keep its loop turning.
-        QTest::qWait(20);
-    }
-}
-
-bool TestPageRestart::ask(const QString &line, const QString &last, QStringList *reply)
-{
-    m_client.write((line + QLatin1Char('\n')).toUtf8());
-    return readUntil(last, reply);
-}
-
-bool TestPageRestart::quit()
-{
-    m_client.write("quit\n");
-    return QTest::qWaitFor([this] { return m_client.state() == QProcess::NotRunning; }, 15000)
-        && m_client.exitStatus() == QProcess::NormalExit && m_client.exitCode() == 0;
+    return m_client.start(home, m_server.messagingPort(), QStringLiteral("demo"), QStringLiteral("demo123"));
 }
 
 void TestPageRestart::pagesOpenedAtLoginKnowTheUsersRole()
@@ -274,41 +189,29 @@ void TestPageRestart::pagesOpenedAtLoginKnowTheUsersRole()
     // First lifetime: the user makes a group and writes in it last.
     QVERIFY(start(home.path()));
     QStringList reply;
-    QVERIFY(ask(QStringLiteral("group"), QStringLiteral("group "), &reply));
+    QVERIFY(m_client.ask(QStringLiteral("group"), QStringLiteral("group "), &reply));
     const QString group = reply.last().section(QLatin1Char(' '), 1);
     QVERIFY(!group.isEmpty());
-    QVERIFY(quit());
+    QVERIFY(m_client.quit());
 
     // Second: the group's page opens by itself, owned.
     QVERIFY(start(home.path()));
     reply.clear();
-    QVERIFY(ask(QStringLiteral("dump"), QStringLiteral("end"), &reply));
+    QVERIFY(m_client.ask(QStringLiteral("dump"), QStringLiteral("end"), &reply));
     QCOMPARE(reply, (QStringList{QStringLiteral("page Group ") + group, "addUsers 1", "sticky 1",
                                  QStringLiteral("head %1 %2").arg(me).arg(int(MemberRole::Owner)), "end"}));
     reply.clear();
-    QVERIFY(ask(QStringLiteral("person ") + Anna, QStringLiteral("ok"), &reply));
-    QVERIFY(quit());
+    QVERIFY(m_client.ask(QStringLiteral("person ") + Anna, QStringLiteral("ok"), &reply));
+    QVERIFY(m_client.quit());
 
     // Third: the contact's page opens by itself, without "Add to friend".
     QVERIFY(start(home.path()));
     reply.clear();
-    QVERIFY(ask(QStringLiteral("dump"), QStringLiteral("end"), &reply));
+    QVERIFY(m_client.ask(QStringLiteral("dump"), QStringLiteral("end"), &reply));
     QCOMPARE(reply, (QStringList{QStringLiteral("page Person ") + Anna, "addContact 0", "end"}));
-    QVERIFY(quit());
+    QVERIFY(m_client.quit());
 }
 
-int main(int argc, char **argv)
-{
-    if (argc == 5 && qstrcmp(argv[1], "--client") == 0) {
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        return runClient(1, argv, quint16(QByteArray(argv[2]).toUInt()), QString::fromUtf8(argv[3]),
-                         QString::fromUtf8(argv[4]));
-    }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    TestPageRestart test;
-    return QTest::qExec(&test, argc, argv);
-}
+VEL_CHILD_CLIENT_MAIN(TestPageRestart)
 
 #include "tst_pagerestart.moc"

@@ -16,16 +16,12 @@
 #include "Data/personnode.h"
 #include "Tool/qbasemessagebox.h"
 #include "testserver.h"
+#include "support/childclient.h"
 #include "velapplication.h"
 
 #include <QApplication>
-#include <QProcess>
-#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QtTest>
-
-#include <cstdio>
-#include <unistd.h>
 
 namespace {
 
@@ -41,11 +37,7 @@ OrganizationManager *org()
     return app()->dataManager()->organizationManager();
 }
 
-void say(const QString &line)
-{
-    std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
-    std::fflush(stdout);
-}
+using ChildClient::say;
 
 // Lines "dep <id> <online>/<members>", "own <state>", "in <user> <department name>".
 void dump()
@@ -81,14 +73,7 @@ void waitFor(const QStringList &wanted)
 int runClient(int argc, char **argv, quint16 port, const QString &account, const QString &password)
 {
     VelApplication application(argc, argv);
-    application.loadData(argc);
-    QBaseMessageBox::setAnswerHandler([](QBaseMessageBox *) { return int(QDialog::Accepted); });
-    VelApplication::Timing timing;
-    timing.idleMsecs = 3600 * 1000;
-    timing.watchdogMsecs = 3600 * 1000;
-    application.setTiming(timing);
-    app()->settings()->setNetSetting(QStringLiteral("velmor.test"), QStringLiteral("127.0.0.1"), true, port);
-    app()->login(account, password, false);
+    ChildClient::logIn(application, argc, port, account, password);
     DataManager *data = app()->dataManager();
     const bool ready = QTest::qWaitFor([] { return app()->loginState() == VelApplication::LoggedIn; }, 10000)
         && QTest::qWaitFor([data] { return data->organizationManager()->root()->departmentCount() > 0; }, 10000)
@@ -99,23 +84,12 @@ int runClient(int argc, char **argv, quint16 port, const QString &account, const
     QTest::qWait(300);
     say(settled ? QStringLiteral("ready") : QStringLiteral("failed"));
 
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, [&input] {
-        char buffer[4096];
-        if (!std::fgets(buffer, sizeof buffer, stdin)) {
-            input.setEnabled(false);
-            QCoreApplication::quit();
-            return;
-        }
-        const QStringList words = QString::fromUtf8(buffer).trimmed().split(QLatin1Char(' '));
+    return ChildClient::serve(application, [](const QStringList &words) {
         if (words.first() == QLatin1String("dump"))
             dump();
         else if (words.first() == QLatin1String("wait"))
             waitFor(words.mid(1));
-        else if (words.first() == QLatin1String("quit"))
-            QCoreApplication::quit();
     });
-    return application.exec();
 }
 
 // --- test mode -----------------------------------------------------------------
@@ -152,8 +126,6 @@ private slots:
 private:
     bool start(const QString &home, const QString &account, const QString &password);
     bool send(const QString &line, QStringList *reply = nullptr);
-    bool readUntil(const QString &last, QStringList *lines, int timeoutMsecs = 60000);
-    bool quit();
     Report report();
     // The counters the server's company and presence call for.
     QMap<QString, QString> expectedCounters();
@@ -166,8 +138,7 @@ private:
     QString pickPerson(bool online);
 
     TestServer m_server;
-    QProcess m_client;
-    QByteArray m_pending;
+    ChildClient::Process m_client;
     QSet<QString> m_used;
 };
 
@@ -180,68 +151,19 @@ void TestOrgRestart::initTestCase()
 void TestOrgRestart::cleanup()
 {
     m_server.replyNormally(768);
-    // A failed case leaves its client behind.
-    if (m_client.state() != QProcess::NotRunning) {
-        m_client.kill();
-        m_client.waitForFinished(5000);
-    }
+    m_client.stop();
 }
 
 bool TestOrgRestart::start(const QString &home, const QString &account, const QString &password)
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), home);
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.remove(QStringLiteral("XDG_DOCUMENTS_DIR"));
-    m_client.setProcessEnvironment(environment);
-    m_client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_pending.clear();
-    m_client.start(QCoreApplication::applicationFilePath(),
-                   {QStringLiteral("--client"), QString::number(m_server.messagingPort()), account, password});
-    QStringList lines;
-    return m_client.waitForStarted(10000) && readUntil(QStringLiteral("ready"), &lines);
-}
-
-bool TestOrgRestart::readUntil(const QString &last, QStringList *lines, int timeoutMsecs)
-{
-    QDeadlineTimer deadline(timeoutMsecs);
-    for (;;) {
-        m_pending += m_client.readAllStandardOutput();
-        int newline;
-        while ((newline = m_pending.indexOf('\n')) >= 0) {
-            const QString line = QString::fromUtf8(m_pending.left(newline));
-            m_pending.remove(0, newline + 1);
-            if (line == last)
-                return true;
-            if (line == QLatin1String("failed") || line == QLatin1String("timeout")) {
-                qWarning() << "client says" << line;
-                return false;
-            }
-            lines->append(line);
-        }
-        if (deadline.hasExpired() || m_client.state() == QProcess::NotRunning)
-            return false;
-        // The server lives on this thread: keep its loop turning.
-        QTest::qWait(20);
-    }
+    return m_client.start(home, m_server.messagingPort(), account, password);
 }
 
 bool TestOrgRestart::send(const QString &line, QStringList *reply)
 {
-    m_client.write((line + QLatin1Char('\n')).toUtf8());
     QStringList lines;
     const QString last = line.startsWith(QLatin1String("wait")) ? QStringLiteral("ok") : QStringLiteral("end");
-    return readUntil(last, reply ? reply : &lines);
-}
-
-bool TestOrgRestart::quit()
-{
-    m_client.write("quit\n");
-    return QTest::qWaitFor([this] { return m_client.state() == QProcess::NotRunning; }, 15000)
-        && m_client.exitStatus() == QProcess::NormalExit && m_client.exitCode() == 0;
+    return m_client.ask(line, last, reply ? reply : &lines);
 }
 
 Report TestOrgRestart::report()
@@ -362,7 +284,7 @@ void TestOrgRestart::twoLifetimes()
     QVERIFY(start(home.path(), QStringLiteral("demo"), QStringLiteral("demo123")));
     QString problems = settledCompare(QStringLiteral("demo"));
     QVERIFY2(problems.isEmpty(), qPrintable(problems));
-    QVERIFY(quit());
+    QVERIFY(m_client.quit());
 
     // Presence changes while no client runs.
     const QString wentOff = pickPerson(true);
@@ -390,7 +312,7 @@ void TestOrgRestart::twoLifetimes()
     QVERIFY(send(QStringLiteral("wait %1=0 %2=1").arg(leaves, arrives)));
     problems = settledCompare(QStringLiteral("demo"));
     QVERIFY2(problems.isEmpty(), qPrintable(problems));
-    QVERIFY(quit());
+    QVERIFY(m_client.quit());
 }
 
 void TestOrgRestart::sm4Organisation()
@@ -401,21 +323,9 @@ void TestOrgRestart::sm4Organisation()
     QVERIFY(start(home.path(), QStringLiteral("sm4"), QStringLiteral("sm4pass")));
     const QString problems = settledCompare(QStringLiteral("sm4"));
     QVERIFY2(problems.isEmpty(), qPrintable(problems));
-    QVERIFY(quit());
+    QVERIFY(m_client.quit());
 }
 
-int main(int argc, char **argv)
-{
-    if (argc == 5 && qstrcmp(argv[1], "--client") == 0) {
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        return runClient(1, argv, quint16(QByteArray(argv[2]).toUInt()), QString::fromUtf8(argv[3]),
-                         QString::fromUtf8(argv[4]));
-    }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    TestOrgRestart test;
-    return QTest::qExec(&test, argc, argv);
-}
+VEL_CHILD_CLIENT_MAIN(TestOrgRestart)
 
 #include "tst_orgrestart.moc"

@@ -24,6 +24,7 @@
 #include "rawclient.h"
 #include "support/apptestmain.h"
 #include "support/conversationlogin.h"
+#include "support/fileserveroverride.h"
 #include "support/fakerecorder.h"
 #include "support/messageburst.h"
 #include "support/messageviewfixture.h"
@@ -42,7 +43,6 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QStackedWidget>
-#include <QTcpServer>
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -111,28 +111,6 @@ QStringList takeErrorBoxes()
         }
     }
     return texts;
-}
-
-// Points the chat transfers at another file server until it goes.
-struct FileServerOverride
-{
-    explicit FileServerOverride(quint16 port)
-    {
-        ChatTransferKeeper::instance()->setEndpoint(QStringLiteral("127.0.0.1"), port,
-                                                    app()->loginValues().siteId);
-    }
-    ~FileServerOverride()
-    {
-        const LoginValues &login = app()->loginValues();
-        ChatTransferKeeper::instance()->setEndpoint(login.fileServerHost, login.fileServerPort, login.siteId);
-    }
-};
-
-quint16 refusingPort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost);
-    return server.serverPort();
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "rawclient.h"
 #include "support/apptestmain.h"
 #include "support/conversationlogin.h"
+#include "support/fileserveroverride.h"
 #include "support/queryvalue.h"
 #include "testserver.h"
 
@@ -22,7 +23,6 @@
 #include <QImage>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QTcpServer>
 #include <QtTest>
 
 #include <memory>
@@ -44,28 +44,6 @@ ChatManager *chat()
 int stateOf(const QString &msgId)
 {
     return queryValue("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toInt();
-}
-
-// Points the chat transfers at another file server until it goes.
-struct FileServerOverride
-{
-    explicit FileServerOverride(quint16 port)
-    {
-        ChatTransferKeeper::instance()->setEndpoint(QStringLiteral("127.0.0.1"), port,
-                                                    app()->loginValues().siteId);
-    }
-    ~FileServerOverride()
-    {
-        const LoginValues &login = app()->loginValues();
-        ChatTransferKeeper::instance()->setEndpoint(login.fileServerHost, login.fileServerPort, login.siteId);
-    }
-};
-
-quint16 refusingPort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost);
-    return server.serverPort();
 }
 
 // The file ids of the picture elements of a body.

@@ -1,0 +1,33 @@
+#ifndef FILESERVEROVERRIDE_H
+#define FILESERVEROVERRIDE_H
+
+#include "Text/chattransferkeeper.h"
+#include "velapplication.h"
+
+#include <QHostAddress>
+#include <QTcpServer>
+
+// Points the chat transfers at another file server until it goes.
+struct FileServerOverride
+{
+    explicit FileServerOverride(quint16 port)
+    {
+        ChatTransferKeeper::instance()->setEndpoint(QStringLiteral("127.0.0.1"), port,
+                                                    VelApplication::instance()->loginValues().siteId);
+    }
+    ~FileServerOverride()
+    {
+        const LoginValues &login = VelApplication::instance()->loginValues();
+        ChatTransferKeeper::instance()->setEndpoint(login.fileServerHost, login.fileServerPort, login.siteId);
+    }
+};
+
+// A loopback port nobody listens on any more: a connect there is refused.
+inline quint16 refusingPort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost);
+    return server.serverPort();
+}
+
+#endif // FILESERVEROVERRIDE_H

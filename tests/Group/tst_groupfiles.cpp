@@ -5,6 +5,7 @@
 // for byte with what the web API expects.
 #include "support/appsession.h"
 #include "support/apptestmain.h"
+#include "support/testfiles.h"
 
 #include "Chat/groupchatdialog.h"
 #include "Data/groupdata.h"
@@ -29,12 +30,6 @@ Limits limits(quint64 root, quint32 count, quint32 sizeMb)
     l.countLimit = count;
     l.sizeLimitMb = sizeMb;
     return l;
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "rawclient.h"
 #include "support/threadspy.h"
 #include "testserver.h"
+#include "support/testfiles.h"
 
 #include <QDir>
 #include <QDomDocument>
@@ -37,12 +38,6 @@ bool logIn(RawClient &client, quint16 port, const QString &account, Login *login
 bool finishes(QThread *thread)
 {
     return joinThread(thread);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "Network/imagesocketthreadforupload.h"
 #include "fileserver.h"
 #include "support/threadspy.h"
+#include "support/testfiles.h"
 
 #include <quazip.h>
 #include <quazipfile.h>
@@ -36,20 +37,6 @@ QByteArray sample(qint64 size, int seed = 1)
     for (int i = 0; i < data.size(); ++i)
         data[i] = char((i * 31 + i / 251 + seed * 7) & 0xff);
     return data;
-}
-
-void writeFile(const QString &path, const QByteArray &data)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(data);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 // Every entry of a folder, relative, with its bytes (folders as "/").

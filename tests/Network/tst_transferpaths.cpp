@@ -1,6 +1,7 @@
 // Names of received files, temporary companions and the checks a received
 // zip passes before it is unpacked.
 #include "Network/transferpaths.h"
+#include "support/testfiles.h"
 
 #include <quazip.h>
 #include <quazipfile.h>
@@ -13,20 +14,6 @@
 #include <QtTest>
 
 namespace {
-
-void writeFile(const QString &path, const QByteArray &data)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(data);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 // A zip with the given entries; a name ending in "@link" becomes a symbolic link.
 void makeZip(const QString &path, const QStringList &names, const QByteArray &extra = QByteArray())

@@ -6,6 +6,7 @@
 #include "Text/styletextbrowser.h"
 #include "fileserver.h"
 #include "support/temporaryhome.h"
+#include "support/testfiles.h"
 #include "support/whenmodal.h"
 
 #include <QApplication>
@@ -26,20 +27,6 @@ const QString Host = QStringLiteral("127.0.0.1");
 const QDateTime Noon(QDate(2026, 3, 4), QTime(12, 0));
 const QByteArray Sent("the file as it was sent");
 const QByteArray Mine("what the user had");
-
-void writeFile(const QString &path, const QByteArray &data)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(data);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 QString chosenTarget;
 

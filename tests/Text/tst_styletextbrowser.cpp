@@ -9,6 +9,7 @@
 #include "Text/movieregistry.h"
 #include "Text/styletextbrowser.h"
 #include "fileserver.h"
+#include "support/testfiles.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -41,20 +42,6 @@ QByteArray sample(int size)
     for (int i = 0; i < size; ++i)
         data[i] = char((i * 31 + i / 251) & 0xff);
     return data;
-}
-
-void writeFile(const QString &path, const QByteArray &data)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(data);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 QList<QTextFrame *> items(StyleTextBrowser &view)

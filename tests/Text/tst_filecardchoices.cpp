@@ -5,6 +5,7 @@
 #include "Text/linkanchor.h"
 #include "Text/styletextbrowser.h"
 #include "fileserver.h"
+#include "support/chatfileserver.h"
 #include "support/temporaryhome.h"
 #include "support/testfiles.h"
 #include "support/whenmodal.h"
@@ -57,10 +58,8 @@ private slots:
     void init()
     {
         m_dir.reset(new QTemporaryDir);
-        m_server.reset(new FileServer(Site));
-        QString error;
-        QVERIFY2(m_server->listen(0, &error), qPrintable(error));
-        ChatTransferKeeper::instance()->setEndpoint(Host, m_server->port(), Site);
+        m_server = chatFileServer(Site);
+        QVERIFY(m_server);
         m_view.reset(new StyleTextBrowser(nullptr, false));
         m_view->resize(500, 400);
         m_view->setOwnUserId(QStringLiteral("me"));

@@ -6,6 +6,7 @@
 #include "Text/movieregistry.h"
 #include "Text/styletextbrowser.h"
 #include "fileserver.h"
+#include "support/chatfileserver.h"
 #include "support/messageviewfixture.h"
 
 #include <QBuffer>
@@ -139,10 +140,8 @@ private slots:
         m_dir.reset(new QTemporaryDir);
         MessageFiles::setCacheFolder(m_dir->filePath(QStringLiteral("cache")));
         QSqlQuery().exec(QStringLiteral("DELETE FROM vel_Msg_Attach"));
-        m_server.reset(new FileServer(Site));
-        QString error;
-        QVERIFY2(m_server->listen(0, &error), qPrintable(error));
-        ChatTransferKeeper::instance()->setEndpoint(Host, m_server->port(), Site);
+        m_server = chatFileServer(Site);
+        QVERIFY(m_server);
         m_view = makeView();
     }
 

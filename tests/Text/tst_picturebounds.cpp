@@ -13,6 +13,7 @@
 #include "Text/styletextbrowser.h"
 #include "Tool/imagepreviewwidget.h"
 #include "fileserver.h"
+#include "support/chatfileserver.h"
 #include "support/hugepicture.h"
 #include "support/messageviewfixture.h"
 
@@ -128,10 +129,8 @@ private slots:
         m_dir.reset(new QTemporaryDir);
         MessageFiles::setCacheFolder(m_dir->filePath(QStringLiteral("cache")));
         QSqlQuery().exec(QStringLiteral("DELETE FROM vel_Msg_Attach"));
-        m_server.reset(new FileServer(Site));
-        QString error;
-        QVERIFY2(m_server->listen(0, &error), qPrintable(error));
-        ChatTransferKeeper::instance()->setEndpoint(QStringLiteral("127.0.0.1"), m_server->port(), Site);
+        m_server = chatFileServer(Site);
+        QVERIFY(m_server);
         m_view.reset(new StyleTextBrowser(nullptr, false));
         m_view->resize(500, 400);
         m_view->setOwnUserId(QStringLiteral("me"));

@@ -74,17 +74,6 @@ QPoint bubblePoint(StyleTextBrowser &view, QTextFrame *frame)
     return QPoint(int(r.center().x()), int(r.center().y())) - QPoint(0, view.verticalScrollBar()->value());
 }
 
-// The viewport point in the middle of the object character at position.
-QPoint objectPoint(StyleTextBrowser &view, int position)
-{
-    QTextCursor cursor(view.document());
-    cursor.setPosition(position);
-    const QRect before = view.cursorRect(cursor);
-    cursor.setPosition(position + 1);
-    const QRect after = view.cursorRect(cursor);
-    return QPoint((before.x() + after.x()) / 2, after.center().y());
-}
-
 int firstObject(QTextFrame *frame, int objectType)
 {
     for (auto it = frame->begin(); !it.atEnd(); ++it)

@@ -7,6 +7,7 @@
 #include "Text/styletextbrowser.h"
 #include "Tool/imagepreviewwidget.h"
 #include "fileserver.h"
+#include "support/chatfileserver.h"
 #include "support/messageviewfixture.h"
 
 #include <QApplication>
@@ -64,16 +65,6 @@ QList<QPair<int, QString>> pictures(StyleTextBrowser &view)
     return found;
 }
 
-QPoint objectPoint(StyleTextBrowser &view, int position)
-{
-    QTextCursor cursor(view.document());
-    cursor.setPosition(position);
-    const QRect before = view.cursorRect(cursor);
-    cursor.setPosition(position + 1);
-    const QRect after = view.cursorRect(cursor);
-    return QPoint((before.x() + after.x()) / 2, after.center().y());
-}
-
 enum Source { Stored, Fetched, FetchedTwice, PagedTo };
 
 } // namespace
@@ -96,10 +87,8 @@ private slots:
         m_dir.reset(new QTemporaryDir);
         MessageFiles::setCacheFolder(m_dir->filePath(QStringLiteral("cache")));
         QSqlQuery().exec(QStringLiteral("DELETE FROM vel_Msg_Attach"));
-        m_server.reset(new FileServer(Site));
-        QString error;
-        QVERIFY2(m_server->listen(0, &error), qPrintable(error));
-        ChatTransferKeeper::instance()->setEndpoint(QStringLiteral("127.0.0.1"), m_server->port(), Site);
+        m_server = chatFileServer(Site);
+        QVERIFY(m_server);
         m_view.reset(new StyleTextBrowser(nullptr, false));
         m_view->resize(600, 1600);
         m_view->setOwnUserId(QStringLiteral("me"));

@@ -57,4 +57,15 @@ inline QTextFrame *frameWithId(StyleTextBrowser &view, const QString &msgId)
     return nullptr;
 }
 
+// The viewport point in the middle of the object character at position.
+inline QPoint objectPoint(StyleTextBrowser &view, int position)
+{
+    QTextCursor cursor(view.document());
+    cursor.setPosition(position);
+    const QRect before = view.cursorRect(cursor);
+    cursor.setPosition(position + 1);
+    const QRect after = view.cursorRect(cursor);
+    return QPoint((before.x() + after.x()) / 2, after.center().y());
+}
+
 #endif // MESSAGEVIEWFIXTURE_H

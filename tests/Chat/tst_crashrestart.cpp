@@ -14,6 +14,7 @@
 #include "support/apptestmain.h"
 #include "support/messageburst.h"
 #include "support/serverthread.h"
+#include "support/temporaryhome.h"
 #include "testserver.h"
 
 #include <QDirIterator>
@@ -33,15 +34,6 @@ const QString Sender = QStringLiteral("U00001"); // demo
 const QString Receiver = QStringLiteral("U00003"); // clear
 constexpr int Burst = 400;
 constexpr int AnsweredBeforeKill = 200;
-
-void pointHomeAt(const QByteArray &root)
-{
-    qputenv("HOME", root);
-    qputenv("XDG_CONFIG_HOME", root + "/.config");
-    qputenv("XDG_DATA_HOME", root + "/.local/share");
-    qputenv("XDG_CACHE_HOME", root + "/.cache");
-    qunsetenv("XDG_DOCUMENTS_DIR");
-}
 
 int storedFromSender()
 {

@@ -24,6 +24,7 @@
 #include "Tool/qbasemessagebox.h"
 #include "support/apptestmain.h"
 #include "support/serverthread.h"
+#include "support/temporaryhome.h"
 #include "grouprelay.h"
 #include "testserver.h"
 
@@ -61,15 +62,6 @@ QString messageId(const QString &tag, int k)
     return QUuid::createUuidV5(IdSpace, QStringLiteral("%1-%2").arg(tag).arg(k))
         .toString(QUuid::WithoutBraces)
         .toUpper();
-}
-
-void pointHomeAt(const QByteArray &root)
-{
-    qputenv("HOME", root);
-    qputenv("XDG_CONFIG_HOME", root + "/.config");
-    qputenv("XDG_DATA_HOME", root + "/.local/share");
-    qputenv("XDG_CACHE_HOME", root + "/.cache");
-    qunsetenv("XDG_DOCUMENTS_DIR");
 }
 
 void say(const QString &line)

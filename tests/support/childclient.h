@@ -3,6 +3,7 @@
 
 #include "Data/appsettings.h"
 #include "Tool/qbasemessagebox.h"
+#include "support/conversationlogin.h"
 #include "velapplication.h"
 
 #include <QDeadlineTimer>
@@ -36,10 +37,7 @@ inline void logIn(VelApplication &application, int argc, quint16 port, const QSt
 {
     application.loadData(argc);
     QBaseMessageBox::setAnswerHandler([](QBaseMessageBox *) { return int(QDialog::Accepted); });
-    VelApplication::Timing timing;
-    timing.idleMsecs = 3600 * 1000;
-    timing.watchdogMsecs = 3600 * 1000;
-    application.setTiming(timing);
+    keepTimersQuiet(application);
     application.settings()->setNetSetting(QStringLiteral("velmor.test"), QStringLiteral("127.0.0.1"), true, port);
     application.login(account, password, false);
 }

@@ -140,17 +140,12 @@ private:
 
 void TestGroupPage::initTestCase()
 {
-    QBaseMessageBox::setAnswerHandler([this](QBaseMessageBox *box) {
-        m_warnings << box->text();
-        return int(QDialog::Accepted);
-    });
+    collectBoxTexts(&m_warnings);
     QString error;
     QVERIFY2(m_server.start(&error), qPrintable(error));
     QVERIFY(logInToConversations(m_server));
-    QVERIFY(m_anna.connectTo(m_server.messagingPort()));
-    QVERIFY(m_anna.login(QStringLiteral("demo2"), QStringLiteral("demo123")));
-    QVERIFY(m_clear.connectTo(m_server.messagingPort()));
-    QVERIFY(m_clear.login(QStringLiteral("clear"), QStringLiteral("clear123")));
+    QVERIFY(logInPeer(m_anna, m_server));
+    QVERIFY(logInPeer(m_clear, m_server, QStringLiteral("clear"), QStringLiteral("clear123")));
     chat()->setClock([this] { return QDateTime::currentDateTime().addMSecs(m_clockShift); });
     chat()->setSendCheckInterval(20);
 

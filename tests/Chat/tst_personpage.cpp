@@ -165,15 +165,11 @@ private:
 
 void TestPersonPage::initTestCase()
 {
-    QBaseMessageBox::setAnswerHandler([this](QBaseMessageBox *box) {
-        m_warnings << box->text();
-        return int(QDialog::Accepted);
-    });
+    collectBoxTexts(&m_warnings);
     QString error;
     QVERIFY2(m_server.start(&error), qPrintable(error));
     QVERIFY(logInToConversations(m_server));
-    QVERIFY(m_peer.connectTo(m_server.messagingPort()));
-    QVERIFY(m_peer.login(QStringLiteral("demo2"), QStringLiteral("demo123")));
+    QVERIFY(logInPeer(m_peer, m_server));
     chat()->setClock([this] { return QDateTime::currentDateTime().addMSecs(m_clockShift); });
     chat()->setSendCheckInterval(20);
 }

@@ -4,8 +4,10 @@
 #include "velapplication.h"
 
 #include "Data/appsettings.h"
+#include "Tool/qbasemessagebox.h"
 #include "Workstation/maindialog.h"
 #include "Workstation/tabwidget_recent.h"
+#include "rawclient.h"
 #include "testserver.h"
 
 #include <QtTest>
@@ -44,6 +46,23 @@ inline bool logInToConversations(TestServer &server, const QString &account = QS
         return false;
     }
     return true;
+}
+
+// Every message box answered "yes", its text added to texts.
+inline void collectBoxTexts(QStringList *texts)
+{
+    QBaseMessageBox::setAnswerHandler([texts](QBaseMessageBox *box) {
+        *texts << box->text();
+        return int(QDialog::Accepted);
+    });
+}
+
+// Another account logged in over a connection of its own, to see what the
+// server pushes to others and to write as them.
+inline bool logInPeer(RawClient &peer, TestServer &server, const QString &account = QStringLiteral("demo2"),
+                      const QString &password = QStringLiteral("demo123"))
+{
+    return peer.connectTo(server.messagingPort()) && peer.login(account, password);
 }
 
 #endif // CONVERSATIONLOGIN_H

@@ -43,6 +43,21 @@ void hideFocusRect(QWidget *view)
     view->setAttribute(Qt::WA_MacShowFocusRect, false);
 }
 
+// The contacts and groups pages: the source's rows, all with small icons.
+AddUsersOrgTreeView *smallRowsView(QAbstractItemModel *source, QWidget *parent)
+{
+    auto *view = new AddUsersOrgTreeView(parent);
+    if (source) {
+        auto *proxy = new baseProxyModel(view);
+        proxy->m_rowMode = organizationProxyModel::AllSmall;
+        proxy->setSourceModel(source);
+        view->setModel(proxy);
+    }
+    view->setHeaderHidden(true);
+    hideFocusRect(view);
+    return view;
+}
+
 bool isDepartment(const QModelIndex &index)
 {
     return index.data(NodeTypeRole).toInt() == BaseNode::Department;
@@ -141,15 +156,7 @@ addMemberDlg::addMemberDlg(int limit, int count, const QStringList &fixedKeys, b
     m_stack->addWidget(m_orgView);
 
     // The contacts.
-    m_friendsView = new AddUsersOrgTreeView(m_stack);
-    if (contacts) {
-        auto *proxy = new baseProxyModel(m_friendsView);
-        proxy->m_rowMode = organizationProxyModel::AllSmall;
-        proxy->setSourceModel(contacts->model());
-        m_friendsView->setModel(proxy);
-    }
-    m_friendsView->setHeaderHidden(true);
-    hideFocusRect(m_friendsView);
+    m_friendsView = smallRowsView(contacts ? contacts->model() : nullptr, m_stack);
     delegateFor(m_friendsView);
     connect(m_friendsView, &AddUsersOrgTreeView::sgnPersonItemClicked, this, &addMemberDlg::onItemClicked);
     connect(m_friendsView, &AddUsersOrgTreeView::sgnAddDepItemClicked, this, &addMemberDlg::onItemClicked);
@@ -231,16 +238,8 @@ void addMemberDlg::showGroup()
 {
     if (m_groupsView)
         return;
-    m_groupsView = new AddUsersOrgTreeView(m_stack);
     GroupManager *groups = m_directory ? m_directory->groupManager() : nullptr;
-    if (groups) {
-        auto *proxy = new baseProxyModel(m_groupsView);
-        proxy->m_rowMode = organizationProxyModel::AllSmall;
-        proxy->setSourceModel(groups->model());
-        m_groupsView->setModel(proxy);
-    }
-    m_groupsView->setHeaderHidden(true);
-    hideFocusRect(m_groupsView);
+    m_groupsView = smallRowsView(groups ? groups->model() : nullptr, m_stack);
     auto *delegate = new AddGroupFromOrgDelegate(m_groupsView);
     delegate->m_ownId = ownId();
     m_groupsView->setItemDelegate(delegate);

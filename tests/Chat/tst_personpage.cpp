@@ -342,7 +342,7 @@ void TestPersonPage::burstKeepsThePageBounded()
     constexpr int Sample = 200;
     const QDateTime start = QDateTime::currentDateTime().addDays(-1);
     QStringList ids;
-    // Medians, so that a busy machine's pauses do not count.
+    // Lower quartiles, so that a busy machine's pauses do not count.
     std::vector<qint64> first;
     std::vector<qint64> last;
     qint64 slowest = 0;
@@ -362,13 +362,14 @@ void TestPersonPage::burstKeepsThePageBounded()
         else if (n >= Burst - Sample)
             last.push_back(spent);
     }
-    const auto median = [](std::vector<qint64> &times) {
-        std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
-        return times[times.size() / 2];
+    const auto quartile = [](std::vector<qint64> &times) {
+        std::nth_element(times.begin(), times.begin() + times.size() / 4, times.end());
+        return times[times.size() / 4];
     };
-    const qint64 early = median(first);
-    const qint64 late = median(last);
-    qInfo("median of the first %d: %.3f ms, of the last %d: %.3f ms, slowest %.1f ms, %d shown", Sample, early / 1e6,
+    const qint64 early = quartile(first);
+    const qint64 late = quartile(last);
+    qInfo("lower quartile of the first %d: %.3f ms, of the last %d: %.3f ms, slowest %.1f ms, %d shown", Sample,
+          early / 1e6,
           Sample, late / 1e6, slowest / 1e6, int(person->messages().size()));
     QVERIFY(person->messages().size() <= PersonChatDialog::MaxShownMessages);
     QVERIFY(person->view()->document()->rootFrame()->childFrames().size() <= 2 * PersonChatDialog::MaxShownMessages);

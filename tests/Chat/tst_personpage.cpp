@@ -36,7 +36,6 @@
 
 #include <QAction>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -53,6 +52,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -346,16 +346,22 @@ void TestPersonPage::burstKeepsThePageBounded()
     std::vector<qint64> first;
     std::vector<qint64> last;
     qint64 slowest = 0;
-    QElapsedTimer clock;
+    // The thread's own processor time: a machine busy with other tests
+    // slows the wall clock unevenly between the first and last samples.
+    const auto threadNsecs = [] {
+        timespec now {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+    };
     for (int n = 0; n < Burst; ++n) {
         const QString msgId = QStringLiteral("burst-%1").arg(n, 5, 10, QLatin1Char('0'));
         const QDateTime time = start.addSecs(n);
         chat()->addLog(peer, msgId, time, body(msgId), msgId, false, ChatManager::Read, 0, QString(), QString(), 0,
                        QString(), 0);
         ids << msgId;
-        clock.start();
+        const qint64 before = threadNsecs();
         ChatHost::installed()->messageArrived(peer, msgId, time, body(msgId), 0, false);
-        const qint64 spent = clock.nsecsElapsed();
+        const qint64 spent = threadNsecs() - before;
         slowest = qMax(slowest, spent);
         if (n < Sample)
             first.push_back(spent);

@@ -7,6 +7,7 @@
 #include "Text/chattransferkeeper.h"
 #include "Text/styletextbrowser.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QImage>
 #include <QPainter>
@@ -41,7 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         QPainter painter(&image);
         view.render(&painter);
     }
-    // Fetches the body started end with the view; none outlives its input.
+    // Fetches the body started end with the view; none outlives its input,
+    // and their objects, deleted later, go before the next one.
     WorkerDispatcher::waitForRunning(WorkerDispatcher::ExitWaitMsecs);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return 0;
 }

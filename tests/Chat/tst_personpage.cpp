@@ -340,6 +340,7 @@ void TestPersonPage::burstKeepsThePageBounded()
     QVERIFY(QTest::qWaitForWindowExposed(person));
     constexpr int Burst = 3000;
     constexpr int Sample = 200;
+    constexpr int FullFrom = 2 * PersonChatDialog::MaxShownMessages;
     const QDateTime start = QDateTime::currentDateTime().addDays(-1);
     QStringList ids;
     // Lower quartiles, so that a busy machine's pauses do not count.
@@ -363,7 +364,9 @@ void TestPersonPage::burstKeepsThePageBounded()
         ChatHost::installed()->messageArrived(peer, msgId, time, body(msgId), 0, false);
         const qint64 spent = threadNsecs() - before;
         slowest = qMax(slowest, spent);
-        if (n < Sample)
+        // Both samples from a full page, so both include trimming: what must
+        // not grow is the cost with the number of messages that came before.
+        if (n >= FullFrom && n < FullFrom + Sample)
             first.push_back(spent);
         else if (n >= Burst - Sample)
             last.push_back(spent);
@@ -374,8 +377,8 @@ void TestPersonPage::burstKeepsThePageBounded()
     };
     const qint64 early = quartile(first);
     const qint64 late = quartile(last);
-    qInfo("lower quartile of the first %d: %.3f ms, of the last %d: %.3f ms, slowest %.1f ms, %d shown", Sample,
-          early / 1e6,
+    qInfo("lower quartile of %d from message %d: %.3f ms, of the last %d: %.3f ms, slowest %.1f ms, %d shown",
+          Sample, FullFrom, early / 1e6,
           Sample, late / 1e6, slowest / 1e6, int(person->messages().size()));
     QVERIFY(person->messages().size() <= PersonChatDialog::MaxShownMessages);
     QVERIFY(person->view()->document()->rootFrame()->childFrames().size() <= 2 * PersonChatDialog::MaxShownMessages);

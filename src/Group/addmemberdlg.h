@@ -82,6 +82,8 @@ public slots:
     void onKeyDown();
 
 protected:
+    // The directory the picker reads, which the windows built on it also use.
+    DataManager *directory() const { return m_directory.data(); }
     // Callers put their own fields above the picker's columns.
     QVBoxLayout *outerLayout() const { return m_outer; }
     bool eventFilter(QObject *watched, QEvent *event) override;

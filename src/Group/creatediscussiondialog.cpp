@@ -22,11 +22,10 @@ QPointer<CreateDiscussionDialog> CreateDiscussionDialog::m_dialog;
 CreateDiscussionDialog::CreateDiscussionDialog(int limit, int count, const QStringList &fixedKeys,
                                                QDialog *parent)
     : addMemberDlg(limit, count, fixedKeys, true, parent != nullptr, parent)
-    , m_directory(DataManager::instance())
 {
     delete m_dialog.data();
     setWindowTitle(tr("Create a discussion"));
-    m_pending = new PendingCreate(m_directory.data(), true, okButton(), this);
+    m_pending = new PendingCreate(directory(), true, okButton(), this);
     connect(m_pending, &PendingCreate::created, this, &QDialog::accept);
     connect(m_pending, &PendingCreate::refused, this, [this](const QString &error) {
         QBaseMessageBox::tell(this, error, QBaseMessageBox::warn);
@@ -39,15 +38,15 @@ CreateDiscussionDialog::~CreateDiscussionDialog() = default;
 
 void CreateDiscussionDialog::onAccept()
 {
-    if (m_pending->isPending() || !m_directory || !m_directory->socket())
+    if (m_pending->isPending() || !directory() || !directory()->socket())
         return;
     QStringList ids;
     QStringList names;
-    const QString entries = createMemberEntries(m_directory, m_selectedKeys, &ids, &names);
-    const LoginValues *login = m_directory->loginValues();
+    const QString entries = createMemberEntries(directory(), m_selectedKeys, &ids, &names);
+    const LoginValues *login = directory()->loginValues();
     if (login && !ids.contains(login->userId))
         names << login->displayName;
-    m_pending->start(m_directory->socket()->addGroupCreatePacket(
+    m_pending->start(directory()->socket()->addGroupCreatePacket(
         GroupKind::Discussion, names.join(IdeographicComma), QString(), QString(), entries,
         login ? login->siteId : QString(), 1000));
 }

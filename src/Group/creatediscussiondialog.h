@@ -25,7 +25,6 @@ public slots:
     void onAccept();
 
 private:
-    QPointer<DataManager> m_directory;
     PendingCreate *m_pending = nullptr;
 };
 

@@ -57,7 +57,6 @@ QString createMemberEntries(DataManager *directory, const QStringList &keys, QSt
 
 CreateGroupDialog::CreateGroupDialog(int limit, int count, const QStringList &fixedKeys, QWidget *parent)
     : addMemberDlg(limit, count, fixedKeys, true, parent != nullptr, parent)
-    , m_directory(DataManager::instance())
 {
     delete m_createGroupDialog.data();
     setWindowTitle(tr("Create a group"));
@@ -94,7 +93,7 @@ CreateGroupDialog::CreateGroupDialog(int limit, int count, const QStringList &fi
     outerLayout()->insertLayout(0, header);
     setFixedSize(500, 488);
 
-    m_pending = new PendingCreate(m_directory.data(), false, okButton(), this);
+    m_pending = new PendingCreate(directory(), false, okButton(), this);
     connect(m_pending, &PendingCreate::created, this, &QDialog::accept);
     connect(m_pending, &PendingCreate::refused, this, [this](const QString &error) {
         QBaseMessageBox::tell(this, error, QBaseMessageBox::warn);
@@ -137,9 +136,9 @@ void CreateGroupDialog::onAccept()
         QBaseMessageBox::tell(this, tr("Please input Group name!"), QBaseMessageBox::warn);
         return;
     }
-    if (!m_directory || !m_directory->socket())
+    if (!directory() || !directory()->socket())
         return;
-    const QString siteId = m_directory->loginValues() ? m_directory->loginValues()->siteId : QString();
-    m_pending->start(m_directory->socket()->addGroupCreatePacket(
-        GroupKind::Group, name, purpose, m_picPath, createMemberEntries(m_directory, m_selectedKeys), siteId, 1000));
+    const QString siteId = directory()->loginValues() ? directory()->loginValues()->siteId : QString();
+    m_pending->start(directory()->socket()->addGroupCreatePacket(
+        GroupKind::Group, name, purpose, m_picPath, createMemberEntries(directory(), m_selectedKeys), siteId, 1000));
 }

@@ -36,7 +36,6 @@ public slots:
     void onAccept();
 
 private:
-    QPointer<DataManager> m_directory;
     QLineEdit *m_purposeEdit = nullptr;
     QLineEdit *m_nameEdit = nullptr;
     QPushButton *m_picButton = nullptr;

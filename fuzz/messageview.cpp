@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         view.appendMessage(QStringLiteral("M1"), (pick & 2) ? QStringLiteral("ME") : QStringLiteral("PEER"), time,
                            QStringLiteral("Peer"), body, states[(pick >> 2) & 7],
                            (pick & 0x20) ? MessageFlag::MustSign : 0);
-        QImage image(400, 300, QImage::Format_ARGB32_Premultiplied);
+        // One picture for every input: a fresh one costs more than the render.
+        static QImage image(400, 300, QImage::Format_ARGB32_Premultiplied);
         QPainter painter(&image);
         view.render(&painter);
     }

@@ -103,6 +103,7 @@ FileDownload::Outcome FileDownload::takeBlock(const FPacket &block)
     if (m_pending.size() >= PendingBytes && !writePending())
         return writeFailed();
     const qint64 blockEnd = offset + data.size();
+    const qint64 before = m_contiguous;
     if (offset > m_contiguous) {
         qint64 &ahead = m_ahead[offset];
         ahead = qMax(ahead, blockEnd);
@@ -115,6 +116,8 @@ FileDownload::Outcome FileDownload::takeBlock(const FPacket &block)
     }
     if (progress)
         *progress = quint64(m_contiguous);
+    if (advanced && m_contiguous != before)
+        advanced(quint64(m_contiguous));
     return Done;
 }
 

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 
 class FileServerLink;
 class FPacket;
@@ -76,6 +77,9 @@ public:
     // End of the data that has arrived without a gap; read by other threads.
     std::atomic<quint64> *progress = nullptr;
     std::atomic<quint64> *total = nullptr;
+    // Told the new end of the gapless data whenever it moves, on the
+    // downloading thread.
+    std::function<void(quint64)> advanced;
 
 private:
     Outcome takeBlock(const FPacket &block);

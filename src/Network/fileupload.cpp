@@ -135,6 +135,8 @@ FileUpload::Outcome FileUpload::run(QIODevice *source, const QString &name, cons
         offset += length;
         if (progress)
             *progress = quint64(offset);
+        if (chunkSent)
+            chunkSent(length);
     }
     return readResult();
 }

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 
 class FileServerLink;
 class QIODevice;
@@ -46,6 +47,9 @@ public:
     bool backPressure = true;
     std::atomic<quint64> *progress = nullptr;
     std::atomic<quint64> *total = nullptr;
+    // Told the byte count of each chunk handed to the connection, on the
+    // uploading thread.
+    std::function<void(qint64)> chunkSent;
 
     TransferEnding ending(Outcome outcome, const Texts &texts) const;
 

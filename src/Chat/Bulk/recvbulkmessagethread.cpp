@@ -1,0 +1,138 @@
+#include "recvbulkmessagethread.h"
+
+#include "Network/filedownload.h"
+#include "Network/transferpaths.h"
+#include "Network/workerdispatcher.h"
+
+#include <QFile>
+
+namespace {
+
+constexpr auto FileTemporarySuffix = ".tmp";
+constexpr auto FolderTemporarySuffix = ".zip";
+
+// After these the exchange is still in step and the next item can be asked for.
+bool goesOn(FileDownload::Outcome outcome)
+{
+    switch (outcome) {
+    case FileDownload::Refused:
+    case FileDownload::InfoFailed:
+    case FileDownload::ReplaceFailed:
+    case FileDownload::ExtractFailed:
+    case FileDownload::TooLarge:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+RecvBulkMessageThread::RecvBulkMessageThread(const QString &host, quint16 port, const QString &siteId,
+                                             QObject *parent)
+    : QThread(parent)
+    , m_host(host)
+    , m_port(port)
+    , m_siteId(siteId)
+{
+}
+
+RecvBulkMessageThread::~RecvBulkMessageThread()
+{
+    m_cancel = true;
+    wait();
+}
+
+void RecvBulkMessageThread::download(const QList<struct_DownInfo> &items, const QString &saveDir)
+{
+    if (items.isEmpty() || isRunning())
+        return;
+    m_items = items;
+    m_saveDir = saveDir;
+    m_totalSize = getTotalsize();
+    WorkerDispatcher::start(this);
+}
+
+quint64 RecvBulkMessageThread::getTotalsize() const
+{
+    quint64 total = 0;
+    for (const struct_DownInfo &item : m_items)
+        total += item.size;
+    return total;
+}
+
+void RecvBulkMessageThread::checkProgress()
+{
+    if (m_totalSize == 0)
+        return;
+    const uint permille = m_doneSize > m_totalSize ? 1000u : uint(m_doneSize * 1000 / m_totalSize);
+    if (permille == m_lastPermille)
+        return;
+    m_lastPermille = permille;
+    emit fileUploaded(permille);
+}
+
+bool RecvBulkMessageThread::unZipDir(const QString &path)
+{
+    const QString zip = path + QLatin1String(".zip");
+    const bool extracted = TransferPaths::extractZip(zip, path);
+    QFile::remove(zip);
+    return extracted;
+}
+
+void RecvBulkMessageThread::run()
+{
+    m_doneSize = 0;
+    m_lastPermille = 0;
+
+    FileServerLink link(&m_cancel, m_timeouts);
+    if (!link.connectTo(m_host, m_port)) {
+        m_state = Failed;
+        emit error(m_saveDir, link.errorString());
+        return;
+    }
+
+    const QList<struct_DownInfo> items = m_items;
+    for (const struct_DownInfo &item : items) {
+        if (m_cancel)
+            return;
+        m_currentGuid = item.fileId;
+        m_received = 0;
+        // A name from the sender is only ever a name inside the chosen folder.
+        QString name = TransferPaths::safeFileName(item.fileName);
+        if (name.isEmpty())
+            name = TransferPaths::safeFileName(item.fileId);
+        if (name.isEmpty()) {
+            m_state = Failed;
+            emit error(m_saveDir, tr("The attachment has no usable name"));
+            continue;
+        }
+        m_targetPath = TransferPaths::freePath(m_saveDir, name);
+
+        FileDownload download(link, m_siteId);
+        download.forUser = true;
+        download.advanced = [this](quint64 end) {
+            m_doneSize += end - m_received;
+            m_received = end;
+            checkProgress();
+        };
+        FileDownload::Outcome outcome = download.requestInformation(item.fileId);
+        if (outcome == FileDownload::Done)
+            outcome = download.receive(m_targetPath, m_folderMode,
+                                       QLatin1String(m_folderMode ? FolderTemporarySuffix : FileTemporarySuffix));
+        if (outcome == FileDownload::Done) {
+            m_state = ItemDone;
+            emit down(m_targetPath, m_currentGuid);
+            continue;
+        }
+        if (outcome == FileDownload::Cancelled)
+            return;
+        const TransferEnding ending = download.ending(
+            outcome, {tr("Error code:%0").arg(download.refusalParameter()),
+                      QStringLiteral("0x0276packet ferror = %0").arg(download.refusalCode()), tr("error")});
+        m_state = Failed;
+        emit error(m_targetPath, ending.text);
+        if (!goesOn(outcome))
+            return;
+    }
+}

@@ -1,0 +1,74 @@
+#ifndef RECVBULKMESSAGETHREAD_H
+#define RECVBULKMESSAGETHREAD_H
+
+#include "Network/fileserverlink.h"
+#include "Text/chatfileinfo.h"
+
+#include <QList>
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+
+// Fetches the attachments of a bulk message from the login's file server
+// into a folder, one connection for the whole list. Every failure comes as
+// error(), every stored file as down(); finished() ends each run.
+class RecvBulkMessageThread : public QThread
+{
+    Q_OBJECT
+
+public:
+    enum State { NotStarted = 0, ItemDone = 1, Failed = 2 };
+
+    // The login's file server and site: the items' own server fields are
+    // never contacted.
+    RecvBulkMessageThread(const QString &host, quint16 port, const QString &siteId,
+                          QObject *parent = nullptr);
+    // A run still under way is cancelled and waited for.
+    ~RecvBulkMessageThread() override;
+
+    QString host() const { return m_host; }
+    quint16 port() const { return m_port; }
+
+    // Fetches the items into the folder saveDir (a trailing "/" or not);
+    // each lands under its own base name, or a free variant of it. Nothing
+    // starts for an empty list.
+    void download(const QList<struct_DownInfo> &items, const QString &saveDir);
+
+    quint64 getTotalsize() const;
+    // Reports the per mille of m_doneSize against m_totalSize when it changed.
+    void checkProgress();
+
+    // Unpacks "<path>.zip" into the folder path, entry by entry checked,
+    // and removes the zip; false when it is damaged or unsafe.
+    static bool unZipDir(const QString &path);
+
+    QList<struct_DownInfo> m_items;
+    QString m_saveDir;
+    QString m_targetPath; // of the current item
+    QString m_currentGuid;
+    quint64 m_received = 0; // data of the current item without a gap
+    quint64 m_totalSize = 0;
+    quint64 m_doneSize = 0;
+    uint m_lastPermille = 0;
+    int m_state = NotStarted;
+    bool m_folderMode = false; // every item is a zipped folder
+
+    FileTransferTimeouts m_timeouts;
+
+signals:
+    void fileUploaded(uint permille);
+    void error(const QString &path, const QString &text);
+    void down(const QString &path, const QString &fileId);
+
+protected:
+    void run() override;
+
+private:
+    QString m_host;
+    quint16 m_port;
+    QString m_siteId;
+    std::atomic<bool> m_cancel{false};
+};
+
+#endif // RECVBULKMESSAGETHREAD_H

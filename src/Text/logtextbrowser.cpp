@@ -1,0 +1,384 @@
+// The favourites viewer: construction, clearing, and one favourite's body as
+// nested boxes.
+#include "logtextbrowser.h"
+
+#include "Data/appsettings.h"
+#include "Data/picturedecoder.h"
+#include "Network/filesocketforchat.h"
+#include "Network/filesocketthreadfordownload.h"
+#include "Network/transferpaths.h"
+#include "Platform/mediamodule.h"
+#include "Platform/videoframeloader.h"
+#include "Text/chattransferkeeper.h"
+#include "Text/durationprobequeue.h"
+#include "Text/messagefiles.h"
+#include "Text/styledocumentlayout.h"
+#include "Text/styletextbrowser.h"
+#include "velapplication.h"
+
+#include <QDomDocument>
+#include <QFileIconProvider>
+#include <QImageReader>
+#include <QNetworkReply>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTextBlock>
+
+QFileIconProvider *LogTextBrowser::m_iconProvider = nullptr;
+
+namespace {
+
+const QColor linkColour(53, 110, 254);
+const QString deletePicture = QStringLiteral(":/images/Tool/delete.png");
+const QString emoticonStart = QStringLiteral("/:");
+const QString defaultFileServer = QStringLiteral("FileServer_Default");
+
+} // namespace
+
+const QRegularExpression &LogTextBrowser::webAddress()
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("((http|https|ftp)://|(www)\\.)(\\w+)(\\.?[\\.a-z0-9/:?%&=\\-_+#;]*)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    return pattern;
+}
+
+namespace {
+
+QString savedClipPath(const QString &favouriteId)
+{
+    QSqlQuery query;
+    query.prepare(QStringLiteral("SELECT Save_path FROM vel_Collection_Msg WHERE Msg_ID = ?"));
+    query.addBindValue(favouriteId);
+    if (query.exec() && query.next())
+        return query.value(0).toString();
+    return QString();
+}
+
+} // namespace
+
+LogTextBrowser::LogTextBrowser(QWidget *parent)
+    : GIFTextBrowser(parent)
+    , m_cursor(textCursor())
+    , m_nameMap(nullptr)
+    , m_layout(nullptr)
+    , m_durationProbes(nullptr)
+{
+    if (!m_iconProvider)
+        m_iconProvider = new QFileIconProvider;
+    setWordWrapMode(QTextOption::WrapAnywhere);
+    connect(this, &LogTextBrowser::viewSignMessage, this, &LogTextBrowser::onViewSignMessage, Qt::QueuedConnection);
+    m_lastTime = QDateTime(QDate(1970, 1, 1), QTime(0, 0), Qt::LocalTime);
+#ifdef LOGTEXTBROWSER_HAS_LOG_LAYOUT
+    m_layout = new LogDocumentLayout(document());
+#else
+    m_layout = new StyleDocumentLayout(false, document());
+#endif
+    document()->setDocumentLayout(m_layout);
+    setupTextObject();
+    connect(this, &QTextBrowser::anchorClicked, this, &LogTextBrowser::onOpenLink);
+    // Links are ours to follow: the browser must neither load them as pages
+    // nor hand them to the desktop itself.
+    setOpenLinks(false);
+    setOpenExternalLinks(false);
+    // Clips are measured a few at a time through the media module, loaded
+    // by the first clip shown.
+    m_durationProbes = new DurationProbeQueue(
+        [](QObject *owner) -> MediaPlayer * {
+            MediaModule *module = StyleTextBrowser::mediaModule();
+            return module ? module->createPlayer(owner) : nullptr;
+        },
+        this);
+    connect(m_durationProbes, &DurationProbeQueue::measured, this, &LogTextBrowser::onAudioDurationChanged);
+
+    m_cursor.movePosition(QTextCursor::Start);
+    QTextFrameFormat root = document()->rootFrame()->frameFormat();
+    root.setPadding(5);
+    document()->rootFrame()->setFrameFormat(root);
+    QTextBlockFormat first = m_cursor.blockFormat();
+    first.setLineHeight(3, QTextBlockFormat::LineDistanceHeight);
+    m_cursor.setBlockFormat(first);
+    setContextMenuPolicy(Qt::DefaultContextMenu);
+}
+
+LogTextBrowser::~LogTextBrowser()
+{
+    document()->disconnect(this);
+    // A running download is cancelled, not aborted: its thread ends on its
+    // own and a file that still completes is recorded.
+    for (auto it = m_transfers.constBegin(); it != m_transfers.constEnd(); ++it) {
+        it.key()->disconnect(this);
+        ChatTransferKeeper::instance()->adopt(it.key());
+    }
+    m_transfers.clear();
+    // Clip and picture downloads follow their owner: they are cancelled and
+    // delete themselves once their run is over.
+    for (auto it = m_clipDownloads.constBegin(); it != m_clipDownloads.constEnd(); ++it)
+        it.key()->disconnect(this);
+    for (FileSocketThreadForDownload *thread : qAsConst(m_pictureDownloads))
+        thread->disconnect(this);
+    for (auto it = m_iconReplies.constBegin(); it != m_iconReplies.constEnd(); ++it)
+        it.key()->disconnect(this);
+}
+
+void LogTextBrowser::clean()
+{
+    document()->clear();
+    m_cursor = QTextCursor(document());
+    m_frameById.clear();
+    m_shownFavourite.clear();
+    for (auto it = m_playingPlayers.constBegin(); it != m_playingPlayers.constEnd(); ++it) {
+        it.key()->disconnect(this);
+        it.key()->stop();
+    }
+    m_playingPlayers.clear();
+    m_pressedFrame = nullptr;
+}
+
+void LogTextBrowser::setNameMap(QMap<QString, QString> *map)
+{
+    m_nameMap = map;
+}
+
+void LogTextBrowser::scrollToBottom()
+{
+    QScrollBar *bar = verticalScrollBar();
+    if (bar->maximum() != bar->minimum())
+        bar->setValue(bar->maximum());
+}
+
+QString LogTextBrowser::downloadFolder() const
+{
+    if (!m_downloadFolder.isEmpty())
+        return m_downloadFolder;
+    if (VelApplication *app = VelApplication::instance()) {
+        if (AppSettings *settings = app->settings())
+            return settings->downloadPath();
+    }
+    return QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+}
+
+QString LogTextBrowser::fileServerHost() const
+{
+    return ChatTransferKeeper::instance()->host();
+}
+
+quint16 LogTextBrowser::fileServerPort() const
+{
+    return ChatTransferKeeper::instance()->port();
+}
+
+void LogTextBrowser::recordFrame(const QString &id, QTextFrame *frame)
+{
+    if (!id.isEmpty() && !frameOf(id))
+        m_frameById.insert(id, frame);
+}
+
+bool LogTextBrowser::isLiveFrame(const QTextFrame *frame) const
+{
+    return frame && frame->document() == document() && frame != document()->rootFrame();
+}
+
+void LogTextBrowser::setFrameProperty(QTextFrame *frame, int property, const QVariant &value)
+{
+    QTextFrameFormat format = frame->frameFormat();
+    if (value.isValid())
+        format.setProperty(property, value);
+    else
+        format.clearProperty(property);
+    frame->setFrameFormat(format);
+}
+
+QTextCharFormat LogTextBrowser::noticeFormat() const
+{
+    QTextCharFormat format;
+    format.setFontWeight(50);
+    format.setFontFamily(font().family());
+    format.setForeground(QBrush(Qt::black, Qt::SolidPattern));
+    return format;
+}
+
+void LogTextBrowser::beginInsertCollectionFrame(const QString &id)
+{
+    QTextFrameFormat format;
+    format.setBorder(1);
+    format.setPadding(3);
+    format.setPosition(QTextFrameFormat::InFlow);
+    format.setWidth(QTextLength());
+    format.setTopMargin(1);
+    format.setBottomMargin(2);
+    format.setRightMargin(24);
+    format.setLeftMargin(0);
+    QTextFrame *frame = m_cursor.insertFrame(format);
+    recordFrame(id, frame);
+}
+
+void LogTextBrowser::appendCollectionMessage(const QString &favouriteId, const QString &body)
+{
+    m_cursor.movePosition(QTextCursor::Start);
+    m_shownFavourite = favouriteId;
+    QDomDocument dom;
+    if (!dom.setContent(body))
+        return;
+    for (QDomNode node = dom.documentElement().firstChild(); !node.isNull(); node = node.nextSibling()) {
+        const QDomElement element = node.toElement();
+        if (element.isNull())
+            continue;
+        const QString tag = element.tagName();
+        if (tag == QLatin1String("at")) {
+            beginInsertCollectionFrame(favouriteId);
+            const QString text = element.text();
+            // Without "id;name" the whole text is the name.
+            const QString name = text.contains(QLatin1Char(';')) ? text.section(QLatin1Char(';'), 1, 1) : text;
+            const QTextCharFormat before = m_cursor.charFormat();
+            QTextCharFormat blue;
+            blue.setForeground(QBrush(QColor(0, 0, 255), Qt::SolidPattern));
+            m_cursor.insertText(QStringLiteral("@") + name, blue);
+            m_cursor.setCharFormat(before);
+        } else if (tag == QLatin1String("Text")) {
+            beginInsertCollectionFrame(favouriteId);
+            renderLinkedText(m_cursor, element.text());
+        } else if (tag == QLatin1String("File")) {
+            bool stop = false;
+            renderCollectionFile(favouriteId, element, &stop);
+            if (stop)
+                return;
+        }
+    }
+}
+
+void LogTextBrowser::insertLinks(QTextCursor &cursor, const QString &segment)
+{
+    int from = 0;
+    while (from < segment.size()) {
+        const QRegularExpressionMatch match = webAddress().match(segment, from);
+        if (!match.hasMatch()) {
+            cursor.insertText(segment.mid(from));
+            return;
+        }
+        if (match.capturedStart() > from)
+            cursor.insertText(segment.mid(from, match.capturedStart() - from));
+        const QTextCharFormat before = cursor.charFormat();
+        // The target is set as data, never parsed as markup.
+        QTextCharFormat link;
+        link.setAnchorHref(match.captured());
+        link.setAnchor(true);
+        link.setFontUnderline(true);
+        link.setUnderlineStyle(QTextCharFormat::SingleUnderline);
+        link.setForeground(QBrush(linkColour, Qt::SolidPattern));
+        cursor.insertText(match.captured(), link);
+        cursor.setCharFormat(before);
+        from = match.capturedEnd();
+        if (match.capturedLength() == 0)
+            ++from;
+    }
+}
+
+void LogTextBrowser::renderLinkedText(QTextCursor &cursor, const QString &text)
+{
+    int from = 0;
+    while (from < text.size()) {
+        const int marker = text.indexOf(emoticonStart, from);
+        insertLinks(cursor, text.mid(from, marker < 0 ? -1 : marker - from));
+        if (marker < 0)
+            return;
+        const auto code = emoticonAt(text, marker);
+        if (code != emoticonMap()->constEnd()) {
+            insertGif(cursor, code.key(), code.value().first);
+            from = marker + code.key().size();
+        } else {
+            cursor.insertText(emoticonStart);
+            from = marker + emoticonStart.size();
+        }
+    }
+}
+
+void LogTextBrowser::readFileElement(const QDomElement &element, QString *host, quint16 *port, QString *fileId)
+{
+    m_fileName = element.attribute(QStringLiteral("name"));
+    m_fileSize = element.attribute(QStringLiteral("size"));
+    m_voiceSeconds = element.attribute(QStringLiteral("wavesec"));
+    m_fileType = element.attribute(QStringLiteral("type")).toInt();
+    const QString text = element.text();
+    *fileId = text.contains(QLatin1Char(';')) ? text.section(QLatin1Char(';'), 1, 1) : QString();
+    const QString fshost = element.attribute(QStringLiteral("fshost"));
+    if (fshost == defaultFileServer) {
+        *host = fileServerHost();
+        *port = fileServerPort();
+    } else if (fshost.contains(QLatin1Char(':'))) {
+        *host = fshost.section(QLatin1Char(':'), 0, 0);
+        *port = quint16(fshost.section(QLatin1Char(':'), 1, 1).toUInt());
+    }
+}
+
+void LogTextBrowser::insertPictureFile(QTextCursor &cursor, const QString &path, const QString &name,
+                                       bool fallbackAtOwnSize)
+{
+    QImageReader reader(path);
+    if (reader.canRead() && PictureDecoder::playable(reader)) {
+        insertGif(cursor, name, path);
+        return;
+    }
+    QImage image;
+    if (reader.canRead())
+        image = PictureDecoder::read(reader, decodeBounds(PictureWidth, PictureHeight));
+    if (image.isNull()) {
+        image = QImage(deletePicture);
+        if (fallbackAtOwnSize) {
+            insertScaledImage(cursor, image, image.width(), image.height(), name);
+            return;
+        }
+    }
+    insertScaledImage(cursor, image, PictureWidth, PictureHeight, name);
+}
+
+void LogTextBrowser::renderCollectionFile(const QString &favouriteId, const QDomElement &element, bool *stop)
+{
+    QString host;
+    quint16 port = 0;
+    QString fileId;
+    readFileElement(element, &host, &port, &fileId);
+    switch (m_fileType) {
+    case KindText:
+    case 1: {
+        struct_DownInfo info;
+        info.ip = host;
+        info.port = port;
+        info.fileId = fileId;
+        info.msgId = favouriteId;
+        info.fileName = m_fileName;
+        info.size = m_fileSize.toULongLong();
+        info.isFolder = m_fileType == 1;
+        const QString localPath = MessageFiles::pathByMessage(favouriteId);
+        addCancelDownload(info, localPath, !localPath.isEmpty(), false);
+        return;
+    }
+    case 2: {
+        beginInsertCollectionFrame(favouriteId);
+        const QString name = m_fileName;
+        // Only the base name, inside the download folder.
+        const QString base = TransferPaths::safeFileName(name);
+        m_fileName = base.isEmpty() ? QString() : downloadFolder() + QLatin1Char('/') + base;
+        insertPictureFile(m_cursor, m_fileName, name, false);
+        return;
+    }
+    case 3: {
+        const QString saved = savedClipPath(favouriteId);
+        if (!saved.isEmpty())
+            addCollectionVoice(favouriteId, saved);
+        else
+            downloadVoice(host, port, fileId, favouriteId, m_fileName, KindVoice);
+        *stop = true;
+        return;
+    }
+    case 4:
+        beginInsertCollectionFrame(favouriteId);
+        m_cursor.insertText(tr("Received a video message, view it on your phone"), noticeFormat());
+        m_cursor.movePosition(QTextCursor::End);
+        return;
+    default:
+        return;
+    }
+}

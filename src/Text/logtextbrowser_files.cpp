@@ -1,0 +1,362 @@
+// File and folder cards of the favourites viewer, their links and downloads.
+#include "logtextbrowser.h"
+
+#include "Network/filesocketforchat.h"
+#include "Network/filesocketthreadfordownload.h"
+#include "Network/transferpaths.h"
+#include "Text/chattransferkeeper.h"
+#include "Text/styletextbrowser.h"
+#include "Tool/qbasemessagebox.h"
+
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTextBlock>
+#include <QUrl>
+
+namespace {
+
+const QString downloadScheme = QStringLiteral("download:");
+const QString cancelScheme = QStringLiteral("Cancel:");
+const QString freshSeparator = QStringLiteral(" ");
+const QString rebuiltSeparator = QStringLiteral("  ");
+
+// Values of a download link's "path".
+enum SaveChoice { SaveToDownloads = 0, AskWhereToSave = 1 };
+
+LogTextBrowser::OpenChoice askBeforeOpening(QWidget *parent, const QString &localPath)
+{
+    QMessageBox box(QMessageBox::Warning, LogTextBrowser::tr("Open file"),
+                    LogTextBrowser::tr("\"%1\" may run a program on this computer. Open it anyway?")
+                        .arg(QFileInfo(localPath).fileName()),
+                    QMessageBox::NoButton, parent);
+    QPushButton *open = box.addButton(LogTextBrowser::tr("Open"), QMessageBox::AcceptRole);
+    QPushButton *folder = box.addButton(LogTextBrowser::tr("Open directory"), QMessageBox::ActionRole);
+    QPushButton *cancel = box.addButton(LogTextBrowser::tr("Cancel"), QMessageBox::RejectRole);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == open)
+        return LogTextBrowser::OpenTheFile;
+    if (box.clickedButton() == folder)
+        return LogTextBrowser::OpenItsFolder;
+    return LogTextBrowser::OpenNothing;
+}
+
+LogTextBrowser::OpenChoice (*openConfirmation)(QWidget *, const QString &) = askBeforeOpening;
+
+QString chooseSaveFile(QWidget *parent, const QString &proposed, bool folder)
+{
+    return QFileDialog::getSaveFileName(parent, LogTextBrowser::tr("Save File"), proposed, QString(), nullptr,
+                                        folder ? QFileDialog::ShowDirsOnly : QFileDialog::Options());
+}
+
+QString (*saveFileChooser)(QWidget *, const QString &, bool) = chooseSaveFile;
+
+QString downloadHref(const struct_DownInfo &info, int path)
+{
+    QJsonObject data;
+    data.insert(QStringLiteral("ip"), info.ip);
+    data.insert(QStringLiteral("port"), int(info.port));
+    data.insert(QStringLiteral("msg"), info.msgId);
+    data.insert(QStringLiteral("guid"), info.fileId);
+    data.insert(QStringLiteral("file"), info.fileName);
+    data.insert(QStringLiteral("size"), double(info.size));
+    data.insert(QStringLiteral("id"), info.senderId);
+    data.insert(QStringLiteral("folder"), info.isFolder);
+    data.insert(QStringLiteral("path"), path);
+    return downloadScheme + QString::fromUtf8(QJsonDocument(data).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+void LogTextBrowser::setOpenConfirmation(OpenChoice (*confirm)(QWidget *, const QString &))
+{
+    openConfirmation = confirm ? confirm : askBeforeOpening;
+}
+
+void LogTextBrowser::setSaveFileChooser(QString (*choose)(QWidget *, const QString &, bool))
+{
+    saveFileChooser = choose ? choose : chooseSaveFile;
+}
+
+QPixmap LogTextBrowser::getFilePixmap(const QString &fileName)
+{
+    // The chat view's icons by type, cached under "qt_.<SUFFIX>32"; the type
+    // comes from the name, so nothing is written for it.
+    return StyleTextBrowser::getFilePixmap(fileName);
+}
+
+bool LogTextBrowser::isCacheable(const QString &suffix)
+{
+    return StyleTextBrowser::isCacheable(suffix);
+}
+
+QString LogTextBrowser::downloadTarget(const QString &folder, const QString &fileName)
+{
+    return StyleTextBrowser::downloadTarget(folder, fileName);
+}
+
+QTextCharFormat LogTextBrowser::linkFormat(bool wholeFont) const
+{
+    QTextCharFormat format;
+    if (wholeFont) {
+        format.setFont(font());
+    } else {
+        format.setFontWeight(50);
+        format.setFontFamily(font().family());
+    }
+    format.setForeground(QBrush(Qt::blue, Qt::SolidPattern));
+    return format;
+}
+
+void LogTextBrowser::writeLink(QTextCursor &cursor, const QString &text, const QString &href, bool wholeFont)
+{
+    QTextBlockFormat block = cursor.blockFormat();
+    block.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    cursor.setBlockFormat(block);
+    QTextCharFormat format = linkFormat(wholeFont);
+    format.setAnchor(true);
+    format.setAnchorHref(href);
+    cursor.insertText(text, format);
+}
+
+void LogTextBrowser::writeSeparator(QTextCursor &cursor, const QString &blanks)
+{
+    QTextCharFormat format = linkFormat(false);
+    format.setAnchor(false);
+    format.setAnchorHref(QString());
+    cursor.insertText(blanks, format);
+}
+
+void LogTextBrowser::writeOpenLinks(QTextCursor &cursor, const QString &localPath, const QString &separator)
+{
+    if (localPath.isEmpty())
+        return;
+    writeLink(cursor, tr("Open"), QUrl::fromLocalFile(localPath).toString(), false);
+    const int slash = localPath.lastIndexOf(QLatin1Char('/'));
+    if (slash > 0) {
+        writeSeparator(cursor, separator);
+        writeLink(cursor, tr("Open directory"), QUrl::fromLocalFile(localPath.left(slash)).toString(), false);
+    }
+}
+
+void LogTextBrowser::writeDownloadLinks(QTextCursor &cursor, const struct_DownInfo &info, const QString &separator)
+{
+    writeLink(cursor, tr("Download"), downloadHref(info, SaveToDownloads), false);
+    writeSeparator(cursor, separator);
+    writeLink(cursor, tr("Download as"), downloadHref(info, AskWhereToSave), false);
+}
+
+void LogTextBrowser::clearFrameText(QTextFrame *frame)
+{
+    QTextCursor cursor(frame);
+    cursor.setPosition(frame->lastPosition(), QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+}
+
+void LogTextBrowser::addCancelDownload(const struct_DownInfo &info, const QString &localPath, bool done, bool)
+{
+    QTextFrameFormat format;
+    format.setBorder(1);
+    format.setPadding(1);
+    format.setTopMargin(1);
+    format.setPosition(QTextFrameFormat::InFlow);
+    format.setWidth(QTextLength());
+    format.setProperty(MsgNoSelection, true);
+    format.setProperty(MsgKind, info.isFolder ? KindFolder : KindFile);
+    format.setProperty(MsgFileId, info.fileId);
+    // A sender's name shows without the controls that reverse its end.
+    format.setProperty(MsgCardName, TransferPaths::visibleName(info.fileName));
+    format.setProperty(MsgCardSize, QVariant::fromValue<quint64>(info.size));
+    format.setProperty(MsgId, info.msgId);
+    format.setProperty(MsgSender, info.senderId);
+    format.setProperty(LogSide, SidePeer);
+    if (!localPath.isEmpty())
+        format.setProperty(MsgStatusText, localPath);
+    if (done)
+        format.setProperty(MsgDone, true);
+    format.setProperty(MsgCardImage,
+                       info.isFolder ? m_iconProvider->icon(QFileIconProvider::Folder).pixmap(QSize(32, 32))
+                                     : getFilePixmap(info.fileName));
+    if (done) {
+        m_cursor.insertFrame(format);
+        writeOpenLinks(m_cursor, localPath, freshSeparator);
+        return;
+    }
+    // Shown again while its download runs: the card is that download's.
+    FileSocketForChat *running = nullptr;
+    for (auto it = m_transfers.constBegin(); it != m_transfers.constEnd(); ++it) {
+        if (!info.msgId.isEmpty() && it.key()->transferId == info.msgId)
+            running = it.key();
+    }
+    if (running)
+        format.setProperty(MsgProgress, 0);
+    QTextFrame *frame = m_cursor.insertFrame(format);
+    recordFrame(info.msgId, frame);
+    if (running && frameOf(info.msgId) == frame) {
+        m_transfers.insert(running, frame);
+        writeLink(m_cursor, tr("Cancel"), cancelScheme + info.msgId, true);
+        return;
+    }
+    writeDownloadLinks(m_cursor, info, freshSeparator);
+}
+
+void LogTextBrowser::openLocalFile(const QString &localPath)
+{
+    QString path = localPath;
+    if (StyleTextBrowser::isRiskyToOpen(localPath)) {
+        switch (openConfirmation(this, localPath)) {
+        case OpenTheFile:
+            break;
+        case OpenItsFolder:
+            path = QFileInfo(localPath).absolutePath();
+            break;
+        case OpenNothing:
+            return;
+        }
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void LogTextBrowser::onOpenLink(const QUrl &url)
+{
+    if (!url.isValid())
+        return;
+    if (url.isLocalFile()) {
+        openLocalFile(url.toLocalFile());
+        return;
+    }
+    const QString encoded = QString::fromLatin1(url.toEncoded());
+    if (encoded.startsWith(downloadScheme)) {
+        const QByteArray json = QByteArray::fromPercentEncoding(encoded.mid(downloadScheme.size()).toLatin1());
+        const QJsonObject data = QJsonDocument::fromJson(json).object();
+        struct_DownInfo info;
+        info.ip = data.value(QStringLiteral("ip")).toString();
+        info.port = quint16(data.value(QStringLiteral("port")).toInt());
+        info.msgId = data.value(QStringLiteral("msg")).toString();
+        info.fileId = data.value(QStringLiteral("guid")).toString();
+        const double size = data.value(QStringLiteral("size")).toDouble();
+        info.size = size > 0 && size < 1.8e19 ? quint64(size) : 0;
+        info.senderId = data.value(QStringLiteral("id")).toString();
+        info.isFolder = data.value(QStringLiteral("folder")).toBool();
+        // Only the base name of what a sender named.
+        info.fileName = TransferPaths::safeFileName(data.value(QStringLiteral("file")).toString());
+        if (info.fileName.isEmpty())
+            return;
+        QString savePath;
+        if (data.value(QStringLiteral("path")).toInt() == AskWhereToSave) {
+            const QString proposed = QStringLiteral("%1/%2").arg(
+                QStandardPaths::writableLocation(QStandardPaths::DownloadLocation), info.fileName);
+            savePath = saveFileChooser(this, proposed, info.isFolder);
+            if (savePath.isEmpty())
+                return;
+        } else {
+            savePath = downloadTarget(downloadFolder(), info.fileName);
+        }
+        beginDownload(info, savePath);
+        return;
+    }
+    if (encoded.startsWith(cancelScheme, Qt::CaseInsensitive)) {
+        const QString id = QString::fromUtf8(QByteArray::fromPercentEncoding(encoded.mid(cancelScheme.size()).toLatin1()));
+        for (auto it = m_transfers.constBegin(); it != m_transfers.constEnd(); ++it) {
+            if (it.key()->transferId == id)
+                it.key()->cancelRequested = true;
+        }
+        return;
+    }
+    // A message's web address: only web pages open from here.
+    const QUrl web = url.scheme().isEmpty() ? QUrl::fromUserInput(url.toString()) : QUrl(encoded, QUrl::TolerantMode);
+    const QString scheme = web.scheme().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("ftp"))
+        QDesktopServices::openUrl(web);
+}
+
+void LogTextBrowser::beginDownload(const struct_DownInfo &info, const QString &savePath)
+{
+    QTextFrame *frame = frameOf(info.msgId);
+    if (!isLiveFrame(frame))
+        return;
+    for (auto it = m_transfers.constBegin(); it != m_transfers.constEnd(); ++it) {
+        if (it.key()->transferId == info.msgId)
+            return;
+    }
+    setFrameProperty(frame, MsgProgress, 0);
+    clearFrameText(frame);
+    QTextCursor cursor(frame);
+    writeLink(cursor, tr("Cancel"), cancelScheme + info.msgId, true);
+
+    // The login's file server, whatever the link names.
+    FileSocketForChat *transfer = ChatTransferKeeper::instance()->createTransfer(info.msgId, this);
+    if (!info.isFolder && info.size > 0)
+        transfer->expectedBytes = qint64(info.size);
+    m_transfers.insert(transfer, frame);
+    connect(transfer, &QThread::finished, this, &LogTextBrowser::onThreadFinished);
+    transfer->download(info.fileId, info.fileName, savePath, info.isFolder, false);
+}
+
+void LogTextBrowser::onThreadFinished()
+{
+    auto *transfer = qobject_cast<FileSocketForChat *>(sender());
+    if (!transfer)
+        return;
+    if (m_transfers.contains(transfer)) {
+        m_transfers.remove(transfer);
+        const int state = transfer->transferState;
+        if (state == FileSocketForChat::Done)
+            ChatTransferKeeper::instance()->recordReceived(transfer);
+        QTextFrame *frame = frameOf(transfer->transferId);
+        if (isLiveFrame(frame) && state >= FileSocketForChat::Done && state <= FileSocketForChat::Failed) {
+            QTextFrameFormat format = frame->frameFormat();
+            format.clearProperty(MsgProgress);
+            if (state == FileSocketForChat::Done) {
+                format.setProperty(MsgStatusText, transfer->localPath);
+                format.setProperty(MsgDone, true);
+            } else {
+                format.setProperty(MsgStatusText,
+                                   state == FileSocketForChat::Failed ? transfer->errorText : QString());
+            }
+            frame->setFrameFormat(format);
+            clearFrameText(frame);
+            QTextCursor cursor(frame);
+            if (state == FileSocketForChat::Done) {
+                writeOpenLinks(cursor, transfer->localPath, rebuiltSeparator);
+                QSqlQuery query;
+                query.prepare(QStringLiteral("UPDATE vel_Collection_Msg SET Save_path = ? WHERE Msg_ID = ?"));
+                query.addBindValue(transfer->localPath);
+                query.addBindValue(transfer->transferId);
+                query.exec();
+            } else {
+                struct_DownInfo info;
+                info.ip = transfer->hostName;
+                info.port = transfer->port;
+                info.msgId = transfer->transferId;
+                info.fileId = transfer->fguid;
+                info.fileName = transfer->fileName;
+                info.size = transfer->totalBytes;
+                info.isFolder = transfer->isFolder;
+                info.senderId = format.property(MsgSender).toString();
+                writeDownloadLinks(cursor, info, rebuiltSeparator);
+            }
+        }
+    }
+    transfer->wait();
+    delete transfer;
+}
+
+void LogTextBrowser::insertImageError(const QString &savePath, const QString &)
+{
+    if (auto *thread = qobject_cast<FileSocketThreadForDownload *>(sender())) {
+        m_pictureDownloads.removeAll(thread);
+        thread->wait();
+        delete thread;
+    }
+    // The spinner's character goes; the fallback picture takes its place.
+    stopLoading(savePath, QStringLiteral(":/images/Tool/delete.png"));
+}

@@ -1,0 +1,609 @@
+// Whole messages in the favourites viewer, as a chat history shows them:
+// header lines, day dividers, tips, link, upload, voice and video cards, and
+// the state updates of shown messages.
+#include "logtextbrowser.h"
+
+#include "Data/appsettings.h"
+#include "Network/transferpaths.h"
+#include "Platform/mediamodule.h"
+#include "Platform/videoframeloader.h"
+#include "Text/chattransferkeeper.h"
+#include "Text/durationprobequeue.h"
+#include "Text/messagefiles.h"
+#include "Text/styletextbrowser.h"
+#include "velapplication.h"
+
+#include <QBuffer>
+#include <QDomDocument>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QTimer>
+
+namespace {
+
+const int maxIconSide = 4096;
+
+int pixelRatio()
+{
+    return qMax(1, qGuiApp ? int(qGuiApp->devicePixelRatio()) : 1);
+}
+
+QPixmap iconPixmap(const QIcon &icon)
+{
+    return icon.pixmap(QSize(32, 32));
+}
+
+} // namespace
+
+void LogTextBrowser::checkTime(const QDateTime &time)
+{
+    if (time.date() != m_lastTime.date())
+        insertTip(time.toString(QStringLiteral("yyyy-MM-dd")));
+    m_lastTime = time;
+}
+
+void LogTextBrowser::insertTip(const QString &text)
+{
+    QTextFrameFormat format;
+    format.setBorder(1);
+    format.setPadding(4);
+    format.setProperty(LogSide, SideTip);
+    format.setPosition(QTextFrameFormat::InFlow);
+    format.setWidth(QTextLength(QTextLength::VariableLength, 0));
+    format.setTopMargin(2);
+    format.setBottomMargin(1);
+    m_cursor.insertFrame(format);
+    m_cursor.insertText(text);
+    m_cursor.movePosition(QTextCursor::End);
+    scrollToBottom();
+}
+
+void LogTextBrowser::appendTipMessage(LogTextBrowser::Tip_State state, const QString &text)
+{
+    QTextFrameFormat format;
+    format.setBorder(1);
+    format.setPadding(4);
+    format.setProperty(LogSide, SideIconTip);
+    format.setProperty(LogState, int(state));
+    format.setPosition(QTextFrameFormat::InFlow);
+    format.setWidth(QTextLength(QTextLength::VariableLength, 0));
+    format.setLeftMargin(20);
+    format.setBottomMargin(2);
+    m_cursor.insertFrame(format);
+    m_cursor.insertText(text);
+    m_cursor.movePosition(QTextCursor::End);
+    scrollToBottom();
+}
+
+void LogTextBrowser::beginInsertFrame(const QString &msgId, const QString &senderName, const QDateTime &time,
+                                      const QString &senderId, bool received, ChatManager::msg_state state,
+                                      int flags)
+{
+    checkTime(time);
+    const QString shown = m_nameMap && m_nameMap->contains(senderId) ? m_nameMap->value(senderId) : senderName;
+    QTextFrameFormat format;
+    format.setBorder(1);
+    format.setPadding(3);
+    format.setPosition(QTextFrameFormat::InFlow);
+    format.setWidth(QTextLength(QTextLength::VariableLength, 0));
+    format.setTopMargin(1);
+    format.setBottomMargin(2);
+    format.setRightMargin(24);
+    format.setProperty(MsgTime, time);
+    format.setProperty(MsgSender, senderId);
+    format.setProperty(LogSide, received ? SidePeer : SideOwn);
+    format.setProperty(LogState, int(state));
+    format.setProperty(LogFlags, flags);
+    format.setProperty(LogSenderName, shown);
+    format.setProperty(MsgId, msgId);
+    QTextFrame *frame = m_cursor.insertFrame(format);
+    if (state == ChatManager::Unread || state == ChatManager::Sending || state == ChatManager::Failed)
+        recordFrame(msgId, frame);
+    QTextCharFormat header;
+    header.setForeground(QBrush(received ? QColor(0, 0, 255) : QColor(90, 202, 77), Qt::SolidPattern));
+    m_cursor.insertText(shown + QLatin1Char(' ') + time.toString(QStringLiteral("hh:mm:ss")), header);
+    m_cursor.movePosition(QTextCursor::EndOfBlock);
+    m_cursor.insertBlock();
+    m_cursor.setCharFormat(m_defaultCharFormat);
+}
+
+void LogTextBrowser::endInsertFrame()
+{
+    m_cursor.movePosition(QTextCursor::End);
+}
+
+void LogTextBrowser::appendMessage(const QString &msgId, const QString &senderId, const QDateTime &time,
+                                   const QString &senderName, const QString &body, ChatManager::msg_state state,
+                                   bool own, int flags)
+{
+    if (msgId.isEmpty()) {
+        insertTip(body);
+        scrollToBottom();
+        return;
+    }
+    if (!own && (flags & MustSignFlag) && int(state) != SignedState) {
+        beginInsertFrame(msgId, senderName, time, senderId, true, ChatManager::Unread, flags);
+        m_cursor.insertText(tr("You have a new secret message, click to view"));
+        m_cursor.movePosition(QTextCursor::End);
+        return;
+    }
+    QDomDocument dom;
+    if (!dom.setContent(body))
+        return;
+    HistoryRender render{msgId, senderId, senderName, time, state, own, flags};
+    for (QDomElement element = dom.documentElement().firstChildElement(); !element.isNull();
+         element = element.nextSiblingElement()) {
+        const QString tag = element.tagName();
+        if (tag == QLatin1String("at")) {
+            openHistoryFrame(render);
+            const QString text = element.text();
+            const QString name = text.contains(QLatin1Char(';')) ? text.section(QLatin1Char(';'), 1, 1) : text;
+            m_cursor.insertText(QStringLiteral("@") + name);
+        } else if (tag == QLatin1String("Text")) {
+            openHistoryFrame(render);
+            renderLinkedText(m_cursor, element.text());
+        } else if (tag == QLatin1String("File")) {
+            if (!renderHistoryFile(element, render))
+                break;
+        } else if (tag == QLatin1String("app")) {
+            renderApp(element, render);
+        }
+    }
+    closeHistoryFrame(render);
+}
+
+void LogTextBrowser::openHistoryFrame(HistoryRender &render, int state, int flags)
+{
+    if (render.frameOpen)
+        return;
+    beginInsertFrame(render.msgId, render.senderName, render.time, render.senderId, !render.own,
+                     ChatManager::msg_state(state < -1 ? int(render.state) : state), flags < 0 ? render.flags : flags);
+    render.frameOpen = true;
+}
+
+void LogTextBrowser::closeHistoryFrame(HistoryRender &render)
+{
+    if (!render.frameOpen)
+        return;
+    render.frameOpen = false;
+    m_cursor.movePosition(QTextCursor::End);
+}
+
+bool LogTextBrowser::renderHistoryFile(const QDomElement &element, HistoryRender &render)
+{
+    readFileElement(element, &render.host, &render.port, &render.fileId);
+    const bool received = !render.own;
+    const int type = m_fileType;
+    const QString localPath = received && (type == 0 || type == 1)
+        ? MessageFiles::pathByMessage(render.msgId)
+        : MessageFiles::pathByMessageAndName(render.msgId, m_fileName);
+    switch (type) {
+    case 0:
+    case 1:
+        closeHistoryFrame(render);
+        if (received) {
+            struct_DownInfo info;
+            info.ip = render.host;
+            info.port = render.port;
+            info.fileId = render.fileId;
+            info.senderId = render.senderId;
+            info.time = render.time;
+            info.msgId = render.msgId;
+            info.fileName = m_fileName;
+            info.size = m_fileSize.toULongLong();
+            info.isFolder = type == 1;
+            addCancelDownload(info, localPath, !localPath.isEmpty(), false);
+            m_cursor.movePosition(QTextCursor::End);
+        } else {
+            addFinishUpload(render.msgId, render.senderName, render.senderId, m_fileName, localPath,
+                            m_fileSize.toULongLong(), render.time, render.state, type == 1);
+        }
+        return true;
+    case 2:
+        openHistoryFrame(render, received ? int(ChatManager::Read) : int(render.state), 0);
+        if (!localPath.isEmpty())
+            insertPictureFile(m_cursor, localPath, m_fileName, false);
+        else if (received)
+            insertPictureFile(m_cursor, QString(), m_fileName, true);
+        return true;
+    case 3:
+        closeHistoryFrame(render);
+        if (localPath.isEmpty()) {
+            beginInsertFrame(render.msgId, render.senderName, render.time, render.senderId, received, render.state,
+                             0);
+            m_cursor.insertText(tr("Voice failed download %0").arg(m_fileName), noticeFormat());
+            m_cursor.movePosition(QTextCursor::End);
+        } else {
+            addVoice(render.msgId, render.senderName, render.senderId, localPath, localPath, render.time,
+                     render.own, render.state);
+        }
+        return !received;
+    case 4:
+        closeHistoryFrame(render);
+        beginInsertFrame(render.msgId, render.senderName, render.time, render.senderId, received, render.state, 0);
+        m_cursor.insertText(tr("Received a video message, view it on your phone"), noticeFormat());
+        m_cursor.movePosition(QTextCursor::End);
+        return true;
+    default:
+        return true;
+    }
+}
+
+void LogTextBrowser::renderApp(const QDomElement &element, HistoryRender &render)
+{
+    QString icon;
+    QString title;
+    QString desc;
+    QString url;
+    QString ext;
+    for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+        const QString tag = child.tagName();
+        if (tag == QLatin1String("icon"))
+            icon = child.text();
+        else if (tag == QLatin1String("title"))
+            title = child.text();
+        else if (tag == QLatin1String("desc"))
+            desc = child.text();
+        else if (tag == QLatin1String("url"))
+            url = child.text();
+        else if (tag == QLatin1String("ext"))
+            ext = child.text();
+    }
+    QTextFrame *card = addLinkMessage(QImage(QStringLiteral(":/images/Main/plugin.png")), title, desc, url, ext,
+                                      render.msgId, render.senderName, render.senderId, render.time, render.own);
+    startIconDownload(icon, card);
+}
+
+QTextFrameFormat LogTextBrowser::historyCardFormat(int kind, qreal padding, bool variableWidth)
+{
+    QTextFrameFormat format;
+    format.setBorder(1);
+    format.setPadding(padding);
+    format.setPosition(QTextFrameFormat::InFlow);
+    format.setTopMargin(1);
+    if (variableWidth)
+        format.setWidth(QTextLength(QTextLength::VariableLength, 0));
+    format.setProperty(MsgKind, kind);
+    return format;
+}
+
+QImage LogTextBrowser::drawLinkCard(const QImage &icon, const QString &title, const QString &desc, bool antialias)
+{
+    const int r = pixelRatio();
+    QImage image(210 * r, 84 * r, QImage::Format_ARGB32);
+    image.setDevicePixelRatio(r);
+    image.fill(QColor(255, 255, 255, 0));
+    QPainter painter(&image);
+    painter.setRenderHint(antialias ? QPainter::Antialiasing : QPainter::TextAntialiasing);
+    if (!icon.isNull())
+        painter.drawImage(QRect(0, 26, 40, 40),
+                          icon.scaled(40 * r, 40 * r, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    QFont font = QGuiApplication::font();
+    const int p = qMax(1, font.pointSize());
+    font.setPointSize(p + p / 7);
+    font.setWeight(63);
+    painter.setFont(font);
+    painter.setPen(QColor(51, 51, 51));
+    painter.drawText(QRect(0, 0, 210, 24), Qt::AlignLeft | Qt::AlignVCenter,
+                     painter.fontMetrics().elidedText(title, Qt::ElideRight, 210));
+    font.setPointSize(p);
+    font.setWeight(50);
+    QTextLayout layout(desc, font, &image);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAnywhere);
+    layout.setTextOption(option);
+    const qreal leading = QFontMetricsF(font).leading();
+    qreal bottom = 0;
+    layout.beginLayout();
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(162);
+        if (leading + bottom + line.height() > 61) {
+            // Past the card's room: not shown.
+            line.setPosition(QPointF(0, 1000));
+            break;
+        }
+        line.setPosition(QPointF(0, bottom + leading));
+        bottom = line.rect().bottom();
+    }
+    layout.endLayout();
+    painter.setClipRect(QRect(46, 24, 210 - 46, 61));
+    layout.draw(&painter, QPointF(46, 24));
+    return image;
+}
+
+QTextFrame *LogTextBrowser::addLinkMessage(const QImage &icon, const QString &title, const QString &description,
+                                           const QString &url, const QString &, const QString &msgId,
+                                           const QString &senderName, const QString &senderId,
+                                           const QDateTime &time, bool own)
+{
+    checkTime(time);
+    beginInsertFrame(msgId, senderName, time, senderId, !own, ChatManager::Read, 0);
+    QTextFrameFormat format = historyCardFormat(KindLink, 4, false);
+    format.setProperty(MsgNoSelection, true);
+    format.setProperty(MsgId, msgId);
+    format.setProperty(MsgTime, time);
+    format.setProperty(MsgSender, senderId);
+    format.setProperty(LogSide, own ? SideOwn : SidePeer);
+    format.setProperty(MsgCardName, title);
+    format.setProperty(MsgFileId, description);
+    format.setProperty(MsgStatusText, url);
+    QTextFrame *card = m_cursor.insertFrame(format);
+    recordFrame(msgId, card);
+    document()->addResource(QTextDocument::ImageResource, QUrl(msgId), drawLinkCard(icon, title, description, false));
+    QTextImageFormat image;
+    image.setName(msgId);
+    image.setWidth(210);
+    image.setHeight(84);
+    image.setProperty(MsgKind, KindLink);
+    image.setAnchor(true);
+    image.setAnchorHref(url);
+    m_cursor.insertImage(image);
+    m_cursor.movePosition(QTextCursor::End);
+    scrollToBottom();
+    return card;
+}
+
+void LogTextBrowser::startIconDownload(const QString &address, QTextFrame *card)
+{
+    const QUrl url(address);
+    const QString scheme = url.scheme().toLower();
+    QNetworkAccessManager *network = m_network;
+    if (!network && VelApplication::instance())
+        network = VelApplication::instance()->networkAccessManager();
+    // Icons come from the web only.
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) || !network)
+        return;
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    QNetworkReply *reply = network->get(request);
+    m_iconReplies.insert(reply, card);
+    connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 received, qint64 total) {
+        if (received > MaxIconBytes || total > MaxIconBytes)
+            reply->abort();
+    });
+    QTimer::singleShot(IconTimeoutMsecs, reply, [reply] { reply->abort(); });
+    connect(reply, &QNetworkReply::finished, this, &LogTextBrowser::onIconReady);
+}
+
+void LogTextBrowser::onIconReady()
+{
+    auto *reply = qobject_cast<QNetworkReply *>(sender());
+    if (!reply)
+        return;
+    reply->deleteLater();
+    if (!m_iconReplies.contains(reply))
+        return;
+    QTextFrame *card = m_iconReplies.take(reply);
+    if (!isLiveFrame(card))
+        return;
+    QImage icon;
+    // The size is checked before anything is decoded.
+    if (reply->error() == QNetworkReply::NoError && reply->bytesAvailable() <= MaxIconBytes) {
+        QByteArray data = reply->read(MaxIconBytes + 1);
+        QBuffer buffer(&data);
+        QImageReader reader(&buffer);
+        const QSize size = reader.size();
+        if (data.size() <= MaxIconBytes && size.isValid() && size.width() <= maxIconSide
+            && size.height() <= maxIconSide)
+            icon = reader.read();
+    }
+    const QTextFrameFormat format = card->frameFormat();
+    document()->addResource(QTextDocument::ImageResource, QUrl(format.property(MsgId).toString()),
+                            drawLinkCard(icon, format.property(MsgCardName).toString(),
+                                         format.property(MsgFileId).toString(), true));
+    emit m_layout->update(m_layout->frameBoundingRect(card));
+    viewport()->update();
+}
+
+void LogTextBrowser::addFinishUpload(const QString &msgId, const QString &senderName, const QString &senderId,
+                                     const QString &fileName, const QString &localPath, quint64 size,
+                                     const QDateTime &time, ChatManager::msg_state state, bool folder)
+{
+    checkTime(time);
+    beginInsertFrame(msgId, senderName, time, senderId, false, state, 0);
+    QTextFrameFormat format = historyCardFormat(folder ? KindFolder : KindFile, 1, true);
+    format.setProperty(MsgCardName, fileName);
+    format.setProperty(MsgCardSize, QVariant::fromValue<quint64>(size));
+    format.setProperty(LogState, int(state));
+    format.setProperty(MsgId, msgId);
+    format.setProperty(LogSenderName, senderName);
+    format.setProperty(MsgTime, time);
+    format.setProperty(MsgSender, senderId);
+    format.setProperty(LogSide, SideOwn);
+    format.setProperty(MsgStatusText, tr("File is uploaded"));
+    format.setProperty(MsgDone, true);
+    QPixmap icon;
+    if (QFileInfo(localPath).isFile())
+        icon = iconPixmap(m_iconProvider->icon(QFileInfo(localPath)));
+    if (icon.isNull())
+        icon = folder ? iconPixmap(m_iconProvider->icon(QFileIconProvider::Folder)) : getFilePixmap(fileName);
+    format.setProperty(MsgCardImage, icon);
+    QTextFrame *card = m_cursor.insertFrame(format);
+    if (state != ChatManager::Read)
+        recordFrame(msgId, card);
+    writeOpenLinks(m_cursor, localPath, QStringLiteral(" "));
+    m_cursor.movePosition(QTextCursor::End);
+}
+
+QTextFrameFormat LogTextBrowser::clipCardFormat(int kind, const QString &msgId, const QString &senderId,
+                                                const QString &title, const QString &localPath, bool own,
+                                                ChatManager::msg_state state) const
+{
+    QTextFrameFormat format = historyCardFormat(kind, kind == KindVoice ? 4 : 1, true);
+    format.setProperty(MsgNoSelection, true);
+    format.setProperty(MsgCardName, title);
+    format.setProperty(MsgId, msgId);
+    format.setProperty(MsgTime, 0);
+    format.setProperty(MsgSender, senderId);
+    format.setProperty(LogSide, own ? SideOwn : SidePeer);
+    format.setProperty(MsgStatusText, localPath);
+    format.setProperty(MsgCardSize, 0);
+    format.setProperty(MsgDone, true);
+    format.setProperty(LogState, int(state));
+    return format;
+}
+
+void LogTextBrowser::addVoice(const QString &msgId, const QString &senderName, const QString &senderId,
+                              const QString &title, const QString &localPath, const QDateTime &time, bool own,
+                              ChatManager::msg_state state)
+{
+    checkTime(time);
+    beginInsertFrame(msgId, senderName, time, senderId, !own, state, 0);
+    QTextFrame *card = m_cursor.insertFrame(clipCardFormat(KindVoice, msgId, senderId, title, localPath, own, state));
+    if (state != ChatManager::Read)
+        recordFrame(msgId, card);
+    m_durationProbes->probe(card, localPath);
+    m_cursor.movePosition(QTextCursor::End);
+}
+
+void LogTextBrowser::addVideo(const QString &msgId, const QString &senderName, const QString &senderId,
+                              const QString &title, const QString &localPath, const QDateTime &time, bool own,
+                              ChatManager::msg_state state)
+{
+    checkTime(time);
+    beginInsertFrame(msgId, senderName, time, senderId, !own, state, 0);
+    const int r = pixelRatio();
+    QImage placeholder(100 * r, 75 * r, QImage::Format_RGB32);
+    placeholder.fill(Qt::black);
+    QTextFrameFormat format = clipCardFormat(KindVideo, msgId, senderId, title, localPath, own, state);
+    format.setProperty(MsgCardImage, placeholder);
+    QTextFrame *card = m_cursor.insertFrame(format);
+    if (state != ChatManager::Read)
+        recordFrame(msgId, card);
+    document()->addResource(QTextDocument::ImageResource, QUrl(localPath), placeholder);
+    QTextImageFormat image;
+    image.setName(localPath);
+    image.setWidth(100);
+    image.setHeight(75);
+    image.setProperty(MsgKind, KindVideo);
+    m_cursor.insertImage(image);
+    if (MediaModule *module = StyleTextBrowser::mediaModule()) {
+        if (VideoFrameLoader *loader = module->createFrameLoader(this)) {
+            m_videoLoaders.insert(loader, card);
+            connect(loader, &VideoFrameLoader::loadfailed, this, &LogTextBrowser::onImageLoadfailed);
+            connect(loader, &VideoFrameLoader::loadfinished, this, &LogTextBrowser::onFistFrameLoadFinished);
+            loader->load(localPath, placeholder.size());
+        }
+    }
+    m_cursor.movePosition(QTextCursor::End);
+}
+
+void LogTextBrowser::onFistFrameLoadFinished(qint64 durationMs, const QImage &image)
+{
+    auto *loader = qobject_cast<VideoFrameLoader *>(sender());
+    if (!loader)
+        return;
+    loader->deleteLater();
+    QTextFrame *card = m_videoLoaders.take(loader);
+    if (!isLiveFrame(card))
+        return;
+    const QImage picture = StyleTextBrowser::videoPreview(image, durationMs);
+    setFrameProperty(card, MsgCardImage, picture);
+    document()->addResource(QTextDocument::ImageResource,
+                            QUrl(card->frameFormat().property(MsgStatusText).toString()), picture);
+    viewport()->update();
+}
+
+void LogTextBrowser::onImageLoadfailed()
+{
+    auto *loader = qobject_cast<VideoFrameLoader *>(sender());
+    if (!loader)
+        return;
+    loader->deleteLater();
+    m_videoLoaders.remove(loader);
+}
+
+void LogTextBrowser::setMsgSended(const QString &msgId, QDateTime time, bool group)
+{
+    QTextFrame *frame = frameOf(msgId);
+    if (!isLiveFrame(frame))
+        return;
+    QTextFrameFormat format = frame->frameFormat();
+    format.setProperty(LogState, group ? int(ChatManager::ReadElsewhere) : int(ChatManager::Unread));
+    format.setProperty(MsgTime, time);
+    frame->setFrameFormat(format);
+    if (group && format.property(MsgKind).toInt() == KindText)
+        m_frameById.remove(msgId);
+}
+
+void LogTextBrowser::setSendFiled(const QString &msgId)
+{
+    QTextFrame *frame = frameOf(msgId);
+    if (isLiveFrame(frame))
+        setFrameProperty(frame, LogState, int(ChatManager::Failed));
+}
+
+void LogTextBrowser::setMsgReaded(const QString &msgId)
+{
+    if (!m_frameById.contains(msgId))
+        return;
+    QTextFrame *frame = frameOf(msgId);
+    if (!isLiveFrame(frame)) {
+        m_frameById.remove(msgId);
+        return;
+    }
+    setFrameProperty(frame, LogState, int(ChatManager::Read));
+    if (frame->frameFormat().property(MsgKind).toInt() == KindText)
+        m_frameById.remove(msgId);
+}
+
+void LogTextBrowser::onDownloadFinished(const struct_DownInfo &info, const QString &localPath,
+                                        const QString &error)
+{
+    if (error.isEmpty() && !localPath.isEmpty())
+        MessageFiles::recordReceived(info.fileName, info.size, info.msgId, localPath);
+    QTextFrame *card = frameOf(info.msgId);
+    if (!isLiveFrame(card))
+        return;
+    QTextFrameFormat format = card->frameFormat();
+    const bool done = format.property(MsgDone).toBool();
+    const QString status = format.property(MsgStatusText).toString();
+    if (!error.isEmpty()) {
+        if (localPath.isEmpty() && !done && status.isEmpty())
+            setFrameProperty(card, MsgStatusText, error);
+        return;
+    }
+    if (localPath.isEmpty()) {
+        if (!done && !status.isEmpty())
+            setFrameProperty(card, MsgStatusText, QString());
+        return;
+    }
+    format.setProperty(MsgStatusText, localPath);
+    format.setProperty(MsgDone, true);
+    card->setFrameFormat(format);
+    clearFrameText(card);
+    QTextCursor cursor(card);
+    writeOpenLinks(cursor, localPath, QStringLiteral(" "));
+}
+
+void LogTextBrowser::onFontSettingChange(const QString &family, int pointSize)
+{
+    setStyleSheet(QStringLiteral("LogTextBrowser{background:#FFFFFF;font: %1pt \"%2\"}").arg(pointSize).arg(family));
+}
+
+void LogTextBrowser::ensurePosVisable(int position)
+{
+    const QTextBlock block = document()->findBlock(position);
+    if (!block.isValid())
+        return;
+    const QRectF r = m_layout->blockBoundingRect(block);
+    QScrollBar *bar = verticalScrollBar();
+    const int height = viewport()->height();
+    if (!bar->isVisible() || bar->maximum() + height <= r.bottom())
+        return;
+    const qreal visibleBottom = bar->value() + height;
+    if (r.bottom() > visibleBottom)
+        bar->setValue(int(r.bottom() - height));
+}

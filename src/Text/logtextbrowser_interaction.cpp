@@ -1,0 +1,306 @@
+// The favourites viewer under the mouse: clips, pictures, the status row's
+// tooltip, the context menu, and opening a message that must be signed.
+#include "logtextbrowser.h"
+
+#include "Network/filesocketthreadfordownload.h"
+#include "Network/transferpaths.h"
+#include "Text/chattransferkeeper.h"
+#include "Text/messagefiles.h"
+#include "Tool/confirmpassworddialog.h"
+#include "Tool/imagepreviewwidget.h"
+#include "velapplication.h"
+
+#include <QContextMenuEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QDomDocument>
+#include <QHelpEvent>
+#include <QMenu>
+#include <QMovie>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QSqlQuery>
+#include <QToolTip>
+
+#include <memory>
+
+namespace {
+
+bool askPassword(QWidget *parent)
+{
+    ConfirmPasswordDialog dialog(parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool (*signConfirmation)(QWidget *) = askPassword;
+
+} // namespace
+
+void LogTextBrowser::setSignConfirmation(bool (*confirm)(QWidget *))
+{
+    signConfirmation = confirm ? confirm : askPassword;
+}
+
+QPointF LogTextBrowser::documentPos(const QPoint &viewportPos) const
+{
+    return QPointF(viewportPos.x() + horizontalScrollBar()->value(), viewportPos.y() + verticalScrollBar()->value());
+}
+
+QRectF LogTextBrowser::frameRect(QTextFrame *frame) const
+{
+    return m_layout->frameBoundingRect(frame);
+}
+
+QTextFrame *LogTextBrowser::frameAtDocument(const QPointF &docPos) const
+{
+    const QList<QTextFrame *> frames = document()->rootFrame()->childFrames();
+    int low = 0;
+    int high = frames.size() - 1;
+    while (low <= high) {
+        const int middle = (low + high) / 2;
+        const QRectF r = frameRect(frames.at(middle));
+        if (docPos.y() > r.bottom())
+            low = middle + 1;
+        else if (docPos.y() < r.top())
+            high = middle - 1;
+        else
+            return frames.at(middle);
+    }
+    return nullptr;
+}
+
+void LogTextBrowser::mousePressEvent(QMouseEvent *event)
+{
+    m_pressedFrame = cursorForPosition(event->pos()).currentFrame();
+    GIFTextBrowser::mousePressEvent(event);
+}
+
+void LogTextBrowser::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_pressedFrame) {
+        QTextFrame *frame = cursorForPosition(event->pos()).currentFrame();
+        if (frame == m_pressedFrame && isLiveFrame(frame)) {
+            const QTextFrameFormat format = frame->frameFormat();
+            if (format.property(MsgKind).toInt() == KindVoice) {
+                toggleVoice(frame);
+            } else if (format.property(LogState).toInt() != SignedState
+                       && format.property(LogSide).toInt() == SidePeer
+                       && (format.property(LogFlags).toInt() & MustSignFlag)) {
+                emit viewSignMessage(frame);
+            }
+        }
+        m_pressedFrame = nullptr;
+    }
+    GIFTextBrowser::mouseReleaseEvent(event);
+}
+
+void LogTextBrowser::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    const QTextCharFormat format = cursorForPosition(event->pos()).charFormat();
+    if (format.objectType() == QTextFormat::ImageObject) {
+        const QString name = format.toImageFormat().name();
+        if (format.property(MsgKind).toInt() == KindVideo) {
+            openLocalFile(name);
+        } else if (!name.isEmpty()) {
+            const QImage image =
+                document()->resource(QTextDocument::ImageResource, QUrl(name)).value<QImage>();
+            ImagePreviewWidget *viewer = ImagePreviewWidget::getInstance();
+            viewer->setInfo(image, name);
+            viewer->show();
+            return;
+        }
+    }
+    GIFTextBrowser::mouseDoubleClickEvent(event);
+}
+
+bool LogTextBrowser::event(QEvent *event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return GIFTextBrowser::event(event);
+    auto *help = static_cast<QHelpEvent *>(event);
+    const QPoint viewportPos = viewport()->mapFromParent(help->pos());
+    QTextFrame *frame = cursorForPosition(viewportPos).currentFrame();
+    if (isLiveFrame(frame)) {
+        const QTextFrameFormat format = frame->frameFormat();
+        if (format.property(MsgKind).toInt() == KindFile && format.property(MsgDone).toBool()) {
+            const QRectF r = frameRect(frame);
+            const QRectF status(r.x() + 50, r.y() + 29, r.width() - 54, 18);
+            if (status.contains(documentPos(viewportPos))) {
+                QToolTip::showText(help->globalPos(), format.property(MsgStatusText).toString(), this);
+                return true;
+            }
+        }
+    }
+    QToolTip::hideText();
+    event->ignore();
+    return false;
+}
+
+QMenu *LogTextBrowser::createContextMenu(const QPoint &viewportPos)
+{
+    if (textCursor().hasSelection())
+        return createEditMenu();
+    const QTextCharFormat format = cursorForPosition(viewportPos).charFormat();
+    QString path;
+    if (format.objectType() == GifObjectType) {
+        if (QMovie *movie = getMovieByUrl(format.toImageFormat().name()))
+            path = movie->fileName();
+    } else if (format.objectType() == QTextFormat::ImageObject) {
+        path = format.toImageFormat().name();
+    }
+    if (format.objectType() == GifObjectType || format.objectType() == QTextFormat::ImageObject) {
+        auto *menu = new QMenu(this);
+        connect(menu->addAction(tr("Add to face list")), &QAction::triggered, this,
+                [this, path] { emit sgnAddFaceFile(path); });
+        return menu;
+    }
+    const QPointF pos = documentPos(viewportPos);
+    QTextFrame *frame = frameAtDocument(pos);
+    if (frame) {
+        const QRectF r = frameRect(frame);
+        const QTextFrameFormat frameFormat = frame->frameFormat();
+        if (pos.x() >= r.left() && pos.x() <= r.left() + r.width()
+            && frameFormat.property(LogState).toInt() == ChatManager::Failed) {
+            const QString msgId = frameFormat.property(MsgId).toString();
+            auto *menu = new QMenu(this);
+            connect(menu->addAction(tr("Resend")), &QAction::triggered, this, [this, msgId] {
+                if (!msgId.isEmpty())
+                    emit sgnResend(msgId);
+            });
+            return menu;
+        }
+    }
+    return createEditMenu();
+}
+
+void LogTextBrowser::contextMenuEvent(QContextMenuEvent *event)
+{
+    std::unique_ptr<QMenu> menu(createContextMenu(event->pos()));
+    if (menu)
+        menu->exec(event->globalPos());
+}
+
+void LogTextBrowser::onViewSignMessage(QTextFrame *frame)
+{
+    QPointer<QTextFrame> guarded(frame);
+    if (!isLiveFrame(frame) || !signConfirmation(this) || !isLiveFrame(guarded))
+        return;
+    QTextFrameFormat format = frame->frameFormat();
+    const QString msgId = format.property(MsgId).toString();
+    const QString senderId = format.property(MsgSender).toString();
+    QSqlQuery query;
+    query.prepare(QStringLiteral("SELECT Msg_Content FROM vel_Msg WHERE User_ID = ? AND Msg_ID = ?"));
+    query.addBindValue(senderId);
+    query.addBindValue(msgId);
+    if (!query.exec() || !query.next())
+        return;
+    const QString body = query.value(0).toString();
+    format.setProperty(LogState, SignedState);
+    if (VelApplication *app = VelApplication::instance()) {
+        if (ChatManager *chat = app->chatManager())
+            chat->sqlUpdateState(msgId, ChatManager::Signed);
+    }
+    frame->setFrameFormat(format);
+    // Everything below the header line is the placeholder.
+    QTextCursor cursor(frame);
+    cursor.movePosition(QTextCursor::NextBlock);
+    cursor.setPosition(frame->lastPosition(), QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    cursor.setCharFormat(m_defaultCharFormat);
+    insertMessage(cursor, msgId, senderId, body, ChatManager::Signed);
+}
+
+void LogTextBrowser::insertMessage(QTextCursor &cursor, const QString &msgId, const QString &senderId,
+                                   const QString &body, ChatManager::msg_state)
+{
+    QDomDocument dom;
+    if (!dom.setContent(body))
+        return;
+    for (QDomElement element = dom.documentElement().firstChildElement(); !element.isNull();
+         element = element.nextSiblingElement()) {
+        if (element.tagName() == QLatin1String("Text")) {
+            renderSignedText(cursor, element.text());
+            continue;
+        }
+        if (element.tagName() != QLatin1String("File"))
+            continue;
+        QString host;
+        quint16 port = 0;
+        QString fileId;
+        readFileElement(element, &host, &port, &fileId);
+        const QString base = TransferPaths::safeFileName(m_fileName);
+        if (m_fileType != 2 || fileId.isEmpty() || base.isEmpty())
+            continue;
+        const QString savePath = downloadTarget(downloadFolder(), base);
+        insertLoading(cursor, savePath);
+        // Only the login's file server is asked, whatever the message names.
+        auto *thread = new FileSocketThreadForDownload(fileServerHost(), fileServerPort(), this);
+        thread->siteId = ChatTransferKeeper::instance()->siteId();
+        thread->fileName = base;
+        thread->fileSize = m_fileSize.toULongLong();
+        thread->messageId = msgId;
+        thread->ownerTexts = QStringList{senderId};
+        m_pictureDownloads.append(thread);
+        connect(thread, &FileSocketThreadForDownload::error, this, &LogTextBrowser::insertImageError);
+        connect(thread, &FileSocketThreadForDownload::down, this, &LogTextBrowser::insertImage);
+        connect(thread, &FileSocketThreadForDownload::sgncancel, this, [this, thread, savePath] {
+            m_pictureDownloads.removeAll(thread);
+            thread->wait();
+            delete thread;
+            stopLoading(savePath, QStringLiteral(":/images/Tool/delete.png"));
+        });
+        thread->download(fileId, savePath);
+    }
+}
+
+void LogTextBrowser::renderSignedText(QTextCursor &cursor, const QString &text)
+{
+    QString rest = text;
+    while (!rest.isEmpty()) {
+        const int marker = rest.indexOf(QStringLiteral("/:"));
+        const QRegularExpressionMatch match = webAddress().match(rest);
+        const int address = match.hasMatch() ? match.capturedStart() : -1;
+        if (marker < 0 && address < 0) {
+            cursor.insertText(rest);
+            return;
+        }
+        if (address >= 0 && (marker < 0 || address < marker)) {
+            cursor.insertText(rest.left(address));
+            const QTextCharFormat before = cursor.charFormat();
+            QTextCharFormat link;
+            link.setAnchor(true);
+            link.setAnchorHref(QUrl::fromLocalFile(match.captured()).toString());
+            link.setForeground(QBrush(Qt::blue, Qt::SolidPattern));
+            cursor.insertText(QDir::toNativeSeparators(match.captured()), link);
+            cursor.setCharFormat(before);
+            cursor.insertText(QString(QChar::LineSeparator));
+            rest = rest.mid(match.capturedEnd());
+            continue;
+        }
+        cursor.insertText(rest.left(marker));
+        const auto code = emoticonAt(rest, marker);
+        if (code != emoticonMap()->constEnd()) {
+            insertGif(cursor, code.key(), code.value().first);
+            rest = rest.mid(marker + code.key().size());
+        } else {
+            cursor.insertText(QStringLiteral("/:"));
+            rest = rest.mid(marker + 2);
+        }
+    }
+}
+
+void LogTextBrowser::insertImage(const QString &localPath, const QString &)
+{
+    QScrollBar *bar = verticalScrollBar();
+    const bool atBottom = bar->maximum() == bar->minimum() || bar->maximum() - bar->value() < 25;
+    stopLoading(localPath, localPath);
+    if (atBottom)
+        scrollToBottom();
+    auto *thread = qobject_cast<FileSocketThreadForDownload *>(sender());
+    if (!thread)
+        return;
+    m_pictureDownloads.removeAll(thread);
+    MessageFiles::recordReceived(thread->fileName, thread->fileSize, thread->messageId, localPath);
+    thread->wait();
+    delete thread;
+}

@@ -1,0 +1,169 @@
+// Voice clips of the favourites viewer: the one download of a clip, its card,
+// its length and playing it. Media come through the media module, loaded by
+// the first clip that needs it.
+#include "logtextbrowser.h"
+
+#include "Network/filesocketthreadfordownload.h"
+#include "Network/transferpaths.h"
+#include "Platform/mediamodule.h"
+#include "Text/chattransferkeeper.h"
+#include "Text/durationprobequeue.h"
+#include "Text/styletextbrowser.h"
+
+#include <QDir>
+#include <QSqlQuery>
+
+void LogTextBrowser::downloadVoice(const QString &, quint16, const QString &fileId, const QString &msgId,
+                                   const QString &fileName, int type)
+{
+    // Shown again while its clip is on the way: that download fills it.
+    for (auto it = m_clipDownloads.constBegin(); it != m_clipDownloads.constEnd(); ++it) {
+        if (!msgId.isEmpty() && it.value().msgId == msgId)
+            return;
+    }
+    const QString base = TransferPaths::safeFileName(fileName);
+    if (base.isEmpty() || fileId.isEmpty())
+        return;
+    // Only the login's file server is asked, whatever the message names.
+    auto *thread = new FileSocketThreadForDownload(fileServerHost(), fileServerPort(), this);
+    thread->siteId = ChatTransferKeeper::instance()->siteId();
+    thread->fileName = base;
+    thread->messageId = msgId;
+    thread->ownerKind = type;
+    m_clipDownloads.insert(thread, ClipDownload{msgId, type});
+    connect(thread, &FileSocketThreadForDownload::error, this, &LogTextBrowser::downloadVoiceThreadError);
+    connect(thread, &FileSocketThreadForDownload::down, this, &LogTextBrowser::CollectionVoiceDownloadSuccess);
+    connect(thread, &FileSocketThreadForDownload::sgncancel, this, [this, thread] {
+        m_clipDownloads.remove(thread);
+        thread->wait();
+        delete thread;
+    });
+    thread->download(fileId, downloadTarget(downloadFolder(), base));
+}
+
+void LogTextBrowser::CollectionVoiceDownloadSuccess(const QString &savePath, const QString &)
+{
+    auto *thread = qobject_cast<FileSocketThreadForDownload *>(sender());
+    if (!thread)
+        return;
+    const ClipDownload clip = m_clipDownloads.take(thread);
+    thread->wait();
+    delete thread;
+    if (clip.type != KindVoice)
+        return;
+    QSqlQuery query;
+    query.prepare(QStringLiteral("UPDATE vel_Collection_Msg SET Save_path = ? WHERE Msg_ID = ?"));
+    query.addBindValue(savePath);
+    query.addBindValue(clip.msgId);
+    query.exec();
+    // A clip that arrives after its favourite was left waits on disk for
+    // the next showing.
+    if (clip.msgId == m_shownFavourite)
+        addCollectionVoice(clip.msgId, savePath);
+}
+
+void LogTextBrowser::downloadVoiceThreadError(const QString &savePath, const QString &)
+{
+    auto *thread = qobject_cast<FileSocketThreadForDownload *>(sender());
+    if (!thread)
+        return;
+    const ClipDownload clip = m_clipDownloads.take(thread);
+    thread->wait();
+    delete thread;
+    if (clip.msgId != m_shownFavourite)
+        return;
+    QString text;
+    if (clip.type == KindVoice)
+        text = tr("Voice failed download %1").arg(QDir::toNativeSeparators(savePath));
+    else if (clip.type == KindVideo)
+        text = tr("Video failed download %1").arg(QDir::toNativeSeparators(savePath));
+    m_cursor.insertText(text, noticeFormat());
+    m_cursor.movePosition(QTextCursor::End);
+}
+
+void LogTextBrowser::addCollectionVoice(const QString &msgId, const QString &path)
+{
+    QTextFrameFormat format;
+    format.setBorder(1);
+    format.setPadding(4);
+    format.setTopMargin(1);
+    format.setPosition(QTextFrameFormat::InFlow);
+    format.setWidth(QTextLength());
+    format.setProperty(MsgNoSelection, true);
+    format.setProperty(MsgKind, KindVoice);
+    format.setProperty(MsgCardName, path);
+    format.setProperty(MsgId, msgId);
+    format.setProperty(MsgTime, 0);
+    format.setProperty(MsgStatusText, path);
+    format.setProperty(MsgCardSize, 0);
+    format.setProperty(MsgDone, true);
+    QTextFrame *card = m_cursor.insertFrame(format);
+    m_cursor.movePosition(QTextCursor::End);
+    m_durationProbes->probe(card, path);
+    recordFrame(msgId, card);
+}
+
+void LogTextBrowser::onAudioDurationChanged(QTextFrame *card, qint64 duration)
+{
+    // The queue reports only positive lengths: a first 0 is not the clip's.
+    if (!isLiveFrame(card))
+        return;
+    const qint64 seconds = duration / 1000;
+    setFrameProperty(card, MsgCardSize, int(qBound<qint64>(1, seconds, INT_MAX)));
+}
+
+void LogTextBrowser::toggleVoice(QTextFrame *card)
+{
+    const QTextFrameFormat format = card->frameFormat();
+    if (format.hasProperty(MsgProgress)) {
+        for (auto it = m_playingPlayers.constBegin(); it != m_playingPlayers.constEnd(); ++it) {
+            if (it.value() == card && it.key()->state() == MediaPlayer::Playing) {
+                it.key()->stop();
+                break;
+            }
+        }
+        return;
+    }
+    MediaModule *module = StyleTextBrowser::mediaModule();
+    const QString path = format.property(MsgStatusText).toString();
+    if (!module || path.isEmpty())
+        return;
+    MediaPlayer *player = module->createPlayer(this);
+    if (!player)
+        return;
+    player->setFile(path);
+    player->play();
+    if (player->state() != MediaPlayer::Playing) {
+        delete player;
+        return;
+    }
+    setFrameProperty(card, MsgProgress, 0);
+    m_playingPlayers.insert(player, card);
+    connect(player, &MediaPlayer::positionChanged, this, &LogTextBrowser::onPlayerPositionChanged);
+    connect(player, &MediaPlayer::stateChanged, this, &LogTextBrowser::onPlayerStateChange);
+}
+
+void LogTextBrowser::onPlayerPositionChanged(qint64 position)
+{
+    auto *player = qobject_cast<MediaPlayer *>(sender());
+    QTextFrame *card = m_playingPlayers.value(player);
+    if (!player || !isLiveFrame(card))
+        return;
+    const qint64 duration = player->duration();
+    setFrameProperty(card, MsgProgress, duration > 0 ? int(position * 1000 / duration) : 0);
+}
+
+void LogTextBrowser::onPlayerStateChange(MediaPlayer::State state)
+{
+    if (state != MediaPlayer::Stopped)
+        return;
+    auto *player = qobject_cast<MediaPlayer *>(sender());
+    if (!player)
+        return;
+    player->disconnect(this);
+    player->stop();
+    player->deleteLater();
+    QTextFrame *card = m_playingPlayers.take(player);
+    if (isLiveFrame(card))
+        setFrameProperty(card, MsgProgress, QVariant());
+}

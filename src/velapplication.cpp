@@ -288,21 +288,20 @@ void VelApplication::onAbout()
 
 void VelApplication::onGrabScreen()
 {
-    SnipManager snip;
-    QImage image;
-    if (m_settings->m_grabWithoutWindow && m_mainDialog) {
-        const QRect geometry = m_mainDialog->geometry();
+    const bool hideMain = m_settings->m_grabWithoutWindow && m_mainDialog;
+    const QRect geometry = hideMain ? m_mainDialog->geometry() : QRect();
+    if (hideMain)
         m_mainDialog->hide();
-        image = snip.getPixmap(m_mainDialog);
-        m_mainDialog->show();
-        m_mainDialog->setGeometry(geometry);
-    } else {
-        image = snip.getPixmap(m_mainDialog);
-    }
-    if (image.isNull())
-        return;
-    clipboard()->setImage(image, QClipboard::Clipboard);
-    emit sgnGrabFinished();
+    SnipManager::capture(this, [this, hideMain, geometry](const QImage &image) {
+        if (hideMain && m_mainDialog) {
+            m_mainDialog->show();
+            m_mainDialog->setGeometry(geometry);
+        }
+        if (image.isNull())
+            return;
+        clipboard()->setImage(image, QClipboard::Clipboard);
+        emit sgnGrabFinished();
+    });
 }
 
 void VelApplication::initShortCut()

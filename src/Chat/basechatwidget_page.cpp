@@ -349,13 +349,13 @@ void BaseChatWidget::onGrabScreenPressed()
         panel->hide();
     const int delay = fromMenu ? 150 : (hideWindow ? 10 : 0);
     QTimer::singleShot(delay, this, [this, panel, geometry, hideWindow] {
-        SnipManager snip;
-        const QImage picture = snip.getPixmap(this);
-        if (hideWindow && panel) {
-            panel->show();
-            panel->setGeometry(geometry);
-        }
-        insertPicture(picture);
+        SnipManager::capture(this, [this, panel, geometry, hideWindow](const QImage &picture) {
+            if (hideWindow && panel) {
+                panel->show();
+                panel->setGeometry(geometry);
+            }
+            insertPicture(picture);
+        });
     });
 }
 

@@ -1,0 +1,185 @@
+// Screen capture on a real X server: window frames for snapping, the capture
+// panels, and a capture driven with xdotool the way a user's mouse and
+// keyboard would.
+
+#include "Platform/x11capture.h"
+#include "Tool/Grab/grabscreendialog.h"
+#include "Tool/Grab/snipmanager.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QProcess>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QToolBar>
+#include <QTest>
+#include <QX11Info>
+
+#include <X11/Xlib.h>
+
+#include <memory>
+
+namespace {
+
+bool xdotool(const QStringList &arguments)
+{
+    return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
+}
+
+void settle(int msecs = 150)
+{
+    XSync(QX11Info::display(), False);
+    QTest::qWait(msecs);
+}
+
+// A plain window of one colour, placed by xdotool as another program's would be.
+std::unique_ptr<QWidget> window(const QColor &color, const QRect &frame)
+{
+    auto widget = std::make_unique<QWidget>();
+    widget->setAutoFillBackground(true);
+    QPalette palette;
+    palette.setColor(QPalette::Window, color);
+    widget->setPalette(palette);
+    widget->resize(50, 50);
+    widget->show();
+    if (!QTest::qWaitForWindowExposed(widget.get()))
+        return nullptr;
+    const QString id = QString::number(widget->winId());
+    if (!xdotool({"windowmove", id, QString::number(frame.x()), QString::number(frame.y())})
+        || !xdotool({"windowsize", id, QString::number(frame.width()), QString::number(frame.height())}))
+        return nullptr;
+    settle();
+    return widget;
+}
+
+QImage screenNow()
+{
+    return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+class TestX11Capture : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void windowFrames();
+    void hoverClickAndEscape();
+    void dragAndDoubleClick();
+    void oneCaptureAtATime();
+
+private:
+    std::unique_ptr<QWidget> m_big;
+    std::unique_ptr<QWidget> m_small;
+    std::unique_ptr<QWidget> m_twin;
+    const QRect m_bigFrame{100, 100, 500, 400};
+    const QRect m_smallFrame{250, 200, 200, 150};
+};
+
+void TestX11Capture::initTestCase()
+{
+    if (!X11Capture::isAvailable())
+        QSKIP("needs an X server");
+    m_big = window(QColor(40, 90, 200), m_bigFrame);
+    m_small = window(QColor(240, 150, 30), m_smallFrame);
+    // Exactly on top of the small one: the same frame twice.
+    m_twin = window(QColor(30, 200, 120), m_smallFrame);
+    QVERIFY(m_big && m_small && m_twin);
+}
+
+void TestX11Capture::windowFrames()
+{
+    const QList<QRect> frames = X11Capture::windowFrames();
+    QCOMPARE(frames.count(m_smallFrame), 1);
+    QVERIFY(frames.contains(m_bigFrame));
+    // Front to back.
+    QVERIFY(frames.indexOf(m_smallFrame) < frames.indexOf(m_bigFrame));
+    QVERIFY(!X11Capture::windowFrames({m_big->winId()}).contains(m_bigFrame));
+    m_twin->hide();
+    settle();
+    QCOMPARE(X11Capture::windowFrames().count(m_smallFrame), 1);
+    m_twin->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_twin.get()));
+}
+
+void TestX11Capture::hoverClickAndEscape()
+{
+    SnipManager manager;
+    QSignalSpy finished(&manager, &SnipManager::finished);
+    QVERIFY(xdotool({"mousemove", "10", "10"}));
+    settle();
+    QVERIFY(manager.start());
+    QCOMPARE(manager.dialogs().size(), 1);
+    GrabScreenDialog *panel = manager.dialogs().first();
+    QVERIFY(QTest::qWaitForWindowExposed(panel));
+    QCOMPARE(panel->geometry(), QGuiApplication::primaryScreen()->geometry());
+    QVERIFY(panel->windowFlags() & Qt::X11BypassWindowManagerHint);
+    QVERIFY(panel->windowFlags() & Qt::WindowStaysOnTopHint);
+
+    // Hovering outlines the smaller window; a click selects its frame.
+    QVERIFY(xdotool({"mousemove", "300", "250"}));
+    QTRY_VERIFY(panel->hoverIndex() >= 0);
+    QVERIFY(xdotool({"click", "1"}));
+    QTRY_COMPARE(panel->selectRect(), m_smallFrame.adjusted(-1, -1, 1, 1));
+    QVERIFY(panel->toolBar()->isVisible());
+
+    QVERIFY(xdotool({"key", "Escape"}));
+    QTRY_COMPARE(finished.count(), 1);
+    QVERIFY(finished.first().first().value<QImage>().isNull());
+    QTRY_VERIFY(manager.dialogs().isEmpty());
+    QVERIFY(!SnipManager::isRunning());
+}
+
+void TestX11Capture::dragAndDoubleClick()
+{
+    const QImage before = screenNow();
+    QImage picture;
+    bool done = false;
+    SnipManager::capture(this, [&](const QImage &captured) {
+        picture = captured;
+        done = true;
+    });
+    QVERIFY(SnipManager::isRunning());
+    settle(300);
+    QVERIFY(xdotool({"mousemove", "150", "120"}));
+    QVERIFY(xdotool({"mousedown", "1"}));
+    QVERIFY(xdotool({"mousemove", "250", "200"}));
+    QVERIFY(xdotool({"mousemove", "350", "300"}));
+    QVERIFY(xdotool({"mouseup", "1"}));
+    settle();
+    QVERIFY(xdotool({"mousemove", "200", "200"}));
+    QVERIFY(xdotool({"click", "--repeat", "2", "--delay", "80", "1"}));
+    QTRY_VERIFY(done);
+    QVERIFY(!picture.isNull());
+    QCOMPARE(picture.size(), QSize(200, 180));
+    QCOMPARE(picture.convertToFormat(QImage::Format_RGB32), before.copy(150, 120, 200, 180));
+}
+
+void TestX11Capture::oneCaptureAtATime()
+{
+    SnipManager first;
+    QVERIFY(first.start());
+    SnipManager second;
+    QSignalSpy refused(&second, &SnipManager::finished);
+    QVERIFY(!second.start());
+    QVERIFY(second.getPixmap(nullptr).isNull());
+    QVERIFY(second.dialogs().isEmpty());
+    QCOMPARE(first.dialogs().size(), 1);
+    QVERIFY(refused.wait(1000));
+    QVERIFY(refused.first().first().value<QImage>().isNull());
+    first.reject();
+    QTRY_VERIFY(!SnipManager::isRunning());
+
+    QDialog modal;
+    modal.setModal(true);
+    modal.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&modal));
+    SnipManager overModal;
+    QVERIFY(!overModal.start());
+    QVERIFY(overModal.dialogs().isEmpty());
+}
+
+QTEST_MAIN(TestX11Capture)
+#include "tst_x11capture_xvfb.moc"

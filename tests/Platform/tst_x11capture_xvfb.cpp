@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QX11Info>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <memory>
@@ -66,6 +67,8 @@ class TestX11Capture : public QObject
 private slots:
     void initTestCase();
     void windowFrames();
+    void windowManagerFrames();
+    void notAvailableUnderWayland();
     void hoverClickAndEscape();
     void dragAndDoubleClick();
     void oneCaptureAtATime();
@@ -102,6 +105,39 @@ void TestX11Capture::windowFrames()
     QCOMPARE(X11Capture::windowFrames().count(m_smallFrame), 1);
     m_twin->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_twin.get()));
+}
+
+// What a window manager publishes: its stacking list and the decoration
+// around each client window.
+void TestX11Capture::windowManagerFrames()
+{
+    Display *dpy = QX11Info::display();
+    const Window root = DefaultRootWindow(dpy);
+    const Atom stacking = XInternAtom(dpy, "_NET_CLIENT_LIST_STACKING", False);
+    const Atom extents = XInternAtom(dpy, "_NET_FRAME_EXTENTS", False);
+    // Bottom to top.
+    const unsigned long clients[] = {m_small->winId(), m_big->winId()};
+    XChangeProperty(dpy, root, stacking, XA_WINDOW, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char *>(clients), 2);
+    // Left, right, top, bottom.
+    const unsigned long decoration[] = {2, 3, 20, 4};
+    XChangeProperty(dpy, m_small->winId(), extents, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char *>(decoration), 4);
+    settle(50);
+    const QList<QRect> frames = X11Capture::windowFrames();
+    XDeleteProperty(dpy, root, stacking);
+    XDeleteProperty(dpy, m_small->winId(), extents);
+    settle(50);
+    QCOMPARE(frames, (QList<QRect>{m_bigFrame, m_smallFrame.adjusted(-2, -20, 3, 4)}));
+}
+
+void TestX11Capture::notAvailableUnderWayland()
+{
+    QVERIFY(X11Capture::isAvailable());
+    qputenv("WAYLAND_DISPLAY", "wayland-0");
+    const bool available = X11Capture::isAvailable();
+    qunsetenv("WAYLAND_DISPLAY");
+    QVERIFY(!available);
 }
 
 void TestX11Capture::hoverClickAndEscape()

@@ -455,8 +455,12 @@ void GrabScreenDialog::onSaveAs()
         QStringLiteral("%1/screenshot_%2.jpg")
             .arg(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
                  QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")));
-    const QString name = QFileDialog::getSaveFileName(this, tr("Save screenshot"), proposed);
-    if (name.isEmpty())
-        return;
-    regionPicture(false).save(name, "JPG", 100);
+    auto *dialog = new QFileDialog(this, tr("Save screenshot"), proposed);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QFileDialog::fileSelected, this, [this](const QString &name) {
+        if (!name.isEmpty())
+            regionPicture(false).save(name, "JPG", 100);
+    });
+    dialog->open();
 }

@@ -8,6 +8,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QTemporaryDir>
+#include <QTextEdit>
 #include <QPainter>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -111,6 +114,8 @@ private slots:
     void pressOnBarsIsSwallowed();
     void endings();
     void rightClickDropsAnnotations();
+    void textTool();
+    void saveKeepsPixels();
     void acceptedPicture_data();
     void acceptedPicture();
     void unavailableWithoutX11();
@@ -467,6 +472,51 @@ void TestGrabScreenDialog::rightClickDropsAnnotations()
     QVERIFY(!d->isEditMode());
     QVERIFY(!d->arrowAction()->isChecked());
     QVERIFY(!d->toolBar()->isVisibleTo(d.get()));
+}
+
+void TestGrabScreenDialog::textTool()
+{
+    auto d = annotating(&GrabScreenDialog::textAction);
+    // A click opens a one-line editor that stops at the region's edge.
+    click(d.get(), QPoint(250, 150));
+    QVERIFY(d->textEdit());
+    QCOMPARE(d->textEdit()->geometry(), QRect(QPoint(240, 135), QPoint(304, 164)));
+    d->textEdit()->setPlainText(QStringLiteral("Budget"));
+    // The next press commits it and does nothing else.
+    click(d.get(), QPoint(120, 120));
+    QVERIFY(!d->textEdit());
+    QCOMPARE(d->shapes().size(), 1);
+    QCOMPARE(d->shapes().first().name, QStringLiteral("Text"));
+    QCOMPARE(d->shapes().first().text, QStringLiteral("Budget"));
+    QCOMPARE(d->shapes().first().start, QPoint(245, 140));
+
+    // A right click drops an open editor's text and keeps the region.
+    click(d.get(), QPoint(120, 120));
+    QVERIFY(d->textEdit());
+    d->textEdit()->setPlainText(QStringLiteral("scrap"));
+    click(d.get(), QPoint(120, 120), Qt::RightButton);
+    QVERIFY(!d->textEdit());
+    QCOMPARE(d->shapes().size(), 1);
+    QVERIFY(d->selectRect().isValid());
+}
+
+void TestGrabScreenDialog::saveKeepsPixels()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("shot.jpg"));
+    auto d = annotating(&GrabScreenDialog::rectangleAction, 2);
+    drag(d.get(), QPoint(110, 110), QPoint(160, 150));
+    QSignalSpy finished(d.get(), &GrabScreenDialog::finish);
+    d->onSaveAs();
+    auto *chooser = d->findChild<QFileDialog *>();
+    QVERIFY(chooser);
+    chooser->selectFile(path);
+    QVERIFY(QMetaObject::invokeMethod(chooser, "accept"));
+    const QImage saved(path);
+    QCOMPARE(saved.size(), QSize(400, 200));
+    QVERIFY(qRed(saved.pixel(20, 40)) > 200 && qGreen(saved.pixel(20, 40)) < 60);
+    // The capture goes on.
+    QCOMPARE(finished.count(), 0);
 }
 
 void TestGrabScreenDialog::acceptedPicture_data()

@@ -383,9 +383,15 @@ void FileConnection::handleDownloadRequest(const FPacket &request, const QByteAr
         sendFPacket(refusal);
         return;
     }
-    m_downloadId = f->id;
     const FileServer::Knobs knobs = m_server->knobs();
     FPacket info(630);
+    if (f->id == knobs.failedInformationId) {
+        info.addProperty(QStringLiteral("ferror"), QStringLiteral("513"));
+        info.addProperty(QStringLiteral("fname"), f->name);
+        sendFPacket(info);
+        return;
+    }
+    m_downloadId = f->id;
     info.addProperty(QStringLiteral("ferror"), QStringLiteral("0"));
     info.addProperty(QStringLiteral("fname"), knobs.announcedName.isNull() ? f->name : knobs.announcedName);
     info.addProperty(QStringLiteral("fsize"),

@@ -43,6 +43,7 @@ public:
         QString announcedName;        // file information names this (null: the stored name)
         QString announcedSize;        // file information announces this size (null: the real one)
         qint64 acceptOffset = -1;     // accept offers at this offset (-1: what is held)
+        QString failedInformationId;  // this file's information carries "ferror" 513
     };
 
     struct StoredFile

@@ -6,6 +6,8 @@
 
 #include <QFile>
 
+#include <memory>
+
 namespace {
 
 constexpr auto FileTemporarySuffix = ".tmp";
@@ -85,17 +87,22 @@ void RecvBulkMessageThread::run()
     m_doneSize = 0;
     m_lastPermille = 0;
 
-    FileServerLink link(&m_cancel, m_timeouts);
-    if (!link.connectTo(m_host, m_port)) {
-        m_state = Failed;
-        emit error(m_saveDir, link.errorString());
-        return;
-    }
-
+    // A server may go on sending blocks of a file that is already whole, so
+    // the next file is asked for on a new connection; refusals and file
+    // descriptions are single answers and leave the connection in step.
+    std::unique_ptr<FileServerLink> link;
     const QList<struct_DownInfo> items = m_items;
     for (const struct_DownInfo &item : items) {
         if (m_cancel)
             return;
+        if (!link) {
+            link = std::make_unique<FileServerLink>(&m_cancel, m_timeouts);
+            if (!link->connectTo(m_host, m_port)) {
+                m_state = Failed;
+                emit error(m_saveDir, link->errorString());
+                return;
+            }
+        }
         m_currentGuid = item.fileId;
         m_received = 0;
         // A name from the sender is only ever a name inside the chosen folder.
@@ -109,7 +116,7 @@ void RecvBulkMessageThread::run()
         }
         m_targetPath = TransferPaths::freePath(m_saveDir, name);
 
-        FileDownload download(link, m_siteId);
+        FileDownload download(*link, m_siteId);
         download.forUser = true;
         download.advanced = [this](quint64 end) {
             m_doneSize += end - m_received;
@@ -117,9 +124,11 @@ void RecvBulkMessageThread::run()
             checkProgress();
         };
         FileDownload::Outcome outcome = download.requestInformation(item.fileId);
-        if (outcome == FileDownload::Done)
+        if (outcome == FileDownload::Done) {
             outcome = download.receive(m_targetPath, m_folderMode,
                                        QLatin1String(m_folderMode ? FolderTemporarySuffix : FileTemporarySuffix));
+            link.reset();
+        }
         if (outcome == FileDownload::Done) {
             m_state = ItemDone;
             emit down(m_targetPath, m_currentGuid);

@@ -11,8 +11,9 @@
 #include <atomic>
 
 // Fetches the attachments of a bulk message from the login's file server
-// into a folder, one connection for the whole list. Every failure comes as
-// error(), every stored file as down(); finished() ends each run.
+// into a folder, one after another. Every failure comes as error(), every
+// stored file as down(); finished() ends each run. A refused file goes on
+// with the next; a fault of the exchange or the disk stops the run.
 class RecvBulkMessageThread : public QThread
 {
     Q_OBJECT

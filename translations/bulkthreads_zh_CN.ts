@@ -4,16 +4,16 @@
 <context>
     <name>RecvBulkMessageThread</name>
     <message>
-        <source>The attachment has no usable name</source>
-        <translation>附件没有可用的文件名</translation>
-    </message>
-    <message>
         <source>Error code:%0</source>
         <translation>错误码：%0</translation>
     </message>
     <message>
         <source>error</source>
         <translation>错误</translation>
+    </message>
+    <message>
+        <source>The attachment names no file that can be fetched</source>
+        <translation>附件未指明可下载的文件</translation>
     </message>
 </context>
 <context>

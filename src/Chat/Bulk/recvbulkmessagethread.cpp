@@ -109,9 +109,9 @@ void RecvBulkMessageThread::run()
         QString name = TransferPaths::safeFileName(item.fileName);
         if (name.isEmpty())
             name = TransferPaths::safeFileName(item.fileId);
-        if (name.isEmpty()) {
+        if (name.isEmpty() || item.fileId.isEmpty()) {
             m_state = Failed;
-            emit error(m_saveDir, tr("The attachment has no usable name"));
+            emit error(m_saveDir, tr("The attachment names no file that can be fetched"));
             continue;
         }
         m_targetPath = TransferPaths::freePath(m_saveDir, name);

@@ -183,6 +183,7 @@ private slots:
         QTest::newRow("offset past the end") << "offset" << false;
         QTest::newRow("silence") << "silent" << false;
         QTest::newRow("no connection") << "port" << false;
+        QTest::newRow("stored damaged") << "damaged" << true;
         QTest::newRow("missing file") << "missing" << true;
         QTest::newRow("folder") << "folder" << true;
     }
@@ -199,6 +200,11 @@ private slots:
         else if (fault != "missing")
             writeFile(path("out/a.bin"), sample(40000, 1));
         writeFile(path("out/b.bin"), second);
+        if (fault == "damaged") {
+            // The held part differs from the file: the server's digest will not match.
+            m_server->addPartialFile(QStringLiteral("a.bin"), sample(40000, 1), 16400, QStringLiteral("FILE-A"));
+            writeFile(m_server->file("FILE-A")->path, QByteArray(16400, 'x'));
+        }
         FileServer::Knobs knobs;
         knobs.refuseUploadCode = fault == "refuse" ? 512 : 0;
         knobs.cancelAfterBytes = fault == "cancel" ? 10000 : -1;

@@ -116,19 +116,30 @@ void RecvBulkMessageThread::run()
         }
         m_targetPath = TransferPaths::freePath(m_saveDir, name);
 
-        FileDownload download(*link, m_siteId);
-        download.forUser = true;
-        download.advanced = [this](quint64 end) {
-            m_doneSize += end - m_received;
-            m_received = end;
-            checkProgress();
-        };
-        FileDownload::Outcome outcome = download.requestInformation(item.fileId);
-        if (outcome == FileDownload::Done) {
-            outcome = download.receive(m_targetPath, m_folderMode,
-                                       QLatin1String(m_folderMode ? FolderTemporarySuffix : FileTemporarySuffix));
-            link.reset();
+        FileDownload::Outcome outcome = FileDownload::Done;
+        QString failure;
+        bool received = false;
+        {
+            FileDownload download(*link, m_siteId);
+            download.forUser = true;
+            download.advanced = [this](quint64 end) {
+                m_doneSize += end - m_received;
+                m_received = end;
+                checkProgress();
+            };
+            outcome = download.requestInformation(item.fileId);
+            if (outcome == FileDownload::Done) {
+                outcome = download.receive(m_targetPath, m_folderMode,
+                                           QLatin1String(m_folderMode ? FolderTemporarySuffix : FileTemporarySuffix));
+                received = true;
+            }
+            failure = download.ending(outcome, {tr("Error code:%0").arg(download.refusalParameter()),
+                                                QStringLiteral("0x0276packet ferror = %0").arg(download.refusalCode()),
+                                                tr("error")})
+                          .text;
         }
+        if (received)
+            link.reset();
         if (outcome == FileDownload::Done) {
             m_state = ItemDone;
             emit down(m_targetPath, m_currentGuid);
@@ -136,11 +147,8 @@ void RecvBulkMessageThread::run()
         }
         if (outcome == FileDownload::Cancelled)
             return;
-        const TransferEnding ending = download.ending(
-            outcome, {tr("Error code:%0").arg(download.refusalParameter()),
-                      QStringLiteral("0x0276packet ferror = %0").arg(download.refusalCode()), tr("error")});
         m_state = Failed;
-        emit error(m_targetPath, ending.text);
+        emit error(m_targetPath, failure);
         if (!goesOn(outcome))
             return;
     }

@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QToolBar>
 #include <QTest>
+#include <QTimer>
 #include <QX11Info>
 
 #include <X11/Xatom.h>
@@ -72,6 +73,7 @@ private slots:
     void hoverClickAndEscape();
     void dragAndDoubleClick();
     void oneCaptureAtATime();
+    void waitingCallerGetsThePicture();
 
 private:
     std::unique_ptr<QWidget> m_big;
@@ -217,5 +219,33 @@ void TestX11Capture::oneCaptureAtATime()
     QVERIFY(overModal.dialogs().isEmpty());
 }
 
-QTEST_MAIN(TestX11Capture)
+// Callers that wait for the picture in a local loop get the same result.
+void TestX11Capture::waitingCallerGetsThePicture()
+{
+    SnipManager manager;
+    QTimer::singleShot(200, &manager, [&manager] {
+        GrabScreenDialog *panel = manager.dialogs().value(0);
+        if (!panel)
+            return;
+        panel->setSelectRect(QRect(QPoint(300, 250), QPoint(349, 289)));
+        panel->acceptAction()->trigger();
+    });
+    const QImage picture = manager.getPixmap(nullptr);
+    QCOMPARE(picture.size(), QSize(50, 40));
+    QVERIFY(!SnipManager::isRunning());
+
+    QTimer::singleShot(200, [] { xdotool({"key", "Escape"}); });
+    QVERIFY(manager.getPixmap(nullptr).isNull());
+    QVERIFY(!SnipManager::isRunning());
+}
+
+int main(int argc, char *argv[])
+{
+    if (!qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    TestX11Capture test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_x11capture_xvfb.moc"

@@ -231,7 +231,10 @@ void TestX11Capture::waitingCallerGetsThePicture()
         panel->acceptAction()->trigger();
     });
     const QImage picture = manager.getPixmap(nullptr);
-    QCOMPARE(picture.size(), QSize(50, 40));
+    // A dense screen (QT_SCALE_FACTOR=2) gives all its pixels.
+    const qreal ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
+    QCOMPARE(picture.size(), QSize(50, 40) * ratio);
+    QCOMPARE(picture.devicePixelRatio(), ratio);
     QVERIFY(!SnipManager::isRunning());
 
     QTimer::singleShot(200, [] { xdotool({"key", "Escape"}); });

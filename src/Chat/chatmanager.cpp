@@ -553,25 +553,33 @@ void ChatManager::handleCollectMsgPacket(Packet *reply, Packet *request)
 
 void ChatManager::handleGetCollectionMsgListPacket(Packet *reply)
 {
+    // The reply is the whole list: what it leaves out was deleted elsewhere.
     QDomDocument document;
-    if (document.setContent(PacketText::text(reply->body()))) {
+    if (reply->errorFlag() == 0 && document.setContent(PacketText::text(reply->body()))) {
+        QList<MessageStore::CollectionRow> rows;
         for (QDomElement entry = document.documentElement().firstChildElement(); !entry.isNull();
              entry = entry.nextSiblingElement()) {
-            if (entry.tagName() != QLatin1String("m"))
+            const QString id = entry.attribute(QStringLiteral("s1"));
+            if (entry.tagName() != QLatin1String("m") || id.isEmpty())
                 continue;
             const qint64 micro = entry.attribute(QStringLiteral("s5")).toLongLong();
-            addCollectionMsgLog(entry.attribute(QStringLiteral("s1")), entry.attribute(QStringLiteral("s2")),
-                                entry.attribute(QStringLiteral("s3")), entry.attribute(QStringLiteral("s6")),
-                                QDateTime::fromMSecsSinceEpoch(micro / 1000), 0, 0, entry.text(), QString());
+            rows.append({id, entry.attribute(QStringLiteral("s2")), entry.attribute(QStringLiteral("s3")),
+                         entry.attribute(QStringLiteral("s6")), QDateTime::fromMSecsSinceEpoch(micro / 1000),
+                         entry.text()});
         }
+        m_store->replaceCollection(rows);
     }
     emit sgnGetCollectionListFinished();
 }
 
 void ChatManager::handleDeleteCollectionMsgPacket(Packet *reply, Packet *request)
 {
-    if (request && reply->parameterAt(0).toInt() == 0)
-        emit sgnDeleteCollectionSucceed(request->parameterAt(0));
+    if (!request || reply->errorFlag() != 0 || reply->parameterAt(0).toInt() != 0)
+        return;
+    // Gone from the table whether or not a window lists it.
+    const QString id = request->parameterAt(0);
+    m_store->removeCollection(id);
+    emit sgnDeleteCollectionSucceed(id);
 }
 
 // --- forwarding ----------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "Data/storedtime.h"
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QVariant>
@@ -391,4 +392,75 @@ QString MessageStore::attachmentPath(const QString &msgId)
                 path = query.value(0).toString();
         });
     return path;
+}
+
+// --- favourites ------------------------------------------------------------------
+
+void MessageStore::replaceCollection(const QList<CollectionRow> &rows)
+{
+    QHash<QString, QString> saved;
+    run(QStringLiteral("SELECT Msg_ID, Save_path FROM vel_Collection_Msg"), {}, [&saved](QSqlQuery &query) {
+        while (query.next())
+            saved.insert(query.value(0).toString().toLower(), query.value(1).toString());
+    });
+    if (m_access.transaction)
+        m_access.transaction();
+    write(QStringLiteral("DELETE FROM vel_Collection_Msg"), {});
+    for (const CollectionRow &row : rows) {
+        write(QStringLiteral("INSERT OR REPLACE INTO vel_Collection_Msg (Msg_ID, Sender_ID, Sender_Name, "
+                             "Source, Create_Time, Msg_Flag, Msg_Type, Msg_Content, Save_path) "
+                             "VALUES (?, ?, ?, ?, ?, 0, 0, ?, ?)"),
+              {row.id, row.senderId, row.senderName, row.source, StoredTime::text(row.created), row.content,
+               saved.value(row.id.toLower())});
+    }
+    if (m_access.commit)
+        m_access.commit();
+}
+
+QList<MessageStore::CollectionRow> MessageStore::collectionRows()
+{
+    QList<CollectionRow> rows;
+    run(QStringLiteral("SELECT Msg_ID, Sender_ID, Sender_Name, Source, Create_Time, Msg_Content "
+                       "FROM vel_Collection_Msg ORDER BY Create_Time"),
+        {}, [&rows](QSqlQuery &query) {
+            while (query.next()) {
+                rows.append({query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
+                             query.value(3).toString(), StoredTime::parse(query.value(4).toString()),
+                             query.value(5).toString()});
+            }
+        });
+    return rows;
+}
+
+bool MessageStore::collectionContent(const QString &id, QString *content)
+{
+    bool found = false;
+    run(QStringLiteral("SELECT Msg_Content FROM vel_Collection_Msg WHERE Msg_ID = ?"), {id},
+        [&](QSqlQuery &query) {
+            found = query.next();
+            if (found)
+                *content = query.value(0).toString();
+        });
+    return found;
+}
+
+QString MessageStore::collectionSavePath(const QString &id)
+{
+    QString path;
+    run(QStringLiteral("SELECT Save_path FROM vel_Collection_Msg WHERE Msg_ID = ?"), {id},
+        [&path](QSqlQuery &query) {
+            if (query.next())
+                path = query.value(0).toString();
+        });
+    return path;
+}
+
+void MessageStore::setCollectionSavePath(const QString &id, const QString &path)
+{
+    write(QStringLiteral("UPDATE vel_Collection_Msg SET Save_path = ? WHERE Msg_ID = ?"), {path, id});
+}
+
+void MessageStore::removeCollection(const QString &id)
+{
+    write(QStringLiteral("DELETE FROM vel_Collection_Msg WHERE Msg_ID = ?"), {id});
 }

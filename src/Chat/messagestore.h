@@ -70,6 +70,26 @@ public:
     void addCollectionMsgLog(const QString &msgId, const QString &senderId, const QString &senderName,
                              const QString &source, const QDateTime &createTime, int msgFlag, int msgType,
                              const QString &content, const QString &savePath);
+    // A favourite as the list shows it.
+    struct CollectionRow
+    {
+        QString id;
+        QString senderId;
+        QString senderName;
+        QString source;
+        QDateTime created;
+        QString content;
+    };
+    // The server's whole list: favourites it no longer names go, the others
+    // keep their saved pictures.
+    void replaceCollection(const QList<CollectionRow> &rows);
+    // Every favourite, oldest first.
+    QList<CollectionRow> collectionRows();
+    // False when no favourite has that id.
+    bool collectionContent(const QString &id, QString *content);
+    QString collectionSavePath(const QString &id);
+    void setCollectionSavePath(const QString &id, const QString &path);
+    void removeCollection(const QString &id);
     void addApplicationLog(const QString &senderId, const QString &msgId, const QDateTime &time,
                            const QString &body, const QString &subject, const QString &receivers,
                            const QString &appKey);

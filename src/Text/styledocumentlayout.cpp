@@ -418,14 +418,14 @@ void StyleDocumentLayout::layoutItem(const Item &constItem, const Item *previous
         const qreal room = flow.right - flow.left;
         qreal x = flow.left;
         if (room > d->size.width()) {
-            if (side == SideOwn) {
+            if (side == SideOwn && m_policy.ownAtRight) {
                 x = flow.right - d->size.width();
             } else if (side >= SideTip) {
                 const qint64 half = qint64(std::round((flow.right - flow.left - d->size.width()) * 64)) / 2;
                 x = flow.left + qreal(half) / 64;
             }
         }
-        if (side >= SideOwn && flow.frame == document()->rootFrame()) {
+        if (side >= (m_policy.ownAtRight ? SideOwn : SideTip) && flow.frame == document()->rootFrame()) {
             m_contentHasAlignment = true;
             item.aligned = true;
         }

@@ -47,6 +47,8 @@ struct BubbleLayoutPolicy
 {
     // Frame property holding the side (MsgSide here, MsgLogSide in favourites).
     int sideProperty = MsgSide;
+    // Own messages sit at the right; otherwise every side below a tip sits at the left.
+    bool ownAtRight = true;
     // Multi-line right-aligned paragraphs are drawn left-aligned.
     bool leftAlignWrappedRightBlocks = true;
     // A document asking to wrap anywhere still keeps its words whole: a line

@@ -1,20 +1,33 @@
 #include "collectionwidget.h"
 
+#include "collectionlistdelegate.h"
 #include "velapplication.h"
 #include "Chat/chatmanager.h"
 #include "Chat/vmfbody.h"
+#include "Data/appsettings.h"
 #include "Data/boundedxml.h"
+#include "Network/commonsocket.h"
 #include "Text/attextobject.h"
+#include "Text/logtextbrowser.h"
+#include "Tool/qbasemessagebox.h"
 
+#include <QComboBox>
 #include <QDomDocument>
-#include <QListWidget>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
 #include <QLoggingCategory>
-#include <QSqlQuery>
+#include <QMenu>
+#include <QStackedWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
 
 Q_LOGGING_CATEGORY(lcCollection, "velmor.collection", QtInfoMsg)
+
 
 } // namespace
 
@@ -43,58 +56,230 @@ QString CollectionWidget::summary(const QByteArray &content)
 }
 
 CollectionWidget::CollectionWidget(QWidget *parent)
-    : QBaseDialog(parent)
+    : QDialog(parent)
 {
+    if (VelApplication *app = VelApplication::instance()) {
+        m_chat = app->chatManager();
+        m_socket = app->socket();
+        m_directory = app->dataManager();
+        m_settings = app->settings();
+        m_login = &app->loginValues();
+    }
     setWindowFlags(Qt::Window);
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(tr("My collection"));
-    m_list = new QListWidget(this);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_list);
-    resize(480, 520);
+    setupUi();
+    m_model = new CollectionModel(this, m_directory);
+    m_btnMenu->setEnabled(false);
 
-    if (VelApplication *app = VelApplication::instance()) {
-        if (ChatManager *chat = app->chatManager()) {
-            connect(chat, &ChatManager::sgnGetCollectionListFinished, this, &CollectionWidget::onGetListFinished);
-            connect(chat, &ChatManager::sgnDeleteCollectionSucceed, this, &CollectionWidget::onDeleteSucceed);
-        }
+    m_menu = new QMenu(m_btnMenu);
+    m_menu->addAction(tr("Forward"))->setData(ForwardAction);
+    m_menu->addAction(tr("Delete"))->setData(DeleteAction);
+
+    m_list->setIconSize(QSize(28, 28));
+    m_filter = new collectionProxyModel(this);
+    m_filter->setSourceModel(m_model);
+    m_filter->setFilterType(0);
+    m_filter->setSortCaseSensitivity(Qt::CaseSensitive);
+    m_filter->setDynamicSortFilter(true);
+    m_list->setModel(m_filter);
+    m_list->setItemDelegate(new Collection_list_delegate(m_list));
+    // Rows are all of one height: the view need not measure each.
+    m_list->setUniformItemSizes(true);
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_list->setAttribute(Qt::WA_MacShowFocusRect, false);
+    connect(m_list, &QWidget::customContextMenuRequested, this, &CollectionWidget::onCustomContextMenuRequested);
+    if (m_chat) {
+        connect(m_chat, &ChatManager::sgnGetCollectionListFinished, this, &CollectionWidget::onGetListFinished);
+        connect(m_chat, &ChatManager::sgnDeleteCollectionSucceed, this, &CollectionWidget::onDeleteSucceed);
     }
-    onGetListFinished();
+    connect(m_list, &QAbstractItemView::clicked, this, &CollectionWidget::onItemClicked);
+
+    m_viewer = new LogTextBrowser(this);
+    m_viewer->setFrameShape(QFrame::NoFrame);
+    m_viewerPage = m_stack->addWidget(m_viewer);
+
+    m_kinds->addItem(tr("All types"), int(collectMsgInfo::Text));
+    m_kinds->addItem(tr("Picture"), int(collectMsgInfo::Picture));
+    m_kinds->addItem(tr("File"), int(collectMsgInfo::File));
+    m_kinds->addItem(tr("Voice"), int(collectMsgInfo::Voice));
+    m_kinds->addItem(tr("Video"), int(collectMsgInfo::Video));
+    m_kinds->setCurrentIndex(0);
+    connect(m_kinds, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &CollectionWidget::onFilterTypeChanged);
+    connect(m_btnSync, &QToolButton::clicked, this, &CollectionWidget::on_btn_sync_clicked);
+    connect(m_btnMenu, &QToolButton::clicked, this, &CollectionWidget::on_btn_menu_clicked);
+}
+
+CollectionWidget::~CollectionWidget() = default;
+
+void CollectionWidget::setupUi()
+{
+    setObjectName(QStringLiteral("CollectionWidget"));
+    setWindowTitle(tr("My collection"));
+    resize(800, 600);
+    auto *verticalLayout = new QVBoxLayout(this);
+    verticalLayout->setSpacing(0);
+    verticalLayout->setContentsMargins(0, 0, 0, 0);
+
+    auto *header = new QHBoxLayout;
+    header->setSpacing(0);
+    auto *frame = new QFrame(this);
+    frame->setObjectName(QStringLiteral("frame"));
+    frame->setFrameShape(QFrame::StyledPanel);
+    frame->setFrameShadow(QFrame::Raised);
+    frame->setFixedWidth(300);
+    frame->setStyleSheet(QStringLiteral("QFrame#frame{background-color: rgb(245, 245, 245); border: none; "
+                                        "border-right: 1px solid #e5e5e5; border-bottom: 1px solid #e5e5e5;}"));
+    auto *frameLayout = new QHBoxLayout(frame);
+    m_btnSync = new QToolButton(frame);
+    m_btnSync->setObjectName(QStringLiteral("btn_sync"));
+    m_btnSync->setText(tr(" Sync"));
+    m_btnSync->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_btnSync->setAutoRaise(true);
+    m_btnSync->setMinimumSize(53, 28);
+    m_btnSync->setFixedHeight(28);
+    m_btnSync->setStyleSheet(QStringLiteral("QToolButton{border: none; padding: 1px;}"
+                                            "QToolButton:hover, QToolButton:pressed{border: 1px solid #D0D0D0;}"));
+    m_kinds = new QComboBox(frame);
+    m_kinds->setObjectName(QStringLiteral("cmbox_type"));
+    frameLayout->addWidget(m_btnSync);
+    frameLayout->addWidget(m_kinds);
+    frameLayout->addSpacerItem(new QSpacerItem(100, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+
+    auto *frame2 = new QFrame(this);
+    frame2->setObjectName(QStringLiteral("frame_2"));
+    frame2->setFrameShape(QFrame::StyledPanel);
+    frame2->setFrameShadow(QFrame::Raised);
+    frame2->setStyleSheet(QStringLiteral(".QFrame{background-color: rgb(255, 255, 255);}"));
+    auto *frame2Layout = new QHBoxLayout(frame2);
+    frame2Layout->setSpacing(5);
+    frame2Layout->setContentsMargins(5, 3, 5, 3);
+    m_source = new QLabel(frame2);
+    m_source->setObjectName(QStringLiteral("label_Source"));
+    m_source->setMinimumSize(50, 30);
+    m_btnMenu = new QToolButton(frame2);
+    m_btnMenu->setObjectName(QStringLiteral("btn_menu"));
+    m_btnMenu->setFixedSize(28, 28);
+    m_btnMenu->setAutoRaise(true);
+    m_btnMenu->setIconSize(QSize(18, 3));
+    m_btnMenu->setStyleSheet(
+        QStringLiteral("QToolButton{border: none; border-radius: 0px; "
+                       "image: url(:/images/Tool/menu_collection_normal.png);}"
+                       "QToolButton:hover, QToolButton:pressed{image: url(:/images/Tool/menu_collection_pressed.png);}"));
+    frame2Layout->addWidget(m_source);
+    frame2Layout->addSpacerItem(new QSpacerItem(20, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    frame2Layout->addWidget(m_btnMenu);
+    header->addWidget(frame);
+    header->addWidget(frame2);
+
+    auto *body = new QHBoxLayout;
+    m_list = new QListView(this);
+    m_list->setObjectName(QStringLiteral("list_collectionMsg"));
+    m_list->setFixedWidth(300);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setStyleSheet(
+        QStringLiteral("QListView{background-color: rgb(245, 245, 245); border-right: 1px solid #e5e5e5;}"));
+    m_stack = new QStackedWidget(this);
+    m_stack->setObjectName(QStringLiteral("stack_collectionContent"));
+    m_stack->setStyleSheet(QStringLiteral("background-color: rgb(255, 255, 255);"));
+    auto *page = new QWidget(m_stack);
+    page->setObjectName(QStringLiteral("page"));
+    auto *page2 = new QWidget(m_stack);
+    page2->setObjectName(QStringLiteral("page_2"));
+    m_stack->addWidget(page);
+    m_stack->addWidget(page2);
+    body->addWidget(m_list);
+    body->addWidget(m_stack);
+
+    verticalLayout->addLayout(header);
+    verticalLayout->addLayout(body);
 }
 
 QStringList CollectionWidget::messageIds() const
 {
     QStringList ids;
-    for (int row = 0; row < m_list->count(); ++row)
-        ids << m_list->item(row)->data(Qt::UserRole).toString();
+    for (int row = 0; row < m_model->rowCount(); ++row)
+        ids << m_model->index(row, 0).data(CollectionIdRole).toString();
     return ids;
 }
 
-void CollectionWidget::onGetListFinished()
+// ---------------------------------------------------------------- viewing
+
+void CollectionWidget::onFilterTypeChanged(int)
 {
-    m_list->clear();
-    QSqlQuery query;
-    if (!query.exec(QStringLiteral("SELECT Msg_ID, Sender_Name, Create_Time, Msg_Content "
-                                   "FROM vel_Collection_Msg ORDER BY Create_Time")))
+    m_filter->setFilterType(m_kinds->currentData(Qt::UserRole).toInt());
+}
+
+void CollectionWidget::onItemClicked(const QModelIndex &index)
+{
+    if (!index.isValid())
         return;
-    while (query.next()) {
-        const QString time = query.value(2).toString().left(16);
-        auto *item = new QListWidgetItem(QStringLiteral("%1  %2\n%3")
-                                             .arg(query.value(1).toString(), time,
-                                                  summary(query.value(3).toByteArray())),
-                                         m_list);
-        item->setData(Qt::UserRole, query.value(0).toString());
+    const QString id = index.data(CollectionIdRole).toString();
+    m_btnMenu->setEnabled(true);
+    m_source->show();
+    m_source->setText(tr("Source:%1 ").arg(m_records.value(id).source));
+    QString body;
+    if (storedBody(id, &body)) {
+        m_viewer->clean();
+        m_viewer->appendCollectionMessage(id, body);
+    }
+    m_stack->setCurrentIndex(m_viewerPage);
+}
+
+QString CollectionWidget::currentFavourite() const
+{
+    const QModelIndex current = m_list->currentIndex();
+    return current.isValid() ? current.data(CollectionIdRole).toString() : QString();
+}
+
+void CollectionWidget::on_btn_menu_clicked()
+{
+    QAction *chosen = m_menu->exec(m_btnMenu->mapToGlobal(QPoint(0, m_btnMenu->height())));
+    if (!chosen)
+        return;
+    if (chosen->data().toInt() == ForwardAction)
+        on_act_forward();
+    else if (chosen->data().toInt() == DeleteAction)
+        on_act_deleted();
+}
+
+void CollectionWidget::onCustomContextMenuRequested(const QPoint &pos)
+{
+    QMenu menu(this);
+    connect(menu.addAction(tr("Delete")), &QAction::triggered, this, &CollectionWidget::on_act_deleted);
+    menu.exec(m_list->viewport()->mapToGlobal(pos));
+}
+
+// ---------------------------------------------------------------- delete
+
+void CollectionWidget::on_act_deleted()
+{
+    auto *box = new QBaseMessageBox(this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setTitle(tr("Tip"));
+    box->setTypeAndText(tr("Are you sure you want to delete the selected collection?"), QBaseMessageBox::warn);
+    box->showCancelBtn();
+    connect(box, &QDialog::accepted, this, [this] {
+        const QString id = currentFavourite();
+        if (!id.isEmpty() && m_socket)
+            m_socket->addDeleteCollectionMsgPacket(id);
+    });
+    box->open();
+}
+
+void CollectionWidget::onDeleteSucceed(QString id)
+{
+    // The engine has taken the row out of the table already.
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        if (m_model->index(row, 0).data(CollectionIdRole).toString().compare(id, Qt::CaseInsensitive) != 0)
+            continue;
+        m_records.remove(m_model->index(row, 0).data(CollectionIdRole).toString());
+        m_model->removePerson(row);
+        m_list->setCurrentIndex(QModelIndex());
+        m_stack->setCurrentIndex(ClearedPage);
+        m_source->hide();
+        m_btnMenu->setEnabled(false);
+        return;
     }
 }
 
-void CollectionWidget::onDeleteSucceed(QString msgId)
-{
-    QSqlQuery query;
-    query.prepare(QStringLiteral("DELETE FROM vel_Collection_Msg WHERE Msg_ID = ?"));
-    query.addBindValue(msgId);
-    query.exec();
-    for (int row = m_list->count() - 1; row >= 0; --row) {
-        if (m_list->item(row)->data(Qt::UserRole).toString() == msgId)
-            delete m_list->takeItem(row);
-    }
-}

@@ -1,0 +1,113 @@
+#include "collectionmodel.h"
+
+#include "Data/datamanager.h"
+#include "Data/depnode.h"
+#include "Data/persondata.h"
+
+#include <QIcon>
+#include <QPixmap>
+#include <QPixmapCache>
+#include <QSize>
+
+namespace {
+
+const char multiPath[] = ":/images/Main/img_multi.png";
+
+QPixmap defaultAvatar()
+{
+    QPixmap pixmap;
+    if (!QPixmapCache::find(QLatin1String("collection:multi"), &pixmap)) {
+        pixmap = QPixmap(QLatin1String(multiPath)).scaled(40, 40, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        QPixmapCache::insert(QLatin1String("collection:multi"), pixmap);
+    }
+    return pixmap;
+}
+
+} // namespace
+
+CollectionNode::CollectionNode(collectMsgInfo record, const QString &senderName, const QString &favouriteId,
+                               const QString &summary, const QString &senderId, const QDateTime &created,
+                               BaseModel *model)
+    : BaseNode(BaseNode::Favourite, model)
+    , m_favouriteId(favouriteId)
+    , m_senderName(senderName)
+    , m_senderId(senderId)
+    , m_summary(summary)
+    , m_created(created)
+    , m_kind(record.kind)
+    , m_info(std::move(record))
+{
+}
+
+CollectionModel::CollectionModel(QObject *parent, DataManager *directory)
+    : BaseModel(new DepNode(QStringLiteral("root"), nullptr), parent)
+    , m_directory(directory)
+{
+}
+
+QVariant CollectionModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.model() != this)
+        return QVariant();
+    BaseNode *node = getNodeByIndex(index);
+    if (!node)
+        return QVariant();
+    if (node->nodeType() != BaseNode::Favourite)
+        return BaseModel::data(index, role);
+    const auto *favourite = static_cast<const CollectionNode *>(node);
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+    case Qt::StatusTipRole:
+        return favourite->m_senderName;
+    case Qt::DecorationRole: {
+        // Looked up, never created: a sender the directory does not know
+        // shows the group picture until it does.
+        PersonData *person = m_directory ? m_directory->findPersonData(favourite->m_senderId) : nullptr;
+        if (person && !person->image().isNull())
+            return QIcon(QPixmap::fromImage(person->image()));
+        return QIcon(defaultAvatar());
+    }
+    case Qt::SizeHintRole:
+        return QSize(50, 80);
+    case CollectionKindRole:
+        return favourite->m_kind;
+    case CollectionIdRole:
+        return favourite->m_favouriteId;
+    case CollectionTimeRole:
+        return favourite->m_created;
+    case CollectionSenderIdRole:
+        return favourite->m_senderId;
+    case CollectionSummaryRole:
+        return favourite->m_summary;
+    case CollectionPictureRole:
+        return favourite->m_info.picturePath;
+    case CollectionFileNameRole:
+        return favourite->m_info.fileName;
+    case CollectionFileSizeRole:
+        return QVariant::fromValue<quint64>(favourite->m_info.fileSize);
+    default:
+        return QVariant();
+    }
+}
+
+collectionProxyModel::collectionProxyModel(QObject *parent)
+    : QSortFilterProxyModel(parent)
+{
+}
+
+void collectionProxyModel::setFilterType(int type)
+{
+    m_type = type;
+    invalidateFilter();
+}
+
+bool collectionProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
+{
+    if (m_type == 0)
+        return true;
+    const QModelIndex index = sourceModel()->index(sourceRow, 0, sourceParent);
+    bool ok = false;
+    const int kind = index.data(CollectionKindRole).toInt(&ok);
+    return ok && kind == m_type;
+}

@@ -1,0 +1,294 @@
+// The window's data: the list from the favourites table, reading bodies,
+// picture downloads and forwarding.
+#include "collectionwidget.h"
+
+#include "collectionlistdelegate.h"
+#include "velapplication.h"
+#include "Chat/chatmanager.h"
+#include "Chat/messagestore.h"
+#include "Chat/vmfbody.h"
+#include "Data/appsettings.h"
+#include "Data/boundedxml.h"
+#include "Data/datamanager.h"
+#include "Data/depnode.h"
+#include "Data/organizationmanager.h"
+#include "Data/persondata.h"
+#include "Data/recentmanager.h"
+#include "Group/addmemberdlg.h"
+#include "Network/filesocketthreadfordownload.h"
+#include "Network/loginvalues.h"
+#include "Tool/qbasemessagebox.h"
+
+#include <QDomDocument>
+#include <QFileInfo>
+#include <QListView>
+#include <QLoggingCategory>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcCollectionData, "velmor.collection", QtInfoMsg)
+
+const QString depPrefix = QStringLiteral("Dep@");
+const QString personPrefix = QStringLiteral("Person@");
+const QString emoticonStart = QStringLiteral("/:");
+const int PickerLimit = 200;
+
+} // namespace
+
+bool CollectionWidget::storedBody(const QString &id, QString *body) const
+{
+    return m_chat && m_chat->store().collectionContent(id, body);
+}
+
+// ---------------------------------------------------------------- the list
+
+void CollectionWidget::onGetListFinished()
+{
+    if (!m_chat)
+        return;
+    const QList<MessageStore::CollectionRow> rows = m_chat->store().collectionRows();
+    m_records.clear();
+    m_model->velBeginResetModel();
+    m_model->root()->clear();
+    for (const MessageStore::CollectionRow &row : rows)
+        addRow(row.id, row.senderId, row.senderName, row.source, row.created, row.content, false);
+    m_model->velEndResetModel();
+}
+
+void CollectionWidget::on_btn_sync_clicked()
+{
+    if (!m_chat)
+        return;
+    for (const MessageStore::CollectionRow &row : m_chat->store().collectionRows())
+        addRow(row.id, row.senderId, row.senderName, row.source, row.created, row.content, true);
+}
+
+void CollectionWidget::addRow(const QString &id, const QString &senderId, const QString &senderName,
+                              const QString &source, const QDateTime &created, const QString &body, bool notify)
+{
+    // Senders the directory does not know are listed too, with the default picture.
+    if (m_records.contains(id))
+        return;
+    collectMsgInfo record;
+    record.source = source;
+    record.timeText = created.toString(QStringLiteral("hh:mm"));
+    getContentInfo(record, id, senderId, body);
+    m_records.insert(id, record);
+    auto *node = new CollectionNode(record, senderName, id, record.summary, senderId, created, m_model);
+    // Inside a reset the rows are announced all at once by its end.
+    if (notify)
+        m_model->insertPerson(node, 0);
+    else
+        m_model->root()->insertPerson(node, 0);
+}
+
+void CollectionWidget::getContentInfo(collectMsgInfo &record, const QString &favouriteId, const QString &senderId,
+                                      const QString &body)
+{
+    QDomDocument document;
+    if (!BoundedXml::setContent(document, body, lcCollectionData()))
+        return;
+    for (QDomElement e = document.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        const QString tag = e.tagName();
+        if (tag == QLatin1String("at")) {
+            record.kind = collectMsgInfo::Text;
+            record.summary += QLatin1Char('@') + e.text().section(QLatin1Char(';'), 1, 1);
+        } else if (tag == QLatin1String("Text")) {
+            record.kind = collectMsgInfo::Text;
+            const QString text = e.text();
+            int at = 0;
+            while (at < text.size()) {
+                const int code = text.indexOf(emoticonStart, at);
+                if (code < 0) {
+                    record.summary += text.midRef(at);
+                    break;
+                }
+                record.summary += text.midRef(at, code - at);
+                at = code;
+                bool matched = false;
+                if (m_chat) {
+                    for (auto it = m_chat->m_emoticonMap.cbegin(); it != m_chat->m_emoticonMap.cend(); ++it) {
+                        if (!it.key().isEmpty() && text.midRef(at).startsWith(it.key())) {
+                            record.summary += tr("[Face]");
+                            record.kind = collectMsgInfo::Picture;
+                            record.picturePath = it.value().first;
+                            at += it.key().size();
+                            matched = true;
+                            break;
+                        }
+                    }
+                }
+                if (!matched) {
+                    record.summary += emoticonStart;
+                    at += emoticonStart.size();
+                }
+            }
+        } else if (tag == QLatin1String("File")) {
+            const QString fileId = e.text().section(QLatin1Char(';'), 1, 1);
+            if (!e.text().contains(QLatin1Char(';')) || fileId.isEmpty())
+                continue;
+            const QString name = e.attribute(QStringLiteral("name"));
+            switch (e.attribute(QStringLiteral("type")).toInt()) {
+            case VmfBody::File:
+                record.summary = tr("[File]");
+                record.kind = collectMsgInfo::File;
+                record.fileName = name;
+                record.fileSize = e.attribute(QStringLiteral("size")).toULongLong();
+                break;
+            case VmfBody::Picture: {
+                record.kind = collectMsgInfo::Picture;
+                record.summary += tr("[Pic]");
+                const QString saved = m_chat ? m_chat->store().collectionSavePath(favouriteId) : QString();
+                if (!saved.isEmpty() && QFileInfo(saved).size() > 0) {
+                    record.picturePath = saved;
+                    break;
+                }
+                // Only the login's own file server is asked, whatever the body names.
+                QString host;
+                quint16 port = 0;
+                const QString fshost = e.attribute(QStringLiteral("fshost"));
+                if (m_login && (fshost == VmfBody::DefaultFileServer
+                                || fshost == QStringLiteral("%1:%2").arg(m_login->fileServerHost)
+                                                  .arg(m_login->fileServerPort))) {
+                    host = m_login->fileServerHost;
+                    port = m_login->fileServerPort;
+                }
+                QString base = QFileInfo(name).fileName();
+                if (base.isEmpty() || base == QLatin1String("..") || base == QLatin1String("."))
+                    base = QFileInfo(fileId).fileName();
+                const QString folder = m_settings ? m_settings->downloadPath() : QString();
+                record.picturePath = folder + QLatin1Char('/') + base;
+                if (!host.isEmpty() && !folder.isEmpty() && !base.isEmpty())
+                    fetchPicture(favouriteId, senderId, fileId, host, port, record.picturePath,
+                                 e.attribute(QStringLiteral("size")).toULongLong());
+                break;
+            }
+            case VmfBody::Voice:
+                record.kind = collectMsgInfo::Voice;
+                record.summary += tr("[Voice]");
+                break;
+            case VmfBody::Video:
+                record.kind = collectMsgInfo::Video;
+                record.summary += tr("[Video],please view it on your phone!");
+                break;
+            default:
+                break;
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------- pictures
+
+void CollectionWidget::fetchPicture(const QString &favouriteId, const QString &senderId, const QString &fileId,
+                                    const QString &host, quint16 port, const QString &path, quint64 size)
+{
+    if (m_failedPictures.contains(fileId))
+        return;
+    auto waiting = m_pictureWaiters.find(fileId);
+    if (waiting != m_pictureWaiters.end()) {
+        if (!waiting->contains(favouriteId))
+            waiting->append(favouriteId);
+        return;
+    }
+    m_pictureWaiters.insert(fileId, {favouriteId});
+    // The window's end cancels it; it ends on its own thread and goes.
+    auto *thread = new FileSocketThreadForDownload(host, port, this);
+    thread->fileName = QFileInfo(path).fileName();
+    thread->fileSize = size;
+    thread->expectedSize = size > 0 ? qint64(size) : -1;
+    thread->messageId = favouriteId;
+    thread->ownerTexts = QStringList{senderId};
+    connect(thread, &FileSocketThreadForDownload::down, this, &CollectionWidget::onDownImageFinished);
+    connect(thread, &FileSocketThreadForDownload::error, this, [this, fileId] { onPictureFailed(fileId); });
+    connect(thread, &FileSocketThreadForDownload::sgncancel, this, [this, fileId] { m_pictureWaiters.remove(fileId); });
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->download(fileId, path);
+}
+
+void CollectionWidget::onDownImageFinished(const QString &savePath, const QString &fileId)
+{
+    const QStringList favourites = m_pictureWaiters.take(fileId);
+    qCDebug(lcCollectionData) << "picture saved" << savePath;
+    Collection_list_delegate::forgetThumbnail(savePath);
+    for (const QString &id : favourites) {
+        if (m_chat)
+            m_chat->store().setCollectionSavePath(id, savePath);
+        auto it = m_records.find(id);
+        if (it != m_records.end())
+            it->picturePath = savePath;
+    }
+    // Rows show the picture from its path: they only need painting again.
+    m_list->viewport()->update();
+}
+
+void CollectionWidget::onPictureFailed(const QString &fileId)
+{
+    m_pictureWaiters.remove(fileId);
+    m_failedPictures.insert(fileId);
+}
+
+// ---------------------------------------------------------------- forward
+
+void CollectionWidget::on_act_forward()
+{
+    const QString id = currentFavourite();
+    QString body;
+    if (id.isEmpty() || !m_chat || !m_chat->store().collectionContent(id, &body) || body.isEmpty())
+        return;
+    const QString subject = VmfBody::cutSubject(m_records.value(id).summary);
+    auto *picker = new addMemberDlg(PickerLimit, 0, QStringList(), false, true, this, m_directory);
+    picker->setWindowTitle(tr("Add person"));
+    picker->m_wholeDepartments = true;
+    connect(picker, &QDialog::finished, this, [this, picker, subject, body](int result) {
+        picker->deleteLater();
+        if (result == QDialog::Accepted)
+            forwardTo(picker->m_selectedKeys, subject, body);
+    });
+    picker->open();
+}
+
+void CollectionWidget::forwardTo(const QStringList &keys, const QString &subject, const QString &body)
+{
+    // Each person once, however often the picked keys name them.
+    QStringList users;
+    QSet<QString> seen;
+    auto add = [&users, &seen](const QString &user) {
+        if (!user.isEmpty() && !seen.contains(user)) {
+            seen.insert(user);
+            users.append(user);
+        }
+    };
+    OrganizationManager *org = m_directory ? m_directory->organizationManager() : nullptr;
+    for (const QString &key : keys) {
+        if (key.startsWith(depPrefix)) {
+            if (org) {
+                for (const QString &user : org->getDepPersonList(key.mid(depPrefix.size())))
+                    add(user);
+            }
+        } else if (key.startsWith(personPrefix)) {
+            add(key.mid(personPrefix.size()));
+        }
+    }
+    QStringList failed;
+    for (const QString &user : users) {
+        // Colleagues of the organisation not yet met are loaded; anyone else cannot be reached.
+        PersonData *person = m_directory ? m_directory->findPersonData(user) : nullptr;
+        if (!person && m_directory && !m_directory->departmentsOf(user).isEmpty())
+            person = m_directory->getPersonData(user);
+        if (!person || !m_chat) {
+            failed << user;
+            continue;
+        }
+        const QString msgId = VelApplication::createUuid();
+        const QDateTime now = m_chat->now();
+        m_chat->addMsgSendMsgPacket(user, person->name(), msgId, subject, body, 0);
+        m_chat->addLog(user, msgId, now, body, subject, true, ChatManager::Sending, 0, QString(), QString(), 0,
+                       QString(), 0);
+        if (RecentManager *recent = m_directory->recentManager())
+            recent->updateItem(now, RecentManager::Person, msgId, user, subject, 0);
+    }
+    if (!failed.isEmpty())
+        QBaseMessageBox::tell(this, tr("The favourite could not be forwarded to: %1").arg(failed.join(QStringLiteral(", "))),
+                              QBaseMessageBox::warn);
+}

@@ -1,0 +1,443 @@
+// The favourites window against the test server: reading bodies, the list
+// newest first with its kind filter, Sync, the server's list replacing the
+// table, Delete accepted and refused, Forward, picture downloads, a message
+// collected from a chat page, and screenshots.
+#include "Chat/chatmanager.h"
+#include "Chat/messagestore.h"
+#include "Chat/personchatdialog.h"
+#include "Chat/vmfbody.h"
+#include "Data/datamanager.h"
+#include "Data/orgdepnode.h"
+#include "Data/organizationmanager.h"
+#include "Group/addmemberdlg.h"
+#include "Network/commonsocket.h"
+#include "Tool/MyCollection/collectionwidget.h"
+#include "Tool/qbasemessagebox.h"
+#include "Workstation/tabwidget_recent.h"
+#include "messagerelay.h"
+#include "support/apptestmain.h"
+#include "support/conversationlogin.h"
+#include "support/queryvalue.h"
+#include "testserver.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QListView>
+#include <QPainter>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QTranslator>
+#include <QtTest>
+
+namespace {
+
+const QString Peer = QStringLiteral("U00002");
+const QString Stranger = QStringLiteral("U99999"); // no such person in the directory
+
+VelApplication *app()
+{
+    return VelApplication::instance();
+}
+
+ChatManager *chat()
+{
+    return app()->chatManager();
+}
+
+QString vmf(const QString &children)
+{
+    return VmfBody::typedMessage(QStringLiteral("Sans"), 10, children);
+}
+
+QString text(const QString &t)
+{
+    return vmf(VmfBody::textElement(t));
+}
+
+QString fileElement(int type, const QString &name, const QString &fileId, quint64 size = 10)
+{
+    return QStringLiteral("<File name=\"%1\" size=\"%2\" fshost=\"%3\" type=\"%4\">%1;%5</File>")
+        .arg(name)
+        .arg(size)
+        .arg(VmfBody::DefaultFileServer)
+        .arg(type)
+        .arg(fileId);
+}
+
+QStringList rowsShown(CollectionWidget *window)
+{
+    QStringList ids;
+    QAbstractItemModel *model = window->listView()->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        ids << model->index(row, 0).data(CollectionIdRole).toString();
+    return ids;
+}
+
+} // namespace
+
+class TestCollectionWidget : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void readsBodies_data();
+    void readsBodies();
+    void listsNewestFirstAndFilters();
+    void listReplyReplacesTheSet();
+    void deleteAcceptedAndRefused();
+    void forwardsOnceToEachRecipient();
+    void picturesDownloadOncePerFile();
+    void collectedFromAChatPage();
+    void screenshot();
+
+private:
+    // Adds a favourite on the server, minutes apart so the order is certain;
+    // returns its id.
+    QString collect(const QString &senderId, const QString &body, const QString &source = QStringLiteral("Anna"));
+    // Asks for the list and waits until the window has it.
+    void refresh();
+    CollectionWidget *openWindow();
+
+    TestServer m_server;
+    QStringList m_boxes;
+    quint64 m_time = 1700000000000000ULL;
+    QPointer<CollectionWidget> m_window;
+};
+
+void TestCollectionWidget::initTestCase()
+{
+    collectBoxTexts(&m_boxes);
+    QString error;
+    QVERIFY2(m_server.start(&error), qPrintable(error));
+    m_server.relay().setClock([this] { return m_time; });
+    QVERIFY(logInToConversations(m_server));
+}
+
+void TestCollectionWidget::init()
+{
+    m_boxes.clear();
+    collectBoxTexts(&m_boxes);
+}
+
+void TestCollectionWidget::cleanup()
+{
+    delete m_window;
+    // Every test starts without favourites.
+    for (const MessageRelay::Favourite &f : m_server.relay().favourites(QStringLiteral("demo"))) {
+        app()->socket()->addDeleteCollectionMsgPacket(f.id);
+        QVERIFY(m_server.waitForCommand(612));
+    }
+    QTRY_VERIFY(m_server.relay().favourites(QStringLiteral("demo")).isEmpty());
+    refresh();
+}
+
+QString TestCollectionWidget::collect(const QString &senderId, const QString &body, const QString &source)
+{
+    m_time += 60 * 1000000ULL;
+    const int before = m_server.relay().favourites(QStringLiteral("demo")).size();
+    app()->socket()->addCollectMsgPacket(senderId, senderId, source, body);
+    if (!QTest::qWaitFor([&] { return m_server.relay().favourites(QStringLiteral("demo")).size() > before; }))
+        return QString();
+    const QString id = m_server.relay().favourites(QStringLiteral("demo")).last().id;
+    // The client keeps it once the server's answer is in.
+    QString stored;
+    QTest::qWaitFor([&] { return chat()->store().collectionContent(id, &stored); });
+    return id;
+}
+
+void TestCollectionWidget::refresh()
+{
+    QSignalSpy listed(chat(), &ChatManager::sgnGetCollectionListFinished);
+    app()->socket()->addGetCollectionMsgListPacket();
+    QVERIFY(listed.wait());
+}
+
+CollectionWidget *TestCollectionWidget::openWindow()
+{
+    m_window = new CollectionWidget;
+    m_window->show();
+    return m_window;
+}
+
+void TestCollectionWidget::readsBodies_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("summary");
+    QTest::addColumn<QString>("fileName");
+
+    const QString hi = VmfBody::textElement(QStringLiteral("hi"));
+    const QString picture = fileElement(VmfBody::Picture, QStringLiteral("p.png"), QStringLiteral("NOFILE1"));
+    const QString file = fileElement(VmfBody::File, QStringLiteral("report.pdf"), QStringLiteral("F1"), 5000000000ULL);
+    QTest::newRow("text then picture") << vmf(hi + picture) << 1 << "hi[Pic]" << "";
+    QTest::newRow("picture then text") << vmf(picture + hi) << 0 << "[Pic]hi" << "";
+    QTest::newRow("file replaces what came before") << vmf(hi + file) << 2 << "[File]" << "report.pdf";
+    QTest::newRow("folder alone adds nothing")
+        << vmf(fileElement(VmfBody::Folder, QStringLiteral("docs"), QStringLiteral("F2"))) << 0 << "" << "";
+    QTest::newRow("file without id adds nothing")
+        << vmf(hi + QStringLiteral("<File name=\"a\" size=\"1\" fshost=\"x\" type=\"0\">noid</File>")) << 0 << "hi"
+        << "";
+    QTest::newRow("voice") << vmf(fileElement(VmfBody::Voice, QStringLiteral("v.wav"), QStringLiteral("F3"))) << 3
+                           << "[Voice]" << "";
+    QTest::newRow("video") << vmf(fileElement(VmfBody::Video, QStringLiteral("v.mp4"), QStringLiteral("F4"))) << 4
+                           << "[Video],please view it on your phone!" << "";
+    QTest::newRow("mention") << vmf(QStringLiteral("<at>U00002;Anna Becker</at>") + hi) << 0 << "@Anna Beckerhi"
+                             << "";
+    QTest::newRow("mention without name") << vmf(QStringLiteral("<at>U00002</at>")) << 0 << "@" << "";
+    QTest::newRow("slash colon that is no code") << text(QStringLiteral("a/:zzzz b")) << 0 << "a/:zzzz b" << "";
+    QTest::newRow("not XML") << QStringLiteral("<VMF><Text>open") << 0 << "" << "";
+}
+
+void TestCollectionWidget::readsBodies()
+{
+    QFETCH(QString, body);
+    QFETCH(int, kind);
+    QFETCH(QString, summary);
+    QFETCH(QString, fileName);
+
+    CollectionWidget window;
+    collectMsgInfo record;
+    window.getContentInfo(record, QStringLiteral("FAV"), Peer, body);
+    QCOMPARE(record.kind, kind);
+    QCOMPARE(record.summary, summary);
+    QCOMPARE(record.fileName, fileName);
+    if (kind == collectMsgInfo::File)
+        QCOMPARE(record.fileSize, 5000000000ULL);
+}
+
+void TestCollectionWidget::listsNewestFirstAndFilters()
+{
+    // A built-in emoticon makes a text a picture favourite.
+    QVERIFY(!chat()->m_emoticonMap.isEmpty());
+    const QString code = chat()->m_emoticonMap.firstKey();
+    const QString plain = collect(Peer, text(QStringLiteral("plain")));
+    const QString face = collect(Peer, text(QStringLiteral("look ") + code));
+    const QString file = collect(Stranger, vmf(fileElement(VmfBody::File, QStringLiteral("a.txt"), QStringLiteral("F9"))));
+    const QString voice = collect(Peer, vmf(fileElement(VmfBody::Voice, QStringLiteral("v.wav"), QStringLiteral("F8"))));
+    QVERIFY(!voice.isEmpty());
+
+    CollectionWidget *window = openWindow();
+    refresh();
+    // The stranger's favourite is listed as well.
+    const QStringList newestFirst{voice, file, face, plain};
+    QCOMPARE(window->messageIds(), newestFirst);
+    QCOMPARE(window->record(face).summary, QStringLiteral("look [Face]"));
+    QCOMPARE(window->record(face).picturePath, chat()->m_emoticonMap.first().first);
+
+    const QList<QPair<int, QStringList>> filters{
+        {1, {face}}, {2, {file}}, {3, {voice}}, {4, {}}, {0, newestFirst}};
+    for (const auto &filter : filters) {
+        window->kindCombo()->setCurrentIndex(filter.first);
+        QCOMPARE(rowsShown(window), filter.second);
+    }
+
+    // Sync adds only what the table has and the list lacks: nothing here.
+    QSignalSpy inserted(window->listView()->model(), &QAbstractItemModel::rowsInserted);
+    window->on_btn_sync_clicked();
+    QCOMPARE(inserted.count(), 0);
+    // A favourite stored meanwhile is added at the top, without a request.
+    chat()->store().addCollectionMsgLog(QStringLiteral("LOCAL1"), Peer, QStringLiteral("Anna"), QString(),
+                                        QDateTime::currentDateTime(), 0, 0, text(QStringLiteral("new")), QString());
+    window->on_btn_sync_clicked();
+    window->on_btn_sync_clicked();
+    QCOMPARE(window->messageIds().first(), QStringLiteral("LOCAL1"));
+    QCOMPARE(window->messageIds().size(), 5);
+}
+
+void TestCollectionWidget::listReplyReplacesTheSet()
+{
+    const QString kept = collect(Peer, text(QStringLiteral("kept")));
+    // A favourite deleted on another device is only in this table.
+    chat()->store().addCollectionMsgLog(QStringLiteral("GONE1"), Peer, QStringLiteral("Anna"), QString(),
+                                        QDateTime::currentDateTime(), 0, 0, text(QStringLiteral("gone")), QString());
+    CollectionWidget *window = openWindow();
+    window->on_btn_sync_clicked();
+    QCOMPARE(window->messageIds().size(), 2);
+    refresh();
+    QCOMPARE(window->messageIds(), QStringList{kept});
+    QString body;
+    QVERIFY(!chat()->store().collectionContent(QStringLiteral("GONE1"), &body));
+}
+
+void TestCollectionWidget::deleteAcceptedAndRefused()
+{
+    const QString first = collect(Peer, text(QStringLiteral("one")));
+    const QString second = collect(Peer, text(QStringLiteral("two")));
+    CollectionWidget *window = openWindow();
+    refresh();
+    // Another window that never listed it: the table loses the row all the same.
+    QCOMPARE(window->messageIds(), (QStringList{second, first}));
+
+    QAbstractItemModel *model = window->listView()->model();
+    window->listView()->setCurrentIndex(model->index(1, 0));
+    window->onItemClicked(model->index(1, 0));
+    QCOMPARE(window->stack()->currentIndex(), 2);
+    QVERIFY(window->menuButton()->isEnabled());
+    QSignalSpy deleted(chat(), &ChatManager::sgnDeleteCollectionSucceed);
+    window->on_act_deleted();
+    QCOMPARE(m_boxes, QStringList{QStringLiteral("Are you sure you want to delete the selected collection?")});
+    QVERIFY(deleted.wait());
+    QCOMPARE(window->messageIds(), QStringList{second});
+    QVERIFY(!window->menuButton()->isEnabled());
+    QVERIFY(window->sourceLabel()->isHidden());
+    QCOMPARE(window->stack()->currentIndex(), int(CollectionWidget::ClearedPage));
+    QString body;
+    QVERIFY(!chat()->store().collectionContent(first, &body));
+
+    // Refused: the server no longer has it; the row and the table stay.
+    m_server.relay().setClock([this] { return m_time; });
+    app()->socket()->addDeleteCollectionMsgPacket(second);
+    QVERIFY(m_server.waitForCommand(612));
+    QTRY_VERIFY(m_server.relay().favourites(QStringLiteral("demo")).isEmpty());
+    QTRY_COMPARE(window->messageIds(), QStringList());
+    window->on_btn_sync_clicked();
+    QCOMPARE(window->messageIds(), QStringList());
+    chat()->store().addCollectionMsgLog(second, Peer, QStringLiteral("Anna"), QString(),
+                                        QDateTime::currentDateTime(), 0, 0, text(QStringLiteral("two")), QString());
+    window->on_btn_sync_clicked();
+    window->listView()->setCurrentIndex(model->index(0, 0));
+    window->on_act_deleted();
+    QVERIFY(m_server.waitForCommand(612));
+    QVERIFY(!deleted.wait(300));
+    QCOMPARE(window->messageIds(), QStringList{second});
+    QVERIFY(chat()->store().collectionContent(second, &body));
+}
+
+void TestCollectionWidget::forwardsOnceToEachRecipient()
+{
+    // 30 characters of 3 bytes: the subject keeps the 26 that fit in 80 bytes.
+    const QString cjk = QString(30, QChar(0x6D4B));
+    const QString id = collect(Peer, text(cjk));
+    CollectionWidget *window = openWindow();
+    refresh();
+    QAbstractItemModel *model = window->listView()->model();
+    window->listView()->setCurrentIndex(model->index(0, 0));
+
+    // The smallest department of two or more: its members once each, the
+    // peer once although picked alone as well, and an unknown id reported.
+    OrganizationManager *org = app()->dataManager()->organizationManager();
+    QString department;
+    QStringList members;
+    std::function<void(OrgDepNode *)> visit = [&](OrgDepNode *node) {
+        const QStringList ids = org->getDepPersonList(node->departmentId());
+        if (ids.size() >= 2 && !ids.contains(QStringLiteral("U00001"))
+            && (members.isEmpty() || ids.size() < members.size())) {
+            department = node->departmentId();
+            members = ids;
+        }
+        for (DepNode *child : node->departments())
+            visit(static_cast<OrgDepNode *>(child));
+    };
+    for (DepNode *child : org->root()->departments())
+        visit(static_cast<OrgDepNode *>(child));
+    QVERIFY(!department.isEmpty());
+    QSet<QString> expected(members.begin(), members.end());
+    expected.insert(Peer);
+
+    const int accepted = m_server.relay().acceptedCount();
+    window->on_act_forward();
+    auto *picker = window->findChild<addMemberDlg *>();
+    QVERIFY(picker);
+    picker->m_selectedKeys = QStringList{QStringLiteral("Person@") + Peer, QStringLiteral("Dep@") + department,
+                              QStringLiteral("Person@") + Peer, QStringLiteral("Person@") + Stranger};
+    picker->accept();
+
+    // The one who could not be reached is named.
+    QCOMPARE(m_boxes.size(), 1);
+    QVERIFY2(m_boxes.first().contains(Stranger), qPrintable(m_boxes.first()));
+    QTRY_COMPARE(m_server.relay().acceptedCount(), accepted + expected.size());
+    QVERIFY(chat()->store().flush());
+    // Stored once for each, under the subject cut at whole characters.
+    QSqlQuery rows = boundQuery(QStringLiteral("SELECT User_ID, COUNT(*) FROM vel_Msg WHERE Msg_Subject = ? "
+                                               "GROUP BY User_ID"),
+                                {cjk.left(26)});
+    QVERIFY(rows.exec());
+    QSet<QString> stored;
+    while (rows.next()) {
+        stored.insert(rows.value(0).toString());
+        QCOMPARE(rows.value(1).toInt(), 1);
+    }
+    QCOMPARE(stored, expected);
+    Q_UNUSED(id)
+}
+
+void TestCollectionWidget::picturesDownloadOncePerFile()
+{
+    // Two favourites of one picture the file server does not have.
+    const QString picture = vmf(fileElement(VmfBody::Picture, QStringLiteral("../p.png"), QStringLiteral("MISSING1")));
+    collect(Peer, picture);
+    collect(Peer, picture);
+    CollectionWidget *window = openWindow();
+    QSignalSpy listed(chat(), &ChatManager::sgnGetCollectionListFinished);
+    app()->socket()->addGetCollectionMsgListPacket();
+    QVERIFY(listed.wait());
+    // Listed at once; one download for both, running in the background.
+    QCOMPARE(window->messageIds().size(), 2);
+    QVERIFY(QFileInfo(window->record(window->messageIds().first()).picturePath).dir().dirName() != QStringLiteral(".."));
+    QCOMPARE(window->pictureDownloads(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(window->pictureDownloads(), 0, 10000);
+    // Failed: the next list does not ask again.
+    refresh();
+    QCOMPARE(window->pictureDownloads(), 0);
+}
+
+void TestCollectionWidget::collectedFromAChatPage()
+{
+    const QString msgId = VelApplication::createUuid();
+    chat()->addLog(Peer, msgId, QDateTime::currentDateTime(), text(QStringLiteral("worth keeping")), QString(), false,
+                   ChatManager::Read, 0, QString(), QString(), 0, QString(), 0);
+    tabWidget_Recent::m_recent->CreateChat(BaseNode::Person, Peer);
+    PersonChatDialog *page = tabWidget_Recent::m_recent->getPersonDialog(Peer);
+    QVERIFY(page);
+    page->addCollectionMsg(msgId);
+    QTRY_COMPARE(m_server.relay().favourites(QStringLiteral("demo")).size(), 1);
+
+    CollectionWidget *window = openWindow();
+    refresh();
+    QCOMPARE(window->messageIds().size(), 1);
+    QCOMPARE(window->record(window->messageIds().first()).summary, QStringLiteral("worth keeping"));
+}
+
+void TestCollectionWidget::screenshot()
+{
+    QTemporaryDir dir;
+    QImage image(120, 90, QImage::Format_RGB32);
+    image.fill(QColor(70, 140, 220));
+    const QString picturePath = dir.filePath(QStringLiteral("sky.png"));
+    QVERIFY(image.save(picturePath));
+    collect(Peer, text(QStringLiteral("Meeting moved to 3 pm, room 401.")));
+    const QString picture = collect(Peer, vmf(VmfBody::textElement(QStringLiteral("Whiteboard "))
+                                             + fileElement(VmfBody::Picture, QStringLiteral("sky.png"), QStringLiteral("P1"))));
+    collect(Stranger, vmf(fileElement(VmfBody::File, QStringLiteral("budget-2027.xlsx"), QStringLiteral("F5"), 48213)));
+    collect(Peer, vmf(fileElement(VmfBody::Voice, QStringLiteral("note.wav"), QStringLiteral("F6"))));
+    refresh();
+    chat()->store().setCollectionSavePath(picture, picturePath);
+
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
+    QVERIFY(QDir().mkpath(folder));
+    for (const QString &language : {QStringLiteral("en"), QStringLiteral("zh_CN")}) {
+        QTranslator chinese;
+        if (language != QLatin1String("en")) {
+            QVERIFY(chinese.load(QStringLiteral(":/Velmor5.qm")));
+            QCoreApplication::installTranslator(&chinese);
+        }
+        CollectionWidget *window = openWindow();
+        window->onGetListFinished();
+        QAbstractItemModel *model = window->listView()->model();
+        window->listView()->setCurrentIndex(model->index(0, 0));
+        window->onItemClicked(model->index(3, 0));
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTest::qWait(50);
+        QVERIFY(window->grab().save(folder + QStringLiteral("/collectionwidget-%1.png").arg(language)));
+        delete m_window;
+        QCoreApplication::removeTranslator(&chinese);
+    }
+}
+
+VEL_APP_TEST_MAIN(TestCollectionWidget)
+#include "tst_collectionwidget.moc"

@@ -41,14 +41,6 @@
     </message>
 </context>
 <context>
-    <name>DiscussionGroupProfileWidget</name>
-    <message>
-        <location filename="../src/Group/discussiongroupprofilewidget.cpp" line="30"/>
-        <source>Members</source>
-        <translation>成员</translation>
-    </message>
-</context>
-<context>
     <name>GetTextDialog</name>
     <message>
         <location filename="../src/Tool/gettextdialog.cpp" line="34"/>
@@ -72,24 +64,6 @@
         <location filename="../src/Tool/groupnoticeedit.cpp" line="39"/>
         <source>Cancel</source>
         <translation>取消</translation>
-    </message>
-</context>
-<context>
-    <name>GroupSettingWidget</name>
-    <message>
-        <location filename="../src/Group/groupsettingwidget.cpp" line="58"/>
-        <source>Purpose</source>
-        <translation>群用途</translation>
-    </message>
-    <message>
-        <location filename="../src/Group/groupsettingwidget.cpp" line="59"/>
-        <source>Notice</source>
-        <translation>群公告</translation>
-    </message>
-    <message>
-        <location filename="../src/Group/groupsettingwidget.cpp" line="63"/>
-        <source>Members</source>
-        <translation>成员</translation>
     </message>
 </context>
 <context>
@@ -179,29 +153,6 @@
     </message>
 </context>
 <context>
-    <name>SysSettingsDialog</name>
-    <message>
-        <location filename="../src/Tool/SystemSetting/syssettingsdialog.cpp" line="34"/>
-        <source>System settings</source>
-        <translation>系统设置</translation>
-    </message>
-    <message>
-        <location filename="../src/Tool/SystemSetting/syssettingsdialog.cpp" line="35"/>
-        <source>Quit when the main window closes</source>
-        <translation>关闭主面板时退出程序</translation>
-    </message>
-    <message>
-        <location filename="../src/Tool/SystemSetting/syssettingsdialog.cpp" line="36"/>
-        <source>OK</source>
-        <translation>确定</translation>
-    </message>
-    <message>
-        <location filename="../src/Tool/SystemSetting/syssettingsdialog.cpp" line="37"/>
-        <source>Cancel</source>
-        <translation>取消</translation>
-    </message>
-</context>
-<context>
     <name>TrayBadge</name>
     <message>
         <location filename="../src/Platform/traybadge.cpp" line="64"/>
@@ -263,44 +214,6 @@
         <location filename="../src/Group/addmemberdlg.cpp" line="508"/>
         <source>Beyond the limit number(%1), please try again.</source>
         <translation>超出人数上限（%1），请重新选择。</translation>
-    </message>
-</context>
-<context>
-    <name>groupItemMenuSlot</name>
-    <message>
-        <location filename="../src/Group/groupitemmenuslot.cpp" line="67"/>
-        <source>Modify theme</source>
-        <translation>修改主题</translation>
-    </message>
-    <message>
-        <location filename="../src/Group/groupitemmenuslot.cpp" line="76"/>
-        <source>Please enter a name</source>
-        <translation>请输入名称</translation>
-    </message>
-    <message>
-        <location filename="../src/Group/groupitemmenuslot.cpp" line="88"/>
-        <source>Select Picture</source>
-        <translation>选择图片</translation>
-    </message>
-    <message>
-        <location filename="../src/Group/groupitemmenuslot.cpp" line="90"/>
-        <source>Images (*.png *.jpg *.jpeg *.bmp)</source>
-        <translation>图片 (*.png *.jpg *.jpeg *.bmp)</translation>
-    </message>
-    <message>
-        <location filename="../src/Group/groupitemmenuslot.cpp" line="115"/>
-        <source>Sure to quit the talk?</source>
-        <translation>确定退出该讨论组吗？</translation>
-    </message>
-    <message>
-        <location filename="../src/Group/groupitemmenuslot.cpp" line="117"/>
-        <source>Sure to disband the group?</source>
-        <translation>确定解散该群吗？</translation>
-    </message>
-    <message>
-        <location filename="../src/Group/groupitemmenuslot.cpp" line="119"/>
-        <source>Sure to quit the group?</source>
-        <translation>确定退出该群吗？</translation>
     </message>
 </context>
 <context>

@@ -95,6 +95,9 @@ void GroupEventHandler::handle(Packet *packet)
     } else if (kind == QLatin1String("NRA")) {
         recordTip(event, ChatManager::tr("you have been quit from group ") + name);
     } else if (kind == QLatin1String("NNC")) {
+        // The event does not carry the notice: its panes follow the answer.
+        if (ChatHost *host = m_chat->host(); host && host->socket() && event.record)
+            host->socket()->addGroupGetNoticePacket(event.groupId);
         recordTip(event, ChatManager::tr("Group bulletin updated"));
     } else if (kind == QLatin1String("EGM")) {
         if (ChatHost *host = m_chat->host())

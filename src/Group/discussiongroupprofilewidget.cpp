@@ -1,14 +1,64 @@
 #include "discussiongroupprofilewidget.h"
 
-#include "groupsettingwidget.h"
+#include "addmemberdlg.h"
+#include "groupeditanswer.h"
+#include "grouppanemembers.h"
+#include "velapplication.h"
+#include "Chat/chatmanager.h"
+#include "Data/basemodel.h"
 #include "Data/datamanager.h"
 #include "Data/groupdata.h"
 #include "Group/groupmanager.h"
 #include "Network/commonsocket.h"
+#include "Network/loginvalues.h"
+#include "Tool/groupnamelineedit.h"
+#include "Tool/groupsettingtipdlg.h"
+#include "Tool/qbasemessagebox.h"
+#include "Workstation/userpixmapbutton.h"
 
+#include <QApplication>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+namespace {
+
+DataManager *directory()
+{
+    return DataManager::instance();
+}
+
+CommonSocket *socket()
+{
+    DataManager *manager = directory();
+    return manager ? manager->socket() : nullptr;
+}
+
+QToolButton *pictureButton(const QString &name, const QString &normal, const QString &hover, const QString &pressed,
+                           QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setFixedSize(18, 18);
+    button->setStyleSheet(QStringLiteral("QToolButton{border:none;border-image:url(%1);}"
+                                         "QToolButton:hover{border-image:url(%2);}"
+                                         "QToolButton:pressed{border-image:url(%3);}")
+                              .arg(normal, hover, pressed));
+    return button;
+}
+
+void setGrey(QLabel *label)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Qt::darkGray);
+    label->setPalette(palette);
+}
+
+} // namespace
 
 QPointer<DiscussionGroupProfileWidget> DiscussionGroupProfileWidget::s_widget;
 
@@ -22,61 +72,288 @@ DiscussionGroupProfileWidget *DiscussionGroupProfileWidget::getDiscussionProfile
 DiscussionGroupProfileWidget::DiscussionGroupProfileWidget(QWidget *parent)
     : QWidget(parent)
 {
-    m_nameLabel = new QLabel(this);
-    m_nameLabel->setStyleSheet(QStringLiteral("font-size:16px;font-weight:bold"));
-    m_members = new QListWidget(this);
+    s_widget = this;
+    setFocusPolicy(Qt::StrongFocus);
+    buildForm();
+    connect(m_nameEdit, &QLineEdit::editingFinished, this, &DiscussionGroupProfileWidget::onNameEditfinishedSlot);
+    connect(m_settingButton, &QToolButton::clicked, this, &DiscussionGroupProfileWidget::on_btn_setting_clicked);
+    connect(findChild<QToolButton *>(QStringLiteral("btn_addMember")), &QToolButton::clicked, this,
+            &DiscussionGroupProfileWidget::on_btn_addMember_clicked);
+    connect(m_startButton, &QPushButton::clicked, this, &DiscussionGroupProfileWidget::on_btn_startSession_clicked);
+    // Nothing to act on until a discussion is shown.
+    setEnabled(false);
+}
+
+void DiscussionGroupProfileWidget::buildForm()
+{
+    resize(393, 413);
+    setStyleSheet(QStringLiteral("background-color: #f5f5f5;"));
+
+    m_settingButton = pictureButton(QStringLiteral("btn_setting"), QStringLiteral(":/images/Chat/group_msg_set.svg"),
+                                    QStringLiteral(":/images/Chat/group_msg_set_hower.svg"),
+                                    QStringLiteral(":/images/Chat/group_msg_set_press.svg"), this);
+    auto *top = new QHBoxLayout;
+    top->addStretch();
+    top->addWidget(m_settingButton);
+
+    m_pictureButton = new UserPixmapButton(this);
+    m_pictureButton->setObjectName(QStringLiteral("btn_grouppixmap"));
+    m_pictureButton->setFixedSize(64, 64);
+    m_pictureButton->setIconSize(QSize(62, 62));
+    m_pictureButton->setStyleSheet(QStringLiteral(
+        "QToolButton{border:0px solid #9ACBF0;border-radius:5px;background:#DFE1E2;padding:0px}"
+        "QToolButton::hover{border-color:#EFEFEF}"));
+    auto *nameLabel = new QLabel(tr("Discussion name"), this);
+    nameLabel->setObjectName(QStringLiteral("label_name"));
+    nameLabel->setMinimumHeight(30);
+    setGrey(nameLabel);
+    m_nameEdit = new GroupNameLineedit(this);
+    m_nameEdit->setObjectName(QStringLiteral("lineEdit_name"));
+    m_nameEdit->setFrame(false);
+    m_nameEdit->setReadOnly(false);
+    m_nameEdit->setMinimumHeight(30);
+    m_nameEdit->setMaxLength(20);
+    auto *header = new QHBoxLayout;
+    header->addWidget(m_pictureButton);
+    header->addWidget(nameLabel);
+    header->addWidget(m_nameEdit, 1);
+
+    auto *line2 = new QFrame(this);
+    line2->setObjectName(QStringLiteral("line_2"));
+    line2->setFrameShape(QFrame::HLine);
+    line2->setStyleSheet(QStringLiteral("color:#e6e6e6;"));
+    m_memberLabel = new QLabel(tr("Discussion members"), this);
+    m_memberLabel->setObjectName(QStringLiteral("label_discussionMember"));
+    m_memberLabel->setFixedHeight(30);
+    setGrey(m_memberLabel);
+
+    auto *headings = new QHBoxLayout;
+    headings->setContentsMargins(11, 0, 0, 0);
+    headings->setSpacing(0);
+    const QStringList names{QStringLiteral("label_3"), QStringLiteral("label_4"), QStringLiteral("label_5"),
+                            QStringLiteral("label_6")};
+    const QStringList texts{tr("Name"), tr("Nickname"), tr("Department"), tr("Title")};
+    for (int i = 0; i < names.size(); ++i) {
+        auto *heading = new QLabel(texts.at(i), this);
+        heading->setObjectName(names.at(i));
+        heading->setFixedSize(i == 0 ? 80 : 95, 24);
+        headings->addWidget(heading);
+    }
+    headings->addStretch();
+    auto *line = new QFrame(this);
+    line->setObjectName(QStringLiteral("line"));
+    line->setFrameShape(QFrame::HLine);
+    line->setStyleSheet(QStringLiteral("color:#e6e6e6;"));
+    auto *inviteFrame = new QFrame(this);
+    inviteFrame->setObjectName(QStringLiteral("m_inviteMemberFrame"));
+    auto *inviteLayout = new QHBoxLayout(inviteFrame);
+    inviteLayout->setContentsMargins(0, 0, 0, 0);
+    inviteLayout->addWidget(pictureButton(QStringLiteral("btn_addMember"),
+                                          QStringLiteral(":/images/Tool/add_groupmem_normal.svg"),
+                                          QStringLiteral(":/images/Tool/add_groupmem_hover.svg"),
+                                          QStringLiteral(":/images/Tool/add_groupmem_pressed.svg"), inviteFrame));
+
+    m_table = new QTableView(this);
+    m_table->setObjectName(QStringLiteral("tableView"));
+    m_table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
+                             | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    m_members = new GroupPaneMembers(m_table, this);
+
+    m_startButton = new QPushButton(tr("Start session"), this);
+    m_startButton->setObjectName(QStringLiteral("btn_startSession"));
+    m_startButton->setStyleSheet(QStringLiteral(
+        "QPushButton{background:#00aeff;color:white;min-width:120px;min-height:36px;border-radius:5px;}"));
+
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_nameLabel);
-    layout->addWidget(new QLabel(tr("Members"), this));
-    layout->addWidget(m_members, 1);
+    layout->addLayout(top);
+    layout->addLayout(header);
+    layout->addWidget(line2);
+    auto *memberRow = new QHBoxLayout;
+    memberRow->addWidget(m_memberLabel);
+    memberRow->addStretch();
+    memberRow->addWidget(inviteFrame);
+    layout->addLayout(memberRow);
+    layout->addLayout(headings);
+    layout->addWidget(line);
+    layout->addWidget(m_table, 1);
+    layout->addWidget(m_startButton, 0, Qt::AlignHCenter);
 }
 
 DiscussionGroupProfileWidget::~DiscussionGroupProfileWidget() = default;
 
-void DiscussionGroupProfileWidget::initDiscussion(const QString &groupId)
+GroupSettingTipDlg *DiscussionGroupProfileWidget::settingsPopup() const
 {
-    disconnect(m_recordConnection);
-    if (groupId != m_groupId)
-        m_members->clear();
-    m_groupId = groupId;
-    DataManager *manager = DataManager::instance();
-    GroupData *record = manager && manager->groupManager() ? manager->groupManager()->groupData(groupId) : nullptr;
-    if (record)
-        m_recordConnection = connect(record, &GroupData::dataChanged, this, &DiscussionGroupProfileWidget::showRecord);
-    showRecord();
-    if (manager && manager->socket())
-        manager->socket()->addGroupListUserPacket(groupId);
+    return m_popup;
 }
 
-void DiscussionGroupProfileWidget::showRecord()
+GroupData *DiscussionGroupProfileWidget::record() const
 {
-    DataManager *manager = DataManager::instance();
-    const GroupData *record = manager && manager->groupManager() ? manager->groupManager()->groupData(m_groupId) : nullptr;
-    m_nameLabel->setText(record ? record->name() : QString());
+    DataManager *manager = directory();
+    return manager && manager->groupManager() && !m_groupId.isEmpty()
+        ? manager->groupManager()->groupData(m_groupId)
+        : nullptr;
+}
+
+void DiscussionGroupProfileWidget::initDiscussion(const QString &groupId)
+{
+    // One connection to the record shown, never one per visit.
+    disconnect(m_recordConnection);
+    if (groupId.compare(m_groupId, Qt::CaseInsensitive) != 0)
+        m_members->clear();
+    m_groupId = groupId;
+    if (socket())
+        socket()->addGroupListUserPacket(groupId);
+    GroupData *group = record();
+    setEnabled(group);
+    if (!group) {
+        m_members->clear();
+        m_nameEdit->clear();
+        m_pictureButton->setIcon(QIcon());
+        showMemberCount(0);
+        return;
+    }
+    m_recordConnection =
+        connect(group, &GroupData::dataChanged, this, &DiscussionGroupProfileWidget::onGroupDataChanged);
+    showPicture(group, true);
+    m_nameEdit->setText(group->name());
+    m_nameEdit->setCursorPosition(0);
+    showMemberCount(group->memberCount());
+}
+
+void DiscussionGroupProfileWidget::showPicture(const GroupData *group, bool fallback)
+{
+    if (!group->image().isNull()) {
+        const int side = qRound(63 * qApp->devicePixelRatio());
+        m_pictureButton->setIcon(QPixmap::fromImage(
+            group->image().scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    } else if (fallback) {
+        m_pictureButton->setIcon(QIcon(QStringLiteral(":/images/Main/search_talk.png")));
+    }
+}
+
+void DiscussionGroupProfileWidget::showMemberCount(int count)
+{
+    m_memberLabel->setText(tr("Discussion memberlist(%1)").arg(count));
+}
+
+void DiscussionGroupProfileWidget::onGroupDataChanged(const QVector<int> &roles)
+{
+    const GroupData *group = record();
+    if (!group)
+        return;
+    if (roles.contains(Qt::DecorationRole))
+        showPicture(group, false);
+    if (roles.contains(MemberCountRole))
+        showMemberCount(group->memberCount());
+    // The accepted rename, or one by another member; not over the user's typing.
+    if (roles.contains(Qt::DisplayRole) && !m_nameEdit->hasFocus()) {
+        m_nameEdit->setText(group->name());
+        m_nameEdit->setCursorPosition(0);
+    }
 }
 
 void DiscussionGroupProfileWidget::populate(const QString &memberListXml)
 {
-    m_members->clear();
-    for (const auto &member : parseMemberList(memberListXml))
-        addMemberRow(m_members, member.first, member.second);
-}
-
-QStringList DiscussionGroupProfileWidget::memberNames() const
-{
-    QStringList names;
-    for (int row = 0; row < m_members->count(); ++row)
-        names << m_members->item(row)->text();
-    return names;
+    m_members->populate(memberListXml, nullptr, QString(), directory());
 }
 
 void DiscussionGroupProfileWidget::addItems(const QStringList &entries)
 {
-    for (const QString &entry : entries)
-        addMemberRow(m_members, entry.section(QLatin1Char(';'), 0, 0), entry.section(QLatin1Char(';'), 1));
+    m_members->addItems(entries, directory());
 }
 
 void DiscussionGroupProfileWidget::removePerson(const QStringList &userIds)
 {
-    removeMemberRows(m_members, userIds);
+    m_members->removePerson(userIds);
+}
+
+QStringList DiscussionGroupProfileWidget::memberNames() const
+{
+    return m_members->memberNames();
+}
+
+void DiscussionGroupProfileWidget::refused(const QString &error)
+{
+    QBaseMessageBox::tell(this, error, QBaseMessageBox::warn);
+}
+
+void DiscussionGroupProfileWidget::onNameEditfinishedSlot()
+{
+    const GroupData *group = record();
+    if (!group)
+        return;
+    const QString text = m_nameEdit->text();
+    // Return and the loss of focus both end an edit; a rename awaiting its
+    // answer is not sent again.
+    if (text == group->name() || text == m_nameEdit->property("pendingName").toString())
+        return;
+    if (text.trimmed().isEmpty()) {
+        m_nameEdit->setText(group->name());
+        return;
+    }
+    if (!socket())
+        return;
+    const QString groupId = m_groupId;
+    m_nameEdit->setProperty("pendingName", text);
+    socket()->addGroupModifyPacket(groupId, text);
+    GroupEditAnswer::await(
+        socket(), Command::GroupRename, groupId, this,
+        [this] { m_nameEdit->setProperty("pendingName", QVariant()); },
+        [this, groupId](const QString &error) {
+            m_nameEdit->setProperty("pendingName", QVariant());
+            if (const GroupData *current = record(); current && m_groupId == groupId)
+                m_nameEdit->setText(current->name());
+            refused(error);
+        });
+}
+
+void DiscussionGroupProfileWidget::on_btn_addMember_clicked()
+{
+    if (!record())
+        return;
+    const QStringList fixedKeys = m_members->memberKeys();
+    auto *picker = new addMemberDlg(1000, fixedKeys.size(), fixedKeys, false, true, this);
+    picker->setAttribute(Qt::WA_DeleteOnClose);
+    const QString groupId = m_groupId;
+    connect(picker, &QDialog::accepted, this, [this, picker, groupId] {
+        // Members who joined while the picker was open are left out too.
+        const QStringList entries = m_members->inviteEntries(picker->m_newKeys, directory());
+        const GroupData *group = record();
+        DataManager *manager = directory();
+        if (entries.isEmpty() || !group || m_groupId != groupId || !socket())
+            return;
+        const QString joined = entries.join(QLatin1Char('|'));
+        const QString siteId = manager->loginValues() ? manager->loginValues()->siteId : QString();
+        socket()->addGroupInviteUserPacket(groupId, group->name(), siteId, joined, joined);
+        GroupEditAnswer::await(socket(), Command::GroupInvite, groupId, this, nullptr,
+                               [this](const QString &error) { refused(error); });
+    });
+    picker->open();
+}
+
+void DiscussionGroupProfileWidget::on_btn_setting_clicked()
+{
+    const GroupData *group = record();
+    if (!group)
+        return;
+    auto *popup = new GroupSettingTipDlg(m_groupId, group->name(), this);
+    popup->move(m_settingButton->mapToGlobal(QPoint(0, m_settingButton->height())));
+    connect(popup, &GroupSettingTipDlg::sgnHide, this, &DiscussionGroupProfileWidget::onSgnHide);
+    // Quit closes it whether or not another window takes the activation.
+    connect(popup, &QDialog::finished, popup, &QObject::deleteLater);
+    m_popup = popup;
+    popup->show();
+}
+
+void DiscussionGroupProfileWidget::onSgnHide()
+{
+    if (QObject *popup = sender())
+        popup->deleteLater();
+}
+
+void DiscussionGroupProfileWidget::on_btn_startSession_clicked()
+{
+    VelApplication *app = VelApplication::instance();
+    if (app && app->chatManager() && !m_groupId.isEmpty())
+        app->chatManager()->setCurrentChat(BaseNode::Group, m_groupId);
 }

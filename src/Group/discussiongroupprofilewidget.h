@@ -3,13 +3,23 @@
 
 #include <QMetaObject>
 #include <QPointer>
+#include <QVector>
 #include <QWidget>
 
+class GroupData;
+class GroupNameLineedit;
+class GroupPaneMembers;
+class GroupSettingTipDlg;
 class QLabel;
-class QListWidget;
+class QPushButton;
+class QTableView;
+class QToolButton;
+class UserPixmapButton;
 
 // The profile pane of a discussion, one for the whole client; the groups tab
-// shows it for the selected discussion.
+// shows it for the selected discussion. Every member may rename it, invite
+// people, open its settings pop-up and start the conversation. A rename
+// shows once the server accepts it; a refusal is told in words.
 class DiscussionGroupProfileWidget : public QWidget
 {
     Q_OBJECT
@@ -20,23 +30,47 @@ public:
     ~DiscussionGroupProfileWidget() override;
 
     QString currentGroupId() const { return m_groupId; }
-    // Shows the discussion and asks the server for its members.
+    // Shows the discussion and asks the server for its members; an unknown
+    // discussion leaves the pane empty and disabled.
     void initDiscussion(const QString &groupId);
     void populate(const QString &memberListXml);
     // Entries are a user id, ';' and a name.
     void addItems(const QStringList &entries);
     void removePerson(const QStringList &userIds);
+    // Card names in the table's row order.
     QStringList memberNames() const;
+    GroupPaneMembers *members() const { return m_members; }
+    // The settings pop-up while it is open.
+    GroupSettingTipDlg *settingsPopup() const;
+
+public slots:
+    void on_btn_startSession_clicked();
+    void on_btn_addMember_clicked();
+    void onGroupDataChanged(const QVector<int> &roles);
+    void on_btn_setting_clicked();
+    void onNameEditfinishedSlot();
+    void onSgnHide();
 
 private:
     explicit DiscussionGroupProfileWidget(QWidget *parent = nullptr);
-    void showRecord();
+    void buildForm();
+    GroupData *record() const;
+    void showPicture(const GroupData *group, bool fallback);
+    void showMemberCount(int count);
+    void refused(const QString &error);
 
     static QPointer<DiscussionGroupProfileWidget> s_widget;
     QString m_groupId;
     QMetaObject::Connection m_recordConnection;
-    QLabel *m_nameLabel = nullptr;
-    QListWidget *m_members = nullptr;
+    GroupPaneMembers *m_members = nullptr;
+    QPointer<GroupSettingTipDlg> m_popup;
+
+    QToolButton *m_settingButton = nullptr;
+    UserPixmapButton *m_pictureButton = nullptr;
+    GroupNameLineedit *m_nameEdit = nullptr;
+    QLabel *m_memberLabel = nullptr;
+    QTableView *m_table = nullptr;
+    QPushButton *m_startButton = nullptr;
 };
 
 #endif // DISCUSSIONGROUPPROFILEWIDGET_H

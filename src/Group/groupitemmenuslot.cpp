@@ -4,23 +4,19 @@
 #include "Chat/chatmanager.h"
 #include "Data/datamanager.h"
 #include "Data/groupdata.h"
+#include "Group/groupeditanswer.h"
 #include "Group/groupmanager.h"
 #include "Network/commonsocket.h"
 #include "Network/groupkind.h"
+#include "Tool/PersonInfoWidget/changeheadpicdialog.h"
 #include "Tool/gettextdialog.h"
 #include "Tool/qbasemessagebox.h"
 
-#include <QFileDialog>
 #include <QImage>
-#include <QStandardPaths>
+
+#include <functional>
 
 namespace {
-
-groupItemMenuSlot::PictureChooser &pictureChooser()
-{
-    static groupItemMenuSlot::PictureChooser chooser;
-    return chooser;
-}
 
 GroupData *record(const QString &groupId)
 {
@@ -40,16 +36,27 @@ QString ownId()
     return manager ? manager->ownUserId() : QString();
 }
 
+void tellRefusal(const QString &error)
+{
+    QBaseMessageBox::tell(nullptr, error, QBaseMessageBox::warn);
+}
+
+// Sends nothing without a connection; a refusal of the request is told.
+void send(Command command, const QString &groupId, const std::function<void(CommonSocket *)> &build,
+          GroupEditAnswer::Accepted accepted = nullptr)
+{
+    CommonSocket *s = socket();
+    if (!s)
+        return;
+    build(s);
+    GroupEditAnswer::await(s, command, groupId, nullptr, std::move(accepted), tellRefusal);
+}
+
 } // namespace
 
 groupItemMenuSlot::groupItemMenuSlot(QObject *parent)
     : QObject(parent)
 {
-}
-
-void groupItemMenuSlot::setPictureChooser(PictureChooser chooser)
-{
-    pictureChooser() = std::move(chooser);
 }
 
 void groupItemMenuSlot::onChat(const QString &groupId)
@@ -66,36 +73,38 @@ void groupItemMenuSlot::onRename(const QString &groupId)
         return;
     GetTextDialog::ask(tr("Modify theme"), {group->name()}, group->name(), nullptr, qApp,
                        [groupId](const QString &name) {
-                           if (socket())
-                               socket()->addGroupModifyPacket(groupId, name);
+                           send(Command::GroupRename, groupId,
+                                [&](CommonSocket *s) { s->addGroupModifyPacket(groupId, name); });
                        });
 }
 
 void groupItemMenuSlot::onModifyCard(const QString &groupId)
 {
     GetTextDialog::ask(tr("Please enter a name"), {}, QString(), nullptr, qApp, [groupId](const QString &name) {
-        if (socket())
-            socket()->addModifyGroupCardPacket(groupId, ownId(), name);
+        send(Command::GroupCard, groupId,
+             [&](CommonSocket *s) { s->addModifyGroupCardPacket(groupId, ownId(), name); });
     });
 }
 
 void groupItemMenuSlot::onModifyHead(const QString &groupId)
 {
-    // Until pictures can be uploaded the new picture is only shown here;
-    // the server learns of it once the upload gives a picture reference.
-    const QString path = pictureChooser()
-        ? pictureChooser()()
-        : QFileDialog::getOpenFileName(nullptr, tr("Select Picture"),
-                                       QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
-                                       tr("Images (*.png *.jpg *.jpeg *.bmp)"));
-    if (path.isEmpty())
-        return;
-    const QImage image(path);
-    GroupData *group = record(groupId);
-    if (image.isNull() || !group)
-        return;
-    group->setImage(image);
-    group->updateData({Qt::DecorationRole});
+    auto *dialog = new ChangeHeadPicDialog(false, groupId, nullptr, true);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(dialog, &QDialog::accepted, [dialog, groupId] {
+        const QString reference = dialog->headPath();
+        const QImage picture = dialog->headPixmap().toImage();
+        // Every view of the group shows the picture once the server has it.
+        send(Command::GroupSetPicture, groupId,
+             [&](CommonSocket *s) { s->addUpdateGroupPicPacket(groupId, reference); },
+             [groupId, picture] {
+                 GroupData *group = record(groupId);
+                 if (!group || picture.isNull())
+                     return;
+                 group->setImage(picture);
+                 group->updateData({Qt::DecorationRole});
+             });
+    });
+    dialog->open();
 }
 
 void groupItemMenuSlot::onSetGroupMsgSetting(const QString &groupId)
@@ -118,14 +127,12 @@ void groupItemMenuSlot::onExit(const QString &groupId)
     else
         question = tr("Sure to quit the group?");
     QBaseMessageBox::ask(nullptr, question, QBaseMessageBox::warn, qApp, [groupId, disband] {
-        if (!socket())
-            return;
         // The record may be gone by the time the user answers.
         const GroupData *current = record(groupId);
         const QString name = current ? current->name() : QString();
         if (disband)
-            socket()->addGroupDeletePacket(groupId, name);
+            send(Command::GroupDelete, groupId, [&](CommonSocket *s) { s->addGroupDeletePacket(groupId, name); });
         else
-            socket()->addGroupExitPacket(groupId, name);
+            send(Command::GroupExit, groupId, [&](CommonSocket *s) { s->addGroupExitPacket(groupId, name); });
     });
 }

@@ -4,11 +4,9 @@
 #include <QObject>
 #include <QString>
 
-#include <functional>
-
 // The actions behind the group menus of the main window, each on the group
 // of the given id. None waits for the server: its reply is handled by the
-// directory and the chat engine.
+// directory and the chat engine, and a refusal is told in words.
 class groupItemMenuSlot : public QObject
 {
     Q_OBJECT
@@ -22,11 +20,6 @@ public:
     static void onModifyHead(const QString &groupId);
     static void onSetGroupMsgSetting(const QString &groupId);
     static void onExit(const QString &groupId);
-
-    // Chooses the picture file of onModifyHead instead of the file dialog
-    // (tests); an empty chooser restores the dialog.
-    using PictureChooser = std::function<QString()>;
-    static void setPictureChooser(PictureChooser chooser);
 };
 
 #endif // GROUPITEMMENUSLOT_H

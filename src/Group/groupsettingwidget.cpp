@@ -1,40 +1,101 @@
 #include "groupsettingwidget.h"
 
-#include "Data/boundedxml.h"
+#include "addmemberdlg.h"
+#include "groupeditanswer.h"
+#include "grouppanemembers.h"
+#include "velapplication.h"
+#include "Chat/chatmanager.h"
+#include "Data/basemodel.h"
 #include "Data/datamanager.h"
 #include "Data/groupdata.h"
-#include "Data/persondata.h"
-#include "Group/grouplog.h"
 #include "Group/groupmanager.h"
+#include "Network/commonsocket.h"
+#include "Network/groupkind.h"
+#include "Network/loginvalues.h"
+#include "Network/memberrole.h"
+#include "Tool/PersonInfoWidget/changeheadpicdialog.h"
+#include "Tool/groupnamelineedit.h"
+#include "Tool/groupnoticeedit.h"
+#include "Tool/qbasemessagebox.h"
+#include "Workstation/userpixmapbutton.h"
 
-#include <QDomDocument>
-#include <QFormLayout>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QToolButton>
 #include <QVBoxLayout>
+#include <QtMath>
+
+namespace {
+
+constexpr int NameMargin = 5;
+constexpr int EditingNameWidth = 150;
+constexpr int DescriptionLength = 200;
+constexpr int NoticeLength = 100;
+
+DataManager *directory()
+{
+    return DataManager::instance();
+}
+
+CommonSocket *socket()
+{
+    DataManager *manager = directory();
+    return manager ? manager->socket() : nullptr;
+}
+
+QString ownId()
+{
+    DataManager *manager = directory();
+    return manager ? manager->ownUserId() : QString();
+}
+
+int textWidth(const QString &text)
+{
+    return QFontMetrics(QApplication::font()).horizontalAdvance(text);
+}
+
+QPixmap pictureOf(const QImage &image)
+{
+    const int side = qRound(63 * qApp->devicePixelRatio());
+    return QPixmap::fromImage(image.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+}
+
+const QString TabStyle = QStringLiteral(
+    "QPushButton{background:#f5f5f5;border:1px solid #e6e6e6;min-height:26px;}"
+    "QPushButton:hover,QPushButton:checked{background:#00aeff;color:white;}");
+const QString BlueButtonStyle = QStringLiteral(
+    "QPushButton{background:#00aeff;color:white;min-width:120px;min-height:36px;border-radius:5px;}");
+
+QToolButton *pictureButton(const QString &name, const QString &normal, const QString &hover, const QString &pressed,
+                           QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setFixedSize(18, 18);
+    button->setStyleSheet(QStringLiteral("QToolButton{border:none;border-image:url(%1);}"
+                                         "QToolButton:hover{border-image:url(%2);}"
+                                         "QToolButton:pressed{border-image:url(%3);}")
+                              .arg(normal, hover, pressed));
+    return button;
+}
+
+QLabel *label(const QString &name, const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(name);
+    return label;
+}
+
+} // namespace
 
 QPointer<GroupSettingWidget> GroupSettingWidget::s_widget;
-
-QList<QPair<QString, QString>> parseMemberList(const QString &memberListXml)
-{
-    QList<QPair<QString, QString>> members;
-    QDomDocument document;
-    if (!BoundedXml::setContent(document, memberListXml, lcGroup())
-        || document.documentElement().tagName() != QLatin1String("l"))
-        return members;
-    DataManager *manager = DataManager::instance();
-    for (QDomNode node = document.documentElement().firstChild(); !node.isNull(); node = node.nextSibling()) {
-        const QDomElement element = node.toElement();
-        if (element.isNull())
-            continue;
-        const QString id = element.attribute(QStringLiteral("s1")).toUpper();
-        QString name = element.attribute(QStringLiteral("s3"));
-        if (name.isEmpty() && manager && !id.isEmpty())
-            name = manager->getPersonData(id)->name();
-        members.append({id, name});
-    }
-    return members;
-}
 
 GroupSettingWidget *GroupSettingWidget::getGroupSettingWidget()
 {
@@ -46,100 +107,529 @@ GroupSettingWidget *GroupSettingWidget::getGroupSettingWidget()
 GroupSettingWidget::GroupSettingWidget(QWidget *parent)
     : QWidget(parent)
 {
-    m_nameLabel = new QLabel(this);
-    m_nameLabel->setStyleSheet(QStringLiteral("font-size:16px;font-weight:bold"));
-    m_descriptionLabel = new QLabel(this);
-    m_descriptionLabel->setWordWrap(true);
-    m_noticeLabel = new QLabel(this);
-    m_noticeLabel->setWordWrap(true);
-    m_members = new QListWidget(this);
+    setFocusPolicy(Qt::StrongFocus);
+    buildForm();
+    s_widget = this;
 
-    auto *form = new QFormLayout;
-    form->addRow(tr("Purpose"), m_descriptionLabel);
-    form->addRow(tr("Notice"), m_noticeLabel);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_nameLabel);
-    layout->addLayout(form);
-    m_membersLabel = new QLabel(tr("Members"), this);
-    layout->addWidget(m_membersLabel);
-    layout->addWidget(m_members, 1);
-    layout->addStretch();
-    showMembers();
+    m_describeEdit->setMaxLength(DescriptionLength);
+    m_noticeEdit->setMaxLength(NoticeLength);
+    connect(m_describeEdit, &GroupNoticeEdit::noticeChanged, this, &GroupSettingWidget::onNoticeChangedSlot);
+    connect(m_noticeEdit, &GroupNoticeEdit::noticeChanged, this, &GroupSettingWidget::onNoticeChangedSlot);
+    connect(m_pages, &QButtonGroup::idToggled, this,
+            &GroupSettingWidget::onButtonToggledSlot);
+    connect(m_alerts, &QButtonGroup::idToggled, this,
+            &GroupSettingWidget::onradioButtonToggledSlot);
+    connect(m_nameEdit, &QLineEdit::editingFinished, this, &GroupSettingWidget::onGroupNameEditfinishedSlot);
+    connect(m_editNameButton, &QToolButton::clicked, this, &GroupSettingWidget::on_btn_editName_clicked);
+    connect(m_describeEditButton, &QToolButton::clicked, this, &GroupSettingWidget::on_btn_describeEdit_clicked);
+    connect(m_noticeEditButton, &QToolButton::clicked, this, &GroupSettingWidget::on_btn_noticeEdit_clicked);
+    connect(m_pictureButton, &QToolButton::clicked, this, &GroupSettingWidget::on_btn_grouppixmap_clicked);
+    connect(findChild<QToolButton *>(QStringLiteral("btn_addMember")), &QToolButton::clicked, this,
+            &GroupSettingWidget::on_btn_addMember_clicked);
+    connect(m_disbandButton, &QPushButton::clicked, this, &GroupSettingWidget::on_btn_disbandGroup_clicked);
+    connect(m_startButton, &QPushButton::clicked, this, &GroupSettingWidget::on_btn_startSession_clicked);
+    m_stack->setCurrentIndex(ProfilePage);
+    // Nothing to act on until a group is shown.
+    setEnabled(false);
 }
 
-void GroupSettingWidget::showMembers()
+void GroupSettingWidget::buildForm()
 {
-    // Nothing to list until the member list has arrived.
-    const bool any = m_members->count() > 0;
-    m_membersLabel->setVisible(any);
-    m_members->setVisible(any);
+    resize(400, 494);
+    setStyleSheet(QStringLiteral("background-color: #f5f5f5;"));
+
+    m_pictureButton = new UserPixmapButton(this);
+    m_pictureButton->setObjectName(QStringLiteral("btn_grouppixmap"));
+    m_pictureButton->setFixedSize(64, 64);
+    m_pictureButton->setIconSize(QSize(62, 62));
+    m_pictureButton->setStyleSheet(QStringLiteral(
+        "QToolButton{border:0px solid #9ACBF0;border-radius:5px;background:#DFE1E2;padding:0px}"
+        "QToolButton::hover{border-color:#EFEFEF}"));
+
+    m_nameEdit = new GroupNameLineedit(this);
+    m_nameEdit->setObjectName(QStringLiteral("edit_name"));
+    m_nameEdit->setText(tr("groupname"));
+    m_nameEdit->setMinimumHeight(30);
+    m_nameEdit->setFocusPolicy(Qt::ClickFocus);
+    m_nameEdit->setMaxLength(20);
+    m_nameEdit->setFrame(false);
+    m_nameEdit->setReadOnly(true);
+    m_nameEdit->setStyleSheet(QStringLiteral("QLineEdit{ background:#f5f5f5;}"));
+    m_memberCount = label(QStringLiteral("label_memCount"), QStringLiteral("(12)"), this);
+    QPalette grey = m_memberCount->palette();
+    grey.setColor(QPalette::WindowText, Qt::darkGray);
+    m_memberCount->setPalette(grey);
+    m_editNameButton = new QToolButton(this);
+    m_editNameButton->setObjectName(QStringLiteral("btn_editName"));
+    m_editNameButton->setFixedSize(12, 12);
+    m_editNameButton->setStyleSheet(
+        QStringLiteral("QToolButton{border:none;border-image:url(:/images/Work/modify_btn_normal.svg);}"));
+    auto *nameRow = new QHBoxLayout;
+    nameRow->addWidget(m_nameEdit);
+    nameRow->addWidget(m_memberCount);
+    nameRow->addWidget(m_editNameButton);
+    nameRow->addStretch();
+    auto *header = new QHBoxLayout;
+    header->addWidget(m_pictureButton);
+    header->addLayout(nameRow, 1);
+
+    m_pages = new QButtonGroup(this);
+    m_pages->setExclusive(true);
+    auto *tabs = new QHBoxLayout;
+    tabs->setSpacing(0);
+    const QStringList tabNames{QStringLiteral("btn_profile"), QStringLiteral("btn_member"),
+                               QStringLiteral("btn_setting")};
+    const QStringList tabTexts{tr("Profile"), tr("Member"), tr("Setting")};
+    for (int i = 0; i < tabNames.size(); ++i) {
+        auto *tab = new QPushButton(tabTexts.at(i), this);
+        tab->setObjectName(tabNames.at(i));
+        tab->setCheckable(true);
+        tab->setStyleSheet(TabStyle);
+        m_pages->addButton(tab, i);
+        tabs->addWidget(tab);
+    }
+    m_pages->button(ProfilePage)->setChecked(true);
+
+    m_stack = new QStackedWidget(this);
+    m_stack->setObjectName(QStringLiteral("stackedWidget"));
+    m_stack->setFixedSize(393, 290);
+
+    auto *profile = new QWidget(m_stack);
+    profile->setObjectName(QStringLiteral("page"));
+    auto editButton = [profile](const QString &name) {
+        auto *button = new QToolButton(profile);
+        button->setObjectName(name);
+        button->setText(GroupSettingWidget::tr("Edit"));
+        button->setStyleSheet(QStringLiteral("border:none;color:blue;"));
+        return button;
+    };
+    auto noticeBox = [profile](const QString &name, const QString &placeholder) {
+        auto *box = new GroupNoticeEdit(profile);
+        box->setObjectName(name);
+        box->setPlaceholderText(placeholder);
+        box->setFixedWidth(390);
+        box->setFixedHeight(GroupNoticeEdit::EmptyHeight);
+        return box;
+    };
+    m_describeLabel = label(QStringLiteral("label_describe"), tr("Description:"), profile);
+    m_describeEditButton = editButton(QStringLiteral("btn_describeEdit"));
+    m_describeEdit = noticeBox(QStringLiteral("textEdit_describe"), tr("Default group describe"));
+    m_noticeLabel = label(QStringLiteral("label_notice"), tr("Bulletin board:"), profile);
+    m_noticeEditButton = editButton(QStringLiteral("btn_noticeEdit"));
+    m_noticeEdit = noticeBox(QStringLiteral("textEdit_notice"), tr("Default group notice"));
+    auto *profileLayout = new QVBoxLayout(profile);
+    auto *describeRow = new QHBoxLayout;
+    describeRow->addWidget(m_describeLabel);
+    describeRow->addStretch();
+    describeRow->addWidget(m_describeEditButton);
+    auto *noticeRow = new QHBoxLayout;
+    noticeRow->addWidget(m_noticeLabel);
+    noticeRow->addStretch();
+    noticeRow->addWidget(m_noticeEditButton);
+    profileLayout->addLayout(describeRow);
+    profileLayout->addWidget(m_describeEdit);
+    profileLayout->addLayout(noticeRow);
+    profileLayout->addWidget(m_noticeEdit);
+    profileLayout->addStretch();
+
+    auto *memberPage = new QWidget(m_stack);
+    memberPage->setObjectName(QStringLiteral("page_2"));
+    auto *headings = new QHBoxLayout;
+    headings->setContentsMargins(11, 0, 0, 0);
+    headings->setSpacing(0);
+    const QStringList headingNames{QStringLiteral("label"), QStringLiteral("label_2"), QStringLiteral("label_3"),
+                                   QStringLiteral("label_4")};
+    const QStringList headingTexts{tr("Name"), tr("Nickname"), tr("Department"), tr("Title")};
+    for (int i = 0; i < headingNames.size(); ++i) {
+        QLabel *heading = label(headingNames.at(i), headingTexts.at(i), memberPage);
+        heading->setFixedSize(i == 0 ? 80 : 95, 30);
+        headings->addWidget(heading);
+    }
+    headings->addStretch();
+    m_inviteFrame = new QFrame(memberPage);
+    m_inviteFrame->setObjectName(QStringLiteral("m_inviteMemberFrame"));
+    auto *inviteLayout = new QHBoxLayout(m_inviteFrame);
+    inviteLayout->setContentsMargins(0, 0, 0, 0);
+    inviteLayout->addWidget(pictureButton(QStringLiteral("btn_addMember"),
+                                          QStringLiteral(":/images/Tool/add_groupmem_normal.svg"),
+                                          QStringLiteral(":/images/Tool/add_groupmem_hover.svg"),
+                                          QStringLiteral(":/images/Tool/add_groupmem_pressed.svg"), m_inviteFrame));
+    m_table = new QTableView(memberPage);
+    m_table->setObjectName(QStringLiteral("tableView"));
+    m_members = new GroupPaneMembers(m_table, this);
+    auto *memberLayout = new QVBoxLayout(memberPage);
+    memberLayout->addWidget(m_inviteFrame, 0, Qt::AlignRight);
+    memberLayout->addLayout(headings);
+    memberLayout->addWidget(m_table);
+
+    auto *settingPage = new QWidget(m_stack);
+    settingPage->setObjectName(QStringLiteral("page_3"));
+    m_withAlerts = new QRadioButton(tr("Receive with Alerts"), settingPage);
+    m_withAlerts->setObjectName(QStringLiteral("no_shieldMsg_radioBtn"));
+    m_withAlerts->setChecked(true);
+    m_withoutAlerts = new QRadioButton(tr("Receive without Alerts"), settingPage);
+    m_withoutAlerts->setObjectName(QStringLiteral("shieldMsg_radioBtn"));
+    m_alerts = new QButtonGroup(this);
+    m_alerts->addButton(m_withAlerts, 0);
+    m_alerts->addButton(m_withoutAlerts, 1);
+    m_disbandButton = new QPushButton(tr("Disband session"), settingPage);
+    m_disbandButton->setObjectName(QStringLiteral("btn_disbandGroup"));
+    m_disbandButton->setStyleSheet(BlueButtonStyle);
+    auto *settingLayout = new QVBoxLayout(settingPage);
+    settingLayout->addWidget(label(QStringLiteral("label_5"), tr("Group message settings:"), settingPage));
+    settingLayout->addWidget(m_withAlerts);
+    settingLayout->addWidget(m_withoutAlerts);
+    settingLayout->addStretch();
+    settingLayout->addWidget(m_disbandButton, 0, Qt::AlignHCenter);
+
+    m_stack->addWidget(profile);
+    m_stack->addWidget(memberPage);
+    m_stack->addWidget(settingPage);
+
+    m_startButton = new QPushButton(tr("Start session"), this);
+    m_startButton->setObjectName(QStringLiteral("btn_startSession"));
+    m_startButton->setStyleSheet(BlueButtonStyle);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(header);
+    layout->addLayout(tabs);
+    layout->addWidget(m_stack);
+    layout->addStretch();
+    layout->addWidget(m_startButton, 0, Qt::AlignHCenter);
 }
 
 GroupSettingWidget::~GroupSettingWidget() = default;
 
-void GroupSettingWidget::initCurrentGroupSettingWidget(QString groupId)
+GroupData *GroupSettingWidget::record() const
 {
-    disconnect(m_recordConnection);
-    if (groupId != m_groupId) {
-        m_members->clear();
-        showMembers();
-    }
-    m_groupId = groupId;
-    DataManager *manager = DataManager::instance();
-    GroupData *record = manager && manager->groupManager() ? manager->groupManager()->groupData(groupId) : nullptr;
-    if (record)
-        m_recordConnection = connect(record, &GroupData::dataChanged, this, &GroupSettingWidget::showRecord);
-    showRecord();
+    DataManager *manager = directory();
+    return manager && manager->groupManager() && !m_groupId.isEmpty()
+        ? manager->groupManager()->groupData(m_groupId)
+        : nullptr;
 }
 
-void GroupSettingWidget::showRecord()
+void GroupSettingWidget::showOwnerControls(bool shown)
 {
-    DataManager *manager = DataManager::instance();
-    const GroupData *record = manager && manager->groupManager() ? manager->groupManager()->groupData(m_groupId) : nullptr;
-    m_nameLabel->setText(record ? record->name() : QString());
-    m_descriptionLabel->setText(record ? record->description() : QString());
-    m_noticeLabel->setText(record ? record->notice() : QString());
+    m_editNameButton->setVisible(shown);
+    m_describeEditButton->setVisible(shown);
+    m_noticeEditButton->setVisible(shown);
+    m_disbandButton->setVisible(shown);
+    m_inviteFrame->setVisible(shown);
+}
+
+void GroupSettingWidget::initCurrentGroupSettingWidget(QString groupId)
+{
+    // One connection to the record shown, never one per visit.
+    disconnect(m_recordConnection);
+    if (groupId.compare(m_groupId, Qt::CaseInsensitive) != 0)
+        m_members->clear();
+    m_groupId = groupId;
+    GroupData *group = record();
+    setEnabled(group);
+    if (!group) {
+        m_isOwner = false;
+        showOwnerControls(false);
+        m_members->clear();
+        m_nameEdit->clear();
+        m_describeEdit->restore(QString());
+        m_noticeEdit->restore(QString());
+        m_pictureButton->setIcon(QIcon());
+        showMemberCount(0);
+        return;
+    }
+    m_recordConnection = connect(group, &GroupData::dataChanged, this, &GroupSettingWidget::onGroupDataChanged);
+    m_isOwner = !group->ownerId().isEmpty() && group->ownerId().compare(ownId(), Qt::CaseInsensitive) == 0;
+    showOwnerControls(m_isOwner);
+    showPicture(group, true);
+    showName(group->name());
+    showMemberCount(group->memberCount());
+    m_describeEdit->restore(group->description());
+    m_noticeEdit->restore(group->notice());
+    m_pages->button(ProfilePage)->click();
+    showShieldFlag(group->shieldFlag());
+}
+
+void GroupSettingWidget::showPicture(const GroupData *group, bool fallback)
+{
+    if (!group->image().isNull())
+        m_pictureButton->setIcon(pictureOf(group->image()));
+    else if (fallback)
+        m_pictureButton->setIcon(QIcon(group->kind() == GroupKind::Discussion
+                                           ? QStringLiteral(":/images/Main/search_talk.png")
+                                           : QStringLiteral(":/images/Main/img_group.png")));
+}
+
+void GroupSettingWidget::showName(const QString &name)
+{
+    m_nameEdit->setText(name);
+    m_nameEdit->setCursorPosition(0);
+    m_nameEdit->setFixedWidth(textWidth(name) + NameMargin);
+}
+
+void GroupSettingWidget::showMemberCount(int count)
+{
+    const QString text = QStringLiteral("(%1)").arg(count);
+    m_memberCount->setFixedWidth(textWidth(text));
+    m_memberCount->setText(text);
+}
+
+void GroupSettingWidget::showShieldFlag(bool shield)
+{
+    m_withoutAlerts->setChecked(shield);
+    m_withAlerts->setChecked(!shield);
+}
+
+void GroupSettingWidget::onGroupDataChanged(const QVector<int> &roles)
+{
+    const GroupData *group = record();
+    if (!group)
+        return;
+    if (roles.contains(Qt::DisplayRole) && !m_nameEdit->isEditAble())
+        showName(group->name());
+    if (roles.contains(NoteRole))
+        m_noticeEdit->restore(group->notice());
+    if (roles.contains(Qt::DecorationRole))
+        showPicture(group, false);
+    // Peers write descriptions: shown as plain text, never as markup.
+    if (roles.contains(DetailsChangedRole) && !m_describeEdit->isEditing())
+        m_describeEdit->setPlainText(group->description());
+    if (roles.contains(MemberCountRole))
+        showMemberCount(group->memberCount());
+    if (roles.contains(ShieldFlagRole))
+        showShieldFlag(group->shieldFlag());
 }
 
 void GroupSettingWidget::populate(const QString &memberListXml)
 {
-    m_members->clear();
-    for (const auto &member : parseMemberList(memberListXml))
-        addMemberRow(m_members, member.first, member.second);
-    showMembers();
-}
-
-QStringList GroupSettingWidget::memberNames() const
-{
-    QStringList names;
-    for (int row = 0; row < m_members->count(); ++row)
-        names << m_members->item(row)->text();
-    return names;
+    const int ownRole = m_members->populate(memberListXml, record(), ownId(), directory());
+    if (ownRole == MemberRole::Admin)
+        m_inviteFrame->show();
 }
 
 void GroupSettingWidget::addItems(const QStringList &entries)
 {
-    for (const QString &entry : entries)
-        addMemberRow(m_members, entry.section(QLatin1Char(';'), 0, 0), entry.section(QLatin1Char(';'), 1));
-    showMembers();
+    m_members->addItems(entries, directory());
 }
 
 void GroupSettingWidget::removePerson(const QStringList &userIds)
 {
-    removeMemberRows(m_members, userIds);
-    showMembers();
+    m_members->removePerson(userIds);
 }
 
-void addMemberRow(QListWidget *list, const QString &userId, const QString &name)
+QStringList GroupSettingWidget::memberNames() const
 {
-    auto *item = new QListWidgetItem(name.isEmpty() ? userId : name, list);
-    item->setData(Qt::UserRole, userId);
+    return m_members->memberNames();
 }
 
-void removeMemberRows(QListWidget *list, const QStringList &userIds)
+void GroupSettingWidget::refused(const QString &error)
 {
-    for (int row = list->count() - 1; row >= 0; --row) {
-        if (userIds.contains(list->item(row)->data(Qt::UserRole).toString()))
-            delete list->takeItem(row);
+    QBaseMessageBox::tell(this, error, QBaseMessageBox::warn);
+}
+
+void GroupSettingWidget::onButtonToggledSlot(int id, bool checked)
+{
+    if (!checked)
+        return;
+    m_stack->setCurrentIndex(id);
+    if (id == MemberPage && socket() && !m_groupId.isEmpty())
+        socket()->addGroupListUserPacket(m_groupId);
+}
+
+void GroupSettingWidget::on_btn_editName_clicked()
+{
+    m_nameEdit->setEditAble(true);
+    m_memberCount->hide();
+    m_editNameButton->hide();
+    m_nameEdit->setFixedWidth(EditingNameWidth);
+    m_nameEdit->setFocus();
+}
+
+void GroupSettingWidget::onGroupNameEditfinishedSlot()
+{
+    // Return and the loss of focus both end an edit: only the first counts.
+    if (!m_nameEdit->isEditAble())
+        return;
+    m_nameEdit->setEditAble(false);
+    m_memberCount->show();
+    m_editNameButton->setVisible(m_isOwner);
+    const GroupData *group = record();
+    if (!group)
+        return;
+    const QString text = m_nameEdit->text();
+    if (text != group->name()) {
+        if (text.trimmed().isEmpty()) {
+            showName(group->name());
+        } else {
+            showName(text);
+            const QString groupId = m_groupId;
+            if (socket()) {
+                socket()->addGroupModifyPacket(groupId, text);
+                GroupEditAnswer::await(socket(), Command::GroupRename, groupId, this, nullptr,
+                                       [this, groupId](const QString &error) {
+                                           if (const GroupData *current = record(); current && m_groupId == groupId)
+                                               showName(current->name());
+                                           refused(error);
+                                       });
+            }
+        }
+    } else {
+        showName(text);
     }
+    showMemberCount(group->memberCount());
+}
+
+void GroupSettingWidget::on_btn_describeEdit_clicked()
+{
+    m_noticeLabel->hide();
+    m_noticeEdit->hide();
+    m_noticeEditButton->hide();
+    m_describeEditButton->hide();
+    m_describeEdit->setEditAble(true);
+    m_describeEdit->setFrameShape(QFrame::StyledPanel);
+}
+
+void GroupSettingWidget::on_btn_noticeEdit_clicked()
+{
+    m_describeLabel->hide();
+    m_describeEdit->hide();
+    m_describeEditButton->hide();
+    m_noticeEditButton->hide();
+    m_noticeEdit->setEditAble(true);
+    m_noticeEdit->setFrameShape(QFrame::StyledPanel);
+}
+
+void GroupSettingWidget::showEditControls()
+{
+    m_describeLabel->show();
+    m_describeEdit->show();
+    m_noticeLabel->show();
+    m_noticeEdit->show();
+    m_describeEditButton->setVisible(m_isOwner);
+    m_noticeEditButton->setVisible(m_isOwner);
+}
+
+void GroupSettingWidget::onNoticeChangedSlot(bool saved)
+{
+    auto *box = qobject_cast<GroupNoticeEdit *>(sender());
+    showEditControls();
+    GroupData *group = record();
+    if (!saved || !box || !group || !socket())
+        return;
+    const QString groupId = m_groupId;
+    const QString text = box->toPlainText();
+    const bool notice = box == m_noticeEdit;
+    // The record, and so every view of the group, changes once the server
+    // took the text; a refusal puts the box back.
+    auto accepted = [groupId, text, notice] {
+        DataManager *manager = directory();
+        GroupData *current = manager && manager->groupManager() ? manager->groupManager()->groupData(groupId)
+                                                                : nullptr;
+        if (!current)
+            return;
+        if (notice) {
+            current->setNotice(text);
+            current->updateData({NoteRole});
+        } else {
+            current->setDescription(text);
+            current->updateData({DetailsChangedRole});
+        }
+    };
+    QPointer<GroupNoticeEdit> edited = box;
+    auto refusedText = [this, groupId, edited, notice](const QString &error) {
+        const GroupData *current = record();
+        if (edited && current && m_groupId == groupId)
+            edited->restore(notice ? current->notice() : current->description());
+        refused(error);
+    };
+    if (notice) {
+        socket()->addGroupSetNoticePacket(groupId, text);
+        GroupEditAnswer::await(socket(), Command::GroupSetNotice, groupId, this, accepted, refusedText);
+    } else {
+        socket()->addSetGroupInfoPacket(groupId, group->name(), group->memberCount(), text, group->secondNumber());
+        GroupEditAnswer::await(socket(), Command::GroupSetInfo, groupId, this, accepted, refusedText);
+    }
+}
+
+void GroupSettingWidget::onradioButtonToggledSlot(int id, bool checked)
+{
+    GroupData *group = record();
+    if (!group)
+        return;
+    const bool shield = id == 1 ? checked : !checked;
+    if (shield != group->shieldFlag())
+        group->updateShieldFlag(shield);
+}
+
+void GroupSettingWidget::on_btn_grouppixmap_clicked()
+{
+    if (!m_isOwner)
+        return;
+    const QString groupId = m_groupId;
+    auto *dialog = new ChangeHeadPicDialog(false, groupId, nullptr, true);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, dialog, groupId] {
+        const QString reference = dialog->headPath();
+        const QImage picture = dialog->headPixmap().toImage();
+        if (!socket())
+            return;
+        socket()->addUpdateGroupPicPacket(groupId, reference);
+        GroupEditAnswer::await(
+            socket(), Command::GroupSetPicture, groupId, this,
+            [groupId, picture] {
+                DataManager *manager = directory();
+                GroupData *current = manager && manager->groupManager()
+                    ? manager->groupManager()->groupData(groupId)
+                    : nullptr;
+                if (!current)
+                    return;
+                current->setImage(picture);
+                current->updateData({Qt::DecorationRole});
+            },
+            [this](const QString &error) { refused(error); });
+    });
+    dialog->open();
+}
+
+void GroupSettingWidget::on_btn_addMember_clicked()
+{
+    const QStringList fixedKeys = m_members->memberKeys();
+    auto *picker = new addMemberDlg(1000, fixedKeys.size(), fixedKeys, false, true, this);
+    picker->setAttribute(Qt::WA_DeleteOnClose);
+    const QString groupId = m_groupId;
+    connect(picker, &QDialog::accepted, this, [this, picker, groupId] {
+        // Members who joined while the picker was open are left out too.
+        const QStringList entries = m_members->inviteEntries(picker->m_newKeys, directory());
+        const GroupData *group = record();
+        DataManager *manager = directory();
+        if (entries.isEmpty() || !group || m_groupId != groupId || !socket())
+            return;
+        const QString joined = entries.join(QLatin1Char('|'));
+        const QString siteId = manager->loginValues() ? manager->loginValues()->siteId : QString();
+        socket()->addGroupInviteUserPacket(groupId, group->name(), siteId, joined, joined);
+        GroupEditAnswer::await(socket(), Command::GroupInvite, groupId, this, nullptr,
+                               [this](const QString &error) { refused(error); });
+    });
+    picker->open();
+}
+
+void GroupSettingWidget::on_btn_disbandGroup_clicked()
+{
+    const QString groupId = m_groupId;
+    QBaseMessageBox::ask(this, tr("Sure to disband the group?"), QBaseMessageBox::warn, this, [this, groupId] {
+        DataManager *manager = directory();
+        const GroupData *group = manager && manager->groupManager() ? manager->groupManager()->groupData(groupId)
+                                                                    : nullptr;
+        if (!group || !socket())
+            return;
+        socket()->addGroupDeletePacket(groupId, group->name());
+        GroupEditAnswer::await(socket(), Command::GroupDelete, groupId, this, nullptr,
+                               [this](const QString &error) { refused(error); });
+    });
+}
+
+void GroupSettingWidget::on_btn_startSession_clicked()
+{
+    VelApplication *app = VelApplication::instance();
+    if (app && app->chatManager() && !m_groupId.isEmpty())
+        app->chatManager()->setCurrentChat(BaseNode::Group, m_groupId);
 }

@@ -3,52 +3,106 @@
 
 #include <QMetaObject>
 #include <QPointer>
+#include <QVector>
 #include <QWidget>
 
+class DataManager;
+class GroupData;
+class GroupNameLineedit;
+class GroupNoticeEdit;
+class GroupPaneMembers;
+class QButtonGroup;
+class QFrame;
 class QLabel;
-class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QStackedWidget;
+class QTableView;
+class QToolButton;
+class UserPixmapButton;
 
 // The settings pane of a group or team, one for the whole client; the
-// groups tab shows it for the selected group.
+// groups tab shows it for the selected group. Profile, members and alert
+// settings on three pages. The owner edits the name, description, notice
+// and picture and may disband; the owner and administrators invite. An
+// edit is shown once the server accepts it; a refusal is told in words and
+// the old value stays.
 class GroupSettingWidget : public QWidget
 {
     Q_OBJECT
 
 public:
+    enum Page { ProfilePage = 0, MemberPage = 1, SettingPage = 2 };
+
     // Never null; made on first use, without a parent.
     static GroupSettingWidget *getGroupSettingWidget();
     ~GroupSettingWidget() override;
 
     QString currentGroupId() const { return m_groupId; }
-    // Shows the group and follows its record's changes.
+    bool isOwner() const { return m_isOwner; }
+    // Shows the group and follows its record's changes; an unknown group
+    // leaves the pane empty and disabled.
     void initCurrentGroupSettingWidget(QString groupId);
-    // Fills the member list from a member-list document (root "l").
+    // Fills the member table from a member-list document (root "l").
     void populate(const QString &memberListXml);
     // Entries are a user id, ';' and a name.
     void addItems(const QStringList &entries);
     void removePerson(const QStringList &userIds);
+    // Card names in the table's row order.
     QStringList memberNames() const;
+    GroupPaneMembers *members() const { return m_members; }
+
+public slots:
+    void on_btn_noticeEdit_clicked();
+    void on_btn_describeEdit_clicked();
+    void onNoticeChangedSlot(bool saved);
+    void onButtonToggledSlot(int id, bool checked);
+    void onradioButtonToggledSlot(int id, bool checked);
+    void on_btn_editName_clicked();
+    void onGroupNameEditfinishedSlot();
+    void on_btn_startSession_clicked();
+    void onGroupDataChanged(const QVector<int> &roles);
+    void on_btn_grouppixmap_clicked();
+    void on_btn_addMember_clicked();
+    void on_btn_disbandGroup_clicked();
 
 private:
     explicit GroupSettingWidget(QWidget *parent = nullptr);
-    void showRecord();
-    void showMembers();
+    void buildForm();
+    GroupData *record() const;
+    void showOwnerControls(bool shown);
+    void showPicture(const GroupData *record, bool fallback);
+    void showName(const QString &name);
+    void showMemberCount(int count);
+    void showShieldFlag(bool shield);
+    void showEditControls();
+    void refused(const QString &error);
 
     static QPointer<GroupSettingWidget> s_widget;
     QString m_groupId;
+    bool m_isOwner = false;
     QMetaObject::Connection m_recordConnection;
-    QLabel *m_nameLabel = nullptr;
-    QLabel *m_descriptionLabel = nullptr;
-    QLabel *m_noticeLabel = nullptr;
-    QLabel *m_membersLabel = nullptr;
-    QListWidget *m_members = nullptr;
-};
+    GroupPaneMembers *m_members = nullptr;
 
-// The members of a member-list document: user id and shown name.
-QList<QPair<QString, QString>> parseMemberList(const QString &memberListXml);
-// A member row of a pane's list, named by the name or else the id; the id
-// is the row's user data.
-void addMemberRow(QListWidget *list, const QString &userId, const QString &name);
-void removeMemberRows(QListWidget *list, const QStringList &userIds);
+    UserPixmapButton *m_pictureButton = nullptr;
+    GroupNameLineedit *m_nameEdit = nullptr;
+    QLabel *m_memberCount = nullptr;
+    QToolButton *m_editNameButton = nullptr;
+    QButtonGroup *m_pages = nullptr;
+    QButtonGroup *m_alerts = nullptr;
+    QStackedWidget *m_stack = nullptr;
+    QLabel *m_describeLabel = nullptr;
+    QToolButton *m_describeEditButton = nullptr;
+    GroupNoticeEdit *m_describeEdit = nullptr;
+    QLabel *m_noticeLabel = nullptr;
+    QToolButton *m_noticeEditButton = nullptr;
+    GroupNoticeEdit *m_noticeEdit = nullptr;
+    QFrame *m_inviteFrame = nullptr;
+    QTableView *m_table = nullptr;
+    QPushButton *m_disbandButton = nullptr;
+    QRadioButton *m_withAlerts = nullptr;
+    QRadioButton *m_withoutAlerts = nullptr;
+    QPushButton *m_startButton = nullptr;
+};
 
 #endif // GROUPSETTINGWIDGET_H

@@ -359,8 +359,10 @@ void CommonSocket::routePacket(Packet *packet)
     case Command::GroupRename:
     case Command::GroupDelete:
     case Command::GroupInfo:
+    case Command::GroupSetInfo:
     case Command::GroupSetOwner:
     case Command::GroupSetManagers:
+    case Command::GroupSetPicture:
     case Command::GroupSetNotice:
     case Command::GroupNotice:
     case Command::GroupMembers:

@@ -1,0 +1,173 @@
+#include "grouppanemembers.h"
+
+#include "creategroupdialog.h"
+#include "grouplistmodelfortable.h"
+#include "grouplistnodefortable.h"
+#include "grouplog.h"
+#include "groupmemberlistdelegatefortable.h"
+#include "Chat/groupproxymodel.h"
+#include "Data/boundedxml.h"
+#include "Data/datamanager.h"
+#include "Data/depnode.h"
+#include "Data/groupdata.h"
+#include "Data/organizationmanager.h"
+#include "Data/persondata.h"
+
+#include <QDomDocument>
+#include <QHeaderView>
+#include <QSet>
+#include <QTableView>
+
+namespace {
+
+const int ColumnWidths[] = {11, 80, 95, 95, 95};
+
+QString titleOf(const PersonData *person)
+{
+    return person->getDatas(PersonData::PositionField).value(PersonData::PositionField).toString();
+}
+
+} // namespace
+
+GroupPaneMembers::GroupPaneMembers(QTableView *view, QObject *parent)
+    : QObject(parent)
+    , m_model(new GroupListModelForTable(this))
+    , m_proxy(new groupProxyModel(this))
+{
+    m_proxy->setSourceModel(m_model);
+    m_proxy->setSortRole(StateRole);
+    m_proxy->setSortCaseSensitivity(Qt::CaseSensitive);
+    m_proxy->setDynamicSortFilter(true);
+    m_proxy->sort(0, Qt::AscendingOrder);
+    view->setModel(m_proxy);
+    view->setFocusPolicy(Qt::StrongFocus);
+    view->setItemDelegate(new GroupMemberListDelegateForTable(view));
+    view->setFrameShape(QFrame::NoFrame);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setSelectionMode(QAbstractItemView::NoSelection);
+    view->setShowGrid(false);
+    view->setWordWrap(false);
+    view->horizontalHeader()->hide();
+    view->verticalHeader()->hide();
+    for (int column = 0; column < GroupListModelForTable::ColumnCount; ++column)
+        view->setColumnWidth(column, ColumnWidths[column]);
+}
+
+GroupListNodeFortable *GroupPaneMembers::makeRow(const QString &id, const QString &name, const QString &card,
+                                                 DataManager *directory)
+{
+    PersonData *person = directory ? directory->getPersonData(id) : nullptr;
+    const QString department = directory && directory->organizationManager()
+        ? directory->organizationManager()->getUserDepartment(id)
+        : QString();
+    return new GroupListNodeFortable(id, name, card, department, person ? titleOf(person) : QString(), m_model,
+                                     directory);
+}
+
+int GroupPaneMembers::populate(const QString &memberListXml, const GroupData *record, const QString &ownId,
+                               DataManager *directory)
+{
+    int ownRole = -1;
+    m_members.clear();
+    m_model->velBeginResetModel();
+    m_model->root()->clear();
+    QDomDocument document;
+    if (BoundedXml::setContent(document, memberListXml, lcGroup())
+        && document.documentElement().tagName() == QLatin1String("l")) {
+        for (QDomElement element = document.documentElement().firstChildElement(); !element.isNull();
+             element = element.nextSiblingElement()) {
+            const QString id = element.attribute(QStringLiteral("s1")).toUpper();
+            if (id.isEmpty())
+                continue;
+            const QString personName = directory ? directory->getPersonData(id)->name() : QString();
+            QString card = element.attribute(QStringLiteral("s3"));
+            if (card.isEmpty())
+                card = personName;
+            const QString name = personName.isEmpty() ? card : personName;
+            int role = element.attribute(QStringLiteral("n4")).toInt();
+            if (record)
+                role = id.compare(record->ownerId(), Qt::CaseInsensitive) == 0 ? int(MemberRole::Owner)
+                                                                               : role == MemberRole::Admin
+                                                                                     ? int(MemberRole::Admin)
+                                                                                     : int(MemberRole::Member);
+            if (id.compare(ownId, Qt::CaseInsensitive) == 0)
+                ownRole = role;
+            GroupListNodeFortable *row = makeRow(id, name, card, directory);
+            row->setRole(role);
+            m_model->root()->addPerson(row);
+            m_members.insert(id, card);
+        }
+    }
+    m_model->velEndResetModel();
+    return ownRole;
+}
+
+void GroupPaneMembers::addItems(const QStringList &entries, DataManager *directory)
+{
+    for (const QString &entry : entries) {
+        const QString id = entry.section(QLatin1Char(';'), 0, 0).toUpper();
+        const QString name = entry.section(QLatin1Char(';'), -1);
+        // The confirmation of an invitation and the event of the same
+        // invitation both bring it.
+        if (id.isEmpty() || m_members.contains(id))
+            continue;
+        m_model->addPerson(makeRow(id, name, name, directory));
+        m_members.insert(id, name);
+    }
+}
+
+void GroupPaneMembers::removePerson(const QStringList &userIds)
+{
+    for (const QString &userId : userIds) {
+        const QString id = userId.toUpper();
+        const QVector<BaseNode *> &rows = m_model->root()->persons();
+        for (int row = 0; row < rows.size(); ++row) {
+            if (m_model->index(row, 0).data(IdRole).toString().toUpper() == id) {
+                m_model->removePerson(row);
+                m_members.remove(id);
+                break;
+            }
+        }
+    }
+}
+
+void GroupPaneMembers::clear()
+{
+    m_members.clear();
+    m_model->velBeginResetModel();
+    m_model->root()->clear();
+    m_model->velEndResetModel();
+}
+
+QStringList GroupPaneMembers::memberKeys() const
+{
+    QStringList keys;
+    for (auto it = m_members.constBegin(); it != m_members.constEnd(); ++it)
+        keys << QStringLiteral("Person@") + it.key();
+    return keys;
+}
+
+QStringList GroupPaneMembers::inviteEntries(const QStringList &pickedKeys, DataManager *directory) const
+{
+    QStringList ids;
+    const QStringList entries = createMemberEntries(directory, pickedKeys, &ids)
+                                    .split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    QStringList kept;
+    QSet<QString> seen;
+    for (int i = 0; i < entries.size() && i < ids.size(); ++i) {
+        const QString id = ids.at(i).toUpper();
+        if (contains(id) || seen.contains(id))
+            continue;
+        seen.insert(id);
+        kept << entries.at(i);
+    }
+    return kept;
+}
+
+QStringList GroupPaneMembers::memberNames() const
+{
+    QStringList names;
+    for (int row = 0; row < m_model->rowCount(); ++row)
+        names << m_model->index(row, 0).data(Qt::DisplayRole).toString();
+    return names;
+}

@@ -1,0 +1,58 @@
+#ifndef GROUPPANEMEMBERS_H
+#define GROUPPANEMEMBERS_H
+
+#include <QMap>
+#include <QObject>
+#include <QStringList>
+
+class DataManager;
+class GroupData;
+class GroupListModelForTable;
+class GroupListNodeFortable;
+class QSortFilterProxyModel;
+class QTableView;
+
+// The member table of a group pane: the rows the server listed, joined and
+// left, sorted owner first, and the members they stand for. Ids are kept
+// upper-cased, so an id matches whatever letter case it comes in.
+class GroupPaneMembers : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Shows the members in view, which it sets up.
+    GroupPaneMembers(QTableView *view, QObject *parent);
+
+    // Replaces the rows with those of a member-list document (root "l");
+    // owner from the record. Returns the user's own role in it (-1 unlisted).
+    int populate(const QString &memberListXml, const GroupData *record, const QString &ownId,
+                 DataManager *directory);
+    // Entries are a user id, ';' and a name; present members are passed over.
+    void addItems(const QStringList &entries, DataManager *directory);
+    void removePerson(const QStringList &userIds);
+    void clear();
+
+    bool contains(const QString &userId) const { return m_members.contains(userId.toUpper()); }
+    int count() const { return m_members.size(); }
+    // "Person@" and the id of each member, in id order.
+    QStringList memberKeys() const;
+    // "id;name" of each person the picked keys stand for who is not a
+    // member yet, once each; persons without a record are left out.
+    QStringList inviteEntries(const QStringList &pickedKeys, DataManager *directory) const;
+    // Card names in row order.
+    QStringList memberNames() const;
+
+    GroupListModelForTable *model() const { return m_model; }
+    QSortFilterProxyModel *proxy() const { return m_proxy; }
+
+private:
+    GroupListNodeFortable *makeRow(const QString &id, const QString &name, const QString &card,
+                                   DataManager *directory);
+
+    GroupListModelForTable *m_model;
+    QSortFilterProxyModel *m_proxy;
+    // User id -> card name of the members in the table.
+    QMap<QString, QString> m_members;
+};
+
+#endif // GROUPPANEMEMBERS_H

@@ -1,0 +1,635 @@
+// The group settings pane, the discussion profile pane with its settings
+// pop-up, and the group menu's actions against the test server: who sees
+// which controls, every request with the server's acceptance and refusal
+// (a change shows once accepted, a refusal is told and the old value
+// stays), invitations without present members or repeats, and the pane's
+// own bookkeeping when the shown group changes.
+
+#include "Chat/groupproxymodel.h"
+#include "Data/groupdata.h"
+#include "Data/organizationmanager.h"
+#include "Data/persondata.h"
+#include "Group/addmemberdlg.h"
+#include "Group/discussiongroupprofilewidget.h"
+#include "Group/groupitemmenuslot.h"
+#include "Group/grouplistmodelfortable.h"
+#include "Group/grouppanemembers.h"
+#include "Group/groupsettingwidget.h"
+#include "Network/commonsocket.h"
+#include "Network/memberrole.h"
+#include "Tool/PersonInfoWidget/changeheadpicdialog.h"
+#include "Tool/gettextdialog.h"
+#include "Tool/groupnamelineedit.h"
+#include "Tool/groupnoticeedit.h"
+#include "Tool/groupsettingtipdlg.h"
+#include "Tool/switchcontrol.h"
+#include "support/appsession.h"
+#include "support/apptestmain.h"
+#include "support/whenmodal.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QToolButton>
+#include <QTranslator>
+
+namespace {
+
+QString propertyOf(const Packet &packet, const char *key)
+{
+    return QString::fromUtf8(Packet::untilNul(packet.property(QLatin1String(key))));
+}
+
+// Reaches QObject::receivers() to count the pane's connections to a record.
+struct ReceiverCount : QObject
+{
+    int of(const char *signal) const { return receivers(signal); }
+};
+
+int dataChangedReceivers(GroupData *record)
+{
+    return static_cast<ReceiverCount *>(static_cast<QObject *>(record))->of(SIGNAL(dataChanged(QVector<int>)));
+}
+
+template <typename T>
+T *child(QWidget *pane, const char *name)
+{
+    return pane->findChild<T *>(QLatin1String(name));
+}
+
+// Shown where its pane would show it (hidden ancestors aside).
+bool shown(QWidget *widget)
+{
+    return !widget->isHidden();
+}
+
+} // namespace
+
+class TestGroupPanes : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void rightsFollowTheRole_data();
+    void rightsFollowTheRole();
+    void edits_data();
+    void edits();
+    void blankNameIsNotSent();
+    void invitationLeavesOutMembersAndRepeats();
+    void showingBookkeeping();
+    void peerTextIsPlain();
+    void discussionRenameAndRefusal();
+    void screenshots();
+    void menuPictureAndCard();
+    void discussionSettingsPopup();
+    void menuExit_data();
+    void menuExit();
+
+private:
+    GroupSettingWidget *pane() const { return GroupSettingWidget::getGroupSettingWidget(); }
+    QString ownId() const { return AppSession::directory()->ownUserId(); }
+    GroupData *record(const QString &id) const { return AppSession::directory()->groupManager()->groupData(id); }
+    Company::Group *serverGroup(const QString &id) { return m_session.server.company().group(id); }
+    // The first group of the kind whose owner is (or is not) the user, not among the taken.
+    QString findGroup(int kind, bool owned, const QStringList &taken = {});
+    QString refusal() const { return CommonSocket::getErrorString(912); }
+
+    AppSession m_session;
+    QString m_owned;
+    QString m_ownedToDisband;
+    QString m_foreign;
+    QString m_talk;
+};
+
+QString TestGroupPanes::findGroup(int kind, bool owned, const QStringList &taken)
+{
+    for (const QString &id : m_session.server.company().groupsOf(ownId())) {
+        const Company::Group *group = serverGroup(id);
+        if (group->kind == kind && (group->ownerId == ownId()) == owned && !taken.contains(id) && record(id))
+            return id;
+    }
+    return QString();
+}
+
+void TestGroupPanes::initTestCase()
+{
+    QVERIFY(m_session.login());
+    m_owned = findGroup(0, true);
+    m_ownedToDisband = findGroup(0, true, {m_owned});
+    m_foreign = findGroup(0, false);
+    m_talk = findGroup(2, true);
+    QVERIFY(!m_owned.isEmpty() && !m_ownedToDisband.isEmpty() && !m_foreign.isEmpty() && !m_talk.isEmpty());
+    // A plain member of the foreign group: the server refuses every edit.
+    Company::Group *foreign = serverGroup(m_foreign);
+    foreign->members[foreign->memberIndex(ownId())].role = 0;
+}
+
+void TestGroupPanes::init()
+{
+    m_session.boxes.clear();
+    m_session.boxAnswer = QDialog::Accepted;
+}
+
+void TestGroupPanes::rightsFollowTheRole_data()
+{
+    QTest::addColumn<bool>("owner");
+    QTest::addColumn<int>("listedRole");
+    QTest::addColumn<bool>("editsShown");
+    QTest::addColumn<bool>("inviteAfterList");
+    QTest::newRow("owner") << true << 1 << true << true;
+    QTest::newRow("administrator") << false << 1 << false << true;
+    QTest::newRow("member") << false << 0 << false << false;
+}
+
+void TestGroupPanes::rightsFollowTheRole()
+{
+    QFETCH(bool, owner);
+    QFETCH(int, listedRole);
+    QFETCH(bool, editsShown);
+    QFETCH(bool, inviteAfterList);
+    GroupData *group = record(m_owned);
+    const QString realOwner = group->ownerId();
+    const QString otherOwner = QStringLiteral("U09999");
+    group->setOwnerId(owner ? ownId() : otherOwner);
+    auto restore = qScopeGuard([&] { group->setOwnerId(realOwner); });
+
+    pane()->initCurrentGroupSettingWidget(m_owned);
+    QCOMPARE(pane()->isOwner(), owner);
+    for (const char *name : {"btn_editName", "btn_describeEdit", "btn_noticeEdit", "btn_disbandGroup"})
+        QVERIFY2(shown(child<QWidget>(pane(), name)) == editsShown, name);
+    QCOMPARE(shown(child<QFrame>(pane(), "m_inviteMemberFrame")), editsShown);
+
+    // The owner is whom the record names, whatever the list says of them.
+    const QString ownerId = owner ? ownId() : otherOwner;
+    QString list = QStringLiteral("<l><m s1=\"%1\" n4=\"1\"/>").arg(ownerId);
+    if (!owner)
+        list += QStringLiteral("<m s1=\"%1\" n4=\"%2\"/>").arg(ownId()).arg(listedRole);
+    pane()->populate(list + QStringLiteral("</l>"));
+    QCOMPARE(shown(child<QFrame>(pane(), "m_inviteMemberFrame")), inviteAfterList);
+    GroupListModelForTable *model = pane()->members()->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, 0);
+        const bool isOwnerRow = index.data(IdRole).toString() == ownerId;
+        QCOMPARE(index.data(MemberRoleRole).toInt(),
+                 isOwnerRow ? int(MemberRole::Owner) : listedRole == 1 ? int(MemberRole::Admin) : int(MemberRole::Member));
+    }
+    // Owner first in the table.
+    QCOMPARE(pane()->members()->proxy()->index(0, 0).data(IdRole).toString(), ownerId);
+}
+
+enum Edit { Rename, Describe, Notice, Picture, Disband };
+
+void TestGroupPanes::edits_data()
+{
+    QTest::addColumn<int>("edit");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("rename accepted") << int(Rename) << true;
+    QTest::newRow("rename refused") << int(Rename) << false;
+    QTest::newRow("description accepted") << int(Describe) << true;
+    QTest::newRow("description refused") << int(Describe) << false;
+    QTest::newRow("notice accepted") << int(Notice) << true;
+    QTest::newRow("notice refused") << int(Notice) << false;
+    QTest::newRow("picture accepted") << int(Picture) << true;
+    QTest::newRow("picture refused") << int(Picture) << false;
+    QTest::newRow("disband refused") << int(Disband) << false;
+    QTest::newRow("disband accepted") << int(Disband) << true;
+}
+
+void TestGroupPanes::edits()
+{
+    QFETCH(int, edit);
+    QFETCH(bool, accepted);
+    const QString id = !accepted ? m_foreign : edit == Disband ? m_ownedToDisband : m_owned;
+    GroupData *group = record(id);
+    QVERIFY(group);
+    // A refused edit comes from a pane that takes the user for the owner.
+    const QString realOwner = group->ownerId();
+    group->setOwnerId(ownId());
+    auto restore = qScopeGuard([&] {
+        if (record(id))
+            group->setOwnerId(realOwner);
+    });
+    pane()->initCurrentGroupSettingWidget(id);
+    QVERIFY(pane()->isEnabled());
+    const QString tag = QString::fromLatin1(QTest::currentDataTag()).left(6);
+    Packet sent;
+
+    switch (edit) {
+    case Rename: {
+        const QString before = group->name();
+        const QString name = QStringLiteral("Renamed %1").arg(tag);
+        child<QToolButton>(pane(), "btn_editName")->click();
+        auto *field = child<GroupNameLineedit>(pane(), "edit_name");
+        QVERIFY(field->isEditAble());
+        field->setText(name);
+        emit field->editingFinished();
+        QVERIFY(m_session.nextPacketFor(403, id, &sent));
+        QCOMPARE(sent.parameterAt(1), name);
+        if (accepted) {
+            QTRY_COMPARE(group->name(), name);
+            QCOMPARE(serverGroup(id)->name, name);
+            QCOMPARE(field->text(), name);
+        } else {
+            QTRY_COMPARE(m_session.boxes, QStringList{refusal()});
+            QCOMPARE(group->name(), before);
+            QCOMPARE(field->text(), before);
+        }
+        QVERIFY(!field->isEditAble());
+        break;
+    }
+    case Describe:
+    case Notice: {
+        const bool notice = edit == Notice;
+        const QString before = notice ? group->notice() : group->description();
+        const QString text = QStringLiteral("Saved %1").arg(tag);
+        child<QToolButton>(pane(), notice ? "btn_noticeEdit" : "btn_describeEdit")->click();
+        auto *box = child<GroupNoticeEdit>(pane(), notice ? "textEdit_notice" : "textEdit_describe");
+        QVERIFY(box->isEditing());
+        box->setPlainText(text);
+        box->saveButton()->click();
+        QVERIFY(m_session.nextPacketFor(notice ? 413 : 406, id, &sent));
+        if (notice) {
+            QCOMPARE(propertyOf(sent, "notice"), text);
+            QCOMPARE(propertyOf(sent, "aenflag"), QStringLiteral("0"));
+        } else {
+            QCOMPARE(propertyOf(sent, "Desc"), text);
+            QCOMPARE(sent.parameters(), (QStringList{id, group->name(), QString::number(group->memberCount()),
+                                                     QString::number(group->secondNumber())}));
+        }
+        auto value = [&] { return notice ? group->notice() : group->description(); };
+        if (accepted) {
+            QTRY_COMPARE(value(), text);
+            QCOMPARE(notice ? serverGroup(id)->notice : serverGroup(id)->description, text);
+            QCOMPARE(box->toPlainText(), text);
+        } else {
+            QTRY_COMPARE(m_session.boxes, QStringList{refusal()});
+            QCOMPARE(value(), before);
+            QCOMPARE(box->toPlainText(), before);
+        }
+        break;
+    }
+    case Picture: {
+        const qint64 before = group->image().cacheKey();
+        whenModal<ChangeHeadPicDialog>([](ChangeHeadPicDialog *dialog) {
+            dialog->findChild<QToolButton *>(QStringLiteral("btn_girlPic"))->click();
+            dialog->okButton()->click();
+        });
+        child<QToolButton>(pane(), "btn_grouppixmap")->click();
+        QVERIFY(m_session.nextPacketFor(410, id, &sent, 15000));
+        QVERIFY(propertyOf(sent, "pic").startsWith(QLatin1String("/upload/")));
+        if (accepted) {
+            QTRY_VERIFY(group->image().cacheKey() != before && !group->image().isNull());
+            QCOMPARE(serverGroup(id)->picture, propertyOf(sent, "pic"));
+        } else {
+            QTRY_COMPARE(m_session.boxes, QStringList{refusal()});
+            QCOMPARE(group->image().cacheKey(), before);
+        }
+        break;
+    }
+    case Disband: {
+        child<QPushButton>(pane(), "btn_disbandGroup")->click();
+        QVERIFY(m_session.nextPacketFor(404, id, &sent));
+        QCOMPARE(sent.parameterAt(1), group->name());
+        if (accepted) {
+            QTRY_VERIFY(!record(id));
+            QVERIFY(!serverGroup(id));
+        } else {
+            QTRY_COMPARE(m_session.boxes.size(), 2);
+            QCOMPARE(m_session.boxes, (QStringList{GroupSettingWidget::tr("Sure to disband the group?"), refusal()}));
+            QVERIFY(record(id));
+        }
+        break;
+    }
+    }
+}
+
+void TestGroupPanes::blankNameIsNotSent()
+{
+    GroupData *group = record(m_owned);
+    pane()->initCurrentGroupSettingWidget(m_owned);
+    auto *field = child<GroupNameLineedit>(pane(), "edit_name");
+    const QString before = group->name();
+    for (const QString &typed : {QStringLiteral("   "), QString(), before}) {
+        child<QToolButton>(pane(), "btn_editName")->click();
+        field->setText(typed);
+        emit field->editingFinished();
+        QCOMPARE(field->text(), before);
+        // Return and the loss of focus both finish: the second does nothing.
+        emit field->editingFinished();
+    }
+    // The next rename on the wire is the one with a name.
+    child<QToolButton>(pane(), "btn_editName")->click();
+    field->setText(QStringLiteral(" Spaced "));
+    emit field->editingFinished();
+    emit field->editingFinished();
+    Packet sent;
+    QVERIFY(m_session.nextPacketFor(403, m_owned, &sent));
+    QCOMPARE(sent.parameterAt(1), QStringLiteral(" Spaced "));
+    QTRY_COMPARE(group->name(), QStringLiteral(" Spaced "));
+    QVERIFY(!m_session.server.waitForCommand(403, 0));
+}
+
+void TestGroupPanes::invitationLeavesOutMembersAndRepeats()
+{
+    const Company &company = m_session.server.company();
+    // As it stands before the invitation.
+    const Company::Group before = *serverGroup(m_owned);
+    const Company::Group *group = &before;
+    // A department with a member of the group and somebody who is not.
+    QString department;
+    QString newcomer;
+    QString member;
+    for (const Company::GroupMember &m : group->members) {
+        const QString dep = company.person(m.userId)->departments.value(0);
+        const QStringList people = AppSession::directory()->organizationManager()->getDepPersonList(dep);
+        for (const QString &id : people) {
+            if (group->memberIndex(id) < 0 && AppSession::directory()->findPersonData(id)) {
+                department = dep;
+                newcomer = id;
+                member = m.userId;
+                break;
+            }
+        }
+        if (!newcomer.isEmpty())
+            break;
+    }
+    QVERIFY(!newcomer.isEmpty());
+
+    pane()->initCurrentGroupSettingWidget(m_owned);
+    child<QPushButton>(pane(), "btn_member")->click();
+    QVERIFY(m_session.nextPacketFor(416, m_owned));
+    QTRY_VERIFY(pane()->members()->contains(member));
+    const int rowsBefore = pane()->members()->model()->rowCount();
+
+    QStringList fixed;
+    whenModal<addMemberDlg>([&fixed, newcomer, department, member](addMemberDlg *picker) {
+        fixed = picker->m_selectedKeys;
+        picker->m_newKeys = QStringList{"Person@" + newcomer.toLower(), "Dep@" + department, "Person@" + member};
+        picker->accept();
+    });
+    child<QToolButton>(pane(), "btn_addMember")->click();
+    Packet sent;
+    QVERIFY(m_session.nextPacketFor(417, m_owned, &sent));
+    QVERIFY(fixed.contains("Person@" + member));
+    const QStringList entries = propertyOf(sent, "ssid1_userinfos").split('|');
+    QCOMPARE(propertyOf(sent, "ssid2_userinfos"), propertyOf(sent, "ssid1_userinfos"));
+    QCOMPARE(propertyOf(sent, "ssids"), m_session.server.company().siteId());
+    QStringList ids;
+    for (const QString &entry : entries)
+        ids << entry.section(';', 0, 0).toUpper();
+    QCOMPARE(ids.count(newcomer), 1);
+    QVERIFY(!ids.contains(member));
+    for (const QString &id : ids)
+        QVERIFY2(group->memberIndex(id) < 0 || id == newcomer, qPrintable(id));
+    // Confirmed: the rows come once, though the event of the same invitation follows.
+    QTRY_VERIFY(pane()->members()->contains(newcomer));
+    QTRY_COMPARE(pane()->members()->model()->rowCount(), rowsBefore + ids.size());
+    QTest::qWait(0);
+    QCOMPARE(pane()->members()->model()->rowCount(), rowsBefore + ids.size());
+}
+
+void TestGroupPanes::showingBookkeeping()
+{
+    GroupData *owned = record(m_owned);
+    GroupData *foreign = record(m_foreign);
+    pane()->initCurrentGroupSettingWidget(QStringLiteral("G9999"));
+    const int ownedBase = dataChangedReceivers(owned);
+    const int foreignBase = dataChangedReceivers(foreign);
+    for (const QString &id : {m_owned, m_owned, m_foreign, m_owned, m_owned})
+        pane()->initCurrentGroupSettingWidget(id);
+    QCOMPARE(dataChangedReceivers(owned), ownedBase + 1);
+    QCOMPARE(dataChangedReceivers(foreign), foreignBase);
+
+    // Ids match in any letter case; a member never gets two rows.
+    pane()->populate(QStringLiteral("<l><m s1=\"u71\" s3=\"Eve\"/><m s1=\"U72\" s3=\"Fay\"/></l>"));
+    pane()->addItems({QStringLiteral("U71;Eve again"), QStringLiteral("u73;Gus")});
+    QCOMPARE(pane()->memberNames(), (QStringList{"Eve", "Fay", "Gus"}));
+    pane()->removePerson({QStringLiteral("u72"), QStringLiteral("U73")});
+    QCOMPARE(pane()->memberNames(), QStringList{"Eve"});
+
+    // The alert mode is kept here only.
+    child<QRadioButton>(pane(), "shieldMsg_radioBtn")->click();
+    QVERIFY(owned->shieldFlag());
+    child<QRadioButton>(pane(), "no_shieldMsg_radioBtn")->click();
+    QVERIFY(!owned->shieldFlag());
+    QVERIFY(!m_session.server.waitForCommand(411, 0));
+
+    // An unknown group: nothing of the last one stays, nothing can be done.
+    pane()->initCurrentGroupSettingWidget(QStringLiteral("G9999"));
+    QVERIFY(!pane()->isEnabled());
+    QCOMPARE(pane()->members()->model()->rowCount(), 0);
+    QVERIFY(child<GroupNameLineedit>(pane(), "edit_name")->text().isEmpty());
+    QVERIFY(!pane()->isOwner());
+    QCOMPARE(dataChangedReceivers(owned), ownedBase);
+    pane()->initCurrentGroupSettingWidget(m_owned);
+    QVERIFY(pane()->isEnabled());
+    QCOMPARE(child<GroupNameLineedit>(pane(), "edit_name")->text(), owned->name());
+}
+
+void TestGroupPanes::peerTextIsPlain()
+{
+    GroupData *group = record(m_owned);
+    pane()->initCurrentGroupSettingWidget(m_owned);
+    const QString markup = QStringLiteral("<b>bold</b><img src=\"http://127.0.0.1:1/x.png\"><a href=\"x\">a</a>");
+    auto restore = qScopeGuard([group, description = group->description(), notice = group->notice()] {
+        group->setDescription(description);
+        group->setNotice(notice);
+        group->updateData({DetailsChangedRole, NoteRole});
+    });
+    group->setDescription(markup);
+    group->updateData({DetailsChangedRole});
+    group->setNotice(markup);
+    group->updateData({NoteRole});
+    for (const char *name : {"textEdit_describe", "textEdit_notice"}) {
+        auto *box = child<GroupNoticeEdit>(pane(), name);
+        QVERIFY2(box->toPlainText().startsWith(markup.left(40)), name);
+        QVERIFY2(!box->document()->toHtml().contains(QLatin1String("<img")), name);
+    }
+    GroupSettingTipDlg popup(m_talk, markup, nullptr);
+    QCOMPARE(popup.nameLabel()->textFormat(), Qt::PlainText);
+}
+
+void TestGroupPanes::discussionRenameAndRefusal()
+{
+    DiscussionGroupProfileWidget *talk = DiscussionGroupProfileWidget::getDiscussionProfileWidgetById();
+    GroupData *group = record(m_talk);
+    talk->initDiscussion(m_talk);
+    QVERIFY(m_session.nextPacketFor(416, m_talk));
+    QTRY_VERIFY(talk->members()->count() > 0);
+    QCOMPARE(child<QLabel>(talk, "label_discussionMember")->text(),
+             DiscussionGroupProfileWidget::tr("Discussion memberlist(%1)").arg(group->memberCount()));
+    auto *field = child<GroupNameLineedit>(talk, "lineEdit_name");
+    const QString before = group->name();
+
+    field->setText(QStringLiteral("  "));
+    emit field->editingFinished();
+    QCOMPARE(field->text(), before);
+
+    m_session.server.replyError(403, 912);
+    field->setText(QStringLiteral("Refused talk"));
+    emit field->editingFinished();
+    emit field->editingFinished();
+    QVERIFY(m_session.nextPacketFor(403, m_talk));
+    QTRY_COMPARE(m_session.boxes, QStringList{refusal()});
+    QCOMPARE(field->text(), before);
+    QCOMPARE(group->name(), before);
+
+    field->setText(QStringLiteral("Accepted talk"));
+    emit field->editingFinished();
+    Packet sent;
+    QVERIFY(m_session.nextPacketFor(403, m_talk, &sent));
+    QCOMPARE(sent.parameterAt(1), QStringLiteral("Accepted talk"));
+    QTRY_COMPARE(group->name(), QStringLiteral("Accepted talk"));
+    QCOMPARE(m_session.boxes.size(), 1);
+
+    talk->initDiscussion(QStringLiteral("G9999"));
+    QVERIFY(!talk->isEnabled());
+    QCOMPARE(talk->members()->count(), 0);
+}
+
+void TestGroupPanes::discussionSettingsPopup()
+{
+    DiscussionGroupProfileWidget *talk = DiscussionGroupProfileWidget::getDiscussionProfileWidgetById();
+    GroupData *group = record(m_talk);
+    group->updateShieldFlag(false);
+    talk->initDiscussion(m_talk);
+    talk->show();
+    QVERIFY(QTest::qWaitForWindowExposed(talk));
+
+    child<QToolButton>(talk, "btn_setting")->click();
+    QPointer<GroupSettingTipDlg> popup = talk->settingsPopup();
+    QVERIFY(popup);
+    QCOMPARE(popup->size(), QSize(250, 140));
+    SwitchControl *control = popup->switchControl();
+    QVERIFY(control->isChecked());
+    QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(10, 15));
+    QVERIFY(group->shieldFlag());
+    QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(40, 15));
+    QVERIFY(!group->shieldFlag());
+    QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(10, 15));
+    QVERIFY(group->shieldFlag());
+
+    // Losing activation removes it; the next one starts from the flag.
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QApplication::sendEvent(popup, &deactivate);
+    QTRY_VERIFY(!popup);
+    child<QToolButton>(talk, "btn_setting")->click();
+    popup = talk->settingsPopup();
+    QVERIFY(!popup->switchControl()->isChecked());
+
+    // Quit leaves at once, unasked; a refusal is told and the discussion stays.
+    m_session.server.replyError(402, 912);
+    emit popup->quitButton()->pressed();
+    Packet sent;
+    QVERIFY(m_session.nextPacketFor(402, m_talk, &sent));
+    QCOMPARE(sent.parameterAt(1), group->name());
+    QTRY_VERIFY(!popup);
+    QTRY_COMPARE(m_session.boxes, QStringList{refusal()});
+    QVERIFY(record(m_talk));
+    talk->hide();
+}
+
+void TestGroupPanes::menuPictureAndCard()
+{
+    // The picture: shown once the server has it.
+    GroupData *group = record(m_owned);
+    const qint64 before = group->image().cacheKey();
+    whenModal<ChangeHeadPicDialog>([](ChangeHeadPicDialog *dialog) {
+        dialog->findChild<QToolButton *>(QStringLiteral("btn_boyPic"))->click();
+        dialog->okButton()->click();
+    });
+    groupItemMenuSlot::onModifyHead(m_owned);
+    Packet sent;
+    QVERIFY(m_session.nextPacketFor(410, m_owned, &sent, 15000));
+    QVERIFY(propertyOf(sent, "pic").startsWith(QLatin1String("/upload/")));
+    QTRY_VERIFY(group->image().cacheKey() != before);
+
+    // A refused card name is told.
+    m_session.server.replyError(456, 912);
+    GetTextDialog::setAnswerHandler([](GetTextDialog *dialog) {
+        dialog->setText(QStringLiteral(" Card "));
+        return int(QDialog::Accepted);
+    });
+    auto restore = qScopeGuard([] { GetTextDialog::setAnswerHandler({}); });
+    groupItemMenuSlot::onModifyCard(m_owned);
+    QVERIFY(m_session.nextPacketFor(456, m_owned, &sent));
+    QCOMPARE(sent.parameterAt(1), ownId());
+    QTRY_COMPARE(m_session.boxes, QStringList{refusal()});
+
+}
+
+void TestGroupPanes::menuExit_data()
+{
+    QTest::addColumn<bool>("talk");
+    QTest::addColumn<QString>("question");
+    QTest::newRow("member of a group") << false << groupItemMenuSlot::tr("Sure to quit the group?");
+    QTest::newRow("creator of a discussion") << true << groupItemMenuSlot::tr("Sure to quit the talk?");
+}
+
+void TestGroupPanes::menuExit()
+{
+    QFETCH(bool, talk);
+    QFETCH(QString, question);
+    const QString id = talk ? m_talk : m_foreign;
+    QVERIFY(record(id));
+    groupItemMenuSlot::onExit(id);
+    Packet sent;
+    QVERIFY(m_session.nextPacketFor(402, id, &sent));
+    QCOMPARE(m_session.boxes, QStringList{question});
+    QTRY_VERIFY(!record(id));
+}
+
+void TestGroupPanes::screenshots()
+{
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
+    QDir().mkpath(folder);
+    Q_INIT_RESOURCE(translations);
+    const QString talkId = m_talk;
+    for (const QString &language : {QStringLiteral("en"), QStringLiteral("zh_CN")}) {
+        QTranslator chinese;
+        if (language != QLatin1String("en")) {
+            QVERIFY(chinese.load(QStringLiteral(":/Velmor5.qm")));
+            QCoreApplication::installTranslator(&chinese);
+        }
+        auto restore = qScopeGuard([&] { QCoreApplication::removeTranslator(&chinese); });
+        // The panes take their texts when made.
+        delete GroupSettingWidget::getGroupSettingWidget();
+        delete DiscussionGroupProfileWidget::getDiscussionProfileWidgetById();
+
+        GroupSettingWidget *settings = pane();
+        settings->initCurrentGroupSettingWidget(m_owned);
+        settings->show();
+        QVERIFY(QTest::qWaitForWindowExposed(settings));
+        QVERIFY(settings->grab().save(folder + QStringLiteral("/groupsettings_profile_%1.png").arg(language)));
+        child<QPushButton>(settings, "btn_member")->click();
+        QTRY_VERIFY(settings->members()->count() > 1);
+        QVERIFY(settings->grab().save(folder + QStringLiteral("/groupsettings_members_%1.png").arg(language)));
+        child<QPushButton>(settings, "btn_setting")->click();
+        QVERIFY(settings->grab().save(folder + QStringLiteral("/groupsettings_setting_%1.png").arg(language)));
+        if (language != QLatin1String("en"))
+            QVERIFY(child<QPushButton>(settings, "btn_startSession")->text() != QStringLiteral("Start session"));
+        settings->hide();
+
+        if (record(talkId)) {
+            DiscussionGroupProfileWidget *talk = DiscussionGroupProfileWidget::getDiscussionProfileWidgetById();
+            talk->initDiscussion(talkId);
+            talk->show();
+            QVERIFY(QTest::qWaitForWindowExposed(talk));
+            QTRY_VERIFY(talk->members()->count() > 1);
+            QVERIFY(talk->grab().save(folder + QStringLiteral("/discussionprofile_%1.png").arg(language)));
+            child<QToolButton>(talk, "btn_setting")->click();
+            QVERIFY(talk->settingsPopup());
+            QVERIFY(QTest::qWaitForWindowExposed(talk->settingsPopup()));
+            QVERIFY(talk->settingsPopup()->grab().save(folder + QStringLiteral("/discussionpopup_%1.png").arg(language)));
+            delete talk->settingsPopup();
+            talk->hide();
+        }
+    }
+}
+
+VEL_APP_TEST_MAIN(TestGroupPanes)
+#include "tst_grouppanes.moc"

@@ -15,6 +15,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -370,6 +371,46 @@ private slots:
         QCOMPARE(QDir(folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
                  unpacked ? QStringList{"docs"} : QStringList());
         QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"in"});
+    }
+
+    void endsWithOwner_data()
+    {
+        QTest::addColumn<bool>("uploading");
+        QTest::newRow("upload") << true;
+        QTest::newRow("download") << false;
+    }
+
+    // The page closes while the server says nothing: the thread stops at
+    // once instead of holding the page's end for its reply wait.
+    void endsWithOwner()
+    {
+        QFETCH(bool, uploading);
+        FileServer::Knobs knobs;
+        knobs.silent = true;
+        m_server->setKnobs(knobs);
+        m_server->addFile(QStringLiteral("a.txt"), sample(100, 1), QStringLiteral("ID-A"));
+        writeFile(path("out/a.bin"), sample(100, 1));
+        auto owner = std::make_unique<QObject>();
+        QThread *thread = nullptr;
+        if (uploading) {
+            auto *up = new SendBulkMessageThread(Host, m_server->port(), Site, owner.get());
+            up->m_filePaths = QStringList{path("out/a.bin")};
+            up->m_fileGuids = QStringList{"FILE-A"};
+            up->upload();
+            thread = up;
+        } else {
+            auto *down = new RecvBulkMessageThread(Host, m_server->port(), Site, owner.get());
+            down->download({attachment("ID-A", "a.txt", 100)}, folder());
+            thread = down;
+        }
+        // Until the request is out and the thread waits for the answer.
+        QTest::qWait(200);
+        QVERIFY(thread->isRunning());
+        QElapsedTimer clock;
+        clock.start();
+        owner.reset();
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(QDir(folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     }
 
 private:

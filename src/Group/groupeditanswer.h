@@ -37,7 +37,6 @@ public:
 
     void add(Command command, const QString &groupId, const QObject *context, GroupEditAnswer::Accepted accepted,
              GroupEditAnswer::Refused refused);
-    int waiting() const { return m_waiting.size(); }
 
 private:
     explicit GroupEditAnswers(CommonSocket *socket);

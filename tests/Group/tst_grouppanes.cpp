@@ -84,7 +84,7 @@ private slots:
     void peerTextIsPlain();
     void discussionRenameAndRefusal();
     void screenshots();
-    void menuPictureAndCard();
+    void menuPictureCardAndRename();
     void discussionSettingsPopup();
     void menuExit_data();
     void menuExit();
@@ -389,7 +389,28 @@ void TestGroupPanes::invitationLeavesOutMembersAndRepeats()
     QTRY_VERIFY(pane()->members()->contains(newcomer));
     QTRY_COMPARE(pane()->members()->model()->rowCount(), rowsBefore + ids.size());
     QTest::qWait(0);
-    QCOMPARE(pane()->members()->model()->rowCount(), rowsBefore + ids.size());
+    const int rowsAfter = rowsBefore + ids.size();
+    QCOMPARE(pane()->members()->model()->rowCount(), rowsAfter);
+
+    // A refused invitation is told; the table stays as it was.
+    QString outsider;
+    for (const QString &id : company.personIds()) {
+        if (serverGroup(m_owned)->memberIndex(id) < 0 && AppSession::directory()->findPersonData(id)) {
+            outsider = id;
+            break;
+        }
+    }
+    QVERIFY(!outsider.isEmpty());
+    m_session.server.replyError(417, 201);
+    whenModal<addMemberDlg>([outsider](addMemberDlg *picker) {
+        picker->m_newKeys = QStringList{"Person@" + outsider};
+        picker->accept();
+    });
+    child<QToolButton>(pane(), "btn_addMember")->click();
+    QVERIFY(m_session.nextPacketFor(417, m_owned));
+    QTRY_COMPARE(m_session.boxes, QStringList{CommonSocket::getErrorString(201)});
+    QCOMPARE(pane()->members()->model()->rowCount(), rowsAfter);
+    QVERIFY(!pane()->members()->contains(outsider));
 }
 
 void TestGroupPanes::showingBookkeeping()
@@ -533,7 +554,7 @@ void TestGroupPanes::discussionSettingsPopup()
     talk->hide();
 }
 
-void TestGroupPanes::menuPictureAndCard()
+void TestGroupPanes::menuPictureCardAndRename()
 {
     // The picture: shown once the server has it.
     GroupData *group = record(m_owned);
@@ -559,6 +580,17 @@ void TestGroupPanes::menuPictureAndCard()
     QVERIFY(m_session.nextPacketFor(456, m_owned, &sent));
     QCOMPARE(sent.parameterAt(1), ownId());
     QTRY_COMPARE(m_session.boxes, QStringList{refusal()});
+
+    // A rename from the menu shows once the server took it.
+    GetTextDialog::setAnswerHandler([](GetTextDialog *dialog) {
+        dialog->setText(QStringLiteral("Menu name"));
+        return int(QDialog::Accepted);
+    });
+    groupItemMenuSlot::onRename(m_owned);
+    QVERIFY(m_session.nextPacketFor(403, m_owned, &sent));
+    QCOMPARE(sent.parameterAt(1), QStringLiteral("Menu name"));
+    QTRY_COMPARE(group->name(), QStringLiteral("Menu name"));
+    QCOMPARE(m_session.boxes.size(), 1);
 
 }
 

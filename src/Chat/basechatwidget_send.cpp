@@ -155,6 +155,9 @@ void BaseChatWidget::sendWithPictures(const QString &msgId, const QString &subje
         return;
     const QDateTime now = QDateTime::currentDateTime();
     storeSending(msgId, subject, body, flag, now);
+    // The attachment rows wait for the upload; the bubble shows the pictures now.
+    for (const ImageInfo &picture : pictures)
+        MessageFiles::keepPicture(picture.fileId, picture.fileName, picture.data);
     showOwnSending(msgId, body, flag, now);
     listInRecent(now, msgId, subject);
     uploadPicturesInTurn(msgId, body, pictures, packetSender(msgId, subject, flag));

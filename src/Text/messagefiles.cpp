@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QVariant>
@@ -86,6 +87,17 @@ QString MessageFiles::picturePath(const QString &msgId, const QString &fileName,
         return QString();
     const QString cached = cachePath(fileId, fileName);
     return QFileInfo(cached).isFile() ? cached : QString();
+}
+
+bool MessageFiles::keepPicture(const QString &fileId, const QString &fileName, const QByteArray &data)
+{
+    if (fileId.isEmpty() || data.isEmpty())
+        return false;
+    const QString path = cachePath(fileId, fileName);
+    if (QFileInfo(path).isFile())
+        return true;
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit();
 }
 
 void MessageFiles::recordReceived(const QString &fileName, quint64 size, const QString &msgId,

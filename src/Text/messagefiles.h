@@ -22,6 +22,9 @@ public:
     static QString pathByMessageAndName(const QString &msgId, const QString &fileName);
     // A picture of a message: its own attachment row, else its cached copy.
     static QString picturePath(const QString &msgId, const QString &fileName, const QString &fileId);
+    // Keeps the bytes of a picture being sent as its cached copy, so its own
+    // bubble shows it before the upload records its attachment row.
+    static bool keepPicture(const QString &fileId, const QString &fileName, const QByteArray &data);
 
     // Records a received file as an attachment of the message.
     static void recordReceived(const QString &fileName, quint64 size, const QString &msgId,

@@ -10,6 +10,8 @@
 #include "Data/appsettings.h"
 #include "Text/chattransferkeeper.h"
 #include "Text/inputtextbrowser.h"
+#include "Text/messageframeproperty.h"
+#include "Text/styletextbrowser.h"
 #include "Tool/qbasemessagebox.h"
 #include "Workstation/tabwidget_recent.h"
 #include "rawclient.h"
@@ -56,6 +58,21 @@ QStringList pictureIds(const QString &body)
     while (it.hasNext())
         ids << it.next().captured(1);
     return ids;
+}
+
+// How many pictures the page's bubble of a message shows.
+int picturesShown(PersonChatDialog *page, const QString &msgId)
+{
+    int count = 0;
+    for (QTextFrame *frame : page->view()->document()->rootFrame()->childFrames()) {
+        if (frame->frameFormat().property(MsgId).toString() != msgId)
+            continue;
+        for (auto it = frame->begin(); !it.atEnd(); ++it) {
+            for (auto f = it.currentBlock().begin(); !f.atEnd(); ++f)
+                count += f.fragment().charFormat().isImageFormat() ? 1 : 0;
+        }
+    }
+    return count;
 }
 
 } // namespace
@@ -169,8 +186,9 @@ void TestPictureSend::pictureMessageKeepsItsTurn()
 
     const QString pictureId = sendPicture(person, Qt::darkCyan);
     QVERIFY(person->isSendingPictures());
-    // Stored and shown at once.
+    // Stored and shown at once, with its picture.
     QCOMPARE(stateOf(pictureId), int(ChatManager::Sending));
+    QCOMPARE(picturesShown(person, pictureId), 1);
     InPutTextBrowser *input = person->composer()->input();
     input->setPlainText(QStringLiteral("typed after the picture"));
     person->onSendMessageButtonClicked();

@@ -23,6 +23,7 @@
 #include "Tool/groupnoticeedit.h"
 #include "Tool/groupsettingtipdlg.h"
 #include "Tool/switchcontrol.h"
+#include "Workstation/tabwidget_recent.h"
 #include "support/appsession.h"
 #include "support/apptestmain.h"
 #include "support/whenmodal.h"
@@ -82,6 +83,7 @@ private slots:
     void invitationLeavesOutMembersAndRepeats();
     void showingBookkeeping();
     void peerTextIsPlain();
+    void startSessionOpensTheChat();
     void discussionRenameAndRefusal();
     void screenshots();
     void menuPictureCardAndRename();
@@ -472,6 +474,17 @@ void TestGroupPanes::peerTextIsPlain()
     }
     GroupSettingTipDlg popup(m_talk, markup, nullptr);
     QCOMPARE(popup.nameLabel()->textFormat(), Qt::PlainText);
+}
+
+void TestGroupPanes::startSessionOpensTheChat()
+{
+    pane()->initCurrentGroupSettingWidget(m_owned);
+    child<QPushButton>(pane(), "btn_startSession")->click();
+    QTRY_VERIFY(tabWidget_Recent::m_recent && tabWidget_Recent::m_recent->getGroupDialog(m_owned));
+    DiscussionGroupProfileWidget *talk = DiscussionGroupProfileWidget::getDiscussionProfileWidgetById();
+    talk->initDiscussion(m_talk);
+    child<QPushButton>(talk, "btn_startSession")->click();
+    QTRY_VERIFY(tabWidget_Recent::m_recent->getGroupDialog(m_talk));
 }
 
 void TestGroupPanes::discussionRenameAndRefusal()

@@ -98,7 +98,8 @@ private slots:
 private:
     // Adds a favourite on the server, minutes apart so the order is certain;
     // returns its id.
-    QString collect(const QString &senderId, const QString &body, const QString &source = QStringLiteral("Anna"));
+    QString collect(const QString &senderId, const QString &body, const QString &source = QStringLiteral("Anna"),
+                    const QString &senderName = QString());
     // Asks for the list and waits until the window has it.
     void refresh();
     CollectionWidget *openWindow();
@@ -136,17 +137,19 @@ void TestCollectionWidget::cleanup()
     refresh();
 }
 
-QString TestCollectionWidget::collect(const QString &senderId, const QString &body, const QString &source)
+QString TestCollectionWidget::collect(const QString &senderId, const QString &body, const QString &source,
+                                     const QString &senderName)
 {
     m_time += 60 * 1000000ULL;
     const int before = m_server.relay().favourites(QStringLiteral("demo")).size();
-    app()->socket()->addCollectMsgPacket(senderId, senderId, source, body);
+    app()->socket()->addCollectMsgPacket(senderId, senderName.isEmpty() ? senderId : senderName, source, body);
     if (!QTest::qWaitFor([&] { return m_server.relay().favourites(QStringLiteral("demo")).size() > before; }))
         return QString();
     const QString id = m_server.relay().favourites(QStringLiteral("demo")).last().id;
     // The client keeps it once the server's answer is in.
     QString stored;
-    QTest::qWaitFor([&] { return chat()->store().collectionContent(id, &stored); });
+    if (!QTest::qWaitFor([&] { return chat()->store().collectionContent(id, &stored); }))
+        return QString();
     return id;
 }
 
@@ -270,7 +273,6 @@ void TestCollectionWidget::deleteAcceptedAndRefused()
     const QString second = collect(Peer, text(QStringLiteral("two")));
     CollectionWidget *window = openWindow();
     refresh();
-    // Another window that never listed it: the table loses the row all the same.
     QCOMPARE(window->messageIds(), (QStringList{second, first}));
 
     QAbstractItemModel *model = window->listView()->model();
@@ -286,26 +288,23 @@ void TestCollectionWidget::deleteAcceptedAndRefused()
     QVERIFY(!window->menuButton()->isEnabled());
     QVERIFY(window->sourceLabel()->isHidden());
     QCOMPARE(window->stack()->currentIndex(), int(CollectionWidget::ClearedPage));
+    // Gone from the table too, for windows that never listed it.
     QString body;
     QVERIFY(!chat()->store().collectionContent(first, &body));
 
-    // Refused: the server no longer has it; the row and the table stay.
-    m_server.relay().setClock([this] { return m_time; });
-    app()->socket()->addDeleteCollectionMsgPacket(second);
-    QVERIFY(m_server.waitForCommand(612));
-    QTRY_VERIFY(m_server.relay().favourites(QStringLiteral("demo")).isEmpty());
-    QTRY_COMPARE(window->messageIds(), QStringList());
+    // Refused: a favourite the server does not have; the row and the table stay.
+    const QString local = QStringLiteral("LOCALONLY");
+    chat()->store().addCollectionMsgLog(local, Peer, QStringLiteral("Anna"), QString(), QDateTime::currentDateTime(),
+                                        0, 0, text(QStringLiteral("local")), QString());
     window->on_btn_sync_clicked();
-    QCOMPARE(window->messageIds(), QStringList());
-    chat()->store().addCollectionMsgLog(second, Peer, QStringLiteral("Anna"), QString(),
-                                        QDateTime::currentDateTime(), 0, 0, text(QStringLiteral("two")), QString());
-    window->on_btn_sync_clicked();
+    QCOMPARE(window->messageIds(), (QStringList{local, second}));
     window->listView()->setCurrentIndex(model->index(0, 0));
     window->on_act_deleted();
     QVERIFY(m_server.waitForCommand(612));
     QVERIFY(!deleted.wait(300));
-    QCOMPARE(window->messageIds(), QStringList{second});
-    QVERIFY(chat()->store().collectionContent(second, &body));
+    QCOMPARE(window->messageIds(), (QStringList{local, second}));
+    QVERIFY(chat()->store().collectionContent(local, &body));
+    chat()->store().removeCollection(local);
 }
 
 void TestCollectionWidget::forwardsOnceToEachRecipient()
@@ -410,11 +409,14 @@ void TestCollectionWidget::screenshot()
     image.fill(QColor(70, 140, 220));
     const QString picturePath = dir.filePath(QStringLiteral("sky.png"));
     QVERIFY(image.save(picturePath));
-    collect(Peer, text(QStringLiteral("Meeting moved to 3 pm, room 401.")));
+    const QString anna = QStringLiteral("Anna Becker");
+    collect(Peer, text(QStringLiteral("Meeting moved to 3 pm, room 401.")), QStringLiteral("Project team"), anna);
     const QString picture = collect(Peer, vmf(VmfBody::textElement(QStringLiteral("Whiteboard "))
-                                             + fileElement(VmfBody::Picture, QStringLiteral("sky.png"), QStringLiteral("P1"))));
-    collect(Stranger, vmf(fileElement(VmfBody::File, QStringLiteral("budget-2027.xlsx"), QStringLiteral("F5"), 48213)));
-    collect(Peer, vmf(fileElement(VmfBody::Voice, QStringLiteral("note.wav"), QStringLiteral("F6"))));
+                                             + fileElement(VmfBody::Picture, QStringLiteral("sky.png"), QStringLiteral("P1"))),
+                                    anna, anna);
+    collect(Stranger, vmf(fileElement(VmfBody::File, QStringLiteral("budget-2027.xlsx"), QStringLiteral("F5"), 48213)),
+            QStringLiteral("Finance"), QStringLiteral("李伟"));
+    collect(Peer, vmf(fileElement(VmfBody::Voice, QStringLiteral("note.wav"), QStringLiteral("F6"))), anna, anna);
     refresh();
     chat()->store().setCollectionSavePath(picture, picturePath);
 
@@ -429,7 +431,7 @@ void TestCollectionWidget::screenshot()
         CollectionWidget *window = openWindow();
         window->onGetListFinished();
         QAbstractItemModel *model = window->listView()->model();
-        window->listView()->setCurrentIndex(model->index(0, 0));
+        window->listView()->setCurrentIndex(model->index(3, 0));
         window->onItemClicked(model->index(3, 0));
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QTest::qWait(50);

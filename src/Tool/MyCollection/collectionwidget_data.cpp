@@ -194,6 +194,7 @@ void CollectionWidget::fetchPicture(const QString &favouriteId, const QString &s
     m_pictureWaiters.insert(fileId, {favouriteId});
     // The window's end cancels it; it ends on its own thread and goes.
     auto *thread = new FileSocketThreadForDownload(host, port, this);
+    thread->siteId = m_login ? m_login->siteId : QString();
     thread->fileName = QFileInfo(path).fileName();
     thread->fileSize = size;
     thread->expectedSize = size > 0 ? qint64(size) : -1;

@@ -11,6 +11,7 @@
 #include "Data/organizationmanager.h"
 #include "Group/addmemberdlg.h"
 #include "Network/commonsocket.h"
+#include "Tool/MyCollection/collectionlistdelegate.h"
 #include "Tool/MyCollection/collectionwidget.h"
 #include "Tool/qbasemessagebox.h"
 #include "Workstation/tabwidget_recent.h"
@@ -18,8 +19,10 @@
 #include "support/apptestmain.h"
 #include "support/conversationlogin.h"
 #include "support/queryvalue.h"
+#include "fileserver.h"
 #include "testserver.h"
 
+#include <QBuffer>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -92,6 +95,7 @@ private slots:
     void deleteAcceptedAndRefused();
     void forwardsOnceToEachRecipient();
     void picturesDownloadOncePerFile();
+    void pictureIsKeptOnceDownloaded();
     void collectedFromAChatPage();
     void screenshot();
 
@@ -383,6 +387,30 @@ void TestCollectionWidget::picturesDownloadOncePerFile()
     // Failed: the next list does not ask again.
     refresh();
     QCOMPARE(window->pictureDownloads(), 0);
+}
+
+void TestCollectionWidget::pictureIsKeptOnceDownloaded()
+{
+    QImage image(10, 10, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    image.save(&buffer, "PNG");
+    const QString fileId = m_server.files().addFile(QStringLiteral("red.png"), png);
+    QSignalSpy downloads(&m_server.files(), &FileServer::downloaded);
+    const QString id = collect(Peer, vmf(fileElement(VmfBody::Picture, QStringLiteral("red.png"), fileId, png.size())));
+    CollectionWidget *window = openWindow();
+    refresh();
+    QTRY_COMPARE(window->pictureDownloads(), 0);
+    const QString saved = chat()->store().collectionSavePath(id);
+    QVERIFY2(QFileInfo(saved).size() == png.size(), qPrintable(saved));
+    QCOMPARE(window->record(id).picturePath, saved);
+    QCOMPARE(Collection_list_delegate::thumbnail(saved).size(), QSize(40, 40));
+    // The next list takes the saved copy.
+    refresh();
+    QCOMPARE(window->pictureDownloads(), 0);
+    QCOMPARE(window->record(id).picturePath, saved);
+    QCOMPARE(downloads.count(), 1);
 }
 
 void TestCollectionWidget::collectedFromAChatPage()

@@ -285,7 +285,7 @@ void DiscussionGroupProfileWidget::onNameEditfinishedSlot()
     const QString text = m_nameEdit->text();
     // Return and the loss of focus both end an edit; a rename awaiting its
     // answer is not sent again.
-    if (text == group->name() || text == m_nameEdit->property("pendingName").toString())
+    if (text == group->name() || text == m_pendingName)
         return;
     if (text.trimmed().isEmpty()) {
         m_nameEdit->setText(group->name());
@@ -294,13 +294,13 @@ void DiscussionGroupProfileWidget::onNameEditfinishedSlot()
     if (!socket())
         return;
     const QString groupId = m_groupId;
-    m_nameEdit->setProperty("pendingName", text);
+    m_pendingName = text;
     socket()->addGroupModifyPacket(groupId, text);
     GroupEditAnswer::await(
         socket(), Command::GroupRename, groupId, this,
-        [this] { m_nameEdit->setProperty("pendingName", QVariant()); },
+        [this] { m_pendingName.clear(); },
         [this, groupId](const QString &error) {
-            m_nameEdit->setProperty("pendingName", QVariant());
+            m_pendingName.clear();
             if (const GroupData *current = record(); current && m_groupId == groupId)
                 m_nameEdit->setText(current->name());
             refused(error);

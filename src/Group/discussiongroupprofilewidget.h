@@ -64,6 +64,8 @@ private:
     QMetaObject::Connection m_recordConnection;
     GroupPaneMembers *m_members = nullptr;
     QPointer<GroupSettingTipDlg> m_popup;
+    // A rename sent and not answered yet.
+    QString m_pendingName;
 
     QToolButton *m_settingButton = nullptr;
     UserPixmapButton *m_pictureButton = nullptr;

@@ -390,9 +390,10 @@ void GroupSettingWidget::onGroupDataChanged(const QVector<int> &roles)
         m_noticeEdit->restore(group->notice());
     if (roles.contains(Qt::DecorationRole))
         showPicture(group, false);
-    // Peers write descriptions: shown as plain text, never as markup.
-    if (roles.contains(DetailsChangedRole) && !m_describeEdit->isEditing())
-        m_describeEdit->setPlainText(group->description());
+    // Peers write descriptions: shown as plain text, never as markup; an
+    // update during the user's edit waits for its end.
+    if (roles.contains(DetailsChangedRole))
+        m_describeEdit->restore(group->description());
     if (roles.contains(MemberCountRole))
         showMemberCount(group->memberCount());
     if (roles.contains(ShieldFlagRole))
@@ -402,8 +403,9 @@ void GroupSettingWidget::onGroupDataChanged(const QVector<int> &roles)
 void GroupSettingWidget::populate(const QString &memberListXml)
 {
     const int ownRole = m_members->populate(memberListXml, record(), ownId(), directory());
-    if (ownRole == MemberRole::Admin)
-        m_inviteFrame->show();
+    // The list says who administers now, also after a change of role.
+    if (!m_isOwner)
+        m_inviteFrame->setVisible(ownRole == MemberRole::Admin);
 }
 
 void GroupSettingWidget::addItems(const QStringList &entries)

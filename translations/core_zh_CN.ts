@@ -2,17 +2,6 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
-    <name>AddContactDialog</name>
-    <message>
-        <source>Add contact</source>
-        <translation>添加联系人</translation>
-    </message>
-    <message>
-        <source>I&apos;m %1</source>
-        <translation>我是%1</translation>
-    </message>
-</context>
-<context>
     <name>TrayController</name>
     <message>
         <source>Online</source>

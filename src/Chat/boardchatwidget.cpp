@@ -1,21 +1,364 @@
 #include "boardchatwidget.h"
 
+#include "Chat/chatcontext.h"
+#include "Chat/chatlog.h"
+#include "Chat/chatmanager.h"
+#include "Chat/messagestore.h"
+#include "Data/storedtime.h"
+#include "Data/webapplicationservice.h"
+#include "Network/loginvalues.h"
+#include "Tool/urlview.h"
+
+#include <QContextMenuEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <QXmlStreamReader>
+
+namespace {
+
+// Values of the six columns of MessageStore::applicationPage.
+enum NoticeColumn { MsgId, SendTime, Content, Subject, UserId, State };
+
+// The wheel loads nothing past a scroll range this large.
+constexpr int MaxScrollRange = 999999;
+
+QString fontSize(int pixels)
+{
+    return QStringLiteral("font-size:%1px").arg(pixels);
+}
+
+const QString ReadStyle = QStringLiteral("font-size:12px;color:green");
+const QString UnreadStyle = QStringLiteral("font-size:12px;color:blue");
+
+BoardItem::Opener &opener()
+{
+    static BoardItem::Opener instance;
+    return instance;
+}
+
+QLabel *plainLabel(const QString &text, QWidget *parent)
+{
+    // Notices come from outside: their texts are shown as they are.
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    return label;
+}
+
+} // namespace
+
+// --- a card ------------------------------------------------------------------
+
+BoardItem::Notice BoardItem::parseNotice(const QString &noticeXml)
+{
+    Notice notice;
+    QXmlStreamReader reader(noticeXml);
+    int depth = 0;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            if (++depth != 2)
+                continue;
+            const QStringRef name = reader.name();
+            QString *field = name == QLatin1String("title") ? &notice.title
+                : name == QLatin1String("icon")            ? &notice.icon
+                : name == QLatin1String("desc")            ? &notice.desc
+                : name == QLatin1String("url")             ? &notice.url
+                                                           : nullptr;
+            const QString text = reader.readElementText(QXmlStreamReader::IncludeChildElements);
+            --depth;
+            if (field)
+                *field = text;
+        } else if (token == QXmlStreamReader::EndElement) {
+            --depth;
+        }
+    }
+    return reader.hasError() ? Notice() : notice;
+}
+
+void BoardItem::setOpener(Opener instance)
+{
+    opener() = std::move(instance);
+}
+
+QUrl BoardItem::noticeAddress(const QString &link)
+{
+    DataManager *data = ChatContext::data();
+    const LoginValues *login = data ? data->loginValues() : nullptr;
+    if (!login)
+        return QUrl();
+    const auto fill = [&](const QString &token) {
+        return WebApplicationService::fillAddress(link, login->webServer, login->siteId, login->userId,
+                                                  login->displayName, token);
+    };
+    const QString ownHost = QUrl(login->webServer).host();
+    const QUrl withToken = fill(login->webToken);
+    // Checked after filling: a token placed in the host would change it.
+    if (!ownHost.isEmpty() && withToken.host() == ownHost && fill(QString()).host() == ownHost)
+        return withToken;
+    return fill(QString());
+}
+
+BoardItem::BoardItem(const QString &boardId, const QString &msgId, const QString &subject,
+                     const QString &noticeXml, const QString &senderId, const QDateTime &sendTime, bool read,
+                     QWidget *parent)
+    : QFrame(parent)
+    , m_read(read)
+    , m_boardId(boardId)
+    , m_senderId(senderId)
+    , m_msgId(msgId)
+{
+    Q_UNUSED(subject)
+    setStyleSheet(QStringLiteral("BoardItem{border-radius:3px;background-color:white}"));
+    setFixedWidth(Width);
+
+    const Notice notice = parseNotice(noticeXml);
+    m_link = notice.url;
+    m_icon = notice.icon;
+    const QString senderName = ChatContext::personName(senderId);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setSpacing(0);
+    outer->setContentsMargins(1, 1, 1, 1);
+
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(5, 5, 5, 3);
+    m_title = plainLabel(notice.title, this);
+    m_title->setStyleSheet(fontSize(14));
+    m_title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    m_state = new QLabel(read ? tr("Readed") : tr("Unread"), this);
+    m_state->setStyleSheet(read ? ReadStyle : UnreadStyle);
+    m_state->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    header->addWidget(m_title);
+    header->addWidget(m_state);
+    outer->addLayout(header);
+
+    auto *line = new QFrame(this);
+    line->setObjectName(QStringLiteral("Work_Line"));
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setFixedHeight(1);
+    outer->addWidget(line);
+
+    auto *body = new QVBoxLayout;
+    body->setContentsMargins(5, 3, 5, 5);
+    m_description = plainLabel(notice.desc.left(DescriptionChars), this);
+    m_description->setWordWrap(true);
+    m_description->setMinimumHeight(45);
+    m_description->setStyleSheet(fontSize(12));
+    m_description->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    body->addWidget(m_description);
+    body->addSpacing(3);
+    m_sender = plainLabel(senderName + QStringLiteral("  ") + sendTime.toString(QStringLiteral("yyyy-MM-dd")), this);
+    m_sender->setStyleSheet(fontSize(12));
+    m_sender->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    body->addWidget(m_sender);
+    outer->addLayout(body);
+
+    // Outside the layouts: kept in the bottom-right corner by resizeEvent.
+    m_browse = new QPushButton(tr("browse"), this);
+    connect(m_browse, &QPushButton::released, this, &BoardItem::openLink);
+}
+
+BoardItem::~BoardItem() = default;
+
+void BoardItem::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    const QSize button = m_browse->sizeHint();
+    m_browse->setGeometry(QRect(QPoint(width() - 4 - button.width(), height() - 4 - button.height()),
+                                QPoint(width() - 5, height() - 5)));
+}
+
+void BoardItem::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (m_read)
+        return;
+    QMenu menu(this);
+    connect(menu.addAction(tr("Mark as Read")), &QAction::triggered, this, qOverload<>(&BoardItem::setReaded));
+    menu.exec(event->globalPos());
+}
+
+void BoardItem::openLink()
+{
+    DataManager *data = ChatContext::data();
+    WebApplicationService *web = data ? data->webApplications() : nullptr;
+    if (!web)
+        return;
+    // Every press asks for a new token; the first to come opens each card once.
+    connect(web, &WebApplicationService::getTokenFinished, this, &BoardItem::onTokenReady, Qt::UniqueConnection);
+    web->getToken();
+}
+
+void BoardItem::onTokenReady()
+{
+    DataManager *data = ChatContext::data();
+    if (WebApplicationService *web = data ? data->webApplications() : nullptr)
+        disconnect(web, &WebApplicationService::getTokenFinished, this, &BoardItem::onTokenReady);
+    const QUrl url = noticeAddress(m_link);
+    if (url.isValid()) {
+        if (opener())
+            opener()(url);
+        else
+            UrlView::openUrl(url, tr("Notice"), nullptr);
+    } else {
+        qCInfo(lcChat) << "notice" << m_msgId << "has no web address to open";
+    }
+    if (m_read)
+        return;
+    m_read = true;
+    MessageStore *store = BoardChatWidget::noticeStore();
+    lowerUnread(store ? store->markApplicationRead(m_msgId) : 0);
+    m_state->setText(tr("Readed"));
+    m_state->setStyleSheet(ReadStyle);
+}
+
+void BoardItem::setReaded(bool writeRow)
+{
+    if (m_read)
+        return;
+    int changed = 1;
+    if (writeRow) {
+        MessageStore *store = BoardChatWidget::noticeStore();
+        changed = store ? store->markApplicationRead(m_msgId) : 0;
+    }
+    showRead();
+    lowerUnread(changed);
+}
+
+void BoardItem::setReaded()
+{
+    setReaded(true);
+}
+
+void BoardItem::showRead()
+{
+    if (m_read)
+        return;
+    m_read = true;
+    m_state->setText(tr("Readed"));
+    m_state->setStyleSheet(ReadStyle);
+    emit sgnReaded();
+}
+
+void BoardItem::lowerUnread(int by) const
+{
+    // The count follows the rows: one read elsewhere already lowered it.
+    if (by <= 0)
+        return;
+    if (RecentManager *recent = ChatContext::recent())
+        recent->changeUnread(RecentManager::Board, m_boardId, -by);
+}
+
+// --- the page ------------------------------------------------------------------
+
 BoardChatWidget::BoardChatWidget(QString appId, QWidget *parent)
     : BaseChatWidget(BaseChatWidget::Board, std::move(appId), parent)
 {
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_column = new QFrame(m_scroll);
+    m_columnLayout = new QVBoxLayout(m_column);
+    loadLog();
+    m_columnLayout->addStretch();
+    m_scroll->setWidget(m_column);
+    m_scroll->setWidgetResizable(true);
+    // The wheel reaches the viewport before the scroll bar takes it.
+    m_scroll->viewport()->installEventFilter(this);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_scroll);
 }
 
 BoardChatWidget::~BoardChatWidget() = default;
 
-void BoardChatWidget::addBoard(const QDateTime &time, const QString &msgId, QString text,
+MessageStore *BoardChatWidget::noticeStore()
+{
+    ChatManager *chat = chatEngine();
+    return chat ? &chat->store() : nullptr;
+}
+
+void BoardChatWidget::loadLog()
+{
+    m_oldestTime.clear();
+    m_oldestId.clear();
+    load(0);
+}
+
+void BoardChatWidget::loadMore()
+{
+    load(qMax(0, m_columnLayout->count() - 1));
+}
+
+void BoardChatWidget::load(int index)
+{
+    MessageStore *store = noticeStore();
+    const QList<QVariantList> rows = store ? store->applicationPage(chatId(), NoticeRows, m_oldestTime, m_oldestId)
+                                           : QList<QVariantList>();
+    for (const QVariantList &row : rows) {
+        m_oldestTime = row.at(SendTime).toString();
+        m_oldestId = row.at(MsgId).toString();
+        auto *item = new BoardItem(chatId(), row.at(MsgId).toString(), row.at(Subject).toString(),
+                                   row.at(Content).toString(), row.at(UserId).toString(),
+                                   StoredTime::parse(row.at(SendTime).toString()),
+                                   row.at(State).toInt() != int(MessageState::Unread), m_column);
+        m_columnLayout->insertWidget(index++, item);
+    }
+    if (rows.size() < NoticeRows)
+        m_hasMore = false;
+}
+
+void BoardChatWidget::addBoard(const QDateTime &time, const QString &msgId, QString subject,
                                const QString &noticeXml, const QString &senderId, int state)
 {
-    Q_UNUSED(text)
-    PageMessage notice;
-    notice.msgId = msgId;
-    notice.senderId = senderId;
-    notice.time = time;
-    notice.body = noticeXml;
-    notice.state = state;
-    m_notices.prepend(notice);
+    auto *item = new BoardItem(chatId(), msgId, subject, noticeXml, senderId, time,
+                               state != int(MessageState::Unread), m_column);
+    m_columnLayout->insertWidget(0, item);
+}
+
+QList<BoardItem *> BoardChatWidget::items() const
+{
+    QList<BoardItem *> found;
+    for (int i = 0; i < m_columnLayout->count(); ++i) {
+        if (auto *item = qobject_cast<BoardItem *>(m_columnLayout->itemAt(i)->widget()))
+            found.append(item);
+    }
+    return found;
+}
+
+void BoardChatWidget::setReaded()
+{
+    MessageStore *store = noticeStore();
+    const int changed = store ? store->markBoardRead(chatId()) : 0;
+    for (BoardItem *item : items())
+        item->showRead();
+    // Notices not loaded yet are read too; the count drops by all of them.
+    if (changed > 0) {
+        if (RecentManager *recent = ChatContext::recent())
+            recent->changeUnread(RecentManager::Board, chatId(), -changed);
+    }
+}
+
+void BoardChatWidget::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu menu(this);
+    connect(menu.addAction(tr("All marked as read")), &QAction::triggered, this, &BoardChatWidget::setReaded);
+    menu.exec(event->globalPos());
+}
+
+bool BoardChatWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Wheel && m_hasMore
+        && static_cast<QWheelEvent *>(event)->angleDelta().y() < 0) {
+        const QScrollBar *bar = m_scroll->verticalScrollBar();
+        if (bar->value() + LoadMoreMargin >= bar->maximum() && bar->maximum() <= MaxScrollRange)
+            loadMore();
+    }
+    return BaseChatWidget::eventFilter(watched, event);
 }

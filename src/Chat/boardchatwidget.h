@@ -2,28 +2,145 @@
 #define BOARDCHATWIDGET_H
 
 #include "Chat/basechatwidget.h"
-#include "Chat/pagemessage.h"
 
-#include <QList>
+#include <QDateTime>
+#include <QFrame>
+#include <QUrl>
 
-// The application-notice chat page: the notices of one application, newest
-// first.
+#include <functional>
+
+class MessageStore;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+
+// One application notice on its board: title, read state, the start of the
+// description, sender and date, and "browse", which opens the notice's link
+// with a fresh web token.
+class BoardItem : public QFrame
+{
+    Q_OBJECT
+
+public:
+    // The children of a notice's root element that a card reads.
+    struct Notice
+    {
+        QString title;
+        QString icon;
+        QString desc;
+        QString url;
+    };
+    // Empty fields for a text that is not well-formed.
+    static Notice parseNotice(const QString &noticeXml);
+
+    static constexpr int Width = 400;
+    static constexpr int DescriptionChars = 150;
+
+    BoardItem(const QString &boardId, const QString &msgId, const QString &subject, const QString &noticeXml,
+              const QString &senderId, const QDateTime &sendTime, bool read, QWidget *parent = nullptr);
+    ~BoardItem() override;
+
+    // Where a notice's address goes; by default the shared notice window.
+    // Tests set one so no web page opens.
+    using Opener = std::function<void(const QUrl &url)>;
+    static void setOpener(Opener opener);
+    // The link with its placeholders filled; invalid unless http or https.
+    // The web token goes only to the web server's own host.
+    static QUrl noticeAddress(const QString &link);
+
+    bool isRead() const { return m_read; }
+    const QString &msgId() const { return m_msgId; }
+    const QString &link() const { return m_link; }
+    QLabel *titleLabel() const { return m_title; }
+    QLabel *stateLabel() const { return m_state; }
+    QLabel *descriptionLabel() const { return m_description; }
+    QLabel *senderLabel() const { return m_sender; }
+    QPushButton *browseButton() const { return m_browse; }
+
+    // Turns the card read without writing the row or moving the count: the
+    // page that marked its rows moves the count by what it changed.
+    void showRead();
+
+public slots:
+    void openLink();
+    void onTokenReady();
+    // writeRow: the table row is marked read too.
+    void setReaded(bool writeRow);
+    void setReaded();
+
+signals:
+    void sgnReaded();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    void lowerUnread(int by) const;
+
+    bool m_read = false;
+    QString m_boardId;
+    QString m_senderId;
+    QString m_msgId;
+    QString m_link;
+    QString m_icon;
+    QLabel *m_title = nullptr;
+    QLabel *m_state = nullptr;
+    QLabel *m_description = nullptr;
+    QLabel *m_sender = nullptr;
+    QPushButton *m_browse = nullptr;
+};
+
+// The notice board of one web application: its notices as cards, newest
+// first, ten at a time; older ones load when the wheel turns down at the
+// end. Showing the page changes no unread count.
 class BoardChatWidget : public BaseChatWidget
 {
     Q_OBJECT
 
 public:
+    static constexpr int NoticeRows = 10;
+    // The wheel loads more within this distance of the scroll bar's end.
+    static constexpr int LoadMoreMargin = 30;
+
     explicit BoardChatWidget(QString appId, QWidget *parent = nullptr);
     ~BoardChatWidget() override;
 
-    // A new notice goes on top; text is not used, state 1 is unread.
-    void addBoard(const QDateTime &time, const QString &msgId, QString text, const QString &noticeXml,
+    void loadLog();
+    void loadMore() override;
+    // A notice that arrived while the page is open goes on top; subject is
+    // not shown, state 1 is unread.
+    void addBoard(const QDateTime &time, const QString &msgId, QString subject, const QString &noticeXml,
                   const QString &senderId, int state);
 
-    const QList<PageMessage> &notices() const { return m_notices; }
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    // The cards in display order.
+    QList<BoardItem *> items() const;
+    bool hasMore() const { return m_hasMore; }
+    QScrollArea *scrollArea() const { return m_scroll; }
+
+    // Where the notices are kept; null without a chat engine.
+    static MessageStore *noticeStore();
+
+public slots:
+    // Marks every notice of the board read.
+    void setReaded();
+
+protected:
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
-    QList<PageMessage> m_notices;
+    // Rows after the last one loaded, inserted from index on.
+    void load(int index);
+
+    QScrollArea *m_scroll = nullptr;
+    QFrame *m_column = nullptr;
+    QVBoxLayout *m_columnLayout = nullptr;
+    bool m_hasMore = true;
+    QString m_oldestTime;
+    QString m_oldestId;
 };
 
 #endif // BOARDCHATWIDGET_H

@@ -105,6 +105,8 @@ public:
                                      const QString &msgId, const QString &groupId, const QString &content,
                                      const QDateTime &time, int state, bool ownRequest) = 0;
     virtual void verificationChanged(const QString &pageId, const QString &msgId, int state) = 0;
+    // The server refused an answer of the user's (508) without naming it.
+    virtual void verificationRefused(const QString &pageId) { Q_UNUSED(pageId) }
     // False without the page.
     virtual bool fillBulk(const QString &bulkId, const QString &receivers) = 0;
     virtual bool fillBulk(const QString &bulkId, const QList<QModelIndex> &rows) = 0;

@@ -367,6 +367,12 @@ void ChatNavigator::verificationChanged(const QString &pageId, const QString &ms
         page->updateState(msgId, state);
 }
 
+void ChatNavigator::verificationRefused(const QString &pageId)
+{
+    if (VerifyChatDialog *page = verifyPage(pageId))
+        page->answerRefused();
+}
+
 bool ChatNavigator::fillBulk(const QString &bulkId, const QString &receivers)
 {
     openPage(BaseNode::Bulk, bulkId);

@@ -67,6 +67,7 @@ public:
                              const QString &msgId, const QString &groupId, const QString &content,
                              const QDateTime &time, int state, bool ownRequest) override;
     void verificationChanged(const QString &pageId, const QString &msgId, int state) override;
+    void verificationRefused(const QString &pageId) override;
     bool fillBulk(const QString &bulkId, const QString &receivers) override;
     bool fillBulk(const QString &bulkId, const QList<QModelIndex> &rows) override;
     void sendFileOnPage(const QString &userId, const QString &path) override;

@@ -253,6 +253,50 @@ void MessageStore::addApplicationLog(const QString &senderId, const QString &msg
           {senderId, msgId, StoredTime::text(time), body, subject, int(MessageState::Unread), receivers, appKey});
 }
 
+QList<QVariantList> MessageStore::applicationPage(const QString &appKey, int rows, const QString &beforeTime,
+                                                  const QString &beforeId)
+{
+    QString statement = QStringLiteral("SELECT Msg_ID, Send_Time, Msg_Content, Msg_Subject, User_ID, Msg_State "
+                                       "FROM vel_Msg_App WHERE App_ID = ?");
+    QVariantList values{appKey};
+    if (!beforeTime.isNull()) {
+        statement += QStringLiteral(" AND (Send_Time < ? OR (Send_Time = ? AND Msg_ID < ?))");
+        values << beforeTime << beforeTime << beforeId;
+    }
+    statement += QStringLiteral(" ORDER BY Send_Time DESC, Msg_ID DESC LIMIT ?");
+    values << rows;
+    QList<QVariantList> found;
+    run(statement, values, [&found](QSqlQuery &query) {
+        while (query.next()) {
+            QVariantList row;
+            for (int i = 0; i < 6; ++i)
+                row.append(query.value(i));
+            found.append(row);
+        }
+    });
+    return found;
+}
+
+int MessageStore::markApplicationRead(const QString &msgId)
+{
+    return change(QStringLiteral("UPDATE vel_Msg_App SET Msg_State = ? WHERE Msg_ID = ? AND Msg_State = ?"),
+                  {int(MessageState::Read), msgId, int(MessageState::Unread)});
+}
+
+int MessageStore::markBoardRead(const QString &appKey)
+{
+    return change(QStringLiteral("UPDATE vel_Msg_App SET Msg_State = ? WHERE App_ID = ? AND Msg_State = ?"),
+                  {int(MessageState::Read), appKey, int(MessageState::Unread)});
+}
+
+int MessageStore::change(const QString &statement, const QVariantList &values)
+{
+    batch();
+    int changed = 0;
+    run(statement, values, [&changed](QSqlQuery &query) { changed = query.numRowsAffected(); });
+    return changed;
+}
+
 void MessageStore::updateState(const QString &msgId, MessageState::State state, bool group)
 {
     batch();

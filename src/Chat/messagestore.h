@@ -94,6 +94,15 @@ public:
                            const QString &body, const QString &subject, const QString &receivers,
                            const QString &appKey);
 
+    // A board's notices, newest first: Msg_ID, Send_Time, Msg_Content,
+    // Msg_Subject, User_ID, Msg_State; at most rows of them. With a boundary
+    // only those after it in that order (send time, then message id).
+    QList<QVariantList> applicationPage(const QString &appKey, int rows, const QString &beforeTime = QString(),
+                                        const QString &beforeId = QString());
+    // Unread notices marked read; how many rows changed.
+    int markApplicationRead(const QString &msgId);
+    int markBoardRead(const QString &appKey);
+
     void updateState(const QString &msgId, MessageState::State state, bool group);
     // The row keeps only the notice and loses its message id; a group's
     // withdrawn message stops being one of its tops.
@@ -130,6 +139,8 @@ private:
              const std::function<void(QSqlQuery &)> &read = {});
     // Null texts are bound empty: NULL would never match "= ?" again.
     bool write(const QString &statement, QVariantList values);
+    // Rows changed; 0 when the statement failed.
+    int change(const QString &statement, const QVariantList &values);
     void batch();
 
     Access m_access;

@@ -9,9 +9,6 @@
 
 namespace {
 
-enum VerifyKind { FriendKind = 0 };
-enum VerifySender { Received = 0, AnswerToOwn = 1 };
-
 const QString RefusedCode = QStringLiteral("220");
 
 } // namespace
@@ -23,7 +20,47 @@ VerificationStore::VerificationStore(ChatManager *chat)
 
 QString VerificationStore::friendKey()
 {
-    return QStringLiteral("Verify#%1").arg(int(FriendKind));
+    return pageKey(Friend);
+}
+
+QString VerificationStore::pageKey(int kind)
+{
+    return QStringLiteral("Verify#%1").arg(kind);
+}
+
+QList<VerificationStore::Entry> VerificationStore::entries(int kind, int rows, const QString &beforeTime,
+                                                           const QString &beforeId)
+{
+    QString statement = QStringLiteral("SELECT User_ID, User_Name, Msg_ID, Send_Time, Msg_Content, Group_ID, "
+                                       "Msg_State, Msg_Sender FROM vel_Msg_Verify WHERE Type = ?");
+    QVariantList values{kind};
+    if (!beforeTime.isNull()) {
+        statement += QStringLiteral(" AND (Send_Time < ? OR (Send_Time = ? AND Msg_ID < ?))");
+        values << beforeTime << beforeTime << beforeId;
+    }
+    statement += QStringLiteral(" ORDER BY Send_Time DESC, Msg_ID DESC LIMIT ?");
+    values << rows;
+    QList<Entry> found;
+    for (const QVariantList &row : ChatSql::rows(statement, values, 8)) {
+        found.append({row.at(0).toString(), row.at(1).toString(), row.at(2).toString(), row.at(5).toString(),
+                      row.at(4).toString(), StoredTime::parse(row.at(3).toString()), row.at(6).toInt(),
+                      row.at(7).toInt() != Received});
+    }
+    return found;
+}
+
+bool VerificationStore::ignore(const QString &msgId)
+{
+    return ChatSql::write(QStringLiteral("UPDATE vel_Msg_Verify SET Msg_State = ? WHERE Msg_ID = ? AND Msg_State = ?"),
+                          {int(VerifyState::Ignored), msgId, int(VerifyState::New)})
+        > 0;
+}
+
+int VerificationStore::seeRejections(int kind)
+{
+    return ChatSql::write(QStringLiteral("UPDATE vel_Msg_Verify SET Msg_State = ? WHERE Type = ? AND Msg_Sender = ? "
+                                         "AND Msg_State = ?"),
+                          {int(VerifyState::NoticeSeen), kind, int(AnswerToOwn), int(VerifyState::New)});
 }
 
 void VerificationStore::handleMessage(Packet *message)
@@ -55,7 +92,7 @@ void VerificationStore::handleMessage(Packet *message)
                                       "Msg_Content, Msg_State, Group_ID, Type, Msg_Sender) "
                                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                        {userId, userName, msgId, StoredTime::text(time), content, int(VerifyState::New), groupId,
-                        int(FriendKind), int(request ? Received : AnswerToOwn)});
+                        int(Friend), int(request ? Received : AnswerToOwn)});
     } else if (kind == QLatin1String("PIVR")) {
         const bool accepted = PacketText::property(message, "replystatus") == QLatin1String("0");
         setState(msgId, accepted ? VerifyState::Accepted : VerifyState::Rejected);
@@ -68,8 +105,12 @@ void VerificationStore::handleMessage(Packet *message)
 void VerificationStore::handleAnswerReply(Packet *reply)
 {
     const QString msgId = reply->parameterAt(0);
-    if (msgId == RefusedCode || reply->errorFlag() != 0)
+    if (msgId == RefusedCode || reply->errorFlag() != 0) {
+        // A refusal names no request; the page lets its waiting answers be given again.
+        if (ChatHost *host = m_chat->host())
+            host->verificationRefused(friendKey());
         return;
+    }
     const bool accepted = PacketText::property(reply, "replystatus") == QLatin1String("0");
     setState(msgId, accepted ? VerifyState::Accepted : VerifyState::Rejected);
 }

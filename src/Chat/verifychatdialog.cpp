@@ -1,25 +1,404 @@
 #include "verifychatdialog.h"
 
+#include "Chat/chatcontext.h"
+#include "Chat/chatlog.h"
+#include "Data/storedtime.h"
+#include "Network/commonsocket.h"
+#include "Network/messagestate.h"
+#include "Tool/PersonInfoWidget/personalinfowidget.h"
+#include "Tool/addcontactdialog.h"
+
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+namespace {
+
+const QLatin1String PagePrefix("Verify#");
+const QLatin1String UserLink("uid:");
+
+// The wheel loads nothing past a scroll range this large.
+constexpr int MaxScrollRange = 999999;
+
+const char *const BoxStyle =
+    "QToolButton{border: 1px solid #B7B7B7;border-radius: 2px;padding:3 2px; background-color: #EEF7FD}"
+    "QToolButton[popupMode=\"1\"] {padding-right: 16px;}QToolButton:hover{background-color:#DADADA}"
+    "QToolButton:pressed{background-color:#C2C2C2}QToolButton::menu-button {border: 1px solid #B7B7B7;"
+    "border-top-right-radius: 3px;border-bottom-right-radius: 3px;width: 16px;}"
+    "QToolButton::menu-arrow {image: url(:/images/Tool/array_down.png);}"
+    "QProgressBar{border: 1px solid grey;border-radius: 2px}"
+    "QProgressBar::chunk{background-color: #05B8CC;width: 20px;}";
+
+// A peer's text inside our own markup: shown as written, never as markup.
+QString peerText(const QString &text)
+{
+    return text.toHtmlEscaped().replace(QLatin1Char('\n'), QLatin1String("<br/>"));
+}
+
+QString blue(const QString &text)
+{
+    return QStringLiteral("<span style=\" color:#0000ff;\">%1</span>").arg(text);
+}
+
+CommonSocket *socket()
+{
+    DataManager *data = ChatContext::data();
+    return data ? data->socket() : nullptr;
+}
+
+} // namespace
+
+// --- an entry ----------------------------------------------------------------
+
+VerifyBox::VerifyBox(const QString &pageId, const QString &peerId, const QString &peerName, const QString &msgId,
+                     const QString &groupId, const QString &text, const QDateTime &time, int state, bool sender,
+                     QWidget *parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_sender(sender)
+    // Group requests have no answer of their own here.
+    , m_readOnly(pageId != VerificationStore::friendKey())
+    , m_peerId(peerId)
+    , m_msgId(msgId)
+    , m_groupId(groupId)
+    , m_peerName(peerName)
+    , m_pageId(pageId)
+    , m_text(text)
+    , m_time(time)
+{
+    m_timeLabel = new QLabel(time.toString(QStringLiteral("yyyy-MM-dd hh:mm")), this);
+    m_timeLabel->setAlignment(Qt::AlignCenter);
+
+    auto *frame = new QFrame(this);
+    frame->setFrameShape(QFrame::NoFrame);
+    frame->setStyleSheet(QStringLiteral(".QFrame{border-radius:3px;background-color:white}"));
+    frame->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto *frameLayout = new QHBoxLayout(frame);
+    auto *leftColumn = new QVBoxLayout;
+    m_avatar = new QLabel(frame);
+    m_avatar->setFixedSize(40, 40);
+    m_avatar->setScaledContents(true);
+    DataManager *data = ChatContext::data();
+    const QImage image = data && !peerId.isEmpty() ? data->getPersonData(peerId)->image() : QImage();
+    m_avatar->setPixmap(image.isNull() ? QPixmap(QStringLiteral(":/images/Main/vel.png")) : QPixmap::fromImage(image));
+    leftColumn->addWidget(m_avatar);
+    leftColumn->addStretch();
+    frameLayout->addLayout(leftColumn);
+
+    auto *rightColumn = new QVBoxLayout;
+    m_messageLabel = new QLabel(frame);
+    m_messageLabel->setTextFormat(Qt::RichText);
+    m_messageLabel->setWordWrap(true);
+    if (sender) {
+        m_mainLabel = new QLabel(frame);
+        m_mainLabel->setTextFormat(Qt::PlainText);
+        m_mainLabel->setText(tr("%1 rejected your friend request").arg(peerName));
+        m_messageLabel->setText(blue(tr("Reason: ")) + peerText(text));
+        rightColumn->addWidget(m_mainLabel);
+        rightColumn->addWidget(m_messageLabel);
+    } else {
+        m_mainLabel = new QLabel(frame);
+        m_mainLabel->setTextFormat(Qt::RichText);
+        m_mainLabel->setText(
+            QStringLiteral("<p><a href=\"uid:%1\"><span style=\" text-decoration: none; color:#0000ff;\">%2</span></a>")
+                .arg(peerText(peerId), peerText(peerName))
+            + tr(" want to add you as a friend").toHtmlEscaped() + QStringLiteral("</p></body></html>"));
+        connect(m_mainLabel, &QLabel::linkActivated, this, &VerifyBox::onLinkActivated);
+        m_departmentLabel = new QLabel(frame);
+        m_departmentLabel->setTextFormat(Qt::PlainText);
+        m_departmentLabel->setText(data ? data->getOrgName(peerId) : QString());
+        m_departmentLabel->setStyleSheet(QStringLiteral("color:#666666"));
+        m_messageLabel->setText(blue(tr("Attached message: ")) + peerText(text));
+        m_messageLabel->setVisible(!text.isEmpty());
+        rightColumn->addWidget(m_mainLabel);
+        rightColumn->addWidget(m_departmentLabel);
+        rightColumn->addWidget(m_messageLabel);
+
+        m_answerRow = new QHBoxLayout;
+        m_answerRow->addStretch();
+        if (state == VerifyState::New && !m_readOnly) {
+            m_accept = new QToolButton(frame);
+            m_accept->setText(tr("Accept"));
+            m_accept->setToolButtonStyle(Qt::ToolButtonTextOnly);
+            connect(m_accept, &QToolButton::released, this, &VerifyBox::onAccept);
+            m_ignore = new QToolButton(frame);
+            m_ignore->setText(tr("Ignore"));
+            m_ignore->setToolButtonStyle(Qt::ToolButtonTextOnly);
+            m_ignore->setPopupMode(QToolButton::MenuButtonPopup);
+            connect(m_ignore, &QToolButton::released, this, &VerifyBox::onIgnore);
+            auto *menu = new QMenu(m_ignore);
+            connect(menu->addAction(tr("Reject")), &QAction::triggered, this, &VerifyBox::onReject);
+            m_ignore->setMenu(menu);
+            m_answerRow->addWidget(m_accept);
+            m_answerRow->addWidget(m_ignore);
+        } else {
+            m_outcome = new QLabel(stateText(state), frame);
+            m_answerRow->addWidget(m_outcome);
+        }
+        rightColumn->addLayout(m_answerRow);
+    }
+    frameLayout->addLayout(rightColumn);
+
+    setStyleSheet(QLatin1String(BoxStyle));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_timeLabel);
+    layout->addWidget(frame);
+    setFixedWidth(Width);
+}
+
+VerifyBox::~VerifyBox() = default;
+
+QString VerifyBox::stateText(int state)
+{
+    switch (state) {
+    case VerifyState::Accepted:
+        return tr("Accepted");
+    case VerifyState::Ignored:
+        return tr("Ignored");
+    case VerifyState::Rejected:
+        return tr("Rejected");
+    default:
+        return QString();
+    }
+}
+
+VerificationStore::Entry VerifyBox::entry() const
+{
+    return {m_peerId, m_peerName, m_msgId, m_groupId, m_text, m_time, m_state, m_sender};
+}
+
+void VerifyBox::onLinkActivated(QString link)
+{
+    if (!link.startsWith(UserLink))
+        return;
+    const QString userId = link.mid(UserLink.size());
+    if (CommonSocket *wire = socket())
+        wire->addGetUserInfoPacket(userId);
+    PersonalInfoWidget::showPersonInfoWidgetById(userId, this);
+}
+
+void VerifyBox::onAccept()
+{
+    if (m_pending || !m_accept)
+        return;
+    auto *dialog = new AddContactDialog(m_peerId, QString(), false, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, dialog] { sendAnswer(true, dialog->getGroupId(), QString()); });
+    dialog->open();
+}
+
+void VerifyBox::onReject()
+{
+    if (m_pending || !m_accept)
+        return;
+    auto *dialog = new QInputDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(tr("Refuse friend request"));
+    dialog->setLabelText(tr("Reasons for refusal:"));
+    dialog->setTextEchoMode(QLineEdit::Normal);
+    dialog->setTextValue(QString());
+    connect(dialog, &QInputDialog::textValueSelected, this,
+            [this](const QString &reason) { sendAnswer(false, QString(), reason); });
+    dialog->open();
+}
+
+void VerifyBox::sendAnswer(bool accept, const QString &categoryId, const QString &reason)
+{
+    // Answered once: the buttons wait for the server's word.
+    if (m_pending || !m_accept)
+        return;
+    CommonSocket *wire = socket();
+    if (!wire)
+        return;
+    wire->addAcceptFirendPacket(m_msgId, m_peerId, m_peerName, categoryId, m_groupId, reason, accept);
+    setPending(true);
+}
+
+void VerifyBox::setPending(bool pending)
+{
+    m_pending = pending;
+    for (QToolButton *button : {m_accept, m_ignore}) {
+        if (button)
+            button->setEnabled(!pending);
+    }
+}
+
+void VerifyBox::answerRefused()
+{
+    if (m_pending)
+        setPending(false);
+}
+
+void VerifyBox::onIgnore()
+{
+    if (m_state != VerifyState::New || !m_accept || m_pending)
+        return;
+    const bool changed = VerificationStore::ignore(m_msgId);
+    showOutcome(VerifyState::Ignored);
+    m_state = VerifyState::Ignored;
+    if (changed)
+        lowerUnread();
+}
+
+void VerifyBox::updateState(int state)
+{
+    if (!m_sender && m_state == VerifyState::New) {
+        showOutcome(state);
+        lowerUnread();
+    }
+    m_state = state;
+    m_pending = false;
+}
+
+void VerifyBox::showOutcome(int state)
+{
+    if (!m_answerRow)
+        return;
+    for (QToolButton *button : {m_accept, m_ignore}) {
+        if (!button)
+            continue;
+        m_answerRow->removeWidget(button);
+        button->hide();
+        button->deleteLater();
+    }
+    m_accept = nullptr;
+    m_ignore = nullptr;
+    if (!m_outcome) {
+        m_outcome = new QLabel(m_answerRow->parentWidget());
+        m_answerRow->addWidget(m_outcome);
+    }
+    m_outcome->setText(stateText(state));
+}
+
+void VerifyBox::lowerUnread() const
+{
+    if (RecentManager *recent = ChatContext::recent())
+        recent->changeUnread(RecentManager::Verify, m_pageId, -1);
+}
+
+// --- the page ------------------------------------------------------------------
+
 VerifyChatDialog::VerifyChatDialog(QString verifyId, QWidget *parent)
     : BaseChatWidget(BaseChatWidget::Verify, std::move(verifyId), parent)
 {
+    m_type = chatId().mid(PagePrefix.size()).toInt();
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_column = new QFrame(m_scroll);
+    m_column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_column->resize(300, 300);
+    m_columnLayout = new QVBoxLayout;
+    loadLog();
+    m_columnLayout->addStretch();
+    m_column->setLayout(m_columnLayout);
+    m_scroll->setWidget(m_column);
+    m_scroll->setWidgetResizable(true);
+    // The wheel reaches the viewport before the scroll bar takes it.
+    m_scroll->viewport()->installEventFilter(this);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_scroll);
 }
 
 VerifyChatDialog::~VerifyChatDialog() = default;
+
+VerifyBox *VerifyChatDialog::makeBox(const Entry &entry)
+{
+    auto *box = new VerifyBox(chatId(), entry.userId, entry.userName, entry.msgId, entry.groupId, entry.content,
+                              entry.time, entry.state, entry.ownRequest, m_column);
+    box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+    return box;
+}
+
+void VerifyChatDialog::loadLog()
+{
+    m_oldestTime.clear();
+    m_oldestId.clear();
+    load(0);
+}
+
+void VerifyChatDialog::loadMore()
+{
+    load(qMax(0, m_columnLayout->count() - 1));
+}
+
+void VerifyChatDialog::load(int index)
+{
+    const QList<Entry> rows = VerificationStore::entries(m_type, EntryRows, m_oldestTime, m_oldestId);
+    for (const Entry &row : rows) {
+        m_oldestTime = StoredTime::text(row.time);
+        m_oldestId = row.msgId;
+        m_columnLayout->insertWidget(index++, makeBox(row));
+    }
+    if (rows.size() < EntryRows)
+        m_hasMore = false;
+}
 
 void VerifyChatDialog::addBox(const QString &userId, const QString &userName, const QString &msgId,
                               const QString &groupId, const QString &content, const QDateTime &time, int state,
                               bool ownRequest)
 {
-    m_entries.prepend({userId, userName, msgId, groupId, content, time, state, ownRequest});
+    VerifyBox *box = makeBox({userId, userName, msgId, groupId, content, time, state, ownRequest});
+    box->show();
+    m_columnLayout->insertWidget(0, box);
+}
+
+QList<VerifyBox *> VerifyChatDialog::boxes() const
+{
+    QList<VerifyBox *> found;
+    for (int i = 0; i < m_columnLayout->count(); ++i) {
+        if (auto *box = qobject_cast<VerifyBox *>(m_columnLayout->itemAt(i)->widget()))
+            found.append(box);
+    }
+    return found;
+}
+
+QList<VerifyChatDialog::Entry> VerifyChatDialog::entries() const
+{
+    QList<Entry> found;
+    for (const VerifyBox *box : boxes())
+        found.append(box->entry());
+    return found;
 }
 
 void VerifyChatDialog::updateState(const QString &msgId, int state)
 {
-    for (Entry &entry : m_entries) {
-        if (entry.msgId == msgId) {
-            entry.state = state;
+    qCDebug(lcChat) << "verification" << msgId << "state" << state;
+    for (VerifyBox *box : boxes()) {
+        if (box->msgId() == msgId) {
+            box->updateState(state);
             return;
         }
     }
+}
+
+void VerifyChatDialog::answerRefused()
+{
+    for (VerifyBox *box : boxes())
+        box->answerRefused();
+}
+
+void VerifyChatDialog::cleanUnread()
+{
+    const int seen = VerificationStore::seeRejections(m_type);
+    if (RecentManager *recent = ChatContext::recent())
+        recent->changeUnread(RecentManager::Verify, chatId(), -seen);
+}
+
+bool VerifyChatDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Wheel && m_hasMore
+        && static_cast<QWheelEvent *>(event)->angleDelta().y() < 0) {
+        const QScrollBar *bar = m_scroll->verticalScrollBar();
+        if (bar->value() + LoadMoreMargin >= bar->maximum() && bar->maximum() <= MaxScrollRange)
+            loadMore();
+    }
+    return BaseChatWidget::eventFilter(watched, event);
 }

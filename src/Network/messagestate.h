@@ -23,7 +23,8 @@ enum Type { Plain = 0, AppCard = 5 };
 
 // The states of a stored verification request (table vel_Msg_Verify).
 namespace VerifyState {
-enum State { New = 0, Accepted = 1, Rejected = 3 };
+// NoticeSeen: a rejection of the user's own request that was shown.
+enum State { New = 0, Accepted = 1, Ignored = 2, Rejected = 3, NoticeSeen = 4 };
 } // namespace VerifyState
 
 namespace MessageFlag {

@@ -3,10 +3,17 @@
 
 #include <QDialog>
 
-class QLineEdit;
+class ContactsManager;
+class DataManager;
+class QComboBox;
+class QLabel;
+class QTextEdit;
 
-// Asks for a contact invitation to one user: the contact category and the
-// request text. exec() returns 1 when the user accepts.
+// Asks into which contact category another user goes and, for an
+// invitation, the short request text that travels with it. Sends nothing
+// itself: the caller reads getGroupId(), getText() and userName() once it
+// was accepted. Follows the categories created, renamed and deleted while
+// it is open.
 class AddContactDialog : public QDialog
 {
     Q_OBJECT
@@ -16,15 +23,33 @@ public:
                      QWidget *parent = nullptr);
     ~AddContactDialog() override;
 
+    static constexpr int MaxRequestChars = 50;
+
+    // The chosen category's id; empty without categories.
     QString getGroupId() const;
     QString getText() const;
     // The user's name as the dialog shows it.
     QString userName() const { return m_userName; }
 
+    QTextEdit *requestEdit() const { return m_requestText; }
+    QComboBox *categoryCombo() const { return m_categories; }
+
+public slots:
+    void onTextChange();
+    void onAddGroup();
+    void onGroupAdded(QString name, QString id);
+    void onRenameGroup(QString name, QString id);
+    void onGroupDelete(QString id);
+
 private:
+    bool m_rewriting = false;
+    QString m_userId;
     QString m_categoryId;
     QString m_userName;
-    QLineEdit *m_requestText = nullptr;
+    DataManager *m_data = nullptr;
+    ContactsManager *m_contacts = nullptr;
+    QTextEdit *m_requestText = nullptr;
+    QComboBox *m_categories = nullptr;
 };
 
 #endif // ADDCONTACTDIALOG_H

@@ -4,7 +4,6 @@
 #include "velapplication.h"
 #include "Chat/chatmanager.h"
 #include "Chat/vmfbody.h"
-#include "Data/appsettings.h"
 #include "Data/boundedxml.h"
 #include "Network/commonsocket.h"
 #include "Text/attextobject.h"
@@ -13,7 +12,6 @@
 
 #include <QComboBox>
 #include <QDomDocument>
-#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,7 +25,6 @@
 namespace {
 
 Q_LOGGING_CATEGORY(lcCollection, "velmor.collection", QtInfoMsg)
-
 
 } // namespace
 

@@ -43,6 +43,7 @@ public:
     // The colleagues whose logins are told, and the flag that goes with them.
     QStringList onlineReminderList() const { return m_onlineReminderList; }
     int onlineReminderFlag() const { return m_onlineReminderFlag; }
+    void setOnlineReminderList(const QStringList &list) { m_onlineReminderList = list; }
 
     void handleSyncStatePacket(Packet *packet);
     void handleUserListPacket(Packet *packet);

@@ -485,7 +485,23 @@ void VelApplication::watchdogTick()
 
 void VelApplication::onGetPacket(Packet *packet, Packet *request)
 {
+    if (m_packetsHeld) {
+        m_heldPackets.emplace_back(std::make_unique<Packet>(*packet),
+                                   request ? std::make_unique<Packet>(*request) : nullptr);
+        return;
+    }
     m_dispatcher->dispatch(packet, request);
+}
+
+void VelApplication::holdPackets(bool hold)
+{
+    m_packetsHeld = hold;
+    if (hold)
+        return;
+    auto held = std::move(m_heldPackets);
+    m_heldPackets.clear();
+    for (auto &entry : held)
+        m_dispatcher->dispatch(entry.first.get(), entry.second.get());
 }
 
 void VelApplication::onRequestFailed(Packet *request)
@@ -501,6 +517,16 @@ QStringList VelApplication::onlineReminderList() const
 int VelApplication::onlineReminderFlag() const
 {
     return m_dispatcher->onlineReminderFlag();
+}
+
+void VelApplication::noteOnlineReminderList(const QStringList &list)
+{
+    m_dispatcher->setOnlineReminderList(list);
+}
+
+void VelApplication::notePasswordChanged(const QString &password)
+{
+    m_session->setPassword(password);
 }
 
 void VelApplication::handle0x032FPacket(Packet *packet)

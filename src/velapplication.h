@@ -14,6 +14,8 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class AppSettings;
 class ChatManager;
@@ -95,6 +97,14 @@ public:
     QString networkConfigurationId() const { return m_session->networkConfigurationId(); }
     QStringList onlineReminderList() const;
     int onlineReminderFlag() const;
+    // A list just sent to the server: kept until its own answer replaces it,
+    // so a second change in the meantime does not undo the first.
+    void noteOnlineReminderList(const QStringList &list);
+    // The server took a new password: relogins use it from now on.
+    void notePasswordChanged(const QString &password);
+    // While the local files are closed (a data-folder move) the server's
+    // packets wait, unhandled and unacknowledged; releasing runs them in order.
+    void holdPackets(bool hold);
     bool isFirstLogin() const { return m_session->isFirstLogin(); }
 
     // Start-up.
@@ -213,6 +223,9 @@ private:
     LoginValues m_login;
     std::unique_ptr<SessionController> m_session;
     std::unique_ptr<PacketDispatcher> m_dispatcher;
+    // Copies of the packets that came while the local files were closed.
+    bool m_packetsHeld = false;
+    std::vector<std::pair<std::unique_ptr<Packet>, std::unique_ptr<Packet>>> m_heldPackets;
 };
 
 QT_WARNING_POP

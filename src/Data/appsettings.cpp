@@ -119,19 +119,81 @@ QString AppSettings::savedPasswordKey() const
 
 // --- folders -----------------------------------------------------------------
 
-// Under a translation the storage folders live under another application name,
-// so each interface language keeps its own attachment and data folder.
+// The folders' scope has one name whatever the interface language, so a
+// change of language keeps the history.
 QString AppSettings::systemStoreName() const
 {
-    return tr("SystemSettings");
+    return QStringLiteral("SystemSettings");
+}
+
+// Older versions kept the folders under the translated scope name; a value
+// found only there is still the user's folder.
+QVariant AppSettings::storedFolder(const QString &key, const QVariant &fallback)
+{
+    QSettings settings(QStringLiteral("Sorkel"), systemStoreName());
+    if (settings.contains(key))
+        return settings.value(key);
+    const QString translated = tr("SystemSettings");
+    if (translated != systemStoreName()) {
+        QSettings older(QStringLiteral("Sorkel"), translated);
+        if (older.contains(key)) {
+            settings.setValue(key, older.value(key));
+            written(settings);
+            return older.value(key);
+        }
+    }
+    return fallback;
+}
+
+bool AppSettings::written(QSettings &settings)
+{
+    settings.sync();
+    if (settings.status() == QSettings::NoError)
+        return true;
+    emit storageProblem(tr("The settings could not be written to %1.")
+                            .arg(QDir::toNativeSeparators(settings.fileName())));
+    return false;
+}
+
+// ";" separates the phrases, so one inside a phrase is escaped.
+QString AppSettings::joinQuickReplies(const QStringList &phrases)
+{
+    QStringList escaped;
+    for (QString phrase : phrases) {
+        phrase.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+        phrase.replace(QLatin1Char(';'), QLatin1String("\\;"));
+        escaped << phrase;
+    }
+    return escaped.join(QLatin1Char(';'));
+}
+
+QStringList AppSettings::splitQuickReplies(const QString &text)
+{
+    QStringList phrases;
+    QString current;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\\') && i + 1 < text.size()) {
+            current += text.at(++i);
+        } else if (c == QLatin1Char(';')) {
+            if (!current.isEmpty())
+                phrases << current;
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    if (!current.isEmpty())
+        phrases << current;
+    return phrases;
 }
 
 QString AppSettings::defaultDownloadPath()
 {
-    QDir dir(documentsPath());
-    enterFolder(dir, QStringLiteral("Sorkel"));
-    enterFolder(dir, QStringLiteral("My Received Files"));
-    return dir.absolutePath();
+    // Made whole: a home without a documents folder yet still gets its own.
+    const QString path = documentsPath() + QStringLiteral("/Sorkel/My Received Files");
+    QDir().mkpath(path);
+    return path;
 }
 
 QString AppSettings::baseDataPath() const
@@ -175,6 +237,7 @@ void AppSettings::setDataStorgePath(const QString &path)
     m_dataDir = path;
     QSettings settings(QStringLiteral("Sorkel"), systemStoreName());
     settings.setValue(QStringLiteral("DataDir"), m_dataDir);
+    written(settings);
     // Before the first login reply there is no user whose file could move.
     if (!m_iniPath.isEmpty())
         m_iniPath = userIniPath();
@@ -191,11 +254,8 @@ QString AppSettings::userIniPath() const
 
 bool AppSettings::loadUserSetting()
 {
-    {
-        QSettings settings(QStringLiteral("Sorkel"), systemStoreName());
-        m_attachDir = settings.value(QStringLiteral("AttachDir"), defaultDownloadPath()).toString();
-        m_dataDir = settings.value(QStringLiteral("DataDir"), baseDataPath()).toString();
-    }
+    m_attachDir = storedFolder(QStringLiteral("AttachDir"), defaultDownloadPath()).toString();
+    m_dataDir = storedFolder(QStringLiteral("DataDir"), baseDataPath()).toString();
     if (!QDir(m_dataDir).exists() && !PrivateFiles::makeFolder(m_dataDir))
         m_dataDir = baseDataPath();
     // Pictures and faces an older version left readable by others become
@@ -282,8 +342,7 @@ void AppSettings::loadDataSetting()
     m_autoReplyMap.insert(QStringLiteral("Disturb"),
                           ini.value(QStringLiteral("Disturb"), tr("Do not disturb.")).toString());
     m_grabWithoutWindow = ini.value(QStringLiteral("GrabWithoutWindow"), false).toBool();
-    m_quickReplies = ini.value(QStringLiteral("QuickReply")).toString()
-                         .split(QLatin1Char(';'), Qt::KeepEmptyParts);
+    m_quickReplies = splitQuickReplies(ini.value(QStringLiteral("QuickReply")).toString());
     ini.endGroup();
 
     ini.beginGroup(QStringLiteral("Serid"));
@@ -326,8 +385,9 @@ void AppSettings::loadHotKeySetting()
     ini.endGroup();
 }
 
-void AppSettings::saveDataSetting()
+bool AppSettings::saveDataSetting()
 {
+    bool ok = true;
     if (!m_iniPath.isEmpty()) {
         QSettings ini(m_iniPath, QSettings::IniFormat);
 
@@ -374,7 +434,7 @@ void AppSettings::saveDataSetting()
         ini.setValue(QStringLiteral("Busy"), m_autoReplyMap.value(QStringLiteral("Busy")));
         ini.setValue(QStringLiteral("Disturb"), m_autoReplyMap.value(QStringLiteral("Disturb")));
         ini.setValue(QStringLiteral("GrabWithoutWindow"), m_grabWithoutWindow);
-        ini.setValue(QStringLiteral("QuickReply"), m_quickReplies.join(QLatin1Char(';')));
+        ini.setValue(QStringLiteral("QuickReply"), joinQuickReplies(m_quickReplies));
         ini.endGroup();
 
         ini.beginGroup(QStringLiteral("HotKey"));
@@ -382,10 +442,12 @@ void AppSettings::saveDataSetting()
         ini.setValue(QStringLiteral("showMainWnd"), m_hotKeyShowMainWnd);
         ini.setValue(QStringLiteral("ScreenShot"), m_hotKeyScreenShot);
         ini.endGroup();
+        ok = written(ini);
     }
 
     QSettings settings(QStringLiteral("Sorkel"), systemStoreName());
     settings.setValue(QStringLiteral("AttachDir"), m_attachDir);
+    return written(settings) && ok;
 }
 
 void AppSettings::setOrgSyncID(const QString &id)

@@ -10,7 +10,9 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
+class QSettings;
 struct LoginValues;
 
 // The client's one settings object: server settings and storage folders in the
@@ -54,7 +56,8 @@ public:
     void loadDataSetting();
     void loadSoundSetting();
     void loadHotKeySetting();
-    void saveDataSetting();
+    // False, after telling storageProblem, when a file could not be written.
+    bool saveDataSetting();
 
     void setOrgSyncID(const QString &id);
     void setUserSyncID(const QString &id);
@@ -79,6 +82,13 @@ public:
     void updateCurrentUserPassword(const QString &password);
     void removeUserInfo(const QString &name);
     void closeUserSetting();
+
+    // Quick replies as data.ini keeps them: one text, ";" between phrases
+    // and escaped inside them; empty phrases are dropped on reading.
+    static QString joinQuickReplies(const QStringList &phrases);
+    static QStringList splitQuickReplies(const QString &text);
+    // Syncs the store; false, after telling storageProblem, when it failed.
+    bool written(QSettings &settings);
 
 public slots:
     void setGrabWithoutWindow(bool on);
@@ -129,6 +139,8 @@ public:
 
 private:
     QString systemStoreName() const;
+    // Kept under the one name from then on.
+    QVariant storedFolder(const QString &key, const QVariant &fallback);
     QString userIniPath() const;
     QString encipherPassword(const QString &password) const;
     QString decipherPassword(const QString &stored) const;

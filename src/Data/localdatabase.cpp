@@ -193,6 +193,27 @@ QString LocalDatabase::moveAside(const QString &path)
     return name;
 }
 
+bool LocalDatabase::isIntact(const QString &path)
+{
+    // A connection of its own, read-only, so the check never changes the copy.
+    const QString name = QStringLiteral("integrity-%1").arg(quintptr(&path));
+    bool intact = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (QFileInfo(path).isFile() && db.open()) {
+            QSqlQuery query(db);
+            intact = query.exec(QStringLiteral("PRAGMA integrity_check")) && query.next()
+                && query.value(0).toString() == QLatin1String("ok");
+            query.finish();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return intact;
+}
+
 void LocalDatabase::checkpoint(QSqlDatabase &db)
 {
     if (!db.isOpen())

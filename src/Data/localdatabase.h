@@ -39,6 +39,9 @@ public:
     // Renames the file and its journal files to "<name>.damaged-<time>";
     // the new name, or empty when the file could not be moved.
     static QString moveAside(const QString &path);
+    // PRAGMA integrity_check on the file, through a read-only connection of
+    // its own; false for a missing, unreadable or damaged file.
+    static bool isIntact(const QString &path);
     // Writes the write-ahead log back into the file and empties it.
     static void checkpoint(QSqlDatabase &db);
 

@@ -74,6 +74,8 @@ public:
     QString account() const { return m_account; }
     bool savePassword() const { return m_savePassword; }
     bool checkPassword(const QString &text) const { return text == m_password; }
+    // After a change the server accepted; the next relogin sends it.
+    void setPassword(const QString &password) { m_password = password; }
     QString lastLoginError() const { return m_lastLoginError; }
     QString networkConfigurationId() const { return m_networkConfigurationId; }
     bool isReloginRunning() const { return m_reloginTimer.isActive(); }

@@ -211,7 +211,14 @@ bool MessageServer::parametersOf(MessageConnection *connection, const Packet &re
 
 QString MessageServer::dump(const Packet &packet)
 {
-    return wireDump(Packet(packet).toByteArray());
+    // Passwords never reach the log.
+    Packet shown(packet);
+    for (auto it = packet.properties().cbegin(); it != packet.properties().cend(); ++it) {
+        if (it.key().contains(QLatin1String("pwd"), Qt::CaseInsensitive)
+            || it.key().contains(QLatin1String("password"), Qt::CaseInsensitive))
+            shown.addProperty(it.key(), QByteArray("hidden"));
+    }
+    return wireDump(shown.toByteArray());
 }
 
 void MessageServer::setDocument(Packet &packet, const QByteArray &document)

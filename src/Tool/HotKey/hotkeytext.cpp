@@ -35,9 +35,14 @@ QKeySequence HotKeyText::toKeySequence(const QString &text)
         if (!found)
             break;
     }
-    const QString rest = text.mid(i).trimmed();
+    QString rest = text.mid(i).trimmed();
     if (rest.isEmpty())
         return QKeySequence();
+    // The settings' field writes these two in full.
+    if (rest == QLatin1String("PageUp"))
+        rest = QStringLiteral("PgUp");
+    else if (rest == QLatin1String("PageDown"))
+        rest = QStringLiteral("PgDown");
     const QKeySequence key = QKeySequence::fromString(rest, QKeySequence::PortableText);
     if (key.isEmpty() || key[0] == int(Qt::Key_unknown))
         return QKeySequence();

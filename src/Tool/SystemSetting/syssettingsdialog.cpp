@@ -1,22 +1,75 @@
 #include "syssettingsdialog.h"
 
+#include "autoreplywidget.h"
+#include "copydatadialog.h"
 #include "quickreplywidget.h"
 #include "velapplication.h"
+#include "Data/appsettings.h"
+#include "Data/datamanager.h"
+#include "Data/organizationmanager.h"
+#include "Data/personnode.h"
+#include "Group/addmemberdlg.h"
+#include "Network/commonsocket.h"
+#include "Network/sessioncontroller.h"
+#include "Platform/mediamodule.h"
+#include "Tool/HotKey/hotkeylineedit.h"
+#include "Tool/HotKey/hotkeytext.h"
+#include "Tool/addgroupfromorgdelegate.h"
+#include "Tool/addusersorglistview.h"
+#include "Tool/qbasemessagebox.h"
 #include "Workstation/maindialog.h"
+#include "Workstation/searchmodel.h"
 
 #include <QCheckBox>
-#include <QHBoxLayout>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
 #include <QSettings>
-#include <QVBoxLayout>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QToolButton>
+
+namespace {
+
+// The login reply's flag bit that takes the password change away.
+constexpr int kNoPasswordChange = 0x2;
+const char kSoundNames[][9] = {"NewMsg", "Online", "NewAlert"};
+const int kReminderPickLimit = 100;
+const QLatin1String kContactConfig("contact");
+
+QString defaultHotKey(int row)
+{
+    return row == SysSettingsDialog::ShowMainHotKey ? QStringLiteral("⌘⌥S") : QStringLiteral("⌘⌥A");
+}
+
+QSettings systemScope()
+{
+    return QSettings(QStringLiteral("Sorkel"), QStringLiteral("SystemSettings"));
+}
+
+SysSettingsDialog::FolderPicker s_folderPicker;
+SysSettingsDialog::FilePicker s_filePicker;
+SysSettingsDialog::SoundPlayer s_soundPlayer;
+
+} // namespace
 
 QPointer<SysSettingsDialog> SysSettingsDialog::m_dialog;
+
+void SysSettingsDialog::setFolderPicker(FolderPicker picker) { s_folderPicker = std::move(picker); }
+void SysSettingsDialog::setFilePicker(FilePicker picker) { s_filePicker = std::move(picker); }
+void SysSettingsDialog::setSoundPlayer(SoundPlayer player) { s_soundPlayer = std::move(player); }
 
 SysSettingsDialog *SysSettingsDialog::getSysSettingWidget()
 {
     if (!m_dialog) {
         VelApplication *app = VelApplication::instance();
-        m_dialog = new SysSettingsDialog(app ? app->mainDialog() : nullptr);
+        m_dialog = new SysSettingsDialog(app, app ? app->mainDialog() : nullptr);
     }
     return m_dialog;
 }
@@ -26,30 +79,66 @@ void SysSettingsDialog::Destory()
     delete m_dialog.data();
 }
 
-SysSettingsDialog::SysSettingsDialog(QWidget *parent)
+SysSettingsDialog::SysSettingsDialog(VelApplication *app, QWidget *parent)
     : QBaseDialog(parent)
+    , m_app(app)
 {
+    // Escape is Cancel here: nothing is stored without OK or Apply.
     setClosesOnEscape(true);
     setWindowFlags(Qt::Window);
-    setWindowTitle(tr("System settings"));
-    m_quitBtn = new QCheckBox(tr("Quit when the main window closes"), this);
-    auto *ok = new QPushButton(tr("OK"), this);
-    auto *cancel = new QPushButton(tr("Cancel"), this);
-    connect(ok, &QPushButton::clicked, this, [this] {
-        writeSettings();
-        hide();
-    });
-    connect(cancel, &QPushButton::clicked, this, &QWidget::hide);
+    setupForm();
+    m_listWidget->setCurrentRow(GeneralPage);
+    m_stackedWidget->setCurrentIndex(GeneralPage);
+    m_listWidget->setItemDelegate(new SystemSettingListDelegate(this));
+    setWindowTitle(tr("Settings"));
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_quitBtn);
-    layout->addStretch();
-    layout->addLayout(buttons);
-    resize(420, 200);
+    m_autoLeave->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[1-9]{1}[0-9]{1}")), this));
+
+    if (!hasSecurityPage()) {
+        delete m_listWidget->takeItem(SecurityPage);
+        QWidget *page = m_stackedWidget->widget(SecurityPage);
+        m_stackedWidget->removeWidget(page);
+        delete page;
+        m_oldPasswordEdit = m_newPasswordEdit = m_reNewPasswordEdit = nullptr;
+        m_oldPasswordMark = m_newPasswordMark = m_reNewPasswordMark = nullptr;
+    }
+    connect(m_listWidget, &QListWidget::currentRowChanged, m_stackedWidget, &QStackedWidget::setCurrentIndex);
+
+    connect(m_btnResetSound, &QPushButton::pressed, this, &SysSettingsDialog::onResetSoundPath);
+    connect(m_btnAutoReply, &QPushButton::released, this, &SysSettingsDialog::onBtnAutoReplyClicked);
+    connect(m_btnResetHotKey, &QPushButton::released, this, &SysSettingsDialog::onResetHotKeys);
+    connect(m_btnChangeFilePath, &QPushButton::released, this, &SysSettingsDialog::onChangeFilePath);
+    connect(m_btnChangeDataPath, &QPushButton::released, this, &SysSettingsDialog::onChangeDataPath);
+    connect(m_btnRestorePath, &QPushButton::released, this, &SysSettingsDialog::onRestorePath);
+    connect(m_btnQuickReply, &QPushButton::clicked, this, &SysSettingsDialog::on_btn_QuickReply_clicked);
+    connect(m_btnAddReminder, &QPushButton::clicked, this, &SysSettingsDialog::on_btn_addReminder_clicked);
+
+    m_reminderModel = new searchModel(this);
+    auto *delegate = new AddGroupFromOrgDelegate(m_reminderView);
+    delegate->m_removeMode = true;
+    m_reminderView->setItemDelegate(delegate);
+    m_reminderView->setModel(m_reminderModel);
+    m_reminderView->setAttribute(Qt::WA_MacShowFocusRect, false);
+    m_reminderView->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    connect(m_reminderView, &AddUsersOrgListView::sgnItemClicked, this,
+            &SysSettingsDialog::onReminderListItemClicked);
+
+    if (m_oldPasswordEdit) {
+        connect(m_oldPasswordEdit, &QLineEdit::textEdited, this, &SysSettingsDialog::on_edit_oldPassword_textEdited);
+        connect(m_newPasswordEdit, &QLineEdit::textEdited, this, &SysSettingsDialog::on_edit_newPassword_textEdited);
+        connect(m_reNewPasswordEdit, &QLineEdit::textEdited, this,
+                &SysSettingsDialog::on_edit_reNewPassword_textEdited);
+    }
+    if (CommonSocket *socket = m_app ? m_app->socket() : nullptr)
+        connect(socket, &CommonSocket::modifyPwdResult, this, &SysSettingsDialog::onPwdChangedResult);
+    connect(m_btnCancel, &QPushButton::pressed, this, &QDialog::reject);
+    connect(m_btnYes, &QPushButton::clicked, this, &SysSettingsDialog::on_btn_yes_clicked);
+    connect(m_btnApply, &QPushButton::clicked, this, &SysSettingsDialog::on_btn_apply_clicked);
+    connect(m_autoLogin, &QCheckBox::clicked, this, &SysSettingsDialog::on_autoLoginCheckbox_clicked);
+    connect(m_hideOnQuitBtn, &QRadioButton::toggled, this, &SysSettingsDialog::on_hideOnQuitBtn_toggled);
+
+    readSettings();
 }
 
 SysSettingsDialog::~SysSettingsDialog()
@@ -57,26 +146,412 @@ SysSettingsDialog::~SysSettingsDialog()
     QuickReplyWidget::destroyInstance();
 }
 
+bool SysSettingsDialog::hasSecurityPage() const
+{
+    return !m_app || !(m_app->loginValues().featureFlags & kNoPasswordChange);
+}
+
 void SysSettingsDialog::showQuickReplyWidget()
+{
+    setIndexPage(MessagePage);
+    m_btnQuickReply->click();
+}
+
+void SysSettingsDialog::setIndexPage(int page)
+{
+    if (!hasSecurityPage())
+        page = GeneralPage;
+    else
+        resetPasswordPage();
+    m_stackedWidget->setCurrentIndex(page);
+    m_listWidget->setCurrentRow(page);
+    readSettings();
+    m_pwdSentByApply = false;
+}
+
+void SysSettingsDialog::showEvent(QShowEvent *event)
+{
+    QBaseDialog::showEvent(event);
+    if (isVisible())
+        setIndexPage(GeneralPage);
+}
+
+// --- the buttons ---------------------------------------------------------------
+
+void SysSettingsDialog::on_btn_yes_clicked()
+{
+    passwordStep(false);
+    if (adjustAutoleaveTimeisempty() || !hotKeysUsable())
+        return;
+    writeSettings();
+    accept();
+}
+
+void SysSettingsDialog::on_btn_apply_clicked()
+{
+    passwordStep(true);
+    if (adjustAutoleaveTimeisempty() || !hotKeysUsable())
+        return;
+    writeSettings();
+}
+
+bool SysSettingsDialog::adjustAutoleaveTimeisempty()
+{
+    if (!m_autoLeave->text().simplified().isEmpty())
+        return false;
+    QBaseMessageBox::tell(this, tr("Please input number between 1 and 99"), QBaseMessageBox::warn);
+    if (AppSettings *settings = m_app ? m_app->settings() : nullptr)
+        m_autoLeave->setText(QString::number(settings->m_autoLeaveTime));
+    return true;
+}
+
+bool SysSettingsDialog::hotKeysUsable()
+{
+    for (const QString &key : m_hotKey) {
+        if (!key.isEmpty() && HotKeyText::toKeySequence(key).isEmpty()) {
+            QBaseMessageBox::tell(this, tr("The hot key %1 needs a key besides the modifiers.").arg(key),
+                                  QBaseMessageBox::warn);
+            return false;
+        }
+    }
+    return true;
+}
+
+void SysSettingsDialog::on_autoLoginCheckbox_clicked(bool checked)
+{
+    if (checked)
+        m_savePassword->setChecked(true);
+}
+
+void SysSettingsDialog::on_hideOnQuitBtn_toggled(bool checked)
+{
+    emit hideWndOnQuit(checked);
+}
+
+// --- reading and writing ---------------------------------------------------------
+
+void SysSettingsDialog::readSettings()
+{
+    AppSettings *settings = m_app ? m_app->settings() : nullptr;
+    QSettings scope = systemScope();
+    if (settings) {
+        m_autoLeave->setText(QString::number(settings->m_autoLeaveTime));
+        m_openDepartment->setChecked(settings->m_openDepDirectory);
+        m_recvMsg->setChecked(settings->m_recvMsgTipShow);
+        m_openMsg->setChecked(settings->m_msgReadedTipShow);
+        m_enableReply->setChecked(settings->m_enableAutoReply);
+        m_filePath->setText(settings->m_attachDir);
+        m_dataPath->setText(settings->dataPath());
+    }
+    m_hideOnQuitBtn->setChecked(scope.value(QStringLiteral("HideOnQuit"), true).toBool());
+    m_quitBtn->setChecked(scope.value(QStringLiteral("Quit"), false).toBool());
+    if (settings && m_app) {
+        for (const SavedAccount &account : qAsConst(settings->m_savedAccounts)) {
+            if (account.name == m_app->account()) {
+                m_savePassword->setChecked(account.savePassword);
+                break;
+            }
+        }
+    }
+    m_autoLogin->setChecked(scope.value(QStringLiteral("AutoLogin"), false).toBool());
+    if (m_autoLogin->isChecked())
+        m_savePassword->setChecked(true);
+
+    if (settings) {
+        for (int row = 0; row < SoundCount; ++row) {
+            const SoundSetting sound = settings->m_soundMap.value(QLatin1String(kSoundNames[row]));
+            m_soundPath[row] = sound.path;
+            m_soundOn[row] = sound.enabled;
+        }
+        m_hotKey[ShowMainHotKey] = settings->m_hotKeyShowMainWnd;
+        m_hotKey[ScreenshotHotKey] = settings->m_hotKeyScreenShot;
+    }
+    for (int row = 0; row < SoundCount; ++row) {
+        setSoundStatusText(row);
+        if (auto *path = qobject_cast<QLineEdit *>(m_soundTable->cellWidget(row, PathColumn))) {
+            path->setText(m_soundPath[row]);
+            path->setToolTip(m_soundPath[row]);
+        }
+    }
+    for (int row = 0; row < HotKeyCount; ++row) {
+        if (auto *edit = qobject_cast<HotKeyLineEdit *>(m_hotKeyTable->cellWidget(row, 1)))
+            edit->setText(m_hotKey[row]);
+    }
+
+    if (!m_app)
+        return;
+    const int mode = m_app->onlineReminderFlag();
+    if (mode == ReminderOn)
+        m_openPartReminder->setChecked(true);
+    else if (mode == ReminderOff)
+        m_closeReminder->setChecked(true);
+    fillReminders(m_app->onlineReminderList());
+}
+
+bool SysSettingsDialog::writeSettings()
+{
+    AppSettings *settings = m_app ? m_app->settings() : nullptr;
+    bool ok = true;
+    {
+        QSettings scope = systemScope();
+        scope.setValue(QStringLiteral("HideOnQuit"), m_hideOnQuitBtn->isChecked());
+        scope.setValue(QStringLiteral("Quit"), m_quitBtn->isChecked());
+        scope.setValue(QStringLiteral("AutoLogin"), m_autoLogin->isChecked());
+        if (settings)
+            ok = settings->written(scope);
+    }
+    if (!settings)
+        return ok;
+    settings->updateSavePasswordState(m_savePassword->isChecked());
+    for (int row = 0; row < SoundCount; ++row)
+        settings->setSoundMapData(QLatin1String(kSoundNames[row]), m_soundPath[row], m_soundOn[row]);
+    settings->setHotKeyInfo(QString(), m_hotKey[ShowMainHotKey], m_hotKey[ScreenshotHotKey]);
+    settings->m_recvMsgTipShow = m_recvMsg->isChecked();
+    settings->m_msgReadedTipShow = m_openMsg->isChecked();
+    settings->m_enableAutoReply = m_enableReply->isChecked();
+    settings->m_attachDir = m_filePath->text();
+    settings->m_autoLeaveTime = m_autoLeave->text().toInt();
+    settings->m_openDepDirectory = m_openDepartment->isChecked();
+    ok = settings->saveDataSetting() && ok;
+
+    const bool notify = m_openPartReminder->isChecked();
+    const int mode = m_app->onlineReminderFlag();
+    if ((notify && mode == ReminderOff) || (!notify && mode == ReminderOn)) {
+        if (CommonSocket *socket = m_app->socket())
+            socket->addSetUserConfig(kContactConfig, m_app->onlineReminderList(), notify ? ReminderOn : ReminderOff);
+    }
+
+    // Last: the per-user file just written moves with the folder.
+    if (m_dataPath->text() != settings->dataPath())
+        moveDataFolder(m_dataPath->text());
+    return ok;
+}
+
+// --- sounds and hot keys ---------------------------------------------------------
+
+void SysSettingsDialog::setSoundStatusText(int row)
+{
+    if (auto *status = qobject_cast<QToolButton *>(m_soundTable->cellWidget(row, StatusColumn)))
+        status->setText(m_soundOn[row] ? tr("Open") : tr("Close"));
+}
+
+void SysSettingsDialog::onBtnClicked()
+{
+    auto *button = qobject_cast<QWidget *>(sender());
+    if (!button)
+        return;
+    const QModelIndex index = m_soundTable->indexAt(button->frameGeometry().topLeft());
+    if (!index.isValid() || index.row() >= SoundCount)
+        return;
+    const int row = index.row();
+    switch (index.column()) {
+    case TestColumn:
+        if (!m_soundPath[row].isEmpty()) {
+            if (s_soundPlayer)
+                s_soundPlayer(m_soundPath[row]);
+            else
+                MediaModule::play(m_soundPath[row]);
+        }
+        break;
+    case StatusColumn:
+        m_soundOn[row] = !m_soundOn[row];
+        setSoundStatusText(row);
+        break;
+    case ChooseColumn: {
+        const QString start = m_soundPath[row].left(m_soundPath[row].lastIndexOf(QLatin1Char('/')));
+        const QString file = s_filePicker
+            ? s_filePicker(this, start)
+            : QFileDialog::getOpenFileName(this, tr("SelectSoundFile"), start, tr("Wave Files(*.wav)"));
+        if (file.isEmpty())
+            break;
+        m_soundPath[row] = file;
+        if (auto *path = qobject_cast<QLineEdit *>(m_soundTable->cellWidget(row, PathColumn))) {
+            path->setText(file);
+            path->setToolTip(file);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void SysSettingsDialog::onResetSoundPath()
+{
+    const QString base = m_app && m_app->settings() ? m_app->settings()->baseDataPath() : QString();
+    for (int row = 0; row < SoundCount; ++row) {
+        if (auto *path = qobject_cast<QLineEdit *>(m_soundTable->cellWidget(row, PathColumn))) {
+            m_soundPath[row] = QStringLiteral("%1/%2.wav").arg(base, QLatin1String(kSoundNames[row]));
+            path->setText(m_soundPath[row]);
+            path->setToolTip(m_soundPath[row]);
+        }
+        m_soundOn[row] = true;
+        setSoundStatusText(row);
+    }
+}
+
+void SysSettingsDialog::onHotKeyEditFinished()
+{
+    auto *edit = qobject_cast<QWidget *>(sender());
+    if (!edit)
+        return;
+    const QModelIndex index = m_hotKeyTable->indexAt(edit->frameGeometry().topLeft());
+    if (index.isValid() && index.row() < HotKeyCount)
+        m_hotKey[index.row()] = static_cast<QLineEdit *>(edit)->text();
+}
+
+void SysSettingsDialog::onResetHotKeys()
+{
+    for (int row = 0; row < HotKeyCount; ++row) {
+        if (auto *edit = qobject_cast<HotKeyLineEdit *>(m_hotKeyTable->cellWidget(row, 1))) {
+            m_hotKey[row] = defaultHotKey(row);
+            edit->setText(m_hotKey[row]);
+        }
+    }
+}
+
+QStringList SysSettingsDialog::soundPaths() const
+{
+    return QStringList(m_soundPath.begin(), m_soundPath.end());
+}
+
+QList<bool> SysSettingsDialog::soundSwitches() const
+{
+    return QList<bool>{m_soundOn[0], m_soundOn[1], m_soundOn[2]};
+}
+
+QStringList SysSettingsDialog::hotKeys() const
+{
+    return QStringList(m_hotKey.begin(), m_hotKey.end());
+}
+
+// --- replies ---------------------------------------------------------------------
+
+void SysSettingsDialog::onBtnAutoReplyClicked()
+{
+    AppSettings *settings = m_app ? m_app->settings() : nullptr;
+    if (!settings)
+        return;
+    const auto &map = settings->m_autoReplyMap;
+    auto *editor = new AutoReplyWidget(map.value(QStringLiteral("Away")), map.value(QStringLiteral("Busy")),
+                                       map.value(QStringLiteral("Disturb")), this);
+    editor->setSettings(settings);
+    editor->open();
+}
+
+void SysSettingsDialog::on_btn_QuickReply_clicked()
 {
     // Window-modal without a nested loop: the chat page that asked goes on.
     QuickReplyWidget::getInstance(this)->open();
 }
 
-void SysSettingsDialog::readSettings()
+// --- login reminders -------------------------------------------------------------
+
+void SysSettingsDialog::fillReminders(const QStringList &ids)
 {
-    QSettings settings(QStringLiteral("Sorkel"), QStringLiteral("SystemSettings"));
-    m_quitBtn->setChecked(settings.value(QStringLiteral("Quit"), false).toBool());
+    for (int row = m_reminderModel->rowCount() - 1; row >= 0; --row)
+        m_reminderModel->removePerson(row);
+    m_reminderIds.clear();
+    for (const QString &id : ids)
+        appendReminder(id);
 }
 
-void SysSettingsDialog::writeSettings()
+bool SysSettingsDialog::appendReminder(const QString &id)
 {
-    QSettings settings(QStringLiteral("Sorkel"), QStringLiteral("SystemSettings"));
-    settings.setValue(QStringLiteral("Quit"), m_quitBtn->isChecked());
+    const QString own = m_app ? m_app->loginValues().userId : QString();
+    if (id.isEmpty() || id == own || m_reminderIds.contains(id))
+        return false;
+    m_reminderModel->addPerson(new PersonNode(id, m_reminderModel, m_app ? m_app->dataManager() : nullptr));
+    m_reminderIds.append(id);
+    return true;
 }
 
-void SysSettingsDialog::showEvent(QShowEvent *event)
+void SysSettingsDialog::sendReminders(const QStringList &ids)
 {
-    readSettings();
-    QBaseDialog::showEvent(event);
+    if (!m_app)
+        return;
+    if (CommonSocket *socket = m_app->socket())
+        socket->addSetUserConfig(kContactConfig, ids, m_app->onlineReminderFlag());
+    // The next change builds on this one, not on the copy the server's
+    // answer has not refreshed yet.
+    m_app->noteOnlineReminderList(ids);
+}
+
+void SysSettingsDialog::on_btn_addReminder_clicked()
+{
+    if (!m_app)
+        return;
+    auto *picker = new addMemberDlg(kReminderPickLimit, 0, QStringList(), false, true, nullptr,
+                                    m_app->dataManager());
+    picker->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<SysSettingsDialog> self(this);
+    connect(picker, &QDialog::finished, this, [this, self, picker](int result) {
+        if (!self || result != QDialog::Accepted)
+            return;
+        QStringList list = m_app->onlineReminderList();
+        // An empty configuration reads back as one empty id.
+        list.removeAll(QString());
+        const auto add = [this, &list](const QString &id) {
+            if (appendReminder(id))
+                list.append(id);
+        };
+        OrganizationManager *org = m_app->dataManager()->organizationManager();
+        for (const QString &key : qAsConst(picker->m_selectedKeys)) {
+            if (key.startsWith(QLatin1String("Dep@"))) {
+                for (const QString &id : org->getDepPersonList(key.mid(4)))
+                    add(id);
+            } else if (key.startsWith(QLatin1String("Person@"))) {
+                add(key.mid(7));
+            }
+        }
+        sendReminders(list);
+    });
+    picker->setWindowModality(Qt::ApplicationModal);
+    picker->open();
+}
+
+void SysSettingsDialog::onReminderListItemClicked(const QModelIndex &index)
+{
+    if (!m_app || !index.isValid())
+        return;
+    const QString id = index.data(IdRole).toString();
+    if (index.data(NodeTypeRole).toInt() != BaseNode::Person || !m_reminderIds.contains(id)
+        || !m_app->dataManager()->findPersonData(id))
+        return;
+    QStringList list = m_app->onlineReminderList();
+    list.removeAll(QString());
+    list.removeOne(id);
+    sendReminders(list);
+    m_reminderModel->removePerson(index.row());
+    m_reminderIds.removeOne(id);
+}
+
+// --- folders ---------------------------------------------------------------------
+
+void SysSettingsDialog::onChangeFilePath()
+{
+    const QString folder = s_folderPicker
+        ? s_folderPicker(this)
+        : QFileDialog::getExistingDirectory(this, tr("Browse Path"), QStringLiteral("/"),
+                                            QFileDialog::ShowDirsOnly);
+    if (!folder.isEmpty())
+        m_filePath->setText(folder);
+}
+
+void SysSettingsDialog::onChangeDataPath()
+{
+    const QString folder = s_folderPicker
+        ? s_folderPicker(this)
+        : QFileDialog::getExistingDirectory(this, tr("Browse Path"), QStringLiteral("/"),
+                                            QFileDialog::ShowDirsOnly);
+    if (!folder.isEmpty())
+        m_dataPath->setText(folder);
+}
+
+void SysSettingsDialog::onRestorePath()
+{
+    if (AppSettings *settings = m_app ? m_app->settings() : nullptr) {
+        m_filePath->setText(settings->defaultDownloadPath());
+        m_dataPath->setText(settings->baseDataPath());
+    }
 }

@@ -4,35 +4,198 @@
 #include "Tool/qbasedialog.h"
 
 #include <QPointer>
+#include <QStringList>
+#include <QStyledItemDelegate>
 
+#include <array>
+#include <functional>
+
+class AddUsersOrgListView;
+class QButtonGroup;
 class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QModelIndex;
+class QPushButton;
+class QRadioButton;
+class QStackedWidget;
+class QTableWidget;
+class VelApplication;
+class searchModel;
 
-// The system settings window, one for the whole client; its parent is the
-// main panel. For now it holds what closing the main panel does.
+// The page list's rows: the style's item panel under the usual item.
+class SystemSettingListDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    ~SystemSettingListDelegate() override;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+};
+
+// The system settings window, one for the whole client, a child of the main
+// panel. Its pages change only the widgets and the working copies below;
+// OK and Apply store everything, Cancel and every new opening drop what was
+// not stored. Reminders and the password go to the server at once.
 class SysSettingsDialog : public QBaseDialog
 {
     Q_OBJECT
 
 public:
+    enum Page { GeneralPage = 0, MessagePage = 1, SoundsPage = 2, HotkeysPage = 3, SecurityPage = 4 };
+    enum SoundRow { NewMessageSound = 0, OnlineSound = 1, NoticeSound = 2, SoundCount = 3 };
+    enum SoundColumn { SoundTypeColumn = 0, TestColumn = 1, StatusColumn = 2, PathColumn = 3, ChooseColumn = 4 };
+    enum HotKeyRow { ShowMainHotKey = 0, ScreenshotHotKey = 1, HotKeyCount = 2 };
+    enum ReminderMode { ReminderOn = 0, ReminderOff = 1 };
+
     static SysSettingsDialog *getSysSettingWidget();
     static void Destory();
 
     ~SysSettingsDialog() override;
 
-    // Opens the quick-reply editor over the dialog.
+    // Shows the Message page with the quick-reply editor open over it.
     void showQuickReplyWidget();
+    void setIndexPage(int page);
 
     void readSettings();
-    void writeSettings();
+    // False when a settings file could not be written.
+    bool writeSettings();
+    // True, after the warning, when the auto-leave field is empty.
+    bool adjustAutoleaveTimeisempty();
+
+    // Seams: the folder picker, the sound-file picker and the sound player
+    // (by default the system's dialogs and the media module).
+    using FolderPicker = std::function<QString(QWidget *parent)>;
+    using FilePicker = std::function<QString(QWidget *parent, const QString &startFolder)>;
+    using SoundPlayer = std::function<void(const QString &path)>;
+    static void setFolderPicker(FolderPicker picker);
+    static void setFilePicker(FilePicker picker);
+    static void setSoundPlayer(SoundPlayer player);
+
+    // Working copies and parts, for tests.
+    QStringList soundPaths() const;
+    QList<bool> soundSwitches() const;
+    QStringList hotKeys() const;
+    QStringList reminderIds() const { return m_reminderIds; }
+    QListWidget *pageList() const { return m_listWidget; }
+    QStackedWidget *pages() const { return m_stackedWidget; }
+    searchModel *reminderModel() const { return m_reminderModel; }
+
+signals:
+    void hideWndOnQuit(bool hide);
+
+public slots:
+    void on_edit_oldPassword_textEdited(const QString &text);
+    void on_edit_newPassword_textEdited(const QString &text);
+    void on_edit_reNewPassword_textEdited(const QString &text);
+    void on_autoLoginCheckbox_clicked(bool checked);
+    void on_hideOnQuitBtn_toggled(bool checked);
+    void on_btn_yes_clicked();
+    void on_btn_apply_clicked();
+    void onPwdChangedResult(const QString &code);
+    void onBtnClicked();
+    void onResetSoundPath();
+    void onHotKeyEditFinished();
+    void onResetHotKeys();
+    void onBtnAutoReplyClicked();
+    void onChangeFilePath();
+    void onChangeDataPath();
+    void onRestorePath();
+    void on_btn_addReminder_clicked();
+    void onReminderListItemClicked(const QModelIndex &index);
+    void on_btn_QuickReply_clicked();
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    explicit SysSettingsDialog(QWidget *parent = nullptr);
+    SysSettingsDialog(VelApplication *app, QWidget *parent);
+
+    // Building the pages (syssettingsform.cpp).
+    void setupForm();
+    QWidget *buildGeneralPage();
+    QWidget *buildMessagePage();
+    QWidget *buildSoundsPage();
+    QWidget *buildHotkeysPage();
+    QWidget *buildSecurityPage();
+    void setupSoundTable();
+    void setupHotKeyTable();
+
+    bool hasSecurityPage() const;
+    QString savedPassword() const;
+    void resetPasswordPage();
+    // The password part of OK and Apply.
+    void passwordStep(bool byApply);
+    // False, after a warning, when a hot key holds modifiers alone.
+    bool hotKeysUsable();
+    // Empties the reminder list and fills it with the ids given.
+    void fillReminders(const QStringList &ids);
+    bool appendReminder(const QString &id);
+    // Sends the reminder list and keeps it as the application's copy.
+    void sendReminders(const QStringList &ids);
+    void moveDataFolder(const QString &target);
+    void setSoundStatusText(int row);
+
+    VelApplication *m_app = nullptr;
+
+    // The form.
+    QListWidget *m_listWidget = nullptr;
+    QStackedWidget *m_stackedWidget = nullptr;
+    QPushButton *m_btnYes = nullptr;
+    QPushButton *m_btnCancel = nullptr;
+    QPushButton *m_btnApply = nullptr;
+    QCheckBox *m_openDepartment = nullptr;
+    QRadioButton *m_hideOnQuitBtn = nullptr;
+    QRadioButton *m_quitBtn = nullptr;
+    QLineEdit *m_autoLeave = nullptr;
+    QCheckBox *m_savePassword = nullptr;
+    QCheckBox *m_autoLogin = nullptr;
+    QCheckBox *m_recvMsg = nullptr;
+    QCheckBox *m_openMsg = nullptr;
+    QCheckBox *m_enableReply = nullptr;
+    QPushButton *m_btnAutoReply = nullptr;
+    QPushButton *m_btnQuickReply = nullptr;
+    QLineEdit *m_filePath = nullptr;
+    QLineEdit *m_dataPath = nullptr;
+    QPushButton *m_btnChangeFilePath = nullptr;
+    QPushButton *m_btnChangeDataPath = nullptr;
+    QPushButton *m_btnRestorePath = nullptr;
+    QButtonGroup *m_reminderGroup = nullptr;
+    QRadioButton *m_closeReminder = nullptr;
+    QRadioButton *m_openPartReminder = nullptr;
+    QPushButton *m_btnAddReminder = nullptr;
+    AddUsersOrgListView *m_reminderView = nullptr;
+    QTableWidget *m_soundTable = nullptr;
+    QPushButton *m_btnResetSound = nullptr;
+    QTableWidget *m_hotKeyTable = nullptr;
+    QPushButton *m_btnResetHotKey = nullptr;
+    QLineEdit *m_oldPasswordEdit = nullptr;
+    QLineEdit *m_newPasswordEdit = nullptr;
+    QLineEdit *m_reNewPasswordEdit = nullptr;
+    QLabel *m_oldPasswordMark = nullptr;
+    QLabel *m_newPasswordMark = nullptr;
+    QLabel *m_reNewPasswordMark = nullptr;
+
+    // The password page's state.
+    bool m_newPwdConfirmed = false;
+    bool m_pwdEdited = false;
+    bool m_oldPwdCorrect = false;
+    bool m_pwdSentByApply = false;
+    QString m_newPassword;
+    QString m_oldPassword;
+    // The change on its way to the server: taken over once it is accepted.
+    QString m_pendingPassword;
+
+    // Working copies.
+    std::array<QString, SoundCount> m_soundPath;
+    std::array<bool, SoundCount> m_soundOn{{true, true, true}};
+    std::array<QString, HotKeyCount> m_hotKey;
+
+    searchModel *m_reminderModel = nullptr;
+    QStringList m_reminderIds;
 
     static QPointer<SysSettingsDialog> m_dialog;
-    QCheckBox *m_quitBtn = nullptr;
 };
 
 #endif // SYSSETTINGSDIALOG_H

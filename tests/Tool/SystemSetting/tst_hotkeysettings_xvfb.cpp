@@ -1,0 +1,64 @@
+// A hot key typed into the settings window and stored with OK is pressed on
+// a real X server: the hidden main panel comes back, the old key does nothing.
+
+#include "Tool/SystemSetting/syssettingsdialog.h"
+#include "Workstation/maindialog.h"
+#include "support/appsession.h"
+#include "support/apptestmain.h"
+
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QX11Info>
+
+namespace {
+
+bool xdotool(const QStringList &arguments)
+{
+    return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
+}
+
+} // namespace
+
+class TestHotKeySettingsX11 : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void typedKeyShowsTheMainPanel();
+};
+
+void TestHotKeySettingsX11::typedKeyShowsTheMainPanel()
+{
+    if (!QX11Info::isPlatformX11())
+        QSKIP("needs an X server (run under xvfb-run)");
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("needs xdotool (scripts/setup installs it)");
+    AppSession session(QDialog::Accepted, 20);
+    QVERIFY(session.login());
+    VelApplication *app = VelApplication::instance();
+    QTRY_VERIFY(app->mainDialog());
+
+    SysSettingsDialog *dialog = SysSettingsDialog::getSysSettingWidget();
+    dialog->show();
+    dialog->setIndexPage(SysSettingsDialog::HotkeysPage);
+    auto *table = dialog->findChild<QTableWidget *>(QStringLiteral("tableWidget_Hotkey"));
+    QTest::keyClick(table->cellWidget(SysSettingsDialog::ShowMainHotKey, 1), Qt::Key_K,
+                    Qt::ControlModifier | Qt::AltModifier);
+    dialog->findChild<QPushButton *>(QStringLiteral("btn_yes"))->click();
+    QVERIFY(!dialog->isVisible());
+    QVERIFY(session.boxes.isEmpty());
+
+    MainDialog *main = app->mainDialog();
+    main->hide();
+    QVERIFY(xdotool({"key", "ctrl+alt+s"}));
+    QTest::qWait(300);
+    QVERIFY(main->isHidden());
+    QVERIFY(xdotool({"key", "ctrl+alt+k"}));
+    QTRY_VERIFY(main->isVisible());
+    QVERIFY(session.boxes.isEmpty());
+}
+
+VEL_APP_XVFB_TEST_MAIN(TestHotKeySettingsX11)
+#include "tst_hotkeysettings_xvfb.moc"

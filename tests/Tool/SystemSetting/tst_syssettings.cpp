@@ -1,0 +1,763 @@
+// The settings window of a client logged in to the test server, in a fresh
+// home: what a new user sees on every page, what OK and Apply store and
+// where, the fields that refuse what they cannot take, the password change
+// answered by the server and the relogin that follows, login reminders, the
+// reply editors and moving the data folder.
+
+#include "Data/appsettings.h"
+#include "Data/datamanager.h"
+#include "Data/organizationmanager.h"
+#include "Data/orgdepnode.h"
+#include "Network/command.h"
+#include "Network/packet.h"
+#include "Tool/HotKey/hotkeylineedit.h"
+#include "Tool/HotKey/hotkeytext.h"
+#include "Tool/SystemSetting/autoreplywidget.h"
+#include "Tool/SystemSetting/copydatadialog.h"
+#include "Tool/SystemSetting/syssettingsdialog.h"
+#include "Group/addmemberdlg.h"
+#include "Workstation/searchmodel.h"
+#include "company.h"
+#include "messageserver.h"
+#include "support/appsession.h"
+#include "support/apptestmain.h"
+#include "support/queryvalue.h"
+#include "support/whenmodal.h"
+
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QSqlDatabase>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QTranslator>
+
+namespace {
+
+const QString OwnPassword = QStringLiteral("demo123");
+const quint16 ChangePasswordCommand = quint16(Command::ChangePassword);
+const quint16 SetUserConfigCommand = quint16(Command::SetUserConfig);
+
+template <typename T = QWidget>
+T *part(QWidget *dialog, const char *name)
+{
+    T *child = dialog->findChild<T *>(QLatin1String(name));
+    if (!child)
+        qWarning() << "no" << name;
+    return child;
+}
+
+QSettings systemScope()
+{
+    return QSettings(QStringLiteral("Sorkel"), QStringLiteral("SystemSettings"));
+}
+
+QVariant iniValue(const QString &key)
+{
+    QSettings ini(VelApplication::instance()->settings()->m_iniPath, QSettings::IniFormat);
+    return ini.value(key);
+}
+
+// The user ids a configuration command carries, and its mode.
+QStringList reminderIds(const Packet &packet, int *mode)
+{
+    const QString text = QString::fromUtf8(Packet::untilNul(packet.body()));
+    const int end = text.indexOf(QStringLiteral(";\r\n"));
+    *mode = text.mid(end + 3).toInt();
+    return text.left(end).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+}
+
+// One key press, as the keyboard sends it: the modifiers held, no extra
+// presses of the modifier keys themselves.
+void pressKey(QWidget *widget, int key, Qt::KeyboardModifiers modifiers)
+{
+    QKeyEvent event(QEvent::KeyPress, key, modifiers);
+    QCoreApplication::sendEvent(widget, &event);
+}
+
+// The smallest department with the user and others in it, sub-departments counted.
+QString departmentWithUser(OrganizationManager *org, const QString &own)
+{
+    QString best;
+    int bestSize = 0;
+    QList<DepNode *> pending{org->root()};
+    while (!pending.isEmpty()) {
+        auto *department = static_cast<OrgDepNode *>(pending.takeFirst());
+        for (DepNode *child : department->departments())
+            pending << child;
+        const QStringList members = org->getDepPersonList(department);
+        if (members.contains(own) && members.size() > 2 && (best.isEmpty() || members.size() < bestSize)) {
+            best = department->departmentId();
+            bestSize = members.size();
+        }
+    }
+    return best;
+}
+
+void touchFile(const QString &path)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("x");
+}
+
+} // namespace
+
+class TestSysSettings : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void freshUserDefaults();
+    void autoLeaveField_data();
+    void autoLeaveField();
+    void okStoresEveryPage();
+    void soundAndHotKeyButtons();
+    void hotKeyField_data();
+    void hotKeyField();
+    void modifiersAloneAreRefused();
+    void passwordChange();
+    void passwordsStayOutOfTheLog();
+    void loginReminders();
+    void autoReplyKeepsBlankTexts_data();
+    void autoReplyKeepsBlankTexts();
+    void quickRepliesKeepSemicolons_data();
+    void quickRepliesKeepSemicolons();
+    void copyUndoesOnlyItsOwnFiles_data();
+    void copyUndoesOnlyItsOwnFiles();
+    void dataFolderMove_data();
+    void dataFolderMove();
+    void withoutSecurityPage();
+    void screenshots();
+    void folderFoundUnderTranslatedName();
+
+private:
+    static VelApplication *app() { return VelApplication::instance(); }
+    SysSettingsDialog *shown();
+    // The boxes shown, but for the offscreen platform's refusals of hot keys.
+    QStringList boxes() const;
+    void press(int row, int column);
+
+    std::unique_ptr<AppSession> m_session;
+    QString m_pickedFolder;
+    QStringList m_played;
+};
+
+void TestSysSettings::initTestCase()
+{
+    m_session = std::make_unique<AppSession>(QDialog::Accepted, 40);
+    QVERIFY(m_session->login());
+    SysSettingsDialog::setFolderPicker([this](QWidget *) { return m_pickedFolder; });
+    SysSettingsDialog::setFilePicker([this](QWidget *, const QString &) { return m_pickedFolder; });
+    SysSettingsDialog::setSoundPlayer([this](const QString &path) { m_played << path; });
+}
+
+void TestSysSettings::cleanup()
+{
+    SysSettingsDialog::getSysSettingWidget()->hide();
+    m_session->boxes.clear();
+    m_session->boxAnswer = QDialog::Accepted;
+}
+
+QStringList TestSysSettings::boxes() const
+{
+    QStringList shown;
+    for (const QString &text : qAsConst(m_session->boxes)) {
+        if (!text.startsWith(QLatin1String("failed to register")))
+            shown << text;
+    }
+    return shown;
+}
+
+SysSettingsDialog *TestSysSettings::shown()
+{
+    SysSettingsDialog *dialog = SysSettingsDialog::getSysSettingWidget();
+    dialog->hide();
+    dialog->show();
+    return dialog;
+}
+
+// Presses a sound table's cell button as the user would.
+void TestSysSettings::press(int row, int column)
+{
+    SysSettingsDialog *dialog = SysSettingsDialog::getSysSettingWidget();
+    dialog->pageList()->setCurrentRow(SysSettingsDialog::SoundsPage);
+    auto *table = part<QTableWidget>(dialog, "SoundtableWidget");
+    auto *button = qobject_cast<QToolButton *>(table->cellWidget(row, column));
+    QVERIFY(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void TestSysSettings::freshUserDefaults()
+{
+    SysSettingsDialog *dialog = shown();
+    AppSettings *settings = app()->settings();
+    QCOMPARE(dialog->pageList()->count(), 5);
+    QCOMPARE(dialog->pages()->currentIndex(), int(SysSettingsDialog::GeneralPage));
+    QVERIFY(part<QRadioButton>(dialog, "hideOnQuitBtn")->isChecked());
+    QVERIFY(!part<QCheckBox>(dialog, "autoLoginCheckbox")->isChecked());
+    QCOMPARE(part<QLineEdit>(dialog, "Edit_timeAutoLeave")->text(), QStringLiteral("15"));
+    QVERIFY(!part<QCheckBox>(dialog, "checkBox_openDeparent")->isChecked());
+    QVERIFY(part<QCheckBox>(dialog, "checkBox_RecvMsg")->isChecked());
+    QVERIFY(part<QCheckBox>(dialog, "checkBox_OpenMsg")->isChecked());
+    QVERIFY(!part<QCheckBox>(dialog, "checkBox_EnableReply")->isChecked());
+    QCOMPARE(part<QLineEdit>(dialog, "lineEdit_FilePath")->text(), settings->defaultDownloadPath());
+    QCOMPARE(part<QLineEdit>(dialog, "lineEdit_DataPath")->text(), settings->dataPath());
+    QVERIFY(part<QRadioButton>(dialog, "radio_openPartReminder")->isChecked());
+
+    auto *sounds = part<QTableWidget>(dialog, "SoundtableWidget");
+    const QStringList names{"NewMsg", "Online", "NewAlert"};
+    for (int row = 0; row < 3; ++row) {
+        QCOMPARE(qobject_cast<QToolButton *>(sounds->cellWidget(row, 2))->text(), QStringLiteral("Open"));
+        const QString file = QStringLiteral("%1/%2.wav").arg(settings->dataPath(), names.at(row));
+        QCOMPARE(qobject_cast<QLineEdit *>(sounds->cellWidget(row, 3))->text(), file);
+    }
+    auto *keys = part<QTableWidget>(dialog, "tableWidget_Hotkey");
+    QCOMPARE(qobject_cast<QLineEdit *>(keys->cellWidget(0, 1))->text(), QStringLiteral("⌘⌥S"));
+    QCOMPARE(qobject_cast<QLineEdit *>(keys->cellWidget(1, 1))->text(), QStringLiteral("⌘⌥A"));
+}
+
+void TestSysSettings::autoLeaveField_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("zero") << "0" << "";
+    QTest::newRow("leading zero") << "05" << "5";
+    QTest::newRow("one digit") << "5" << "5";
+    QTest::newRow("largest") << "99" << "99";
+    QTest::newRow("three digits") << "123" << "12";
+}
+
+void TestSysSettings::autoLeaveField()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    auto *field = part<QLineEdit>(this->shown(), "Edit_timeAutoLeave");
+    field->clear();
+    QTest::keyClicks(field, typed);
+    QCOMPARE(field->text(), shown);
+
+    // An empty field stops both buttons and gets the stored number back.
+    if (!shown.isEmpty())
+        return;
+    SysSettingsDialog *dialog = SysSettingsDialog::getSysSettingWidget();
+    part<QCheckBox>(dialog, "checkBox_openDeparent")->setChecked(true);
+    for (const char *button : {"btn_apply", "btn_yes"}) {
+        field->clear();
+        part<QPushButton>(dialog, button)->click();
+        QCOMPARE(m_session->boxes.takeLast(), QStringLiteral("Please input number between 1 and 99"));
+        QCOMPARE(field->text(), QStringLiteral("15"));
+        QVERIFY(dialog->isVisible());
+    }
+    QVERIFY(!app()->settings()->m_openDepDirectory);
+}
+
+void TestSysSettings::okStoresEveryPage()
+{
+    SysSettingsDialog *dialog = shown();
+    part<QRadioButton>(dialog, "quitBtn")->setChecked(true);
+    part<QCheckBox>(dialog, "savePasswordCheckbox")->setChecked(false);
+    QTest::mouseClick(part<QCheckBox>(dialog, "autoLoginCheckbox"), Qt::LeftButton);
+    QVERIFY(part<QCheckBox>(dialog, "savePasswordCheckbox")->isChecked());
+    auto *leave = part<QLineEdit>(dialog, "Edit_timeAutoLeave");
+    leave->clear();
+    QTest::keyClicks(leave, "7");
+    part<QCheckBox>(dialog, "checkBox_openDeparent")->setChecked(true);
+    part<QCheckBox>(dialog, "checkBox_RecvMsg")->setChecked(false);
+    part<QCheckBox>(dialog, "checkBox_EnableReply")->setChecked(true);
+    press(1, 2);
+    press(1, 2);
+    press(2, 2);
+    QCOMPARE(dialog->soundSwitches(), (QList<bool>{true, true, false}));
+    dialog->pageList()->setCurrentRow(SysSettingsDialog::HotkeysPage);
+    auto *keys = part<QTableWidget>(dialog, "tableWidget_Hotkey");
+    QTest::keyClick(keys->cellWidget(0, 1), Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+    QCOMPARE(dialog->hotKeys().first(), QStringLiteral("⌘⌥K"));
+
+    part<QPushButton>(dialog, "btn_yes")->click();
+    QVERIFY(!dialog->isVisible());
+    QVERIFY(boxes().isEmpty());
+    QSettings scope = systemScope();
+    QCOMPARE(scope.value("HideOnQuit").toBool(), false);
+    QCOMPARE(scope.value("Quit").toBool(), true);
+    QCOMPARE(scope.value("AutoLogin").toBool(), true);
+    QCOMPARE(iniValue("General/AutoLeaveTime").toInt(), 7);
+    QCOMPARE(iniValue("General/openDepDirectory").toBool(), true);
+    QCOMPARE(iniValue("MsgSetting/RecvMsgTipShow").toBool(), false);
+    QCOMPARE(iniValue("MsgSetting/EnableAutoReply").toBool(), true);
+    QCOMPARE(iniValue("SoundSwitch/Online").toBool(), true);
+    QCOMPARE(iniValue("SoundSwitch/NewAlert").toBool(), false);
+    QCOMPARE(iniValue("HotKey/showMainWnd").toString(), QStringLiteral("⌘⌥K"));
+    QCOMPARE(iniValue("HotKey/ViewMsg").toString(), QString());
+    QVERIFY(app()->settings()->getCurrentUserInfo().savePassword);
+
+    // Edits dropped by Cancel are gone at the next opening.
+    dialog = shown();
+    part<QCheckBox>(dialog, "checkBox_RecvMsg")->setChecked(true);
+    QTest::mouseClick(part<QPushButton>(dialog, "btn_cancel"), Qt::LeftButton);
+    QVERIFY(!dialog->isVisible());
+    dialog = shown();
+    QVERIFY(!part<QCheckBox>(dialog, "checkBox_RecvMsg")->isChecked());
+    QVERIFY(part<QRadioButton>(dialog, "quitBtn")->isChecked());
+}
+
+void TestSysSettings::soundAndHotKeyButtons()
+{
+    SysSettingsDialog *dialog = shown();
+    const QStringList before = dialog->soundPaths();
+    press(0, 1);
+    QCOMPARE(m_played, QStringList{before.at(0)});
+
+    m_pickedFolder = QStringLiteral("/tmp/chosen.wav");
+    press(1, 4);
+    QCOMPARE(dialog->soundPaths().at(1), m_pickedFolder);
+    m_pickedFolder.clear();
+    press(2, 4);
+    QCOMPARE(dialog->soundPaths().at(2), before.at(2));
+
+    part<QPushButton>(dialog, "Btn_resetSound")->click();
+    const QString base = app()->settings()->baseDataPath();
+    QCOMPARE(dialog->soundPaths(), (QStringList{base + "/NewMsg.wav", base + "/Online.wav", base + "/NewAlert.wav"}));
+    QCOMPARE(dialog->soundSwitches(), (QList<bool>{true, true, true}));
+    QTest::mouseClick(part<QPushButton>(dialog, "Btn_resetHOTKEY"), Qt::LeftButton);
+    QCOMPARE(dialog->hotKeys(), (QStringList{"⌘⌥S", "⌘⌥A"}));
+}
+
+void TestSysSettings::hotKeyField_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("text");
+    const QString previous = QStringLiteral("⌘⌥A");
+    QTest::newRow("command option S") << int(Qt::Key_S) << int(Qt::ControlModifier | Qt::AltModifier) << "⌘⌥S";
+    // A modifier key's own press reports its modifier as the event adds it.
+    QTest::newRow("command alone") << int(Qt::Key_Control) << 0 << "⌘";
+    QTest::newRow("shift F12") << int(Qt::Key_F12) << int(Qt::ShiftModifier) << "⇧F12";
+    QTest::newRow("order of symbols") << int(Qt::Key_Left) << int(Qt::MetaModifier | Qt::AltModifier) << "⌥⌃Left";
+    QTest::newRow("page down") << int(Qt::Key_PageDown) << int(Qt::ControlModifier) << "⌘PageDown";
+    QTest::newRow("letter alone") << int(Qt::Key_S) << 0 << "S";
+    QTest::newRow("backspace") << int(Qt::Key_Backspace) << int(Qt::ControlModifier) << "";
+    QTest::newRow("meta key alone") << int(Qt::Key_Meta) << 0 << previous;
+    QTest::newRow("tab") << int(Qt::Key_Tab) << 0 << previous;
+    QTest::newRow("space") << int(Qt::Key_Space) << int(Qt::ControlModifier) << previous;
+    QTest::newRow("comma") << int(Qt::Key_Comma) << 0 << previous;
+}
+
+void TestSysSettings::hotKeyField()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, text);
+    SysSettingsDialog *dialog = shown();
+    dialog->pageList()->setCurrentRow(SysSettingsDialog::HotkeysPage);
+    auto *field = part<QTableWidget>(dialog, "tableWidget_Hotkey")->cellWidget(1, 1);
+    pressKey(field, key, Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(qobject_cast<QLineEdit *>(field)->text(), text);
+    QCOMPARE(dialog->hotKeys().at(1), text);
+    // What the field writes, the registration reads.
+    if (text.size() > 1 && text != QLatin1String("⌘⌥A"))
+        QVERIFY(!HotKeyText::toKeySequence(text).isEmpty());
+
+    // Leaving an empty field shows "null"; the working copy stays empty.
+    if (text.isEmpty()) {
+        QFocusEvent out(QEvent::FocusOut);
+        QCoreApplication::sendEvent(field, &out);
+        QCOMPARE(qobject_cast<QLineEdit *>(field)->text(), QStringLiteral("null"));
+        QCOMPARE(dialog->hotKeys().at(1), QString());
+    }
+}
+
+void TestSysSettings::modifiersAloneAreRefused()
+{
+    SysSettingsDialog *dialog = shown();
+    const QString stored = app()->settings()->m_hotKeyScreenShot;
+    part<QCheckBox>(dialog, "checkBox_openDeparent")->setChecked(!app()->settings()->m_openDepDirectory);
+    dialog->pageList()->setCurrentRow(SysSettingsDialog::HotkeysPage);
+    pressKey(part<QTableWidget>(dialog, "tableWidget_Hotkey")->cellWidget(1, 1), Qt::Key_Shift,
+             Qt::ControlModifier);
+    QCOMPARE(dialog->hotKeys().at(1), QStringLiteral("⌘⇧"));
+    part<QPushButton>(dialog, "btn_yes")->click();
+    QCOMPARE(boxes().size(), 1);
+    QVERIFY(boxes().first().contains(QStringLiteral("⌘⇧")));
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(app()->settings()->m_hotKeyScreenShot, stored);
+    QCOMPARE(iniValue("HotKey/ScreenShot").toString(), stored);
+}
+
+void TestSysSettings::passwordChange()
+{
+    const auto fill = [](SysSettingsDialog *dialog, const QString &old, const QString &typed, const QString &again) {
+        for (auto field : {std::make_pair("edit_oldPassword", old), std::make_pair("edit_newPassword", typed),
+                           std::make_pair("edit_reNewPassword", again)}) {
+            if (!field.second.isNull())
+                QTest::keyClicks(part<QLineEdit>(dialog, field.first), field.second);
+        }
+    };
+    const auto security = [this] {
+        SysSettingsDialog *dialog = shown();
+        dialog->pageList()->setCurrentRow(SysSettingsDialog::SecurityPage);
+        return dialog;
+    };
+    const auto wasSent = [this] { return m_session->nextPacket(ChangePasswordCommand, nullptr, 300); };
+
+    // No repetition: nothing is sent and nothing is said.
+    SysSettingsDialog *dialog = security();
+    fill(dialog, OwnPassword, QStringLiteral("fresh-one"), QString());
+    part<QPushButton>(dialog, "btn_apply")->click();
+    QVERIFY(!wasSent());
+    QVERIFY2(boxes().isEmpty(), qPrintable(boxes().join('|')));
+
+    // A wrong current password is caught here.
+    dialog = security();
+    fill(dialog, QStringLiteral("wrong"), QStringLiteral("fresh-one"), QStringLiteral("fresh-one"));
+    QVERIFY(!part<QLabel>(dialog, "label_renewPassword")->pixmap(Qt::ReturnByValue).isNull());
+    part<QPushButton>(dialog, "btn_apply")->click();
+    QCOMPARE(boxes(), QStringList{"ModifyPswd failed!"});
+    QVERIFY(!wasSent());
+    m_session->boxes.clear();
+
+    // The server refuses (the password changed elsewhere): its words, nothing local changes.
+    Company::Account *account = m_session->server.company().account(QStringLiteral("demo"));
+    account->password = QStringLiteral("changed-elsewhere");
+    dialog = security();
+    fill(dialog, OwnPassword, QStringLiteral("fresh-one"), QStringLiteral("fresh-one"));
+    part<QPushButton>(dialog, "btn_apply")->click();
+    QVERIFY(wasSent());
+    QTRY_COMPARE(boxes(), QStringList{"Old password error"});
+    QCOMPARE(app()->settings()->getCurrentUserInfo().password, OwnPassword);
+    QVERIFY(dialog->isVisible());
+    account->password = OwnPassword;
+    m_session->boxes.clear();
+
+    // Accepted: saved record, the login window's flag and the relogin follow.
+    dialog = security();
+    fill(dialog, OwnPassword, QStringLiteral("fresh-one"), QStringLiteral("fresh-one"));
+    part<QPushButton>(dialog, "btn_yes")->click();
+    Packet request;
+    QVERIFY(m_session->nextPacket(ChangePasswordCommand, &request));
+    QCOMPARE(request.property(QStringLiteral("newpwd")), QByteArray("fresh-one"));
+    QTRY_COMPARE(boxes(), QStringList{"ModifyPswd successful!"});
+    QCOMPARE(account->password, QStringLiteral("fresh-one"));
+    QCOMPARE(app()->settings()->getCurrentUserInfo().password, QStringLiteral("fresh-one"));
+    QVERIFY(systemScope().value("PwdChanged").toBool());
+    QVERIFY(!dialog->isVisible());
+
+    VelApplication::Timing timing = app()->timing();
+    timing.reloginTickMsecs = 10;
+    app()->setTiming(timing);
+    const int before = m_session->server.connectionOf(QStringLiteral("demo"));
+    m_session->server.closeConnection(before);
+    QTRY_COMPARE(app()->userState(), int(VelApplication::StateOffline));
+    QTRY_VERIFY_WITH_TIMEOUT(m_session->server.connectionOf(QStringLiteral("demo")) != before, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(app()->userState(), int(VelApplication::StateOnline), 10000);
+}
+
+void TestSysSettings::passwordsStayOutOfTheLog()
+{
+    Packet change(ChangePasswordCommand);
+    change.setParameters({QStringLiteral("0"), QStringLiteral("extra")});
+    change.addProperty(QStringLiteral("oldpwd"), QStringLiteral("old-secret"));
+    change.addProperty(QStringLiteral("newpwd"), QStringLiteral("new-secret"));
+    const QString logged = MessageServer::dump(change);
+    QVERIFY(!logged.isEmpty());
+    QVERIFY(!logged.contains(QString::fromLatin1(QByteArray("secret").toHex(' '))));
+}
+
+void TestSysSettings::loginReminders()
+{
+    OrganizationManager *org = app()->dataManager()->organizationManager();
+    const QString own = app()->loginValues().userId;
+    const QString department = departmentWithUser(org, own);
+    const QStringList members = org->getDepPersonList(department);
+    QVERIFY(members.size() > 1);
+    QString outsider;
+    for (const QString &id : app()->dataManager()->personRegistry().keys()) {
+        if (!members.contains(id) && id != own)
+            outsider = id;
+    }
+    QVERIFY(!outsider.isEmpty());
+    SysSettingsDialog *dialog = shown();
+    m_session->skipPackets(SetUserConfigCommand);
+
+    // The department with the user in it, and one member twice over; the
+    // server's answer is lost, so the application's copy is not refreshed.
+    m_session->server.replyMissing(SetUserConfigCommand);
+    whenModal<addMemberDlg>([&](addMemberDlg *picker) {
+        picker->pick(QStringLiteral("Dep@") + department);
+        picker->pick(QStringLiteral("Person@") + members.last());
+        picker->okButton()->click();
+    });
+    part<QPushButton>(dialog, "btn_addReminder")->click();
+    Packet sent;
+    QVERIFY(m_session->nextPacket(SetUserConfigCommand, &sent));
+    QVERIFY(!Packet::untilNul(sent.body()).startsWith(';'));
+    int mode = -1;
+    QStringList expected = members;
+    expected.removeAll(own);
+    QCOMPARE(reminderIds(sent, &mode), expected);
+    QCOMPARE(mode, 0);
+    QCOMPARE(dialog->reminderIds(), expected);
+
+    // A second change keeps the first.
+    whenModal<addMemberDlg>([&](addMemberDlg *picker) {
+        picker->pick(QStringLiteral("Person@") + outsider);
+        picker->okButton()->click();
+    });
+    part<QPushButton>(dialog, "btn_addReminder")->click();
+    QVERIFY(m_session->nextPacket(SetUserConfigCommand, &sent));
+    expected << outsider;
+    QCOMPARE(reminderIds(sent, &mode), expected);
+
+    // Removal by the row's mark; the server's list comes back without it.
+    const QModelIndex first = dialog->reminderModel()->index(0, 0);
+    dialog->onReminderListItemClicked(first);
+    QVERIFY(m_session->nextPacket(SetUserConfigCommand, &sent));
+    expected.removeFirst();
+    QCOMPARE(reminderIds(sent, &mode), expected);
+    QCOMPARE(dialog->reminderModel()->rowCount(), expected.size());
+    QTRY_COMPARE_WITH_TIMEOUT(app()->onlineReminderList(), expected, 8000);
+
+    // A cancelled picker sends nothing.
+    whenModal<addMemberDlg>([](addMemberDlg *picker) { picker->reject(); });
+    part<QPushButton>(dialog, "btn_addReminder")->click();
+    QVERIFY(!m_session->nextPacket(SetUserConfigCommand, nullptr, 300));
+}
+
+void TestSysSettings::autoReplyKeepsBlankTexts_data()
+{
+    QTest::addColumn<QString>("busy");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("emptied") << "" << "I am busy now. I will contact you later.";
+    QTest::newRow("spaces") << "   " << "I am busy now. I will contact you later.";
+    QTest::newRow("new text") << "In a meeting" << "In a meeting";
+    QTest::newRow("too long") << QString(60, QLatin1Char('b')) << QString(50, QLatin1Char('b'));
+}
+
+void TestSysSettings::autoReplyKeepsBlankTexts()
+{
+    QFETCH(QString, busy);
+    QFETCH(QString, stored);
+    AppSettings *settings = app()->settings();
+    settings->m_autoReplyMap.insert(QStringLiteral("Busy"), QStringLiteral("I am busy now. I will contact you later."));
+    shown()->onBtnAutoReplyClicked();
+    auto *editor = SysSettingsDialog::getSysSettingWidget()->findChild<AutoReplyWidget *>();
+    QVERIFY(editor);
+    editor->field(1)->clear();
+    QTest::keyClicks(editor->field(1), busy);
+    editor->onSave();
+    QCOMPARE(settings->m_autoReplyMap.value(QStringLiteral("Busy")), stored);
+    QTRY_VERIFY(!SysSettingsDialog::getSysSettingWidget()->findChild<AutoReplyWidget *>());
+}
+
+void TestSysSettings::quickRepliesKeepSemicolons_data()
+{
+    QTest::addColumn<QStringList>("phrases");
+    QTest::newRow("semicolon") << QStringList{"Yes; later", "No"};
+    QTest::newRow("backslash") << QStringList{"C:\\dir\\", "a\\;b"};
+    QTest::newRow("ends in separator") << QStringList{";", "x;"};
+}
+
+void TestSysSettings::quickRepliesKeepSemicolons()
+{
+    QFETCH(QStringList, phrases);
+    AppSettings *settings = app()->settings();
+    settings->m_quickReplies = phrases;
+    QVERIFY(settings->saveDataSetting());
+    settings->m_quickReplies.clear();
+    settings->loadDataSetting();
+    QCOMPARE(settings->m_quickReplies, phrases);
+}
+
+void TestSysSettings::copyUndoesOnlyItsOwnFiles_data()
+{
+    QTest::addColumn<bool>("cancelled");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("cancelled") << true << int(CopyFileThread::Cancelled);
+    QTest::newRow("damaged database") << false << int(CopyFileThread::Damaged);
+}
+
+void TestSysSettings::copyUndoesOnlyItsOwnFiles()
+{
+    QFETCH(bool, cancelled);
+    QFETCH(int, exitCode);
+    QTemporaryDir root;
+    QVERIFY(QDir(root.path()).mkpath("from/sub") && QDir(root.path()).mkpath("to"));
+    touchFile(root.filePath("from/sub/a.txt"));
+    touchFile(root.filePath("from/b.txt"));
+    touchFile(root.filePath("to/mine.txt"));
+    QFile damaged(root.filePath("from/x.db"));
+    QVERIFY(damaged.open(QIODevice::WriteOnly));
+    damaged.write(QByteArray(4096, 'z'));
+    damaged.close();
+
+    CopyFileThread thread(root.filePath("from"), root.filePath("to"));
+    if (cancelled)
+        thread.cancel();
+    thread.start();
+    QVERIFY(thread.wait(10000));
+    QCOMPARE(thread.m_exitCode, exitCode);
+    QCOMPARE(QDir(root.filePath("to")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"mine.txt"});
+    QVERIFY(QFile::exists(root.filePath("from/sub/a.txt")));
+}
+
+void TestSysSettings::dataFolderMove_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("moves");
+    QTest::newRow("empty folder") << "empty" << true;
+    QTest::newRow("folder with files") << "full" << true;
+    QTest::newRow("declined folder with files") << "declined" << false;
+    QTest::newRow("the data folder") << "same" << false;
+    QTest::newRow("inside the data folder") << "inside" << false;
+    QTest::newRow("cannot be written") << "unwritable" << false;
+}
+
+void TestSysSettings::dataFolderMove()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, moves);
+    static QTemporaryDir root;
+    static int turn = 0;
+    AppSettings *settings = app()->settings();
+    const QString old = settings->dataPath();
+    const QString target = kind == QLatin1String("same") ? old + QStringLiteral("/")
+        : kind == QLatin1String("inside")                ? old + QStringLiteral("/inner")
+        : kind == QLatin1String("unwritable")            ? root.filePath(QStringLiteral("plain-file/data"))
+                                                         : root.filePath(QStringLiteral("data%1").arg(++turn));
+    if (kind == QLatin1String("unwritable"))
+        touchFile(root.filePath(QStringLiteral("plain-file")));
+    if (kind == QLatin1String("full") || kind == QLatin1String("declined")) {
+        QVERIFY(QDir().mkpath(target));
+        touchFile(target + QStringLiteral("/someone-elses.txt"));
+    }
+    if (kind == QLatin1String("declined"))
+        m_session->boxAnswer = QDialog::Rejected;
+
+    // History of this folder, to be found again after the move.
+    const QString marker = QStringLiteral("moved %1").arg(kind);
+    {
+        QSqlQuery write;
+        QVERIFY(write.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS test_marker (note TEXT)")));
+        write.prepare(QStringLiteral("INSERT INTO test_marker (note) VALUES (?)"));
+        write.addBindValue(marker);
+        QVERIFY(write.exec());
+    }
+    const QString database = QSqlDatabase::database().databaseName();
+    const QString user = database.mid(old.size());
+
+    SysSettingsDialog *dialog = shown();
+    m_pickedFolder = target;
+    part<QPushButton>(dialog, "btn_changeDataPath")->click();
+    QCOMPARE(part<QLineEdit>(dialog, "lineEdit_DataPath")->text(), target);
+    QVERIFY(settings->dataPath() == old);
+    part<QPushButton>(dialog, "btn_apply")->click();
+
+    if (moves) {
+        QTRY_COMPARE_WITH_TIMEOUT(settings->dataPath(), target, 10000);
+        QTRY_VERIFY(app()->dataManager()->isDatabaseOpen());
+        QCOMPARE(QSqlDatabase::database().databaseName(), target + user);
+        QVERIFY(QFile::exists(target + QStringLiteral("/data.db")));
+        QCOMPARE(settings->m_iniPath, target + QFileInfo(user).path() + QStringLiteral("/data.ini"));
+        if (kind == QLatin1String("full"))
+            QVERIFY(QFile::exists(target + QStringLiteral("/someone-elses.txt")));
+        QCOMPARE(QSettings(QStringLiteral("Sorkel"), QStringLiteral("SystemSettings")).value("DataDir").toString(),
+                 target);
+    } else {
+        QTRY_VERIFY(!boxes().isEmpty());
+        QTRY_VERIFY(app()->dataManager()->isDatabaseOpen());
+        QCOMPARE(settings->dataPath(), old);
+        QCOMPARE(QSqlDatabase::database().databaseName(), database);
+        QCOMPARE(part<QLineEdit>(dialog, "lineEdit_DataPath")->text(),
+                 kind == QLatin1String("declined") ? target : old);
+        if (kind == QLatin1String("unwritable"))
+            QCOMPARE(boxes().last(), QStringLiteral("Failed to migrate data"));
+    }
+    QVERIFY(queryValue(QStringLiteral("SELECT COUNT(*) FROM test_marker WHERE note = ?"), {marker}).toInt() == 1);
+    QVERIFY(queryValue(QStringLiteral("SELECT COUNT(*) FROM vel_User")).toInt() > 0);
+    QVERIFY(!settings->m_savedAccounts.isEmpty());
+    // The old folder keeps its copy of everything.
+    QVERIFY(QFile::exists(database));
+}
+
+void TestSysSettings::withoutSecurityPage()
+{
+    auto &values = const_cast<LoginValues &>(app()->loginValues());
+    values.featureFlags |= 0x2;
+    SysSettingsDialog::Destory();
+    SysSettingsDialog *dialog = SysSettingsDialog::getSysSettingWidget();
+    QCOMPARE(dialog->pageList()->count(), 4);
+    QCOMPARE(dialog->pages()->count(), 4);
+    QVERIFY(!dialog->findChild<QLineEdit *>(QStringLiteral("edit_oldPassword")));
+    dialog->show();
+    dialog->showQuickReplyWidget();
+    QCOMPARE(dialog->pages()->currentIndex(), int(SysSettingsDialog::GeneralPage));
+    values.featureFlags &= ~0x2;
+    SysSettingsDialog::Destory();
+    QCOMPARE(SysSettingsDialog::getSysSettingWidget()->pageList()->count(), 5);
+}
+
+void TestSysSettings::screenshots()
+{
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
+    QDir().mkpath(folder);
+    Q_INIT_RESOURCE(translations);
+    const char *pages[] = {"general", "message", "sounds", "hotkeys", "security"};
+    for (const QString &language : {QStringLiteral("en"), QStringLiteral("zh_CN")}) {
+        QTranslator translator;
+        if (language != QLatin1String("en")) {
+            QVERIFY(translator.load(QStringLiteral(":/Velmor5.qm")));
+            QCoreApplication::installTranslator(&translator);
+        }
+        SysSettingsDialog::Destory();
+        SysSettingsDialog *dialog = shown();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        for (int page = 0; page < 5; ++page) {
+            dialog->setIndexPage(page);
+            if (page == SysSettingsDialog::SecurityPage)
+                QTest::keyClicks(part<QLineEdit>(dialog, "edit_oldPassword"), OwnPassword.left(3));
+            const QString file = QStringLiteral("%1/syssettings-%2-%3.png").arg(folder, pages[page], language);
+            QVERIFY(dialog->grab().save(file));
+        }
+        dialog->hide();
+        QCoreApplication::removeTranslator(&translator);
+    }
+    SysSettingsDialog::Destory();
+}
+
+// Last: it reads the folders anew.
+void TestSysSettings::folderFoundUnderTranslatedName()
+{
+    AppSettings *settings = app()->settings();
+    const QString data = settings->dataPath();
+    QTranslator translator;
+    QVERIFY(translator.load(QStringLiteral(":/Velmor5.qm")));
+    QCoreApplication::installTranslator(&translator);
+    const QString translated = AppSettings::tr("SystemSettings");
+    QVERIFY(translated != QLatin1String("SystemSettings"));
+    {
+        QSettings plain(QStringLiteral("Sorkel"), QStringLiteral("SystemSettings"));
+        plain.remove(QStringLiteral("DataDir"));
+        QSettings older(QStringLiteral("Sorkel"), translated);
+        older.setValue(QStringLiteral("DataDir"), data);
+    }
+    settings->setDataStorgePath(QDir::tempPath());
+    QSettings(QStringLiteral("Sorkel"), QStringLiteral("SystemSettings")).remove(QStringLiteral("DataDir"));
+    QVERIFY(settings->loadUserSetting());
+    QCOMPARE(settings->dataPath(), data);
+    // Found once, it is kept under the one name: the language may change again.
+    QCoreApplication::removeTranslator(&translator);
+    QVERIFY(settings->loadUserSetting());
+    QCOMPARE(settings->dataPath(), data);
+    settings->setDataStorgePath(data);
+}
+
+VEL_APP_TEST_MAIN(TestSysSettings)
+#include "tst_syssettings.moc"

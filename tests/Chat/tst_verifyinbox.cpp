@@ -61,7 +61,6 @@ class TestVerifyInbox : public QObject
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
 
     void acceptAnswersOnce();
     void refusedAnswerMayBeGivenAgain();
@@ -96,10 +95,6 @@ void TestVerifyInbox::initTestCase()
     QVERIFY(m_anna.connectTo(m_session.server.messagingPort()) && m_anna.login("demo2", "demo123"));
     QVERIFY(m_clear.connectTo(m_session.server.messagingPort()) && m_clear.login("clear", "clear123"));
     QVERIFY(page());
-}
-
-void TestVerifyInbox::cleanupTestCase()
-{
 }
 
 VerifyChatDialog *TestVerifyInbox::page()

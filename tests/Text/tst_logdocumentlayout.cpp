@@ -112,6 +112,8 @@ private slots:
     void emptyLineAfterMessageTakesNoRoom();
     void paintsBubbles_data();
     void paintsBubbles();
+    void marksBesideBubble_data();
+    void marksBesideBubble();
 };
 
 void TestLogDocumentLayout::placesMessages_data()
@@ -246,6 +248,48 @@ void TestLogDocumentLayout::paintsBubbles()
     QCOMPARE(QColor(image.pixel(x, y)), fill);
     QCOMPARE(QColor(image.pixel(x - 2, y)), QColor(Qt::white));
     QCOMPARE(runEnd(image, x, y, fill.rgb()) - int(r.left()) + 1, bubbleWidth);
+}
+
+void TestLogDocumentLayout::marksBesideBubble_data()
+{
+    QTest::addColumn<int>("side");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<int>("flags");
+    QTest::addColumn<bool>("unread");
+    QTest::addColumn<bool>("locked");
+
+    QTest::newRow("own unread") << int(SideOwn) << int(ViewUnread) << 0 << true << false;
+    QTest::newRow("own read") << int(SideOwn) << int(ViewSending) << 0 << false << false;
+    QTest::newRow("peer unread state shows nothing") << int(SidePeer) << int(ViewUnread) << 0 << false << false;
+    QTest::newRow("peer must sign") << int(SidePeer) << 0 << LogMustSign << false << true;
+    QTest::newRow("tip must sign shows nothing") << int(SideTip) << 0 << LogMustSign << false << false;
+}
+
+void TestLogDocumentLayout::marksBesideBubble()
+{
+    QFETCH(int, side);
+    QFETCH(int, state);
+    QFETCH(int, flags);
+    QFETCH(bool, unread);
+    QFETCH(bool, locked);
+
+    LogDocument log;
+    QTextFrame *frame = log.message(QStringLiteral("i"), {{MsgLogSide, side}, {MsgLogState, state}, {MsgLogFlags, flags}});
+    const QRectF r = log.rect(frame);
+    const QImage image = log.render();
+    // The room the right margin leaves beside the bubble, and a little more.
+    const QRect beside(int(r.right()) - 24 + 2, int(r.top()), 70, int(r.height()));
+    int green = 0;
+    int grey = 0;
+    for (int y = beside.top(); y <= beside.bottom(); ++y) {
+        for (int x = beside.left(); x <= beside.right() && x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            green += c.green() > c.red() + 60 && c.green() > c.blue() + 60;
+            grey += c == QColor(220, 220, 220);
+        }
+    }
+    QCOMPARE(green > 0, unread || locked);
+    QCOMPARE(grey > 20, locked);
 }
 
 QTEST_MAIN(TestLogDocumentLayout)

@@ -434,6 +434,21 @@ void TestGroupPanes::showingBookkeeping()
     pane()->removePerson({QStringLiteral("u72"), QStringLiteral("U73")});
     QCOMPARE(pane()->memberNames(), QStringList{"Eve"});
 
+    // Another root empties the table.
+    pane()->populate(QStringLiteral("<x><m s1=\"u74\"/></x>"));
+    QCOMPARE(pane()->members()->count(), 0);
+
+    // The member page asks for the list each time it is chosen, not when
+    // it is chosen again while shown.
+    m_session.skipPackets(416);
+    for (const char *page : {"btn_member", "btn_member", "btn_profile", "btn_member"})
+        child<QPushButton>(pane(), page)->click();
+    QVERIFY(m_session.nextPacketFor(416, m_owned));
+    QVERIFY(m_session.nextPacketFor(416, m_owned));
+    QTRY_VERIFY(pane()->members()->count() > 0);
+    QVERIFY(!m_session.server.waitForCommand(416, 0));
+    child<QPushButton>(pane(), "btn_profile")->click();
+
     // The alert mode is kept here only.
     child<QRadioButton>(pane(), "shieldMsg_radioBtn")->click();
     QVERIFY(owned->shieldFlag());

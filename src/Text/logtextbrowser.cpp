@@ -125,6 +125,11 @@ LogTextBrowser::~LogTextBrowser()
 
 void LogTextBrowser::clean()
 {
+    // Removed through a cursor first, so the animated objects go with their
+    // characters; clear() then drops the pictures kept for them.
+    QTextCursor all(document());
+    all.select(QTextCursor::Document);
+    all.removeSelectedText();
     document()->clear();
     m_cursor = QTextCursor(document());
     m_frameById.clear();
@@ -132,6 +137,7 @@ void LogTextBrowser::clean()
     for (auto it = m_playingPlayers.constBegin(); it != m_playingPlayers.constEnd(); ++it) {
         it.key()->disconnect(this);
         it.key()->stop();
+        it.key()->deleteLater();
     }
     m_playingPlayers.clear();
     m_pressedFrame = nullptr;

@@ -32,7 +32,7 @@ class VideoFrameLoader;
 #include "Text/logdocumentlayout.h"
 #define LOGTEXTBROWSER_HAS_LOG_LAYOUT 1
 #else
-class StyleDocumentLayout;
+#include "Text/styledocumentlayout.h"
 typedef StyleDocumentLayout LogDocumentLayout;
 #endif
 
@@ -223,6 +223,7 @@ private:
     bool isLiveFrame(const QTextFrame *frame) const;
     QTextFrame *frameAtDocument(const QPointF &docPos) const;
     QPointF documentPos(const QPoint &viewportPos) const;
+    QTextCharFormat formatAt(const QPoint &viewportPos) const;
     QRectF frameRect(QTextFrame *frame) const;
     void toggleVoice(QTextFrame *card);
     void openLocalFile(const QString &path);

@@ -156,8 +156,11 @@ void LogTextBrowser::writeDownloadLinks(QTextCursor &cursor, const struct_DownIn
 
 void LogTextBrowser::clearFrameText(QTextFrame *frame)
 {
-    QTextCursor cursor(frame);
-    cursor.setPosition(frame->lastPosition(), QTextCursor::KeepAnchor);
+    // The links are the card's first line; a favourite's later elements
+    // nest below them and stay.
+    QTextCursor cursor(document());
+    cursor.setPosition(frame->firstPosition());
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
 }
 
@@ -289,7 +292,8 @@ void LogTextBrowser::beginDownload(const struct_DownInfo &info, const QString &s
     }
     setFrameProperty(frame, MsgProgress, 0);
     clearFrameText(frame);
-    QTextCursor cursor(frame);
+    QTextCursor cursor(document());
+    cursor.setPosition(frame->firstPosition());
     writeLink(cursor, tr("Cancel"), cancelScheme + info.msgId, true);
 
     // The login's file server, whatever the link names.
@@ -324,7 +328,8 @@ void LogTextBrowser::onThreadFinished()
             }
             frame->setFrameFormat(format);
             clearFrameText(frame);
-            QTextCursor cursor(frame);
+            QTextCursor cursor(document());
+            cursor.setPosition(frame->firstPosition());
             if (state == FileSocketForChat::Done) {
                 writeOpenLinks(cursor, transfer->localPath, rebuiltSeparator);
                 QSqlQuery query;

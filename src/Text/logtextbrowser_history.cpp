@@ -584,7 +584,8 @@ void LogTextBrowser::onDownloadFinished(const struct_DownInfo &info, const QStri
     format.setProperty(MsgDone, true);
     card->setFrameFormat(format);
     clearFrameText(card);
-    QTextCursor cursor(card);
+    QTextCursor cursor(document());
+    cursor.setPosition(card->firstPosition());
     writeOpenLinks(cursor, localPath, QStringLiteral(" "));
 }
 

@@ -69,6 +69,20 @@ QTextFrame *LogTextBrowser::frameAtDocument(const QPointF &docPos) const
     return nullptr;
 }
 
+QTextCharFormat LogTextBrowser::formatAt(const QPoint &viewportPos) const
+{
+    // The character under the point, not the one before the nearest cursor
+    // position: a picture answers on its whole width.
+    const int hit = document()->documentLayout()->hitTest(documentPos(viewportPos), Qt::ExactHit);
+    if (hit >= 0) {
+        QTextCursor cursor(document());
+        cursor.setPosition(qMin(hit + 1, document()->characterCount() - 1));
+        if (cursor.charFormat().objectType() != QTextFormat::NoObject)
+            return cursor.charFormat();
+    }
+    return cursorForPosition(viewportPos).charFormat();
+}
+
 void LogTextBrowser::mousePressEvent(QMouseEvent *event)
 {
     m_pressedFrame = cursorForPosition(event->pos()).currentFrame();
@@ -96,7 +110,7 @@ void LogTextBrowser::mouseReleaseEvent(QMouseEvent *event)
 
 void LogTextBrowser::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    const QTextCharFormat format = cursorForPosition(event->pos()).charFormat();
+    const QTextCharFormat format = formatAt(event->pos());
     if (format.objectType() == QTextFormat::ImageObject) {
         const QString name = format.toImageFormat().name();
         if (format.property(MsgKind).toInt() == KindVideo) {
@@ -140,7 +154,7 @@ QMenu *LogTextBrowser::createContextMenu(const QPoint &viewportPos)
 {
     if (textCursor().hasSelection())
         return createEditMenu();
-    const QTextCharFormat format = cursorForPosition(viewportPos).charFormat();
+    const QTextCharFormat format = formatAt(viewportPos);
     QString path;
     if (format.objectType() == GifObjectType) {
         if (QMovie *movie = getMovieByUrl(format.toImageFormat().name()))
@@ -203,6 +217,7 @@ void LogTextBrowser::onViewSignMessage(QTextFrame *frame)
     frame->setFrameFormat(format);
     // Everything below the header line is the placeholder.
     QTextCursor cursor(frame);
+    cursor.setPosition(frame->firstPosition());
     cursor.movePosition(QTextCursor::NextBlock);
     cursor.setPosition(frame->lastPosition(), QTextCursor::KeepAnchor);
     cursor.removeSelectedText();

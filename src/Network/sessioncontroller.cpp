@@ -8,6 +8,7 @@
 #include "Network/packet.h"
 #include "version.h"
 
+#include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -19,6 +20,8 @@
 #include <QTimerEvent>
 
 #include <utility>
+
+#include <openssl/crypto.h>
 
 Q_LOGGING_CATEGORY(lcSession, "velmor.app")
 
@@ -571,4 +574,13 @@ void SessionController::setClock(std::function<QDateTime()> clock)
 void SessionController::setOnlineCheck(std::function<bool()> check)
 {
     m_onlineCheck = std::move(check);
+}
+
+bool SessionController::checkPassword(const QString &text) const
+{
+    // Equal-length digests compared in constant time: neither the length nor
+    // the first differing character shows in how long this takes.
+    const QByteArray given = QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256);
+    const QByteArray kept = QCryptographicHash::hash(m_password.toUtf8(), QCryptographicHash::Sha256);
+    return CRYPTO_memcmp(given.constData(), kept.constData(), size_t(given.size())) == 0;
 }

@@ -73,7 +73,8 @@ public:
     bool isFirstLogin() const { return m_firstLogin; }
     QString account() const { return m_account; }
     bool savePassword() const { return m_savePassword; }
-    bool checkPassword(const QString &text) const { return text == m_password; }
+    // In time independent of where the texts differ.
+    bool checkPassword(const QString &text) const;
     // After a change the server accepted; the next relogin sends it.
     void setPassword(const QString &password) { m_password = password; }
     QString lastLoginError() const { return m_lastLoginError; }

@@ -24,6 +24,8 @@
 #include <QListView>
 #include <QLoggingCategory>
 
+#include <limits>
+
 namespace {
 
 Q_LOGGING_CATEGORY(lcCollectionData, "velmor.collection", QtInfoMsg)
@@ -32,6 +34,7 @@ const QString depPrefix = QStringLiteral("Dep@");
 const QString personPrefix = QStringLiteral("Person@");
 const QString emoticonStart = QStringLiteral("/:");
 const int PickerLimit = 200;
+const qint64 PictureSizeSlack = 64 * 1024;
 
 } // namespace
 
@@ -197,7 +200,9 @@ void CollectionWidget::fetchPicture(const QString &favouriteId, const QString &s
     thread->siteId = m_login ? m_login->siteId : QString();
     thread->fileName = QFileInfo(path).fileName();
     thread->fileSize = size;
-    thread->expectedSize = size > 0 ? qint64(size) : -1;
+    // A body that announces a small picture cannot have a huge one fetched.
+    if (size <= quint64(std::numeric_limits<qint64>::max() - PictureSizeSlack))
+        thread->maximumSize = qint64(size) + PictureSizeSlack;
     thread->messageId = favouriteId;
     thread->ownerTexts = QStringList{senderId};
     connect(thread, &FileSocketThreadForDownload::down, this, &CollectionWidget::onDownImageFinished);

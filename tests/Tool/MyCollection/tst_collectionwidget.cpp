@@ -411,6 +411,13 @@ void TestCollectionWidget::pictureIsKeptOnceDownloaded()
     QCOMPARE(window->pictureDownloads(), 0);
     QCOMPARE(window->record(id).picturePath, saved);
     QCOMPARE(downloads.count(), 1);
+
+    // A body that announces a small picture does not get a huge one.
+    const QString hugeId = m_server.files().addFile(QStringLiteral("huge.png"), QByteArray(256 * 1024, 'x'));
+    const QString huge = collect(Peer, vmf(fileElement(VmfBody::Picture, QStringLiteral("huge.png"), hugeId, 100)));
+    refresh();
+    QTRY_COMPARE(window->pictureDownloads(), 0);
+    QVERIFY(chat()->store().collectionSavePath(huge).isEmpty());
 }
 
 void TestCollectionWidget::collectedFromAChatPage()

@@ -269,6 +269,10 @@ void TestCollectionWidget::listReplyReplacesTheSet()
     QCOMPARE(window->messageIds(), QStringList{kept});
     QString body;
     QVERIFY(!chat()->store().collectionContent(QStringLiteral("GONE1"), &body));
+    // A refused list is no list: the stored set stays.
+    m_server.replyError(611, 500);
+    refresh();
+    QCOMPARE(window->messageIds(), QStringList{kept});
 }
 
 void TestCollectionWidget::deleteAcceptedAndRefused()

@@ -71,11 +71,7 @@ LogTextBrowser::LogTextBrowser(QWidget *parent)
     setWordWrapMode(QTextOption::WrapAnywhere);
     connect(this, &LogTextBrowser::viewSignMessage, this, &LogTextBrowser::onViewSignMessage, Qt::QueuedConnection);
     m_lastTime = QDateTime(QDate(1970, 1, 1), QTime(0, 0), Qt::LocalTime);
-#ifdef LOGTEXTBROWSER_HAS_LOG_LAYOUT
     m_layout = new LogDocumentLayout(document());
-#else
-    m_layout = new StyleDocumentLayout(false, document());
-#endif
     document()->setDocumentLayout(m_layout);
     setupTextObject();
     connect(this, &QTextBrowser::anchorClicked, this, &LogTextBrowser::onOpenLink);

@@ -5,10 +5,12 @@
 #include "Platform/mediaplayer.h"
 #include "Text/chatfileinfo.h"
 #include "Text/giftextbrowser.h"
+#include "Text/logdocumentlayout.h"
 #include "Text/messageframeproperty.h"
 
 #include <QDateTime>
 #include <QMap>
+#include <QNetworkAccessManager>
 #include <QPointer>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -18,23 +20,12 @@ class QDomElement;
 class QMenu;
 class QRegularExpression;
 class QFileIconProvider;
-#include <QNetworkAccessManager>
 class QNetworkReply;
 class QTextDocument;
 class FileSocketForChat;
 class FileSocketThreadForDownload;
 class DurationProbeQueue;
 class VideoFrameLoader;
-
-// The document layout the viewer installs; the favourites policy of the
-// message layout.
-#if __has_include("Text/logdocumentlayout.h")
-#include "Text/logdocumentlayout.h"
-#define LOGTEXTBROWSER_HAS_LOG_LAYOUT 1
-#else
-#include "Text/styledocumentlayout.h"
-typedef StyleDocumentLayout LogDocumentLayout;
-#endif
 
 // The read-only viewer of the favourites window: one favourite at a time as
 // nested boxes, file and folder cards with their downloads, voice clips, and

@@ -232,7 +232,7 @@ void TestAppSettings::perUserRoundTrip()
         QCOMPARE(settings.m_autoReplyMap.value("Away"), QStringLiteral("I am away now. I will contact you later."));
         QCOMPARE(settings.m_autoReplyMap.value("Busy"), QStringLiteral("I am busy now. I will contact you later."));
         QCOMPARE(settings.m_autoReplyMap.value("Disturb"), QStringLiteral("Do not disturb."));
-        QCOMPARE(settings.m_quickReplies, QStringList({ QString() }));
+        QCOMPARE(settings.m_quickReplies, QStringList());
         QCOMPARE(settings.m_hotKeyViewMsg, QStringLiteral("⌘⌥U"));
         QCOMPARE(settings.m_hotKeyShowMainWnd, QStringLiteral("⌘⌥S"));
         QCOMPARE(settings.m_hotKeyScreenShot, QStringLiteral("⌘⌥A"));
@@ -298,8 +298,8 @@ void TestAppSettings::perUserRoundTrip()
     QCOMPARE(settings.m_autoReplyMap.value("Away"), QStringLiteral("out"));
     QCOMPARE(settings.m_autoReplyMap.value("Busy"), QStringLiteral("忙碌中"));
     QCOMPARE(settings.m_autoReplyMap.value("Disturb"), QStringLiteral("dnd, later"));
-    // A phrase holding the separator comes back split.
-    QCOMPARE(settings.m_quickReplies, QStringList({ "ok", "a", "b", "谢谢" }));
+    // A phrase holding the separator comes back whole.
+    QCOMPARE(settings.m_quickReplies, QStringList({ "ok", "a;b", "谢谢" }));
     QCOMPARE(settings.m_hotKeyViewMsg, QStringLiteral("⌘⌥1"));
     QCOMPARE(settings.m_hotKeyShowMainWnd, QStringLiteral("⌘⌥2"));
     QCOMPARE(settings.m_hotKeyScreenShot, QStringLiteral("⌘⌥3"));
@@ -311,10 +311,11 @@ void TestAppSettings::quickReplyParsing_data()
     QTest::addColumn<QVariant>("stored");
     QTest::addColumn<QStringList>("expected");
 
-    QTest::newRow("missing") << QVariant() << QStringList({ "" });
+    // Empty phrases are dropped.
+    QTest::newRow("missing") << QVariant() << QStringList();
     QTest::newRow("one phrase") << QVariant("hello") << QStringList({ "hello" });
-    QTest::newRow("two separators in a row") << QVariant("a;;b") << QStringList({ "a", "", "b" });
-    QTest::newRow("trailing separator") << QVariant("a;") << QStringList({ "a", "" });
+    QTest::newRow("two separators in a row") << QVariant("a;;b") << QStringList({ "a", "b" });
+    QTest::newRow("trailing separator") << QVariant("a;") << QStringList({ "a" });
 }
 
 void TestAppSettings::quickReplyParsing()
@@ -417,11 +418,12 @@ void TestAppSettings::translatedSystemStore()
             settings.setDataStorgePath(chosen);
             settings.saveDataSetting();
         }
+        // One store whatever the language: switching it loses no folder.
         QSettings translated(QStringLiteral("Sorkel"), QString::fromUtf8(kTranslatedStore));
-        QCOMPARE(translated.allKeys(), QStringList({ "AttachDir", "DataDir" }));
-        QCOMPARE(translated.value("DataDir").toString(), chosen);
+        QCOMPARE(translated.allKeys(), QStringList());
         QSettings english(QStringLiteral("Sorkel"), QStringLiteral("SystemSettings"));
-        QCOMPARE(english.allKeys(), QStringList());
+        QCOMPARE(english.allKeys(), QStringList({ "AttachDir", "DataDir" }));
+        QCOMPARE(english.value("DataDir").toString(), chosen);
 
         AppSettings settings;
         settings.loadUserSetting();
@@ -431,7 +433,7 @@ void TestAppSettings::translatedSystemStore()
 
     AppSettings settings;
     settings.loadUserSetting();
-    QCOMPARE(settings.dataPath(), defaultDataPath());
+    QCOMPARE(settings.dataPath(), chosen);
 }
 
 void TestAppSettings::accountTable_data()

@@ -12,14 +12,12 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -67,10 +65,9 @@ QLabel *label(QWidget *page, const char *name, const QString &text, int x, int y
 {
     auto *l = named(new QLabel(text, page), name);
     l->move(x, y);
-    if (width > 0)
+    l->adjustSize();
+    if (width > l->width())
         l->setFixedWidth(width);
-    else
-        l->adjustSize();
     return l;
 }
 
@@ -90,6 +87,12 @@ T *placed(T *widget, int x, int y)
     widget->move(x, y);
     widget->adjustSize();
     return widget;
+}
+
+// The x just right of a widget, so a row follows its texts in any language.
+int after(const QWidget *widget, int gap = 6)
+{
+    return widget->x() + widget->width() + gap;
 }
 
 void setupTable(QTableWidget *table)
@@ -197,9 +200,9 @@ void SysSettingsDialog::setupForm()
 QWidget *SysSettingsDialog::buildGeneralPage()
 {
     auto *page = named(new QWidget, "page");
-    label(page, "label_2", tr(" Main panel："), 20, 24, 78);
+    QLabel *mainPanel = label(page, "label_2", tr(" Main panel："), 20, 24, 78);
     m_openDepartment = placed(named(new QCheckBox(tr("Expand my department when login"), page),
-                                    "checkBox_openDeparent"), 100, 22);
+                                    "checkBox_openDeparent"), after(mainPanel), 22);
     label(page, "label_4", tr("When you close main panel："), 20, 64);
     m_hideOnQuitBtn = placed(named(new QRadioButton(tr(" Hide , do not exit"), page), "hideOnQuitBtn"), 40, 90);
     m_quitBtn = placed(named(new QRadioButton(tr("Exit"), page), "quitBtn"), 40, 116);
@@ -207,15 +210,16 @@ QWidget *SysSettingsDialog::buildGeneralPage()
     m_quitBtn->setFocusPolicy(Qt::NoFocus);
 
     label(page, "label_17", tr("Status setting："), 20, 160);
-    label(page, "label_18", tr("Within"), 40, 188);
+    QLabel *within = label(page, "label_18", tr("Within"), 40, 188);
     m_autoLeave = named(new QLineEdit(page), "Edit_timeAutoLeave");
-    m_autoLeave->setGeometry(90, 185, 31, 22);
+    m_autoLeave->setGeometry(after(within), 185, 31, 22);
     m_autoLeave->setPlaceholderText(QStringLiteral("15"));
-    label(page, "label_19", tr(" minute(s) if inactive , switch status to Away"), 125, 188);
+    label(page, "label_19", tr(" minute(s) if inactive , switch status to Away"), after(m_autoLeave, 2), 188);
 
     label(page, "label_5", tr("Login setting："), 20, 232);
     m_savePassword = placed(named(new QCheckBox(tr("Save password"), page), "savePasswordCheckbox"), 40, 258);
-    m_autoLogin = placed(named(new QCheckBox(tr("Auto login"), page), "autoLoginCheckbox"), 180, 258);
+    m_autoLogin = placed(named(new QCheckBox(tr("Auto login"), page), "autoLoginCheckbox"), after(m_savePassword, 20),
+                         258);
     return page;
 }
 
@@ -243,7 +247,7 @@ QWidget *SysSettingsDialog::buildMessagePage()
     label(contents, "label_13", tr("Reply Setting："), 20, 100);
     m_enableReply = placed(named(new QCheckBox(tr("Enable auto reply"), contents), "checkBox_EnableReply"), 40, 124);
     m_btnAutoReply = pageButton(contents, "btn_AutoReply", tr("AntoReply"), 40, 152);
-    m_btnQuickReply = pageButton(contents, "btn_QuickReply", tr("QuickReply"), 130, 152);
+    m_btnQuickReply = pageButton(contents, "btn_QuickReply", tr("QuickReply"), after(m_btnAutoReply, 10), 152);
 
     label(contents, "label_14", tr("File Setting："), 20, 192);
     label(contents, "label_15", tr("Default storage path for received files"), 40, 216);
@@ -304,10 +308,10 @@ void SysSettingsDialog::setupSoundTable()
     for (int row = 0; row < SoundCount; ++row) {
         table->setItem(row, SoundTypeColumn, new QTableWidgetItem(names[row]));
         auto *test = new QToolButton;
-        test->setIcon(QIcon(QStringLiteral(":/images/SystemSettings/audition.png")));
+        test->setIcon(style()->standardIcon(QStyle::SP_MediaVolume));
         auto *status = new QToolButton;
         auto *choose = new QToolButton;
-        choose->setIcon(QIcon(QStringLiteral(":/images/SystemSettings/changepath.png")));
+        choose->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
         for (QToolButton *b : {test, status, choose}) {
             b->setAutoRaise(true);
             b->setStyleSheet(QLatin1String(kCellButtonStyle));

@@ -32,6 +32,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QStackedWidget>
 #include <QTableWidget>
@@ -131,6 +132,7 @@ private slots:
     void autoReplyKeepsBlankTexts();
     void quickRepliesKeepSemicolons_data();
     void quickRepliesKeepSemicolons();
+    void failedWriteIsTold();
     void copyUndoesOnlyItsOwnFiles_data();
     void copyUndoesOnlyItsOwnFiles();
     void dataFolderMove_data();
@@ -574,6 +576,21 @@ void TestSysSettings::quickRepliesKeepSemicolons()
     settings->m_quickReplies.clear();
     settings->loadDataSetting();
     QCOMPARE(settings->m_quickReplies, phrases);
+}
+
+void TestSysSettings::failedWriteIsTold()
+{
+    AppSettings *settings = app()->settings();
+    QTemporaryDir root;
+    touchFile(root.filePath(QStringLiteral("plain-file")));
+    const QString iniPath = settings->m_iniPath;
+    settings->m_iniPath = root.filePath(QStringLiteral("plain-file/data.ini"));
+    QSignalSpy told(settings, &AppSettings::storageProblem);
+    QVERIFY(!settings->saveDataSetting());
+    settings->m_iniPath = iniPath;
+    QCOMPARE(told.count(), 1);
+    QVERIFY(told.first().first().toString().contains(QStringLiteral("plain-file")));
+    QVERIFY(settings->saveDataSetting());
 }
 
 void TestSysSettings::copyUndoesOnlyItsOwnFiles_data()

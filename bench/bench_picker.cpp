@@ -8,9 +8,14 @@
 // time and again after an earlier picker closed (closing it dropped the
 // people's records, so the pick builds them again from one read of their
 // rows; their avatars wait until they are painted).
+// Then the view of an own bulk message to every top department (the whole
+// company) and to the big department alone, opened and painted; goal under
+// 200 ms for the whole company.
 // Usage: bench_picker [--small | --people N --departments N]
 #include "benchcompany.h"
 
+#include "Chat/Bulk/recvbulkmessdialog.h"
+#include "Chat/chatmanager.h"
 #include "Data/organizationmanager.h"
 #include "Group/addmemberdlg.h"
 #include "Network/packet.h"
@@ -110,6 +115,37 @@ int main(int argc, char **argv)
     report("picker_pick_department_whole", median(pickWhole), "ms");
     if (median(open) >= GoalMsecs || pickPersons.first() >= GoalMsecs || median(pickPersons.mid(1)) >= GoalMsecs)
         std::printf("picker_goal_missed: 1\n");
+
+    // A bulk message's sent view: every receiver of the departments listed.
+    ChatManager chat;
+    chat.setLoginValues(&directory.login);
+    QStringList everyone;
+    for (const QString &id : company.topDepartments())
+        everyone.append(QStringLiteral("Vel_Dept:") + id);
+    const QString body = QStringLiteral("<VMF><Text>to everyone</Text></VMF>");
+    QVector<double> bulkWhole, bulkBig;
+    int receivers = 0;
+    for (int repeat = 0; repeat < Repeats; ++repeat) {
+        for (const bool whole : {true, false}) {
+            QElapsedTimer timer;
+            timer.start();
+            RecvBulkMessDialog view(nullptr, &chat);
+            view.resize(640, 480);
+            view.display(QDateTime::currentDateTime(), QStringLiteral("bench"), body, ownId,
+                         whole ? everyone.join(QLatin1Char(';')) : QStringLiteral("Vel_Dept:") + big, QString(),
+                         QStringLiteral("s"));
+            view.show();
+            QCoreApplication::processEvents();
+            (whole ? bulkWhole : bulkBig).append(msecs(timer));
+            if (whole)
+                receivers = view.receiverCount();
+        }
+    }
+    report("bulk_receivers", receivers, "count");
+    report("bulk_sent_view_open_company", median(bulkWhole), "ms");
+    report("bulk_sent_view_open_big_department", median(bulkBig), "ms");
+    if (median(bulkWhole) >= 2 * GoalMsecs)
+        std::printf("bulk_goal_missed: 1\n");
 
     directory.manager.reset();
     UserIconProvider::destroy();

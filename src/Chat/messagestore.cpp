@@ -382,6 +382,50 @@ void MessageStore::fillBulkRow(const QString &msgId, const QString &body, const 
           {body, receivers, attachments, msgId});
 }
 
+bool MessageStore::bulkRow(const QString &msgId, bool bulkTable, BulkRow *row)
+{
+    bool found = false;
+    const QString statement = QStringLiteral("SELECT Send_Time, Msg_Content, Msg_Subject, User_ID, Receive_Id, "
+                                             "Attachments, DataPath, Msg_State FROM %1 WHERE Msg_ID = ? LIMIT 1")
+                                  .arg(bulkTable ? QStringLiteral("vel_Msg_Bulk") : QStringLiteral("vel_Msg"));
+    run(statement, {msgId}, [&](QSqlQuery &query) {
+        if (!query.next())
+            return;
+        found = true;
+        row->time = StoredTime::parse(query.value(0).toString());
+        row->content = query.value(1).toString();
+        row->subject = query.value(2).toString();
+        row->senderId = query.value(3).toString();
+        row->receivers = query.value(4).toString();
+        row->attachments = query.value(5).toString();
+        row->dataPath = query.value(6).toString();
+        row->state = query.value(7).toInt();
+    });
+    return found;
+}
+
+void MessageStore::saveSentBulk(const QString &userId, const QString &msgId, const QDateTime &time,
+                                const QString &content, const QString &subject, const QString &receivers,
+                                const QString &attachments)
+{
+    batch();
+    write(QStringLiteral("DELETE FROM vel_Msg WHERE Msg_ID = ? AND Msg_Type = ? AND Msg_Sender = 'true'"),
+          {msgId, int(MessageKind::Bulk)});
+    write(QStringLiteral("DELETE FROM vel_Msg_Bulk WHERE Msg_ID = ? AND Msg_Sender = 'true'"), {msgId});
+    addLog(userId, msgId, time, content, subject, true, MessageState::Read, MessageKind::Bulk, receivers,
+           attachments, 0, QString(), 0);
+    addBulkLog(userId, msgId, time, content, subject, true, MessageState::Read, receivers, attachments, 0,
+               QString());
+}
+
+void MessageStore::markBulkRead(const QString &msgId)
+{
+    batch();
+    write(QStringLiteral("UPDATE vel_Msg SET Msg_State = ? WHERE Msg_ID = ?"), {int(MessageState::Read), msgId});
+    write(QStringLiteral("UPDATE vel_Msg_Bulk SET Msg_State = ? WHERE Msg_ID = ?"),
+          {int(MessageState::Read), msgId});
+}
+
 MessageStore::Received MessageStore::received(const QString &msgId, int msgType)
 {
     Received found = Received::Absent;

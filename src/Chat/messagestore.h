@@ -123,6 +123,26 @@ public:
     void fillNoticedRow(const QString &msgId, const QString &body, bool own, const QString &conversation);
     void fillBulkRow(const QString &msgId, const QString &body, const QString &receivers,
                      const QString &attachments);
+    // A bulk message's stored fields, from vel_Msg_Bulk or from vel_Msg.
+    struct BulkRow
+    {
+        QDateTime time;
+        QString content;
+        QString subject;
+        QString senderId;
+        QString receivers;
+        QString attachments;
+        QString dataPath;
+        int state = 0;
+    };
+    // False when the table has no row of that id.
+    bool bulkRow(const QString &msgId, bool bulkTable, BulkRow *row);
+    // The user's own bulk message in both tables, as sending; a second send
+    // of the same id replaces its rows rather than adding more.
+    void saveSentBulk(const QString &userId, const QString &msgId, const QDateTime &time, const QString &content,
+                      const QString &subject, const QString &receivers, const QString &attachments);
+    // Read in both tables, so a page built later does not send the receipt again.
+    void markBulkRead(const QString &msgId);
     // Whether a received one-to-one message is stored: a row still waiting
     // for its body (read elsewhere, or a bulk message) is only a placeholder.
     // The kind ("msgtype") names the tables to look in.

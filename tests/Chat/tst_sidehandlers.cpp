@@ -131,6 +131,8 @@ void TestSideHandlers::initTestCase()
 {
     m_fixture.reset(new DirectoryFixture);
     m_chat.setLoginValues(&m_fixture->login);
+    // The bulk pages reach the application's engine.
+    VelApplication::instance()->chatManager()->setLoginValues(&m_fixture->login);
     QVERIFY(m_chat.openDatabase());
     m_fixture->manager->groupManager()->openDataBase();
     recent()->readSettings();
@@ -243,7 +245,7 @@ void TestSideHandlers::readReceipts()
 void TestSideHandlers::bulkReceipt()
 {
     const QString bulkId = VelApplication::createUuid();
-    m_chat.addLog("u1", bulkId, base, "<VMF/>", "bulk subject", true, ChatManager::Unread, 1, "u1;u2", "", 0, "", 0);
+    m_chat.addLog("me", bulkId, base, "<VMF/>", "bulk subject", true, ChatManager::Unread, 1, "u1;u2", "", 0, "", 0);
     tab()->CreateChat(BaseNode::Bulk, bulkId);
     BulkChatWidget *page = tab()->getBulkDialog(bulkId);
     QVERIFY(page);
@@ -344,7 +346,9 @@ void TestSideHandlers::bulkSent()
              server.toString("yyyy-MM-dd hh:mm:ss.zzz"));
     QCOMPARE(count("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = ?", {bulkId}), int(ChatManager::Sending));
     QCOMPARE(node(RecentManager::Bulk, bulkId)->m_lastText, QStringLiteral("bulk subject"));
-    QVERIFY(m_wire->all().isEmpty());
+    // Only the sent message's reader list is asked for.
+    QCOMPARE(m_wire->sent(606).size(), 1);
+    QCOMPARE(m_wire->all().size(), 1);
 }
 
 void TestSideHandlers::bulkReaders_data()
@@ -365,6 +369,7 @@ void TestSideHandlers::bulkReaders()
     Packet reply = push(606, {bulkId, QString::number(kind)});
     reply.setBody(list.toUtf8());
     feed(reply); // page closed: dropped
+    m_chat.addLog("me", bulkId, base, "<VMF/>", "s", true, ChatManager::Read, 1, "u1;u2;u3", "", 0, "", 0);
     tab()->CreateChat(BaseNode::Bulk, bulkId);
     BulkChatWidget *page = tab()->getBulkDialog(bulkId);
     page->initSendUserListViewByResend("u1;u2;u3");

@@ -1,59 +1,148 @@
 #include "bulkchatwidget.h"
 
+#include "Chat/Bulk/recvbulkmessdialog.h"
+#include "Chat/Bulk/sendbulkmessdialog.h"
+#include "Chat/chatmanager.h"
+#include "Chat/messagestore.h"
+#include "Network/commonsocket.h"
+#include "Text/inputtextbrowser.h"
+
+#include <QVBoxLayout>
+
+namespace {
+
+QString micros(const QDateTime &time)
+{
+    return QString::number(time.toMSecsSinceEpoch() * 1000);
+}
+
+} // namespace
+
 BulkChatWidget::BulkChatWidget(QString bulkId, QWidget *parent)
     : BaseChatWidget(BaseChatWidget::Bulk, std::move(bulkId), parent)
 {
+    m_composing = !load(true);
+    if (m_composing)
+        m_state = ChatManager::Sending;
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    createDialog();
 }
 
 BulkChatWidget::~BulkChatWidget() = default;
 
+bool BulkChatWidget::load(bool bulkTable)
+{
+    ChatManager *chat = chatEngine();
+    MessageStore::BulkRow row;
+    if (!chat || !chat->store().bulkRow(m_chatId, bulkTable, &row))
+        return false;
+    m_time = row.time;
+    m_content = row.content;
+    m_subject = row.subject;
+    m_senderId = row.senderId;
+    m_receivers = row.receivers;
+    m_attachments = row.attachments;
+    m_dataPath = row.dataPath;
+    m_state = row.state;
+    return true;
+}
+
+void BulkChatWidget::createDialog()
+{
+    if (m_composing) {
+        auto *compose = new SendBulkMessDialog(m_chatId, this, chatEngine());
+        connect(compose, &SendBulkMessDialog::sgnClose, this, &BaseChatWidget::sgnCLose);
+        m_child = compose;
+    } else {
+        ChatManager *chat = chatEngine();
+        if (CommonSocket *socket = chat ? chat->socket() : nullptr)
+            socket->addGetMassListPacket(m_chatId, 1, micros(m_time), m_dataPath);
+        auto *view = new RecvBulkMessDialog(this, chatEngine());
+        view->display(m_time, m_chatId, m_content, m_senderId, m_receivers, m_attachments, m_subject);
+        m_child = view;
+    }
+    m_layout->addWidget(m_child);
+}
+
+void BulkChatWidget::cleanUnread()
+{
+    if (m_state != ChatManager::Unread)
+        return;
+    m_state = ChatManager::Read;
+    ChatManager *chat = chatEngine();
+    if (!chat)
+        return;
+    chat->store().markBulkRead(m_chatId);
+    if (CommonSocket *socket = chat->socket())
+        socket->addMsgSetMsgReadedPacket(m_chatId, m_senderId, m_subject, micros(m_time));
+}
+
+void BulkChatWidget::setInputFocus()
+{
+    if (SendBulkMessDialog *compose = composeView())
+        compose->getInput()->setFocus(Qt::OtherFocusReason);
+}
+
 void BulkChatWidget::initSendUserListView(const QList<QModelIndex> &rows)
 {
-    m_receiverRows.clear();
-    for (const QModelIndex &row : rows)
-        m_receiverRows.append(QPersistentModelIndex(row));
-    m_composing = true;
+    if (SendBulkMessDialog *compose = composeView())
+        compose->initSendUserListView(rows);
 }
 
 void BulkChatWidget::initSendUserListViewByResend(const QString &receivers)
 {
-    m_receivers = receivers.split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    m_composing = true;
+    if (SendBulkMessDialog *compose = composeView())
+        compose->initSendUserListViewByResend(receivers);
 }
 
 void BulkChatWidget::finishEdit()
 {
-    m_composing = false;
+    if (m_child) {
+        m_layout->removeWidget(m_child);
+        m_child->hide();
+        m_child->deleteLater();
+        m_child = nullptr;
+    }
+    if (load(false)) {
+        m_composing = false;
+    } else {
+        m_state = ChatManager::Sending;
+        m_composing = true;
+    }
+    createDialog();
 }
 
 void BulkChatWidget::populateModel(int kind, const QString &readers)
 {
-    if (m_composing || kind != 1)
-        return;
-    for (const QString &id : readers.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        if (m_receivers.contains(id) && !m_readers.contains(id))
-            m_readers.append(id);
-    }
+    if (RecvBulkMessDialog *view = messageView())
+        view->populateModel(kind, readers);
 }
 
 void BulkChatWidget::updateModelItem(QString userId, QString name)
 {
-    Q_UNUSED(name)
-    if (!m_composing && m_receivers.contains(userId) && !m_readers.contains(userId))
-        m_readers.append(userId);
+    if (RecvBulkMessDialog *view = messageView())
+        view->updateModelItem(userId, name);
 }
 
 QStringList BulkChatWidget::readers() const
 {
-    return m_readers;
+    RecvBulkMessDialog *view = messageView();
+    return view ? view->readIds() : QStringList();
 }
 
 QStringList BulkChatWidget::unreadReceivers() const
 {
-    QStringList unread;
-    for (const QString &id : m_receivers) {
-        if (!m_readers.contains(id))
-            unread.append(id);
-    }
-    return unread;
+    RecvBulkMessDialog *view = messageView();
+    return view ? view->unreadIds() : QStringList();
+}
+
+SendBulkMessDialog *BulkChatWidget::composeView() const
+{
+    return m_composing ? qobject_cast<SendBulkMessDialog *>(m_child.data()) : nullptr;
+}
+
+RecvBulkMessDialog *BulkChatWidget::messageView() const
+{
+    return m_composing ? nullptr : qobject_cast<RecvBulkMessDialog *>(m_child.data());
 }

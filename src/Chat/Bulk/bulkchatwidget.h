@@ -3,11 +3,18 @@
 
 #include "Chat/basechatwidget.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QModelIndex>
+#include <QPointer>
 #include <QStringList>
 
-// The page of one bulk message; a new one composes the message first.
+class QVBoxLayout;
+class RecvBulkMessDialog;
+class SendBulkMessDialog;
+
+// The page of one bulk message: the compose view until the message is
+// stored and accepted, then the view of the sent or received message.
 class BulkChatWidget : public BaseChatWidget
 {
     Q_OBJECT
@@ -16,30 +23,47 @@ public:
     explicit BulkChatWidget(QString bulkId, QWidget *parent = nullptr);
     ~BulkChatWidget() override;
 
+    // A received unread message turns read: stored so in both tables and
+    // one receipt to the sender.
+    void cleanUnread() override;
+    void setInputFocus() override;
+
     // The receivers of a new message: organisation rows, or the receiver list
-    // of an earlier bulk message (entries separated by ";").
+    // of an earlier bulk message. Only while composing.
     void initSendUserListView(const QList<QModelIndex> &rows);
     void initSendUserListViewByResend(const QString &receivers);
 
-    const QList<QPersistentModelIndex> &receiverRows() const { return m_receiverRows; }
-    const QStringList &receivers() const { return m_receivers; }
-
-    // The message went out: the page shows it as sent.
+    // The server took the message sent from here: the page shows it as sent.
     void finishEdit();
     bool isComposing() const { return m_composing; }
-    // Kind 1: the receivers of the ';'-separated list have read the message.
+    // The reader list (kind 1: ';'-separated ids) and single read notices;
+    // only while showing the message.
     void populateModel(int kind, const QString &readers);
-    // One receiver read the message.
     void updateModelItem(QString userId, QString name);
-    // The receivers by whether they read the message.
+
+    // The receivers shown as having read the message, and the others.
     QStringList readers() const;
     QStringList unreadReceivers() const;
 
+    SendBulkMessDialog *composeView() const;
+    RecvBulkMessDialog *messageView() const;
+
 private:
-    QList<QPersistentModelIndex> m_receiverRows;
-    QStringList m_receivers;
-    QStringList m_readers;
-    bool m_composing = false;
+    // Fills the fields from the table's row; false when it has none.
+    bool load(bool bulkTable);
+    void createDialog();
+
+    QVBoxLayout *m_layout = nullptr;
+    QPointer<QWidget> m_child;
+    bool m_composing = true;
+    int m_state = 2;
+    QDateTime m_time;
+    QString m_content;
+    QString m_subject;
+    QString m_senderId;
+    QString m_receivers;
+    QString m_attachments;
+    QString m_dataPath;
 };
 
 #endif // BULKCHATWIDGET_H

@@ -1,0 +1,489 @@
+#include "recvbulkmessdialog.h"
+
+#include "Chat/Bulk/addfiledelegate.h"
+#include "Chat/Bulk/buldthreadprogrssbar.h"
+#include "Chat/Bulk/bulklists.h"
+#include "Chat/Bulk/bulkstore.h"
+#include "Chat/Bulk/recvbulkmessagethread.h"
+#include "Chat/chatcontext.h"
+#include "Chat/chatlog.h"
+#include "Chat/chatmanager.h"
+#include "Chat/vmfbody.h"
+#include "Data/basemodel.h"
+#include "Data/boundedxml.h"
+#include "Data/depnode.h"
+#include "Data/organizationmanager.h"
+#include "Data/personnode.h"
+#include "Group/addmemberdlg.h"
+#include "Network/loginvalues.h"
+#include "Text/styletextbrowser.h"
+#include "Tool/qbasemessagebox.h"
+#include "velapplication.h"
+#include "View/baseproxymodel.h"
+#include "View/orgtreeview.h"
+
+#include <QDomDocument>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSet>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// Bulk receivers are listed without their folders' row height.
+constexpr int ReceiverRowMode = 2;
+constexpr int PickerDefaultLimit = 200;
+
+RecvBulkMessDialog::FolderChooser &folderChooser()
+{
+    static RecvBulkMessDialog::FolderChooser chooser = [](QWidget *parent) {
+        return QFileDialog::getExistingDirectory(parent, RecvBulkMessDialog::tr("Open Directory"),
+                                                 QStringLiteral("/home"),
+                                                 QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+    };
+    return chooser;
+}
+
+QToolButton *makeToolButton(QWidget *parent, const QString &objectName, const QString &icon)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(objectName);
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setIcon(QIcon(icon));
+    button->setIconSize(QSize(22, 22));
+    button->setAutoRaise(true);
+    button->setMinimumSize(71, 28);
+    return button;
+}
+
+} // namespace
+
+void RecvBulkMessDialog::setFolderChooser(FolderChooser chooser)
+{
+    folderChooser() = std::move(chooser);
+}
+
+RecvBulkMessDialog::RecvBulkMessDialog(QWidget *parent, ChatManager *chat)
+    : QWidget(parent)
+    , m_chat(chat)
+{
+    buildForm();
+    m_model = new BaseModel(new DepNode(QString(), nullptr), this);
+    m_proxy = new baseProxyModel(this);
+    m_proxy->m_rowMode = ReceiverRowMode;
+    m_proxy->setSourceModel(m_model);
+    m_tree->setModel(m_proxy);
+    connect(m_model, &QAbstractItemModel::modelReset, m_tree, &QTreeView::expandAll);
+    connect(m_forward, &QToolButton::released, this, &RecvBulkMessDialog::OnBtnforwardPressed);
+    connect(m_download, &QToolButton::released, this, &RecvBulkMessDialog::OnBtnDownPressed);
+    connect(m_sendAgain, &QPushButton::pressed, this, &RecvBulkMessDialog::OnBtnReSendPressed);
+    connect(m_reply, &QPushButton::pressed, this, &RecvBulkMessDialog::OnBtnReplyPressed);
+    connect(this, &RecvBulkMessDialog::sgnDownloadFile, this, &RecvBulkMessDialog::onDownloadFile);
+}
+
+RecvBulkMessDialog::~RecvBulkMessDialog() = default;
+
+void RecvBulkMessDialog::buildForm()
+{
+    setObjectName(QStringLiteral("RecvBulkMessDialog"));
+    setMinimumSize(200, 250);
+    auto *grid = new QGridLayout(this);
+    grid->setSpacing(0);
+    grid->setContentsMargins(0, 0, 0, 0);
+    auto *background = new QFrame(this);
+    background->setObjectName(QStringLiteral("background"));
+    background->setMinimumSize(200, 200);
+    background->setStyleSheet(QStringLiteral(
+        "QFrame#background{background:#E5E5E5;border-bottom-left-radius:3px;border-bottom-right-radius:3px}"
+        "QPushButton{background:#EEF7FD;min-height:16px}QPushButton:hover{background-color:#CDCDCD}"
+        "QPushButton:pressed{background:#AFAFAF}"));
+    grid->addWidget(background, 0, 0);
+
+    auto *outer = new QVBoxLayout(background);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto *top = new QHBoxLayout;
+    m_receiversLabel = new QLabel(background);
+    m_receiversLabel->setObjectName(QStringLiteral("label_Recievers"));
+    m_receiversLabel->setFixedWidth(150);
+    m_receiversLabel->setMinimumHeight(30);
+    m_receiversLabel->setIndent(10);
+    auto *contentLabel = new QLabel(tr("Message Content"), background);
+    contentLabel->setObjectName(QStringLiteral("label_2"));
+    contentLabel->setMinimumWidth(200);
+    contentLabel->setFixedHeight(30);
+    top->addWidget(m_receiversLabel);
+    top->addWidget(contentLabel);
+    outer->addLayout(top);
+
+    auto *middle = new QHBoxLayout;
+    middle->setSpacing(0);
+    m_tree = new OrgTreeView(background);
+    m_tree->setObjectName(QStringLiteral("treeView_Recv"));
+    m_tree->setFixedWidth(150);
+    m_tree->setMinimumHeight(200);
+    m_tree->setFrameShape(QFrame::NoFrame);
+    m_tree->setIndentation(14);
+    m_tree->setRootIsDecorated(false);
+    m_tree->setExpandsOnDoubleClick(false);
+    m_tree->header()->hide();
+    m_tree->setAnimated(true);
+    m_tree->setIconSize(QSize(24, 24));
+    m_tree->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_tree->setAttribute(Qt::WA_MacShowFocusRect, false);
+    m_tree->setStyleSheet(QStringLiteral("QTreeView{background:white;}QTreeView::item:selected{background:#fdecaa;}"
+                                         "QTreeView::item:hover{background:#fbefc0;}"));
+    middle->addWidget(m_tree);
+
+    auto *column = new QVBoxLayout;
+    column->setSpacing(0);
+    m_browser = new StyleTextBrowser(background, true);
+    m_browser->setObjectName(QStringLiteral("textBrowser"));
+    m_browser->setReadOnly(true);
+    m_browser->setMinimumSize(100, 100);
+    m_browser->setFrameShape(QFrame::NoFrame);
+    column->addWidget(m_browser);
+
+    auto *attachRow = new QHBoxLayout;
+    auto *attachLabel = new QLabel(tr("Attachments List"), background);
+    attachLabel->setObjectName(QStringLiteral("label_3"));
+    attachLabel->setFixedHeight(24);
+    attachLabel->setIndent(10);
+    m_forward = makeToolButton(background, QStringLiteral("btn_forward"), QStringLiteral(":/images/Chat/forward_btn_down.png"));
+    m_forward->setText(tr("forward"));
+    m_download = makeToolButton(background, QStringLiteral("btn_Down"), QStringLiteral(":/images/Chat/download_btn_move.png"));
+    m_download->setText(tr("DownLoad"));
+    attachRow->addWidget(attachLabel);
+    attachRow->addStretch();
+    attachRow->addWidget(m_forward);
+    attachRow->addWidget(m_download);
+    column->addLayout(attachRow);
+
+    m_list = new QListWidget(background);
+    m_list->setObjectName(QStringLiteral("listWidget_Attachment"));
+    m_list->setViewMode(QListView::IconMode);
+    m_list->setWrapping(true);
+    m_list->setIconSize(QSize(32, 32));
+    m_list->setSpacing(4);
+    m_list->setGridSize(QSize(86, 64));
+    m_list->setFixedHeight(95);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setMovement(QListView::Static);
+    m_list->setAttribute(Qt::WA_MacShowFocusRect, false);
+    m_list->setStyleSheet(QStringLiteral("QListWidget{border:none;background-color:white;}"));
+    m_list->setItemDelegate(new addFileDelegate(m_list, false));
+    column->addWidget(m_list);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    m_sendAgain = new QPushButton(tr("Send again"), background);
+    m_sendAgain->setObjectName(QStringLiteral("btn_reSend"));
+    m_sendAgain->setMinimumSize(80, 18);
+    m_reply = new QPushButton(tr("Reply"), background);
+    m_reply->setObjectName(QStringLiteral("btn_reply"));
+    m_reply->setMinimumSize(80, 18);
+    buttons->addWidget(m_sendAgain);
+    buttons->addWidget(m_reply);
+    column->addLayout(buttons);
+    middle->addLayout(column);
+    outer->addLayout(middle);
+}
+
+QString RecvBulkMessDialog::ownId() const
+{
+    return m_chat ? m_chat->ownUserId() : QString();
+}
+
+void RecvBulkMessDialog::collectMembers(const QString &departmentId, QStringList &ids, QSet<QString> &seen) const
+{
+    DataManager *data = ChatContext::data();
+    OrganizationManager *org = data ? data->organizationManager() : nullptr;
+    if (!org)
+        return;
+    // The tree's member lists, without building a node per member: a large
+    // department costs one pass over its ids.
+    for (const QString &id : org->getDepPersonList(departmentId)) {
+        if (!seen.contains(id)) {
+            seen.insert(id);
+            ids.append(id);
+        }
+    }
+}
+
+void RecvBulkMessDialog::addReceiver(const QString &id, bool read)
+{
+    if (m_readers.contains(id))
+        return;
+    m_readers.insert(id, read);
+    ++m_receiverCount;
+}
+
+void RecvBulkMessDialog::display(const QDateTime &time, const QString &msgId, const QString &content,
+                                 const QString &senderId, const QString &receivers, const QString &attachments,
+                                 const QString &subject)
+{
+    m_time = time;
+    m_senderId = senderId;
+    m_msgId = msgId;
+    m_receivers = receivers;
+    m_content = content;
+    m_subject = subject;
+    m_attachmentsText = attachments;
+    m_readers.clear();
+    m_receiverCount = 0;
+
+    const QString own = ownId();
+    const bool ownMessage = !own.isEmpty() && m_senderId == own;
+    m_sendAgain->setVisible(ownMessage);
+    m_reply->setVisible(!ownMessage);
+    if (ownMessage) {
+        const BulkLists::Receivers list = BulkLists::readReceivers(receivers);
+        for (const QString &id : list.persons)
+            addReceiver(id, false);
+        QStringList members;
+        QSet<QString> seen;
+        for (const QString &department : list.departments)
+            collectMembers(department, members, seen);
+        for (const QString &id : qAsConst(members))
+            addReceiver(id, id == own);
+    } else {
+        for (const QString &id : BulkLists::readReceivedIds(receivers))
+            addReceiver(id, false);
+    }
+    m_receiversLabel->setText(tr("Recievers(%1)").arg(m_receiverCount));
+    appendMessage(msgId, senderId, time, content);
+    rebuildTree(false);
+}
+
+void RecvBulkMessDialog::appendMessage(const QString &msgId, const QString &senderId, const QDateTime &time,
+                                       const QString &content)
+{
+    QDomDocument document;
+    if (BoundedXml::setContent(document, content, lcChat())) {
+        const LoginValues *login = m_chat ? m_chat->loginValues() : nullptr;
+        QDomElement root = document.documentElement();
+        bool shown = false;
+        QList<QDomElement> files;
+        for (QDomElement e = root.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+            if (e.tagName() == QLatin1String("Text"))
+                shown = true;
+            if (e.tagName() != QLatin1String("File"))
+                continue;
+            if (e.attribute(QStringLiteral("type")).toInt() == VmfBody::Picture) {
+                shown = true;
+                continue;
+            }
+            files.append(e);
+        }
+        for (QDomElement &e : files) {
+            root.removeChild(e);
+            if (e.attribute(QStringLiteral("type")).toInt() != VmfBody::File)
+                continue;
+            // A peer's name is only ever a name; the id names the stored file.
+            const QString name = QFileInfo(e.attribute(QStringLiteral("name"))).fileName();
+            const QString fileId = e.text().section(QLatin1Char(';'), 1);
+            if (name.isEmpty() || name == QLatin1String("..") || !BulkLists::isValidId(fileId))
+                continue;
+            struct_DownInfo info;
+            // Only the login's file server is ever contacted.
+            if (login) {
+                info.ip = login->fileServerHost;
+                info.port = login->fileServerPort;
+            }
+            info.fileId = fileId;
+            info.senderId = senderId;
+            info.time = time;
+            info.msgId = msgId;
+            info.fileName = name;
+            info.size = e.attribute(QStringLiteral("size")).toULongLong();
+            emit sgnDownloadFile(info, QString());
+        }
+        if (shown) {
+            const QString name = ChatContext::registeredName(senderId);
+            m_browser->appendMessage(msgId, senderId, time, name, document.toString(-1), ChatManager::Read, 0);
+        }
+    }
+    const bool withFiles = !m_attachments.isEmpty();
+    m_download->setEnabled(withFiles);
+    m_forward->setEnabled(withFiles);
+}
+
+void RecvBulkMessDialog::onDownloadFile(const struct_DownInfo &info, const QString &text)
+{
+    Q_UNUSED(text)
+    auto *item = new QListWidgetItem(QIcon(StyleTextBrowser::getFilePixmap(info.fileName)), info.fileName);
+    item->setData(Qt::UserRole, true);
+    m_list->insertItem(m_attachmentCount++, item);
+    m_attachments.append(info);
+}
+
+void RecvBulkMessDialog::rebuildTree(bool split)
+{
+    m_model->velBeginResetModel();
+    DepNode *root = m_model->root();
+    root->clear();
+    m_readNode = new DepNode(tr("Readed"), m_model);
+    m_unreadNode = new DepNode(tr("Unread"), m_model);
+    QStringList readIds;
+    QStringList unreadIds;
+    for (auto it = m_readers.constBegin(); it != m_readers.constEnd(); ++it)
+        (split && it.value() ? readIds : unreadIds).append(it.key());
+    for (PersonNode *node : PersonNode::createMany(readIds, m_model))
+        m_readNode->addPerson(node);
+    for (PersonNode *node : PersonNode::createMany(unreadIds, m_model))
+        m_unreadNode->addPerson(node);
+    if (split && m_readNode->personCount() > 0) {
+        root->addDepartment(m_readNode);
+    } else {
+        delete m_readNode;
+        m_readNode = nullptr;
+    }
+    if (!split || m_unreadNode->personCount() > 0) {
+        root->addDepartment(m_unreadNode);
+    } else {
+        delete m_unreadNode;
+        m_unreadNode = nullptr;
+    }
+    m_model->velEndResetModel();
+}
+
+void RecvBulkMessDialog::populateModel(int kind, const QString &readers)
+{
+    if (kind == 1) {
+        for (const QString &id : readers.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            // Someone the message did not go to cannot have read it.
+            auto it = m_readers.find(id);
+            if (it != m_readers.end())
+                it.value() = true;
+        }
+    }
+    rebuildTree(true);
+}
+
+void RecvBulkMessDialog::updateModelItem(const QString &userId, const QString &name)
+{
+    Q_UNUSED(name)
+    if (!m_unreadNode)
+        return;
+    int row = -1;
+    const QVector<BaseNode *> &unread = m_unreadNode->persons();
+    for (int i = 0; i < unread.size(); ++i) {
+        if (static_cast<PersonNode *>(unread.at(i))->id() == userId) {
+            row = i;
+            break;
+        }
+    }
+    if (row < 0)
+        return;
+    if (!m_readNode) {
+        m_readNode = new DepNode(tr("Readed"), m_model);
+        m_model->insertDepartment(m_readNode, 0);
+    } else if (m_readNode->personCount() == 0 && m_model->root()->indexOfDepartment(m_readNode) < 0) {
+        m_model->insertDepartment(m_readNode, 0);
+    }
+    m_model->removePerson(row, m_unreadNode);
+    m_model->addPerson(new PersonNode(userId, m_model), m_readNode);
+    m_tree->expandAll();
+    if (m_unreadNode->personCount() == 0) {
+        m_model->removeDepartment(m_model->root()->indexOfDepartment(m_unreadNode));
+        m_unreadNode = nullptr;
+    }
+}
+
+QStringList RecvBulkMessDialog::readIds() const
+{
+    QStringList ids;
+    if (m_readNode) {
+        for (const BaseNode *node : m_readNode->persons())
+            ids.append(static_cast<const PersonNode *>(node)->id());
+    }
+    return ids;
+}
+
+QStringList RecvBulkMessDialog::unreadIds() const
+{
+    QStringList ids;
+    if (m_unreadNode) {
+        for (const BaseNode *node : m_unreadNode->persons())
+            ids.append(static_cast<const PersonNode *>(node)->id());
+    }
+    return ids;
+}
+
+void RecvBulkMessDialog::OnBtnDownPressed()
+{
+    if (m_attachments.isEmpty())
+        return;
+    if (!m_downloadThread) {
+        const LoginValues *login = m_chat ? m_chat->loginValues() : nullptr;
+        if (!login)
+            return;
+        m_downloadThread = new RecvBulkMessageThread(login->fileServerHost, login->fileServerPort, login->siteId,
+                                                     this);
+        connect(m_downloadThread, &RecvBulkMessageThread::error, this, &RecvBulkMessDialog::onDownError);
+    }
+    const QString folder = folderChooser()(this);
+    if (folder.isEmpty())
+        return;
+    buldThreadProgrssBar progress(this);
+    connect(m_downloadThread, &RecvBulkMessageThread::fileUploaded, &progress, &buldThreadProgrssBar::onValueChange);
+    connect(m_downloadThread, &QThread::finished, &progress, &QDialog::reject);
+    m_downloadThread->download(m_attachments, folder + QLatin1Char('/'));
+    progress.exec();
+}
+
+void RecvBulkMessDialog::onDownError(const QString &fileName, const QString &text)
+{
+    Q_UNUSED(fileName)
+    Q_UNUSED(text)
+    QBaseMessageBox::tell(this, tr("Failed to download file."), QBaseMessageBox::warn);
+}
+
+void RecvBulkMessDialog::OnBtnforwardPressed()
+{
+    DataManager *data = ChatContext::data();
+    const int limit = data && data->m_batchPersonLimit != -1 ? data->m_batchPersonLimit : PickerDefaultLimit;
+    addMemberDlg picker(limit, 0, QStringList(), false, true, this);
+    picker.setWindowTitle(tr("Add person"));
+    picker.m_wholeDepartments = true;
+    if (picker.exec() != QDialog::Accepted || picker.m_newKeys.isEmpty())
+        return;
+    const QString own = ownId();
+    BulkLists::Receivers receivers;
+    for (const QString &key : qAsConst(picker.m_selectedKeys)) {
+        const QStringList parts = key.split(QLatin1Char('@'));
+        if (parts.size() != 2)
+            continue;
+        if (parts.at(0) == QLatin1String("Dep"))
+            receivers.departments.append(parts.at(1));
+        else if (parts.at(0) == QLatin1String("Person") && parts.at(1) != own && !receivers.persons.contains(parts.at(1)))
+            receivers.persons.append(parts.at(1));
+    }
+    if (m_content.isEmpty() || !m_chat)
+        return;
+    const QString id = VelApplication::createUuid();
+    const QString list = BulkLists::writeReceivers(receivers);
+    m_chat->addMsgSendMultiMsgPacket(list, m_attachmentsText, id, m_subject, m_content);
+    BulkStore::saveSent(m_chat, id, QDateTime::currentDateTime(), m_content, m_subject, list,
+                                 m_attachmentsText);
+}
+
+void RecvBulkMessDialog::OnBtnReSendPressed()
+{
+    if (m_chat)
+        m_chat->createBulk(m_receivers);
+}
+
+void RecvBulkMessDialog::OnBtnReplyPressed()
+{
+    if (m_chat)
+        m_chat->setCurrentChat(BaseNode::Person, m_senderId);
+}

@@ -1,0 +1,115 @@
+#ifndef RECVBULKMESSDIALOG_H
+#define RECVBULKMESSDIALOG_H
+
+#include "Text/chatfileinfo.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QWidget>
+
+#include <functional>
+
+class BaseModel;
+class ChatManager;
+class DepNode;
+class OrgTreeView;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QToolButton;
+class RecvBulkMessageThread;
+class StyleTextBrowser;
+class baseProxyModel;
+
+// A stored bulk message, sent or received: its receivers split into those
+// who read it and the others, its body, and its file attachments with
+// Download and Forward; "Send again" for the user's own, "Reply" otherwise.
+class RecvBulkMessDialog : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit RecvBulkMessDialog(QWidget *parent = nullptr, ChatManager *chat = nullptr);
+    ~RecvBulkMessDialog() override;
+
+    // Fills the view once.
+    void display(const QDateTime &time, const QString &msgId, const QString &content, const QString &senderId,
+                 const QString &receivers, const QString &attachments, const QString &subject);
+    // The reader list; kind 1 names readers (';'-separated ids). Ids that are
+    // not receivers are ignored.
+    void populateModel(int kind, const QString &readers);
+    // One receiver read the message.
+    void updateModelItem(const QString &userId, const QString &name);
+
+    QStringList readIds() const;
+    QStringList unreadIds() const;
+    int receiverCount() const { return m_receiverCount; }
+    const QList<struct_DownInfo> &attachments() const { return m_attachments; }
+
+    // The folder the attachments go to; empty when none is chosen.
+    using FolderChooser = std::function<QString(QWidget *parent)>;
+    static void setFolderChooser(FolderChooser chooser);
+
+    OrgTreeView *treeView() const { return m_tree; }
+    QListWidget *attachmentList() const { return m_list; }
+    StyleTextBrowser *messageBrowser() const { return m_browser; }
+    QToolButton *forwardButton() const { return m_forward; }
+    QToolButton *downloadButton() const { return m_download; }
+    QPushButton *sendAgainButton() const { return m_sendAgain; }
+    QPushButton *replyButton() const { return m_reply; }
+    QLabel *receiversLabel() const { return m_receiversLabel; }
+
+signals:
+    void sgnDownloadFile(const struct_DownInfo &info, const QString &text);
+
+public slots:
+    void onDownloadFile(const struct_DownInfo &info, const QString &text);
+    void OnBtnforwardPressed();
+    void OnBtnDownPressed();
+    void OnBtnReSendPressed();
+    void OnBtnReplyPressed();
+    void onDownError(const QString &fileName, const QString &text);
+
+private:
+    void buildForm();
+    // Renders the body and lists its files.
+    void appendMessage(const QString &msgId, const QString &senderId, const QDateTime &time, const QString &content);
+    // Adds the members of the department and every one below to ids, each once.
+    void collectMembers(const QString &departmentId, QStringList &ids, QSet<QString> &seen) const;
+    void addReceiver(const QString &id, bool read);
+    // Builds the tree from m_readers: "Readed" and "Unread" (split), or all
+    // under "Unread".
+    void rebuildTree(bool split);
+    QString ownId() const;
+
+    ChatManager *m_chat = nullptr;
+    BaseModel *m_model = nullptr;
+    baseProxyModel *m_proxy = nullptr;
+    DepNode *m_readNode = nullptr;
+    DepNode *m_unreadNode = nullptr;
+    QString m_senderId;
+    QString m_msgId;
+    QString m_receivers;
+    QString m_content;
+    QString m_subject;
+    QString m_attachmentsText;
+    QDateTime m_time;
+    QMap<QString, bool> m_readers;
+    int m_receiverCount = 0;
+    QList<struct_DownInfo> m_attachments;
+    int m_attachmentCount = 0;
+    RecvBulkMessageThread *m_downloadThread = nullptr;
+
+    QLabel *m_receiversLabel = nullptr;
+    OrgTreeView *m_tree = nullptr;
+    StyleTextBrowser *m_browser = nullptr;
+    QListWidget *m_list = nullptr;
+    QToolButton *m_forward = nullptr;
+    QToolButton *m_download = nullptr;
+    QPushButton *m_sendAgain = nullptr;
+    QPushButton *m_reply = nullptr;
+};
+
+#endif // RECVBULKMESSDIALOG_H

@@ -1,0 +1,410 @@
+// Bulk messages through real pages on the loopback test server: the compose
+// view sending to people and a department with files, the view of a sent
+// message splitting its receivers by the reader list, and a received bulk
+// read from a second client.
+#include "Chat/Bulk/bulkchatwidget.h"
+#include "Chat/Bulk/bulklists.h"
+#include "Chat/Bulk/recvbulkmessdialog.h"
+#include "Chat/Bulk/sendbulkmessdialog.h"
+#include "Chat/chatmanager.h"
+#include "Data/basemodel.h"
+#include "Data/datamanager.h"
+#include "Data/depnode.h"
+#include "Data/organizationmanager.h"
+#include "Network/packet.h"
+#include "Text/inputtextbrowser.h"
+#include "View/orgtreeview.h"
+#include "Workstation/tabwidget_recent.h"
+#include "messageserver.h"
+#include "support/apptestmain.h"
+#include "support/childclient.h"
+#include "support/queryvalue.h"
+#include "testserver.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDomDocument>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTranslator>
+
+namespace {
+
+const QString Me = QStringLiteral("U00001");
+const QString Anna = QStringLiteral("U00002"); // demo2
+
+ChatManager *chat()
+{
+    return VelApplication::instance()->chatManager();
+}
+
+BulkChatWidget *openBulk(const QString &id)
+{
+    tabWidget_Recent::m_recent->CreateChat(BaseNode::Bulk, id);
+    return tabWidget_Recent::m_recent->getBulkDialog(id);
+}
+
+QString micros(const QDateTime &time)
+{
+    return QString::number(time.toMSecsSinceEpoch() * 1000);
+}
+
+// The child client: sends bulk messages and reports who read them.
+int runClient(int argc, char **argv, quint16 port, const QString &account, const QString &password)
+{
+    VelApplication application(argc, argv);
+    ChildClient::logIn(application, argc, port, account, password);
+    if (!QTest::qWaitFor([&] { return application.loginState() == VelApplication::LoggedIn; }, 15000))
+        return ChildClient::say(QStringLiteral("failed")), 1;
+    ChildClient::say(QStringLiteral("ready"));
+    return ChildClient::serve(application, [&application](const QStringList &words) {
+        if (words.value(0) == QLatin1String("bulk") && words.size() >= 3) {
+            application.chatManager()->createBulk(words.at(1));
+            BulkChatWidget *page = tabWidget_Recent::m_recent->getBulkDialog(
+                tabWidget_Recent::m_recent->getCurrentBulkId());
+            if (!page || !page->composeView())
+                return ChildClient::say(QStringLiteral("failed"));
+            page->composeView()->getInput()->setPlainText(words.mid(2).join(QLatin1Char(' ')));
+            page->composeView()->sendButton()->click();
+            const bool sent = QTest::qWaitFor([page] { return !page->isComposing(); }, 15000);
+            ChildClient::say(sent ? QStringLiteral("sent ") + page->chatId() : QStringLiteral("failed"));
+        } else if (words.value(0) == QLatin1String("readers") && words.size() == 2) {
+            BulkChatWidget *page = openBulk(words.at(1));
+            (void)QTest::qWaitFor([page] { return page && !page->readers().isEmpty(); }, 15000);
+            ChildClient::say(QStringLiteral("readers ") + (page ? page->readers().join(QLatin1Char(',')) : QString()));
+        }
+    });
+}
+
+} // namespace
+
+class TestBulkPages : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
+    void sendsToPeopleAndDepartmentWithFiles();
+    void secondSendKeepsOneRowEach();
+    void readerListSplitsReceivers_data();
+    void readerListSplitsReceivers();
+    void readNoticesMoveReceivers();
+    void receivedBulkIsReadOnceAcrossClients();
+    void sentViewScreenshot();
+
+private:
+    // A department of a few people, neither of the two accounts among them.
+    QString smallDepartment(QStringList *members);
+    QList<Packet> sentPackets(quint16 command) const;
+    // An own bulk message stored as sent to these receivers.
+    QString storeOwnBulk(const QString &receivers);
+
+    TestServer m_server;
+    QTemporaryDir m_files;
+    QTemporaryDir m_peerHome;
+    QList<Packet> m_received;
+    QStringList m_boxes;
+};
+
+void TestBulkPages::initTestCase()
+{
+    QString error;
+    QVERIFY2(m_server.start(&error), qPrintable(error));
+    connect(&m_server.messaging(), &MessageServer::packetReceived, this,
+            [this](int, const Packet &packet) { m_received.append(packet); });
+    collectBoxTexts(&m_boxes);
+    QVERIFY(logInToConversations(m_server));
+}
+
+void TestBulkPages::cleanupTestCase()
+{
+    QBaseMessageBox::setAnswerHandler({});
+}
+
+void TestBulkPages::init()
+{
+    m_received.clear();
+    m_boxes.clear();
+}
+
+QList<Packet> TestBulkPages::sentPackets(quint16 command) const
+{
+    QList<Packet> found;
+    for (const Packet &packet : m_received) {
+        if (packet.command() == command)
+            found.append(packet);
+    }
+    return found;
+}
+
+QString TestBulkPages::smallDepartment(QStringList *members)
+{
+    Company &company = m_server.company();
+    QStringList ids = company.topDepartments();
+    for (int i = 0; i < ids.size(); ++i) {
+        const Company::Department *department = company.department(ids.at(i));
+        ids += department->children;
+        if (department->members.size() < 2 || department->members.size() > 8 || !department->children.isEmpty())
+            continue;
+        members->clear();
+        for (const auto &member : department->members)
+            members->append(member.first);
+        if (!members->contains(Me) && !members->contains(Anna))
+            return department->id;
+    }
+    return QString();
+}
+
+QString TestBulkPages::storeOwnBulk(const QString &receivers)
+{
+    const QString id = VelApplication::createUuid();
+    const QDateTime time = QDateTime::currentDateTime();
+    const QString body = QStringLiteral("<VMF><Text>quarterly numbers</Text></VMF>");
+    chat()->addLog(Me, id, time, body, "quarterly numbers", true, ChatManager::Read, 1, receivers, "", 0, "", 0);
+    chat()->addBulkLog(Me, id, time, body, "quarterly numbers", true, ChatManager::Read, receivers, "", 0, "");
+    return id;
+}
+
+void TestBulkPages::sendsToPeopleAndDepartmentWithFiles()
+{
+    QStringList members;
+    const QString department = smallDepartment(&members);
+    QVERIFY(!department.isEmpty());
+    OrganizationManager *org = VelApplication::instance()->dataManager()->organizationManager();
+    QTRY_VERIFY_WITH_TIMEOUT(org->departmentNode(department), 15000);
+
+    QStringList paths;
+    QStringList digests;
+    for (const QString &name : {"a.final.txt", "b.txt", "c & d.txt"}) {
+        const QString path = m_files.filePath(name);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QByteArray bytes = QByteArray(20000 + paths.size() * 7000, char('a' + paths.size()));
+        file.write(bytes);
+        paths.append(path);
+        digests.append(QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex()));
+    }
+
+    const QString receivers = Anna + QStringLiteral(";Vel_Dept:") + department;
+    chat()->createBulk(receivers);
+    const QString id = tabWidget_Recent::m_recent->getCurrentBulkId();
+    BulkChatWidget *page = tabWidget_Recent::m_recent->getBulkDialog(id);
+    QVERIFY(page && page->composeView());
+    SendBulkMessDialog *compose = page->composeView();
+    QCOMPARE(compose->receiverPersons(), QStringList{Anna});
+    QCOMPARE(compose->receiverDepartments(), QStringList{department});
+    QVERIFY(compose->attachFiles(paths));
+    QCOMPARE(compose->attachedPaths(), paths);
+    compose->getInput()->setPlainText(QStringLiteral("to everyone"));
+    compose->sendButton()->click();
+    QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join('\n')));
+
+    // The message went out once, as written.
+    QTRY_COMPARE_WITH_TIMEOUT(sentPackets(605).size(), 1, 15000);
+    const QList<Packet> sends = sentPackets(605);
+    const Packet &send = sends.first();
+    QCOMPARE(send.parameters(), QStringList{receivers});
+    QCOMPARE(send.property("msgid"), id.toUtf8());
+    QCOMPARE(send.property("subject"), QByteArray("to everyone"));
+    QCOMPARE(send.property("msgflag"), QByteArray("0"));
+    QCOMPARE(send.property("msgtype"), QByteArray("1"));
+    const QList<BulkLists::Attachment> listed =
+        BulkLists::readAttachments(QString::fromUtf8(send.property("attachments")));
+    QCOMPARE(listed.size(), 3);
+    QStringList listedNames;
+    for (const BulkLists::Attachment &a : listed)
+        listedNames << a.name;
+    // The file nearest the add tile first; the whole name of each.
+    QCOMPARE(listedNames, (QStringList{"c & d.txt", "b.txt", "a.final.txt"}));
+
+    // The body names the files in list order, each stored whole on the server.
+    const MessageRelay::Message *stored = m_server.relay().message(id);
+    QVERIFY(stored);
+    QVERIFY(stored->bulk);
+    QDomDocument body;
+    QVERIFY(body.setContent(stored->body));
+    const QDomNodeList files = body.documentElement().elementsByTagName(QStringLiteral("File"));
+    QCOMPARE(files.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const QDomElement file = files.at(i).toElement();
+        QCOMPARE(file.attribute("name"), QFileInfo(paths.at(i)).fileName());
+        QCOMPARE(file.attribute("fshost"), QStringLiteral("FileServer_Default"));
+        QCOMPARE(file.attribute("type"), QStringLiteral("0"));
+        const QString guid = file.text().section(';', 1);
+        QCOMPARE(guid, listed.at(2 - i).guid);
+        FileServer::StoredFile *held = m_server.files().storedFile(guid);
+        QVERIFY2(held && held->isComplete(), qPrintable(guid));
+        QCOMPARE(QString::fromLatin1(held->md5), digests.at(i));
+    }
+    QStringList expected = members;
+    expected << Anna;
+    expected.sort();
+    QStringList reached = stored->receiverIds;
+    reached.sort();
+    QCOMPARE(reached, expected);
+
+    // Stored once in each table; the server's reply turns the page into the view.
+    QCOMPARE(queryValue("SELECT COUNT(*) FROM vel_Msg WHERE Msg_ID = ? AND Msg_Type = 1 AND Receive_Id = ?",
+                        {id, receivers}).toInt(), 1);
+    QCOMPARE(queryValue("SELECT COUNT(*) FROM vel_Msg_Bulk WHERE Msg_ID = ? AND Attachments = ?",
+                        {id, QString::fromUtf8(send.property("attachments"))}).toInt(), 1);
+    QTRY_VERIFY(!page->isComposing());
+    QTRY_COMPARE(sentPackets(606).size(), 1);
+    const Packet readers = sentPackets(606).first();
+    QCOMPARE(readers.parameters().mid(0, 2), (QStringList{id, "1"}));
+    QCOMPARE(readers.parameters().at(2).toULongLong() / 1000, stored->sendTime / 1000);
+    RecvBulkMessDialog *view = page->messageView();
+    QVERIFY(view);
+    QCOMPARE(view->receiverCount(), members.size() + 1);
+    QCOMPARE(view->attachments().size(), 3);
+    QVERIFY(!view->sendAgainButton()->isHidden());
+    QVERIFY(view->replyButton()->isHidden());
+}
+
+void TestBulkPages::secondSendKeepsOneRowEach()
+{
+    chat()->createBulk(Anna);
+    const QString id = tabWidget_Recent::m_recent->getCurrentBulkId();
+    BulkChatWidget *page = tabWidget_Recent::m_recent->getBulkDialog(id);
+    QVERIFY(page && page->composeView());
+    page->composeView()->getInput()->setPlainText(QStringLiteral("twice"));
+    // Pressed again before the server answered.
+    page->composeView()->sendButton()->click();
+    page->composeView()->sendButton()->click();
+    QCOMPARE(queryValue("SELECT COUNT(*) FROM vel_Msg WHERE Msg_ID = ?", {id}).toInt(), 1);
+    QCOMPARE(queryValue("SELECT COUNT(*) FROM vel_Msg_Bulk WHERE Msg_ID = ?", {id}).toInt(), 1);
+    QTRY_VERIFY(!page->isComposing());
+}
+
+void TestBulkPages::readerListSplitsReceivers_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QStringList>("read");
+    QTest::addColumn<QStringList>("unread");
+    QTest::newRow("two of three") << 1 << "U00002;;U00004;" << QStringList{"U00002", "U00004"}
+                                  << QStringList{"U00003"};
+    QTest::newRow("a stranger is ignored") << 1 << "U00099;U00003" << QStringList{"U00003"}
+                                           << QStringList{"U00002", "U00004"};
+    QTest::newRow("all read") << 1 << "U00004;U00003;U00002" << QStringList{"U00002", "U00003", "U00004"}
+                              << QStringList();
+    QTest::newRow("other kind") << 0 << "U00002" << QStringList() << QStringList{"U00002", "U00003", "U00004"};
+}
+
+void TestBulkPages::readerListSplitsReceivers()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, list);
+    QFETCH(QStringList, read);
+    QFETCH(QStringList, unread);
+    const QString id = storeOwnBulk(QStringLiteral("U00004;U00002;U00003"));
+    BulkChatWidget *page = openBulk(id);
+    QVERIFY(page && page->messageView());
+    QCOMPARE(page->unreadReceivers(), (QStringList{"U00002", "U00003", "U00004"}));
+    page->populateModel(kind, list);
+    QCOMPARE(page->readers(), read);
+    QCOMPARE(page->unreadReceivers(), unread);
+    QCOMPARE(page->messageView()->receiverCount(), 3);
+}
+
+void TestBulkPages::readNoticesMoveReceivers()
+{
+    const QString id = storeOwnBulk(QStringLiteral("U00002;U00003"));
+    BulkChatWidget *page = openBulk(id);
+    page->populateModel(1, QString());
+    page->updateModelItem(QStringLiteral("U00099"), QString());
+    QCOMPARE(page->readers(), QStringList());
+    page->updateModelItem(QStringLiteral("U00003"), QString());
+    QCOMPARE(page->readers(), QStringList{"U00003"});
+    page->updateModelItem(QStringLiteral("U00002"), QString());
+    QCOMPARE(page->readers(), (QStringList{"U00003", "U00002"}));
+    // The empty "Unread" group is gone; a later notice changes nothing.
+    QCOMPARE(page->messageView()->treeView()->model()->rowCount(), 1);
+    page->updateModelItem(QStringLiteral("U00002"), QString());
+    QCOMPARE(page->readers().size(), 2);
+}
+
+void TestBulkPages::receivedBulkIsReadOnceAcrossClients()
+{
+    ChildClient::Process peer;
+    QVERIFY(peer.start(m_peerHome.path(), m_server.messagingPort(), QStringLiteral("demo2"),
+                       QStringLiteral("demo123")));
+    QStringList reply;
+    QVERIFY(peer.ask(QStringLiteral("bulk ") + Me + QStringLiteral(";U00003 hello from anna"),
+                     QStringLiteral("sent"), &reply));
+    const QString id = reply.last().section(' ', 1);
+    QVERIFY(!id.isEmpty());
+    // Fetched and stored with its body.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        queryValue("SELECT COUNT(*) FROM vel_Msg_Bulk WHERE Msg_ID = ? AND Msg_Content != ''", {id}).toInt() == 1,
+        15000);
+
+    BulkChatWidget *page = openBulk(id);
+    QVERIFY(page && page->messageView());
+    QVERIFY(page->messageView()->sendAgainButton()->isHidden());
+    QCOMPARE(page->unreadReceivers(), (QStringList{Me, "U00003"}));
+    page->cleanUnread();
+    page->cleanUnread();
+    // A page built again later reads the state from the bulk table.
+    emit page->sgnCLose();
+    QTRY_VERIFY(!tabWidget_Recent::m_recent->getBulkDialog(id));
+    page = openBulk(id);
+    page->cleanUnread();
+    QTRY_COMPARE(m_server.relay().message(id)->stages.value(Me), MessageRelay::Stage::Read);
+    int receipts = 0;
+    for (const Packet &packet : sentPackets(603))
+        receipts += packet.parameterAt(0) == id;
+    QCOMPARE(receipts, 1);
+
+    // The sender's view lists this account as a reader.
+    QVERIFY(peer.ask(QStringLiteral("readers ") + id, QStringLiteral("readers"), &reply));
+    QCOMPARE(reply.last(), QStringLiteral("readers ") + Me);
+    QVERIFY(peer.quit());
+}
+
+void TestBulkPages::sentViewScreenshot()
+{
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
+    QDir().mkpath(folder);
+    const QString body = QStringLiteral("<VMF><Text>The quarterly numbers are in.</Text>"
+                                        "<File name=\"report.pdf\" size=\"48213\"  fshost=\"FileServer_Default\" "
+                                        "type=\"0\">report.pdf;F0A1</File></VMF>");
+    for (const QString &language : {QStringLiteral("en"), QStringLiteral("zh_CN")}) {
+        QTranslator chinese;
+        if (language != QLatin1String("en")) {
+            QVERIFY(chinese.load(QStringLiteral(":/Velmor5.qm")));
+            QCoreApplication::installTranslator(&chinese);
+        }
+        RecvBulkMessDialog view(nullptr, chat());
+        view.resize(640, 480);
+        view.display(QDateTime::currentDateTime(), VelApplication::createUuid(), body, Me,
+                     QStringLiteral("U00002;U00003;U00004;U00005"), QString(), QStringLiteral("numbers"));
+        view.populateModel(1, QStringLiteral("U00003;U00005"));
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QCOMPARE(view.readIds(), (QStringList{"U00003", "U00005"}));
+        view.grab().save(folder + QStringLiteral("/bulk_sent_view_%1.png").arg(language));
+        QCoreApplication::removeTranslator(&chinese);
+    }
+}
+
+// The child client when asked to be one, else the tests in a client of their own.
+int main(int argc, char *argv[])
+{
+    if (argc == 5 && qstrcmp(argv[1], "--client") == 0) {
+        QStandardPaths::setTestModeEnabled(true);
+        return runClient(1, argv, quint16(QByteArray(argv[2]).toUInt()), QString::fromUtf8(argv[3]),
+                         QString::fromUtf8(argv[4]));
+    }
+    useTemporaryHome();
+    QStandardPaths::setTestModeEnabled(true);
+    VelApplication app(argc, argv);
+    TestBulkPages test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_bulkpages.moc"

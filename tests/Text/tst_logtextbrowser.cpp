@@ -12,7 +12,9 @@
 #include "support/messageviewfixture.h"
 #include "support/testfiles.h"
 
+#include <QApplication>
 #include <QDesktopServices>
+#include <QHelpEvent>
 #include <QMenu>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -22,6 +24,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
+#include <QToolTip>
 
 #include <memory>
 
@@ -586,6 +589,69 @@ private slots:
                 shown << action->text().remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0);
         }
         QCOMPARE(shown, entries);
+    }
+
+    // The full local path shows over a downloaded file card's status row only.
+    void statusRowTooltip_data()
+    {
+        QTest::addColumn<bool>("folder");
+        QTest::addColumn<bool>("done");
+        QTest::addColumn<QPoint>("offset");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("downloaded file") << false << true << QPoint(60, 35) << true;
+        QTest::newRow("above the row") << false << true << QPoint(60, 20) << false;
+        QTest::newRow("left of the row") << false << true << QPoint(40, 35) << false;
+        QTest::newRow("folder") << true << true << QPoint(60, 35) << false;
+        QTest::newRow("not downloaded") << false << false << QPoint(60, 35) << false;
+    }
+
+    void statusRowTooltip()
+    {
+        QFETCH(bool, folder);
+        QFETCH(bool, done);
+        QFETCH(QPoint, offset);
+        QFETCH(bool, shown);
+        m_view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        struct_DownInfo info;
+        info.msgId = Fav;
+        info.fileName = QStringLiteral("report.pdf");
+        info.isFolder = folder;
+        const QString path = m_dir->filePath(QStringLiteral("report.pdf"));
+        m_view->addCancelDownload(info, done ? path : QString(), done, false);
+        QTextFrame *card = m_view->document()->rootFrame()->childFrames().value(0);
+        QVERIFY(card);
+        const QRectF r = m_view->documentLayout()->frameBoundingRect(card);
+        const QPoint at = r.topLeft().toPoint() + offset;
+        QToolTip::hideText();
+        QHelpEvent help(QEvent::ToolTip, at, m_view->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(m_view->viewport(), &help);
+        QCOMPARE(QToolTip::text(), shown ? path : QString());
+    }
+
+    // The viewer with a favourite of each kind, for the eye.
+    void screenshot()
+    {
+        writeFile(m_dir->filePath(QStringLiteral("p.png")), pngBytes(QColor(70, 130, 180), QSize(300, 160)));
+        const QString clip = m_dir->filePath(QStringLiteral("c.wav"));
+        writeFile(clip, silentWav(3000));
+        durations.insert(QStringLiteral("c.wav"), {3000});
+        m_view->resize(420, 560);
+        m_view->show();
+        m_view->addCollectionVoice(QStringLiteral("voice"), clip);
+        m_view->appendCollectionMessage(
+            QStringLiteral("file"),
+            QStringLiteral("<Msg><File name=\"quarterly report.pdf\" size=\"52311\" "
+                           "fshost=\"FileServer_Default\">q;f</File></Msg>"));
+        m_view->appendCollectionMessage(QStringLiteral("picture"),
+                                        QStringLiteral("<Msg><File type=\"2\" name=\"p.png\">p;f</File></Msg>"));
+        m_view->appendCollectionMessage(
+            QStringLiteral("text"),
+            QStringLiteral("<Msg><at>7;Anna</at><Text> see www.example.com/plan /:xy today</Text></Msg>"));
+        QTRY_COMPARE(m_view->frameOf(QStringLiteral("voice"))->frameFormat().property(MsgCardSize).toInt(), 3);
+        const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
+        QDir().mkpath(folder);
+        QVERIFY(m_view->grab().save(folder + QStringLiteral("/favourites_viewer.png")));
     }
 
     // Whole messages as a chat history shows them.

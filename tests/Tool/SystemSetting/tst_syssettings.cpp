@@ -135,6 +135,7 @@ private slots:
     void failedWriteIsTold();
     void copyUndoesOnlyItsOwnFiles_data();
     void copyUndoesOnlyItsOwnFiles();
+    void packetsWaitWhileFilesAreClosed();
     void dataFolderMove_data();
     void dataFolderMove();
     void withoutSecurityPage();
@@ -623,6 +624,23 @@ void TestSysSettings::copyUndoesOnlyItsOwnFiles()
     QCOMPARE(thread.m_exitCode, exitCode);
     QCOMPARE(QDir(root.filePath("to")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"mine.txt"});
     QVERIFY(QFile::exists(root.filePath("from/sub/a.txt")));
+}
+
+void TestSysSettings::packetsWaitWhileFilesAreClosed()
+{
+    const QStringList before = app()->onlineReminderList();
+    app()->holdPackets(true);
+    {
+        Packet answer(quint16(Command::GetUserConfig));
+        answer.setParameters({QStringLiteral("contact"), app()->loginValues().userId});
+        answer.setBody(QByteArray("U9001;U9002;\r\n1"));
+        app()->onGetPacket(&answer, nullptr);
+    }
+    QCOMPARE(app()->onlineReminderList(), before);
+    app()->holdPackets(false);
+    QCOMPARE(app()->onlineReminderList(), (QStringList{"U9001", "U9002"}));
+    QCOMPARE(app()->onlineReminderFlag(), 1);
+    app()->noteOnlineReminderList(before);
 }
 
 void TestSysSettings::dataFolderMove_data()

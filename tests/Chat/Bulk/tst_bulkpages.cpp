@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QDomDocument>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTranslator>
@@ -90,6 +91,8 @@ private slots:
 
     void sendsToPeopleAndDepartmentWithFiles();
     void secondSendKeepsOneRowEach();
+    void dropAttachesWithinLimits_data();
+    void dropAttachesWithinLimits();
     void readerListSplitsReceivers_data();
     void readerListSplitsReceivers();
     void readNoticesMoveReceivers();
@@ -278,6 +281,68 @@ void TestBulkPages::secondSendKeepsOneRowEach()
     QCOMPARE(queryValue("SELECT COUNT(*) FROM vel_Msg WHERE Msg_ID = ?", {id}).toInt(), 1);
     QCOMPARE(queryValue("SELECT COUNT(*) FROM vel_Msg_Bulk WHERE Msg_ID = ?", {id}).toInt(), 1);
     QTRY_VERIFY(!page->isComposing());
+}
+
+void TestBulkPages::dropAttachesWithinLimits_data()
+{
+    QTest::addColumn<QString>("limit");
+    QTest::addColumn<bool>("disabled");
+    QTest::addColumn<QList<int>>("sizes"); // -1: a folder
+    QTest::addColumn<QList<int>>("attached"); // indexes into sizes
+    QTest::addColumn<QStringList>("boxes");
+    const int mib = 1048576;
+    const QString tooLarge = QStringLiteral("File can not send becauseof size!");
+    QTest::newRow("exactly the limit") << "1" << false << QList<int>{mib} << QList<int>{0} << QStringList();
+    QTest::newRow("one byte over") << "1" << false << QList<int>{mib + 1} << QList<int>() << QStringList{tooLarge};
+    QTest::newRow("no limit") << "-1" << false << QList<int>{mib + 1} << QList<int>{0} << QStringList();
+    QTest::newRow("a folder among files") << "-1" << false << QList<int>{-1, 5, 6} << QList<int>{1, 2}
+                                          << QStringList();
+    QTest::newRow("the second too large") << "1" << false << QList<int>{5, mib + 1, 6} << QList<int>{0}
+                                          << QStringList{tooLarge};
+    QTest::newRow("upload disabled") << "-1" << true << QList<int>{5} << QList<int>()
+                                     << QStringList{"File upload is disabled!"};
+}
+
+void TestBulkPages::dropAttachesWithinLimits()
+{
+    QFETCH(QString, limit);
+    QFETCH(bool, disabled);
+    QFETCH(QList<int>, sizes);
+    QFETCH(QList<int>, attached);
+    QFETCH(QStringList, boxes);
+    DataManager *data = VelApplication::instance()->dataManager();
+    const QString oldLimit = data->m_attachSizeLimit;
+    const bool oldDisabled = data->m_fileSendDisabled;
+    data->m_attachSizeLimit = limit;
+    data->m_fileSendDisabled = disabled;
+    QTemporaryDir folder;
+    QList<QUrl> urls;
+    QStringList paths;
+    for (int i = 0; i < sizes.size(); ++i) {
+        const QString path = folder.filePath(QString::number(i));
+        if (sizes.at(i) < 0) {
+            QDir().mkpath(path);
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(sizes.at(i)));
+        }
+        urls << QUrl::fromLocalFile(path);
+        paths << path;
+    }
+    SendBulkMessDialog compose(VelApplication::createUuid(), nullptr, chat());
+    QMimeData mime;
+    mime.setUrls(urls);
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    // As the list's filter sees a drop; offscreen there is no drag to carry it.
+    static_cast<QObject &>(compose).eventFilter(compose.attachmentList()->viewport(), &drop);
+    data->m_attachSizeLimit = oldLimit;
+    data->m_fileSendDisabled = oldDisabled;
+    QStringList expected;
+    for (int i : attached)
+        expected << paths.at(i);
+    QCOMPARE(compose.attachedPaths(), expected);
+    QCOMPARE(m_boxes, boxes);
 }
 
 void TestBulkPages::readerListSplitsReceivers_data()

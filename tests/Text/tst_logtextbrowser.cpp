@@ -7,6 +7,7 @@
 #include "Text/chattransferkeeper.h"
 #include "Text/logtextbrowser.h"
 #include "Text/styletextbrowser.h"
+#include "Tool/imagepreviewwidget.h"
 #include "fileserver.h"
 #include "support/chatfileserver.h"
 #include "support/messageviewfixture.h"
@@ -627,6 +628,38 @@ private slots:
         QHelpEvent help(QEvent::ToolTip, at, m_view->viewport()->mapToGlobal(at));
         QApplication::sendEvent(m_view->viewport(), &help);
         QCOMPARE(QToolTip::text(), shown ? path : QString());
+    }
+
+    // A still picture opens in the picture viewer; an animated emoticon
+    // selects like text.
+    void doubleClickOpensAPicture_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("picture") << "<Msg><File type=\"2\" name=\"p.png\">p;f</File></Msg>" << true;
+        QTest::newRow("emoticon") << "<Msg><Text>/:xy</Text></Msg>" << false;
+    }
+
+    void doubleClickOpensAPicture()
+    {
+        QFETCH(QString, body);
+        QFETCH(bool, opens);
+        writeFile(m_dir->filePath(QStringLiteral("p.png")), pngBytes(Qt::green, QSize(120, 90)));
+        ImagePreviewWidget::destoryInstance();
+        m_view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        m_view->appendCollectionMessage(Fav, body);
+        const QTextCursor object = m_view->document()->find(QString(QChar::ObjectReplacementCharacter));
+        QVERIFY(!object.isNull());
+        QTest::mouseDClick(m_view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                           characterPoint(*m_view, object.selectionStart()));
+        ImagePreviewWidget *viewer = ImagePreviewWidget::current();
+        QCOMPARE(viewer != nullptr, opens);
+        if (viewer) {
+            QCOMPARE(viewer->name(), QStringLiteral("p.png"));
+            QCOMPARE(viewer->picture().pixelColor(5, 5), QColor(Qt::green));
+        }
+        ImagePreviewWidget::destoryInstance();
     }
 
     // The viewer with a favourite of each kind, for the eye.

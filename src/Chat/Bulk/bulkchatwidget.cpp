@@ -1,5 +1,6 @@
 #include "bulkchatwidget.h"
 
+#include "Chat/Bulk/bulklists.h"
 #include "Chat/Bulk/recvbulkmessdialog.h"
 #include "Chat/Bulk/sendbulkmessdialog.h"
 #include "Chat/chatmanager.h"
@@ -94,6 +95,17 @@ void BulkChatWidget::initSendUserListViewByResend(const QString &receivers)
 {
     if (SendBulkMessDialog *compose = composeView())
         compose->initSendUserListViewByResend(receivers);
+}
+
+QStringList BulkChatWidget::receivers() const
+{
+    SendBulkMessDialog *compose = composeView();
+    if (!compose)
+        return QStringList();
+    QStringList entries = compose->receiverPersons();
+    for (const QString &id : compose->receiverDepartments())
+        entries.append(BulkLists::DepartmentPrefix + id);
+    return entries;
 }
 
 void BulkChatWidget::finishEdit()

@@ -33,6 +33,9 @@ public:
     void initSendUserListView(const QList<QModelIndex> &rows);
     void initSendUserListViewByResend(const QString &receivers);
 
+    // While composing: the receivers as the message will list them.
+    QStringList receivers() const;
+
     // The server took the message sent from here: the page shows it as sent.
     void finishEdit();
     bool isComposing() const { return m_composing; }

@@ -41,13 +41,15 @@ namespace {
 constexpr int ReceiverRowMode = 2;
 constexpr int PickerDefaultLimit = 200;
 
+QString chooseFolder(QWidget *parent)
+{
+    return QFileDialog::getExistingDirectory(parent, RecvBulkMessDialog::tr("Open Directory"), QStringLiteral("/home"),
+                                             QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+}
+
 RecvBulkMessDialog::FolderChooser &folderChooser()
 {
-    static RecvBulkMessDialog::FolderChooser chooser = [](QWidget *parent) {
-        return QFileDialog::getExistingDirectory(parent, RecvBulkMessDialog::tr("Open Directory"),
-                                                 QStringLiteral("/home"),
-                                                 QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
-    };
+    static RecvBulkMessDialog::FolderChooser chooser = chooseFolder;
     return chooser;
 }
 
@@ -67,7 +69,7 @@ QToolButton *makeToolButton(QWidget *parent, const QString &objectName, const QS
 
 void RecvBulkMessDialog::setFolderChooser(FolderChooser chooser)
 {
-    folderChooser() = std::move(chooser);
+    folderChooser() = chooser ? std::move(chooser) : chooseFolder;
 }
 
 RecvBulkMessDialog::RecvBulkMessDialog(QWidget *parent, ChatManager *chat)

@@ -48,7 +48,8 @@ public:
     int receiverCount() const { return m_receiverCount; }
     const QList<struct_DownInfo> &attachments() const { return m_attachments; }
 
-    // The folder the attachments go to; empty when none is chosen.
+    // The folder the attachments go to, empty when none is chosen; an empty
+    // chooser restores the dialog.
     using FolderChooser = std::function<QString(QWidget *parent)>;
     static void setFolderChooser(FolderChooser chooser);
 

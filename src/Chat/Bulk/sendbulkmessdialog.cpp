@@ -52,11 +52,14 @@ constexpr int PictureWidth = 100;
 constexpr int PictureHeight = 84;
 constexpr int PathRole = Qt::UserRole + 1;
 
+QStringList chooseFiles(QWidget *parent)
+{
+    return QFileDialog::getOpenFileNames(parent, SendBulkMessDialog::tr("Select File"), QStringLiteral("."));
+}
+
 SendBulkMessDialog::FilesChooser &filesChooser()
 {
-    static SendBulkMessDialog::FilesChooser chooser = [](QWidget *parent) {
-        return QFileDialog::getOpenFileNames(parent, SendBulkMessDialog::tr("Select File"), QStringLiteral("."));
-    };
+    static SendBulkMessDialog::FilesChooser chooser = chooseFiles;
     return chooser;
 }
 
@@ -91,7 +94,7 @@ void releaseButton(QToolButton *button)
 
 void SendBulkMessDialog::setFilesChooser(FilesChooser chooser)
 {
-    filesChooser() = std::move(chooser);
+    filesChooser() = chooser ? std::move(chooser) : chooseFiles;
 }
 
 SendBulkMessDialog::SendBulkMessDialog(const QString &bulkId, QWidget *parent, ChatManager *chat)

@@ -46,7 +46,7 @@ public:
     // first one over the size limit; false when one was refused.
     bool attachFiles(const QStringList &paths);
 
-    // Seams for the file chooser.
+    // Where the add tile asks for files; an empty chooser restores the dialog.
     using FilesChooser = std::function<QStringList(QWidget *parent)>;
     static void setFilesChooser(FilesChooser chooser);
 

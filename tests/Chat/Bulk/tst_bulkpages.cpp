@@ -27,6 +27,7 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <QTranslator>
 
@@ -60,13 +61,16 @@ int runClient(int argc, char **argv, quint16 port, const QString &account, const
         return ChildClient::say(QStringLiteral("failed")), 1;
     ChildClient::say(QStringLiteral("ready"));
     return ChildClient::serve(application, [&application](const QStringList &words) {
-        if (words.value(0) == QLatin1String("bulk") && words.size() >= 3) {
+        // bulk <receivers> <file or -> <text...>
+        if (words.value(0) == QLatin1String("bulk") && words.size() >= 4) {
             application.chatManager()->createBulk(words.at(1));
             BulkChatWidget *page = tabWidget_Recent::m_recent->getBulkDialog(
                 tabWidget_Recent::m_recent->getCurrentBulkId());
             if (!page || !page->composeView())
                 return ChildClient::say(QStringLiteral("failed"));
-            page->composeView()->getInput()->setPlainText(words.mid(2).join(QLatin1Char(' ')));
+            if (words.at(2) != QLatin1String("-"))
+                page->composeView()->attachFiles({words.at(2)});
+            page->composeView()->getInput()->setPlainText(words.mid(3).join(QLatin1Char(' ')));
             page->composeView()->sendButton()->click();
             const bool sent = QTest::qWaitFor([page] { return !page->isComposing(); }, 15000);
             ChildClient::say(sent ? QStringLiteral("sent ") + page->chatId() : QStringLiteral("failed"));
@@ -398,8 +402,14 @@ void TestBulkPages::receivedBulkIsReadOnceAcrossClients()
     ChildClient::Process peer;
     QVERIFY(peer.start(m_peerHome.path(), m_server.messagingPort(), QStringLiteral("demo2"),
                        QStringLiteral("demo123")));
+    const QString attachment = m_files.filePath(QStringLiteral("minutes.txt"));
+    const QByteArray bytes = QByteArray("minutes of the meeting\n").repeated(3000);
+    QFile file(attachment);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    file.close();
     QStringList reply;
-    QVERIFY(peer.ask(QStringLiteral("bulk ") + Me + QStringLiteral(";U00003 hello from anna"),
+    QVERIFY(peer.ask(QStringLiteral("bulk ") + Me + QStringLiteral(";U00003 ") + attachment
+                         + QStringLiteral(" hello from anna"),
                      QStringLiteral("sent"), &reply));
     const QString id = reply.last().section(' ', 1);
     QVERIFY(!id.isEmpty());
@@ -411,6 +421,15 @@ void TestBulkPages::receivedBulkIsReadOnceAcrossClients()
     BulkChatWidget *page = openBulk(id);
     QVERIFY(page && page->messageView());
     QVERIFY(page->messageView()->sendAgainButton()->isHidden());
+    // Its file comes down whole into the folder chosen.
+    QTemporaryDir saved;
+    RecvBulkMessDialog::setFolderChooser([&saved](QWidget *) { return saved.path(); });
+    QCOMPARE(page->messageView()->attachments().size(), 1);
+    page->messageView()->downloadButton()->click();
+    RecvBulkMessDialog::setFolderChooser({});
+    QFile received(saved.filePath(QStringLiteral("minutes.txt")));
+    QVERIFY(received.open(QIODevice::ReadOnly));
+    QCOMPARE(received.readAll(), bytes);
     QCOMPARE(page->unreadReceivers(), (QStringList{Me, "U00003"}));
     page->cleanUnread();
     page->cleanUnread();

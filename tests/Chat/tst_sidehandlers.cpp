@@ -64,6 +64,7 @@ class TestSideHandlers : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -147,6 +148,12 @@ void TestSideHandlers::initTestCase()
     m_panel->setCurrentTab(MainDialog::RecentTab);
     QVERIFY(QTest::qWaitForWindowExposed(m_panel));
     QVERIFY(tab());
+}
+
+void TestSideHandlers::cleanupTestCase()
+{
+    // The fixture's login goes with this test object; the engine outlives it.
+    VelApplication::instance()->chatManager()->setLoginValues(nullptr);
 }
 
 void TestSideHandlers::init()

@@ -555,7 +555,7 @@ void ChatManager::handleGetCollectionMsgListPacket(Packet *reply)
 {
     // The reply is the whole list: what it leaves out was deleted elsewhere.
     QDomDocument document;
-    if (reply->errorFlag() == 0 && document.setContent(PacketText::text(reply->body()))) {
+    if (reply->errorFlag() == 0 && BoundedXml::setContent(document, PacketText::text(reply->body()), lcChat())) {
         QList<MessageStore::CollectionRow> rows;
         for (QDomElement entry = document.documentElement().firstChildElement(); !entry.isNull();
              entry = entry.nextSiblingElement()) {

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QSqlDatabase>
+#include <QSet>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -486,20 +487,28 @@ QString MessageStore::attachmentPath(const QString &msgId)
 
 void MessageStore::replaceCollection(const QList<CollectionRow> &rows)
 {
-    QHash<QString, QString> saved;
-    run(QStringLiteral("SELECT Msg_ID, Save_path FROM vel_Collection_Msg"), {}, [&saved](QSqlQuery &query) {
-        while (query.next())
-            saved.insert(query.value(0).toString().toLower(), query.value(1).toString());
+    // The list is the whole set: rows it leaves out were deleted elsewhere,
+    // rows already here stay as they are (with their saved picture paths).
+    QSet<QString> listed;
+    for (const CollectionRow &row : rows)
+        listed.insert(row.id.toLower());
+    QStringList gone;
+    run(QStringLiteral("SELECT Msg_ID FROM vel_Collection_Msg"), {}, [&](QSqlQuery &query) {
+        while (query.next()) {
+            const QString id = query.value(0).toString();
+            if (!listed.contains(id.toLower()))
+                gone.append(id);
+        }
     });
     if (m_access.transaction)
         m_access.transaction();
-    write(QStringLiteral("DELETE FROM vel_Collection_Msg"), {});
+    for (const QString &id : qAsConst(gone))
+        write(QStringLiteral("DELETE FROM vel_Collection_Msg WHERE Msg_ID = ?"), {id});
     for (const CollectionRow &row : rows) {
-        write(QStringLiteral("INSERT OR REPLACE INTO vel_Collection_Msg (Msg_ID, Sender_ID, Sender_Name, "
+        write(QStringLiteral("INSERT OR IGNORE INTO vel_Collection_Msg (Msg_ID, Sender_ID, Sender_Name, "
                              "Source, Create_Time, Msg_Flag, Msg_Type, Msg_Content, Save_path) "
-                             "VALUES (?, ?, ?, ?, ?, 0, 0, ?, ?)"),
-              {row.id, row.senderId, row.senderName, row.source, StoredTime::text(row.created), row.content,
-               saved.value(row.id.toLower())});
+                             "VALUES (?, ?, ?, ?, ?, 0, 0, ?, '')"),
+              {row.id, row.senderId, row.senderName, row.source, StoredTime::text(row.created), row.content});
     }
     if (m_access.commit)
         m_access.commit();

@@ -3,6 +3,7 @@
 #include "logtextbrowser.h"
 
 #include "Data/appsettings.h"
+#include "Data/boundedxml.h"
 #include "Data/picturedecoder.h"
 #include "Network/filesocketforchat.h"
 #include "Network/filesocketthreadfordownload.h"
@@ -14,6 +15,7 @@
 #include "Text/messagefiles.h"
 #include "Text/styledocumentlayout.h"
 #include "Text/styletextbrowser.h"
+#include "Text/textlog.h"
 #include "velapplication.h"
 
 #include <QDomDocument>
@@ -222,7 +224,7 @@ void LogTextBrowser::appendCollectionMessage(const QString &favouriteId, const Q
     m_cursor.movePosition(QTextCursor::Start);
     m_shownFavourite = favouriteId;
     QDomDocument dom;
-    if (!dom.setContent(body))
+    if (!BoundedXml::setContent(dom, body, lcText()))
         return;
     for (QDomNode node = dom.documentElement().firstChild(); !node.isNull(); node = node.nextSibling()) {
         const QDomElement element = node.toElement();

@@ -4,6 +4,7 @@
 #include "logtextbrowser.h"
 
 #include "Data/appsettings.h"
+#include "Data/boundedxml.h"
 #include "Network/transferpaths.h"
 #include "Platform/mediamodule.h"
 #include "Platform/videoframeloader.h"
@@ -11,6 +12,7 @@
 #include "Text/durationprobequeue.h"
 #include "Text/messagefiles.h"
 #include "Text/styletextbrowser.h"
+#include "Text/textlog.h"
 #include "velapplication.h"
 
 #include <QBuffer>
@@ -137,7 +139,7 @@ void LogTextBrowser::appendMessage(const QString &msgId, const QString &senderId
         return;
     }
     QDomDocument dom;
-    if (!dom.setContent(body))
+    if (!BoundedXml::setContent(dom, body, lcText()))
         return;
     HistoryRender render{msgId, senderId, senderName, time, state, own, flags};
     for (QDomElement element = dom.documentElement().firstChildElement(); !element.isNull();

@@ -2,10 +2,12 @@
 // tooltip, the context menu, and opening a message that must be signed.
 #include "logtextbrowser.h"
 
+#include "Data/boundedxml.h"
 #include "Network/filesocketthreadfordownload.h"
 #include "Network/transferpaths.h"
 #include "Text/chattransferkeeper.h"
 #include "Text/messagefiles.h"
+#include "Text/textlog.h"
 #include "Tool/confirmpassworddialog.h"
 #include "Tool/imagepreviewwidget.h"
 #include "velapplication.h"
@@ -229,7 +231,7 @@ void LogTextBrowser::insertMessage(QTextCursor &cursor, const QString &msgId, co
                                    const QString &body, ChatManager::msg_state)
 {
     QDomDocument dom;
-    if (!dom.setContent(body))
+    if (!BoundedXml::setContent(dom, body, lcText()))
         return;
     for (QDomElement element = dom.documentElement().firstChildElement(); !element.isNull();
          element = element.nextSiblingElement()) {

@@ -277,6 +277,22 @@ private slots:
             QCOMPARE(hrefOf(*m_view, QStringLiteral("ftp://x/a")), QStringLiteral("ftp://x/a"));
     }
 
+    // A favourite comes from the server: nesting deep enough to exhaust the
+    // stack while read or freed shows nothing instead.
+    void deeplyNestedBodyShowsNothing()
+    {
+        const int depth = 200000;
+        const QString body = QStringLiteral("<Msg>") + QStringLiteral("<a>").repeated(depth)
+            + QStringLiteral("</a>").repeated(depth) + QStringLiteral("</Msg>");
+        m_view->clean();
+        m_view->appendCollectionMessage(Fav, body);
+        QCOMPARE(describe(*m_view), QString());
+        QTextCursor cursor(m_view->document());
+        m_view->insertMessage(cursor, QStringLiteral("M1"), QStringLiteral("u1"), body, ChatManager::Read);
+        m_view->appendMessage(QStringLiteral("M2"), QStringLiteral("u1"), QDateTime::currentDateTime(),
+                              QStringLiteral("Ann"), body, ChatManager::Read, false, 0);
+    }
+
     void mentionKeepsTheFormatAfterIt()
     {
         m_view->appendCollectionMessage(Fav, QStringLiteral("<Msg><at>1;Bob</at></Msg>"));

@@ -4,6 +4,8 @@
 // later packets and, last, the relogin schedule with the server gone.
 
 #include "Data/appsettings.h"
+#include "Data/contactsmanager.h"
+#include "Data/datamanager.h"
 #include "Network/ciphercontext.h"
 #include "Network/command.h"
 #include "Network/commonsocket.h"
@@ -656,13 +658,17 @@ void TestVelApplication::addContactByInvitation()
     QTest::qWait(20);
     QCOMPARE(sent(507).size(), invites);
 
+    // The dialog offers the user's own categories; the one asked for is chosen.
+    ContactsManager *contacts = DataManager::instance()->contactsManager();
+    QTRY_VERIFY(!contacts->categoryMap().isEmpty());
+    const QString category = contacts->categoryMap().lastKey();
     answerNextDialog(true);
-    app()->addContact(QStringLiteral("U00002"), QStringLiteral("cat1"), nullptr);
+    app()->addContact(QStringLiteral("U00002"), category, nullptr);
     QTRY_COMPARE(sent(507).size(), invites + 1);
     const Packet invite = sent(507).last();
     QVERIFY(QRegularExpression(QStringLiteral("^[0-9A-F-]{36}$")).match(invite.parameterAt(0)).hasMatch());
     QCOMPARE(invite.parameterAt(1), QStringLiteral("U00002"));
-    QCOMPARE(invite.property(QStringLiteral("groupid")), QByteArray("cat1"));
+    QCOMPARE(QString::fromUtf8(invite.property(QStringLiteral("groupid"))), category);
     QCOMPARE(QString::fromUtf8(invite.property(QStringLiteral("desc"))), QStringLiteral("I'm 林晓明"));
     QCOMPARE(sent(501).size(), adds);
 }

@@ -25,9 +25,6 @@ namespace {
 // Values of the six columns of MessageStore::applicationPage.
 enum NoticeColumn { MsgId, SendTime, Content, Subject, UserId, State };
 
-// The wheel loads nothing past a scroll range this large.
-constexpr int MaxScrollRange = 999999;
-
 QString fontSize(int pixels)
 {
     return QStringLiteral("font-size:%1px").arg(pixels);
@@ -260,20 +257,9 @@ void BoardItem::lowerUnread(int by) const
 
 BoardChatWidget::BoardChatWidget(QString appId, QWidget *parent)
     : BaseChatWidget(BaseChatWidget::Board, std::move(appId), parent)
+    , m_paging(this)
 {
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_column = new QFrame(m_scroll);
-    m_columnLayout = new QVBoxLayout(m_column);
     loadLog();
-    m_columnLayout->addStretch();
-    m_scroll->setWidget(m_column);
-    m_scroll->setWidgetResizable(true);
-    // The wheel reaches the viewport before the scroll bar takes it.
-    m_scroll->viewport()->installEventFilter(this);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(m_scroll);
 }
 
 BoardChatWidget::~BoardChatWidget() = default;
@@ -286,50 +272,42 @@ MessageStore *BoardChatWidget::noticeStore()
 
 void BoardChatWidget::loadLog()
 {
-    m_oldestTime.clear();
-    m_oldestId.clear();
+    m_paging.restart();
     load(0);
 }
 
 void BoardChatWidget::loadMore()
 {
-    load(qMax(0, m_columnLayout->count() - 1));
+    load(m_paging.endIndex());
 }
 
 void BoardChatWidget::load(int index)
 {
     MessageStore *store = noticeStore();
-    const QList<QVariantList> rows = store ? store->applicationPage(chatId(), NoticeRows, m_oldestTime, m_oldestId)
+    const QList<QVariantList> rows = store ? store->applicationPage(chatId(), NoticeRows, m_paging.oldestTime(), m_paging.oldestId())
                                            : QList<QVariantList>();
     for (const QVariantList &row : rows) {
-        m_oldestTime = row.at(SendTime).toString();
-        m_oldestId = row.at(MsgId).toString();
+        m_paging.passed(row.at(SendTime).toString(), row.at(MsgId).toString());
         auto *item = new BoardItem(chatId(), row.at(MsgId).toString(), row.at(Subject).toString(),
                                    row.at(Content).toString(), row.at(UserId).toString(),
                                    StoredTime::parse(row.at(SendTime).toString()),
-                                   row.at(State).toInt() != int(MessageState::Unread), m_column);
-        m_columnLayout->insertWidget(index++, item);
+                                   row.at(State).toInt() != int(MessageState::Unread), m_paging.column());
+        m_paging.layout()->insertWidget(index++, item);
     }
-    if (rows.size() < NoticeRows)
-        m_hasMore = false;
+    m_paging.pageRead(rows.size(), NoticeRows);
 }
 
 void BoardChatWidget::addBoard(const QDateTime &time, const QString &msgId, QString subject,
                                const QString &noticeXml, const QString &senderId, int state)
 {
     auto *item = new BoardItem(chatId(), msgId, subject, noticeXml, senderId, time,
-                               state != int(MessageState::Unread), m_column);
-    m_columnLayout->insertWidget(0, item);
+                               state != int(MessageState::Unread), m_paging.column());
+    m_paging.layout()->insertWidget(0, item);
 }
 
 QList<BoardItem *> BoardChatWidget::items() const
 {
-    QList<BoardItem *> found;
-    for (int i = 0; i < m_columnLayout->count(); ++i) {
-        if (auto *item = qobject_cast<BoardItem *>(m_columnLayout->itemAt(i)->widget()))
-            found.append(item);
-    }
-    return found;
+    return m_paging.cards<BoardItem>();
 }
 
 void BoardChatWidget::setReaded()
@@ -354,11 +332,7 @@ void BoardChatWidget::contextMenuEvent(QContextMenuEvent *event)
 
 bool BoardChatWidget::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_scroll->viewport() && event->type() == QEvent::Wheel && m_hasMore
-        && static_cast<QWheelEvent *>(event)->angleDelta().y() < 0) {
-        const QScrollBar *bar = m_scroll->verticalScrollBar();
-        if (bar->value() + LoadMoreMargin >= bar->maximum() && bar->maximum() <= MaxScrollRange)
-            loadMore();
-    }
+    if (m_paging.wantsMore(watched, event, LoadMoreMargin))
+        loadMore();
     return BaseChatWidget::eventFilter(watched, event);
 }

@@ -2,6 +2,7 @@
 #define BOARDCHATWIDGET_H
 
 #include "Chat/basechatwidget.h"
+#include "Chat/pagedcolumn.h"
 
 #include <QDateTime>
 #include <QFrame>
@@ -118,8 +119,8 @@ public:
 
     // The cards in display order.
     QList<BoardItem *> items() const;
-    bool hasMore() const { return m_hasMore; }
-    QScrollArea *scrollArea() const { return m_scroll; }
+    bool hasMore() const { return m_paging.hasMore(); }
+    QScrollArea *scrollArea() const { return m_paging.scrollArea(); }
 
     // Where the notices are kept; null without a chat engine.
     static MessageStore *noticeStore();
@@ -135,12 +136,7 @@ private:
     // Rows after the last one loaded, inserted from index on.
     void load(int index);
 
-    QScrollArea *m_scroll = nullptr;
-    QFrame *m_column = nullptr;
-    QVBoxLayout *m_columnLayout = nullptr;
-    bool m_hasMore = true;
-    QString m_oldestTime;
-    QString m_oldestId;
+    PagedColumn m_paging;
 };
 
 #endif // BOARDCHATWIDGET_H

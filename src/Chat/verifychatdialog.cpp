@@ -23,9 +23,6 @@ namespace {
 const QLatin1String PagePrefix("Verify#");
 const QLatin1String UserLink("uid:");
 
-// The wheel loads nothing past a scroll range this large.
-constexpr int MaxScrollRange = 999999;
-
 const char *const BoxStyle =
     "QToolButton{border: 1px solid #B7B7B7;border-radius: 2px;padding:3 2px; background-color: #EEF7FD}"
     "QToolButton[popupMode=\"1\"] {padding-right: 16px;}QToolButton:hover{background-color:#DADADA}"
@@ -287,24 +284,12 @@ void VerifyBox::lowerUnread() const
 
 VerifyChatDialog::VerifyChatDialog(QString verifyId, QWidget *parent)
     : BaseChatWidget(BaseChatWidget::Verify, std::move(verifyId), parent)
+    , m_paging(this)
 {
     m_type = chatId().mid(PagePrefix.size()).toInt();
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_column = new QFrame(m_scroll);
-    m_column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    m_column->resize(300, 300);
-    m_columnLayout = new QVBoxLayout;
+    m_paging.column()->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_paging.column()->resize(300, 300);
     loadLog();
-    m_columnLayout->addStretch();
-    m_column->setLayout(m_columnLayout);
-    m_scroll->setWidget(m_column);
-    m_scroll->setWidgetResizable(true);
-    // The wheel reaches the viewport before the scroll bar takes it.
-    m_scroll->viewport()->installEventFilter(this);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(m_scroll);
 }
 
 VerifyChatDialog::~VerifyChatDialog() = default;
@@ -312,33 +297,30 @@ VerifyChatDialog::~VerifyChatDialog() = default;
 VerifyBox *VerifyChatDialog::makeBox(const Entry &entry)
 {
     auto *box = new VerifyBox(chatId(), entry.userId, entry.userName, entry.msgId, entry.groupId, entry.content,
-                              entry.time, entry.state, entry.ownRequest, m_column);
+                              entry.time, entry.state, entry.ownRequest, m_paging.column());
     box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
     return box;
 }
 
 void VerifyChatDialog::loadLog()
 {
-    m_oldestTime.clear();
-    m_oldestId.clear();
+    m_paging.restart();
     load(0);
 }
 
 void VerifyChatDialog::loadMore()
 {
-    load(qMax(0, m_columnLayout->count() - 1));
+    load(m_paging.endIndex());
 }
 
 void VerifyChatDialog::load(int index)
 {
-    const QList<Entry> rows = VerificationStore::entries(m_type, EntryRows, m_oldestTime, m_oldestId);
+    const QList<Entry> rows = VerificationStore::entries(m_type, EntryRows, m_paging.oldestTime(), m_paging.oldestId());
     for (const Entry &row : rows) {
-        m_oldestTime = StoredTime::text(row.time);
-        m_oldestId = row.msgId;
-        m_columnLayout->insertWidget(index++, makeBox(row));
+        m_paging.passed(StoredTime::text(row.time), row.msgId);
+        m_paging.layout()->insertWidget(index++, makeBox(row));
     }
-    if (rows.size() < EntryRows)
-        m_hasMore = false;
+    m_paging.pageRead(rows.size(), EntryRows);
 }
 
 void VerifyChatDialog::addBox(const QString &userId, const QString &userName, const QString &msgId,
@@ -347,17 +329,12 @@ void VerifyChatDialog::addBox(const QString &userId, const QString &userName, co
 {
     VerifyBox *box = makeBox({userId, userName, msgId, groupId, content, time, state, ownRequest});
     box->show();
-    m_columnLayout->insertWidget(0, box);
+    m_paging.layout()->insertWidget(0, box);
 }
 
 QList<VerifyBox *> VerifyChatDialog::boxes() const
 {
-    QList<VerifyBox *> found;
-    for (int i = 0; i < m_columnLayout->count(); ++i) {
-        if (auto *box = qobject_cast<VerifyBox *>(m_columnLayout->itemAt(i)->widget()))
-            found.append(box);
-    }
-    return found;
+    return m_paging.cards<VerifyBox>();
 }
 
 QList<VerifyChatDialog::Entry> VerifyChatDialog::entries() const
@@ -394,11 +371,7 @@ void VerifyChatDialog::cleanUnread()
 
 bool VerifyChatDialog::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_scroll->viewport() && event->type() == QEvent::Wheel && m_hasMore
-        && static_cast<QWheelEvent *>(event)->angleDelta().y() < 0) {
-        const QScrollBar *bar = m_scroll->verticalScrollBar();
-        if (bar->value() + LoadMoreMargin >= bar->maximum() && bar->maximum() <= MaxScrollRange)
-            loadMore();
-    }
+    if (m_paging.wantsMore(watched, event, LoadMoreMargin))
+        loadMore();
     return BaseChatWidget::eventFilter(watched, event);
 }

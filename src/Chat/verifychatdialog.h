@@ -2,6 +2,7 @@
 #define VERIFYCHATDIALOG_H
 
 #include "Chat/basechatwidget.h"
+#include "Chat/pagedcolumn.h"
 #include "Chat/verificationstore.h"
 
 #include <QDateTime>
@@ -119,20 +120,15 @@ public:
     QList<Entry> entries() const;
     QList<VerifyBox *> boxes() const;
     int verifyType() const { return m_type; }
-    bool hasMore() const { return m_hasMore; }
-    QScrollArea *scrollArea() const { return m_scroll; }
+    bool hasMore() const { return m_paging.hasMore(); }
+    QScrollArea *scrollArea() const { return m_paging.scrollArea(); }
 
 private:
     void load(int index);
     VerifyBox *makeBox(const Entry &entry);
 
     int m_type = 0;
-    QScrollArea *m_scroll = nullptr;
-    QFrame *m_column = nullptr;
-    QVBoxLayout *m_columnLayout = nullptr;
-    QString m_oldestTime;
-    QString m_oldestId;
-    bool m_hasMore = true;
+    PagedColumn m_paging;
 };
 
 #endif // VERIFYCHATDIALOG_H

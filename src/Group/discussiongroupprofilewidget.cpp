@@ -1,22 +1,18 @@
 #include "discussiongroupprofilewidget.h"
 
-#include "addmemberdlg.h"
 #include "groupeditanswer.h"
+#include "grouppaneactions.h"
 #include "grouppanemembers.h"
-#include "velapplication.h"
-#include "Chat/chatmanager.h"
 #include "Data/basemodel.h"
 #include "Data/datamanager.h"
 #include "Data/groupdata.h"
 #include "Group/groupmanager.h"
 #include "Network/commonsocket.h"
-#include "Network/loginvalues.h"
 #include "Tool/groupnamelineedit.h"
 #include "Tool/groupsettingtipdlg.h"
 #include "Tool/qbasemessagebox.h"
 #include "Workstation/userpixmapbutton.h"
 
-#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,29 +23,7 @@
 
 namespace {
 
-DataManager *directory()
-{
-    return DataManager::instance();
-}
-
-CommonSocket *socket()
-{
-    DataManager *manager = directory();
-    return manager ? manager->socket() : nullptr;
-}
-
-QToolButton *pictureButton(const QString &name, const QString &normal, const QString &hover, const QString &pressed,
-                           QWidget *parent)
-{
-    auto *button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setFixedSize(18, 18);
-    button->setStyleSheet(QStringLiteral("QToolButton{border:none;border-image:url(%1);}"
-                                         "QToolButton:hover{border-image:url(%2);}"
-                                         "QToolButton:pressed{border-image:url(%3);}")
-                              .arg(normal, hover, pressed));
-    return button;
-}
+using namespace GroupPaneActions;
 
 void setGrey(QLabel *label)
 {
@@ -144,14 +118,7 @@ void DiscussionGroupProfileWidget::buildForm()
     line->setObjectName(QStringLiteral("line"));
     line->setFrameShape(QFrame::HLine);
     line->setStyleSheet(QStringLiteral("color:#e6e6e6;"));
-    auto *inviteFrame = new QFrame(this);
-    inviteFrame->setObjectName(QStringLiteral("m_inviteMemberFrame"));
-    auto *inviteLayout = new QHBoxLayout(inviteFrame);
-    inviteLayout->setContentsMargins(0, 0, 0, 0);
-    inviteLayout->addWidget(pictureButton(QStringLiteral("btn_addMember"),
-                                          QStringLiteral(":/images/Tool/add_groupmem_normal.svg"),
-                                          QStringLiteral(":/images/Tool/add_groupmem_hover.svg"),
-                                          QStringLiteral(":/images/Tool/add_groupmem_pressed.svg"), inviteFrame));
+    QFrame *invite = inviteFrame(this);
 
     m_table = new QTableView(this);
     m_table->setObjectName(QStringLiteral("tableView"));
@@ -171,7 +138,7 @@ void DiscussionGroupProfileWidget::buildForm()
     auto *memberRow = new QHBoxLayout;
     memberRow->addWidget(m_memberLabel);
     memberRow->addStretch();
-    memberRow->addWidget(inviteFrame);
+    memberRow->addWidget(invite);
     layout->addLayout(memberRow);
     layout->addLayout(headings);
     layout->addWidget(line);
@@ -188,10 +155,7 @@ GroupSettingTipDlg *DiscussionGroupProfileWidget::settingsPopup() const
 
 GroupData *DiscussionGroupProfileWidget::record() const
 {
-    DataManager *manager = directory();
-    return manager && manager->groupManager() && !m_groupId.isEmpty()
-        ? manager->groupManager()->groupData(m_groupId)
-        : nullptr;
+    return GroupPaneActions::record(m_groupId);
 }
 
 void DiscussionGroupProfileWidget::initDiscussion(const QString &groupId)
@@ -222,13 +186,10 @@ void DiscussionGroupProfileWidget::initDiscussion(const QString &groupId)
 
 void DiscussionGroupProfileWidget::showPicture(const GroupData *group, bool fallback)
 {
-    if (!group->image().isNull()) {
-        const int side = qRound(63 * qApp->devicePixelRatio());
-        m_pictureButton->setIcon(QPixmap::fromImage(
-            group->image().scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
-    } else if (fallback) {
+    if (!group->image().isNull())
+        m_pictureButton->setIcon(picture(group->image()));
+    else if (fallback)
         m_pictureButton->setIcon(QIcon(QStringLiteral(":/images/Main/search_talk.png")));
-    }
 }
 
 void DiscussionGroupProfileWidget::showMemberCount(int count)
@@ -274,7 +235,7 @@ QStringList DiscussionGroupProfileWidget::memberNames() const
 
 void DiscussionGroupProfileWidget::refused(const QString &error)
 {
-    QBaseMessageBox::tell(this, error, QBaseMessageBox::warn);
+    tellRefused(this, error);
 }
 
 void DiscussionGroupProfileWidget::onNameEditfinishedSlot()
@@ -309,26 +270,8 @@ void DiscussionGroupProfileWidget::onNameEditfinishedSlot()
 
 void DiscussionGroupProfileWidget::on_btn_addMember_clicked()
 {
-    if (!record())
-        return;
-    const QStringList fixedKeys = m_members->memberKeys();
-    auto *picker = new addMemberDlg(1000, fixedKeys.size(), fixedKeys, false, true, this);
-    picker->setAttribute(Qt::WA_DeleteOnClose);
-    const QString groupId = m_groupId;
-    connect(picker, &QDialog::accepted, this, [this, picker, groupId] {
-        // Members who joined while the picker was open are left out too.
-        const QStringList entries = m_members->inviteEntries(picker->m_newKeys, directory());
-        const GroupData *group = record();
-        DataManager *manager = directory();
-        if (entries.isEmpty() || !group || m_groupId != groupId || !socket())
-            return;
-        const QString joined = entries.join(QLatin1Char('|'));
-        const QString siteId = manager->loginValues() ? manager->loginValues()->siteId : QString();
-        socket()->addGroupInviteUserPacket(groupId, group->name(), siteId, joined, joined);
-        GroupEditAnswer::await(socket(), Command::GroupInvite, groupId, this, nullptr,
-                               [this](const QString &error) { refused(error); });
-    });
-    picker->open();
+    if (record())
+        inviteMembers(this, m_members, m_groupId, [this] { return m_groupId; });
 }
 
 void DiscussionGroupProfileWidget::on_btn_setting_clicked()
@@ -353,7 +296,5 @@ void DiscussionGroupProfileWidget::onSgnHide()
 
 void DiscussionGroupProfileWidget::on_btn_startSession_clicked()
 {
-    VelApplication *app = VelApplication::instance();
-    if (app && app->chatManager() && !m_groupId.isEmpty())
-        app->chatManager()->setCurrentChat(BaseNode::Group, m_groupId);
+    startSession(m_groupId);
 }

@@ -1,17 +1,14 @@
 #include "groupsettingwidget.h"
 
-#include "addmemberdlg.h"
 #include "groupeditanswer.h"
+#include "grouppaneactions.h"
 #include "grouppanemembers.h"
-#include "velapplication.h"
-#include "Chat/chatmanager.h"
 #include "Data/basemodel.h"
 #include "Data/datamanager.h"
 #include "Data/groupdata.h"
 #include "Group/groupmanager.h"
 #include "Network/commonsocket.h"
 #include "Network/groupkind.h"
-#include "Network/loginvalues.h"
 #include "Network/memberrole.h"
 #include "Tool/PersonInfoWidget/changeheadpicdialog.h"
 #include "Tool/groupnamelineedit.h"
@@ -39,20 +36,9 @@ constexpr int EditingNameWidth = 150;
 constexpr int DescriptionLength = 200;
 constexpr int NoticeLength = 100;
 
-DataManager *directory()
-{
-    return DataManager::instance();
-}
-
-CommonSocket *socket()
-{
-    DataManager *manager = directory();
-    return manager ? manager->socket() : nullptr;
-}
-
 QString ownId()
 {
-    DataManager *manager = directory();
+    DataManager *manager = GroupPaneActions::directory();
     return manager ? manager->ownUserId() : QString();
 }
 
@@ -61,30 +47,11 @@ int textWidth(const QString &text)
     return QFontMetrics(QApplication::font()).horizontalAdvance(text);
 }
 
-QPixmap pictureOf(const QImage &image)
-{
-    const int side = qRound(63 * qApp->devicePixelRatio());
-    return QPixmap::fromImage(image.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-}
-
 const QString TabStyle = QStringLiteral(
     "QPushButton{background:#f5f5f5;border:1px solid #e6e6e6;min-height:26px;}"
     "QPushButton:hover,QPushButton:checked{background:#00aeff;color:white;}");
 const QString BlueButtonStyle = QStringLiteral(
     "QPushButton{background:#00aeff;color:white;min-width:120px;min-height:36px;border-radius:5px;}");
-
-QToolButton *pictureButton(const QString &name, const QString &normal, const QString &hover, const QString &pressed,
-                           QWidget *parent)
-{
-    auto *button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setFixedSize(18, 18);
-    button->setStyleSheet(QStringLiteral("QToolButton{border:none;border-image:url(%1);}"
-                                         "QToolButton:hover{border-image:url(%2);}"
-                                         "QToolButton:pressed{border-image:url(%3);}")
-                              .arg(normal, hover, pressed));
-    return button;
-}
 
 QLabel *label(const QString &name, const QString &text, QWidget *parent)
 {
@@ -94,6 +61,8 @@ QLabel *label(const QString &name, const QString &text, QWidget *parent)
 }
 
 } // namespace
+
+using namespace GroupPaneActions;
 
 QPointer<GroupSettingWidget> GroupSettingWidget::s_widget;
 
@@ -246,14 +215,7 @@ void GroupSettingWidget::buildForm()
         headings->addWidget(heading);
     }
     headings->addStretch();
-    m_inviteFrame = new QFrame(memberPage);
-    m_inviteFrame->setObjectName(QStringLiteral("m_inviteMemberFrame"));
-    auto *inviteLayout = new QHBoxLayout(m_inviteFrame);
-    inviteLayout->setContentsMargins(0, 0, 0, 0);
-    inviteLayout->addWidget(pictureButton(QStringLiteral("btn_addMember"),
-                                          QStringLiteral(":/images/Tool/add_groupmem_normal.svg"),
-                                          QStringLiteral(":/images/Tool/add_groupmem_hover.svg"),
-                                          QStringLiteral(":/images/Tool/add_groupmem_pressed.svg"), m_inviteFrame));
+    m_inviteFrame = inviteFrame(memberPage);
     m_table = new QTableView(memberPage);
     m_table->setObjectName(QStringLiteral("tableView"));
     m_members = new GroupPaneMembers(m_table, this);
@@ -302,10 +264,7 @@ GroupSettingWidget::~GroupSettingWidget() = default;
 
 GroupData *GroupSettingWidget::record() const
 {
-    DataManager *manager = directory();
-    return manager && manager->groupManager() && !m_groupId.isEmpty()
-        ? manager->groupManager()->groupData(m_groupId)
-        : nullptr;
+    return GroupPaneActions::record(m_groupId);
 }
 
 void GroupSettingWidget::showOwnerControls(bool shown)
@@ -352,7 +311,7 @@ void GroupSettingWidget::initCurrentGroupSettingWidget(QString groupId)
 void GroupSettingWidget::showPicture(const GroupData *group, bool fallback)
 {
     if (!group->image().isNull())
-        m_pictureButton->setIcon(pictureOf(group->image()));
+        m_pictureButton->setIcon(picture(group->image()));
     else if (fallback)
         m_pictureButton->setIcon(QIcon(group->kind() == GroupKind::Discussion
                                            ? QStringLiteral(":/images/Main/search_talk.png")
@@ -425,7 +384,7 @@ QStringList GroupSettingWidget::memberNames() const
 
 void GroupSettingWidget::refused(const QString &error)
 {
-    QBaseMessageBox::tell(this, error, QBaseMessageBox::warn);
+    tellRefused(this, error);
 }
 
 void GroupSettingWidget::onButtonToggledSlot(int id, bool checked)
@@ -523,9 +482,7 @@ void GroupSettingWidget::onNoticeChangedSlot(bool saved)
     // The record, and so every view of the group, changes once the server
     // took the text; a refusal puts the box back.
     auto accepted = [groupId, text, notice] {
-        DataManager *manager = directory();
-        GroupData *current = manager && manager->groupManager() ? manager->groupManager()->groupData(groupId)
-                                                                : nullptr;
+        GroupData *current = GroupPaneActions::record(groupId);
         if (!current)
             return;
         if (notice) {
@@ -578,10 +535,7 @@ void GroupSettingWidget::on_btn_grouppixmap_clicked()
         GroupEditAnswer::await(
             socket(), Command::GroupSetPicture, groupId, this,
             [groupId, picture] {
-                DataManager *manager = directory();
-                GroupData *current = manager && manager->groupManager()
-                    ? manager->groupManager()->groupData(groupId)
-                    : nullptr;
+                GroupData *current = GroupPaneActions::record(groupId);
                 if (!current)
                     return;
                 current->setImage(picture);
@@ -594,33 +548,14 @@ void GroupSettingWidget::on_btn_grouppixmap_clicked()
 
 void GroupSettingWidget::on_btn_addMember_clicked()
 {
-    const QStringList fixedKeys = m_members->memberKeys();
-    auto *picker = new addMemberDlg(1000, fixedKeys.size(), fixedKeys, false, true, this);
-    picker->setAttribute(Qt::WA_DeleteOnClose);
-    const QString groupId = m_groupId;
-    connect(picker, &QDialog::accepted, this, [this, picker, groupId] {
-        // Members who joined while the picker was open are left out too.
-        const QStringList entries = m_members->inviteEntries(picker->m_newKeys, directory());
-        const GroupData *group = record();
-        DataManager *manager = directory();
-        if (entries.isEmpty() || !group || m_groupId != groupId || !socket())
-            return;
-        const QString joined = entries.join(QLatin1Char('|'));
-        const QString siteId = manager->loginValues() ? manager->loginValues()->siteId : QString();
-        socket()->addGroupInviteUserPacket(groupId, group->name(), siteId, joined, joined);
-        GroupEditAnswer::await(socket(), Command::GroupInvite, groupId, this, nullptr,
-                               [this](const QString &error) { refused(error); });
-    });
-    picker->open();
+    inviteMembers(this, m_members, m_groupId, [this] { return m_groupId; });
 }
 
 void GroupSettingWidget::on_btn_disbandGroup_clicked()
 {
     const QString groupId = m_groupId;
     QBaseMessageBox::ask(this, tr("Sure to disband the group?"), QBaseMessageBox::warn, this, [this, groupId] {
-        DataManager *manager = directory();
-        const GroupData *group = manager && manager->groupManager() ? manager->groupManager()->groupData(groupId)
-                                                                    : nullptr;
+        const GroupData *group = GroupPaneActions::record(groupId);
         if (!group || !socket())
             return;
         socket()->addGroupDeletePacket(groupId, group->name());
@@ -631,7 +566,5 @@ void GroupSettingWidget::on_btn_disbandGroup_clicked()
 
 void GroupSettingWidget::on_btn_startSession_clicked()
 {
-    VelApplication *app = VelApplication::instance();
-    if (app && app->chatManager() && !m_groupId.isEmpty())
-        app->chatManager()->setCurrentChat(BaseNode::Group, m_groupId);
+    startSession(m_groupId);
 }

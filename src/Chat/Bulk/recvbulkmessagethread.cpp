@@ -2,6 +2,7 @@
 
 #include "Network/filedownload.h"
 #include "Network/transferpaths.h"
+#include "Network/transferpermille.h"
 #include "Network/workerdispatcher.h"
 
 #include <QFile>
@@ -65,13 +66,8 @@ quint64 RecvBulkMessageThread::getTotalsize() const
 
 void RecvBulkMessageThread::checkProgress()
 {
-    if (m_totalSize == 0)
-        return;
-    const uint permille = m_doneSize > m_totalSize ? 1000u : uint(m_doneSize * 1000 / m_totalSize);
-    if (permille == m_lastPermille)
-        return;
-    m_lastPermille = permille;
-    emit fileUploaded(permille);
+    if (advancePermille(m_doneSize, m_totalSize, m_lastPermille))
+        emit fileUploaded(m_lastPermille);
 }
 
 bool RecvBulkMessageThread::unZipDir(const QString &path)

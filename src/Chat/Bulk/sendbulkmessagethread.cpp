@@ -1,6 +1,7 @@
 #include "sendbulkmessagethread.h"
 
 #include "Network/fileupload.h"
+#include "Network/transferpermille.h"
 #include "Network/workerdispatcher.h"
 
 #include <QBuffer>
@@ -41,13 +42,8 @@ quint64 SendBulkMessageThread::getTotalsize() const
 
 void SendBulkMessageThread::checkProgress()
 {
-    if (m_totalSize == 0)
-        return;
-    const uint permille = m_sentSize > m_totalSize ? 1000u : uint(m_sentSize * 1000 / m_totalSize);
-    if (permille == m_lastPermille)
-        return;
-    m_lastPermille = permille;
-    emit fileUploaded(permille);
+    if (advancePermille(m_sentSize, m_totalSize, m_lastPermille))
+        emit fileUploaded(m_lastPermille);
 }
 
 void SendBulkMessageThread::upload()

@@ -1,0 +1,107 @@
+#include "grouppaneactions.h"
+
+#include "addmemberdlg.h"
+#include "groupeditanswer.h"
+#include "grouppanemembers.h"
+#include "velapplication.h"
+#include "Chat/chatmanager.h"
+#include "Data/datamanager.h"
+#include "Data/groupdata.h"
+#include "Group/groupmanager.h"
+#include "Network/commonsocket.h"
+#include "Network/loginvalues.h"
+#include "Tool/qbasemessagebox.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QPixmap>
+#include <QToolButton>
+
+namespace GroupPaneActions {
+
+DataManager *directory()
+{
+    return DataManager::instance();
+}
+
+CommonSocket *socket()
+{
+    DataManager *manager = directory();
+    return manager ? manager->socket() : nullptr;
+}
+
+GroupData *record(const QString &groupId)
+{
+    DataManager *manager = directory();
+    return manager && manager->groupManager() && !groupId.isEmpty() ? manager->groupManager()->groupData(groupId)
+                                                                     : nullptr;
+}
+
+QToolButton *pictureButton(const QString &name, const QString &normal, const QString &hover,
+                           const QString &pressed, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setFixedSize(18, 18);
+    button->setStyleSheet(QStringLiteral("QToolButton{border:none;border-image:url(%1);}"
+                                         "QToolButton:hover{border-image:url(%2);}"
+                                         "QToolButton:pressed{border-image:url(%3);}")
+                              .arg(normal, hover, pressed));
+    return button;
+}
+
+QFrame *inviteFrame(QWidget *parent)
+{
+    auto *frame = new QFrame(parent);
+    frame->setObjectName(QStringLiteral("m_inviteMemberFrame"));
+    auto *layout = new QHBoxLayout(frame);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(pictureButton(QStringLiteral("btn_addMember"),
+                                    QStringLiteral(":/images/Tool/add_groupmem_normal.svg"),
+                                    QStringLiteral(":/images/Tool/add_groupmem_hover.svg"),
+                                    QStringLiteral(":/images/Tool/add_groupmem_pressed.svg"), frame));
+    return frame;
+}
+
+QPixmap picture(const QImage &image)
+{
+    const int side = qRound(63 * qApp->devicePixelRatio());
+    return QPixmap::fromImage(image.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+}
+
+void inviteMembers(QWidget *pane, GroupPaneMembers *members, const QString &groupId,
+                   const std::function<QString()> &shownGroupId)
+{
+    const QStringList fixedKeys = members->memberKeys();
+    auto *picker = new addMemberDlg(1000, fixedKeys.size(), fixedKeys, false, true, pane);
+    picker->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(picker, &QDialog::accepted, pane, [pane, members, picker, groupId, shownGroupId] {
+        // Members who joined while the picker was open are left out too.
+        const QStringList entries = members->inviteEntries(picker->m_newKeys, directory());
+        const GroupData *group = record(groupId);
+        DataManager *manager = directory();
+        if (entries.isEmpty() || !group || shownGroupId() != groupId || !socket())
+            return;
+        const QString joined = entries.join(QLatin1Char('|'));
+        const QString siteId = manager->loginValues() ? manager->loginValues()->siteId : QString();
+        socket()->addGroupInviteUserPacket(groupId, group->name(), siteId, joined, joined);
+        GroupEditAnswer::await(socket(), Command::GroupInvite, groupId, pane, nullptr,
+                               [pane](const QString &error) { tellRefused(pane, error); });
+    });
+    picker->open();
+}
+
+void startSession(const QString &groupId)
+{
+    VelApplication *app = VelApplication::instance();
+    if (app && app->chatManager() && !groupId.isEmpty())
+        app->chatManager()->setCurrentChat(BaseNode::Group, groupId);
+}
+
+void tellRefused(QWidget *pane, const QString &error)
+{
+    QBaseMessageBox::tell(pane, error, QBaseMessageBox::warn);
+}
+
+} // namespace GroupPaneActions

@@ -1,0 +1,43 @@
+#ifndef GROUPPANEACTIONS_H
+#define GROUPPANEACTIONS_H
+
+#include <QString>
+
+#include <functional>
+
+class CommonSocket;
+class DataManager;
+class GroupData;
+class GroupPaneMembers;
+class QFrame;
+class QImage;
+class QPixmap;
+class QToolButton;
+class QWidget;
+
+// What the group and discussion panes both do: find the shown record, build
+// the invite button, invite people and start the conversation.
+namespace GroupPaneActions {
+
+DataManager *directory();
+CommonSocket *socket();
+// The record of groupId, or nullptr for an empty or unknown id.
+GroupData *record(const QString &groupId);
+
+QToolButton *pictureButton(const QString &name, const QString &normal, const QString &hover,
+                           const QString &pressed, QWidget *parent);
+// The frame "m_inviteMemberFrame" holding the button "btn_addMember".
+QFrame *inviteFrame(QWidget *parent);
+// The group picture at the size the pane shows it.
+QPixmap picture(const QImage &image);
+
+// Opens the member picker over pane and invites whom it adds to groupId,
+// unless the pane shows another group by then (shownGroupId).
+void inviteMembers(QWidget *pane, GroupPaneMembers *members, const QString &groupId,
+                   const std::function<QString()> &shownGroupId);
+void startSession(const QString &groupId);
+void tellRefused(QWidget *pane, const QString &error);
+
+} // namespace GroupPaneActions
+
+#endif // GROUPPANEACTIONS_H

@@ -5,6 +5,7 @@
 
 #include "Chat/chatcomposer.h"
 #include "Chat/chatmanager.h"
+#include "Chat/grabarrowmenu.h"
 #include "Data/appsettings.h"
 #include "Data/datamanager.h"
 #include "Data/picturedecoder.h"
@@ -107,19 +108,8 @@ BaseToolButton *BaseChatWidget::makeGrabArrow(QWidget *parent)
     arrow->setIcon(arrowIcon);
     arrow->setIconSize(QSize(10, 10));
     arrow->setFixedSize(10, 10);
-    auto *grabMenu = new QMenu(arrow);
-    connect(grabMenu->addAction(tr("Grab screen")), &QAction::triggered, this, &BaseChatWidget::onGrabScreenPressed);
-    QAction *hide = grabMenu->addAction(tr("Hide current window when grab screen"));
-    hide->setCheckable(true);
-    if (VelApplication *app = VelApplication::instance()) {
-        if (AppSettings *settings = app->settings()) {
-            hide->setChecked(settings->m_grabWithoutWindow);
-            connect(hide, &QAction::triggered, settings, &AppSettings::setGrabWithoutWindow);
-            connect(settings, &AppSettings::sgnGrabWithoutWindow, hide, &QAction::setChecked);
-        }
-    }
-    arrow->setMenu(grabMenu);
-    arrow->setPopupMode(QToolButton::InstantPopup);
+    setGrabArrowMenu(arrow, tr("Grab screen"), tr("Hide current window when grab screen"),
+                     [this] { onGrabScreenPressed(); });
     return arrow;
 }
 

@@ -7,6 +7,7 @@
 #include "Network/filesocketthreadforupload.h"
 #include "Network/imagesocketthreadforupload.h"
 #include "fileserver.h"
+#include "support/loopbackfileserver.h"
 #include "support/threadspy.h"
 #include "support/testfiles.h"
 
@@ -71,17 +72,11 @@ class TestFileTransfer : public QObject
 private slots:
     void init()
     {
-        m_dir.reset(new QTemporaryDir);
-        m_server.reset(new FileServer(Site));
-        QString error;
-        QVERIFY2(m_server->listen(0, &error), qPrintable(error));
+        const QString error = m_files.start(Site);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
     }
 
-    void cleanup()
-    {
-        m_server.reset();
-        m_dir.reset();
-    }
+    void cleanup() { m_files.stop(); }
 
     void chatFileRoundTrip_data()
     {
@@ -103,7 +98,7 @@ private slots:
         const QString source = path("out/a.tar.gz");
         writeFile(source, data);
 
-        FileSocketForChat up(QStringLiteral("T1"), Host, m_server->port());
+        FileSocketForChat up(QStringLiteral("T1"), Host, m_files.server->port());
         up.siteId = Site;
         up.upload(source, QStringLiteral("a.tar.gz"), QStringLiteral("PROPOSED-1"), false);
         QVERIFY(finishes(&up));
@@ -112,12 +107,12 @@ private slots:
         QCOMPARE(up.fguid, QStringLiteral("PROPOSED-1"));
         QCOMPARE(quint64(up.totalBytes), quint64(size));
         QCOMPARE(quint64(up.doneBytes), quint64(size));
-        QCOMPARE(m_server->fileData(up.fguid), data);
-        QCOMPARE(m_server->file(up.fguid)->name, QStringLiteral("a.tar.gz"));
+        QCOMPARE(m_files.server->fileData(up.fguid), data);
+        QCOMPARE(m_files.server->file(up.fguid)->name, QStringLiteral("a.tar.gz"));
 
         const QString target = path("in/a.tar.gz");
         QDir().mkpath(path("in"));
-        FileSocketForChat down(QStringLiteral("T2"), Host, m_server->port());
+        FileSocketForChat down(QStringLiteral("T2"), Host, m_files.server->port());
         down.siteId = Site;
         down.expectedBytes = size;
         down.download(up.fguid, QStringLiteral("a.tar.gz"), target, false, false);
@@ -129,7 +124,7 @@ private slots:
 
         const QString second = path("in2/b.bin");
         QDir().mkpath(path("in2"));
-        FileSocketThreadForDownload fetch(Host, m_server->port());
+        FileSocketThreadForDownload fetch(Host, m_files.server->port());
         fetch.siteId = Site;
         ThreadSpy done(&fetch, &FileSocketThreadForDownload::down);
         fetch.download(up.fguid, second);
@@ -144,14 +139,14 @@ private slots:
     void uploadResumesWhereTheServerStopped()
     {
         const QByteArray data = sample(50000);
-        m_server->addPartialFile(QStringLiteral("r.bin"), data, 16400, QStringLiteral("RESUME"));
+        m_files.server->addPartialFile(QStringLiteral("r.bin"), data, 16400, QStringLiteral("RESUME"));
         writeFile(path("r.bin"), data);
-        FileSocketForChat up(QStringLiteral("T"), Host, m_server->port());
+        FileSocketForChat up(QStringLiteral("T"), Host, m_files.server->port());
         up.siteId = Site;
         up.upload(path("r.bin"), QStringLiteral("r.bin"), QStringLiteral("RESUME"), false);
         QVERIFY(finishes(&up));
         QCOMPARE(up.transferState, int(FileSocketForChat::Done));
-        QCOMPARE(m_server->fileData(QStringLiteral("RESUME")), data);
+        QCOMPARE(m_files.server->fileData(QStringLiteral("RESUME")), data);
     }
 
     void uploadAnswers_data()
@@ -180,7 +175,7 @@ private slots:
         if (knob == "refuse")
             knobs.refuseUploadCode = 512;
         else if (knob == "stored")
-            heldId = m_server->addFile(QStringLiteral("other.bin"), data);
+            heldId = m_files.server->addFile(QStringLiteral("other.bin"), data);
         else if (knob == "cancel")
             knobs.cancelAfterBytes = 8200;
         else if (knob == "offset")
@@ -191,12 +186,12 @@ private slots:
             knobs.dropAfterBytes = 8200;
         else if (knob == "own")
             knobs.ownFileIds = true;
-        m_server->setKnobs(knobs);
+        m_files.server->setKnobs(knobs);
 
-        FileSocketForChat up(QStringLiteral("T"), Host, m_server->port());
+        FileSocketForChat up(QStringLiteral("T"), Host, m_files.server->port());
         up.siteId = Site;
         up.timeouts = quick();
-        QSignalSpy uploaded(m_server.get(), &FileServer::uploaded);
+        QSignalSpy uploaded(m_files.server.get(), &FileServer::uploaded);
         up.upload(path("u.bin"), QStringLiteral("u.bin"), QStringLiteral("MINE"), false);
         QVERIFY(finishes(&up));
         QCOMPARE(up.transferState, state);
@@ -210,7 +205,7 @@ private slots:
         }
         if (knob == "own") {
             QVERIFY(up.fguid != QStringLiteral("MINE"));
-            QCOMPARE(m_server->fileData(up.fguid), data);
+            QCOMPARE(m_files.server->fileData(up.fguid), data);
         }
     }
 
@@ -224,20 +219,20 @@ private slots:
             return finishes(&up);
         };
         {
-            FileSocketThreadForUpLoad up(Host, m_server->port());
+            FileSocketThreadForUpLoad up(Host, m_files.server->port());
             ThreadSpy done(&up, &FileSocketThreadForUpLoad::down);
             QVERIFY(run(up));
             QCOMPARE(up.state, int(FileSocketThreadForUpLoad::Done));
             QTRY_COMPARE(done.count(), 1);
             QCOMPARE(done.at(0).at(1).toString(), up.serverGuid);
-            QCOMPARE(m_server->fileData(up.serverGuid), data);
-            QCOMPARE(m_server->file(up.serverGuid)->name, QStringLiteral("x.tar.gz"));
+            QCOMPARE(m_files.server->fileData(up.serverGuid), data);
+            QCOMPARE(m_files.server->file(up.serverGuid)->name, QStringLiteral("x.tar.gz"));
         }
         {
             FileServer::Knobs knobs;
             knobs.refuseUploadCode = 77;
-            m_server->setKnobs(knobs);
-            FileSocketThreadForUpLoad up(Host, m_server->port());
+            m_files.server->setKnobs(knobs);
+            FileSocketThreadForUpLoad up(Host, m_files.server->port());
             ThreadSpy failed(&up, &FileSocketThreadForUpLoad::error);
             QVERIFY(run(up));
             QCOMPARE(up.state, int(FileSocketThreadForUpLoad::Failed));
@@ -266,12 +261,12 @@ private slots:
         QFETCH(int, script);
         QFETCH(qint64, size);
         const QByteArray data = sample(size, 3);
-        const QString id = m_server->addFile(QStringLiteral("d.bin"), data);
+        const QString id = m_files.server->addFile(QStringLiteral("d.bin"), data);
         FileServer::Knobs knobs;
         knobs.dataScript = FileServer::DataScript(script);
-        m_server->setKnobs(knobs);
+        m_files.server->setKnobs(knobs);
 
-        FileSocketForChat down(QStringLiteral("T"), Host, m_server->port());
+        FileSocketForChat down(QStringLiteral("T"), Host, m_files.server->port());
         down.siteId = Site;
         down.timeouts = quick();
         down.download(id, QStringLiteral("d.bin"), path("d.bin"), false, false);
@@ -280,7 +275,7 @@ private slots:
         QCOMPARE(down.transferState, int(FileSocketForChat::Done));
         QCOMPARE(readFile(path("d.bin")), data);
 
-        FileSocketThreadForDownload fetch(Host, m_server->port());
+        FileSocketThreadForDownload fetch(Host, m_files.server->port());
         fetch.siteId = Site;
         fetch.timeouts = quick();
         fetch.download(id, path("e.bin"));
@@ -313,7 +308,7 @@ private slots:
         QFETCH(QString, chatText);
         QFETCH(QString, threadText);
         const QByteArray data = sample(100000, 5);
-        QString id = m_server->addFile(QStringLiteral("f.bin"), data);
+        QString id = m_files.server->addFile(QStringLiteral("f.bin"), data);
         FileServer::Knobs knobs;
         if (knob == "refuse")
             knobs.refuseDownloadCode = 404;
@@ -331,10 +326,10 @@ private slots:
             knobs.announcedSize = QStringLiteral("100001");
         else if (knob.at(0).isDigit() || knob.startsWith('-'))
             knobs.announcedSize = knob;
-        m_server->setKnobs(knobs);
+        m_files.server->setKnobs(knobs);
 
         writeFile(path("in/f.bin"), "the user's own file");
-        FileSocketForChat down(QStringLiteral("T"), Host, m_server->port());
+        FileSocketForChat down(QStringLiteral("T"), Host, m_files.server->port());
         down.siteId = Site;
         down.timeouts = quick();
         down.expectedBytes = data.size();
@@ -350,7 +345,7 @@ private slots:
 
         if (knob == "size")
             return; // the download thread knows no size to compare
-        FileSocketThreadForDownload fetch(Host, m_server->port());
+        FileSocketThreadForDownload fetch(Host, m_files.server->port());
         fetch.siteId = Site;
         fetch.timeouts = quick();
         ThreadSpy failed(&fetch, &FileSocketThreadForDownload::error);
@@ -369,11 +364,11 @@ private slots:
     void informationWithAnotherCodeFails()
     {
         // Only the exact text "0" means the file can be fetched.
-        const QString id = m_server->addFile(QStringLiteral("f.bin"), sample(10));
+        const QString id = m_files.server->addFile(QStringLiteral("f.bin"), sample(10));
         FileServer::Knobs knobs;
         knobs.refuseDownloadCode = 7;
-        m_server->setKnobs(knobs);
-        FileSocketThreadForDownload fetch(Host, m_server->port());
+        m_files.server->setKnobs(knobs);
+        FileSocketThreadForDownload fetch(Host, m_files.server->port());
         fetch.siteId = Site;
         ThreadSpy failed(&fetch, &FileSocketThreadForDownload::error);
         fetch.download(id, path("f.bin"));
@@ -385,11 +380,11 @@ private slots:
     void replacingTheTarget()
     {
         const QByteArray data = sample(30000, 9);
-        const QString id = m_server->addFile(QStringLiteral("f.bin"), data);
+        const QString id = m_files.server->addFile(QStringLiteral("f.bin"), data);
         writeFile(path("f.bin.tmp"), "someone's");
         writeFile(path("f.bin(1).tmp"), "someone's");
         writeFile(path("f.bin"), "old");
-        FileSocketForChat down(QStringLiteral("T"), Host, m_server->port());
+        FileSocketForChat down(QStringLiteral("T"), Host, m_files.server->port());
         down.siteId = Site;
         down.download(id, QStringLiteral("f.bin"), path("f.bin"), false, false);
         QVERIFY(finishes(&down));
@@ -400,7 +395,7 @@ private slots:
 
         // A target that cannot be replaced stays, and so does the data.
         writeFile(path("busy/inside"), "kept");
-        FileSocketForChat blocked(QStringLiteral("T"), Host, m_server->port());
+        FileSocketForChat blocked(QStringLiteral("T"), Host, m_files.server->port());
         blocked.siteId = Site;
         blocked.download(id, QStringLiteral("f.bin"), path("busy"), false, false);
         QVERIFY(finishes(&blocked));
@@ -413,12 +408,12 @@ private slots:
     void cancelMidTransfer()
     {
         const QByteArray data = sample(2 * 1024 * 1024, 4);
-        const QString id = m_server->addFile(QStringLiteral("big.bin"), data);
+        const QString id = m_files.server->addFile(QStringLiteral("big.bin"), data);
         FileServer::Knobs knobs;
         knobs.blockDelayMsecs = 2;
-        m_server->setKnobs(knobs);
+        m_files.server->setKnobs(knobs);
 
-        FileSocketForChat down(QStringLiteral("T"), Host, m_server->port());
+        FileSocketForChat down(QStringLiteral("T"), Host, m_files.server->port());
         down.siteId = Site;
         down.download(id, QStringLiteral("big.bin"), path("in/big.bin"), false, false);
         QDir().mkpath(path("in"));
@@ -429,7 +424,7 @@ private slots:
         QVERIFY(down.errorText.isEmpty());
         QCOMPARE(entries("in"), QStringList());
 
-        FileSocketThreadForDownload fetch(Host, m_server->port());
+        FileSocketThreadForDownload fetch(Host, m_files.server->port());
         fetch.siteId = Site;
         ThreadSpy cancelled(&fetch, &FileSocketThreadForDownload::sgncancel);
         fetch.download(id, path("in/big.bin"));
@@ -443,8 +438,8 @@ private slots:
         // An upload stops between chunks; a silent server does not hold the cancel up.
         writeFile(path("up/big.bin"), data);
         knobs.silent = true;
-        m_server->setKnobs(knobs);
-        FileSocketForChat up(QStringLiteral("T"), Host, m_server->port());
+        m_files.server->setKnobs(knobs);
+        FileSocketForChat up(QStringLiteral("T"), Host, m_files.server->port());
         up.siteId = Site;
         up.upload(path("up/big.bin"), QStringLiteral("big.bin"), QStringLiteral("C"), false);
         QTest::qWait(50);
@@ -455,7 +450,7 @@ private slots:
 
     void progressInPerMille()
     {
-        FileSocketForChat transfer(QStringLiteral("T"), Host, m_server->port());
+        FileSocketForChat transfer(QStringLiteral("T"), Host, m_files.server->port());
         transfer.progressTimerId = transfer.startTimer(100000);
         QSignalSpy progress(&transfer, &FileSocketForChat::valueChange);
         QTimerEvent tick(transfer.progressTimerId);
@@ -473,7 +468,7 @@ private slots:
         writeFile(path("send/project/a.txt"), "alpha");
         writeFile(path("send/project/sub/b.bin"), sample(20000));
         writeFile(path("send/project/sub/deeper/c"), "");
-        FileSocketForChat up(QStringLiteral("T"), Host, m_server->port());
+        FileSocketForChat up(QStringLiteral("T"), Host, m_files.server->port());
         up.siteId = Site;
         up.upload(path("send/project/"), QStringLiteral("project"), QStringLiteral("FOLDER"), false);
         QVERIFY(finishes(&up));
@@ -481,7 +476,7 @@ private slots:
         QVERIFY(up.isFolder);
         QCOMPARE(entries("send"), QStringList{"project"}); // the zip is gone
 
-        FileSocketForChat down(QStringLiteral("T"), Host, m_server->port());
+        FileSocketForChat down(QStringLiteral("T"), Host, m_files.server->port());
         down.siteId = Site;
         QDir().mkpath(path("recv"));
         down.download(up.fguid, QStringLiteral("project"), path("recv/project"), true, false);
@@ -491,7 +486,7 @@ private slots:
         QCOMPARE(tree(path("recv/project")), tree(path("send/project")));
         QCOMPARE(entries("recv"), QStringList{"project"});
 
-        FileSocketThreadForDownload fetch(Host, m_server->port());
+        FileSocketThreadForDownload fetch(Host, m_files.server->port());
         fetch.siteId = Site;
         fetch.isFolder = true;
         fetch.download(up.fguid, path("recv2/project"));
@@ -514,12 +509,12 @@ private slots:
                 file.write("x");
             }
         }
-        const QString id = m_server->addFile(QStringLiteral("evil"), readFile(zipPath));
-        const QString damaged = m_server->addFile(QStringLiteral("junk"), "PK\x03\x04 not really a zip");
+        const QString id = m_files.server->addFile(QStringLiteral("evil"), readFile(zipPath));
+        const QString damaged = m_files.server->addFile(QStringLiteral("junk"), "PK\x03\x04 not really a zip");
         for (const QString &fileId : {id, damaged}) {
             QDir(path("recv")).removeRecursively();
             QDir().mkpath(path("recv"));
-            FileSocketForChat down(QStringLiteral("T"), Host, m_server->port());
+            FileSocketForChat down(QStringLiteral("T"), Host, m_files.server->port());
             down.siteId = Site;
             down.download(fileId, QStringLiteral("evil"), path("recv/evil"), true, false);
             QVERIFY(finishes(&down));
@@ -532,7 +527,7 @@ private slots:
     void pictures()
     {
         const QByteArray held = sample(5000, 8);
-        const QString heldId = m_server->addFile(QStringLiteral("held.png"), held);
+        const QString heldId = m_files.server->addFile(QStringLiteral("held.png"), held);
         QList<ImageInfo> list;
         for (int i = 0; i < 3; ++i) {
             ImageInfo info;
@@ -543,8 +538,8 @@ private slots:
         }
         FileServer::Knobs knobs;
         knobs.ownFileIds = true;
-        m_server->setKnobs(knobs);
-        ImageSocketThreadForUpLoad up(Host, m_server->port());
+        m_files.server->setKnobs(knobs);
+        ImageSocketThreadForUpLoad up(Host, m_files.server->port());
         up.siteId = Site;
         up.upload(list);
         QVERIFY(finishes(&up));
@@ -552,18 +547,18 @@ private slots:
         QCOMPARE(up.storedIds.at(1), heldId);
         for (int i : {0, 2}) {
             QVERIFY(up.storedIds.at(i) != list.at(i).fileId);
-            QCOMPARE(m_server->fileData(up.storedIds.at(i)), list.at(i).data);
+            QCOMPARE(m_files.server->fileData(up.storedIds.at(i)), list.at(i).data);
         }
 
-        ImageSocketThreadForUpLoad none(Host, m_server->port());
+        ImageSocketThreadForUpLoad none(Host, m_files.server->port());
         none.siteId = Site;
         none.upload({});
         QVERIFY(finishes(&none));
         QVERIFY(none.uploadedIndexes.isEmpty());
 
         knobs.refuseUploadCode = 500;
-        m_server->setKnobs(knobs);
-        ImageSocketThreadForUpLoad refused(Host, m_server->port());
+        m_files.server->setKnobs(knobs);
+        ImageSocketThreadForUpLoad refused(Host, m_files.server->port());
         refused.siteId = Site;
         refused.upload(list);
         QVERIFY(finishes(&refused));
@@ -599,15 +594,15 @@ private slots:
             for (const char *id : {"FACE-1", "FACE-2", "FACE-3"})
                 QVERIFY(query.exec(QStringLiteral("INSERT INTO vel_User_Face VALUES ('%1', '', '', '')").arg(id)));
         }
-        m_server->addFile(QStringLiteral("face.gif"), sample(9000, 1), QStringLiteral("FACE-1"));
-        m_server->addFile(QStringLiteral("face.gif"), sample(100, 3), QStringLiteral("FACE-3"));
+        m_files.server->addFile(QStringLiteral("face.gif"), sample(9000, 1), QStringLiteral("FACE-1"));
+        m_files.server->addFile(QStringLiteral("face.gif"), sample(100, 3), QStringLiteral("FACE-3"));
         writeFile(path("faces/face.gif"), "an older face");
         FileServer::Knobs knobs;
         if (!announced.isEmpty())
             knobs.announcedName = announced;
-        m_server->setKnobs(knobs);
+        m_files.server->setKnobs(knobs);
 
-        expressionDownThread faces(Host, m_server->port());
+        expressionDownThread faces(Host, m_files.server->port());
         faces.siteId = Site;
         faces.faceFolder = path("faces");
         faces.databasePath = db;
@@ -652,11 +647,11 @@ private slots:
                                "Face_Id varchar(255), File_Path varchar(255), Add_Time datetime)"));
             QVERIFY(query.exec("INSERT INTO vel_User_Face VALUES ('F', '', '', '')"));
         }
-        m_server->addFile(QStringLiteral("f.gif"), sample(50000), QStringLiteral("F"));
+        m_files.server->addFile(QStringLiteral("f.gif"), sample(50000), QStringLiteral("F"));
         FileServer::Knobs knobs;
         knobs.dropAfterBytes = 8192;
-        m_server->setKnobs(knobs);
-        expressionDownThread faces(Host, m_server->port());
+        m_files.server->setKnobs(knobs);
+        expressionDownThread faces(Host, m_files.server->port());
         faces.siteId = Site;
         faces.faceFolder = path("faces");
         QDir().mkpath(path("faces"));
@@ -678,18 +673,18 @@ private slots:
     // delete themselves; no running thread is destroyed.
     void ownerGoesFirst()
     {
-        const QString id = m_server->addFile(QStringLiteral("big.bin"), sample(4 * 1024 * 1024));
+        const QString id = m_files.server->addFile(QStringLiteral("big.bin"), sample(4 * 1024 * 1024));
         FileServer::Knobs knobs;
         knobs.blockDelayMsecs = 5;
-        m_server->setKnobs(knobs);
+        m_files.server->setKnobs(knobs);
         auto *owner = new QObject;
-        QPointer<FileSocketForChat> chat = new FileSocketForChat(QStringLiteral("T"), Host, m_server->port(), owner);
+        QPointer<FileSocketForChat> chat = new FileSocketForChat(QStringLiteral("T"), Host, m_files.server->port(), owner);
         chat->siteId = Site;
         chat->download(id, QStringLiteral("big.bin"), path("big.bin"), false, true);
-        QPointer<FileSocketThreadForDownload> fetch = new FileSocketThreadForDownload(Host, m_server->port(), owner);
+        QPointer<FileSocketThreadForDownload> fetch = new FileSocketThreadForDownload(Host, m_files.server->port(), owner);
         fetch->siteId = Site;
         fetch->download(id, path("big2.bin"));
-        QPointer<FileSocketThreadForDownload> idle = new FileSocketThreadForDownload(Host, m_server->port(), owner);
+        QPointer<FileSocketThreadForDownload> idle = new FileSocketThreadForDownload(Host, m_files.server->port(), owner);
         QTRY_VERIFY(chat->doneBytes > 0 && fetch->doneBytes > 0);
         delete owner;
         QTRY_VERIFY(chat.isNull() && fetch.isNull() && idle.isNull());
@@ -697,14 +692,13 @@ private slots:
     }
 
 private:
-    QString path(const QString &relative) const { return m_dir->filePath(relative); }
+    QString path(const QString &relative) const { return m_files.dir->filePath(relative); }
     QStringList entries(const QString &relative) const
     {
         return QDir(path(relative)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
     }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<FileServer> m_server;
+    LoopbackFileServer m_files;
 };
 
 QTEST_GUILESS_MAIN(TestFileTransfer)

@@ -6,6 +6,7 @@
 #include "Network/filesocketthreadfordownload.h"
 #include "Network/transferpaths.h"
 #include "fileserver.h"
+#include "support/loopbackfileserver.h"
 
 #include <quazip.h>
 #include <quazipfile.h>
@@ -79,17 +80,11 @@ class TestHostileTransfer : public QObject
 private slots:
     void init()
     {
-        m_dir.reset(new QTemporaryDir);
-        m_server.reset(new FileServer(Site));
-        QString error;
-        QVERIFY2(m_server->listen(0, &error), qPrintable(error));
+        const QString error = m_files.start(Site);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
     }
 
-    void cleanup()
-    {
-        m_server.reset();
-        m_dir.reset();
-    }
+    void cleanup() { m_files.stop(); }
 
     void blocksThatBringNothingStall_data()
     {
@@ -104,11 +99,11 @@ private slots:
     void blocksThatBringNothingStall()
     {
         QFETCH(int, script);
-        const QString id = m_server->addFile(QStringLiteral("f.bin"), QByteArray(5 * 8192, 'f'));
+        const QString id = m_files.server->addFile(QStringLiteral("f.bin"), QByteArray(5 * 8192, 'f'));
         FileServer::Knobs knobs;
         knobs.dataScript = FileServer::DataScript(script);
         knobs.blockDelayMsecs = 2;
-        m_server->setKnobs(knobs);
+        m_files.server->setKnobs(knobs);
         FileTransferTimeouts timeouts;
         timeouts.replyMsecs = 5000;
         timeouts.stallMsecs = 300;
@@ -116,7 +111,7 @@ private slots:
 
         QElapsedTimer clock;
         clock.start();
-        FileSocketForChat down(QStringLiteral("T"), Host, m_server->port());
+        FileSocketForChat down(QStringLiteral("T"), Host, m_files.server->port());
         down.siteId = Site;
         down.timeouts = timeouts;
         down.download(id, QStringLiteral("f.bin"), path("f.bin"), false, false);
@@ -124,7 +119,7 @@ private slots:
         QCOMPARE(down.transferState, int(FileSocketForChat::Failed));
         QCOMPARE(down.errorText, stallText);
 
-        FileSocketThreadForDownload fetch(Host, m_server->port());
+        FileSocketThreadForDownload fetch(Host, m_files.server->port());
         fetch.siteId = Site;
         fetch.timeouts = timeouts;
         QSignalSpy failed(&fetch, &FileSocketThreadForDownload::error);
@@ -156,10 +151,10 @@ private slots:
             zeroZip(path("bomb.zip"), TransferPaths::ExpansionFloor + (1 << 20), announced);
         QVERIFY(!bomb.isEmpty() && bomb.size() < 1 << 20);
         QFile::remove(path("bomb.zip"));
-        const QString id = m_server->addFile(QStringLiteral("bomb"), bomb);
+        const QString id = m_files.server->addFile(QStringLiteral("bomb"), bomb);
         QDir().mkpath(path("recv"));
 
-        FileSocketForChat down(QStringLiteral("T"), Host, m_server->port());
+        FileSocketForChat down(QStringLiteral("T"), Host, m_files.server->port());
         down.siteId = Site;
         down.download(id, QStringLiteral("bomb"), path("recv/bomb"), true, false);
         QVERIFY(finishes(&down));
@@ -167,7 +162,7 @@ private slots:
         QCOMPARE(down.errorText, text);
         QCOMPARE(entries("recv"), QStringList());
 
-        FileSocketThreadForDownload fetch(Host, m_server->port());
+        FileSocketThreadForDownload fetch(Host, m_files.server->port());
         fetch.siteId = Site;
         fetch.isFolder = true;
         QSignalSpy failed(&fetch, &FileSocketThreadForDownload::error);
@@ -182,20 +177,20 @@ private slots:
     // saying so, instead of failing somewhere in the middle.
     void fileLargerThanTheDisk()
     {
-        const QString id = m_server->addFile(QStringLiteral("f.bin"), QByteArray(20000, 'x'));
+        const QString id = m_files.server->addFile(QStringLiteral("f.bin"), QByteArray(20000, 'x'));
         FileServer::Knobs knobs;
         knobs.announcedSize = QStringLiteral("4000000000000000"); // 4 PB
-        m_server->setKnobs(knobs);
+        m_files.server->setKnobs(knobs);
         const QString text = QStringLiteral("There is not enough disk space");
 
-        FileSocketForChat down(QStringLiteral("T"), Host, m_server->port());
+        FileSocketForChat down(QStringLiteral("T"), Host, m_files.server->port());
         down.siteId = Site;
         down.download(id, QStringLiteral("f.bin"), path("f.bin"), false, false);
         QVERIFY(finishes(&down));
         QCOMPARE(down.errorText, text);
         QCOMPARE(down.transferState, int(FileSocketForChat::Failed));
 
-        FileSocketThreadForDownload fetch(Host, m_server->port());
+        FileSocketThreadForDownload fetch(Host, m_files.server->port());
         fetch.siteId = Site;
         QSignalSpy failed(&fetch, &FileSocketThreadForDownload::error);
         fetch.download(id, path("g.bin"));
@@ -214,8 +209,8 @@ private slots:
         const auto restore = qScopeGuard([before] { ::umask(before); });
         PrivateFiles::restrictProcess();
 
-        const QString fileId = m_server->addFile(QStringLiteral("f.bin"), QByteArray(10000, 'f'));
-        FileSocketForChat down(QStringLiteral("T"), Host, m_server->port());
+        const QString fileId = m_files.server->addFile(QStringLiteral("f.bin"), QByteArray(10000, 'f'));
+        FileSocketForChat down(QStringLiteral("T"), Host, m_files.server->port());
         down.siteId = Site;
         down.download(fileId, QStringLiteral("f.bin"), path("f.bin"), false, false);
         QVERIFY(finishes(&down));
@@ -238,8 +233,8 @@ private slots:
             zip = file.readAll();
             file.remove();
         }
-        const QString folderId = m_server->addFile(QStringLiteral("folder"), zip);
-        FileSocketForChat folder(QStringLiteral("T"), Host, m_server->port());
+        const QString folderId = m_files.server->addFile(QStringLiteral("folder"), zip);
+        FileSocketForChat folder(QStringLiteral("T"), Host, m_files.server->port());
         folder.siteId = Site;
         folder.download(folderId, QStringLiteral("folder"), path("folder"), true, false);
         QVERIFY(finishes(&folder));
@@ -254,7 +249,7 @@ private slots:
         QVERIFY(own.open(QIODevice::WriteOnly));
         own.close();
         QCOMPARE(modeOf(path("mine/own.txt")), mode_t(0600));
-        FileSocketForChat merged(QStringLiteral("T"), Host, m_server->port());
+        FileSocketForChat merged(QStringLiteral("T"), Host, m_files.server->port());
         merged.siteId = Site;
         merged.download(folderId, QStringLiteral("folder"), path("mine"), true, false);
         QVERIFY(finishes(&merged));
@@ -263,7 +258,7 @@ private slots:
         QCOMPARE(modeOf(path("mine/own.txt")), mode_t(0600));
         QCOMPARE(modeOf(path("mine")), mode_t(0700));
 
-        FileSocketThreadForDownload fetch(Host, m_server->port());
+        FileSocketThreadForDownload fetch(Host, m_files.server->port());
         fetch.siteId = Site;
         fetch.download(fileId, path("cache.bin"));
         QVERIFY(finishes(&fetch));
@@ -272,14 +267,13 @@ private slots:
     }
 
 private:
-    QString path(const QString &relative) const { return m_dir->filePath(relative); }
+    QString path(const QString &relative) const { return m_files.dir->filePath(relative); }
     QStringList entries(const QString &relative) const
     {
         return QDir(path(relative)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
     }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<FileServer> m_server;
+    LoopbackFileServer m_files;
 };
 
 QTEST_GUILESS_MAIN(TestHostileTransfer)

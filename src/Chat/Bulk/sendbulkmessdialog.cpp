@@ -9,6 +9,7 @@
 #include "Chat/chatcontext.h"
 #include "Chat/chatlog.h"
 #include "Chat/chatmanager.h"
+#include "Chat/grabarrowmenu.h"
 #include "Chat/Expression/expressionwidget.h"
 #include "Chat/vmfbody.h"
 #include "Data/basemodel.h"
@@ -142,19 +143,8 @@ void SendBulkMessDialog::buildForm()
     auto *grabArrow = new BaseToolButton(toolbar);
     grabArrow->setFixedSize(9, 5);
     grabArrow->setAutoRaise(true);
-    auto *grabMenu = new QMenu(grabArrow);
-    connect(grabMenu->addAction(tr("Grab screen")), &QAction::triggered, this, &SendBulkMessDialog::onGrabScreen);
-    QAction *hide = grabMenu->addAction(tr("Hide current window when grab screen"));
-    hide->setCheckable(true);
-    if (VelApplication *app = VelApplication::instance()) {
-        if (AppSettings *settings = app->settings()) {
-            hide->setChecked(settings->m_grabWithoutWindow);
-            connect(hide, &QAction::triggered, settings, &AppSettings::setGrabWithoutWindow);
-            connect(settings, &AppSettings::sgnGrabWithoutWindow, hide, &QAction::setChecked);
-        }
-    }
-    grabArrow->setMenu(grabMenu);
-    grabArrow->setPopupMode(QToolButton::InstantPopup);
+    setGrabArrowMenu(grabArrow, tr("Grab screen"), tr("Hide current window when grab screen"),
+                     [this] { onGrabScreen(); });
     m_contact = new QToolButton(toolbar);
     m_contact->setObjectName(QStringLiteral("toolButton"));
     m_contact->setText(tr("Select Contact"));

@@ -5,6 +5,7 @@
 #include "Chat/Bulk/recvbulkmessagethread.h"
 #include "Chat/Bulk/sendbulkmessagethread.h"
 #include "fileserver.h"
+#include "support/loopbackfileserver.h"
 #include "support/fileserveroverride.h"
 #include "support/testfiles.h"
 #include "support/threadspy.h"
@@ -77,18 +78,12 @@ class TestBulkThreads : public QObject
 private slots:
     void init()
     {
-        m_dir.reset(new QTemporaryDir);
-        m_server.reset(new FileServer(Site));
-        QString error;
-        QVERIFY2(m_server->listen(0, &error), qPrintable(error));
+        const QString error = m_files.start(Site);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
         QVERIFY(QDir().mkpath(folder()));
     }
 
-    void cleanup()
-    {
-        m_server.reset();
-        m_dir.reset();
-    }
+    void cleanup() { m_files.stop(); }
 
     void uploadBatch_data()
     {
@@ -129,9 +124,9 @@ private slots:
         const QStringList guids{"PIC-1", "PIC-2", "FILE-1", "FILE-2"};
         QCOMPARE(up->m_uploadedGuids, guids);
         for (int i = 0; i < guids.size(); ++i)
-            QCOMPARE(digest(m_server->fileData(guids.at(i))), digest(data.at(i)));
-        QCOMPARE(m_server->file("PIC-1")->name, QStringLiteral("PIC-1.png"));
-        QCOMPARE(m_server->file("FILE-1")->name, QStringLiteral("report.final.pdf"));
+            QCOMPARE(digest(m_files.server->fileData(guids.at(i))), digest(data.at(i)));
+        QCOMPARE(m_files.server->file("PIC-1")->name, QStringLiteral("PIC-1.png"));
+        QCOMPARE(m_files.server->file("FILE-1")->name, QStringLiteral("report.final.pdf"));
         QCOMPARE(up->m_sentSize, up->m_totalSize);
         checkProgress(progress);
     }
@@ -143,8 +138,8 @@ private slots:
         const QByteArray held = sample(5000, 1);
         const QByteArray partial = sample(40000, 2);
         const QByteArray fresh = sample(3000, 3);
-        m_server->addFile(QStringLiteral("old.png"), held);
-        m_server->addPartialFile(QStringLiteral("r.bin"), partial, 16400, QStringLiteral("RES-1"));
+        m_files.server->addFile(QStringLiteral("old.png"), held);
+        m_files.server->addPartialFile(QStringLiteral("r.bin"), partial, 16400, QStringLiteral("RES-1"));
         writeFile(path("out/r.bin"), partial);
         writeFile(path("out/new.txt"), fresh);
 
@@ -158,13 +153,13 @@ private slots:
         QVERIFY2(up->m_success, qPrintable(up->m_error));
         QCOMPARE(up->m_uploadedGuids, (QStringList{"PIC-H", "RES-1", "NEW-1"}));
         QCOMPARE(up->m_sentSize, quint64(partial.size() - 16400 + fresh.size()));
-        QCOMPARE(m_server->fileData("RES-1"), partial);
-        QCOMPARE(m_server->fileData("NEW-1"), fresh);
+        QCOMPARE(m_files.server->fileData("RES-1"), partial);
+        QCOMPARE(m_files.server->fileData("NEW-1"), fresh);
 
         // Any offer now would be refused.
         FileServer::Knobs knobs;
         knobs.refuseUploadCode = 500;
-        m_server->setKnobs(knobs);
+        m_files.server->setKnobs(knobs);
         QCOMPARE(up->getTotalsize(), quint64(0));
         up->m_totalSize = 0;
         ThreadSpy progress(up.get(), &SendBulkMessageThread::fileUploaded);
@@ -203,17 +198,17 @@ private slots:
         writeFile(path("out/b.bin"), second);
         if (fault == "damaged") {
             // The held part differs from the file: the server's digest will not match.
-            m_server->addPartialFile(QStringLiteral("a.bin"), sample(40000, 1), 16400, QStringLiteral("FILE-A"));
-            writeFile(m_server->file("FILE-A")->path, QByteArray(16400, 'x'));
+            m_files.server->addPartialFile(QStringLiteral("a.bin"), sample(40000, 1), 16400, QStringLiteral("FILE-A"));
+            writeFile(m_files.server->file("FILE-A")->path, QByteArray(16400, 'x'));
         }
         FileServer::Knobs knobs;
         knobs.refuseUploadCode = fault == "refuse" ? 512 : 0;
         knobs.cancelAfterBytes = fault == "cancel" ? 10000 : -1;
         knobs.acceptOffset = fault == "offset" ? 40001 : -1;
         knobs.silent = fault == "silent";
-        m_server->setKnobs(knobs);
+        m_files.server->setKnobs(knobs);
 
-        SendBulkMessageThread up(Host, fault == "port" ? refusingPort() : m_server->port(), Site);
+        SendBulkMessageThread up(Host, fault == "port" ? refusingPort() : m_files.server->port(), Site);
         up.m_timeouts = quick();
         up.m_filePaths = QStringList{path("out/a.bin"), path("out/b.bin")};
         up.m_fileGuids = QStringList{"FILE-A", "FILE-B"};
@@ -223,7 +218,7 @@ private slots:
         QVERIFY(!up.m_error.isEmpty());
         QCOMPARE(up.m_uploadedGuids.contains("FILE-A"), false);
         QCOMPARE(up.m_uploadedGuids.contains("FILE-B"), secondStored);
-        QCOMPARE(m_server->fileData("FILE-B") == second, secondStored);
+        QCOMPARE(m_files.server->fileData("FILE-B") == second, secondStored);
     }
 
     void downloadBatch_data()
@@ -242,13 +237,13 @@ private slots:
         QFETCH(int, script);
         FileServer::Knobs knobs;
         knobs.dataScript = FileServer::DataScript(script);
-        m_server->setKnobs(knobs);
+        m_files.server->setKnobs(knobs);
         const QByteArray a = sample(20000, 1);
         const QByteArray b = sample(3 * 8192 + 1, 2);
         const QByteArray c = sample(5, 3);
-        m_server->addFile(QStringLiteral("a.txt"), a, QStringLiteral("ID-A"));
-        m_server->addFile(QStringLiteral("b.bin"), b, QStringLiteral("ID-B"));
-        m_server->addFile(QStringLiteral("a.txt"), c, QStringLiteral("ID-C"));
+        m_files.server->addFile(QStringLiteral("a.txt"), a, QStringLiteral("ID-A"));
+        m_files.server->addFile(QStringLiteral("b.bin"), b, QStringLiteral("ID-B"));
+        m_files.server->addFile(QStringLiteral("a.txt"), c, QStringLiteral("ID-C"));
 
         auto down = downloader();
         ThreadSpy done(down.get(), &RecvBulkMessageThread::down);
@@ -266,7 +261,7 @@ private slots:
         QCOMPARE(readFile(folder() + "/a.txt"), a);
         QCOMPARE(readFile(folder() + "/b.bin"), b);
         QCOMPARE(readFile(folder() + "/a(1).txt"), c);
-        QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"in"});
+        QCOMPARE(QDir(m_files.dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"in"});
         QCOMPARE(down->m_doneSize, down->m_totalSize);
         checkProgress(progress);
     }
@@ -296,8 +291,8 @@ private slots:
         QFETCH(QString, fault);
         QFETCH(QStringList, stored);
         QFETCH(QStringList, errors);
-        m_server->addFile(QStringLiteral("a.txt"), sample(20000, 1), QStringLiteral("ID-A"));
-        m_server->addFile(QStringLiteral("b.txt"), sample(300, 2), QStringLiteral("ID-B"));
+        m_files.server->addFile(QStringLiteral("a.txt"), sample(20000, 1), QStringLiteral("ID-A"));
+        m_files.server->addFile(QStringLiteral("b.txt"), sample(300, 2), QStringLiteral("ID-B"));
         FileServer::Knobs knobs;
         if (fault == "information")
             knobs.failedInformationId = QStringLiteral("ID-A");
@@ -309,9 +304,9 @@ private slots:
             knobs.dataScript = FileServer::DataScript::EmptyBlocks;
         else if (fault == "repeatedBlocks")
             knobs.dataScript = FileServer::DataScript::RepeatedBlocks;
-        m_server->setKnobs(knobs);
+        m_files.server->setKnobs(knobs);
 
-        RecvBulkMessageThread down(Host, fault == "port" ? refusingPort() : m_server->port(), Site);
+        RecvBulkMessageThread down(Host, fault == "port" ? refusingPort() : m_files.server->port(), Site);
         down.m_timeouts = quick();
         ThreadSpy failures(&down, &RecvBulkMessageThread::error);
         down.download({attachment("ID-A", "a.txt", 20000), attachment("ID-X", "x.txt", 10),
@@ -356,7 +351,7 @@ private slots:
         }
         const QByteArray data = readFile(zipPath);
         QFile::remove(zipPath);
-        m_server->addFile(QStringLiteral("docs"), data, QStringLiteral("ID-D"));
+        m_files.server->addFile(QStringLiteral("docs"), data, QStringLiteral("ID-D"));
 
         auto down = downloader();
         down->m_folderMode = true;
@@ -370,7 +365,7 @@ private slots:
         QCOMPARE(readFile(folder() + "/docs/sub/f.txt"), unpacked ? QByteArray("inside") : QByteArray("<missing>"));
         QCOMPARE(QDir(folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
                  unpacked ? QStringList{"docs"} : QStringList());
-        QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"in"});
+        QCOMPARE(QDir(m_files.dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"in"});
     }
 
     void endsWithOwner_data()
@@ -387,19 +382,19 @@ private slots:
         QFETCH(bool, uploading);
         FileServer::Knobs knobs;
         knobs.silent = true;
-        m_server->setKnobs(knobs);
-        m_server->addFile(QStringLiteral("a.txt"), sample(100, 1), QStringLiteral("ID-A"));
+        m_files.server->setKnobs(knobs);
+        m_files.server->addFile(QStringLiteral("a.txt"), sample(100, 1), QStringLiteral("ID-A"));
         writeFile(path("out/a.bin"), sample(100, 1));
         auto owner = std::make_unique<QObject>();
         QThread *thread = nullptr;
         if (uploading) {
-            auto *up = new SendBulkMessageThread(Host, m_server->port(), Site, owner.get());
+            auto *up = new SendBulkMessageThread(Host, m_files.server->port(), Site, owner.get());
             up->m_filePaths = QStringList{path("out/a.bin")};
             up->m_fileGuids = QStringList{"FILE-A"};
             up->upload();
             thread = up;
         } else {
-            auto *down = new RecvBulkMessageThread(Host, m_server->port(), Site, owner.get());
+            auto *down = new RecvBulkMessageThread(Host, m_files.server->port(), Site, owner.get());
             down->download({attachment("ID-A", "a.txt", 100)}, folder());
             thread = down;
         }
@@ -414,25 +409,24 @@ private slots:
     }
 
 private:
-    QString path(const QString &name) const { return m_dir->filePath(name); }
-    QString folder() const { return m_dir->filePath(QStringLiteral("in")); }
+    QString path(const QString &name) const { return m_files.dir->filePath(name); }
+    QString folder() const { return m_files.dir->filePath(QStringLiteral("in")); }
 
     std::unique_ptr<SendBulkMessageThread> uploader()
     {
-        auto thread = std::make_unique<SendBulkMessageThread>(Host, m_server->port(), Site);
+        auto thread = std::make_unique<SendBulkMessageThread>(Host, m_files.server->port(), Site);
         thread->m_timeouts = quick();
         return thread;
     }
 
     std::unique_ptr<RecvBulkMessageThread> downloader()
     {
-        auto thread = std::make_unique<RecvBulkMessageThread>(Host, m_server->port(), Site);
+        auto thread = std::make_unique<RecvBulkMessageThread>(Host, m_files.server->port(), Site);
         thread->m_timeouts = quick();
         return thread;
     }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<FileServer> m_server;
+    LoopbackFileServer m_files;
 };
 
 QTEST_GUILESS_MAIN(TestBulkThreads)

@@ -301,7 +301,12 @@ void SysSettingsDialog::setupSoundTable()
     table->setHorizontalHeaderLabels({tr("SoundType"), tr("Test"), tr("Status"), tr("FilePath"), QString()});
     setupTable(table);
     table->horizontalHeader()->setSectionResizeMode(TestColumn, QHeaderView::Fixed);
-    const int widths[] = {120, 40, 40, 238, 32};
+    // The status column fits its texts in the interface language; the path gives way.
+    const QFontMetrics metrics(table->font());
+    int status = 40;
+    for (const QString &text : {tr("Open"), tr("Close"), tr("Status")})
+        status = qMax(status, metrics.horizontalAdvance(text) + 16);
+    const int widths[] = {120, 40, status, 238 - (status - 40), 32};
     for (int c = 0; c < 5; ++c)
         table->setColumnWidth(c, widths[c]);
     const QString names[SoundCount] = {tr("New Message"), tr("Contact Online"), tr("Notice")};

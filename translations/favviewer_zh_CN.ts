@@ -8,14 +8,6 @@
         <translation>收到一条视频消息，请在手机上查看</translation>
     </message>
     <message>
-        <source>Open file</source>
-        <translation>打开文件</translation>
-    </message>
-    <message>
-        <source>&quot;%1&quot; may run a program on this computer. Open it anyway?</source>
-        <translation>“%1”可能会在这台电脑上运行程序。仍要打开吗？</translation>
-    </message>
-    <message>
         <source>Open</source>
         <translation>打开</translation>
     </message>
@@ -26,10 +18,6 @@
     <message>
         <source>Cancel</source>
         <translation>取消</translation>
-    </message>
-    <message>
-        <source>Save File</source>
-        <translation>保存文件</translation>
     </message>
     <message>
         <source>Download</source>

@@ -185,16 +185,6 @@ bool LogTextBrowser::isLiveFrame(const QTextFrame *frame) const
     return frame && frame->document() == document() && frame != document()->rootFrame();
 }
 
-void LogTextBrowser::setFrameProperty(QTextFrame *frame, int property, const QVariant &value)
-{
-    QTextFrameFormat format = frame->frameFormat();
-    if (value.isValid())
-        format.setProperty(property, value);
-    else
-        format.clearProperty(property);
-    frame->setFrameFormat(format);
-}
-
 QTextCharFormat LogTextBrowser::noticeFormat() const
 {
     QTextCharFormat format;

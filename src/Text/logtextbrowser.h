@@ -4,6 +4,7 @@
 #include "Chat/chatmanager.h"
 #include "Platform/mediaplayer.h"
 #include "Text/chatfileinfo.h"
+#include "Text/fileopening.h"
 #include "Text/giftextbrowser.h"
 #include "Text/logdocumentlayout.h"
 #include "Text/messageframeproperty.h"
@@ -115,7 +116,10 @@ public:
     QString downloadFolder() const;
     void setNetworkAccessManager(QNetworkAccessManager *manager) { m_network = manager; }
     static void setSignConfirmation(bool (*confirm)(QWidget *parent));
-    enum OpenChoice { OpenTheFile, OpenItsFolder, OpenNothing };
+    using OpenChoice = FileOpening::Choice;
+    static constexpr OpenChoice OpenTheFile = FileOpening::OpenTheFile;
+    static constexpr OpenChoice OpenItsFolder = FileOpening::OpenItsFolder;
+    static constexpr OpenChoice OpenNothing = FileOpening::OpenNothing;
     static void setOpenConfirmation(OpenChoice (*confirm)(QWidget *parent, const QString &localPath));
     static void setSaveFileChooser(QString (*choose)(QWidget *parent, const QString &proposed, bool folder));
 
@@ -210,7 +214,6 @@ private:
     void writeOpenLinks(QTextCursor &cursor, const QString &localPath, const QString &separator);
     void writeDownloadLinks(QTextCursor &cursor, const struct_DownInfo &info, const QString &separator);
     void clearFrameText(QTextFrame *frame);
-    void setFrameProperty(QTextFrame *frame, int property, const QVariant &value);
     bool isLiveFrame(const QTextFrame *frame) const;
     QTextFrame *frameAtDocument(const QPointF &docPos) const;
     QPointF documentPos(const QPoint &viewportPos) const;

@@ -6,6 +6,7 @@
 #include "Network/transferpaths.h"
 #include "Text/chattransferkeeper.h"
 #include "Text/styletextbrowser.h"
+#include "Text/textframes.h"
 #include "Tool/qbasemessagebox.h"
 
 #include <QDesktopServices>
@@ -31,33 +32,9 @@ const QString rebuiltSeparator = QStringLiteral("  ");
 // Values of a download link's "path".
 enum SaveChoice { SaveToDownloads = 0, AskWhereToSave = 1 };
 
-LogTextBrowser::OpenChoice askBeforeOpening(QWidget *parent, const QString &localPath)
-{
-    QMessageBox box(QMessageBox::Warning, LogTextBrowser::tr("Open file"),
-                    LogTextBrowser::tr("\"%1\" may run a program on this computer. Open it anyway?")
-                        .arg(QFileInfo(localPath).fileName()),
-                    QMessageBox::NoButton, parent);
-    QPushButton *open = box.addButton(LogTextBrowser::tr("Open"), QMessageBox::AcceptRole);
-    QPushButton *folder = box.addButton(LogTextBrowser::tr("Open directory"), QMessageBox::ActionRole);
-    QPushButton *cancel = box.addButton(LogTextBrowser::tr("Cancel"), QMessageBox::RejectRole);
-    box.setEscapeButton(cancel);
-    box.exec();
-    if (box.clickedButton() == open)
-        return LogTextBrowser::OpenTheFile;
-    if (box.clickedButton() == folder)
-        return LogTextBrowser::OpenItsFolder;
-    return LogTextBrowser::OpenNothing;
-}
+LogTextBrowser::OpenChoice (*openConfirmation)(QWidget *, const QString &) = FileOpening::askBeforeOpening;
 
-LogTextBrowser::OpenChoice (*openConfirmation)(QWidget *, const QString &) = askBeforeOpening;
-
-QString chooseSaveFile(QWidget *parent, const QString &proposed, bool folder)
-{
-    return QFileDialog::getSaveFileName(parent, LogTextBrowser::tr("Save File"), proposed, QString(), nullptr,
-                                        folder ? QFileDialog::ShowDirsOnly : QFileDialog::Options());
-}
-
-QString (*saveFileChooser)(QWidget *, const QString &, bool) = chooseSaveFile;
+QString (*saveFileChooser)(QWidget *, const QString &, bool) = FileOpening::chooseSaveFile;
 
 QString downloadHref(const struct_DownInfo &info, int path)
 {
@@ -78,12 +55,12 @@ QString downloadHref(const struct_DownInfo &info, int path)
 
 void LogTextBrowser::setOpenConfirmation(OpenChoice (*confirm)(QWidget *, const QString &))
 {
-    openConfirmation = confirm ? confirm : askBeforeOpening;
+    openConfirmation = confirm ? confirm : FileOpening::askBeforeOpening;
 }
 
 void LogTextBrowser::setSaveFileChooser(QString (*choose)(QWidget *, const QString &, bool))
 {
-    saveFileChooser = choose ? choose : chooseSaveFile;
+    saveFileChooser = choose ? choose : FileOpening::chooseSaveFile;
 }
 
 QPixmap LogTextBrowser::getFilePixmap(const QString &fileName)
@@ -172,19 +149,8 @@ void LogTextBrowser::addCancelDownload(const struct_DownInfo &info, const QStrin
     format.setTopMargin(1);
     format.setPosition(QTextFrameFormat::InFlow);
     format.setWidth(QTextLength());
-    format.setProperty(MsgNoSelection, true);
-    format.setProperty(MsgKind, info.isFolder ? KindFolder : KindFile);
-    format.setProperty(MsgFileId, info.fileId);
-    // A sender's name shows without the controls that reverse its end.
-    format.setProperty(MsgCardName, TransferPaths::visibleName(info.fileName));
-    format.setProperty(MsgCardSize, QVariant::fromValue<quint64>(info.size));
-    format.setProperty(MsgId, info.msgId);
-    format.setProperty(MsgSender, info.senderId);
+    TextFrames::setReceivedFile(format, info, localPath, done);
     format.setProperty(LogSide, SidePeer);
-    if (!localPath.isEmpty())
-        format.setProperty(MsgStatusText, localPath);
-    if (done)
-        format.setProperty(MsgDone, true);
     format.setProperty(MsgCardImage,
                        info.isFolder ? m_iconProvider->icon(QFileIconProvider::Folder).pixmap(QSize(32, 32))
                                      : getFilePixmap(info.fileName));
@@ -213,19 +179,7 @@ void LogTextBrowser::addCancelDownload(const struct_DownInfo &info, const QStrin
 
 void LogTextBrowser::openLocalFile(const QString &localPath)
 {
-    QString path = localPath;
-    if (StyleTextBrowser::isRiskyToOpen(localPath)) {
-        switch (openConfirmation(this, localPath)) {
-        case OpenTheFile:
-            break;
-        case OpenItsFolder:
-            path = QFileInfo(localPath).absolutePath();
-            break;
-        case OpenNothing:
-            return;
-        }
-    }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    FileOpening::open(this, localPath, openConfirmation);
 }
 
 void LogTextBrowser::onOpenLink(const QUrl &url)
@@ -290,7 +244,7 @@ void LogTextBrowser::beginDownload(const struct_DownInfo &info, const QString &s
         if (it.key()->transferId == info.msgId)
             return;
     }
-    setFrameProperty(frame, MsgProgress, 0);
+    TextFrames::setProperty(frame, MsgProgress, 0);
     clearFrameText(frame);
     QTextCursor cursor(document());
     cursor.setPosition(frame->firstPosition());

@@ -10,29 +10,25 @@
 #include "Platform/videoframeloader.h"
 #include "Text/chattransferkeeper.h"
 #include "Text/durationprobequeue.h"
+#include "Text/linkcard.h"
 #include "Text/messagefiles.h"
 #include "Text/styletextbrowser.h"
+#include "Text/textframes.h"
 #include "Text/textlog.h"
 #include "velapplication.h"
 
-#include <QBuffer>
 #include <QDomDocument>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
-#include <QTextLayout>
 #include <QTimer>
 
 namespace {
-
-const int maxIconSide = 4096;
 
 int pixelRatio()
 {
@@ -299,29 +295,7 @@ QImage LogTextBrowser::drawLinkCard(const QImage &icon, const QString &title, co
                      painter.fontMetrics().elidedText(title, Qt::ElideRight, 210));
     font.setPointSize(p);
     font.setWeight(50);
-    QTextLayout layout(desc, font, &image);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAnywhere);
-    layout.setTextOption(option);
-    const qreal leading = QFontMetricsF(font).leading();
-    qreal bottom = 0;
-    layout.beginLayout();
-    for (;;) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(162);
-        if (leading + bottom + line.height() > 61) {
-            // Past the card's room: not shown.
-            line.setPosition(QPointF(0, 1000));
-            break;
-        }
-        line.setPosition(QPointF(0, bottom + leading));
-        bottom = line.rect().bottom();
-    }
-    layout.endLayout();
-    painter.setClipRect(QRect(46, 24, 210 - 46, 61));
-    layout.draw(&painter, QPointF(46, 24));
+    LinkCard::drawDescription(&painter, &image, desc, font, 162, QRect(46, 24, 210 - 46, 61));
     return image;
 }
 
@@ -360,21 +334,14 @@ QTextFrame *LogTextBrowser::addLinkMessage(const QImage &icon, const QString &ti
 void LogTextBrowser::startIconDownload(const QString &address, QTextFrame *card)
 {
     const QUrl url(address);
-    const QString scheme = url.scheme().toLower();
     QNetworkAccessManager *network = m_network;
     if (!network && VelApplication::instance())
         network = VelApplication::instance()->networkAccessManager();
     // Icons come from the web only.
-    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) || !network)
+    if (!LinkCard::isWebUrl(url) || !network)
         return;
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    QNetworkReply *reply = network->get(request);
+    QNetworkReply *reply = LinkCard::requestIcon(network, url, MaxIconBytes);
     m_iconReplies.insert(reply, card);
-    connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 received, qint64 total) {
-        if (received > MaxIconBytes || total > MaxIconBytes)
-            reply->abort();
-    });
     QTimer::singleShot(IconTimeoutMsecs, reply, [reply] { reply->abort(); });
     connect(reply, &QNetworkReply::finished, this, &LogTextBrowser::onIconReady);
 }
@@ -390,17 +357,7 @@ void LogTextBrowser::onIconReady()
     QTextFrame *card = m_iconReplies.take(reply);
     if (!isLiveFrame(card))
         return;
-    QImage icon;
-    // The size is checked before anything is decoded.
-    if (reply->error() == QNetworkReply::NoError && reply->bytesAvailable() <= MaxIconBytes) {
-        QByteArray data = reply->read(MaxIconBytes + 1);
-        QBuffer buffer(&data);
-        QImageReader reader(&buffer);
-        const QSize size = reader.size();
-        if (data.size() <= MaxIconBytes && size.isValid() && size.width() <= maxIconSide
-            && size.height() <= maxIconSide)
-            icon = reader.read();
-    }
+    const QImage icon = LinkCard::readIcon(reply, MaxIconBytes);
     const QTextFrameFormat format = card->frameFormat();
     document()->addResource(QTextDocument::ImageResource, QUrl(format.property(MsgId).toString()),
                             drawLinkCard(icon, format.property(MsgCardName).toString(),
@@ -512,7 +469,7 @@ void LogTextBrowser::onFistFrameLoadFinished(qint64 durationMs, const QImage &im
     if (!isLiveFrame(card))
         return;
     const QImage picture = StyleTextBrowser::videoPreview(image, durationMs);
-    setFrameProperty(card, MsgCardImage, picture);
+    TextFrames::setProperty(card, MsgCardImage, picture);
     document()->addResource(QTextDocument::ImageResource,
                             QUrl(card->frameFormat().property(MsgStatusText).toString()), picture);
     viewport()->update();
@@ -544,7 +501,7 @@ void LogTextBrowser::setSendFiled(const QString &msgId)
 {
     QTextFrame *frame = frameOf(msgId);
     if (isLiveFrame(frame))
-        setFrameProperty(frame, LogState, int(ChatManager::Failed));
+        TextFrames::setProperty(frame, LogState, int(ChatManager::Failed));
 }
 
 void LogTextBrowser::setMsgReaded(const QString &msgId)
@@ -556,7 +513,7 @@ void LogTextBrowser::setMsgReaded(const QString &msgId)
         m_frameById.remove(msgId);
         return;
     }
-    setFrameProperty(frame, LogState, int(ChatManager::Read));
+    TextFrames::setProperty(frame, LogState, int(ChatManager::Read));
     if (frame->frameFormat().property(MsgKind).toInt() == KindText)
         m_frameById.remove(msgId);
 }
@@ -574,12 +531,12 @@ void LogTextBrowser::onDownloadFinished(const struct_DownInfo &info, const QStri
     const QString status = format.property(MsgStatusText).toString();
     if (!error.isEmpty()) {
         if (localPath.isEmpty() && !done && status.isEmpty())
-            setFrameProperty(card, MsgStatusText, error);
+            TextFrames::setProperty(card, MsgStatusText, error);
         return;
     }
     if (localPath.isEmpty()) {
         if (!done && !status.isEmpty())
-            setFrameProperty(card, MsgStatusText, QString());
+            TextFrames::setProperty(card, MsgStatusText, QString());
         return;
     }
     format.setProperty(MsgStatusText, localPath);

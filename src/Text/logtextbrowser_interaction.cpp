@@ -7,6 +7,7 @@
 #include "Network/transferpaths.h"
 #include "Text/chattransferkeeper.h"
 #include "Text/messagefiles.h"
+#include "Text/textframes.h"
 #include "Text/textlog.h"
 #include "Tool/confirmpassworddialog.h"
 #include "Tool/imagepreviewwidget.h"
@@ -45,7 +46,7 @@ void LogTextBrowser::setSignConfirmation(bool (*confirm)(QWidget *))
 
 QPointF LogTextBrowser::documentPos(const QPoint &viewportPos) const
 {
-    return QPointF(viewportPos.x() + horizontalScrollBar()->value(), viewportPos.y() + verticalScrollBar()->value());
+    return TextFrames::documentPos(this, viewportPos);
 }
 
 QRectF LogTextBrowser::frameRect(QTextFrame *frame) const
@@ -55,20 +56,7 @@ QRectF LogTextBrowser::frameRect(QTextFrame *frame) const
 
 QTextFrame *LogTextBrowser::frameAtDocument(const QPointF &docPos) const
 {
-    const QList<QTextFrame *> frames = document()->rootFrame()->childFrames();
-    int low = 0;
-    int high = frames.size() - 1;
-    while (low <= high) {
-        const int middle = (low + high) / 2;
-        const QRectF r = frameRect(frames.at(middle));
-        if (docPos.y() > r.bottom())
-            low = middle + 1;
-        else if (docPos.y() < r.top())
-            high = middle - 1;
-        else
-            return frames.at(middle);
-    }
-    return nullptr;
+    return TextFrames::childAt(document()->rootFrame(), m_layout, docPos.y());
 }
 
 QTextCharFormat LogTextBrowser::formatAt(const QPoint &viewportPos) const

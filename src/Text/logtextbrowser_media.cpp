@@ -9,6 +9,7 @@
 #include "Text/chattransferkeeper.h"
 #include "Text/durationprobequeue.h"
 #include "Text/styletextbrowser.h"
+#include "Text/textframes.h"
 
 #include <QDir>
 #include <QSqlQuery>
@@ -109,7 +110,7 @@ void LogTextBrowser::onAudioDurationChanged(QTextFrame *card, qint64 duration)
     if (!isLiveFrame(card))
         return;
     const qint64 seconds = duration / 1000;
-    setFrameProperty(card, MsgCardSize, int(qBound<qint64>(1, seconds, INT_MAX)));
+    TextFrames::setProperty(card, MsgCardSize, int(qBound<qint64>(1, seconds, INT_MAX)));
 }
 
 void LogTextBrowser::toggleVoice(QTextFrame *card)
@@ -137,7 +138,7 @@ void LogTextBrowser::toggleVoice(QTextFrame *card)
         delete player;
         return;
     }
-    setFrameProperty(card, MsgProgress, 0);
+    TextFrames::setProperty(card, MsgProgress, 0);
     m_playingPlayers.insert(player, card);
     connect(player, &MediaPlayer::positionChanged, this, &LogTextBrowser::onPlayerPositionChanged);
     connect(player, &MediaPlayer::stateChanged, this, &LogTextBrowser::onPlayerStateChange);
@@ -150,7 +151,7 @@ void LogTextBrowser::onPlayerPositionChanged(qint64 position)
     if (!player || !isLiveFrame(card))
         return;
     const qint64 duration = player->duration();
-    setFrameProperty(card, MsgProgress, duration > 0 ? int(position * 1000 / duration) : 0);
+    TextFrames::setProperty(card, MsgProgress, duration > 0 ? int(position * 1000 / duration) : 0);
 }
 
 void LogTextBrowser::onPlayerStateChange(MediaPlayer::State state)
@@ -165,5 +166,5 @@ void LogTextBrowser::onPlayerStateChange(MediaPlayer::State state)
     player->deleteLater();
     QTextFrame *card = m_playingPlayers.take(player);
     if (isLiveFrame(card))
-        setFrameProperty(card, MsgProgress, QVariant());
+        TextFrames::setProperty(card, MsgProgress, QVariant());
 }

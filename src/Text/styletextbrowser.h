@@ -3,6 +3,7 @@
 
 #include "Chat/chatmanager.h"
 #include "Text/chatfileinfo.h"
+#include "Text/fileopening.h"
 #include "Text/giftextbrowser.h"
 #include "Text/messageframeproperty.h"
 
@@ -154,7 +155,10 @@ public:
     // desktop entry), so the user is asked first.
     static bool isRiskyToOpen(const QString &localPath);
     // The answers to the question before a risky file is opened.
-    enum OpenChoice { OpenTheFile, OpenItsFolder, OpenNothing };
+    using OpenChoice = FileOpening::Choice;
+    static constexpr OpenChoice OpenTheFile = FileOpening::OpenTheFile;
+    static constexpr OpenChoice OpenItsFolder = FileOpening::OpenItsFolder;
+    static constexpr OpenChoice OpenNothing = FileOpening::OpenNothing;
     // Asks that question; tests replace it.
     static void setOpenConfirmation(OpenChoice (*confirm)(QWidget *parent, const QString &localPath));
     // Opens a file or folder with the desktop; false when the user declined
@@ -270,7 +274,6 @@ private:
     static QString pictureFile(const QString &name);
     QString actionMessageId() const;
     QRectF frameRect(QTextFrame *frame) const;
-    void setCardProperty(QTextFrame *frame, int property, const QVariant &value);
     void startIconDownload(const QString &address, QTextFrame *card);
     void redrawLinkCard(QTextFrame *card, const QImage &icon);
     bool isLiveFrame(const QTextFrame *frame) const;

@@ -6,6 +6,7 @@
 #include "Text/chattransferkeeper.h"
 #include "Text/linkanchor.h"
 #include "Text/movieregistry.h"
+#include "Text/textframes.h"
 #include "velapplication.h"
 
 #include <QDesktopServices>
@@ -24,26 +25,7 @@ namespace {
 
 const QSize cardIconSize(32, 32);
 
-StyleTextBrowser::OpenChoice askBeforeOpening(QWidget *parent, const QString &localPath)
-{
-    QMessageBox box(QMessageBox::Warning, StyleTextBrowser::tr("Open file"),
-                    StyleTextBrowser::tr("\"%1\" may run a program on this computer. Open it anyway?")
-                        .arg(QFileInfo(localPath).fileName()),
-                    QMessageBox::NoButton, parent);
-    QPushButton *open = box.addButton(StyleTextBrowser::tr("Open"), QMessageBox::AcceptRole);
-    QPushButton *folder = box.addButton(StyleTextBrowser::tr("Open directory"), QMessageBox::ActionRole);
-    // Escape and closing the box open nothing at all.
-    QPushButton *cancel = box.addButton(StyleTextBrowser::tr("Cancel"), QMessageBox::RejectRole);
-    box.setEscapeButton(cancel);
-    box.exec();
-    if (box.clickedButton() == open)
-        return StyleTextBrowser::OpenTheFile;
-    if (box.clickedButton() == folder)
-        return StyleTextBrowser::OpenItsFolder;
-    return StyleTextBrowser::OpenNothing;
-}
-
-StyleTextBrowser::OpenChoice (*openConfirmation)(QWidget *, const QString &) = askBeforeOpening;
+StyleTextBrowser::OpenChoice (*openConfirmation)(QWidget *, const QString &) = FileOpening::askBeforeOpening;
 
 QString linkHref(int action, const QString &data)
 {
@@ -185,20 +167,9 @@ void StyleTextBrowser::addCancelDownload(QTextCursor &cursor, QDateTime &lastTim
     const QDateTime cardTime = useMessageTime ? info.time : QDateTime::currentDateTime();
     checkTime(cursor, cardTime, lastTime);
     QTextFrameFormat format = cardFrameFormat(m_isGroup ? 20 : 2);
-    format.setProperty(MsgNoSelection, true);
-    format.setProperty(MsgKind, info.isFolder ? KindFolder : KindFile);
-    format.setProperty(MsgFileId, info.fileId);
-    // A received name shows without the controls that would reverse its end.
-    format.setProperty(MsgCardName, TransferPaths::visibleName(info.fileName));
-    format.setProperty(MsgCardSize, QVariant::fromValue<quint64>(info.size));
-    format.setProperty(MsgId, info.msgId);
+    TextFrames::setReceivedFile(format, info, localPath, done);
     format.setProperty(MsgTime, cardTime);
-    format.setProperty(MsgSender, info.senderId);
     format.setProperty(MsgSide, own ? SideOwn : SidePeer);
-    if (!localPath.isEmpty())
-        format.setProperty(MsgStatusText, localPath);
-    if (done)
-        format.setProperty(MsgDone, true);
     format.setProperty(MsgCardImage, info.isFolder ? iconPixmap(iconProvider().icon(QFileIconProvider::Folder))
                                                    : getFilePixmap(info.fileName));
     QTextFrame *frame = cursor.insertFrame(format);
@@ -470,50 +441,15 @@ void StyleTextBrowser::finishDownload(FileSocketForChat *transfer)
 
 bool StyleTextBrowser::isRiskyToOpen(const QString &localPath)
 {
-    const QFileInfo info(localPath);
-    if (info.isDir())
-        return false;
-    if (info.isExecutable())
-        return true;
-    static const QStringList suffixes = {
-        QStringLiteral("desktop"), QStringLiteral("sh"), QStringLiteral("bash"), QStringLiteral("zsh"),
-        QStringLiteral("csh"), QStringLiteral("py"), QStringLiteral("pl"), QStringLiteral("rb"),
-        QStringLiteral("js"), QStringLiteral("jar"), QStringLiteral("run"), QStringLiteral("bin"),
-        QStringLiteral("appimage"), QStringLiteral("command"), QStringLiteral("exe"), QStringLiteral("bat"),
-        QStringLiteral("cmd"), QStringLiteral("com"), QStringLiteral("msi"), QStringLiteral("ps1"),
-        QStringLiteral("vbs")};
-    if (suffixes.contains(info.suffix(), Qt::CaseInsensitive))
-        return true;
-    const QMimeType mime = QMimeDatabase().mimeTypeForFile(info);
-    static const QStringList kinds = {
-        QStringLiteral("application/x-executable"), QStringLiteral("application/x-shellscript"),
-        QStringLiteral("application/x-desktop"), QStringLiteral("application/x-sharedlib"),
-        QStringLiteral("application/x-ms-dos-executable")};
-    for (const QString &kind : kinds) {
-        if (mime.inherits(kind))
-            return true;
-    }
-    return false;
+    return FileOpening::isRisky(localPath);
 }
 
 void StyleTextBrowser::setOpenConfirmation(OpenChoice (*confirm)(QWidget *, const QString &))
 {
-    openConfirmation = confirm ? confirm : askBeforeOpening;
+    openConfirmation = confirm ? confirm : FileOpening::askBeforeOpening;
 }
 
 bool StyleTextBrowser::openLocalFile(const QString &localPath)
 {
-    QString path = localPath;
-    if (isRiskyToOpen(localPath)) {
-        switch (openConfirmation(this, localPath)) {
-        case OpenTheFile:
-            break;
-        case OpenItsFolder:
-            path = QFileInfo(localPath).absolutePath();
-            break;
-        case OpenNothing:
-            return false;
-        }
-    }
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path)) && path == localPath;
+    return FileOpening::open(this, localPath, openConfirmation);
 }

@@ -6,6 +6,7 @@
 #include "Network/filesocketforchat.h"
 #include "Text/movieregistry.h"
 #include "Text/styledocumentlayout.h"
+#include "Text/textframes.h"
 #include "Tool/MyCollection/addcollectionresultwidget.h"
 #include "Tool/confirmpassworddialog.h"
 #include "Tool/imagepreviewwidget.h"
@@ -54,7 +55,7 @@ void StyleTextBrowser::setClock(QDateTime (*now)())
 
 QPointF StyleTextBrowser::documentPos(const QPoint &viewportPos) const
 {
-    return QPointF(viewportPos.x() + horizontalScrollBar()->value(), viewportPos.y() + verticalScrollBar()->value());
+    return TextFrames::documentPos(this, viewportPos);
 }
 
 QRectF StyleTextBrowser::frameRect(QTextFrame *frame) const
@@ -64,21 +65,7 @@ QRectF StyleTextBrowser::frameRect(QTextFrame *frame) const
 
 QTextFrame *StyleTextBrowser::frameAt(const QPointF &docPos) const
 {
-    const QList<QTextFrame *> frames = document()->rootFrame()->childFrames();
-    int low = 0;
-    int high = frames.size() - 1;
-    const qreal y = docPos.y();
-    while (low <= high) {
-        const int mid = (low + high) / 2;
-        const QRectF r = frameRect(frames.at(mid));
-        if (y < r.top())
-            high = mid - 1;
-        else if (y > r.top() + r.height())
-            low = mid + 1;
-        else
-            return frames.at(mid);
-    }
-    return nullptr;
+    return TextFrames::childAt(document()->rootFrame(), m_layout, docPos.y());
 }
 
 QTextFrame *StyleTextBrowser::frameUnder(const QPoint &viewportPos) const

@@ -7,33 +7,29 @@
 #include "Network/filesocketforchat.h"
 #include "Text/chattransferkeeper.h"
 #include "Text/linkanchor.h"
+#include "Text/linkcard.h"
 #include "Text/styledocumentlayout.h"
 #include "Text/textlog.h"
 #include "Tool/qbasemessagebox.h"
 #include "Tool/urlview.h"
 #include "velapplication.h"
 
-#include <QBuffer>
 #include <QDesktopServices>
 #include <QDomDocument>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QImageReader>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPainter>
 #include <QStandardPaths>
-#include <QTextLayout>
 #include <QTimer>
 
 namespace {
 
 const QSize cardSize(270, 104);
-const int maxIconSide = 4096;
 
 void openWebWindow(const QString &title, const QUrl &url, int width, int height)
 {
@@ -42,19 +38,7 @@ void openWebWindow(const QString &title, const QUrl &url, int width, int height)
 
 void (*webPageOpener)(const QString &, const QUrl &, int, int) = openWebWindow;
 
-QString chooseSaveFile(QWidget *parent, const QString &proposed, bool folder)
-{
-    return QFileDialog::getSaveFileName(parent, StyleTextBrowser::tr("Save File"), proposed, QString(), nullptr,
-                                        folder ? QFileDialog::ShowDirsOnly : QFileDialog::Options());
-}
-
-QString (*saveFileChooser)(QWidget *, const QString &, bool) = chooseSaveFile;
-
-bool isWebUrl(const QUrl &url)
-{
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
-}
+QString (*saveFileChooser)(QWidget *, const QString &, bool) = FileOpening::chooseSaveFile;
 
 } // namespace
 
@@ -65,7 +49,7 @@ void StyleTextBrowser::setWebPageOpener(void (*open)(const QString &, const QUrl
 
 void StyleTextBrowser::setSaveFileChooser(QString (*choose)(QWidget *, const QString &, bool))
 {
-    saveFileChooser = choose ? choose : chooseSaveFile;
+    saveFileChooser = choose ? choose : FileOpening::chooseSaveFile;
 }
 
 void StyleTextBrowser::onOpenLink(const QUrl &url)
@@ -83,7 +67,7 @@ void StyleTextBrowser::onOpenLink(const QUrl &url)
     if (!LinkAnchor::parse(url, &anchor)) {
         // A "www." address has no scheme yet; only the web opens from here.
         const QUrl web = url.scheme().isEmpty() ? QUrl::fromUserInput(url.toString()) : url;
-        if (isWebUrl(web))
+        if (LinkCard::isWebUrl(web))
             QDesktopServices::openUrl(web);
         return;
     }
@@ -195,31 +179,7 @@ QImage StyleTextBrowser::drawLinkCard(const QImage &icon, const QString &title, 
     font.setPointSize(p);
     font.setWeight(50);
     painter.setFont(font);
-    QTextLayout layout(desc, font, &image);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAnywhere);
-    layout.setTextOption(option);
-    const qreal leading = QFontMetricsF(font).leading();
-    qreal y = 0;
-    layout.beginLayout();
-    for (;;) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(lineWidth);
-        if (leading + y + line.height() > 73) {
-            // Lines past the card's room are not shown.
-            line.setPosition(QPointF(0, 1000));
-            break;
-        }
-        line.setPosition(QPointF(0, y + leading));
-        y = line.rect().bottom();
-    }
-    layout.endLayout();
-    painter.save();
-    painter.setClipRect(QRect(66, 30, 270 - 66, 73));
-    layout.draw(&painter, QPointF(66, 30));
-    painter.restore();
+    LinkCard::drawDescription(&painter, &image, desc, font, lineWidth, QRect(66, 30, 270 - 66, 73));
     return image;
 }
 
@@ -291,7 +251,7 @@ void StyleTextBrowser::startIconDownload(const QString &address, QTextFrame *car
     QNetworkAccessManager *network = m_network;
     if (!network && VelApplication::instance())
         network = VelApplication::instance()->networkAccessManager();
-    if (!isWebUrl(url) || !network) {
+    if (!LinkCard::isWebUrl(url) || !network) {
         // An icon that cannot be fetched from the web ends like a failed one.
         QPointer<QTextFrame> guarded(card);
         QTimer::singleShot(0, this, [this, guarded] {
@@ -300,14 +260,8 @@ void StyleTextBrowser::startIconDownload(const QString &address, QTextFrame *car
         });
         return;
     }
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    QNetworkReply *reply = network->get(request);
+    QNetworkReply *reply = LinkCard::requestIcon(network, url, MaxIconBytes);
     m_iconLoaders.insert(reply, card);
-    connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 received, qint64 total) {
-        if (received > MaxIconBytes || total > MaxIconBytes)
-            reply->abort();
-    });
     connect(reply, &QNetworkReply::finished, this, &StyleTextBrowser::onIconReady);
 }
 
@@ -333,16 +287,5 @@ void StyleTextBrowser::onIconReady()
     QTextFrame *card = m_iconLoaders.take(reply);
     if (!isLiveFrame(card))
         return;
-    QImage icon;
-    // The size is checked before anything is decoded.
-    if (reply->error() == QNetworkReply::NoError && reply->bytesAvailable() <= MaxIconBytes) {
-        QByteArray data = reply->read(MaxIconBytes + 1);
-        QBuffer buffer(&data);
-        QImageReader reader(&buffer);
-        const QSize size = reader.size();
-        if (data.size() <= MaxIconBytes && size.isValid() && size.width() <= maxIconSide
-            && size.height() <= maxIconSide)
-            icon = reader.read();
-    }
-    redrawLinkCard(card, icon);
+    redrawLinkCard(card, LinkCard::readIcon(reply, MaxIconBytes));
 }

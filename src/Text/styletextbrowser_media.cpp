@@ -11,6 +11,7 @@
 #include "Text/chattransferkeeper.h"
 #include "Text/durationprobequeue.h"
 #include "Text/messagefiles.h"
+#include "Text/textframes.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -64,16 +65,6 @@ QString StyleTextBrowser::pictureFile(const QString &name)
         && QFileInfo(fetched).absolutePath() == QFileInfo(MessageFiles::cacheFolder()).absoluteFilePath())
         return fetched;
     return QString();
-}
-
-void StyleTextBrowser::setCardProperty(QTextFrame *frame, int property, const QVariant &value)
-{
-    QTextFrameFormat format = frame->frameFormat();
-    if (value.isValid())
-        format.setProperty(property, value);
-    else
-        format.clearProperty(property);
-    frame->setFrameFormat(format);
 }
 
 void StyleTextBrowser::downloadVoice(const QString &host, quint16 port, const QString &fileKey,
@@ -210,7 +201,7 @@ void StyleTextBrowser::onAudioDuration(QTextFrame *card, qint64 msecs)
 {
     if (!isLiveFrame(card))
         return;
-    setCardProperty(card, MsgCardSize, int(qMax<qint64>(1, msecs / 1000)));
+    TextFrames::setProperty(card, MsgCardSize, int(qMax<qint64>(1, msecs / 1000)));
 }
 
 void StyleTextBrowser::toggleVoice(QTextFrame *card)
@@ -238,14 +229,14 @@ void StyleTextBrowser::toggleVoice(QTextFrame *card)
         delete player;
         return;
     }
-    setCardProperty(card, MsgProgress, 0);
+    TextFrames::setProperty(card, MsgProgress, 0);
     m_voicePlayers.insert(player, card);
     connect(player, &MediaPlayer::positionChanged, this, [this, player](qint64 position) {
         QTextFrame *playing = m_voicePlayers.value(player);
         if (!isLiveFrame(playing))
             return;
         const qint64 duration = player->duration();
-        setCardProperty(playing, MsgProgress, duration < 1 ? 0 : int(position * 1000 / duration));
+        TextFrames::setProperty(playing, MsgProgress, duration < 1 ? 0 : int(position * 1000 / duration));
     });
     auto stopped = [this, player] {
         if (!m_voicePlayers.contains(player))
@@ -255,7 +246,7 @@ void StyleTextBrowser::toggleVoice(QTextFrame *card)
         player->stop();
         player->deleteLater();
         if (isLiveFrame(playing))
-            setCardProperty(playing, MsgProgress, QVariant());
+            TextFrames::setProperty(playing, MsgProgress, QVariant());
     };
     connect(player, &MediaPlayer::stateChanged, this, [stopped](MediaPlayer::State state) {
         if (state == MediaPlayer::Stopped)

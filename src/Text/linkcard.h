@@ -1,0 +1,35 @@
+#ifndef LINKCARD_H
+#define LINKCARD_H
+
+#include <QImage>
+#include <QString>
+
+class QFont;
+class QNetworkAccessManager;
+class QNetworkReply;
+class QPaintDevice;
+class QPainter;
+class QRect;
+class QUrl;
+
+// What the message view and the favourites viewer share for link cards: the
+// icon fetched from the web, and the description drawn on the card picture.
+namespace LinkCard {
+
+// Longest side of an icon that is decoded at all.
+constexpr int MaxIconSide = 4096;
+
+bool isWebUrl(const QUrl &url);
+// Starts fetching an icon; the reply aborts itself once it grows past maxBytes.
+QNetworkReply *requestIcon(QNetworkAccessManager *network, const QUrl &url, qint64 maxBytes);
+// The icon of a finished reply; null when the reply failed or the icon is
+// larger than maxBytes or MaxIconSide (checked before anything is decoded).
+QImage readIcon(QNetworkReply *reply, qint64 maxBytes);
+// Draws text wrapped anywhere in lines of lineWidth from area's top left;
+// the lines that do not fit area's height are left out.
+void drawDescription(QPainter *painter, QPaintDevice *device, const QString &text, const QFont &font,
+                     qreal lineWidth, const QRect &area);
+
+} // namespace LinkCard
+
+#endif // LINKCARD_H

@@ -1,0 +1,64 @@
+#include "textframes.h"
+
+#include "Network/transferpaths.h"
+#include "Text/chatfileinfo.h"
+#include "Text/messageframeproperty.h"
+
+#include <QAbstractScrollArea>
+#include <QAbstractTextDocumentLayout>
+#include <QScrollBar>
+#include <QTextFrame>
+
+namespace TextFrames {
+
+QTextFrame *childAt(QTextFrame *parent, const QAbstractTextDocumentLayout *layout, qreal y)
+{
+    const QList<QTextFrame *> frames = parent->childFrames();
+    int low = 0;
+    int high = frames.size() - 1;
+    while (low <= high) {
+        const int middle = (low + high) / 2;
+        const QRectF r = layout->frameBoundingRect(frames.at(middle));
+        if (y > r.bottom())
+            low = middle + 1;
+        else if (y < r.top())
+            high = middle - 1;
+        else
+            return frames.at(middle);
+    }
+    return nullptr;
+}
+
+QPointF documentPos(const QAbstractScrollArea *view, const QPoint &viewportPos)
+{
+    return QPointF(viewportPos.x() + view->horizontalScrollBar()->value(),
+                   viewportPos.y() + view->verticalScrollBar()->value());
+}
+
+void setProperty(QTextFrame *frame, int property, const QVariant &value)
+{
+    QTextFrameFormat format = frame->frameFormat();
+    if (value.isValid())
+        format.setProperty(property, value);
+    else
+        format.clearProperty(property);
+    frame->setFrameFormat(format);
+}
+
+void setReceivedFile(QTextFrameFormat &format, const struct_DownInfo &info, const QString &localPath, bool done)
+{
+    format.setProperty(MsgNoSelection, true);
+    format.setProperty(MsgKind, info.isFolder ? KindFolder : KindFile);
+    format.setProperty(MsgFileId, info.fileId);
+    // A sender's name shows without the controls that would reverse its end.
+    format.setProperty(MsgCardName, TransferPaths::visibleName(info.fileName));
+    format.setProperty(MsgCardSize, QVariant::fromValue<quint64>(info.size));
+    format.setProperty(MsgId, info.msgId);
+    format.setProperty(MsgSender, info.senderId);
+    if (!localPath.isEmpty())
+        format.setProperty(MsgStatusText, localPath);
+    if (done)
+        format.setProperty(MsgDone, true);
+}
+
+} // namespace TextFrames

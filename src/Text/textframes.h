@@ -1,0 +1,30 @@
+#ifndef TEXTFRAMES_H
+#define TEXTFRAMES_H
+
+#include <QPoint>
+#include <QVariant>
+
+class QAbstractScrollArea;
+class QAbstractTextDocumentLayout;
+class QTextFrame;
+class QTextFrameFormat;
+struct struct_DownInfo;
+
+// Frame chores the message view and the favourites viewer share.
+namespace TextFrames {
+
+// The child frame of parent whose laid-out rows hold the document height y,
+// found by halves since children follow each other down the page; null
+// when y falls between or outside them.
+QTextFrame *childAt(QTextFrame *parent, const QAbstractTextDocumentLayout *layout, qreal y);
+// The document position under a point of the view's viewport.
+QPointF documentPos(const QAbstractScrollArea *view, const QPoint &viewportPos);
+// Sets one property of the frame's format, or clears it for an invalid value.
+void setProperty(QTextFrame *frame, int property, const QVariant &value);
+// What a card of a received file or folder shows: its name, size and ids,
+// and where it was saved once done.
+void setReceivedFile(QTextFrameFormat &format, const struct_DownInfo &info, const QString &localPath, bool done);
+
+} // namespace TextFrames
+
+#endif // TEXTFRAMES_H

@@ -59,21 +59,15 @@ void AutoReplyWidget::onSave()
 
 void AutoReplyWidget::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton)
-        return;
-    m_dragging = true;
-    m_lastPos = event->globalPos();
+    m_drag.press(event);
 }
 
 void AutoReplyWidget::mouseReleaseEvent(QMouseEvent *)
 {
-    m_dragging = false;
+    m_drag.release();
 }
 
 void AutoReplyWidget::mouseMoveEvent(QMouseEvent *event)
 {
-    if (!m_dragging)
-        return;
-    move(pos() + event->globalPos() - m_lastPos);
-    m_lastPos = event->globalPos();
+    m_drag.follow(this, event);
 }

@@ -1,6 +1,7 @@
 #ifndef AUTOREPLYWIDGET_H
 #define AUTOREPLYWIDGET_H
 
+#include "Tool/SystemSetting/windowdrag.h"
 #include "Tool/qbasedialog.h"
 
 #include <QPoint>
@@ -35,8 +36,7 @@ protected:
 private:
     AppSettings *m_settings = nullptr;
     QLineEdit *m_fields[3] = {};
-    bool m_dragging = false;
-    QPoint m_lastPos;
+    WindowDrag m_drag;
 };
 
 #endif // AUTOREPLYWIDGET_H

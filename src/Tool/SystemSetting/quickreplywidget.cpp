@@ -149,24 +149,18 @@ void QuickReplyWidget::clearNullItem()
 
 void QuickReplyWidget::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton) {
-        m_dragging = true;
-        m_lastPos = event->globalPos();
-    }
+    m_drag.press(event);
     QDialog::mousePressEvent(event);
 }
 
 void QuickReplyWidget::mouseMoveEvent(QMouseEvent *event)
 {
-    if (m_dragging) {
-        move(pos() + event->globalPos() - m_lastPos);
-        m_lastPos = event->globalPos();
-    }
+    m_drag.follow(this, event);
     QDialog::mouseMoveEvent(event);
 }
 
 void QuickReplyWidget::mouseReleaseEvent(QMouseEvent *event)
 {
-    m_dragging = false;
+    m_drag.release();
     QDialog::mouseReleaseEvent(event);
 }

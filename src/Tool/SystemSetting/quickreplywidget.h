@@ -1,6 +1,8 @@
 #ifndef QUICKREPLYWIDGET_H
 #define QUICKREPLYWIDGET_H
 
+#include "Tool/SystemSetting/windowdrag.h"
+
 #include <QDialog>
 #include <QPoint>
 #include <QPointer>
@@ -41,8 +43,7 @@ private:
 
     static QPointer<QuickReplyWidget> m_dialog;
     QListWidget *m_list = nullptr;
-    bool m_dragging = false;
-    QPoint m_lastPos;
+    WindowDrag m_drag;
 };
 
 #endif // QUICKREPLYWIDGET_H

@@ -57,6 +57,17 @@ SysSettingsDialog::FolderPicker s_folderPicker;
 SysSettingsDialog::FilePicker s_filePicker;
 SysSettingsDialog::SoundPlayer s_soundPlayer;
 
+// Puts the folder the user picks into field; a cancelled pick keeps it.
+void pickFolderInto(QWidget *parent, QLineEdit *field)
+{
+    const QString folder = s_folderPicker
+        ? s_folderPicker(parent)
+        : QFileDialog::getExistingDirectory(parent, SysSettingsDialog::tr("Browse Path"), QStringLiteral("/"),
+                                            QFileDialog::ShowDirsOnly);
+    if (!folder.isEmpty())
+        field->setText(folder);
+}
+
 } // namespace
 
 QPointer<SysSettingsDialog> SysSettingsDialog::m_dialog;
@@ -530,22 +541,12 @@ void SysSettingsDialog::onReminderListItemClicked(const QModelIndex &index)
 
 void SysSettingsDialog::onChangeFilePath()
 {
-    const QString folder = s_folderPicker
-        ? s_folderPicker(this)
-        : QFileDialog::getExistingDirectory(this, tr("Browse Path"), QStringLiteral("/"),
-                                            QFileDialog::ShowDirsOnly);
-    if (!folder.isEmpty())
-        m_filePath->setText(folder);
+    pickFolderInto(this, m_filePath);
 }
 
 void SysSettingsDialog::onChangeDataPath()
 {
-    const QString folder = s_folderPicker
-        ? s_folderPicker(this)
-        : QFileDialog::getExistingDirectory(this, tr("Browse Path"), QStringLiteral("/"),
-                                            QFileDialog::ShowDirsOnly);
-    if (!folder.isEmpty())
-        m_dataPath->setText(folder);
+    pickFolderInto(this, m_dataPath);
 }
 
 void SysSettingsDialog::onRestorePath()

@@ -10,13 +10,9 @@
 #include "Tool/qbasemessagebox.h"
 
 #include <QDesktopServices>
-#include <QFileDialog>
 #include <QFileIconProvider>
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTextBlock>

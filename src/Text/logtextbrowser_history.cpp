@@ -441,13 +441,7 @@ void LogTextBrowser::addVideo(const QString &msgId, const QString &senderName, c
     QTextFrame *card = m_cursor.insertFrame(format);
     if (state != ChatManager::Read)
         recordFrame(msgId, card);
-    document()->addResource(QTextDocument::ImageResource, QUrl(localPath), placeholder);
-    QTextImageFormat image;
-    image.setName(localPath);
-    image.setWidth(100);
-    image.setHeight(75);
-    image.setProperty(MsgKind, KindVideo);
-    m_cursor.insertImage(image);
+    TextFrames::insertVideoPicture(m_cursor, localPath, placeholder);
     if (MediaModule *module = StyleTextBrowser::mediaModule()) {
         if (VideoFrameLoader *loader = module->createFrameLoader(this)) {
             m_videoLoaders.insert(loader, card);
@@ -468,10 +462,7 @@ void LogTextBrowser::onFistFrameLoadFinished(qint64 durationMs, const QImage &im
     QTextFrame *card = m_videoLoaders.take(loader);
     if (!isLiveFrame(card))
         return;
-    const QImage picture = StyleTextBrowser::videoPreview(image, durationMs);
-    TextFrames::setProperty(card, MsgCardImage, picture);
-    document()->addResource(QTextDocument::ImageResource,
-                            QUrl(card->frameFormat().property(MsgStatusText).toString()), picture);
+    TextFrames::setVideoPicture(card, StyleTextBrowser::videoPreview(image, durationMs));
     viewport()->update();
 }
 

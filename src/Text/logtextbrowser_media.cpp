@@ -10,6 +10,7 @@
 #include "Text/durationprobequeue.h"
 #include "Text/styletextbrowser.h"
 #include "Text/textframes.h"
+#include "Text/voicecardplayer.h"
 
 #include <QDir>
 #include <QSqlQuery>
@@ -115,31 +116,9 @@ void LogTextBrowser::onAudioDurationChanged(QTextFrame *card, qint64 duration)
 
 void LogTextBrowser::toggleVoice(QTextFrame *card)
 {
-    const QTextFrameFormat format = card->frameFormat();
-    if (format.hasProperty(MsgProgress)) {
-        for (auto it = m_playingPlayers.constBegin(); it != m_playingPlayers.constEnd(); ++it) {
-            if (it.value() == card && it.key()->state() == MediaPlayer::Playing) {
-                it.key()->stop();
-                break;
-            }
-        }
-        return;
-    }
-    MediaModule *module = StyleTextBrowser::mediaModule();
-    const QString path = format.property(MsgStatusText).toString();
-    if (!module || path.isEmpty())
-        return;
-    MediaPlayer *player = module->createPlayer(this);
+    MediaPlayer *player = VoiceCardPlayer::toggle(card, StyleTextBrowser::mediaModule(), this, m_playingPlayers);
     if (!player)
         return;
-    player->setFile(path);
-    player->play();
-    if (player->state() != MediaPlayer::Playing) {
-        delete player;
-        return;
-    }
-    TextFrames::setProperty(card, MsgProgress, 0);
-    m_playingPlayers.insert(player, card);
     connect(player, &MediaPlayer::positionChanged, this, &LogTextBrowser::onPlayerPositionChanged);
     connect(player, &MediaPlayer::stateChanged, this, &LogTextBrowser::onPlayerStateChange);
 }

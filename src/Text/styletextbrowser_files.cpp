@@ -9,15 +9,12 @@
 #include "Text/textframes.h"
 #include "velapplication.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QMessageBox>
 #include <QMimeDatabase>
 #include <QMovie>
 #include <QPixmapCache>
-#include <QPushButton>
 #include <QTextBlock>
 #include <QUrl>
 

@@ -16,7 +16,6 @@
 
 #include <QDesktopServices>
 #include <QDomDocument>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonDocument>

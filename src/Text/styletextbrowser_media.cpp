@@ -12,6 +12,7 @@
 #include "Text/durationprobequeue.h"
 #include "Text/messagefiles.h"
 #include "Text/textframes.h"
+#include "Text/voicecardplayer.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -208,29 +209,9 @@ void StyleTextBrowser::toggleVoice(QTextFrame *card)
 {
     if (!isLiveFrame(card))
         return;
-    const QTextFrameFormat format = card->frameFormat();
-    if (format.hasProperty(MsgProgress)) {
-        for (auto it = m_voicePlayers.constBegin(); it != m_voicePlayers.constEnd(); ++it) {
-            if (it.value() == card && it.key()->state() == MediaPlayer::Playing) {
-                it.key()->stop();
-                break;
-            }
-        }
+    MediaPlayer *player = VoiceCardPlayer::toggle(card, mediaModule(), this, m_voicePlayers);
+    if (!player)
         return;
-    }
-    const QString path = format.property(MsgStatusText).toString();
-    MediaModule *module = mediaModule();
-    if (path.isEmpty() || !module)
-        return;
-    MediaPlayer *player = module->createPlayer(this);
-    player->setFile(path);
-    player->play();
-    if (player->state() != MediaPlayer::Playing) {
-        delete player;
-        return;
-    }
-    TextFrames::setProperty(card, MsgProgress, 0);
-    m_voicePlayers.insert(player, card);
     connect(player, &MediaPlayer::positionChanged, this, [this, player](qint64 position) {
         QTextFrame *playing = m_voicePlayers.value(player);
         if (!isLiveFrame(playing))
@@ -266,13 +247,7 @@ void StyleTextBrowser::addVideo(QTextCursor &cursor, QDateTime &lastTime, const 
     format.setProperty(MsgCardImage, placeholder);
     format.setProperty(MsgDone, true);
     QTextFrame *card = cursor.insertFrame(format);
-    document()->addResource(QTextDocument::ImageResource, QUrl(localPath), placeholder);
-    QTextImageFormat image;
-    image.setName(localPath);
-    image.setWidth(100);
-    image.setHeight(75);
-    image.setProperty(MsgKind, KindVideo);
-    cursor.insertImage(image);
+    TextFrames::insertVideoPicture(cursor, localPath, placeholder);
     cursor.movePosition(QTextCursor::Down, QTextCursor::MoveAnchor, 1);
     if (state != ChatManager::Read && !msgId.isEmpty())
         m_msgFrames.insert(msgId, card);
@@ -332,9 +307,5 @@ void StyleTextBrowser::onFistFrameLoadFinished(qint64 msecs, const QImage &image
     QTextFrame *card = m_videoLoaders.take(loader);
     if (!isLiveFrame(card))
         return;
-    const QImage picture = videoPreview(image, msecs);
-    QTextFrameFormat format = card->frameFormat();
-    format.setProperty(MsgCardImage, picture);
-    document()->addResource(QTextDocument::ImageResource, QUrl(format.property(MsgStatusText).toString()), picture);
-    card->setFrameFormat(format);
+    TextFrames::setVideoPicture(card, videoPreview(image, msecs));
 }

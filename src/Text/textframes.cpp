@@ -6,8 +6,12 @@
 
 #include <QAbstractScrollArea>
 #include <QAbstractTextDocumentLayout>
+#include <QImage>
 #include <QScrollBar>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextFrame>
+#include <QUrl>
 
 namespace TextFrames {
 
@@ -59,6 +63,26 @@ void setReceivedFile(QTextFrameFormat &format, const struct_DownInfo &info, cons
         format.setProperty(MsgStatusText, localPath);
     if (done)
         format.setProperty(MsgDone, true);
+}
+
+void insertVideoPicture(QTextCursor &cursor, const QString &localPath, const QImage &picture)
+{
+    cursor.document()->addResource(QTextDocument::ImageResource, QUrl(localPath), picture);
+    QTextImageFormat image;
+    image.setName(localPath);
+    image.setWidth(100);
+    image.setHeight(75);
+    image.setProperty(MsgKind, KindVideo);
+    cursor.insertImage(image);
+}
+
+void setVideoPicture(QTextFrame *card, const QImage &picture)
+{
+    QTextFrameFormat format = card->frameFormat();
+    format.setProperty(MsgCardImage, picture);
+    card->document()->addResource(QTextDocument::ImageResource, QUrl(format.property(MsgStatusText).toString()),
+                                  picture);
+    card->setFrameFormat(format);
 }
 
 } // namespace TextFrames

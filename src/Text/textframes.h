@@ -6,11 +6,13 @@
 
 class QAbstractScrollArea;
 class QAbstractTextDocumentLayout;
+class QImage;
+class QTextCursor;
 class QTextFrame;
 class QTextFrameFormat;
 struct struct_DownInfo;
 
-// Frame chores the message view and the favourites viewer share.
+// Frame and card chores the message view and the favourites viewer share.
 namespace TextFrames {
 
 // The child frame of parent whose laid-out rows hold the document height y,
@@ -24,6 +26,10 @@ void setProperty(QTextFrame *frame, int property, const QVariant &value);
 // What a card of a received file or folder shows: its name, size and ids,
 // and where it was saved once done.
 void setReceivedFile(QTextFrameFormat &format, const struct_DownInfo &info, const QString &localPath, bool done);
+// A video card's picture, inserted at cursor under the clip's path.
+void insertVideoPicture(QTextCursor &cursor, const QString &localPath, const QImage &picture);
+// Shows another picture on a video card (whose status text is the clip's path).
+void setVideoPicture(QTextFrame *card, const QImage &picture);
 
 } // namespace TextFrames
 

@@ -5,6 +5,7 @@
 
 #include "Chat/chatcomposer.h"
 #include "Chat/chatmanager.h"
+#include "Chat/chattoolbutton.h"
 #include "Chat/grabarrowmenu.h"
 #include "Data/appsettings.h"
 #include "Data/datamanager.h"
@@ -53,23 +54,8 @@ void releaseButton(QAbstractButton *button)
 
 BaseToolButton *BaseChatWidget::makeToolButton(QWidget *parent, const QString &tip, const QString &image, bool toggle)
 {
-    auto *button = new BaseToolButton(parent);
     // Without a name the caller sets images named otherwise.
-    if (!image.isEmpty()) {
-        QIcon icon;
-        const QString base = QStringLiteral(":/images/Chat/") + image;
-        icon.addFile(base + QStringLiteral("_normal.svg"), QSize(), QIcon::Normal, QIcon::Off);
-        icon.addFile(base + QStringLiteral("_hover.svg"), QSize(), QIcon::Active, QIcon::Off);
-        icon.addFile(base + QStringLiteral("_pressed.svg"), QSize(), QIcon::Normal, QIcon::On);
-        button->setIcon(icon);
-    }
-    button->setIconSize(QSize(16, 16));
-    button->setFixedSize(16, 16);
-    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    button->setAutoRaise(true);
-    button->setCheckable(toggle);
-    button->setToolTip(tip);
-    return button;
+    return chatToolButton(parent, tip, image, toggle);
 }
 
 QToolButton *BaseChatWidget::makeHeaderButton(QWidget *parent, const QString &tip, const QString &icon)

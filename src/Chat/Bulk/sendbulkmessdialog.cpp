@@ -9,6 +9,7 @@
 #include "Chat/chatcontext.h"
 #include "Chat/chatlog.h"
 #include "Chat/chatmanager.h"
+#include "Chat/chattoolbutton.h"
 #include "Chat/grabarrowmenu.h"
 #include "Chat/Expression/expressionwidget.h"
 #include "Chat/vmfbody.h"
@@ -64,24 +65,6 @@ SendBulkMessDialog::FilesChooser &filesChooser()
     return chooser;
 }
 
-BaseToolButton *makeButton(QWidget *parent, const QString &image, const QString &tip, bool checkable)
-{
-    auto *button = new BaseToolButton(parent);
-    QIcon icon;
-    const QString base = QStringLiteral(":/images/Chat/") + image;
-    icon.addFile(base + QStringLiteral("_normal.svg"), QSize(), QIcon::Normal, QIcon::Off);
-    icon.addFile(base + QStringLiteral("_hover.svg"), QSize(), QIcon::Active, QIcon::Off);
-    icon.addFile(base + QStringLiteral("_pressed.svg"), QSize(), QIcon::Normal, QIcon::On);
-    button->setIcon(icon);
-    button->setIconSize(QSize(16, 16));
-    button->setFixedSize(16, 16);
-    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    button->setAutoRaise(true);
-    button->setCheckable(checkable);
-    button->setToolTip(tip);
-    return button;
-}
-
 // The press itself toggles the button, with no hover look left behind.
 void releaseButton(QToolButton *button)
 {
@@ -133,12 +116,12 @@ void SendBulkMessDialog::buildForm()
     auto *tools = new QHBoxLayout(toolbar);
     tools->setSpacing(3);
     tools->setContentsMargins(10, 4, 0, 0);
-    m_fontButton = makeButton(toolbar, QStringLiteral("font"), tr("Select font"), true);
+    m_fontButton = chatToolButton(toolbar, tr("Select font"), QStringLiteral("font"), true);
     connect(m_fontButton, &QToolButton::pressed, this, &SendBulkMessDialog::onFontPressed);
-    m_emoticonButton = makeButton(toolbar, QStringLiteral("expression"), QString(), true);
+    m_emoticonButton = chatToolButton(toolbar, QString(), QStringLiteral("expression"), true);
     m_emoticonButton->setObjectName(QStringLiteral("toolButton_4"));
     connect(m_emoticonButton, &QToolButton::pressed, this, &SendBulkMessDialog::on_toolButton_4_pressed);
-    BaseToolButton *grab = makeButton(toolbar, QStringLiteral("grab"), tr("Grab screen"), false);
+    BaseToolButton *grab = chatToolButton(toolbar, tr("Grab screen"), QStringLiteral("grab"), false);
     connect(grab, &QToolButton::pressed, this, &SendBulkMessDialog::onGrabScreen);
     auto *grabArrow = new BaseToolButton(toolbar);
     grabArrow->setFixedSize(9, 5);

@@ -70,13 +70,7 @@ void DiscussionGroupProfileWidget::buildForm()
     top->addStretch();
     top->addWidget(m_settingButton);
 
-    m_pictureButton = new UserPixmapButton(this);
-    m_pictureButton->setObjectName(QStringLiteral("btn_grouppixmap"));
-    m_pictureButton->setFixedSize(64, 64);
-    m_pictureButton->setIconSize(QSize(62, 62));
-    m_pictureButton->setStyleSheet(QStringLiteral(
-        "QToolButton{border:0px solid #9ACBF0;border-radius:5px;background:#DFE1E2;padding:0px}"
-        "QToolButton::hover{border-color:#EFEFEF}"));
+    m_pictureButton = groupPictureButton(this);
     auto *nameLabel = new QLabel(tr("Discussion name"), this);
     nameLabel->setObjectName(QStringLiteral("label_name"));
     nameLabel->setMinimumHeight(30);

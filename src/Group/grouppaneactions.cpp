@@ -11,6 +11,7 @@
 #include "Network/commonsocket.h"
 #include "Network/loginvalues.h"
 #include "Tool/qbasemessagebox.h"
+#include "Workstation/userpixmapbutton.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -62,6 +63,18 @@ QFrame *inviteFrame(QWidget *parent)
                                     QStringLiteral(":/images/Tool/add_groupmem_hover.svg"),
                                     QStringLiteral(":/images/Tool/add_groupmem_pressed.svg"), frame));
     return frame;
+}
+
+UserPixmapButton *groupPictureButton(QWidget *parent)
+{
+    auto *button = new UserPixmapButton(parent);
+    button->setObjectName(QStringLiteral("btn_grouppixmap"));
+    button->setFixedSize(64, 64);
+    button->setIconSize(QSize(62, 62));
+    button->setStyleSheet(QStringLiteral(
+        "QToolButton{border:0px solid #9ACBF0;border-radius:5px;background:#DFE1E2;padding:0px}"
+        "QToolButton::hover{border-color:#EFEFEF}"));
+    return button;
 }
 
 QPixmap picture(const QImage &image)

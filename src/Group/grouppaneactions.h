@@ -14,6 +14,7 @@ class QImage;
 class QPixmap;
 class QToolButton;
 class QWidget;
+class UserPixmapButton;
 
 // What the group and discussion panes both do: find the shown record, build
 // the invite button, invite people and start the conversation.
@@ -28,7 +29,9 @@ QToolButton *pictureButton(const QString &name, const QString &normal, const QSt
                            const QString &pressed, QWidget *parent);
 // The frame "m_inviteMemberFrame" holding the button "btn_addMember".
 QFrame *inviteFrame(QWidget *parent);
-// The group picture at the size the pane shows it.
+// The button "btn_grouppixmap" showing the group picture, and that picture
+// at the size the button shows it.
+UserPixmapButton *groupPictureButton(QWidget *parent);
 QPixmap picture(const QImage &image);
 
 // Opens the member picker over pane and invites whom it adds to groupId,

@@ -107,13 +107,7 @@ void GroupSettingWidget::buildForm()
     resize(400, 494);
     setStyleSheet(QStringLiteral("background-color: #f5f5f5;"));
 
-    m_pictureButton = new UserPixmapButton(this);
-    m_pictureButton->setObjectName(QStringLiteral("btn_grouppixmap"));
-    m_pictureButton->setFixedSize(64, 64);
-    m_pictureButton->setIconSize(QSize(62, 62));
-    m_pictureButton->setStyleSheet(QStringLiteral(
-        "QToolButton{border:0px solid #9ACBF0;border-radius:5px;background:#DFE1E2;padding:0px}"
-        "QToolButton::hover{border-color:#EFEFEF}"));
+    m_pictureButton = groupPictureButton(this);
 
     m_nameEdit = new GroupNameLineedit(this);
     m_nameEdit->setObjectName(QStringLiteral("edit_name"));

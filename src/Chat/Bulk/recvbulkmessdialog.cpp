@@ -65,6 +65,17 @@ QToolButton *makeToolButton(QWidget *parent, const QString &objectName, const QS
     return button;
 }
 
+// The ids of the persons under node; none without one.
+QStringList personIds(const DepNode *node)
+{
+    QStringList ids;
+    if (node) {
+        for (const BaseNode *person : node->persons())
+            ids.append(static_cast<const PersonNode *>(person)->id());
+    }
+    return ids;
+}
+
 } // namespace
 
 void RecvBulkMessDialog::setFolderChooser(FolderChooser chooser)
@@ -402,22 +413,12 @@ void RecvBulkMessDialog::updateModelItem(const QString &userId, const QString &n
 
 QStringList RecvBulkMessDialog::readIds() const
 {
-    QStringList ids;
-    if (m_readNode) {
-        for (const BaseNode *node : m_readNode->persons())
-            ids.append(static_cast<const PersonNode *>(node)->id());
-    }
-    return ids;
+    return personIds(m_readNode);
 }
 
 QStringList RecvBulkMessDialog::unreadIds() const
 {
-    QStringList ids;
-    if (m_unreadNode) {
-        for (const BaseNode *node : m_unreadNode->persons())
-            ids.append(static_cast<const PersonNode *>(node)->id());
-    }
-    return ids;
+    return personIds(m_unreadNode);
 }
 
 void RecvBulkMessDialog::OnBtnDownPressed()

@@ -94,8 +94,8 @@ BaseToolButton *BaseChatWidget::makeGrabArrow(QWidget *parent)
     arrow->setIcon(arrowIcon);
     arrow->setIconSize(QSize(10, 10));
     arrow->setFixedSize(10, 10);
-    setGrabArrowMenu(arrow, tr("Grab screen"), tr("Hide current window when grab screen"),
-                     [this] { onGrabScreenPressed(); });
+    connect(setGrabArrowMenu(arrow, tr("Grab screen"), tr("Hide current window when grab screen")),
+            &QAction::triggered, this, &BaseChatWidget::onGrabScreenPressed);
     return arrow;
 }
 

@@ -284,8 +284,9 @@ void BoardChatWidget::loadMore()
 void BoardChatWidget::load(int index)
 {
     MessageStore *store = noticeStore();
-    const QList<QVariantList> rows = store ? store->applicationPage(chatId(), NoticeRows, m_paging.oldestTime(), m_paging.oldestId())
-                                           : QList<QVariantList>();
+    const QList<QVariantList> rows = store
+        ? store->applicationPage(chatId(), NoticeRows, m_paging.oldestTime(), m_paging.oldestId())
+        : QList<QVariantList>();
     for (const QVariantList &row : rows) {
         m_paging.passed(row.at(SendTime).toString(), row.at(MsgId).toString());
         auto *item = new BoardItem(chatId(), row.at(MsgId).toString(), row.at(Subject).toString(),

@@ -7,11 +7,10 @@
 #include <QMenu>
 #include <QToolButton>
 
-void setGrabArrowMenu(QToolButton *arrow, const QString &grabText, const QString &hideText,
-                      const std::function<void()> &grab)
+QAction *setGrabArrowMenu(QToolButton *arrow, const QString &grabText, const QString &hideText)
 {
     auto *menu = new QMenu(arrow);
-    QObject::connect(menu->addAction(grabText), &QAction::triggered, arrow, [grab] { grab(); });
+    QAction *grab = menu->addAction(grabText);
     QAction *hide = menu->addAction(hideText);
     hide->setCheckable(true);
     if (VelApplication *app = VelApplication::instance()) {
@@ -23,4 +22,5 @@ void setGrabArrowMenu(QToolButton *arrow, const QString &grabText, const QString
     }
     arrow->setMenu(menu);
     arrow->setPopupMode(QToolButton::InstantPopup);
+    return grab;
 }

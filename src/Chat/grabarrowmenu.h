@@ -3,14 +3,13 @@
 
 #include <QString>
 
-#include <functional>
-
+class QAction;
 class QToolButton;
 
-// Gives the arrow beside a grab button its drop-down: grabText runs grab,
-// and the checkable hideText follows the setting that hides the window
-// while grabbing, both ways. The texts come translated from the caller.
-void setGrabArrowMenu(QToolButton *arrow, const QString &grabText, const QString &hideText,
-                      const std::function<void()> &grab);
+// Gives the arrow beside a grab button its drop-down: grabText, returned for
+// the caller to connect (its slot may ask for the sender), and the checkable
+// hideText that follows the setting to hide the window while grabbing, both
+// ways. The texts come translated from the caller.
+QAction *setGrabArrowMenu(QToolButton *arrow, const QString &grabText, const QString &hideText);
 
 #endif // GRABARROWMENU_H

@@ -126,8 +126,8 @@ void SendBulkMessDialog::buildForm()
     auto *grabArrow = new BaseToolButton(toolbar);
     grabArrow->setFixedSize(9, 5);
     grabArrow->setAutoRaise(true);
-    setGrabArrowMenu(grabArrow, tr("Grab screen"), tr("Hide current window when grab screen"),
-                     [this] { onGrabScreen(); });
+    connect(setGrabArrowMenu(grabArrow, tr("Grab screen"), tr("Hide current window when grab screen")),
+            &QAction::triggered, this, &SendBulkMessDialog::onGrabScreen);
     m_contact = new QToolButton(toolbar);
     m_contact->setObjectName(QStringLiteral("toolButton"));
     m_contact->setText(tr("Select Contact"));

@@ -95,19 +95,10 @@ void DiscussionGroupProfileWidget::buildForm()
     m_memberLabel->setFixedHeight(30);
     setGrey(m_memberLabel);
 
-    auto *headings = new QHBoxLayout;
-    headings->setContentsMargins(11, 0, 0, 0);
-    headings->setSpacing(0);
-    const QStringList names{QStringLiteral("label_3"), QStringLiteral("label_4"), QStringLiteral("label_5"),
-                            QStringLiteral("label_6")};
-    const QStringList texts{tr("Name"), tr("Nickname"), tr("Department"), tr("Title")};
-    for (int i = 0; i < names.size(); ++i) {
-        auto *heading = new QLabel(texts.at(i), this);
-        heading->setObjectName(names.at(i));
-        heading->setFixedSize(i == 0 ? 80 : 95, 24);
-        headings->addWidget(heading);
-    }
-    headings->addStretch();
+    QHBoxLayout *headings = memberHeadings(this,
+                                           {QStringLiteral("label_3"), QStringLiteral("label_4"),
+                                            QStringLiteral("label_5"), QStringLiteral("label_6")},
+                                           {tr("Name"), tr("Nickname"), tr("Department"), tr("Title")}, 24);
     auto *line = new QFrame(this);
     line->setObjectName(QStringLiteral("line"));
     line->setFrameShape(QFrame::HLine);

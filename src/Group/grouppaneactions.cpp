@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPixmap>
 #include <QToolButton>
 
@@ -50,6 +51,21 @@ QToolButton *pictureButton(const QString &name, const QString &normal, const QSt
                                          "QToolButton:pressed{border-image:url(%3);}")
                               .arg(normal, hover, pressed));
     return button;
+}
+
+QHBoxLayout *memberHeadings(QWidget *parent, const QStringList &names, const QStringList &texts, int height)
+{
+    auto *headings = new QHBoxLayout;
+    headings->setContentsMargins(11, 0, 0, 0);
+    headings->setSpacing(0);
+    for (int i = 0; i < names.size(); ++i) {
+        auto *heading = new QLabel(texts.value(i), parent);
+        heading->setObjectName(names.at(i));
+        heading->setFixedSize(i == 0 ? 80 : 95, height);
+        headings->addWidget(heading);
+    }
+    headings->addStretch();
+    return headings;
 }
 
 QFrame *inviteFrame(QWidget *parent)

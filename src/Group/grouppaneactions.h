@@ -2,6 +2,7 @@
 #define GROUPPANEACTIONS_H
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -10,6 +11,7 @@ class DataManager;
 class GroupData;
 class GroupPaneMembers;
 class QFrame;
+class QHBoxLayout;
 class QImage;
 class QPixmap;
 class QToolButton;
@@ -27,6 +29,9 @@ GroupData *record(const QString &groupId);
 
 QToolButton *pictureButton(const QString &name, const QString &normal, const QString &hover,
                            const QString &pressed, QWidget *parent);
+// The headings above the member table's columns: labels named names with
+// the texts, of the given height.
+QHBoxLayout *memberHeadings(QWidget *parent, const QStringList &names, const QStringList &texts, int height);
 // The frame "m_inviteMemberFrame" holding the button "btn_addMember".
 QFrame *inviteFrame(QWidget *parent);
 // The button "btn_grouppixmap" showing the group picture, and that picture

@@ -197,18 +197,10 @@ void GroupSettingWidget::buildForm()
 
     auto *memberPage = new QWidget(m_stack);
     memberPage->setObjectName(QStringLiteral("page_2"));
-    auto *headings = new QHBoxLayout;
-    headings->setContentsMargins(11, 0, 0, 0);
-    headings->setSpacing(0);
-    const QStringList headingNames{QStringLiteral("label"), QStringLiteral("label_2"), QStringLiteral("label_3"),
-                                   QStringLiteral("label_4")};
-    const QStringList headingTexts{tr("Name"), tr("Nickname"), tr("Department"), tr("Title")};
-    for (int i = 0; i < headingNames.size(); ++i) {
-        QLabel *heading = label(headingNames.at(i), headingTexts.at(i), memberPage);
-        heading->setFixedSize(i == 0 ? 80 : 95, 30);
-        headings->addWidget(heading);
-    }
-    headings->addStretch();
+    QHBoxLayout *headings = memberHeadings(memberPage,
+                                           {QStringLiteral("label"), QStringLiteral("label_2"),
+                                            QStringLiteral("label_3"), QStringLiteral("label_4")},
+                                           {tr("Name"), tr("Nickname"), tr("Department"), tr("Title")}, 30);
     m_inviteFrame = inviteFrame(memberPage);
     m_table = new QTableView(memberPage);
     m_table->setObjectName(QStringLiteral("tableView"));

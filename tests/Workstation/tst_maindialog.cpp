@@ -616,7 +616,10 @@ void TestMainDialog::avatarAndSettingsButtons()
     QVERIFY(SysSettingsDialog::getSysSettingWidget()->isVisible());
     QCOMPARE(SysSettingsDialog::getSysSettingWidget()->parentWidget(), main);
     QVERIFY(!main->settingsButton()->isChecked());
+    // Nor the settings: a page half filled in would be lost.
     QTest::keyClick(SysSettingsDialog::getSysSettingWidget(), Qt::Key_Escape);
+    QVERIFY(SysSettingsDialog::getSysSettingWidget()->isVisible());
+    SysSettingsDialog::getSysSettingWidget()->close();
     QVERIFY(!SysSettingsDialog::getSysSettingWidget()->isVisible());
 }
 

@@ -94,8 +94,7 @@ SysSettingsDialog::SysSettingsDialog(VelApplication *app, QWidget *parent)
     : QBaseDialog(parent)
     , m_app(app)
 {
-    // Escape is Cancel here: nothing is stored without OK or Apply.
-    setClosesOnEscape(true);
+    // Escape keeps the window, as Return does: an edit in progress stays.
     setWindowFlags(Qt::Window);
     setupForm();
     m_listWidget->setCurrentRow(GeneralPage);

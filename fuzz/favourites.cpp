@@ -1,28 +1,17 @@
 // A favourite's body as the favourites viewer shows it (offscreen): nested
 // boxes with mentions, text, pictures, file and voice cards, first as the
 // window shows one favourite and then as a message of the history.
-#include "fuzzsupport.h"
+#include "viewinput.h"
 
-#include "Network/workerdispatcher.h"
-#include "Text/chattransferkeeper.h"
 #include "Text/logtextbrowser.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
-#include <QImage>
-#include <QPainter>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 1)
         return 0;
-    Fuzz::ensureApplication(true);
-    // Transfers a body asks for go to a port where nothing listens.
-    static const bool endpoint = [] {
-        ChatTransferKeeper::instance()->setEndpoint(QStringLiteral("127.0.0.1"), 1, QStringLiteral("fuzz"));
-        return true;
-    }();
-    Q_UNUSED(endpoint);
+    Fuzz::ensureViewApplication();
 
     // The first byte picks the side, the state and whether it must be signed.
     const uint8_t pick = data[0];
@@ -36,14 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                            QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC), QStringLiteral("Peer"), body,
                            (pick & 1) ? ChatManager::Read : ChatManager::Unread, pick & 2,
                            (pick & 4) ? LogTextBrowser::MustSignFlag : 0);
-        // One picture for every input: a fresh one costs more than the render.
-        static QImage image(400, 300, QImage::Format_ARGB32_Premultiplied);
-        QPainter painter(&image);
-        view.render(&painter);
+        Fuzz::paint(view);
     }
-    // Fetches the body started end with the view; none outlives its input.
-    WorkerDispatcher::waitForRunning(WorkerDispatcher::ExitWaitMsecs);
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Fuzz::endViewInput();
     return 0;
 }

@@ -1,0 +1,48 @@
+#ifndef VIEWINPUT_H
+#define VIEWINPUT_H
+
+#include "fuzzsupport.h"
+
+#include "Network/workerdispatcher.h"
+#include "Text/chattransferkeeper.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
+
+namespace Fuzz {
+
+// A view of message bodies, offscreen; transfers a body asks for go to a
+// port where nothing listens.
+inline void ensureViewApplication()
+{
+    ensureApplication(true);
+    static const bool endpoint = [] {
+        ChatTransferKeeper::instance()->setEndpoint(QStringLiteral("127.0.0.1"), 1, QStringLiteral("fuzz"));
+        return true;
+    }();
+    Q_UNUSED(endpoint);
+}
+
+// Paints the view as the screen would; one picture for every input, since a
+// fresh one costs more than the render.
+inline void paint(QWidget &view)
+{
+    static QImage image(400, 300, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    view.render(&painter);
+}
+
+// Fetches the body started end with its view; none outlives its input,
+// and their objects, deleted later, go before the next one.
+inline void endViewInput()
+{
+    WorkerDispatcher::waitForRunning(WorkerDispatcher::ExitWaitMsecs);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace Fuzz
+
+#endif // VIEWINPUT_H

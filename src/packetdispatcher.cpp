@@ -9,12 +9,9 @@
 #include "Network/command.h"
 #include "Network/commonsocket.h"
 #include "Network/loginvalues.h"
+#include "Network/networklog.h"
 #include "Network/packet.h"
 #include "Network/sessioncontroller.h"
-
-#include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(lcDispatch, "velmor.app")
 
 namespace {
 
@@ -163,7 +160,7 @@ void PacketDispatcher::dispatch(Packet *packet, Packet *request)
 
 void PacketDispatcher::requestFailed(Packet *request)
 {
-    qCDebug(lcDispatch) << "request" << request->command() << "got no reply";
+    qCDebug(lcNetwork) << "request" << request->command() << "got no reply";
     m_parts.chat->requestFailed(request);
 }
 

@@ -1,3 +1,3 @@
 #include "chatlog.h"
 
-Q_LOGGING_CATEGORY(lcChat, "velmor.chat", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcChat, "velmor.chat", QtWarningMsg)

@@ -1,3 +1,3 @@
 #include "datalog.h"
 
-Q_LOGGING_CATEGORY(lcData, "velmor.data", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcData, "velmor.data", QtWarningMsg)

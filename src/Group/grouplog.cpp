@@ -1,3 +1,3 @@
 #include "grouplog.h"
 
-Q_LOGGING_CATEGORY(lcGroup, "velmor.group", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcGroup, "velmor.group", QtWarningMsg)

@@ -5,6 +5,7 @@
 #include "Network/ciphercontext.h"
 #include "Network/commonsocket.h"
 #include "Network/loginvalues.h"
+#include "Network/networklog.h"
 #include "Network/packet.h"
 #include "version.h"
 
@@ -12,7 +13,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLoggingCategory>
 #include <QNetworkConfigurationManager>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -22,8 +22,6 @@
 #include <utility>
 
 #include <openssl/crypto.h>
-
-Q_LOGGING_CATEGORY(lcSession, "velmor.app")
 
 // The bearer classes are deprecated in Qt 5.15 but still the only portable
 // source of online/offline changes.
@@ -161,7 +159,7 @@ void SessionController::onLoginReplyTimeout()
 {
     if (m_socket->state() != QAbstractSocket::ConnectedState)
         return;
-    qCWarning(lcSession) << "no login reply within" << m_timing.loginReplyMsecs << "ms";
+    qCWarning(lcNetwork) << "no login reply within" << m_timing.loginReplyMsecs << "ms";
     const bool firstLogin = !m_reloginInProgress;
     // A lost relogin goes on with its schedule through the drop.
     m_socket->abort();
@@ -243,7 +241,7 @@ void SessionController::onDisconnected()
         m_stateBeforeDrop = StateOffline;
     } else if (isAccountRefusal(m_socket->loginErrorCode())) {
         // Trying again cannot help; anything else may pass with time.
-        qCInfo(lcSession) << "relogin refused with code" << m_socket->loginErrorCode()
+        qCInfo(lcNetwork) << "relogin refused with code" << m_socket->loginErrorCode()
                           << "- no more relogins";
         m_stateBeforeDrop = StateOffline;
     }
@@ -276,7 +274,7 @@ QString SessionController::folderNameProblem(Packet *reply) const
 
 void SessionController::refuseLogin(const QString &text)
 {
-    qCWarning(lcSession).noquote() << "login reply refused:" << text;
+    qCWarning(lcNetwork).noquote() << "login reply refused:" << text;
     // The same reply would come again: no relogins.
     m_reloginInProgress = false;
     m_stateBeforeDrop = StateOffline;
@@ -357,7 +355,7 @@ void SessionController::readLoginValues(Packet *reply)
         const QByteArray host = loginProperty(reply, "fileserveraddr");
         m_login->fileServerHost = host.isEmpty() ? m_settings->m_serverAddress : QString::fromUtf8(host);
     }
-    qCDebug(lcSession) << "file server" << m_login->fileServerHost;
+    qCDebug(lcNetwork) << "file server" << m_login->fileServerHost;
 
     m_login->companyName = QString::fromUtf8(loginProperty(reply, "scname"));
     m_login->featureFlags = loginProperty(reply, "cflag").toInt();
@@ -506,7 +504,7 @@ void SessionController::watchdogTick()
     const QDateTime now = m_clock();
     if (m_lastWatchdogTick.secsTo(now) > SleepLimitSecs) {
         // The computer slept; the server has long dropped this session.
-        qCInfo(lcSession) << "woke up after" << m_lastWatchdogTick.secsTo(now) << "s, reconnecting";
+        qCInfo(lcNetwork) << "woke up after" << m_lastWatchdogTick.secsTo(now) << "s, reconnecting";
         m_watchdogTimer.stop();
         m_socket->disconnectFromHost();
         return;

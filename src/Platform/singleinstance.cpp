@@ -1,15 +1,14 @@
 #include "singleinstance.h"
 
+#include "Platform/platformlog.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLoggingCategory>
 #include <QStandardPaths>
 
 #include <unistd.h>
-
-Q_LOGGING_CATEGORY(lcInstance, "velmor.instance")
 
 namespace {
 
@@ -53,7 +52,7 @@ bool SingleInstance::claim()
         QLocalServer::removeServer(m_name);
         if (!m_server->listen(m_name)) {
             // Running unguarded beats not running.
-            qCWarning(lcInstance) << "cannot listen on" << m_name << m_server->errorString();
+            qCWarning(lcPlatform) << "cannot listen on" << m_name << m_server->errorString();
             m_server.reset();
             return true;
         }

@@ -15,7 +15,7 @@
 #include "Text/messagefiles.h"
 #include "Text/styledocumentlayout.h"
 #include "Text/styletextbrowser.h"
-#include "Text/textlog.h"
+#include "View/viewlog.h"
 #include "velapplication.h"
 
 #include <QDomDocument>
@@ -214,7 +214,7 @@ void LogTextBrowser::appendCollectionMessage(const QString &favouriteId, const Q
     m_cursor.movePosition(QTextCursor::Start);
     m_shownFavourite = favouriteId;
     QDomDocument dom;
-    if (!BoundedXml::setContent(dom, body, lcText()))
+    if (!BoundedXml::setContent(dom, body, lcView()))
         return;
     for (QDomNode node = dom.documentElement().firstChild(); !node.isNull(); node = node.nextSibling()) {
         const QDomElement element = node.toElement();

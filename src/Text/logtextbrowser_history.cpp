@@ -14,7 +14,7 @@
 #include "Text/messagefiles.h"
 #include "Text/styletextbrowser.h"
 #include "Text/textframes.h"
-#include "Text/textlog.h"
+#include "View/viewlog.h"
 #include "velapplication.h"
 
 #include <QDomDocument>
@@ -135,7 +135,7 @@ void LogTextBrowser::appendMessage(const QString &msgId, const QString &senderId
         return;
     }
     QDomDocument dom;
-    if (!BoundedXml::setContent(dom, body, lcText()))
+    if (!BoundedXml::setContent(dom, body, lcView()))
         return;
     HistoryRender render{msgId, senderId, senderName, time, state, own, flags};
     for (QDomElement element = dom.documentElement().firstChildElement(); !element.isNull();

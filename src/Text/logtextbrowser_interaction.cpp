@@ -8,7 +8,7 @@
 #include "Text/chattransferkeeper.h"
 #include "Text/messagefiles.h"
 #include "Text/textframes.h"
-#include "Text/textlog.h"
+#include "View/viewlog.h"
 #include "Tool/confirmpassworddialog.h"
 #include "Tool/imagepreviewwidget.h"
 #include "velapplication.h"
@@ -219,7 +219,7 @@ void LogTextBrowser::insertMessage(QTextCursor &cursor, const QString &msgId, co
                                    const QString &body, ChatManager::msg_state)
 {
     QDomDocument dom;
-    if (!BoundedXml::setContent(dom, body, lcText()))
+    if (!BoundedXml::setContent(dom, body, lcView()))
         return;
     for (QDomElement element = dom.documentElement().firstChildElement(); !element.isNull();
          element = element.nextSiblingElement()) {

@@ -9,7 +9,7 @@
 #include "Text/linkanchor.h"
 #include "Text/linkcard.h"
 #include "Text/styledocumentlayout.h"
-#include "Text/textlog.h"
+#include "View/viewlog.h"
 #include "Tool/qbasemessagebox.h"
 #include "Tool/urlview.h"
 #include "velapplication.h"
@@ -225,7 +225,7 @@ void StyleTextBrowser::appendLinkMessage(QTextCursor &cursor, QDateTime &lastTim
 {
     QString icon, title, desc, target, ext;
     QDomDocument doc;
-    BoundedXml::setContent(doc, body, lcText());
+    BoundedXml::setContent(doc, body, lcView());
     for (QDomElement e = doc.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
         const QString tag = e.tagName();
         if (tag == QLatin1String("icon"))

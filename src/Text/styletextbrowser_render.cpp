@@ -7,7 +7,7 @@
 #include "Network/filesocketthreadfordownload.h"
 #include "Text/chattransferkeeper.h"
 #include "Text/messagefiles.h"
-#include "Text/textlog.h"
+#include "View/viewlog.h"
 #include "Data/picturedecoder.h"
 #include "velapplication.h"
 
@@ -95,7 +95,7 @@ bool StyleTextBrowser::isCacheable(const QString &suffix)
 void StyleTextBrowser::foundFileInMessage(QStringList &fileIds, const QString &body)
 {
     QDomDocument doc;
-    if (!BoundedXml::setContent(doc, body, lcText()))
+    if (!BoundedXml::setContent(doc, body, lcView()))
         return;
     for (QDomElement e = doc.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
         if (e.tagName() != QLatin1String("File"))
@@ -322,7 +322,7 @@ void StyleTextBrowser::insertMessage(QTextCursor &cursor, QDateTime &lastTime, c
         return;
     }
     QDomDocument doc;
-    if (!BoundedXml::setContent(doc, body, lcText()))
+    if (!BoundedXml::setContent(doc, body, lcView()))
         return;
     // The layout runs once for the whole message, not once per piece.
     cursor.beginEditBlock();
@@ -382,7 +382,7 @@ void StyleTextBrowser::insertMessage(QTextCursor &cursor, const QString &msgId, 
                                      const QString &body, ChatManager::msg_state)
 {
     QDomDocument doc;
-    if (!BoundedXml::setContent(doc, body, lcText()))
+    if (!BoundedXml::setContent(doc, body, lcView()))
         return;
     cursor.beginEditBlock();
     const auto endEdit = qScopeGuard([&cursor] { cursor.endEditBlock(); });

@@ -5,7 +5,7 @@
 
 #include "Data/appsettings.h"
 #include "Data/boundedxml.h"
-#include "textlog.h"
+#include "View/viewlog.h"
 #include "velapplication.h"
 
 #include <QDateTime>
@@ -248,7 +248,7 @@ VmfReader::VmfReader(const QByteArray &xml)
     // Reading an element's text recurses once per level of nesting: a
     // clipboard from another program could otherwise overflow the stack.
     if (BoundedXml::depthCheck(QString::fromUtf8(xml)) != BoundedXml::Check::Within) {
-        qCWarning(lcText) << "Clipboard content refused: nested too deep or with a declaration";
+        qCWarning(lcView) << "Clipboard content refused: nested too deep or with a declaration";
         return;
     }
     QXmlStreamReader reader(xml);

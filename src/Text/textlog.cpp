@@ -1,3 +1,0 @@
-#include "textlog.h"
-
-Q_LOGGING_CATEGORY(lcText, "velmor.text", QtInfoMsg)

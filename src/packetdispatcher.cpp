@@ -6,7 +6,7 @@
 #include "Data/persondata.h"
 #include "Data/personnode.h"
 #include "Data/webapplicationservice.h"
-#include "Network/command.h"
+#include "Network/commandroutes.h"
 #include "Network/commonsocket.h"
 #include "Network/loginvalues.h"
 #include "Network/networklog.h"
@@ -37,123 +37,54 @@ PacketDispatcher::PacketDispatcher(const Parts &parts, QObject *parent)
 
 void PacketDispatcher::dispatch(Packet *packet, Packet *request)
 {
-    auto data = [&] { m_parts.directory->getPacket(packet, request); };
-    auto chat = [&] { m_parts.chat->getPacket(packet, request); };
+    for (CommandRoutes::Handler handler : CommandRoutes::route(*packet).handlers)
+        handle(handler, packet, request);
+}
 
-    switch (Command(packet->command())) {
-    case Command::Login:
+void PacketDispatcher::handle(CommandRoutes::Handler handler, Packet *packet, Packet *request)
+{
+    using CommandRoutes::Handler;
+    switch (handler) {
+    case Handler::None:
+        break;
+    case Handler::Directory:
+        m_parts.directory->getPacket(packet, request);
+        break;
+    case Handler::Chat:
+        m_parts.chat->getPacket(packet, request);
+        break;
+    case Handler::SessionLogin:
         m_parts.session->handleLoginPacket(packet, request);
         break;
-    case Command::GetUserConfig:
-        handleGetUserConfigPacket(packet);
-        break;
-    case Command::SetUserConfig:
-        handleSetUserConfigPacket(packet);
-        break;
-    case Command::GetPlugins:
-        m_parts.webApplications->handleCmdGetPlugins(packet);
-        break;
-    case Command::GroupList:
-        handleGroupListPacket(packet);
-        break;
-    case Command::GroupCreate:
-        data();
-        chat();
-        break;
-    case Command::ContactList:
-        data();
-        m_parts.socket->addGroupListPacket();
-        break;
-    case Command::FriendAnswer:
-    case Command::Verification:
-        chat();
-        data();
-        break;
-    case Command::ChangeStatus:
+    case Handler::SessionStatus:
         m_parts.session->handleChangeStatusPacket(packet);
         break;
-    case Command::GroupEvent:
-        if (packet->parameterAt(0) == QLatin1String("EGF")) {
-            chat();
-            data();
-        } else {
-            data();
-            chat();
-        }
-        break;
-    case Command::LoggedInElsewhere:
+    case Handler::SessionElsewhere:
         m_parts.session->handleLoggedInElsewherePacket(packet);
         break;
-    case Command::SyncState:
+    case Handler::WebPlugins:
+        m_parts.webApplications->handleCmdGetPlugins(packet);
+        break;
+    case Handler::WebSharedFile:
+        m_parts.webApplications->handle0x0332Fpacket(packet);
+        break;
+    case Handler::UserConfig:
+        handleGetUserConfigPacket(packet);
+        break;
+    case Handler::UserConfigSaved:
+        handleSetUserConfigPacket(packet);
+        break;
+    case Handler::GroupList:
+        handleGroupListPacket(packet);
+        break;
+    case Handler::SyncState:
         handleSyncStatePacket(packet);
         break;
-    case Command::UserList:
+    case Handler::UserList:
         handleUserListPacket(packet);
         break;
-    case Command::SharedFile:
-        m_parts.webApplications->handle0x0332Fpacket(packet);
-        chat();
-        break;
-    case Command::GroupSetOwner:
-        data();
-        chat();
-        break;
-    case Command::GetFaces:
-    case Command::CreateFace:
-    case Command::DeleteFace:
-    case Command::GroupMembers:
-    case Command::GroupInvite:
-    case Command::GroupRemove:
-    case Command::GroupSend:
-    case Command::GroupFetch:
-    case Command::GroupCard:
-    case Command::MessageSend:
-    case Command::MessageFetch:
-    case Command::BulkSend:
-    case Command::BulkReaders:
-    case Command::FavouriteAdd:
-    case Command::FavouriteList:
-    case Command::FavouriteDelete:
-    case Command::Withdraw:
-    case Command::MessageNotice:
-    case Command::ReadReceipt:
-    case Command::GroupMessageNotice:
-    case Command::PeerTyping:
-    case Command::ReadElsewhere:
-    case Command::GroupReadElsewhere:
-    case Command::WithdrawalNotice:
-        chat();
-        break;
-    case Command::GetOrganization:
-    case Command::GetOrganizationUsers:
-    case Command::GetUserInfo:
-    case Command::SetUserInfo:
-    case Command::ChangePassword:
-    case Command::GetBrands:
-    case Command::GroupExit:
-    case Command::GroupRename:
-    case Command::GroupDelete:
-    case Command::GroupInfo:
-    case Command::GroupSetManagers:
-    case Command::GroupSetNotice:
-    case Command::GroupNotice:
-    case Command::ContactAdd:
-    case Command::ContactRemove:
-    case Command::CategoryCreate:
-    case Command::CategoryRename:
-    case Command::CategoryDelete:
-    case Command::ContactMove:
-    case Command::ContactRemoveNamed:
-    case Command::OfflineFiles:
-    case Command::MessageMarkRead:
-    case Command::MessageAcknowledge:
-    case Command::PresenceChanged:
-    case Command::UserModified:
-    case Command::PresenceDocument:
-    case Command::ServerNotice:
-        data();
-        break;
-    default:
+    case Handler::AskGroupList:
+        m_parts.socket->addGroupListPacket();
         break;
     }
 }

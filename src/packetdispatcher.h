@@ -1,6 +1,8 @@
 #ifndef PACKETDISPATCHER_H
 #define PACKETDISPATCHER_H
 
+#include "Network/commandroutes.h"
+
 #include <QObject>
 #include <QStringList>
 #include <QVector>
@@ -14,9 +16,9 @@ class SessionController;
 class WebApplicationService;
 struct LoginValues;
 
-// Routes every server packet to the part that handles it — the session, the
-// directory, the chat engine, the web applications — in the order they must
-// see it, and sends the requests that follow a directory answer.
+// Hands every server packet to the parts the routing table names for it —
+// the session, the directory, the chat engine, the web applications — in the
+// table's order, and sends the requests that follow a directory answer.
 class PacketDispatcher : public QObject
 {
     Q_OBJECT
@@ -55,6 +57,8 @@ signals:
     void currentUserDataChanged(QVector<int> roles);
 
 private:
+    void handle(CommandRoutes::Handler handler, Packet *packet, Packet *request);
+
     Parts m_parts;
     QStringList m_onlineReminderList;
     int m_onlineReminderFlag = 0;

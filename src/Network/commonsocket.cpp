@@ -1,6 +1,7 @@
 #include "commonsocket.h"
 
 #include "ciphercontext.h"
+#include "commandroutes.h"
 #include "packet.h"
 #include "packetframing.h"
 
@@ -320,105 +321,41 @@ void CommonSocket::decodeApart(QByteArray frame)
 
 void CommonSocket::routePacket(Packet *packet)
 {
-    switch (Command(packet->command())) {
-    case Command::Login:
+    using CommandRoutes::Arrival;
+    switch (CommandRoutes::route(*packet).arrival) {
+    case Arrival::LoginReply:
         handleLoginPacket(packet);
         break;
-    case Command::GetUserInfo:
+    case Arrival::UserInfoReply:
         handleGetUserInfoPacket(packet);
         break;
-    case Command::ChangePassword:
+    case Arrival::PasswordReply:
         handleSetUserPwdPacket(packet);
         break;
-    case Command::SyncState:
+    case Arrival::SyncReply:
         handle0x032FPacket(packet);
         break;
-    case Command::MessageSend:
-    case Command::MessageFetch:
+    case Arrival::MessageReply:
         handleMessageReply(packet);
         break;
-    case Command::GroupCreate:
+    case Arrival::CreateReply:
         if (std::unique_ptr<Packet> request = takeRequest(packet->requestId())) {
             // The reply does not repeat the description the creator typed.
             packet->addProperty(QStringLiteral("desc"), request->property(QStringLiteral("desc")));
             emit getPacket(packet, request.get());
         }
         break;
-    case Command::GetOrganization:
-    case Command::GetOrganizationUsers:
-    case Command::SetUserInfo:
-    case Command::GetUserConfig:
-    case Command::SetUserConfig:
-    case Command::GetPlugins:
-    case Command::GetBrands:
-    case Command::GetFaces:
-    case Command::CreateFace:
-    case Command::DeleteFace:
-    case Command::GroupList:
-    case Command::GroupExit:
-    case Command::GroupRename:
-    case Command::GroupDelete:
-    case Command::GroupInfo:
-    case Command::GroupSetInfo:
-    case Command::GroupSetOwner:
-    case Command::GroupSetManagers:
-    case Command::GroupSetPicture:
-    case Command::GroupSetNotice:
-    case Command::GroupNotice:
-    case Command::GroupMembers:
-    case Command::GroupInvite:
-    case Command::GroupRemove:
-    case Command::GroupSend:
-    case Command::GroupFetch:
-    case Command::GroupCard:
-    case Command::ContactList:
-    case Command::ContactAdd:
-    case Command::ContactRemove:
-    case Command::CategoryCreate:
-    case Command::CategoryRename:
-    case Command::CategoryDelete:
-    case Command::ContactMove:
-    case Command::FriendAnswer:
-    case Command::ContactRemoveNamed:
-    case Command::OfflineFiles:
-    case Command::MessageMarkRead:
-    case Command::BulkSend:
-    case Command::BulkReaders:
-    case Command::FavouriteAdd:
-    case Command::FavouriteList:
-    case Command::FavouriteDelete:
-    case Command::Withdraw:
-    case Command::ChangeStatus:
+    case Arrival::Reply:
         if (std::unique_ptr<Packet> request = takeRequest(packet->requestId()))
             emit getPacket(packet, request.get());
         break;
-    case Command::LogOutMobile:
-    case Command::GroupAcknowledge:
-    case Command::FriendInvite:
-    case Command::MessageAcknowledge:
-    case Command::QueryPresence:
-    case Command::UserStateOnce:
+    case Arrival::Release:
         takeRequest(packet->requestId());
         break;
-    case Command::MessageNotice:
-    case Command::ReadReceipt:
-    case Command::PresenceChanged:
-    case Command::GroupEvent:
-    case Command::GroupMessageNotice:
-    case Command::PeerTyping:
-    case Command::UserModified:
-    case Command::LoggedInElsewhere:
-    case Command::ReadElsewhere:
-    case Command::GroupReadElsewhere:
-    case Command::UserList:
-    case Command::PresenceDocument:
-    case Command::SharedFile:
-    case Command::Verification:
-    case Command::WithdrawalNotice:
-    case Command::ServerNotice:
+    case Arrival::Push:
         emit getPacket(packet, nullptr);
         break;
-    default:
+    case Arrival::Ignore:
         break;
     }
 }

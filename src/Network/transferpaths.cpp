@@ -131,7 +131,9 @@ bool directoryIsBounded(const QString &zipPath, const TransferPaths::CancelCheck
         return false;
     quint64 walked = 0;
     quint64 extra = 0;
-    for (quint64 i = 0; i < entries; ++i) {
+    // The library reads the first entry even when the count says none.
+    const quint64 walk = entries == 0 && directorySize > 0 ? 1 : entries;
+    for (quint64 i = 0; i < walk; ++i) {
         if (isCancelled(cancelled))
             return false;
         const QByteArray header = file.read(DirectoryEntryBytes);

@@ -321,6 +321,11 @@ private slots:
         const int central = pastTheEnd.lastIndexOf(QByteArray("PK\x01\x02", 4));
         pastTheEnd.replace(central + 30, 2, QByteArray("\xf0\xff", 2));
         QTest::newRow("extra field past the end") << pastTheEnd << false;
+        // The same, with an end record that counts no entries.
+        QByteArray countsNone = pastTheEnd;
+        const int end = countsNone.lastIndexOf(QByteArray("PK\x05\x06", 4));
+        countsNone.replace(end + 8, 4, QByteArray(4, '\0'));
+        QTest::newRow("extra field past the end, no entries counted") << countsNone << false;
 
         makeZip(zip, {"a"}, QByteArray(TransferPaths::MaxEntryFieldBytes, '\0'));
         QTest::newRow("one entry's fields over the limit") << readFile(zip) << false;

@@ -1,16 +1,181 @@
 cmake_minimum_required(VERSION 3.16)
 # Run by ctest as "cmake -DSRC=<src> -DCORE_LIST=<file> -DQT_WIDGETS_DIR=<dir>
-# -DCORE_LIBS=<file> -DQT_GUI_DIR=<dir> -P": fails when a lower folder includes
-# the widget side or the application object, when the chat engine includes
-# pages, tabs or dialogs (it tells them through ChatHost), or when the
-# widget-free library links Qt Gui or one of its sources includes widgets, Qt
-# Gui or anything that is not part of that library. The compiler cannot see this:
-# every library exports all of src/ as its include folder.
+# -DCORE_LIBS=<file> -DQT_GUI_DIR=<dir> -P": fails when a folder includes a
+# header of a folder above it, when the chat engine includes pages, tabs or
+# dialogs (it tells them through ChatHost), or when the widget-free library
+# links Qt Gui or one of its sources includes widgets, Qt Gui or anything that
+# is not part of that library. The compiler cannot see this: every library
+# exports all of src/ as its include folder.
 
-set(_lower Network Data View Platform)
-# Headers of the widget side that the lower folders must not know.
-set(_upper_regex
-  "^(Workstation/|Login/|velapplication\\.h|Chat/(basechatwidget|personchatdialog|groupchatdialog|boardchatwidget|verifychatdialog)\\.h)")
+# The folders from the bottom up; folders on one level may include each other.
+# The modules sit on the level of the interfaces they implement. Sources at the
+# top of src/ (the application object) are above them all.
+set(_layers
+  Platform 0  Network 0  Modules/Media 0
+  Data 1
+  View 2  Text 2
+  Tool 3  Modules/Web 3
+  Group 4
+  Chat 5
+  Workstation 6  Login 6)
+set(_top_level 7)
+
+# Upward includes still being taken apart: "<file> includes <header>". The
+# check names each one that is no longer needed, so it gets deleted here.
+set(_allowed_upward
+  "Chat/Bulk/recvbulkmessdialog.cpp includes velapplication.h"
+  "Chat/Bulk/sendbulkmessdialog.cpp includes Workstation/basetoolbutton.h"
+  "Chat/Bulk/sendbulkmessdialog.cpp includes Workstation/searchdepnode.h"
+  "Chat/Bulk/sendbulkmessdialog.cpp includes Workstation/searchmodel.h"
+  "Chat/Bulk/sendbulkmessdialog.cpp includes velapplication.h"
+  "Chat/Expression/expressionwidget.cpp includes velapplication.h"
+  "Chat/Expression/myexpressionwidget.cpp includes velapplication.h"
+  "Chat/basechatwidget.cpp includes velapplication.h"
+  "Chat/basechatwidget_page.cpp includes Workstation/basetoolbutton.h"
+  "Chat/basechatwidget_page.cpp includes Workstation/tabwidget_recent.h"
+  "Chat/basechatwidget_page.cpp includes velapplication.h"
+  "Chat/basechatwidget_send.cpp includes Workstation/maindialog.h"
+  "Chat/basechatwidget_send.cpp includes velapplication.h"
+  "Chat/basechatwidget_voice.cpp includes Workstation/basetoolbutton.h"
+  "Chat/basechatwidget_voice.cpp includes Workstation/tabwidget_recent.h"
+  "Chat/basechatwidget_voice.cpp includes velapplication.h"
+  "Chat/chatatwidget.cpp includes Workstation/basetoolbutton.h"
+  "Chat/chatcomposer.cpp includes velapplication.h"
+  "Chat/chatnavigator.cpp includes Workstation/maindialog.h"
+  "Chat/chatnavigator.cpp includes Workstation/shownewmessagetipwidget.h"
+  "Chat/chatnavigator.cpp includes Workstation/tabwidget_recent.h"
+  "Chat/chatnavigator.cpp includes velapplication.h"
+  "Chat/chattoolbutton.cpp includes Workstation/basetoolbutton.h"
+  "Chat/grabarrowmenu.cpp includes velapplication.h"
+  "Chat/groupchatdialog.cpp includes Workstation/basetoolbutton.h"
+  "Chat/groupchatdialog.cpp includes velapplication.h"
+  "Chat/groupchatdialog_members.cpp includes Workstation/basetoolbutton.h"
+  "Chat/groupchatdialog_members.cpp includes velapplication.h"
+  "Chat/groupchatdialog_send.cpp includes Workstation/basetoolbutton.h"
+  "Chat/groupchatdialog_send.cpp includes Workstation/maindialog.h"
+  "Chat/groupchatdialog_send.cpp includes Workstation/tabwidget_group.h"
+  "Chat/groupchatdialog_send.cpp includes velapplication.h"
+  "Chat/groupmemberpanel.cpp includes velapplication.h"
+  "Chat/personchatdialog.cpp includes Workstation/basetoolbutton.h"
+  "Chat/personchatdialog.cpp includes velapplication.h"
+  "Chat/personchatdialog.h includes Workstation/basetoolbutton.h"
+  "Chat/personchatdialog_send.cpp includes velapplication.h"
+  "Chat/personchatdialog_tools.cpp includes Workstation/maindialog.h"
+  "Chat/personchatdialog_tools.cpp includes velapplication.h"
+  "Data/basemodel.cpp includes Tool/usericonprovider.h"
+  "Data/basemodel.h includes Tool/usericonprovider.h"
+  "Data/datamanager.cpp includes Group/groupmanager.h"
+  "Data/groupdata.cpp includes Tool/chineseletterhelper.h"
+  "Data/groupdata.cpp includes Tool/usericonprovider.h"
+  "Data/groupnode.cpp includes Group/groupmanager.h"
+  "Data/grouppackets.cpp includes Group/groupmanager.h"
+  "Data/organizationmanager.cpp includes Tool/chineseletterhelper.h"
+  "Data/orgdepnode.cpp includes Tool/chineseletterhelper.h"
+  "Data/orgtablewriter.cpp includes Tool/chineseletterhelper.h"
+  "Data/persondata.cpp includes Tool/usericonprovider.h"
+  "Data/recentmanager.cpp includes Group/groupmanager.h"
+  "Data/recentmodel.cpp includes Tool/usericonprovider.h"
+  "Group/addmemberdlg.cpp includes Workstation/searchdepnode.h"
+  "Group/addmemberdlg.cpp includes Workstation/searchmodel.h"
+  "Group/discussiongroupprofilewidget.cpp includes Workstation/userpixmapbutton.h"
+  "Group/groupfilebox.cpp includes velapplication.h"
+  "Group/groupfilerequests.cpp includes velapplication.h"
+  "Group/groupfileview.cpp includes velapplication.h"
+  "Group/groupitemmenuslot.cpp includes Chat/chatmanager.h"
+  "Group/groupitemmenuslot.cpp includes velapplication.h"
+  "Group/grouppaneactions.cpp includes Chat/chatmanager.h"
+  "Group/grouppaneactions.cpp includes Workstation/userpixmapbutton.h"
+  "Group/grouppaneactions.cpp includes velapplication.h"
+  "Group/grouppanemembers.cpp includes Chat/groupproxymodel.h"
+  "Group/groupsettingwidget.cpp includes Workstation/userpixmapbutton.h"
+  "Login/logindialog.cpp includes velapplication.h"
+  "Login/networkcfgdlg.cpp includes velapplication.h"
+  "Login/rotatewidget.cpp includes velapplication.h"
+  "Network/filedownload.cpp includes Data/privatefiles.h"
+  "Network/sessioncontroller.cpp includes Data/appsettings.h"
+  "Network/transferpaths.cpp includes Data/privatefiles.h"
+  "Text/chattransferkeeper.cpp includes Chat/chatmanager.h"
+  "Text/chattransferkeeper.cpp includes velapplication.h"
+  "Text/giftextbrowser.cpp includes Chat/chatmanager.h"
+  "Text/giftextbrowser.cpp includes velapplication.h"
+  "Text/inputtextbrowser.cpp includes Chat/vmfbody.h"
+  "Text/inputtextbrowser.cpp includes Tool/imagepreviewwidget.h"
+  "Text/inputtextbrowser.cpp includes Tool/qbasemessagebox.h"
+  "Text/inputtextbrowser.cpp includes velapplication.h"
+  "Text/logtextbrowser.cpp includes velapplication.h"
+  "Text/logtextbrowser.h includes Chat/chatmanager.h"
+  "Text/logtextbrowser_files.cpp includes Tool/qbasemessagebox.h"
+  "Text/logtextbrowser_history.cpp includes velapplication.h"
+  "Text/logtextbrowser_interaction.cpp includes Tool/confirmpassworddialog.h"
+  "Text/logtextbrowser_interaction.cpp includes Tool/imagepreviewwidget.h"
+  "Text/logtextbrowser_interaction.cpp includes velapplication.h"
+  "Text/messagefiles.cpp includes Chat/chatmanager.h"
+  "Text/messagefiles.cpp includes velapplication.h"
+  "Text/styletextbrowser.cpp includes velapplication.h"
+  "Text/styletextbrowser.h includes Chat/chatmanager.h"
+  "Text/styletextbrowser_files.cpp includes velapplication.h"
+  "Text/styletextbrowser_interaction.cpp includes Tool/MyCollection/addcollectionresultwidget.h"
+  "Text/styletextbrowser_interaction.cpp includes Tool/confirmpassworddialog.h"
+  "Text/styletextbrowser_interaction.cpp includes Tool/imagepreviewwidget.h"
+  "Text/styletextbrowser_interaction.cpp includes velapplication.h"
+  "Text/styletextbrowser_links.cpp includes Tool/qbasemessagebox.h"
+  "Text/styletextbrowser_links.cpp includes Tool/urlview.h"
+  "Text/styletextbrowser_links.cpp includes velapplication.h"
+  "Text/styletextbrowser_render.cpp includes Chat/vmfbody.h"
+  "Text/styletextbrowser_render.cpp includes velapplication.h"
+  "Text/vmfclipboard.cpp includes velapplication.h"
+  "Tool/MyCollection/addcollectionresultwidget.cpp includes Workstation/maindialog.h"
+  "Tool/MyCollection/addcollectionresultwidget.cpp includes velapplication.h"
+  "Tool/MyCollection/collectionlistdelegate.cpp includes Group/cloudfileinfo.h"
+  "Tool/MyCollection/collectionwidget.cpp includes Chat/chatmanager.h"
+  "Tool/MyCollection/collectionwidget.cpp includes Chat/vmfbody.h"
+  "Tool/MyCollection/collectionwidget.cpp includes velapplication.h"
+  "Tool/MyCollection/collectionwidget_data.cpp includes Chat/chatmanager.h"
+  "Tool/MyCollection/collectionwidget_data.cpp includes Chat/messagestore.h"
+  "Tool/MyCollection/collectionwidget_data.cpp includes Chat/vmfbody.h"
+  "Tool/MyCollection/collectionwidget_data.cpp includes Group/addmemberdlg.h"
+  "Tool/MyCollection/collectionwidget_data.cpp includes velapplication.h"
+  "Tool/PersonInfoWidget/changeheadpicdialog.cpp includes Group/groupmanager.h"
+  "Tool/PersonInfoWidget/personalinfowidget.cpp includes Workstation/userpixmapbutton.h"
+  "Tool/PersonInfoWidget/personprofilewidget.cpp includes Chat/chatmanager.h"
+  "Tool/PersonInfoWidget/personprofilewidget.cpp includes Workstation/userpixmapbutton.h"
+  "Tool/PersonInfoWidget/pictureupload.cpp includes Group/httpuploadfile.h"
+  "Tool/PersonInfoWidget/profileservices.cpp includes Chat/chatmanager.h"
+  "Tool/PersonInfoWidget/profileservices.cpp includes velapplication.h"
+  "Tool/SystemSetting/quickreplywidget.cpp includes velapplication.h"
+  "Tool/SystemSetting/syssettingsdialog.cpp includes Group/addmemberdlg.h"
+  "Tool/SystemSetting/syssettingsdialog.cpp includes Workstation/maindialog.h"
+  "Tool/SystemSetting/syssettingsdialog.cpp includes Workstation/searchmodel.h"
+  "Tool/SystemSetting/syssettingsdialog.cpp includes velapplication.h"
+  "Tool/SystemSetting/syssettingsform.cpp includes Workstation/searchmodel.h"
+  "Tool/SystemSetting/syssettingsmove.cpp includes velapplication.h"
+  "Tool/SystemSetting/syssettingspassword.cpp includes velapplication.h"
+  "Tool/audiorecordwidget.cpp includes velapplication.h"
+  "Tool/confirmpassworddialog.cpp includes velapplication.h"
+  "Tool/fontcolordialog.cpp includes velapplication.h"
+  "Tool/groupsettingtipdlg.cpp includes Group/groupeditanswer.h"
+  "Tool/groupsettingtipdlg.cpp includes Group/groupmanager.h"
+  "Tool/imagepreviewwidget.cpp includes Workstation/maindialog.h"
+  "Tool/imagepreviewwidget.cpp includes velapplication.h"
+  "Tool/mouseeventlistener.cpp includes velapplication.h"
+  "Tool/noticedialog.cpp includes Workstation/maindialog.h"
+  "Tool/noticedialog.cpp includes velapplication.h"
+  "Tool/noticeopenmsgdialog.cpp includes Workstation/maindialog.h"
+  "Tool/noticeopenmsgdialog.cpp includes velapplication.h"
+  "Tool/searchlineedit.cpp includes Workstation/basetoolbutton.h"
+  "Workstation/buttoncontainer.cpp includes velapplication.h"
+  "Workstation/datalistener.cpp includes velapplication.h"
+  "Workstation/maindialog.cpp includes velapplication.h"
+  "Workstation/recenttabscreen.cpp includes velapplication.h"
+  "Workstation/shownewmessagetipwidget.cpp includes velapplication.h"
+  "Workstation/statusbutton.cpp includes velapplication.h"
+  "Workstation/tabwidget_app_popup.cpp includes velapplication.h"
+  "Workstation/tabwidget_contact.cpp includes velapplication.h"
+  "Workstation/tabwidget_group.cpp includes velapplication.h"
+  "Workstation/tabwidget_org.cpp includes velapplication.h"
+  "Workstation/tabwidget_recent.cpp includes velapplication.h"
+  "Workstation/workstationsupport.cpp includes velapplication.h"
+)
 
 set(_problems "")
 
@@ -24,17 +189,68 @@ function(_includes file out)
   set(${out} "${_result}" PARENT_SCOPE)
 endfunction()
 
-foreach(_dir IN LISTS _lower)
-  file(GLOB_RECURSE _files RELATIVE ${SRC} ${SRC}/${_dir}/*.cpp ${SRC}/${_dir}/*.h)
-  foreach(_rel IN LISTS _files)
-    _includes(${SRC}/${_rel} _incs)
-    foreach(_inc IN LISTS _incs)
-      string(SUBSTRING "${_inc}" 1 -1 _name)
-      if(_name MATCHES "${_upper_regex}")
-        list(APPEND _problems "${_rel} includes ${_name} of the widget side")
+# The folder a source belongs to and its level; empty when it is in none.
+function(_layer rel out_name out_level)
+  set(_name "")
+  set(_level "")
+  if(NOT rel MATCHES "/")
+    set(_name "src")
+    set(_level ${_top_level})
+  else()
+    set(_pairs ${_layers})
+    while(_pairs)
+      list(POP_FRONT _pairs _folder _rank)
+      if(rel MATCHES "^${_folder}/")
+        set(_name ${_folder})
+        set(_level ${_rank})
+        break()
       endif()
-    endforeach()
+    endwhile()
+  endif()
+  set(${out_name} "${_name}" PARENT_SCOPE)
+  set(${out_level} "${_level}" PARENT_SCOPE)
+endfunction()
+
+set(_used_exceptions "")
+file(GLOB_RECURSE _sources RELATIVE ${SRC} ${SRC}/*.cpp ${SRC}/*.h)
+foreach(_rel IN LISTS _sources)
+  _layer(${_rel} _folder _level)
+  if(_folder STREQUAL "")
+    list(APPEND _problems "${_rel} is in no folder of the layering order")
+    continue()
+  endif()
+  get_filename_component(_here ${_rel} DIRECTORY)
+  _includes(${SRC}/${_rel} _incs)
+  foreach(_inc IN LISTS _incs)
+    string(SUBSTRING "${_inc}" 0 1 _kind)
+    string(SUBSTRING "${_inc}" 1 -1 _name)
+    if(NOT _kind STREQUAL "\"")
+      continue()
+    endif()
+    # Found beside the file or from src/, as the compiler would.
+    if(_here AND EXISTS ${SRC}/${_here}/${_name})
+      file(RELATIVE_PATH _target ${SRC} ${SRC}/${_here}/${_name})
+    elseif(EXISTS ${SRC}/${_name})
+      set(_target ${_name})
+    else()
+      continue()
+    endif()
+    _layer(${_target} _target_folder _target_level)
+    if(_target_folder STREQUAL "" OR _target_level LESS_EQUAL _level)
+      continue()
+    endif()
+    set(_pair "${_rel} includes ${_target}")
+    if(_pair IN_LIST _allowed_upward)
+      list(APPEND _used_exceptions "${_pair}")
+    else()
+      list(APPEND _problems "${_pair}, which is above ${_folder}")
+    endif()
   endforeach()
+endforeach()
+foreach(_pair IN LISTS _allowed_upward)
+  if(NOT _pair IN_LIST _used_exceptions)
+    message(WARNING "layering: no longer needed, delete it from the exceptions: ${_pair}")
+  endif()
 endforeach()
 
 # The chat engine's own parts, beside the pages in Chat/.
@@ -106,4 +322,4 @@ if(_problems)
   list(JOIN _problems "\n  " _text)
   message(FATAL_ERROR "layering:\n  ${_text}")
 endif()
-message(STATUS "layering: lower folders and the widget-free library keep to their side")
+message(STATUS "layering: every folder includes only its level and those below; the widget-free library keeps to its side")

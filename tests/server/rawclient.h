@@ -25,6 +25,10 @@ public:
     bool read(Packet *packet, int timeoutMsecs = 5000);
     // Reads until a packet of the command arrives; others are dropped.
     bool readUntil(quint16 command, Packet *packet, int timeoutMsecs = 5000);
+    bool readUntil(Command command, Packet *packet, int timeoutMsecs = 5000)
+    {
+        return readUntil(commandNumber(command), packet, timeoutMsecs);
+    }
     // Takes the next message notice as a client does: acknowledges it and
     // fetches the message; the fetch reply, or an empty packet on timeout.
     Packet receiveMessage();

@@ -28,7 +28,7 @@ class GroupRelay;
 //     client.login("demo", "demo123", ...);    // to 127.0.0.1:server.messagingPort()
 //     QVERIFY(server.waitForLogin("demo"));
 //     Packet request;
-//     QVERIFY(server.waitForCommand(205, 5000, &request));
+//     QVERIFY(server.waitForCommand(Command::GetUserInfo, 5000, &request));
 //
 // Accounts of the built-in fixture (tests/server/fixtures/accounts.json):
 // demo/demo123 and demo2/demo123 (cipher type 1), clear/clear123 (type 0),
@@ -120,6 +120,11 @@ public:
     // call count too). False on timeout.
     bool waitForCommand(quint16 command, int timeoutMsecs = 5000, Packet *packet = nullptr,
                         int *connectionId = nullptr);
+    bool waitForCommand(Command command, int timeoutMsecs = 5000, Packet *packet = nullptr,
+                        int *connectionId = nullptr)
+    {
+        return waitForCommand(commandNumber(command), timeoutMsecs, packet, connectionId);
+    }
     bool waitForLogin(const QString &account, int timeoutMsecs = 5000);
 
     // --- how requests are answered ---
@@ -129,8 +134,14 @@ public:
     void replyError(quint16 command, int code, int times = 1); // error flag 1, code in parameter 0
     void reply220(quint16 command, int times = 1);             // parameter 0 "220", no error flag
     void replyNormally(quint16 command);
+    void replyLate(Command command, int delayMsecs, int times = 1) { replyLate(commandNumber(command), delayMsecs, times); }
+    void replyMissing(Command command, int times = 1) { replyMissing(commandNumber(command), times); }
+    void replyError(Command command, int code, int times = 1) { replyError(commandNumber(command), code, times); }
+    void reply220(Command command, int times = 1) { reply220(commandNumber(command), times); }
+    void replyNormally(Command command) { replyNormally(commandNumber(command)); }
     // Packets of the command come back unchanged, bypassing rules and handlers.
     void setEcho(quint16 command, bool on = true);
+    void setEcho(Command command, bool on = true) { setEcho(commandNumber(command), on); }
 
     // --- injecting ---
     // A server push with a fresh request id, enciphered as the session says.

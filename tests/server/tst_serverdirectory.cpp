@@ -124,7 +124,7 @@ void TestServerDirectory::organisationChangesSinceSyncId()
     RawClient peer;
     QVERIFY(peer.connectTo(m_server.messagingPort()));
     QVERIFY(peer.login(QStringLiteral("demo2"), QStringLiteral("demo123")));
-    Packet request(200);
+    Packet request(Command::GetOrganization);
     request.setParameters({QStringLiteral("0")});
     request.addProperty(QStringLiteral("syncid"), before);
     request.addProperty(QStringLiteral("content-length"), QStringLiteral("5"));
@@ -133,7 +133,7 @@ void TestServerDirectory::organisationChangesSinceSyncId()
 
     Packet answer;
     QVERIFY(peer.read(&answer));
-    QCOMPARE(answer.command(), quint16(815));
+    QCOMPARE(answer.command(), commandNumber(Command::SyncState));
     QCOMPARE(answer.parameters(), (QStringList{QStringLiteral("0"), company.orgSyncId()}));
     QVERIFY(company.orgSyncId() != before);
     QDomDocument doc;

@@ -4,6 +4,7 @@
 // withdrawal, friend requests, reads on another device, shared-file notices,
 // bulk reader lists and emoticons, and the refusals of packets that do not fit.
 #include "grouprelay.h"
+#include "../support/packetfields.h"
 #include "rawclient.h"
 #include "testserver.h"
 
@@ -17,20 +18,9 @@ const QString Demo = QStringLiteral("U00001");
 const QString Anna = QStringLiteral("U00002");
 const QString Clear = QStringLiteral("U00003");
 
-void setContent(Packet &packet, const QByteArray &content)
-{
-    packet.addProperty(QStringLiteral("content-length"), QString::number(content.size()));
-    packet.setBody(content);
-}
-
-QString prop(const Packet &packet, const char *key)
-{
-    return QString::fromUtf8(packet.property(QLatin1String(key)));
-}
-
 Packet groupMessage(const QString &groupId, const QString &id)
 {
-    Packet packet(419);
+    Packet packet(Command::GroupSend);
     packet.setParameters({groupId});
     packet.addProperty(QStringLiteral("msgid"), id);
     packet.addProperty(QStringLiteral("subject"), QStringLiteral("hi"));
@@ -42,8 +32,8 @@ Packet groupMessage(const QString &groupId, const QString &id)
 
 Packet groupAck(const Packet &push)
 {
-    Packet packet(449);
-    packet.setParameters({push.command() == 804 ? push.parameterAt(0) : push.parameterAt(1), prop(push, "ack"),
+    Packet packet(Command::GroupAcknowledge);
+    packet.setParameters({push.command() == commandNumber(Command::GroupMessageNotice) ? push.parameterAt(0) : push.parameterAt(1), prop(push, "ack"),
                           prop(push, "ackparam")});
     return packet;
 }
@@ -105,24 +95,24 @@ bool TestServerGroups::logIn(RawClient &client, const QString &account, const QS
 
 QString TestServerGroups::makeGroup()
 {
-    Packet create(401);
+    Packet create(Command::GroupCreate);
     create.setParameters({"0", "Trio"});
     create.addProperty("ssids", QStringLiteral("S10001"));
     create.addProperty("ssid1_userinfos", Anna + ";Anna|" + Clear + ";Clear");
     m_demo->send(create);
     Packet reply;
-    if (!m_demo->readUntil(401, &reply) || reply.errorFlag())
+    if (!m_demo->readUntil(Command::GroupCreate, &reply) || reply.errorFlag())
         return QString();
     const QString id = reply.parameterAt(2);
     Packet event;
     for (RawClient *client : {m_demo.get(), m_anna.get(), m_clear.get()}) {
-        if (!client->readUntil(803, &event) || event.parameterAt(1) != id)
+        if (!client->readUntil(Command::GroupEvent, &event) || event.parameterAt(1) != id)
             return QString();
         if (event.parameterAt(0) != QLatin1String(client == m_demo.get() ? "EGC" : "NUA"))
             return QString();
         client->send(groupAck(event));
         Packet acknowledged;
-        if (!client->readUntil(449, &acknowledged) || acknowledged.errorFlag())
+        if (!client->readUntil(Command::GroupAcknowledge, &acknowledged) || acknowledged.errorFlag())
             return QString();
     }
     return id;
@@ -136,7 +126,7 @@ void TestServerGroups::messageToThreeMembers()
     QSignalSpy read(&m_server->groups(), &GroupRelay::messageRead);
     m_anna->send(groupMessage(group, "M1"));
     Packet ack;
-    QVERIFY(m_anna->readUntil(419, &ack));
+    QVERIFY(m_anna->readUntil(Command::GroupSend, &ack));
     QCOMPARE(ack.parameterAt(0), QStringLiteral("M1"));
     const GroupRelay::Message *kept = m_server->groups().message("M1");
     QVERIFY(kept);
@@ -144,27 +134,27 @@ void TestServerGroups::messageToThreeMembers()
 
     for (RawClient *member : {m_demo.get(), m_clear.get()}) {
         Packet notice;
-        QVERIFY(member->readUntil(804, &notice));
+        QVERIFY(member->readUntil(Command::GroupMessageNotice, &notice));
         QCOMPARE(notice.parameters(),
                  (QStringList{group, "Trio", "M1", Anna, "S10001", "Anna Becker", QString::number(kept->sendTime)}));
         QCOMPARE(prop(notice, "subject"), QStringLiteral("hi"));
         member->send(groupAck(notice));
-        Packet fetch(420);
+        Packet fetch(Command::GroupFetch);
         fetch.setParameters({group, "M1", notice.parameterAt(6)});
         member->send(fetch);
         Packet answer;
-        QVERIFY(member->readUntil(420, &answer));
+        QVERIFY(member->readUntil(Command::GroupFetch, &answer));
         QCOMPARE(answer.parameters(), (QStringList{group, "M1"}));
         QCOMPARE(prop(answer, "senderid"), Anna);
         QCOMPARE(prop(answer, "sendername"), QStringLiteral("Anna Becker"));
         QCOMPARE(answer.body().left(prop(answer, "content-length").toInt()), QByteArray("<VMF><Text>hi</Text></VMF>"));
-        Packet receipt(448);
+        Packet receipt(Command::GroupMarkRead);
         receipt.setParameters({group, "M1", ""});
         receipt.addProperty("senderid", Anna);
         receipt.addProperty("subject", QStringLiteral("hi"));
         member->send(receipt);
         Packet receiptReply;
-        QVERIFY(member->readUntil(448, &receiptReply));
+        QVERIFY(member->readUntil(Command::GroupMarkRead, &receiptReply));
         QCOMPARE(receiptReply.errorFlag(), qint8(0));
     }
     QCOMPARE(fetched.count(), 2);
@@ -174,20 +164,20 @@ void TestServerGroups::messageToThreeMembers()
 
     // A resend of the same message is acknowledged, not relayed again.
     m_anna->send(groupMessage(group, "M1"));
-    QVERIFY(m_anna->readUntil(419, &ack));
+    QVERIFY(m_anna->readUntil(Command::GroupSend, &ack));
     Packet stray;
-    QVERIFY(!m_demo->readUntil(804, &stray, 200));
+    QVERIFY(!m_demo->readUntil(Command::GroupMessageNotice, &stray, 200));
 
     // A member away gets the notice at the next login, until acknowledged.
     m_clear->socket().abort();
     QTRY_VERIFY(m_server->messaging().connectionsOfUser(Clear).isEmpty());
     m_anna->send(groupMessage(group, "M2"));
-    QVERIFY(m_anna->readUntil(419, &ack));
+    QVERIFY(m_anna->readUntil(Command::GroupSend, &ack));
     QCOMPARE(m_server->groups().pendingFor(Clear), 1);
     RawClient again;
     QVERIFY(logIn(again, "clear", "clear123"));
     Packet notice;
-    QVERIFY(again.readUntil(804, &notice));
+    QVERIFY(again.readUntil(Command::GroupMessageNotice, &notice));
     QCOMPARE(notice.parameterAt(2), QStringLiteral("M2"));
     again.send(groupAck(notice));
     QTRY_COMPARE(m_server->groups().pendingFor(Clear), 0);
@@ -213,7 +203,7 @@ void TestServerGroups::refusedGroupPackets()
     QVERIFY(!group.isEmpty());
     m_anna->send(groupMessage(group, "M1"));
     Packet reply;
-    QVERIFY(m_anna->readUntil(419, &reply));
+    QVERIFY(m_anna->readUntil(Command::GroupSend, &reply));
     for (QString &parameter : parameters)
         parameter.replace("GROUP", group);
     Packet request = command == 419 ? groupMessage(parameters.first(), "M5") : Packet(quint16(command));
@@ -230,20 +220,20 @@ void TestServerGroups::eventsOfChanges()
     const QString group = makeGroup();
     QVERIFY(!group.isEmpty());
     auto next = [](RawClient &client, Packet *event) {
-        if (!client.readUntil(803, event))
+        if (!client.readUntil(Command::GroupEvent, event))
             return false;
         client.send(groupAck(*event));
         return true;
     };
     Packet event;
 
-    Packet rename(403);
+    Packet rename(Command::GroupRename);
     rename.setParameters({group, "Quartet"});
     m_demo->send(rename);
     QVERIFY(next(*m_anna, &event));
     QCOMPARE(event.parameters().mid(0, 3), (QStringList{"EGM", group, "Quartet"}));
 
-    Packet notice(413);
+    Packet notice(Command::GroupSetNotice);
     notice.setParameters({group});
     notice.addProperty("aenflag", QStringLiteral("0"));
     notice.addProperty("notice", QStringLiteral("Friday"));
@@ -251,7 +241,7 @@ void TestServerGroups::eventsOfChanges()
     QVERIFY(next(*m_anna, &event));
     QCOMPARE(event.parameterAt(0), QStringLiteral("NNC"));
 
-    Packet invite(417);
+    Packet invite(Command::GroupInvite);
     invite.setParameters({group, "Quartet"});
     invite.addProperty("ssids", QStringLiteral("S10001"));
     invite.addProperty("ssid1_userinfos", QStringLiteral("U00004;Lei"));
@@ -260,7 +250,7 @@ void TestServerGroups::eventsOfChanges()
     QCOMPARE(event.parameterAt(0), QStringLiteral("EUA"));
     QCOMPARE(prop(event, "ssid1_userinfos"), QStringLiteral("U00004;王磊"));
 
-    Packet remove(418);
+    Packet remove(Command::GroupRemove);
     remove.setParameters({group, "Quartet"});
     remove.addProperty("ssids", QStringLiteral("S10001"));
     remove.addProperty("ssid1_userinfos", Clear);
@@ -274,7 +264,7 @@ void TestServerGroups::eventsOfChanges()
     } while (event.parameterAt(0) != QLatin1String("ERA") && event.parameterAt(0) != QLatin1String("NRA"));
     QCOMPARE(event.parameterAt(0), QStringLiteral("NRA"));
 
-    Packet admins(409);
+    Packet admins(Command::GroupSetManagers);
     admins.setParameters({group, "1"});
     admins.addProperty("users", Anna);
     m_demo->send(admins);
@@ -282,7 +272,7 @@ void TestServerGroups::eventsOfChanges()
     QCOMPARE(event.parameters().mid(0, 4), (QStringList{"NRO", group, "Quartet", "1"}));
     QCOMPARE(prop(event, "users"), Anna);
 
-    Packet owner(407);
+    Packet owner(Command::GroupSetOwner);
     owner.setParameters({group});
     owner.addProperty("owid", Anna);
     owner.addProperty("owssid", QStringLiteral("S10001"));
@@ -290,7 +280,7 @@ void TestServerGroups::eventsOfChanges()
     QVERIFY(next(*m_anna, &event));
     QCOMPARE(event.parameters().mid(0, 4), (QStringList{"EGT", group, "Quartet", Anna}));
 
-    Packet disband(404);
+    Packet disband(Command::GroupDelete);
     disband.setParameters({group, "Quartet"});
     m_anna->send(disband);
     // The actor hears of every change too.
@@ -306,9 +296,9 @@ void TestServerGroups::eventsOfChanges()
     // A refused change tells nobody.
     m_demo->send(rename);
     Packet refused;
-    QVERIFY(m_demo->readUntil(403, &refused));
+    QVERIFY(m_demo->readUntil(Command::GroupRename, &refused));
     QCOMPARE(refused.errorFlag(), qint8(1));
-    QVERIFY(!m_anna->readUntil(803, &event, 200));
+    QVERIFY(!m_anna->readUntil(Command::GroupEvent, &event, 200));
 }
 
 void TestServerGroups::groupWithdrawal()
@@ -317,21 +307,21 @@ void TestServerGroups::groupWithdrawal()
     QVERIFY(!group.isEmpty());
     m_anna->send(groupMessage(group, "M1"));
     Packet reply;
-    QVERIFY(m_anna->readUntil(419, &reply));
-    Packet withdraw(640);
+    QVERIFY(m_anna->readUntil(Command::GroupSend, &reply));
+    Packet withdraw(Command::Withdraw);
     for (const char *key : {"fguid", "senddate"})
         withdraw.addProperty(key, QString());
     withdraw.addProperty("msgid", QStringLiteral("M1"));
     withdraw.addProperty("groupid", group);
     withdraw.addProperty("chatid", group);
     m_demo->send(withdraw);
-    QVERIFY(m_demo->readUntil(640, &reply));
+    QVERIFY(m_demo->readUntil(Command::Withdraw, &reply));
     QCOMPARE(reply.parameterAt(0), QStringLiteral("912"));
     m_anna->send(withdraw);
-    QVERIFY(m_anna->readUntil(640, &reply));
+    QVERIFY(m_anna->readUntil(Command::Withdraw, &reply));
     QCOMPARE(reply.parameterAt(0), QStringLiteral("0"));
     Packet notice;
-    QVERIFY(m_clear->readUntil(820, &notice));
+    QVERIFY(m_clear->readUntil(Command::WithdrawalNotice, &notice));
     QCOMPARE(notice.parameterAt(1), Anna);
     QCOMPARE(prop(notice, "msgid"), QStringLiteral("M1"));
     QCOMPARE(prop(notice, "groupid"), group);
@@ -347,22 +337,22 @@ void TestServerGroups::friendRequest_data()
 void TestServerGroups::friendRequest()
 {
     QFETCH(bool, accept);
-    Packet invite(507);
+    Packet invite(Command::FriendInvite);
     invite.setParameters({"R1", Demo, "0"});
     invite.addProperty("groupid", QStringLiteral("CAT"));
     invite.addProperty("desc", QStringLiteral("It's Anna"));
     m_anna->send(invite);
     Packet verify;
-    QVERIFY(m_demo->readUntil(819, &verify));
+    QVERIFY(m_demo->readUntil(Command::Verification, &verify));
     QCOMPARE(verify.parameters().mid(0, 4), (QStringList{"NIVU", "R1", Anna, "Anna Becker"}));
     QCOMPARE(prop(verify, "desc"), QStringLiteral("It's Anna"));
-    Packet ack(604);
+    Packet ack(Command::MessageAcknowledge);
     ack.setParameters({prop(verify, "ack"), prop(verify, "ackparam")});
     m_demo->send(ack);
 
     const Company::Account *demo = m_server->company().account("demo");
     const QString category = demo->categories.first().id;
-    Packet answer(508);
+    Packet answer(Command::FriendAnswer);
     answer.setParameters({"R1", Anna, "0"});
     answer.addProperty("groupid", QStringLiteral("CAT"));
     if (accept) {
@@ -374,12 +364,12 @@ void TestServerGroups::friendRequest()
     }
     m_demo->send(answer);
     Packet reply;
-    QVERIFY(m_demo->readUntil(508, &reply));
+    QVERIFY(m_demo->readUntil(Command::FriendAnswer, &reply));
     QCOMPARE(reply.parameterAt(0), QStringLiteral("R1"));
     QCOMPARE(prop(reply, "replystatus"), accept ? QStringLiteral("0") : QStringLiteral("1"));
     QCOMPARE(demo->categories.first().userIds.contains(Anna), accept);
     Packet rejected;
-    QCOMPARE(m_anna->readUntil(819, &rejected, accept ? 200 : 5000), !accept);
+    QCOMPARE(m_anna->readUntil(Command::Verification, &rejected, accept ? 200 : 5000), !accept);
     if (!accept) {
         QCOMPARE(rejected.parameters().mid(0, 3), (QStringList{"NIVR", "R1", Demo}));
         QCOMPARE(prop(rejected, "reason"), QStringLiteral("busy"));
@@ -393,26 +383,26 @@ void TestServerGroups::sidePushes()
     QVERIFY(!group.isEmpty());
     m_server->groups().announceSharedFile(group, Anna);
     Packet shared;
-    QVERIFY(m_demo->readUntil(818, &shared));
+    QVERIFY(m_demo->readUntil(Command::SharedFile, &shared));
     QCOMPARE(shared.parameterAt(1), QStringLiteral("group"));
     QCOMPARE(shared.parameterAt(2), group);
     QCOMPARE(shared.parameterAt(4), QStringLiteral("0"));
     QCOMPARE(shared.parameterAt(6), Anna);
-    QVERIFY(!m_anna->readUntil(818, &shared, 200));
+    QVERIFY(!m_anna->readUntil(Command::SharedFile, &shared, 200));
 
     m_server->relay().readOnOtherDevice("demo", "M7", group);
     Packet read;
-    QVERIFY(m_demo->readUntil(812, &read));
+    QVERIFY(m_demo->readUntil(Command::GroupReadElsewhere, &read));
     QCOMPARE(read.parameters(), (QStringList{group, "0", "M7", "1"}));
-    Packet ack(604);
+    Packet ack(Command::MessageAcknowledge);
     ack.setParameters({prop(read, "ack"), prop(read, "ackparam")});
     m_demo->send(ack);
     Packet ackReply;
-    QVERIFY(m_demo->readUntil(604, &ackReply));
+    QVERIFY(m_demo->readUntil(Command::MessageAcknowledge, &ackReply));
     QCOMPARE(ackReply.errorFlag(), qint8(0));
 
     // The reader list of a bulk message: only its sender may ask.
-    Packet bulk(605);
+    Packet bulk(Command::BulkSend);
     bulk.setParameters({Anna + ";" + Clear});
     bulk.addProperty("msgid", QStringLiteral("B1"));
     bulk.addProperty("msgtype", QStringLiteral("1"));
@@ -420,40 +410,40 @@ void TestServerGroups::sidePushes()
     setContent(bulk, "<VMF/>");
     m_demo->send(bulk);
     Packet reply;
-    QVERIFY(m_demo->readUntil(605, &reply));
+    QVERIFY(m_demo->readUntil(Command::BulkSend, &reply));
     m_server->relay().readOnOtherDevice("demo2", "B1");
-    Packet readers(606);
+    Packet readers(Command::BulkReaders);
     readers.setParameters({"B1", "1", "0"});
     m_demo->send(readers);
-    QVERIFY(m_demo->readUntil(606, &reply));
+    QVERIFY(m_demo->readUntil(Command::BulkReaders, &reply));
     QCOMPARE(reply.parameters(), (QStringList{"B1", "1"}));
     QCOMPARE(reply.body().left(prop(reply, "content-length").toInt()), (Anna + ";").toUtf8());
     m_anna->send(readers);
-    QVERIFY(m_anna->readUntil(606, &reply));
+    QVERIFY(m_anna->readUntil(Command::BulkReaders, &reply));
     QCOMPARE(reply.errorFlag(), qint8(1));
 }
 
 void TestServerGroups::emoticons()
 {
-    Packet create(262);
+    Packet create(Command::CreateFace);
     create.setParameters({"GUID-1"});
     m_demo->send(create);
     Packet reply;
-    QVERIFY(m_demo->readUntil(262, &reply));
+    QVERIFY(m_demo->readUntil(Command::CreateFace, &reply));
     QCOMPARE(reply.parameterAt(0), QStringLiteral("GUID-1"));
     const QString faceId = reply.parameterAt(1);
     QVERIFY(!faceId.isEmpty());
-    Packet list(261);
+    Packet list(Command::GetFaces);
     m_demo->send(list);
-    QVERIFY(m_demo->readUntil(261, &reply));
+    QVERIFY(m_demo->readUntil(Command::GetFaces, &reply));
     QVERIFY(reply.body().contains("s2=\"GUID-1\""));
-    Packet remove(263);
+    Packet remove(Command::DeleteFace);
     remove.setParameters({faceId, "GUID-1"});
     m_demo->send(remove);
-    QVERIFY(m_demo->readUntil(263, &reply));
+    QVERIFY(m_demo->readUntil(Command::DeleteFace, &reply));
     QCOMPARE(reply.errorFlag(), qint8(0));
     m_demo->send(remove);
-    QVERIFY(m_demo->readUntil(263, &reply));
+    QVERIFY(m_demo->readUntil(Command::DeleteFace, &reply));
     QCOMPARE(reply.errorFlag(), qint8(1));
     QVERIFY(m_server->company().account("demo")->faces.isEmpty());
 }

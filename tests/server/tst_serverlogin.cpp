@@ -55,7 +55,7 @@ private:
 
 Packet login(const QString &account, const QString &password, const QString &domain = QStringLiteral("velmor.test"))
 {
-    Packet packet(8);
+    Packet packet(Command::Login);
     packet.setParameters({account, domain, QStringLiteral("1"), password, QStringLiteral("0"),
                           QStringLiteral("0"), QStringLiteral(VEL_CLIENT_VERSION), QStringLiteral("4")});
     packet.addProperty(QStringLiteral("macaddr"), QStringLiteral("52-54-00-12-34-56"));
@@ -64,7 +64,7 @@ Packet login(const QString &account, const QString &password, const QString &dom
 
 Packet ownProfile()
 {
-    Packet packet(205);
+    Packet packet(Command::GetUserInfo);
     packet.setParameters({QStringLiteral("U00001"),
                           QStringLiteral("JOB,OPHONE,MOBILE,BIRTHDAY,ROOMNUM,SEX,EMAIL,NOTE,NAME"),
                           QStringLiteral("0")});
@@ -116,7 +116,7 @@ void TestServerLogin::loginReply()
     // The reply comes in clear: the client cannot know the new token before reading it.
     Packet reply;
     QVERIFY(client.read(&reply));
-    QCOMPARE(reply.command(), quint16(8));
+    QCOMPARE(reply.command(), commandNumber(Command::Login));
     QCOMPARE(reply.requestId(), 7u);
     QCOMPARE(reply.errorFlag(), qint8(0));
     QCOMPARE(reply.cipherType(), qint8(0));
@@ -140,7 +140,7 @@ void TestServerLogin::loginReply()
     client.send(ownProfile(), 8, cipherType, token);
     Packet profile;
     QVERIFY(client.read(&profile, token));
-    QCOMPARE(profile.command(), quint16(205));
+    QCOMPARE(profile.command(), commandNumber(Command::GetUserInfo));
     QCOMPARE(profile.requestId(), 8u);
     QCOMPARE(profile.cipherType(), qint8(cipherType));
     QCOMPARE(profile.parameterAt(0), QStringLiteral("U00001"));
@@ -160,7 +160,7 @@ void TestServerLogin::reloginWithPreviousToken()
     client.send(login(QStringLiteral("sm4"), QStringLiteral("sm4pass")), 1, 2, token);
     Packet reply;
     QVERIFY(client.read(&reply));
-    QCOMPARE(reply.command(), quint16(8));
+    QCOMPARE(reply.command(), commandNumber(Command::Login));
     QCOMPARE(reply.errorFlag(), qint8(0));
     QCOMPARE(reply.parameterAt(0), QStringLiteral("U00004"));
 }
@@ -194,7 +194,7 @@ void TestServerLogin::loginRefused()
     client.send(login(account, password, domain), 3, 0);
     Packet reply;
     QVERIFY(client.read(&reply));
-    QCOMPARE(reply.command(), quint16(8));
+    QCOMPARE(reply.command(), commandNumber(Command::Login));
     QCOMPARE(reply.requestId(), 3u);
     QCOMPARE(reply.errorFlag(), qint8(1));
     QCOMPARE(reply.parameterAt(0).toInt(), code);
@@ -211,7 +211,7 @@ void TestServerLogin::malformedPacketAnswered()
     Packet reply;
     QVERIFY(client.read(&reply));
     const int connection = m_server.connectionIds().last();
-    QCOMPARE(reply.command(), quint16(205));
+    QCOMPARE(reply.command(), commandNumber(Command::GetUserInfo));
     QCOMPARE(reply.errorFlag(), qint8(1));
     QCOMPARE(reply.parameterAt(0), QStringLiteral("302"));
 

@@ -2,6 +2,7 @@
 // send, notice, fetch and read-receipt sequence, the queue of an account that
 // is away, the fault knobs, bulk messages, withdrawals, favourites, refusals
 // of packets that do not fit the conversation, and the echo used by benchmarks.
+#include "../support/packetfields.h"
 #include "rawclient.h"
 #include "testserver.h"
 
@@ -18,16 +19,10 @@ const QString Receiver = QStringLiteral("U00002"); // demo2
 const quint64 ServerTime = 1700000000123456ull;
 const QByteArray Body = "<VMF><Font name=\"宋体\" size=\"15\" clr=\"0\" flags=\"1\" /><Text>50% off &amp; 你好</Text></VMF>";
 
-void setContent(Packet &packet, const QByteArray &content)
-{
-    packet.addProperty(QStringLiteral("content-length"), QString::number(content.size()));
-    packet.setBody(content);
-}
-
 // As the client's builders make them.
 Packet message(const QString &receiverId, const QString &id, const QByteArray &body = Body)
 {
-    Packet packet(601);
+    Packet packet(Command::MessageSend);
     packet.setParameters({receiverId + QStringLiteral("@S10001"), QStringLiteral("Anna Becker")});
     packet.addProperty(QStringLiteral("msgid"), id);
     packet.addProperty(QStringLiteral("subject"), QStringLiteral("50% off 你好"));
@@ -40,7 +35,7 @@ Packet message(const QString &receiverId, const QString &id, const QByteArray &b
 
 Packet acknowledgementOf(const Packet &push)
 {
-    Packet packet(604);
+    Packet packet(Command::MessageAcknowledge);
     packet.setParameters({QString::fromUtf8(push.property(QStringLiteral("ack"))),
                           QString::fromUtf8(push.property(QStringLiteral("ackparam")))});
     return packet;
@@ -48,7 +43,7 @@ Packet acknowledgementOf(const Packet &push)
 
 Packet fetchOf(const Packet &notice)
 {
-    Packet packet(602);
+    Packet packet(Command::MessageFetch);
     packet.setParameters({notice.parameterAt(0), QStringLiteral("0"), notice.parameterAt(4)});
     packet.addProperty(QStringLiteral("datapath"), notice.property(QStringLiteral("datapath")));
     return packet;
@@ -56,7 +51,7 @@ Packet fetchOf(const Packet &notice)
 
 Packet receiptOf(const Packet &fetched)
 {
-    Packet packet(603);
+    Packet packet(Command::MessageMarkRead);
     packet.setParameters({fetched.parameterAt(0), QStringLiteral("0"),
                           QString::fromUtf8(fetched.property(QStringLiteral("senddate")))});
     packet.addProperty(QStringLiteral("senderid"), fetched.parameterAt(1));
@@ -67,7 +62,7 @@ Packet receiptOf(const Packet &fetched)
 
 Packet withdrawalOf(const QString &chatId, const QString &id)
 {
-    Packet packet(640);
+    Packet packet(Command::Withdraw);
     packet.addProperty(QStringLiteral("fguid"), QString());
     packet.addProperty(QStringLiteral("msgid"), id);
     packet.addProperty(QStringLiteral("groupid"), QString());
@@ -78,7 +73,7 @@ Packet withdrawalOf(const QString &chatId, const QString &id)
 
 Packet favourite(const QString &source, const QByteArray &body)
 {
-    Packet packet(610);
+    Packet packet(Command::FavouriteAdd);
     packet.setParameters({Receiver, QStringLiteral("Anna Becker"), source});
     packet.addProperty(QStringLiteral("content-type"), QStringLiteral("Text/Vmf"));
     setContent(packet, body);
@@ -101,7 +96,7 @@ QList<int> messagePushes(RawClient &client, int msecs)
     clock.start();
     Packet packet;
     while (!clock.hasExpired(msecs) && client.read(&packet, int(msecs - clock.elapsed()))) {
-        if (packet.command() == 800 || packet.command() == 820)
+        if (packet.command() == commandNumber(Command::MessageNotice) || packet.command() == commandNumber(Command::WithdrawalNotice))
             commands.append(packet.command());
     }
     return commands;
@@ -183,13 +178,13 @@ void TestServerMessages::exchange()
 
     const quint32 sent = a.send(message(Receiver, id, body));
     Packet reply;
-    QVERIFY(a.readUntil(601, &reply));
+    QVERIFY(a.readUntil(Command::MessageSend, &reply));
     QCOMPARE(reply.requestId(), sent);
     QCOMPARE(reply.errorFlag(), qint8(0));
     QCOMPARE(reply.parameters(), (QStringList{id, time}));
 
     Packet notice;
-    QVERIFY(b.readUntil(800, &notice));
+    QVERIFY(b.readUntil(Command::MessageNotice, &notice));
     QCOMPARE(notice.parameterAt(0), id);
     QCOMPARE(notice.parameterAt(1), Sender);
     QCOMPARE(notice.parameterAt(4), time);
@@ -201,13 +196,13 @@ void TestServerMessages::exchange()
     QCOMPARE(relay().pendingFor(QStringLiteral("demo2")), QStringList{id});
 
     b.send(acknowledgementOf(notice));
-    QVERIFY(b.readUntil(604, &reply));
+    QVERIFY(b.readUntil(Command::MessageAcknowledge, &reply));
     QCOMPARE(reply.errorFlag(), qint8(0));
     QVERIFY(relay().pendingFor(QStringLiteral("demo2")).isEmpty());
 
     b.send(fetchOf(notice));
     Packet fetched;
-    QVERIFY(b.readUntil(602, &fetched));
+    QVERIFY(b.readUntil(Command::MessageFetch, &fetched));
     QCOMPARE(fetched.errorFlag(), qint8(0));
     QCOMPARE(fetched.parameters(), (QStringList{id, Sender, QStringLiteral("S10001"), QStringLiteral("林晓明")}));
     QCOMPARE(fetched.property(QStringLiteral("msgtype")), QByteArray("0"));
@@ -218,20 +213,20 @@ void TestServerMessages::exchange()
     QCOMPARE(contentOf(fetched), body);
 
     b.send(receiptOf(fetched));
-    QVERIFY(b.readUntil(603, &reply));
+    QVERIFY(b.readUntil(Command::MessageMarkRead, &reply));
     QCOMPARE(reply.errorFlag(), qint8(0));
     Packet read;
-    QVERIFY(a.readUntil(801, &read));
+    QVERIFY(a.readUntil(Command::ReadReceipt, &read));
     QCOMPARE(read.parameters(), (QStringList{id, Receiver}));
     QCOMPARE(QString::fromUtf8(read.property(QStringLiteral("subject"))), QStringLiteral("50% off 你好"));
     QCOMPARE(read.property(QStringLiteral("opendate")), time.toUtf8());
     a.send(acknowledgementOf(read));
-    QVERIFY(a.readUntil(604, &reply));
+    QVERIFY(a.readUntil(Command::MessageAcknowledge, &reply));
     QCOMPARE(reply.errorFlag(), qint8(0));
 
     // A second receipt of the same reader is answered but not passed on.
     b.send(receiptOf(fetched));
-    QVERIFY(b.readUntil(603, &reply));
+    QVERIFY(b.readUntil(Command::MessageMarkRead, &reply));
     QCOMPARE(reply.errorFlag(), qint8(0));
 
     QCOMPARE(relay().message(id)->stages.value(Receiver), MessageRelay::Stage::Read);
@@ -249,7 +244,7 @@ void TestServerMessages::waitsForAccountsAway()
     Packet reply;
     for (const QString &id : {QStringLiteral("M1"), QStringLiteral("M2")}) {
         a->send(message(Receiver, id));
-        QVERIFY(a->readUntil(601, &reply));
+        QVERIFY(a->readUntil(Command::MessageSend, &reply));
         QCOMPARE(reply.parameterAt(0), id);
     }
     QCOMPARE(relay().pendingFor(QStringLiteral("demo2")), (QStringList{"M1", "M2"}));
@@ -260,12 +255,12 @@ void TestServerMessages::waitsForAccountsAway()
     {
         RawClient b;
         QVERIFY(logIn(b, QStringLiteral("demo2")));
-        QVERIFY(b.readUntil(800, &notice));
+        QVERIFY(b.readUntil(Command::MessageNotice, &notice));
         QCOMPARE(notice.parameterAt(0), QStringLiteral("M1"));
         b.send(acknowledgementOf(notice));
-        QVERIFY(b.readUntil(800, &notice));
+        QVERIFY(b.readUntil(Command::MessageNotice, &notice));
         QCOMPARE(notice.parameterAt(0), QStringLiteral("M2"));
-        QVERIFY(b.readUntil(604, &reply));
+        QVERIFY(b.readUntil(Command::MessageAcknowledge, &reply));
     }
     QCOMPARE(relay().pendingFor(QStringLiteral("demo2")), QStringList{"M2"});
     a.reset(); // the sender goes away too
@@ -273,14 +268,14 @@ void TestServerMessages::waitsForAccountsAway()
 
     RawClient b;
     QVERIFY(logIn(b, QStringLiteral("demo2")));
-    QVERIFY(b.readUntil(800, &notice));
+    QVERIFY(b.readUntil(Command::MessageNotice, &notice));
     QCOMPARE(notice.parameterAt(0), QStringLiteral("M2"));
     b.send(acknowledgementOf(notice));
     b.send(fetchOf(notice));
     Packet fetched;
-    QVERIFY(b.readUntil(602, &fetched));
+    QVERIFY(b.readUntil(Command::MessageFetch, &fetched));
     b.send(receiptOf(fetched));
-    QVERIFY(b.readUntil(603, &reply));
+    QVERIFY(b.readUntil(Command::MessageMarkRead, &reply));
     QVERIFY(relay().pendingFor(QStringLiteral("demo2")).isEmpty());
     QCOMPARE(relay().pushCount(800), 3);
 
@@ -288,7 +283,7 @@ void TestServerMessages::waitsForAccountsAway()
     QCOMPARE(relay().pushCount(801), 0);
     RawClient sender;
     QVERIFY(logIn(sender, QStringLiteral("demo")));
-    QVERIFY(sender.readUntil(801, &notice));
+    QVERIFY(sender.readUntil(Command::ReadReceipt, &notice));
     QCOMPARE(notice.parameters(), (QStringList{"M2", Receiver}));
 }
 
@@ -317,11 +312,11 @@ void TestServerMessages::acknowledgementFaults()
     else if (fault == QLatin1String("withhold id"))
         relay().withholdAck(QStringLiteral("K1"));
     else if (fault == QLatin1String("late"))
-        m_server->replyLate(601, lateBy);
+        m_server->replyLate(Command::MessageSend, lateBy);
     else if (fault == QLatin1String("220"))
-        m_server->reply220(601);
+        m_server->reply220(Command::MessageSend);
     else if (fault == QLatin1String("missing"))
-        m_server->replyMissing(601);
+        m_server->replyMissing(Command::MessageSend);
     RawClient a;
     RawClient b;
     QVERIFY(logIn(a, QStringLiteral("demo")));
@@ -331,19 +326,19 @@ void TestServerMessages::acknowledgementFaults()
     clock.start();
     a.send(message(Receiver, QStringLiteral("K1")));
     Packet reply;
-    QCOMPARE(a.readUntil(601, &reply, firstReply.isEmpty() ? 300 : 3000), !firstReply.isEmpty());
+    QCOMPARE(a.readUntil(Command::MessageSend, &reply, firstReply.isEmpty() ? 300 : 3000), !firstReply.isEmpty());
     if (!firstReply.isEmpty()) {
         QCOMPARE(reply.parameterAt(0), firstReply);
         QVERIFY(clock.elapsed() >= lateBy);
     }
     Packet notice;
-    QCOMPARE(b.readUntil(800, &notice, relayed ? 3000 : 300), relayed);
+    QCOMPARE(b.readUntil(Command::MessageNotice, &notice, relayed ? 3000 : 300), relayed);
 
     // Sent again, the message is acknowledged with its first time and reaches the receiver once.
     a.send(message(Receiver, QStringLiteral("K1")));
-    QVERIFY(a.readUntil(601, &reply));
+    QVERIFY(a.readUntil(Command::MessageSend, &reply));
     QCOMPARE(reply.parameters(), (QStringList{"K1", QString::number(ServerTime)}));
-    QCOMPARE(b.readUntil(800, &notice, relayed ? 300 : 3000), !relayed);
+    QCOMPARE(b.readUntil(Command::MessageNotice, &notice, relayed ? 300 : 3000), !relayed);
     QCOMPARE(relay().acceptedCount(), 1);
     QCOMPARE(relay().pushCount(800), 1);
 }
@@ -364,18 +359,18 @@ void TestServerMessages::fetchUnanswered()
     QVERIFY(logIn(b, QStringLiteral("demo2")));
     a.send(message(Receiver, QStringLiteral("F1")));
     Packet notice;
-    QVERIFY(b.readUntil(800, &notice));
+    QVERIFY(b.readUntil(Command::MessageNotice, &notice));
     if (byMessage)
         relay().dropFetch(QStringLiteral("F1"));
     else
-        m_server->replyMissing(602);
+        m_server->replyMissing(Command::MessageFetch);
 
     b.send(fetchOf(notice));
     Packet fetched;
-    QVERIFY(!b.readUntil(602, &fetched, 300));
+    QVERIFY(!b.readUntil(Command::MessageFetch, &fetched, 300));
     QCOMPARE(relay().message(QStringLiteral("F1"))->stages.value(Receiver), MessageRelay::Stage::Pushed);
     b.send(fetchOf(notice));
-    QVERIFY(b.readUntil(602, &fetched));
+    QVERIFY(b.readUntil(Command::MessageFetch, &fetched));
     QCOMPARE(fetched.parameterAt(0), QStringLiteral("F1"));
     QCOMPARE(contentOf(fetched), Body);
     QCOMPARE(relay().message(QStringLiteral("F1"))->stages.value(Receiver), MessageRelay::Stage::Fetched);
@@ -402,7 +397,7 @@ void TestServerMessages::bulkMessage()
     RawClient b;
     QVERIFY(logIn(a, QStringLiteral("demo")));
     QVERIFY(logIn(b, QStringLiteral("demo2")));
-    Packet bulk(605);
+    Packet bulk(Command::BulkSend);
     bulk.setParameters({QStringLiteral("U00002;U00001;Vel_Dept:") + top});
     bulk.addProperty(QStringLiteral("msgid"), QStringLiteral("B1"));
     bulk.addProperty(QStringLiteral("subject"), QStringLiteral("notice"));
@@ -412,15 +407,15 @@ void TestServerMessages::bulkMessage()
     setContent(bulk, Body);
     a.send(bulk);
     Packet reply;
-    QVERIFY(a.readUntil(605, &reply));
+    QVERIFY(a.readUntil(Command::BulkSend, &reply));
     QCOMPARE(reply.parameters(), (QStringList{"B1", QString::number(ServerTime)}));
 
     Packet notice;
-    QVERIFY(b.readUntil(800, &notice));
+    QVERIFY(b.readUntil(Command::MessageNotice, &notice));
     QCOMPARE(notice.property(QStringLiteral("msgtype")), QByteArray("1"));
     b.send(fetchOf(notice));
     Packet fetched;
-    QVERIFY(b.readUntil(602, &fetched));
+    QVERIFY(b.readUntil(Command::MessageFetch, &fetched));
     QCOMPARE(fetched.property(QStringLiteral("msgtype")), QByteArray("1"));
     QCOMPARE(fetched.property(QStringLiteral("attachments")), QByteArray("a.txt/3/1700000000000000/G1/0"));
     QVERIFY(fetched.property(QStringLiteral("receive-users")).startsWith("U00002;Anna Becker|"));
@@ -455,15 +450,15 @@ void TestServerMessages::withdrawal()
         QVERIFY(logIn(*b, QStringLiteral("demo2")));
     a.send(message(Receiver, QStringLiteral("W1")));
     Packet reply;
-    QVERIFY(a.readUntil(601, &reply));
+    QVERIFY(a.readUntil(Command::MessageSend, &reply));
     Packet notice;
     if (receiverOnline)
-        QVERIFY(b->readUntil(800, &notice));
+        QVERIFY(b->readUntil(Command::MessageNotice, &notice));
 
     if (refusal != 0)
-        m_server->replyError(640, refusal);
+        m_server->replyError(Command::Withdraw, refusal);
     a.send(withdrawalOf(Receiver, QStringLiteral("W1")));
-    QVERIFY(a.readUntil(640, &reply));
+    QVERIFY(a.readUntil(Command::Withdraw, &reply));
     QCOMPARE(reply.errorFlag(), qint8(refusal != 0));
     QCOMPARE(reply.parameterAt(0), QString::number(refusal));
     QCOMPARE(relay().message(QStringLiteral("W1"))->withdrawn, refusal == 0);
@@ -478,7 +473,7 @@ void TestServerMessages::withdrawal()
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("refused command 602 .*W1 was withdrawn")));
         b->send(fetchOf(notice));
         Packet fetched;
-        QVERIFY(b->readUntil(602, &fetched));
+        QVERIFY(b->readUntil(Command::MessageFetch, &fetched));
         QCOMPARE(fetched.errorFlag(), qint8(1));
         QCOMPARE(fetched.parameterAt(0), QStringLiteral("510"));
     }
@@ -491,29 +486,29 @@ void TestServerMessages::favourites()
     const QByteArray first = "<VMF><Text>a &amp; &lt;b&gt;</Text></VMF>";
     Packet reply;
     a.send(favourite(QStringLiteral("Anna Becker"), first));
-    QVERIFY(a.readUntil(610, &reply));
+    QVERIFY(a.readUntil(Command::FavouriteAdd, &reply));
     QCOMPARE(reply.errorFlag(), qint8(0));
     const QString firstId = reply.parameterAt(0);
     a.send(favourite(QStringLiteral("项目 组"), Body));
-    QVERIFY(a.readUntil(610, &reply));
+    QVERIFY(a.readUntil(Command::FavouriteAdd, &reply));
     const QString secondId = reply.parameterAt(0);
     QVERIFY(!firstId.isEmpty() && firstId != secondId);
 
-    m_server->replyError(610, 500);
+    m_server->replyError(Command::FavouriteAdd, 500);
     a.send(favourite(QStringLiteral("Anna Becker"), Body));
-    QVERIFY(a.readUntil(610, &reply));
+    QVERIFY(a.readUntil(Command::FavouriteAdd, &reply));
     QCOMPARE(reply.errorFlag(), qint8(1));
     QCOMPARE(reply.parameterAt(0), QStringLiteral("500"));
     QCOMPARE(relay().favourites(QStringLiteral("demo")).size(), 2);
 
-    Packet remove(612);
+    Packet remove(Command::FavouriteDelete);
     remove.setParameters({firstId});
     a.send(remove);
-    QVERIFY(a.readUntil(612, &reply));
+    QVERIFY(a.readUntil(Command::FavouriteDelete, &reply));
     QCOMPARE(reply.parameters(), QStringList{"0"});
 
-    a.send(Packet(611));
-    QVERIFY(a.readUntil(611, &reply));
+    a.send(Packet(Command::FavouriteList));
+    QVERIFY(a.readUntil(Command::FavouriteList, &reply));
     QDomDocument list;
     QVERIFY(list.setContent(contentOf(reply)));
     const QDomNodeList items = list.documentElement().elementsByTagName(QStringLiteral("m"));
@@ -529,8 +524,8 @@ void TestServerMessages::favourites()
     // Favourites are the account's own.
     RawClient b;
     QVERIFY(logIn(b, QStringLiteral("demo2")));
-    b.send(Packet(611));
-    QVERIFY(b.readUntil(611, &reply));
+    b.send(Packet(Command::FavouriteList));
+    QVERIFY(b.readUntil(Command::FavouriteList, &reply));
     QVERIFY(list.setContent(contentOf(reply)));
     QVERIFY(list.documentElement().firstChildElement().isNull());
 }
@@ -599,7 +594,7 @@ void TestServerMessages::refused()
     QVERIFY(logIn(other, QStringLiteral("demo2")));
     other.send(message(QStringLiteral("U00003"), QStringLiteral("R0")));
     Packet reply;
-    QVERIFY(other.readUntil(601, &reply));
+    QVERIFY(other.readUntil(Command::MessageSend, &reply));
 
     RawClient a;
     QVERIFY(logIn(a, QStringLiteral("demo")));
@@ -632,10 +627,10 @@ void TestServerMessages::echo()
     RawClient b;
     QVERIFY(logIn(a, QStringLiteral("demo")));
     QVERIFY(logIn(b, QStringLiteral("demo2")));
-    m_server->setEcho(601);
-    m_server->setEcho(800);
+    m_server->setEcho(Command::MessageSend);
+    m_server->setEcho(Command::MessageNotice);
 
-    Packet notice(800);
+    Packet notice(Command::MessageNotice);
     notice.setParameters({QStringLiteral("E0"), Sender, QStringLiteral("S10001"), QStringLiteral("x"), QString::number(ServerTime)});
     notice.addProperty(QStringLiteral("ack"), QStringLiteral("7"));
     for (const Packet &sent : {message(Receiver, QStringLiteral("E1")), notice}) {
@@ -651,10 +646,10 @@ void TestServerMessages::echo()
     QCOMPARE(relay().acceptedCount(), 0);
     QVERIFY(messagePushes(b, 300).isEmpty());
 
-    m_server->setEcho(601, false);
+    m_server->setEcho(Command::MessageSend, false);
     a.send(message(Receiver, QStringLiteral("E1")));
     Packet reply;
-    QVERIFY(a.readUntil(601, &reply));
+    QVERIFY(a.readUntil(Command::MessageSend, &reply));
     QCOMPARE(reply.parameters(), (QStringList{"E1", QString::number(ServerTime)}));
     QCOMPARE(relay().acceptedCount(), 1);
 }

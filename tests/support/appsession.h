@@ -84,6 +84,16 @@ public:
         while (server.waitForCommand(command, 0))
             ;
     }
+    bool nextPacket(Command command, Packet *packet = nullptr, int timeoutMsecs = 5000)
+    {
+        return nextPacket(commandNumber(command), packet, timeoutMsecs);
+    }
+    bool nextPacketFor(Command command, const QString &parameter, Packet *packet = nullptr,
+                       int timeoutMsecs = 5000)
+    {
+        return nextPacketFor(commandNumber(command), parameter, packet, timeoutMsecs);
+    }
+    void skipPackets(Command command) { skipPackets(commandNumber(command)); }
 
     TestServer server;
     // What every message box answers; the texts of the boxes shown.

@@ -15,7 +15,7 @@
 inline Packet rawMessage(const QString &receiverId, const QString &msgId, const QString &subject,
                          const QByteArray &content)
 {
-    Packet send(601);
+    Packet send(Command::MessageSend);
     send.setParameters({receiverId + QStringLiteral("@S10001"), QStringLiteral("Receiver")});
     send.addProperty(QStringLiteral("msgid"), msgId);
     send.addProperty(QStringLiteral("subject"), subject);
@@ -47,7 +47,7 @@ inline QStringList sendBurst(RawClient &peer, const QString &receiverId, int cou
     }
     Packet reply;
     for (int n = 0; n < count; ++n) {
-        if (!peer.readUntil(601, &reply, 20000))
+        if (!peer.readUntil(Command::MessageSend, &reply, 20000))
             return {};
     }
     return ids;

@@ -42,6 +42,7 @@ public:
         }
         return packets;
     }
+    QList<Packet> sent(Command command) const { return sent(commandNumber(command)); }
 
     void clear()
     {

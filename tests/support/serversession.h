@@ -29,7 +29,7 @@ public:
         fixture.manager->setSocket(&socket);
         fixture.manager->setNetworkAccessManager(&network);
         QObject::connect(&socket, &CommonSocket::getPacket, [this](Packet *packet, Packet *request) {
-            if (packet->command() == 8)
+            if (packet->command() == commandNumber(Command::Login))
                 takeLogin(packet);
             if (route)
                 route(packet, request);

@@ -113,9 +113,7 @@ void ChatManager::handleNteMsgPacket(Packet *notice)
     if (received == MessageStore::Received::Placeholder)
         return;
 
-    QDateTime time = PacketText::serverTime(sendTime);
-    if (!time.isValid())
-        time = now();
+    const QDateTime time = PacketText::serverTime(sendTime, now());
     if (notice->property(QStringLiteral("isreaded")) == "1") {
         addLog(senderId, msgId, time, QString(), subject, false, Read, msgType, QString(), QString(),
                msgFlag, dataPath, 0);
@@ -156,9 +154,7 @@ void ChatManager::handleMsgReceiveMsgPacket(Packet *reply)
         message.subject = tr("Message need sign");
     message.receivers = PacketText::property(reply, "receive-users");
     message.body = PacketText::body(reply->body());
-    message.time = PacketText::serverTime(message.sendDate);
-    if (!message.time.isValid())
-        message.time = now();
+    message.time = PacketText::serverTime(message.sendDate, now());
     message.ack = notice.ack;
     message.ackParam = notice.ackParam;
     message.order = notice.order;

@@ -14,15 +14,6 @@ bool carriesTime(const QString &kind)
     return kind != QLatin1String("EGT") && kind != QLatin1String("NRO") && kind != QLatin1String("NNN");
 }
 
-QDateTime eventTime(const QString &field, const QDateTime &now)
-{
-    bool ok = false;
-    const quint64 micro = field.toULongLong(&ok);
-    if (!ok || micro <= 999)
-        return now;
-    return QDateTime::fromMSecsSinceEpoch(qint64(micro / 1000));
-}
-
 } // namespace
 
 GroupEventHandler::GroupEventHandler(ChatManager *chat)
@@ -61,7 +52,7 @@ void GroupEventHandler::handle(Packet *packet)
     event.groupId = packet->parameterAt(1).toUpper();
     event.groupName = packet->parameterAt(2);
     const QString third = packet->parameterAt(3);
-    event.time = carriesTime(kind) ? eventTime(third, m_chat->now()) : m_chat->now();
+    event.time = carriesTime(kind) ? PacketText::serverTime(third, m_chat->now()) : m_chat->now();
     event.record = ChatContext::group(event.groupId);
     const QString name = event.groupName;
 

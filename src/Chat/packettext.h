@@ -55,15 +55,22 @@ inline QDateTime microTime(const QString &micro)
     return QDateTime::fromMSecsSinceEpoch(qint64(micro.trimmed().toULongLong() / 1000));
 }
 
-// A server time in microseconds; invalid when missing or unreadable, so the
-// caller can keep a local time instead of the epoch.
+// A server time in microseconds; invalid when missing, unreadable or short of
+// a millisecond, so the caller can keep a local time instead of the epoch.
 inline QDateTime serverTime(const QString &micro)
 {
     bool ok = false;
     const quint64 value = micro.toULongLong(&ok);
-    if (!ok || value == 0)
+    if (!ok || value < 1000)
         return QDateTime();
     return QDateTime::fromMSecsSinceEpoch(qint64(value / 1000));
+}
+
+// The same, with the local time that stands when the server gave none.
+inline QDateTime serverTime(const QString &micro, const QDateTime &local)
+{
+    const QDateTime time = serverTime(micro);
+    return time.isValid() ? time : local;
 }
 
 // Absent or not a number: 0.

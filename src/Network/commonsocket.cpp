@@ -325,6 +325,9 @@ void CommonSocket::decodeApart(QByteArray frame)
 
 void CommonSocket::routePacket(Packet *packet)
 {
+    // Only on request: some refusals belong to normal use, a "resend" above all.
+    if (packet->errorFlag() != 0)
+        qCInfo(lcNetwork) << "command" << packet->command() << "answered with error" << packet->parameterAt(0);
     using CommandRoutes::Arrival;
     switch (CommandRoutes::route(*packet).arrival) {
     case Arrival::LoginReply:

@@ -3,7 +3,6 @@
 #include "Data/privatefiles.h"
 #include "fileserverlink.h"
 #include "fpacket.h"
-#include "transferlog.h"
 #include "transferpaths.h"
 
 namespace {
@@ -240,9 +239,6 @@ FileDownload::Outcome FileDownload::receive(const QString &target, bool folder, 
 
 TransferEnding FileDownload::ending(Outcome outcome, const Texts &texts) const
 {
-    if (outcome != Done && outcome != Cancelled)
-        qCWarning(lcTransfer).noquote() << "download of" << m_serverId << "failed: outcome" << int(outcome)
-                                        << "server code" << m_refusalCode << m_error;
     switch (outcome) {
     case Done:
         return {TransferEnding::Succeeded, QString()};

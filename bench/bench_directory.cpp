@@ -10,6 +10,7 @@
 #include "Data/depnode.h"
 #include "Data/persondata.h"
 #include "Data/personnode.h"
+#include "Group/groupmanager.h"
 #include "Network/loginvalues.h"
 #include "Tool/usericonprovider.h"
 
@@ -108,7 +109,7 @@ int main(int argc, char **argv)
     AppSettings settings;
     settings.setLoginValues(&login);
     settings.setDataStorgePath(folder.path());
-    auto manager = std::make_unique<DataManager>();
+    auto manager = std::make_unique<DataManager>(nullptr, makeGroupSide);
     manager->setAppSettings(&settings);
     manager->setLoginValues(&login);
     manager->openDatabase();

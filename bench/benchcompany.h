@@ -8,6 +8,7 @@
 #include "companydocuments.h"
 #include "Data/appsettings.h"
 #include "Data/datamanager.h"
+#include "Group/groupmanager.h"
 #include "Network/loginvalues.h"
 
 #include <QDir>
@@ -92,7 +93,7 @@ public:
         settings.setLoginValues(&login);
         settings.setDataStorgePath(folder.path());
         settings.m_attachDir = folder.path() + QStringLiteral("/received");
-        manager = std::make_unique<DataManager>();
+        manager = std::make_unique<DataManager>(nullptr, makeGroupSide);
         manager->setAppSettings(&settings);
         manager->setLoginValues(&login);
         manager->openDatabase();

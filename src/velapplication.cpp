@@ -4,8 +4,9 @@
 #include "Chat/chatnavigator.h"
 #include "Data/appsettings.h"
 #include "Data/datamanager.h"
-#include "Data/privatefiles.h"
+#include "Network/privatefiles.h"
 #include "Data/webapplicationservice.h"
+#include "Group/groupmanager.h"
 #include "Network/ciphercontext.h"
 #include "Network/commonsocket.h"
 #include "Network/packet.h"
@@ -72,7 +73,7 @@ VelApplication::VelApplication(int &argc, char **argv)
     connect(m_tray, &TrayController::exitChosen, this, &QCoreApplication::quit);
     connect(m_tray, &TrayController::activated, this, &VelApplication::onTrayIconActivated);
 
-    m_dataManager = new DataManager(this);
+    m_dataManager = new DataManager(this, makeGroupSide);
     m_socket = std::make_unique<CommonSocket>();
     m_chatManager = new ChatManager(this);
     new ChatNavigator(this); // the chat engines' widget side

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Generates src/Tool/chinesepinyindata.cpp: the pinyin initials of U+4E00..U+9FA5
+"""Generates src/Data/chinesepinyindata.cpp: the pinyin initials of U+4E00..U+9FA5
 and the toneless syllables of the GB2312 Chinese characters.
 
 Source: Unihan_Readings.txt of the Unicode Character Database (Unihan), as shipped
@@ -10,7 +10,7 @@ Python's own "gb2312" codec.
 
 Usage:
   apt-get install unicode-data      # or: apt-get download unicode-data && dpkg -x ...
-  tools/gen_pinyin_tables.py [path/to/Unihan_Readings.txt[.bz2]] > src/Tool/chinesepinyindata.cpp
+  tools/gen_pinyin_tables.py [path/to/Unihan_Readings.txt[.bz2]] > src/Data/chinesepinyindata.cpp
 
 Level 1 of GB2312 is ordered by pinyin, so each of its syllables must own one
 contiguous run of codes. Unihan's preferred reading (kMandarin) does not always

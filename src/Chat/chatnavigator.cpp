@@ -438,7 +438,7 @@ void ChatNavigator::announce(int msgType, const QString &senderId, const QString
         break;
     }
     case 3:
-        if (const PluginInfo *entry = appKey.isEmpty() ? nullptr : RecentModel::application(appKey)) {
+        if (const PluginInfo *entry = appKey.isEmpty() ? nullptr : RecentModel::application(data, appKey)) {
             ShowNewMessageTipWidget::showNewMessageTip(BaseNode::Board, appKey, entry->icon,
                                                        ChatManager::tr("Application"), subject);
         }

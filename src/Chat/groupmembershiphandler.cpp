@@ -1,6 +1,7 @@
 #include "groupmembershiphandler.h"
 
 #include "Chat/chatcontext.h"
+#include "Chat/chatlog.h"
 #include "Chat/chatmanager.h"
 #include "Chat/packettext.h"
 #include "Network/commonsocket.h"
@@ -83,7 +84,8 @@ void GroupMembershipHandler::handleMembers(Packet *reply, Packet *request, bool 
 void GroupMembershipHandler::handleSharedFile(Packet *notice)
 {
     if (notice->parameterAt(1) != QLatin1String("group")) {
-        qDebug().noquote() << "ChatManager: notice" << QString::fromUtf8(Packet(*notice).toByteArray());
+        // Its names and texts are the users'; the kind is enough.
+        qCDebug(lcChat) << "shared file notice of another kind:" << notice->parameterAt(1);
         return;
     }
     const QString groupId = notice->parameterAt(2);

@@ -3,6 +3,7 @@
 
 #include "savedaccount.h"
 #include "soundsetting.h"
+#include "Network/sessionsettings.h"
 
 #include <QList>
 #include <QMap>
@@ -19,7 +20,7 @@ struct LoginValues;
 // native store, the logged-in user's settings in his data.ini, and the saved
 // accounts in the data folder's data.db. The public members are read and
 // written directly by the rest of the client; every store is opened per use.
-class AppSettings : public QObject
+class AppSettings : public QObject, public SessionSettings
 {
     Q_OBJECT
 
@@ -42,7 +43,7 @@ public:
     void loadNetSetting();
     void saveNetSetting();
     void setNetSetting(const QString &companyCode, const QString &address, bool advanced, int port);
-    QString msgTokenKey() const;
+    QString msgTokenKey() const override;
     QString savedPasswordKey() const;
 
     QString defaultDownloadPath();
@@ -53,7 +54,7 @@ public:
     void setDataStorgePath(const QString &path);
 
     bool loadUserSetting();
-    void loadDataSetting();
+    void loadDataSetting() override;
     void loadSoundSetting();
     void loadHotKeySetting();
     // False, after telling storageProblem, when a file could not be written.
@@ -77,11 +78,17 @@ public:
     void setSoundMapData(QString name, QString path, bool enabled);
 
     SavedAccount getCurrentUserInfo() const;
-    void setUserNameAndPassword(const QString &name, const QString &password, bool savePassword);
+    void setUserNameAndPassword(const QString &name, const QString &password, bool savePassword) override;
     void updateSavePasswordState(bool savePassword);
     void updateCurrentUserPassword(const QString &password);
     void removeUserInfo(const QString &name);
     void closeUserSetting();
+
+    QString companyCode() const override { return m_companyCode; }
+    QString serverAddress() const override { return m_serverAddress; }
+    int serverPort() const override { return m_serverPort; }
+    QString orgSyncId() const override { return m_orgSyncId; }
+    int autoLeaveMinutes() const override { return m_autoLeaveTime; }
 
     // Quick replies as data.ini keeps them: one text, ";" between phrases
     // and escaped inside them; empty phrases are dropped on reading.

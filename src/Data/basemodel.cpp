@@ -4,7 +4,6 @@
 #include "groupdata.h"
 #include "groupnode.h"
 #include "personnode.h"
-#include "Tool/usericonprovider.h"
 
 #include <QIcon>
 #include <QPixmap>
@@ -51,9 +50,9 @@ QModelIndex BaseModel::childIndex(const DepNode *department, int row) const
     return QModelIndex();
 }
 
-QVariant BaseModel::personIcon(const PersonNode *person, UserIconProvider::UserIconSize size)
+QVariant BaseModel::personIcon(const PersonNode *person, AvatarPainter::UserIconSize size)
 {
-    UserIconProvider *icons = UserIconProvider::m_defaultIconProvider;
+    AvatarPainter *icons = AvatarPainter::m_shared;
     if (!icons)
         return QVariant();
     const PersonData::PersonState state = person->state();
@@ -68,10 +67,10 @@ QVariant BaseModel::groupIcon(const GroupNode *group)
     const QImage &image = group->image();
     if (!image.isNull())
         return QIcon(QPixmap::fromImage(image));
-    UserIconProvider *icons = UserIconProvider::m_defaultIconProvider;
+    AvatarPainter *icons = AvatarPainter::m_shared;
     if (!icons)
         return QVariant();
-    return icons->defaultIcon(PersonData::Online, UserIconProvider::Medium, group->getGroupType());
+    return icons->defaultIcon(PersonData::Online, AvatarPainter::Medium, group->getGroupType());
 }
 
 QModelIndex BaseModel::parent(const QModelIndex &index) const
@@ -138,7 +137,7 @@ QVariant BaseModel::data(const QModelIndex &index, int role) const
         case Qt::StatusTipRole:
             return person->name();
         case Qt::DecorationRole:
-            return personIcon(person, UserIconProvider::Medium);
+            return personIcon(person, AvatarPainter::Medium);
         case Qt::SizeHintRole:
             return QSize(50, 60);
         case NodeTypeRole:

@@ -1,12 +1,13 @@
 #ifndef BASEMODEL_H
 #define BASEMODEL_H
 
-#include "Tool/usericonprovider.h"
+#include "avatarpainter.h"
 
 #include <QAbstractItemModel>
 #include <QVector>
 
 class BaseNode;
+class DataManager;
 class DepNode;
 class GroupNode;
 class PersonNode;
@@ -50,6 +51,9 @@ public:
     ~BaseModel() override;
 
     DepNode *root() const { return m_root; }
+    // The directory whose shared records the model's person rows show; null
+    // for a model that belongs to none.
+    virtual DataManager *directory() const { return nullptr; }
 
     QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
     QModelIndex parent(const QModelIndex &index) const override;
@@ -90,7 +94,7 @@ protected:
     // departments; invalid past the end or without a department.
     QModelIndex childIndex(const DepNode *department, int row) const;
     // A person's avatar with its presence badge, or the default picture.
-    static QVariant personIcon(const PersonNode *person, UserIconProvider::UserIconSize size);
+    static QVariant personIcon(const PersonNode *person, AvatarPainter::UserIconSize size);
     // A group's picture, or the default picture of its kind.
     static QVariant groupIcon(const GroupNode *group);
 

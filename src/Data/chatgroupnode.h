@@ -9,7 +9,7 @@ class ChatGroupNode : public GroupNode, public BaseRecentNode
 {
 public:
     ChatGroupNode(int kind, QString msgId, QString lastText, QString groupName, QString groupId,
-                  QDateTime time, BaseModel *model, GroupManager *groups);
+                  QDateTime time, BaseModel *model, GroupRegistry *groups);
     ~ChatGroupNode() override;
 };
 

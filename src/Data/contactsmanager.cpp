@@ -10,10 +10,11 @@
 
 #include <QDomDocument>
 
-ContactsManager::ContactsManager(QObject *parent)
-    : QObject(parent)
+ContactsManager::ContactsManager(DataManager *directory)
+    : QObject(directory)
+    , m_directory(directory)
 {
-    m_model = new ContactsModel(this);
+    m_model = new ContactsModel(directory, this);
     m_root = m_model->rootCategory();
 }
 
@@ -79,10 +80,8 @@ void ContactsManager::populate(const QByteArray &body)
         createDefaultCategory(false);
     m_model->velEndResetModel();
 
-    if (!watchList.isEmpty()) {
-        if (DataManager *manager = DataManager::instance())
-            manager->addOnlineCheck(watchList);
-    }
+    if (!watchList.isEmpty())
+        m_directory->addOnlineCheck(watchList);
 }
 
 void ContactsManager::createFriendGroupItem(const QString &name, const QString &id)

@@ -9,6 +9,7 @@
 
 class ContactsDep;
 class ContactsModel;
+class DataManager;
 class DepNode;
 class PersonNode;
 
@@ -20,7 +21,8 @@ class ContactsManager : public QObject
     Q_OBJECT
 
 public:
-    explicit ContactsManager(QObject *parent = nullptr);
+    // A child of its directory, which watches the presence of contacts.
+    explicit ContactsManager(DataManager *directory);
     ~ContactsManager() override;
 
     ContactsModel *model() const { return m_model; }
@@ -70,6 +72,7 @@ private:
     ContactsDep *m_defaultCategory = nullptr;
     QMap<QString, ContactsDep *> m_categories;
     QMap<QString, PersonNode *> m_users;
+    DataManager *m_directory;
     ContactsModel *m_model = nullptr;
 };
 

@@ -3,8 +3,9 @@
 #include "contactsdep.h"
 #include "personnode.h"
 
-ContactsModel::ContactsModel(QObject *parent)
+ContactsModel::ContactsModel(DataManager *directory, QObject *parent)
     : BaseModel(new ContactsDep(QStringLiteral("root"), QString(), nullptr), parent)
+    , m_directory(directory)
 {
 }
 

@@ -4,6 +4,7 @@
 #include "basemodel.h"
 
 class ContactsDep;
+class DataManager;
 
 // The contact categories and their contacts; a row's id is the user id or
 // the category id.
@@ -12,11 +13,16 @@ class ContactsModel : public BaseModel
     Q_OBJECT
 
 public:
-    explicit ContactsModel(QObject *parent = nullptr);
+    explicit ContactsModel(DataManager *directory, QObject *parent = nullptr);
+
+    DataManager *directory() const override { return m_directory; }
 
     ContactsDep *rootCategory() const;
 
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+
+private:
+    DataManager *m_directory;
 };
 
 #endif // CONTACTSMODEL_H

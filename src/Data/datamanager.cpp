@@ -15,17 +15,16 @@
 #include "personnode.h"
 #include "picturedecoder.h"
 #include "presencetracker.h"
-#include "privatefiles.h"
 #include "profilereader.h"
 #include "userlistloader.h"
 #include "recentmanager.h"
 #include "rolerules.h"
 #include "userdatabase.h"
 #include "webapplicationservice.h"
-#include "Group/groupmanager.h"
 #include "Network/commonsocket.h"
 #include "Network/groupkind.h"
 #include "Network/loginvalues.h"
+#include "Network/privatefiles.h"
 #include "Network/packet.h"
 
 #include <QCoreApplication>
@@ -66,7 +65,7 @@ const char *const directoryTables[] = {
 
 } // namespace
 
-DataManager::DataManager(QObject *parent)
+DataManager::DataManager(QObject *parent, const std::function<GroupSide(QObject *)> &makeGroups)
     : QObject(parent)
     , m_database(std::make_unique<UserDatabase>())
     , m_presence(new PresenceTracker(this))
@@ -86,8 +85,14 @@ DataManager::DataManager(QObject *parent)
     connect(m_orgSync, &OrgSyncLoader::finished, this, &DataManager::onOrgDocumentDone);
     m_contactsManager = new ContactsManager(this);
     m_recentManager = new RecentManager(this);
-    m_groupManager = new GroupManager(this);
-    m_groupPackets = std::make_unique<GroupPackets>(m_groupManager, m_recentManager);
+    if (makeGroups) {
+        const GroupSide side = makeGroups(this);
+        m_groups = side.registry;
+        m_groupManager = side.manager;
+    } else {
+        m_groups = new GroupRegistry(this);
+    }
+    m_groupPackets = std::make_unique<GroupPackets>(m_groups, m_recentManager);
     m_contactPackets = std::make_unique<ContactPackets>(m_contactsManager);
 }
 
@@ -104,8 +109,9 @@ DataManager::~DataManager()
     m_contactsManager = nullptr;
     delete m_recentManager;
     m_recentManager = nullptr;
-    delete m_groupManager;
     m_groupManager = nullptr;
+    delete m_groups;
+    m_groups = nullptr;
 
     const QMap<QString, PersonNode *> holders = m_holders;
     m_holders.clear();
@@ -364,7 +370,7 @@ void DataManager::resetOwnNode(const QString &userId, const QString &displayName
     // The new record loads its row, so the database must be open first.
     if (!m_database->isOpen())
         openDatabase();
-    m_ownNode = new PersonNode(userId, nullptr);
+    m_ownNode = new PersonNode(userId, nullptr, this);
     m_ownNode->personData()->setName(displayName);
 }
 
@@ -589,7 +595,7 @@ void DataManager::getPacket(Packet *packet, Packet *request)
         m_organizationManager->loadSQL();
         // So does the conversation list; group conversations take their
         // stored groups until the group list comes.
-        m_groupManager->openDataBase();
+        m_groups->openDataBase();
         m_recentManager->readSettings();
         break;
     case Command::GetUserInfo:
@@ -685,10 +691,10 @@ void DataManager::handleGroupCreatePacket(Packet *packet, Packet *request)
     QString error;
     if (created) {
         const PersonData *own = m_ownNode ? m_ownNode->personData() : nullptr;
-        m_groupManager->addGroup(groupId, packet->parameterAt(1), packet->parameterAt(3),
-                                 own ? own->id() : QString(),
-                                 m_loginValues ? m_loginValues->siteId : QString(),
-                                 own ? own->name() : QString(), propertyText(packet, "desc"), kind);
+        m_groups->addGroup(groupId, packet->parameterAt(1), packet->parameterAt(3),
+                           own ? own->id() : QString(),
+                           m_loginValues ? m_loginValues->siteId : QString(),
+                           own ? own->name() : QString(), propertyText(packet, "desc"), kind);
     } else {
         error = CommonSocket::getErrorString(packet->errorFlag() != 0 ? packet->parameterAt(0).toInt() : 0);
         qCWarning(lcData) << "group creation refused:" << error;

@@ -13,6 +13,7 @@
 #include <QVariant>
 
 #include "avatarcache.h"
+#include "groupregistry.h"
 #include "userdatabase.h"
 
 #include <functional>
@@ -49,7 +50,10 @@ class DataManager : public QObject
     Q_OBJECT
 
 public:
-    explicit DataManager(QObject *parent = nullptr);
+    // makeGroups makes the group side under the manager; without it the
+    // directory keeps a registry of group records and no group list.
+    explicit DataManager(QObject *parent = nullptr,
+                         const std::function<GroupSide(QObject *directory)> &makeGroups = {});
     ~DataManager() override;
 
     // The directory manager of the run; nodes and records reach it here.
@@ -74,6 +78,7 @@ public:
     OrganizationManager *organizationManager() const { return m_organizationManager; }
     ContactsManager *contactsManager() const { return m_contactsManager; }
     GroupManager *groupManager() const { return m_groupManager; }
+    GroupRegistry *groups() const { return m_groups; }
     RecentManager *recentManager() const { return m_recentManager; }
     // The web applications of the run, which the conversation list names
     // and whose icons it shows; the service registers itself.
@@ -282,7 +287,8 @@ private:
     PersonNode *m_ownNode = nullptr;
     OrganizationManager *m_organizationManager = nullptr;
     ContactsManager *m_contactsManager = nullptr;
-    GroupManager *m_groupManager = nullptr;
+    GroupRegistry *m_groups = nullptr;
+    GroupManager *m_groupManager = nullptr; // m_groups, when the group side made one
     RecentManager *m_recentManager = nullptr;
     // Hashed: it is rebuilt for every member in the turn that builds the tree.
     QHash<QString, QString> m_departmentMap;

@@ -1,10 +1,10 @@
 #include "groupdata.h"
 
+#include "avatarpainter.h"
 #include "basemodel.h"
 #include "depnode.h"
 #include "groupnode.h"
-#include "Tool/chineseletterhelper.h"
-#include "Tool/usericonprovider.h"
+#include "pinyinkeys.h"
 
 #include <QGuiApplication>
 
@@ -20,8 +20,8 @@ GroupData::~GroupData() = default;
 void GroupData::setName(const QString &name)
 {
     m_name = name;
-    m_fullSpell = ChineseLetterHelper::GetPinyins(name);
-    m_simpleSpell = ChineseLetterHelper::ToChineseSpell(name);
+    m_fullSpell = PinyinKeys::spelling(name);
+    m_simpleSpell = PinyinKeys::initials(name);
 }
 
 void GroupData::setImage(const QImage &image)
@@ -33,7 +33,7 @@ void GroupData::setImage(const QImage &image)
     const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
     const int side = qMin(int(85 * ratio), qMax(image.width(), image.height()));
     const QImage scaled = image.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    m_image = UserIconProvider::toRounded(scaled, scaled.width() / 15, scaled.height() / 15);
+    m_image = AvatarPainter::toRounded(scaled, scaled.width() / 15, scaled.height() / 15);
 }
 
 GroupNode *GroupData::findNodeInModel(BaseModel *model) const

@@ -1,9 +1,9 @@
 #include "groupnode.h"
 
 #include "groupdata.h"
-#include "Group/groupmanager.h"
+#include "groupregistry.h"
 
-GroupNode::GroupNode(int kind, const QString &name, const QString &id, BaseModel *model, GroupManager *groups)
+GroupNode::GroupNode(int kind, const QString &name, const QString &id, BaseModel *model, GroupRegistry *groups)
     : BaseNode(BaseNode::Group, model)
     , m_groups(groups)
 {
@@ -22,7 +22,7 @@ GroupNode::~GroupNode()
     m_data->detachNode(this);
     if (!m_data->nodes().isEmpty())
         return;
-    if (GroupManager *groups = m_groups.data()) {
+    if (GroupRegistry *groups = m_groups.data()) {
         const QString id = m_data->id();
         groups->CleanGroupData(id);
     } else {

@@ -8,7 +8,7 @@
 #include <QString>
 
 class GroupData;
-class GroupManager;
+class GroupRegistry;
 
 // A group, team or discussion row, reading everything through the group's
 // shared record.
@@ -17,7 +17,7 @@ class GroupNode : public BaseNode
 public:
     // An existing record of the registry keeps its own name and kind; groups
     // may be null, then the node has a record of its own.
-    GroupNode(int kind, const QString &name, const QString &id, BaseModel *model, GroupManager *groups);
+    GroupNode(int kind, const QString &name, const QString &id, BaseModel *model, GroupRegistry *groups);
     ~GroupNode() override;
 
     GroupData *groupData() const { return m_data; }
@@ -32,7 +32,7 @@ private:
     GroupData *m_data = nullptr;
     // The registry the record came from, which need not be the current one's
     // by the time the node goes.
-    QPointer<GroupManager> m_groups;
+    QPointer<GroupRegistry> m_groups;
 };
 
 #endif // GROUPNODE_H

@@ -2,8 +2,8 @@
 
 #include "basemodel.h"
 #include "groupdata.h"
+#include "groupregistry.h"
 #include "recentmanager.h"
-#include "Group/groupmanager.h"
 #include "Network/command.h"
 #include "Network/packet.h"
 
@@ -22,7 +22,7 @@ QString propertyText(const Packet *packet, const char *key)
 
 } // namespace
 
-GroupPackets::GroupPackets(GroupManager *groups, RecentManager *recent)
+GroupPackets::GroupPackets(GroupRegistry *groups, RecentManager *recent)
     : m_groups(groups)
     , m_recent(recent)
 {

@@ -1,7 +1,7 @@
 #ifndef GROUPPACKETS_H
 #define GROUPPACKETS_H
 
-class GroupManager;
+class GroupRegistry;
 class Packet;
 class RecentManager;
 
@@ -12,7 +12,7 @@ class RecentManager;
 class GroupPackets
 {
 public:
-    GroupPackets(GroupManager *groups, RecentManager *recent);
+    GroupPackets(GroupRegistry *groups, RecentManager *recent);
 
     // False when the packet is not one of them.
     bool handle(Packet *packet);
@@ -21,7 +21,7 @@ public:
     void handleEvent(Packet *packet);
 
 private:
-    GroupManager *m_groups;
+    GroupRegistry *m_groups;
     RecentManager *m_recent;
 };
 

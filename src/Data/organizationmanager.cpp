@@ -8,8 +8,8 @@
 #include "orgtablewriter.h"
 #include "persondata.h"
 #include "personnode.h"
+#include "pinyinkeys.h"
 #include "userdatabase.h"
-#include "Tool/chineseletterhelper.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,10 +37,11 @@ QSqlQuery prepared(const char *statement)
 
 } // namespace
 
-OrganizationManager::OrganizationManager(QObject *parent)
-    : QObject(parent)
+OrganizationManager::OrganizationManager(DataManager *directory)
+    : QObject(directory)
+    , m_directory(directory)
 {
-    m_model = new OrganizationModel(this);
+    m_model = new OrganizationModel(directory, this);
     m_root = m_model->rootDepartment();
 }
 
@@ -79,8 +80,7 @@ void OrganizationManager::dropDepartments()
 
 void OrganizationManager::appendToLog(const QByteArray &body) const
 {
-    const DataManager *manager = DataManager::instance();
-    AppSettings *settings = manager ? manager->appSettings() : nullptr;
+    AppSettings *settings = m_directory->appSettings();
     if (!settings)
         return;
     const QString folder = settings->m_attachDir.isEmpty() ? settings->defaultDownloadPath()
@@ -131,8 +131,7 @@ bool OrganizationManager::applyDocument(const OrgDocument &document, int mode, s
             else
                 writer->write();
         } else {
-            DataManager *manager = DataManager::instance();
-            const bool transaction = manager && manager->dbtransaction();
+            const bool transaction = m_directory->dbtransaction();
             m_model->velBeginResetModel();
             // The first document of a run starts from the tables; after that
             // the tree already matches them.
@@ -155,7 +154,7 @@ bool OrganizationManager::applyDocument(const OrgDocument &document, int mode, s
             }
             m_model->velEndResetModel();
             if (transaction)
-                manager->dbcommit();
+                m_directory->dbcommit();
         }
     }
 
@@ -167,24 +166,20 @@ bool OrganizationManager::applyDocument(const OrgDocument &document, int mode, s
 
 void OrganizationManager::reportMemberships(bool askPresence)
 {
-    DataManager *manager = DataManager::instance();
-    if (!manager)
-        return;
     // Afresh, so members moved or removed lose their old departments.
-    manager->clearDepartmentMap();
+    m_directory->clearDepartmentMap();
     for (auto it = m_departments.cbegin(); it != m_departments.cend(); ++it) {
         if (it.value())
-            manager->getOnlineInfo(it.key(), it.value()->getPersonList());
+            m_directory->getOnlineInfo(it.key(), it.value()->getPersonList());
     }
     // Counters count the members known online: all of them must be asked.
     if (askPresence)
-        manager->queueMembersPresence();
+        m_directory->queueMembersPresence();
 }
 
 void OrganizationManager::askMembersPresence()
 {
-    if (DataManager *manager = DataManager::instance())
-        manager->queueMembersPresence();
+    m_directory->queueMembersPresence();
 }
 
 OrgDepNode *OrganizationManager::findOrCreate(const QString &id, const QString &name, int orderIndex)
@@ -301,8 +296,8 @@ void OrganizationManager::parseAO(const OrgDocument::Element &element, OrgDepNod
             const int index = orderOf(child.s3, 10000);
             parent->addPersonInfo(userId, index);
             UserDatabase::bindAndRun(insertRelation, {parent->departmentId(), userId, index});
-            UserDatabase::bindAndRun(insertUser, {userId, name, ChineseLetterHelper::ToChineseSpell(name),
-                             ChineseLetterHelper::GetPinyins(name)});
+            UserDatabase::bindAndRun(insertUser, {userId, name, PinyinKeys::initials(name),
+                             PinyinKeys::spelling(name)});
         } else if (child.tag == DepartmentTag) {
             const int index = orderOf(child.s4, 1000);
             OrgDepNode *department = findOrCreate(child.s2, child.s3, index);
@@ -434,19 +429,18 @@ void OrganizationManager::saveSQL()
 
 std::unique_ptr<OrgTableWriter> OrganizationManager::treeWriter() const
 {
-    auto writer = std::make_unique<OrgTableWriter>();
+    auto writer = std::make_unique<OrgTableWriter>(m_directory);
     for (DepNode *department : m_root->departments())
         writer->addDepartment(static_cast<OrgDepNode *>(department));
-    const DataManager *manager = DataManager::instance();
-    const QString ownId = manager ? manager->ownUserId() : QString();
-    const PersonNode *own = manager ? manager->ownNode() : nullptr;
+    const QString ownId = m_directory->ownUserId();
+    const PersonNode *own = m_directory->ownNode();
     writer->addUsers(m_names, ownId, own ? own->name() : QString());
     return writer;
 }
 
 void OrganizationManager::saveDepartment(OrgDepNode *department)
 {
-    OrgTableWriter writer;
+    OrgTableWriter writer(m_directory);
     writer.addDepartment(department);
     writer.write();
 }
@@ -564,8 +558,7 @@ void OrganizationManager::setCurrentDep(const QString &departmentId)
 
 void OrganizationManager::setCurrentPerson(const QString &userId)
 {
-    DataManager *manager = DataManager::instance();
-    PersonData *record = manager ? manager->getPersonData(userId) : nullptr;
+    PersonData *record = m_directory->getPersonData(userId);
     if (!record)
         return;
     const QModelIndex index = record->findIndexInModel(m_model);

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 
+class DataManager;
 class DepNode;
 class OrgDepNode;
 class OrgTableWriter;
@@ -37,7 +38,8 @@ public:
     // reach below this level (the root's children are level 1).
     static constexpr int MaxDepthLevels = BoundedXml::MaxDepth;
 
-    explicit OrganizationManager(QObject *parent = nullptr);
+    // A child of its directory, whose records and settings it uses.
+    explicit OrganizationManager(DataManager *directory);
     ~OrganizationManager() override;
 
     OrganizationModel *model() const { return m_model; }
@@ -138,6 +140,7 @@ private:
     // queues their presence queries unless told not to.
     void reportMemberships(bool askPresence = true);
 
+    DataManager *m_directory;
     OrganizationModel *m_model = nullptr;
     OrgDepNode *m_root = nullptr;
     QMap<QString, OrgDepNode *> m_departments;

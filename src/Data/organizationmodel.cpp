@@ -5,8 +5,9 @@
 
 #include <QSize>
 
-OrganizationModel::OrganizationModel(QObject *parent)
+OrganizationModel::OrganizationModel(DataManager *directory, QObject *parent)
     : BaseModel(new OrgDepNode(QStringLiteral("root"), QString(), nullptr), parent)
+    , m_directory(directory)
 {
 }
 
@@ -113,7 +114,7 @@ QVariant OrganizationModel::data(const QModelIndex &index, int role) const
     case FullSpellRole:
         return person->personData()->fullSpell();
     case SmallIconRole:
-        return personIcon(person, UserIconProvider::Small);
+        return personIcon(person, AvatarPainter::Small);
     default:
         return BaseModel::data(index, role);
     }

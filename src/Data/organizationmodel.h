@@ -3,6 +3,7 @@
 
 #include "basemodel.h"
 
+class DataManager;
 class OrgDepNode;
 
 // The organisation tree as an item model. A department's rows are its
@@ -13,7 +14,10 @@ class OrganizationModel : public BaseModel
     Q_OBJECT
 
 public:
-    explicit OrganizationModel(QObject *parent = nullptr);
+    explicit OrganizationModel(DataManager *directory, QObject *parent = nullptr);
+
+    // Where the members' records and presence are kept.
+    DataManager *directory() const override { return m_directory; }
 
     OrgDepNode *rootDepartment() const;
 
@@ -28,6 +32,8 @@ public:
 private:
     // The department of an index (the root for an invalid one), or null.
     OrgDepNode *departmentOf(const QModelIndex &parent) const;
+
+    DataManager *m_directory;
 };
 
 #endif // ORGANIZATIONMODEL_H

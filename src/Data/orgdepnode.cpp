@@ -2,26 +2,39 @@
 
 #include "basemodel.h"
 #include "datamanager.h"
+#include "organizationmodel.h"
 #include "orgpersonnode.h"
 #include "persondata.h"
-#include "Tool/chineseletterhelper.h"
+#include "pinyinkeys.h"
 
 #include <QSqlQuery>
 #include <QVariant>
 
+namespace {
+
+// The directory of the organisation the department is shown in; null while
+// it is in none.
+DataManager *directoryOf(const OrgDepNode *department)
+{
+    const auto *model = qobject_cast<const OrganizationModel *>(department->model());
+    return model ? model->directory() : nullptr;
+}
+
+} // namespace
+
 OrgDepNode::OrgDepNode(const QString &name, const QString &departmentId, BaseModel *model)
     : DepNode(name, model)
     , m_departmentId(departmentId)
-    , m_initials(ChineseLetterHelper::ToChineseSpell(name))
-    , m_fullSpell(ChineseLetterHelper::GetPinyins(name))
+    , m_initials(PinyinKeys::initials(name))
+    , m_fullSpell(PinyinKeys::spelling(name))
 {
 }
 
 OrgDepNode::~OrgDepNode() = default;
 
-bool OrgDepNode::isMemberOnline(const QString &userId)
+bool OrgDepNode::isMemberOnline(const QString &userId) const
 {
-    const DataManager *manager = DataManager::instance();
+    const DataManager *manager = directoryOf(this);
     if (!manager)
         return false;
     if (const PersonData *record = manager->findPersonData(userId))
@@ -50,7 +63,7 @@ void OrgDepNode::addCounts(int members, int online)
 
 void OrgDepNode::addPersonInfo(const QString &userId, int orderIndex)
 {
-    const DataManager *manager = DataManager::instance();
+    const DataManager *manager = directoryOf(this);
     const bool own = manager && userId == manager->ownUserId();
     bool online = false;
     if (m_loaded || own) {
@@ -105,7 +118,7 @@ void OrgDepNode::loadPersons()
     for (const auto &entry : qAsConst(m_pending))
         showMember(entry.first, entry.second, queued);
     if (!queued.isEmpty()) {
-        if (DataManager *manager = DataManager::instance())
+        if (DataManager *manager = directoryOf(this))
             manager->addOnlineCheck(queued);
     }
     m_pending.clear();
@@ -130,7 +143,7 @@ PersonData *OrgDepNode::loadPerson(const QString &userId)
     if (!record)
         return nullptr;
     if (!queued.isEmpty()) {
-        if (DataManager *manager = DataManager::instance())
+        if (DataManager *manager = directoryOf(this))
             manager->addOnlineCheck(queued);
     }
     m_pending.removeAt(entry);

@@ -75,7 +75,7 @@ public:
 
     // Whether a member counts as online: by the shared record when there is
     // one, else by the presence code kept for users without a record.
-    static bool isMemberOnline(const QString &userId);
+    bool isMemberOnline(const QString &userId) const;
 
 private:
     // Adds to the counters of this department and of every ancestor.

@@ -3,8 +3,8 @@
 #include "datamanager.h"
 #include "orgdepnode.h"
 #include "orgpersonnode.h"
+#include "pinyinkeys.h"
 #include "userdatabase.h"
-#include "Tool/chineseletterhelper.h"
 
 #include <QVariant>
 
@@ -15,15 +15,18 @@ constexpr int RowsPerCheck = 32;
 
 } // namespace
 
-OrgTableWriter::OrgTableWriter() = default;
+OrgTableWriter::OrgTableWriter(DataManager *directory)
+    : m_directory(directory)
+{
+}
 
 OrgTableWriter::~OrgTableWriter()
 {
     // Its transaction is closed either way; the loader writes everything
     // before the database goes, so this is a database that went first.
     if (m_transaction && !m_done) {
-        if (DataManager *manager = DataManager::instance())
-            manager->dbcommit();
+        if (m_directory)
+            m_directory->dbcommit();
     }
 }
 
@@ -69,8 +72,7 @@ bool OrgTableWriter::write(int msecs)
             takeRows(department);
         m_tops.clear();
         m_nextUser = m_names.cbegin();
-        DataManager *manager = DataManager::instance();
-        m_transaction = manager && manager->dbtransaction();
+        m_transaction = m_directory && m_directory->dbtransaction();
         if (m_replacing) {
             QSqlQuery clear;
             clear.exec(QStringLiteral("DELETE FROM vel_Org"));
@@ -120,8 +122,8 @@ bool OrgTableWriter::write(int msecs)
     m_insertUser.finish();
     m_updateUser.finish();
     if (m_transaction) {
-        if (DataManager *manager = DataManager::instance())
-            manager->dbcommit();
+        if (m_directory)
+            m_directory->dbcommit();
     }
     return true;
 }
@@ -130,8 +132,8 @@ void OrgTableWriter::writeUser(const QString &id, const QString &name)
 {
     auto spelling = m_spellings.find(name);
     if (spelling == m_spellings.end())
-        spelling = m_spellings.insert(name, {ChineseLetterHelper::ToChineseSpell(name),
-                                             ChineseLetterHelper::GetPinyins(name)});
+        spelling = m_spellings.insert(name, {PinyinKeys::initials(name),
+                                             PinyinKeys::spelling(name)});
     const QString &initials = spelling->first;
     const QString &pinyin = spelling->second;
     UserDatabase::bindAndRun(m_insertUser, {id, name, initials, pinyin});

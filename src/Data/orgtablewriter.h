@@ -5,10 +5,12 @@
 #include <QHash>
 #include <QMap>
 #include <QPair>
+#include <QPointer>
 #include <QSqlQuery>
 #include <QString>
 #include <QVector>
 
+class DataManager;
 class OrgDepNode;
 
 // Writes departments, memberships and member names to vel_Org,
@@ -19,7 +21,8 @@ class OrgDepNode;
 class OrgTableWriter
 {
 public:
-    OrgTableWriter();
+    // Writes in one transaction of the directory's database when it has one.
+    explicit OrgTableWriter(DataManager *directory);
     ~OrgTableWriter();
     OrgTableWriter(const OrgTableWriter &) = delete;
     OrgTableWriter &operator=(const OrgTableWriter &) = delete;
@@ -57,6 +60,7 @@ private:
     void takeRows(const OrgDepNode *department);
     void writeUser(const QString &id, const QString &name);
 
+    QPointer<DataManager> m_directory;
     bool m_replacing = false;
     bool m_started = false;
     bool m_transaction = false;

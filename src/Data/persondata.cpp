@@ -1,11 +1,11 @@
 #include "persondata.h"
 
+#include "avatarpainter.h"
 #include "basemodel.h"
 #include "datamanager.h"
 #include "personnode.h"
 #include "personrowstore.h"
 #include "picturedecoder.h"
-#include "Tool/usericonprovider.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -71,18 +71,25 @@ QString firstCharacter(const QString &text)
 } // namespace
 
 PersonData::PersonData(const QString &id, QObject *parent)
+    : PersonData(id, qobject_cast<DataManager *>(parent), parent)
+{
+}
+
+PersonData::PersonData(const QString &id, DataManager *directory, QObject *parent)
     : QObject(parent)
+    , m_directory(directory)
     , m_id(id)
 {
     loadFromDatabase();
     takePresenceCode();
     // Asked for before the record existed: the answer reaches it.
-    if (DataManager *manager = DataManager::instance())
-        m_onlineQueued = manager->isPresenceAsked(m_id);
+    if (m_directory)
+        m_onlineQueued = m_directory->isPresenceAsked(m_id);
 }
 
-PersonData::PersonData(const QString &id, const PersonRow *row, QObject *parent)
-    : QObject(parent)
+PersonData::PersonData(const QString &id, const PersonRow *row, DataManager *directory)
+    : QObject(nullptr)
+    , m_directory(directory)
     , m_id(id)
 {
     // Until the user list names the account, it counts as a normal one.
@@ -90,8 +97,8 @@ PersonData::PersonData(const QString &id, const PersonRow *row, QObject *parent)
     if (row)
         applyRow(*row);
     takePresenceCode();
-    if (DataManager *manager = DataManager::instance())
-        m_onlineQueued = manager->isPresenceAsked(m_id);
+    if (m_directory)
+        m_onlineQueued = m_directory->isPresenceAsked(m_id);
 }
 
 PersonData::~PersonData() = default;
@@ -112,9 +119,8 @@ void PersonData::loadFromDatabase()
 {
     // Until the user list names the account, it counts as a normal one.
     m_accountState = 1;
-    DataManager *manager = DataManager::instance();
     std::unique_ptr<QSqlQuery> own;
-    QSqlQuery *query = manager ? manager->personQuery() : nullptr;
+    QSqlQuery *query = m_directory ? m_directory->personQuery() : nullptr;
     if (!query) {
         QSqlDatabase db = openDatabase();
         if (!db.isValid())
@@ -177,16 +183,15 @@ void PersonData::loadAvatar(const QString &head)
     }
     setLetterAvatar();
     if (!head.isEmpty()) {
-        if (DataManager *manager = DataManager::instance())
-            manager->updatePixmap(this, head, false);
+        if (m_directory)
+            m_directory->updatePixmap(this, head, false);
     }
 }
 
 void PersonData::takePresenceCode()
 {
-    DataManager *manager = DataManager::instance();
     int code = 0;
-    if (!manager || !manager->takePresenceCode(m_id, &code))
+    if (!m_directory || !m_directory->takePresenceCode(m_id, &code))
         return;
     // One wire state a digit: desktop in the tens, the other terminals in the units.
     m_otherState = stateOfWire(code % 10);
@@ -195,8 +200,7 @@ void PersonData::takePresenceCode()
 
 QString PersonData::avatarFile(const QString &head) const
 {
-    DataManager *manager = DataManager::instance();
-    return manager ? DataManager::cacheFilePath(manager->avatarPath(), head) : QString();
+    return m_directory ? DataManager::cacheFilePath(m_directory->avatarPath(), head) : QString();
 }
 
 void PersonData::setName(const QString &name)
@@ -276,7 +280,7 @@ void PersonData::setImage(const QImage &image)
     const int side = qMin(int(smallAvatarBase * devicePixelRatio()),
                           qMax(image.width(), image.height()));
     const QImage scaled = image.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    m_image = UserIconProvider::toRounded(scaled, scaled.width() / 10, scaled.height() / 10);
+    m_image = AvatarPainter::toRounded(scaled, scaled.width() / 10, scaled.height() / 10);
 }
 
 QImage PersonData::getBigImage() const

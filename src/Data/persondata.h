@@ -7,11 +7,13 @@
 #include <QMap>
 #include <QModelIndex>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <QVector>
 
 class BaseModel;
+class DataManager;
 class PersonNode;
 struct PersonRow;
 
@@ -50,9 +52,13 @@ public:
         MobileField = 0x8000
     };
 
+    // A record of the directory that is its parent, when it is one.
     explicit PersonData(const QString &id, QObject *parent = nullptr);
+    // The directory keeps the user's row, presence and avatar cache; the
+    // record reads them from it when it has one.
+    PersonData(const QString &id, DataManager *directory, QObject *parent);
     // Built from a row read beforehand; null when the table has none.
-    PersonData(const QString &id, const PersonRow *row, QObject *parent);
+    PersonData(const QString &id, const PersonRow *row, DataManager *directory);
     ~PersonData() override;
 
     const QString &id() const { return m_id; }
@@ -131,6 +137,7 @@ private:
     PersonState m_otherState = Offline;
     int m_accountState = 0;
     bool m_letterAvatar = false;
+    QPointer<DataManager> m_directory;
     QString m_id;
     QString m_name;
     QString m_note;

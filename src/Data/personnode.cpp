@@ -13,13 +13,16 @@ PersonNode::PersonNode(const QString &id, BaseModel *model, DataManager *manager
                        const PersonRow *row)
     : BaseNode(BaseNode::Person, model)
 {
+    if (!manager && model)
+        manager = model->directory();
+    // Models of the widget side do not name their directory yet.
     if (!manager)
         manager = DataManager::instance();
     m_manager = manager;
     if (manager)
         m_data = manager->findPersonData(id);
     if (!m_data) {
-        m_data = preloaded ? new PersonData(id, row, nullptr) : new PersonData(id, nullptr);
+        m_data = preloaded ? new PersonData(id, row, manager) : new PersonData(id, manager, nullptr);
         if (manager)
             manager->AddPersonData(id, m_data);
     }
@@ -43,6 +46,8 @@ PersonNode::~PersonNode()
 
 QVector<PersonNode *> PersonNode::createMany(const QStringList &ids, BaseModel *model, DataManager *manager)
 {
+    if (!manager && model)
+        manager = model->directory();
     if (!manager)
         manager = DataManager::instance();
     QStringList unknown;

@@ -13,7 +13,6 @@
 #include "plugininfo.h"
 #include "recentmodel.h"
 #include "storedtime.h"
-#include "Group/groupmanager.h"
 #include "Network/loginvalues.h"
 #include "Network/messagestate.h"
 
@@ -21,13 +20,6 @@
 #include <QVariant>
 
 namespace {
-
-DataManager *hub(const QObject *manager)
-{
-    if (auto *data = qobject_cast<DataManager *>(manager->parent()))
-        return data;
-    return DataManager::instance();
-}
 
 // Bound as text: a null QString would be stored as NULL, which no later
 // "Msg_ID = ?" matches.
@@ -98,9 +90,10 @@ QString verifyName(int kind)
 
 } // namespace
 
-RecentManager::RecentManager(QObject *parent)
-    : QObject(parent)
-    , m_model(new RecentModel(this))
+RecentManager::RecentManager(DataManager *directory)
+    : QObject(directory)
+    , m_directory(directory)
+    , m_model(new RecentModel(directory, this))
 {
 }
 
@@ -196,10 +189,8 @@ void RecentManager::writeRow(BaseNode *node, bool withTop)
         values.append(recent->m_alwaysTop ? QStringLiteral("true") : QStringLiteral("false"));
     // Every update of a conversation rewrites its row, so the write joins
     // the current batch on the kept statement.
-    DataManager *data = hub(this);
-    if (data)
-        data->batchWrites();
-    DataManager::runStatement(data, statement, values);
+    m_directory->batchWrites();
+    DataManager::runStatement(m_directory, statement, values);
 }
 
 void RecentManager::deleteRow(BaseNode *node)
@@ -328,17 +319,13 @@ void RecentManager::checkPresence(BaseNode *node) const
     queuePresence(node, presence);
     if (presence.isEmpty())
         return;
-    if (DataManager *data = hub(this))
-        data->addOnlineCheck(presence);
+    m_directory->addOnlineCheck(presence);
 }
 
 BaseNode *RecentManager::makeGroupNode(const QString &id, const QString &msgId, const QString &text,
                                        const QDateTime &time)
 {
-    DataManager *data = hub(this);
-    GroupManager *groups = data ? data->groupManager() : nullptr;
-    if (!groups)
-        return nullptr;
+    GroupRegistry *groups = m_directory->groups();
     if (GroupData *record = groups->groupData(id))
         return new ChatGroupNode(record->kind(), msgId, text, record->name(), id, time, m_model, groups);
     // Before the server's group list has come, a group known from an earlier
@@ -363,8 +350,7 @@ BaseNode *RecentManager::makeGroupNode(const QString &id, const QString &msgId, 
 BaseNode *RecentManager::makeBulkNode(const QString &bulkId, const QString &senderId,
                                       const QString &text, const QDateTime &time)
 {
-    DataManager *data = hub(this);
-    const QString name = data ? data->getPersonData(senderId)->name() : QString();
+    const QString name = m_directory->getPersonData(senderId)->name();
     return new ChatBulkNode(tr("Bulk-%1").arg(name), bulkId, text, senderId, time, m_model);
 }
 
@@ -393,7 +379,7 @@ void RecentManager::loadNode(int nodeType, const QString &id, const QDateTime &t
         break;
     case BaseNode::Board: {
         kind = Board;
-        const PluginInfo *entry = RecentModel::application(id);
+        const PluginInfo *entry = RecentModel::application(m_directory, id);
         if (!entry)
             break;
         node = new ChatBoardNode(id, entry->name, msgId, text, time, m_model);
@@ -460,8 +446,7 @@ void RecentManager::readSettings()
     }
     const QList<BaseNode *> unlisted = loadUnlisted(presence);
     if (!presence.isEmpty()) {
-        if (DataManager *data = hub(this))
-            data->addOnlineCheck(presence);
+        m_directory->addOnlineCheck(presence);
     }
     m_model->velEndResetModel();
     for (BaseNode *node : unlisted) {
@@ -573,8 +558,7 @@ BaseNode *RecentManager::updateItem(RecentManager::Type kind, const QString &id)
             node = makeBulkNode(id, query.value(0).toString(), query.value(2).toString(),
                                 StoredTime::parse(query.value(1).toString()));
         } else {
-            DataManager *data = hub(this);
-            const LoginValues *login = data ? data->loginValues() : nullptr;
+            const LoginValues *login = m_directory->loginValues();
             node = makeBulkNode(id, login ? login->userId : QString(), QString(), QDateTime::currentDateTime());
         }
     }
@@ -639,7 +623,7 @@ int RecentManager::updateItem(const QDateTime &time, RecentManager::Type kind, c
         node = makeBulkNode(id, msgId, text, time);
         break;
     case Board:
-        if (const PluginInfo *entry = RecentModel::application(id)) {
+        if (const PluginInfo *entry = RecentModel::application(m_directory, id)) {
             node = new ChatBoardNode(id, entry->name, msgId, text, time, m_model);
             unread += appUnread(id);
         }
@@ -657,9 +641,7 @@ int RecentManager::updateItem(const QDateTime &time, RecentManager::Type kind, c
     }
     RecentModel::recentNode(node)->m_unreadCount = qMax(0, unread);
 
-    DataManager *data = hub(this);
-    if (data)
-        data->dbtransaction();
+    m_directory->dbtransaction();
     m_nodes.insert(key, node);
     insertByTime(node);
     updateTotal();
@@ -671,8 +653,7 @@ int RecentManager::updateItem(const QDateTime &time, RecentManager::Type kind, c
         removeRow(last);
         updateTotal();
     }
-    if (data)
-        data->dbcommit();
+    m_directory->dbcommit();
     return increment;
 }
 

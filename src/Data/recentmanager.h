@@ -12,6 +12,7 @@
 
 class BaseNode;
 class ConversationScreen;
+class DataManager;
 class RecentModel;
 
 // The list of recent conversations: its nodes and model, the table
@@ -32,7 +33,8 @@ public:
     // Larger lists lose their last rows when a conversation is recorded.
     static constexpr int MaxRows = 100;
 
-    explicit RecentManager(QObject *parent = nullptr);
+    // A child of its directory, whose records and database it uses.
+    explicit RecentManager(DataManager *directory);
     ~RecentManager() override;
 
     RecentModel *model() const { return m_model; }
@@ -114,6 +116,7 @@ private:
 
     static const ConversationScreen *s_screen;
 
+    DataManager *m_directory;
     RecentModel *m_model = nullptr;
     bool m_loaded = false;
     int m_totalUnread = 0;

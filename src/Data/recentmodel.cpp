@@ -6,7 +6,6 @@
 #include "chatgroupnode.h"
 #include "chatpersonnode.h"
 #include "depnode.h"
-#include "Tool/usericonprovider.h"
 #include "plugininfo.h"
 #include "webapplicationservice.h"
 #include "datamanager.h"
@@ -31,16 +30,17 @@ QIcon fixedPicture(const QString &path)
 }
 
 // The application's picture once the application list has delivered it.
-QPixmap applicationPicture(const QString &key)
+QPixmap applicationPicture(const DataManager *directory, const QString &key)
 {
-    const PluginInfo *entry = RecentModel::application(key);
+    const PluginInfo *entry = RecentModel::application(directory, key);
     return entry ? entry->icon : QPixmap();
 }
 
 } // namespace
 
-RecentModel::RecentModel(QObject *parent)
+RecentModel::RecentModel(DataManager *directory, QObject *parent)
     : BaseModel(new DepNode(QStringLiteral("root"), nullptr), parent)
+    , m_directory(directory)
 {
 }
 
@@ -66,10 +66,9 @@ BaseRecentNode *RecentModel::recentNode(BaseNode *node)
     }
 }
 
-const PluginInfo *RecentModel::application(const QString &key)
+const PluginInfo *RecentModel::application(const DataManager *directory, const QString &key)
 {
-    const DataManager *data = DataManager::instance();
-    const WebApplicationService *service = data ? data->webApplications() : nullptr;
+    const WebApplicationService *service = directory ? directory->webApplications() : nullptr;
     if (!service)
         return nullptr;
     const QMap<QString, PluginInfo> &plugins = service->plugins();
@@ -134,14 +133,14 @@ QVariant RecentModel::data(const QModelIndex &index, int role) const
     case Qt::DecorationRole: {
         switch (type) {
         case BaseNode::Person:
-            return personIcon(static_cast<PersonNode *>(node), UserIconProvider::Medium);
+            return personIcon(static_cast<PersonNode *>(node), AvatarPainter::Medium);
         case BaseNode::Group:
             return groupIcon(static_cast<GroupNode *>(node));
         case BaseNode::Bulk:
             return fixedPicture(QStringLiteral(":/images/Main/img_multi.png"));
         case BaseNode::Board: {
             const QPixmap picture =
-                applicationPicture(static_cast<ChatBoardNode *>(recent)->m_appKey);
+                applicationPicture(m_directory, static_cast<ChatBoardNode *>(recent)->m_appKey);
             if (!picture.isNull())
                 return QIcon(picture);
             return fixedPicture(QStringLiteral(":/images/Main/plugin.png"));

@@ -4,6 +4,7 @@
 #include "basemodel.h"
 
 class BaseRecentNode;
+class DataManager;
 struct PluginInfo;
 
 // The flat model of the conversation list: every conversation is a leaf of
@@ -13,7 +14,8 @@ class RecentModel : public BaseModel
     Q_OBJECT
 
 public:
-    explicit RecentModel(QObject *parent = nullptr);
+    // The directory names the web applications of board conversations.
+    explicit RecentModel(DataManager *directory, QObject *parent = nullptr);
     ~RecentModel() override;
 
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -22,9 +24,14 @@ public:
     static BaseRecentNode *recentNode(BaseNode *node);
     // The web application of a board conversation; null when the application
     // list does not hold it.
-    static const PluginInfo *application(const QString &key);
+    static const PluginInfo *application(const DataManager *directory, const QString &key);
     // The conversation id the list and its table know the node by.
     static QString conversationId(BaseNode *node);
+
+    DataManager *directory() const override { return m_directory; }
+
+private:
+    DataManager *m_directory;
 };
 
 #endif // RECENTMODEL_H

@@ -42,7 +42,7 @@ QString childText(const QDomElement &group, const QString &name)
 } // namespace
 
 GroupManager::GroupManager(QObject *parent)
-    : QObject(parent)
+    : GroupRegistry(parent)
 {
     m_teams = new DepNode(tr("Teams"), nullptr);
     m_groupsFolder = new DepNode(tr("Groups"), nullptr);
@@ -67,14 +67,9 @@ GroupManager::~GroupManager()
     m_groups.clear();
 }
 
-GroupData *GroupManager::groupData(const QString &id) const
-{
-    return m_groups.value(id, nullptr);
-}
-
 void GroupManager::AddGroupData(const QString &id, GroupData *record)
 {
-    m_groups.insert(id, record);
+    GroupRegistry::AddGroupData(id, record);
     if (!record)
         return;
     // An alert setting changed by the user reaches the table at once, so a
@@ -85,18 +80,10 @@ void GroupManager::AddGroupData(const QString &id, GroupData *record)
     }, Qt::UniqueConnection);
 }
 
-void GroupManager::CleanGroupData(const QString &id)
+GroupSide makeGroupSide(QObject *directory)
 {
-    const auto it = m_groups.find(id);
-    if (it == m_groups.end() || !it.value())
-        return;
-    GroupData *record = it.value();
-    if (!record->nodes().isEmpty())
-        return;
-    m_groups.erase(it);
-    // Windows watching the record learn of its end through destroyed(); it
-    // goes later because the caller may still be inside GroupData::clear().
-    record->deleteLater();
+    auto *groups = new GroupManager(directory);
+    return {groups, groups};
 }
 
 DepNode *GroupManager::folderOf(int kind) const

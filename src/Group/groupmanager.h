@@ -1,6 +1,8 @@
 #ifndef GROUPMANAGER_H
 #define GROUPMANAGER_H
 
+#include "Data/groupregistry.h"
+
 #include <QMap>
 #include <QModelIndex>
 #include <QObject>
@@ -8,7 +10,6 @@
 
 class BaseModel;
 class DepNode;
-class GroupData;
 class QDomElement;
 class QNetworkReply;
 
@@ -16,7 +17,7 @@ class QNetworkReply;
 // the registry of the shared group records that every group node refers to,
 // the table vel_Group that keeps each group's alert setting between runs, and
 // the group pictures.
-class GroupManager : public QObject
+class GroupManager : public GroupRegistry
 {
     Q_OBJECT
 
@@ -29,24 +30,17 @@ public:
     DepNode *groupsFolder() const { return m_groupsFolder; }
     DepNode *discussionsFolder() const { return m_discussions; }
 
-    // Registry entry of the id, compared case-sensitively; null when absent.
-    // Never inserts.
-    GroupData *groupData(const QString &id) const;
-    const QMap<QString, GroupData *> &groupRegistry() const { return m_groups; }
-
-    // Registers a record under the id, replacing an earlier one.
-    void AddGroupData(const QString &id, GroupData *record);
-    // Drops the entry once no node shows the record any more.
-    void CleanGroupData(const QString &id);
+    // Also keeps the record's alert setting in vel_Group as it changes.
+    void AddGroupData(const QString &id, GroupData *record) override;
 
     // Creates vel_Group and its alert column when missing.
-    void openDataBase();
+    void openDataBase() override;
     // The name, kind and alert setting vel_Group keeps for a group; false
     // when it has no row.
-    bool storedGroup(const QString &id, QString *name, int *kind, bool *shield) const;
+    bool storedGroup(const QString &id, QString *name, int *kind, bool *shield) const override;
 
     // Rebuilds the model from a group-list document (root "l").
-    void populateGroupModel(const QString &document);
+    void populateGroupModel(const QString &document) override;
     void parseLElement(const QDomElement &list);
     void createGroupItem(const QString &id, const QString &name, const QString &createTime,
                          const QString &description, const QString &ownerId,
@@ -55,16 +49,16 @@ public:
     // A group of kind 0, 1 or 2; creation time in microseconds as text.
     void addGroup(const QString &id, const QString &name, const QString &createTime,
                   const QString &ownerId, const QString &ownerSiteId, const QString &ownerName,
-                  const QString &description, int kind);
+                  const QString &description, int kind) override;
     // Removes the group's row, table row and local messages; nothing for a
     // group the registry does not hold.
-    void deleteGroup(const QString &id);
-    void setGroupName(const QString &id, const QString &name);
+    void deleteGroup(const QString &id) override;
+    void setGroupName(const QString &id, const QString &name) override;
     void setcurrentItemById(const QString &id);
     void setGroupShieldFlag(const QString &id, bool flag);
     void saveGroupShieldFlagToSQL();
     // Fetches the group picture from the web server.
-    void updatePixmap(const QString &id, const QString &picturePath);
+    void updatePixmap(const QString &id, const QString &picturePath) override;
 
 signals:
     void sgnSetCurrentItem(QModelIndex index);
@@ -83,8 +77,11 @@ private:
     DepNode *m_groupsFolder = nullptr;
     DepNode *m_discussions = nullptr;
     BaseModel *m_model = nullptr;
-    QMap<QString, GroupData *> m_groups;
     QMap<QNetworkReply *, QString> m_pictureReplies;
 };
+
+// The group side a directory (DataManager) makes for itself: a group manager
+// under it.
+GroupSide makeGroupSide(QObject *directory);
 
 #endif // GROUPMANAGER_H

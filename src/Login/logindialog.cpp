@@ -4,7 +4,7 @@
 #include "listviewwithdeletebutton.h"
 #include "loginwidgets.h"
 #include "Tool/closebutton.h"
-#include "Network/sessioncontroller.h"
+#include "velapplication.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -34,9 +34,14 @@ QSettings systemStore()
     return QSettings(QStringLiteral("Sorkel"), QStringLiteral("SystemSettings"));
 }
 
-const SavedAccount *savedAccount(const AppSettings *settings, const QString &name)
+AppSettings *appSettings()
 {
-    for (const SavedAccount &account : settings->m_savedAccounts) {
+    return VelApplication::instance()->settings();
+}
+
+const SavedAccount *savedAccount(const QString &name)
+{
+    for (const SavedAccount &account : appSettings()->m_savedAccounts) {
         if (account.name == name)
             return &account;
     }
@@ -48,10 +53,8 @@ const SavedAccount *savedAccount(const AppSettings *settings, const QString &nam
 using LoginWidgets::greyLabel;
 using LoginWidgets::separator;
 
-LoginDialog::LoginDialog(AppSettings *settings, SessionController *session, QWidget *parent)
+LoginDialog::LoginDialog(QWidget *parent)
     : DraggableFrame(parent)
-    , m_settings(settings)
-    , m_session(session)
 {
     setFixedSize(270, 380);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -171,7 +174,7 @@ void LoginDialog::loadData()
     const QString current = store.value(QStringLiteral("currentAccount")).toString();
     const bool passwordChanged = store.value(QStringLiteral("PwdChanged"), false).toBool();
 
-    for (const SavedAccount &account : m_settings->m_savedAccounts) {
+    for (const SavedAccount &account : appSettings()->m_savedAccounts) {
         const bool offerPassword = account.savePassword
             && !(passwordChanged && account.name == current);
         m_accountBox->addItem(account.name, offerPassword ? account.password : QString());
@@ -188,7 +191,7 @@ bool LoginDialog::autoLoginAllowed() const
         || QCoreApplication::arguments().size() > 1)
         return false;
     const QString current = systemStore().value(QStringLiteral("currentAccount")).toString();
-    const SavedAccount *account = savedAccount(m_settings, current);
+    const SavedAccount *account = savedAccount(current);
     return account && account->savePassword && m_accountEdit->text() == current
         && !m_passwordEdit->text().isEmpty();
 }
@@ -202,7 +205,7 @@ void LoginDialog::saveData()
 
 void LoginDialog::onComboCurrentIndexChanged(const QString &text)
 {
-    const SavedAccount *account = savedAccount(m_settings, text);
+    const SavedAccount *account = savedAccount(text);
     const bool save = account && account->savePassword;
     const int index = m_accountBox->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (index < 0) {
@@ -231,7 +234,7 @@ void LoginDialog::onAutoLoginCheck(int state)
 void LoginDialog::onDeleteItem(int row)
 {
     const QString name = m_accountBox->itemText(row);
-    m_settings->removeUserInfo(name);
+    appSettings()->removeUserInfo(name);
     m_accountBox->removeItem(row);
     // The open list keeps its old height otherwise: a blank row, or an empty
     // box over the password field once the last account is gone.
@@ -255,11 +258,12 @@ void LoginDialog::onLogin()
         m_statusLabel->setText(tr("Please input password"));
         return;
     }
+    VelApplication *app = VelApplication::instance();
     if (!m_subscribed) {
-        connect(m_session, &SessionController::loginStateChanged, this, &LoginDialog::onLoginStateChange);
+        connect(app, &VelApplication::login_state_changed, this, &LoginDialog::onLoginStateChange);
         m_subscribed = true;
     }
-    m_session->login(account, password, m_saveBox->isChecked());
+    app->login(account, password, m_saveBox->isChecked());
 }
 
 void LoginDialog::onNetSetting()
@@ -278,7 +282,7 @@ void LoginDialog::stopFrames()
 void LoginDialog::onLoginStateChange(int state)
 {
     switch (state) {
-    case SessionController::LoggingIn: {
+    case VelApplication::LoggingIn: {
         // The form is the page laid out last (the stack sizes only its current
         // page); the progress page takes the same place.
         m_formPage->layout()->activate();
@@ -300,12 +304,12 @@ void LoginDialog::onLoginStateChange(int state)
         m_frameCounter = 2;
         break;
     }
-    case SessionController::LoginFailed:
+    case VelApplication::LoginFailed:
         stopFrames();
         m_pages->setCurrentIndex(0);
-        m_statusLabel->setText(m_session->lastLoginError());
+        m_statusLabel->setText(VelApplication::instance()->lastLoginError());
         break;
-    case SessionController::LoggedIn:
+    case VelApplication::LoggedIn:
         stopFrames();
         saveData();
         emit closeWindow(true);

@@ -1,21 +1,22 @@
 #include "rotatewidget.h"
 
+#include "Data/appsettings.h"
 #include "logindialog.h"
 #include "networkcfgdlg.h"
+#include "velapplication.h"
 
-#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-RotateWidget::RotateWidget(AppSettings *settings, SessionController *session, QWidget *parent)
+RotateWidget::RotateWidget(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     m_pages = new QStackedWidget(this);
-    initRotateWindow(settings, session);
+    initRotateWindow();
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -27,14 +28,16 @@ RotateWidget::RotateWidget(AppSettings *settings, SessionController *session, QW
         "QLabel{font-size:16px}QPushButton{font-size:16px}"));
 }
 
-void RotateWidget::initRotateWindow(AppSettings *settings, SessionController *session)
+void RotateWidget::initRotateWindow()
 {
-    m_loginPage = new LoginDialog(settings, session, m_pages);
+    m_loginPage = new LoginDialog(m_pages);
     connect(m_loginPage, &LoginDialog::rotateWindow, this, &RotateWidget::onRotateWindow);
     connect(m_loginPage, &LoginDialog::closeWindow, this, &RotateWidget::onClose);
     connect(m_loginPage, &LoginDialog::sgnMove, this, &RotateWidget::onMove);
 
-    m_networkPage = new NetworkCfgDlg(settings, m_pages);
+    const AppSettings *settings = VelApplication::instance()->settings();
+    m_networkPage = new NetworkCfgDlg(settings->m_companyCode, settings->m_serverAddress, false,
+                                      unsigned(settings->m_serverPort), m_pages);
     connect(m_networkPage, &NetworkCfgDlg::rotateWindow, this, &RotateWidget::onRotateWindow);
     connect(m_networkPage, &NetworkCfgDlg::closeWindow, this, &RotateWidget::onClose);
     connect(m_networkPage, &NetworkCfgDlg::sgnMove, this, &RotateWidget::onMove);

@@ -3,11 +3,9 @@
 
 #include <QDialog>
 
-class AppSettings;
 class LoginDialog;
 class NetworkCfgDlg;
 class QStackedWidget;
-class SessionController;
 
 // The login window: a frameless window holding the login page and the
 // network-settings page, switching between them at once on their request.
@@ -16,7 +14,7 @@ class RotateWidget : public QDialog
     Q_OBJECT
 
 public:
-    RotateWidget(AppSettings *settings, SessionController *session, QWidget *parent = nullptr);
+    explicit RotateWidget(QWidget *parent = nullptr);
 
     LoginDialog *loginPage() const { return m_loginPage; }
     NetworkCfgDlg *networkPage() const { return m_networkPage; }
@@ -32,7 +30,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    void initRotateWindow(AppSettings *settings, SessionController *session);
+    void initRotateWindow();
 
     QStackedWidget *m_pages = nullptr;
     LoginDialog *m_loginPage = nullptr;

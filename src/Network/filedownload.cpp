@@ -1,8 +1,9 @@
 #include "filedownload.h"
 
-#include "Data/privatefiles.h"
+#include "privatefiles.h"
 #include "fileserverlink.h"
 #include "fpacket.h"
+#include "transferlog.h"
 #include "transferpaths.h"
 
 namespace {
@@ -239,6 +240,9 @@ FileDownload::Outcome FileDownload::receive(const QString &target, bool folder, 
 
 TransferEnding FileDownload::ending(Outcome outcome, const Texts &texts) const
 {
+    if (outcome != Done && outcome != Cancelled)
+        qCWarning(lcTransfer).noquote() << "download of" << m_serverId << "failed: outcome" << int(outcome)
+                                        << "server code" << m_refusalCode << m_error;
     switch (outcome) {
     case Done:
         return {TransferEnding::Succeeded, QString()};

@@ -1,12 +1,12 @@
 #include "sessioncontroller.h"
 
-#include "Data/appsettings.h"
 #include "Network/cdataencrypt.h"
 #include "Network/ciphercontext.h"
 #include "Network/commonsocket.h"
 #include "Network/loginvalues.h"
 #include "Network/networklog.h"
 #include "Network/packet.h"
+#include "Network/sessionsettings.h"
 #include "version.h"
 
 #include <QCryptographicHash>
@@ -61,7 +61,7 @@ bool isSafeFolderName(const QString &name)
 
 } // namespace
 
-SessionController::SessionController(CommonSocket *socket, AppSettings *settings, LoginValues *login,
+SessionController::SessionController(CommonSocket *socket, SessionSettings *settings, LoginValues *login,
                                      QNetworkConfigurationManager *networkWatcher, QObject *parent)
     : QObject(parent)
     , m_socket(socket)
@@ -132,7 +132,7 @@ bool SessionController::isSystemOnline() const
 
 QStringList SessionController::loginParameters(const QString &account, const QString &password) const
 {
-    return {account,  m_settings->m_companyCode, QStringLiteral("1"), password,
+    return {account,  m_settings->companyCode(), QStringLiteral("1"), password,
             QStringLiteral("0"), QStringLiteral("0"), ClientVersion, QStringLiteral("4")};
 }
 
@@ -141,7 +141,7 @@ void SessionController::login(const QString &account, const QString &password, b
     // A later login reply restores this state with 769; never "offline".
     m_stateToRestore = StateOnline;
     setLoginState(LoggingIn);
-    m_socket->addLoginPacket(m_settings->m_serverAddress, m_settings->m_serverPort,
+    m_socket->addLoginPacket(m_settings->serverAddress(), m_settings->serverPort(),
                              loginParameters(account, password), false);
     m_account = account;
     m_password = password;
@@ -171,7 +171,7 @@ void SessionController::reLogin(int state)
 {
     m_stateToRestore = state;
     m_reloginInProgress = true;
-    m_socket->addLoginPacket(m_settings->m_serverAddress, m_settings->m_serverPort,
+    m_socket->addLoginPacket(m_settings->serverAddress(), m_settings->serverPort(),
                              loginParameters(m_account, m_password), false);
     if (m_socket->state() != QAbstractSocket::ConnectedState)
         m_reloginInProgress = false;
@@ -339,7 +339,7 @@ void SessionController::readLoginValues(Packet *reply)
             for (const QJsonValue &value : servers) {
                 const QJsonObject server = value.toObject();
                 if (server.value(QStringLiteral("login_server")).toString()
-                    != m_settings->m_serverAddress)
+                    != m_settings->serverAddress())
                     continue;
                 m_login->webServer = server.value(QStringLiteral("web_server")).toString();
                 const QString fileServer = server.value(QStringLiteral("file_server")).toString();
@@ -353,7 +353,7 @@ void SessionController::readLoginValues(Packet *reply)
         const QByteArray port = loginProperty(reply, "fileserverport");
         m_login->fileServerPort = port.isEmpty() ? 6667 : quint16(port.toUInt());
         const QByteArray host = loginProperty(reply, "fileserveraddr");
-        m_login->fileServerHost = host.isEmpty() ? m_settings->m_serverAddress : QString::fromUtf8(host);
+        m_login->fileServerHost = host.isEmpty() ? m_settings->serverAddress() : QString::fromUtf8(host);
     }
     qCDebug(lcNetwork) << "file server" << m_login->fileServerHost;
 
@@ -390,7 +390,7 @@ void SessionController::sendFirstLoginRequests()
         }
     }
     m_socket->startSclTimer();
-    m_socket->addGetAllOrgPacket(m_settings->m_orgSyncId, orgIds.join(QLatin1Char(';')));
+    m_socket->addGetAllOrgPacket(m_settings->orgSyncId(), orgIds.join(QLatin1Char(';')));
     m_socket->addGetPluginListPacket(m_login->siteId, m_login->userId, 2);
     m_socket->addGetUserConfig(ContactConfig);
     m_socket->addGetCustomExpressionListPacket();
@@ -472,7 +472,7 @@ void SessionController::restartIdleTimer()
 void SessionController::idleTick()
 {
     m_idleSeconds += IdleTickSecs;
-    if (m_idleSeconds > m_settings->m_autoLeaveTime * 60 && m_userState == StateOnline) {
+    if (m_idleSeconds > m_settings->autoLeaveMinutes() * 60 && m_userState == StateOnline) {
         setUserState(StateIdle);
         askAhead(StateIdle);
     }

@@ -10,7 +10,7 @@
 
 #include <functional>
 
-class AppSettings;
+class SessionSettings;
 class CommonSocket;
 class Packet;
 class QNetworkConfigurationManager;
@@ -52,7 +52,7 @@ public:
     };
 
     // None is owned; all outlive the controller.
-    SessionController(CommonSocket *socket, AppSettings *settings, LoginValues *login,
+    SessionController(CommonSocket *socket, SessionSettings *settings, LoginValues *login,
                       QNetworkConfigurationManager *networkWatcher, QObject *parent = nullptr);
     ~SessionController() override;
 
@@ -146,7 +146,7 @@ private:
     void askAhead(int state);
 
     CommonSocket *m_socket;
-    AppSettings *m_settings;
+    SessionSettings *m_settings;
     LoginValues *m_login;
     QNetworkConfigurationManager *m_networkWatcher;
 

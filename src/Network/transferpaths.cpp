@@ -1,6 +1,6 @@
 #include "transferpaths.h"
 
-#include "Data/privatefiles.h"
+#include "privatefiles.h"
 
 #include <JlCompress.h>
 #include <quazip.h>

@@ -33,8 +33,8 @@ UnixSignalWatcher::UnixSignalWatcher(const QVector<int> &numbers, QObject *paren
         return;
     ::fcntl(s_pipe[0], F_SETFL, ::fcntl(s_pipe[0], F_GETFL) | O_NONBLOCK);
     ::fcntl(s_pipe[1], F_SETFL, ::fcntl(s_pipe[1], F_GETFL) | O_NONBLOCK);
-    m_notifier = new QSocketNotifier(s_pipe[1], QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &UnixSignalWatcher::readPipe);
+    m_notifier = std::make_unique<QSocketNotifier>(s_pipe[1], QSocketNotifier::Read);
+    connect(m_notifier.get(), &QSocketNotifier::activated, this, &UnixSignalWatcher::readPipe);
 
     m_watching = true;
     for (int number : qAsConst(m_numbers)) {
@@ -53,7 +53,8 @@ UnixSignalWatcher::~UnixSignalWatcher()
         return;
     for (int number : qAsConst(m_numbers))
         std::signal(number, SIG_DFL);
-    delete m_notifier;
+    // The notifier goes before the descriptor it watches.
+    m_notifier.reset();
     ::close(s_pipe[0]);
     ::close(s_pipe[1]);
     s_pipe[0] = s_pipe[1] = -1;

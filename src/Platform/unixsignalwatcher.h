@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QVector>
 
+#include <memory>
+
 class QSocketNotifier;
 
 // Turns Unix signals into a Qt signal on the thread that made the watcher.
@@ -27,7 +29,7 @@ private:
     void readPipe();
 
     QVector<int> m_numbers;
-    QSocketNotifier *m_notifier = nullptr;
+    std::unique_ptr<QSocketNotifier> m_notifier;
     bool m_watching = false;
 };
 

@@ -1,18 +1,12 @@
 #include "chineseletterhelper.h"
 
-#include "chinesepinyindata.h"
-
-#include <QTextCodec>
-
-#include <algorithm>
+#include "Data/chinesepinyindata.h"
+#include "Data/pinyinkeys.h"
 
 const QString strChineseFirstPY =
     QString::fromLatin1(PinyinData::firstLetters, PinyinData::firstLetterCount);
 
 namespace {
-
-constexpr ushort firstHan = 0x4E00;
-constexpr ushort lastHan = 0x9FA5;
 
 struct LetterRange
 {
@@ -31,24 +25,10 @@ constexpr LetterRange letterRanges[] = {
     {52980, 53688, 'X'}, {53689, 54480, 'Y'}, {54481, 55289, 'Z'},
 };
 
-QTextCodec *gbCodec()
-{
-    static QTextCodec *const codec = QTextCodec::codecForName("GB2312");
-    return codec;
-}
-
-QByteArray toGb(QChar c)
-{
-    QTextCodec *codec = gbCodec();
-    if (!codec)
-        return QByteArray();
-    return codec->fromUnicode(&c, 1);
-}
-
 // Byte-pair code of a character, or its single byte; -1 for anything else.
 int gbCode(QChar c)
 {
-    const QByteArray bytes = toGb(c);
+    const QByteArray bytes = PinyinKeys::toGb2312(c);
     if (bytes.size() == 2)
         return uchar(bytes.at(0)) * 256 + uchar(bytes.at(1));
     if (bytes.size() == 1)
@@ -56,70 +36,21 @@ int gbCode(QChar c)
     return -1;
 }
 
-QString syllable(quint16 index)
-{
-    if (index >= PinyinData::syllableCount)
-        return QString();
-    return QString::fromLatin1(PinyinData::syllables[index]);
-}
-
 } // namespace
 
 QString ChineseLetterHelper::ToChineseSpell(const QString &text)
 {
-    if (text.isEmpty())
-        return text;
-    QString result;
-    result.reserve(text.size());
-    for (const QChar c : text) {
-        const ushort u = c.unicode();
-        if ((u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9'))
-            result.append(c);
-        else if (u >= 'a' && u <= 'z')
-            result.append(QChar(u - 'a' + 'A'));
-        else if (u >= firstHan && u <= lastHan)
-            result.append(strChineseFirstPY.at(u - firstHan));
-    }
-    return result;
+    return PinyinKeys::initials(text);
 }
 
 QString ChineseLetterHelper::GetPinyins(const QString &text)
 {
-    QString result;
-    result.reserve(text.size() * 3);
-    for (const QChar c : text) {
-        if (c.category() != QChar::Letter_Other) {
-            result.append(c);
-            continue;
-        }
-        const QByteArray bytes = toGb(c);
-        if (bytes.size() != 2)
-            continue;
-        const int hi = uchar(bytes.at(0));
-        const int lo = uchar(bytes.at(1));
-        if (hi >= 0xA1 && lo >= 0xA1)
-            result.append(GetPinyin(hi * 100 + lo - 16160));
-    }
-    return result;
+    return PinyinKeys::spelling(text);
 }
 
 QString ChineseLetterHelper::GetPinyin(int code)
 {
-    const int position = code % 100;
-    if (position < 1 || position > 94)
-        return QString();
-    if (code >= PinyinData::level1First && code <= PinyinData::level1Last) {
-        const PinyinData::Level1Run *begin = PinyinData::level1Runs;
-        const PinyinData::Level1Run *end = begin + PinyinData::level1RunCount;
-        const auto next = std::upper_bound(begin, end, code,
-            [](int value, const PinyinData::Level1Run &run) { return value < run.firstCode; });
-        if (next == begin)
-            return QString();
-        return syllable((next - 1)->syllable);
-    }
-    if (code >= PinyinData::level2First && code <= PinyinData::level2Last)
-        return syllable(PinyinData::level2[code - PinyinData::level2First]);
-    return QString();
+    return PinyinKeys::syllable(code);
 }
 
 char ChineseLetterHelper::Convert(int code)

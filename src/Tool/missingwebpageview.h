@@ -1,7 +1,7 @@
 #ifndef MISSINGWEBPAGEVIEW_H
 #define MISSINGWEBPAGEVIEW_H
 
-#include "webpageview.h"
+#include "Platform/webpageview.h"
 
 class QLabel;
 

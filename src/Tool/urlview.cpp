@@ -1,8 +1,8 @@
 #include "urlview.h"
 
 #include "qbasemessagebox.h"
-#include "webmodule.h"
-#include "webpageview.h"
+#include "webpages.h"
+#include "Platform/webpageview.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -23,7 +23,7 @@ UrlView::UrlView(const QUrl &url, const QString &key, QWidget *parent)
     setClosesOnEscape(true);
     if (!m_key.isEmpty())
         m_urlMap[m_key] = this;
-    m_view = WebModule::createView(this);
+    m_view = createWebPageView(this);
     // The item's type is the web engine's: a connection by name needs no
     // declaration of it here.
     connect(m_view, SIGNAL(downloadRequested(QWebEngineDownloadItem*)), this,

@@ -1,79 +1,19 @@
 #ifndef USERICONPROVIDER_H
 #define USERICONPROVIDER_H
 
-#include "Data/persondata.h"
+#include "Data/avatarpainter.h"
 
-#include <QCache>
-#include <QIcon>
-#include <QImage>
-
-// Draws the small square pictures of people and groups: avatars (grey when
-// offline) with a presence badge, and the default pictures. One instance for
-// the whole run. Icons are kept per picture, state, size and pixel ratio; a
-// record that changes its avatar has a new picture and so a new icon.
-class UserIconProvider
+// The avatar icons of the run: made once at the start and dropped at the
+// end; the drawing itself is the directory's (AvatarPainter).
+class UserIconProvider : public AvatarPainter
 {
 public:
-    enum UserIconSize {
-        Small = 0,  // 20 points
-        Medium = 1, // 40 points
-        Large = 2   // 65 points
-    };
-
     static UserIconProvider *m_defaultIconProvider;
     static void init();
     static void destroy();
 
-    // Kind 0 group, 2 discussion, anything else a person.
-    QIcon defaultIcon(PersonData::PersonState state, UserIconProvider::UserIconSize size, int kind);
-    QIcon icon(const QImage &image, PersonData::PersonState state, UserIconProvider::UserIconSize size);
-
-    static QImage toGray(const QImage &image);
-    // Corner radii of a twelfth of the width and height.
-    static QImage toRounded(const QImage &image);
-    static QImage toRounded(const QImage &image, int radiusX, int radiusY);
-
-    // Side in pixels of an icon of the size at the current pixel ratio.
-    static int iconSide(UserIconProvider::UserIconSize size);
-
 private:
-    struct CacheKey
-    {
-        qint64 image;
-        int kind;
-        int state;
-        int size;
-        qreal ratio;
-        bool operator==(const CacheKey &other) const
-        {
-            return image == other.image && kind == other.kind && state == other.state
-                && size == other.size && qFuzzyCompare(ratio, other.ratio);
-        }
-    };
-    friend uint qHash(const CacheKey &key, uint seed);
-
-    UserIconProvider();
-
-    QIcon draw(const QImage &picture, PersonData::PersonState state,
-               UserIconProvider::UserIconSize size, bool grey);
-    const QImage *badge(PersonData::PersonState state, UserIconProvider::UserIconSize size) const;
-    QIcon cached(const CacheKey &key) const;
-    void remember(const CacheKey &key, const QIcon &icon, int side);
-
-    QImage m_largeBadge1;
-    QImage m_largeBadge2;
-    QImage m_largeBadge3;
-    QImage m_largeBadge4;
-    QImage m_smallBadge1;
-    QImage m_smallBadge2;
-    QImage m_smallBadge3;
-    QImage m_smallBadge4;
-    QImage m_smallPerson;
-    QImage m_largePerson;
-    QImage m_group;
-    QImage m_discussion;
-
-    QCache<CacheKey, QIcon> m_cache;
+    UserIconProvider() = default;
 };
 
 #endif // USERICONPROVIDER_H

@@ -9,8 +9,9 @@
 #include <QPainter>
 #include <QStyle>
 
-ItemDelegateForSearchModel::ItemDelegateForSearchModel(QObject *parent)
+ItemDelegateForSearchModel::ItemDelegateForSearchModel(const DataManager *directory, QObject *parent)
     : QStyledItemDelegate(parent)
+    , m_directory(directory)
 {
 }
 
@@ -28,8 +29,8 @@ void ItemDelegateForSearchModel::paint(QPainter *painter, const QStyleOptionView
         if (option.state & QStyle::State_Selected)
             painter->fillRect(option.rect, QColor(203, 237, 254));
         if (type == BaseNode::Person) {
-            const DataManager *manager = DataManager::instance();
-            const QString department = manager ? manager->getOrgName(index.data(IdRole).toString()) : QString();
+            const QString department =
+                m_directory ? m_directory->getOrgName(index.data(IdRole).toString()) : QString();
             if (!department.isEmpty())
                 text += QStringLiteral("(%1)").arg(department);
         }

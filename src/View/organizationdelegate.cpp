@@ -19,9 +19,9 @@ QStyle *styleOf(const QStyleOptionViewItem &option)
 
 // Draws the badges of the brand ids from x on, centred on the line; returns
 // the x after the last one.
-int drawBadges(QPainter *painter, const QString &brandIds, int x, int lineTop, int lineBottom, int advance)
+int drawBadges(const DataManager *manager, QPainter *painter, const QString &brandIds, int x, int lineTop,
+               int lineBottom, int advance)
 {
-    const DataManager *manager = DataManager::instance();
     if (!manager)
         return x;
     for (const QString &id : brandIds.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
@@ -36,9 +36,10 @@ int drawBadges(QPainter *painter, const QString &brandIds, int x, int lineTop, i
 
 } // namespace
 
-organizationDelegate::organizationDelegate(int mode, QObject *parent)
+organizationDelegate::organizationDelegate(int mode, const DataManager *directory, QObject *parent)
     : QStyledItemDelegate(parent)
     , m_mode(mode)
+    , m_directory(directory)
 {
 }
 
@@ -114,7 +115,7 @@ void organizationDelegate::paintPerson(QPainter *painter, const QStyleOptionView
         const QRect nameLine(QPoint(L + 5, T + 4), QPoint(R, T + d + 3));
         const QRect noteLine(QPoint(L + 5, T + d + 4), QPoint(R, B - 4));
         painter->drawText(nameLine, Qt::AlignLeft | Qt::AlignVCenter, name);
-        drawBadges(painter, brands, L + 5 + nameWidth + 4, nameLine.top(), nameLine.bottom(), 26);
+        drawBadges(m_directory, painter, brands, L + 5 + nameWidth + 4, nameLine.top(), nameLine.bottom(), 26);
         color.setAlpha(120);
         painter->setPen(color);
         painter->drawText(noteLine, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, note);
@@ -123,7 +124,7 @@ void organizationDelegate::paintPerson(QPainter *painter, const QStyleOptionView
 
     painter->drawText(QRect(QPoint(L + 3, T), QPoint(R, B)), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                       name);
-    int x = drawBadges(painter, brands, L + 3 + nameWidth + 4, T, B, 25);
+    int x = drawBadges(m_directory, painter, brands, L + 3 + nameWidth + 4, T, B, 25);
     x += 3;
     color.setAlpha(120);
     painter->setPen(color);

@@ -1,7 +1,10 @@
 #ifndef ORGANIZATIONDELEGATE_H
 #define ORGANIZATIONDELEGATE_H
 
+#include <QPointer>
 #include <QStyledItemDelegate>
+
+class DataManager;
 
 // Paints a directory row: a colleague with avatar, name, brand badges and
 // note; a department with its name and, by the mode, its counts.
@@ -17,7 +20,8 @@ public:
         CountsInParentheses = 4
     };
 
-    organizationDelegate(int mode, QObject *parent = nullptr);
+    // The directory gives the brand badges.
+    organizationDelegate(int mode, const DataManager *directory, QObject *parent = nullptr);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
@@ -31,6 +35,7 @@ private:
                      const QModelIndex &index, QColor color) const;
 
     int m_mode;
+    QPointer<const DataManager> m_directory;
 };
 
 #endif // ORGANIZATIONDELEGATE_H

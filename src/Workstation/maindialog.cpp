@@ -230,7 +230,7 @@ MainDialog::MainDialog(QWidget *parent)
     m_searchView->setExpandsOnDoubleClick(false);
     m_searchView->setHeaderHidden(true);
     m_searchView->setModel(m_searchModel);
-    m_searchView->setItemDelegate(new ItemDelegateForSearchModel(m_searchView));
+    m_searchView->setItemDelegate(new ItemDelegateForSearchModel(directory(), m_searchView));
     m_searchView->viewport()->setMouseTracking(true);
     m_searchView->viewport()->installEventFilter(this);
     connect(m_searchView->selectionModel(), &QItemSelectionModel::currentChanged, this, &MainDialog::onCurrentChange);

@@ -3,6 +3,7 @@
 #include "Data/depnode.h"
 #include "Data/groupnode.h"
 #include "Data/personnode.h"
+#include "Group/groupmanager.h"
 #include "Tool/usericonprovider.h"
 
 #include <QAbstractItemModelTester>
@@ -103,7 +104,7 @@ private:
 
 void TestBaseModel::init()
 {
-    m_manager.reset(new DataManager);
+    m_manager.reset(new DataManager(nullptr, makeGroupSide));
     UserIconProvider::init();
 }
 

@@ -1,4 +1,4 @@
-#include "Data/privatefiles.h"
+#include "Network/privatefiles.h"
 #include "support/appsession.h"
 #include "support/apptestmain.h"
 

@@ -423,7 +423,7 @@ void TestDataManager::recordsOutliveOtherOwners()
     DataManager *asked = fixture->manager.get();
     QPointer<PersonData> record;
     if (owner == QLatin1String("holder")) {
-        auto current = std::make_unique<DataManager>();
+        auto current = std::make_unique<DataManager>(nullptr, makeGroupSide);
         record = asked->getPersonData(QStringLiteral("h"));
         QVERIFY(record);
         QCOMPARE(asked->findPersonData(QStringLiteral("h")), record.data());

@@ -33,7 +33,7 @@ private:
 
 void TestGroupData::init()
 {
-    m_manager.reset(new DataManager);
+    m_manager.reset(new DataManager(nullptr, makeGroupSide));
 }
 
 void TestGroupData::cleanup()

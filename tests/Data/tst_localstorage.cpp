@@ -2,7 +2,7 @@
 #include "support/temporaryhome.h"
 
 #include "Data/localdatabase.h"
-#include "Data/privatefiles.h"
+#include "Network/privatefiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -183,7 +183,7 @@ void TestLocalStorage::damagedUserDatabase()
     const QStringList before = entries(fixture.userFolder());
 
     // The next start.
-    DataManager next;
+    DataManager next(nullptr, makeGroupSide);
     next.setAppSettings(fixture.settings.get());
     next.setLoginValues(&fixture.login);
     fixture.manager.reset();

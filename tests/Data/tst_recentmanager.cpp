@@ -40,7 +40,7 @@ struct Run
         settings = std::make_unique<AppSettings>();
         settings->setLoginValues(login);
         settings->setDataStorgePath(folder);
-        manager = std::make_unique<DataManager>();
+        manager = std::make_unique<DataManager>(nullptr, makeGroupSide);
         manager->setAppSettings(settings.get());
         manager->setLoginValues(login);
         manager->openDatabase();
@@ -485,7 +485,7 @@ void TestRecentManager::modelRoles()
     QVERIFY(!qvariant_cast<QIcon>(model->index(1, 0).data(Qt::DecorationRole)).isNull());
 
     // Indexes of another model are refused.
-    RecentModel other;
+    RecentModel other(nullptr);
     QVERIFY(!model->data(other.index(0, 0), Qt::DisplayRole).isValid());
     QVERIFY(!model->data(QModelIndex(), Qt::DisplayRole).isValid());
 }

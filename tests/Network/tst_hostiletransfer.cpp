@@ -1,7 +1,7 @@
 // Transfers against a file server that is out to harm: blocks that bring
 // nothing new, folders that unpack to far more than they weigh, files larger
 // than the disk; and what lands where the user saves keeps the user's modes.
-#include "Data/privatefiles.h"
+#include "Network/privatefiles.h"
 #include "Network/filesocketforchat.h"
 #include "Network/filesocketthreadfordownload.h"
 #include "Network/transferpaths.h"

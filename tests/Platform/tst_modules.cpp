@@ -5,9 +5,10 @@
 #include "Platform/mediaplayer.h"
 #include "Platform/mediarecorder.h"
 #include "Platform/moduleloader.h"
+#include "Platform/webmodule.h"
+#include "Platform/webpageview.h"
 #include "Tool/missingwebpageview.h"
-#include "Tool/webmodule.h"
-#include "Tool/webpageview.h"
+#include "Tool/webpages.h"
 #include "support/apptestmain.h"
 #include "support/wavfile.h"
 
@@ -108,7 +109,7 @@ void TestModules::soundAndPlayerComeWithMediaModule()
 
 void TestModules::pageComesWithWebModule()
 {
-    std::unique_ptr<WebPageView> view(WebModule::createView(nullptr));
+    std::unique_ptr<WebPageView> view(createWebPageView(nullptr));
     QVERIFY(!qobject_cast<MissingWebPageView *>(view.get()));
     QCOMPARE(mapped(webLibraries), webLibraries);
 

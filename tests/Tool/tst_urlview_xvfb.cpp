@@ -1,8 +1,8 @@
 // The web page on a real X server, started the way the program starts: the
 // web module arrives with the first page and draws it.
 
+#include "Platform/webpageview.h"
 #include "Tool/urlview.h"
-#include "Tool/webpageview.h"
 #include "support/apptestmain.h"
 
 #include <QDir>

@@ -62,7 +62,7 @@ void waitFor(const QStringList &wanted)
 {
     const bool met = QTest::qWaitFor([&wanted] {
         for (const QString &entry : wanted) {
-            if (OrgDepNode::isMemberOnline(entry.section('=', 0, 0)) != (entry.section('=', 1) == QLatin1String("1")))
+            if (org()->root()->isMemberOnline(entry.section('=', 0, 0)) != (entry.section('=', 1) == QLatin1String("1")))
                 return false;
         }
         return true;

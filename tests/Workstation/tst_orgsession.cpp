@@ -72,7 +72,7 @@ bool countersAgree(OrgDepNode *department, QString *problem)
     const QStringList members = org()->getDepPersonList(department);
     int online = 0;
     for (const QString &id : members)
-        online += OrgDepNode::isMemberOnline(id) ? 1 : 0;
+        online += department->isMemberOnline(id) ? 1 : 0;
     if (department->memberCount() != members.size() || department->onlineCount() != online) {
         *problem = QStringLiteral("%1: %2/%3, expected %4/%5").arg(department->departmentId())
                        .arg(department->memberCount()).arg(department->onlineCount()).arg(members.size()).arg(online);

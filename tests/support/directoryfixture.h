@@ -3,6 +3,7 @@
 
 #include "Data/appsettings.h"
 #include "Data/datamanager.h"
+#include "Group/groupmanager.h"
 #include "Network/loginvalues.h"
 #include "support/queryvalue.h"
 
@@ -69,7 +70,7 @@ public:
 private:
     void start(bool open)
     {
-        manager = std::make_unique<DataManager>();
+        manager = std::make_unique<DataManager>(nullptr, makeGroupSide);
         manager->setAppSettings(settings.get());
         manager->setLoginValues(&login);
         if (open)

@@ -1,7 +1,7 @@
 #ifndef WEBENGINEMODULE_H
 #define WEBENGINEMODULE_H
 
-#include "Tool/webmodule.h"
+#include "Platform/webmodule.h"
 
 #include <QObject>
 

@@ -1,7 +1,7 @@
 #ifndef WEBENGINEPAGEVIEW_H
 #define WEBENGINEPAGEVIEW_H
 
-#include "Tool/webpageview.h"
+#include "Platform/webpageview.h"
 
 class QWebEngineView;
 

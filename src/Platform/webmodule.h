@@ -14,10 +14,6 @@ public:
     virtual ~WebModule() = default;
 
     virtual WebPageView *createPageView(QWidget *parent) = 0;
-
-    // A page view of the module; without the module a stand-in that says the
-    // page cannot be shown.
-    static WebPageView *createView(QWidget *parent);
 };
 
 #define VelWebModule_iid "org.velmor.WebModule/1"

@@ -1,11 +1,12 @@
-#include "webmodule.h"
+#include "webpages.h"
 
-#include "Platform/moduleloader.h"
 #include "missingwebpageview.h"
+#include "Platform/moduleloader.h"
+#include "Platform/webmodule.h"
 
 #include <QString>
 
-WebPageView *WebModule::createView(QWidget *parent)
+WebPageView *createWebPageView(QWidget *parent)
 {
     if (auto *module = qobject_cast<WebModule *>(ModuleLoader::instance(QStringLiteral("velweb")))) {
         if (WebPageView *view = module->createPageView(parent))

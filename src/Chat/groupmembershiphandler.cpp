@@ -1,7 +1,6 @@
 #include "groupmembershiphandler.h"
 
 #include "Chat/chatcontext.h"
-#include "Chat/chatlog.h"
 #include "Chat/chatmanager.h"
 #include "Chat/packettext.h"
 #include "Network/commonsocket.h"
@@ -84,8 +83,7 @@ void GroupMembershipHandler::handleMembers(Packet *reply, Packet *request, bool 
 void GroupMembershipHandler::handleSharedFile(Packet *notice)
 {
     if (notice->parameterAt(1) != QLatin1String("group")) {
-        // Its names and texts are the users'; the kind is enough.
-        qCDebug(lcChat) << "shared file notice of another kind:" << notice->parameterAt(1);
+        qDebug().noquote() << "ChatManager: notice" << QString::fromUtf8(Packet(*notice).toByteArray());
         return;
     }
     const QString groupId = notice->parameterAt(2);

@@ -1,7 +1,5 @@
 #include "sendtracker.h"
 
-#include "Chat/chatlog.h"
-
 #include <QTimerEvent>
 
 SendTracker::SendTracker(QObject *parent)
@@ -169,7 +167,7 @@ void SendTracker::retryFetches(const QDateTime &time)
         if (!entry.askedAt.isNull() && (answering || entry.askedAt.secsTo(time) < FetchRetrySecs))
             continue;
         if (++entry.retries == MaxFetchRetries) {
-            qCWarning(lcChat, "SendTracker: message %s still not fetched; asking a last time before the next login",
+            qWarning("SendTracker: message %s still not fetched; asking a last time before the next login",
                      qPrintable(it.key()));
         }
         entry.askedAt = time;

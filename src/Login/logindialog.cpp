@@ -4,7 +4,7 @@
 #include "listviewwithdeletebutton.h"
 #include "loginwidgets.h"
 #include "Tool/closebutton.h"
-#include "velapplication.h"
+#include "Network/sessioncontroller.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -34,14 +34,9 @@ QSettings systemStore()
     return QSettings(QStringLiteral("Sorkel"), QStringLiteral("SystemSettings"));
 }
 
-AppSettings *appSettings()
+const SavedAccount *savedAccount(const AppSettings *settings, const QString &name)
 {
-    return VelApplication::instance()->settings();
-}
-
-const SavedAccount *savedAccount(const QString &name)
-{
-    for (const SavedAccount &account : appSettings()->m_savedAccounts) {
+    for (const SavedAccount &account : settings->m_savedAccounts) {
         if (account.name == name)
             return &account;
     }
@@ -53,8 +48,10 @@ const SavedAccount *savedAccount(const QString &name)
 using LoginWidgets::greyLabel;
 using LoginWidgets::separator;
 
-LoginDialog::LoginDialog(QWidget *parent)
+LoginDialog::LoginDialog(AppSettings *settings, SessionController *session, QWidget *parent)
     : DraggableFrame(parent)
+    , m_settings(settings)
+    , m_session(session)
 {
     setFixedSize(270, 380);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -174,7 +171,7 @@ void LoginDialog::loadData()
     const QString current = store.value(QStringLiteral("currentAccount")).toString();
     const bool passwordChanged = store.value(QStringLiteral("PwdChanged"), false).toBool();
 
-    for (const SavedAccount &account : appSettings()->m_savedAccounts) {
+    for (const SavedAccount &account : m_settings->m_savedAccounts) {
         const bool offerPassword = account.savePassword
             && !(passwordChanged && account.name == current);
         m_accountBox->addItem(account.name, offerPassword ? account.password : QString());
@@ -191,7 +188,7 @@ bool LoginDialog::autoLoginAllowed() const
         || QCoreApplication::arguments().size() > 1)
         return false;
     const QString current = systemStore().value(QStringLiteral("currentAccount")).toString();
-    const SavedAccount *account = savedAccount(current);
+    const SavedAccount *account = savedAccount(m_settings, current);
     return account && account->savePassword && m_accountEdit->text() == current
         && !m_passwordEdit->text().isEmpty();
 }
@@ -205,7 +202,7 @@ void LoginDialog::saveData()
 
 void LoginDialog::onComboCurrentIndexChanged(const QString &text)
 {
-    const SavedAccount *account = savedAccount(text);
+    const SavedAccount *account = savedAccount(m_settings, text);
     const bool save = account && account->savePassword;
     const int index = m_accountBox->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (index < 0) {
@@ -234,7 +231,7 @@ void LoginDialog::onAutoLoginCheck(int state)
 void LoginDialog::onDeleteItem(int row)
 {
     const QString name = m_accountBox->itemText(row);
-    appSettings()->removeUserInfo(name);
+    m_settings->removeUserInfo(name);
     m_accountBox->removeItem(row);
     // The open list keeps its old height otherwise: a blank row, or an empty
     // box over the password field once the last account is gone.
@@ -258,12 +255,11 @@ void LoginDialog::onLogin()
         m_statusLabel->setText(tr("Please input password"));
         return;
     }
-    VelApplication *app = VelApplication::instance();
     if (!m_subscribed) {
-        connect(app, &VelApplication::login_state_changed, this, &LoginDialog::onLoginStateChange);
+        connect(m_session, &SessionController::loginStateChanged, this, &LoginDialog::onLoginStateChange);
         m_subscribed = true;
     }
-    app->login(account, password, m_saveBox->isChecked());
+    m_session->login(account, password, m_saveBox->isChecked());
 }
 
 void LoginDialog::onNetSetting()
@@ -282,7 +278,7 @@ void LoginDialog::stopFrames()
 void LoginDialog::onLoginStateChange(int state)
 {
     switch (state) {
-    case VelApplication::LoggingIn: {
+    case SessionController::LoggingIn: {
         // The form is the page laid out last (the stack sizes only its current
         // page); the progress page takes the same place.
         m_formPage->layout()->activate();
@@ -304,12 +300,12 @@ void LoginDialog::onLoginStateChange(int state)
         m_frameCounter = 2;
         break;
     }
-    case VelApplication::LoginFailed:
+    case SessionController::LoginFailed:
         stopFrames();
         m_pages->setCurrentIndex(0);
-        m_statusLabel->setText(VelApplication::instance()->lastLoginError());
+        m_statusLabel->setText(m_session->lastLoginError());
         break;
-    case VelApplication::LoggedIn:
+    case SessionController::LoggedIn:
         stopFrames();
         saveData();
         emit closeWindow(true);

@@ -4,6 +4,7 @@
 #include "draggableframe.h"
 #include <QPoint>
 
+class AppSettings;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -11,17 +12,17 @@ class QLineEdit;
 class QPushButton;
 class QStackedLayout;
 class QToolButton;
+class SessionController;
 class listViewWithDeleteButton;
 
 // The login page: account, password, options and the progress animation.
-// It starts the login through the application object, follows its login
-// state and asks the window to close once the user is logged in.
+// It starts the login through the session, follows its login state and asks the window to close once the user is logged in.
 class LoginDialog : public DraggableFrame
 {
     Q_OBJECT
 
 public:
-    explicit LoginDialog(QWidget *parent = nullptr);
+    LoginDialog(AppSettings *settings, SessionController *session, QWidget *parent = nullptr);
     ~LoginDialog() override;
 
     QComboBox *accountBox() const { return m_accountBox; }
@@ -58,6 +59,8 @@ private:
     bool autoLoginAllowed() const;
     void stopFrames();
 
+    AppSettings *m_settings = nullptr;
+    SessionController *m_session = nullptr;
     QWidget *m_formPage = nullptr;
     QWidget *m_progressPage = nullptr;
     QStackedLayout *m_pages = nullptr;

@@ -3,7 +3,6 @@
 #include "Data/appsettings.h"
 #include "Login/loginwidgets.h"
 #include "Tool/closebutton.h"
-#include "velapplication.h"
 
 #include <QHBoxLayout>
 #include <QIntValidator>
@@ -31,16 +30,16 @@ QHBoxLayout *row(QLabel *label, QLineEdit *edit)
 
 } // namespace
 
-NetworkCfgDlg::NetworkCfgDlg(const QString &companyCode, const QString &address, bool,
-                             unsigned port, QWidget *parent)
+NetworkCfgDlg::NetworkCfgDlg(AppSettings *settings, QWidget *parent)
     : DraggableFrame(parent)
+    , m_settings(settings)
 {
     setObjectName(QStringLiteral("Login_Network"));
     setAttribute(Qt::WA_TranslucentBackground);
 
-    m_companyCodeEdit = new QLineEdit(companyCode, this);
-    m_addressEdit = new QLineEdit(address, this);
-    m_portEdit = new QLineEdit(QString::number(port), this);
+    m_companyCodeEdit = new QLineEdit(settings->m_companyCode, this);
+    m_addressEdit = new QLineEdit(settings->m_serverAddress, this);
+    m_portEdit = new QLineEdit(QString::number(unsigned(settings->m_serverPort)), this);
     m_portEdit->setValidator(new QIntValidator(0, MaxPort, m_portEdit));
     for (QLineEdit *edit : {m_companyCodeEdit, m_addressEdit, m_portEdit})
         edit->setAttribute(Qt::WA_MacShowFocusRect, false);
@@ -130,8 +129,7 @@ void NetworkCfgDlg::onAccept()
     m_errorLabel->setText(error);
     if (!error.isEmpty())
         return;
-    VelApplication::instance()->settings()->setNetSetting(getDomainName(), getAddress().trimmed(),
-                                                          true, getPort());
+    m_settings->setNetSetting(getDomainName(), getAddress().trimmed(), true, getPort());
     emit rotateWindow();
 }
 

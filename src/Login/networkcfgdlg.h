@@ -4,6 +4,7 @@
 #include "draggableframe.h"
 #include <QPoint>
 
+class AppSettings;
 class QLabel;
 class QLineEdit;
 
@@ -13,9 +14,8 @@ class NetworkCfgDlg : public DraggableFrame
     Q_OBJECT
 
 public:
-    // The flag is not used.
-    NetworkCfgDlg(const QString &companyCode, const QString &address, bool advanced, unsigned port,
-                  QWidget *parent = nullptr);
+    // Shows the settings' server values and saves the accepted ones there.
+    explicit NetworkCfgDlg(AppSettings *settings, QWidget *parent = nullptr);
 
     QString getDomainName() const;
     QString getAddress() const;
@@ -40,6 +40,8 @@ protected:
 
 private:
     QString problem() const;
+
+    AppSettings *m_settings = nullptr;
 
     QLineEdit *m_companyCodeEdit = nullptr;
     QLineEdit *m_addressEdit = nullptr;

@@ -1,22 +1,21 @@
 #include "rotatewidget.h"
 
-#include "Data/appsettings.h"
 #include "logindialog.h"
 #include "networkcfgdlg.h"
-#include "velapplication.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-RotateWidget::RotateWidget(QWidget *parent)
+RotateWidget::RotateWidget(AppSettings *settings, SessionController *session, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     m_pages = new QStackedWidget(this);
-    initRotateWindow();
+    initRotateWindow(settings, session);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -28,16 +27,14 @@ RotateWidget::RotateWidget(QWidget *parent)
         "QLabel{font-size:16px}QPushButton{font-size:16px}"));
 }
 
-void RotateWidget::initRotateWindow()
+void RotateWidget::initRotateWindow(AppSettings *settings, SessionController *session)
 {
-    m_loginPage = new LoginDialog(m_pages);
+    m_loginPage = new LoginDialog(settings, session, m_pages);
     connect(m_loginPage, &LoginDialog::rotateWindow, this, &RotateWidget::onRotateWindow);
     connect(m_loginPage, &LoginDialog::closeWindow, this, &RotateWidget::onClose);
     connect(m_loginPage, &LoginDialog::sgnMove, this, &RotateWidget::onMove);
 
-    const AppSettings *settings = VelApplication::instance()->settings();
-    m_networkPage = new NetworkCfgDlg(settings->m_companyCode, settings->m_serverAddress, false,
-                                      unsigned(settings->m_serverPort), m_pages);
+    m_networkPage = new NetworkCfgDlg(settings, m_pages);
     connect(m_networkPage, &NetworkCfgDlg::rotateWindow, this, &RotateWidget::onRotateWindow);
     connect(m_networkPage, &NetworkCfgDlg::closeWindow, this, &RotateWidget::onClose);
     connect(m_networkPage, &NetworkCfgDlg::sgnMove, this, &RotateWidget::onMove);

@@ -3,9 +3,11 @@
 
 #include <QDialog>
 
+class AppSettings;
 class LoginDialog;
 class NetworkCfgDlg;
 class QStackedWidget;
+class SessionController;
 
 // The login window: a frameless window holding the login page and the
 // network-settings page, switching between them at once on their request.
@@ -14,7 +16,7 @@ class RotateWidget : public QDialog
     Q_OBJECT
 
 public:
-    explicit RotateWidget(QWidget *parent = nullptr);
+    RotateWidget(AppSettings *settings, SessionController *session, QWidget *parent = nullptr);
 
     LoginDialog *loginPage() const { return m_loginPage; }
     NetworkCfgDlg *networkPage() const { return m_networkPage; }
@@ -30,7 +32,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    void initRotateWindow();
+    void initRotateWindow(AppSettings *settings, SessionController *session);
 
     QStackedWidget *m_pages = nullptr;
     LoginDialog *m_loginPage = nullptr;

@@ -1,7 +1,5 @@
 #include "moduleloader.h"
 
-#include "Platform/platformlog.h"
-
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
@@ -52,7 +50,7 @@ QObject *ModuleLoader::instance(const QString &name)
         errors << loader.errorString();
     }
     if (!root) {
-        qCWarning(lcPlatform).noquote() << "ModuleLoader: module" << name << "not loaded from"
+        qWarning().noquote() << "ModuleLoader: module" << name << "not loaded from"
                              << searchDirs().join(QLatin1String(", "))
                              << errors.join(QLatin1String("; "));
     }

@@ -86,7 +86,7 @@ void TestLoginWindowX11::cleanupTestCase()
 void TestLoginWindowX11::typedLoginReachesServer()
 {
     VelApplication *app = VelApplication::instance();
-    RotateWidget window(nullptr);
+    RotateWidget window(app->settings(), app->session(), nullptr);
     LoginDialog *page = window.loginPage();
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));

@@ -149,5 +149,5 @@ void TestOrgDocument::deepTreeFreed()
     QVERIFY(chain.children.isEmpty());
 }
 
-QTEST_MAIN(TestOrgDocument)
+QTEST_GUILESS_MAIN(TestOrgDocument)
 #include "tst_orgdocument.moc"

@@ -188,5 +188,5 @@ void TestRoleRules::laterLoginKeepsUnnamedRules()
     QCOMPARE(m->m_batchPersonLimit, 30);
 }
 
-QTEST_MAIN(TestRoleRules)
+QTEST_GUILESS_MAIN(TestRoleRules)
 #include "tst_rolerules.moc"

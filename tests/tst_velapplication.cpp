@@ -12,6 +12,7 @@
 #include "Network/packet.h"
 #include "Tool/qbasemessagebox.h"
 #include "Workstation/maindialog.h"
+#include "support/roundtrip.h"
 #include "support/silentport.h"
 #include "testserver.h"
 #include "velapplication.h"
@@ -119,7 +120,7 @@ private slots:
 
 private:
     int connection() const { return m_server->connectionOf(app()->account()); }
-    QList<Packet> sent(quint16 command, int connectionId = 0) const;
+    QList<Packet> sent(Command command, int connectionId = 0) const;
     QStringList commandsAfterLogin(int connectionId, const QSet<int> &wanted) const;
     void ensureLoggedIn();
     void goOffline();
@@ -129,11 +130,11 @@ private:
     QList<QPair<QString, int>> m_boxes;
 };
 
-QList<Packet> TestVelApplication::sent(quint16 command, int connectionId) const
+QList<Packet> TestVelApplication::sent(Command command, int connectionId) const
 {
     QList<Packet> out;
     for (const Packet &packet : m_server->receivedPackets(connectionId ? connectionId : connection())) {
-        if (packet.command() == command)
+        if (packet.command() == commandNumber(command))
             out.append(packet);
     }
     return out;
@@ -293,7 +294,7 @@ void TestVelApplication::folderNamesRefused()
     QFETCH(QStringList, ids);
 
     const QStringList before = QDir(app()->settings()->dataPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
-    Packet reply(8);
+    Packet reply(Command::Login);
     reply.setParameters(ids + QStringList{"Name"});
     reply.addProperty(QStringLiteral("msgencrypt"), QStringLiteral("1"));
     QSignalSpy loginStates(app(), &VelApplication::login_state_changed);
@@ -324,7 +325,7 @@ void TestVelApplication::firstLogin()
     const QStringList expected{"8", "205", "200", "259", "225", "261", "815"};
     QTRY_COMPARE(commandsAfterLogin(id, {8, 205, 200, 259, 225, 261, 815}).mid(0, 7), expected);
     // 815 answers "220": 203 and 500; 500 asks for 400, which asks for 203, 600 and 260.
-    QTRY_VERIFY(!sent(260, id).isEmpty());
+    QTRY_VERIFY(!sent(Command::GetBrands, id).isEmpty());
     const QStringList all = commandsAfterLogin(id, {203, 260, 400, 500, 600, 815});
     const int sync = all.indexOf("815");
     const int contacts = all.indexOf("500", sync);
@@ -358,9 +359,9 @@ void TestVelApplication::firstLogin()
                 .match(VelApplication::createUuid()).hasMatch());
 
     // The session stays up: the server still answers presence changes.
-    const int changes = sent(769).size();
+    const int changes = sent(Command::ChangeStatus).size();
     app()->socket()->addCmdChgChangeStatus(VelApplication::StateOnline);
-    QTRY_COMPARE(sent(769).size(), changes + 1);
+    QTRY_COMPARE(sent(Command::ChangeStatus).size(), changes + 1);
 }
 
 void TestVelApplication::settingsFiles()
@@ -426,7 +427,7 @@ void TestVelApplication::userConfig()
 
     const QStringList storedList = app()->onlineReminderList();
     const int storedFlag = app()->onlineReminderFlag();
-    Packet reply(225);
+    Packet reply(Command::GetUserConfig);
     reply.setParameters({key, ownUser ? app()->loginValues().userId : QStringLiteral("U00002")});
     reply.setBody(body);
     app()->onGetPacket(&reply, nullptr);
@@ -434,42 +435,42 @@ void TestVelApplication::userConfig()
     QCOMPARE(app()->onlineReminderFlag(), list.isEmpty() ? storedFlag : flag);
 
     // A stored configuration is read back.
-    const int asked = sent(225).size();
-    Packet stored(226);
+    const int asked = sent(Command::GetUserConfig).size();
+    Packet stored(Command::SetUserConfig);
     stored.setParameters({key, ownUser ? app()->loginValues().userId : QStringLiteral("U00002")});
     app()->onGetPacket(&stored, nullptr);
     const bool asksAgain = key == QLatin1String("contact") && ownUser;
     if (asksAgain) {
         // The server's answer replaces the list.
         QSignalSpy read(app()->socket(), &CommonSocket::getPacket);
-        QTRY_COMPARE(sent(225).size(), asked + 1);
+        QTRY_COMPARE(sent(Command::GetUserConfig).size(), asked + 1);
         QTRY_VERIFY(!read.isEmpty());
     } else {
-        QTest::qWait(20);
-        QCOMPARE(sent(225).size(), asked);
+        QVERIFY(serverHasCaughtUp(app()->socket(), *m_server));
+        QCOMPARE(sent(Command::GetUserConfig).size(), asked);
     }
 }
 
 void TestVelApplication::keepAlive()
 {
-    const int before = sent(114).size();
+    const int before = sent(Command::KeepAlive).size();
     app()->socket()->setKeepAliveInterval(40);
     auto restore = qScopeGuard([] { app()->socket()->setKeepAliveInterval(20000); });
     QElapsedTimer timer;
     timer.start();
-    QTRY_VERIFY(sent(114).size() >= before + 3);
+    QTRY_VERIFY(sent(Command::KeepAlive).size() >= before + 3);
     QVERIFY2(timer.elapsed() >= 3 * 38, qPrintable(QString::number(timer.elapsed())));
 }
 
 void TestVelApplication::presenceFromTray()
 {
-    const int changes = sent(769).size();
+    const int changes = sent(Command::ChangeStatus).size();
     presenceAction(VelApplication::StateBusy)->trigger();
     // The state follows the server's answer, not the click.
     QCOMPARE(app()->userState(), int(VelApplication::StateOnline));
     QTRY_COMPARE(app()->userState(), int(VelApplication::StateBusy));
-    QCOMPARE(sent(769).mid(changes).size(), 1);
-    QCOMPARE(sent(769).last().parameterAt(0), QStringLiteral("3"));
+    QCOMPARE(sent(Command::ChangeStatus).mid(changes).size(), 1);
+    QCOMPARE(sent(Command::ChangeStatus).last().parameterAt(0), QStringLiteral("3"));
     QCOMPARE(app()->mainDialog()->userState(), int(VelApplication::StateBusy));
 
     presenceAction(VelApplication::StateOnline)->trigger();
@@ -493,36 +494,36 @@ void TestVelApplication::idleness()
         });
     auto stopCounting = qScopeGuard([counting] { QObject::disconnect(counting); });
     QTest::keyClick(window.windowHandle(), Qt::Key_A);
-    const int changes = sent(769).size();
+    const int changes = sent(Command::ChangeStatus).size();
     for (int i = 0; i < 90; ++i)
         app()->idleTick();
     QCOMPARE(app()->userState(), int(VelApplication::StateOnline));
     app()->idleTick();
     QCOMPARE(app()->userState(), int(VelApplication::StateIdle));
-    QTRY_COMPARE(sent(769).size(), changes + 1);
-    QCOMPARE(sent(769).last().parameterAt(0), QStringLiteral("4"));
+    QTRY_COMPARE(sent(Command::ChangeStatus).size(), changes + 1);
+    QCOMPARE(sent(Command::ChangeStatus).last().parameterAt(0), QStringLiteral("4"));
 
     // Any input brings the user back.
     QTest::keyClick(window.windowHandle(), Qt::Key_B);
     QCOMPARE(app()->userState(), int(VelApplication::StateOnline));
-    QTRY_COMPARE(sent(769).size(), changes + 2);
-    QCOMPARE(sent(769).last().parameterAt(0), QStringLiteral("1"));
+    QTRY_COMPARE(sent(Command::ChangeStatus).size(), changes + 2);
+    QCOMPARE(sent(Command::ChangeStatus).last().parameterAt(0), QStringLiteral("1"));
 
     // While online, input only resets the count.
     QTest::mouseMove(window.windowHandle(), QPoint(5, 5));
-    QTest::qWait(30);
-    QCOMPARE(sent(769).size(), changes + 2);
+    QVERIFY(serverHasCaughtUp(app()->socket(), *m_server));
+    QCOMPARE(sent(Command::ChangeStatus).size(), changes + 2);
 
     // With 0 minutes the first tick is enough.
     app()->settings()->m_autoLeaveTime = 0;
     auto restore = qScopeGuard([] { app()->settings()->m_autoLeaveTime = 15; });
     app()->idleTick();
     QCOMPARE(app()->userState(), int(VelApplication::StateIdle));
-    QTRY_COMPARE(sent(769).size(), changes + 3);
+    QTRY_COMPARE(sent(Command::ChangeStatus).size(), changes + 3);
     QTRY_COMPARE(answers, 3);
     QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));
     QCOMPARE(app()->userState(), int(VelApplication::StateOnline));
-    QTRY_COMPARE(sent(769).size(), changes + 4);
+    QTRY_COMPARE(sent(Command::ChangeStatus).size(), changes + 4);
     QTRY_COMPARE(answers, 4);
     QCOMPARE(app()->userState(), int(VelApplication::StateOnline));
 
@@ -541,11 +542,11 @@ void TestVelApplication::idleness()
 void TestVelApplication::addContactDirect()
 {
     QVERIFY(!(app()->loginValues().featureFlags & 0x400));
-    const int adds = sent(501).size();
+    const int adds = sent(Command::ContactAdd).size();
     app()->addContact(QStringLiteral("U00002"), QString(), nullptr);
     QVERIFY(!QApplication::activeModalWidget());
-    QTRY_COMPARE(sent(501).size(), adds + 1);
-    QCOMPARE(sent(501).last().parameterAt(0), QStringLiteral("U00002"));
+    QTRY_COMPARE(sent(Command::ContactAdd).size(), adds + 1);
+    QCOMPARE(sent(Command::ContactAdd).last().parameterAt(0), QStringLiteral("U00002"));
 }
 
 void TestVelApplication::watchdogDropsAfterSleep()
@@ -578,7 +579,7 @@ void TestVelApplication::watchdogDropsAfterSleep()
     // (The 400 reply asks for 600 once more later.)
     QTRY_COMPARE(commandsAfterLogin(connection(), {8, 769, 259, 600, 815}).mid(0, 5),
                  (QStringList{"8", "769", "259", "600", "815"}));
-    QCOMPARE(sent(769).first().parameterAt(0), QStringLiteral("1"));
+    QCOMPARE(sent(Command::ChangeStatus).first().parameterAt(0), QStringLiteral("1"));
 }
 
 void TestVelApplication::reloginRestoresPresence()
@@ -605,10 +606,10 @@ void TestVelApplication::reloginRestoresPresence()
     const int id = connection();
     QTRY_COMPARE(commandsAfterLogin(id, {8, 769, 259, 600, 815, 205, 200, 225, 261}).mid(0, 5),
                  (QStringList{"8", "769", "259", "600", "815"}));
-    QVERIFY(sent(200, id).isEmpty());
-    QVERIFY(sent(225, id).isEmpty());
-    QVERIFY(sent(261, id).isEmpty());
-    QCOMPARE(sent(769, id).first().parameterAt(0), QStringLiteral("3"));
+    QVERIFY(sent(Command::GetOrganization, id).isEmpty());
+    QVERIFY(sent(Command::GetUserConfig, id).isEmpty());
+    QVERIFY(sent(Command::GetFaces, id).isEmpty());
+    QCOMPARE(sent(Command::ChangeStatus, id).first().parameterAt(0), QStringLiteral("3"));
     QCOMPARE(app()->mainDialog(), panel);
     QVERIFY(!app()->isReloginRunning());
     QVERIFY(m_boxes.isEmpty());
@@ -627,12 +628,12 @@ void TestVelApplication::unansweredReloginGoesOn()
     const auto loginsSent = [this] {
         int n = 0;
         for (int id : m_server->connectionIds())
-            n += sent(8, id).size();
+            n += sent(Command::Login, id).size();
         return n;
     };
     const int before = connection();
     const int logins = loginsSent();
-    m_server->replyMissing(8, 1);
+    m_server->replyMissing(Command::Login, 1);
     m_server->closeConnection(before);
     QTRY_COMPARE(app()->userState(), int(VelApplication::StateOffline));
 
@@ -650,13 +651,13 @@ void TestVelApplication::addContactByInvitation()
 {
     QVERIFY(app()->loginValues().featureFlags & 0x400);
     m_server->company().account(QStringLiteral("demo"))->featureFlags = 0;
-    const int invites = sent(507).size();
-    const int adds = sent(501).size();
+    const int invites = sent(Command::FriendInvite).size();
+    const int adds = sent(Command::ContactAdd).size();
 
     answerNextDialog(false);
     app()->addContact(QStringLiteral("U00002"), QStringLiteral("cat1"), nullptr);
-    QTest::qWait(20);
-    QCOMPARE(sent(507).size(), invites);
+    QVERIFY(serverHasCaughtUp(app()->socket(), *m_server));
+    QCOMPARE(sent(Command::FriendInvite).size(), invites);
 
     // The dialog offers the user's own categories; the one asked for is chosen.
     ContactsManager *contacts = DataManager::instance()->contactsManager();
@@ -664,13 +665,13 @@ void TestVelApplication::addContactByInvitation()
     const QString category = contacts->categoryMap().lastKey();
     answerNextDialog(true);
     app()->addContact(QStringLiteral("U00002"), category, nullptr);
-    QTRY_COMPARE(sent(507).size(), invites + 1);
-    const Packet invite = sent(507).last();
+    QTRY_COMPARE(sent(Command::FriendInvite).size(), invites + 1);
+    const Packet invite = sent(Command::FriendInvite).last();
     QVERIFY(QRegularExpression(QStringLiteral("^[0-9A-F-]{36}$")).match(invite.parameterAt(0)).hasMatch());
     QCOMPARE(invite.parameterAt(1), QStringLiteral("U00002"));
     QCOMPARE(QString::fromUtf8(invite.property(QStringLiteral("groupid"))), category);
     QCOMPARE(QString::fromUtf8(invite.property(QStringLiteral("desc"))), QStringLiteral("I'm 林晓明"));
-    QCOMPARE(sent(501).size(), adds);
+    QCOMPARE(sent(Command::ContactAdd).size(), adds);
 }
 
 void TestVelApplication::networkGoesAndComesBack()
@@ -735,17 +736,17 @@ void TestVelApplication::reloginRefused()
 
 void TestVelApplication::forcedLogout_data()
 {
-    QTest::addColumn<int>("command"); // 810 pushed, or 769 as the answer to "Offline"
+    QTest::addColumn<int>("command"); // pushed, or ChangeStatus as the answer to "Offline"
     QTest::addColumn<QString>("reason");
     QTest::addColumn<bool>("loggedOut");
     QTest::addColumn<bool>("message");
 
-    QTest::newRow("810 reason 1") << 810 << "1" << true << true;
-    QTest::newRow("810 reason 2") << 810 << "2" << true << true;
-    QTest::newRow("810 reason 3") << 810 << "3" << true << true;
-    QTest::newRow("810 reason 4") << 810 << "4" << false << false;
-    QTest::newRow("810 reason 0") << 810 << "0" << false << false;
-    QTest::newRow("769 offline") << 769 << "0" << true << false;
+    QTest::newRow("810 reason 1") << int(Command::LoggedInElsewhere) << "1" << true << true;
+    QTest::newRow("810 reason 2") << int(Command::LoggedInElsewhere) << "2" << true << true;
+    QTest::newRow("810 reason 3") << int(Command::LoggedInElsewhere) << "3" << true << true;
+    QTest::newRow("810 reason 4") << int(Command::LoggedInElsewhere) << "4" << false << false;
+    QTest::newRow("810 reason 0") << int(Command::LoggedInElsewhere) << "0" << false << false;
+    QTest::newRow("769 offline") << int(Command::ChangeStatus) << "0" << true << false;
 }
 
 void TestVelApplication::forcedLogout()
@@ -758,8 +759,8 @@ void TestVelApplication::forcedLogout()
     ensureLoggedIn();
     m_boxes.clear();
     const int connections = m_server->connectionIds().size();
-    if (command == 810) {
-        Packet push(810);
+    if (Command(command) == Command::LoggedInElsewhere) {
+        Packet push(Command::LoggedInElsewhere);
         push.setParameters({reason});
         m_server->push(connection(), push);
     } else {

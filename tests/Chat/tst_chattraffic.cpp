@@ -21,6 +21,7 @@
 #include "support/apptestmain.h"
 #include "support/conversationlogin.h"
 #include "support/messageburst.h"
+#include "support/packetfields.h"
 #include "support/queryvalue.h"
 #include "testserver.h"
 
@@ -49,17 +50,6 @@ ChatManager *chat()
 QString body(const QString &text)
 {
     return QStringLiteral("<VMF><Font name=\"宋体\" size=\"15\" clr=\"0\" flags=\"1\" /><Text>%1</Text></VMF>").arg(text);
-}
-
-void setContent(Packet &packet, const QByteArray &content)
-{
-    packet.addProperty(QStringLiteral("content-length"), QString::number(content.size()));
-    packet.setBody(content);
-}
-
-QString prop(const Packet &packet, const char *key)
-{
-    return QString::fromUtf8(packet.property(QLatin1String(key)));
 }
 
 QStringList groupTips(const QString &groupId)
@@ -127,8 +117,8 @@ bool TestChatTraffic::take(RawClient &peer, quint16 command, Packet *push)
 {
     if (!peer.readUntil(command, push))
         return false;
-    Packet ack(449);
-    ack.setParameters({push->command() == 804 ? push->parameterAt(0) : push->parameterAt(1), prop(*push, "ack"),
+    Packet ack(Command::GroupAcknowledge);
+    ack.setParameters({push->command() == commandNumber(Command::GroupMessageNotice) ? push->parameterAt(0) : push->parameterAt(1), prop(*push, "ack"),
                        prop(*push, "ackparam")});
     peer.send(ack);
     return true;
@@ -137,7 +127,7 @@ bool TestChatTraffic::take(RawClient &peer, quint16 command, Packet *push)
 QString TestChatTraffic::peerSendsToGroup(RawClient &peer, const QString &text)
 {
     const QString msgId = VelApplication::createUuid();
-    Packet packet(419);
+    Packet packet(Command::GroupSend);
     packet.setParameters({m_group});
     packet.addProperty("msgid", msgId);
     packet.addProperty("subject", text);
@@ -146,7 +136,7 @@ QString TestChatTraffic::peerSendsToGroup(RawClient &peer, const QString &text)
     setContent(packet, body(text).toUtf8());
     peer.send(packet);
     Packet ack;
-    if (!peer.readUntil(419, &ack) || ack.parameterAt(0) != msgId)
+    if (!peer.readUntil(Command::GroupSend, &ack) || ack.parameterAt(0) != msgId)
         return QString();
     return msgId;
 }
@@ -196,11 +186,11 @@ void TestChatTraffic::groupMessages()
     for (RawClient *peer : {&m_anna, &m_clear}) {
         QVERIFY(take(*peer, 804, &notice));
         QCOMPARE(notice.parameterAt(2), msgId);
-        Packet fetch(420);
+        Packet fetch(Command::GroupFetch);
         fetch.setParameters({m_group, msgId, notice.parameterAt(6)});
         peer->send(fetch);
         Packet answer;
-        QVERIFY(peer->readUntil(420, &answer));
+        QVERIFY(peer->readUntil(Command::GroupFetch, &answer));
         QCOMPARE(answer.body(), body("hi all").toUtf8());
         QCOMPARE(prop(answer, "senderid"), Me);
     }
@@ -233,7 +223,7 @@ void TestChatTraffic::groupEvents()
     // The new owner disbands the group; the directory then drops its history.
     QPointer<GroupChatDialog> page = tabWidget_Recent::m_recent->getGroupDialog(m_group);
     QVERIFY(page);
-    Packet disband(404);
+    Packet disband(Command::GroupDelete);
     disband.setParameters({m_group, "Trio2"});
     m_anna.send(disband);
     QTRY_COMPARE(m_server.groups().eventCount("EGF"), 3);
@@ -251,14 +241,14 @@ void TestChatTraffic::readReceipt()
     QTRY_COMPARE(queryValue("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toInt(), int(ChatManager::Unread));
 
     Packet notice;
-    QVERIFY(m_anna.readUntil(800, &notice));
-    Packet fetch(602);
+    QVERIFY(m_anna.readUntil(Command::MessageNotice, &notice));
+    Packet fetch(Command::MessageFetch);
     fetch.setParameters({msgId, "0", notice.parameterAt(4)});
     fetch.addProperty("datapath", notice.property("datapath"));
     m_anna.send(fetch);
     Packet message;
-    QVERIFY(m_anna.readUntil(602, &message));
-    Packet read(603);
+    QVERIFY(m_anna.readUntil(Command::MessageFetch, &message));
+    Packet read(Command::MessageMarkRead);
     read.setParameters({msgId, "0", notice.parameterAt(4)});
     read.addProperty("senderid", Me);
     read.addProperty("subject", QStringLiteral("read me"));
@@ -272,7 +262,7 @@ void TestChatTraffic::withdrawals()
 {
     // Anna sends to the client and takes the message back.
     const QString msgId = VelApplication::createUuid();
-    Packet packet(601);
+    Packet packet(Command::MessageSend);
     packet.setParameters({Me + "@S10001", "林晓明"});
     packet.addProperty("msgid", msgId);
     packet.addProperty("subject", QStringLiteral("oops"));
@@ -282,7 +272,7 @@ void TestChatTraffic::withdrawals()
     setContent(packet, body("oops").toUtf8());
     m_anna.send(packet);
     QTRY_COMPARE(queryValue("SELECT COUNT(*) FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toInt(), 1);
-    Packet withdraw(640);
+    Packet withdraw(Command::Withdraw);
     withdraw.addProperty("msgid", msgId);
     withdraw.addProperty("groupid", QStringLiteral(""));
     withdraw.addProperty("chatid", Me);
@@ -297,7 +287,7 @@ void TestChatTraffic::withdrawals()
 void TestChatTraffic::friendRequestAccepted()
 {
     const QString requestId = VelApplication::createUuid();
-    Packet invite(507);
+    Packet invite(Command::FriendInvite);
     invite.setParameters({requestId, Me, "0"});
     invite.addProperty("groupid", QStringLiteral(""));
     invite.addProperty("desc", QStringLiteral("Anna here"));

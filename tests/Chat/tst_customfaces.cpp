@@ -142,9 +142,9 @@ void TestCustomFaces::cleanup()
     MyExpressionWidget::setFileChooser(nullptr);
     if (PersonChatDialog *person = tabWidget_Recent::m_recent->getPersonDialog(Peer))
         person->hideExpression();
-    while (m_server.waitForCommand(262, 0)) {
+    while (m_server.waitForCommand(Command::CreateFace, 0)) {
     }
-    while (m_server.waitForCommand(263, 0)) {
+    while (m_server.waitForCommand(Command::DeleteFace, 0)) {
     }
     Packet stray;
     while (m_peer.read(&stray, 20)) {
@@ -321,7 +321,7 @@ void TestCustomFaces::addedFaceIsUploadedRegisteredAndRecorded()
     QCOMPARE(grid->item(0, 0)->data(CustomExpressionTableWidget::PathRole).toString(), path);
 
     Packet create;
-    QVERIFY(m_server.waitForCommand(262, 10000, &create));
+    QVERIFY(m_server.waitForCommand(Command::CreateFace, 10000, &create));
     const QString faceGuid = create.parameterAt(0);
     QCOMPARE(faceGuid, shownGuid);
     const QString copy = queryValue("SELECT File_Path FROM vel_User_Face WHERE Face_Guid = ?", {faceGuid}).toString();
@@ -342,7 +342,7 @@ void TestCustomFaces::samePictureIsRefused()
 {
     const QString first = picture(QStringLiteral("blue.png"), Qt::blue);
     QVERIFY(!addFace(first).isEmpty());
-    QVERIFY(m_server.waitForCommand(262, 5000));
+    QVERIFY(m_server.waitForCommand(Command::CreateFace, 5000));
     const QString twin = m_files.filePath(QStringLiteral("same-bytes-other-name.png"));
     QVERIFY(QFile::copy(first, twin));
     const int rows = faceRows();
@@ -353,7 +353,7 @@ void TestCustomFaces::samePictureIsRefused()
     QCOMPARE(m_warnings, QStringList{"Custom expressions already exist"});
     QCOMPARE(faceRows(), rows);
     QCOMPARE(faceFolderFiles(), files);
-    QVERIFY(!m_server.waitForCommand(262, 200));
+    QVERIFY(!m_server.waitForCommand(Command::CreateFace, 200));
 }
 
 void TestCustomFaces::failedAdditionLeavesNothing_data()
@@ -391,7 +391,7 @@ void TestCustomFaces::failedAdditionLeavesNothing()
     QTRY_COMPARE(m_warnings, QStringList{"The picture could not be added as a custom expression."});
     QCOMPARE(faceRows(), rows);
     QCOMPARE(faceFolderFiles(), files);
-    QVERIFY(!m_server.waitForCommand(262, 200));
+    QVERIFY(!m_server.waitForCommand(Command::CreateFace, 200));
     // The cell shown meanwhile goes too.
     QCOMPARE(popup->customPage()->nextRow() * CustomExpressionTableWidget::Columns
                  + popup->customPage()->nextColumn(),
@@ -420,7 +420,7 @@ void TestCustomFaces::deletedFaceLeavesServerTableAndFolder()
     QVERIFY(!grid->findFace(faceGuid));
 
     Packet remove;
-    QVERIFY(m_server.waitForCommand(263, 5000, &remove));
+    QVERIFY(m_server.waitForCommand(Command::DeleteFace, 5000, &remove));
     QCOMPARE(remove.parameterAt(1), faceGuid);
     QTRY_COMPARE(queryValue("SELECT COUNT(*) FROM vel_User_Face WHERE Face_Guid = ?", {faceGuid}).toInt(), 0);
     QVERIFY(!QFile::exists(copy));
@@ -488,7 +488,7 @@ void TestCustomFaces::addToContactOffersTheCategories()
     person->onAddtoContactBtnPressed();
     QCOMPARE(shown, expected);
     Packet add;
-    QVERIFY(m_server.waitForCommand(501, 5000, &add));
+    QVERIFY(m_server.waitForCommand(Command::ContactAdd, 5000, &add));
     QCOMPARE(add.parameterAt(0), Peer);
     QCOMPARE(QString::fromUtf8(add.property(QStringLiteral("groupid"))), ids.isEmpty() ? QString() : ids.last());
     QVERIFY(!person->addContactButton()->isDown());

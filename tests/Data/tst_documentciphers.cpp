@@ -34,26 +34,26 @@ QMap<QString, Document> documents()
 {
     QMap<QString, Document> out;
     out.insert(QStringLiteral("815 organisation"),
-               {815, {"1", "7"},
+               {commandNumber(Command::SyncState), {"1", "7"},
                 "<r><ao><o s1=\"\" s2=\"10\" s3=\"Sales\"><u s1=\"u1\" s2=\"Ann\"/></o></ao></r>",
                 [](DataManager *m, WebApplicationService *) {
                     const OrgDepNode *d = m->organizationManager()->departmentNode(QStringLiteral("10"));
                     return d && d->memberCount() == 1 && m->appSettings()->m_orgSyncId == QLatin1String("7");
                 }});
     out.insert(QStringLiteral("816 user list"),
-               {816, {"1", "1", "3"}, "<l><u s1=\"u2\" s2=\"Bob\" s11=\"Chef\"/></l>",
+               {commandNumber(Command::UserList), {"1", "1", "3"}, "<l><u s1=\"u2\" s2=\"Bob\" s11=\"Chef\"/></l>",
                 [](DataManager *, WebApplicationService *) {
                     return DirectoryFixture::column(QStringLiteral("u2"), QStringLiteral("Position")).toString()
                         == QLatin1String("Chef");
                 }});
     out.insert(QStringLiteral("817 presence"),
-               {817, {}, "<l><u s1=\"u3\" s2=\"1\" s3=\"3\"/></l>",
+               {commandNumber(Command::PresenceDocument), {}, "<l><u s1=\"u3\" s2=\"1\" s3=\"3\"/></l>",
                 [](DataManager *m, WebApplicationService *) {
                     int code = 0;
                     return m->presenceCode(QStringLiteral("u3"), &code) && code == 30;
                 }});
     out.insert(QStringLiteral("500 contacts"),
-               {500, {"0"}, "<l><g s1=\"c1\" s2=\"Friends\"/><u s1=\"u4\" s2=\"\" s3=\"c1\"/></l>",
+               {commandNumber(Command::ContactList), {"0"}, "<l><g s1=\"c1\" s2=\"Friends\"/><u s1=\"u4\" s2=\"\" s3=\"c1\"/></l>",
                 [](DataManager *m, WebApplicationService *) {
                     return m->contactsManager()->getContactDepPersonNum(QStringLiteral("c1")) == 1;
                 }});
@@ -129,7 +129,7 @@ void TestDocumentCiphers::documentContent()
     QFETCH(QByteArray, content);
     QFETCH(QString, length);
     QFETCH(QByteArray, document);
-    Packet packet(815);
+    Packet packet(Command::SyncState);
     if (!length.isNull())
         packet.addProperty(QStringLiteral("content-length"), length);
     packet.setBody(content);
@@ -168,7 +168,7 @@ void TestDocumentCiphers::everyDocument()
     QCOMPARE(packet.command(), document.command);
     if (cipher == CDataEncrypt::Sm4)
         QVERIFY(packet.body().endsWith('\0'));
-    if (document.command == 259)
+    if (document.command == commandNumber(Command::GetPlugins))
         web.handleCmdGetPlugins(&packet);
     else
         fixture.manager->getPacket(&packet, nullptr);

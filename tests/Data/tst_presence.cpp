@@ -21,7 +21,7 @@ namespace {
 
 Packet presenceDocument(const QByteArray &entries)
 {
-    Packet packet(817);
+    Packet packet(Command::PresenceDocument);
     packet.setBody("<l>" + entries + "</l>");
     return packet;
 }
@@ -33,7 +33,7 @@ void deliver(DataManager *manager, Packet packet)
 
 Packet notice(int wireState, const QString &id, int terminal)
 {
-    Packet packet(802);
+    Packet packet(Command::PresenceChanged);
     packet.setParameters({QString::number(wireState), id, QStringLiteral("site"), QStringLiteral("Name"),
                           QString::number(terminal)});
     return packet;
@@ -100,7 +100,7 @@ void TestPresence::queryBatches()
     QStringList seen;
     for (int i = 0; i < batches.size(); ++i) {
         Packet query;
-        QVERIFY(session.server.waitForCommand(768, 3000, &query));
+        QVERIFY(session.server.waitForCommand(Command::QueryPresence, 3000, &query));
         const qint64 at = clock.elapsed();
         const QStringList batch = QString::fromUtf8(query.body()).split(QLatin1Char(';'));
         QCOMPARE(batch.size(), batches.at(i));
@@ -113,7 +113,7 @@ void TestPresence::queryBatches()
     QCOMPARE(seen, ids);
     // The tick that sent the last ids also stopped the timer.
     QTRY_VERIFY_WITH_TIMEOUT(!manager->isOnlineCheckRunning(), 300);
-    QVERIFY(!session.server.waitForCommand(768, 1300));
+    QVERIFY(!session.server.waitForCommand(Command::QueryPresence, 1300));
 }
 
 void TestPresence::presenceFromTheServer()
@@ -214,8 +214,8 @@ void TestPresence::unknownTerminalSkipsOnlyItsEntry()
     QCOMPARE(code, 21);
 
     // Another root, or no XML at all, changes nothing.
-    deliver(manager, Packet(817));
-    Packet other(817);
+    deliver(manager, Packet(Command::PresenceDocument));
+    Packet other(Command::PresenceDocument);
     other.setBody("<m><u s1=\"4\" s2=\"1\" s3=\"0\"/></m>");
     deliver(manager, other);
     QVERIFY(manager->presenceCode(QStringLiteral("4"), &code));
@@ -317,7 +317,7 @@ void TestPresence::offlineKeepsPolling()
 
     const QStringList ids = session.server.company().personIds().mid(0, 150);
     manager->addOnlineCheck(ids);
-    QVERIFY(session.server.waitForCommand(768));
+    QVERIFY(session.server.waitForCommand(Command::QueryPresence));
     manager->offLineAllPerson();
     QCOMPARE(node.state(), PersonData::Offline);
     int code = -1;
@@ -325,7 +325,7 @@ void TestPresence::offlineKeepsPolling()
     QCOMPARE(dep->onlineCount(), 0);
     // The rest of the queue still leaves.
     Packet rest;
-    QVERIFY(session.server.waitForCommand(768, 3000, &rest));
+    QVERIFY(session.server.waitForCommand(Command::QueryPresence, 3000, &rest));
     QCOMPARE(QString::fromUtf8(rest.body()).split(QLatin1Char(';')), ids.mid(100));
 
     // A user without a record counts again when a document names him online.
@@ -347,7 +347,7 @@ void TestPresence::reloadQueuesEveryRecord()
 
     manager->reloadPersonsState();
     Packet query;
-    QVERIFY(session.server.waitForCommand(768, 3000, &query));
+    QVERIFY(session.server.waitForCommand(Command::QueryPresence, 3000, &query));
     QCOMPARE(QString::fromUtf8(query.body()).split(QLatin1Char(';')), expected);
     for (PersonNode *node : qAsConst(nodes))
         QVERIFY(node->personData()->isOnlineQueued());
@@ -364,7 +364,7 @@ void TestPresence::noticeAndReminder()
     manager->setOnlineReminderCheck([&reminded](const QString &id) { return reminded.contains(id); });
 
     // Fewer than five fields: ignored, no record made.
-    Packet shortNotice(802);
+    Packet shortNotice(Command::PresenceChanged);
     shortNotice.setParameters({QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("s"), QStringLiteral("n")});
     deliver(manager, shortNotice);
     QVERIFY(!manager->findPersonData(QStringLiteral("5")));

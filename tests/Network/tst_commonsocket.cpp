@@ -29,7 +29,7 @@ namespace {
 const QStringList LoginParameters{"alice", "example.com", "1", "pass word", "0", "0", "5.0.13", "4"};
 constexpr quint32 UnknownId = 0xFFFFFF;
 
-QByteArray wire(quint16 command, quint32 requestId, const QStringList &parameters,
+QByteArray wire(Command command, quint32 requestId, const QStringList &parameters,
                 const QByteArray &body = {}, qint8 errorFlag = 0,
                 const QMap<QString, QString> &properties = {})
 {
@@ -185,16 +185,16 @@ void TestCommonSocket::connectAndLogin()
     QVERIFY(m_server->accept());
     Packet login;
     QVERIFY(m_server->next(login));
-    QCOMPARE(login.command(), quint16(8));
-    m_server->send(wire(8, login.requestId(), {"u1", "s1", "k1", "Alice"}));
+    QCOMPARE(login.command(), commandNumber(Command::Login));
+    m_server->send(wire(Command::Login, login.requestId(), {"u1", "s1", "k1", "Alice"}));
     QTRY_COMPARE(m_seen.size(), 1);
     m_seen.clear();
 }
 
 void TestCommonSocket::settle()
 {
-    m_server->send(wire(1065, UnknownId, {"marker"}));
-    QTRY_VERIFY(!m_seen.isEmpty() && m_seen.last().command == 1065);
+    m_server->send(wire(Command::ServerNotice, UnknownId, {"marker"}));
+    QTRY_VERIFY(!m_seen.isEmpty() && m_seen.last().command == commandNumber(Command::ServerNotice));
     m_seen.removeLast();
 }
 
@@ -205,16 +205,16 @@ void TestCommonSocket::loginPacketAndReply()
     QVERIFY(m_server->accept());
     Packet login;
     QVERIFY(m_server->next(login));
-    QCOMPARE(login.command(), quint16(8));
+    QCOMPARE(login.command(), commandNumber(Command::Login));
     QCOMPARE(login.parameters(), LoginParameters);
     QVERIFY(login.hasProperty(QStringLiteral("macaddr")));
     QVERIFY(!login.property(QStringLiteral("macaddr")).contains(':'));
     // The login packet took the latest value of the writer's counter.
     QCOMPARE(Packet::recordCmdid(), login.requestId() + 1);
 
-    m_server->send(wire(8, login.requestId(), {"u1", "s1", "k1", "Alice"}));
+    m_server->send(wire(Command::Login, login.requestId(), {"u1", "s1", "k1", "Alice"}));
     QTRY_COMPARE(m_seen.size(), 1);
-    QCOMPARE(m_seen[0].command, quint16(8));
+    QCOMPARE(m_seen[0].command, commandNumber(Command::Login));
     QVERIFY(!m_seen[0].withRequest);
     QVERIFY(m_loginFailures.isEmpty());
 
@@ -285,7 +285,7 @@ void TestCommonSocket::loginRejected()
     Packet login;
     QVERIFY(m_server->next(login));
 
-    m_server->send(wire(8, login.requestId(), {"208"}, {}, 1));
+    m_server->send(wire(Command::Login, login.requestId(), {"208"}, {}, 1));
     QTRY_COMPARE(m_loginFailures, QStringList{"Invalid Password"});
     QTRY_COMPARE(m_socket->state(), QAbstractSocket::UnconnectedState);
     QVERIFY(m_seen.isEmpty());
@@ -316,15 +316,15 @@ void TestCommonSocket::requestsWaitForLoginReply()
     QVERIFY(!m_server->next(early, 300));
 
     if (!accepted) {
-        m_server->send(wire(8, login.requestId(), {"208"}, {}, 1));
+        m_server->send(wire(Command::Login, login.requestId(), {"208"}, {}, 1));
         QTRY_COMPARE(m_failed, QList<quint16>{0x0300});
         QVERIFY(!m_server->next(early, 100));
         return;
     }
-    m_server->send(wire(8, login.requestId(), {"u1", "s1", "k1", "Alice"}));
+    m_server->send(wire(Command::Login, login.requestId(), {"u1", "s1", "k1", "Alice"}));
     Packet query;
     QVERIFY(m_server->next(query));
-    QCOMPARE(query.command(), quint16(0x0300));
+    QCOMPARE(query.command(), commandNumber(Command::QueryPresence));
     QCOMPARE(m_seen.size(), 1);
     QVERIFY(m_failed.isEmpty());
 }
@@ -345,35 +345,35 @@ void TestCommonSocket::routing_data()
     const Builder syncState = [](CommonSocket &s) { s.add0x032FPacket(); };
     const Builder message = [](CommonSocket &s) { s.addMsgSendMsgPacket("u2@s1", "Bo", "m1", "S", "hi", "", 0); };
 
-    QTest::newRow("400 passed on with its request") << groupList << 400 << "0" << QByteArray() << 1 << true << 0;
-    QTest::newRow("400 without request") << none << 400 << "0" << QByteArray() << 0 << false << 0;
-    QTest::newRow("601 answered") << message << 601 << "0" << QByteArray() << 1 << true << 0;
-    QTest::newRow("601 without request") << none << 601 << "0" << QByteArray() << 1 << false << 0;
+    QTest::newRow("400 passed on with its request") << groupList << int(Command::GroupList) << "0" << QByteArray() << 1 << true << 0;
+    QTest::newRow("400 without request") << none << int(Command::GroupList) << "0" << QByteArray() << 0 << false << 0;
+    QTest::newRow("601 answered") << message << int(Command::MessageSend) << "0" << QByteArray() << 1 << true << 0;
+    QTest::newRow("601 without request") << none << int(Command::MessageSend) << "0" << QByteArray() << 1 << false << 0;
     QTest::newRow("604 released silently")
-        << Builder([](CommonSocket &s) { s.add0x025CPacket("a", "p"); }) << 604 << "0" << QByteArray() << 0 << false << 0;
+        << Builder([](CommonSocket &s) { s.add0x025CPacket("a", "p"); }) << int(Command::MessageAcknowledge) << "0" << QByteArray() << 0 << false << 0;
     QTest::newRow("12 released silently")
-        << Builder([](CommonSocket &s) { s.addLayMobOutPacket(); }) << 12 << "0" << QByteArray() << 0 << false << 0;
+        << Builder([](CommonSocket &s) { s.addLayMobOutPacket(); }) << int(Command::LogOutMobile) << "0" << QByteArray() << 0 << false << 0;
     QTest::newRow("449 released silently")
-        << Builder([](CommonSocket &s) { s.add0x01c1Packet("g", "a", "p"); }) << 449 << "0" << QByteArray() << 0 << false << 0;
+        << Builder([](CommonSocket &s) { s.add0x01c1Packet("g", "a", "p"); }) << int(Command::GroupAcknowledge) << "0" << QByteArray() << 0 << false << 0;
     QTest::newRow("507 released silently")
-        << Builder([](CommonSocket &s) { s.addInviteUserPacket("r", "u", "t", "c", "d"); }) << 507 << "0" << QByteArray() << 0 << false << 0;
+        << Builder([](CommonSocket &s) { s.addInviteUserPacket("r", "u", "t", "c", "d"); }) << int(Command::FriendInvite) << "0" << QByteArray() << 0 << false << 0;
     QTest::newRow("768 released silently")
-        << Builder([](CommonSocket &s) { s.add0x0300Packet("u1"); }) << 768 << "0" << QByteArray() << 0 << false << 0;
+        << Builder([](CommonSocket &s) { s.add0x0300Packet("u1"); }) << int(Command::QueryPresence) << "0" << QByteArray() << 0 << false << 0;
     QTest::newRow("772 released silently")
-        << Builder([](CommonSocket &s) { s.addUserStateOncePacket("u", "x"); }) << 772 << "0" << QByteArray() << 0 << false << 0;
-    QTest::newRow("810 push") << none << 810 << "" << QByteArray() << 1 << false << 0;
-    QTest::newRow("push does not touch the requests") << groupList << 810 << "" << QByteArray() << 1 << false << 1;
-    QTest::newRow("205 with request") << profile << 205 << "0" << QByteArray("<x/>") << 1 << true << 0;
-    QTest::newRow("205 220 with request") << profile << 205 << "220" << QByteArray() << 0 << false << 0;
-    QTest::newRow("205 pushed with content") << none << 205 << "0" << QByteArray("<x/>") << 1 << false << 0;
-    QTest::newRow("205 pushed empty") << none << 205 << "0" << QByteArray() << 0 << false << 0;
-    QTest::newRow("815 with content") << syncState << 815 << "0" << QByteArray("x") << 1 << false << 0;
-    QTest::newRow("815 empty") << syncState << 815 << "0" << QByteArray() << 0 << false << 0;
-    QTest::newRow("815 220 with request") << syncState << 815 << "220" << QByteArray() << 1 << false << 0;
-    QTest::newRow("815 220 without request") << none << 815 << "220" << QByteArray() << 0 << false << 0;
-    QTest::newRow("114 ignored") << none << 114 << "" << QByteArray() << 0 << false << 0;
+        << Builder([](CommonSocket &s) { s.addUserStateOncePacket("u", "x"); }) << int(Command::UserStateOnce) << "0" << QByteArray() << 0 << false << 0;
+    QTest::newRow("810 push") << none << int(Command::LoggedInElsewhere) << "" << QByteArray() << 1 << false << 0;
+    QTest::newRow("push does not touch the requests") << groupList << int(Command::LoggedInElsewhere) << "" << QByteArray() << 1 << false << 1;
+    QTest::newRow("205 with request") << profile << int(Command::GetUserInfo) << "0" << QByteArray("<x/>") << 1 << true << 0;
+    QTest::newRow("205 220 with request") << profile << int(Command::GetUserInfo) << "220" << QByteArray() << 0 << false << 0;
+    QTest::newRow("205 pushed with content") << none << int(Command::GetUserInfo) << "0" << QByteArray("<x/>") << 1 << false << 0;
+    QTest::newRow("205 pushed empty") << none << int(Command::GetUserInfo) << "0" << QByteArray() << 0 << false << 0;
+    QTest::newRow("815 with content") << syncState << int(Command::SyncState) << "0" << QByteArray("x") << 1 << false << 0;
+    QTest::newRow("815 empty") << syncState << int(Command::SyncState) << "0" << QByteArray() << 0 << false << 0;
+    QTest::newRow("815 220 with request") << syncState << int(Command::SyncState) << "220" << QByteArray() << 1 << false << 0;
+    QTest::newRow("815 220 without request") << none << int(Command::SyncState) << "220" << QByteArray() << 0 << false << 0;
+    QTest::newRow("114 ignored") << none << int(Command::KeepAlive) << "" << QByteArray() << 0 << false << 0;
     QTest::newRow("128 reply ignored, request kept")
-        << Builder([](CommonSocket &s) { s.addIsInPutPacket("u2@s1"); }) << 128 << "" << QByteArray() << 0 << false << 1;
+        << Builder([](CommonSocket &s) { s.addIsInPutPacket("u2@s1"); }) << int(Command::Typing) << "" << QByteArray() << 0 << false << 1;
 }
 
 void TestCommonSocket::routing()
@@ -394,7 +394,7 @@ void TestCommonSocket::routing()
         QVERIFY(m_server->next(sent));
         id = sent.requestId();
     }
-    m_server->send(wire(quint16(command), id, p0.isEmpty() ? QStringList() : QStringList{p0}, body));
+    m_server->send(wire(Command(command), id, p0.isEmpty() ? QStringList() : QStringList{p0}, body));
     settle();
 
     QCOMPARE(m_seen.size(), emitted);
@@ -417,14 +417,14 @@ void TestCommonSocket::ownReplyHandlers()
     QVERIFY(m_server->next(password));
     QVERIFY(m_server->next(create));
 
-    m_server->send(wire(209, password.requestId(), {"400"}));
-    m_server->send(wire(401, create.requestId(), {"0", "Team", "g9"}, {}, 0,
+    m_server->send(wire(Command::ChangePassword, password.requestId(), {"400"}));
+    m_server->send(wire(Command::GroupCreate, create.requestId(), {"0", "Team", "g9"}, {}, 0,
                         {{"desc", "from the server"}}));
     settle();
 
     QCOMPARE(m_pwdResults, QStringList{"400"});
     QCOMPARE(m_seen.size(), 1);
-    QCOMPARE(m_seen[0].command, quint16(401));
+    QCOMPARE(m_seen[0].command, commandNumber(Command::GroupCreate));
     QVERIFY(m_seen[0].withRequest);
     QCOMPARE(m_seen[0].desc, QByteArray("what we typed"));
 }
@@ -436,18 +436,18 @@ void TestCommonSocket::resendUntilAccepted()
     Packet first;
     QVERIFY(m_server->next(first));
 
-    m_server->send(wire(601, first.requestId(), {"220"}));
+    m_server->send(wire(Command::MessageSend, first.requestId(), {"220"}));
     Packet again;
     QVERIFY(m_server->next(again));
-    QCOMPARE(again.command(), quint16(601));
+    QCOMPARE(again.command(), commandNumber(Command::MessageSend));
     QVERIFY(again.requestId() != first.requestId());
     QCOMPARE(again.property("msgid"), QByteArray("m1"));
     QCOMPARE(again.body(), QByteArray("hi"));
     QVERIFY(m_seen.isEmpty());
 
     // The old id no longer names the request.
-    m_server->send(wire(601, first.requestId(), {"0"}));
-    m_server->send(wire(601, again.requestId(), {"0"}));
+    m_server->send(wire(Command::MessageSend, first.requestId(), {"0"}));
+    m_server->send(wire(Command::MessageSend, again.requestId(), {"0"}));
     QTRY_COMPARE(m_seen.size(), 2);
     QVERIFY(!m_seen[0].withRequest);
     QVERIFY(m_seen[1].withRequest);
@@ -465,7 +465,7 @@ void TestCommonSocket::resendLimit()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("still refused after 5 resends"));
     int resends = 0;
     for (;;) {
-        m_server->send(wire(602, sent.requestId(), {"220"}));
+        m_server->send(wire(Command::MessageFetch, sent.requestId(), {"220"}));
         if (!m_server->next(sent, 300))
             break;
         ++resends;
@@ -478,28 +478,28 @@ void TestCommonSocket::resendLimit()
 void TestCommonSocket::packetsCutFromOneRead()
 {
     connectAndLogin();
-    const QByteArray a = wire(810, UnknownId, {"a"});
-    const QByteArray b = wire(811, UnknownId, {"b"});
-    const QByteArray c = wire(812, UnknownId, {"c"}, "some content");
+    const QByteArray a = wire(Command::LoggedInElsewhere, UnknownId, {"a"});
+    const QByteArray b = wire(Command::ReadElsewhere, UnknownId, {"b"});
+    const QByteArray c = wire(Command::GroupReadElsewhere, UnknownId, {"c"}, "some content");
     const QByteArray all = a + b + c;
     const int firstPart = a.size() + b.size() + 10;
 
     m_server->send(all.left(firstPart));
     QTRY_COMPARE(m_seen.size(), 2);
-    QCOMPARE(m_seen[0].command, quint16(810));
-    QCOMPARE(m_seen[1].command, quint16(811));
+    QCOMPARE(m_seen[0].command, commandNumber(Command::LoggedInElsewhere));
+    QCOMPARE(m_seen[1].command, commandNumber(Command::ReadElsewhere));
     QTest::qWait(50);
     QCOMPARE(m_seen.size(), 2);
 
     m_server->send(all.mid(firstPart));
     QTRY_COMPARE(m_seen.size(), 3);
-    QCOMPARE(m_seen[2].command, quint16(812));
+    QCOMPARE(m_seen[2].command, commandNumber(Command::GroupReadElsewhere));
     QCOMPARE(m_seen[2].p0, QStringLiteral("c"));
 
     // A burst far larger than one read, every packet in order.
     QByteArray burst;
     for (int i = 0; i < 3000; ++i)
-        burst += wire(810, UnknownId, {QString::number(i)}, QByteArray(100, 'x'));
+        burst += wire(Command::LoggedInElsewhere, UnknownId, {QString::number(i)}, QByteArray(100, 'x'));
     m_server->send(burst);
     QTRY_COMPARE(m_seen.size(), 3003);
     QCOMPARE(m_seen[3].p0, QStringLiteral("0"));
@@ -525,7 +525,7 @@ void TestCommonSocket::burstLetsTheLoopTurn()
     });
     QByteArray burst;
     for (int i = 0; i < 60; ++i)
-        burst += wire(810, UnknownId, {QString::number(i)});
+        burst += wire(Command::LoggedInElsewhere, UnknownId, {QString::number(i)});
     ticker.start();
     m_server->send(burst);
     QTRY_COMPARE(m_seen.size(), 60);
@@ -544,11 +544,11 @@ void TestCommonSocket::largeFrameKeepsItsPlace()
         content[i] = char('a' + i % 26);
     QByteArray received;
     connect(m_socket.get(), &CommonSocket::getPacket, this, [&received](Packet *packet) {
-        if (packet->command() == 811)
+        if (packet->command() == commandNumber(Command::ReadElsewhere))
             received = packet->body();
     });
-    m_server->send(wire(810, UnknownId, {"before"}) + wire(811, UnknownId, {"large"}, content)
-                   + wire(812, UnknownId, {"after"}) + wire(811, UnknownId, {"large"}, content));
+    m_server->send(wire(Command::LoggedInElsewhere, UnknownId, {"before"}) + wire(Command::ReadElsewhere, UnknownId, {"large"}, content)
+                   + wire(Command::GroupReadElsewhere, UnknownId, {"after"}) + wire(Command::ReadElsewhere, UnknownId, {"large"}, content));
     QTRY_COMPARE(m_seen.size(), 4);
     QCOMPARE(m_seen[0].p0, QStringLiteral("before"));
     QCOMPARE(m_seen[1].p0, QStringLiteral("large"));
@@ -590,7 +590,7 @@ void TestCommonSocket::malformedHeaderDrops()
     QByteArray header(Packet::HeaderSize, '\0');
     qToBigEndian(quint32(8), header.data());
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("dropping the connection"));
-    m_server->send(header + wire(810, UnknownId, {"x"}));
+    m_server->send(header + wire(Command::LoggedInElsewhere, UnknownId, {"x"}));
 
     QTRY_COMPARE(m_disconnects, 1);
     QCOMPARE(m_failed, QList<quint16>{400});
@@ -613,7 +613,7 @@ void TestCommonSocket::keepAlive()
     for (int i = 0; i < 2; ++i) {
         Packet packet;
         QVERIFY(m_server->next(packet));
-        QCOMPARE(packet.command(), quint16(114));
+        QCOMPARE(packet.command(), commandNumber(Command::KeepAlive));
         QVERIFY(packet.parameterLine().isEmpty());
         QVERIFY(packet.properties().isEmpty());
     }

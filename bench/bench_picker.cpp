@@ -119,6 +119,7 @@ int main(int argc, char **argv)
     // A bulk message's sent view: every receiver of the departments listed.
     ChatManager chat;
     chat.setLoginValues(&directory.login);
+    chat.setDirectory(manager);
     QStringList everyone;
     for (const QString &id : company.topDepartments())
         everyone.append(QStringLiteral("Vel_Dept:") + id);

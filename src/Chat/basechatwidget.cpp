@@ -1,9 +1,11 @@
 #include "basechatwidget.h"
 
-#include "velapplication.h"
+#include "Chat/chatcontext.h"
 #include "Chat/chatmanager.h"
+#include "Chat/chatsql.h"
 #include "Data/appsettings.h"
 #include "Network/commonsocket.h"
+#include "Network/loginvalues.h"
 #include "Text/styletextbrowser.h"
 #include "Tool/audiorecordwidget.h"
 #include "Chat/chatcomposer.h"
@@ -11,22 +13,42 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlQuery>
 #include <QVariant>
 
-BaseChatWidget::BaseChatWidget(BaseChatWidget::ChatType type, QString chatId, QWidget *parent)
+BaseChatWidget::BaseChatWidget(BaseChatWidget::ChatType type, QString chatId, QWidget *parent, ChatManager *engine)
     : QFrame(parent)
     , m_chatType(type)
     , m_chatId(std::move(chatId))
+    , m_engine(engine)
 {
     setObjectName(QStringLiteral("Chat_Base"));
     setFrameShape(QFrame::NoFrame);
 }
 
-ChatManager *BaseChatWidget::chatEngine()
+AppSettings *BaseChatWidget::settings() const
 {
-    VelApplication *app = VelApplication::instance();
-    return app ? app->chatManager() : nullptr;
+    return m_engine ? m_engine->settings() : nullptr;
+}
+
+DataManager *BaseChatWidget::directory() const
+{
+    return m_engine ? m_engine->directory() : nullptr;
+}
+
+QString BaseChatWidget::ownUserId() const
+{
+    return m_engine ? m_engine->ownUserId() : QString();
+}
+
+QString BaseChatWidget::ownName() const
+{
+    const LoginValues *login = m_engine ? m_engine->loginValues() : nullptr;
+    return login ? login->displayName : QString();
+}
+
+ChatContext BaseChatWidget::context() const
+{
+    return m_engine ? m_engine->context() : ChatContext(nullptr, nullptr, nullptr);
 }
 
 BaseChatWidget::~BaseChatWidget()
@@ -94,16 +116,16 @@ void BaseChatWidget::cancelMessage(const QString &fileIds, const QString &msgId)
 
 void BaseChatWidget::addFaceFile(QString msgId)
 {
-    VelApplication *app = VelApplication::instance();
-    if (!app || !app->settings())
+    AppSettings *appSettings = settings();
+    if (!appSettings)
         return;
-    QSqlQuery query;
-    query.prepare(QStringLiteral("SELECT Local_Path, File_Name FROM vel_Msg_Attach WHERE MSG_ID = ?"));
-    query.addBindValue(msgId);
-    if (!query.exec() || !query.next())
+    const QVariantList row =
+        ChatSql::firstRow(directory(), QStringLiteral("SELECT Local_Path, File_Name FROM vel_Msg_Attach WHERE MSG_ID = ?"),
+                          {msgId}, 2);
+    if (row.isEmpty())
         return;
-    const QString localPath = query.value(0).toString();
-    const QString fileName = query.value(1).toString();
+    const QString localPath = row.at(0).toString();
+    const QString fileName = row.at(1).toString();
     if (localPath.isEmpty() || fileName.isEmpty())
         return;
     // The file name is only ever a file id and an extension; anything with a
@@ -111,33 +133,30 @@ void BaseChatWidget::addFaceFile(QString msgId)
     if (QFileInfo(fileName).fileName() != fileName)
         return;
     const QString faceGuid = fileName.section(QLatin1Char('.'), 0, 0);
-    const QString target = app->settings()->expressionPath() + QLatin1Char('/') + fileName;
+    const QString target = appSettings->expressionPath() + QLatin1Char('/') + fileName;
     if (!QFile::exists(target))
         QFile::copy(localPath, target);
     // A face the server knows but the client cannot show is worse than none.
     if (!QFile::exists(target))
         return;
-    if (CommonSocket *socket = app->socket())
+    if (CommonSocket *socket = m_engine->socket())
         socket->addCreateCustomExpressionPacket(faceGuid);
-    QSqlQuery insert;
-    insert.prepare(QStringLiteral("INSERT OR IGNORE INTO vel_User_Face (Face_Guid, Face_Id, File_Path, Add_Time) "
-                                  "VALUES (?, '', ?, '')"));
-    insert.addBindValue(faceGuid);
-    insert.addBindValue(target);
-    insert.exec();
+    ChatSql::write(directory(),
+                   QStringLiteral("INSERT OR IGNORE INTO vel_User_Face (Face_Guid, Face_Id, File_Path, Add_Time) "
+                                  "VALUES (?, '', ?, '')"),
+                   {faceGuid, target});
 }
 
 void BaseChatWidget::onDeleteFaceSlot(QString ignored, QString faceGuid)
 {
     Q_UNUSED(ignored)
-    QSqlQuery query;
-    query.prepare(QStringLiteral("SELECT Face_Id FROM vel_User_Face WHERE Face_Guid = ?"));
-    query.addBindValue(faceGuid);
-    if (!query.exec() || !query.next())
+    const QVariantList row =
+        ChatSql::firstRow(directory(), QStringLiteral("SELECT Face_Id FROM vel_User_Face WHERE Face_Guid = ?"),
+                          {faceGuid}, 1);
+    if (row.isEmpty())
         return;
-    VelApplication *app = VelApplication::instance();
-    if (CommonSocket *socket = app ? app->socket() : nullptr)
-        socket->addDeleteCustomExpressionPacket(query.value(0).toString(), faceGuid);
+    if (CommonSocket *socket = m_engine ? m_engine->socket() : nullptr)
+        socket->addDeleteCustomExpressionPacket(row.at(0).toString(), faceGuid);
 }
 
 void BaseChatWidget::onAddQuickReply()

@@ -14,7 +14,10 @@
 
 #include <functional>
 
+class AppSettings;
 class BaseToolButton;
+class ChatContext;
+class DataManager;
 class ChatManager;
 class CustomFaceAdder;
 class ChatComposer;
@@ -41,7 +44,10 @@ public:
     static constexpr ChatType Board = Conversation::Board;
     static constexpr ChatType Verify = Conversation::Verify;
 
-    BaseChatWidget(BaseChatWidget::ChatType type, QString chatId, QWidget *parent = nullptr);
+    // The engine is the page's way to the directory, the settings, the
+    // session and the widget side; the page owner hands it over.
+    BaseChatWidget(BaseChatWidget::ChatType type, QString chatId, QWidget *parent = nullptr,
+                   ChatManager *engine = nullptr);
     ~BaseChatWidget() override;
 
     BaseChatWidget::ChatType chatType() const { return m_chatType; }
@@ -187,8 +193,15 @@ protected:
     // Shows the own message as on its way.
     void showOwnSending(const QString &msgId, const QString &body, int flag, const QDateTime &time);
 
-    // The application's chat engine; null while there is none.
-    static ChatManager *chatEngine();
+    // The chat engine the page was given; null without one.
+    ChatManager *chatEngine() const { return m_engine; }
+    // The engine's settings and directory, null without an engine.
+    AppSettings *settings() const;
+    DataManager *directory() const;
+    ChatContext context() const;
+    // The logged-in user as the engine knows them; empty without an engine.
+    QString ownUserId() const;
+    QString ownName() const;
     // Tool bar button of three images under :/images/Chat/.
     static BaseToolButton *makeToolButton(QWidget *parent, const QString &tip, const QString &image, bool toggle);
     static QToolButton *makeHeaderButton(QWidget *parent, const QString &tip, const QString &icon);
@@ -232,6 +245,7 @@ protected:
 
     BaseChatWidget::ChatType m_chatType;
     QString m_chatId;
+    ChatManager *m_engine;
     QList<PageMessage> m_messages;
 
     StyleTextBrowser *m_view = nullptr;

@@ -49,7 +49,7 @@ QList<QVariantList> BaseChatWidget::readHistory(const QString &columns, int widt
         statement += QStringLiteral(" LIMIT ?");
         values << PageRows;
     }
-    QList<QVariantList> rows = ChatSql::rows(statement, values, width + 1);
+    QList<QVariantList> rows = ChatSql::rows(directory(), statement, values, width + 1);
     std::reverse(rows.begin(), rows.end());
     if (!rows.isEmpty()) {
         m_earliestTime = rows.first().at(1).toString();
@@ -63,7 +63,7 @@ QList<QVariantList> BaseChatWidget::readHistory(const QString &columns, int widt
 QVariantList BaseChatWidget::storedMessage(const QString &msgId, const QString &columns, int width) const
 {
     return ChatSql::firstRow(
-        QStringLiteral("SELECT %1 FROM %2 WHERE Msg_ID = ? AND %3 = ?").arg(columns, messageTable(), ownerColumn()),
+        directory(), QStringLiteral("SELECT %1 FROM %2 WHERE Msg_ID = ? AND %3 = ?").arg(columns, messageTable(), ownerColumn()),
         {msgId, m_chatId}, width);
 }
 
@@ -72,7 +72,7 @@ bool BaseChatWidget::pageBackFrom(const QString &msgId)
     if (msgId.isEmpty())
         return false;
     const QString tie = m_chatType == Group ? QStringLiteral("rowid") : QStringLiteral("Msg_ID");
-    const QVariantList row = ChatSql::firstRow(QStringLiteral("SELECT Send_Time, %1 FROM %2 WHERE Msg_ID = ? AND %3 = ?")
+    const QVariantList row = ChatSql::firstRow(directory(), QStringLiteral("SELECT Send_Time, %1 FROM %2 WHERE Msg_ID = ? AND %3 = ?")
                                                    .arg(tie, messageTable(), ownerColumn()),
                                                {msgId, m_chatId}, 2);
     if (row.isEmpty())
@@ -200,19 +200,19 @@ void BaseChatWidget::trimShown()
 
 void BaseChatWidget::onClearChat()
 {
-    ChatSql::write(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(messageTable(), ownerColumn()), {m_chatId});
+    ChatSql::write(directory(), QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(messageTable(), ownerColumn()), {m_chatId});
     m_moreHistory = false;
     m_view->clear();
     m_messages.clear();
     m_entryStarts.clear();
     m_shownIds.clear();
-    if (RecentManager *recent = ChatContext::recent())
+    if (RecentManager *recent = context().recent())
         recent->cheanChat(m_chatType == Group ? RecentManager::Group : RecentManager::Person, m_chatId);
 }
 
 void BaseChatWidget::listInRecent(const QDateTime &time, const QString &msgId, const QString &subject)
 {
-    if (RecentManager *recent = ChatContext::recent())
+    if (RecentManager *recent = context().recent())
         recent->updateItem(time, m_chatType == Group ? RecentManager::Group : RecentManager::Person, msgId, m_chatId,
                            subject, 0);
 }

@@ -5,6 +5,7 @@
 
 #include "Chat/chatcomposer.h"
 #include "Chat/chatmanager.h"
+#include "Chat/chatviewservices.h"
 #include "Chat/chattoolbutton.h"
 #include "Chat/grabarrowmenu.h"
 #include "Data/appsettings.h"
@@ -17,8 +18,8 @@
 #include "Tool/fontcolordialog.h"
 #include "Tool/qbasemessagebox.h"
 #include "Workstation/basetoolbutton.h"
-#include "Workstation/tabwidget_recent.h"
-#include "velapplication.h"
+#include "Chat/chathost.h"
+#include "Network/loginvalues.h"
 
 #include <QAction>
 #include <QApplication>
@@ -94,7 +95,7 @@ BaseToolButton *BaseChatWidget::makeGrabArrow(QWidget *parent)
     arrow->setIcon(arrowIcon);
     arrow->setIconSize(QSize(10, 10));
     arrow->setFixedSize(10, 10);
-    connect(setGrabArrowMenu(arrow, tr("Grab screen"), tr("Hide current window when grab screen")),
+    connect(setGrabArrowMenu(arrow, settings(), tr("Grab screen"), tr("Hide current window when grab screen")),
             &QAction::triggered, this, &BaseChatWidget::onGrabScreenPressed);
     return arrow;
 }
@@ -106,7 +107,8 @@ void BaseChatWidget::createChatArea(bool group)
     m_splitter = new QSplitter(Qt::Vertical, this);
     m_splitter->setStyleSheet(
         QStringLiteral("QSplitter::handle{background-color:#e6e6e6;}QSplitter{background:#FFFFFF}"));
-    m_view = new StyleTextBrowser(m_splitter, group);
+    m_view = new StyleTextBrowser(m_splitter, group,
+                                  m_engine ? m_engine->viewServices()->context() : MessageViewContext());
     m_view->m_chatActions = true;
     m_view->setReadOnly(true);
     m_view->setFrameShape(QFrame::NoFrame);
@@ -118,16 +120,18 @@ void BaseChatWidget::createChatArea(bool group)
     connect(m_view, &StyleTextBrowser::sgnWithdraw, this, &BaseChatWidget::onWithdraw);
     connect(m_view, &StyleTextBrowser::sgnFileUploaded, this, &BaseChatWidget::onFileUploaded);
     connect(m_view, &StyleTextBrowser::sgnClearChat, this, &BaseChatWidget::onClearChat);
-    if (VelApplication *app = VelApplication::instance()) {
-        if (ChatManager *chat = app->chatManager())
-            connect(m_view, &StyleTextBrowser::sgnForward, chat, &ChatManager::onForward);
-        connect(app, &VelApplication::sgnGrabFinished, this, &BaseChatWidget::onQuickGrab);
+    if (m_engine) {
+        connect(m_view, &StyleTextBrowser::sgnForward, m_engine, &ChatManager::onForward);
+        if (ChatHost *host = m_engine->host())
+            host->onGrabFinished(this, [this] { onQuickGrab(); });
     }
 
     m_inputArea = new QFrame(m_splitter);
     m_inputArea->setMinimumHeight(150);
-    m_composer = new ChatComposer(m_inputArea);
+    m_composer = new ChatComposer(settings(), m_engine ? &m_engine->m_emoticonMap : nullptr, m_inputArea);
     InPutTextBrowser *input = m_composer->input();
+    if (m_engine)
+        input->setContext(m_engine->viewServices()->context());
     input->setReadOnly(false);
     input->setFrameShape(QFrame::NoFrame);
     input->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -191,8 +195,8 @@ void BaseChatWidget::warn(const QString &text)
 
 bool BaseChatWidget::isOffline() const
 {
-    VelApplication *app = VelApplication::instance();
-    return !app || app->userState() == VelApplication::StateOffline;
+    ChatHost *host = m_engine ? m_engine->host() : nullptr;
+    return !host || host->isOffline();
 }
 
 void BaseChatWidget::focusInput()
@@ -218,9 +222,8 @@ void BaseChatWidget::pageOnWheel(QObject *watched, QEvent *event)
 void BaseChatWidget::onQuickReplyBtnPressed()
 {
     QMenu menu;
-    VelApplication *app = VelApplication::instance();
-    if (app && app->settings()) {
-        for (const QString &phrase : qAsConst(app->settings()->m_quickReplies)) {
+    if (AppSettings *appSettings = settings()) {
+        for (const QString &phrase : qAsConst(appSettings->m_quickReplies)) {
             if (phrase.isEmpty())
                 continue;
             QAction *action = menu.addAction(phrase);
@@ -264,10 +267,9 @@ void BaseChatWidget::onFontPressed()
 
 void BaseChatWidget::fontColorDialogOperated()
 {
-    VelApplication *app = VelApplication::instance();
     FontColorDialog *bar = m_composer->fontBar();
-    if (app && app->settings())
-        app->settings()->setTextInfo(bar->fontFamily(), bar->pointSize());
+    if (AppSettings *appSettings = settings())
+        appSettings->setTextInfo(bar->fontFamily(), bar->pointSize());
 }
 
 void BaseChatWidget::onSendFile()
@@ -290,8 +292,7 @@ void BaseChatWidget::onSendFile()
 
 void BaseChatWidget::onSendFile(const QString &path)
 {
-    VelApplication *app = VelApplication::instance();
-    const DataManager *data = app ? app->dataManager() : nullptr;
+    const DataManager *data = m_engine ? m_engine->directory() : nullptr;
     const QString limit = data ? data->m_attachSizeLimit : QStringLiteral("-1");
     if (limit != QLatin1String("-1")) {
         // A folder goes out as the zip of its contents, so its contents count;
@@ -307,8 +308,9 @@ void BaseChatWidget::onSendFile(const QString &path)
         warn(tr("You are offline, can not send messages."));
         return;
     }
-    m_view->addBeginUpload(m_view->endCursor(), m_view->lastTime(), VelApplication::createUuid(),
-                           app->loginValues().userId, path, QDateTime::currentDateTime());
+    const LoginValues *login = m_engine ? m_engine->loginValues() : nullptr;
+    m_view->addBeginUpload(m_view->endCursor(), m_view->lastTime(), ChatManager::newId(),
+                           login ? login->userId : QString(), path, QDateTime::currentDateTime());
     m_view->scrollToBottom();
 }
 
@@ -317,8 +319,8 @@ void BaseChatWidget::onGrabScreenPressed()
     // A menu must have closed, and a hidden panel gone from the screen,
     // before the capture starts.
     const bool fromMenu = qobject_cast<QAction *>(sender()) != nullptr;
-    VelApplication *app = VelApplication::instance();
-    const bool hideWindow = app && app->settings() && app->settings()->m_grabWithoutWindow;
+    const AppSettings *appSettings = settings();
+    const bool hideWindow = appSettings && appSettings->m_grabWithoutWindow;
     QPointer<QWidget> panel = window();
     const QRect geometry = panel->geometry();
     if (hideWindow)
@@ -348,11 +350,11 @@ void BaseChatWidget::insertPicture(const QImage &image)
 
 void BaseChatWidget::onQuickGrab()
 {
-    tabWidget_Recent *tab = tabWidget_Recent::m_recent;
-    if (!tab || !m_composer)
+    ChatHost *host = m_engine ? m_engine->host() : nullptr;
+    if (!host || !host->hasConversationsTab() || !m_composer)
         return;
     const QString kind = m_chatType == Group ? QStringLiteral("Group") : QStringLiteral("Person");
-    const QStringList current = tab->getCurrentChatId().split(QLatin1Char('@'));
+    const QStringList current = host->currentChat().split(QLatin1Char('@'));
     if (current.size() < 2 || current.at(0) != kind || current.at(1) != m_chatId)
         return;
     insertPicture(InPutTextBrowser::clipboardImage(QApplication::clipboard()->mimeData()));

@@ -4,6 +4,7 @@
 #include "basechatwidget.h"
 
 #include "Chat/chatcomposer.h"
+#include "Chat/chathost.h"
 #include "Chat/chatlog.h"
 #include "Chat/chatmanager.h"
 #include "Chat/chatsql.h"
@@ -25,8 +26,7 @@
 #include "Text/chattransferkeeper.h"
 #include "Text/styletextbrowser.h"
 #include "Tool/qbasemessagebox.h"
-#include "Workstation/maindialog.h"
-#include "velapplication.h"
+#include "Network/loginvalues.h"
 
 #include <QDomDocument>
 #include <QFile>
@@ -45,13 +45,12 @@ int sentDisplayFlags(int msgFlag)
 // upload records each of them), read back from the download folder where the
 // input box keeps pasted pictures; for a message failed in an earlier run.
 // False when one of them is not there.
-bool picturesNeverUploaded(const QString &msgId, const QString &body, QList<ImageInfo> *pictures)
+bool picturesNeverUploaded(MessageViewStore *store, const QString &folder, const QString &msgId,
+                           const QString &body, QList<ImageInfo> *pictures)
 {
     QDomDocument document;
     if (!BoundedXml::setContent(document, body, lcChat()))
         return true;
-    VelApplication *app = VelApplication::instance();
-    const QString folder = app && app->settings() ? app->settings()->downloadPath() : QString();
     for (QDomElement e = document.documentElement().firstChildElement(QStringLiteral("File")); !e.isNull();
          e = e.nextSiblingElement(QStringLiteral("File"))) {
         if (e.attribute(QStringLiteral("type")).toInt() != VmfBody::Picture)
@@ -59,7 +58,7 @@ bool picturesNeverUploaded(const QString &msgId, const QString &body, QList<Imag
         ImageInfo picture;
         picture.fileName = QFileInfo(e.text().section(QLatin1Char(';'), 0, 0)).fileName();
         picture.fileId = e.text().section(QLatin1Char(';'), 1, 1);
-        if (picture.fileName.isEmpty() || !MessageFiles::pathByMessageAndName(msgId, picture.fileName).isEmpty())
+        if (picture.fileName.isEmpty() || !MessageFiles::pathByMessageAndName(store, msgId, picture.fileName).isEmpty())
             continue;
         picture.localPath = folder + QLatin1Char('/') + picture.fileName;
         QFile file(picture.localPath);
@@ -137,15 +136,15 @@ void BaseChatWidget::onSendMessageTriggered(const QString &msgId, const QString 
 
 void BaseChatWidget::showOwnSending(const QString &msgId, const QString &body, int flag, const QDateTime &time)
 {
-    VelApplication *app = VelApplication::instance();
+    const LoginValues *login = m_engine ? m_engine->loginValues() : nullptr;
     PageMessage message;
     message.msgId = msgId;
-    message.senderId = app ? app->loginValues().userId : QString();
+    message.senderId = login ? login->userId : QString();
     message.time = time;
     message.body = body;
     message.state = ChatManager::Sending;
     message.flags = sentDisplayFlags(flag);
-    showMessage(message, app ? app->loginValues().displayName : QString(), nullptr, nullptr);
+    showMessage(message, login ? login->displayName : QString(), nullptr, nullptr);
 }
 
 void BaseChatWidget::sendWithPictures(const QString &msgId, const QString &subject, const QString &body, int flag,
@@ -169,7 +168,7 @@ bool BaseChatWidget::resendWithPictures(const QString &msgId, const QString &sub
     if (!manager)
         return false;
     QList<ImageInfo> pictures = manager->sends().takeUnsentPictures(msgId);
-    if (pictures.isEmpty() && !picturesNeverUploaded(msgId, body, &pictures)) {
+    if (pictures.isEmpty() && !picturesNeverUploaded(m_view->context().store, settings() ? settings()->downloadPath() : QString(), msgId, body, &pictures)) {
         // Sent as it is, the peer would get pictures that do not open.
         warn(picturesNotSentText());
         return true;
@@ -202,7 +201,7 @@ void BaseChatWidget::uploadPicturesInTurn(const QString &msgId, const QString &b
     const QString conversation = conversationKey();
     manager->sends().hold(conversation, msgId);
 
-    ChatTransferKeeper *keeper = ChatTransferKeeper::instance();
+    ChatTransferKeeper *keeper = manager->transfers();
     auto *upload = new ImageSocketThreadForUpLoad(keeper->host(), keeper->port(), manager);
     upload->siteId = keeper->siteId();
     ++m_pictureUploads;
@@ -227,8 +226,8 @@ void BaseChatWidget::uploadPicturesInTurn(const QString &msgId, const QString &b
                         shown->setSendFiled(failed);
                     manager->sends().keepUnsentPictures(msgId, pictures);
                     manager->sends().giveUp(conversation, msgId);
-                    VelApplication *app = VelApplication::instance();
-                    QWidget *over = shown ? static_cast<QWidget *>(shown) : (app ? app->mainDialog() : nullptr);
+                    ChatHost *host = manager->host();
+                    QWidget *over = shown ? static_cast<QWidget *>(shown) : (host ? host->mainWindow() : nullptr);
                     QBaseMessageBox::tell(over, picturesNotSentText(), QBaseMessageBox::warn);
                     return;
                 }
@@ -243,7 +242,7 @@ void BaseChatWidget::uploadPicturesInTurn(const QString &msgId, const QString &b
                 }
                 if (stored != body) {
                     const QString table = group ? QStringLiteral("vel_Msg_Group") : QStringLiteral("vel_Msg");
-                    ChatSql::write(QStringLiteral("UPDATE %1 SET Msg_Content = ? WHERE Msg_ID = ?").arg(table),
+                    ChatSql::write(manager->directory(), QStringLiteral("UPDATE %1 SET Msg_Content = ? WHERE Msg_ID = ?").arg(table),
                                    {stored, msgId});
                     if (PageMessage *message = shown ? shown->findMessage(msgId) : nullptr)
                         message->body = stored;
@@ -264,7 +263,7 @@ void BaseChatWidget::sendInput(const std::function<int(QString &subject)> &mark)
         warn(tr("You are offline, can not send messages."));
         return;
     }
-    const QString msgId = VelApplication::createUuid();
+    const QString msgId = ChatManager::newId();
     QString body;
     QString subject;
     QList<ImageInfo> pictures;
@@ -300,8 +299,7 @@ void BaseChatWidget::onWithdraw(QString msgId)
         return;
     QStringList fileIds;
     StyleTextBrowser::foundFileInMessage(fileIds, row.at(0).toString());
-    VelApplication *app = VelApplication::instance();
-    if (CommonSocket *socket = app ? app->socket() : nullptr) {
+    if (CommonSocket *socket = m_engine ? m_engine->socket() : nullptr) {
         socket->addCmdMsgWithdraw(m_chatId, msgId, fileIds, m_chatType == Group ? m_chatId : QString(),
                                   StoredTime::parse(row.at(1).toString()));
     }

@@ -16,8 +16,6 @@
 #include "Tool/audiorecordwidget.h"
 #include "Tool/qbasemessagebox.h"
 #include "Workstation/basetoolbutton.h"
-#include "Workstation/tabwidget_recent.h"
-#include "velapplication.h"
 
 #include <QFileInfo>
 #include <QMessageBox>
@@ -29,10 +27,10 @@
 namespace {
 
 // One microphone for the whole client: another page's recording keeps it.
-bool voiceDeviceBusy()
+// The pages live side by side in the conversations tab's page stack.
+bool voiceDeviceBusy(const QWidget *page)
 {
-    tabWidget_Recent *tab = tabWidget_Recent::m_recent;
-    QStackedWidget *stack = tab ? tab->pageStack() : nullptr;
+    const auto *stack = qobject_cast<const QStackedWidget *>(page->parentWidget());
     if (!stack)
         return false;
     for (int index = 0; index < stack->count(); ++index) {
@@ -67,7 +65,7 @@ void BaseChatWidget::onVoiceMessage(bool on)
 {
     AudioRecordWidget *bar = m_composer->recordBar();
     if (on && !m_recording) {
-        if (voiceDeviceBusy()) {
+        if (voiceDeviceBusy(this)) {
             m_voiceButton->setChecked(false);
             QBaseMessageBox::tell(nullptr, tr("The voice device is occupied!"), QBaseMessageBox::warn);
             return;
@@ -115,10 +113,10 @@ void BaseChatWidget::uploadVoiceClip(const QString &path)
     ChatManager *manager = chatEngine();
     if (!manager)
         return;
-    const QString msgId = VelApplication::createUuid();
+    const QString msgId = ChatManager::newId();
     const QString fileName = QFileInfo(path).fileName();
     const QString subject = VmfBody::voiceWord();
-    ChatTransferKeeper *keeper = ChatTransferKeeper::instance();
+    ChatTransferKeeper *keeper = manager->transfers();
     // Owned by the chat engine: closing the page neither cancels the upload
     // nor drops the clip.
     auto *upload = new FileSocketForChat(msgId, keeper->host(), keeper->port(), manager);
@@ -157,11 +155,11 @@ void BaseChatWidget::uploadVoiceClip(const QString &path)
                 }
                 const QDateTime now = QDateTime::currentDateTime();
                 store(body, now);
-                if (RecentManager *recent = ChatContext::recent()) {
+                if (RecentManager *recent = manager->context().recent()) {
                     recent->updateItem(now, group ? RecentManager::Group : RecentManager::Person, msgId, chatId,
                                        subject, 0);
                 }
                 manager->sends().sendInTurn(conversation, msgId, [send, body] { send(body); });
             });
-    upload->upload(path, fileName, VelApplication::createUuid(), false);
+    upload->upload(path, fileName, ChatManager::newId(), false);
 }

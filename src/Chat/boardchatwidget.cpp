@@ -84,10 +84,8 @@ void BoardItem::setOpener(Opener instance)
     opener() = std::move(instance);
 }
 
-QUrl BoardItem::noticeAddress(const QString &link)
+QUrl BoardItem::noticeAddress(const QString &link, const LoginValues *login)
 {
-    DataManager *data = ChatContext::data();
-    const LoginValues *login = data ? data->loginValues() : nullptr;
     if (!login)
         return QUrl();
     const auto fill = [&](const QString &token) {
@@ -104,8 +102,9 @@ QUrl BoardItem::noticeAddress(const QString &link)
 
 BoardItem::BoardItem(const QString &boardId, const QString &msgId, const QString &subject,
                      const QString &noticeXml, const QString &senderId, const QDateTime &sendTime, bool read,
-                     QWidget *parent)
+                     QWidget *parent, ChatManager *engine)
     : QFrame(parent)
+    , m_engine(engine)
     , m_read(read)
     , m_boardId(boardId)
     , m_senderId(senderId)
@@ -118,7 +117,7 @@ BoardItem::BoardItem(const QString &boardId, const QString &msgId, const QString
     const Notice notice = parseNotice(noticeXml);
     m_link = notice.url;
     m_icon = notice.icon;
-    const QString senderName = ChatContext::personName(senderId);
+    const QString senderName = m_engine ? m_engine->context().personName(senderId) : QString();
 
     auto *outer = new QVBoxLayout(this);
     outer->setSpacing(0);
@@ -182,10 +181,20 @@ void BoardItem::contextMenuEvent(QContextMenuEvent *event)
     menu.exec(event->globalPos());
 }
 
+MessageStore *BoardItem::noticeStore() const
+{
+    return m_engine ? &m_engine->store() : nullptr;
+}
+
+WebApplicationService *BoardItem::webApplications() const
+{
+    DataManager *data = m_engine ? m_engine->directory() : nullptr;
+    return data ? data->webApplications() : nullptr;
+}
+
 void BoardItem::openLink()
 {
-    DataManager *data = ChatContext::data();
-    WebApplicationService *web = data ? data->webApplications() : nullptr;
+    WebApplicationService *web = webApplications();
     if (!web)
         return;
     // Every press asks for a new token; the first to come opens each card once.
@@ -195,10 +204,9 @@ void BoardItem::openLink()
 
 void BoardItem::onTokenReady()
 {
-    DataManager *data = ChatContext::data();
-    if (WebApplicationService *web = data ? data->webApplications() : nullptr)
+    if (WebApplicationService *web = webApplications())
         disconnect(web, &WebApplicationService::getTokenFinished, this, &BoardItem::onTokenReady);
-    const QUrl url = noticeAddress(m_link);
+    const QUrl url = noticeAddress(m_link, m_engine ? m_engine->loginValues() : nullptr);
     if (url.isValid()) {
         if (opener())
             opener()(url);
@@ -210,7 +218,7 @@ void BoardItem::onTokenReady()
     if (m_read)
         return;
     m_read = true;
-    MessageStore *store = BoardChatWidget::noticeStore();
+    MessageStore *store = noticeStore();
     lowerUnread(store ? store->markApplicationRead(m_msgId) : 0);
     m_state->setText(tr("Readed"));
     m_state->setStyleSheet(ReadStyle);
@@ -222,7 +230,7 @@ void BoardItem::setReaded(bool writeRow)
         return;
     int changed = 1;
     if (writeRow) {
-        MessageStore *store = BoardChatWidget::noticeStore();
+        MessageStore *store = noticeStore();
         changed = store ? store->markApplicationRead(m_msgId) : 0;
     }
     showRead();
@@ -249,14 +257,14 @@ void BoardItem::lowerUnread(int by) const
     // The count follows the rows: one read elsewhere already lowered it.
     if (by <= 0)
         return;
-    if (RecentManager *recent = ChatContext::recent())
+    if (RecentManager *recent = m_engine ? m_engine->context().recent() : nullptr)
         recent->changeUnread(RecentManager::Board, m_boardId, -by);
 }
 
 // --- the page ------------------------------------------------------------------
 
-BoardChatWidget::BoardChatWidget(QString appId, QWidget *parent)
-    : BaseChatWidget(BaseChatWidget::Board, std::move(appId), parent)
+BoardChatWidget::BoardChatWidget(QString appId, QWidget *parent, ChatManager *engine)
+    : BaseChatWidget(BaseChatWidget::Board, std::move(appId), parent, engine)
     , m_paging(this)
 {
     loadLog();
@@ -264,7 +272,7 @@ BoardChatWidget::BoardChatWidget(QString appId, QWidget *parent)
 
 BoardChatWidget::~BoardChatWidget() = default;
 
-MessageStore *BoardChatWidget::noticeStore()
+MessageStore *BoardChatWidget::noticeStore() const
 {
     ChatManager *chat = chatEngine();
     return chat ? &chat->store() : nullptr;
@@ -292,7 +300,8 @@ void BoardChatWidget::load(int index)
         auto *item = new BoardItem(chatId(), row.at(MsgId).toString(), row.at(Subject).toString(),
                                    row.at(Content).toString(), row.at(UserId).toString(),
                                    StoredTime::parse(row.at(SendTime).toString()),
-                                   row.at(State).toInt() != int(MessageState::Unread), m_paging.column());
+                                   row.at(State).toInt() != int(MessageState::Unread), m_paging.column(),
+                                   chatEngine());
         m_paging.layout()->insertWidget(index++, item);
     }
     m_paging.pageRead(rows.size(), NoticeRows);
@@ -302,7 +311,7 @@ void BoardChatWidget::addBoard(const QDateTime &time, const QString &msgId, QStr
                                const QString &noticeXml, const QString &senderId, int state)
 {
     auto *item = new BoardItem(chatId(), msgId, subject, noticeXml, senderId, time,
-                               state != int(MessageState::Unread), m_paging.column());
+                               state != int(MessageState::Unread), m_paging.column(), chatEngine());
     m_paging.layout()->insertWidget(0, item);
 }
 
@@ -319,7 +328,7 @@ void BoardChatWidget::setReaded()
         item->showRead();
     // Notices not loaded yet are read too; the count drops by all of them.
     if (changed > 0) {
-        if (RecentManager *recent = ChatContext::recent())
+        if (RecentManager *recent = context().recent())
             recent->changeUnread(RecentManager::Board, chatId(), -changed);
     }
 }

@@ -10,7 +10,10 @@
 
 #include <functional>
 
+class ChatManager;
 class MessageStore;
+class WebApplicationService;
+struct LoginValues;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -38,17 +41,20 @@ public:
     static constexpr int Width = 400;
     static constexpr int DescriptionChars = 150;
 
+    // The engine keeps the notices and knows the sender and the web server.
     BoardItem(const QString &boardId, const QString &msgId, const QString &subject, const QString &noticeXml,
-              const QString &senderId, const QDateTime &sendTime, bool read, QWidget *parent = nullptr);
+              const QString &senderId, const QDateTime &sendTime, bool read, QWidget *parent = nullptr,
+              ChatManager *engine = nullptr);
     ~BoardItem() override;
 
     // Where a notice's address goes; by default the shared notice window.
     // Tests set one so no web page opens.
     using Opener = std::function<void(const QUrl &url)>;
     static void setOpener(Opener opener);
-    // The link with its placeholders filled; invalid unless http or https.
-    // The web token goes only to the web server's own host.
-    static QUrl noticeAddress(const QString &link);
+    // The link with its placeholders filled from the login; invalid unless
+    // http or https, or without a login. The web token goes only to the web
+    // server's own host.
+    static QUrl noticeAddress(const QString &link, const LoginValues *login);
 
     bool isRead() const { return m_read; }
     const QString &msgId() const { return m_msgId; }
@@ -79,7 +85,10 @@ protected:
 
 private:
     void lowerUnread(int by) const;
+    MessageStore *noticeStore() const;
+    WebApplicationService *webApplications() const;
 
+    ChatManager *m_engine;
     bool m_read = false;
     QString m_boardId;
     QString m_senderId;
@@ -105,7 +114,7 @@ public:
     // The wheel loads more within this distance of the scroll bar's end.
     static constexpr int LoadMoreMargin = 30;
 
-    explicit BoardChatWidget(QString appId, QWidget *parent = nullptr);
+    explicit BoardChatWidget(QString appId, QWidget *parent = nullptr, ChatManager *engine = nullptr);
     ~BoardChatWidget() override;
 
     void loadLog();
@@ -123,7 +132,7 @@ public:
     QScrollArea *scrollArea() const { return m_paging.scrollArea(); }
 
     // Where the notices are kept; null without a chat engine.
-    static MessageStore *noticeStore();
+    MessageStore *noticeStore() const;
 
 public slots:
     // Marks every notice of the board read.

@@ -5,12 +5,13 @@
 #include "Text/inputtextbrowser.h"
 #include "Tool/audiorecordwidget.h"
 #include "Tool/fontcolordialog.h"
-#include "velapplication.h"
 
 #include <QVBoxLayout>
 
-ChatComposer::ChatComposer(QWidget *parent)
+ChatComposer::ChatComposer(AppSettings *settings, const EmoticonMap *emoticons, QWidget *parent)
     : QWidget(parent)
+    , m_settings(settings)
+    , m_emoticons(emoticons)
 {
     m_fontBar = new FontColorDialog(this);
     m_fontBar->hide();
@@ -30,11 +31,10 @@ ChatComposer::ChatComposer(QWidget *parent)
 void ChatComposer::showFontBar(bool show)
 {
     if (show) {
-        VelApplication *app = VelApplication::instance();
-        if (app && app->settings()) {
+        if (m_settings) {
             QString family;
             int size = 0;
-            app->settings()->getTextInfo(family, size);
+            m_settings->getTextInfo(family, size);
             m_fontBar->setFontSize(size);
             m_fontBar->setFont(family);
         }
@@ -44,14 +44,13 @@ void ChatComposer::showFontBar(bool show)
 
 void ChatComposer::onFontPicked()
 {
-    VelApplication *app = VelApplication::instance();
-    if (app && app->settings())
-        app->settings()->setTextInfo(m_fontBar->fontFamily(), m_fontBar->pointSize());
+    if (m_settings)
+        m_settings->setTextInfo(m_fontBar->fontFamily(), m_fontBar->pointSize());
 }
 
 ExpressionWidget *ChatComposer::showEmoticons(const QPoint &globalPos)
 {
-    auto *panel = new ExpressionWidget(this);
+    auto *panel = new ExpressionWidget(this, m_emoticons);
     panel->setAttribute(Qt::WA_DeleteOnClose);
     connect(panel, &ExpressionWidget::expressionSelected, m_input,
             [this](const QString &code, const QString &picture) { m_input->insertGif(code, picture); });

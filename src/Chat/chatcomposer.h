@@ -1,21 +1,25 @@
 #ifndef CHATCOMPOSER_H
 #define CHATCOMPOSER_H
 
+#include "Chat/Expression/expressionwidget.h"
+
 #include <QWidget>
 
+class AppSettings;
 class AudioRecordWidget;
-class ExpressionWidget;
 class FontColorDialog;
 class InPutTextBrowser;
 
 // The compose area of a chat page: the font bar and the voice recorder bar,
-// both hidden until asked for, above the input box.
+// both hidden until asked for, above the input box. The font bar follows
+// the chat font of the settings; the emoticon panel shows the engine's
+// pictures.
 class ChatComposer : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit ChatComposer(QWidget *parent = nullptr);
+    ChatComposer(AppSettings *settings, const EmoticonMap *emoticons, QWidget *parent = nullptr);
 
     InPutTextBrowser *input() const { return m_input; }
     FontColorDialog *fontBar() const { return m_fontBar; }
@@ -30,6 +34,8 @@ public:
 private:
     void onFontPicked();
 
+    AppSettings *m_settings;
+    const EmoticonMap *m_emoticons;
     InPutTextBrowser *m_input = nullptr;
     FontColorDialog *m_fontBar = nullptr;
     AudioRecordWidget *m_recordBar = nullptr;

@@ -9,67 +9,67 @@
 #include "Data/recentmanager.h"
 #include "Group/groupmanager.h"
 
-// What the chat handlers reach through the directory and the widget side;
-// each is null while it does not exist.
-namespace ChatContext {
-
-inline DataManager *data()
+// What the chat handlers and pages reach through the directory and the
+// widget side, as the chat engine was handed them; each is null while it
+// does not exist.
+class ChatContext
 {
-    return DataManager::instance();
-}
-
-inline RecentManager *recent()
-{
-    DataManager *manager = data();
-    return manager ? manager->recentManager() : nullptr;
-}
-
-inline GroupData *group(const QString &groupId)
-{
-    DataManager *manager = data();
-    GroupManager *groups = manager ? manager->groupManager() : nullptr;
-    return groups ? groups->groupData(groupId) : nullptr;
-}
-
-inline AppSettings *settings()
-{
-    if (DataManager *manager = data()) {
-        if (manager->appSettings())
-            return manager->appSettings();
+public:
+    ChatContext(DataManager *directory, AppSettings *settings, ChatHost *host)
+        : m_directory(directory)
+        , m_settings(settings)
+        , m_host(host)
+    {
     }
-    ChatHost *host = ChatHost::installed();
-    return host ? host->settings() : nullptr;
-}
 
-// The user works elsewhere: alerts are due.
-inline bool panelInBackground()
-{
-    ChatHost *host = ChatHost::installed();
-    return host && host->inBackground();
-}
+    DataManager *data() const { return m_directory; }
+    ChatHost *host() const { return m_host; }
 
-// Draws the user's eye to the main panel.
-inline void alert()
-{
-    if (ChatHost *host = ChatHost::installed())
-        host->alert();
-}
+    RecentManager *recent() const { return m_directory ? m_directory->recentManager() : nullptr; }
 
-// A name from the person registry, empty when the id is not registered.
-inline QString registeredName(const QString &userId)
-{
-    DataManager *manager = data();
-    PersonData *person = manager ? manager->findPersonData(userId) : nullptr;
-    return person ? person->name() : QString();
-}
+    GroupData *group(const QString &groupId) const
+    {
+        GroupManager *groups = m_directory ? m_directory->groupManager() : nullptr;
+        return groups ? groups->groupData(groupId) : nullptr;
+    }
 
-// The person's name; the record is made (and asked for) when missing.
-inline QString personName(const QString &userId)
-{
-    DataManager *manager = data();
-    return manager && !userId.isEmpty() ? manager->getPersonData(userId)->name() : QString();
-}
+    // The directory's settings are the login's; the engine's own stand in.
+    AppSettings *settings() const
+    {
+        if (m_directory && m_directory->appSettings())
+            return m_directory->appSettings();
+        if (m_settings)
+            return m_settings;
+        return m_host ? m_host->settings() : nullptr;
+    }
 
-} // namespace ChatContext
+    // The user works elsewhere: alerts are due.
+    bool panelInBackground() const { return m_host && m_host->inBackground(); }
+
+    // Draws the user's eye to the main panel.
+    void alert() const
+    {
+        if (m_host)
+            m_host->alert();
+    }
+
+    // A name from the person registry, empty when the id is not registered.
+    QString registeredName(const QString &userId) const
+    {
+        PersonData *person = m_directory ? m_directory->findPersonData(userId) : nullptr;
+        return person ? person->name() : QString();
+    }
+
+    // The person's name; the record is made (and asked for) when missing.
+    QString personName(const QString &userId) const
+    {
+        return m_directory && !userId.isEmpty() ? m_directory->getPersonData(userId)->name() : QString();
+    }
+
+private:
+    DataManager *m_directory;
+    AppSettings *m_settings;
+    ChatHost *m_host;
+};
 
 #endif // CHATCONTEXT_H

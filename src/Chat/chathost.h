@@ -18,21 +18,19 @@ class CommonSocket;
 class FileSocketForChat;
 class GroupChatDialog;
 class PersonChatDialog;
+class QObject;
+class QWidget;
 class VerifyChatDialog;
 struct LoginValues;
 
 // What the chat engine tells the widget side and asks of it: the pages it
 // shows messages in, the user's attention, the session and the dialogs of a
-// forward. The widget side implements it and installs it once; without it
-// the engine stores and sends but shows nothing.
+// forward. The widget side implements it and hands itself to the engine;
+// without it the engine stores and sends but shows nothing.
 class ChatHost
 {
 public:
     virtual ~ChatHost() = default;
-
-    // Null uninstalls; an installed host uninstalls itself when it goes.
-    static void install(ChatHost *host);
-    static ChatHost *installed();
 
     // --- pages, for the engine's page accessors; the handler parts only tell
     // what happened. Null while the conversations tab does not exist. ---
@@ -48,6 +46,10 @@ public:
     // Opens a page without taking the place of the one the user works in.
     virtual void openPageBehind(BaseNode::Type type, const QString &id) = 0;
     virtual void showConversations() = 0;
+    // Whether the conversations tab exists, and the key ("Person@id") of the
+    // conversation it shows; empty for none.
+    virtual bool hasConversationsTab() const = 0;
+    virtual QString currentChat() const = 0;
 
     // --- what happened to messages the pages show ---
     virtual void messageAcknowledged(bool group, const QString &chatId, const QString &msgId,
@@ -138,6 +140,16 @@ public:
     // Asks whom to forward to; done gets the picked keys, none when closed.
     virtual void pickForwardTargets(const std::function<void(const QStringList &)> &done) = 0;
     virtual void showUploadProgress(FileSocketForChat *transfer) = 0;
+
+    // --- for the pages ---
+    // The main panel, over which boxes and log windows open; null before the
+    // first login.
+    virtual QWidget *mainWindow() const = 0;
+    // Adds the person to a contact category, asking for the invitation text
+    // where the server wants one.
+    virtual void addContact(const QString &userId, const QString &categoryId, QWidget *parent) = 0;
+    // Calls done after each screenshot of the hot key, while receiver lives.
+    virtual void onGrabFinished(QObject *receiver, const std::function<void()> &done) = 0;
 };
 
 #endif // CHATHOST_H

@@ -1,7 +1,9 @@
 #include "chatmanager.h"
 
+#include "Chat/chatcontext.h"
 #include "Chat/chathost.h"
 #include "Chat/chatlog.h"
+#include "Chat/chatviewservices.h"
 #include "Chat/emoticonsync.h"
 #include "Chat/forwardflow.h"
 #include "Chat/groupeventhandler.h"
@@ -24,6 +26,7 @@
 #include "Network/commonsocket.h"
 #include "Network/loginvalues.h"
 #include "Network/packet.h"
+#include "Text/chattransferkeeper.h"
 
 #include <QCoreApplication>
 #include <QDomDocument>
@@ -32,19 +35,10 @@
 #include <QUuid>
 #include <QVariant>
 
-DataManager *ChatManager::hub()
-{
-    return DataManager::instance();
-}
-
-namespace {
-
-QString newId()
+QString ChatManager::newId()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
 }
-
-} // namespace
 
 ChatManager::ChatManager(QObject *parent)
     : QObject(parent)
@@ -57,29 +51,31 @@ ChatManager::ChatManager(QObject *parent)
     , m_emoticons(new EmoticonSync(this))
     , m_store(new MessageStore)
     , m_sends(new SendTracker(this))
+    , m_transfers(new ChatTransferKeeper(this))
+    , m_viewServices(new ChatViewServices(*m_store, this))
 {
     // Until the per-user database stands on its own it is reached through
-    // the directory, which may come and go; asked at every statement.
+    // the directory the owner hands over; asked at every statement.
     MessageStore::Access access;
-    access.run = [](const QString &statement, const QVariantList &values,
-                    const std::function<void(QSqlQuery &)> &read) {
-        return DataManager::runStatement(hub(), statement, values, read);
+    access.run = [this](const QString &statement, const QVariantList &values,
+                        const std::function<void(QSqlQuery &)> &read) {
+        return DataManager::runStatement(m_directory, statement, values, read);
     };
-    access.batchWrites = [] {
-        if (DataManager *data = hub())
-            data->batchWrites();
+    access.batchWrites = [this] {
+        if (m_directory)
+            m_directory->batchWrites();
     };
-    access.transaction = [] {
-        if (DataManager *data = hub())
-            data->dbtransaction();
+    access.transaction = [this] {
+        if (m_directory)
+            m_directory->dbtransaction();
     };
-    access.commit = [] {
-        if (DataManager *data = hub())
-            data->dbcommit();
+    access.commit = [this] {
+        if (m_directory)
+            m_directory->dbcommit();
     };
-    access.flush = [] {
-        if (DataManager *data = hub())
-            data->commitWrites();
+    access.flush = [this] {
+        if (m_directory)
+            m_directory->commitWrites();
     };
     m_store->setAccess(std::move(access));
     m_sends->setLineCheck([this] { return socket() != nullptr; });
@@ -97,14 +93,47 @@ ChatManager::~ChatManager() = default;
 void ChatManager::setLoginValues(const LoginValues *values)
 {
     m_login = values;
+    m_transfers->setLoginValues(loginValues());
+}
+
+void ChatManager::setDirectory(DataManager *directory)
+{
+    m_directory = directory;
+}
+
+void ChatManager::setSettings(AppSettings *settings)
+{
+    m_settings = settings;
+}
+
+void ChatManager::setHost(ChatHost *host)
+{
+    m_host = host;
+    m_transfers->setLoginValues(loginValues());
+}
+
+DataManager *ChatManager::directory() const
+{
+    return m_directory;
+}
+
+AppSettings *ChatManager::settings() const
+{
+    if (m_settings)
+        return m_settings;
+    return m_host ? m_host->settings() : nullptr;
+}
+
+ChatContext ChatManager::context() const
+{
+    return ChatContext(m_directory, m_settings, m_host);
 }
 
 const LoginValues *ChatManager::loginValues() const
 {
     if (m_login)
         return m_login;
-    ChatHost *host = ChatHost::installed();
-    return host ? host->loginValues() : nullptr;
+    return m_host ? m_host->loginValues() : nullptr;
 }
 
 QString ChatManager::ownUserId() const
@@ -211,7 +240,7 @@ void ChatManager::sqlWithDrawGroupState(QString msgId, const QString &notice)
 
 ChatHost *ChatManager::host() const
 {
-    return ChatHost::installed();
+    return m_host;
 }
 
 PersonChatDialog *ChatManager::getPersonChatWidget(const QString &userId)
@@ -366,21 +395,6 @@ void ChatManager::setEmoticonDownloader(std::function<void(const QStringList &)>
 
 namespace {
 
-AppSettings *appSettings(DataManager *data)
-{
-    if (data) {
-        if (data->appSettings())
-            return data->appSettings();
-    }
-    ChatHost *host = ChatHost::installed();
-    return host ? host->settings() : nullptr;
-}
-
-RecentManager *recentManager(DataManager *data)
-{
-    return data ? data->recentManager() : nullptr;
-}
-
 const QString VmfText = QStringLiteral("<VMF><Font name=\"宋体\" size=\"15\" clr=\"0\" flags=\"1\" />"
                                        "<Text>%1</Text></VMF>");
 
@@ -449,7 +463,7 @@ void ChatManager::settleSent(Packet *reply, bool group)
 
     m_store->acknowledge(msgId, group, delivered, time);
     if (time.isValid()) {
-        RecentManager *recent = recentManager(hub());
+        RecentManager *recent = context().recent();
         if (!recent || recent->mayListMessage(group ? RecentManager::Group : RecentManager::Person, chatId, msgId))
             m_store->touchRecentContact(msgId, time);
     } else {
@@ -484,7 +498,7 @@ void ChatManager::storeApplicationNotice(const QString &senderId, const QString 
     if (key.isEmpty())
         return;
     *appKey = key;
-    if (RecentManager *recent = recentManager(hub()))
+    if (RecentManager *recent = context().recent())
         recent->updateItem(time, RecentManager::Board, msgId, key, subject, 1);
     if (ChatHost *pages = host())
         pages->boardMessage(key, time, msgId, subject, body, senderId);
@@ -493,7 +507,7 @@ void ChatManager::storeApplicationNotice(const QString &senderId, const QString 
 
 void ChatManager::autoReply(const QString &senderId)
 {
-    AppSettings *settings = appSettings(hub());
+    AppSettings *settings = context().settings();
     ChatHost *pages = host();
     if (!settings || !settings->m_enableAutoReply || !pages)
         return;
@@ -501,7 +515,7 @@ void ChatManager::autoReply(const QString &senderId)
     if (key.isEmpty())
         return;
     const QString reply = settings->m_autoReplyMap.value(key);
-    DataManager *data = hub();
+    DataManager *data = m_directory;
     const QString peerName = data ? data->getPersonData(senderId)->name() : QString();
     addMsgSendMsgPacket(senderId, peerName, newId(), reply,
                         VmfText.arg(reply.toHtmlEscaped()), MessageFlag::AutoReply);
@@ -520,7 +534,7 @@ void ChatManager::handleWithdrawPacket(Packet *reply, Packet *request)
     const QString notice = tr("You withdrew a message.");
     const bool group = !groupId.isEmpty();
     m_store->withdraw(msgId, notice, group);
-    if (RecentManager *recent = recentManager(hub()))
+    if (RecentManager *recent = context().recent())
         recent->withoutItem(group ? RecentManager::Group : RecentManager::Person, chatId, msgId, notice);
     if (ChatHost *pages = host())
         pages->messageWithdrawn(group, chatId, msgId, notice);
@@ -530,7 +544,7 @@ void ChatManager::handleGroupListUserPacket(Packet *reply)
 {
     const QString groupId = reply->parameterAt(0);
     const QString members = PacketText::text(reply->body());
-    DataManager *data = hub();
+    DataManager *data = m_directory;
     GroupManager *groups = data ? data->groupManager() : nullptr;
     GroupData *record = groups ? groups->groupData(groupId) : nullptr;
     m_groupMessages->membersListed(groupId, members);

@@ -12,14 +12,19 @@
 #include <QModelIndex>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 
 #include <functional>
 #include <memory>
 
+class AppSettings;
 class BoardChatWidget;
+class ChatContext;
 class ChatHost;
+class ChatTransferKeeper;
+class ChatViewServices;
 class DataManager;
 class EmoticonSync;
 class GroupEventHandler;
@@ -64,10 +69,16 @@ public:
     explicit ChatManager(QObject *parent = nullptr);
     ~ChatManager() override;
 
-    // The values of the current login; by default the application object's.
+    // What the engine works with, handed over by its owner once: the values
+    // of the current login and the command connection (by default the
+    // host's), the directory, the settings (the directory's stand first) and
+    // the widget side; without a host the engine stores and sends but shows
+    // nothing.
     void setLoginValues(const LoginValues *values);
-    // The command connection; by default the application object's.
     void setSocket(CommonSocket *socket);
+    void setDirectory(DataManager *directory);
+    void setSettings(AppSettings *settings);
+    void setHost(ChatHost *host);
     // The local clock of send times and the send check; tests move it.
     void setClock(std::function<QDateTime()> clock);
     // Period of the send check, used when it next starts.
@@ -102,6 +113,8 @@ public:
     // The message tables and the watch over sends and fetches.
     MessageStore &store() const { return *m_store; }
     SendTracker &sends() const { return *m_sends; }
+    // The verification messages and their states.
+    VerificationStore &verifications() const { return *m_verification; }
 
     // --- message tables ---
     // Creates and upgrades the message tables at a login and marks sends that
@@ -217,6 +230,18 @@ public:
     const LoginValues *loginValues() const;
     // The widget side, null while there is none.
     ChatHost *host() const;
+    // A new message or file id, in the form the servers keep.
+    static QString newId();
+    // The directory, null before the owner hands it over.
+    DataManager *directory() const;
+    // The application's settings; by default the host's.
+    AppSettings *settings() const;
+    // The chat file transfers of the pages and their views, and those a
+    // closing page leaves behind.
+    ChatTransferKeeper *transfers() const { return m_transfers; }
+    // What the message views of the pages are handed.
+    ChatViewServices *viewServices() const { return m_viewServices.get(); }
+    ChatContext context() const;
     CommonSocket *socket() const;
     QDateTime now() const;
     // Plays the sound of that name when its switch is on.
@@ -248,8 +273,6 @@ public:
     EmoticonMap m_emoticonMap;
 
 private:
-    // The data hub the engine stores through; null before the application builds it.
-    static DataManager *hub();
     void buildEmoticonMap();
     void fillEmoticonNames();
     void groupCardChanged(Packet *reply);
@@ -300,6 +323,9 @@ private:
 
     const LoginValues *m_login = nullptr;
     CommonSocket *m_socket = nullptr;
+    QPointer<DataManager> m_directory; // gone with the directory
+    AppSettings *m_settings = nullptr;
+    ChatHost *m_host = nullptr;
     std::function<void(const QString &)> m_soundPlayer;
     std::function<void(const QStringList &)> m_emoticonDownloader;
     std::unique_ptr<GroupEventHandler> m_groupEvents;
@@ -311,6 +337,8 @@ private:
     std::unique_ptr<EmoticonSync> m_emoticons;
     std::unique_ptr<MessageStore> m_store;
     SendTracker *m_sends = nullptr; // child
+    ChatTransferKeeper *m_transfers = nullptr; // child
+    std::unique_ptr<ChatViewServices> m_viewServices; // after the keeper it uses
     QList<FetchedMessage> m_fetched;
     QSet<QString> m_fetchedIds;
     QList<FetchedMessage> m_toShow; // stored, in order

@@ -5,6 +5,7 @@
 // shown and listed, in the order of their notices.
 #include "chatmanager.h"
 
+#include "Chat/chatcontext.h"
 #include "Chat/chathost.h"
 #include "Chat/messagestore.h"
 #include "Chat/packettext.h"
@@ -128,7 +129,7 @@ void ChatManager::handleMsgReceiveMsgPacket(Packet *reply)
     const QStringList parameters = reply->parameters();
     const QString msgId = parameters.value(0);
     const QString senderId = parameters.value(1);
-    if (parameters.size() < 4 || msgId.isEmpty() || senderId.isEmpty() || !hub()) {
+    if (parameters.size() < 4 || msgId.isEmpty() || senderId.isEmpty() || !m_directory) {
         // Not asked again in this session; its notice, never acknowledged,
         // comes again at the next login.
         m_sends->dropFetch(msgId);
@@ -220,7 +221,7 @@ void ChatManager::storeOne(FetchedMessage &message)
         message.duplicate = true;
         return;
     }
-    if (DataManager *data = hub())
+    if (DataManager *data = m_directory)
         data->signPersonName(message.senderId, message.senderName, message.senderSite);
 
     const QString ownId = ownUserId();
@@ -257,7 +258,7 @@ void ChatManager::storeOne(FetchedMessage &message)
                    message.msgType, message.receivers, message.attachments, message.msgFlag, QString(), 1);
         } else {
             // Read only while its page is what the user sees.
-            RecentManager *recent = hub() ? hub()->recentManager() : nullptr;
+            RecentManager *recent = context().recent();
             message.read = recent && recent->isShown(RecentManager::Person, message.senderId);
             addLog(message.senderId, message.msgId, message.time, message.body, message.subject, false,
                    message.read ? Read : Unread, message.msgType, message.receivers, message.attachments,
@@ -269,7 +270,7 @@ void ChatManager::storeOne(FetchedMessage &message)
 
 int ChatManager::showFetched(const QList<FetchedMessage> &messages)
 {
-    DataManager *data = hub();
+    DataManager *data = m_directory;
     ChatHost *pages = host();
     RecentManager *recent = data ? data->recentManager() : nullptr;
     const QString ownId = ownUserId();

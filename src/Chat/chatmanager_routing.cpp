@@ -12,6 +12,7 @@
 #include "Chat/sendtracker.h"
 #include "Chat/verificationstore.h"
 #include "Chat/withdrawalhandler.h"
+#include "Data/facestore.h"
 #include "Data/soundsetting.h"
 #include "Network/expressiondownthread.h"
 #include "Network/loginvalues.h"
@@ -78,7 +79,7 @@ void ChatManager::peerTyping(Packet *notice)
 
 void ChatManager::playSound(const QString &name)
 {
-    AppSettings *settings = ChatContext::settings();
+    AppSettings *settings = context().settings();
     const SoundSetting sound = settings ? settings->m_soundMap.value(name) : SoundSetting();
     if (!sound.enabled)
         return;
@@ -95,12 +96,13 @@ void ChatManager::startEmoticonDownload(const QStringList &faceGuids)
         return;
     }
     const LoginValues *values = loginValues();
-    AppSettings *settings = ChatContext::settings();
+    AppSettings *settings = context().settings();
     if (!values || !settings)
         return;
     auto *thread = new expressionDownThread(values->fileServerHost, values->fileServerPort, this);
     thread->siteId = values->siteId;
     thread->faceFolder = settings->expressionPath();
+    thread->openRecorder = FaceStore::opener();
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     thread->download(faceGuids);
 }

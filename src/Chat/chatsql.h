@@ -7,8 +7,9 @@
 #include <QVariant>
 #include <QVariantList>
 
-// Statements of the chat handlers on the per-user database, values bound in
-// order. Writes join the connection's write batch.
+// Statements of the chat handlers on the per-user database of the directory
+// they were handed (null: nothing runs), values bound in order. Writes join
+// the connection's write batch.
 namespace ChatSql {
 
 // A null text would be stored as NULL, which no "= ?" finds again.
@@ -22,9 +23,8 @@ inline QVariantList bound(QVariantList values)
 }
 
 // Rows changed; 0 when the statement failed.
-inline int write(const QString &statement, const QVariantList &values = {})
+inline int write(DataManager *data, const QString &statement, const QVariantList &values = {})
 {
-    DataManager *data = DataManager::instance();
     if (data)
         data->batchWrites();
     int changed = 0;
@@ -34,10 +34,11 @@ inline int write(const QString &statement, const QVariantList &values = {})
 }
 
 // The rows of a read, `columns` wide.
-inline QList<QVariantList> rows(const QString &statement, const QVariantList &values, int columns)
+inline QList<QVariantList> rows(DataManager *data, const QString &statement, const QVariantList &values,
+                                int columns)
 {
     QList<QVariantList> found;
-    DataManager::runStatement(DataManager::instance(), statement, values, [&](QSqlQuery &query) {
+    DataManager::runStatement(data, statement, values, [&](QSqlQuery &query) {
         while (query.next()) {
             QVariantList row;
             for (int i = 0; i < columns; ++i)
@@ -49,9 +50,9 @@ inline QList<QVariantList> rows(const QString &statement, const QVariantList &va
 }
 
 // The first row of a read; empty when nothing matched.
-inline QVariantList firstRow(const QString &statement, const QVariantList &values, int columns)
+inline QVariantList firstRow(DataManager *data, const QString &statement, const QVariantList &values, int columns)
 {
-    const QList<QVariantList> found = rows(statement, values, columns);
+    const QList<QVariantList> found = rows(data, statement, values, columns);
     return found.isEmpty() ? QVariantList() : found.first();
 }
 

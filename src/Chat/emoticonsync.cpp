@@ -23,7 +23,7 @@ void EmoticonSync::handleList(Packet *reply)
             parseEntry(child.toElement());
     }
     QStringList waiting;
-    for (const QVariantList &row : ChatSql::rows(
+    for (const QVariantList &row : ChatSql::rows(m_chat->directory(), 
              QStringLiteral("SELECT Face_Guid FROM vel_User_Face WHERE File_Path = '' OR File_Path IS NULL ORDER BY rowid"),
              {}, 1))
         waiting.append(row.at(0).toString());
@@ -37,7 +37,7 @@ void EmoticonSync::parseEntry(const QDomElement &element)
     const QString faceId = element.attribute(QStringLiteral("s1"));
     const QString faceGuid = element.attribute(QStringLiteral("s2"));
     const QDateTime added = PacketText::microTime(element.attribute(QStringLiteral("s5")));
-    const QVariantList row = ChatSql::firstRow(
+    const QVariantList row = ChatSql::firstRow(m_chat->directory(), 
         QStringLiteral("SELECT File_Path FROM vel_User_Face WHERE Face_Guid = ? LIMIT 1"), {faceGuid}, 1);
     if (row.isEmpty()) {
         m_chat->addFaceLog(faceGuid, faceId, QString(), added);
@@ -53,14 +53,14 @@ void EmoticonSync::parseEntry(const QDomElement &element)
     // A file that is gone or empty is fetched again.
     if (file.exists())
         file.remove();
-    ChatSql::write(QStringLiteral("UPDATE vel_User_Face SET File_Path = '' WHERE Face_Guid = ?"), {faceGuid});
+    ChatSql::write(m_chat->directory(), QStringLiteral("UPDATE vel_User_Face SET File_Path = '' WHERE Face_Guid = ?"), {faceGuid});
 }
 
 void EmoticonSync::handleCreated(Packet *reply)
 {
     if (reply->errorFlag() != 0)
         return;
-    ChatSql::write(QStringLiteral("UPDATE vel_User_Face SET Face_Id = ?, Add_Time = ? WHERE Face_Guid = ?"),
+    ChatSql::write(m_chat->directory(), QStringLiteral("UPDATE vel_User_Face SET Face_Id = ?, Add_Time = ? WHERE Face_Guid = ?"),
                    {reply->parameterAt(1), StoredTime::text(PacketText::microTime(reply->parameterAt(2))),
                     reply->parameterAt(0)});
 }
@@ -71,9 +71,9 @@ void EmoticonSync::handleDeleted(Packet *reply)
     if (reply->errorFlag() != 0)
         return;
     const QString faceGuid = reply->parameterAt(1);
-    const QVariantList row = ChatSql::firstRow(
+    const QVariantList row = ChatSql::firstRow(m_chat->directory(), 
         QStringLiteral("SELECT File_Path FROM vel_User_Face WHERE Face_Guid = ? LIMIT 1"), {faceGuid}, 1);
     if (!row.isEmpty() && !row.at(0).toString().isEmpty())
         QFile::remove(row.at(0).toString());
-    ChatSql::write(QStringLiteral("DELETE FROM vel_User_Face WHERE Face_Guid = ?"), {faceGuid});
+    ChatSql::write(m_chat->directory(), QStringLiteral("DELETE FROM vel_User_Face WHERE Face_Guid = ?"), {faceGuid});
 }

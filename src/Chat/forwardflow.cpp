@@ -132,7 +132,7 @@ void ForwardFlow::send(const QString &fileName, quint64 size, const QString &hos
                  folder ? QStringLiteral("1") : QStringLiteral("0"), fileId.toHtmlEscaped());
     const QString ownId = m_chat->ownUserId();
     const LoginValues *values = m_chat->loginValues();
-    DataManager *data = DataManager::instance();
+    DataManager *data = m_chat->directory();
     RecentManager *recent = data ? data->recentManager() : nullptr;
     const QString personPrefix = QStringLiteral("Person@");
     const QString groupPrefix = QStringLiteral("Group@");

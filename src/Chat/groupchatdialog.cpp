@@ -19,7 +19,10 @@
 #include "Tool/audiorecordwidget.h"
 #include "Tool/fontcolordialog.h"
 #include "Workstation/basetoolbutton.h"
-#include "velapplication.h"
+#include "Chat/chatcontext.h"
+#include "Chat/chatmanager.h"
+#include "Chat/chatsql.h"
+#include "Network/loginvalues.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -30,7 +33,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
-#include <QSqlQuery>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -40,31 +42,6 @@ namespace {
 
 // The member search key of the member models: name and pinyin keys.
 constexpr int MemberSearchRole = 263;
-
-VelApplication *application()
-{
-    return VelApplication::instance();
-}
-
-QString ownUserId()
-{
-    VelApplication *app = application();
-    return app ? app->loginValues().userId : QString();
-}
-
-QString ownName()
-{
-    VelApplication *app = application();
-    return app ? app->loginValues().displayName : QString();
-}
-
-GroupData *groupRecord(const QString &groupId)
-{
-    VelApplication *app = application();
-    DataManager *data = app ? app->dataManager() : nullptr;
-    GroupManager *groups = data ? data->groupManager() : nullptr;
-    return groups ? groups->groupData(groupId) : nullptr;
-}
 
 QFrame *line(QWidget *parent, QFrame::Shape shape)
 {
@@ -113,8 +90,8 @@ constexpr int HistoryWidth = 9;
 
 } // namespace
 
-GroupChatDialog::GroupChatDialog(QString groupId, QWidget *parent)
-    : BaseChatWidget(BaseChatWidget::Group, std::move(groupId), parent)
+GroupChatDialog::GroupChatDialog(QString groupId, QWidget *parent, ChatManager *engine)
+    : BaseChatWidget(BaseChatWidget::Group, std::move(groupId), parent, engine)
 {
     createChatArea(true);
     m_container = new QWidget(this);
@@ -155,8 +132,7 @@ GroupChatDialog::GroupChatDialog(QString groupId, QWidget *parent)
     connect(m_quitButton, &QToolButton::released, this, &GroupChatDialog::onQuitGroup);
     connect(m_leaveButton, &QPushButton::released, this, &GroupChatDialog::onQuitGroup);
 
-    VelApplication *app = application();
-    if (CommonSocket *socket = app ? app->socket() : nullptr) {
+    if (CommonSocket *socket = chatEngine() ? chatEngine()->socket() : nullptr) {
         socket->addGroupListUserPacket(m_chatId);
         socket->addGroupGetNoticePacket(m_chatId);
     }
@@ -319,7 +295,7 @@ void GroupChatDialog::buildMemberPanel()
 
 void GroupChatDialog::tailorToGroup()
 {
-    GroupData *group = groupRecord(m_chatId);
+    GroupData *group = context().group(m_chatId);
     if (!group) {
         m_groupKind = KindDiscussion;
         return;
@@ -330,8 +306,8 @@ void GroupChatDialog::tailorToGroup()
     m_editNameButton->setVisible(m_owner);
 
     m_groupKind = group->kind();
-    VelApplication *app = application();
-    const bool sharingOff = app && app->loginValues().hasFeature(LoginValues::NoGroupSharing);
+    const LoginValues *login = chatEngine() ? chatEngine()->loginValues() : nullptr;
+    const bool sharingOff = login && login->hasFeature(LoginValues::NoGroupSharing);
     switch (m_groupKind) {
     case KindDiscussion:
         m_stickyButton->hide();
@@ -369,7 +345,7 @@ void GroupChatDialog::setInputFocus()
 
 QString GroupChatDialog::groupName() const
 {
-    const GroupData *group = groupRecord(m_chatId);
+    const GroupData *group = context().group(m_chatId);
     return group ? group->name() : QString();
 }
 
@@ -392,8 +368,7 @@ void GroupChatDialog::displayReceivedMessage(const QDateTime &time, const QStrin
         // A sender the directory has not loaded is looked up, or asked of the
         // server; its bubble shows the name once the profile is in. The member
         // list's names take over in the view once they are known.
-        VelApplication *app = application();
-        PersonData *person = app && app->dataManager() ? app->dataManager()->getPersonData(senderId) : nullptr;
+        PersonData *person = directory() ? directory()->getPersonData(senderId) : nullptr;
         if (person) {
             connect(person, &PersonData::dataChanged, m_view->viewport(), qOverload<>(&QWidget::update),
                     Qt::UniqueConnection);
@@ -482,32 +457,24 @@ void GroupChatDialog::cleanUnread()
 {
     // Only the other members' unread messages: the page's own sending,
     // failed and withdrawn rows keep their state.
-    QSqlQuery query;
-    query.prepare(QStringLiteral("SELECT Msg_ID, Msg_Subject, Sender_ID FROM vel_Msg_Group WHERE Group_ID = ? "
-                                 "AND Msg_State = ? AND Msg_Sender = 'false'"));
-    query.addBindValue(m_chatId);
-    query.addBindValue(int(ChatManager::Unread));
-    if (!query.exec())
+    const QList<QVariantList> unread =
+        ChatSql::rows(directory(),
+                      QStringLiteral("SELECT Msg_ID, Msg_Subject, Sender_ID FROM vel_Msg_Group WHERE Group_ID = ? "
+                                     "AND Msg_State = ? AND Msg_Sender = 'false'"),
+                      {m_chatId, int(ChatManager::Unread)}, 3);
+    if (unread.isEmpty())
         return;
-    VelApplication *app = application();
-    CommonSocket *socket = app ? app->socket() : nullptr;
-    bool any = false;
-    while (query.next()) {
-        any = true;
-        const QString msgId = query.value(0).toString();
+    CommonSocket *socket = chatEngine() ? chatEngine()->socket() : nullptr;
+    for (const QVariantList &row : unread) {
+        const QString msgId = row.at(0).toString();
         // Tip lines of group events have no message to acknowledge.
         if (socket && !msgId.isEmpty())
-            socket->addSetGroupMsgReadedPacket(m_chatId, msgId, query.value(2).toString(), query.value(1).toString());
+            socket->addSetGroupMsgReadedPacket(m_chatId, msgId, row.at(2).toString(), row.at(1).toString());
     }
-    if (!any)
-        return;
-    QSqlQuery update;
-    update.prepare(QStringLiteral("UPDATE vel_Msg_Group SET Msg_State = ? WHERE Group_ID = ? AND Msg_State = ? "
-                                  "AND Msg_Sender = 'false'"));
-    update.addBindValue(int(ChatManager::ReadElsewhere));
-    update.addBindValue(m_chatId);
-    update.addBindValue(int(ChatManager::Unread));
-    update.exec();
+    ChatSql::write(directory(),
+                   QStringLiteral("UPDATE vel_Msg_Group SET Msg_State = ? WHERE Group_ID = ? AND Msg_State = ? "
+                                  "AND Msg_Sender = 'false'"),
+                   {int(ChatManager::ReadElsewhere), m_chatId, int(ChatManager::Unread)});
 }
 
 // --- frame ---------------------------------------------------------------------
@@ -589,11 +556,10 @@ void GroupChatDialog::onEditGroupNameCancel()
 void GroupChatDialog::onEditGroupNameAccept()
 {
     const QString name = m_nameEdit->text();
-    if (GroupData *group = groupRecord(m_chatId)) {
+    if (GroupData *group = context().group(m_chatId)) {
         if (name != group->name()) {
             if (!name.simplified().isEmpty()) {
-                VelApplication *app = application();
-                if (CommonSocket *socket = app ? app->socket() : nullptr)
+                if (CommonSocket *socket = chatEngine() ? chatEngine()->socket() : nullptr)
                     socket->addGroupModifyPacket(m_chatId, name);
                 m_titleLabel->setText(name);
             } else {
@@ -617,12 +583,11 @@ void GroupChatDialog::onDeleteFlag(bool deleted)
 
 void GroupChatDialog::onHeadDoubleClick(QString userId)
 {
-    VelApplication *app = application();
-    if (ChatManager *chat = app ? app->chatManager() : nullptr)
+    if (ChatManager *chat = chatEngine())
         chat->setCurrentChat(BaseNode::Person, userId);
 }
 
 void GroupChatDialog::onShareFile()
 {
-    GroupFileView::openGroupShare(ownRole() > 0, m_chatId, m_titleLabel->text());
+    GroupFileView::openGroupShare(directory(), ownRole() > 0, m_chatId, m_titleLabel->text());
 }

@@ -3,7 +3,7 @@
 // mention and pinned bars above the messages.
 #include "groupchatdialog.h"
 
-#include "velapplication.h"
+#include "Chat/chatmanager.h"
 #include "Chat/chatatwidget.h"
 #include "Chat/chatcomposer.h"
 #include "Chat/chatsql.h"
@@ -39,10 +39,10 @@ constexpr int MaxBars = 5;
 
 void GroupChatDialog::setUpMembers()
 {
-    DataManager *data = DataManager::instance();
+    DataManager *data = directory();
     const GroupData *group = data && data->groupManager() ? data->groupManager()->groupData(chatId()) : nullptr;
     m_memberPanel = new GroupMemberPanel(chatId(), group ? group->kind() : GroupKind::Discussion,
-                                         group ? group->ownerId() : QString(), this);
+                                         group ? group->ownerId() : QString(), chatEngine(), this);
     m_memberPanel->hide();
     connect(m_memberPanel, &GroupMemberPanel::addUsersAllowed, this, &GroupChatDialog::followAddUsers);
     connect(m_memberPanel, &GroupMemberPanel::ownerMoved, this, &GroupChatDialog::followOwner);
@@ -93,7 +93,7 @@ void GroupChatDialog::followGroupRecord()
 {
     // A page opened at start-up took the stored record, which names no owner;
     // the server's group list fills it in later, before or after the members.
-    DataManager *data = DataManager::instance();
+    DataManager *data = directory();
     const GroupData *group = data && data->groupManager() ? data->groupManager()->groupData(chatId()) : nullptr;
     if (group)
         m_memberPanel->learnOwner(group->ownerId());
@@ -260,11 +260,10 @@ void GroupChatDialog::addTopWidget(const QString &content, const QDateTime &time
 void GroupChatDialog::loadTopMsg()
 {
     const QList<QVariantList> stored = ChatSql::rows(
-        QStringLiteral("SELECT Msg_ID, Msg_Content, Type, Send_Time FROM vel_Group_Top WHERE Group_ID = ? "
+        directory(), QStringLiteral("SELECT Msg_ID, Msg_Content, Type, Send_Time FROM vel_Group_Top WHERE Group_ID = ? "
                        "ORDER BY Send_Time"),
         {chatId()}, 4);
-    DataManager *data = DataManager::instance();
-    const QString ownId = data ? data->ownUserId() : QString();
+    const QString ownId = ownUserId();
     for (const QVariantList &row : stored) {
         const QString msgId = row.at(0).toString();
         // Each member list comes with this call: a bar shown already stays single.
@@ -274,7 +273,7 @@ void GroupChatDialog::loadTopMsg()
         if (shown)
             continue;
         const QList<QVariantList> message = ChatSql::rows(
-            QStringLiteral("SELECT Msg_Subject, Sender_ID, Msg_Sender FROM vel_Msg_Group WHERE Msg_ID = ?"),
+            directory(), QStringLiteral("SELECT Msg_Subject, Sender_ID, Msg_Sender FROM vel_Msg_Group WHERE Msg_ID = ?"),
             {msgId}, 3);
         if (message.isEmpty())
             continue;
@@ -312,6 +311,6 @@ void GroupChatDialog::onAtWClosed()
     auto *bar = qobject_cast<ChatAtWidget *>(sender());
     if (!bar)
         return;
-    ChatSql::write(QStringLiteral("DELETE FROM vel_Group_Top WHERE Msg_ID = ?"), {bar->msgId()});
+    ChatSql::write(directory(), QStringLiteral("DELETE FROM vel_Group_Top WHERE Msg_ID = ?"), {bar->msgId()});
     dropBar(bar);
 }

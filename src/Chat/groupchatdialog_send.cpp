@@ -15,15 +15,16 @@
 #include "Network/commonsocket.h"
 #include "Text/styletextbrowser.h"
 #include "Tool/urlview.h"
-#include "Workstation/maindialog.h"
 #include "Workstation/basetoolbutton.h"
-#include "Workstation/tabwidget_group.h"
-#include "velapplication.h"
+#include "Chat/chatcontext.h"
+#include "Chat/chathost.h"
+#include "Chat/chatlogurl.h"
+#include "Chat/chatmanager.h"
+#include "Data/webapplicationservice.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QPointer>
-#include <QSqlQuery>
 #include <QVariant>
 
 #include <memory>
@@ -31,25 +32,6 @@
 namespace {
 
 constexpr int MaxCollectedChars = 2048;
-
-VelApplication *application()
-{
-    return VelApplication::instance();
-}
-
-CommonSocket *socket()
-{
-    VelApplication *app = application();
-    return app ? app->socket() : nullptr;
-}
-
-GroupData *groupRecord(const QString &groupId)
-{
-    VelApplication *app = application();
-    DataManager *data = app ? app->dataManager() : nullptr;
-    GroupManager *groups = data ? data->groupManager() : nullptr;
-    return groups ? groups->groupData(groupId) : nullptr;
-}
 
 } // namespace
 
@@ -72,8 +54,8 @@ BaseChatWidget::SendingStore GroupChatDialog::sendingStore(const QString &msgId,
                                                            int flag) const
 {
     const QPointer<ChatManager> manager = chatEngine();
-    VelApplication *app = application();
-    const LoginValues login = app ? app->loginValues() : LoginValues();
+    const LoginValues *values = manager ? manager->loginValues() : nullptr;
+    const LoginValues login = values ? *values : LoginValues();
     return [manager, groupId = m_chatId, name = groupName(), userId = login.userId, userName = login.displayName,
             msgId, subject, flag](const QString &body, const QDateTime &time) {
         if (manager) {
@@ -113,29 +95,27 @@ void GroupChatDialog::onResend(QString msgId)
 
 void GroupChatDialog::addCollectionMsg(QString msgId)
 {
-    QSqlQuery query;
-    query.prepare(QStringLiteral("SELECT Sender_ID, Msg_Content FROM vel_Msg_Group WHERE Msg_ID = ?"));
-    query.addBindValue(msgId);
-    if (!query.exec() || !query.next())
+    const QVariantList row = ChatSql::firstRow(
+        directory(), QStringLiteral("SELECT Sender_ID, Msg_Content FROM vel_Msg_Group WHERE Msg_ID = ?"), {msgId}, 2);
+    if (row.isEmpty())
         return;
-    const QString senderId = query.value(0).toString();
-    const QString content = query.value(1).toString();
+    const QString senderId = row.at(0).toString();
+    const QString content = row.at(1).toString();
     if (content.size() > MaxCollectedChars)
         return;
-    VelApplication *app = application();
-    DataManager *data = app ? app->dataManager() : nullptr;
+    DataManager *data = directory();
     PersonData *person = data ? data->findPersonData(senderId) : nullptr;
-    const GroupData *group = groupRecord(m_chatId);
+    const GroupData *group = context().group(m_chatId);
     if (!person || !group)
         return;
-    if (CommonSocket *connection = socket())
+    if (CommonSocket *connection = chatEngine() ? chatEngine()->socket() : nullptr)
         connection->addCollectMsgPacket(senderId, person->name(), QStringLiteral("Group-%1").arg(group->name()), content);
 }
 
 void GroupChatDialog::onClearChat()
 {
     BaseChatWidget::onClearChat();
-    ChatSql::write(QStringLiteral("DELETE FROM vel_Group_Top WHERE Group_ID = ?"), {m_chatId});
+    ChatSql::write(directory(), QStringLiteral("DELETE FROM vel_Group_Top WHERE Group_ID = ?"), {m_chatId});
     for (ChatAtWidget *bar : qAsConst(m_bars))
         bar->deleteLater();
     m_bars.clear();
@@ -148,7 +128,7 @@ QMenu *GroupChatDialog::buildAlertMenu()
     QAction *withoutAlerts = menu->addAction(tr("Receive without Alerts"));
     withAlerts->setCheckable(true);
     withoutAlerts->setCheckable(true);
-    if (const GroupData *group = groupRecord(m_chatId)) {
+    if (const GroupData *group = context().group(m_chatId)) {
         withAlerts->setChecked(!group->shieldFlag());
         withoutAlerts->setChecked(group->shieldFlag());
     }
@@ -161,7 +141,7 @@ void GroupChatDialog::setAlerts(bool on)
 {
     // The group may have gone while the menu was open; the setting in force
     // stays as it is.
-    GroupData *group = groupRecord(m_chatId);
+    GroupData *group = context().group(m_chatId);
     if (group && group->shieldFlag() == on)
         group->updateShieldFlag(!on);
 }
@@ -175,18 +155,22 @@ void GroupChatDialog::onmsgSettingBtnPressed()
 
 void GroupChatDialog::onChatlogPressed()
 {
-    VelApplication *app = application();
-    if (!app)
+    WebApplicationService *web = directory() ? directory()->webApplications() : nullptr;
+    if (!web)
         return;
-    connect(app, &VelApplication::getTokenFinished, this, &GroupChatDialog::openPMsgManager, Qt::UniqueConnection);
-    app->getToken();
+    connect(web, &WebApplicationService::getTokenFinished, this, &GroupChatDialog::openPMsgManager,
+            Qt::UniqueConnection);
+    web->getToken();
 }
 
 void GroupChatDialog::openPMsgManager()
 {
-    VelApplication *app = application();
-    if (!app)
+    WebApplicationService *web = directory() ? directory()->webApplications() : nullptr;
+    if (!web)
         return;
-    disconnect(app, &VelApplication::getTokenFinished, this, &GroupChatDialog::openPMsgManager);
-    UrlView::openUrl(tabWidget_Group::messageLogUrl(m_chatId), QLatin1String(ChatLogWindowKey), app->mainDialog());
+    disconnect(web, &WebApplicationService::getTokenFinished, this, &GroupChatDialog::openPMsgManager);
+    const LoginValues *login = chatEngine()->loginValues();
+    ChatHost *host = chatEngine()->host();
+    UrlView::openUrl(groupMessageLogUrl(login ? *login : LoginValues(), m_chatId), QLatin1String(ChatLogWindowKey),
+                     host ? host->mainWindow() : nullptr);
 }

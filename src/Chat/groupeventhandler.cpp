@@ -44,7 +44,7 @@ int GroupEventHandler::kindOf(const Event &event)
 void GroupEventHandler::handle(Packet *packet)
 {
     // A burst of events shares one write transaction.
-    if (DataManager *data = ChatContext::data())
+    if (DataManager *data = m_chat->context().data())
         data->batchWrites();
 
     const QString kind = packet->parameterAt(0);
@@ -53,7 +53,7 @@ void GroupEventHandler::handle(Packet *packet)
     event.groupName = packet->parameterAt(2);
     const QString third = packet->parameterAt(3);
     event.time = carriesTime(kind) ? PacketText::serverTime(third, m_chat->now()) : m_chat->now();
-    event.record = ChatContext::group(event.groupId);
+    event.record = m_chat->context().group(event.groupId);
     const QString name = event.groupName;
 
     if (kind == QLatin1String("EGC")) {
@@ -80,7 +80,7 @@ void GroupEventHandler::handle(Packet *packet)
             event.record->setOwnerId(third);
         if (ChatHost *host = m_chat->host())
             host->groupOwnerChanged(event.groupId, third);
-        recordTip(event, ChatManager::tr("The group has been transfered to %1").arg(ChatContext::registeredName(third)));
+        recordTip(event, ChatManager::tr("The group has been transfered to %1").arg(m_chat->context().registeredName(third)));
     } else if (kind == QLatin1String("NRO")) {
         adminsChanged(event, PacketText::property(packet, "users"), third.toInt());
     } else if (kind == QLatin1String("NRA")) {
@@ -114,7 +114,7 @@ void GroupEventHandler::recordTip(const Event &event, const QString &tip)
 {
     if (ChatHost *host = m_chat->host())
         host->groupTip(event.groupId, event.time, tip);
-    RecentManager *recent = ChatContext::recent();
+    RecentManager *recent = m_chat->context().recent();
     const int counted = recent ? recent->updateItem(event.time, RecentManager::Group, QString(), event.groupId, tip, 1)
                                : 0;
     m_chat->addGroupLog(event.groupId, event.groupName, QString(), event.time, tip, tip, false,
@@ -130,7 +130,7 @@ void GroupEventHandler::membersAdded(const Event &event, const QString &list)
         host->groupMembersAdded(event.groupId, kindOf(event), entries);
     for (const QString &entry : entries) {
         const QStringList parts = entry.split(QLatin1Char(';'));
-        const QString member = parts.size() >= 2 ? parts.at(1) : ChatContext::personName(parts.at(0));
+        const QString member = parts.size() >= 2 ? parts.at(1) : m_chat->context().personName(parts.at(0));
         recordTip(event, byKind(event.record, ChatManager::tr("%1 join group.").arg(member),
                                 ChatManager::tr("%1 join talk.").arg(member)));
     }
@@ -144,7 +144,7 @@ void GroupEventHandler::membersRemoved(const Event &event, const QString &list)
     if (ChatHost *host = m_chat->host())
         host->groupMembersRemoved(event.groupId, kindOf(event), ids);
     for (const QString &id : ids) {
-        const QString member = ChatContext::personName(id);
+        const QString member = m_chat->context().personName(id);
         recordTip(event, byKind(event.record, ChatManager::tr("%1 quit group.").arg(member),
                                 ChatManager::tr("%1 quit talk.").arg(member)));
     }
@@ -153,9 +153,9 @@ void GroupEventHandler::membersRemoved(const Event &event, const QString &list)
 void GroupEventHandler::adminsChanged(const Event &event, const QString &users, int flag)
 {
     for (const QString &id : users.split(QLatin1Char('|'))) {
-        const QString member = ChatContext::registeredName(id);
+        const QString member = m_chat->context().registeredName(id);
         QString tip;
-        if (ChatContext::data() && ChatContext::data()->findPersonData(id))
+        if (m_chat->context().data() && m_chat->context().data()->findPersonData(id))
             tip = flag ? ChatManager::tr("%0 setAdmin").arg(member) : ChatManager::tr("%0 CancelAdmin").arg(member);
         if (ChatHost *host = m_chat->host())
             host->groupAdminChanged(event.groupId, id, flag);

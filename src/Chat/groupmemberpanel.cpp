@@ -7,7 +7,6 @@
 #include "groupsearchmodel.h"
 #include "groupsearchnode.h"
 #include "memberlist.h"
-#include "velapplication.h"
 #include "Chat/chatmanager.h"
 #include "Data/datamanager.h"
 #include "Data/depnode.h"
@@ -20,6 +19,7 @@
 #include "Group/memberentry.h"
 #include "Network/commonsocket.h"
 #include "Network/groupkind.h"
+#include "Network/loginvalues.h"
 #include "Network/memberrole.h"
 #include "Tool/PersonInfoWidget/personalinfowidget.h"
 #include "Tool/gettextdialog.h"
@@ -44,43 +44,46 @@ bool sameId(const QString &a, const QString &b)
     return !a.isEmpty() && a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-DataManager *directory()
+} // namespace
+
+DataManager *GroupMemberPanel::directory() const
 {
-    return DataManager::instance();
+    return m_engine ? m_engine->directory() : nullptr;
 }
 
-QString personName(const QString &id)
+QString GroupMemberPanel::personName(const QString &id) const
 {
     DataManager *data = directory();
     return data && !id.isEmpty() ? data->getPersonData(id)->name() : QString();
 }
 
-PersonData *registered(const QString &id)
+PersonData *GroupMemberPanel::registered(const QString &id) const
 {
     DataManager *data = directory();
     return data ? data->findPersonData(id) : nullptr;
 }
 
-GroupData *groupRecord(const QString &groupId)
+GroupData *GroupMemberPanel::groupRecord(const QString &groupId) const
 {
     DataManager *data = directory();
     return data && data->groupManager() ? data->groupManager()->groupData(groupId) : nullptr;
 }
 
-QString siteId()
+QString GroupMemberPanel::siteId() const
 {
-    return VelApplication::instance()->loginValues().siteId;
+    const LoginValues *login = m_engine ? m_engine->loginValues() : nullptr;
+    return login ? login->siteId : QString();
 }
 
-CommonSocket *socket()
+CommonSocket *GroupMemberPanel::socket() const
 {
-    return VelApplication::instance()->socket();
+    return m_engine ? m_engine->socket() : nullptr;
 }
 
-} // namespace
-
-GroupMemberPanel::GroupMemberPanel(const QString &groupId, int groupKind, const QString &ownerId, QWidget *parent)
+GroupMemberPanel::GroupMemberPanel(const QString &groupId, int groupKind, const QString &ownerId,
+                                   ChatManager *engine, QWidget *parent)
     : QWidget(parent)
+    , m_engine(engine)
     , m_groupId(groupId)
     , m_kind(groupKind)
     , m_ownerId(ownerId)
@@ -142,8 +145,8 @@ GroupMemberPanel::GroupMemberPanel(const QString &groupId, int groupKind, const 
     connect(m_view, &QAbstractItemView::doubleClicked, this, &GroupMemberPanel::onViewItemDoubleClicked);
 
     // Queued: the box waits for the user outside the packet's handling.
-    if (ChatManager *chat = VelApplication::instance()->chatManager()) {
-        connect(chat, &ChatManager::sgnGroupRequestRefused, this, &GroupMemberPanel::showRefusal,
+    if (m_engine) {
+        connect(m_engine, &ChatManager::sgnGroupRequestRefused, this, &GroupMemberPanel::showRefusal,
                 Qt::QueuedConnection);
     }
 
@@ -166,8 +169,7 @@ GroupMemberPanel::GroupMemberPanel(const QString &groupId, int groupKind, const 
 
 QString GroupMemberPanel::ownId() const
 {
-    DataManager *data = directory();
-    return data ? data->ownUserId() : VelApplication::instance()->loginValues().userId;
+    return m_engine ? m_engine->ownUserId() : QString();
 }
 
 bool GroupMemberPanel::isOwner() const
@@ -432,8 +434,8 @@ void GroupMemberPanel::onViewItemDoubleClicked(const QModelIndex &index)
     const QString id = index.data(IdRole).toString();
     if (id.isEmpty() || sameId(id, ownId()))
         return;
-    if (ChatManager *chat = VelApplication::instance()->chatManager())
-        chat->setCurrentChat(BaseNode::Person, id);
+    if (m_engine)
+        m_engine->setCurrentChat(BaseNode::Person, id);
 }
 
 void GroupMemberPanel::onSendMessage()

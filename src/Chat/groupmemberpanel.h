@@ -7,10 +7,15 @@
 
 #include <functional>
 
+class ChatManager;
+class CommonSocket;
+class DataManager;
+class GroupData;
 class GroupListModel;
 class GroupListNode;
 class GroupSearchModel;
 class groupProxyModel;
+class PersonData;
 class QCompleter;
 class QListView;
 class QMenu;
@@ -28,7 +33,11 @@ class GroupMemberPanel : public QWidget
     Q_OBJECT
 
 public:
-    GroupMemberPanel(const QString &groupId, int groupKind, const QString &ownerId, QWidget *parent = nullptr);
+    // The engine is the panel's way to the directory, the session and the
+    // group requests' refusals; its page hands it over (without one the
+    // panel only lists).
+    GroupMemberPanel(const QString &groupId, int groupKind, const QString &ownerId, ChatManager *engine,
+                     QWidget *parent = nullptr);
 
     // Replaces every member from a member list document; an unreadable one
     // leaves the list empty.
@@ -100,6 +109,12 @@ public slots:
 private:
     QString currentId() const;
     QString ownId() const;
+    DataManager *directory() const;
+    QString personName(const QString &id) const;
+    PersonData *registered(const QString &id) const;
+    GroupData *groupRecord(const QString &groupId) const;
+    QString siteId() const;
+    CommonSocket *socket() const;
     // Asks; accepted runs once the user agrees.
     void confirm(const QString &text, std::function<void()> accepted);
     // Asks the server to add the people and departments picked.
@@ -107,6 +122,7 @@ private:
     void setNodeRole(const QString &id, int role, bool mentionsToo);
     void announceAddUsers(bool allowed);
 
+    ChatManager *m_engine;
     QString m_groupId;
     int m_kind;
     QString m_ownerId;

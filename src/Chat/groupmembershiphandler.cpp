@@ -1,6 +1,7 @@
 #include "groupmembershiphandler.h"
 
 #include "Chat/chatcontext.h"
+#include "Chat/chatlog.h"
 #include "Chat/chatmanager.h"
 #include "Chat/packettext.h"
 #include "Network/commonsocket.h"
@@ -44,7 +45,7 @@ void GroupMembershipHandler::handleOwner(Packet *reply, Packet *request)
         return refuse(reply, request);
     const QString groupId = request->parameterAt(0).toUpper();
     const QString ownerId = PacketText::property(request, "owid");
-    if (GroupData *record = ChatContext::group(groupId)) {
+    if (GroupData *record = m_chat->context().group(groupId)) {
         record->setOwnerId(ownerId);
         record->setOwnerName(PacketText::property(request, "owname"));
         record->setOwnerSiteId(PacketText::property(request, "owssid"));
@@ -63,7 +64,7 @@ void GroupMembershipHandler::handleMembers(Packet *reply, Packet *request, bool 
         return;
     }
     const QString groupId = reply->parameterAt(0);
-    GroupData *record = ChatContext::group(groupId);
+    GroupData *record = m_chat->context().group(groupId);
     if (!record)
         return;
     QStringList entries;
@@ -83,21 +84,22 @@ void GroupMembershipHandler::handleMembers(Packet *reply, Packet *request, bool 
 void GroupMembershipHandler::handleSharedFile(Packet *notice)
 {
     if (notice->parameterAt(1) != QLatin1String("group")) {
-        qDebug().noquote() << "ChatManager: notice" << QString::fromUtf8(Packet(*notice).toByteArray());
+        // Its names and texts are the users'; the kind is enough.
+        qCDebug(lcChat) << "shared file notice of another kind:" << notice->parameterAt(1);
         return;
     }
     const QString groupId = notice->parameterAt(2);
     const QString uploaderId = notice->parameterAt(6);
     const QString uploaderName = notice->parameterAt(7);
     const QDateTime time = m_chat->now();
-    GroupData *record = ChatContext::group(groupId);
+    GroupData *record = m_chat->context().group(groupId);
     if (!record || notice->parameterAt(4).toInt() != 0 || uploaderId == m_chat->ownUserId())
         return;
 
     const QString tip = ChatManager::tr("%1 upload new file,Please go to group sharing!").arg(uploaderName);
     if (ChatHost *host = m_chat->host())
         host->groupTip(groupId, time, tip);
-    RecentManager *recent = ChatContext::recent();
+    RecentManager *recent = m_chat->context().recent();
     const int counted = recent ? recent->updateItem(time, RecentManager::Group, QString(), groupId, tip, 1) : 0;
     m_chat->addGroupLog(groupId, record->name(), QString(), time, tip, tip, false,
                         counted ? ChatManager::Unread : ChatManager::ReadElsewhere, QString(), QString(), 0, 0, 0);

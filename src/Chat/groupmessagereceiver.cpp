@@ -45,17 +45,17 @@ QStringList mentionedIds(const QString &body, bool firstOnly)
 }
 
 // A row that holds the message itself, not the empty one a read notice leaves.
-bool isStored(const QString &groupId, const QString &msgId)
+bool isStored(DataManager *data, const QString &groupId, const QString &msgId)
 {
-    return !ChatSql::firstRow(QStringLiteral("SELECT 1 FROM vel_Msg_Group WHERE Msg_ID = ? AND Group_ID = ? "
+    return !ChatSql::firstRow(data, QStringLiteral("SELECT 1 FROM vel_Msg_Group WHERE Msg_ID = ? AND Group_ID = ? "
                                              "AND NOT (Msg_State = ? AND Msg_Content = '') LIMIT 1"),
                               {msgId, groupId, int(MessageState::Read)}, 1)
                 .isEmpty();
 }
 
-bool isPlaceholder(const QString &groupId, const QString &msgId)
+bool isPlaceholder(DataManager *data, const QString &groupId, const QString &msgId)
 {
-    return !ChatSql::firstRow(QStringLiteral("SELECT 1 FROM vel_Msg_Group WHERE Msg_ID = ? AND Group_ID = ? "
+    return !ChatSql::firstRow(data, QStringLiteral("SELECT 1 FROM vel_Msg_Group WHERE Msg_ID = ? AND Group_ID = ? "
                                              "AND Msg_State = ? AND Msg_Content = '' LIMIT 1"),
                               {msgId, groupId, int(MessageState::Read)}, 1)
                 .isEmpty();
@@ -91,11 +91,11 @@ void GroupMessageReceiver::handleNotice(Packet *notice)
     waiting.ackParam = PacketText::property(notice, "ackparam");
 
     // Pushed again after the message was stored: only the acknowledgement was missing.
-    if (isStored(groupId, msgId)) {
+    if (isStored(m_chat->directory(), groupId, msgId)) {
         acknowledge(groupId, msgId);
         return;
     }
-    if (notice->property(QStringLiteral("isreaded")) == "1" && !isPlaceholder(groupId, msgId)) {
+    if (notice->property(QStringLiteral("isreaded")) == "1" && !isPlaceholder(m_chat->directory(), groupId, msgId)) {
         m_chat->addGroupLog(groupId, groupName, msgId, PacketText::microTime(sendTime), QString(),
                             PacketText::property(notice, "subject"), senderId == m_chat->ownUserId(),
                             ChatManager::Read, senderId, notice->parameterAt(5), 0,
@@ -144,7 +144,7 @@ void GroupMessageReceiver::handleAnswer(Packet *answer)
         return;
     ChatHost *host = m_chat->host();
     const bool pageOpen = host && host->hasPage(BaseNode::Group, groupId);
-    GroupData *record = ChatContext::group(groupId);
+    GroupData *record = m_chat->context().group(groupId);
     QString groupName = record ? record->name() : m_waiting.value(msgId).groupName;
     if (!record && !m_askedGroups.contains(groupId)) {
         // A group joined a moment ago: the list brings its record.
@@ -163,16 +163,16 @@ void GroupMessageReceiver::handleAnswer(Packet *answer)
     const QString ownId = m_chat->ownUserId();
     const bool own = senderId == ownId;
     const bool pinned = msgFlag & MessageFlag::Pinned;
-    RecentManager *recent = ChatContext::recent();
+    RecentManager *recent = m_chat->context().recent();
 
-    if (isStored(groupId, msgId)) {
+    if (isStored(m_chat->directory(), groupId, msgId)) {
         acknowledge(groupId, msgId);
         return;
     }
 
-    if (isPlaceholder(groupId, msgId)) {
+    if (isPlaceholder(m_chat->directory(), groupId, msgId)) {
         // Read on another device: shown and listed, never counted or announced.
-        ChatSql::write(QStringLiteral("UPDATE vel_Msg_Group SET Msg_Content = ? WHERE Msg_ID = ? AND Group_ID = ? "
+        ChatSql::write(m_chat->directory(), QStringLiteral("UPDATE vel_Msg_Group SET Msg_Content = ? WHERE Msg_ID = ? AND Group_ID = ? "
                                       "AND Msg_State = ?"),
                        {body, msgId, groupId, int(MessageState::Read)});
         if (pageOpen)
@@ -231,7 +231,7 @@ void GroupMessageReceiver::handleAnswer(Packet *answer)
 
 void GroupMessageReceiver::pinned(const QString &groupId, const Pin &pin)
 {
-    const GroupData *record = ChatContext::group(groupId);
+    const GroupData *record = m_chat->context().group(groupId);
     if (record && sameId(record->ownerId(), pin.senderId)) {
         keepPin(groupId, pin);
         return;
@@ -255,7 +255,7 @@ void GroupMessageReceiver::membersListed(const QString &listedGroupId, const QSt
     // A list that does not parse decides nothing; the next one will.
     if (!MemberList::read(memberListXml, &members))
         return;
-    const GroupData *record = ChatContext::group(groupId);
+    const GroupData *record = m_chat->context().group(groupId);
     // Teams and discussions have no administrators: their owner alone pins.
     const bool adminsPin = !record || record->kind() == GroupKind::Group;
     for (const Pin &pin : m_undecidedPins.take(groupId)) {
@@ -280,15 +280,15 @@ void GroupMessageReceiver::keepPin(const QString &groupId, const Pin &pin)
 void GroupMessageReceiver::announce(const QString &groupId, const QString &msgId, const QString &senderName,
                                     const QString &subject, const QString &body)
 {
-    GroupData *record = ChatContext::group(groupId);
+    GroupData *record = m_chat->context().group(groupId);
     const bool muted = record && record->shieldFlag();
     const bool heard = !muted || mentions(body, m_chat->ownUserId());
-    if (ChatContext::panelInBackground()) {
-        AppSettings *settings = ChatContext::settings();
+    if (m_chat->context().panelInBackground()) {
+        AppSettings *settings = m_chat->context().settings();
         ChatHost *host = m_chat->host();
         if (host && settings && settings->m_recvMsgTipShow && heard && record)
             host->groupToast(groupId, msgId, QStringLiteral("%1:%2").arg(senderName, subject));
-        ChatContext::alert();
+        m_chat->context().alert();
     }
     if (heard)
         m_chat->playSound(QStringLiteral("NewMsg"));

@@ -1,6 +1,7 @@
 #include "messagestore.h"
 
 #include "Data/storedtime.h"
+#include "Data/userdatabase.h"
 
 #include <QHash>
 #include <QSqlDatabase>
@@ -9,51 +10,6 @@
 #include <QVariant>
 
 namespace {
-
-// Tables in the order a login creates them; a CREATE of an existing table or
-// index, or an ALTER adding a column that exists, fails without effect.
-const char *const messageTables[] = {
-    "DROP TABLE vel_Group_Top",
-    "CREATE TABLE IF NOT EXISTS vel_Group_Top (Group_ID varchar(50), Msg_ID uniqueidentifier, "
-    "Send_Time datetime, Msg_Content Image, Type int)",
-    "CREATE TABLE IF NOT EXISTS vel_Msg_App (User_ID varchar(50), Msg_ID uniqueidentifier, "
-    "Send_Time datetime, Msg_Content Image, Msg_Subject varchar(50), Msg_State int, "
-    "Receive_Id Image, App_ID varchar(20))",
-    "CREATE TABLE IF NOT EXISTS vel_Msg_Verify (User_ID varchar(50), User_Name varchar(50), "
-    "Msg_ID uniqueidentifier, Send_Time datetime, Msg_Content Image, Msg_State int, "
-    "Group_ID varchar(50), Type int, Msg_Sender int)",
-    "CREATE TABLE IF NOT EXISTS vel_Msg_Bulk (User_ID varchar(50), Msg_ID uniqueidentifier, "
-    "Send_Time datetime, Msg_Content Image, Msg_Subject varchar(50), Msg_Sender bool, "
-    "Msg_State int, Msg_Flag int, Receive_Id Image, Attachments Image, DataPath Image)",
-    "CREATE TABLE IF NOT EXISTS vel_Msg (User_ID varchar(50), Msg_ID uniqueidentifier, "
-    "Send_Time datetime, Msg_Content Image, Msg_Subject varchar(50), Msg_Sender bool, "
-    "Msg_State int, Msg_Flag int, Msg_Type int, Receive_Id Image)",
-    "ALTER TABLE vel_Msg ADD Attachments Image",
-    "ALTER TABLE vel_Msg ADD DataPath Image",
-    "ALTER TABLE vel_Msg ADD PlatForm int",
-    "CREATE INDEX PK_vel_Msg_1 ON vel_Msg (User_ID)",
-    "CREATE INDEX PK_vel_Msg_2 ON vel_Msg (Send_Time)",
-    // Acknowledgements, receipts and withdrawals find their row by message id.
-    "CREATE INDEX PK_vel_Msg_3 ON vel_Msg (Msg_ID)",
-    "CREATE TABLE IF NOT EXISTS vel_Msg_Group (Group_ID varchar(50), Group_Name varchar(50), "
-    "Msg_ID uniqueidentifier, Send_Time datetime, Msg_Content Image, Msg_Subject varchar(50), "
-    "Msg_Sender bool, Msg_State int, Msg_Flag int, Sender_ID varchar(50), Sender_Name varchar(50))",
-    "ALTER TABLE vel_Msg_Group ADD Msg_Type int",
-    "ALTER TABLE vel_Msg_Group ADD PlatForm int",
-    "CREATE INDEX PK_vel_Msg_Group_1 ON vel_Msg_Group (Group_ID)",
-    "CREATE INDEX PK_vel_Msg_Group_2 ON vel_Msg_Group (Send_Time)",
-    "CREATE INDEX PK_vel_Msg_Group_3 ON vel_Msg_Group (Msg_ID)",
-    "CREATE TABLE IF NOT EXISTS vel_Msg_Attach (File_Name varchar(255) COLLATE NOCASE, "
-    "File_Size bigint, MSG_ID varchar(50), Local_Path varchar(255), File_Source int)",
-    "CREATE TABLE IF NOT EXISTS vel_User_Face (Face_Guid varchar(50) COLLATE NOCASE PRIMARY KEY, "
-    "Face_Id varchar(255), File_Path varchar(255), Add_Time datetime)",
-    "CREATE TABLE IF NOT EXISTS vel_Msg_MultiDevice (Msg_ID varchar(50) COLLATE NOCASE PRIMARY KEY, "
-    "PlatForm int, Send_Time datetime, Msg_Content Image, DataPath Image, Msg_Sender bool, "
-    "Folder_Name Image)",
-    "CREATE TABLE IF NOT EXISTS vel_Collection_Msg (Msg_ID varchar(50) COLLATE NOCASE PRIMARY KEY, "
-    "Sender_ID varchar(50), Sender_Name varchar(50), Source varchar(50), Create_Time datetime, "
-    "Msg_Flag int, Msg_Type int, Msg_Content Image, Save_path varchar(50))",
-};
 
 QString boolText(bool value)
 {
@@ -77,7 +33,7 @@ bool MessageStore::run(const QString &statement, const QVariantList &values,
 {
     if (m_access.run)
         return m_access.run(statement, values, read);
-    QSqlQuery query;
+    QSqlQuery query(UserDatabase::connection());
     if (!query.prepare(statement))
         return false;
     for (int i = 0; i < values.size(); ++i)
@@ -110,8 +66,8 @@ void MessageStore::open(const QStringList &awaited)
 {
     if (m_access.transaction)
         m_access.transaction();
-    for (const char *statement : messageTables)
-        write(QLatin1String(statement), {});
+    // Tops are the server's to tell again at every login.
+    write(QStringLiteral("DELETE FROM vel_Group_Top"), {});
 
     // A message still on the wire at a relogin may yet be acknowledged; only
     // sends that nobody waits for any more have failed.
@@ -464,7 +420,7 @@ bool MessageStore::flush()
         m_access.flush();
     // Only a connection outside any transaction has its writes in the file:
     // a transaction can then begin, and is left at once.
-    QSqlDatabase database = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+    QSqlDatabase database = UserDatabase::connection(false);
     if (!database.isOpen() || !database.transaction())
         return false;
     database.rollback();
@@ -560,4 +516,42 @@ void MessageStore::setCollectionSavePath(const QString &id, const QString &path)
 void MessageStore::removeCollection(const QString &id)
 {
     write(QStringLiteral("DELETE FROM vel_Collection_Msg WHERE Msg_ID = ?"), {id});
+}
+
+// --- the message views -------------------------------------------------------------
+
+bool MessageStore::messageBody(const QString &userId, const QString &msgId, QString *body)
+{
+    bool found = false;
+    run(QStringLiteral("SELECT Msg_Content FROM vel_Msg WHERE User_ID = ? AND Msg_ID = ?"), {userId, msgId},
+        [&](QSqlQuery &query) {
+            if ((found = query.next()))
+                *body = query.value(0).toString();
+        });
+    return found;
+}
+
+int MessageStore::messageState(const QString &msgId, int fallback)
+{
+    int state = fallback;
+    run(QStringLiteral("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = ?"), {msgId}, [&state](QSqlQuery &query) {
+        if (query.next())
+            state = query.value(0).toInt();
+    });
+    return state;
+}
+
+QString MessageStore::firstAttachmentPath(const QString &msgId, const QString &fileName)
+{
+    QString path;
+    const auto read = [&path](QSqlQuery &query) {
+        if (query.next())
+            path = query.value(0).toString();
+    };
+    if (fileName.isEmpty())
+        run(QStringLiteral("SELECT Local_Path FROM vel_Msg_Attach WHERE MSG_ID = ?"), {msgId}, read);
+    else
+        run(QStringLiteral("SELECT Local_Path FROM vel_Msg_Attach WHERE MSG_ID = ? AND File_Name = ?"),
+            {msgId, fileName}, read);
+    return path;
 }

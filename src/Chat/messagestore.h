@@ -12,11 +12,6 @@
 
 class QSqlQuery;
 
-// The kinds ("msgtype") of one-to-one messages.
-namespace MessageKind {
-enum Kind { Chat = 0, Bulk = 1, Special = 2, Application = 3, Card = 5 };
-}
-
 // The message tables of the per-user database: their schema, the rows the
 // chat engine writes and the state changes of a message's life. Knows no
 // page and no connection; states are bound as values.
@@ -24,7 +19,7 @@ class MessageStore
 {
 public:
     // How the store reaches the database. Without it the statements run on
-    // Qt's default connection, each prepared afresh, outside any batch.
+    // the user's connection, each prepared afresh, outside any batch.
     struct Access
     {
         std::function<bool(const QString &statement, const QVariantList &values,
@@ -42,8 +37,9 @@ public:
 
     void setAccess(Access access);
 
-    // Creates and upgrades the tables and marks as failed the sends that did
-    // not finish, except those still awaited.
+    // Empties the group tops and marks as failed the sends that did not
+    // finish, except those still awaited. The tables are the schema's
+    // (Data/schema.h), made when the database opened.
     void open(const QStringList &awaited);
 
     void addLog(const QString &userId, const QString &msgId, const QDateTime &time, const QString &content,
@@ -153,6 +149,14 @@ public:
 
     // The local file last recorded for a message; empty when there is none.
     QString attachmentPath(const QString &msgId);
+
+    // What the message views read: the body of a one-to-one message (false
+    // when no row has that id), its state (fallback when none), and
+    // Local_Path of its first attachment row (of that name, when one is
+    // given; empty when none).
+    bool messageBody(const QString &userId, const QString &msgId, QString *body);
+    int messageState(const QString &msgId, int fallback);
+    QString firstAttachmentPath(const QString &msgId, const QString &fileName = QString());
 
 private:
     bool run(const QString &statement, const QVariantList &values,

@@ -14,7 +14,9 @@
 #include "Text/styletextbrowser.h"
 #include "Tool/audiorecordwidget.h"
 #include "Workstation/basetoolbutton.h"
-#include "velapplication.h"
+#include "Chat/chatmanager.h"
+#include "Chat/chatsql.h"
+#include "Network/loginvalues.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,7 +27,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSplitter>
-#include <QSqlQuery>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -45,22 +46,10 @@ const QString HistoryColumns = QStringLiteral(
 constexpr int HistoryWidth = 9;
 
 
-QString ownUserId()
-{
-    VelApplication *app = VelApplication::instance();
-    return app ? app->loginValues().userId : QString();
-}
-
-QString ownName()
-{
-    VelApplication *app = VelApplication::instance();
-    return app ? app->loginValues().displayName : QString();
-}
-
 } // namespace
 
-PersonChatDialog::PersonChatDialog(QString userId, QWidget *parent)
-    : BaseChatWidget(BaseChatWidget::Person, std::move(userId), parent)
+PersonChatDialog::PersonChatDialog(QString userId, QWidget *parent, ChatManager *engine)
+    : BaseChatWidget(BaseChatWidget::Person, std::move(userId), parent, engine)
     , m_typingTimer(new QTimer(this))
 {
     m_typingTimer->setSingleShot(true);
@@ -68,24 +57,20 @@ PersonChatDialog::PersonChatDialog(QString userId, QWidget *parent)
     m_typingTimer->setTimerType(Qt::CoarseTimer);
     buildLayout();
     connect(m_typingTimer, &QTimer::timeout, m_typingLabel, &QWidget::hide);
-    if (VelApplication *app = VelApplication::instance()) {
-        if (DataManager *data = app->dataManager()) {
-            // Until the profile of an unknown peer arrives, the page names
-            // it by id.
-            m_peer = data->getPersonData(m_chatId);
-            if (m_peer) {
-                connect(m_peer, &PersonData::contactChange, m_addContactButton, &QWidget::setHidden);
-                connect(m_peer, &PersonData::dataChanged, this, &PersonChatDialog::showPeerName);
-            }
-            if (ContactsManager *contacts = data->contactsManager()) {
-                // A page opened at start-up comes before the contact list;
-                // the list that arrives decides again.
-                auto follow = [this, contacts] {
-                    m_addContactButton->setHidden(contacts->userMap().contains(m_chatId));
-                };
-                follow();
-                connect(contacts->model(), &QAbstractItemModel::modelReset, this, follow);
-            }
+    if (DataManager *data = directory()) {
+        // Until the profile of an unknown peer arrives, the page names it by
+        // id.
+        m_peer = data->getPersonData(m_chatId);
+        if (m_peer) {
+            connect(m_peer, &PersonData::contactChange, m_addContactButton, &QWidget::setHidden);
+            connect(m_peer, &PersonData::dataChanged, this, &PersonChatDialog::showPeerName);
+        }
+        if (ContactsManager *contacts = data->contactsManager()) {
+            // A page opened at start-up comes before the contact list; the
+            // list that arrives decides again.
+            auto follow = [this, contacts] { m_addContactButton->setHidden(contacts->userMap().contains(m_chatId)); };
+            follow();
+            connect(contacts->model(), &QAbstractItemModel::modelReset, this, follow);
         }
     }
     showPeerName();
@@ -244,20 +229,16 @@ void PersonChatDialog::loadMore()
 
 void PersonChatDialog::cleanUnread()
 {
-    QSqlQuery query;
-    query.prepare(QStringLiteral("SELECT Msg_ID, Send_Time, Msg_Subject FROM vel_Msg WHERE User_ID = ? "
-                                 "AND Msg_State = ? AND Msg_Type = ? AND Msg_Sender = 'false'"));
-    query.addBindValue(m_chatId);
-    query.addBindValue(int(MessageState::Unread));
-    query.addBindValue(int(MessageType::Plain));
-    if (!query.exec())
-        return;
     QList<QStringList> rows;
-    while (query.next())
-        rows.append({query.value(0).toString(), query.value(1).toString(), query.value(2).toString()});
-    VelApplication *app = VelApplication::instance();
-    CommonSocket *socket = app ? app->socket() : nullptr;
-    ChatManager *chat = app ? app->chatManager() : nullptr;
+    const QList<QVariantList> unread =
+        ChatSql::rows(directory(),
+                      QStringLiteral("SELECT Msg_ID, Send_Time, Msg_Subject FROM vel_Msg WHERE User_ID = ? "
+                                     "AND Msg_State = ? AND Msg_Type = ? AND Msg_Sender = 'false'"),
+                      {m_chatId, int(MessageState::Unread), int(MessageType::Plain)}, 3);
+    for (const QVariantList &row : unread)
+        rows.append({row.at(0).toString(), row.at(1).toString(), row.at(2).toString()});
+    ChatManager *chat = chatEngine();
+    CommonSocket *socket = chat ? chat->socket() : nullptr;
     for (const QStringList &row : qAsConst(rows)) {
         const QDateTime sent = StoredTime::parse(row.at(1));
         if (socket) {
@@ -324,9 +305,10 @@ void PersonChatDialog::inPutChange(bool typing)
 {
     if (!typing)
         return;
-    VelApplication *app = VelApplication::instance();
-    if (CommonSocket *socket = app ? app->socket() : nullptr)
-        socket->addIsInPutPacket(QStringLiteral("%1@%2").arg(m_chatId, app->loginValues().siteId));
+    ChatManager *chat = chatEngine();
+    const LoginValues *login = chat ? chat->loginValues() : nullptr;
+    if (CommonSocket *socket = chat ? chat->socket() : nullptr)
+        socket->addIsInPutPacket(QStringLiteral("%1@%2").arg(m_chatId, login ? login->siteId : QString()));
 }
 
 bool PersonChatDialog::eventFilter(QObject *watched, QEvent *event)

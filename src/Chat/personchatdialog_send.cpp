@@ -2,13 +2,14 @@
 // resends and favourites.
 #include "personchatdialog.h"
 
+#include "Chat/chatsql.h"
+
 #include "Chat/vmfbody.h"
 #include "Data/datamanager.h"
 #include "Data/persondata.h"
 #include "Network/commonsocket.h"
 #include "Network/messagestate.h"
 #include "Text/styletextbrowser.h"
-#include "velapplication.h"
 
 #include <QLabel>
 #include <QVariant>
@@ -17,12 +18,6 @@ namespace {
 
 constexpr int SignFlag = MessageFlag::MustSign;
 constexpr int MaxCollectedChars = 2048;
-
-CommonSocket *socket()
-{
-    VelApplication *app = VelApplication::instance();
-    return app ? app->socket() : nullptr;
-}
 
 } // namespace
 
@@ -83,19 +78,17 @@ void PersonChatDialog::onResend(QString msgId)
 
 void PersonChatDialog::addCollectionMsg(QString msgId)
 {
-    QSqlQuery query;
-    query.prepare(QStringLiteral("SELECT User_ID, Msg_Content FROM vel_Msg WHERE Msg_ID = ?"));
-    query.addBindValue(msgId);
-    if (!query.exec() || !query.next())
+    const QVariantList row = ChatSql::firstRow(
+        directory(), QStringLiteral("SELECT User_ID, Msg_Content FROM vel_Msg WHERE Msg_ID = ?"), {msgId}, 2);
+    if (row.isEmpty())
         return;
-    const QString content = query.value(1).toString();
+    const QString content = row.at(1).toString();
     if (content.size() > MaxCollectedChars)
         return;
-    VelApplication *app = VelApplication::instance();
-    DataManager *data = app ? app->dataManager() : nullptr;
-    PersonData *person = data ? data->findPersonData(query.value(0).toString()) : nullptr;
+    DataManager *data = directory();
+    PersonData *person = data ? data->findPersonData(row.at(0).toString()) : nullptr;
     if (!person)
         return;
-    if (CommonSocket *connection = socket())
-        connection->addCollectMsgPacket(query.value(0).toString(), person->name(), person->name(), content);
+    if (CommonSocket *connection = chatEngine() ? chatEngine()->socket() : nullptr)
+        connection->addCollectMsgPacket(row.at(0).toString(), person->name(), person->name(), content);
 }

@@ -7,8 +7,10 @@
 #include "Data/datamanager.h"
 #include "Group/creatediscussiondialog.h"
 #include "Tool/urlview.h"
-#include "Workstation/maindialog.h"
-#include "velapplication.h"
+#include "Chat/chathost.h"
+#include "Chat/chatmanager.h"
+#include "Data/webapplicationservice.h"
+#include "Network/loginvalues.h"
 
 #include <QAction>
 #include <QApplication>
@@ -37,28 +39,30 @@ bool categoryBefore(const QString &a, const QString &b)
 
 void PersonChatDialog::onChatlogPressed()
 {
-    VelApplication *app = VelApplication::instance();
-    if (!app)
+    WebApplicationService *web = directory() ? directory()->webApplications() : nullptr;
+    if (!web)
         return;
-    connect(app, &VelApplication::getTokenFinished, this, &PersonChatDialog::openPMsgManager, Qt::UniqueConnection);
-    app->getToken();
+    connect(web, &WebApplicationService::getTokenFinished, this, &PersonChatDialog::openPMsgManager,
+            Qt::UniqueConnection);
+    web->getToken();
 }
 
 void PersonChatDialog::openPMsgManager()
 {
-    VelApplication *app = VelApplication::instance();
-    if (!app)
+    WebApplicationService *web = directory() ? directory()->webApplications() : nullptr;
+    if (!web)
         return;
-    disconnect(app, &VelApplication::getTokenFinished, this, &PersonChatDialog::openPMsgManager);
-    UrlView::openUrl(chatLogUrl(), QLatin1String(ChatLogWindowKey), app->mainDialog());
+    disconnect(web, &WebApplicationService::getTokenFinished, this, &PersonChatDialog::openPMsgManager);
+    ChatHost *host = chatEngine()->host();
+    UrlView::openUrl(chatLogUrl(), QLatin1String(ChatLogWindowKey), host ? host->mainWindow() : nullptr);
 }
 
 QUrl PersonChatDialog::chatLogUrl() const
 {
-    VelApplication *app = VelApplication::instance();
-    if (!app)
+    const LoginValues *values = chatEngine() ? chatEngine()->loginValues() : nullptr;
+    if (!values)
         return QUrl();
-    const LoginValues &login = app->loginValues();
+    const LoginValues &login = *values;
     // Each value is encoded, so an id can never add parameters of its own.
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("selected"), QString::fromUtf8(QUrl::toPercentEncoding(m_chatId)));
@@ -74,8 +78,7 @@ void PersonChatDialog::onAddtoContactBtnPressed()
 {
     QMenu menu;
     menu.addAction(tr("Default Group"))->setData(QString());
-    VelApplication *app = VelApplication::instance();
-    DataManager *data = app ? app->dataManager() : nullptr;
+    DataManager *data = directory();
     if (ContactsManager *contacts = data ? data->contactsManager() : nullptr) {
         QStringList ids;
         for (auto it = contacts->categoryMap().cbegin(); it != contacts->categoryMap().cend(); ++it) {
@@ -97,18 +100,17 @@ void PersonChatDialog::onAddtoContactBtnPressed()
 void PersonChatDialog::onAddToContact()
 {
     auto *action = qobject_cast<QAction *>(sender());
-    VelApplication *app = VelApplication::instance();
-    if (!action || !app)
+    ChatHost *host = chatEngine() ? chatEngine()->host() : nullptr;
+    if (!action || !host)
         return;
     // The one way in for every window: a site that asks for invitations
     // gets one from here too.
-    app->addContact(m_chatId, action->data().toString(), nullptr);
+    host->addContact(m_chatId, action->data().toString(), nullptr);
 }
 
 void PersonChatDialog::onCreateDiscussPressed()
 {
-    VelApplication *app = VelApplication::instance();
-    const QString own = app ? app->loginValues().userId : QString();
+    const QString own = ownUserId();
     auto *dialog = new CreateDiscussionDialog(
         1000, 2, {QStringLiteral("Person@") + m_chatId, QStringLiteral("Person@") + own});
     dialog->setAttribute(Qt::WA_DeleteOnClose);

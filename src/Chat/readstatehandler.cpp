@@ -33,7 +33,7 @@ void ReadStateHandler::handleReceipt(Packet *receipt)
 
     // Only the user's own message, and for one-to-one only in the reader's
     // conversation, turns read.
-    const QVariantList row = ChatSql::firstRow(
+    const QVariantList row = ChatSql::firstRow(m_chat->directory(), 
         QStringLiteral("SELECT Msg_Type, User_ID, Msg_Sender FROM vel_Msg WHERE Msg_ID = ? LIMIT 1"), {msgId}, 3);
     const bool bulk = !row.isEmpty() && row.at(0).toInt() == BulkType;
     if (!row.isEmpty()) {
@@ -42,12 +42,12 @@ void ReadStateHandler::handleReceipt(Packet *receipt)
             acknowledge(receipt);
             return;
         }
-        ChatSql::write(QStringLiteral("UPDATE vel_Msg SET Msg_State = ? WHERE Msg_ID = ? AND Msg_Sender = 'true'"),
+        ChatSql::write(m_chat->directory(), QStringLiteral("UPDATE vel_Msg SET Msg_State = ? WHERE Msg_ID = ? AND Msg_Sender = 'true'"),
                        {int(ChatManager::Read), msgId});
     }
 
-    const QString name = ChatContext::personName(readerId);
-    AppSettings *settings = ChatContext::settings();
+    const QString name = m_chat->context().personName(readerId);
+    AppSettings *settings = m_chat->context().settings();
     const bool tips = settings && settings->m_msgReadedTipShow;
     // The bulk page is the message's own.
     const BaseNode::Type type = bulk ? BaseNode::Bulk : BaseNode::Person;
@@ -59,7 +59,7 @@ void ReadStateHandler::handleReceipt(Packet *receipt)
         else
             host->messageRead(readerId, msgId);
     }
-    if (host && tips && (!pageOpen || ChatContext::panelInBackground()))
+    if (host && tips && (!pageOpen || m_chat->context().panelInBackground()))
         host->readNotice(type, readerId, name, subject, opened);
     acknowledge(receipt);
 }
@@ -70,9 +70,9 @@ void ReadStateHandler::handlePersonReadElsewhere(Packet *notice)
     const QString peerId = notice->parameterAt(2);
     if (notice->parameterAt(1).toInt() == IgnoredOperation)
         return;
-    ChatSql::write(QStringLiteral("UPDATE vel_Msg SET Msg_State = ? WHERE Msg_ID = ? AND User_ID = ?"),
+    ChatSql::write(m_chat->directory(), QStringLiteral("UPDATE vel_Msg SET Msg_State = ? WHERE Msg_ID = ? AND User_ID = ?"),
                    {int(ChatManager::ReadElsewhere), msgId, peerId});
-    if (RecentManager *recent = ChatContext::recent())
+    if (RecentManager *recent = m_chat->context().recent())
         recent->cheanUnread(RecentManager::Person, peerId);
     acknowledge(notice);
 }
@@ -83,9 +83,9 @@ void ReadStateHandler::handleGroupReadElsewhere(Packet *notice)
     const QString msgId = notice->parameterAt(2);
     if (notice->parameterAt(3).toInt() == IgnoredOperation)
         return;
-    ChatSql::write(QStringLiteral("UPDATE vel_Msg_Group SET Msg_State = ? WHERE Msg_ID = ? AND Group_ID = ?"),
+    ChatSql::write(m_chat->directory(), QStringLiteral("UPDATE vel_Msg_Group SET Msg_State = ? WHERE Msg_ID = ? AND Group_ID = ?"),
                    {int(ChatManager::ReadElsewhere), msgId, groupId});
-    if (RecentManager *recent = ChatContext::recent())
+    if (RecentManager *recent = m_chat->context().recent())
         recent->cheanUnread(RecentManager::Group, groupId);
     acknowledge(notice);
 }
@@ -96,11 +96,11 @@ void ReadStateHandler::handleBulkSent(Packet *reply)
     if (msgId.isEmpty() || msgId == QLatin1String("220"))
         return;
     const QDateTime time = PacketText::microTime(reply->parameterAt(1));
-    ChatSql::write(QStringLiteral("UPDATE vel_Msg SET Send_Time = ? WHERE Msg_ID = ?"), {StoredTime::text(time), msgId});
+    ChatSql::write(m_chat->directory(), QStringLiteral("UPDATE vel_Msg SET Send_Time = ? WHERE Msg_ID = ?"), {StoredTime::text(time), msgId});
     const QVariantList row =
-        ChatSql::firstRow(QStringLiteral("SELECT Msg_Subject FROM vel_Msg WHERE Msg_ID = ? LIMIT 1"), {msgId}, 1);
+        ChatSql::firstRow(m_chat->directory(), QStringLiteral("SELECT Msg_Subject FROM vel_Msg WHERE Msg_ID = ? LIMIT 1"), {msgId}, 1);
     const QString subject = row.isEmpty() ? QString() : row.at(0).toString();
-    if (RecentManager *recent = ChatContext::recent())
+    if (RecentManager *recent = m_chat->context().recent())
         recent->updateItem(time, RecentManager::Bulk, m_chat->ownUserId(), msgId, subject, 0);
     if (ChatHost *host = m_chat->host())
         host->bulkSent(msgId);

@@ -1,5 +1,7 @@
 #include "sendtracker.h"
 
+#include "Chat/chatlog.h"
+
 #include <QTimerEvent>
 
 SendTracker::SendTracker(QObject *parent)
@@ -167,7 +169,7 @@ void SendTracker::retryFetches(const QDateTime &time)
         if (!entry.askedAt.isNull() && (answering || entry.askedAt.secsTo(time) < FetchRetrySecs))
             continue;
         if (++entry.retries == MaxFetchRetries) {
-            qWarning("SendTracker: message %s still not fetched; asking a last time before the next login",
+            qCWarning(lcChat, "SendTracker: message %s still not fetched; asking a last time before the next login",
                      qPrintable(it.key()));
         }
         entry.askedAt = time;

@@ -41,7 +41,7 @@ QList<VerificationStore::Entry> VerificationStore::entries(int kind, int rows, c
     statement += QStringLiteral(" ORDER BY Send_Time DESC, Msg_ID DESC LIMIT ?");
     values << rows;
     QList<Entry> found;
-    for (const QVariantList &row : ChatSql::rows(statement, values, 8)) {
+    for (const QVariantList &row : ChatSql::rows(m_chat->directory(), statement, values, 8)) {
         found.append({row.at(0).toString(), row.at(1).toString(), row.at(2).toString(), row.at(5).toString(),
                       row.at(4).toString(), StoredTime::parse(row.at(3).toString()), row.at(6).toInt(),
                       row.at(7).toInt() != Received});
@@ -51,14 +51,14 @@ QList<VerificationStore::Entry> VerificationStore::entries(int kind, int rows, c
 
 bool VerificationStore::ignore(const QString &msgId)
 {
-    return ChatSql::write(QStringLiteral("UPDATE vel_Msg_Verify SET Msg_State = ? WHERE Msg_ID = ? AND Msg_State = ?"),
+    return ChatSql::write(m_chat->directory(), QStringLiteral("UPDATE vel_Msg_Verify SET Msg_State = ? WHERE Msg_ID = ? AND Msg_State = ?"),
                           {int(VerifyState::Ignored), msgId, int(VerifyState::New)})
         > 0;
 }
 
 int VerificationStore::seeRejections(int kind)
 {
-    return ChatSql::write(QStringLiteral("UPDATE vel_Msg_Verify SET Msg_State = ? WHERE Type = ? AND Msg_Sender = ? "
+    return ChatSql::write(m_chat->directory(), QStringLiteral("UPDATE vel_Msg_Verify SET Msg_State = ? WHERE Type = ? AND Msg_Sender = ? "
                                          "AND Msg_State = ?"),
                           {int(VerifyState::NoticeSeen), kind, int(AnswerToOwn), int(VerifyState::New)});
 }
@@ -71,7 +71,7 @@ void VerificationStore::handleMessage(Packet *message)
     const bool request = kind == QLatin1String("NIVU");
     const bool rejection = kind == QLatin1String("NIVR")
         && PacketText::property(message, "replystatus") == QLatin1String("1");
-    const bool known = !ChatSql::firstRow(QStringLiteral("SELECT 1 FROM vel_Msg_Verify WHERE Msg_ID = ? LIMIT 1"),
+    const bool known = !ChatSql::firstRow(m_chat->directory(), QStringLiteral("SELECT 1 FROM vel_Msg_Verify WHERE Msg_ID = ? LIMIT 1"),
                                           {msgId}, 1)
                             .isEmpty();
 
@@ -83,12 +83,12 @@ void VerificationStore::handleMessage(Packet *message)
         const QString content = PacketText::property(message, request ? "desc" : "reason");
         const QString text = request ? ChatManager::tr("%1 want to add you as a friend").arg(userName)
                                      : ChatManager::tr("%1 rejected your friend request").arg(userName);
-        if (RecentManager *recent = ChatContext::recent())
+        if (RecentManager *recent = m_chat->context().recent())
             recent->updateItem(time, RecentManager::Verify, msgId, friendKey(), text, 1);
         if (ChatHost *host = m_chat->host())
             host->verificationArrived(friendKey(), userId, userName, msgId, groupId, content, time, VerifyState::New,
                                       rejection);
-        ChatSql::write(QStringLiteral("INSERT INTO vel_Msg_Verify (User_ID, User_Name, Msg_ID, Send_Time, "
+        ChatSql::write(m_chat->directory(), QStringLiteral("INSERT INTO vel_Msg_Verify (User_ID, User_Name, Msg_ID, Send_Time, "
                                       "Msg_Content, Msg_State, Group_ID, Type, Msg_Sender) "
                                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                        {userId, userName, msgId, StoredTime::text(time), content, int(VerifyState::New), groupId,
@@ -117,7 +117,7 @@ void VerificationStore::handleAnswerReply(Packet *reply)
 
 void VerificationStore::setState(const QString &msgId, int state)
 {
-    ChatSql::write(QStringLiteral("UPDATE vel_Msg_Verify SET Msg_State = ? WHERE Msg_ID = ?"), {state, msgId});
+    ChatSql::write(m_chat->directory(), QStringLiteral("UPDATE vel_Msg_Verify SET Msg_State = ? WHERE Msg_ID = ?"), {state, msgId});
     if (ChatHost *host = m_chat->host())
         host->verificationChanged(friendKey(), msgId, state);
 }

@@ -42,12 +42,12 @@ public:
     // Entries of a kind, newest first, at most rows of them. With a boundary
     // only those after it in that order (send time, then message id), so rows
     // of one time are neither skipped nor read twice across pages.
-    static QList<Entry> entries(int kind, int rows, const QString &beforeTime = QString(),
-                                const QString &beforeId = QString());
+    QList<Entry> entries(int kind, int rows, const QString &beforeTime = QString(),
+                         const QString &beforeId = QString());
     // Marks a request that is still new as ignored; false when it was not new.
-    static bool ignore(const QString &msgId);
+    bool ignore(const QString &msgId);
     // Marks the unseen rejections of a kind as seen; how many there were.
-    static int seeRejections(int kind);
+    int seeRejections(int kind);
 
     void handleMessage(Packet *message);
     void handleAnswerReply(Packet *reply);

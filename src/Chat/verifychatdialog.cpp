@@ -2,6 +2,7 @@
 
 #include "Chat/chatcontext.h"
 #include "Chat/chatlog.h"
+#include "Chat/chatmanager.h"
 #include "Data/storedtime.h"
 #include "Network/commonsocket.h"
 #include "Network/messagestate.h"
@@ -43,20 +44,15 @@ QString blue(const QString &text)
     return QStringLiteral("<span style=\" color:#0000ff;\">%1</span>").arg(text);
 }
 
-CommonSocket *socket()
-{
-    DataManager *data = ChatContext::data();
-    return data ? data->socket() : nullptr;
-}
-
 } // namespace
 
 // --- an entry ----------------------------------------------------------------
 
 VerifyBox::VerifyBox(const QString &pageId, const QString &peerId, const QString &peerName, const QString &msgId,
                      const QString &groupId, const QString &text, const QDateTime &time, int state, bool sender,
-                     QWidget *parent)
+                     QWidget *parent, ChatManager *engine)
     : QWidget(parent)
+    , m_engine(engine)
     , m_state(state)
     , m_sender(sender)
     // Group requests have no answer of their own here.
@@ -81,7 +77,7 @@ VerifyBox::VerifyBox(const QString &pageId, const QString &peerId, const QString
     m_avatar = new QLabel(frame);
     m_avatar->setFixedSize(40, 40);
     m_avatar->setScaledContents(true);
-    DataManager *data = ChatContext::data();
+    DataManager *data = m_engine ? m_engine->directory() : nullptr;
     const QImage image = data && !peerId.isEmpty() ? data->getPersonData(peerId)->image() : QImage();
     m_avatar->setPixmap(image.isNull() ? QPixmap(QStringLiteral(":/images/Main/vel.png")) : QPixmap::fromImage(image));
     leftColumn->addWidget(m_avatar);
@@ -206,6 +202,11 @@ void VerifyBox::onReject()
     dialog->open();
 }
 
+CommonSocket *VerifyBox::socket() const
+{
+    return m_engine ? m_engine->socket() : nullptr;
+}
+
 void VerifyBox::sendAnswer(bool accept, const QString &categoryId, const QString &reason)
 {
     // Answered once: the buttons wait for the server's word.
@@ -237,7 +238,7 @@ void VerifyBox::onIgnore()
 {
     if (m_state != VerifyState::New || !m_accept || m_pending)
         return;
-    const bool changed = VerificationStore::ignore(m_msgId);
+    const bool changed = m_engine && m_engine->verifications().ignore(m_msgId);
     showOutcome(VerifyState::Ignored);
     m_state = VerifyState::Ignored;
     if (changed)
@@ -276,14 +277,14 @@ void VerifyBox::showOutcome(int state)
 
 void VerifyBox::lowerUnread() const
 {
-    if (RecentManager *recent = ChatContext::recent())
+    if (RecentManager *recent = m_engine ? m_engine->context().recent() : nullptr)
         recent->changeUnread(RecentManager::Verify, m_pageId, -1);
 }
 
 // --- the page ------------------------------------------------------------------
 
-VerifyChatDialog::VerifyChatDialog(QString verifyId, QWidget *parent)
-    : BaseChatWidget(BaseChatWidget::Verify, std::move(verifyId), parent)
+VerifyChatDialog::VerifyChatDialog(QString verifyId, QWidget *parent, ChatManager *engine)
+    : BaseChatWidget(BaseChatWidget::Verify, std::move(verifyId), parent, engine)
     , m_paging(this)
 {
     m_type = chatId().mid(PagePrefix.size()).toInt();
@@ -297,7 +298,7 @@ VerifyChatDialog::~VerifyChatDialog() = default;
 VerifyBox *VerifyChatDialog::makeBox(const Entry &entry)
 {
     auto *box = new VerifyBox(chatId(), entry.userId, entry.userName, entry.msgId, entry.groupId, entry.content,
-                              entry.time, entry.state, entry.ownRequest, m_paging.column());
+                              entry.time, entry.state, entry.ownRequest, m_paging.column(), chatEngine());
     box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
     return box;
 }
@@ -315,7 +316,9 @@ void VerifyChatDialog::loadMore()
 
 void VerifyChatDialog::load(int index)
 {
-    const QList<Entry> rows = VerificationStore::entries(m_type, EntryRows, m_paging.oldestTime(), m_paging.oldestId());
+    const QList<Entry> rows = chatEngine()
+        ? chatEngine()->verifications().entries(m_type, EntryRows, m_paging.oldestTime(), m_paging.oldestId())
+        : QList<Entry>();
     for (const Entry &row : rows) {
         m_paging.passed(StoredTime::text(row.time), row.msgId);
         m_paging.layout()->insertWidget(index++, makeBox(row));
@@ -364,8 +367,8 @@ void VerifyChatDialog::answerRefused()
 
 void VerifyChatDialog::cleanUnread()
 {
-    const int seen = VerificationStore::seeRejections(m_type);
-    if (RecentManager *recent = ChatContext::recent())
+    const int seen = chatEngine() ? chatEngine()->verifications().seeRejections(m_type) : 0;
+    if (RecentManager *recent = context().recent())
         recent->changeUnread(RecentManager::Verify, chatId(), -seen);
 }
 

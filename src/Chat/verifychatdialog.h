@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QWidget>
 
+class CommonSocket;
 class QHBoxLayout;
 class QLabel;
 class QScrollArea;
@@ -25,7 +26,7 @@ class VerifyBox : public QWidget
 public:
     VerifyBox(const QString &pageId, const QString &peerId, const QString &peerName, const QString &msgId,
               const QString &groupId, const QString &text, const QDateTime &time, int state, bool sender,
-              QWidget *parent = nullptr);
+              QWidget *parent = nullptr, ChatManager *engine = nullptr);
     ~VerifyBox() override;
 
     static constexpr int Width = 400;
@@ -62,6 +63,9 @@ private:
     void showOutcome(int state);
     void lowerUnread() const;
 
+    CommonSocket *socket() const;
+
+    ChatManager *m_engine;
     int m_state = 0;
     bool m_sender = false;
     bool m_readOnly = false;
@@ -99,7 +103,7 @@ public:
     // The wheel loads more within this distance of the scroll bar's end.
     static constexpr int LoadMoreMargin = 30;
 
-    explicit VerifyChatDialog(QString verifyId, QWidget *parent = nullptr);
+    explicit VerifyChatDialog(QString verifyId, QWidget *parent = nullptr, ChatManager *engine = nullptr);
     ~VerifyChatDialog() override;
 
     void loadLog();

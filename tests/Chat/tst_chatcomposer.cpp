@@ -8,6 +8,8 @@
 #include "Text/inputtextbrowser.h"
 #include "Tool/audiorecordwidget.h"
 #include "Tool/fontcolordialog.h"
+#include "Chat/chatmanager.h"
+#include "Chat/chatviewservices.h"
 #include "support/apptestmain.h"
 
 #include <QComboBox>
@@ -28,7 +30,8 @@ void TestChatComposer::fontBarSetsTheChatFont()
 {
     AppSettings *settings = VelApplication::instance()->settings();
     settings->setTextInfo(QStringLiteral("Verdana"), 12);
-    ChatComposer composer;
+    ChatComposer composer(VelApplication::instance()->settings(), &VelApplication::instance()->chatManager()->m_emoticonMap);
+    composer.input()->setContext(VelApplication::instance()->chatManager()->viewServices()->context());
     composer.showFontBar(true);
     QVERIFY(!composer.fontBar()->isHidden());
     QCOMPARE(composer.fontBar()->fontFamily(), QStringLiteral("Verdana"));
@@ -43,7 +46,8 @@ void TestChatComposer::fontBarSetsTheChatFont()
 
 void TestChatComposer::emoticonPickGoesIntoTheBox()
 {
-    ChatComposer composer;
+    ChatComposer composer(VelApplication::instance()->settings(), &VelApplication::instance()->chatManager()->m_emoticonMap);
+    composer.input()->setContext(VelApplication::instance()->chatManager()->viewServices()->context());
     composer.show();
     QPointer<ExpressionWidget> panel = composer.showEmoticons(QPoint(10, 10));
     QVERIFY(panel->isVisible());
@@ -58,7 +62,7 @@ void TestChatComposer::emoticonPickGoesIntoTheBox()
 
 void TestChatComposer::pagesComposeThroughIt()
 {
-    PersonChatDialog person(QStringLiteral("U1"));
+    PersonChatDialog person(QStringLiteral("U1"), nullptr, VelApplication::instance()->chatManager());
     QVERIFY(person.composer());
     QTemporaryFile file;
     QVERIFY(file.open());
@@ -72,7 +76,7 @@ void TestChatComposer::pagesComposeThroughIt()
     QBaseMessageBox::setAnswerHandler({});
     QCOMPARE(warnings, QStringList{QStringLiteral("You are offline, can not send messages.")});
 
-    GroupChatDialog group(QStringLiteral("G1"));
+    GroupChatDialog group(QStringLiteral("G1"), nullptr, VelApplication::instance()->chatManager());
     QVERIFY(group.composer());
     QVERIFY(group.composer()->input());
 }

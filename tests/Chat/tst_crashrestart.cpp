@@ -16,6 +16,7 @@
 #include "support/serverthread.h"
 #include "support/temporaryhome.h"
 #include "testserver.h"
+#include "Data/userdatabase.h"
 
 #include <QDirIterator>
 #include <QProcess>
@@ -37,7 +38,7 @@ constexpr int AnsweredBeforeKill = 200;
 
 int storedFromSender()
 {
-    QSqlQuery query;
+    QSqlQuery query(UserDatabase::connection());
     query.prepare(QStringLiteral("SELECT COUNT(*) FROM vel_Msg WHERE User_ID = ? AND Msg_Content <> ''"));
     query.addBindValue(Sender);
     return query.exec() && query.next() ? query.value(0).toInt() : -1;

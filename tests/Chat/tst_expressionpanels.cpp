@@ -2,7 +2,9 @@
 #include "Chat/Expression/customexpressionwidget.h"
 #include "Chat/Expression/expressiontablewidget.h"
 #include "Chat/Expression/expressionwidget.h"
+#include "Chat/chatmanager.h"
 #include "support/apptestmain.h"
+#include "Data/userdatabase.h"
 
 #include <QLabel>
 #include <QMovie>
@@ -79,14 +81,14 @@ private:
 
 void TestExpressionPanels::initTestCase()
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), UserDatabase::connectionName());
     db.setDatabaseName(QStringLiteral(":memory:"));
     QVERIFY(db.open());
 }
 
 void TestExpressionPanels::init()
 {
-    QSqlQuery query;
+    QSqlQuery query(UserDatabase::connection());
     query.exec(QStringLiteral("DROP TABLE IF EXISTS vel_User_Face"));
     QVERIFY(query.exec(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS vel_User_Face (Face_Guid varchar(50) COLLATE NOCASE PRIMARY "
@@ -104,7 +106,7 @@ QString TestExpressionPanels::picture(const QSize &size)
 
 void TestExpressionPanels::addRow(const QString &guid, const QString &path, const QString &addTime)
 {
-    QSqlQuery query;
+    QSqlQuery query(UserDatabase::connection());
     query.prepare(QStringLiteral("INSERT INTO vel_User_Face VALUES (?, ?, ?, ?)"));
     query.addBindValue(guid);
     query.addBindValue(QStringLiteral("id-") + guid);
@@ -115,7 +117,7 @@ void TestExpressionPanels::addRow(const QString &guid, const QString &path, cons
 
 void TestExpressionPanels::builtInGridHoldsTheFacesInPictureOrder()
 {
-    ExpressionWidget panel;
+    ExpressionWidget panel(nullptr, &VelApplication::instance()->chatManager()->m_emoticonMap);
     QTableWidget *table = panel.table();
     QCOMPARE(table->rowCount(), 6);
     QCOMPARE(table->columnCount(), 10);
@@ -137,7 +139,7 @@ void TestExpressionPanels::builtInGridHoldsTheFacesInPictureOrder()
 
 void TestExpressionPanels::builtInHoverFramesOneFace()
 {
-    ExpressionWidget panel;
+    ExpressionWidget panel(nullptr, &VelApplication::instance()->chatManager()->m_emoticonMap);
     panel.show();
     ExpressionTableWidget *table = panel.table();
     QLabel *frame = table->hoverFrame();
@@ -167,7 +169,7 @@ void TestExpressionPanels::builtInHoverFramesOneFace()
 
 void TestExpressionPanels::builtInClickReportsCodeAndCloses()
 {
-    ExpressionWidget panel;
+    ExpressionWidget panel(nullptr, &VelApplication::instance()->chatManager()->m_emoticonMap);
     panel.show();
     QVERIFY(QTest::qWaitForWindowExposed(&panel));
     QSignalSpy selected(&panel, &ExpressionWidget::expressionSelected);
@@ -191,7 +193,7 @@ void TestExpressionPanels::builtInNamesFollowTheTranslation()
     QTranslator translator;
     QVERIFY(translator.load(QStringLiteral(":/Velmor5.qm")));
     QCoreApplication::installTranslator(&translator);
-    ExpressionWidget panel;
+    ExpressionWidget panel(nullptr, &VelApplication::instance()->chatManager()->m_emoticonMap);
     QCoreApplication::removeTranslator(&translator);
     QCOMPARE(panel.table()->item(0, 0)->toolTip(), QStringLiteral("微笑"));
     QCOMPARE(panel.table()->item(5, 5)->toolTip(), QStringLiteral("OK"));

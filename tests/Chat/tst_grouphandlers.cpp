@@ -21,6 +21,7 @@
 #include "Workstation/tabwidget_recent.h"
 #include "support/apptestmain.h"
 #include "support/directoryfixture.h"
+#include "support/packetfields.h"
 #include "support/packetrecorder.h"
 #include "support/queryvalue.h"
 
@@ -35,11 +36,6 @@ namespace {
 const QDateTime base(QDate(2024, 6, 3), QTime(10, 0));
 const QDateTime later = base.addSecs(3600);
 
-QString micro(const QDateTime &time, int extra = 0)
-{
-    return QString::number(time.toMSecsSinceEpoch() * 1000 + extra);
-}
-
 int count(const QString &sql, const QVariantList &binds = {})
 {
     return queryValue(sql, binds).toInt();
@@ -48,7 +44,7 @@ int count(const QString &sql, const QVariantList &binds = {})
 Packet groupEvent(const QString &kind, const QString &groupId, const QString &third, const QVariantMap &properties = {},
              const QString &fourth = QString())
 {
-    Packet packet(803);
+    Packet packet(Command::GroupEvent);
     QStringList parameters{kind, groupId, "Team", third};
     if (!fourth.isEmpty())
         parameters << fourth;
@@ -63,7 +59,7 @@ Packet groupEvent(const QString &kind, const QString &groupId, const QString &th
 Packet groupNotice(const QString &groupId, const QString &msgId, const QString &senderId, bool read = false,
                    bool withAck = true)
 {
-    Packet packet(804);
+    Packet packet(Command::GroupMessageNotice);
     packet.setParameters({groupId, "Notice name", msgId, senderId, "x", senderId + "-name", micro(base, 789)});
     packet.addProperty("subject", "subject of " + msgId);
     packet.addProperty("msgtype", QStringLiteral("0"));
@@ -79,7 +75,7 @@ Packet groupNotice(const QString &groupId, const QString &msgId, const QString &
 Packet groupAnswer(const QString &groupId, const QString &msgId, const QString &senderId, int flags = 0,
                    const QString &body = QStringLiteral("<VMF><Text>hi</Text></VMF>"))
 {
-    Packet packet(420);
+    Packet packet(Command::GroupFetch);
     packet.setParameters({groupId, msgId});
     packet.addProperty("senddate", micro(base, 789));
     packet.addProperty("senderid", senderId);
@@ -93,7 +89,7 @@ Packet groupAnswer(const QString &groupId, const QString &msgId, const QString &
 
 Packet memberList(const QString &groupId, const QString &xml)
 {
-    Packet packet(416);
+    Packet packet(Command::GroupMembers);
     packet.setParameters({groupId});
     packet.setBody(xml.toUtf8());
     return packet;
@@ -177,6 +173,11 @@ void TestGroupHandlers::initTestCase()
     m_fixture.reset(new DirectoryFixture);
     m_fixture->login.displayName = QStringLiteral("Me");
     m_chat.setLoginValues(&m_fixture->login);
+    m_chat.setDirectory(m_fixture->manager.get());
+    m_chat.setHost(VelApplication::instance()->chatManager()->host());
+    // The pages reach the application's engine: on the fixture's directory
+    // while this test object lives.
+    VelApplication::instance()->chatManager()->setDirectory(m_fixture->manager.get());
     QVERIFY(m_chat.openDatabase());
     m_fixture->manager->groupManager()->openDataBase();
     recent()->readSettings();
@@ -199,6 +200,7 @@ void TestGroupHandlers::cleanupTestCase()
     // rows point into its person records.
     recent()->closeAllChat();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    VelApplication::instance()->chatManager()->setDirectory(VelApplication::instance()->dataManager());
 }
 
 void TestGroupHandlers::init()
@@ -301,8 +303,8 @@ void TestGroupHandlers::events()
         QCOMPARE(unread(id), expected.size());
         QCOMPARE(count("SELECT COUNT(*) FROM vel_Msg_Group WHERE Group_ID = ? AND Msg_State = 1", {id}), expected.size());
     }
-    QTRY_COMPARE(m_wire->sent(449).size(), 1);
-    QCOMPARE(m_wire->sent(449).first().parameters(), (QStringList{id, "A-" + kind, "P-" + kind}));
+    QTRY_COMPARE(m_wire->sent(Command::GroupAcknowledge).size(), 1);
+    QCOMPARE(m_wire->sent(Command::GroupAcknowledge).first().parameters(), (QStringList{id, "A-" + kind, "P-" + kind}));
 }
 
 void TestGroupHandlers::eventsReachTheOpenPageAndPanes()
@@ -392,14 +394,14 @@ void TestGroupHandlers::noticeFetchesAndAcknowledgesOnceStored()
     const QString id = newGroup();
     const QString msgId = VelApplication::createUuid();
     feed(groupNotice(id.toLower(), msgId, "u1"));
-    const QList<Packet> fetches = m_wire->sent(420);
+    const QList<Packet> fetches = m_wire->sent(Command::GroupFetch);
     QCOMPARE(fetches.size(), 1);
     QCOMPARE(fetches.first().parameters(), (QStringList{id, msgId, micro(base, 789)}));
-    QVERIFY(m_wire->sent(449).isEmpty());
+    QVERIFY(m_wire->sent(Command::GroupAcknowledge).isEmpty());
 
     feed(groupAnswer(id.toLower(), msgId, "u1"));
     QCOMPARE(count("SELECT Msg_State FROM vel_Msg_Group WHERE Msg_ID = ?", {msgId}), 1);
-    const QList<Packet> acks = m_wire->sent(449);
+    const QList<Packet> acks = m_wire->sent(Command::GroupAcknowledge);
     QCOMPARE(acks.size(), 1);
     QCOMPARE(acks.first().parameters(), (QStringList{id, "A" + msgId, "P" + msgId}));
 
@@ -408,8 +410,8 @@ void TestGroupHandlers::noticeFetchesAndAcknowledgesOnceStored()
     const QString second = VelApplication::createUuid();
     feed(groupNotice(id, second, "u1", false, false));
     feed(groupAnswer(id, second, "u1"));
-    QCOMPARE(m_wire->sent(420).size(), 1);
-    QVERIFY(m_wire->sent(449).isEmpty());
+    QCOMPARE(m_wire->sent(Command::GroupFetch).size(), 1);
+    QVERIFY(m_wire->sent(Command::GroupAcknowledge).isEmpty());
 }
 
 void TestGroupHandlers::answers_data()
@@ -433,9 +435,9 @@ void TestGroupHandlers::answers_data()
     QTest::newRow("other, page closed, mentions me") << false << false << 0 << atMe << 1 << 0 << 1 << 0;
     QTest::newRow("other, page closed, nested 60,000 levels") << false << false << 0 << deep << 1 << 0 << 1 << -1;
     QTest::newRow("other, first at names another") << false << false << 0 << atOtherFirst << 1 << 0 << 1 << -1;
-    QTest::newRow("other, pinned") << false << false << 0x400000 << atMe << 1 << 0 << 1 << 1;
+    QTest::newRow("other, pinned") << false << false << int(MessageFlag::Pinned) << atMe << 1 << 0 << 1 << 1;
     QTest::newRow("other, page open") << false << true << 0 << plain << 4 << 0 << 0 << -1;
-    QTest::newRow("other, page open, pinned") << false << true << 0x400000 << plain << 4 << 0 << 0 << 1;
+    QTest::newRow("other, page open, pinned") << false << true << int(MessageFlag::Pinned) << plain << 4 << 0 << 0 << 1;
     QTest::newRow("other, page open, nested 60,000 levels") << false << true << 0 << deep << 4 << 0 << 0 << -1;
     QTest::newRow("own, page closed") << true << false << 0 << plain << 0 << 1 << 0 << -1;
     QTest::newRow("own, page open") << true << true << 0 << plain << 4 << 1 << 0 << -1;
@@ -480,7 +482,7 @@ void TestGroupHandlers::answers()
                  topType == 1 ? "subject of " + msgId : sender);
     }
 
-    const QList<Packet> receipts = m_wire->sent(448);
+    const QList<Packet> receipts = m_wire->sent(Command::GroupMarkRead);
     QCOMPARE(receipts.size(), pageOpen ? 1 : 0);
     if (pageOpen) {
         QCOMPARE(receipts.first().parameterAt(0), id);
@@ -558,8 +560,8 @@ void TestGroupHandlers::pinNeedsOwnerOrAdministrator()
     m_wire->clear();
     const QString msgId = VelApplication::createUuid();
     feed(groupNotice(id, msgId, sender));
-    feed(groupAnswer(id, msgId, sender, 0x400000));
-    const QList<Packet> requests = m_wire->sent(416);
+    feed(groupAnswer(id, msgId, sender, MessageFlag::Pinned));
+    const QList<Packet> requests = m_wire->sent(Command::GroupMembers);
     QCOMPARE(!requests.isEmpty(), asked);
     if (asked)
         QCOMPARE(requests.last().parameterAt(0), id);
@@ -596,9 +598,9 @@ void TestGroupHandlers::readElsewherePlaceholderIsFilled()
              QStringLiteral("<VMF><Text>hi</Text></VMF>"));
     QCOMPARE(tab()->getGroupDialog(id)->messages().size(), 1);
     QCOMPARE(unread(id), 0);
-    QVERIFY(m_wire->sent(448).isEmpty());
+    QVERIFY(m_wire->sent(Command::GroupMarkRead).isEmpty());
     QVERIFY(m_sounds.isEmpty());
-    QCOMPARE(m_wire->sent(449).size(), 1);
+    QCOMPARE(m_wire->sent(Command::GroupAcknowledge).size(), 1);
 }
 
 void TestGroupHandlers::unknownGroupIsStoredUnderTheNoticeName()
@@ -609,8 +611,8 @@ void TestGroupHandlers::unknownGroupIsStoredUnderTheNoticeName()
     QCOMPARE(queryValue("SELECT Group_Name FROM vel_Msg_Group WHERE Msg_ID = ? AND Group_ID = 'G-NEW'", {msgId})
                  .toString(),
              QStringLiteral("Notice name"));
-    QCOMPARE(m_wire->sent(400).size(), 1);
-    QCOMPARE(m_wire->sent(449).size(), 1);
+    QCOMPARE(m_wire->sent(Command::GroupList).size(), 1);
+    QCOMPARE(m_wire->sent(Command::GroupAcknowledge).size(), 1);
 }
 
 void TestGroupHandlers::pushedAgainAddsNothing()
@@ -627,8 +629,8 @@ void TestGroupHandlers::pushedAgainAddsNothing()
     QCOMPARE(count("SELECT COUNT(*) FROM vel_Msg_Group WHERE Msg_ID = ?", {msgId}), 1);
     QCOMPARE(tab()->getGroupDialog(id)->messages().size(), 1);
     QCOMPARE(unread(id), 1);
-    QCOMPARE(m_wire->sent(420).size(), 1);
-    QCOMPARE(m_wire->sent(449).size(), 2);
+    QCOMPARE(m_wire->sent(Command::GroupFetch).size(), 1);
+    QCOMPARE(m_wire->sent(Command::GroupAcknowledge).size(), 2);
 }
 
 void TestGroupHandlers::alerts_data()
@@ -719,7 +721,7 @@ void TestGroupHandlers::created()
     QFETCH(bool, selected);
     QSignalSpy chats(&m_chat, &ChatManager::sgnSetChat);
     m_panel->setCurrentTab(2);
-    Packet reply(401);
+    Packet reply(Command::GroupCreate);
     reply.setParameters({"2", "Talk", groupId, micro(base)});
     reply.setErrorFlag(refused ? 1 : 0);
     feed(reply);
@@ -746,20 +748,20 @@ void TestGroupHandlers::membersAddedAndRemoved()
     profile->initDiscussion(id);
     profile->populate("<l/>");
 
-    Packet invite(417);
+    Packet invite(Command::GroupInvite);
     invite.setParameters({id, "Team"});
     invite.addProperty("ssid1_userinfos", QStringLiteral("u1;Ann|u2;Bob|u3;Cid"));
-    Packet added(417);
+    Packet added(Command::GroupInvite);
     added.setParameters({id});
     feed(added, &invite);
     QCOMPARE(group(id)->memberCount(), 7);
     QCOMPARE(tab()->getGroupDialog(id)->members().size(), 3);
     QCOMPARE(settings->memberNames(), (QStringList{"Ann", "Bob", "Cid"}));
 
-    Packet remove(418);
+    Packet remove(Command::GroupRemove);
     remove.setParameters({id, "Team"});
     remove.addProperty("ssid1_userinfos", QStringLiteral("u2"));
-    Packet removed(418);
+    Packet removed(Command::GroupRemove);
     removed.setParameters({id});
     feed(removed, &remove);
     QCOMPARE(group(id)->memberCount(), 6);
@@ -780,18 +782,18 @@ void TestGroupHandlers::refusedMemberChangesChangeNothing()
 {
     const QString id = newGroup();
     group(id)->setMemberCount(4, true, true);
-    Packet invite(417);
+    Packet invite(Command::GroupInvite);
     invite.setParameters({id, "Team"});
     invite.addProperty("ssid1_userinfos", QStringLiteral("u1;Ann"));
-    Packet refused(417);
+    Packet refused(Command::GroupInvite);
     refused.setParameters({"912"});
     refused.setErrorFlag(1);
     feed(refused, &invite);
-    Packet refusedForGroup(417);
+    Packet refusedForGroup(Command::GroupInvite);
     refusedForGroup.setParameters({id});
     refusedForGroup.setErrorFlag(1);
     feed(refusedForGroup, &invite);
-    Packet alone(418);
+    Packet alone(Command::GroupRemove);
     alone.setParameters({id});
     feed(alone);
     QCOMPARE(group(id)->memberCount(), 4);
@@ -819,7 +821,7 @@ void TestGroupHandlers::sharedFile()
     QFETCH(QString, uploader);
     QFETCH(bool, tip);
     const QString id = known ? newGroup() : QStringLiteral("G-UNKNOWN");
-    Packet notice(818);
+    Packet notice(Command::SharedFile);
     notice.setParameters({"x", type, id, "x", flag, "x", uploader, "Ann"});
     feed(notice);
     const QStringList expected = tip ? QStringList{"Ann upload new file,Please go to group sharing!"} : QStringList();
@@ -836,7 +838,7 @@ void TestGroupHandlers::sharedFile()
 void TestGroupHandlers::cardAndTyping()
 {
     const QString id = newGroup();
-    Packet card(456);
+    Packet card(Command::GroupCard);
     card.setParameters({id, "u3", "Captain"});
     feed(card); // no page: nothing to change
     tab()->CreateChat(BaseNode::Group, id);
@@ -850,12 +852,12 @@ void TestGroupHandlers::cardAndTyping()
     tab()->CreateChat(BaseNode::Person, "u5");
     PersonChatDialog *person = tab()->getPersonDialog("u5");
     for (const char *chater : {"@u5", "u5", ""}) {
-        Packet typing(805);
+        Packet typing(Command::PeerTyping);
         typing.addProperty("chater", QString::fromLatin1(chater));
         feed(typing);
         QVERIFY2(!person->isPeerTyping(), chater);
     }
-    Packet typing(805);
+    Packet typing(Command::PeerTyping);
     typing.addProperty("chater", QStringLiteral("u5@site@more"));
     feed(typing);
     QVERIFY(person->isPeerTyping());

@@ -21,6 +21,7 @@
 #include "support/directoryfixture.h"
 #include "support/menuentries.h"
 #include "support/queryvalue.h"
+#include "Data/userdatabase.h"
 
 #include <QApplication>
 #include <QCompleter>
@@ -58,6 +59,7 @@ class TestGroupMemberPanel : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void cleanup();
 
     void memberList_data();
@@ -84,10 +86,21 @@ private:
     int m_groups = 0;
 };
 
+void TestGroupMemberPanel::cleanupTestCase()
+{
+    // The fixture's directory goes with this test object; the engine outlives it.
+    VelApplication::instance()->chatManager()->setDirectory(VelApplication::instance()->dataManager());
+}
+
 void TestGroupMemberPanel::initTestCase()
 {
     m_fixture.reset(new DirectoryFixture);
     m_chat.setLoginValues(&m_fixture->login);
+    m_chat.setDirectory(m_fixture->manager.get());
+    m_chat.setHost(VelApplication::instance()->chatManager()->host());
+    // The pages reach the application's engine: on the fixture's directory
+    // while this test object lives.
+    VelApplication::instance()->chatManager()->setDirectory(m_fixture->manager.get());
     QVERIFY(m_chat.openDatabase());
     m_fixture->manager->groupManager()->openDataBase();
     const QList<QPair<QString, QString>> names{{"OWN", "Olga"}, {"A", "Alice"}, {"B", "Bob"}, {"ME", "Zed"},
@@ -113,7 +126,7 @@ QString TestGroupMemberPanel::newGroup(int kind, const QString &owner)
 
 std::unique_ptr<GroupChatDialog> TestGroupMemberPanel::openPage(int kind, const QString &xml, const QString &owner)
 {
-    auto page = std::make_unique<GroupChatDialog>(newGroup(kind, owner));
+    auto page = std::make_unique<GroupChatDialog>(newGroup(kind, owner), nullptr, &m_chat);
     page->populateModel(xml);
     return page;
 }
@@ -357,7 +370,7 @@ void TestGroupMemberPanel::barsStackAndReplace()
 
 void TestGroupMemberPanel::storedBarsOncePerMessage()
 {
-    auto page = std::make_unique<GroupChatDialog>(newGroup(0));
+    auto page = std::make_unique<GroupChatDialog>(newGroup(0), nullptr, &m_chat);
     const QString groupId = page->chatId();
     m_chat.addGroupLog(groupId, "Team", "AT1", base, "<VMF/>", "@Zed hi", false, ChatManager::Unread, "B", "Bob", 0, 0,
                        0);
@@ -382,14 +395,14 @@ void TestGroupMemberPanel::storedBarsOncePerMessage()
 
 void TestGroupMemberPanel::pinnedNeedsOwnerOrAdministrator()
 {
-    auto page = std::make_unique<GroupChatDialog>(newGroup(0));
+    auto page = std::make_unique<GroupChatDialog>(newGroup(0), nullptr, &m_chat);
     const QString groupId = page->chatId();
     // Stored pinned rows: a plain member's stays hidden, an administrator's shows.
     for (const QString &sender : QStringList{"A", "B"}) {
         const QString msgId = "PIN-" + sender;
         m_chat.addGroupLog(groupId, "Team", msgId, base, "<VMF/>", "pinned by " + sender, false,
-                           ChatManager::Unread, sender, sender, 0x400000, 0, 0);
-        QSqlQuery insert;
+                           ChatManager::Unread, sender, sender, MessageFlag::Pinned, 0, 0);
+        QSqlQuery insert(UserDatabase::connection());
         insert.prepare("INSERT INTO vel_Group_Top (Group_ID, Msg_ID, Send_Time, Msg_Content, Type) "
                        "VALUES (?, ?, '2026-03-01 09:00:00.000', ?, 1)");
         insert.addBindValue(groupId);
@@ -397,7 +410,7 @@ void TestGroupMemberPanel::pinnedNeedsOwnerOrAdministrator()
         insert.addBindValue("pinned by " + sender);
         QVERIFY(insert.exec());
     }
-    page = std::make_unique<GroupChatDialog>(groupId);
+    page = std::make_unique<GroupChatDialog>(groupId, nullptr, &m_chat);
     page->populateModel("<l>" + member("OWN", "") + member("A", "", 1) + member("B", "") + "</l>");
     QCOMPARE(page->topBars().size(), 1);
     QCOMPARE(page->topBars().first().text, QStringLiteral("pinned by A"));

@@ -28,6 +28,7 @@
 #include "rawclient.h"
 #include "support/apptestmain.h"
 #include "support/conversationlogin.h"
+#include "support/packetfields.h"
 #include "support/queryvalue.h"
 #include "testserver.h"
 
@@ -56,11 +57,6 @@ tabWidget_Recent *tab()
     return tabWidget_Recent::m_recent;
 }
 
-QString prop(const Packet &packet, const char *key)
-{
-    return QString::fromUtf8(packet.property(QLatin1String(key)));
-}
-
 int storedBars(const QString &groupId)
 {
     return queryValue("SELECT COUNT(*) FROM vel_Group_Top WHERE Group_ID = ?", {groupId}).toInt();
@@ -73,7 +69,7 @@ struct MemberListCounter
     MemberListCounter()
     {
         QObject::connect(app()->socket(), &CommonSocket::getPacket, &context, [this](Packet *packet, Packet *) {
-            if (packet->command() == 416)
+            if (packet->command() == commandNumber(Command::GroupMembers))
                 ++lists;
         });
     }
@@ -159,8 +155,8 @@ bool TestGroupMemberTraffic::take(RawClient &peer, quint16 command, Packet *push
     Packet taken;
     if (!peer.readUntil(command, &taken))
         return false;
-    Packet ack(449);
-    ack.setParameters({taken.command() == 804 ? taken.parameterAt(0) : taken.parameterAt(1), prop(taken, "ack"),
+    Packet ack(Command::GroupAcknowledge);
+    ack.setParameters({taken.command() == commandNumber(Command::GroupMessageNotice) ? taken.parameterAt(0) : taken.parameterAt(1), prop(taken, "ack"),
                        prop(taken, "ackparam")});
     peer.send(ack);
     if (push)
@@ -177,7 +173,7 @@ QString TestGroupMemberTraffic::peerSends(RawClient &peer, const QString &vmf, c
 QString TestGroupMemberTraffic::post(RawClient &peer, const QString &vmf, const QString &subject, int msgFlag)
 {
     const QString msgId = VelApplication::createUuid();
-    Packet packet(419);
+    Packet packet(Command::GroupSend);
     packet.setParameters({m_group});
     packet.addProperty("msgid", msgId);
     packet.addProperty("subject", subject);
@@ -193,7 +189,7 @@ QString TestGroupMemberTraffic::post(RawClient &peer, const QString &vmf, const 
 bool TestGroupMemberTraffic::accepted(RawClient &peer, const QString &msgId)
 {
     Packet ack;
-    if (!peer.readUntil(419, &ack) || ack.parameterAt(0) != msgId)
+    if (!peer.readUntil(Command::GroupSend, &ack) || ack.parameterAt(0) != msgId)
         return false;
     // The other scripted member takes its notice, so pushes never pile up.
     RawClient &other = &peer == &m_anna ? m_clear : m_anna;
@@ -382,7 +378,7 @@ void TestGroupMemberTraffic::pinsWaitingTogetherAskOnce()
         tab()->CreateChat(BaseNode::Group, m_group);
         askMemberList();
     });
-    while (m_server.waitForCommand(416, 10)) {
+    while (m_server.waitForCommand(Command::GroupMembers, 10)) {
     }
 
     const QString first = post(m_anna, "<VMF><Text>first rule</Text></VMF>", "first rule", Pinned);
@@ -393,8 +389,8 @@ void TestGroupMemberTraffic::pinsWaitingTogetherAskOnce()
     QTRY_COMPARE(queryValue("SELECT COUNT(*) FROM vel_Group_Top WHERE Msg_ID = ?", {second}).toInt(), 1);
     QCOMPARE(queryValue("SELECT COUNT(*) FROM vel_Group_Top WHERE Msg_ID = ?", {first}).toInt(), 0);
     QTRY_COMPARE(m_server.groups().pendingFor(Me), 0);
-    QVERIFY(m_server.waitForCommand(416, 1000));
-    QVERIFY(!m_server.waitForCommand(416, 200));
+    QVERIFY(m_server.waitForCommand(Command::GroupMembers, 1000));
+    QVERIFY(!m_server.waitForCommand(Command::GroupMembers, 200));
 }
 
 void TestGroupMemberTraffic::refusedTransferAndRemovalChangeNothing()
@@ -462,7 +458,7 @@ void TestGroupMemberTraffic::invitedNameGoesOutWhole()
     QVERIFY(picker->pick(QStringLiteral("Person@") + id));
     picker->accept();
     Packet invite;
-    QVERIFY(m_server.waitForCommand(417, 5000, &invite));
+    QVERIFY(m_server.waitForCommand(Command::GroupInvite, 5000, &invite));
     const QString entry = id + QStringLiteral(";A%7Cb%3Bc%251");
     QCOMPARE(prop(invite, "ssid1_userinfos"), entry);
     QCOMPARE(prop(invite, "ssid2_userinfos"), entry);

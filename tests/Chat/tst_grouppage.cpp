@@ -29,10 +29,13 @@
 #include "support/apptestmain.h"
 #include "support/conversationlogin.h"
 #include "support/menuentries.h"
+#include "support/packetfields.h"
 #include "support/queryvalue.h"
+#include "support/sendchecks.h"
 #include "support/wheelattop.h"
 #include "support/whenmodal.h"
 #include "testserver.h"
+#include "Data/userdatabase.h"
 
 #include <QDir>
 #include <QLabel>
@@ -72,11 +75,6 @@ QString body(const QString &text)
 int stateOf(const QString &msgId)
 {
     return queryValue("SELECT Msg_State FROM vel_Msg_Group WHERE Msg_ID = ?", {msgId}).toInt();
-}
-
-QString prop(const Packet &packet, const char *key)
-{
-    return QString::fromUtf8(packet.property(QLatin1String(key)));
 }
 
 } // namespace
@@ -202,8 +200,8 @@ bool TestGroupPage::take(RawClient &peer, quint16 command, Packet *push)
 {
     if (!peer.readUntil(command, push))
         return false;
-    Packet ack(449);
-    ack.setParameters({push->command() == 804 ? push->parameterAt(0) : push->parameterAt(1), prop(*push, "ack"),
+    Packet ack(Command::GroupAcknowledge);
+    ack.setParameters({push->command() == commandNumber(Command::GroupMessageNotice) ? push->parameterAt(0) : push->parameterAt(1), prop(*push, "ack"),
                        prop(*push, "ackparam")});
     peer.send(ack);
     return true;
@@ -212,7 +210,7 @@ bool TestGroupPage::take(RawClient &peer, quint16 command, Packet *push)
 QString TestGroupPage::memberSends(RawClient &peer, const QString &text)
 {
     const QString msgId = VelApplication::createUuid();
-    Packet packet(419);
+    Packet packet(Command::GroupSend);
     packet.setParameters({m_group});
     packet.addProperty("msgid", msgId);
     packet.addProperty("subject", text);
@@ -223,7 +221,7 @@ QString TestGroupPage::memberSends(RawClient &peer, const QString &text)
     packet.setBody(content);
     peer.send(packet);
     Packet ack;
-    if (!peer.readUntil(419, &ack) || ack.parameterAt(0) != msgId)
+    if (!peer.readUntil(Command::GroupSend, &ack) || ack.parameterAt(0) != msgId)
         return QString();
     return msgId;
 }
@@ -316,7 +314,7 @@ void TestGroupPage::unknownSenderGetsItsName()
     // Nobody the client's directory has loaded: it asks the server.
     const QString stranger = QStringLiteral("U77777");
     QVERIFY(!app()->dataManager()->findPersonData(stranger));
-    while (m_server.waitForCommand(205, 10)) {
+    while (m_server.waitForCommand(Command::GetUserInfo, 10)) {
     }
     GroupChatDialog *group = page();
     group->resize(600, 500);
@@ -329,7 +327,7 @@ void TestGroupPage::unknownSenderGetsItsName()
     PersonData *record = app()->dataManager()->findPersonData(stranger);
     QVERIFY(record);
     Packet asked;
-    QVERIFY(m_server.waitForCommand(205, 5000, &asked));
+    QVERIFY(m_server.waitForCommand(Command::GetUserInfo, 5000, &asked));
     QCOMPARE(asked.parameterAt(0), stranger);
 
     // The bubble is drawn again once the profile has filled the record in:
@@ -374,15 +372,15 @@ void TestGroupPage::openingMarksOnlyOthersUnreadRead()
     for (int n = 0; n < rows.size(); ++n)
         storeRow(groupId + rows.at(n).first, base.addSecs(n), rows.at(n).second.first, rows.at(n).second.second, 0,
                  groupId);
-    while (m_server.waitForCommand(448, 10)) {
+    while (m_server.waitForCommand(Command::GroupMarkRead, 10)) {
     }
     GroupChatDialog *group = page(groupId);
     group->cleanUnread();
 
     Packet receipt;
-    QVERIFY(m_server.waitForCommand(448, 5000, &receipt));
+    QVERIFY(m_server.waitForCommand(Command::GroupMarkRead, 5000, &receipt));
     QCOMPARE(receipt.parameterAt(1), groupId + "others-unread");
-    QVERIFY(!m_server.waitForCommand(448, 100));
+    QVERIFY(!m_server.waitForCommand(Command::GroupMarkRead, 100));
     QCOMPARE(stateOf(groupId + "others-unread"), int(ChatManager::ReadElsewhere));
     for (int n = 1; n < rows.size(); ++n)
         QCOMPARE(stateOf(groupId + rows.at(n).first), rows.at(n).second.second);
@@ -404,7 +402,7 @@ void TestGroupPage::historyPagesNeverRepeatOrSkip()
         }
     }
     // Older rows from another platform keep no platform bit.
-    QSqlQuery platform;
+    QSqlQuery platform(UserDatabase::connection());
     platform.prepare("UPDATE vel_Msg_Group SET PlatForm = 1 WHERE Group_ID = ?");
     platform.addBindValue(groupId);
     QVERIFY(platform.exec());
@@ -515,14 +513,14 @@ void TestGroupPage::resendGetsItsOwnDeadline()
 
     // The second try is withheld too: it must fail again, not spin for ever.
     m_clockShift = 0;
-    while (m_server.waitForCommand(419, 10)) {
+    while (m_server.waitForCommand(Command::GroupSend, 10)) {
     }
     group->onResend(msgId);
     QCOMPARE(stateOf(msgId), int(ChatManager::Sending));
     Packet resent;
-    QVERIFY(m_server.waitForCommand(419, 5000, &resent));
+    QVERIFY(m_server.waitForCommand(Command::GroupSend, 5000, &resent));
     QCOMPARE(resent.property(QStringLiteral("msgflag")), QByteArray("0"));
-    QTest::qWait(100);
+    QVERIFY(waitForSendChecks(chat()->sends()));
     QCOMPARE(stateOf(msgId), int(ChatManager::Sending));
     m_clockShift = 16000;
     QTRY_COMPARE(stateOf(msgId), int(ChatManager::Failed));
@@ -639,7 +637,7 @@ void TestGroupPage::alertMenuRunsOnTheButton()
     record->updateShieldFlag(false);
 
     // Without a group record nothing is checked and nothing changes.
-    GroupChatDialog orphan(QStringLiteral("NO-RECORD-ALERTS"));
+    GroupChatDialog orphan(QStringLiteral("NO-RECORD-ALERTS"), nullptr, VelApplication::instance()->chatManager());
     std::unique_ptr<QMenu> menu(orphan.buildAlertMenu());
     QVERIFY(!menu->actions().at(0)->isChecked() && !menu->actions().at(1)->isChecked());
     menu->actions().at(1)->trigger();
@@ -691,7 +689,7 @@ void TestGroupPage::tailoredToKindAndOwner()
     QCOMPARE(visibleWithTip(addTip), addUsers ? 1 : 0);
     QCOMPARE(visibleWithTip(QStringLiteral("Quit")), quit ? 1 : 0);
     // A group without a record is taken for a discussion.
-    GroupChatDialog orphan(QStringLiteral("NO-RECORD"));
+    GroupChatDialog orphan(QStringLiteral("NO-RECORD"), nullptr, VelApplication::instance()->chatManager());
     QCOMPARE(orphan.groupKind(), 2);
 }
 
@@ -714,7 +712,7 @@ void TestGroupPage::groupNameEditor()
     app()->dataManager()->groupManager()->groupData(groupId)->setName(QStringLiteral("Local"));
     GroupChatDialog *group = page(groupId);
     group->setTitle(QStringLiteral("Local"));
-    while (m_server.waitForCommand(403, 10)) {
+    while (m_server.waitForCommand(Command::GroupRename, 10)) {
     }
     group->onEditGroupName();
     QVERIFY(!group->nameEditor()->isReadOnly());
@@ -723,7 +721,7 @@ void TestGroupPage::groupNameEditor()
     QVERIFY(group->nameEditor()->isReadOnly());
     QCOMPARE(group->titleLabel()->text(), shown);
     Packet rename;
-    QCOMPARE(m_server.waitForCommand(403, sent ? 5000 : 100, &rename), sent);
+    QCOMPARE(m_server.waitForCommand(Command::GroupRename, sent ? 5000 : 100, &rename), sent);
     if (sent)
         QCOMPARE(rename.parameterAt(1), typed);
 

@@ -121,7 +121,7 @@ QString TestHostileChatX11::send(const QString &subject, const QByteArray &conte
     const QString msgId = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     m_anna.send(rawMessage(Me, msgId, subject, content));
     Packet taken;
-    return m_anna.readUntil(601, &taken, 20000) ? msgId : QString();
+    return m_anna.readUntil(Command::MessageSend, &taken, 20000) ? msgId : QString();
 }
 
 void TestHostileChatX11::hostileMessagesIntoOpenPage_data()

@@ -33,6 +33,7 @@ class TestMentionPopup : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void rowsHoldAvatarAndName();
 
 private:
@@ -40,10 +41,21 @@ private:
     ChatManager m_chat;
 };
 
+void TestMentionPopup::cleanupTestCase()
+{
+    // The fixture's directory goes with this test object; the engine outlives it.
+    VelApplication::instance()->chatManager()->setDirectory(VelApplication::instance()->dataManager());
+}
+
 void TestMentionPopup::initTestCase()
 {
     m_fixture.reset(new DirectoryFixture);
     m_chat.setLoginValues(&m_fixture->login);
+    m_chat.setDirectory(m_fixture->manager.get());
+    m_chat.setHost(VelApplication::instance()->chatManager()->host());
+    // The pages reach the application's engine: on the fixture's directory
+    // while this test object lives.
+    VelApplication::instance()->chatManager()->setDirectory(m_fixture->manager.get());
     QVERIFY(m_chat.openDatabase());
     m_fixture->manager->groupManager()->openDataBase();
     const QList<QPair<QString, QString>> names{{"OWN", "Olga"}, {"A", "Anna Becker"},
@@ -55,7 +67,7 @@ void TestMentionPopup::initTestCase()
 void TestMentionPopup::rowsHoldAvatarAndName()
 {
     m_fixture->manager->groupManager()->addGroup("G1", "Team", "0", "OWN", "site", "Owner", QString(), 0);
-    GroupChatDialog page("G1");
+    GroupChatDialog page("G1", nullptr, &m_chat);
     page.populateModel("<l><u s1=\"OWN\"/><u s1=\"A\"/><u s1=\"B\"/><u s1=\"ZS\"/><u s1=\"me\"/></l>");
     QCompleter *completer = page.memberPanel()->completer();
     InPutTextBrowser box;

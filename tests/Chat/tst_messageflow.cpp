@@ -20,6 +20,7 @@
 #include "support/queryvalue.h"
 #include "support/whenmodal.h"
 #include "testserver.h"
+#include "Data/userdatabase.h"
 
 #include <QApplication>
 #include <QDomDocument>
@@ -153,7 +154,7 @@ QString TestMessageFlow::sendTyped(const QString &text, const QString &peerName)
 QString TestMessageFlow::peerSends(const QString &text, int msgflag)
 {
     const QString msgId = VelApplication::createUuid();
-    Packet packet(601);
+    Packet packet(Command::MessageSend);
     packet.setParameters({Me + QStringLiteral("@S10001"), QStringLiteral("林晓明")});
     packet.addProperty(QStringLiteral("msgid"), msgId);
     packet.addProperty(QStringLiteral("subject"), text);
@@ -165,7 +166,7 @@ QString TestMessageFlow::peerSends(const QString &text, int msgflag)
     packet.setBody(content);
     m_peer.send(packet);
     Packet ack;
-    if (!m_peer.readUntil(601, &ack) || ack.parameterAt(0) != msgId)
+    if (!m_peer.readUntil(Command::MessageSend, &ack) || ack.parameterAt(0) != msgId)
         return QString();
     return msgId;
 }
@@ -236,7 +237,7 @@ void TestMessageFlow::receiveWithPageOnScreenAndClosed()
     QCOMPARE(tab->getPersonDialog(Peer)->messages().last().msgId, seen);
     QCOMPARE(unread(Peer), 0);
     Packet receipt;
-    QVERIFY(m_peer.readUntil(801, &receipt));
+    QVERIFY(m_peer.readUntil(Command::ReadReceipt, &receipt));
     QCOMPARE(receipt.parameterAt(0), seen);
 
     // With the conversation gone and another on screen, two more arrive
@@ -263,7 +264,7 @@ void TestMessageFlow::unansweredFetchIsAskedAgain()
     recent()->closeChat(RecentManager::Person, Peer);
     QSignalSpy accepted(&m_server.relay(), &MessageRelay::messageAccepted);
     // The next fetch of any message goes unanswered.
-    m_server.replyMissing(602);
+    m_server.replyMissing(Command::MessageFetch);
     const QString msgId = peerSends(QStringLiteral("asked twice"));
     QTRY_COMPARE(chat()->pendingFetches(), QStringList{msgId});
     QTest::qWait(100);
@@ -286,7 +287,7 @@ void TestMessageFlow::autoRepliesDoNotLoop()
     QVERIFY(!peerSends(QStringLiteral("are you there?")).isEmpty());
     const Packet reply = peerReceives();
     QCOMPARE(reply.parameterAt(1), Me);
-    QCOMPARE(reply.property(QStringLiteral("msgflag")).toInt() & 0x100000, 0x100000);
+    QCOMPARE(reply.property(QStringLiteral("msgflag")).toInt() & int(MessageFlag::AutoReply), int(MessageFlag::AutoReply));
     QDomDocument document;
     QVERIFY(document.setContent(reply.body()));
     QCOMPARE(document.documentElement().firstChildElement(QStringLiteral("Text")).text(),
@@ -294,7 +295,7 @@ void TestMessageFlow::autoRepliesDoNotLoop()
 
     // The other side's own auto-reply, with another flag bit set, gets none.
     const int accepted = m_server.relay().acceptedCount();
-    QVERIFY(!peerSends(QStringLiteral("auto"), 0x100000 | 0x20000).isEmpty());
+    QVERIFY(!peerSends(QStringLiteral("auto"), MessageFlag::AutoReply | MessageFlag::MustSign).isEmpty());
     QTest::qWait(300);
     QCOMPARE(m_server.relay().acceptedCount(), accepted + 1);
 }
@@ -331,7 +332,7 @@ void TestMessageFlow::forwardOneUploadToSeveral()
     QCOMPARE(m_server.files().fileData(fileId).size(), 20000);
     QTRY_COMPARE(accepted.count(), 3); // not to the own account
     Packet groupSend;
-    QVERIFY(m_server.waitForCommand(419, 5000, &groupSend));
+    QVERIFY(m_server.waitForCommand(Command::GroupSend, 5000, &groupSend));
     QCOMPARE(groupSend.parameterAt(0), group);
 
     QStringList messageIds;
@@ -360,9 +361,9 @@ void TestMessageFlow::withdrawal()
     QVERIFY(!peerReceives().parameterAt(0).isEmpty());
 
     // A refusal changes nothing.
-    m_server.replyError(640, 912);
+    m_server.replyError(Command::Withdraw, 912);
     app()->socket()->addCmdMsgWithdraw(Peer, msgId, {}, QString(), QDateTime::currentDateTime());
-    QVERIFY(m_server.waitForCommand(640));
+    QVERIFY(m_server.waitForCommand(Command::Withdraw));
     QTest::qWait(200);
     QCOMPARE(queryValue("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toInt(), int(ChatManager::Unread));
 
@@ -374,7 +375,7 @@ void TestMessageFlow::withdrawal()
     QCOMPARE(tabWidget_Recent::m_recent->getPersonDialog(Peer)->messages().last().tip, notice);
     QCOMPARE(recent()->model()->index(0, 0).data(NoteRole).toString(), notice);
     Packet withdrawn;
-    QVERIFY(m_peer.readUntil(820, &withdrawn));
+    QVERIFY(m_peer.readUntil(Command::WithdrawalNotice, &withdrawn));
     QCOMPARE(withdrawn.parameterAt(0), msgId);
 }
 
@@ -387,7 +388,7 @@ void TestMessageFlow::favourites()
                  QStringLiteral("Anna Becker"));
 
     // A list from the server fills what is missing here.
-    QSqlQuery(QStringLiteral("DELETE FROM vel_Collection_Msg"));
+    QSqlQuery(QStringLiteral("DELETE FROM vel_Collection_Msg"), UserDatabase::connection());
     QSignalSpy listed(chat(), &ChatManager::sgnGetCollectionListFinished);
     app()->socket()->addGetCollectionMsgListPacket();
     QTRY_COMPARE(listed.count(), 1);
@@ -398,8 +399,8 @@ void TestMessageFlow::favourites()
     QTRY_COMPARE(deleted.count(), 1);
     QCOMPARE(deleted.at(0).at(0).toString(), id);
     app()->socket()->addDeleteCollectionMsgPacket(id); // gone: refused
-    QVERIFY(m_server.waitForCommand(612));
-    QVERIFY(m_server.waitForCommand(612));
+    QVERIFY(m_server.waitForCommand(Command::FavouriteDelete));
+    QVERIFY(m_server.waitForCommand(Command::FavouriteDelete));
     QTest::qWait(200);
     QCOMPARE(deleted.count(), 1);
 }

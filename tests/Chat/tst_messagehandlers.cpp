@@ -23,10 +23,13 @@
 #include "Workstation/shownewmessagetipwidget.h"
 #include "Workstation/tabwidget_recent.h"
 #include "support/apptestmain.h"
+#include "support/packetfields.h"
 #include "support/queryvalue.h"
 #include "support/directoryfixture.h"
 #include "support/packetrecorder.h"
+#include "support/sendchecks.h"
 #include "support/whenmodal.h"
+#include "Data/userdatabase.h"
 
 #include <QApplication>
 #include <QDomDocument>
@@ -50,11 +53,6 @@ public:
 
 const QDateTime base(QDate(2024, 6, 3), QTime(10, 0));
 
-QString micro(const QDateTime &time, int extra = 0)
-{
-    return QString::number(time.toMSecsSinceEpoch() * 1000 + extra);
-}
-
 int count(const QString &sql, const QVariantList &binds = {})
 {
     return queryValue(sql, binds).toInt();
@@ -63,7 +61,7 @@ int count(const QString &sql, const QVariantList &binds = {})
 Packet notice(const QString &msgId, const QString &senderId, const QDateTime &time, int type = 0,
               int flags = 0)
 {
-    Packet packet(800);
+    Packet packet(Command::MessageNotice);
     packet.setParameters({msgId, senderId, "site", "Sender", micro(time)});
     packet.addProperty("msgtype", QString::number(type));
     packet.addProperty("msgflag", QString::number(flags));
@@ -78,7 +76,7 @@ Packet fetched(const QString &msgId, const QString &senderId, const QDateTime &t
                int flags = 0, const QString &receivers = QStringLiteral("me"),
                const QString &body = QStringLiteral("<VMF><Text>hello</Text></VMF>"))
 {
-    Packet packet(602);
+    Packet packet(Command::MessageFetch);
     packet.setParameters({msgId, senderId, "site", senderId + "-name"});
     packet.addProperty("msgtype", QString::number(type));
     packet.addProperty("msgflag", QString::number(flags));
@@ -177,6 +175,11 @@ void TestMessageHandlers::initTestCase()
     m_fixture.reset(new DirectoryFixture);
     m_fixture->login.displayName = QStringLiteral("Me");
     m_chat.setLoginValues(&m_fixture->login);
+    m_chat.setDirectory(m_fixture->manager.get());
+    m_chat.setHost(VelApplication::instance()->chatManager()->host());
+    // The pages reach the application's engine: on the fixture's directory
+    // while this test object lives.
+    VelApplication::instance()->chatManager()->setDirectory(m_fixture->manager.get());
     QVERIFY(m_chat.openDatabase());
     GroupManager *groups = m_fixture->manager->groupManager();
     groups->openDataBase();
@@ -228,6 +231,7 @@ void TestMessageHandlers::cleanupTestCase()
     // rows point into its person records.
     recent()->closeAllChat();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    VelApplication::instance()->chatManager()->setDirectory(VelApplication::instance()->dataManager());
 }
 
 // The person's page becomes the one on screen.
@@ -240,7 +244,7 @@ void TestMessageHandlers::showOnly(const QString &userId)
 void TestMessageHandlers::receive(Packet noticePacket, Packet answer)
 {
     m_chat.getPacket(&noticePacket, nullptr);
-    Packet request(602);
+    Packet request(Command::MessageFetch);
     request.setParameters({answer.parameterAt(0), "0", noticePacket.parameterAt(4)});
     m_chat.getPacket(&answer, &request);
     storePass();
@@ -252,12 +256,14 @@ void TestMessageHandlers::sendPackets()
 {
     Engine chat;
     chat.setLoginValues(&m_fixture->login);
+    chat.setDirectory(m_fixture->manager.get());
+    chat.setHost(VelApplication::instance()->chatManager()->host());
     chat.setSendCheckInterval(10);
     chat.addMsgSendMultiMsgPacket("u1;Vel_Dept:7", "a|b", "B1", "bulk", "<VMF/>");
     QVERIFY(!chat.isSendCheckRunning());
     QCOMPARE(chat.pendingCount(), 0);
 
-    chat.addMsgSendMsgPacket("u1", "Anna", "M1", "hi", QStringLiteral("<VMF>ä</VMF>"), 0x20000);
+    chat.addMsgSendMsgPacket("u1", "Anna", "M1", "hi", QStringLiteral("<VMF>ä</VMF>"), MessageFlag::MustSign);
     chat.addGroupSendMsgPacket("G1", "M2", "yo", "<VMF/>", 0);
     QVERIFY(chat.isSendCheckRunning());
     QVERIFY(chat.isPending("M1"));
@@ -266,12 +272,12 @@ void TestMessageHandlers::sendPackets()
     const QList<Packet> sent = m_wire->all();
     QCOMPARE(sent.size(), 3);
     const Packet bulk = sent.at(0);
-    QCOMPARE(bulk.command(), quint16(605));
+    QCOMPARE(bulk.command(), commandNumber(Command::BulkSend));
     QCOMPARE(bulk.parameterAt(0), QStringLiteral("u1;Vel_Dept:7"));
     QCOMPARE(bulk.property("msgtype"), QByteArray("1"));
     QCOMPARE(bulk.property("attachments"), QByteArray("a|b"));
     const Packet one = sent.at(1);
-    QCOMPARE(one.command(), quint16(601));
+    QCOMPARE(one.command(), commandNumber(Command::MessageSend));
     QCOMPARE(one.parameters(), (QStringList{"u1@site", "Anna"}));
     QCOMPARE(one.property("msgid"), QByteArray("M1"));
     QCOMPARE(one.property("msgflag"), QByteArray("131072"));
@@ -279,15 +285,15 @@ void TestMessageHandlers::sendPackets()
     QCOMPARE(one.body(), QStringLiteral("<VMF>ä</VMF>").toUtf8());
     QCOMPARE(one.property("content-length"), QByteArray::number(one.body().size()));
     const Packet group = sent.at(2);
-    QCOMPARE(group.command(), quint16(419));
+    QCOMPARE(group.command(), commandNumber(Command::GroupSend));
     QCOMPARE(group.parameterAt(0), QStringLiteral("G1"));
     QCOMPARE(group.property("content-type"), QByteArray("Text/Vmf"));
 
     // Settled messages leave the map; the next check stops the timer.
-    Packet ack(601);
+    Packet ack(Command::MessageSend);
     ack.setParameters({"M1", micro(base)});
     chat.getPacket(&ack, nullptr);
-    Packet groupAck(419);
+    Packet groupAck(Command::GroupSend);
     groupAck.setParameters({"M2", micro(base)});
     chat.getPacket(&groupAck, nullptr);
     QCOMPARE(chat.pendingCount(), 0);
@@ -324,7 +330,7 @@ void TestMessageHandlers::acknowledgement()
 
     // The server counts microseconds; the client keeps whole milliseconds.
     const QDateTime server = base.addSecs(2).addMSecs(345);
-    Packet ack(group ? 419 : 601);
+    Packet ack(group ? Command::GroupSend : Command::MessageSend);
     ack.setParameters({msgId, micro(server, 999)});
     m_chat.getPacket(&ack, nullptr);
 
@@ -357,7 +363,7 @@ void TestMessageHandlers::acknowledgementOfAnOlderMessage()
         m_chat.addMsgSendMsgPacket(chatId, "Peer", msgId, "hi", "<VMF/>", 0);
     }
     const auto acknowledge = [&](const QString &msgId, const QDateTime &server) {
-        Packet ack(601);
+        Packet ack(Command::MessageSend);
         ack.setParameters({msgId, micro(server, 0)});
         m_chat.getPacket(&ack, nullptr);
     };
@@ -378,7 +384,7 @@ void TestMessageHandlers::missingServerTimeKeepsLocalTime()
     const QDateTime local = base.addSecs(-30);
     m_chat.addLog(chatId, "MT1", local, "<VMF/>", "hi", true, ChatManager::Sending, 0, "", "", 0, "", 0);
     m_chat.addMsgSendMsgPacket(chatId, "Peer", "MT1", "hi", "<VMF/>", 0);
-    Packet ack(601);
+    Packet ack(Command::MessageSend);
     ack.setParameters({"MT1"});
     m_chat.getPacket(&ack, nullptr);
     QCOMPARE(queryValue("SELECT Send_Time FROM vel_Msg WHERE Msg_ID = 'MT1'").toString(),
@@ -410,12 +416,12 @@ void TestMessageHandlers::failureAfterElevenSeconds()
         m_chat.addMsgSendMsgPacket(chatId, "Peer", msgId, "hi", "<VMF/>", 0);
         m_now = m_now.addMSecs(500);
     }
-    Packet ack(601);
+    Packet ack(Command::MessageSend);
     ack.setParameters({answered, micro(base)});
     m_chat.getPacket(&ack, nullptr);
 
     m_now = base.addMSecs(ageMsecs);
-    QTest::qWait(50);
+    QVERIFY(waitForSendChecks(m_chat.sends()));
     const int state = queryValue("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = ?", {late}).toInt();
     QCOMPARE(state, failed ? int(ChatManager::Failed) : int(ChatManager::Sending));
     QCOMPARE(m_chat.isPending(late), !failed);
@@ -433,7 +439,7 @@ void TestMessageHandlers::lateAcknowledgementAfterFailure()
     m_chat.addMsgSendMsgPacket(chatId, "Peer", "ML1", "hi", "<VMF/>", 0);
     m_now = m_now.addSecs(12);
     QTRY_COMPARE(queryValue("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = 'ML1'").toInt(), int(ChatManager::Failed));
-    Packet ack(601);
+    Packet ack(Command::MessageSend);
     ack.setParameters({"ML1", micro(base)});
     m_chat.getPacket(&ack, nullptr);
     QCOMPARE(queryValue("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = 'ML1'").toInt(), int(ChatManager::Unread));
@@ -472,11 +478,11 @@ void TestMessageHandlers::notices()
     storePass();
 
     // Only what needs no fetch is acknowledged before its answer is stored.
-    const QList<Packet> acks = m_wire->sent(604);
+    const QList<Packet> acks = m_wire->sent(Command::MessageAcknowledge);
     QCOMPARE(acks.size(), !sender.isEmpty() && !fetch ? 1 : 0);
     if (!acks.isEmpty())
         QCOMPARE(acks.at(0).parameters(), (QStringList{"A" + msgId, "P" + msgId}));
-    const QList<Packet> fetches = m_wire->sent(602);
+    const QList<Packet> fetches = m_wire->sent(Command::MessageFetch);
     QCOMPARE(fetches.size(), fetch ? 1 : 0);
     if (fetch) {
         QCOMPARE(fetches.at(0).parameters(), (QStringList{msgId, "0", micro(base)}));
@@ -493,7 +499,7 @@ void TestMessageHandlers::notices()
     m_chat.getPacket(&answer, nullptr);
     storePass();
     QVERIFY(m_chat.pendingFetches().isEmpty());
-    QCOMPARE(m_wire->sent(604).size(), sender.isEmpty() ? 0 : 1);
+    QCOMPARE(m_wire->sent(Command::MessageAcknowledge).size(), sender.isEmpty() ? 0 : 1);
 }
 
 void TestMessageHandlers::receivedStates_data()
@@ -538,7 +544,7 @@ void TestMessageHandlers::receivedStates()
     QCOMPARE(queryValue("SELECT Msg_Content FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toString(),
              QStringLiteral("<VMF><Text>hello</Text></VMF>"));
     QCOMPARE(queryValue("SELECT PlatForm FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toInt(), 0);
-    const QList<Packet> sent = m_wire->sent(603);
+    const QList<Packet> sent = m_wire->sent(Command::MessageMarkRead);
     QCOMPARE(sent.size(), receipts);
     if (receipts) {
         QCOMPARE(sent.at(0).parameters(), (QStringList{msgId, "0", micro(time, 456)}));
@@ -560,7 +566,7 @@ void TestMessageHandlers::receivedStates()
         QTRY_COMPARE(queryValue("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toInt(),
                      int(ChatManager::Read));
         QCOMPARE(unread(sender), 0);
-        QCOMPARE(m_wire->sent(603).size(), 1);
+        QCOMPARE(m_wire->sent(Command::MessageMarkRead).size(), 1);
     }
 }
 
@@ -614,8 +620,8 @@ void TestMessageHandlers::ownMessageFromOtherDevice()
         const PageMessage shown = tab()->getPersonDialog(receiver)->messages().last();
         QCOMPARE(shown.flags & 6, 6); // own, from another device
     }
-    QVERIFY(m_wire->sent(601).isEmpty());
-    QVERIFY(m_wire->sent(603).isEmpty());
+    QVERIFY(m_wire->sent(Command::MessageSend).isEmpty());
+    QVERIFY(m_wire->sent(Command::MessageMarkRead).isEmpty());
     QVERIFY(m_sounds.isEmpty());
     QVERIFY(!ShowNewMessageTipWidget::m_showW);
 }
@@ -640,7 +646,7 @@ void TestMessageHandlers::readPlaceholderIsFilled()
     QCOMPARE(queryValue("SELECT Msg_Content FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toString(),
              QStringLiteral("<VMF><Text>hello</Text></VMF>"));
     QCOMPARE(queryValue("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toInt(), int(ChatManager::Read));
-    QVERIFY(m_wire->sent(603).isEmpty());
+    QVERIFY(m_wire->sent(Command::MessageMarkRead).isEmpty());
 }
 
 void TestMessageHandlers::shakeKeepsThePageOnScreen()
@@ -689,7 +695,7 @@ void TestMessageHandlers::mustSignSubject()
 {
     const QString sender = peer();
     const QString msgId = VelApplication::createUuid();
-    receive(notice(msgId, sender, base, 0, 0x20000), fetched(msgId, sender, base, 0, 0x20000));
+    receive(notice(msgId, sender, base, 0, MessageFlag::MustSign), fetched(msgId, sender, base, 0, MessageFlag::MustSign));
     QCOMPARE(queryValue("SELECT Msg_Subject FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toString(),
              QStringLiteral("Message need sign"));
     QCOMPARE(RecentModel::recentNode(recent()->getNode(RecentManager::Person, sender))->m_lastText,
@@ -710,7 +716,7 @@ void TestMessageHandlers::autoReply_data()
     QTest::newRow("do not disturb") << 5 << 0 << 0 << true << "Disturb";
     QTest::newRow("online") << 1 << 0 << 0 << true << "";
     QTest::newRow("switched off") << 2 << 0 << 0 << false << "";
-    QTest::newRow("an auto-reply") << 2 << 0x100000 << 0 << true << "";
+    QTest::newRow("an auto-reply") << 2 << int(MessageFlag::AutoReply) << 0 << true << "";
     QTest::newRow("an auto-reply, signed too") << 2 << 0x120000 << 0 << true << "";
     QTest::newRow("application card") << 2 << 0 << 5 << true << "";
 }
@@ -732,7 +738,7 @@ void TestMessageHandlers::autoReply()
     const QString msgId = VelApplication::createUuid();
     receive(notice(msgId, sender, base, msgtype, msgflag), fetched(msgId, sender, base, msgtype, msgflag));
 
-    const QList<Packet> replies = m_wire->sent(601);
+    const QList<Packet> replies = m_wire->sent(Command::MessageSend);
     QCOMPARE(replies.size(), reply.isEmpty() ? 0 : 1);
     if (reply.isEmpty())
         return;
@@ -821,35 +827,35 @@ void TestMessageHandlers::unansweredFetchAskedAgain()
     const QString msgId = VelApplication::createUuid();
     Packet first = notice(msgId, sender, base);
     m_chat.getPacket(&first, nullptr);
-    QCOMPARE(m_wire->sent(602).size(), 1);
+    QCOMPARE(m_wire->sent(Command::MessageFetch).size(), 1);
 
     // A notice pushed again is neither fetched twice nor acknowledged before the message is stored.
     m_chat.getPacket(&first, nullptr);
     storePass();
-    QCOMPARE(m_wire->sent(604).size(), 0);
-    QCOMPARE(m_wire->sent(602).size(), 1);
+    QCOMPARE(m_wire->sent(Command::MessageAcknowledge).size(), 0);
+    QCOMPARE(m_wire->sent(Command::MessageFetch).size(), 1);
 
     m_now = m_now.addSecs(ChatManager::FetchRetrySecs - 1);
-    QTest::qWait(50);
-    QCOMPARE(m_wire->sent(602).size(), 1);
+    QVERIFY(waitForSendChecks(m_chat.sends()));
+    QCOMPARE(m_wire->sent(Command::MessageFetch).size(), 1);
     m_now = m_now.addSecs(1);
-    QTRY_COMPARE(m_wire->sent(602).size(), 2);
-    QCOMPARE(m_wire->sent(602).last().parameters(), m_wire->sent(602).first().parameters());
+    QTRY_COMPARE(m_wire->sent(Command::MessageFetch).size(), 2);
+    QCOMPARE(m_wire->sent(Command::MessageFetch).last().parameters(), m_wire->sent(Command::MessageFetch).first().parameters());
 
     // A request lost with the line is asked again at the next check.
-    Packet lost(602);
+    Packet lost(Command::MessageFetch);
     lost.setParameters({msgId, "0", micro(base)});
     m_chat.requestFailed(&lost);
-    QTRY_COMPARE(m_wire->sent(602).size(), 3);
+    QTRY_COMPARE(m_wire->sent(Command::MessageFetch).size(), 3);
 
     // The retries are bounded until the next login.
     for (int i = 0; i < 5; ++i) {
         m_now = m_now.addSecs(ChatManager::FetchRetrySecs);
-        QTest::qWait(30);
+        QVERIFY(waitForSendChecks(m_chat.sends()));
     }
-    QCOMPARE(m_wire->sent(602).size(), 1 + ChatManager::MaxFetchRetries);
+    QCOMPARE(m_wire->sent(Command::MessageFetch).size(), 1 + ChatManager::MaxFetchRetries);
     QVERIFY(m_chat.openDatabase());
-    QTRY_COMPARE(m_wire->sent(602).size(), 2 + ChatManager::MaxFetchRetries);
+    QTRY_COMPARE(m_wire->sent(Command::MessageFetch).size(), 2 + ChatManager::MaxFetchRetries);
 
     // Both answers come: the message is stored once.
     Packet answer = fetched(msgId, sender, base);
@@ -857,7 +863,7 @@ void TestMessageHandlers::unansweredFetchAskedAgain()
     m_chat.getPacket(&answer, nullptr);
     storePass();
     QCOMPARE(count("SELECT COUNT(*) FROM vel_Msg WHERE Msg_ID = ?", {msgId}), 1);
-    QCOMPARE(m_wire->sent(604).size(), 1);
+    QCOMPARE(m_wire->sent(Command::MessageAcknowledge).size(), 1);
     QCOMPARE(unread(sender), 1);
     QVERIFY(m_chat.pendingFetches().isEmpty());
     m_now = m_now.addSecs(60);
@@ -872,7 +878,7 @@ int committedRows(const QString &table, const QString &msgId)
     const QString name = QStringLiteral("committed");
     int rows = -1;
     {
-        QSqlDatabase reader = QSqlDatabase::cloneDatabase(QSqlDatabase::database(), name);
+        QSqlDatabase reader = QSqlDatabase::cloneDatabase(UserDatabase::connection(), name);
         if (reader.open()) {
             QSqlQuery query(reader);
             query.prepare(QString("SELECT COUNT(*) FROM %1 WHERE Msg_ID = ? AND Msg_Content <> ''").arg(table));
@@ -922,15 +928,15 @@ void TestMessageHandlers::acknowledgedOnceStored()
         first.addProperty(QStringLiteral("isreaded"), QStringLiteral("1"));
     m_chat.getPacket(&first, nullptr);
     storePass();
-    QVERIFY(m_wire->sent(604).isEmpty());
+    QVERIFY(m_wire->sent(Command::MessageAcknowledge).isEmpty());
 
     Packet answer = fetched(msgId, sender, base, type, 0, "me", type == 3 ? AppBody : QStringLiteral("<VMF/>"));
     m_chat.getPacket(&answer, nullptr);
-    QVERIFY(m_wire->sent(604).isEmpty());
+    QVERIFY(m_wire->sent(Command::MessageAcknowledge).isEmpty());
     QCOMPARE(committedRows(table, msgId), 0);
 
     storePass();
-    const QList<Packet> acks = m_wire->sent(604);
+    const QList<Packet> acks = m_wire->sent(Command::MessageAcknowledge);
     QCOMPARE(acks.size(), 1);
     QCOMPARE(acks.at(0).parameters(), (QStringList{"A" + msgId, "P" + msgId}));
     // In the file by the time the server hears of it.
@@ -947,11 +953,11 @@ void TestMessageHandlers::acknowledgedAfterAnotherTransaction()
     receive(notice(msgId, sender, base), fetched(msgId, sender, base));
     QCOMPARE(count("SELECT COUNT(*) FROM vel_Msg WHERE Msg_ID = ?", {msgId}), 1);
     QTest::qWait(ChatManager::FlushRetryMsecs * 3);
-    QVERIFY(m_wire->sent(604).isEmpty());
+    QVERIFY(m_wire->sent(Command::MessageAcknowledge).isEmpty());
     QVERIFY(m_chat.isStoring());
 
     QVERIFY(m_fixture->manager->dbcommit());
-    QTRY_COMPARE(m_wire->sent(604).size(), 1);
+    QTRY_COMPARE(m_wire->sent(Command::MessageAcknowledge).size(), 1);
     QCOMPARE(committedRows("vel_Msg", msgId), 1);
     QVERIFY(!m_chat.isStoring());
 }
@@ -1005,8 +1011,8 @@ void TestMessageHandlers::noticeOfStoredMessage()
     m_chat.getPacket(&again, nullptr);
     storePass();
 
-    QCOMPARE(m_wire->sent(602).size(), answered ? 0 : 1);
-    const QList<Packet> acks = m_wire->sent(604);
+    QCOMPARE(m_wire->sent(Command::MessageFetch).size(), answered ? 0 : 1);
+    const QList<Packet> acks = m_wire->sent(Command::MessageAcknowledge);
     QCOMPARE(acks.size(), answered ? 1 : 0);
     if (answered)
         QCOMPARE(acks.at(0).parameters(), (QStringList{"B" + msgId, "P" + msgId}));
@@ -1022,20 +1028,20 @@ void TestMessageHandlers::unusableAnswerStaysUnacknowledged()
         const QString msgId = VelApplication::createUuid();
         Packet first = notice(msgId, sender, base);
         m_chat.getPacket(&first, nullptr);
-        Packet request(602);
+        Packet request(Command::MessageFetch);
         request.setParameters({msgId, "0", micro(base)});
-        Packet answer(602);
+        Packet answer(Command::MessageFetch);
         answer.setParameters(refusal ? QStringList{"201"} : QStringList{msgId, "", "site", "name"});
         m_chat.getPacket(&answer, &request);
         storePass();
-        QVERIFY(m_wire->sent(604).isEmpty());
+        QVERIFY(m_wire->sent(Command::MessageAcknowledge).isEmpty());
         QVERIFY(m_chat.pendingFetches().isEmpty());
         QCOMPARE(rowsOf(msgId), 0);
     }
     // Not asked for again and again: the notice returns at the next login.
     m_now = m_now.addSecs(ChatManager::FetchRetrySecs * 2);
-    QTest::qWait(50);
-    QCOMPARE(m_wire->sent(602).size(), 2);
+    QVERIFY(waitForSendChecks(m_chat.sends()));
+    QCOMPARE(m_wire->sent(Command::MessageFetch).size(), 2);
 }
 
 void TestMessageHandlers::burstShownInNoticeOrder()
@@ -1063,7 +1069,7 @@ void TestMessageHandlers::burstShownInNoticeOrder()
         shown << message.msgId;
     QCOMPARE(shown.mid(shown.size() - ids.size()), ids);
     QStringList acked;
-    for (const Packet &ack : m_wire->sent(604))
+    for (const Packet &ack : m_wire->sent(Command::MessageAcknowledge))
         acked << ack.parameterAt(1).mid(1);
     QCOMPARE(acked, ids);
     QCOMPARE(RecentModel::recentNode(recent()->getNode(RecentManager::Person, sender))->m_lastText,
@@ -1093,7 +1099,7 @@ void TestMessageHandlers::lateAnswersChangeNothing()
     QCOMPARE(tab()->getPersonDialog(sender)->messages().last().msgId, second);
     QCOMPARE(RecentModel::recentNode(recent()->getNode(RecentManager::Person, sender))->m_lastText,
              "subject of " + second);
-    QCOMPARE(m_wire->sent(604).size(), 2);
+    QCOMPARE(m_wire->sent(Command::MessageAcknowledge).size(), 2);
 }
 
 void TestMessageHandlers::wholeBody_data()
@@ -1159,11 +1165,11 @@ void TestMessageHandlers::withdrawal()
         tab()->getPersonDialog(chatId)->displaySendMessage(0, msgId, base, "<VMF/>", ChatManager::Unread, false,
                                                            0, false);
     }
-    Packet request(640);
+    Packet request(Command::Withdraw);
     request.addProperty("msgid", msgId);
     request.addProperty("groupid", group ? chatId : QString());
     request.addProperty("chatid", chatId);
-    Packet reply(640);
+    Packet reply(Command::Withdraw);
     reply.setParameters({result});
     if (result != "0")
         reply.setErrorFlag(1);
@@ -1190,7 +1196,7 @@ void TestMessageHandlers::memberLists()
     DiscussionGroupProfileWidget::getDiscussionProfileWidgetById()->initDiscussion("D1");
     const QString members = QStringLiteral("<l><m s1=\"u1\" s2=\"Anna\" n1=\"0\"/></l>");
 
-    Packet reply(416);
+    Packet reply(Command::GroupMembers);
     reply.setParameters({"G1"});
     reply.setBody(members.toUtf8());
     m_chat.getPacket(&reply, nullptr);
@@ -1217,10 +1223,10 @@ void TestMessageHandlers::favourites()
         }
         return texts;
     };
-    Packet request(610);
+    Packet request(Command::FavouriteAdd);
     request.setParameters({"u1", "Anna", "Chat"});
     request.setBody("<VMF>kept</VMF>");
-    Packet kept(610);
+    Packet kept(Command::FavouriteAdd);
     kept.setParameters({"F1"});
     m_chat.getPacket(&kept, &request);
     QCOMPARE(toasts(), QStringList{"Collected"});
@@ -1233,7 +1239,7 @@ void TestMessageHandlers::favourites()
             delete widget;
     }
 
-    Packet refused(610);
+    Packet refused(Command::FavouriteAdd);
     refused.setParameters({"500"});
     refused.setErrorFlag(1);
     m_chat.getPacket(&refused, &request);
@@ -1242,7 +1248,7 @@ void TestMessageHandlers::favourites()
 
     QSignalSpy listed(&m_chat, &ChatManager::sgnGetCollectionListFinished);
     const QDateTime created = base.addDays(-1);
-    Packet list(611);
+    Packet list(Command::FavouriteList);
     list.setBody(QStringLiteral("<l><m s1=\"F2\" s2=\"u2\" s3=\"Ben\" s4=\"0\" s5=\"%1\" s6=\"Team\">two</m>"
                                 "<x s1=\"F3\"/><m s1=\"F1\" s2=\"u9\" s5=\"0\">changed</m></l>")
                      .arg(micro(created, 999))
@@ -1255,18 +1261,18 @@ void TestMessageHandlers::favourites()
     QCOMPARE(count("SELECT COUNT(*) FROM vel_Collection_Msg WHERE Msg_ID = 'F3'"), 0);
     QCOMPARE(queryValue("SELECT Msg_Content FROM vel_Collection_Msg WHERE Msg_ID = 'F1'").toString(),
              QStringLiteral("<VMF>kept</VMF>"));
-    Packet broken(611);
+    Packet broken(Command::FavouriteList);
     broken.setBody("not xml");
     m_chat.getPacket(&broken, nullptr);
     QCOMPARE(listed.count(), 2);
 
     QSignalSpy deleted(&m_chat, &ChatManager::sgnDeleteCollectionSucceed);
-    Packet remove(612);
+    Packet remove(Command::FavouriteDelete);
     remove.setParameters({"F2"});
-    Packet done(612);
+    Packet done(Command::FavouriteDelete);
     done.setParameters({"0"});
     m_chat.getPacket(&done, &remove);
-    Packet failed(612);
+    Packet failed(Command::FavouriteDelete);
     failed.setParameters({"510"});
     m_chat.getPacket(&failed, &remove);
     QCOMPARE(deleted.count(), 1);
@@ -1293,11 +1299,11 @@ void TestMessageHandlers::forwardByReference()
     // The picker runs in the event loop; the forward goes out as it closes.
     QTRY_COMPARE(titles, QStringList{"Select people to forward"});
 
-    const QList<Packet> persons = m_wire->sent(601);
+    const QList<Packet> persons = m_wire->sent(Command::MessageSend);
     QCOMPARE(persons.size(), 2); // the own account too, by reference
     QCOMPARE(persons.at(0).parameterAt(0), person + "@site");
     QCOMPARE(persons.at(1).parameterAt(0), QStringLiteral("me@site"));
-    const QList<Packet> groups = m_wire->sent(419);
+    const QList<Packet> groups = m_wire->sent(Command::GroupSend);
     QCOMPARE(groups.size(), 1);
     QSet<QByteArray> ids;
     for (const Packet &packet : persons + groups) {

@@ -2,6 +2,8 @@
 // from sending to acknowledged or withdrawn, and rows filled in later.
 #include "Chat/messagestore.h"
 #include "Data/storedtime.h"
+#include "Data/schema.h"
+#include "Data/userdatabase.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -12,7 +14,7 @@ namespace {
 
 QVariant value(const QString &statement, const QVariantList &values = {})
 {
-    QSqlQuery query;
+    QSqlQuery query(UserDatabase::connection());
     query.prepare(statement);
     for (int i = 0; i < values.size(); ++i)
         query.bindValue(i, values.at(i));
@@ -54,21 +56,22 @@ private:
 
 void TestMessageStore::init()
 {
-    QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
+    QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), UserDatabase::connectionName());
     // A file of its own for every case and data row.
     static int cases = 0;
     database.setDatabaseName(m_dir.filePath(QStringLiteral("%1.db").arg(++cases)));
     QVERIFY(database.open());
+    QVERIFY(Schema::userDatabase().upgrade(database));
     m_store.open({});
 }
 
 void TestMessageStore::cleanup()
 {
     {
-        QSqlDatabase database = QSqlDatabase::database();
+        QSqlDatabase database = UserDatabase::connection();
         database.close();
     }
-    QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+    QSqlDatabase::removeDatabase(UserDatabase::connectionName());
 }
 
 void TestMessageStore::openFailsOnlyUnawaitedSends()

@@ -124,7 +124,7 @@ void TestNoticeBoard::init()
 {
     queryValue("DELETE FROM vel_Msg_App WHERE App_ID = ?", {Board});
     seed();
-    m_page.reset(new BoardChatWidget(Board));
+    m_page.reset(new BoardChatWidget(Board, nullptr, AppSession::app()->chatManager()));
     m_page->resize(460, 500);
     m_opened.clear();
 }
@@ -221,7 +221,7 @@ void TestNoticeBoard::noticeAddresses()
     AppSession::app()->setWebToken(QStringLiteral("tok42"));
     const QString server = AppSession::app()->loginValues().webServer;
     opened.replace(QLatin1String("[webserver]"), server).replace(QLatin1String("=token"), QLatin1String("=tok42"));
-    const QUrl url = BoardItem::noticeAddress(link);
+    const QUrl url = BoardItem::noticeAddress(link, &AppSession::app()->loginValues());
     QCOMPARE(url.isValid(), !opened.isEmpty());
     if (url.isValid())
         QCOMPARE(url.toString(), opened);
@@ -295,7 +295,7 @@ void TestNoticeBoard::screenshots()
     QTranslator chinese;
     QVERIFY(chinese.load(QStringLiteral(":/Velmor5.qm")));
     QCoreApplication::installTranslator(&chinese);
-    BoardChatWidget page(Board);
+    BoardChatWidget page(Board, nullptr, AppSession::app()->chatManager());
     QCoreApplication::removeTranslator(&chinese);
     page.resize(460, 500);
     page.show();

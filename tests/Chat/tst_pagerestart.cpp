@@ -30,6 +30,7 @@
 #include "testserver.h"
 #include "support/childclient.h"
 #include "velapplication.h"
+#include "Data/userdatabase.h"
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -53,7 +54,7 @@ using ChildClient::say;
 
 int stateOf(const char *table, const QString &msgId)
 {
-    QSqlQuery query;
+    QSqlQuery query(UserDatabase::connection());
     query.prepare(QStringLiteral("SELECT Msg_State FROM %1 WHERE Msg_ID = ?").arg(QLatin1String(table)));
     query.addBindValue(msgId);
     return query.exec() && query.next() ? query.value(0).toInt() : -1;

@@ -29,6 +29,8 @@
 #include "support/messageburst.h"
 #include "support/messageviewfixture.h"
 #include "support/queryvalue.h"
+#include "support/roundtrip.h"
+#include "support/sendchecks.h"
 #include "support/silentport.h"
 #include "support/wavfile.h"
 #include "support/wheelattop.h"
@@ -208,7 +210,7 @@ int TestPersonPage::sentMessages()
 {
     int count = 0;
     for (const Packet &packet : m_server.receivedPackets(m_server.connectionOf(QStringLiteral("demo"))))
-        count += packet.command() == 601 ? 1 : 0;
+        count += packet.command() == commandNumber(Command::MessageSend) ? 1 : 0;
     return count;
 }
 
@@ -222,7 +224,7 @@ QString TestPersonPage::peerSends(const QString &text, const QString &vmf)
     const QString msgId = VelApplication::createUuid();
     m_peer.send(rawMessage(Me, msgId, text, (vmf.isEmpty() ? body(text) : vmf).toUtf8()));
     Packet ack;
-    if (!m_peer.readUntil(601, &ack) || ack.parameterAt(0) != msgId)
+    if (!m_peer.readUntil(Command::MessageSend, &ack) || ack.parameterAt(0) != msgId)
         return QString();
     return msgId;
 }
@@ -235,7 +237,7 @@ void TestPersonPage::sendTyped_data()
     QTest::addColumn<int>("flag");
     QTest::newRow("text") << "hello Anna" << false << "hello Anna" << 0;
     QTest::newRow("a space is content") << " " << false << " " << 0;
-    QTest::newRow("must sign") << "sign this" << true << "Message need sign" << 0x20000;
+    QTest::newRow("must sign") << "sign this" << true << "Message need sign" << int(MessageFlag::MustSign);
 }
 
 void TestPersonPage::sendTyped()
@@ -361,7 +363,7 @@ void TestPersonPage::burstKeepsThePageBounded()
                        QString(), 0);
         ids << msgId;
         const qint64 before = threadNsecs();
-        ChatHost::installed()->messageArrived(peer, msgId, time, body(msgId), 0, false);
+        VelApplication::instance()->chatManager()->host()->messageArrived(peer, msgId, time, body(msgId), 0, false);
         const qint64 spent = threadNsecs() - before;
         slowest = qMax(slowest, spent);
         // Both samples from a full page, so both include trimming: what must
@@ -408,7 +410,7 @@ void TestPersonPage::resendGetsItsOwnDeadline()
     PersonChatDialog *person = page();
     const QString msgId = VelApplication::createUuid();
     m_server.relay().withholdAck(msgId, 2);
-    person->onSendMessageTriggered(msgId, QStringLiteral("lost"), body(QStringLiteral("lost")), 0x20000);
+    person->onSendMessageTriggered(msgId, QStringLiteral("lost"), body(QStringLiteral("lost")), MessageFlag::MustSign);
     QTRY_VERIFY(m_server.relay().message(msgId));
     // The peer takes its copy here: a slow run's cleanup may stop reading
     // before it comes, and a later case would read it as its own.
@@ -419,14 +421,14 @@ void TestPersonPage::resendGetsItsOwnDeadline()
 
     // The second try is withheld too: it must fail again, not spin for ever.
     m_clockShift = 0;
-    while (m_server.waitForCommand(601, 10)) {
+    while (m_server.waitForCommand(Command::MessageSend, 10)) {
     }
     person->onResend(msgId);
     QCOMPARE(stateOf(msgId), int(ChatManager::Sending));
     Packet resent;
-    QVERIFY(m_server.waitForCommand(601, 5000, &resent));
+    QVERIFY(m_server.waitForCommand(Command::MessageSend, 5000, &resent));
     QCOMPARE(resent.property(QStringLiteral("msgflag")), QByteArray("0"));
-    QTest::qWait(100);
+    QVERIFY(waitForSendChecks(chat()->sends()));
     QCOMPARE(stateOf(msgId), int(ChatManager::Sending));
     m_clockShift = 16000;
     QTRY_COMPARE(stateOf(msgId), int(ChatManager::Failed));
@@ -508,7 +510,7 @@ void TestPersonPage::pictureOfAMessageBecomesAFace()
 
     person->addFaceFile(QStringLiteral("with-picture"));
     Packet create;
-    QVERIFY(m_server.waitForCommand(262, 5000, &create));
+    QVERIFY(m_server.waitForCommand(Command::CreateFace, 5000, &create));
     const QString copy = app()->settings()->expressionPath() + QStringLiteral("/face-guid-1.png");
     QVERIFY(QFile::exists(copy));
     QCOMPARE(queryValue("SELECT File_Path FROM vel_User_Face WHERE Face_Guid = 'face-guid-1'", {}).toString(), copy);
@@ -519,7 +521,7 @@ void TestPersonPage::typingNoticeGoesToThePeer()
     PersonChatDialog *person = page();
     QTest::keyClick(person->composer()->input(), Qt::Key_A);
     Packet typing;
-    QVERIFY(m_server.waitForCommand(128, 5000, &typing));
+    QVERIFY(m_server.waitForCommand(Command::Typing, 5000, &typing));
     person->composer()->input()->clear();
 
     person->setInput();
@@ -619,7 +621,7 @@ void TestPersonPage::voiceEndsWithoutMessage()
         QCOMPARE(QFile::exists(clip), clipKept);
     QCOMPARE(person->messages().size(), shown);
     QCOMPARE(queryValue("SELECT COUNT(*) FROM vel_Msg", {}).toInt(), rows);
-    QTest::qWait(50);
+    QVERIFY(serverHasCaughtUp(app()->socket(), m_server));
     QCOMPARE(sentMessages(), sent);
 }
 
@@ -701,7 +703,7 @@ void TestPersonPage::closingThePageDuringTransfersIsSafe()
     QTRY_COMPARE_WITH_TIMEOUT(sentMessages(), sent + 1, 10000);
     Packet received;
     for (const Packet &packet : m_server.receivedPackets(m_server.connectionOf(QStringLiteral("demo"))))
-        received = packet.command() == 601 ? packet : received;
+        received = packet.command() == commandNumber(Command::MessageSend) ? packet : received;
     const QString msgId = QString::fromUtf8(received.property(QStringLiteral("msgid")));
     const FileElement element = fileElementOf(QString::fromUtf8(received.body()));
     QCOMPARE(element.type, int(VmfBody::Voice));
@@ -709,7 +711,7 @@ void TestPersonPage::closingThePageDuringTransfersIsSafe()
     QTRY_COMPARE(stateOf(msgId), int(ChatManager::Unread));
     QCOMPARE(queryValue("SELECT User_ID FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toString(), peer);
     QCOMPARE(queryValue("SELECT Local_Path FROM vel_Msg_Attach WHERE MSG_ID = ?", {msgId}).toString(), clip);
-    QTest::qWait(50);
+    QVERIFY(serverHasCaughtUp(app()->socket(), m_server));
     QCOMPARE(sentMessages(), sent + 1);
 }
 

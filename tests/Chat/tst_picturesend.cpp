@@ -154,7 +154,7 @@ QStringList TestPictureSend::sentIds()
 {
     QStringList ids;
     for (const Packet &packet : m_server.receivedPackets(m_server.connectionOf(QStringLiteral("demo")))) {
-        if (packet.command() == 601)
+        if (packet.command() == commandNumber(Command::MessageSend))
             ids << QString::fromUtf8(packet.property(QStringLiteral("msgid")));
     }
     return ids;

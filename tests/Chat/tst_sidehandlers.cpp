@@ -14,12 +14,14 @@
 #include "Data/recentmodel.h"
 #include "Group/groupmanager.h"
 #include "Network/commonsocket.h"
+#include "Network/messagestate.h"
 #include "Tool/noticeopenmsgdialog.h"
 #include "Workstation/maindialog.h"
 #include "Workstation/shownewmessagetipwidget.h"
 #include "Workstation/tabwidget_recent.h"
 #include "support/apptestmain.h"
 #include "support/directoryfixture.h"
+#include "support/packetfields.h"
 #include "support/packetrecorder.h"
 #include "support/queryvalue.h"
 
@@ -37,17 +39,12 @@ namespace {
 
 const QDateTime base(QDate(2024, 6, 3), QTime(10, 0));
 
-QString micro(const QDateTime &time, int extra = 0)
-{
-    return QString::number(time.toMSecsSinceEpoch() * 1000 + extra);
-}
-
 int count(const QString &sql, const QVariantList &binds = {})
 {
     return queryValue(sql, binds).toInt();
 }
 
-Packet push(quint16 command, const QStringList &parameters, const QVariantMap &properties = {})
+Packet push(Command command, const QStringList &parameters, const QVariantMap &properties = {})
 {
     Packet packet(command);
     packet.setParameters(parameters);
@@ -132,6 +129,11 @@ void TestSideHandlers::initTestCase()
 {
     m_fixture.reset(new DirectoryFixture);
     m_chat.setLoginValues(&m_fixture->login);
+    m_chat.setDirectory(m_fixture->manager.get());
+    m_chat.setHost(VelApplication::instance()->chatManager()->host());
+    // The pages reach the application's engine: on the fixture's directory
+    // while this test object lives.
+    VelApplication::instance()->chatManager()->setDirectory(m_fixture->manager.get());
     // The bulk pages reach the application's engine.
     VelApplication::instance()->chatManager()->setLoginValues(&m_fixture->login);
     QVERIFY(m_chat.openDatabase());
@@ -154,6 +156,7 @@ void TestSideHandlers::cleanupTestCase()
 {
     // The fixture's login goes with this test object; the engine outlives it.
     VelApplication::instance()->chatManager()->setLoginValues(nullptr);
+    VelApplication::instance()->chatManager()->setDirectory(VelApplication::instance()->dataManager());
 }
 
 void TestSideHandlers::init()
@@ -216,7 +219,7 @@ void TestSideHandlers::readReceipts()
         QTRY_VERIFY(m_panel->isMinimized());
     }
     const QDateTime opened(QDate(2024, 6, 4), QTime(9, 30, 59));
-    feed(push(801, {msgId, peer},
+    feed(push(Command::ReadReceipt, {msgId, peer},
               {{"subject", "the subject"}, {"opendate", micro(opened, 999)}, {"ack", "A1"}, {"ackparam", "P1"}}));
 
     QCOMPARE(count("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = ?", {msgId}), 0);
@@ -237,16 +240,16 @@ void TestSideHandlers::readReceipts()
     }
     // Acknowledged once the rows are committed, after this turn.
     QTRY_VERIFY(!m_chat.isStoring());
-    const QList<Packet> acks = m_wire->sent(604);
+    const QList<Packet> acks = m_wire->sent(Command::MessageAcknowledge);
     QCOMPARE(acks.size(), 1);
     QCOMPARE(acks.first().parameters(), (QStringList{"A1", "P1"}));
 
     // A reader who is not the message's partner changes nothing.
     const QString other = sent(peer);
-    feed(push(801, {other, "u2"}, {{"ack", "A2"}, {"ackparam", "P2"}}));
+    feed(push(Command::ReadReceipt, {other, "u2"}, {{"ack", "A2"}, {"ackparam", "P2"}}));
     QCOMPARE(count("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = ?", {other}), 1);
     QTRY_VERIFY(!m_chat.isStoring());
-    QCOMPARE(m_wire->sent(604).size(), 2);
+    QCOMPARE(m_wire->sent(Command::MessageAcknowledge).size(), 2);
 }
 
 void TestSideHandlers::bulkReceipt()
@@ -258,7 +261,7 @@ void TestSideHandlers::bulkReceipt()
     QVERIFY(page);
     page->initSendUserListViewByResend("u1;u2");
     page->finishEdit();
-    feed(push(801, {bulkId, "u2"}, {{"subject", "bulk subject"}}));
+    feed(push(Command::ReadReceipt, {bulkId, "u2"}, {{"subject", "bulk subject"}}));
     QCOMPARE(page->readers(), QStringList{"u2"});
     QCOMPARE(page->unreadReceivers(), QStringList{"u1"});
     QCOMPARE(count("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = ?", {bulkId}), 0);
@@ -317,8 +320,8 @@ void TestSideHandlers::readElsewhere()
 
     const QString table = group ? "vel_Msg_Group" : "vel_Msg";
     auto notice = [&](const QString &id) {
-        return group ? push(812, {chatId.toLower(), "x", id, QString::number(operation)}, {{"ack", "A"}, {"ackparam", "P"}})
-                     : push(811, {id, QString::number(operation), chatId}, {{"ack", "A"}, {"ackparam", "P"}});
+        return group ? push(Command::GroupReadElsewhere, {chatId.toLower(), "x", id, QString::number(operation)}, {{"ack", "A"}, {"ackparam", "P"}})
+                     : push(Command::ReadElsewhere, {id, QString::number(operation), chatId}, {{"ack", "A"}, {"ackparam", "P"}});
     };
     feed(notice(msgId));
     // A message of another conversation is not touched.
@@ -328,7 +331,7 @@ void TestSideHandlers::readElsewhere()
     QCOMPARE(node(type, chatId)->m_unreadCount, applied ? 0 : 3);
     // Acknowledged once the rows are committed, after this turn.
     QTRY_VERIFY(!m_chat.isStoring());
-    QCOMPARE(m_wire->sent(604).size(), applied ? 2 : 0);
+    QCOMPARE(m_wire->sent(Command::MessageAcknowledge).size(), applied ? 2 : 0);
 }
 
 // --- bulk replies ------------------------------------------------------------------
@@ -342,19 +345,19 @@ void TestSideHandlers::bulkSent()
     page->initSendUserListViewByResend("u1;u2");
     QVERIFY(page->isComposing());
 
-    feed(push(605, {"220", micro(base)}));
-    feed(push(605, {"", micro(base)}));
+    feed(push(Command::BulkSend, {"220", micro(base)}));
+    feed(push(Command::BulkSend, {"", micro(base)}));
     QVERIFY(page->isComposing());
 
     const QDateTime server = base.addSecs(30);
-    feed(push(605, {bulkId, micro(server, 999)}));
+    feed(push(Command::BulkSend, {bulkId, micro(server, 999)}));
     QVERIFY(!page->isComposing());
     QCOMPARE(queryValue("SELECT Send_Time FROM vel_Msg WHERE Msg_ID = ?", {bulkId}).toString(),
              server.toString("yyyy-MM-dd hh:mm:ss.zzz"));
     QCOMPARE(count("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = ?", {bulkId}), int(ChatManager::Sending));
     QCOMPARE(node(RecentManager::Bulk, bulkId)->m_lastText, QStringLiteral("bulk subject"));
     // Only the sent message's reader list is asked for.
-    QCOMPARE(m_wire->sent(606).size(), 1);
+    QCOMPARE(m_wire->sent(Command::BulkReaders).size(), 1);
     QCOMPARE(m_wire->all().size(), 1);
 }
 
@@ -373,7 +376,7 @@ void TestSideHandlers::bulkReaders()
     QFETCH(QString, list);
     QFETCH(QStringList, readers);
     const QString bulkId = VelApplication::createUuid();
-    Packet reply = push(606, {bulkId, QString::number(kind)});
+    Packet reply = push(Command::BulkReaders, {bulkId, QString::number(kind)});
     reply.setBody(list.toUtf8());
     feed(reply); // page closed: dropped
     m_chat.addLog("me", bulkId, base, "<VMF/>", "s", true, ChatManager::Read, 1, "u1;u2;u3", "", 0, "", 0);
@@ -414,7 +417,7 @@ void TestSideHandlers::verification()
     const int unreadBefore = node(RecentManager::Verify, "Verify#0")->m_unreadCount;
     const int entriesBefore = page->entries().size();
     const QString msgId = VelApplication::createUuid();
-    feed(push(819, {kind, msgId, "u1", "Ann", micro(base, 7)},
+    feed(push(Command::Verification, {kind, msgId, "u1", "Ann", micro(base, 7)},
               {{"groupid", "cat1"}, {"desc", "It's me, 'Ann'"}, {"reason", "busy"}, {"replystatus", replyStatus},
                {"ack", "A"}, {"ackparam", "P"}}));
 
@@ -439,13 +442,13 @@ void TestSideHandlers::verification()
     }
     // Acknowledged once the rows are committed, after this turn.
     QTRY_VERIFY(!m_chat.isStoring());
-    QCOMPARE(m_wire->sent(604).size(), 1);
+    QCOMPARE(m_wire->sent(Command::MessageAcknowledge).size(), 1);
 }
 
 void TestSideHandlers::verificationPushedAgainIsKeptOnce()
 {
     const QString msgId = VelApplication::createUuid();
-    const Packet request = push(819, {"NIVU", msgId, "u2", "Bob", micro(base)}, {{"desc", "hi"}, {"ack", "A"}});
+    const Packet request = push(Command::Verification, {"NIVU", msgId, "u2", "Bob", micro(base)}, {{"desc", "hi"}, {"ack", "A"}});
     tab()->CreateChat(BaseNode::Person, "u2");
     recent()->updateItem(base, RecentManager::Verify, "x", "Verify#0", "x", 0);
     const int unreadBefore = node(RecentManager::Verify, "Verify#0")->m_unreadCount;
@@ -455,7 +458,7 @@ void TestSideHandlers::verificationPushedAgainIsKeptOnce()
     QCOMPARE(node(RecentManager::Verify, "Verify#0")->m_unreadCount, unreadBefore + 1);
     // Acknowledged once the rows are committed, after this turn.
     QTRY_VERIFY(!m_chat.isStoring());
-    QCOMPARE(m_wire->sent(604).size(), 2);
+    QCOMPARE(m_wire->sent(Command::MessageAcknowledge).size(), 2);
 }
 
 void TestSideHandlers::verificationAnswers_data()
@@ -466,12 +469,12 @@ void TestSideHandlers::verificationAnswers_data()
     QTest::addColumn<bool>("refused");
     QTest::addColumn<int>("state");
     QTest::addColumn<int>("acks");
-    QTest::newRow("PIVR accepted") << quint16(819) << "PIVR" << "0" << false << 1 << 1;
-    QTest::newRow("PIVR rejected") << quint16(819) << "PIVR" << "1" << false << 3 << 1;
-    QTest::newRow("508 accepted") << quint16(508) << "" << "0" << false << 1 << 0;
-    QTest::newRow("508 rejected") << quint16(508) << "" << "1" << false << 3 << 0;
-    QTest::newRow("508 220") << quint16(508) << "220" << "0" << false << 0 << 0;
-    QTest::newRow("508 refused") << quint16(508) << "" << "0" << true << 0 << 0;
+    QTest::newRow("PIVR accepted") << commandNumber(Command::Verification) << "PIVR" << "0" << false << int(VerifyState::Accepted) << 1;
+    QTest::newRow("PIVR rejected") << commandNumber(Command::Verification) << "PIVR" << "1" << false << int(VerifyState::Rejected) << 1;
+    QTest::newRow("508 accepted") << commandNumber(Command::FriendAnswer) << "" << "0" << false << int(VerifyState::Accepted) << 0;
+    QTest::newRow("508 rejected") << commandNumber(Command::FriendAnswer) << "" << "1" << false << int(VerifyState::Rejected) << 0;
+    QTest::newRow("508 220") << commandNumber(Command::FriendAnswer) << "220" << "0" << false << int(VerifyState::New) << 0;
+    QTest::newRow("508 refused") << commandNumber(Command::FriendAnswer) << "" << "0" << true << int(VerifyState::New) << 0;
 }
 
 void TestSideHandlers::verificationAnswers()
@@ -485,18 +488,18 @@ void TestSideHandlers::verificationAnswers()
     const QString msgId = VelApplication::createUuid();
     openVerifyPage();
     VerifyChatDialog *page = tab()->getVerifyDialog("Verify#0");
-    feed(push(819, {"NIVU", msgId, "u1", "Ann", micro(base)}));
+    feed(push(Command::Verification, {"NIVU", msgId, "u1", "Ann", micro(base)}));
     QTRY_VERIFY(!m_chat.isStoring());
     m_wire->clear();
-    Packet answer = command == 819 ? push(819, {first, msgId}, {{"replystatus", replyStatus}})
-                                   : push(508, {first.isEmpty() ? msgId : first, "u1", "x"}, {{"replystatus", replyStatus}});
+    Packet answer = command == commandNumber(Command::Verification) ? push(Command::Verification, {first, msgId}, {{"replystatus", replyStatus}})
+                                   : push(Command::FriendAnswer, {first.isEmpty() ? msgId : first, "u1", "x"}, {{"replystatus", replyStatus}});
     answer.setErrorFlag(refused ? 1 : 0);
     feed(answer);
     QCOMPARE(count("SELECT Msg_State FROM vel_Msg_Verify WHERE Msg_ID = ?", {msgId}), state);
     QCOMPARE(page->entries().first().msgId, msgId);
     QCOMPARE(page->entries().first().state, state);
     QTRY_VERIFY(!m_chat.isStoring());
-    QCOMPARE(m_wire->sent(604).size(), acks);
+    QCOMPARE(m_wire->sent(Command::MessageAcknowledge).size(), acks);
 }
 
 // --- withdrawals ---------------------------------------------------------------------
@@ -549,10 +552,10 @@ void TestSideHandlers::withdrawals()
                                                                false);
     }
     recent()->updateItem(base, type, msgId, chatId, "s", 0);
-    ShowNewMessageTipWidget::showNewMessageTip(group ? BaseNode::Group : BaseNode::Person, chatId, QPixmap(), "Ann",
-                                               "s", msgId);
+    ShowNewMessageTipWidget::showNewMessageTip(*VelApplication::instance(), group ? BaseNode::Group : BaseNode::Person,
+                                               chatId, QPixmap(), "Ann", "s", msgId);
 
-    Packet withdrawal = push(820, {"x", withdrawer, micro(base)},
+    Packet withdrawal = push(Command::WithdrawalNotice, {"x", withdrawer, micro(base)},
                              {{"fguid", ""}, {"msgid", msgId}, {"groupid", group ? chatId.toLower() : ""}});
     feed(withdrawal);
     const QString table = group ? "vel_Msg_Group" : "vel_Msg";
@@ -588,14 +591,14 @@ void TestSideHandlers::groupWithdrawalDropsThePinnedBar()
     tab()->CreateChat(BaseNode::Group, groupId);
     GroupChatDialog *page = tab()->getGroupDialog(groupId);
     m_chat.addGroupLog(groupId, "Team", msgId, base, "<VMF/>", "pinned", false, ChatManager::ReadElsewhere, "u1", "Ann",
-                       0x400000, 0, 0);
+                       MessageFlag::Pinned, 0, 0);
     m_chat.addGroupTop(groupId, msgId, "pinned", base, 1);
     page->addTopWidget("pinned", base, msgId);
-    feed(push(820, {"x", "u1", micro(base)}, {{"msgid", msgId}, {"groupid", groupId}}));
+    feed(push(Command::WithdrawalNotice, {"x", "u1", micro(base)}, {{"msgid", msgId}, {"groupid", groupId}}));
     QVERIFY(page->topBars().isEmpty());
     QCOMPARE(count("SELECT COUNT(*) FROM vel_Group_Top WHERE Group_ID = ?", {groupId}), 0);
     // Neither withdrawer nor group: nothing.
-    feed(push(820, {"x", "", micro(base)}, {{"msgid", msgId}}));
+    feed(push(Command::WithdrawalNotice, {"x", "", micro(base)}, {{"msgid", msgId}}));
 }
 
 // --- custom emoticons ----------------------------------------------------------------
@@ -617,7 +620,7 @@ void TestSideHandlers::emoticonList()
     m_chat.addFaceLog("GONE", "3", folder.filePath("gone.png"), base);
     m_chat.addFaceLog("WAITING", "4", "", base);
 
-    Packet list(261);
+    Packet list(Command::GetFaces);
     list.setParameters({"0"});
     list.setBody(QStringLiteral("<l><f s1=\"1\" s2=\"kept\" s5=\"1\"/><f s1=\"2\" s2=\"EMPTY\"/>"
                                 "<f s1=\"3\" s2=\"GONE\"/><x s1=\"9\" s2=\"OTHER\"/>"
@@ -650,15 +653,15 @@ void TestSideHandlers::emoticonAnswers()
     file.close();
     m_chat.addFaceLog("ADDED", "", path, base);
     const QDateTime added = base.addSecs(5);
-    feed(push(262, {"ADDED", "F9", micro(added, 3)}));
+    feed(push(Command::CreateFace, {"ADDED", "F9", micro(added, 3)}));
     QCOMPARE(queryValue("SELECT Face_Id || '|' || Add_Time FROM vel_User_Face WHERE Face_Guid = 'ADDED'").toString(),
              "F9|" + added.toString("yyyy-MM-dd hh:mm:ss.zzz"));
 
-    Packet refused = push(263, {"201"});
+    Packet refused = push(Command::DeleteFace, {"201"});
     refused.setErrorFlag(1);
     feed(refused);
     QVERIFY(QFile::exists(path));
-    feed(push(263, {"F9", "added"}));
+    feed(push(Command::DeleteFace, {"F9", "added"}));
     QVERIFY(!QFile::exists(path));
     QCOMPARE(count("SELECT COUNT(*) FROM vel_User_Face WHERE Face_Guid = 'ADDED'"), 0);
 }

@@ -27,6 +27,7 @@
 #include "support/temporaryhome.h"
 #include "grouprelay.h"
 #include "testserver.h"
+#include "Data/userdatabase.h"
 
 #include <QDirIterator>
 #include <QProcess>
@@ -72,7 +73,7 @@ void say(const QString &line)
 
 int countOf(const QString &sql, const QVariantList &values)
 {
-    QSqlQuery query;
+    QSqlQuery query(UserDatabase::connection());
     query.prepare(sql);
     for (const QVariant &value : values)
         query.addBindValue(value);
@@ -81,7 +82,7 @@ int countOf(const QString &sql, const QVariantList &values)
 
 QStringList idsOf(const QString &sql, const QVariantList &values)
 {
-    QSqlQuery query;
+    QSqlQuery query(UserDatabase::connection());
     query.prepare(sql);
     for (const QVariant &value : values)
         query.addBindValue(value);
@@ -242,7 +243,7 @@ private:
         } tables[] = {{"vel_Msg", false}, {"vel_Msg_Group", true}};
         int open = 0;
         for (const auto &t : tables) {
-            QSqlQuery query;
+            QSqlQuery query(UserDatabase::connection());
             query.prepare(QStringLiteral("SELECT Msg_ID, Msg_Content, Msg_Subject, Msg_State FROM %1 "
                                          "WHERE Msg_Sender = 'true' AND Msg_State IN (?, ?)")
                               .arg(QLatin1String(t.table)));

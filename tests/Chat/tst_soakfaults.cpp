@@ -17,8 +17,10 @@
 #include "Workstation/tabwidget_recent.h"
 #include "support/apptestmain.h"
 #include "support/directoryfixture.h"
+#include "support/packetfields.h"
 #include "support/packetrecorder.h"
 #include "support/queryvalue.h"
+#include "Data/userdatabase.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -31,14 +33,9 @@ namespace {
 
 const QDateTime base(QDate(2024, 3, 1), QTime(9, 0));
 
-QString micro(const QDateTime &time)
-{
-    return QString::number(time.toMSecsSinceEpoch() * 1000);
-}
-
 Packet groupNotice(const QString &groupId, const QString &msgId)
 {
-    Packet packet(804);
+    Packet packet(Command::GroupMessageNotice);
     packet.setParameters({groupId, "Team", msgId, "u1", "x", "Ann", micro(base)});
     packet.addProperty("subject", "subject of " + msgId);
     packet.addProperty("msgtype", QStringLiteral("0"));
@@ -49,7 +46,7 @@ Packet groupNotice(const QString &groupId, const QString &msgId)
 
 Packet groupAnswer(const QString &groupId, const QString &msgId)
 {
-    Packet packet(420);
+    Packet packet(Command::GroupFetch);
     packet.setParameters({groupId, msgId});
     packet.addProperty("senddate", micro(base));
     packet.addProperty("senderid", QStringLiteral("u1"));
@@ -63,7 +60,7 @@ Packet groupAnswer(const QString &groupId, const QString &msgId)
 
 Packet groupEvent(const QString &kind, const QString &groupId, const QVariantMap &properties = {})
 {
-    Packet packet(803);
+    Packet packet(Command::GroupEvent);
     packet.setParameters({kind, groupId, "Team", micro(base)});
     for (auto it = properties.constBegin(); it != properties.constEnd(); ++it)
         packet.addProperty(it.key(), it.value().toString());
@@ -86,7 +83,7 @@ Packet push(int command, const QStringList &parameters, const QVariantMap &prope
 
 Packet personNotice(const QString &msgId, const QString &senderId)
 {
-    Packet packet(800);
+    Packet packet(Command::MessageNotice);
     packet.setParameters({msgId, senderId, "site", "Sender", micro(base)});
     packet.addProperty("msgtype", QStringLiteral("0"));
     packet.addProperty("msgflag", QStringLiteral("0"));
@@ -98,7 +95,7 @@ Packet personNotice(const QString &msgId, const QString &senderId)
 
 Packet personAnswer(const QString &msgId, const QString &senderId)
 {
-    Packet packet(602);
+    Packet packet(Command::MessageFetch);
     packet.setParameters({msgId, senderId, "site", "Sender"});
     packet.addProperty("msgtype", QStringLiteral("0"));
     packet.addProperty("msgflag", QStringLiteral("0"));
@@ -143,6 +140,7 @@ class TestSoakFaults : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void groupMessageIsInTheFileBeforeItsAcknowledgement_data();
     void groupMessageIsInTheFileBeforeItsAcknowledgement();
     void groupEventIsInTheFileBeforeItsAcknowledgement();
@@ -170,10 +168,21 @@ private:
     int m_groups = 0;
 };
 
+void TestSoakFaults::cleanupTestCase()
+{
+    // The fixture's directory goes with this test object; the engine outlives it.
+    VelApplication::instance()->chatManager()->setDirectory(VelApplication::instance()->dataManager());
+}
+
 void TestSoakFaults::initTestCase()
 {
     m_fixture.reset(new DirectoryFixture);
     m_chat.setLoginValues(&m_fixture->login);
+    m_chat.setDirectory(m_fixture->manager.get());
+    m_chat.setHost(VelApplication::instance()->chatManager()->host());
+    // The pages reach the application's engine: on the fixture's directory
+    // while this test object lives.
+    VelApplication::instance()->chatManager()->setDirectory(m_fixture->manager.get());
     QVERIFY(m_chat.openDatabase());
     m_fixture->manager->groupManager()->openDataBase();
     recent()->readSettings();
@@ -189,7 +198,7 @@ int TestSoakFaults::committedRows(const QString &column, const QString &value) c
 
 int TestSoakFaults::committedCount(const QString &statement, const QVariantList &values) const
 {
-    const QString file = QSqlDatabase::database().databaseName();
+    const QString file = UserDatabase::connection().databaseName();
     int rows = -1;
     {
         QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
@@ -229,7 +238,7 @@ void TestSoakFaults::groupMessageIsInTheFileBeforeItsAcknowledgement()
     feed(groupAnswer(id, msgId));
     if (pushedAgain)
         feed(groupNotice(id, msgId));
-    QCOMPARE(wire.sent(449).size(), pushedAgain ? 2 : 1);
+    QCOMPARE(wire.sent(Command::GroupAcknowledge).size(), pushedAgain ? 2 : 1);
     QCOMPARE(committedRows("Msg_ID", msgId), 1);
 }
 
@@ -245,7 +254,7 @@ void TestSoakFaults::groupEventIsInTheFileBeforeItsAcknowledgement()
     // A burst: the bulletin and two members joining.
     feed(groupEvent("NNC", id));
     feed(groupEvent("EUA", id, {{"ssid1_userinfos", "u1;Ann|u2;Bob"}}));
-    QTRY_COMPARE(wire.sent(449).size(), 2);
+    QTRY_COMPARE(wire.sent(Command::GroupAcknowledge).size(), 2);
     QCOMPARE(committedRows("Group_ID", id), 3);
 }
 
@@ -258,14 +267,14 @@ void TestSoakFaults::pushIsInTheFileBeforeItsAcknowledgement_data()
     QTest::addColumn<QVariantMap>("properties");
     QTest::addColumn<QString>("check"); // the push's change, committed
 
-    QTest::newRow("read receipt") << "own" << 801 << QStringList{"%1", "u5"} << QVariantMap{{"subject", "s"}}
+    QTest::newRow("read receipt") << "own" << int(Command::ReadReceipt) << QStringList{"%1", "u5"} << QVariantMap{{"subject", "s"}}
                                   << "SELECT COUNT(*) FROM vel_Msg WHERE Msg_ID = ? AND Msg_State = 0";
-    QTest::newRow("read on another device") << "received" << 811 << QStringList{"%1", "1", "u5"} << QVariantMap()
+    QTest::newRow("read on another device") << "received" << int(Command::ReadElsewhere) << QStringList{"%1", "1", "u5"} << QVariantMap()
                                             << "SELECT COUNT(*) FROM vel_Msg WHERE Msg_ID = ? AND Msg_State = 4";
     QTest::newRow("group read on another device")
-        << "group" << 812 << QStringList{"%2", "Team", "%1", "1"} << QVariantMap()
+        << "group" << int(Command::GroupReadElsewhere) << QStringList{"%2", "Team", "%1", "1"} << QVariantMap()
         << "SELECT COUNT(*) FROM vel_Msg_Group WHERE Msg_ID = ? AND Msg_State = 4";
-    QTest::newRow("friend request") << "" << 819 << QStringList{"NIVU", "%1", "u7", "Seven", micro(base)}
+    QTest::newRow("friend request") << "" << int(Command::Verification) << QStringList{"NIVU", "%1", "u7", "Seven", micro(base)}
                                     << QVariantMap{{"desc", "hello"}}
                                     << "SELECT COUNT(*) FROM vel_Msg_Verify WHERE Msg_ID = ?";
 }
@@ -292,7 +301,7 @@ void TestSoakFaults::pushIsInTheFileBeforeItsAcknowledgement()
 
     parameters.replaceInStrings("%1", msgId).replaceInStrings("%2", group);
     feed(push(command, parameters, properties));
-    QTRY_COMPARE(wire.sent(604).size(), 1);
+    QTRY_COMPARE(wire.sent(Command::MessageAcknowledge).size(), 1);
     QCOMPARE(committedCount(check, {msgId}), 1);
 }
 
@@ -332,7 +341,7 @@ void TestSoakFaults::pageTurningBetweenStoreAndListingKeepsTheCount()
     const auto restore = qScopeGuard([previous] { RecentManager::setScreen(previous); });
 
     feed(personNotice(msgId, person));
-    Packet request(602);
+    Packet request(Command::MessageFetch);
     request.setParameters({msgId, "0", micro(base)});
     Packet answer = personAnswer(msgId, person);
     m_chat.getPacket(&answer, &request);
@@ -390,7 +399,7 @@ void TestSoakFaults::groupMessageIsCountedAsStored()
     QCOMPARE(node->m_unreadCount, stored);
     QCOMPARE(stored, unread);
     // The sender hears it was read only when it was.
-    QCOMPARE(wire.sent(448).size(), 1 - unread);
+    QCOMPARE(wire.sent(Command::GroupMarkRead).size(), 1 - unread);
 }
 
 // A conversation's row is written after its first messages are committed:

@@ -14,6 +14,7 @@
 #include "rawclient.h"
 #include "support/appsession.h"
 #include "support/apptestmain.h"
+#include "support/packetfields.h"
 #include "support/queryvalue.h"
 
 #include <QComboBox>
@@ -34,11 +35,6 @@ namespace {
 const QString Demo = QStringLiteral("U00001");
 const QString Anna = QStringLiteral("U00002");
 const QString Page = QStringLiteral("Verify#0");
-
-QString prop(const Packet &packet, const char *name)
-{
-    return QString::fromUtf8(packet.property(QLatin1String(name)));
-}
 
 int stateOf(const QString &msgId)
 {
@@ -120,7 +116,7 @@ VerifyBox *TestVerifyInbox::box(const QString &msgId)
 
 VerifyBox *TestVerifyInbox::requestFrom(RawClient &peer, const QString &requestId, const QString &text)
 {
-    Packet invite(507);
+    Packet invite(Command::FriendInvite);
     invite.setParameters({requestId, Demo, QStringLiteral("0")});
     invite.addProperty("groupid", QStringLiteral("CAT"));
     invite.addProperty("desc", text);
@@ -145,7 +141,7 @@ void TestVerifyInbox::acceptAnswersOnce()
     QVERIFY(dialog);
     QVERIFY(dialog->requestEdit()->isHidden());
     const QString category = dialog->getGroupId();
-    m_session.skipPackets(508);
+    m_session.skipPackets(Command::FriendAnswer);
     dialog->accept();
     // A second press while the answer is on its way sends nothing.
     QVERIFY(!entry->acceptButton()->isEnabled());
@@ -155,12 +151,12 @@ void TestVerifyInbox::acceptAnswersOnce()
     QVERIFY(!entry->findChild<AddContactDialog *>() || !entry->findChild<AddContactDialog *>()->isVisible());
 
     Packet answer;
-    QVERIFY(m_session.nextPacket(508, &answer));
+    QVERIFY(m_session.nextPacket(Command::FriendAnswer, &answer));
     QCOMPARE(answer.parameters(), (QStringList{"R1", Anna, entry->entry().userName}));
     QCOMPARE(prop(answer, "groupid"), QStringLiteral("CAT"));
     QCOMPARE(prop(answer, "invitedgroupid"), category);
     QCOMPARE(prop(answer, "replystatus"), QStringLiteral("0"));
-    QVERIFY(!m_session.nextPacket(508, nullptr, 0));
+    QVERIFY(!m_session.nextPacket(Command::FriendAnswer, nullptr, 0));
 
     // The server's confirmation reaches the page through the engine.
     QTRY_VERIFY(entry->outcomeLabel());
@@ -202,7 +198,7 @@ void TestVerifyInbox::rejectWithReason()
     VerifyBox *entry = box(QStringLiteral("R2"));
     QVERIFY(entry);
     const int before = count();
-    m_session.skipPackets(508);
+    m_session.skipPackets(Command::FriendAnswer);
     entry->ignoreButton()->menu()->actions().first()->trigger();
     auto *ask = modalChild<QInputDialog>(entry);
     QVERIFY(ask);
@@ -211,13 +207,13 @@ void TestVerifyInbox::rejectWithReason()
     ask->setTextValue(QStringLiteral("busy <i>now</i>"));
     ask->accept();
     Packet answer;
-    QVERIFY(m_session.nextPacket(508, &answer));
+    QVERIFY(m_session.nextPacket(Command::FriendAnswer, &answer));
     QCOMPARE(prop(answer, "reason"), QStringLiteral("busy <i>now</i>"));
     QCOMPARE(prop(answer, "replystatus"), QStringLiteral("1"));
     QVERIFY(!entry->ignoreButton()->isEnabled());
     // The asker hears the rejection with the reason.
     Packet rejected;
-    QVERIFY(m_clear.readUntil(819, &rejected));
+    QVERIFY(m_clear.readUntil(Command::Verification, &rejected));
     QCOMPARE(rejected.parameters().mid(0, 3), (QStringList{"NIVR", "R2", Demo}));
     QCOMPARE(prop(rejected, "reason"), QStringLiteral("busy <i>now</i>"));
     QTRY_VERIFY(entry->outcomeLabel());
@@ -231,7 +227,7 @@ void TestVerifyInbox::ignoreStaysLocal()
     VerifyBox *entry = requestFrom(m_anna, QStringLiteral("R3"), QStringLiteral("again"));
     QVERIFY(entry);
     const int before = count();
-    m_session.skipPackets(508);
+    m_session.skipPackets(Command::FriendAnswer);
     entry->ignoreButton()->click();
     QCOMPARE(entry->outcomeLabel()->text(), QStringLiteral("Ignored"));
     QCOMPARE(stateOf("R3"), int(VerifyState::Ignored));
@@ -240,8 +236,8 @@ void TestVerifyInbox::ignoreStaysLocal()
     QCOMPARE(count(), before - 1);
     // Nothing went to the server: a later request arrives first.
     AppSession::app()->socket()->addGetUserInfoPacket(Anna);
-    QVERIFY(m_session.nextPacket(205));
-    QVERIFY(!m_session.nextPacket(508, nullptr, 0));
+    QVERIFY(m_session.nextPacket(Command::GetUserInfo));
+    QVERIFY(!m_session.nextPacket(Command::FriendAnswer, nullptr, 0));
 }
 
 void TestVerifyInbox::rejectionNoticesAreSeen()
@@ -251,8 +247,8 @@ void TestVerifyInbox::rejectionNoticesAreSeen()
         AppSession::app()->socket()->addInviteUserPacket(id, Anna, QStringLiteral("Anna"), QString(),
                                                          QStringLiteral("hi"));
         Packet asked;
-        QVERIFY(m_anna.readUntil(819, &asked));
-        Packet answer(508);
+        QVERIFY(m_anna.readUntil(Command::Verification, &asked));
+        Packet answer(Command::FriendAnswer);
         answer.setParameters({id, Demo, QStringLiteral("x")});
         answer.addProperty("groupid", prop(asked, "groupid"));
         answer.addProperty("reason", QStringLiteral("<img src=\"http://x/y.png\">not now"));
@@ -291,7 +287,7 @@ void TestVerifyInbox::paging()
                    {id, base.addSecs(i >= 11 ? i - 1 : i).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"))});
         expected.prepend(id);
     }
-    auto inbox = std::make_unique<VerifyChatDialog>(Page);
+    auto inbox = std::make_unique<VerifyChatDialog>(Page, nullptr, AppSession::app()->chatManager());
     inbox->resize(460, 500);
     inbox->show();
     QVERIFY(QTest::qWaitForWindowExposed(inbox.get()));
@@ -327,7 +323,7 @@ void TestVerifyInbox::groupEntriesAreReadOnly()
     queryValue("INSERT INTO vel_Msg_Verify (User_ID, User_Name, Msg_ID, Send_Time, Msg_Content, Msg_State, "
                "Group_ID, Type, Msg_Sender) VALUES ('U00002', 'Anna', 'G1', '2024-06-03 09:00:00.000', 'let me in', "
                "0, 'grp', 1, 0)");
-    VerifyChatDialog groups(QStringLiteral("Verify#1"));
+    VerifyChatDialog groups(QStringLiteral("Verify#1"), nullptr, AppSession::app()->chatManager());
     QCOMPARE(groups.verifyType(), 1);
     QCOMPARE(groups.boxes().size(), 1);
     VerifyBox *entry = groups.boxes().first();
@@ -360,7 +356,7 @@ void TestVerifyInbox::screenshots()
             QVERIFY(chinese.load(QStringLiteral(":/Velmor5.qm")));
             QCoreApplication::installTranslator(&chinese);
         }
-        VerifyChatDialog page(Page);
+        VerifyChatDialog page(Page, nullptr, AppSession::app()->chatManager());
         QCoreApplication::removeTranslator(&chinese);
         page.resize(460, 520);
         page.show();

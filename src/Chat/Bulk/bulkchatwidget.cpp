@@ -19,8 +19,8 @@ QString micros(const QDateTime &time)
 
 } // namespace
 
-BulkChatWidget::BulkChatWidget(QString bulkId, QWidget *parent)
-    : BaseChatWidget(BaseChatWidget::Bulk, std::move(bulkId), parent)
+BulkChatWidget::BulkChatWidget(QString bulkId, QWidget *parent, ChatManager *engine)
+    : BaseChatWidget(BaseChatWidget::Bulk, std::move(bulkId), parent, engine)
 {
     m_composing = !load(true);
     if (m_composing)

@@ -8,6 +8,7 @@
 #include "Chat/chatcontext.h"
 #include "Chat/chatlog.h"
 #include "Chat/chatmanager.h"
+#include "Chat/chatviewservices.h"
 #include "Chat/vmfbody.h"
 #include "Data/basemodel.h"
 #include "Data/boundedxml.h"
@@ -18,7 +19,6 @@
 #include "Network/loginvalues.h"
 #include "Text/styletextbrowser.h"
 #include "Tool/qbasemessagebox.h"
-#include "velapplication.h"
 #include "View/baseproxymodel.h"
 #include "View/orgtreeview.h"
 
@@ -158,7 +158,8 @@ void RecvBulkMessDialog::buildForm()
 
     auto *column = new QVBoxLayout;
     column->setSpacing(0);
-    m_browser = new StyleTextBrowser(background, true);
+    m_browser = new StyleTextBrowser(background, true,
+                                     m_chat ? m_chat->viewServices()->context() : MessageViewContext());
     m_browser->setObjectName(QStringLiteral("textBrowser"));
     m_browser->setReadOnly(true);
     m_browser->setMinimumSize(100, 100);
@@ -217,7 +218,7 @@ QString RecvBulkMessDialog::ownId() const
 
 void RecvBulkMessDialog::collectMembers(const QString &departmentId, QStringList &ids, QSet<QString> &seen) const
 {
-    DataManager *data = ChatContext::data();
+    DataManager *data = m_chat ? m_chat->directory() : nullptr;
     OrganizationManager *org = data ? data->organizationManager() : nullptr;
     if (!org)
         return;
@@ -320,7 +321,7 @@ void RecvBulkMessDialog::appendMessage(const QString &msgId, const QString &send
             emit sgnDownloadFile(info, QString());
         }
         if (shown) {
-            const QString name = ChatContext::registeredName(senderId);
+            const QString name = (m_chat ? m_chat->context().registeredName(senderId) : QString());
             m_browser->appendMessage(msgId, senderId, time, name, document.toString(-1), ChatManager::Read, 0);
         }
     }
@@ -452,7 +453,7 @@ void RecvBulkMessDialog::onDownError(const QString &fileName, const QString &tex
 
 void RecvBulkMessDialog::OnBtnforwardPressed()
 {
-    DataManager *data = ChatContext::data();
+    DataManager *data = m_chat ? m_chat->directory() : nullptr;
     const int limit = data && data->m_batchPersonLimit != -1 ? data->m_batchPersonLimit : PickerDefaultLimit;
     addMemberDlg picker(limit, 0, QStringList(), false, true, this);
     picker.setWindowTitle(tr("Add person"));
@@ -472,7 +473,7 @@ void RecvBulkMessDialog::OnBtnforwardPressed()
     }
     if (m_content.isEmpty() || !m_chat)
         return;
-    const QString id = VelApplication::createUuid();
+    const QString id = ChatManager::newId();
     const QString list = BulkLists::writeReceivers(receivers);
     m_chat->addMsgSendMultiMsgPacket(list, m_attachmentsText, id, m_subject, m_content);
     BulkStore::saveSent(m_chat, id, QDateTime::currentDateTime(), m_content, m_subject, list,

@@ -9,6 +9,7 @@
 #include "Chat/chatcontext.h"
 #include "Chat/chatlog.h"
 #include "Chat/chatmanager.h"
+#include "Chat/chatviewservices.h"
 #include "Chat/chattoolbutton.h"
 #include "Chat/grabarrowmenu.h"
 #include "Chat/Expression/expressionwidget.h"
@@ -25,7 +26,7 @@
 #include "Tool/Grab/snipmanager.h"
 #include "Tool/groupmemberlistdelegate.h"
 #include "Tool/qbasemessagebox.h"
-#include "velapplication.h"
+#include "Chat/chathost.h"
 #include "Workstation/basetoolbutton.h"
 #include "Workstation/searchdepnode.h"
 #include "Workstation/searchmodel.h"
@@ -87,8 +88,8 @@ SendBulkMessDialog::SendBulkMessDialog(const QString &bulkId, QWidget *parent, C
     , m_chat(chat)
 {
     buildForm();
-    if (VelApplication *app = VelApplication::instance())
-        connect(app, &VelApplication::sgnGrabFinished, this, &SendBulkMessDialog::onQuickGrab);
+    if (ChatHost *host = m_chat ? m_chat->host() : nullptr)
+        host->onGrabFinished(this, [this] { onQuickGrab(); });
 }
 
 SendBulkMessDialog::~SendBulkMessDialog() = default;
@@ -126,7 +127,7 @@ void SendBulkMessDialog::buildForm()
     auto *grabArrow = new BaseToolButton(toolbar);
     grabArrow->setFixedSize(9, 5);
     grabArrow->setAutoRaise(true);
-    connect(setGrabArrowMenu(grabArrow, tr("Grab screen"), tr("Hide current window when grab screen")),
+    connect(setGrabArrowMenu(grabArrow, m_chat ? m_chat->settings() : nullptr, tr("Grab screen"), tr("Hide current window when grab screen")),
             &QAction::triggered, this, &SendBulkMessDialog::onGrabScreen);
     m_contact = new QToolButton(toolbar);
     m_contact->setObjectName(QStringLiteral("toolButton"));
@@ -149,8 +150,11 @@ void SendBulkMessDialog::buildForm()
     body->setContentsMargins(0, 0, 1, 1);
     auto *editing = new QVBoxLayout;
     editing->setSpacing(0);
-    m_composer = new ChatComposer(background);
+    m_composer = new ChatComposer(m_chat ? m_chat->settings() : nullptr, m_chat ? &m_chat->m_emoticonMap : nullptr,
+                                  background);
     InPutTextBrowser *input = m_composer->input();
+    if (m_chat)
+        input->setContext(m_chat->viewServices()->context());
     input->setObjectName(QStringLiteral("InPutTextBrowser"));
     input->setMinimumSize(18, 16);
     input->setFrameShape(QFrame::NoFrame);
@@ -252,7 +256,7 @@ void SendBulkMessDialog::addDepartment(const QString &id, const QString &name)
         return;
     QString shown = name;
     if (shown.isEmpty()) {
-        DataManager *data = ChatContext::data();
+        DataManager *data = m_chat ? m_chat->directory() : nullptr;
         OrganizationManager *org = data ? data->organizationManager() : nullptr;
         OrgDepNode *department = org ? org->departmentNode(id) : nullptr;
         // A department the organisation does not know cannot be expanded.
@@ -312,7 +316,7 @@ void SendBulkMessDialog::on_toolButton_clicked()
         present.insert(QStringLiteral("Person@") + id);
     for (const QString &id : receiverDepartments())
         present.insert(QStringLiteral("Dep@") + id);
-    DataManager *data = ChatContext::data();
+    DataManager *data = m_chat ? m_chat->directory() : nullptr;
     const int limit = data && data->m_batchPersonLimit != -1 ? data->m_batchPersonLimit : PickerDefaultLimit;
     addMemberDlg picker(limit, 0, QStringList(), false, true, this);
     picker.m_wholeDepartments = true;
@@ -354,7 +358,7 @@ void SendBulkMessDialog::onDeleteItemsBtnClicked(const QModelIndex &index)
 
 bool SendBulkMessDialog::overSizeLimit(qint64 size) const
 {
-    DataManager *data = ChatContext::data();
+    DataManager *data = m_chat ? m_chat->directory() : nullptr;
     const QString limit = data ? data->m_attachSizeLimit : QStringLiteral("-1");
     if (limit == QLatin1String("-1"))
         return false;
@@ -421,7 +425,7 @@ bool SendBulkMessDialog::eventFilter(QObject *watched, QEvent *event)
     auto *drop = static_cast<QDropEvent *>(event);
     if (!drop->mimeData()->hasFormat(uris))
         return false;
-    DataManager *data = ChatContext::data();
+    DataManager *data = m_chat ? m_chat->directory() : nullptr;
     if (data && data->m_fileSendDisabled) {
         warn(tr("File upload is disabled!"));
         return true;
@@ -485,8 +489,8 @@ void SendBulkMessDialog::hideExpression()
 
 void SendBulkMessDialog::onGrabScreen()
 {
-    VelApplication *app = VelApplication::instance();
-    const bool hideWindow = app && app->settings() && app->settings()->m_grabWithoutWindow;
+    const AppSettings *settings = m_chat ? m_chat->settings() : nullptr;
+    const bool hideWindow = settings && settings->m_grabWithoutWindow;
     QPointer<QWidget> panel = window();
     const QRect geometry = panel->geometry();
     if (hideWindow)
@@ -558,7 +562,7 @@ void SendBulkMessDialog::on_pushButton_2_clicked()
     if (!images.isEmpty() || !paths.isEmpty()) {
         QStringList guids;
         for (int i = 0; i < paths.size(); ++i)
-            guids.append(VelApplication::createUuid());
+            guids.append(ChatManager::newId());
         QList<BulkLists::Attachment> entries;
         for (int i = 0; i < paths.size(); ++i) {
             const QFileInfo file(paths.at(i));

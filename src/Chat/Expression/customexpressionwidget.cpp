@@ -3,6 +3,7 @@
 #include "Chat/Expression/customexpressiontablewidget.h"
 #include "Chat/Expression/expressiondelegate.h"
 #include "Data/picturedecoder.h"
+#include "Data/userdatabase.h"
 
 #include <QDir>
 #include <QIcon>
@@ -39,7 +40,7 @@ QString CustomExpressionWidget::faceFilePath(const QString &folder, const QStrin
 
 void CustomExpressionWidget::initFaceTable()
 {
-    QSqlQuery query;
+    QSqlQuery query(UserDatabase::connection());
     if (!query.exec(QStringLiteral("select * from vel_User_Face order by Add_Time")))
         return;
     while (query.next())

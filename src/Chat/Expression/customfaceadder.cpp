@@ -3,6 +3,7 @@
 #include "Chat/Expression/customexpressionwidget.h"
 #include "Network/commonsocket.h"
 #include "Network/imagesocketthreadforupload.h"
+#include "Data/userdatabase.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -49,7 +50,7 @@ bool CustomFaceAdder::isPicGif(const QString &path)
 bool CustomFaceAdder::isFaceAlreadyEsixt(const QString &path)
 {
     const QByteArray digest = fileDigest(path);
-    QSqlQuery query;
+    QSqlQuery query(UserDatabase::connection());
     if (!query.exec(QStringLiteral("select * from vel_User_Face order by Add_Time")))
         return false;
     while (query.next()) {
@@ -134,7 +135,7 @@ void CustomFaceAdder::onUploaded()
                 m_copy = path;
         }
     }
-    QSqlQuery insert;
+    QSqlQuery insert(UserDatabase::connection());
     insert.prepare(QStringLiteral(
         "INSERT INTO vel_User_Face (Face_Guid, Face_Id, File_Path, Add_Time) VALUES (?, '', ?, '')"));
     insert.addBindValue(faceGuid);

@@ -2,8 +2,6 @@
 
 #include "Chat/Expression/expressiondelegate.h"
 #include "Chat/Expression/expressiontablewidget.h"
-#include "Chat/chatmanager.h"
-#include "velapplication.h"
 
 #include <QHeaderView>
 #include <QIcon>
@@ -33,7 +31,7 @@ QStringList ExpressionWidget::shortNames()
             QStringLiteral("yy")};
 }
 
-ExpressionWidget::ExpressionWidget(QWidget *parent)
+ExpressionWidget::ExpressionWidget(QWidget *parent, const EmoticonMap *emoticons)
     : QWidget(parent, Qt::Popup)
 {
     m_table = new ExpressionTableWidget(this);
@@ -54,13 +52,11 @@ ExpressionWidget::ExpressionWidget(QWidget *parent)
     m_table->horizontalHeader()->setDefaultSectionSize(CellSize);
     m_table->verticalHeader()->setDefaultSectionSize(CellSize);
 
-    const ChatManager *chat = VelApplication::instance() ? VelApplication::instance()->chatManager()
-                                                         : nullptr;
     int row = 0;
     int column = 0;
     for (const QString &name : names) {
         const QPair<QString, QString> face =
-            chat ? chat->m_emoticonMap.value(QStringLiteral("/:") + name) : QPair<QString, QString>();
+            emoticons ? emoticons->value(QStringLiteral("/:") + name) : QPair<QString, QString>();
         auto *item = new QTableWidgetItem(name);
         item->setIcon(QIcon(face.first));
         item->setData(Qt::UserRole, face.first);

@@ -1,13 +1,19 @@
 #ifndef EXPRESSIONWIDGET_H
 #define EXPRESSIONWIDGET_H
 
+#include <QMap>
+#include <QPair>
 #include <QWidget>
 
 class ExpressionTableWidget;
 class QTableWidgetItem;
 
+// Built-in emoticon code ("/:wx") to its picture path and display name.
+typedef QMap<QString, QPair<QString, QString>> EmoticonMap;
+
 // The built-in emoticon panel: the 58 faces in ten columns; a click reports
-// the face's code and picture and closes the panel.
+// the face's code and picture and closes the panel. The pictures come from
+// the chat engine's emoticon table; without one the faces show no picture.
 class ExpressionWidget : public QWidget
 {
     Q_OBJECT
@@ -16,7 +22,7 @@ public:
     static constexpr int Columns = 10;
     static constexpr int CellSize = 30;
 
-    explicit ExpressionWidget(QWidget *parent = nullptr);
+    explicit ExpressionWidget(QWidget *parent = nullptr, const EmoticonMap *emoticons = nullptr);
 
     QSize sizeHint() const override { return QSize(310, 190); }
     ExpressionTableWidget *table() const { return m_table; }

@@ -5,7 +5,8 @@
 #include "Chat/Expression/customfaceadder.h"
 #include "Chat/Expression/expressionwidget.h"
 #include "Data/appsettings.h"
-#include "velapplication.h"
+#include "Chat/chatmanager.h"
+#include "Network/loginvalues.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -49,8 +50,9 @@ QPushButton *barButton(QWidget *parent, const QString &name, const QString &text
 
 } // namespace
 
-MyExpressionWidget::MyExpressionWidget(QWidget *parent)
+MyExpressionWidget::MyExpressionWidget(QWidget *parent, ChatManager *engine)
     : QWidget(parent)
+    , m_engine(engine)
 {
     buildForm();
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
@@ -103,7 +105,7 @@ void MyExpressionWidget::buildForm()
     m_stackedWidget->setMinimumSize(311, 190);
     m_stackedWidget->setMaximumSize(311, 200);
     m_stackedWidget->setStyleSheet(QStringLiteral("background-color: rgb(255, 255, 255);"));
-    m_page = new ExpressionWidget(m_stackedWidget);
+    m_page = new ExpressionWidget(m_stackedWidget, m_engine ? &m_engine->m_emoticonMap : nullptr);
     m_page->setObjectName(QStringLiteral("page"));
     // A page of the popup, not a popup window of its own.
     m_page->setWindowFlags(Qt::Widget);
@@ -238,19 +240,21 @@ void MyExpressionWidget::addExpressionFile(const QString &path)
         emit sgnfaceExist();
         return;
     }
-    const QString faceGuid = VelApplication::createUuid();
+    const QString faceGuid = ChatManager::newId();
     m_page2->addExpression(path, faceGuid, QString());
 
     CustomFaceAdder::FileServer server;
     QString folder;
     CommonSocket *socket = nullptr;
-    if (VelApplication *app = VelApplication::instance()) {
-        server.host = app->loginValues().fileServerHost;
-        server.port = app->loginValues().fileServerPort;
-        server.siteId = app->loginValues().siteId;
-        socket = app->socket();
-        if (app->settings())
-            folder = app->settings()->expressionPath();
+    if (const LoginValues *login = m_engine ? m_engine->loginValues() : nullptr) {
+        server.host = login->fileServerHost;
+        server.port = login->fileServerPort;
+        server.siteId = login->siteId;
+    }
+    if (m_engine) {
+        socket = m_engine->socket();
+        if (AppSettings *settings = m_engine->settings())
+            folder = settings->expressionPath();
     }
     // The page outlives the popup, which may close before the upload ends.
     auto *adder = new CustomFaceAdder(socket, server, folder, parentWidget() ? parentWidget() : this);

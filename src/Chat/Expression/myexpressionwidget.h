@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class ChatManager;
 class CustomExpressionWidget;
 class CustomFaceAdder;
 class ExpressionWidget;
@@ -23,7 +24,8 @@ class MyExpressionWidget : public QWidget
     Q_OBJECT
 
 public:
-    explicit MyExpressionWidget(QWidget *parent = nullptr);
+    // The engine shows the built-in faces' pictures and uploads the user's own.
+    explicit MyExpressionWidget(QWidget *parent = nullptr, ChatManager *engine = nullptr);
     ~MyExpressionWidget() override;
 
     // The chat page places the popup by this.
@@ -79,6 +81,7 @@ private:
     void buildForm();
     void onFaceAdded(bool ok, const QString &shownGuid, const QString &faceGuid);
 
+    ChatManager *m_engine;
     QLabel *m_label = nullptr;
     QPushButton *m_btnSelectAll = nullptr;
     QPushButton *m_btnDel = nullptr;

@@ -18,6 +18,7 @@
 #include "messageserver.h"
 #include "support/apptestmain.h"
 #include "support/childclient.h"
+#include "support/packetfields.h"
 #include "support/queryvalue.h"
 #include "testserver.h"
 
@@ -45,11 +46,6 @@ BulkChatWidget *openBulk(const QString &id)
 {
     tabWidget_Recent::m_recent->CreateChat(BaseNode::Bulk, id);
     return tabWidget_Recent::m_recent->getBulkDialog(id);
-}
-
-QString micros(const QDateTime &time)
-{
-    return QString::number(time.toMSecsSinceEpoch() * 1000);
 }
 
 // The child client: sends bulk messages and reports who read them.
@@ -106,7 +102,7 @@ private slots:
 private:
     // A department of a few people, neither of the two accounts among them.
     QString smallDepartment(QStringList *members);
-    QList<Packet> sentPackets(quint16 command) const;
+    QList<Packet> sentPackets(Command command) const;
     // An own bulk message stored as sent to these receivers.
     QString storeOwnBulk(const QString &receivers);
 
@@ -138,11 +134,11 @@ void TestBulkPages::init()
     m_boxes.clear();
 }
 
-QList<Packet> TestBulkPages::sentPackets(quint16 command) const
+QList<Packet> TestBulkPages::sentPackets(Command command) const
 {
     QList<Packet> found;
     for (const Packet &packet : m_received) {
-        if (packet.command() == command)
+        if (packet.command() == commandNumber(command))
             found.append(packet);
     }
     return found;
@@ -211,8 +207,8 @@ void TestBulkPages::sendsToPeopleAndDepartmentWithFiles()
     QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join('\n')));
 
     // The message went out once, as written.
-    QTRY_COMPARE_WITH_TIMEOUT(sentPackets(605).size(), 1, 15000);
-    const QList<Packet> sends = sentPackets(605);
+    QTRY_COMPARE_WITH_TIMEOUT(sentPackets(Command::BulkSend).size(), 1, 15000);
+    const QList<Packet> sends = sentPackets(Command::BulkSend);
     const Packet &send = sends.first();
     QCOMPARE(send.parameters(), QStringList{receivers});
     QCOMPARE(send.property("msgid"), id.toUtf8());
@@ -260,8 +256,8 @@ void TestBulkPages::sendsToPeopleAndDepartmentWithFiles()
     QCOMPARE(queryValue("SELECT COUNT(*) FROM vel_Msg_Bulk WHERE Msg_ID = ? AND Attachments = ?",
                         {id, QString::fromUtf8(send.property("attachments"))}).toInt(), 1);
     QTRY_VERIFY(!page->isComposing());
-    QTRY_COMPARE(sentPackets(606).size(), 1);
-    const Packet readers = sentPackets(606).first();
+    QTRY_COMPARE(sentPackets(Command::BulkReaders).size(), 1);
+    const Packet readers = sentPackets(Command::BulkReaders).first();
     QCOMPARE(readers.parameters().mid(0, 2), (QStringList{id, "1"}));
     QCOMPARE(readers.parameters().at(2).toULongLong() / 1000, stored->sendTime / 1000);
     RecvBulkMessDialog *view = page->messageView();
@@ -440,7 +436,7 @@ void TestBulkPages::receivedBulkIsReadOnceAcrossClients()
     page->cleanUnread();
     QTRY_COMPARE(m_server.relay().message(id)->stages.value(Me), MessageRelay::Stage::Read);
     int receipts = 0;
-    for (const Packet &packet : sentPackets(603))
+    for (const Packet &packet : sentPackets(Command::MessageMarkRead))
         receipts += packet.parameterAt(0) == id;
     QCOMPARE(receipts, 1);
 

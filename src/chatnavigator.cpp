@@ -40,17 +40,18 @@ tabWidget_Recent *tab()
 
 } // namespace
 
-ChatNavigator::ChatNavigator(VelApplication *app)
+ChatNavigator::ChatNavigator(VelApplication *app, ChatManager *chat)
     : QObject(app)
     , m_app(app)
+    , m_chat(chat)
 {
-    ChatHost::install(this);
+    chat->setHost(this);
 }
 
 ChatNavigator::~ChatNavigator()
 {
-    if (ChatHost::installed() == this)
-        ChatHost::install(nullptr);
+    if (m_chat && m_chat->host() == this)
+        m_chat->setHost(nullptr);
 }
 
 // --- pages -------------------------------------------------------------------
@@ -112,6 +113,16 @@ void ChatNavigator::openPageBehind(BaseNode::Type type, const QString &id)
         tab()->CreateChat(type, id);
     else
         tab()->openPageBehind(type, id);
+}
+
+bool ChatNavigator::hasConversationsTab() const
+{
+    return tab() != nullptr;
+}
+
+QString ChatNavigator::currentChat() const
+{
+    return tab() ? tab()->getCurrentChatId() : QString();
 }
 
 void ChatNavigator::showConversations()
@@ -267,7 +278,7 @@ void ChatNavigator::alertGroupPage(const QString &groupId)
 
 void ChatNavigator::groupToast(const QString &groupId, const QString &msgId, const QString &text)
 {
-    GroupData *record = ChatContext::group(groupId);
+    GroupData *record = m_chat ? m_chat->context().group(groupId) : nullptr;
     if (!record)
         return;
     QPixmap picture = QPixmap::fromImage(record->image());
@@ -276,7 +287,7 @@ void ChatNavigator::groupToast(const QString &groupId, const QString &msgId, con
                       ->defaultIcon(PersonData::Online, UserIconProvider::Medium, record->kind())
                       .pixmap(40, 40);
     }
-    ShowNewMessageTipWidget::showNewMessageTip(BaseNode::Group, groupId, picture, record->name(), text, msgId);
+    ShowNewMessageTipWidget::showNewMessageTip(*m_app, BaseNode::Group, groupId, picture, record->name(), text, msgId);
 }
 
 void ChatNavigator::groupRenamed(const QString &groupId, const QString &name)
@@ -415,7 +426,7 @@ void ChatNavigator::announce(int msgType, const QString &senderId, const QString
                              const QString &appKey, const QString &subject)
 {
     // The directory's settings are the login's; the application's stand in.
-    DataManager *data = DataManager::instance();
+    DataManager *data = m_chat ? m_chat->directory() : nullptr;
     AppSettings *appSettings = data && data->appSettings() ? data->appSettings() : settings();
     MainDialog *panel = m_app ? m_app->mainDialog() : nullptr;
     if (!appSettings || !appSettings->m_recvMsgTipShow || !panel)
@@ -425,7 +436,8 @@ void ChatNavigator::announce(int msgType, const QString &senderId, const QString
     switch (msgType) {
     case 0: {
         const QPixmap picture = data ? QPixmap::fromImage(data->getPersonData(senderId)->image()) : QPixmap();
-        ShowNewMessageTipWidget::showNewMessageTip(BaseNode::Person, senderId, picture, senderName, subject, msgId);
+        ShowNewMessageTipWidget::showNewMessageTip(*m_app, BaseNode::Person, senderId, picture, senderName, subject,
+                                                   msgId);
         QApplication::alert(panel, 0);
         break;
     }
@@ -433,13 +445,13 @@ void ChatNavigator::announce(int msgType, const QString &senderId, const QString
         const QPixmap picture = QPixmap(QStringLiteral(":/images/Main/img_multi.png"))
                                     .scaled(40, 40, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         // The bulk conversation is the message's own.
-        ShowNewMessageTipWidget::showNewMessageTip(BaseNode::Bulk, msgId, picture, senderName, subject);
+        ShowNewMessageTipWidget::showNewMessageTip(*m_app, BaseNode::Bulk, msgId, picture, senderName, subject);
         QApplication::alert(panel, 0);
         break;
     }
     case 3:
         if (const PluginInfo *entry = appKey.isEmpty() ? nullptr : RecentModel::application(data, appKey)) {
-            ShowNewMessageTipWidget::showNewMessageTip(BaseNode::Board, appKey, entry->icon,
+            ShowNewMessageTipWidget::showNewMessageTip(*m_app, BaseNode::Board, appKey, entry->icon,
                                                        ChatManager::tr("Application"), subject);
         }
         QApplication::alert(panel, 0);
@@ -490,6 +502,23 @@ QString ChatNavigator::autoReplyKey() const
     default:
         return QString();
     }
+}
+
+QWidget *ChatNavigator::mainWindow() const
+{
+    return m_app ? m_app->mainDialog() : nullptr;
+}
+
+void ChatNavigator::addContact(const QString &userId, const QString &categoryId, QWidget *parent)
+{
+    if (m_app)
+        m_app->addContact(userId, categoryId, parent);
+}
+
+void ChatNavigator::onGrabFinished(QObject *receiver, const std::function<void()> &done)
+{
+    if (m_app)
+        connect(m_app, &VelApplication::sgnGrabFinished, receiver, done);
 }
 
 bool ChatNavigator::isOffline() const

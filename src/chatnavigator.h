@@ -6,18 +6,19 @@
 #include <QObject>
 #include <QPointer>
 
+class ChatManager;
 class VelApplication;
 
 // The widget side of the chat engine: finds and opens the pages in the
 // conversations tab, shows what happened to their messages, plays the sounds
-// and toasts and runs the dialogs of a forward. Installed for the engines
-// while it exists.
+// and toasts and runs the dialogs of a forward. The engine's host while it
+// exists.
 class ChatNavigator : public QObject, public ChatHost
 {
     Q_OBJECT
 
 public:
-    explicit ChatNavigator(VelApplication *app);
+    ChatNavigator(VelApplication *app, ChatManager *chat);
     ~ChatNavigator() override;
 
     PersonChatDialog *personPage(const QString &userId) const override;
@@ -29,6 +30,8 @@ public:
     void openPage(BaseNode::Type type, const QString &id) override;
     void openPageBehind(BaseNode::Type type, const QString &id) override;
     void showConversations() override;
+    bool hasConversationsTab() const override;
+    QString currentChat() const override;
 
     void messageAcknowledged(bool group, const QString &chatId, const QString &msgId,
                              const QDateTime &time) override;
@@ -91,8 +94,13 @@ public:
     void pickForwardTargets(const std::function<void(const QStringList &)> &done) override;
     void showUploadProgress(FileSocketForChat *transfer) override;
 
+    QWidget *mainWindow() const override;
+    void addContact(const QString &userId, const QString &categoryId, QWidget *parent) override;
+    void onGrabFinished(QObject *receiver, const std::function<void()> &done) override;
+
 private:
     QPointer<VelApplication> m_app;
+    QPointer<ChatManager> m_chat;
 };
 
 #endif // CHATNAVIGATOR_H

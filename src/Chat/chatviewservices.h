@@ -1,0 +1,35 @@
+#ifndef CHATVIEWSERVICES_H
+#define CHATVIEWSERVICES_H
+
+#include "Text/messageviewcontext.h"
+
+class ChatManager;
+class MessageStore;
+
+// The message views' side of the chat engine: its store answers what they
+// read and change, its transfer keeper runs their transfers and outlives
+// them, and the rest of what they reach is the engine's.
+class ChatViewServices : public MessageViewStore
+{
+public:
+    // Without an engine only the store answers.
+    explicit ChatViewServices(MessageStore &store, ChatManager *chat = nullptr);
+
+    // What a page hands the views it makes.
+    MessageViewContext context() const;
+
+    bool messageBody(const QString &userId, const QString &msgId, QString *body) override;
+    int messageState(const QString &msgId, int fallback) override;
+    void markSigned(const QString &msgId) override;
+    QString attachmentPath(const QString &msgId, const QString &fileName = QString()) override;
+    void recordReceived(const QString &fileName, quint64 size, const QString &msgId,
+                        const QString &localPath) override;
+    QString favouritePath(const QString &favouriteId) override;
+    void setFavouritePath(const QString &favouriteId, const QString &path) override;
+
+private:
+    MessageStore &m_store;
+    ChatManager *m_chat;
+};
+
+#endif // CHATVIEWSERVICES_H

@@ -1,8 +1,9 @@
 #include "groupfilebox.h"
 
 #include "groupfilerequests.h"
-#include "velapplication.h"
 #include "Data/appsettings.h"
+#include "Data/datamanager.h"
+#include "Data/groupsharestore.h"
 #include "Network/transferpaths.h"
 #include "Tool/qbasemessagebox.h"
 
@@ -18,7 +19,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QProgressBar>
-#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QToolButton>
@@ -35,11 +35,6 @@ GroupFileBox::Opener &opener()
 {
     static GroupFileBox::Opener instance;
     return instance;
-}
-
-QString ownUserId()
-{
-    return VelApplication::instance() ? VelApplication::instance()->loginValues().userId : QString();
 }
 
 // The system's icon for the kind of file, one per suffix.
@@ -106,19 +101,14 @@ void GroupFileBox::setOpener(Opener instance)
     opener() = std::move(instance);
 }
 
-GroupFileBox::GroupFileBox(bool isAdmin, const cloudFileInfo &info, const QString &groupId, QWidget *parent)
+GroupFileBox::GroupFileBox(DataManager *directory, bool isAdmin, const cloudFileInfo &info, const QString &groupId,
+                           QWidget *parent)
     : QWidget(parent)
+    , m_directory(directory)
     , m_groupId(groupId)
     , m_info(info)
 {
-    QSqlQuery query;
-    query.prepare(QStringLiteral("SELECT Local_Path FROM vel_GroupShare WHERE File_Web_ID = ? AND Group_ID = ?"));
-    query.addBindValue(m_info.fileId);
-    query.addBindValue(m_groupId);
-    if (query.exec() && query.next()) {
-        m_localPath = query.value(0).toString();
-        m_recorded = true;
-    }
+    m_recorded = GroupShareStore().localPath(m_info.fileId, m_groupId, &m_localPath);
     build();
     m_actionButton->setText(m_recorded ? tr("Open") : tr("Download"));
     m_saveAsAction->setVisible(!m_recorded);
@@ -128,9 +118,10 @@ GroupFileBox::GroupFileBox(bool isAdmin, const cloudFileInfo &info, const QStrin
     m_timeText = listedTimeText(m_info.createTime);
 }
 
-GroupFileBox::GroupFileBox(const cloudFileInfo &info, QNetworkReply *reply, const QString &groupId,
-                           const QString &localPath, QWidget *parent)
+GroupFileBox::GroupFileBox(DataManager *directory, const cloudFileInfo &info, QNetworkReply *reply,
+                           const QString &groupId, const QString &localPath, QWidget *parent)
     : QWidget(parent)
+    , m_directory(directory)
     , m_groupId(groupId)
     , m_localPath(localPath)
     , m_info(info)
@@ -249,12 +240,12 @@ GroupFileBox::TextLayout GroupFileBox::textLayout() const
 
 void GroupFileBox::setRemoveEnabled(bool isAdmin)
 {
-    m_removeAction->setEnabled(m_info.createUserId == ownUserId() || isAdmin);
+    m_removeAction->setEnabled(m_info.createUserId == m_directory->ownUserId() || isAdmin);
 }
 
 void GroupFileBox::updateRole(bool isAdmin)
 {
-    if (m_info.createUserId != ownUserId())
+    if (m_info.createUserId != m_directory->ownUserId())
         m_removeAction->setEnabled(isAdmin);
 }
 
@@ -287,7 +278,7 @@ void GroupFileBox::onDownload()
         name = TransferPaths::safeFileName(m_info.fileId);
     if (name.isEmpty())
         name = QStringLiteral("download");
-    const QString folder = VelApplication::instance()->settings()->downloadPath();
+    const QString folder = m_directory->appSettings()->downloadPath();
     startDownload(TransferPaths::freePath(folder, name), false);
 }
 
@@ -355,7 +346,7 @@ void GroupFileBox::startDownload(const QString &target, bool warnOnFailure)
             warn(tr("Failed to save the file"));
         return;
     }
-    QNetworkReply *reply = GroupFileRequests::fromApplication().download(m_info.url);
+    QNetworkReply *reply = GroupFileRequests::of(*m_directory).download(m_info.url);
     if (!reply) {
         file->remove();
         warn(tr("Download failed(%1)").arg(int(QNetworkReply::ProtocolInvalidOperationError)));
@@ -413,19 +404,7 @@ void GroupFileBox::onDownloadFinished()
 
 void GroupFileBox::recordLocalPath()
 {
-    QSqlQuery query;
-    if (m_recorded) {
-        query.prepare(QStringLiteral("UPDATE vel_GroupShare SET Local_Path = ? WHERE File_Web_ID = ? AND Group_ID = ?"));
-        query.addBindValue(m_localPath);
-        query.addBindValue(m_info.fileId);
-        query.addBindValue(m_groupId);
-    } else {
-        query.prepare(QStringLiteral("INSERT INTO vel_GroupShare (File_Web_ID, Group_ID, Local_Path) VALUES (?, ?, ?)"));
-        query.addBindValue(m_info.fileId);
-        query.addBindValue(m_groupId);
-        query.addBindValue(m_localPath);
-    }
-    query.exec();
+    GroupShareStore().setLocalPath(m_info.fileId, m_groupId, m_localPath, m_recorded);
     m_recorded = true;
 }
 
@@ -513,7 +492,7 @@ void GroupFileBox::onUpdateFinished()
 
 void GroupFileBox::onRemove()
 {
-    if (QNetworkReply *reply = GroupFileRequests::fromApplication().remove(m_info.fileId))
+    if (QNetworkReply *reply = GroupFileRequests::of(*m_directory).remove(m_info.fileId))
         connect(reply, &QNetworkReply::finished, this, &GroupFileBox::onDeleteFinished);
 }
 

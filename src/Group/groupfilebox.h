@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+class DataManager;
 class QAction;
 class QFile;
 class QProgressBar;
@@ -26,9 +27,10 @@ class GroupFileBox : public QWidget
 
 public:
     // A listed file.
-    GroupFileBox(bool isAdmin, const cloudFileInfo &info, const QString &groupId, QWidget *parent);
+    GroupFileBox(DataManager *directory, bool isAdmin, const cloudFileInfo &info, const QString &groupId,
+                 QWidget *parent);
     // A file being uploaded from localPath through reply.
-    GroupFileBox(const cloudFileInfo &info, QNetworkReply *reply, const QString &groupId,
+    GroupFileBox(DataManager *directory, const cloudFileInfo &info, QNetworkReply *reply, const QString &groupId,
                  const QString &localPath, QWidget *parent);
     ~GroupFileBox() override;
 
@@ -109,6 +111,7 @@ private:
 
     bool m_recorded = false;
     bool m_hovered = false;
+    DataManager *const m_directory;
     const QString m_groupId;
     QString m_localPath;
     QString m_previousLocalPath; // the copy that stays if a new download fails

@@ -1,7 +1,8 @@
 #include "groupfilerequests.h"
 
 #include "httpuploadfile.h"
-#include "velapplication.h"
+#include "Data/datamanager.h"
+#include "Network/loginvalues.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -18,10 +19,9 @@ QByteArray closing(const QByteArray &boundary)
 
 } // namespace
 
-GroupFileRequests GroupFileRequests::fromApplication()
+GroupFileRequests GroupFileRequests::of(const DataManager &directory)
 {
-    VelApplication *app = VelApplication::instance();
-    return GroupFileRequests(app->webApplications(), app->loginValues().webServer);
+    return GroupFileRequests(directory.webApplications(), directory.loginValues()->webServer);
 }
 
 GroupFileRequests::GroupFileRequests(WebApplicationService *service, const QString &webServer)

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QUrl>
 
+class DataManager;
 class QNetworkReply;
 
 // The web requests of a group's shared files: list, upload, remove as
@@ -20,8 +21,8 @@ public:
     static constexpr const char *UploadPath = "/api/pan/upload_by_group.html";
     static constexpr const char *RemovePath = "/api/pan/del_file.html";
 
-    // The application's web service: its login values and access manager.
-    static GroupFileRequests fromApplication();
+    // The directory's web service: its login values and access manager.
+    static GroupFileRequests of(const DataManager &directory);
     GroupFileRequests(WebApplicationService *service, const QString &webServer);
 
     QNetworkReply *list(const QString &groupId) const;

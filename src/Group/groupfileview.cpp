@@ -2,7 +2,8 @@
 
 #include "groupfilebox.h"
 #include "groupfilerequests.h"
-#include "velapplication.h"
+#include "Data/datamanager.h"
+#include "Network/loginvalues.h"
 #include "Tool/qbasemessagebox.h"
 
 #include <QFileDialog>
@@ -45,8 +46,10 @@ void GroupFileView::setFileChooser(FileChooser chooser)
     fileChooser() = std::move(chooser);
 }
 
-GroupFileView::GroupFileView(bool isAdmin, const QString &groupId, const QString &title, QWidget *parent)
+GroupFileView::GroupFileView(DataManager *directory, bool isAdmin, const QString &groupId, const QString &title,
+                             QWidget *parent)
     : QWidget(parent)
+    , m_directory(directory)
     , m_isAdmin(isAdmin)
     , m_groupId(groupId)
 {
@@ -97,7 +100,8 @@ GroupFileView::~GroupFileView()
         groupShareMap.remove(m_groupId);
 }
 
-GroupFileView *GroupFileView::openGroupShare(bool isAdmin, const QString &groupId, const QString &groupName)
+GroupFileView *GroupFileView::openGroupShare(DataManager *directory, bool isAdmin, const QString &groupId,
+                                             const QString &groupName)
 {
     if (GroupFileView *open = groupShareMap.value(groupId)) {
         if (open->m_isAdmin != isAdmin)
@@ -107,7 +111,7 @@ GroupFileView *GroupFileView::openGroupShare(bool isAdmin, const QString &groupI
         open->show();
         return open;
     }
-    auto *view = new GroupFileView(isAdmin, groupId, groupName);
+    auto *view = new GroupFileView(directory, isAdmin, groupId, groupName);
     view->setAttribute(Qt::WA_DeleteOnClose);
     view->show();
     return view;
@@ -135,7 +139,7 @@ void GroupFileView::SortBox(QList<cloudFileInfo> &list)
 
 void GroupFileView::getFileList()
 {
-    QNetworkReply *reply = GroupFileRequests::fromApplication().list(m_groupId);
+    QNetworkReply *reply = GroupFileRequests::of(*m_directory).list(m_groupId);
     if (!reply) {
         m_listError = tr("The file list could not be loaded");
         update();
@@ -173,7 +177,7 @@ void GroupFileView::postFinished()
         files.append(cloudFileInfo::fromJson(item.toObject()));
     SortBox(files);
     for (const cloudFileInfo &info : qAsConst(files)) {
-        auto *box = new GroupFileBox(m_isAdmin, info, m_groupId, m_listWidget);
+        auto *box = new GroupFileBox(m_directory, m_isAdmin, info, m_groupId, m_listWidget);
         connect(box, &GroupFileBox::sgnRemoved, this, &GroupFileView::onBoxRemoved);
         box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         box->show();
@@ -241,19 +245,19 @@ void GroupFileView::onUpload()
         tip(tr("Insufficient storage space"), QBaseMessageBox::info);
         return;
     }
-    QNetworkReply *reply = GroupFileRequests::fromApplication().upload(m_groupId, path);
+    QNetworkReply *reply = GroupFileRequests::of(*m_directory).upload(m_groupId, path);
     if (!reply) {
         tip(tr("The file can not be opened"), QBaseMessageBox::warn);
         return;
     }
-    const LoginValues &login = VelApplication::instance()->loginValues();
+    const LoginValues &login = *m_directory->loginValues();
     cloudFileInfo info;
     info.fileName = file.fileName();
     info.createUserName = login.displayName;
     info.createUserId = login.userId;
     info.createTime = QDateTime::currentDateTime();
     info.fileSize = size;
-    auto *box = new GroupFileBox(info, reply, m_groupId, path, m_listWidget);
+    auto *box = new GroupFileBox(m_directory, info, reply, m_groupId, path, m_listWidget);
     connect(box, &GroupFileBox::sgnUploadFailed, this, &GroupFileView::onUploadFailed);
     connect(box, &GroupFileBox::sgnUploadFinsihed, this, &GroupFileView::onUploadFinsih);
     connect(box, &GroupFileBox::sgnRemoved, this, &GroupFileView::onBoxRemoved);

@@ -10,6 +10,7 @@
 
 #include <functional>
 
+class DataManager;
 class GroupFileBox;
 class QLabel;
 class QMovie;
@@ -26,11 +27,13 @@ class GroupFileView : public QWidget
     Q_OBJECT
 
 public:
-    GroupFileView(bool isAdmin, const QString &groupId, const QString &title, QWidget *parent = nullptr);
+    GroupFileView(DataManager *directory, bool isAdmin, const QString &groupId, const QString &title,
+                  QWidget *parent = nullptr);
     ~GroupFileView() override;
 
     // Opens the group's panel, or raises the open one.
-    static GroupFileView *openGroupShare(bool isAdmin, const QString &groupId, const QString &groupName);
+    static GroupFileView *openGroupShare(DataManager *directory, bool isAdmin, const QString &groupId,
+                                         const QString &groupName);
     static void updateRole(const QString &groupId, bool isAdmin);
     static GroupFileView *panel(const QString &groupId) { return groupShareMap.value(groupId); }
 
@@ -72,6 +75,7 @@ private:
 
     static QMap<QString, GroupFileView *> groupShareMap;
 
+    DataManager *m_directory;
     bool m_isAdmin;
     quint64 m_totalSize = 0;
     quint64 m_usedSize = 0;

@@ -131,7 +131,8 @@ QString TestGroupFiles::write(const QString &name, const QByteArray &data)
 
 GroupFileView *TestGroupFiles::openPanel(bool admin)
 {
-    GroupFileView *view = GroupFileView::openGroupShare(admin, m_group, QStringLiteral("Files"));
+    GroupFileView *view =
+        GroupFileView::openGroupShare(AppSession::app()->dataManager(), admin, m_group, QStringLiteral("Files"));
     if (!QTest::qWaitFor([view] { return !view->isLoading(); }, 30000))
         return nullptr;
     return view;

@@ -2,6 +2,7 @@
 
 #include "ciphercontext.h"
 #include "commandroutes.h"
+#include "networklog.h"
 #include "packet.h"
 #include "packetframing.h"
 
@@ -135,6 +136,8 @@ void CommonSocket::addLoginPacket(const QString &address, int port,
     }
 
     if (state() != QAbstractSocket::ConnectedState) {
+        qCWarning(lcNetwork).noquote() << "cannot connect to" << QStringLiteral("%1:%2").arg(address).arg(port)
+                                       << errorString();
         if (state() != QAbstractSocket::UnconnectedState)
             abort();
         emit loginFailed(tr("Connection failed"));
@@ -227,13 +230,14 @@ void CommonSocket::discardReceived()
 
 void CommonSocket::onDisconnected()
 {
+    qCInfo(lcNetwork).noquote() << "connection closed:" << errorString();
     discardReceived();
     failHeldRequests();
 }
 
 void CommonSocket::dropConnection(const QString &reason)
 {
-    qWarning("CommonSocket: dropping the connection: %s", qUtf8Printable(reason));
+    qCWarning(lcNetwork).noquote() << "dropping the connection:" << reason;
     discardReceived();
     // A connected socket reports disconnected() from abort(), which releases
     // the held requests; anything held otherwise is released here.
@@ -321,6 +325,9 @@ void CommonSocket::decodeApart(QByteArray frame)
 
 void CommonSocket::routePacket(Packet *packet)
 {
+    // Only on request: some refusals belong to normal use, a "resend" above all.
+    if (packet->errorFlag() != 0)
+        qCInfo(lcNetwork) << "command" << packet->command() << "answered with error" << packet->parameterAt(0);
     using CommandRoutes::Arrival;
     switch (CommandRoutes::route(*packet).arrival) {
     case Arrival::LoginReply:
@@ -374,8 +381,7 @@ void CommonSocket::handleMessageReply(Packet *packet)
         return;
     }
     if (resends >= MaxResends) {
-        qWarning("CommonSocket: command %d still refused after %d resends",
-                 int(request->command()), resends);
+        qCWarning(lcNetwork) << "command" << request->command() << "still refused after" << resends << "resends";
         emit requestFailed(request.get());
         return;
     }

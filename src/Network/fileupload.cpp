@@ -3,6 +3,7 @@
 #include "fileserverlink.h"
 #include "fpacket.h"
 #include "packet.h"
+#include "transferlog.h"
 
 #include <QCryptographicHash>
 #include <QIODevice>
@@ -162,6 +163,9 @@ FileUpload::Outcome FileUpload::readResult()
 
 TransferEnding FileUpload::ending(Outcome outcome, const Texts &texts) const
 {
+    if (outcome != Stored && outcome != AlreadyStored && outcome != Cancelled)
+        qCWarning(lcTransfer).noquote() << "upload of" << m_serverId << "failed: outcome" << int(outcome)
+                                        << "server code" << m_refusalCode << m_error;
     switch (outcome) {
     case Stored:
     case AlreadyStored:

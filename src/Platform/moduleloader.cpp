@@ -1,5 +1,7 @@
 #include "moduleloader.h"
 
+#include "Platform/platformlog.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
@@ -50,7 +52,7 @@ QObject *ModuleLoader::instance(const QString &name)
         errors << loader.errorString();
     }
     if (!root) {
-        qWarning().noquote() << "ModuleLoader: module" << name << "not loaded from"
+        qCWarning(lcPlatform).noquote() << "ModuleLoader: module" << name << "not loaded from"
                              << searchDirs().join(QLatin1String(", "))
                              << errors.join(QLatin1String("; "));
     }

@@ -1,6 +1,7 @@
 #include "qxtglobalshortcut_p.h"
 
 #include "qxtglobalshortcut.h"
+#include "Platform/platformlog.h"
 
 #include <QAbstractEventDispatcher>
 #include <QtDebug>
@@ -50,7 +51,7 @@ bool QxtGlobalShortcutPrivate::setShortcut(const QKeySequence &shortcut)
 
     const QString text = QKeySequence(int(key) | int(modifiers)).toString(QKeySequence::PortableText);
     emit qxt_p().registerFailed(text);
-    qWarning().noquote() << "QxtGlobalShortcut failed to register:" << text;
+    qCWarning(lcPlatform).noquote() << "QxtGlobalShortcut failed to register:" << text;
     return false;
 }
 
@@ -61,7 +62,7 @@ bool QxtGlobalShortcutPrivate::unsetShortcut()
     const bool released = unregisterShortcut(nativeKey, nativeMods);
     shortcuts.remove(qMakePair(nativeKey, nativeMods));
     if (!released) {
-        qWarning().noquote() << "QxtGlobalShortcut failed to unregister:"
+        qCWarning(lcPlatform).noquote() << "QxtGlobalShortcut failed to unregister:"
                    << QKeySequence(int(key) | int(modifiers)).toString(QKeySequence::PortableText);
     }
     key = Qt::Key(0);

@@ -145,7 +145,6 @@ set(_allowed_upward
   "Workstation/datalistener.cpp includes velapplication.h"
   "Workstation/maindialog.cpp includes velapplication.h"
   "Workstation/recenttabscreen.cpp includes velapplication.h"
-  "Workstation/shownewmessagetipwidget.cpp includes velapplication.h"
   "Workstation/statusbutton.cpp includes velapplication.h"
   "Workstation/tabwidget_app_popup.cpp includes velapplication.h"
   "Workstation/tabwidget_contact.cpp includes velapplication.h"

@@ -3,6 +3,7 @@
 
 #include "Network/loginvalues.h"
 #include "Network/sessioncontroller.h"
+#include "Workstation/panelhost.h"
 
 #include <QAbstractSocket>
 #include <QApplication>
@@ -42,7 +43,7 @@ QT_WARNING_DISABLE_DEPRECATED
 // values of the current login, and wires its parts together: the session
 // (login, relogin, presence), the packet dispatcher, the tray and the hot
 // keys. Other parts reach it with instance(); its methods forward to the parts.
-class VelApplication : public QApplication
+class VelApplication : public QApplication, public PanelHost
 {
     Q_OBJECT
 
@@ -73,18 +74,18 @@ public:
     // Owned services.
     QNetworkConfigurationManager *networkWatcher() const { return m_networkWatcher; }
     QNetworkAccessManager *networkAccessManager() const { return m_networkAccessManager; }
-    QSystemTrayIcon *trayIcon() const;
+    QSystemTrayIcon *trayIcon() const override;
     QMenu *trayMenu() const;
-    DataManager *dataManager() const { return m_dataManager; }
+    DataManager *dataManager() const override { return m_dataManager; }
     // The web-application list (PluginInfo by name), web token and notice counts.
-    WebApplicationService *webApplications() const { return m_webApplications; }
-    CommonSocket *socket() const { return m_socket.get(); }
-    ChatManager *chatManager() const { return m_chatManager; }
-    AppSettings *settings() const { return m_settings; }
-    MainDialog *mainDialog() const { return m_mainDialog; }
+    WebApplicationService *webApplications() const override { return m_webApplications; }
+    CommonSocket *socket() const override { return m_socket.get(); }
+    ChatManager *chatManager() const override { return m_chatManager; }
+    AppSettings *settings() const override { return m_settings; }
+    MainDialog *mainDialog() const override { return m_mainDialog; }
 
     // Values of the current login.
-    const LoginValues &loginValues() const { return m_login; }
+    const LoginValues &loginValues() const override { return m_login; }
     void setWebToken(const QString &token) { m_login.webToken = token; }
     int cipherType() const;
     QByteArray messageToken() const;
@@ -95,8 +96,8 @@ public:
     bool savePassword() const { return m_session->savePassword(); }
     QString lastLoginError() const { return m_session->lastLoginError(); }
     QString networkConfigurationId() const { return m_session->networkConfigurationId(); }
-    QStringList onlineReminderList() const;
-    int onlineReminderFlag() const;
+    QStringList onlineReminderList() const override;
+    int onlineReminderFlag() const override;
     // A list just sent to the server: kept until its own answer replaces it,
     // so a second change in the meantime does not undo the first.
     void noteOnlineReminderList(const QStringList &list);
@@ -140,7 +141,7 @@ public:
     void handle0x0332Fpacket(Packet *packet);
     void handleCmdGetPlugins(Packet *packet);
 
-    void addContact(const QString &userId, const QString &categoryId, QWidget *parent);
+    void addContact(const QString &userId, const QString &categoryId, QWidget *parent) override;
 
     // Web token and notice counts; the web requests come with the web applications.
     void getToken();
@@ -190,7 +191,7 @@ public slots:
     void onTrayIconActivated(QSystemTrayIcon::ActivationReason reason);
     void onApplicationStateChanged(Qt::ApplicationState state);
 
-    SessionController *session() const { return m_session.get(); }
+    SessionController *session() const override { return m_session.get(); }
 
 protected:
     // One tick of each session timer.

@@ -2,8 +2,7 @@
 
 #include "Chat/chatmanager.h"
 #include "Workstation/maindialog.h"
-#include "Workstation/workstationsupport.h"
-#include "velapplication.h"
+#include "Workstation/panelhost.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -20,18 +19,13 @@ namespace {
 
 constexpr int ElideWidth = 190;
 
-MainDialog *mainPanel()
-{
-    VelApplication *app = VelApplication::instance();
-    return app ? app->mainDialog() : nullptr;
-}
-
 } // namespace
 
-ShowNewMessageTipWidget::ShowNewMessageTipWidget(BaseNode::Type type, const QString &id,
+ShowNewMessageTipWidget::ShowNewMessageTipWidget(PanelHost &host, BaseNode::Type type, const QString &id,
                                                  const QPixmap &picture, const QString &title,
-                                                 const QString &text, QWidget *parent)
-    : QBaseDialog(parent)
+                                                 const QString &text)
+    : QBaseDialog(host.mainDialog())
+    , m_host(host)
     , m_type(type)
     , m_id(id)
 {
@@ -74,14 +68,14 @@ ShowNewMessageTipWidget::~ShowNewMessageTipWidget()
         m_showW = nullptr;
 }
 
-void ShowNewMessageTipWidget::showNewMessageTip(BaseNode::Type type, const QString &id,
+void ShowNewMessageTipWidget::showNewMessageTip(PanelHost &host, BaseNode::Type type, const QString &id,
                                                 const QPixmap &picture, const QString &title,
                                                 const QString &text, const QString &msgId)
 {
     if (m_showW)
         m_showW->setInfo(type, id, picture, title, text);
     else
-        new ShowNewMessageTipWidget(type, id, picture, title, text, mainPanel());
+        new ShowNewMessageTipWidget(host, type, id, picture, title, text);
     m_showW->m_msgId = msgId;
     m_showW->show();
 }
@@ -123,7 +117,7 @@ void ShowNewMessageTipWidget::fill(const QPixmap &picture, const QString &title,
 // Exactly one connection closes the toast with the main panel.
 void ShowNewMessageTipWidget::followPanel(bool on)
 {
-    QWidget *panel = mainPanel();
+    QWidget *panel = m_host.mainDialog();
     if (!panel)
         return;
     if (on)
@@ -162,11 +156,10 @@ void ShowNewMessageTipWidget::showEvent(QShowEvent *event)
 void ShowNewMessageTipWidget::mousePressEvent(QMouseEvent *event)
 {
     Q_UNUSED(event)
-    if (MainDialog *panel = mainPanel()) {
+    if (MainDialog *panel = m_host.mainDialog()) {
         panel->showNormal();
         panel->activateWindow();
     }
-    if (ChatManager *chat = WorkstationSupport::chatEngine())
-        chat->setCurrentChat(m_type, m_id);
+    m_host.chatManager()->setCurrentChat(m_type, m_id);
     deleteLater();
 }

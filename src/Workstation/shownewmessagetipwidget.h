@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QString>
 
+class PanelHost;
 class QLabel;
 
 // The one new-message toast at the top right of the primary screen. A
@@ -17,8 +18,9 @@ class ShowNewMessageTipWidget : public QBaseDialog
     Q_OBJECT
 
 public:
-    ShowNewMessageTipWidget(BaseNode::Type type, const QString &id, const QPixmap &picture,
-                            const QString &title, const QString &text, QWidget *parent = nullptr);
+    // Sits over the host's main panel and opens the conversation there when clicked.
+    ShowNewMessageTipWidget(PanelHost &host, BaseNode::Type type, const QString &id, const QPixmap &picture,
+                            const QString &title, const QString &text);
     ~ShowNewMessageTipWidget() override;
 
     // The toast on screen, or null.
@@ -26,7 +28,7 @@ public:
 
     // Refreshes the toast on screen or makes one, then shows it. msgId names
     // the message the text tells of, when there is one.
-    static void showNewMessageTip(BaseNode::Type type, const QString &id, const QPixmap &picture,
+    static void showNewMessageTip(PanelHost &host, BaseNode::Type type, const QString &id, const QPixmap &picture,
                                   const QString &title, const QString &text, const QString &msgId = QString());
     static void destroy();
     // A toast still telling of that message shows the conversation's notice
@@ -54,6 +56,8 @@ protected:
 private:
     void fill(const QPixmap &picture, const QString &title, const QString &text);
     void followPanel(bool on);
+
+    PanelHost &m_host;
 
     QLabel *m_picture = nullptr;
     QLabel *m_title = nullptr;

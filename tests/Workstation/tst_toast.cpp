@@ -12,6 +12,15 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+namespace {
+
+PanelHost &host()
+{
+    return *VelApplication::instance();
+}
+
+} // namespace
+
 class TestToast : public QObject
 {
     Q_OBJECT
@@ -38,13 +47,13 @@ void TestToast::cleanup()
 
 void TestToast::oneToastForTwoMessages()
 {
-    ShowNewMessageTipWidget::showNewMessageTip(BaseNode::Person, "u1", QPixmap(), "Anna", "first");
+    ShowNewMessageTipWidget::showNewMessageTip(host(), BaseNode::Person, "u1", QPixmap(), "Anna", "first");
     QPointer<ShowNewMessageTipWidget> toast = ShowNewMessageTipWidget::m_showW;
     QVERIFY(toast);
     QVERIFY(toast->isVisible());
     const QPoint place = toast->pos();
 
-    ShowNewMessageTipWidget::showNewMessageTip(BaseNode::Group, "G1", QPixmap(), "Team", "second");
+    ShowNewMessageTipWidget::showNewMessageTip(host(), BaseNode::Group, "G1", QPixmap(), "Team", "second");
     QCOMPARE(ShowNewMessageTipWidget::m_showW, toast.data());
     QCOMPARE(toast->conversationType(), BaseNode::Group);
     QCOMPARE(toast->conversationId(), QStringLiteral("G1"));
@@ -56,7 +65,7 @@ void TestToast::oneToastForTwoMessages()
 
 void TestToast::placement()
 {
-    ShowNewMessageTipWidget::showNewMessageTip(BaseNode::Person, "u1", QPixmap(), "Anna", "hi");
+    ShowNewMessageTipWidget::showNewMessageTip(host(), BaseNode::Person, "u1", QPixmap(), "Anna", "hi");
     ShowNewMessageTipWidget *toast = ShowNewMessageTipWidget::m_showW;
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     QCOMPARE(toast->geometry(), QRect(screen.right() - 255, screen.top() + 30, 250, 70));
@@ -75,7 +84,7 @@ void TestToast::elidedLines()
 {
     QFETCH(int, repeat);
     const QString title = QStringLiteral("Name ").repeated(repeat).trimmed();
-    ShowNewMessageTipWidget::showNewMessageTip(BaseNode::Person, "u1", QPixmap(), title, title);
+    ShowNewMessageTipWidget::showNewMessageTip(host(), BaseNode::Person, "u1", QPixmap(), title, title);
     ShowNewMessageTipWidget *toast = ShowNewMessageTipWidget::m_showW;
     const QFontMetrics metrics(toast->font());
     if (metrics.horizontalAdvance(title) <= 190) {
@@ -89,11 +98,11 @@ void TestToast::elidedLines()
 
 void TestToast::destroyRemovesIt()
 {
-    ShowNewMessageTipWidget::showNewMessageTip(BaseNode::Bulk, "B1", QPixmap(), "Bulk", "news");
+    ShowNewMessageTipWidget::showNewMessageTip(host(), BaseNode::Bulk, "B1", QPixmap(), "Bulk", "news");
     QPointer<ShowNewMessageTipWidget> toast = ShowNewMessageTipWidget::m_showW;
     ShowNewMessageTipWidget::destroy();
     // Until the deletion runs, a new message refreshes the same toast.
-    ShowNewMessageTipWidget::showNewMessageTip(BaseNode::Bulk, "B2", QPixmap(), "Bulk", "more");
+    ShowNewMessageTipWidget::showNewMessageTip(host(), BaseNode::Bulk, "B2", QPixmap(), "Bulk", "more");
     QCOMPARE(ShowNewMessageTipWidget::m_showW, toast.data());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(toast.isNull());
@@ -117,8 +126,8 @@ void TestToast::withdrawal()
     QFETCH(QString, chatId);
     QFETCH(QString, msgId);
     QFETCH(QString, body);
-    ShowNewMessageTipWidget::showNewMessageTip(BaseNode::Person, "u1", QPixmap(), "Anna", "first", "m1");
-    ShowNewMessageTipWidget::showNewMessageTip(BaseNode::Person, "u1", QPixmap(), "Anna", "second", "m2");
+    ShowNewMessageTipWidget::showNewMessageTip(host(), BaseNode::Person, "u1", QPixmap(), "Anna", "first", "m1");
+    ShowNewMessageTipWidget::showNewMessageTip(host(), BaseNode::Person, "u1", QPixmap(), "Anna", "second", "m2");
     ShowNewMessageTipWidget::messageWithdrawn(BaseNode::Type(type), chatId, msgId, "Anna withdrew.");
     QCOMPARE(ShowNewMessageTipWidget::m_showW->bodyText(), body);
     QCOMPARE(ShowNewMessageTipWidget::m_showW->titleText(), QStringLiteral("Anna"));
@@ -133,8 +142,8 @@ void TestToast::clickRestoresPanelAndOpensConversation()
     panel->showMinimized();
     QTRY_VERIFY(panel->isMinimized());
 
-    ShowNewMessageTipWidget::showNewMessageTip(BaseNode::Person, "u1", QPixmap(), "Anna", "first");
-    ShowNewMessageTipWidget::showNewMessageTip(BaseNode::Person, "u2", QPixmap(), "Ben", "second");
+    ShowNewMessageTipWidget::showNewMessageTip(host(), BaseNode::Person, "u1", QPixmap(), "Anna", "first");
+    ShowNewMessageTipWidget::showNewMessageTip(host(), BaseNode::Person, "u2", QPixmap(), "Ben", "second");
     QPointer<ShowNewMessageTipWidget> toast = ShowNewMessageTipWidget::m_showW;
     QSignalSpy chats(app->chatManager(), &ChatManager::sgnSetChat);
     QTest::mouseClick(toast.data(), Qt::LeftButton);

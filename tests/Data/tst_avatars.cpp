@@ -99,7 +99,7 @@ void TestAvatars::downloadedOnceThenCached()
             ++lists;
     });
     session.socket.addGetOrgUserInfo(QString());
-    QVERIFY(session.server.waitForCommand(203));
+    QVERIFY(session.server.waitForCommand(Command::GetOrganizationUsers));
     // The list must be applied before the stored copy is spoilt below.
     QTRY_VERIFY(lists > 0);
     QTest::qWait(300);

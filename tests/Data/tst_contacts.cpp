@@ -86,7 +86,7 @@ public:
         QByteArray bytes = m_wire.data();
         Packet p;
         while (Packet::take(bytes, p) == Packet::Complete) {
-            if (p.command() == 768)
+            if (p.command() == commandNumber(Command::QueryPresence))
                 out += QString::fromUtf8(p.body()).split(QLatin1Char(';'), Qt::SkipEmptyParts);
             p = Packet();
         }

@@ -35,7 +35,7 @@ QByteArray company(int people)
 
 Packet syncPacket(const QByteArray &body, const QString &mode, const QString &syncId)
 {
-    Packet packet(815);
+    Packet packet(Command::SyncState);
     packet.setParameters({mode, syncId});
     packet.setBody(body);
     return packet;
@@ -224,7 +224,7 @@ void TestOrgSyncLoader::userListWaits()
     DirectoryFixture f;
     Packet full = syncPacket(company(3000), "1", "org");
     f.manager->getPacket(&full, nullptr);
-    Packet list(816);
+    Packet list(Command::UserList);
     list.setParameters({"1", "1", "users"});
     list.setBody("<l><u s1=\"u1\" s2=\"Renamed\" s13=\"ren\" s14=\"R\"/></l>");
     QString orgIdWhenListApplied;

@@ -89,7 +89,7 @@ private slots:
         std::unique_ptr<PersonNode> node;
         QImage shown;
         if (site == ApplicationIcon) {
-            Packet packet(259);
+            Packet packet(Command::GetPlugins);
             packet.setParameters({QStringLiteral("0")});
             packet.setBody("<l><a s4=\"Big\" s7=\"/i/big_s.png\"/></l>");
             service.handleCmdGetPlugins(&packet);

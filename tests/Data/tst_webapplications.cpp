@@ -27,7 +27,7 @@ const QString CountPath = QStringLiteral("/api/board/get_unread_count.html");
 
 Packet list(const QByteArray &body)
 {
-    Packet packet(259);
+    Packet packet(Command::GetPlugins);
     packet.setParameters({QStringLiteral("0")});
     packet.setBody(body);
     return packet;
@@ -42,7 +42,7 @@ struct WebFixture
         service.setDataManager(session.manager());
         service.setNetworkAccessManager(&session.network);
         session.route = [this](Packet *packet, Packet *request) {
-            if (packet->command() == 259)
+            if (packet->command() == commandNumber(Command::GetPlugins))
                 service.handleCmdGetPlugins(packet);
             else
                 session.manager()->getPacket(packet, request);
@@ -291,7 +291,7 @@ void TestWebApplications::countPush()
     Packet first = list("<l><a s4=\"A\"/></l>");
     service.handleCmdGetPlugins(&first);
     QSignalSpy counts(&service, &WebApplicationService::pluginNumChanged);
-    Packet push(818);
+    Packet push(Command::SharedFile);
     push.setParameters(parameters);
     push.setBody(body);
     service.handle0x0332Fpacket(&push);

@@ -12,6 +12,7 @@
 #include "support/appsession.h"
 #include "support/apptestmain.h"
 #include "rawclient.h"
+#include "support/packetfields.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,11 +21,6 @@
 namespace {
 
 const QChar Comma(0x3001);
-
-QString propertyOf(const Packet &packet, const char *key)
-{
-    return QString::fromUtf8(Packet::untilNul(packet.property(QLatin1String(key))));
-}
 
 } // namespace
 
@@ -135,10 +131,10 @@ void TestCreateDialogs::createRequests()
         members = a + ';' + nameOf(a) + '|' + own + ';' + nameOf(own);
     }
 
-    m_session.skipPackets(401);
+    m_session.skipPackets(Command::GroupCreate);
     QMetaObject::invokeMethod(dialog, "onAccept");
     Packet request;
-    QVERIFY(m_session.nextPacket(401, &request));
+    QVERIFY(m_session.nextPacket(Command::GroupCreate, &request));
     QCOMPARE(request.parameters(), (QStringList{kind == QLatin1String("group") ? "0" : "2", name}));
     QCOMPARE(propertyOf(request, "desc"), desc);
     QCOMPARE(propertyOf(request, "tag"), QString());
@@ -190,13 +186,13 @@ void TestCreateDialogs::refusalIsShownAndOkComesBack()
     const bool sent = !groupName.trimmed().isEmpty() || kind != QLatin1String("group");
 
     m_session.boxes.clear();
-    m_session.skipPackets(401);
+    m_session.skipPackets(Command::GroupCreate);
     // A double click sends one request: OK is off until the answer.
     QTest::mouseClick(ok, Qt::LeftButton);
     QCOMPARE(ok->isEnabled(), !sent);
     QMetaObject::invokeMethod(dialog, "onAccept");
-    QCOMPARE(m_session.nextPacket(401, nullptr, sent ? 5000 : 200), sent);
-    QVERIFY(!m_session.nextPacket(401, nullptr, 200));
+    QCOMPARE(m_session.nextPacket(Command::GroupCreate, nullptr, sent ? 5000 : 200), sent);
+    QVERIFY(!m_session.nextPacket(Command::GroupCreate, nullptr, 200));
 
     QTRY_COMPARE(m_session.boxes, (sent ? QStringList{box} : QStringList{box, box}));
     QVERIFY(dialog && dialog->isVisible());
@@ -247,7 +243,7 @@ void TestCreateDialogs::membersAreToldOfTheNewGroup()
     // Groups made earlier while the member was away may be told first.
     Packet told;
     do
-        QVERIFY(member.readUntil(803, &told, 10000));
+        QVERIFY(member.readUntil(Command::GroupEvent, &told, 10000));
     while (told.parameterAt(1) != createdId);
     QCOMPARE(told.parameterAt(0), QStringLiteral("NUA"));
 }

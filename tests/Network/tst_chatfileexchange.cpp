@@ -89,7 +89,7 @@ private slots:
                            "<File name=\"%1\" size=\"%2\" fshost=\"%3:%4\" type=\"0\">%1;%5</File></VMF>")
                 .arg(name.toHtmlEscaped(), QString::number(quint64(up.totalBytes)), up.hostName,
                      QString::number(up.port), up.fguid);
-        Packet message(601);
+        Packet message(Command::MessageSend);
         message.setParameters({receiver.userId + QLatin1Char('@') + receiver.siteId, QStringLiteral("林晓明")});
         message.addProperty(QStringLiteral("msgid"), QStringLiteral("MSG-FILE-1"));
         message.addProperty(QStringLiteral("subject"), QStringLiteral("[File]"));
@@ -100,17 +100,17 @@ private slots:
         message.setBody(body.toUtf8());
         a.send(message);
         Packet reply;
-        QVERIFY(a.readUntil(601, &reply));
+        QVERIFY(a.readUntil(Command::MessageSend, &reply));
         QCOMPARE(reply.errorFlag(), qint8(0));
 
         Packet notice;
-        QVERIFY(b.readUntil(800, &notice));
-        Packet fetch(602);
+        QVERIFY(b.readUntil(Command::MessageNotice, &notice));
+        Packet fetch(Command::MessageFetch);
         fetch.setParameters({notice.parameterAt(0), QStringLiteral("0"), notice.parameterAt(4)});
         fetch.addProperty(QStringLiteral("datapath"), notice.property(QStringLiteral("datapath")));
         b.send(fetch);
         Packet fetched;
-        QVERIFY(b.readUntil(602, &fetched));
+        QVERIFY(b.readUntil(Command::MessageFetch, &fetched));
         QDomDocument document;
         QVERIFY(document.setContent(fetched.body()));
         const QDomElement file = document.documentElement().firstChildElement(QStringLiteral("File"));

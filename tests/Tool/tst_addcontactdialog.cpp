@@ -145,9 +145,9 @@ void TestAddContactDialog::categoriesChangedElsewhere()
         return int(QDialog::Accepted);
     });
     auto restore = qScopeGuard([] { GetTextDialog::setAnswerHandler(nullptr); });
-    m_session.skipPackets(503);
+    m_session.skipPackets(Command::CategoryCreate);
     QTest::mouseClick(create, Qt::LeftButton);
-    QVERIFY(m_session.nextPacket(503));
+    QVERIFY(m_session.nextPacket(Command::CategoryCreate));
     QVERIFY(!takenAcceptable);
     QCOMPARE(taken, before);
     // Only the server's answer adds it, at the end and chosen.

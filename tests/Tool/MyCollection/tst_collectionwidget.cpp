@@ -135,7 +135,7 @@ void TestCollectionWidget::cleanup()
     // Every test starts without favourites.
     for (const MessageRelay::Favourite &f : m_server.relay().favourites(QStringLiteral("demo"))) {
         app()->socket()->addDeleteCollectionMsgPacket(f.id);
-        QVERIFY(m_server.waitForCommand(612));
+        QVERIFY(m_server.waitForCommand(Command::FavouriteDelete));
     }
     QTRY_VERIFY(m_server.relay().favourites(QStringLiteral("demo")).isEmpty());
     refresh();
@@ -270,7 +270,7 @@ void TestCollectionWidget::listReplyReplacesTheSet()
     QString body;
     QVERIFY(!chat()->store().collectionContent(QStringLiteral("GONE1"), &body));
     // A refused list is no list: the stored set stays.
-    m_server.replyError(611, 500);
+    m_server.replyError(Command::FavouriteList, 500);
     refresh();
     QCOMPARE(window->messageIds(), QStringList{kept});
 }
@@ -308,7 +308,7 @@ void TestCollectionWidget::deleteAcceptedAndRefused()
     QCOMPARE(window->messageIds(), (QStringList{local, second}));
     window->listView()->setCurrentIndex(model->index(0, 0));
     window->on_act_deleted();
-    QVERIFY(m_server.waitForCommand(612));
+    QVERIFY(m_server.waitForCommand(Command::FavouriteDelete));
     QVERIFY(!deleted.wait(300));
     QCOMPARE(window->messageIds(), (QStringList{local, second}));
     QVERIFY(chat()->store().collectionContent(local, &body));

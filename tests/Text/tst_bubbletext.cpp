@@ -5,6 +5,7 @@
 #include "Text/messagefiles.h"
 #include "Text/styletextbrowser.h"
 #include "support/messageviewfixture.h"
+#include "support/screenshots.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDir>
@@ -67,13 +68,6 @@ QStringList blocksInMessages(QTextDocument *doc)
         }
     }
     return out;
-}
-
-QString screenshotFolder()
-{
-    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
-    QDir().mkpath(folder);
-    return QDir(folder).absolutePath();
 }
 
 } // namespace

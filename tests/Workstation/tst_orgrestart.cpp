@@ -150,7 +150,7 @@ void TestOrgRestart::initTestCase()
 
 void TestOrgRestart::cleanup()
 {
-    m_server.replyNormally(768);
+    m_server.replyNormally(Command::QueryPresence);
     m_client.stop();
 }
 
@@ -296,7 +296,7 @@ void TestOrgRestart::twoLifetimes()
     // The cached start: the tables of the first lifetime, no document to
     // apply; presence answers come late, as on a loaded machine, after the
     // client's last query left.
-    m_server.replyLate(768, 1500, -1);
+    m_server.replyLate(Command::QueryPresence, 1500, -1);
     QVERIFY(start(home.path(), QStringLiteral("demo"), QStringLiteral("demo123")));
     problems = settledCompare(QStringLiteral("demo"));
     QVERIFY2(problems.isEmpty(), qPrintable(problems));
@@ -308,7 +308,7 @@ void TestOrgRestart::twoLifetimes()
     company.person(arrives)->terminals = {{1, 1}};
     m_server.messaging().announcePresence(leaves, 0);
     m_server.messaging().announcePresence(arrives, 1);
-    m_server.replyNormally(768);
+    m_server.replyNormally(Command::QueryPresence);
     QVERIFY(send(QStringLiteral("wait %1=0 %2=1").arg(leaves, arrives)));
     problems = settledCompare(QStringLiteral("demo"));
     QVERIFY2(problems.isEmpty(), qPrintable(problems));

@@ -3,6 +3,7 @@
 // window shows one favourite and then as a message of the history.
 #include "viewinput.h"
 
+#include "Chat/chatmanager.h"
 #include "Text/logtextbrowser.h"
 
 #include <QDateTime>
@@ -17,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const uint8_t pick = data[0];
     const QString body = QString::fromUtf8(Fuzz::bytes(data + 1, size - 1));
     {
-        LogTextBrowser view;
+        LogTextBrowser view(nullptr, Fuzz::viewContext());
         view.resize(400, 300);
         view.clean();
         view.appendCollectionMessage(QStringLiteral("F1"), body);

@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                                                  MessageState::Withdrawn, MessageState::Read};
     const QString body = QString::fromUtf8(Fuzz::bytes(data + 1, size - 1));
     {
-        StyleTextBrowser view(nullptr, pick & 1);
+        StyleTextBrowser view(nullptr, pick & 1, Fuzz::viewContext());
         view.resize(400, 300);
         const QDateTime time = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC);
         view.appendMessage(QStringLiteral("M1"), (pick & 2) ? QStringLiteral("ME") : QStringLiteral("PEER"), time,

@@ -5,6 +5,7 @@
 
 #include "Network/workerdispatcher.h"
 #include "Text/chattransferkeeper.h"
+#include "Text/messageviewcontext.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -13,16 +14,24 @@
 
 namespace Fuzz {
 
-// A view of message bodies, offscreen; transfers a body asks for go to a
-// port where nothing listens.
+// A view of message bodies, offscreen.
 inline void ensureViewApplication()
 {
     ensureApplication(true);
-    static const bool endpoint = [] {
-        ChatTransferKeeper::instance()->setEndpoint(QStringLiteral("127.0.0.1"), 1, QStringLiteral("fuzz"));
-        return true;
+}
+
+// What the views are handed: transfers a body asks for go to a port where
+// nothing listens.
+inline MessageViewContext viewContext()
+{
+    static ChatTransferKeeper *keeper = [] {
+        auto *transfers = new ChatTransferKeeper(QCoreApplication::instance());
+        transfers->setEndpoint(QStringLiteral("127.0.0.1"), 1, QStringLiteral("fuzz"));
+        return transfers;
     }();
-    Q_UNUSED(endpoint);
+    MessageViewContext context;
+    context.transfers = keeper;
+    return context;
 }
 
 // Paints the view as the screen would; one picture for every input, since a

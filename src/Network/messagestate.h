@@ -16,6 +16,11 @@ enum State {
 };
 } // namespace MessageState
 
+// The kinds ("msgtype") of one-to-one messages.
+namespace MessageKind {
+enum Kind { Chat = 0, Bulk = 1, Special = 2, Application = 3, Card = 5 };
+} // namespace MessageKind
+
 // What a stored message row holds (column Msg_Type).
 namespace MessageType {
 enum Type { Plain = 0, AppCard = 5 };

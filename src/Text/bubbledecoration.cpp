@@ -162,7 +162,8 @@ int BubbleDecoration::voiceWidth(int seconds)
 }
 
 void BubbleDecoration::paint(QPainter *painter, QTextFrame *frame, const StyleFrameData *data, const QRectF &,
-                             const QRectF &rect, bool group, const QMap<QString, QString> *nameMap)
+                             const QRectF &rect, bool group, const QMap<QString, QString> *nameMap,
+                             DataManager *directory)
 {
     const QTextFrameFormat format = frame->frameFormat();
     const int side = messageSide(format);
@@ -275,7 +276,6 @@ void BubbleDecoration::paint(QPainter *painter, QTextFrame *frame, const StyleFr
                 painter->drawImage(QRectF(int(x + 6), int((h + 2 * y) / 2 - 8), 16, 16), picture(QLatin1String(path)));
         }
     } else {
-        DataManager *directory = DataManager::instance();
         const PersonData *person = directory ? directory->findPersonData(sender) : nullptr;
         QRect avatar;
         if (side == SideOwn) {

@@ -8,6 +8,7 @@
 #include <QRectF>
 #include <QString>
 
+class DataManager;
 class QPainter;
 class QTextFrame;
 class StyleFrameData;
@@ -20,8 +21,10 @@ class BubbleDecoration
     Q_DECLARE_TR_FUNCTIONS(QObject)
 
 public:
+    // Names and avatars of senders come from the directory, when there is one.
     static void paint(QPainter *painter, QTextFrame *frame, const StyleFrameData *data, const QRectF &clip,
-                      const QRectF &rect, bool group, const QMap<QString, QString> *nameMap);
+                      const QRectF &rect, bool group, const QMap<QString, QString> *nameMap,
+                      DataManager *directory);
 
     // Width of a voice bubble's content for a clip of so many seconds.
     static int voiceWidth(int seconds);

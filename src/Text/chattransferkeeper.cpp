@@ -1,23 +1,11 @@
 #include "chattransferkeeper.h"
 
-#include "Chat/chatmanager.h"
 #include "Network/filesocketforchat.h"
-#include "velapplication.h"
-
-#include <QCoreApplication>
-#include <QPointer>
+#include "Network/loginvalues.h"
 
 ChatTransferKeeper::ChatTransferKeeper(QObject *parent)
     : QObject(parent)
 {
-}
-
-ChatTransferKeeper *ChatTransferKeeper::instance()
-{
-    static QPointer<ChatTransferKeeper> keeper;
-    if (!keeper)
-        keeper = new ChatTransferKeeper(QCoreApplication::instance());
-    return keeper;
 }
 
 void ChatTransferKeeper::setEndpoint(const QString &host, quint16 port, const QString &siteId)
@@ -30,23 +18,23 @@ void ChatTransferKeeper::setEndpoint(const QString &host, quint16 port, const QS
 
 QString ChatTransferKeeper::host() const
 {
-    if (m_endpointSet || !VelApplication::instance())
+    if (m_endpointSet || !m_login)
         return m_host;
-    return VelApplication::instance()->loginValues().fileServerHost;
+    return m_login->fileServerHost;
 }
 
 quint16 ChatTransferKeeper::port() const
 {
-    if (m_endpointSet || !VelApplication::instance())
+    if (m_endpointSet || !m_login)
         return m_port;
-    return VelApplication::instance()->loginValues().fileServerPort;
+    return m_login->fileServerPort;
 }
 
 QString ChatTransferKeeper::siteId() const
 {
-    if (m_endpointSet || !VelApplication::instance())
+    if (m_endpointSet || !m_login)
         return m_siteId;
-    return VelApplication::instance()->loginValues().siteId;
+    return m_login->siteId;
 }
 
 FileSocketForChat *ChatTransferKeeper::createTransfer(const QString &id, QObject *parent) const
@@ -61,12 +49,7 @@ void ChatTransferKeeper::recordReceived(const FileSocketForChat *transfer)
 {
     if (transfer->mode != FileSocketForChat::Download || transfer->transferState != FileSocketForChat::Done)
         return;
-    const quint64 size = transfer->totalBytes;
-    if (VelApplication *app = VelApplication::instance()) {
-        if (ChatManager *chat = app->chatManager())
-            chat->addFileLog(transfer->fileName, size, transfer->transferId, transfer->localPath, false);
-    }
-    emit fileReceived(transfer->fileName, size, transfer->transferId, transfer->localPath);
+    emit fileReceived(transfer->fileName, transfer->totalBytes, transfer->transferId, transfer->localPath);
 }
 
 void ChatTransferKeeper::adopt(FileSocketForChat *transfer)
@@ -88,6 +71,28 @@ void ChatTransferKeeper::finishAdopted(FileSocketForChat *transfer)
     transfer->disconnect(this);
     recordReceived(transfer);
     transfer->deleteLater();
+}
+
+FileSocketForChat *createChatTransfer(const ChatTransferKeeper *keeper, const QString &id, QObject *parent)
+{
+    if (keeper)
+        return keeper->createTransfer(id, parent);
+    auto *transfer = new FileSocketForChat(id, QString(), 0);
+    transfer->setParent(parent);
+    return transfer;
+}
+
+void releaseChatTransfer(ChatTransferKeeper *keeper, FileSocketForChat *transfer)
+{
+    if (keeper) {
+        keeper->adopt(transfer);
+        return;
+    }
+    transfer->cancelRequested = true;
+    transfer->setParent(nullptr);
+    QObject::connect(transfer, &QThread::finished, transfer, &QObject::deleteLater);
+    if (transfer->isFinished() || !transfer->isRunning())
+        transfer->deleteLater();
 }
 
 int ChatTransferKeeper::adoptedCount() const

@@ -5,19 +5,22 @@
 #include <QString>
 
 class FileSocketForChat;
+struct LoginValues;
 
 // Where the chat file transfers of the message views go, and who looks after
 // a transfer once its view has gone: a closing view must neither abort a
 // running thread nor leave it without an owner, and a download that still
-// completes is recorded like any other.
+// completes is recorded like any other. The chat side owns the one keeper
+// and hands it to its views.
 class ChatTransferKeeper : public QObject
 {
     Q_OBJECT
 
 public:
-    static ChatTransferKeeper *instance();
+    explicit ChatTransferKeeper(QObject *parent = nullptr);
 
-    // The file server of the login, unless one is set here.
+    // The file server of that login (read at each use), unless one is set here.
+    void setLoginValues(const LoginValues *values) { m_login = values; }
     void setEndpoint(const QString &host, quint16 port, const QString &siteId);
     QString host() const;
     quint16 port() const;
@@ -26,7 +29,8 @@ public:
     // A new transfer to the file server, not started.
     FileSocketForChat *createTransfer(const QString &id, QObject *parent) const;
 
-    // Records the file of a download that ended done as a received attachment.
+    // Announces the file of a download that ended done, so that it is
+    // recorded as a received attachment.
     void recordReceived(const FileSocketForChat *transfer);
 
     // Cancels the transfer, keeps it until its thread is over, records a
@@ -38,13 +42,19 @@ signals:
     void fileReceived(const QString &fileName, quint64 size, const QString &msgId, const QString &localPath);
 
 private:
-    explicit ChatTransferKeeper(QObject *parent);
     void finishAdopted(FileSocketForChat *transfer);
 
+    const LoginValues *m_login = nullptr;
     bool m_endpointSet = false;
     QString m_host;
     quint16 m_port = 0;
     QString m_siteId;
 };
+
+// A transfer to the keeper's file server, or to none without a keeper.
+FileSocketForChat *createChatTransfer(const ChatTransferKeeper *keeper, const QString &id, QObject *parent);
+// Hands a transfer its view leaves to the keeper; without one the transfer
+// is cancelled and deletes itself once its thread is over.
+void releaseChatTransfer(ChatTransferKeeper *keeper, FileSocketForChat *transfer);
 
 #endif // CHATTRANSFERKEEPER_H

@@ -5,9 +5,8 @@
 #include "movieregistry.h"
 #include "vmfclipboard.h"
 
-#include "Chat/chatmanager.h"
 #include "Data/picturedecoder.h"
-#include "velapplication.h"
+#include "Text/chattransferkeeper.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QContextMenuEvent>
@@ -30,8 +29,9 @@ const char loadingSpinner[] = ":/images/Chat/Loading_image.gif";
 
 } // namespace
 
-GIFTextBrowser::GIFTextBrowser(QWidget *parent)
+GIFTextBrowser::GIFTextBrowser(QWidget *parent, const MessageViewContext &context)
     : QTextBrowser(parent)
+    , m_context(context)
 {
     setOpenLinks(false);
     // Undo could bring back characters of deleted movies; read-only views
@@ -44,14 +44,25 @@ GIFTextBrowser::~GIFTextBrowser()
     clearGif();
 }
 
+QString GIFTextBrowser::fileServerHost() const
+{
+    return m_context.transfers ? m_context.transfers->host() : QString();
+}
+
+quint16 GIFTextBrowser::fileServerPort() const
+{
+    return m_context.transfers ? m_context.transfers->port() : 0;
+}
+
+QString GIFTextBrowser::fileServerSite() const
+{
+    return m_context.transfers ? m_context.transfers->siteId() : QString();
+}
+
 const EmoticonMap *GIFTextBrowser::emoticonMap() const
 {
-    if (m_emoticonMap)
-        return m_emoticonMap;
-    if (VelApplication *app = VelApplication::instance()) {
-        if (ChatManager *chat = app->chatManager())
-            return &chat->m_emoticonMap;
-    }
+    if (m_context.emoticons)
+        return m_context.emoticons;
     static const EmoticonMap empty;
     return &empty;
 }

@@ -1,6 +1,8 @@
 #ifndef GIFTEXTBROWSER_H
 #define GIFTEXTBROWSER_H
 
+#include "Text/messageviewcontext.h"
+
 #include <QHash>
 #include <QMap>
 #include <QPointer>
@@ -10,9 +12,6 @@
 
 class QMenu;
 class QMovie;
-
-// Code ("/:wx") -> (picture path, name); the chat engine's table.
-typedef QMap<QString, QPair<QString, QString>> EmoticonMap;
 
 // Text browser of every rich-text view: animated emoticons and pictures as
 // objects carrying their own movie, pictures scaled to a caller's bounds,
@@ -32,7 +31,7 @@ public:
     // first frame, so no text starts more movies than this.
     static constexpr int AnimatedEmoticonsPerInsert = 32;
 
-    explicit GIFTextBrowser(QWidget *parent = nullptr);
+    explicit GIFTextBrowser(QWidget *parent = nullptr, const MessageViewContext &context = MessageViewContext());
     ~GIFTextBrowser() override;
 
     // Registers the object handler with the layout installed at this moment.
@@ -58,8 +57,13 @@ public:
     // kept: twice the bounds, for zoom and high-density screens.
     static QSize decodeBounds(int maxWidth, int maxHeight);
 
-    // The emoticon table; the chat engine's unless one is set.
-    void setEmoticonMap(const EmoticonMap *map) { m_emoticonMap = map; }
+    // What the owner handed in.
+    const MessageViewContext &context() const { return m_context; }
+    // The media module; null without one.
+    MediaModule *mediaModule() const { return m_context.media ? m_context.media() : nullptr; }
+
+    // The emoticon table (code "/:wx" -> picture path, name); none unless given.
+    void setEmoticonMap(const EmoticonMap *map) { m_context.emoticons = map; }
     const EmoticonMap *emoticonMap() const;
     // The entry of the emoticon code text holds at position, or the map's
     // end; the first in the map's order, which is the shortest.
@@ -86,6 +90,13 @@ protected:
     void insertTextWithEmoticons(QTextCursor &cursor, const QString &text, const QTextCharFormat &format,
                                  int *animated);
 
+    // The keeper's file server; empty without a keeper.
+    QString fileServerHost() const;
+    quint16 fileServerPort() const;
+    QString fileServerSite() const;
+
+    MessageViewContext m_context;
+
 private:
     bool findMovieCharacter(QMovie *movie, int position, int charsAdded, int *found) const;
     void trackMovie(QMovie *movie, int position);
@@ -100,7 +111,6 @@ private:
     // A spinner's character may leave the document by any edit, which
     // deletes its movie; the guarded pointer then reads null.
     QMap<QString, QPointer<QMovie>> m_loadingMovies;
-    const EmoticonMap *m_emoticonMap = nullptr;
     // Movies whose characters are inserted but not yet reported by the
     // document, with the position they went in at. Within an edit block the
     // report comes once at its end, and must not move them.

@@ -7,7 +7,6 @@
 #include "Text/attextobject.h"
 #include "Tool/imagepreviewwidget.h"
 #include "Tool/qbasemessagebox.h"
-#include "velapplication.h"
 
 #include <QAbstractItemView>
 #include <QAbstractTextDocumentLayout>
@@ -49,8 +48,8 @@ QImage documentImage(QTextDocument *document, const QString &name)
 
 } // namespace
 
-InPutTextBrowser::InPutTextBrowser(QWidget *parent)
-    : GIFTextBrowser(parent)
+InPutTextBrowser::InPutTextBrowser(QWidget *parent, const MessageViewContext &context)
+    : GIFTextBrowser(parent, context)
 {
     setObjectName(QStringLiteral("InPutTextBrowser"));
     setReadOnly(false);
@@ -60,15 +59,7 @@ InPutTextBrowser::InPutTextBrowser(QWidget *parent)
     setTabChangesFocus(true);
     setupTextObject();
 
-    VelApplication *app = VelApplication::instance();
-    AppSettings *settings = app ? app->settings() : nullptr;
-    if (settings) {
-        settings->getTextInfo(m_fontFamily, m_fontSize);
-        connect(settings, &AppSettings::fontSettingChanged, this, &InPutTextBrowser::onFontSettingChange);
-    }
-    setStyleSheet(QStringLiteral("InPutTextBrowser{background-color:#FFFFFF;padding:0px;font: %1pt \"%2\"}")
-                      .arg(m_fontSize)
-                      .arg(m_fontFamily));
+    applySettings();
 
     connect(document(), &QTextDocument::contentsChanged, this, [this] {
         if (document()->isEmpty())
@@ -77,6 +68,25 @@ InPutTextBrowser::InPutTextBrowser(QWidget *parent)
 
     m_atObject = new AtTextObject(this);
     document()->documentLayout()->registerHandler(MentionObject, m_atObject);
+}
+
+void InPutTextBrowser::setContext(const MessageViewContext &context)
+{
+    if (m_context.settings)
+        m_context.settings->disconnect(this);
+    m_context = context;
+    applySettings();
+}
+
+void InPutTextBrowser::applySettings()
+{
+    if (AppSettings *settings = m_context.settings) {
+        settings->getTextInfo(m_fontFamily, m_fontSize);
+        connect(settings, &AppSettings::fontSettingChanged, this, &InPutTextBrowser::onFontSettingChange);
+    }
+    setStyleSheet(QStringLiteral("InPutTextBrowser{background-color:#FFFFFF;padding:0px;font: %1pt \"%2\"}")
+                      .arg(m_fontSize)
+                      .arg(m_fontFamily));
 }
 
 InPutTextBrowser::~InPutTextBrowser()
@@ -273,8 +283,7 @@ void InPutTextBrowser::warn(const QString &text)
 
 bool InPutTextBrowser::mayUpload()
 {
-    VelApplication *app = VelApplication::instance();
-    const DataManager *data = app ? app->dataManager() : nullptr;
+    const DataManager *data = m_context.directory;
     if (data && data->m_fileSendDisabled) {
         warn(tr("File upload is disabled!"));
         return false;
@@ -284,8 +293,7 @@ bool InPutTextBrowser::mayUpload()
 
 bool InPutTextBrowser::withinLimit(const QString &path)
 {
-    VelApplication *app = VelApplication::instance();
-    const DataManager *data = app ? app->dataManager() : nullptr;
+    const DataManager *data = m_context.directory;
     const QString limit = data ? data->m_attachSizeLimit : QStringLiteral("-1");
     if (limit == QLatin1String("-1"))
         return true;
@@ -425,7 +433,7 @@ QImage InPutTextBrowser::clipboardImage(const QMimeData *source)
 ImageInfo InPutTextBrowser::pictureInfo(const QString &name) const
 {
     ImageInfo info;
-    info.fileId = VelApplication::createUuid();
+    info.fileId = newMessageFileId();
     const QString last = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
     const int dot = last.lastIndexOf(QLatin1Char('.'));
     info.fileName = info.fileId + (dot >= 0 ? last.mid(dot) : QString());
@@ -448,8 +456,8 @@ ImageInfo InPutTextBrowser::pictureInfo(const QString &name) const
     if (QFileInfo(name).isFile()) {
         info.localPath = name;
     } else {
-        VelApplication *app = VelApplication::instance();
-        const QString folder = app && app->settings() ? app->settings()->downloadPath() : QDir::tempPath();
+        AppSettings *settings = m_context.settings;
+        const QString folder = settings ? settings->downloadPath() : QDir::tempPath();
         info.localPath = folder + QLatin1Char('/') + info.fileName;
         image.save(info.localPath, "PNG");
     }

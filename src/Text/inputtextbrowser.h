@@ -31,8 +31,10 @@ public:
     // Item role of the member's user id in the mention model.
     static constexpr int UserIdRole = 258;
 
-    explicit InPutTextBrowser(QWidget *parent = nullptr);
+    explicit InPutTextBrowser(QWidget *parent = nullptr, const MessageViewContext &context = MessageViewContext());
     ~InPutTextBrowser() override;
+    // What the page hands its input box, once it has it.
+    void setContext(const MessageViewContext &context);
 
     void setCompleter(QCompleter *completer);
     QCompleter *completer() const { return m_completer; }
@@ -75,6 +77,8 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    // The user's font, from the settings when there are any.
+    void applySettings();
     QTextCharFormat mentionFormat(const QString &name, const QString &userId) const;
     void insertMention(QTextCursor &cursor, const QTextCharFormat &format);
     void scanMention();

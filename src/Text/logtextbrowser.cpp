@@ -16,7 +16,6 @@
 #include "Text/styledocumentlayout.h"
 #include "Text/styletextbrowser.h"
 #include "View/viewlog.h"
-#include "velapplication.h"
 
 #include <QDomDocument>
 #include <QFileIconProvider>
@@ -24,7 +23,6 @@
 #include <QNetworkReply>
 #include <QRegularExpression>
 #include <QScrollBar>
-#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTextBlock>
 
@@ -47,22 +45,8 @@ const QRegularExpression &LogTextBrowser::webAddress()
     return pattern;
 }
 
-namespace {
-
-QString savedClipPath(const QString &favouriteId)
-{
-    QSqlQuery query;
-    query.prepare(QStringLiteral("SELECT Save_path FROM vel_Collection_Msg WHERE Msg_ID = ?"));
-    query.addBindValue(favouriteId);
-    if (query.exec() && query.next())
-        return query.value(0).toString();
-    return QString();
-}
-
-} // namespace
-
-LogTextBrowser::LogTextBrowser(QWidget *parent)
-    : GIFTextBrowser(parent)
+LogTextBrowser::LogTextBrowser(QWidget *parent, const MessageViewContext &context)
+    : GIFTextBrowser(parent, context)
     , m_cursor(textCursor())
     , m_nameMap(nullptr)
     , m_layout(nullptr)
@@ -84,8 +68,8 @@ LogTextBrowser::LogTextBrowser(QWidget *parent)
     // Clips are measured a few at a time through the media module, loaded
     // by the first clip shown.
     m_durationProbes = new DurationProbeQueue(
-        [](QObject *owner) -> MediaPlayer * {
-            MediaModule *module = StyleTextBrowser::mediaModule();
+        [this](QObject *owner) -> MediaPlayer * {
+            MediaModule *module = mediaModule();
             return module ? module->createPlayer(owner) : nullptr;
         },
         this);
@@ -108,7 +92,7 @@ LogTextBrowser::~LogTextBrowser()
     // own and a file that still completes is recorded.
     for (auto it = m_transfers.constBegin(); it != m_transfers.constEnd(); ++it) {
         it.key()->disconnect(this);
-        ChatTransferKeeper::instance()->adopt(it.key());
+        releaseChatTransfer(m_context.transfers, it.key());
     }
     m_transfers.clear();
     // Clip and picture downloads follow their owner: they are cancelled and
@@ -157,21 +141,9 @@ QString LogTextBrowser::downloadFolder() const
 {
     if (!m_downloadFolder.isEmpty())
         return m_downloadFolder;
-    if (VelApplication *app = VelApplication::instance()) {
-        if (AppSettings *settings = app->settings())
-            return settings->downloadPath();
-    }
+    if (m_context.settings)
+        return m_context.settings->downloadPath();
     return QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-}
-
-QString LogTextBrowser::fileServerHost() const
-{
-    return ChatTransferKeeper::instance()->host();
-}
-
-quint16 LogTextBrowser::fileServerPort() const
-{
-    return ChatTransferKeeper::instance()->port();
 }
 
 void LogTextBrowser::recordFrame(const QString &id, QTextFrame *frame)
@@ -345,7 +317,7 @@ void LogTextBrowser::renderCollectionFile(const QString &favouriteId, const QDom
         info.fileName = m_fileName;
         info.size = m_fileSize.toULongLong();
         info.isFolder = m_fileType == 1;
-        const QString localPath = MessageFiles::pathByMessage(favouriteId);
+        const QString localPath = MessageFiles::pathByMessage(m_context.store, favouriteId);
         addCancelDownload(info, localPath, !localPath.isEmpty(), false);
         return;
     }
@@ -359,7 +331,7 @@ void LogTextBrowser::renderCollectionFile(const QString &favouriteId, const QDom
         return;
     }
     case 3: {
-        const QString saved = savedClipPath(favouriteId);
+        const QString saved = m_context.store ? m_context.store->favouritePath(favouriteId) : QString();
         if (!saved.isEmpty())
             addCollectionVoice(favouriteId, saved);
         else

@@ -1,7 +1,7 @@
 #ifndef LOGTEXTBROWSER_H
 #define LOGTEXTBROWSER_H
 
-#include "Chat/chatmanager.h"
+#include "Network/messagestate.h"
 #include "Platform/mediaplayer.h"
 #include "Text/chatfileinfo.h"
 #include "Text/fileopening.h"
@@ -46,7 +46,7 @@ public:
     // Flag bit of a message that the login password opens.
     static constexpr int MustSignFlag = 0x20000;
     // The state of a signed message once opened.
-    static constexpr int SignedState = ChatManager::Signed;
+    static constexpr int SignedState = MessageState::Signed;
     enum Tip_State { TipInfo = ::TipInfo, TipOk = ::TipOk, TipNo = ::TipNo };
     // Bounds of a favourite's pictures.
     static constexpr int PictureWidth = 200;
@@ -55,7 +55,7 @@ public:
     static constexpr qint64 MaxIconBytes = 256 * 1024;
     static constexpr int IconTimeoutMsecs = 15000;
 
-    explicit LogTextBrowser(QWidget *parent = nullptr);
+    explicit LogTextBrowser(QWidget *parent = nullptr, const MessageViewContext &context = MessageViewContext());
     ~LogTextBrowser() override;
 
     // The favourites window's entry: clean() then appendCollectionMessage().
@@ -80,14 +80,14 @@ public:
 
     // Renders the text and pictures of an opened signed message at cursor.
     void insertMessage(QTextCursor &cursor, const QString &msgId, const QString &senderId, const QString &body,
-                       ChatManager::msg_state state);
+                       MessageState::State state);
 
     // Chat-history operations.
     void appendMessage(const QString &msgId, const QString &senderId, const QDateTime &time,
-                       const QString &senderName, const QString &body, ChatManager::msg_state state, bool own,
+                       const QString &senderName, const QString &body, MessageState::State state, bool own,
                        int flags);
     void beginInsertFrame(const QString &msgId, const QString &senderName, const QDateTime &time,
-                          const QString &senderId, bool received, ChatManager::msg_state state, int flags);
+                          const QString &senderId, bool received, MessageState::State state, int flags);
     void endInsertFrame();
     void checkTime(const QDateTime &time);
     void insertTip(const QString &text);
@@ -97,11 +97,11 @@ public:
                                const QString &senderName, const QString &senderId, const QDateTime &time, bool own);
     void addFinishUpload(const QString &msgId, const QString &senderName, const QString &senderId,
                          const QString &fileName, const QString &localPath, quint64 size, const QDateTime &time,
-                         ChatManager::msg_state state, bool folder);
+                         MessageState::State state, bool folder);
     void addVoice(const QString &msgId, const QString &senderName, const QString &senderId, const QString &title,
-                  const QString &localPath, const QDateTime &time, bool own, ChatManager::msg_state state);
+                  const QString &localPath, const QDateTime &time, bool own, MessageState::State state);
     void addVideo(const QString &msgId, const QString &senderName, const QString &senderId, const QString &title,
-                  const QString &localPath, const QDateTime &time, bool own, ChatManager::msg_state state);
+                  const QString &localPath, const QDateTime &time, bool own, MessageState::State state);
     void ensurePosVisable(int position);
     // A link card's picture: icon, title and up to three lines of description.
     static QImage drawLinkCard(const QImage &icon, const QString &title, const QString &desc, bool antialias);
@@ -114,7 +114,7 @@ public:
     // run something opens, and the "Download as" dialog.
     void setDownloadFolder(const QString &folder) { m_downloadFolder = folder; }
     QString downloadFolder() const;
-    void setNetworkAccessManager(QNetworkAccessManager *manager) { m_network = manager; }
+    void setNetworkAccessManager(QNetworkAccessManager *manager) { m_context.network = manager; }
     static void setSignConfirmation(bool (*confirm)(QWidget *parent));
     using OpenChoice = FileOpening::Choice;
     static constexpr OpenChoice OpenTheFile = FileOpening::OpenTheFile;
@@ -181,7 +181,7 @@ private:
         QString senderId;
         QString senderName;
         QDateTime time;
-        ChatManager::msg_state state;
+        MessageState::State state;
         bool own = false;
         int flags = 0;
         bool frameOpen = false;
@@ -205,7 +205,7 @@ private:
     void renderApp(const QDomElement &element, HistoryRender &render);
     static QTextFrameFormat historyCardFormat(int kind, qreal padding, bool variableWidth);
     QTextFrameFormat clipCardFormat(int kind, const QString &msgId, const QString &senderId, const QString &title,
-                                    const QString &localPath, bool own, ChatManager::msg_state state) const;
+                                    const QString &localPath, bool own, MessageState::State state) const;
     void insertPictureFile(QTextCursor &cursor, const QString &path, const QString &name, bool fallbackAtOwnSize);
     QTextCharFormat noticeFormat() const;
     QTextCharFormat linkFormat(bool wholeFont) const;
@@ -223,8 +223,6 @@ private:
     void openLocalFile(const QString &path);
     void startIconDownload(const QString &address, QTextFrame *card);
     void recordFrame(const QString &id, QTextFrame *frame);
-    QString fileServerHost() const;
-    quint16 fileServerPort() const;
 
     QTextCursor m_cursor;
     QMap<QString, QString> *m_nameMap;
@@ -247,7 +245,6 @@ private:
     QString m_downloadFolder;
     // The favourite on show; late clip downloads of others only store their path.
     QString m_shownFavourite;
-    QPointer<QNetworkAccessManager> m_network;
 
     static QFileIconProvider *m_iconProvider;
 };

@@ -13,7 +13,6 @@
 #include <QFileIconProvider>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTextBlock>
 #include <QUrl>
@@ -247,7 +246,7 @@ void LogTextBrowser::beginDownload(const struct_DownInfo &info, const QString &s
     writeLink(cursor, tr("Cancel"), cancelScheme + info.msgId, true);
 
     // The login's file server, whatever the link names.
-    FileSocketForChat *transfer = ChatTransferKeeper::instance()->createTransfer(info.msgId, this);
+    FileSocketForChat *transfer = createChatTransfer(m_context.transfers, info.msgId, this);
     if (!info.isFolder && info.size > 0)
         transfer->expectedBytes = qint64(info.size);
     m_transfers.insert(transfer, frame);
@@ -264,7 +263,8 @@ void LogTextBrowser::onThreadFinished()
         m_transfers.remove(transfer);
         const int state = transfer->transferState;
         if (state == FileSocketForChat::Done)
-            ChatTransferKeeper::instance()->recordReceived(transfer);
+            if (m_context.transfers)
+                m_context.transfers->recordReceived(transfer);
         QTextFrame *frame = frameOf(transfer->transferId);
         if (isLiveFrame(frame) && state >= FileSocketForChat::Done && state <= FileSocketForChat::Failed) {
             QTextFrameFormat format = frame->frameFormat();
@@ -282,11 +282,8 @@ void LogTextBrowser::onThreadFinished()
             cursor.setPosition(frame->firstPosition());
             if (state == FileSocketForChat::Done) {
                 writeOpenLinks(cursor, transfer->localPath, rebuiltSeparator);
-                QSqlQuery query;
-                query.prepare(QStringLiteral("UPDATE vel_Collection_Msg SET Save_path = ? WHERE Msg_ID = ?"));
-                query.addBindValue(transfer->localPath);
-                query.addBindValue(transfer->transferId);
-                query.exec();
+                if (m_context.store)
+                    m_context.store->setFavouritePath(transfer->transferId, transfer->localPath);
             } else {
                 struct_DownInfo info;
                 info.ip = transfer->hostName;

@@ -15,7 +15,6 @@
 #include "Text/styletextbrowser.h"
 #include "Text/textframes.h"
 #include "View/viewlog.h"
-#include "velapplication.h"
 
 #include <QDomDocument>
 #include <QFileIconProvider>
@@ -83,7 +82,7 @@ void LogTextBrowser::appendTipMessage(LogTextBrowser::Tip_State state, const QSt
 }
 
 void LogTextBrowser::beginInsertFrame(const QString &msgId, const QString &senderName, const QDateTime &time,
-                                      const QString &senderId, bool received, ChatManager::msg_state state,
+                                      const QString &senderId, bool received, MessageState::State state,
                                       int flags)
 {
     checkTime(time);
@@ -104,7 +103,7 @@ void LogTextBrowser::beginInsertFrame(const QString &msgId, const QString &sende
     format.setProperty(LogSenderName, shown);
     format.setProperty(MsgId, msgId);
     QTextFrame *frame = m_cursor.insertFrame(format);
-    if (state == ChatManager::Unread || state == ChatManager::Sending || state == ChatManager::Failed)
+    if (state == MessageState::Unread || state == MessageState::Sending || state == MessageState::Failed)
         recordFrame(msgId, frame);
     QTextCharFormat header;
     header.setForeground(QBrush(received ? QColor(0, 0, 255) : QColor(90, 202, 77), Qt::SolidPattern));
@@ -120,7 +119,7 @@ void LogTextBrowser::endInsertFrame()
 }
 
 void LogTextBrowser::appendMessage(const QString &msgId, const QString &senderId, const QDateTime &time,
-                                   const QString &senderName, const QString &body, ChatManager::msg_state state,
+                                   const QString &senderName, const QString &body, MessageState::State state,
                                    bool own, int flags)
 {
     if (msgId.isEmpty()) {
@@ -129,7 +128,7 @@ void LogTextBrowser::appendMessage(const QString &msgId, const QString &senderId
         return;
     }
     if (!own && (flags & MustSignFlag) && int(state) != SignedState) {
-        beginInsertFrame(msgId, senderName, time, senderId, true, ChatManager::Unread, flags);
+        beginInsertFrame(msgId, senderName, time, senderId, true, MessageState::Unread, flags);
         m_cursor.insertText(tr("You have a new secret message, click to view"));
         m_cursor.movePosition(QTextCursor::End);
         return;
@@ -164,7 +163,7 @@ void LogTextBrowser::openHistoryFrame(HistoryRender &render, int state, int flag
     if (render.frameOpen)
         return;
     beginInsertFrame(render.msgId, render.senderName, render.time, render.senderId, !render.own,
-                     ChatManager::msg_state(state < -1 ? int(render.state) : state), flags < 0 ? render.flags : flags);
+                     MessageState::State(state < -1 ? int(render.state) : state), flags < 0 ? render.flags : flags);
     render.frameOpen = true;
 }
 
@@ -182,8 +181,8 @@ bool LogTextBrowser::renderHistoryFile(const QDomElement &element, HistoryRender
     const bool received = !render.own;
     const int type = m_fileType;
     const QString localPath = received && (type == 0 || type == 1)
-        ? MessageFiles::pathByMessage(render.msgId)
-        : MessageFiles::pathByMessageAndName(render.msgId, m_fileName);
+        ? MessageFiles::pathByMessage(m_context.store, render.msgId)
+        : MessageFiles::pathByMessageAndName(m_context.store, render.msgId, m_fileName);
     switch (type) {
     case 0:
     case 1:
@@ -207,7 +206,7 @@ bool LogTextBrowser::renderHistoryFile(const QDomElement &element, HistoryRender
         }
         return true;
     case 2:
-        openHistoryFrame(render, received ? int(ChatManager::Read) : int(render.state), 0);
+        openHistoryFrame(render, received ? int(MessageState::Read) : int(render.state), 0);
         if (!localPath.isEmpty())
             insertPictureFile(m_cursor, localPath, m_fileName, false);
         else if (received)
@@ -305,7 +304,7 @@ QTextFrame *LogTextBrowser::addLinkMessage(const QImage &icon, const QString &ti
                                            const QDateTime &time, bool own)
 {
     checkTime(time);
-    beginInsertFrame(msgId, senderName, time, senderId, !own, ChatManager::Read, 0);
+    beginInsertFrame(msgId, senderName, time, senderId, !own, MessageState::Read, 0);
     QTextFrameFormat format = historyCardFormat(KindLink, 4, false);
     format.setProperty(MsgNoSelection, true);
     format.setProperty(MsgId, msgId);
@@ -334,9 +333,7 @@ QTextFrame *LogTextBrowser::addLinkMessage(const QImage &icon, const QString &ti
 void LogTextBrowser::startIconDownload(const QString &address, QTextFrame *card)
 {
     const QUrl url(address);
-    QNetworkAccessManager *network = m_network;
-    if (!network && VelApplication::instance())
-        network = VelApplication::instance()->networkAccessManager();
+    QNetworkAccessManager *network = m_context.network;
     // Icons come from the web only.
     if (!LinkCard::isWebUrl(url) || !network)
         return;
@@ -368,7 +365,7 @@ void LogTextBrowser::onIconReady()
 
 void LogTextBrowser::addFinishUpload(const QString &msgId, const QString &senderName, const QString &senderId,
                                      const QString &fileName, const QString &localPath, quint64 size,
-                                     const QDateTime &time, ChatManager::msg_state state, bool folder)
+                                     const QDateTime &time, MessageState::State state, bool folder)
 {
     checkTime(time);
     beginInsertFrame(msgId, senderName, time, senderId, false, state, 0);
@@ -390,7 +387,7 @@ void LogTextBrowser::addFinishUpload(const QString &msgId, const QString &sender
         icon = folder ? iconPixmap(m_iconProvider->icon(QFileIconProvider::Folder)) : getFilePixmap(fileName);
     format.setProperty(MsgCardImage, icon);
     QTextFrame *card = m_cursor.insertFrame(format);
-    if (state != ChatManager::Read)
+    if (state != MessageState::Read)
         recordFrame(msgId, card);
     writeOpenLinks(m_cursor, localPath, QStringLiteral(" "));
     m_cursor.movePosition(QTextCursor::End);
@@ -398,7 +395,7 @@ void LogTextBrowser::addFinishUpload(const QString &msgId, const QString &sender
 
 QTextFrameFormat LogTextBrowser::clipCardFormat(int kind, const QString &msgId, const QString &senderId,
                                                 const QString &title, const QString &localPath, bool own,
-                                                ChatManager::msg_state state) const
+                                                MessageState::State state) const
 {
     QTextFrameFormat format = historyCardFormat(kind, kind == KindVoice ? 4 : 1, true);
     format.setProperty(MsgNoSelection, true);
@@ -416,12 +413,12 @@ QTextFrameFormat LogTextBrowser::clipCardFormat(int kind, const QString &msgId, 
 
 void LogTextBrowser::addVoice(const QString &msgId, const QString &senderName, const QString &senderId,
                               const QString &title, const QString &localPath, const QDateTime &time, bool own,
-                              ChatManager::msg_state state)
+                              MessageState::State state)
 {
     checkTime(time);
     beginInsertFrame(msgId, senderName, time, senderId, !own, state, 0);
     QTextFrame *card = m_cursor.insertFrame(clipCardFormat(KindVoice, msgId, senderId, title, localPath, own, state));
-    if (state != ChatManager::Read)
+    if (state != MessageState::Read)
         recordFrame(msgId, card);
     m_durationProbes->probe(card, localPath);
     m_cursor.movePosition(QTextCursor::End);
@@ -429,7 +426,7 @@ void LogTextBrowser::addVoice(const QString &msgId, const QString &senderName, c
 
 void LogTextBrowser::addVideo(const QString &msgId, const QString &senderName, const QString &senderId,
                               const QString &title, const QString &localPath, const QDateTime &time, bool own,
-                              ChatManager::msg_state state)
+                              MessageState::State state)
 {
     checkTime(time);
     beginInsertFrame(msgId, senderName, time, senderId, !own, state, 0);
@@ -439,10 +436,10 @@ void LogTextBrowser::addVideo(const QString &msgId, const QString &senderName, c
     QTextFrameFormat format = clipCardFormat(KindVideo, msgId, senderId, title, localPath, own, state);
     format.setProperty(MsgCardImage, placeholder);
     QTextFrame *card = m_cursor.insertFrame(format);
-    if (state != ChatManager::Read)
+    if (state != MessageState::Read)
         recordFrame(msgId, card);
     TextFrames::insertVideoPicture(m_cursor, localPath, placeholder);
-    if (MediaModule *module = StyleTextBrowser::mediaModule()) {
+    if (MediaModule *module = mediaModule()) {
         if (VideoFrameLoader *loader = module->createFrameLoader(this)) {
             m_videoLoaders.insert(loader, card);
             connect(loader, &VideoFrameLoader::loadfailed, this, &LogTextBrowser::onImageLoadfailed);
@@ -481,7 +478,7 @@ void LogTextBrowser::setMsgSended(const QString &msgId, QDateTime time, bool gro
     if (!isLiveFrame(frame))
         return;
     QTextFrameFormat format = frame->frameFormat();
-    format.setProperty(LogState, group ? int(ChatManager::ReadElsewhere) : int(ChatManager::Unread));
+    format.setProperty(LogState, group ? int(MessageState::ReadElsewhere) : int(MessageState::Unread));
     format.setProperty(MsgTime, time);
     frame->setFrameFormat(format);
     if (group && format.property(MsgKind).toInt() == KindText)
@@ -492,7 +489,7 @@ void LogTextBrowser::setSendFiled(const QString &msgId)
 {
     QTextFrame *frame = frameOf(msgId);
     if (isLiveFrame(frame))
-        TextFrames::setProperty(frame, LogState, int(ChatManager::Failed));
+        TextFrames::setProperty(frame, LogState, int(MessageState::Failed));
 }
 
 void LogTextBrowser::setMsgReaded(const QString &msgId)
@@ -504,7 +501,7 @@ void LogTextBrowser::setMsgReaded(const QString &msgId)
         m_frameById.remove(msgId);
         return;
     }
-    TextFrames::setProperty(frame, LogState, int(ChatManager::Read));
+    TextFrames::setProperty(frame, LogState, int(MessageState::Read));
     if (frame->frameFormat().property(MsgKind).toInt() == KindText)
         m_frameById.remove(msgId);
 }
@@ -513,7 +510,7 @@ void LogTextBrowser::onDownloadFinished(const struct_DownInfo &info, const QStri
                                         const QString &error)
 {
     if (error.isEmpty() && !localPath.isEmpty())
-        MessageFiles::recordReceived(info.fileName, info.size, info.msgId, localPath);
+        MessageFiles::recordReceived(m_context.store, info.fileName, info.size, info.msgId, localPath);
     QTextFrame *card = frameOf(info.msgId);
     if (!isLiveFrame(card))
         return;

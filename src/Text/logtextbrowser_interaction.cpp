@@ -11,7 +11,6 @@
 #include "View/viewlog.h"
 #include "Tool/confirmpassworddialog.h"
 #include "Tool/imagepreviewwidget.h"
-#include "velapplication.h"
 
 #include <QContextMenuEvent>
 #include <QDesktopServices>
@@ -22,7 +21,6 @@
 #include <QMovie>
 #include <QRegularExpression>
 #include <QScrollBar>
-#include <QSqlQuery>
 #include <QToolTip>
 
 #include <memory>
@@ -164,7 +162,7 @@ QMenu *LogTextBrowser::createContextMenu(const QPoint &viewportPos)
         const QRectF r = frameRect(frame);
         const QTextFrameFormat frameFormat = frame->frameFormat();
         if (pos.x() >= r.left() && pos.x() <= r.left() + r.width()
-            && frameFormat.property(LogState).toInt() == ChatManager::Failed) {
+            && frameFormat.property(LogState).toInt() == MessageState::Failed) {
             const QString msgId = frameFormat.property(MsgId).toString();
             auto *menu = new QMenu(this);
             connect(menu->addAction(tr("Resend")), &QAction::triggered, this, [this, msgId] {
@@ -192,18 +190,11 @@ void LogTextBrowser::onViewSignMessage(QTextFrame *frame)
     QTextFrameFormat format = frame->frameFormat();
     const QString msgId = format.property(MsgId).toString();
     const QString senderId = format.property(MsgSender).toString();
-    QSqlQuery query;
-    query.prepare(QStringLiteral("SELECT Msg_Content FROM vel_Msg WHERE User_ID = ? AND Msg_ID = ?"));
-    query.addBindValue(senderId);
-    query.addBindValue(msgId);
-    if (!query.exec() || !query.next())
+    QString body;
+    if (!m_context.store || !m_context.store->messageBody(senderId, msgId, &body))
         return;
-    const QString body = query.value(0).toString();
     format.setProperty(LogState, SignedState);
-    if (VelApplication *app = VelApplication::instance()) {
-        if (ChatManager *chat = app->chatManager())
-            chat->sqlUpdateState(msgId, ChatManager::Signed);
-    }
+    m_context.store->markSigned(msgId);
     frame->setFrameFormat(format);
     // Everything below the header line is the placeholder.
     QTextCursor cursor(frame);
@@ -212,11 +203,11 @@ void LogTextBrowser::onViewSignMessage(QTextFrame *frame)
     cursor.setPosition(frame->lastPosition(), QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
     cursor.setCharFormat(m_defaultCharFormat);
-    insertMessage(cursor, msgId, senderId, body, ChatManager::Signed);
+    insertMessage(cursor, msgId, senderId, body, MessageState::Signed);
 }
 
 void LogTextBrowser::insertMessage(QTextCursor &cursor, const QString &msgId, const QString &senderId,
-                                   const QString &body, ChatManager::msg_state)
+                                   const QString &body, MessageState::State)
 {
     QDomDocument dom;
     if (!BoundedXml::setContent(dom, body, lcView()))
@@ -240,7 +231,7 @@ void LogTextBrowser::insertMessage(QTextCursor &cursor, const QString &msgId, co
         insertLoading(cursor, savePath);
         // Only the login's file server is asked, whatever the message names.
         auto *thread = new FileSocketThreadForDownload(fileServerHost(), fileServerPort(), this);
-        thread->siteId = ChatTransferKeeper::instance()->siteId();
+        thread->siteId = fileServerSite();
         thread->fileName = base;
         thread->fileSize = m_fileSize.toULongLong();
         thread->messageId = msgId;
@@ -305,7 +296,7 @@ void LogTextBrowser::insertImage(const QString &localPath, const QString &)
     if (!thread)
         return;
     m_pictureDownloads.removeAll(thread);
-    MessageFiles::recordReceived(thread->fileName, thread->fileSize, thread->messageId, localPath);
+    MessageFiles::recordReceived(m_context.store, thread->fileName, thread->fileSize, thread->messageId, localPath);
     thread->wait();
     delete thread;
 }

@@ -13,7 +13,6 @@
 #include "Text/voicecardplayer.h"
 
 #include <QDir>
-#include <QSqlQuery>
 
 void LogTextBrowser::downloadVoice(const QString &, quint16, const QString &fileId, const QString &msgId,
                                    const QString &fileName, int type)
@@ -28,7 +27,7 @@ void LogTextBrowser::downloadVoice(const QString &, quint16, const QString &file
         return;
     // Only the login's file server is asked, whatever the message names.
     auto *thread = new FileSocketThreadForDownload(fileServerHost(), fileServerPort(), this);
-    thread->siteId = ChatTransferKeeper::instance()->siteId();
+    thread->siteId = fileServerSite();
     thread->fileName = base;
     thread->messageId = msgId;
     thread->ownerKind = type;
@@ -53,11 +52,8 @@ void LogTextBrowser::CollectionVoiceDownloadSuccess(const QString &savePath, con
     delete thread;
     if (clip.type != KindVoice)
         return;
-    QSqlQuery query;
-    query.prepare(QStringLiteral("UPDATE vel_Collection_Msg SET Save_path = ? WHERE Msg_ID = ?"));
-    query.addBindValue(savePath);
-    query.addBindValue(clip.msgId);
-    query.exec();
+    if (m_context.store)
+        m_context.store->setFavouritePath(clip.msgId, savePath);
     // A clip that arrives after its favourite was left waits on disk for
     // the next showing.
     if (clip.msgId == m_shownFavourite)
@@ -116,7 +112,7 @@ void LogTextBrowser::onAudioDurationChanged(QTextFrame *card, qint64 duration)
 
 void LogTextBrowser::toggleVoice(QTextFrame *card)
 {
-    MediaPlayer *player = VoiceCardPlayer::toggle(card, StyleTextBrowser::mediaModule(), this, m_playingPlayers);
+    MediaPlayer *player = VoiceCardPlayer::toggle(card, mediaModule(), this, m_playingPlayers);
     if (!player)
         return;
     connect(player, &MediaPlayer::positionChanged, this, &LogTextBrowser::onPlayerPositionChanged);

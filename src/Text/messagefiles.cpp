@@ -1,17 +1,15 @@
 #include "messagefiles.h"
 
-#include "Chat/chatmanager.h"
 #include "Data/appsettings.h"
-#include "velapplication.h"
+#include "Text/messageviewcontext.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QSqlQuery>
 #include <QStandardPaths>
-#include <QVariant>
 
 namespace {
 
@@ -21,18 +19,24 @@ QString &folderOverride()
     return folder;
 }
 
-QString firstPath(const QString &sql, const QStringList &values)
+// Guarded: the settings go with the application that handed them over.
+QPointer<AppSettings> &userSettings()
 {
-    QSqlQuery query;
-    query.prepare(sql);
-    for (const QString &value : values)
-        query.addBindValue(value);
-    if (!query.exec() || !query.next())
-        return QString();
-    return query.value(0).toString();
+    static QPointer<AppSettings> settings;
+    return settings;
 }
 
 } // namespace
+
+void MessageFiles::setSettings(AppSettings *settings)
+{
+    userSettings() = settings;
+}
+
+AppSettings *MessageFiles::settings()
+{
+    return userSettings();
+}
 
 void MessageFiles::setCacheFolder(const QString &folder)
 {
@@ -43,7 +47,7 @@ QString MessageFiles::cacheFolder()
 {
     QString folder = folderOverride();
     if (folder.isEmpty()) {
-        AppSettings *settings = VelApplication::instance() ? VelApplication::instance()->settings() : nullptr;
+        AppSettings *settings = userSettings();
         folder = settings ? settings->dataPath() + QStringLiteral("/FileCache")
                           : QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
                 + QStringLiteral("/FileCache");
@@ -67,20 +71,20 @@ QString MessageFiles::cachePath(const QString &fileId, const QString &fileName)
     return cacheFolder() + QLatin1Char('/') + base;
 }
 
-QString MessageFiles::pathByMessage(const QString &msgId)
+QString MessageFiles::pathByMessage(MessageViewStore *store, const QString &msgId)
 {
-    return firstPath(QStringLiteral("SELECT Local_Path FROM vel_Msg_Attach WHERE MSG_ID = ?"), {msgId});
+    return store ? store->attachmentPath(msgId) : QString();
 }
 
-QString MessageFiles::pathByMessageAndName(const QString &msgId, const QString &fileName)
+QString MessageFiles::pathByMessageAndName(MessageViewStore *store, const QString &msgId, const QString &fileName)
 {
-    return firstPath(QStringLiteral("SELECT Local_Path FROM vel_Msg_Attach WHERE MSG_ID = ? AND File_Name = ?"),
-                     {msgId, fileName});
+    return store ? store->attachmentPath(msgId, fileName) : QString();
 }
 
-QString MessageFiles::picturePath(const QString &msgId, const QString &fileName, const QString &fileId)
+QString MessageFiles::picturePath(MessageViewStore *store, const QString &msgId, const QString &fileName,
+                                  const QString &fileId)
 {
-    const QString own = pathByMessageAndName(msgId, fileName);
+    const QString own = pathByMessageAndName(store, msgId, fileName);
     if (!own.isEmpty() && QFileInfo(own).isFile())
         return own;
     if (fileId.isEmpty())
@@ -100,11 +104,9 @@ bool MessageFiles::keepPicture(const QString &fileId, const QString &fileName, c
     return file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit();
 }
 
-void MessageFiles::recordReceived(const QString &fileName, quint64 size, const QString &msgId,
-                                  const QString &localPath)
+void MessageFiles::recordReceived(MessageViewStore *store, const QString &fileName, quint64 size,
+                                  const QString &msgId, const QString &localPath)
 {
-    if (VelApplication *app = VelApplication::instance()) {
-        if (ChatManager *chat = app->chatManager())
-            chat->addFileLog(fileName, size, msgId, localPath, false);
-    }
+    if (store)
+        store->recordReceived(fileName, size, msgId, localPath);
 }

@@ -3,6 +3,9 @@
 
 #include <QString>
 
+class AppSettings;
+class MessageViewStore;
+
 // Where the message view finds and keeps the files that messages carry:
 // the attachment rows of the local store, and a cache folder for pictures
 // and clips fetched from the file server. A fetched file is named by its file
@@ -11,24 +14,28 @@
 class MessageFiles
 {
 public:
+    // The user's folders, handed over by the application at its start.
+    static void setSettings(AppSettings *settings);
+    static AppSettings *settings();
     // The cache folder; by default "FileCache" in the user's data folder.
     static void setCacheFolder(const QString &folder);
     static QString cacheFolder();
     // The cache path of a file id, keeping a plain suffix of the name.
     static QString cachePath(const QString &fileId, const QString &fileName);
 
-    // Local_Path of the attachment rows, empty when there is none.
-    static QString pathByMessage(const QString &msgId);
-    static QString pathByMessageAndName(const QString &msgId, const QString &fileName);
+    // Local_Path of the attachment rows, empty when there is none (or no store).
+    static QString pathByMessage(MessageViewStore *store, const QString &msgId);
+    static QString pathByMessageAndName(MessageViewStore *store, const QString &msgId, const QString &fileName);
     // A picture of a message: its own attachment row, else its cached copy.
-    static QString picturePath(const QString &msgId, const QString &fileName, const QString &fileId);
+    static QString picturePath(MessageViewStore *store, const QString &msgId, const QString &fileName,
+                               const QString &fileId);
     // Keeps the bytes of a picture being sent as its cached copy, so its own
     // bubble shows it before the upload records its attachment row.
     static bool keepPicture(const QString &fileId, const QString &fileName, const QByteArray &data);
 
     // Records a received file as an attachment of the message.
-    static void recordReceived(const QString &fileName, quint64 size, const QString &msgId,
-                               const QString &localPath);
+    static void recordReceived(MessageViewStore *store, const QString &fileName, quint64 size,
+                               const QString &msgId, const QString &localPath);
 };
 
 #endif // MESSAGEFILES_H

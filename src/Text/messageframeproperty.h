@@ -16,7 +16,7 @@ enum MessageFrameProperty {
     MsgFlags = QTextFormat::UserProperty + 6,       // MessageDisplayFlags
     MsgId = QTextFormat::UserProperty + 7,
     MsgFileId = QTextFormat::UserProperty + 8,
-    MsgKind = QTextFormat::UserProperty + 9,        // MessageKind
+    MsgKind = QTextFormat::UserProperty + 9,        // MessageCardKind
     MsgStatusText = QTextFormat::UserProperty + 10,
     MsgDone = QTextFormat::UserProperty + 11,
     MsgCardImage = QTextFormat::UserProperty + 12,  // QPixmap (file cards) or QImage (video)
@@ -36,8 +36,8 @@ enum MessageSide {
     SideIconTip = 4
 };
 
-// Values of MsgKind; absent is a text bubble.
-enum MessageKind {
+// Values of MsgKind; absent is a text bubble. Not the wire's MessageKind.
+enum MessageCardKind {
     KindText = 0,
     KindFile = 1,
     KindFolder = 2,
@@ -56,7 +56,7 @@ enum MessageDisplayFlag {
 };
 typedef int MessageDisplayFlags;
 
-// Message states as bubbles carry them (ChatManager::msg_state plus the
+// Message states as bubbles carry them (MessageState::State plus the
 // view's own signed state).
 enum MessageViewState {
     ViewWithdrawn = -1,

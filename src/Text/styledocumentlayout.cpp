@@ -51,7 +51,7 @@ StyleDocumentLayout::StyleDocumentLayout(bool group, QTextDocument *doc)
 {
     m_policy.decorate = [this](QPainter *painter, QTextFrame *frame, const StyleFrameData *data, const QRectF &clip,
                                const QRectF &rect) {
-        BubbleDecoration::paint(painter, frame, data, clip, rect, m_group, m_nameMap);
+        BubbleDecoration::paint(painter, frame, data, clip, rect, m_group, m_nameMap, m_directory);
     };
     init();
 }

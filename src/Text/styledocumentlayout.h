@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+class DataManager;
 class QTextFrame;
 
 // Default resolution of the layout: 96 with Qt::AA_Use96Dpi, 100 without a
@@ -85,6 +86,8 @@ public:
     // User id -> display name of a group's members; stays the caller's.
     void setNameMap(QMap<QString, QString> *map);
     QMap<QString, QString> *nameMap() const { return m_nameMap; }
+    // Where the bubbles find their senders' names and avatars.
+    void setDirectory(DataManager *directory) { m_directory = directory; }
     bool isGroup() const { return m_group; }
 
     void draw(QPainter *painter, const PaintContext &context) override;
@@ -170,6 +173,7 @@ private:
 
     BubbleLayoutPolicy m_policy;
     QMap<QString, QString> *m_nameMap = nullptr;
+    DataManager *m_directory = nullptr;
     bool m_group = false;
     int m_cursorWidth = 1;
     int m_fixedColumnWidth = -1;

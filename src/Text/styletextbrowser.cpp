@@ -8,7 +8,6 @@
 #include "Text/durationprobequeue.h"
 #include "Text/movieregistry.h"
 #include "Text/styledocumentlayout.h"
-#include "velapplication.h"
 
 #include <QMovie>
 #include <QScrollBar>
@@ -22,8 +21,8 @@ const char spinnerFile[] = ":/images/Chat/img_loading.gif";
 
 } // namespace
 
-StyleTextBrowser::StyleTextBrowser(QWidget *parent, bool group)
-    : GIFTextBrowser(parent)
+StyleTextBrowser::StyleTextBrowser(QWidget *parent, bool group, const MessageViewContext &context)
+    : GIFTextBrowser(parent, context)
     , m_chatActions(false)
     , m_endCursor(textCursor())
     , m_isGroup(group)
@@ -31,7 +30,7 @@ StyleTextBrowser::StyleTextBrowser(QWidget *parent, bool group)
     , m_checkTimerId(0)
     , m_layout(nullptr)
     , m_durationProbes(new DurationProbeQueue(
-          [](QObject *parent) {
+          [this](QObject *parent) {
               MediaModule *module = mediaModule();
               return module ? module->createPlayer(parent) : nullptr;
           },
@@ -40,8 +39,7 @@ StyleTextBrowser::StyleTextBrowser(QWidget *parent, bool group)
     connect(m_durationProbes, &DurationProbeQueue::measured, this, &StyleTextBrowser::onAudioDuration);
     QString family;
     int size = 0;
-    AppSettings *settings = VelApplication::instance() ? VelApplication::instance()->settings() : nullptr;
-    if (settings) {
+    if (AppSettings *settings = m_context.settings) {
         settings->getTextInfo(family, size);
         QFont textFont = font();
         textFont.setFamily(family);
@@ -57,6 +55,7 @@ StyleTextBrowser::StyleTextBrowser(QWidget *parent, bool group)
     m_lastTime = QDateTime(QDate(1970, 1, 1), QTime(0, 0), Qt::LocalTime);
 
     m_layout = new StyleDocumentLayout(group, document());
+    m_layout->setDirectory(m_context.directory);
     document()->setDocumentLayout(m_layout);
     setupTextObject();
     connect(this, &QTextBrowser::anchorClicked, this, &StyleTextBrowser::onOpenLink);
@@ -82,7 +81,7 @@ StyleTextBrowser::~StyleTextBrowser()
     // left to finish on its own thread.
     for (auto it = m_transfers.constBegin(); it != m_transfers.constEnd(); ++it) {
         it.key()->disconnect(this);
-        ChatTransferKeeper::instance()->adopt(it.key());
+        releaseChatTransfer(m_context.transfers, it.key());
     }
     m_transfers.clear();
 }
@@ -109,7 +108,7 @@ void StyleTextBrowser::checkTime(QTextCursor &cursor, const QDateTime &time, QDa
 
 void StyleTextBrowser::beginInsertFrame(QTextCursor &cursor, QDateTime &lastTime, const QString &msgId,
                                         const QDateTime &time, const QString &senderId, bool received,
-                                        ChatManager::msg_state state, int flags)
+                                        MessageState::State state, int flags)
 {
     checkTime(cursor, time, lastTime);
     QTextFrameFormat format;
@@ -127,10 +126,10 @@ void StyleTextBrowser::beginInsertFrame(QTextCursor &cursor, QDateTime &lastTime
     format.setProperty(MsgState, int(state));
     format.setProperty(MsgSender, senderId);
     format.setProperty(MsgSide, received ? SidePeer : SideOwn);
-    if (state != ChatManager::Read && state != ChatManager::Signed && (flags & DisplayMustSign))
+    if (state != MessageState::Read && state != MessageState::Signed && (flags & DisplayMustSign))
         format.setProperty(MsgNoSelection, 1);
     QMovie *spinner = nullptr;
-    if (state == ChatManager::Sending && !received && !msgId.isEmpty()) {
+    if (state == MessageState::Sending && !received && !msgId.isEmpty()) {
         spinner = createSpinner();
         format.setProperty(MsgSpinner, MovieRegistry::toVariant(spinner));
     }
@@ -274,17 +273,17 @@ void StyleTextBrowser::changeState(const QString &msgId, int state, const QDateT
 
 void StyleTextBrowser::setMsgSended(const QString &msgId, const QDateTime &time, bool isGroup)
 {
-    changeState(msgId, int(isGroup ? ChatManager::ReadElsewhere : ChatManager::Unread), time);
+    changeState(msgId, int(isGroup ? MessageState::ReadElsewhere : MessageState::Unread), time);
 }
 
 void StyleTextBrowser::setMsgReaded(const QString &msgId)
 {
-    changeState(msgId, int(ChatManager::Read), QDateTime());
+    changeState(msgId, int(MessageState::Read), QDateTime());
 }
 
 void StyleTextBrowser::setSendFiled(const QString &msgId)
 {
-    changeState(msgId, int(ChatManager::Failed), QDateTime());
+    changeState(msgId, int(MessageState::Failed), QDateTime());
 }
 
 QTextFrame *StyleTextBrowser::replaceByTip(QTextFrame *frame, const QString &text)
@@ -319,7 +318,7 @@ void StyleTextBrowser::setMsgWithdraw(const QString &msgId, const QString &text)
             continue;
         transfer->disconnect(this);
         m_transfers.erase(it);
-        ChatTransferKeeper::instance()->adopt(transfer);
+        releaseChatTransfer(m_context.transfers, transfer);
         break;
     }
     // The bubble and its format go; its spinner must not outlive them.

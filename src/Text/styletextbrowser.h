@@ -1,7 +1,7 @@
 #ifndef STYLETEXTBROWSER_H
 #define STYLETEXTBROWSER_H
 
-#include "Chat/chatmanager.h"
+#include "Network/messagestate.h"
 #include "Text/chatfileinfo.h"
 #include "Text/fileopening.h"
 #include "Text/giftextbrowser.h"
@@ -42,13 +42,13 @@ public:
     // Picture downloads a view runs at once; the others wait in order.
     static constexpr int PictureFetchesAtOnce = 4;
 
-    StyleTextBrowser(QWidget *parent, bool group);
+    StyleTextBrowser(QWidget *parent, bool group, const MessageViewContext &context = MessageViewContext());
     ~StyleTextBrowser() override;
 
     void setNameMap(QMap<QString, QString> *map);
 
     void beginInsertFrame(QTextCursor &cursor, QDateTime &lastTime, const QString &msgId, const QDateTime &time,
-                          const QString &senderId, bool received, ChatManager::msg_state state, int flags);
+                          const QString &senderId, bool received, MessageState::State state, int flags);
     void endInsertFrame(QTextCursor &cursor);
     void checkTime(QTextCursor &cursor, const QDateTime &time, QDateTime &lastTime);
     void insertTip(QTextCursor &cursor, const QString &text);
@@ -73,18 +73,18 @@ public:
     // Message rendering.
     void insertMessage(QTextCursor &cursor, QDateTime &lastTime, const QString &msgId, const QString &senderId,
                        const QDateTime &time, const QString &senderName, const QString &body,
-                       ChatManager::msg_state state, int flags);
+                       MessageState::State state, int flags);
     // Fills the emptied bubble of an opened must-sign message.
     void insertMessage(QTextCursor &cursor, const QString &msgId, const QString &senderId, const QString &body,
-                       ChatManager::msg_state state);
+                       MessageState::State state);
     void appendMessage(const QString &msgId, const QString &senderId, const QDateTime &time,
-                       const QString &senderName, const QString &body, ChatManager::msg_state state, int flags);
+                       const QString &senderName, const QString &body, MessageState::State state, int flags);
     void appendTextMessage(const QString &senderId, const QDateTime &time, const QString &text, bool received);
     static void foundFileInMessage(QStringList &fileIds, const QString &body);
     static bool isCacheable(const QString &suffix);
-    // The signed-in user; the login's unless one is set (tests).
-    void setOwnUserId(const QString &userId) { m_ownUserId = userId; }
-    QString ownUserId() const;
+    // The signed-in user, as the owner gave it.
+    void setOwnUserId(const QString &userId) { m_context.ownUserId = userId; }
+    QString ownUserId() const { return m_context.ownUserId; }
 
     // Voice and video cards.
     void downloadVoice(const QString &host, quint16 port, const QString &fileKey, const QString &senderId,
@@ -92,15 +92,12 @@ public:
                        int type);
     void addVoice(QTextCursor &cursor, QDateTime &lastTime, const QString &msgId, const QString &senderName,
                   const QString &senderId, const QString &title, const QString &localPath, const QDateTime &time,
-                  bool own, ChatManager::msg_state state);
+                  bool own, MessageState::State state);
     void addVideo(QTextCursor &cursor, QDateTime &lastTime, const QString &msgId, const QString &senderName,
                   const QString &senderId, const QString &title, const QString &localPath, const QDateTime &time,
-                  bool own, ChatManager::msg_state state);
+                  bool own, MessageState::State state);
     // Plays the clip of a voice card, or stops it when it plays.
     void toggleVoice(QTextFrame *card);
-    // The media module; the loaded one unless one is set (tests).
-    static void setMediaModule(MediaModule *module);
-    static MediaModule *mediaModule();
     DurationProbeQueue *durationProbes() const { return m_durationProbes; }
     // A video's first frame with its length and the play symbol on it.
     static QImage videoPreview(const QImage &frame, qint64 msecs);
@@ -113,10 +110,10 @@ public:
                                const QString &senderId, const QDateTime &time, bool side);
     void appendLinkMessage(QTextCursor &cursor, QDateTime &lastTime, const QString &msgId, const QString &senderId,
                            const QDateTime &time, const QString &senderName, const QString &body,
-                           ChatManager::msg_state state, int flags);
+                           MessageState::State state, int flags);
     static QImage drawLinkCard(const QImage &icon, const QString &title, const QString &desc, int lineWidth);
-    // Where link-card icons come from; the application's unless one is set.
-    void setNetworkAccessManager(QNetworkAccessManager *manager) { m_network = manager; }
+    // Where link-card icons come from; none unless given.
+    void setNetworkAccessManager(QNetworkAccessManager *manager) { m_context.network = manager; }
     static constexpr qint64 MaxIconBytes = 256 * 1024;
     // Opens a link card's page; by default the application's web window.
     static void setWebPageOpener(void (*open)(const QString &title, const QUrl &url, int width, int height));
@@ -146,7 +143,7 @@ public:
                         const QString &localPath, const QDateTime &time);
     void addFinishUpload(QTextCursor &cursor, QDateTime &lastTime, const QString &msgId, const QString &senderId,
                          const QString &fileName, const QString &localPath, quint64 size, const QDateTime &time,
-                         ChatManager::msg_state state, bool isFolder);
+                         MessageState::State state, bool isFolder);
 
     // Where "Download" saves a file into a folder: a clean base name, and the
     // first free "name(n).ext" when that is taken.
@@ -237,7 +234,7 @@ private:
                                               const QString &statusText);
     QTextFrameFormat clipCardFormat(int kind, const QString &msgId, const QString &senderId, const QString &title,
                                     const QString &localPath, const QDateTime &time, bool own,
-                                    ChatManager::msg_state state) const;
+                                    MessageState::State state) const;
     // A shown message takes the state (and the time, when valid) and loses
     // its spinner.
     void changeState(const QString &msgId, int state, const QDateTime &time);
@@ -302,14 +299,12 @@ private:
     QMap<QMovie *, QPointer<QTextFrame>> m_spinners;
     StyleDocumentLayout *m_layout;
     QPointer<QTextFrame> m_rootFrame;
-    QString m_ownUserId;
     QMap<QString, PictureFetch> m_pictureFetches; // by save path
     QStringList m_pictureQueue;                   // save paths waiting, oldest first
     DurationProbeQueue *m_durationProbes;
     QMap<MediaPlayer *, QPointer<QTextFrame>> m_voicePlayers;
     QMap<VideoFrameLoader *, QPointer<QTextFrame>> m_videoLoaders;
     QMap<QNetworkReply *, QPointer<QTextFrame>> m_iconLoaders;
-    QPointer<QNetworkAccessManager> m_network;
 
     static QFileIconProvider &iconProvider();
 };

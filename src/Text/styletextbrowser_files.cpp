@@ -7,7 +7,6 @@
 #include "Text/linkanchor.h"
 #include "Text/movieregistry.h"
 #include "Text/textframes.h"
-#include "velapplication.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -227,7 +226,7 @@ void StyleTextBrowser::beginDownload(const struct_DownInfo &info, const QString 
     QTextCursor cursor(frame);
     writeLink(cursor, linkFormat(true), tr("Cancel"), linkHref(LinkCancel, info.msgId));
 
-    FileSocketForChat *transfer = ChatTransferKeeper::instance()->createTransfer(info.msgId, this);
+    FileSocketForChat *transfer = createChatTransfer(m_context.transfers, info.msgId, this);
     if (!info.isFolder && info.size > 0)
         transfer->expectedBytes = qint64(info.size);
     m_transfers.insert(transfer, frame);
@@ -239,7 +238,7 @@ void StyleTextBrowser::beginDownload(const struct_DownInfo &info, const QString 
 void StyleTextBrowser::addBeginUpload(QTextCursor &cursor, QDateTime &lastTime, const QString &msgId,
                                       const QString &senderId, const QString &localPath, const QDateTime &time)
 {
-    FileSocketForChat *transfer = ChatTransferKeeper::instance()->createTransfer(msgId, this);
+    FileSocketForChat *transfer = createChatTransfer(m_context.transfers, msgId, this);
     checkTime(cursor, time, lastTime);
     const QFileInfo info(localPath);
     QString name;
@@ -262,7 +261,7 @@ void StyleTextBrowser::addBeginUpload(QTextCursor &cursor, QDateTime &lastTime, 
     format.setProperty(MsgCardName, name);
     format.setProperty(MsgCardSize, -1);
     format.setProperty(MsgProgress, 0);
-    format.setProperty(MsgState, int(ChatManager::ReadElsewhere));
+    format.setProperty(MsgState, int(MessageState::ReadElsewhere));
     format.setProperty(MsgId, msgId);
     format.setProperty(MsgTime, time);
     format.setProperty(MsgSender, senderId);
@@ -277,14 +276,14 @@ void StyleTextBrowser::addBeginUpload(QTextCursor &cursor, QDateTime &lastTime, 
 
     m_transfers.insert(transfer, frame);
     connect(transfer, &QThread::finished, this, &StyleTextBrowser::onThreadFinished);
-    transfer->upload(localPath, name, VelApplication::createUuid(), false);
+    transfer->upload(localPath, name, newMessageFileId(), false);
     startCheckTimer();
     cursor.movePosition(QTextCursor::Down);
 }
 
 void StyleTextBrowser::addFinishUpload(QTextCursor &cursor, QDateTime &lastTime, const QString &msgId,
                                        const QString &senderId, const QString &fileName, const QString &localPath,
-                                       quint64 size, const QDateTime &time, ChatManager::msg_state state,
+                                       quint64 size, const QDateTime &time, MessageState::State state,
                                        bool isFolder)
 {
     checkTime(cursor, time, lastTime);
@@ -313,12 +312,12 @@ void StyleTextBrowser::addFinishUpload(QTextCursor &cursor, QDateTime &lastTime,
     format.setProperty(MsgDone, true);
     format.setProperty(MsgCardImage, icon);
     QMovie *spinner = nullptr;
-    if (state == ChatManager::Sending && !msgId.isEmpty()) {
+    if (state == MessageState::Sending && !msgId.isEmpty()) {
         spinner = createSpinner();
         format.setProperty(MsgSpinner, MovieRegistry::toVariant(spinner));
     }
     QTextFrame *frame = cursor.insertFrame(format);
-    if (state != ChatManager::Read && !msgId.isEmpty() && !m_msgFrames.contains(msgId))
+    if (state != MessageState::Read && !msgId.isEmpty() && !m_msgFrames.contains(msgId))
         m_msgFrames.insert(msgId, frame);
     if (spinner)
         startSpinner(spinner, frame);
@@ -364,7 +363,7 @@ void StyleTextBrowser::finishUpload(FileSocketForChat *transfer, QTextFrame *car
             msgId = card->frameFormat().property(MsgId).toString();
             QMovie *spinner = createSpinner();
             QTextFrameFormat format = card->frameFormat();
-            format.setProperty(MsgState, int(ChatManager::Sending));
+            format.setProperty(MsgState, int(MessageState::Sending));
             format.clearProperty(MsgProgress);
             format.setProperty(MsgStatusText, tr("File is uploaded"));
             format.setProperty(MsgDone, true);
@@ -389,7 +388,7 @@ void StyleTextBrowser::finishUpload(FileSocketForChat *transfer, QTextFrame *car
     }
     const QString oldPath = old.property(MsgStatusText).toString();
     QTextFrameFormat format = old;
-    format.setProperty(MsgState, int(ChatManager::ReadElsewhere));
+    format.setProperty(MsgState, int(MessageState::ReadElsewhere));
     format.setProperty(MsgStatusText, transfer->errorText);
     format.clearProperty(MsgProgress);
     card->setFrameFormat(format);
@@ -404,7 +403,8 @@ void StyleTextBrowser::finishDownload(FileSocketForChat *transfer)
 {
     const int state = transfer->transferState;
     if (state == FileSocketForChat::Done)
-        ChatTransferKeeper::instance()->recordReceived(transfer);
+        if (m_context.transfers)
+            m_context.transfers->recordReceived(transfer);
     QTextFrame *card = frameOf(transfer->transferId);
     if (!card)
         return;

@@ -10,7 +10,6 @@
 #include "Tool/MyCollection/addcollectionresultwidget.h"
 #include "Tool/confirmpassworddialog.h"
 #include "Tool/imagepreviewwidget.h"
-#include "velapplication.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -18,7 +17,6 @@
 #include <QMenu>
 #include <QMovie>
 #include <QScrollBar>
-#include <QSqlQuery>
 #include <QTextBlock>
 #include <QToolTip>
 
@@ -110,7 +108,7 @@ QMenu *StyleTextBrowser::createContextMenu(const QPoint &viewportPos, const QPoi
                 action->setData(msgId);
             }
             if (side == SideOwn) {
-                if (format.property(MsgState).toInt() == ChatManager::Failed) {
+                if (format.property(MsgState).toInt() == MessageState::Failed) {
                     menu->addAction(tr("Resend"), this, &StyleTextBrowser::onResend)->setData(msgId);
                 } else if (format.property(MsgTime).toDateTime().msecsTo(viewClock()) < WithdrawLimitMsecs) {
                     menu->addAction(tr("Withdraw"), this, &StyleTextBrowser::onWithDraw)->setData(msgId);
@@ -160,8 +158,7 @@ void StyleTextBrowser::onAddCollection()
 {
     if (!qobject_cast<QAction *>(sender()))
         return;
-    VelApplication *app = VelApplication::instance();
-    if (app && app->userState() == VelApplication::StateOffline) {
+    if (m_context.offline && m_context.offline()) {
         auto *toast = new addCollectionResultWidget(false);
         toast->show();
         return;
@@ -205,7 +202,7 @@ void StyleTextBrowser::restartSending(QTextFrame *frame)
     QMovie *spinner = createSpinner();
     QTextFrameFormat format = frame->frameFormat();
     format.setProperty(MsgSpinner, MovieRegistry::toVariant(spinner));
-    format.setProperty(MsgState, int(ChatManager::Sending));
+    format.setProperty(MsgState, int(MessageState::Sending));
     frame->setFrameFormat(format);
     startSpinner(spinner, frame);
     emit sgnResend(format.property(MsgId).toString());
@@ -233,7 +230,7 @@ void StyleTextBrowser::mouseReleaseEvent(QMouseEvent *event)
         const QTextFrameFormat format = frame->frameFormat();
         if (format.property(MsgKind).toInt() == KindVoice) {
             toggleVoice(frame);
-        } else if (format.property(MsgState).toInt() == ChatManager::Failed) {
+        } else if (format.property(MsgState).toInt() == MessageState::Failed) {
             const QRectF r = frameRect(frame);
             const QRect icon(int(r.x() + format.leftMargin() - 20),
                              int(r.y() + r.height() - format.bottomMargin() - format.border() - 16), 18, 18);
@@ -278,7 +275,7 @@ void StyleTextBrowser::mouseDoubleClickEvent(QMouseEvent *event)
     QTextFrame *frame = frameUnder(event->pos());
     if (frame && frame != document()->rootFrame()) {
         const QTextFrameFormat format = frame->frameFormat();
-        if (format.property(MsgState).toInt() != ChatManager::Signed && format.property(MsgSide).toInt() == SidePeer
+        if (format.property(MsgState).toInt() != MessageState::Signed && format.property(MsgSide).toInt() == SidePeer
             && (format.property(MsgFlags).toInt() & DisplayMustSign))
             emit viewSignMessage(frame);
     }
@@ -294,23 +291,16 @@ void StyleTextBrowser::onViewSignMessage(QTextFrame *frame)
     QTextFrameFormat format = frame->frameFormat();
     const QString msgId = format.property(MsgId).toString();
     const QString senderId = format.property(MsgSender).toString();
-    QSqlQuery query;
-    query.prepare(QStringLiteral("SELECT Msg_Content FROM vel_Msg WHERE User_ID = ? AND Msg_ID = ?"));
-    query.addBindValue(senderId);
-    query.addBindValue(msgId);
-    if (!query.exec() || !query.next())
+    QString body;
+    if (!m_context.store || !m_context.store->messageBody(senderId, msgId, &body))
         return;
-    const QString body = query.value(0).toString();
-    format.setProperty(MsgState, int(ChatManager::Signed));
+    format.setProperty(MsgState, int(MessageState::Signed));
     format.clearProperty(MsgNoSelection);
-    if (VelApplication *app = VelApplication::instance()) {
-        if (ChatManager *chat = app->chatManager())
-            chat->sqlUpdateState(msgId, ChatManager::Signed);
-    }
+    m_context.store->markSigned(msgId);
     frame->setFrameFormat(format);
     clearFrameText(frame);
     QTextCursor cursor(frame);
-    insertMessage(cursor, msgId, senderId, body, ChatManager::Signed);
+    insertMessage(cursor, msgId, senderId, body, MessageState::Signed);
 }
 
 QStringList StyleTextBrowser::pictureNames() const

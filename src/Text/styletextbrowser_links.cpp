@@ -12,7 +12,6 @@
 #include "View/viewlog.h"
 #include "Tool/qbasemessagebox.h"
 #include "Tool/urlview.h"
-#include "velapplication.h"
 
 #include <QDesktopServices>
 #include <QDomDocument>
@@ -81,7 +80,7 @@ void StyleTextBrowser::onOpenLink(const QUrl &url)
             if (target.isEmpty())
                 return;
         } else {
-            AppSettings *settings = VelApplication::instance() ? VelApplication::instance()->settings() : nullptr;
+            AppSettings *settings = m_context.settings;
             const QString folder = settings ? settings->downloadPath()
                                             : QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
             target = downloadTarget(folder, link.file);
@@ -130,17 +129,17 @@ void StyleTextBrowser::onOpenLink(const QUrl &url)
         if (messageSide(format) != SideOwn || (kind != KindFile && kind != KindFolder)
             || format.hasProperty(MsgProgress))
             return;
-        format.setProperty(MsgState, int(ChatManager::ReadElsewhere));
+        format.setProperty(MsgState, int(MessageState::ReadElsewhere));
         format.setProperty(MsgStatusText, anchor.path);
         format.setProperty(MsgProgress, 0);
         card->setFrameFormat(format);
         clearFrameText(card);
         QTextCursor cursor(card);
         writeLink(cursor, linkFormat(false), tr("Cancel"), LinkAnchor::cancelHref(anchor.msgId));
-        FileSocketForChat *transfer = ChatTransferKeeper::instance()->createTransfer(anchor.msgId, this);
+        FileSocketForChat *transfer = createChatTransfer(m_context.transfers, anchor.msgId, this);
         m_transfers.insert(transfer, card);
         connect(transfer, &QThread::finished, this, &StyleTextBrowser::onThreadFinished);
-        transfer->upload(anchor.path, format.property(MsgCardName).toString(), VelApplication::createUuid(), false);
+        transfer->upload(anchor.path, format.property(MsgCardName).toString(), newMessageFileId(), false);
         startCheckTimer();
         return;
     }
@@ -221,7 +220,7 @@ QTextFrame *StyleTextBrowser::addLinkMessage(QTextCursor &cursor, QDateTime &las
 
 void StyleTextBrowser::appendLinkMessage(QTextCursor &cursor, QDateTime &lastTime, const QString &msgId,
                                          const QString &senderId, const QDateTime &time, const QString &,
-                                         const QString &body, ChatManager::msg_state, int)
+                                         const QString &body, MessageState::State, int)
 {
     QString icon, title, desc, target, ext;
     QDomDocument doc;
@@ -247,9 +246,7 @@ void StyleTextBrowser::appendLinkMessage(QTextCursor &cursor, QDateTime &lastTim
 void StyleTextBrowser::startIconDownload(const QString &address, QTextFrame *card)
 {
     const QUrl url(address);
-    QNetworkAccessManager *network = m_network;
-    if (!network && VelApplication::instance())
-        network = VelApplication::instance()->networkAccessManager();
+    QNetworkAccessManager *network = m_context.network;
     if (!LinkCard::isWebUrl(url) || !network) {
         // An icon that cannot be fetched from the web ends like a failed one.
         QPointer<QTextFrame> guarded(card);

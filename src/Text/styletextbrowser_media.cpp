@@ -18,14 +18,10 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPainter>
-#include <QSqlQuery>
 #include <QTime>
 #include <QUrl>
 
 namespace {
-
-MediaModule *moduleOverride = nullptr;
-bool moduleOverridden = false;
 
 qreal pixelRatio()
 {
@@ -39,17 +35,6 @@ QSize previewSize()
 }
 
 } // namespace
-
-void StyleTextBrowser::setMediaModule(MediaModule *module)
-{
-    moduleOverride = module;
-    moduleOverridden = module != nullptr;
-}
-
-MediaModule *StyleTextBrowser::mediaModule()
-{
-    return moduleOverridden ? moduleOverride : MediaModule::instance();
-}
 
 QString StyleTextBrowser::pictureFile(const QString &name)
 {
@@ -73,7 +58,7 @@ void StyleTextBrowser::downloadVoice(const QString &host, quint16 port, const QS
                                      const QString &fileName, qulonglong size, int type)
 {
     auto *thread = new FileSocketThreadForDownload(host, port, this);
-    thread->siteId = ChatTransferKeeper::instance()->siteId();
+    thread->siteId = fileServerSite();
     thread->fileName = fileName;
     thread->fileSize = size;
     thread->messageId = msgId;
@@ -92,16 +77,13 @@ void StyleTextBrowser::VoiceDownloadSuccess(const QString &localPath, const QStr
     auto *thread = qobject_cast<FileSocketThreadForDownload *>(sender());
     if (!thread)
         return;
-    MessageFiles::recordReceived(thread->fileName, thread->fileSize, thread->messageId, localPath);
+    MessageFiles::recordReceived(m_context.store, thread->fileName, thread->fileSize, thread->messageId, localPath);
     const QString senderId = thread->ownerTexts.value(0);
     const bool own = !senderId.isEmpty() && senderId == ownUserId();
-    int state = ChatManager::Read;
+    int state = MessageState::Read;
     if (own && !m_isGroup) {
-        QSqlQuery query;
-        query.prepare(QStringLiteral("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = ?"));
-        query.addBindValue(thread->messageId);
-        if (query.exec() && query.next())
-            state = query.value(0).toInt();
+        if (m_context.store)
+            state = m_context.store->messageState(thread->messageId, state);
     }
     const QString msgId = thread->messageId;
     const int type = thread->ownerKind;
@@ -125,10 +107,10 @@ void StyleTextBrowser::VoiceDownloadSuccess(const QString &localPath, const QStr
     const QDateTime now = QDateTime::currentDateTime();
     if (type == KindVoice)
         addVoice(m_endCursor, m_lastTime, msgId, QString(), senderId, localPath, localPath, now, own,
-                 ChatManager::msg_state(state));
+                 MessageState::State(state));
     else if (type == KindVideo)
         addVideo(m_endCursor, m_lastTime, msgId, QString(), senderId, localPath, localPath, now, own,
-                 ChatManager::msg_state(state));
+                 MessageState::State(state));
 }
 
 void StyleTextBrowser::downloadVoiceThreadError(const QString &localPath, const QString &)
@@ -156,21 +138,21 @@ void StyleTextBrowser::downloadVoiceThreadError(const QString &localPath, const 
         QTextCursor cursor(placeholder);
         cursor.movePosition(QTextCursor::PreviousBlock);
         QDateTime last = placeholder->frameFormat().property(MsgTime).toDateTime();
-        beginInsertFrame(cursor, last, msgId, last, senderId, !own, ChatManager::Read, 0);
+        beginInsertFrame(cursor, last, msgId, last, senderId, !own, MessageState::Read, 0);
         cursor.insertText(text, noticeFormat(Qt::black));
         QTextCursor old(placeholder);
         old.select(QTextCursor::BlockUnderCursor);
         old.removeSelectedText();
         return;
     }
-    beginInsertFrame(m_endCursor, m_lastTime, msgId, now, senderId, !own, ChatManager::Read, 0);
+    beginInsertFrame(m_endCursor, m_lastTime, msgId, now, senderId, !own, MessageState::Read, 0);
     m_endCursor.insertText(text, noticeFormat(Qt::black));
     m_endCursor.movePosition(QTextCursor::Down, QTextCursor::MoveAnchor, 1);
 }
 
 QTextFrameFormat StyleTextBrowser::clipCardFormat(int kind, const QString &msgId, const QString &senderId,
                                                   const QString &title, const QString &localPath,
-                                                  const QDateTime &time, bool own, ChatManager::msg_state state) const
+                                                  const QDateTime &time, bool own, MessageState::State state) const
 {
     QTextFrameFormat format =
         messageCardFormat(kind, m_isGroup && !own ? 20 : 2, msgId, senderId, time, own, title, localPath);
@@ -181,7 +163,7 @@ QTextFrameFormat StyleTextBrowser::clipCardFormat(int kind, const QString &msgId
 
 void StyleTextBrowser::addVoice(QTextCursor &cursor, QDateTime &lastTime, const QString &msgId, const QString &,
                                 const QString &senderId, const QString &title, const QString &localPath,
-                                const QDateTime &time, bool own, ChatManager::msg_state state)
+                                const QDateTime &time, bool own, MessageState::State state)
 {
     checkTime(cursor, time, lastTime);
     QTextFrameFormat format = clipCardFormat(KindVoice, msgId, senderId, title, localPath, time, own, state);
@@ -238,7 +220,7 @@ void StyleTextBrowser::toggleVoice(QTextFrame *card)
 
 void StyleTextBrowser::addVideo(QTextCursor &cursor, QDateTime &lastTime, const QString &msgId, const QString &,
                                 const QString &senderId, const QString &title, const QString &localPath,
-                                const QDateTime &time, bool own, ChatManager::msg_state state)
+                                const QDateTime &time, bool own, MessageState::State state)
 {
     checkTime(cursor, time, lastTime);
     QImage placeholder(previewSize(), QImage::Format_RGB32);
@@ -249,7 +231,7 @@ void StyleTextBrowser::addVideo(QTextCursor &cursor, QDateTime &lastTime, const 
     QTextFrame *card = cursor.insertFrame(format);
     TextFrames::insertVideoPicture(cursor, localPath, placeholder);
     cursor.movePosition(QTextCursor::Down, QTextCursor::MoveAnchor, 1);
-    if (state != ChatManager::Read && !msgId.isEmpty())
+    if (state != MessageState::Read && !msgId.isEmpty())
         m_msgFrames.insert(msgId, card);
     if (MediaModule *module = mediaModule()) {
         VideoFrameLoader *loader = module->createFrameLoader(this);

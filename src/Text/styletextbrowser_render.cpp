@@ -9,7 +9,6 @@
 #include "Text/messagefiles.h"
 #include "View/viewlog.h"
 #include "Data/picturedecoder.h"
-#include "velapplication.h"
 
 #include <QDomDocument>
 #include <QFileInfo>
@@ -64,7 +63,7 @@ struct StyleTextBrowser::RenderState
     QString senderId;
     QString senderName;
     QDateTime time;
-    ChatManager::msg_state state = ChatManager::Read;
+    MessageState::State state = MessageState::Read;
     int flags = 0;
     Origin origin = History;
     bool open = false;
@@ -77,13 +76,6 @@ struct StyleTextBrowser::RenderState
     QString alert;
     QString expression; // the alert's word for an emoticon
 };
-
-QString StyleTextBrowser::ownUserId() const
-{
-    if (!m_ownUserId.isEmpty() || !VelApplication::instance())
-        return m_ownUserId;
-    return VelApplication::instance()->loginValues().userId;
-}
 
 bool StyleTextBrowser::isCacheable(const QString &suffix)
 {
@@ -116,7 +108,7 @@ QTextCharFormat StyleTextBrowser::noticeFormat(const QColor &color) const
 }
 
 void StyleTextBrowser::appendMessage(const QString &msgId, const QString &senderId, const QDateTime &time,
-                                     const QString &senderName, const QString &body, ChatManager::msg_state state,
+                                     const QString &senderName, const QString &body, MessageState::State state,
                                      int flags)
 {
     insertMessage(m_endCursor, m_lastTime, msgId, senderId, time, senderName, body, state, flags);
@@ -126,7 +118,7 @@ void StyleTextBrowser::appendMessage(const QString &msgId, const QString &sender
 void StyleTextBrowser::appendTextMessage(const QString &senderId, const QDateTime &time, const QString &text,
                                          bool received)
 {
-    beginInsertFrame(m_endCursor, m_lastTime, QString(), time, senderId, received, ChatManager::Read, 0);
+    beginInsertFrame(m_endCursor, m_lastTime, QString(), time, senderId, received, MessageState::Read, 0);
     m_endCursor.insertText(text, noticeFormat(Qt::black));
     endInsertFrame(m_endCursor);
 }
@@ -226,7 +218,6 @@ void StyleTextBrowser::renderFile(QTextCursor &cursor, RenderState &state, const
     const int type = element.attribute(QStringLiteral("type")).toInt();
     const QString fileId = secondField(element.text());
     // Whatever server a message names, its files come from the login's.
-    ChatTransferKeeper *keeper = ChatTransferKeeper::instance();
     if (state.origin == RenderState::Live && fileId.isEmpty())
         return;
     const bool own = state.flags & DisplayOwn;
@@ -237,13 +228,13 @@ void StyleTextBrowser::renderFile(QTextCursor &cursor, RenderState &state, const
         closeBubble(cursor, state);
         if (state.origin == RenderState::ThisDevice) {
             addFinishUpload(cursor, *state.lastTime, state.msgId, state.senderId, name,
-                            MessageFiles::pathByMessageAndName(state.msgId, name), size, state.time, state.state,
+                            MessageFiles::pathByMessageAndName(m_context.store, state.msgId, name), size, state.time, state.state,
                             type == VmfBody::Folder);
             return;
         }
         struct_DownInfo info;
-        info.ip = keeper->host();
-        info.port = keeper->port();
+        info.ip = fileServerHost();
+        info.port = fileServerPort();
         info.fileId = fileId;
         info.senderId = state.senderId;
         info.time = state.time;
@@ -251,7 +242,7 @@ void StyleTextBrowser::renderFile(QTextCursor &cursor, RenderState &state, const
         info.fileName = name;
         info.size = size;
         info.isFolder = type == VmfBody::Folder;
-        const QString path = MessageFiles::pathByMessage(state.msgId);
+        const QString path = MessageFiles::pathByMessage(m_context.store, state.msgId);
         const bool live = state.origin == RenderState::Live;
         addCancelDownload(cursor, *state.lastTime, info, path, !live && !path.isEmpty(), true, own);
         state.ended = live;
@@ -259,7 +250,7 @@ void StyleTextBrowser::renderFile(QTextCursor &cursor, RenderState &state, const
     }
     case VmfBody::Picture: {
         openBubble(cursor, state);
-        const QString path = MessageFiles::picturePath(state.msgId, name, fileId);
+        const QString path = MessageFiles::picturePath(m_context.store, state.msgId, name, fileId);
         if (!path.isEmpty())
             showStoredPicture(cursor, path, &state.animated);
         else if (state.origin == RenderState::Live && state.fetched < PictureFetchesPerMessage) {
@@ -278,12 +269,12 @@ void StyleTextBrowser::renderFile(QTextCursor &cursor, RenderState &state, const
             // The card stands at the message's place until the clip is here.
             addVoice(cursor, *state.lastTime, state.msgId, state.senderName, state.senderId, QString(), QString(),
                      state.time, own, state.state);
-            downloadVoice(keeper->host(), keeper->port(), fileId, state.senderId, state.senderName, state.msgId, name,
+            downloadVoice(fileServerHost(), fileServerPort(), fileId, state.senderId, state.senderName, state.msgId, name,
                           size, VmfBody::Voice);
             state.ended = true;
             return;
         }
-        const QString path = MessageFiles::pathByMessageAndName(state.msgId, name);
+        const QString path = MessageFiles::pathByMessageAndName(m_context.store, state.msgId, name);
         const bool thisDevice = state.origin == RenderState::ThisDevice;
         if (!path.isEmpty())
             addVoice(cursor, *state.lastTime, state.msgId, state.senderName, state.senderId, path, path, state.time,
@@ -304,7 +295,7 @@ void StyleTextBrowser::renderFile(QTextCursor &cursor, RenderState &state, const
 
 void StyleTextBrowser::insertMessage(QTextCursor &cursor, QDateTime &lastTime, const QString &msgId,
                                      const QString &senderId, const QDateTime &time, const QString &senderName,
-                                     const QString &body, ChatManager::msg_state state, int flags)
+                                     const QString &body, MessageState::State state, int flags)
 {
     if (flags & DisplayAppCard) {
         appendLinkMessage(cursor, lastTime, msgId, senderId, time, senderName, body, state, flags);
@@ -315,8 +306,8 @@ void StyleTextBrowser::insertMessage(QTextCursor &cursor, QDateTime &lastTime, c
         return;
     }
     const bool received = !(flags & DisplayOwn);
-    if ((flags & DisplayMustSign) && received && state != ChatManager::Signed) {
-        beginInsertFrame(cursor, lastTime, msgId, time, senderId, true, ChatManager::Unread, flags);
+    if ((flags & DisplayMustSign) && received && state != MessageState::Signed) {
+        beginInsertFrame(cursor, lastTime, msgId, time, senderId, true, MessageState::Unread, flags);
         cursor.insertText(tr("You have a message need to sign, click to view"));
         cursor.movePosition(QTextCursor::Down, QTextCursor::MoveAnchor, 1);
         return;
@@ -338,7 +329,7 @@ void StyleTextBrowser::insertMessage(QTextCursor &cursor, QDateTime &lastTime, c
     st.state = state;
     st.flags = flags;
     st.received = received;
-    st.alertCandidate = received && state == ChatManager::Unread;
+    st.alertCandidate = received && state == MessageState::Unread;
     if ((flags & DisplayOwn) && !(flags & DisplayOtherDevice))
         st.origin = RenderState::ThisDevice;
     else if (!(flags & DisplayRead))
@@ -379,7 +370,7 @@ void StyleTextBrowser::insertMessage(QTextCursor &cursor, QDateTime &lastTime, c
 }
 
 void StyleTextBrowser::insertMessage(QTextCursor &cursor, const QString &msgId, const QString &senderId,
-                                     const QString &body, ChatManager::msg_state)
+                                     const QString &body, MessageState::State)
 {
     QDomDocument doc;
     if (!BoundedXml::setContent(doc, body, lcView()))
@@ -482,10 +473,9 @@ void StyleTextBrowser::fetchPicture(QTextCursor &cursor, const QString &msgId, c
 void StyleTextBrowser::startPictureFetch(const QString &savePath)
 {
     PictureFetch &fetch = m_pictureFetches[savePath];
-    ChatTransferKeeper *keeper = ChatTransferKeeper::instance();
     // The view is its owner: a view that closes cancels it.
-    auto *thread = new FileSocketThreadForDownload(keeper->host(), keeper->port(), this);
-    thread->siteId = keeper->siteId();
+    auto *thread = new FileSocketThreadForDownload(fileServerHost(), fileServerPort(), this);
+    thread->siteId = fileServerSite();
     thread->fileName = fetch.fileName;
     thread->fileSize = fetch.size;
     // A message that announces a small picture cannot have a huge one fetched.
@@ -549,7 +539,7 @@ void StyleTextBrowser::insertImage(const QString &savePath, const QString &)
     if (!m_pictureFetches.value(savePath).thread || (thread && m_pictureFetches.value(savePath).thread != thread))
         return;
     if (thread)
-        MessageFiles::recordReceived(thread->fileName, thread->fileSize, thread->messageId, savePath);
+        MessageFiles::recordReceived(m_context.store, thread->fileName, thread->fileSize, thread->messageId, savePath);
     QScrollBar *bar = verticalScrollBar();
     const bool follow = bar->maximum() == bar->minimum() || bar->maximum() - bar->value() < 25;
     endPictureFetch(savePath, savePath);

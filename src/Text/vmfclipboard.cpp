@@ -6,7 +6,7 @@
 #include "Data/appsettings.h"
 #include "Data/boundedxml.h"
 #include "View/viewlog.h"
-#include "velapplication.h"
+#include "Text/messagefiles.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -301,11 +301,9 @@ QStringList VmfReader::trustedFolders()
     if (overrideSet())
         return overrideFolders();
     QStringList folders{VmfWriter::pictureFolder()};
-    if (VelApplication *app = VelApplication::instance()) {
-        if (AppSettings *settings = app->settings()) {
-            folders << QFileInfo(settings->baseDataPath()).path() << settings->dataPath()
-                    << settings->downloadPath() << settings->expressionPath();
-        }
+    if (AppSettings *settings = MessageFiles::settings()) {
+        folders << QFileInfo(settings->baseDataPath()).path() << settings->dataPath() << settings->downloadPath()
+                << settings->expressionPath();
     }
     return folders;
 }

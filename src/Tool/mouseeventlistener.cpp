@@ -1,7 +1,6 @@
 #include "mouseeventlistener.h"
 
 #include "Platform/x11activitymonitor.h"
-#include "velapplication.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -13,6 +12,11 @@ namespace {
 class LocalMonitor : public QObject
 {
 public:
+    explicit LocalMonitor(std::function<void()> onInput)
+        : m_onInput(std::move(onInput))
+    {
+    }
+
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         switch (event->type()) {
@@ -20,21 +24,25 @@ public:
         case QEvent::MouseMove:
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
-            if (watched->isWindowType()) {
-                if (VelApplication *app = VelApplication::instance())
-                    app->updateMouseFlag();
-            }
+            if (watched->isWindowType())
+                m_onInput();
             break;
         default:
             break;
         }
         return false;
     }
+
+private:
+    std::function<void()> m_onInput;
 };
 
 } // namespace
 
-MouseEventListener::MouseEventListener() = default;
+MouseEventListener::MouseEventListener(std::function<void()> onInput)
+    : m_onInput(std::move(onInput))
+{
+}
 
 MouseEventListener::~MouseEventListener()
 {
@@ -49,14 +57,11 @@ void MouseEventListener::startListen()
     // once would count each event twice.
     auto global = std::make_unique<X11ActivityMonitor>();
     if (global->start()) {
-        QObject::connect(global.get(), &X11ActivityMonitor::activity, global.get(), [] {
-            if (VelApplication *app = VelApplication::instance())
-                app->updateMouseFlag();
-        });
+        QObject::connect(global.get(), &X11ActivityMonitor::activity, global.get(), m_onInput);
         m_globalMonitor = std::move(global);
         return;
     }
-    m_localMonitor = std::make_unique<LocalMonitor>();
+    m_localMonitor = std::make_unique<LocalMonitor>(m_onInput);
     QCoreApplication::instance()->installEventFilter(m_localMonitor.get());
 }
 

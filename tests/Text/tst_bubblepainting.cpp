@@ -8,6 +8,7 @@
 
 #include "Data/datamanager.h"
 #include "Data/persondata.h"
+#include "support/screenshots.h"
 
 #include <QDir>
 #include <QMovie>
@@ -69,13 +70,6 @@ bool near(const QColor &a, const QColor &b, int tolerance = 6)
 {
     return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
         && qAbs(a.blue() - b.blue()) <= tolerance;
-}
-
-QString screenshotFolder()
-{
-    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
-    QDir().mkpath(folder);
-    return QDir(folder).absolutePath();
 }
 
 } // namespace
@@ -310,6 +304,7 @@ void TestBubblePainting::groupNamesAndIconTips()
 
     Canvas group(true);
     group.layout->setNameMap(&names);
+    group.layout->setDirectory(&directory);
     BubbleSpec spec;
     spec.top = 20;
     spec.properties[MsgSender] = QStringLiteral("u1");
@@ -393,7 +388,9 @@ void TestBubblePainting::rendersAMixedView()
     EmoticonMap emoticons{{QStringLiteral("/:wx"), {QStringLiteral(":/images/Chat/0.png"), QString()}}};
     view.setEmoticonMap(&emoticons);
     view.document()->setDefaultFont(QFont(QStringLiteral("DejaVu Sans"), 10));
-    view.document()->setDocumentLayout(new StyleDocumentLayout(false, view.document()));
+    auto *layout = new StyleDocumentLayout(false, view.document());
+    layout->setDirectory(&directory);
+    view.document()->setDocumentLayout(layout);
     view.setupTextObject();
     view.resize(560, 640);
     view.show();

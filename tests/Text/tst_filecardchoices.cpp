@@ -9,6 +9,7 @@
 #include "support/temporaryhome.h"
 #include "support/testfiles.h"
 #include "support/whenmodal.h"
+#include "testviewservices.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -58,9 +59,9 @@ private slots:
     void init()
     {
         m_dir.reset(new QTemporaryDir);
-        m_server = chatFileServer(Site);
+        m_server = chatFileServer(Site, &m_services.transfers);
         QVERIFY(m_server);
-        m_view.reset(new StyleTextBrowser(nullptr, false));
+        m_view.reset(new StyleTextBrowser(nullptr, false, m_services.context()));
         m_view->resize(500, 400);
         m_view->setOwnUserId(QStringLiteral("me"));
         StyleTextBrowser::setSaveFileChooser(chooseTarget);
@@ -197,6 +198,7 @@ private:
     }
 
     std::unique_ptr<QTemporaryDir> m_dir;
+    TestViewServices m_services;
     std::unique_ptr<FileServer> m_server;
     std::unique_ptr<StyleTextBrowser> m_view;
 };

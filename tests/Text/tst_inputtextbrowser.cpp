@@ -1,5 +1,6 @@
 #include "Data/appsettings.h"
 #include "Data/datamanager.h"
+#include "Chat/chatmanager.h"
 #include "Text/inputtextbrowser.h"
 #include "Tool/imagepreviewwidget.h"
 #include "Tool/qbasemessagebox.h"
@@ -46,10 +47,23 @@ QImage picture(const QSize &size, const QColor &color)
     return image;
 }
 
-// Pastes as the clipboard would.
+// Pastes as the clipboard would; the settings and upload rules are the
+// application's.
 class Box : public InPutTextBrowser
 {
 public:
+    Box()
+        : InPutTextBrowser(nullptr, applicationContext())
+    {
+    }
+    static MessageViewContext applicationContext()
+    {
+        MessageViewContext context;
+        context.settings = VelApplication::instance()->settings();
+        context.directory = VelApplication::instance()->dataManager();
+        context.emoticons = &VelApplication::instance()->chatManager()->m_emoticonMap;
+        return context;
+    }
     void pasteData(const QMimeData *data) { insertFromMimeData(data); }
 };
 

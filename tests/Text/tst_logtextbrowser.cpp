@@ -1,6 +1,7 @@
 // The favourites viewer: a favourite's body as nested boxes, file cards
 // downloading from the test server's file endpoint, and voice clips fetched
 // once and measured through a stand-in media module.
+#include "Chat/chatmanager.h"
 #include "Network/filesocketforchat.h"
 #include "Platform/mediamodule.h"
 #include "Platform/mediaplayer.h"
@@ -10,8 +11,10 @@
 #include "Tool/imagepreviewwidget.h"
 #include "fileserver.h"
 #include "support/chatfileserver.h"
+#include "testviewservices.h"
 #include "support/messageviewfixture.h"
 #include "support/testfiles.h"
+#include "Data/userdatabase.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -123,7 +126,7 @@ QString hrefOf(LogTextBrowser &view, const QString &text)
 
 QString savedPath(const QString &favouriteId)
 {
-    QSqlQuery query;
+    QSqlQuery query(UserDatabase::connection());
     query.prepare(QStringLiteral("SELECT Save_path FROM vel_Collection_Msg WHERE Msg_ID = ?"));
     query.addBindValue(favouriteId);
     return query.exec() && query.next() ? query.value(0).toString() : QStringLiteral("<no row>");
@@ -131,7 +134,7 @@ QString savedPath(const QString &favouriteId)
 
 void addFavourite(const QString &id, const QString &body, const QString &savePath = QString())
 {
-    QSqlQuery query;
+    QSqlQuery query(UserDatabase::connection());
     query.prepare(QStringLiteral("INSERT OR REPLACE INTO vel_Collection_Msg (Msg_ID, Msg_Content, Save_path) "
                                  "VALUES (?, ?, ?)"));
     query.addBindValue(id);
@@ -203,7 +206,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(openMessageStore());
-        QSqlQuery query;
+        QSqlQuery query(UserDatabase::connection());
         QVERIFY(query.exec(QStringLiteral("CREATE TABLE vel_Collection_Msg (Msg_ID varchar(50) PRIMARY KEY, "
                                           "Msg_Content Image, Save_path varchar(50))")));
         m_emoticons.insert(QStringLiteral("/:xy"), qMakePair(QStringLiteral(":/images/Chat/Loading_image.gif"),
@@ -214,14 +217,15 @@ private slots:
 
     void init()
     {
-        StyleTextBrowser::setMediaModule(&m_module);
+        m_services.reset(new TestViewServices);
+        m_services->media = &m_module;
         durations.clear();
         m_dir.reset(new QTemporaryDir);
-        m_server = chatFileServer(Site);
+        m_server = chatFileServer(Site, &m_services->transfers);
         QVERIFY(m_server);
-        QSqlQuery().exec(QStringLiteral("DELETE FROM vel_Collection_Msg"));
-        QSqlQuery().exec(QStringLiteral("DELETE FROM vel_Msg_Attach"));
-        m_view.reset(new LogTextBrowser);
+        QSqlQuery(UserDatabase::connection()).exec(QStringLiteral("DELETE FROM vel_Collection_Msg"));
+        QSqlQuery(UserDatabase::connection()).exec(QStringLiteral("DELETE FROM vel_Msg_Attach"));
+        m_view.reset(new LogTextBrowser(nullptr, m_services->context()));
         m_view->resize(500, 400);
         m_view->setEmoticonMap(&m_emoticons);
         m_view->setDownloadFolder(m_dir->path());
@@ -230,9 +234,8 @@ private slots:
     void cleanup()
     {
         m_view.reset();
-        QTRY_COMPARE(ChatTransferKeeper::instance()->adoptedCount(), 0);
+        QTRY_COMPARE(m_services->transfers.adoptedCount(), 0);
         m_server.reset();
-        StyleTextBrowser::setMediaModule(nullptr);
         LogTextBrowser::setOpenConfirmation(nullptr);
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     }
@@ -371,7 +374,7 @@ private slots:
         addFavourite(Fav, body);
         m_view->appendCollectionMessage(Fav, body);
         QCOMPARE(describe(*m_view), QStringLiteral("{1:_Download_ _Download as_[after]}"));
-        QSignalSpy received(ChatTransferKeeper::instance(), &ChatTransferKeeper::fileReceived);
+        QSignalSpy received(&m_services->transfers, &ChatTransferKeeper::fileReceived);
 
         m_view->onOpenLink(QUrl(hrefOf(*m_view, QStringLiteral("Download"))));
         QCOMPARE(describe(*m_view), QStringLiteral("{1:_Cancel_[after]}"));
@@ -468,7 +471,7 @@ private slots:
         QPointer<FileSocketForChat> transfer = m_view->findChild<FileSocketForChat *>();
         QVERIFY(transfer);
         m_view.reset();
-        QCOMPARE(ChatTransferKeeper::instance()->adoptedCount(), 1);
+        QCOMPARE(m_services->transfers.adoptedCount(), 1);
         QVERIFY(transfer->cancelRequested);
         QTRY_VERIFY_WITH_TIMEOUT(!transfer, 20000);
         QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("big.bin"))));
@@ -807,6 +810,7 @@ private:
     FakeModule m_module;
     EmoticonMap m_emoticons;
     std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TestViewServices> m_services;
     std::unique_ptr<FileServer> m_server;
     std::unique_ptr<LogTextBrowser> m_view;
 };

@@ -1,10 +1,13 @@
 // A message that must be signed opens in the favourites viewer only after
 // the login password is entered again; the opened state is kept in the row.
+#include "Chat/chatmanager.h"
 #include "Text/logtextbrowser.h"
 #include "Tool/confirmpassworddialog.h"
 #include "support/appsession.h"
 #include "support/apptestmain.h"
 #include "support/whenmodal.h"
+#include "Data/userdatabase.h"
+#include "testviewservices.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,7 +23,7 @@ const QDateTime Noon(QDate(2026, 3, 4), QTime(12, 0));
 
 int storedState(const QString &msgId)
 {
-    QSqlQuery query;
+    QSqlQuery query(UserDatabase::connection());
     query.prepare(QStringLiteral("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = ?"));
     query.addBindValue(msgId);
     return query.exec() && query.next() ? query.value(0).toInt() : -100;
@@ -55,7 +58,7 @@ private slots:
         QFETCH(bool, opens);
         const QString msgId = QStringLiteral("signed-") + QTest::currentDataTag();
         const QString body = QStringLiteral("<Msg><Text>the secret www.example.com</Text></Msg>");
-        QSqlQuery insert;
+        QSqlQuery insert(UserDatabase::connection());
         insert.prepare(QStringLiteral("INSERT INTO vel_Msg (User_ID, Msg_ID, Msg_Content, Msg_State, Msg_Flag) "
                                       "VALUES (?, ?, ?, ?, ?)"));
         insert.addBindValue(Peer);
@@ -65,7 +68,8 @@ private slots:
         insert.addBindValue(LogTextBrowser::MustSignFlag);
         QVERIFY(insert.exec());
 
-        LogTextBrowser view;
+        TestViewServices services;
+        LogTextBrowser view(nullptr, services.context());
         view.resize(500, 400);
         view.show();
         view.appendMessage(msgId, Peer, Noon, QStringLiteral("Anna"), body, ChatManager::Unread, false,

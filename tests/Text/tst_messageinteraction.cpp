@@ -1,5 +1,6 @@
 // The message view's menu rules, its link actions and link cards, opening a
 // must-sign message, and the picture viewer's paging.
+#include "Chat/chatmanager.h"
 #include "Text/chattransferkeeper.h"
 #include "Text/linkanchor.h"
 #include "Text/messagefiles.h"
@@ -9,6 +10,8 @@
 #include "fileserver.h"
 #include "support/menuentries.h"
 #include "support/messageviewfixture.h"
+#include "Data/userdatabase.h"
+#include "testviewservices.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -251,7 +254,7 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(png(Qt::red));
         file.close();
-        QSqlQuery insert;
+        QSqlQuery insert(UserDatabase::connection());
         insert.prepare(QStringLiteral("INSERT INTO vel_Msg_Attach VALUES ('p.png', 1, 'PIC', ?, 1)"));
         insert.addBindValue(picture);
         QVERIFY(insert.exec());
@@ -314,7 +317,7 @@ private slots:
         FileServer::Knobs knobs;
         knobs.silent = true;
         server.setKnobs(knobs);
-        ChatTransferKeeper::instance()->setEndpoint(QStringLiteral("127.0.0.1"), server.port(), Site);
+        m_services.transfers.setEndpoint(QStringLiteral("127.0.0.1"), server.port(), Site);
         const QString local = m_dir->filePath(QStringLiteral("up.bin"));
         QFile file(local);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -506,7 +509,7 @@ private slots:
     void openingAMustSignMessage()
     {
         const QString body = vmf(QStringLiteral("<Text>pay www.a.org/?q=&amp;lt;b now</Text>"));
-        QSqlQuery insert;
+        QSqlQuery insert(UserDatabase::connection());
         insert.prepare(QStringLiteral("INSERT INTO vel_Msg VALUES ('u2', 'S1', ?, 1)"));
         insert.addBindValue(body);
         QVERIFY(insert.exec());
@@ -616,7 +619,7 @@ private slots:
         FileServer server(Site);
         QString error;
         QVERIFY(server.listen(0, &error));
-        ChatTransferKeeper::instance()->setEndpoint(QStringLiteral("127.0.0.1"), server.port(), Site);
+        m_services.transfers.setEndpoint(QStringLiteral("127.0.0.1"), server.port(), Site);
         const QString local = m_dir->filePath(QStringLiteral("my notes.txt"));
         QFile file(local);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -677,7 +680,7 @@ private slots:
 private:
     std::unique_ptr<StyleTextBrowser> makeView(bool group)
     {
-        std::unique_ptr<StyleTextBrowser> view(new StyleTextBrowser(nullptr, group));
+        std::unique_ptr<StyleTextBrowser> view(new StyleTextBrowser(nullptr, group, m_services.context()));
         view->resize(500, 400);
         view->setOwnUserId(Me);
         view->setEmoticonMap(&m_emoticons);
@@ -685,6 +688,7 @@ private:
     }
 
     EmoticonMap m_emoticons;
+    TestViewServices m_services;
     Opener m_opener;
     QStringList m_boxes;
     std::unique_ptr<QTemporaryDir> m_dir;

@@ -1,6 +1,7 @@
 // The message view's reader of message bodies: what each element becomes,
 // the formats of text and links, the @-alert, and pictures fetched from the
 // test server's file endpoint into the cache.
+#include "Chat/chatmanager.h"
 #include "Text/chattransferkeeper.h"
 #include "Text/messagefiles.h"
 #include "Text/movieregistry.h"
@@ -8,6 +9,8 @@
 #include "fileserver.h"
 #include "support/chatfileserver.h"
 #include "support/messageviewfixture.h"
+#include "Data/userdatabase.h"
+#include "testviewservices.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -139,8 +142,8 @@ private slots:
     {
         m_dir.reset(new QTemporaryDir);
         MessageFiles::setCacheFolder(m_dir->filePath(QStringLiteral("cache")));
-        QSqlQuery().exec(QStringLiteral("DELETE FROM vel_Msg_Attach"));
-        m_server = chatFileServer(Site);
+        QSqlQuery(UserDatabase::connection()).exec(QStringLiteral("DELETE FROM vel_Msg_Attach"));
+        m_server = chatFileServer(Site, &m_services.transfers);
         QVERIFY(m_server);
         m_view = makeView();
     }
@@ -457,7 +460,7 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(png(Qt::green));
         file.close();
-        QSqlQuery insert;
+        QSqlQuery insert(UserDatabase::connection());
         insert.prepare(QStringLiteral("INSERT INTO vel_Msg_Attach VALUES (?, 1, ?, ?, 0)"));
         insert.addBindValue(QStringLiteral("PIC.PNG"));
         insert.addBindValue(QStringLiteral("OWN"));
@@ -477,7 +480,7 @@ private slots:
 private:
     std::unique_ptr<StyleTextBrowser> makeView()
     {
-        std::unique_ptr<StyleTextBrowser> view(new StyleTextBrowser(nullptr, false));
+        std::unique_ptr<StyleTextBrowser> view(new StyleTextBrowser(nullptr, false, m_services.context()));
         view->resize(500, 400);
         view->setOwnUserId(Me);
         view->setEmoticonMap(&m_emoticons);
@@ -485,6 +488,7 @@ private:
     }
 
     EmoticonMap m_emoticons;
+    TestViewServices m_services;
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<FileServer> m_server;
     std::unique_ptr<StyleTextBrowser> m_view;

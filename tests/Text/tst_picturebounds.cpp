@@ -4,6 +4,7 @@
 // received as a custom face; a fetch far larger than its message announced is
 // refused before its data; one message plays a bounded number of movies and
 // fetches a bounded number of pictures, a few at a time.
+#include "Chat/chatmanager.h"
 #include "Chat/Expression/customexpressiontablewidget.h"
 #include "Chat/Expression/customexpressionwidget.h"
 #include "Chat/vmfbody.h"
@@ -16,6 +17,8 @@
 #include "support/chatfileserver.h"
 #include "support/hugepicture.h"
 #include "support/messageviewfixture.h"
+#include "Data/userdatabase.h"
+#include "testviewservices.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -128,10 +131,10 @@ private slots:
     {
         m_dir.reset(new QTemporaryDir);
         MessageFiles::setCacheFolder(m_dir->filePath(QStringLiteral("cache")));
-        QSqlQuery().exec(QStringLiteral("DELETE FROM vel_Msg_Attach"));
-        m_server = chatFileServer(Site);
+        QSqlQuery(UserDatabase::connection()).exec(QStringLiteral("DELETE FROM vel_Msg_Attach"));
+        m_server = chatFileServer(Site, &m_services.transfers);
         QVERIFY(m_server);
-        m_view.reset(new StyleTextBrowser(nullptr, false));
+        m_view.reset(new StyleTextBrowser(nullptr, false, m_services.context()));
         m_view->resize(500, 400);
         m_view->setOwnUserId(QStringLiteral("me"));
     }
@@ -174,7 +177,7 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(bytes);
             file.close();
-            QSqlQuery insert;
+            QSqlQuery insert(UserDatabase::connection());
             insert.prepare(QStringLiteral("INSERT INTO vel_Msg_Attach VALUES (?, ?, ?, ?, 0)"));
             insert.addBindValue(QStringLiteral("big.png"));
             insert.addBindValue(bytes.size());
@@ -249,7 +252,7 @@ private slots:
         QVERIFY(m_view->getMovieByUrl(path));
         QTRY_VERIFY_WITH_TIMEOUT(!m_view->getMovieByUrl(path), 20000);
         QCOMPARE(QFileInfo::exists(path), kept);
-        QCOMPARE(MessageFiles::picturePath(QStringLiteral("P"), QStringLiteral("big.png"), fileId).isEmpty(), !kept);
+        QCOMPARE(MessageFiles::picturePath(&m_services.services, QStringLiteral("P"), QStringLiteral("big.png"), fileId).isEmpty(), !kept);
     }
 
     void inputAndFacesDecodeAtDisplaySize_data()
@@ -328,7 +331,7 @@ private slots:
         const QByteArray gif = hugeGif(QSize(2, 2));
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write(gif) == gif.size());
         file.close();
-        QSqlQuery insert;
+        QSqlQuery insert(UserDatabase::connection());
         insert.prepare(QStringLiteral("INSERT INTO vel_Msg_Attach VALUES ('a.gif', ?, 'M', ?, 0)"));
         insert.addBindValue(gif.size());
         insert.addBindValue(path);
@@ -435,6 +438,7 @@ private:
     QByteArray m_huge;
     QByteArray m_photo;
     std::unique_ptr<QTemporaryDir> m_dir;
+    TestViewServices m_services;
     std::unique_ptr<FileServer> m_server;
     std::unique_ptr<StyleTextBrowser> m_view;
 };

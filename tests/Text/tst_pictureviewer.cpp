@@ -2,6 +2,7 @@
 // stored original, not the view's reduced copy, and "Save as" writes the
 // original's bytes, whether the picture was stored, fetched, fetched for a
 // second place in the same message, or reached by paging.
+#include "Chat/chatmanager.h"
 #include "Text/chattransferkeeper.h"
 #include "Text/messagefiles.h"
 #include "Text/styletextbrowser.h"
@@ -9,6 +10,8 @@
 #include "fileserver.h"
 #include "support/chatfileserver.h"
 #include "support/messageviewfixture.h"
+#include "Data/userdatabase.h"
+#include "testviewservices.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -86,10 +89,10 @@ private slots:
     {
         m_dir.reset(new QTemporaryDir);
         MessageFiles::setCacheFolder(m_dir->filePath(QStringLiteral("cache")));
-        QSqlQuery().exec(QStringLiteral("DELETE FROM vel_Msg_Attach"));
-        m_server = chatFileServer(Site);
+        QSqlQuery(UserDatabase::connection()).exec(QStringLiteral("DELETE FROM vel_Msg_Attach"));
+        m_server = chatFileServer(Site, &m_services.transfers);
         QVERIFY(m_server);
-        m_view.reset(new StyleTextBrowser(nullptr, false));
+        m_view.reset(new StyleTextBrowser(nullptr, false, m_services.context()));
         m_view->resize(600, 1600);
         m_view->setOwnUserId(QStringLiteral("me"));
     }
@@ -181,7 +184,7 @@ private:
             return QString();
         file.write(bytes);
         file.close();
-        QSqlQuery insert;
+        QSqlQuery insert(UserDatabase::connection());
         insert.prepare(QStringLiteral("INSERT INTO vel_Msg_Attach VALUES (?, ?, 'P', ?, 0)"));
         insert.addBindValue(name);
         insert.addBindValue(bytes.size());
@@ -192,6 +195,7 @@ private:
 
     QByteArray m_photo;
     std::unique_ptr<QTemporaryDir> m_dir;
+    TestViewServices m_services;
     std::unique_ptr<FileServer> m_server;
     std::unique_ptr<StyleTextBrowser> m_view;
 };

@@ -1,6 +1,7 @@
 // The message view: time tips, the state machine of own messages, spinners,
 // withdrawals and "Clear Screen", and the file cards through real transfers
 // with the test server's file endpoint.
+#include "Chat/chatmanager.h"
 #include "Network/filesocketforchat.h"
 #include "Platform/mediamodule.h"
 #include "Platform/mediaplayer.h"
@@ -11,6 +12,7 @@
 #include "fileserver.h"
 #include "support/chatfileserver.h"
 #include "support/testfiles.h"
+#include "testviewservices.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -197,9 +199,10 @@ private slots:
     void init()
     {
         m_dir.reset(new QTemporaryDir);
-        m_server = chatFileServer(Site);
+        m_services.reset(new TestViewServices);
+        m_server = chatFileServer(Site, &m_services->transfers);
         QVERIFY(m_server);
-        m_view.reset(new StyleTextBrowser(nullptr, false));
+        m_view.reset(new StyleTextBrowser(nullptr, false, m_services->context()));
         m_view->resize(500, 400);
     }
 
@@ -207,7 +210,7 @@ private slots:
     {
         m_view.reset();
         // Transfers handed over by closed views end before the server goes.
-        QTRY_COMPARE(ChatTransferKeeper::instance()->adoptedCount(), 0);
+        QTRY_COMPARE(m_services->transfers.adoptedCount(), 0);
         m_server.reset();
         m_dir.reset();
     }
@@ -448,7 +451,7 @@ private slots:
         // A file of that name is there already: the download takes the next free name.
         const QString folder = m_dir->path() + QStringLiteral("/in");
         writeFile(folder + QStringLiteral("/report.pdf"), "mine");
-        QSignalSpy received(ChatTransferKeeper::instance(), &ChatTransferKeeper::fileReceived);
+        QSignalSpy received(&m_services->transfers, &ChatTransferKeeper::fileReceived);
         m_view->beginDownload(info, folder + QStringLiteral("/report.pdf"));
         QCOMPARE(linkTexts(cardOf(*m_view, "D")), QStringList{QStringLiteral("Cancel")});
         QVERIFY(prop(*m_view, "D", MsgProgress).isValid());
@@ -543,7 +546,7 @@ private slots:
         QVERIFY2(slow.listen(0, &error), qPrintable(error));
         knobs.blockDelayMsecs = 1500;
         slow.setKnobs(knobs);
-        ChatTransferKeeper::instance()->setEndpoint(Host, slow.port(), Site);
+        m_services->transfers.setEndpoint(Host, slow.port(), Site);
         m_view->addBeginUpload(cursor, last, QStringLiteral("U"), QStringLiteral("me"),
                                m_dir->path() + QStringLiteral("/up.bin"), Noon);
         QList<QPointer<FileSocketForChat>> transfers;
@@ -554,17 +557,17 @@ private slots:
 
         if (close) {
             m_view.reset();
-            QCOMPARE(ChatTransferKeeper::instance()->adoptedCount(), 2);
+            QCOMPARE(m_services->transfers.adoptedCount(), 2);
             for (const auto &transfer : transfers) {
                 QVERIFY(transfer->cancelRequested);
                 QVERIFY(transfer->isRunning() || transfer->isFinished());
             }
-            QTRY_COMPARE_WITH_TIMEOUT(ChatTransferKeeper::instance()->adoptedCount(), 0, 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(m_services->transfers.adoptedCount(), 0, 20000);
             QTRY_VERIFY(!transfers.at(0) && !transfers.at(1));
             return;
         }
         QSignalSpy uploaded(m_view.get(), &StyleTextBrowser::sgnFileUploaded);
-        QSignalSpy received(ChatTransferKeeper::instance(), &ChatTransferKeeper::fileReceived);
+        QSignalSpy received(&m_services->transfers, &ChatTransferKeeper::fileReceived);
         if (ending == QLatin1String("clear")) {
             m_view->clear();
         } else {
@@ -590,8 +593,8 @@ private slots:
     {
         StillPlayer::alive = 0;
         StillModule module;
-        StyleTextBrowser::setMediaModule(&module);
-        auto restore = qScopeGuard([] { StyleTextBrowser::setMediaModule(nullptr); });
+        m_services->media = &module;
+        auto restore = qScopeGuard([this] { m_services->media = nullptr; });
         QDateTime last = Noon;
         endMessage(*m_view, QStringLiteral("S"), ChatManager::Sending, Noon, last);
         QPointer<QMovie> spinner = m_view->spinnerOf(QStringLiteral("S"));
@@ -722,6 +725,7 @@ private slots:
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TestViewServices> m_services;
     std::unique_ptr<FileServer> m_server;
     std::unique_ptr<StyleTextBrowser> m_view;
 };

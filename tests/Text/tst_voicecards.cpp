@@ -2,6 +2,7 @@
 // its progress, first frames, and clips fetched from the test server's file
 // endpoint into their messages' places. A stand-in media module drives the
 // rules; the real one is tried where GStreamer can play.
+#include "Chat/chatmanager.h"
 #include "Platform/mediamodule.h"
 #include "Platform/mediaplayer.h"
 #include "Platform/videoframeloader.h"
@@ -11,6 +12,7 @@
 #include "Text/styletextbrowser.h"
 #include "fileserver.h"
 #include "support/messageviewfixture.h"
+#include "testviewservices.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDataStream>
@@ -150,12 +152,12 @@ private slots:
 
     void init()
     {
-        StyleTextBrowser::setMediaModule(&m_module);
+        m_services.media = &m_module;
         durations.clear();
         mostProbing = 0;
         m_dir.reset(new QTemporaryDir);
         MessageFiles::setCacheFolder(m_dir->filePath(QStringLiteral("cache")));
-        m_view.reset(new StyleTextBrowser(nullptr, false));
+        m_view.reset(new StyleTextBrowser(nullptr, false, m_services.context()));
         m_view->resize(500, 400);
         m_view->setOwnUserId(QStringLiteral("me"));
     }
@@ -163,7 +165,7 @@ private slots:
     void cleanup()
     {
         m_view.reset();
-        StyleTextBrowser::setMediaModule(nullptr);
+        m_services.media = nullptr;
     }
 
     void voiceLength_data()
@@ -294,7 +296,7 @@ private slots:
         FileServer server(Site);
         QString error;
         QVERIFY2(server.listen(0, &error), qPrintable(error));
-        ChatTransferKeeper::instance()->setEndpoint(QStringLiteral("127.0.0.1"), server.port(), Site);
+        m_services.transfers.setEndpoint(QStringLiteral("127.0.0.1"), server.port(), Site);
         const QString id = present ? server.addFile(QStringLiteral("hi.wav"), silence(200)) : QStringLiteral("GONE");
         const QString fileId = id;
         durations.insert(QFileInfo(MessageFiles::cachePath(fileId, QStringLiteral("hi.wav"))).fileName(), 2000);
@@ -328,8 +330,8 @@ private slots:
     // The real media module, where GStreamer plays files.
     void realBackend()
     {
-        StyleTextBrowser::setMediaModule(nullptr);
-        if (!MediaModule::instance())
+        m_services.media = MediaModule::instance();
+        if (!m_services.media)
             QSKIP("no media module");
         const QString wav = m_dir->filePath(QStringLiteral("one.wav"));
         QFile file(wav);
@@ -357,6 +359,7 @@ private:
     }
 
     FakeModule m_module;
+    TestViewServices m_services;
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<StyleTextBrowser> m_view;
 };

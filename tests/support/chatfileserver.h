@@ -8,9 +8,9 @@
 
 #include <memory>
 
-// A file server of the site on a free loopback port, the chat transfers
-// pointed at it; null, the reason logged, when it cannot listen.
-inline std::unique_ptr<FileServer> chatFileServer(const QString &site)
+// A file server of the site on a free loopback port, the keeper's chat
+// transfers pointed at it; null, the reason logged, when it cannot listen.
+inline std::unique_ptr<FileServer> chatFileServer(const QString &site, ChatTransferKeeper *keeper)
 {
     auto server = std::make_unique<FileServer>(site);
     QString error;
@@ -18,7 +18,7 @@ inline std::unique_ptr<FileServer> chatFileServer(const QString &site)
         qWarning() << "file server:" << error;
         return nullptr;
     }
-    ChatTransferKeeper::instance()->setEndpoint(QStringLiteral("127.0.0.1"), server->port(), site);
+    keeper->setEndpoint(QStringLiteral("127.0.0.1"), server->port(), site);
     return server;
 }
 

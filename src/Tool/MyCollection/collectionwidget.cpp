@@ -91,7 +91,7 @@ CollectionWidget::CollectionWidget(QWidget *parent)
     }
     connect(m_list, &QAbstractItemView::clicked, this, &CollectionWidget::onItemClicked);
 
-    m_viewer = new LogTextBrowser(this);
+    m_viewer = new LogTextBrowser(this, m_chat ? m_chat->viewContext() : MessageViewContext());
     m_viewer->setFrameShape(QFrame::NoFrame);
     m_viewerPage = m_stack->addWidget(m_viewer);
 

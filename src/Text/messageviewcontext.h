@@ -1,0 +1,68 @@
+#ifndef MESSAGEVIEWCONTEXT_H
+#define MESSAGEVIEWCONTEXT_H
+
+#include <QMap>
+#include <QPair>
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+
+class AppSettings;
+class ChatTransferKeeper;
+class DataManager;
+class MediaModule;
+class QNetworkAccessManager;
+
+typedef QMap<QString, QPair<QString, QString>> EmoticonMap;
+
+// The stored rows a message view reads and changes. The chat engine's store
+// answers; the view knows no table.
+class MessageViewStore
+{
+public:
+    virtual ~MessageViewStore() = default;
+    // The body of a stored one-to-one message; false when there is none.
+    virtual bool messageBody(const QString &userId, const QString &msgId, QString *body) = 0;
+    // The stored state of a one-to-one message; fallback when there is none.
+    virtual int messageState(const QString &msgId, int fallback) = 0;
+    // A must-sign message the user opened.
+    virtual void markSigned(const QString &msgId) = 0;
+    // Local_Path of the message's attachment rows (of that name, when one
+    // is given); empty when there is none.
+    virtual QString attachmentPath(const QString &msgId, const QString &fileName = QString()) = 0;
+    // A received file becomes an attachment of its message.
+    virtual void recordReceived(const QString &fileName, quint64 size, const QString &msgId,
+                                const QString &localPath) = 0;
+    // Where a favourite's clip or file was saved.
+    virtual QString favouritePath(const QString &favouriteId) = 0;
+    virtual void setFavouritePath(const QString &favouriteId, const QString &path) = 0;
+};
+
+// What a message view reaches outside itself, handed in by its owner. What
+// is left empty the view goes without: no font of the user's, no icons of
+// link cards, no names from the directory, nothing stored.
+struct MessageViewContext
+{
+    const EmoticonMap *emoticons = nullptr;
+    AppSettings *settings = nullptr;
+    // The person registry and the upload rules.
+    DataManager *directory = nullptr;
+    QNetworkAccessManager *network = nullptr;
+    // The file server, and the transfers a closing view leaves behind.
+    ChatTransferKeeper *transfers = nullptr;
+    MessageViewStore *store = nullptr;
+    // The media module, loaded by its first use (the first clip shown).
+    std::function<MediaModule *()> media;
+    QString ownUserId;
+    // The user's presence: offline, nothing goes to the server.
+    std::function<bool()> offline;
+};
+
+// A new id for a file the views send, in the form the file server keeps.
+inline QString newMessageFileId()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
+
+#endif // MESSAGEVIEWCONTEXT_H

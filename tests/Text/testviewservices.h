@@ -1,0 +1,35 @@
+#ifndef TESTVIEWSERVICES_H
+#define TESTVIEWSERVICES_H
+
+#include "Chat/chatviewservices.h"
+#include "Chat/messagestore.h"
+#include "Text/chattransferkeeper.h"
+
+// The message tables of the test's database, read and changed as the chat
+// engine's are; received files are not recorded, as without an engine.
+struct TestViewStore : ChatViewServices
+{
+    using ChatViewServices::ChatViewServices;
+    void recordReceived(const QString &, quint64, const QString &, const QString &) override {}
+};
+
+// What the message view tests hand their views: that store, a keeper of
+// their transfers, and the media module a test sets (read at each use, as
+// the loaded one would be).
+struct TestViewServices
+{
+    MessageStore store;
+    TestViewStore services{store};
+    ChatTransferKeeper transfers;
+    MediaModule *media = nullptr;
+
+    MessageViewContext context()
+    {
+        MessageViewContext context = services.context();
+        context.transfers = &transfers;
+        context.media = [this] { return media; };
+        return context;
+    }
+};
+
+#endif // TESTVIEWSERVICES_H

@@ -183,6 +183,11 @@ void ChatManager::addBulkLog(const QString &userId, QString msgId, const QDateTi
                         dataPath);
 }
 
+MessageViewContext ChatManager::viewContext() const
+{
+    return m_viewServices->context();
+}
+
 void ChatManager::addFileLog(const QString &fileName, quint64 size, QString msgId,
                              const QString &localPath, bool sentByUser)
 {

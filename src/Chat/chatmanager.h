@@ -25,6 +25,7 @@ class ChatContext;
 class ChatHost;
 class ChatTransferKeeper;
 class ChatViewServices;
+struct MessageViewContext;
 class DataManager;
 class EmoticonSync;
 class GroupEventHandler;
@@ -241,6 +242,7 @@ public:
     ChatTransferKeeper *transfers() const { return m_transfers; }
     // What the message views of the pages are handed.
     ChatViewServices *viewServices() const { return m_viewServices.get(); }
+    MessageViewContext viewContext() const;
     ChatContext context() const;
     CommonSocket *socket() const;
     QDateTime now() const;

@@ -24,7 +24,7 @@ public:
         case QEvent::MouseMove:
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
-            if (watched->isWindowType())
+            if (watched->isWindowType() && m_onInput)
                 m_onInput();
             break;
         default:
@@ -51,7 +51,7 @@ MouseEventListener::~MouseEventListener()
 
 void MouseEventListener::startListen()
 {
-    if (isListening() || !QCoreApplication::instance())
+    if (isListening() || !QCoreApplication::instance() || !m_onInput)
         return;
     // The desktop-wide monitor sees this application's input too; both at
     // once would count each event twice.

@@ -14,7 +14,7 @@ class X11ActivityMonitor;
 class MouseEventListener
 {
 public:
-    explicit MouseEventListener(std::function<void()> onInput);
+    explicit MouseEventListener(std::function<void()> onInput = {});
     ~MouseEventListener();
 
     MouseEventListener(const MouseEventListener &) = delete;

@@ -5,6 +5,7 @@
 #include "Platform/x11capture.h"
 #include "Tool/Grab/grabscreendialog.h"
 #include "Tool/Grab/snipmanager.h"
+#include "support/xdotool.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -22,11 +23,6 @@
 #include <memory>
 
 namespace {
-
-bool xdotool(const QStringList &arguments)
-{
-    return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
-}
 
 void settle(int msecs = 150)
 {

@@ -4,6 +4,7 @@
 #include "Platform/x11activitymonitor.h"
 #include "Platform/x11errortrap.h"
 #include "Tool/HotKey/qxtglobalshortcut.h"
+#include "support/xdotool.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -17,11 +18,6 @@
 #include <X11/keysym.h>
 
 namespace {
-
-bool xdotool(const QStringList &arguments)
-{
-    return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
-}
 
 // Lets the server deliver what xdotool sent before counting.
 void settle(int msecs = 150)

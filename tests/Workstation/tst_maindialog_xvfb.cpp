@@ -15,6 +15,7 @@
 #include "Workstation/tabwidget_org.h"
 #include "support/apptestmain.h"
 #include "testserver.h"
+#include "support/xdotool.h"
 
 #include <QDir>
 #include <QProcess>
@@ -22,11 +23,6 @@
 #include <QX11Info>
 
 namespace {
-
-bool xdotool(const QStringList &arguments)
-{
-    return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
-}
 
 // Rows of the view's model below the parent, loading departments on the way.
 int visibleRows(const QAbstractItemModel *model, const QModelIndex &parent, int *people, int *departments)

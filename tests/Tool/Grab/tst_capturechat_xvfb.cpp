@@ -7,6 +7,7 @@
 #include "Tool/Grab/snipmanager.h"
 #include "support/chatpeer.h"
 #include "testserver.h"
+#include "support/xdotool.h"
 
 #include <QAction>
 #include <QDir>
@@ -18,11 +19,6 @@ namespace {
 
 const QString Me = QStringLiteral("U00001");
 const QString Anna = QStringLiteral("U00002"); // demo2
-
-bool xdotool(const QStringList &arguments)
-{
-    return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
-}
 
 bool dragWithMouse(const QPoint &from, const QPoint &to)
 {

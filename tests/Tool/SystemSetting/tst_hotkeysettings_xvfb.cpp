@@ -5,21 +5,13 @@
 #include "Workstation/maindialog.h"
 #include "support/appsession.h"
 #include "support/apptestmain.h"
+#include "support/xdotool.h"
 
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QX11Info>
-
-namespace {
-
-bool xdotool(const QStringList &arguments)
-{
-    return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
-}
-
-} // namespace
 
 class TestHotKeySettingsX11 : public QObject
 {

@@ -1,5 +1,6 @@
 #include "appsettings.h"
 
+#include "datalog.h"
 #include "localdatabase.h"
 #include "Network/cdataencrypt.h"
 #include "Network/loginvalues.h"
@@ -268,7 +269,7 @@ bool AppSettings::loadUserSetting()
     const QString path = m_dataDir + QStringLiteral("/data.db");
     const LocalDatabase::Result opened = LocalDatabase::open(m_userSettingDb, path);
     if (opened.state == LocalDatabase::State::Unavailable) {
-        qWarning("AppSettings: saved accounts unavailable, %s not opened", qPrintable(path));
+        qCWarning(lcData, "AppSettings: saved accounts unavailable, %s not opened", qPrintable(path));
         m_storeFailureReported = true;
         emit storageProblem(tr("The file of saved accounts %1 cannot be opened or written (%2), so accounts and "
                                "passwords will not be remembered.")

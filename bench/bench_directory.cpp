@@ -13,6 +13,7 @@
 #include "Group/groupmanager.h"
 #include "Network/loginvalues.h"
 #include "Tool/usericonprovider.h"
+#include "Data/userdatabase.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -54,9 +55,9 @@ void check(bool ok, const char *what)
 
 void fillUsers(int persons)
 {
-    QSqlDatabase db = QSqlDatabase::database();
+    QSqlDatabase db = UserDatabase::connection();
     db.transaction();
-    QSqlQuery insert;
+    QSqlQuery insert(UserDatabase::connection());
     insert.prepare(QStringLiteral("INSERT INTO vel_User (User_ID, Name, SSID, Account_state) VALUES (?, ?, 's', 1)"));
     for (int i = 0; i < persons; ++i) {
         insert.addBindValue(QString::number(100000 + i));

@@ -5,6 +5,7 @@
 // prepared statements in one transaction. Goal: at most 3x the baseline.
 // Usage: bench_orgsync [--small | --people N --departments N]
 #include "benchcompany.h"
+#include "Data/userdatabase.h"
 
 #include "Data/organizationmanager.h"
 #include "Data/orgdepnode.h"
@@ -52,7 +53,7 @@ Rows rowsOf(const Company &company)
 
 void insertAll(const char *statement, const QVector<QVariantList> &rows)
 {
-    QSqlQuery query;
+    QSqlQuery query(UserDatabase::connection());
     query.prepare(QLatin1String(statement));
     for (const QVariantList &row : rows) {
         for (int i = 0; i < row.size(); ++i)
@@ -108,7 +109,7 @@ int main(int argc, char **argv)
         BenchDirectory directory;
         QElapsedTimer timer;
         timer.start();
-        QSqlDatabase database = QSqlDatabase::database();
+        QSqlDatabase database = UserDatabase::connection();
         database.transaction();
         insertAll("INSERT INTO vel_Org (Org_ID, Name, Parent_ID, Item_Index, Simple_Spell) VALUES (?, ?, ?, ?, ?)",
                   rows.departments);

@@ -4,6 +4,7 @@
 #include "Chat/chatnavigator.h"
 #include "Data/appsettings.h"
 #include "Data/datamanager.h"
+#include "Data/organizationstore.h"
 #include "Network/privatefiles.h"
 #include "Data/webapplicationservice.h"
 #include "Group/groupmanager.h"
@@ -95,6 +96,8 @@ VelApplication::VelApplication(int &argc, char **argv)
     connect(m_webApplications, &WebApplicationService::pluginNumChanged, this, &VelApplication::pluginNumChanged);
 
     m_session = std::make_unique<SessionController>(m_socket.get(), m_settings, &m_login, m_networkWatcher);
+    m_session->setStoredDepartments(
+        [data = m_dataManager] { return OrganizationStore(data->userDatabase()).departmentIds(); });
     connect(m_networkWatcher, &QNetworkConfigurationManager::onlineStateChanged, this,
             &VelApplication::onNetWorkStateChange);
     connect(m_networkWatcher, &QNetworkConfigurationManager::configurationChanged, this,

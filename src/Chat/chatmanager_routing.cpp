@@ -14,6 +14,7 @@
 #include "Chat/withdrawalhandler.h"
 #include "Data/facestore.h"
 #include "Data/soundsetting.h"
+#include "Data/facestore.h"
 #include "Network/expressiondownthread.h"
 #include "Network/loginvalues.h"
 #include "Network/packet.h"
@@ -102,6 +103,7 @@ void ChatManager::startEmoticonDownload(const QStringList &faceGuids)
     auto *thread = new expressionDownThread(values->fileServerHost, values->fileServerPort, this);
     thread->siteId = values->siteId;
     thread->faceFolder = settings->expressionPath();
+    thread->openRecorder = FaceStore::opener();
     thread->openRecorder = FaceStore::opener();
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     thread->download(faceGuids);

@@ -2,6 +2,7 @@
 
 #include "datalog.h"
 #include "localdatabase.h"
+#include "schema.h"
 #include "Network/cdataencrypt.h"
 #include "Network/loginvalues.h"
 #include "Network/privatefiles.h"
@@ -573,10 +574,8 @@ QString AppSettings::decipherPassword(const QString &stored) const
 
 void AppSettings::loadSavedAccounts()
 {
+    Schema::settingsFile().upgrade(m_userSettingDb);
     QSqlQuery query(m_userSettingDb);
-    query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS User_Setting ( Name varchar(255) "
-                              "COLLATE NOCASE PRIMARY KEY, Password varchar(255))"));
-    query.exec(QStringLiteral("ALTER TABLE User_Setting ADD SavePasswd bool"));
 
     // The table folds ASCII case only; older files may hold names that differ
     // in other letters' case. They are one account: the first row wins.

@@ -19,6 +19,7 @@
 #include "userlistloader.h"
 #include "recentmanager.h"
 #include "rolerules.h"
+#include "schema.h"
 #include "userdatabase.h"
 #include "webapplicationservice.h"
 #include "Network/commonsocket.h"
@@ -40,30 +41,6 @@
 
 
 DataManager *DataManager::s_instance = nullptr;
-
-namespace {
-
-const char *const directoryTables[] = {
-    "CREATE TABLE IF NOT EXISTS vel_User ("
-    "User_ID varchar(50) COLLATE NOCASE PRIMARY KEY, Name varchar(255), SSID varchar(50), "
-    "Position varchar(255), Tel varchar(50), Short_Number varchar(50), Address varchar(255), "
-    "Mobile varchar(50), Email varchar(255), Head varchar(255), \"DESC\" varchar(255), "
-    "Birthday datetime, Full_Spell varchar(50), Simple_Spell varchar(50), Sex int, "
-    "Account_state int, brandid varchar(255))",
-    // Fails harmlessly once the index exists.
-    "CREATE UNIQUE INDEX PK_vel_User_1 ON vel_User (User_ID)",
-    "CREATE TABLE IF NOT EXISTS vel_Org ("
-    "Org_ID varchar(50) COLLATE NOCASE PRIMARY KEY, Name varchar(255), Head varchar(255), "
-    "Parent_ID varchar(50), \"DESC\" varchar(255), Type int, Item_Index int, "
-    "Simple_Spell varchar(50))",
-    "CREATE TABLE IF NOT EXISTS vel_User_Relation ("
-    "Parent_ID varchar(50) COLLATE NOCASE, Child_ID varchar(50), Item_Index int)",
-    "CREATE TABLE IF NOT EXISTS vel_GroupShare ("
-    "File_Web_ID varchar(50), Group_ID varchar(50), Group_SSID varchar(50), "
-    "Local_Path varchar(255))",
-};
-
-} // namespace
 
 DataManager::DataManager(QObject *parent, const std::function<GroupSide(QObject *)> &makeGroups)
     : QObject(parent)
@@ -129,7 +106,7 @@ DataManager::~DataManager()
     }
 
     closeDatabase();
-    // Let a later manager register the default connection afresh.
+    // Let a later manager register the user's connection afresh.
     m_database.reset();
     if (s_instance == this)
         s_instance = nullptr;
@@ -295,9 +272,7 @@ void DataManager::onStorageFailure(const QString &message)
 
 void DataManager::createTables()
 {
-    QSqlQuery query(m_database->database());
-    for (const char *statement : directoryTables)
-        query.exec(QLatin1String(statement));
+    Schema::userDatabase().upgrade(m_database->database());
 }
 
 bool DataManager::reOpenDatabase()
@@ -319,12 +294,6 @@ void DataManager::closeDatabase()
 bool DataManager::isDatabaseOpen() const
 {
     return m_database->isOpen();
-}
-
-QSqlQuery *DataManager::personQuery()
-{
-    return m_database->preparedQuery(QStringLiteral("SELECT Name, SSID, Head, \"DESC\", Full_Spell, brandid, "
-                                                    "Account_state FROM vel_User WHERE User_ID = ?"));
 }
 
 QSqlQuery *DataManager::preparedQuery(const QString &statement)

@@ -85,8 +85,8 @@ public:
     void setWebApplications(WebApplicationService *service);
     WebApplicationService *webApplications() const;
 
-    // Builds the folders and opens "data.db" of the logged-in user on Qt's
-    // default connection, creating the directory tables that are missing.
+    // Builds the folders and opens "data.db" of the logged-in user on the
+    // user's connection, creating or upgrading the tables (schema.h).
     void openDatabase();
     bool reOpenDatabase();
     void closeDatabase();
@@ -106,9 +106,6 @@ public:
     bool isBatchOpen() const;
     static constexpr int batchCommitDelay = UserDatabase::batchCommitDelay; // ms
 
-    // The prepared row lookup of new person records; null while the database
-    // is closed. Records are made by the thousand when a department opens.
-    QSqlQuery *personQuery();
     // The statement prepared once on the open connection and kept for the
     // hot paths; null while the database is closed or the text fails to
     // prepare. Every kept statement goes whenever the connection closes or
@@ -117,7 +114,7 @@ public:
     QSqlQuery *preparedQuery(const QString &statement);
     // Binds the values by position and runs the statement on the manager's
     // kept copy (none for a null manager); should that fail, a freshly
-    // prepared statement on the default connection gets the same chance. A
+    // prepared statement on the user's connection gets the same chance. A
     // kept copy holds its last values, so it is only used when every
     // placeholder gets a new one. `read` sees the query that ran, before it
     // is finished. False when neither ran.

@@ -4,6 +4,7 @@
 #include "datalog.h"
 #include "datamanager.h"
 #include "organizationmodel.h"
+#include "organizationstore.h"
 #include "orgdepnode.h"
 #include "orgtablewriter.h"
 #include "persondata.h"
@@ -13,7 +14,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSqlQuery>
 #include <QVariant>
 
 namespace {
@@ -28,11 +28,9 @@ int orderOf(const QString &text, int whenEmpty)
 const QString UserTag = QStringLiteral("u");
 const QString DepartmentTag = QStringLiteral("o");
 
-QSqlQuery prepared(const char *statement)
+OrganizationStore storeOf(DataManager *directory)
 {
-    QSqlQuery query;
-    query.prepare(QLatin1String(statement));
-    return query;
+    return OrganizationStore(directory ? directory->userDatabase() : nullptr);
 }
 
 } // namespace
@@ -274,13 +272,7 @@ void OrganizationManager::parseAOElement(const OrgDocument::Element &element, Or
 
 void OrganizationManager::parseAO(const OrgDocument::Element &element, OrgDepNode *parent)
 {
-    QSqlQuery insertRelation = prepared("INSERT INTO vel_User_Relation (Parent_ID, Child_ID, Item_Index) "
-                                        "VALUES (?, ?, ?)");
-    // A plain insert: a user the table knows keeps his row.
-    QSqlQuery insertUser = prepared("INSERT INTO vel_User (User_ID, Name, Full_Spell, Simple_Spell) "
-                                    "VALUES (?, ?, ?, ?)");
-    QSqlQuery saveOrg = prepared("INSERT OR REPLACE INTO vel_Org (Org_ID, Name, Parent_ID, Item_Index, "
-                                 "Simple_Spell) VALUES (?, ?, ?, ?, ?)");
+    OrganizationStore tables = storeOf(m_directory);
 
     Unattached unattached;
     for (const OrgDocument::Element &child : element.children) {
@@ -295,9 +287,9 @@ void OrganizationManager::parseAO(const OrgDocument::Element &element, OrgDepNod
                 continue;
             const int index = orderOf(child.s3, 10000);
             parent->addPersonInfo(userId, index);
-            UserDatabase::bindAndRun(insertRelation, {parent->departmentId(), userId, index});
-            UserDatabase::bindAndRun(insertUser, {userId, name, PinyinKeys::initials(name),
-                             PinyinKeys::spelling(name)});
+            tables.addMember({parent->departmentId(), userId, index});
+            tables.addUser(userId, name, PinyinKeys::initials(name),
+                             PinyinKeys::spelling(name));
         } else if (child.tag == DepartmentTag) {
             const int index = orderOf(child.s4, 1000);
             OrgDepNode *department = findOrCreate(child.s2, child.s3, index);
@@ -312,7 +304,7 @@ void OrganizationManager::parseAO(const OrgDocument::Element &element, OrgDepNod
                     unattached.append({department, parentId});
                 }
                 if (store)
-                    UserDatabase::bindAndRun(saveOrg, {department->departmentId(), child.s3, parentId, index, department->initials()});
+                    tables.saveDepartment({department->departmentId(), child.s3, parentId, index, department->initials()});
             }
             parseAO(child, department);
         }
@@ -341,17 +333,17 @@ void OrganizationManager::forEachMember(const OrgDocument::Element &element,
 
 void OrganizationManager::parseRO(const OrgDocument::Element &element)
 {
-    QSqlQuery remove = prepared("DELETE FROM vel_User_Relation WHERE Parent_ID = ? AND Child_ID = ?");
+    OrganizationStore tables = storeOf(m_directory);
     forEachMember(element, [&](OrgDepNode *department, const OrgDocument::Element &u) {
         const QString &userId = u.s1;
         department->removePersonInfo(userId);
-        UserDatabase::bindAndRun(remove, {department->departmentId(), userId});
+        tables.removeMember(department->departmentId(), userId);
     });
 }
 
 void OrganizationManager::parseUO(const OrgDocument::Element &element)
 {
-    QSqlQuery update = prepared("UPDATE vel_Org SET Name = ?, Item_Index = ? WHERE Org_ID = ?");
+    OrganizationStore tables = storeOf(m_directory);
     for (const OrgDocument::Element &o : element.children) {
         OrgDepNode *department = knownDepartment(o);
         if (!department)
@@ -360,7 +352,7 @@ void OrganizationManager::parseUO(const OrgDocument::Element &element)
         const int index = orderOf(o.s4, 10000);
         department->setName(name);
         department->setOrderIndex(index);
-        UserDatabase::bindAndRun(update, {name, index, department->departmentId()});
+        tables.updateDepartment(department->departmentId(), name, index);
     }
 }
 
@@ -379,13 +371,12 @@ void OrganizationManager::parseDO(const OrgDocument::Element &element)
 
 void OrganizationManager::DOItem(OrgDepNode *department)
 {
-    QSqlQuery remove = prepared("DELETE FROM vel_User_Relation WHERE Parent_ID = ? AND Child_ID = ?");
+    OrganizationStore tables = storeOf(m_directory);
     for (const QString &userId : department->getPersonList())
-        UserDatabase::bindAndRun(remove, {department->departmentId(), userId});
+        tables.removeMember(department->departmentId(), userId);
     while (department->departmentCount() > 0)
         DOItem(static_cast<OrgDepNode *>(department->takeDepartmentAt(0)));
-    QSqlQuery removeOrg = prepared("DELETE FROM vel_Org WHERE Org_ID = ?");
-    UserDatabase::bindAndRun(removeOrg, {department->departmentId()});
+    tables.removeDepartment(department->departmentId());
     if (m_departments.value(department->departmentId()) == department)
         m_departments.remove(department->departmentId());
     delete department;
@@ -393,13 +384,13 @@ void OrganizationManager::DOItem(OrgDepNode *department)
 
 void OrganizationManager::parseUi(const OrgDocument::Element &element)
 {
-    QSqlQuery update = prepared("UPDATE vel_User_Relation SET Item_Index = ? WHERE Parent_ID = ? AND Child_ID = ?");
+    OrganizationStore tables = storeOf(m_directory);
     forEachMember(element, [&](OrgDepNode *department, const OrgDocument::Element &u) {
         const QString &userId = u.s1;
         // s2 the new order index; empty or not a number gives 0
         const int index = u.s2.toInt();
         department->modifyPersonInfo(userId, index);
-        UserDatabase::bindAndRun(update, {index, department->departmentId(), userId});
+        tables.setMemberIndex({department->departmentId(), userId, index});
     });
 }
 
@@ -460,33 +451,24 @@ void OrganizationManager::loadSQL()
 
 void OrganizationManager::readTables()
 {
-    QSqlQuery departments;
-    departments.setForwardOnly(true);
+    const OrganizationStore tables = storeOf(m_directory);
     Unattached unattached;
-    if (departments.exec(QStringLiteral("SELECT Org_ID, Name, Parent_ID, Item_Index, Simple_Spell FROM vel_Org"))) {
-        while (departments.next()) {
-            const QString id = departments.value(0).toString();
-            if (m_departments.contains(id))
-                continue;
-            auto *department = new OrgDepNode(departments.value(1).toString(), id, m_model);
-            department->setInitials(departments.value(4).toString());
-            department->setOrderIndex(departments.value(3).toInt());
-            m_departments.insert(id, department);
-            const QString parentId = departments.value(2).toString();
-            OrgDepNode *parent = parentId.isEmpty() ? nullptr : departmentNode(parentId);
-            if (!parent || !attach(parent, department))
-                unattached.append({department, parentId});
-        }
+    for (const OrganizationStore::Department &row : tables.departments()) {
+        if (m_departments.contains(row.id))
+            continue;
+        auto *department = new OrgDepNode(row.name, row.id, m_model);
+        department->setInitials(row.initials);
+        department->setOrderIndex(row.index);
+        m_departments.insert(row.id, department);
+        OrgDepNode *parent = row.parentId.isEmpty() ? nullptr : departmentNode(row.parentId);
+        if (!parent || !attach(parent, department))
+            unattached.append({department, row.parentId});
     }
     linkDepartment(unattached);
 
-    QSqlQuery members;
-    members.setForwardOnly(true);
-    if (members.exec(QStringLiteral("SELECT Parent_ID, Child_ID, Item_Index FROM vel_User_Relation"))) {
-        while (members.next()) {
-            if (OrgDepNode *department = departmentNode(members.value(0).toString()))
-                department->addPersonInfo(members.value(1).toString(), members.value(2).toInt());
-        }
+    for (const OrganizationStore::Member &row : tables.members()) {
+        if (OrgDepNode *department = departmentNode(row.departmentId))
+            department->addPersonInfo(row.userId, row.index);
     }
 }
 
@@ -539,12 +521,10 @@ QStringList OrganizationManager::getDepPersonList(const QString &departmentId) c
 
 QString OrganizationManager::getUserDepartment(const QString &userId) const
 {
-    QSqlQuery query;
-    query.prepare(QStringLiteral("SELECT Parent_ID FROM vel_User_Relation WHERE Child_ID = ?"));
-    query.addBindValue(userId);
-    if (!query.exec() || !query.next())
+    const QString departmentId = storeOf(m_directory).departmentOf(userId);
+    if (departmentId.isEmpty())
         return QString();
-    const OrgDepNode *department = departmentNode(query.value(0).toString());
+    const OrgDepNode *department = departmentNode(departmentId);
     return department ? department->name() : QString();
 }
 

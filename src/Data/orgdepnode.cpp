@@ -1,4 +1,5 @@
 #include "orgdepnode.h"
+#include "organizationstore.h"
 
 #include "basemodel.h"
 #include "datamanager.h"
@@ -7,7 +8,6 @@
 #include "persondata.h"
 #include "pinyinkeys.h"
 
-#include <QSqlQuery>
 #include <QVariant>
 
 namespace {
@@ -193,27 +193,13 @@ bool OrgDepNode::hasMember(const QString &userId) const
 
 void OrgDepNode::savePersonList()
 {
-    QSqlQuery insert;
-    if (!insert.prepare(QStringLiteral("INSERT INTO vel_User_Relation (Parent_ID, Child_ID, Item_Index) "
-                                       "VALUES (?, ?, ?)")))
-        return;
-    savePersonList(insert);
-}
-
-void OrgDepNode::savePersonList(QSqlQuery &insert)
-{
-    auto write = [&](const QString &userId, int index) {
-        insert.bindValue(0, m_departmentId);
-        insert.bindValue(1, userId);
-        insert.bindValue(2, index);
-        insert.exec();
-    };
+    OrganizationStore tables;
     for (const BaseNode *node : persons()) {
         const auto *member = static_cast<const OrgPersonNode *>(node);
-        write(member->id(), member->orderIndex());
+        tables.addMember({m_departmentId, member->id(), member->orderIndex()});
     }
     for (const auto &entry : qAsConst(m_pending))
-        write(entry.first, entry.second);
+        tables.addMember({m_departmentId, entry.first, entry.second});
 }
 
 void OrgDepNode::modifyPersonInfo(const QString &userId, int orderIndex)

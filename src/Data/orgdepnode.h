@@ -9,7 +9,6 @@
 #include <QVector>
 
 class PersonData;
-class QSqlQuery;
 
 // A department of the organisation tree. Its members stay (user id, order
 // index) entries until they are needed, so a large organisation creates
@@ -62,8 +61,6 @@ public:
     bool hasMember(const QString &userId) const;
     // Writes the memberships to vel_User_Relation.
     void savePersonList();
-    // With an insert of (Parent_ID, Child_ID, Item_Index) prepared by the caller.
-    void savePersonList(QSqlQuery &insert);
     void modifyPersonInfo(const QString &userId, int orderIndex);
     // Removes the user's first member node and first pending entry, and
     // lowers the counters by what went. False when the user was not listed.

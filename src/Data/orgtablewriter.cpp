@@ -74,12 +74,17 @@ bool OrgTableWriter::write(int msecs)
         m_nextUser = m_names.cbegin();
         m_transaction = m_directory && m_directory->dbtransaction();
         if (m_replacing) {
-            QSqlQuery clear;
+            QSqlQuery clear(UserDatabase::connection());
             clear.exec(QStringLiteral("DELETE FROM vel_Org"));
             clear.exec(QStringLiteral("DELETE FROM vel_User_Relation"));
         }
-        m_insertOrg.prepare(QStringLiteral("INSERT INTO vel_Org (Org_ID, Name, Parent_ID, Item_Index, Simple_Spell) "
-                                           "VALUES (?, ?, ?, ?, ?)"));
+        const QSqlDatabase database = UserDatabase::connection();
+        m_insertOrg = QSqlQuery(database);
+        m_insertRelation = QSqlQuery(database);
+        m_insertUser = QSqlQuery(database);
+        m_updateUser = QSqlQuery(database);
+        m_insertOrg.prepare(QStringLiteral("INSERT OR IGNORE INTO vel_Org (Org_ID, Name, Parent_ID, Item_Index, "
+                                           "Simple_Spell) VALUES (?, ?, ?, ?, ?)"));
         m_insertRelation.prepare(QStringLiteral("INSERT INTO vel_User_Relation (Parent_ID, Child_ID, Item_Index) "
                                                 "VALUES (?, ?, ?)"));
         // Only the name and the spellings are the organisation's: a known
@@ -111,8 +116,8 @@ bool OrgTableWriter::write(int msecs)
             return false;
     }
     if (!m_ownId.isEmpty()) {
-        QSqlQuery insert;
-        insert.prepare(QStringLiteral("INSERT INTO vel_User (User_ID, Name) VALUES (?, ?)"));
+        QSqlQuery insert(UserDatabase::connection());
+        insert.prepare(QStringLiteral("INSERT OR IGNORE INTO vel_User (User_ID, Name) VALUES (?, ?)"));
         UserDatabase::bindAndRun(insert, {m_ownId, m_ownName});
     }
 

@@ -9,8 +9,6 @@
 
 #include <QGuiApplication>
 #include <QPainter>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QStringList>
 
 #include <memory>
@@ -50,12 +48,6 @@ constexpr Column dataColumns[] = {
 qreal devicePixelRatio()
 {
     return qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
-}
-
-QSqlDatabase openDatabase()
-{
-    QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
-    return db.isOpen() ? db : QSqlDatabase();
 }
 
 // The first character, both halves of a surrogate pair included.
@@ -119,33 +111,9 @@ void PersonData::loadFromDatabase()
 {
     // Until the user list names the account, it counts as a normal one.
     m_accountState = 1;
-    std::unique_ptr<QSqlQuery> own;
-    QSqlQuery *query = m_directory ? m_directory->personQuery() : nullptr;
-    if (!query) {
-        QSqlDatabase db = openDatabase();
-        if (!db.isValid())
-            return;
-        own = std::make_unique<QSqlQuery>(db);
-        own->prepare(QStringLiteral("SELECT Name, SSID, Head, \"DESC\", Full_Spell, brandid, "
-                                    "Account_state FROM vel_User WHERE User_ID = ?"));
-        query = own.get();
-    }
-    query->addBindValue(m_id);
-    if (!query->exec() || !query->next()) {
-        query->finish();
-        return;
-    }
     PersonRow row;
-    row.name = query->value(0).toString();
-    row.ssid = query->value(1).toString();
-    row.head = query->value(2).toString();
-    row.note = query->value(3).toString();
-    row.fullSpell = query->value(4).toString();
-    row.brandid = query->value(5).toString();
-    row.accountState = query->value(6).toInt();
-    // Done with the shared statement before anything else may need it.
-    query->finish();
-    applyRow(row);
+    if (PersonRowStore(m_directory ? m_directory->userDatabase() : nullptr).row(m_id, &row))
+        applyRow(row);
 }
 
 void PersonData::applyRow(const PersonRow &row)
@@ -374,44 +342,23 @@ QMap<int, QVariant> PersonData::getDatas(int mask) const
             bits.append(column.bit);
         }
     }
-    if (columns.isEmpty())
-        return result;
-    QSqlDatabase db = openDatabase();
-    if (!db.isValid())
-        return result;
-    QSqlQuery query(db);
-    query.prepare(QStringLiteral("SELECT %1 FROM vel_User WHERE User_ID = ?")
-                      .arg(columns.join(QStringLiteral(", "))));
-    query.addBindValue(m_id);
-    if (!query.exec() || !query.next())
-        return result;
-    for (int i = 0; i < bits.size(); ++i)
-        result.insert(bits.at(i), query.value(i));
+    const QVariantList values = PersonRowStore().columns(m_id, columns);
+    for (int i = 0; i < values.size(); ++i)
+        result.insert(bits.at(i), values.at(i));
     return result;
 }
 
 void PersonData::setDatas(int mask, const QMap<int, QString> &values)
 {
-    QStringList assignments;
+    QStringList columns;
     QStringList bound;
     for (const Column &column : dataColumns) {
         if (mask & column.bit) {
-            assignments.append(QStringLiteral("%1 = ?").arg(QLatin1String(column.name)));
+            columns.append(QLatin1String(column.name));
             bound.append(values.value(column.bit));
         }
     }
-    if (assignments.isEmpty())
-        return;
-    QSqlDatabase db = openDatabase();
-    if (!db.isValid())
-        return;
-    QSqlQuery query(db);
-    query.prepare(QStringLiteral("UPDATE vel_User SET %1 WHERE User_ID = ?")
-                      .arg(assignments.join(QStringLiteral(", "))));
-    for (const QString &value : qAsConst(bound))
-        query.addBindValue(value.isNull() ? QString(QLatin1String("")) : value);
-    query.addBindValue(m_id);
-    query.exec();
+    PersonRowStore().setColumns(m_id, columns, bound);
 }
 
 void PersonData::attachNode(PersonNode *node)

@@ -2,8 +2,11 @@
 #define PERSONROWSTORE_H
 
 #include <QHash>
+#include <QPair>
+#include <QVector>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 class UserDatabase;
 
@@ -24,7 +27,7 @@ struct PersonRow
 class PersonRowStore
 {
 public:
-    // Null runs on the default connection.
+    // Null runs on the user's connection. Nothing here opens a closed file.
     explicit PersonRowStore(UserDatabase *database = nullptr);
 
     // Ids bound by one statement; below SQLite's oldest variable limit.
@@ -35,6 +38,25 @@ public:
     QHash<QString, PersonRow> rows(const QStringList &ids) const;
     // Ids compare as the table does: ASCII letters without regard to case.
     static QString key(const QString &id);
+
+    // One user's row, read with a statement the database keeps (records are
+    // made by the thousand when a department opens); false when the file is
+    // closed or holds no row for id.
+    bool row(const QString &id, PersonRow *row) const;
+    // The named columns of id's row, in the order given; empty when the file
+    // is closed or holds no row for id.
+    QVariantList columns(const QString &id, const QStringList &names) const;
+    // Writes each value, a null one as empty text, to the named column.
+    void setColumns(const QString &id, const QStringList &names, const QStringList &values) const;
+    // A user list's entry: a new row starts as a normal account of no known
+    // sex and site; then only the columns given are written, so columns
+    // stored earlier (the site among them) survive a list that leaves them
+    // out. Nothing while the file is closed.
+    void writeProfile(const QString &id, const QVector<QPair<const char *, QVariant>> &columns) const;
+
+    // Ids of the users whose name, spellings, mobile or telephone number
+    // match the LIKE pattern (escaped with a backslash); at most limit.
+    QStringList search(const QString &pattern, int limit) const;
 
 private:
     UserDatabase *m_database;

@@ -13,7 +13,7 @@ class UserDatabase;
 class PickerSearchStore
 {
 public:
-    // Null runs on the default connection.
+    // Null runs on the user's connection.
     explicit PickerSearchStore(UserDatabase *database = nullptr);
 
     // No search lists more colleagues than this.

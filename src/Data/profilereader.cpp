@@ -6,11 +6,10 @@
 #include "datamanager.h"
 #include "persondata.h"
 #include "personnode.h"
-#include "userdatabase.h"
+#include "personrowstore.h"
 
 #include <QDateTime>
 #include <QDomDocument>
-#include <QSqlQuery>
 #include <QVector>
 #include <QXmlStreamReader>
 
@@ -293,32 +292,7 @@ void ProfileReader::applyUserEntry(const UserListEntry &entry)
         record->setAccountState(value(17).isEmpty() ? 1 : value(17).toInt());
     record->updateData({0});
 
-    UserDatabase *database = m_manager->userDatabase();
-    // A new row starts as a normal account of no known sex and site; the
-    // update then writes only what the entry carries, so columns stored
-    // earlier (the site among them) survive a list that leaves them out.
-    QSqlQuery *insert = database->preparedQuery(
-        QStringLiteral("INSERT OR IGNORE INTO vel_User (User_ID, SSID, Sex, Account_state) VALUES (?, '', 0, 1)"));
-    if (!insert)
-        return;
-    insert->bindValue(0, id);
-    insert->exec();
-    if (columns.isEmpty())
-        return;
-    QStringList assignments;
-    for (const auto &column : qAsConst(columns))
-        assignments.append(QLatin1String(column.first) + QLatin1String(" = ?"));
-    // Entries of one list nearly always carry the same attributes, so the
-    // few statement texts are prepared once each.
-    QSqlQuery *update = database->preparedQuery(QStringLiteral("UPDATE vel_User SET %1 WHERE User_ID = ?")
-                                                    .arg(assignments.join(QLatin1String(", "))));
-    if (!update)
-        return;
-    int i = 0;
-    for (const auto &column : qAsConst(columns))
-        update->bindValue(i++, column.second);
-    update->bindValue(i, id);
-    update->exec();
+    PersonRowStore(m_manager->userDatabase()).writeProfile(id, columns);
 }
 
 void ProfileReader::readProfile(const QDomElement &root, const QString &id)

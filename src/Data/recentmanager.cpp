@@ -12,71 +12,46 @@
 #include "groupdata.h"
 #include "plugininfo.h"
 #include "recentmodel.h"
+#include "recentstore.h"
 #include "storedtime.h"
 #include "Network/loginvalues.h"
 #include "Network/messagestate.h"
 
-#include <QSqlQuery>
 #include <QVariant>
 
 namespace {
 
-// Bound as text: a null QString would be stored as NULL, which no later
-// "Msg_ID = ?" matches.
-QVariant text(const QString &value)
+RecentStore storeOf(DataManager *directory)
 {
-    return value.isNull() ? QVariant(QStringLiteral("")) : QVariant(value);
-}
-
-int count(const QString &sql, const QVariantList &values)
-{
-    QSqlQuery query;
-    query.prepare(sql);
-    for (const QVariant &value : values)
-        query.addBindValue(value);
-    if (!query.exec() || !query.next())
-        return 0;
-    return query.value(0).toInt();
+    return RecentStore(directory ? directory->userDatabase() : nullptr);
 }
 
 int appUnread(const QString &appId)
 {
-    return count(QStringLiteral("SELECT COUNT(*) FROM vel_Msg_App WHERE Msg_State = ? AND App_ID = ?"),
-                 {int(MessageState::Unread), appId});
+    return RecentStore().appUnread(appId);
 }
 
 // Received one-to-one messages of a person not read yet.
 int personUnread(const QString &userId)
 {
-    return count(QStringLiteral("SELECT COUNT(*) FROM vel_Msg WHERE User_ID = ? AND Msg_State = ? "
-                                "AND Msg_Type = ? AND Msg_Sender = 'false'"),
-                 {userId, int(MessageState::Unread), int(MessageType::Plain)});
+    return RecentStore().personUnread(userId);
 }
 
 int groupUnread(const QString &groupId)
 {
-    return count(QStringLiteral("SELECT COUNT(*) FROM vel_Msg_Group WHERE Group_ID = ? AND Msg_State = ?"),
-                 {groupId, int(MessageState::Unread)});
+    return RecentStore().groupUnread(groupId);
 }
 
 // The name the group's newest stored message carries; null without one.
 QString storedGroupName(const QString &groupId)
 {
-    QSqlQuery query;
-    query.prepare(QStringLiteral("SELECT Group_Name FROM vel_Msg_Group WHERE Group_ID = ? AND Msg_ID <> '' "
-                                 "ORDER BY rowid DESC LIMIT 1"));
-    query.addBindValue(groupId);
-    if (!query.exec() || !query.next())
-        return QString();
-    const QString name = query.value(0).toString();
-    return name.isNull() ? QStringLiteral("") : name;
+    return RecentStore().storedGroupName(groupId);
 }
 
 // Verification requests of a kind not answered yet.
 int verifyUnread(int verifyKind)
 {
-    return count(QStringLiteral("SELECT COUNT(*) FROM vel_Msg_Verify WHERE Msg_State = ? AND Type = ?"),
-                 {int(VerifyState::New), verifyKind});
+    return RecentStore().verifyUnread(verifyKind);
 }
 
 QString verifyName(int kind)
@@ -176,31 +151,18 @@ void RecentManager::writeRow(BaseNode *node, bool withTop)
     BaseRecentNode *recent = RecentModel::recentNode(node);
     if (!recent)
         return;
-    // The replaced row takes the column's default when the pin is left out: not pinned.
-    const QString statement = withTop
-        ? QStringLiteral("INSERT OR REPLACE INTO vel_Recent_Contact (User_ID, Contact_Date, "
-                         "Recent_MSG, Type, Msg_ID, ALWAYS_TOP) VALUES (?, ?, ?, ?, ?, ?)")
-        : QStringLiteral("INSERT OR REPLACE INTO vel_Recent_Contact (User_ID, Contact_Date, "
-                         "Recent_MSG, Type, Msg_ID) VALUES (?, ?, ?, ?, ?)");
-    QVariantList values{text(RecentModel::conversationId(node)),
-                        text(recent->m_time.isValid() ? StoredTime::text(recent->m_time) : QString()),
-                        text(recent->m_lastText), int(node->nodeType()), text(storedMsgId(node))};
-    if (withTop)
-        values.append(recent->m_alwaysTop ? QStringLiteral("true") : QStringLiteral("false"));
+    const RecentStore::Row row{int(node->nodeType()), RecentModel::conversationId(node),
+                               recent->m_time.isValid() ? StoredTime::text(recent->m_time) : QString(),
+                               storedMsgId(node), recent->m_lastText};
     // Every update of a conversation rewrites its row, so the write joins
     // the current batch on the kept statement.
     m_directory->batchWrites();
-    DataManager::runStatement(m_directory, statement, values);
+    storeOf(m_directory).writeRow(row, withTop ? QVariant(recent->m_alwaysTop) : QVariant());
 }
 
 void RecentManager::deleteRow(BaseNode *node)
 {
-    QSqlQuery query;
-    query.prepare(QStringLiteral("DELETE FROM vel_Recent_Contact WHERE User_ID = ? AND Type = ? AND Msg_ID = ?"));
-    query.addBindValue(text(RecentModel::conversationId(node)));
-    query.addBindValue(int(node->nodeType()));
-    query.addBindValue(text(storedMsgId(node)));
-    query.exec();
+    storeOf(m_directory).deleteRow(RecentModel::conversationId(node), int(node->nodeType()), storedMsgId(node));
 }
 
 void RecentManager::removeRow(int row)
@@ -420,29 +382,13 @@ void RecentManager::readSettings()
     m_loaded = true;
     m_model->velBeginResetModel();
 
-    QSqlQuery query;
-    query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS vel_Recent_Contact ("
-                              "User_ID varchar(50) COLLATE NOCASE PRIMARY KEY, Contact_Date datetime, "
-                              "Recent_MSG varchar(50), Type int default '0', Msg_ID varchar(50), "
-                              "ALWAYS_TOP bool DEFAULT 'false')"));
-    // Rows are selected by comparing with the text 'false': the keyword false
-    // would store 0 in the rows written without the column, and they would
-    // never load again.
-    query.exec(QStringLiteral("ALTER TABLE vel_Recent_Contact ADD ALWAYS_TOP bool DEFAULT 'false'"));
-
+    // Rows are selected by comparing ALWAYS_TOP with the text 'false', the
+    // default the schema gives the column.
     QStringList presence;
-    for (const QString &top : {QStringLiteral("true"), QStringLiteral("false")}) {
-        QSqlQuery rows;
-        rows.prepare(QStringLiteral("SELECT Type, User_ID, Contact_Date, Msg_ID, Recent_MSG "
-                                    "FROM vel_Recent_Contact WHERE ALWAYS_TOP = ? ORDER BY Contact_Date DESC"));
-        rows.addBindValue(top);
-        if (!rows.exec())
-            continue;
-        while (rows.next()) {
-            loadNode(rows.value(0).toInt(), rows.value(1).toString(),
-                     StoredTime::parse(rows.value(2).toString()), rows.value(3).toString(),
-                     rows.value(4).toString(), top == QLatin1String("true"), presence);
-        }
+    const RecentStore store = storeOf(m_directory);
+    for (bool pinned : {true, false}) {
+        for (const RecentStore::Row &row : store.rows(pinned))
+            loadNode(row.type, row.id, StoredTime::parse(row.time), row.msgId, row.text, pinned, presence);
     }
     const QList<BaseNode *> unlisted = loadUnlisted(presence);
     if (!presence.isEmpty()) {
@@ -464,39 +410,15 @@ QList<BaseNode *> RecentManager::loadUnlisted(QStringList &presence)
     {
         int nodeType;
         Type kind;
-        const char *newest; // the newest unread row of each conversation
-        const char *row;
-    } sources[] = {
-        {BaseNode::Person, Person,
-         "SELECT User_ID, MAX(rowid) FROM vel_Msg WHERE Msg_State = ? AND Msg_Type = ? AND Msg_Sender = 'false' "
-         "GROUP BY User_ID",
-         "SELECT Msg_ID, Msg_Subject, Send_Time FROM vel_Msg WHERE rowid = ?"},
-        {BaseNode::Group, Group,
-         "SELECT Group_ID, MAX(rowid) FROM vel_Msg_Group WHERE Msg_State = ? AND Msg_Sender = 'false' "
-         "AND Msg_ID <> '' GROUP BY Group_ID",
-         "SELECT Msg_ID, Sender_Name || ': ' || Msg_Subject, Send_Time FROM vel_Msg_Group WHERE rowid = ?"},
-    };
+    } sources[] = {{BaseNode::Person, Person}, {BaseNode::Group, Group}};
+    const RecentStore store = storeOf(m_directory);
     QList<BaseNode *> found;
     for (const auto &source : sources) {
-        QSqlQuery newest;
-        newest.prepare(QLatin1String(source.newest));
-        newest.addBindValue(int(MessageState::Unread));
-        if (source.kind == Person)
-            newest.addBindValue(int(MessageType::Plain));
-        if (!newest.exec())
-            continue;
-        while (newest.next()) {
-            const QString id = newest.value(0).toString();
-            if (id.isEmpty() || getNode(source.kind, id))
+        for (const RecentStore::Row &row : store.newestUnread(source.kind == Group)) {
+            if (getNode(source.kind, row.id))
                 continue;
-            QSqlQuery row;
-            row.prepare(QLatin1String(source.row));
-            row.addBindValue(newest.value(1));
-            if (!row.exec() || !row.next())
-                continue;
-            loadNode(source.nodeType, id, StoredTime::parse(row.value(2).toString()), row.value(0).toString(),
-                     row.value(1).toString(), false, presence);
-            if (BaseNode *node = getNode(source.kind, id))
+            loadNode(source.nodeType, row.id, StoredTime::parse(row.time), row.msgId, row.text, false, presence);
+            if (BaseNode *node = getNode(source.kind, row.id))
                 found.append(node);
         }
     }
@@ -521,42 +443,29 @@ BaseNode *RecentManager::updateItem(RecentManager::Type kind, const QString &id)
         return nullptr;
 
     BaseNode *node = nullptr;
+    const RecentStore store = storeOf(m_directory);
+    RecentStore::Message newest;
     if (kind == Person) {
-        QSqlQuery query;
-        query.prepare(QStringLiteral("SELECT Msg_ID, Msg_Subject, Send_Time FROM vel_Msg WHERE User_ID = ? "
-                                     "AND Msg_Type = ? ORDER BY Send_Time DESC LIMIT 1"));
-        query.addBindValue(id);
-        query.addBindValue(int(MessageType::Plain));
-        if (query.exec() && query.next()) {
-            node = new ChatPersonNode(query.value(0).toString(), query.value(1).toString(), id,
-                                      StoredTime::parse(query.value(2).toString()), m_model);
+        if (store.newestPersonMessage(id, &newest)) {
+            node = new ChatPersonNode(newest.msgId, newest.subject, id, StoredTime::parse(newest.time), m_model);
             checkPresence(node);
         } else {
             node = new ChatPersonNode(QString(), QString(), id, QDateTime(), m_model);
         }
     } else if (kind == Group) {
-        QSqlQuery query;
-        query.prepare(QStringLiteral("SELECT Msg_ID, Msg_Subject, Send_Time, Sender_Name FROM vel_Msg_Group "
-                                     "WHERE Group_ID = ? ORDER BY Send_Time DESC LIMIT 1"));
-        query.addBindValue(id);
-        if (query.exec() && query.next()) {
-            const QString sender = query.value(3).toString();
-            const QString subject = query.value(1).toString();
-            node = makeGroupNode(id, query.value(0).toString(),
-                                 sender.isEmpty() ? subject : sender + QLatin1Char(':') + subject,
-                                 StoredTime::parse(query.value(2).toString()));
+        if (store.newestGroupMessage(id, &newest)) {
+            const QString &sender = newest.sender;
+            const QString &subject = newest.subject;
+            node = makeGroupNode(id, newest.msgId, sender.isEmpty() ? subject : sender + QLatin1Char(':') + subject,
+                                 StoredTime::parse(newest.time));
         } else {
             node = makeGroupNode(id, QString(), QString(), QDateTime());
         }
         if (!node)
             return nullptr;
     } else {
-        QSqlQuery query;
-        query.prepare(QStringLiteral("SELECT User_ID, Send_Time, Msg_Subject FROM vel_Msg WHERE Msg_ID = ?"));
-        query.addBindValue(id);
-        if (query.exec() && query.next()) {
-            node = makeBulkNode(id, query.value(0).toString(), query.value(2).toString(),
-                                StoredTime::parse(query.value(1).toString()));
+        if (store.bulkMessage(id, &newest)) {
+            node = makeBulkNode(id, newest.sender, newest.subject, StoredTime::parse(newest.time));
         } else {
             const LoginValues *login = m_directory->loginValues();
             node = makeBulkNode(id, login ? login->userId : QString(), QString(), QDateTime::currentDateTime());
@@ -690,12 +599,7 @@ void RecentManager::setTop(BaseNode *node, bool top)
     recent->m_alwaysTop = top;
     if (recent->m_time.isValid()) {
         moveByTime(node);
-        QSqlQuery query;
-        query.prepare(QStringLiteral("UPDATE vel_Recent_Contact SET ALWAYS_TOP = ? WHERE User_ID = ? AND Type = ?"));
-        query.addBindValue(top ? QStringLiteral("true") : QStringLiteral("false"));
-        query.addBindValue(text(RecentModel::conversationId(node)));
-        query.addBindValue(int(node->nodeType()));
-        query.exec();
+        storeOf(m_directory).setPinned(RecentModel::conversationId(node), int(node->nodeType()), top);
     } else {
         moveToTop(node);
         writeRow(node, true);
@@ -744,11 +648,7 @@ void RecentManager::cheanChat(RecentManager::Type kind, const QString &id)
     }
     if (kind < Person || kind > Verify)
         return;
-    QSqlQuery query;
-    query.prepare(QStringLiteral("DELETE FROM vel_Recent_Contact WHERE User_ID = ? AND Type = ?"));
-    query.addBindValue(text(id));
-    query.addBindValue(int(BaseNode::typeOf(kind)));
-    query.exec();
+    storeOf(m_directory).deleteConversation(id, int(BaseNode::typeOf(kind)));
 }
 
 void RecentManager::withoutItem(RecentManager::Type kind, const QString &id, const QString &msgId,
@@ -770,14 +670,7 @@ void RecentManager::withoutItem(RecentManager::Type kind, const QString &id, con
             m_model->updateData(node, {Qt::DisplayRole});
         }
     }
-    QSqlQuery query;
-    query.prepare(QStringLiteral("UPDATE vel_Recent_Contact SET Recent_MSG = ?, Msg_ID = '' "
-                                 "WHERE User_ID = ? AND Type = ? AND Msg_ID = ?"));
-    query.addBindValue(text(notice));
-    query.addBindValue(text(id));
-    query.addBindValue(int(BaseNode::typeOf(kind)));
-    query.addBindValue(text(msgId));
-    query.exec();
+    storeOf(m_directory).replaceMessage(id, int(BaseNode::typeOf(kind)), msgId, notice);
 }
 
 void RecentManager::onPluginImageChange(QString key)

@@ -1,9 +1,35 @@
 #include "userdatabase.h"
 
+#include "datalog.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QSqlError>
 #include <QSqlQuery>
+
+QString UserDatabase::connectionName()
+{
+    return QStringLiteral("velmor.user");
+}
+
+QSqlDatabase UserDatabase::connection(bool open)
+{
+    return QSqlDatabase::database(connectionName(), open);
+}
+
+bool UserDatabase::exec(QSqlQuery &query, const QString &statement)
+{
+    if (query.exec(statement))
+        return true;
+    logFailure(query);
+    return false;
+}
+
+void UserDatabase::logFailure(const QSqlQuery &query)
+{
+    // Values stay out: they can be message text.
+    qCWarning(lcData).noquote() << "statement failed:" << query.lastQuery() << "|" << query.lastError().text();
+}
 
 UserDatabase::UserDatabase(QObject *parent)
     : QObject(parent)
@@ -23,7 +49,7 @@ UserDatabase::~UserDatabase()
     close();
     if (m_database.isValid()) {
         m_database = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+        QSqlDatabase::removeDatabase(connectionName());
     }
 }
 
@@ -33,7 +59,7 @@ LocalDatabase::Result UserDatabase::open(const QString &path)
     // A handle of our own is pointed at the file again rather than registered
     // anew, which would pull the connection from under its open queries.
     if (!m_database.isValid())
-        m_database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
+        m_database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName());
     const LocalDatabase::Result opened = LocalDatabase::open(m_database, path);
     m_failureBaseline = LocalDatabase::failureCount();
     m_failureReported = false;
@@ -75,6 +101,15 @@ void UserDatabase::onFailure(int code, const QString &message)
 
 QSqlQuery *UserDatabase::preparedQuery(const QString &statement)
 {
+    QString failure;
+    QSqlQuery *query = keptQuery(statement, &failure);
+    if (!query && !failure.isEmpty())
+        qCWarning(lcData).noquote() << "statement failed:" << statement << "|" << failure;
+    return query;
+}
+
+QSqlQuery *UserDatabase::keptQuery(const QString &statement, QString *failure)
+{
     if (!m_database.isOpen())
         return nullptr;
     std::shared_ptr<QSqlQuery> &query = m_preparedQueries[statement];
@@ -82,6 +117,7 @@ QSqlQuery *UserDatabase::preparedQuery(const QString &statement)
         auto prepared = std::make_shared<QSqlQuery>(m_database);
         prepared->setForwardOnly(true);
         if (!prepared->prepare(statement)) {
+            *failure = prepared->lastError().text();
             m_preparedQueries.remove(statement);
             return nullptr;
         }
@@ -93,11 +129,22 @@ QSqlQuery *UserDatabase::preparedQuery(const QString &statement)
     return query.get();
 }
 
+namespace {
+
+bool bindAndExec(QSqlQuery &query, const QVariantList &values)
+{
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(i, values.at(i));
+    return query.exec();
+}
+
+} // namespace
+
 bool UserDatabase::runStatement(UserDatabase *database, const QString &statement, const QVariantList &values,
                                 const std::function<void(QSqlQuery &)> &read)
 {
     const auto bindAndRead = [&](QSqlQuery &query) {
-        if (!bindAndRun(query, values))
+        if (!bindAndExec(query, values))
             return false;
         if (read)
             read(query);
@@ -105,19 +152,25 @@ bool UserDatabase::runStatement(UserDatabase *database, const QString &statement
         return true;
     };
     const bool whole = statement.count(QLatin1Char('?')) == values.size();
-    if (QSqlQuery *kept = database && whole ? database->preparedQuery(statement) : nullptr) {
+    QString ignored;
+    if (QSqlQuery *kept = database && whole ? database->keptQuery(statement, &ignored) : nullptr) {
         if (bindAndRead(*kept))
             return true;
     }
-    QSqlQuery fresh;
-    return fresh.prepare(statement) && bindAndRead(fresh);
+    // Only the last chance's failure is logged: the kept copy fails the same.
+    QSqlQuery fresh(connection());
+    if (fresh.prepare(statement) && bindAndRead(fresh))
+        return true;
+    qCWarning(lcData).noquote() << "statement failed:" << statement << "|" << fresh.lastError().text();
+    return false;
 }
 
 bool UserDatabase::bindAndRun(QSqlQuery &query, const QVariantList &values)
 {
-    for (int i = 0; i < values.size(); ++i)
-        query.bindValue(i, values.at(i));
-    return query.exec();
+    if (bindAndExec(query, values))
+        return true;
+    logFailure(query);
+    return false;
 }
 
 bool UserDatabase::transaction()
@@ -156,5 +209,5 @@ void UserDatabase::commitWrites()
         return;
     m_batchOpen = false;
     if (m_transactionDepth == 0 && m_database.isOpen() && !m_database.commit())
-        qWarning().noquote() << "UserDatabase: commit failed:" << m_database.lastError().text();
+        qCWarning(lcData).noquote() << "commit failed:" << m_database.lastError().text();
 }

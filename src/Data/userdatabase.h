@@ -15,18 +15,29 @@
 
 class QSqlQuery;
 
-// The logged-in user's SQLite file on Qt's default connection: opened through
-// the file checks, nested transactions, short write batches and statements
-// prepared once and kept for the hot paths.
+// The logged-in user's SQLite file on a connection of its own name: opened
+// through the file checks, nested transactions, short write batches and
+// statements prepared once and kept for the hot paths.
 class UserDatabase : public QObject
 {
     Q_OBJECT
 
 public:
     explicit UserDatabase(QObject *parent = nullptr);
-    // Commits, closes and gives the default connection up, so a later
+    // Commits, closes and gives the connection's name up, so a later
     // database can register it afresh.
     ~UserDatabase() override;
+
+    // The name the user's file is registered under with Qt's SQL module.
+    static QString connectionName();
+    // The user's connection, invalid while no database registered it. Like
+    // Qt's own default connection it is opened again when asked to.
+    static QSqlDatabase connection(bool open = true);
+    // Runs statement on query's connection; a failure is logged with the
+    // statement and the driver's error.
+    static bool exec(QSqlQuery &query, const QString &statement);
+    // Logs the failure of the query's last statement, without its values.
+    static void logFailure(const QSqlQuery &query);
 
     // Points the connection at path and opens it through the file checks; an
     // open file is closed first. A usable file runs with write-ahead logging.
@@ -57,13 +68,14 @@ public:
     QSqlQuery *preparedQuery(const QString &statement);
     // Binds the values by position and runs the statement on the kept copy
     // of database (none for null); should that fail, a freshly prepared
-    // statement on the default connection gets the same chance. A kept copy
+    // statement on the user's connection gets the same chance. A kept copy
     // holds its last values, so it is only used when every placeholder gets
     // a new one. `read` sees the query that ran, before it is finished.
     // False when neither ran.
     static bool runStatement(UserDatabase *database, const QString &statement, const QVariantList &values,
                              const std::function<void(QSqlQuery &)> &read = {});
-    // Binds the values by position and runs the prepared query.
+    // Binds the values by position and runs the prepared query; a failure
+    // is logged.
     static bool bindAndRun(QSqlQuery &query, const QVariantList &values);
 
 signals:
@@ -72,6 +84,8 @@ signals:
 
 private:
     void onFailure(int code, const QString &message);
+    // preparedQuery without the log; failure gets the driver's error.
+    QSqlQuery *keptQuery(const QString &statement, QString *failure);
 
     QSqlDatabase m_database;
     QTimer m_batchTimer;

@@ -1,4 +1,5 @@
 #include "groupmanager.h"
+#include "Data/userdatabase.h"
 
 #include "Data/basemodel.h"
 #include "Data/datamanager.h"
@@ -104,7 +105,7 @@ DepNode *GroupManager::folderOf(int kind) const
 
 void GroupManager::openDataBase()
 {
-    QSqlQuery query;
+    QSqlQuery query(UserDatabase::connection());
     query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS vel_Group (Group_ID varchar(50), "
                               "Group_Name varchar(50), Group_Desc varchar(50), Owner_ID varchar(50), "
                               "Owner_Name varchar(50), Create_Date datetime, Type int)"));
@@ -115,7 +116,7 @@ void GroupManager::openDataBase()
 
 bool GroupManager::storedGroup(const QString &id, QString *name, int *kind, bool *shield) const
 {
-    QSqlQuery query;
+    QSqlQuery query(UserDatabase::connection());
     query.prepare(QStringLiteral("SELECT Group_Name, Type, ShieldFlag FROM vel_Group WHERE Group_ID = ?"));
     query.addBindValue(id);
     if (!query.exec() || !query.next())
@@ -136,7 +137,7 @@ void GroupManager::storeGroup(GroupData *record, const QString &description, con
         record->setShieldFlag(shield);
         return;
     }
-    QSqlQuery query;
+    QSqlQuery query(UserDatabase::connection());
     query.prepare(QStringLiteral("INSERT INTO vel_Group (Group_ID, Group_Name, Group_Desc, Owner_ID, "
                                  "Owner_Name, Create_Date, Type, ShieldFlag) "
                                  "VALUES (?, ?, ?, ?, ?, ?, ?, 'false')"));
@@ -152,7 +153,7 @@ void GroupManager::storeGroup(GroupData *record, const QString &description, con
 
 void GroupManager::saveShieldFlag(const QString &id, bool flag)
 {
-    QSqlQuery query;
+    QSqlQuery query(UserDatabase::connection());
     query.prepare(QStringLiteral("UPDATE vel_Group SET ShieldFlag = ? WHERE Group_ID = ?"));
     query.addBindValue(flag ? QStringLiteral("true") : QStringLiteral("false"));
     query.addBindValue(id);
@@ -209,14 +210,14 @@ void GroupManager::parseLElement(const QDomElement &list)
     // the list because another list (the conversations) still shows it.
     QStringList stale;
     {
-        QSqlQuery query(QStringLiteral("SELECT Group_ID FROM vel_Group"));
+        QSqlQuery query(QStringLiteral("SELECT Group_ID FROM vel_Group"), UserDatabase::connection());
         while (query.next()) {
             const QString id = query.value(0).toString();
             if (!m_groups.contains(id) && !stale.contains(id))
                 stale.append(id);
         }
     }
-    QSqlQuery remove;
+    QSqlQuery remove(UserDatabase::connection());
     remove.prepare(QStringLiteral("DELETE FROM vel_Group WHERE Group_ID = ?"));
     for (const QString &id : qAsConst(stale)) {
         remove.addBindValue(id);
@@ -316,7 +317,7 @@ void GroupManager::deleteGroup(const QString &id)
                 m_model->removePerson(row, folder);
         }
     }
-    QSqlQuery query;
+    QSqlQuery query(UserDatabase::connection());
     query.prepare(QStringLiteral("DELETE FROM vel_Group WHERE Group_ID = ?"));
     query.addBindValue(id);
     query.exec();

@@ -8,11 +8,12 @@
 #include <QThread>
 
 #include <atomic>
+#include <functional>
 
 // Fetches the picture files of custom faces that have no local file yet,
 // all over one file-server connection, saves each in the face folder and
-// records its path in the face table once the whole file is there. It
-// reports nothing else; the table and the folder show the result.
+// has its path recorded once the whole file is there. It reports nothing
+// else; the face table and the folder show the result.
 class expressionDownThread : public QThread
 {
     Q_OBJECT
@@ -21,14 +22,17 @@ public:
     expressionDownThread(const QString &host, int port, QObject *owner = nullptr);
     ~expressionDownThread() override;
 
-    // Takes the default database connection's file when databasePath is empty.
     void download(const QStringList &faceIds);
 
-    // Set by the owner before download(). The thread opens its own
-    // connection to the database file; it never uses the GUI thread's.
+    // Records a saved face: (face id, file path); false when it could not.
+    using Recorder = std::function<bool(const QString &, const QString &)>;
+
+    // Set by the owner before download(). openRecorder is called on the
+    // thread, which keeps the recorder until the run ends; nothing is
+    // recorded without it.
     QString siteId;
     QString faceFolder;
-    QString databasePath;
+    std::function<Recorder()> openRecorder;
     FileTransferTimeouts timeouts;
     std::atomic<bool> cancelRequested{false};
 

@@ -14,8 +14,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkConfigurationManager>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTimer>
 #include <QTimerEvent>
 
@@ -380,15 +378,7 @@ void SessionController::sendFirstLoginRequests()
 {
     m_socket->addGetUserInfoPacket(m_login->userId);
 
-    QStringList orgIds;
-    QSqlDatabase database = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
-    if (database.isOpen()) {
-        QSqlQuery query(database);
-        if (query.exec(QStringLiteral("SELECT Org_ID FROM vel_Org"))) {
-            while (query.next())
-                orgIds.append(query.value(0).toString());
-        }
-    }
+    const QStringList orgIds = m_storedDepartments ? m_storedDepartments() : QStringList();
     m_socket->startSclTimer();
     m_socket->addGetAllOrgPacket(m_settings->orgSyncId(), orgIds.join(QLatin1Char(';')));
     m_socket->addGetPluginListPacket(m_login->siteId, m_login->userId, 2);

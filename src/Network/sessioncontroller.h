@@ -7,6 +7,7 @@
 #include <QNetworkConfiguration>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -108,6 +109,12 @@ public:
     // Whether the system is online; by default the network watcher, counting
     // "cannot tell" as online.
     void setOnlineCheck(std::function<bool()> check);
+    // The departments the stored organisation holds, which the first login
+    // sends so the server answers with changes only; none when unset.
+    void setStoredDepartments(std::function<QStringList()> departments)
+    {
+        m_storedDepartments = std::move(departments);
+    }
     bool isSystemOnline() const;
 
 signals:
@@ -166,6 +173,7 @@ private:
     Timing m_timing;
     std::function<QDateTime()> m_clock;
     std::function<bool()> m_onlineCheck;
+    std::function<QStringList()> m_storedDepartments;
     QBasicTimer m_idleTimer;
     int m_idleSeconds = 0;
     // At least this many presence requests sent ahead of the server are

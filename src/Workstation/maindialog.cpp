@@ -1,4 +1,5 @@
 #include "maindialog.h"
+#include "Data/userdatabase.h"
 
 #include "velapplication.h"
 #include "Chat/chatmanager.h"
@@ -536,7 +537,7 @@ void MainDialog::rebuild(const QString &text)
         else
             delete groups;
     } else {
-        QSqlQuery query;
+        QSqlQuery query(UserDatabase::connection());
         query.setForwardOnly(true);
         query.prepare(QStringLiteral("SELECT User_ID FROM vel_Recent_Contact WHERE Type = ? "
                                      "ORDER BY Contact_Date DESC"));

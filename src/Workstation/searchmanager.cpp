@@ -1,4 +1,5 @@
 #include "searchmanager.h"
+#include "Data/userdatabase.h"
 
 #include "searchdepnode.h"
 #include "Data/datamanager.h"
@@ -37,7 +38,7 @@ bool matches(const QString &text, const QString &a, const QString &b, const QStr
 
 void SearchManager::searchOrgPerson(const QString &text, DepNode *category, QStringList &foundIds)
 {
-    QSqlQuery query;
+    QSqlQuery query(UserDatabase::connection());
     query.setForwardOnly(true);
     if (!query.prepare(QStringLiteral(
             "SELECT User_ID FROM vel_User WHERE Name LIKE ? ESCAPE '\\' OR Simple_Spell LIKE ? ESCAPE '\\' "

@@ -1,4 +1,5 @@
 #include "tabwidget_recent.h"
+#include "Data/userdatabase.h"
 
 #include "Chat/boardchatwidget.h"
 #include "Chat/Bulk/bulkchatwidget.h"
@@ -591,7 +592,7 @@ void tabWidget_Recent::onBulkSendAgain()
 {
     if (!sender() || !m_view->currentIndex().isValid())
         return;
-    QSqlQuery query;
+    QSqlQuery query(UserDatabase::connection());
     query.prepare(QStringLiteral("SELECT Receive_Id FROM vel_Msg WHERE Msg_ID = ? LIMIT 1"));
     query.addBindValue(getCurrentItemId());
     if (!query.exec() || !query.next())

@@ -3,6 +3,7 @@
 #include "Chat/messagestore.h"
 #include "Data/storedtime.h"
 #include "Data/schema.h"
+#include "Data/schema.h"
 #include "Data/userdatabase.h"
 
 #include <QSqlDatabase>

@@ -1,6 +1,7 @@
 #include "Network/privatefiles.h"
 #include "support/appsession.h"
 #include "support/apptestmain.h"
+#include "Data/userdatabase.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -151,7 +152,7 @@ void TestDamagedStart::damagedDatabaseIsReplacedAndRefilled()
     QVERIFY(told.contains(QFileInfo(kept.first()).fileName()));
 
     // The fresh file holds what came from the server.
-    QSqlQuery rows;
+    QSqlQuery rows(UserDatabase::connection());
     QVERIFY(rows.exec(QStringLiteral("SELECT COUNT(*) FROM vel_Org")));
     QVERIFY(rows.next());
     QVERIFY(rows.value(0).toInt() > 0);

@@ -1,4 +1,5 @@
 #include "support/directoryfixture.h"
+#include "Data/userdatabase.h"
 
 #include "Data/basemodel.h"
 #include "Data/orgdepnode.h"
@@ -24,7 +25,7 @@ using Columns = QList<QStringList>;
 Columns tableInfo(const QString &table)
 {
     Columns columns;
-    QSqlQuery query;
+    QSqlQuery query(UserDatabase::connection());
     if (!query.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table)))
         return columns;
     while (query.next())
@@ -35,7 +36,7 @@ Columns tableInfo(const QString &table)
 
 QString tableSql(const QString &name)
 {
-    QSqlQuery query;
+    QSqlQuery query(UserDatabase::connection());
     query.prepare(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = ?"));
     query.addBindValue(name);
     return query.exec() && query.next() ? query.value(0).toString() : QString();

@@ -4,6 +4,7 @@
 // server, then packet by packet.
 #include "support/directoryfixture.h"
 #include "support/serversession.h"
+#include "Data/userdatabase.h"
 
 #include "Data/basemodel.h"
 #include "Data/contactsmanager.h"
@@ -149,7 +150,7 @@ void TestDirectoryPackets::userListRows()
                                      "<x s1=\"8\" s2=\"X\"/>"
                                      "<u s1=\"9\" s2=\"Bo\" s15=\"1\" s17=\"0\" s18=\"b1\">plain</u>"
                                      "<u s1=\"10\" s2=\"Cy\"><k>first</k><n>second</n></u></l>"));
-    QSqlQuery query;
+    QSqlQuery query(UserDatabase::connection());
     QVERIFY(query.exec(QStringLiteral("SELECT * FROM vel_User WHERE User_ID = '7'")));
     QVERIFY(query.next());
     QStringList row;

@@ -1,5 +1,6 @@
 #include "support/directoryfixture.h"
 #include "support/temporaryhome.h"
+#include "Data/userdatabase.h"
 
 #include "Data/localdatabase.h"
 #include "Network/privatefiles.h"
@@ -40,7 +41,7 @@ QString iniValue(const QString &iniPath, const QString &key)
 
 int userRows()
 {
-    QSqlQuery query(QStringLiteral("SELECT COUNT(*) FROM vel_User"));
+    QSqlQuery query(QStringLiteral("SELECT COUNT(*) FROM vel_User"), UserDatabase::connection());
     return query.next() ? query.value(0).toInt() : -1;
 }
 

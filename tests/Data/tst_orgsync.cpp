@@ -4,6 +4,7 @@
 // cycles, the user rows, the log file and the queries on the result.
 #include "support/directoryfixture.h"
 #include "support/orgtree.h"
+#include "Data/userdatabase.h"
 
 #include "Data/organizationmanager.h"
 #include "Data/organizationmodel.h"
@@ -263,7 +264,7 @@ void TestOrgSync::cycles()
 void TestOrgSync::cyclesInTables()
 {
     DirectoryFixture g;
-    QSqlQuery insert;
+    QSqlQuery insert(UserDatabase::connection());
     for (const QString &row : QStringList{"X|Y", "Y|X", "Z|Z", "W|"}) {
         insert.prepare("INSERT INTO vel_Org (Org_ID, Name, Parent_ID, Item_Index) VALUES (?, ?, ?, 1)");
         insert.addBindValue(row.section('|', 0, 0));
@@ -329,8 +330,8 @@ void TestOrgSync::parentChains()
 
     DirectoryFixture f;
     if (fromTables) {
-        QSqlDatabase::database().transaction();
-        QSqlQuery insert;
+        UserDatabase::connection().transaction();
+        QSqlQuery insert(UserDatabase::connection());
         insert.prepare("INSERT INTO vel_Org (Org_ID, Name, Parent_ID, Item_Index) VALUES (?, ?, ?, 1)");
         for (int i = 0; i < count; ++i) {
             insert.addBindValue(id(i));
@@ -339,7 +340,7 @@ void TestOrgSync::parentChains()
             QVERIFY(insert.exec());
         }
         QVERIFY(insert.exec(QStringLiteral("INSERT INTO vel_User_Relation VALUES ('%1', 'u1', 1)").arg(memberDep)));
-        QSqlDatabase::database().commit();
+        UserDatabase::connection().commit();
         org(f)->loadSQL();
     } else {
         QByteArray body = "<r><ao>";
@@ -375,7 +376,7 @@ void TestOrgSync::parentChains()
 void TestOrgSync::userRows()
 {
     DirectoryFixture f;
-    QSqlQuery query;
+    QSqlQuery query(UserDatabase::connection());
     QVERIFY(query.exec("INSERT INTO vel_User (User_ID, Name, Mobile, Email, SSID, Sex) "
                        "VALUES ('u3', 'Old', '13800000000', 'c@x', 'ss', 1)"));
     f.manager->resetOwnNode("me", "Mia");

@@ -13,6 +13,7 @@
 #include "Tool/usericonprovider.h"
 #include "Workstation/maindialog.h"
 #include "Workstation/tabwidget_recent.h"
+#include "Data/userdatabase.h"
 
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -83,7 +84,8 @@ QStringList tableRows()
 {
     QStringList rows;
     QSqlQuery query(QStringLiteral("SELECT User_ID, Type, Msg_ID, ALWAYS_TOP FROM vel_Recent_Contact "
-                                   "ORDER BY User_ID"));
+                                   "ORDER BY User_ID"),
+                    UserDatabase::connection());
     while (query.next()) {
         rows << QStringLiteral("%1:%2:%3:%4").arg(query.value(0).toString(), query.value(1).toString(),
                                                   query.value(2).toString(), query.value(3).toString());
@@ -332,7 +334,7 @@ void TestRecentManager::capAtHundredRows()
     QCOMPARE(run->rows().first(), QStringLiteral("p0"));
 
     // The cap applies to recording only: a larger table loads whole.
-    QSqlQuery query;
+    QSqlQuery query(UserDatabase::connection());
     for (int i = 0; i < 10; ++i) {
         query.prepare("INSERT INTO vel_Recent_Contact VALUES (?, ?, '', 2, 'm', 'true')");
         query.addBindValue(QString("top%1").arg(i));

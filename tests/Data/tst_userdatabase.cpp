@@ -26,6 +26,14 @@ int committedRows(const QString &path)
     return rows;
 }
 
+QStringList s_logged;
+
+void keepDataWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg && qstrcmp(context.category, "velmor.data") == 0)
+        s_logged.append(message);
+}
+
 bool insert(int value)
 {
     return UserDatabase::runStatement(nullptr, QStringLiteral("INSERT INTO t (v) VALUES (?)"), {value});
@@ -42,6 +50,7 @@ private slots:
     void pendingWritesSurviveClose();
     void keptStatementsBelongToTheFile();
     void writeFailureToldOncePerFile();
+    void failedStatementLogged();
 
 private:
     QTemporaryDir m_dir;
@@ -62,7 +71,7 @@ void TestUserDatabase::pendingWritesSurviveClose()
     {
         UserDatabase db;
         QCOMPARE(db.open(file).state, LocalDatabase::State::Ready);
-        QVERIFY(QSqlQuery().exec(QStringLiteral("CREATE TABLE t (v int)")));
+        QVERIFY(QSqlQuery(UserDatabase::connection()).exec(QStringLiteral("CREATE TABLE t (v int)")));
 
         db.batchWrites();
         QVERIFY(insert(1));
@@ -91,8 +100,8 @@ void TestUserDatabase::pendingWritesSurviveClose()
         QCOMPARE(committedRows(file), 4);
         QVERIFY(!db.commit());
     }
-    // The default connection is free again for the next user's database.
-    QVERIFY(!QSqlDatabase::contains(QLatin1String(QSqlDatabase::defaultConnection)));
+    // The connection's name is free again for the next user's database.
+    QVERIFY(!QSqlDatabase::contains(UserDatabase::connectionName()));
     UserDatabase next;
     QCOMPARE(next.open(file).state, LocalDatabase::State::Ready);
     QCOMPARE(committedRows(file), 4);
@@ -103,7 +112,7 @@ void TestUserDatabase::keptStatementsBelongToTheFile()
     UserDatabase db;
     QVERIFY(!db.preparedQuery(QStringLiteral("SELECT 1")));
     QCOMPARE(db.open(path("first.db")).state, LocalDatabase::State::Ready);
-    QVERIFY(QSqlQuery().exec(QStringLiteral("CREATE TABLE t (v int, w text)")));
+    QVERIFY(QSqlQuery(UserDatabase::connection()).exec(QStringLiteral("CREATE TABLE t (v int, w text)")));
 
     const QString statement = QStringLiteral("INSERT INTO t (v, w) VALUES (?, ?)");
     QVERIFY(UserDatabase::runStatement(&db, statement, {1, QStringLiteral("a")}));
@@ -150,7 +159,7 @@ void TestUserDatabase::writeFailureToldOncePerFile()
     };
 
     QCOMPARE(db.open(file).state, LocalDatabase::State::Ready);
-    QVERIFY(QSqlQuery().exec(QStringLiteral("CREATE TABLE t (v int)")));
+    QVERIFY(QSqlQuery(UserDatabase::connection()).exec(QStringLiteral("CREATE TABLE t (v int)")));
     lockAndFail();
     QSqlDatabase::removeDatabase(QStringLiteral("other"));
     QCoreApplication::processEvents();
@@ -165,6 +174,44 @@ void TestUserDatabase::writeFailureToldOncePerFile()
     QSqlDatabase::removeDatabase(QStringLiteral("other"));
     QCoreApplication::processEvents();
     QCOMPARE(failed.count(), 1);
+}
+
+// A failed statement is logged once with its text and the driver's error,
+// never with its values (they can be message text); the file is on a
+// connection of its own name, not Qt's default one.
+void TestUserDatabase::failedStatementLogged()
+{
+    UserDatabase db;
+    QCOMPARE(db.open(path("logged.db")).state, LocalDatabase::State::Ready);
+    QVERIFY(!QSqlDatabase::contains(QLatin1String(QSqlDatabase::defaultConnection)));
+    QVERIFY(QSqlQuery(UserDatabase::connection()).exec(QStringLiteral("CREATE TABLE t (v text UNIQUE)")));
+
+    s_logged.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepDataWarnings);
+    const auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
+    const QString insert = QStringLiteral("INSERT INTO t (v) VALUES (?)");
+    QVERIFY(UserDatabase::runStatement(&db, insert, {QStringLiteral("secret words")}));
+    QVERIFY(s_logged.isEmpty());
+    QVERIFY(!UserDatabase::runStatement(&db, insert, {QStringLiteral("secret words")}));
+    QVERIFY(!UserDatabase::runStatement(nullptr, QStringLiteral("SELECT v FROM missing WHERE v = ?"),
+                                        {QStringLiteral("secret words")}));
+    QSqlQuery kept(UserDatabase::connection());
+    QVERIFY(kept.prepare(insert));
+    QVERIFY(!UserDatabase::bindAndRun(kept, {QStringLiteral("secret words")}));
+    QVERIFY(!db.preparedQuery(QStringLiteral("DELETE FROM gone")));
+    QVERIFY(!UserDatabase::exec(kept, QStringLiteral("UPDATE nowhere SET v = 1")));
+
+    QCOMPARE(s_logged.size(), 5);
+    QVERIFY2(s_logged.at(0).contains(insert) && s_logged.at(0).contains(QLatin1String("UNIQUE")),
+             qPrintable(s_logged.at(0)));
+    QVERIFY2(s_logged.at(1).contains(QLatin1String("FROM missing"))
+                 && s_logged.at(1).contains(QLatin1String("no such table")),
+             qPrintable(s_logged.at(1)));
+    QVERIFY2(s_logged.at(2).contains(insert), qPrintable(s_logged.at(2)));
+    QVERIFY2(s_logged.at(3).contains(QLatin1String("DELETE FROM gone")), qPrintable(s_logged.at(3)));
+    QVERIFY2(s_logged.at(4).contains(QLatin1String("UPDATE nowhere")), qPrintable(s_logged.at(4)));
+    for (const QString &line : qAsConst(s_logged))
+        QVERIFY2(!line.contains(QLatin1String("secret")), qPrintable(line));
 }
 
 QTEST_GUILESS_MAIN(TestUserDatabase)

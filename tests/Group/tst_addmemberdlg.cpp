@@ -4,6 +4,7 @@
 // its quotes, "%" and "_" and the recent list; the arrow keys and pages; the
 // press squares of its views and the marks their delegates draw.
 #include "support/directoryfixture.h"
+#include "Data/userdatabase.h"
 
 #include "Data/contactsmanager.h"
 #include "Data/groupdata.h"
@@ -110,7 +111,7 @@ void TestAddMemberDlg::initTestCase()
     m_group = std::make_unique<GroupNode>(0, QStringLiteral("Team Alpha"), QStringLiteral("g1"), nullptr,
                                           m_fixture->manager->groupManager());
     m_group->groupData()->setName(QStringLiteral("Team Alpha"));
-    QSqlQuery query;
+    QSqlQuery query(UserDatabase::connection());
     QVERIFY(query.exec("CREATE TABLE IF NOT EXISTS vel_Recent_Contact (User_ID varchar(50) COLLATE NOCASE "
                        "PRIMARY KEY, Contact_Date datetime, Recent_MSG varchar(50), Type int default '0', "
                        "Msg_ID varchar(50), ALWAYS_TOP bool DEFAULT 'false')"));
@@ -271,7 +272,7 @@ void TestAddMemberDlg::search()
 
 void TestAddMemberDlg::searchKeepsItsCap()
 {
-    QSqlQuery query;
+    QSqlQuery query(UserDatabase::connection());
     QVERIFY(query.exec("BEGIN"));
     for (int i = 0; i < 150; ++i)
         QVERIFY(DirectoryFixture::insertUser(QStringLiteral("cap%1").arg(i), QStringLiteral("Capped %1").arg(i)));

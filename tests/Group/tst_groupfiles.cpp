@@ -6,6 +6,7 @@
 #include "support/appsession.h"
 #include "support/apptestmain.h"
 #include "support/testfiles.h"
+#include "Data/userdatabase.h"
 
 #include "Chat/groupchatdialog.h"
 #include "Data/groupdata.h"
@@ -116,7 +117,7 @@ void TestGroupFiles::cleanup()
     delete GroupFileView::panel(m_group);
     GroupFileView::setFileChooser(nullptr);
     GroupFileBox::setSaveChooser(nullptr);
-    QSqlQuery(QStringLiteral("DELETE FROM vel_GroupShare")).exec();
+    QSqlQuery(QStringLiteral("DELETE FROM vel_GroupShare"), UserDatabase::connection()).exec();
 }
 
 QString TestGroupFiles::write(const QString &name, const QByteArray &data)
@@ -342,7 +343,7 @@ void TestGroupFiles::uploadRoundTrip()
     QVERIFY(row->isRecorded());
     QCOMPARE(row->localPath(), path);
     QCOMPARE(view->usedSize(), quint64(contents.size()));
-    QSqlQuery query(QStringLiteral("SELECT File_Web_ID, Group_ID, Local_Path FROM vel_GroupShare"));
+    QSqlQuery query(QStringLiteral("SELECT File_Web_ID, Group_ID, Local_Path FROM vel_GroupShare"), UserDatabase::connection());
     QVERIFY(query.next());
     QCOMPARE(query.value(0).toString(), stored.first().id);
     QCOMPARE(query.value(1).toString(), m_group);
@@ -397,7 +398,7 @@ void TestGroupFiles::uploadAnswers()
     QVERIFY(view->boxes().isEmpty());
     QCOMPARE(m_session.boxes, messages);
     QCOMPARE(view->usedSize(), quint64(0));
-    QVERIFY(!QSqlQuery(QStringLiteral("SELECT * FROM vel_GroupShare")).next());
+    QVERIFY(!QSqlQuery(QStringLiteral("SELECT * FROM vel_GroupShare"), UserDatabase::connection()).next());
 }
 
 void TestGroupFiles::downloadNames_data()
@@ -447,7 +448,7 @@ void TestGroupFiles::downloadNames()
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), already.isEmpty() ? 1 : 2);
     QCOMPARE(row->actionButton()->text(), QStringLiteral("Open"));
     QVERIFY(row->openFolderAction()->isVisible() && !row->saveAsAction()->isVisible());
-    QSqlQuery query(QStringLiteral("SELECT Local_Path FROM vel_GroupShare"));
+    QSqlQuery query(QStringLiteral("SELECT Local_Path FROM vel_GroupShare"), UserDatabase::connection());
     QVERIFY(query.next());
     QCOMPARE(query.value(0).toString(), target);
     QVERIFY(!query.next());
@@ -457,7 +458,7 @@ void TestGroupFiles::downloadNames()
     // Downloaded again: the stored row is updated, not doubled.
     row->onReDown();
     QTRY_VERIFY_WITH_TIMEOUT(!row->isTransferring(), 10000);
-    QSqlQuery count(QStringLiteral("SELECT COUNT(*) FROM vel_GroupShare"));
+    QSqlQuery count(QStringLiteral("SELECT COUNT(*) FROM vel_GroupShare"), UserDatabase::connection());
     QVERIFY(count.next());
     QCOMPARE(count.value(0).toInt(), 1);
 }

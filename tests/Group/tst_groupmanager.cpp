@@ -7,6 +7,7 @@
 #include "Network/packet.h"
 #include "support/directoryfixture.h"
 #include "support/serversession.h"
+#include "Data/userdatabase.h"
 
 #include <QBuffer>
 #include <QSignalSpy>
@@ -44,7 +45,7 @@ QStringList ids(DepNode *folder)
 QStringList tableRows()
 {
     QStringList rows;
-    QSqlQuery query(QStringLiteral("SELECT Group_ID, Type, ShieldFlag FROM vel_Group ORDER BY Group_ID"));
+    QSqlQuery query(QStringLiteral("SELECT Group_ID, Type, ShieldFlag FROM vel_Group ORDER BY Group_ID"), UserDatabase::connection());
     while (query.next())
         rows << QStringLiteral("%1:%2:%3").arg(query.value(0).toString(), query.value(1).toString(),
                                                query.value(2).toString());
@@ -53,7 +54,7 @@ QStringList tableRows()
 
 int count(const QString &sql)
 {
-    QSqlQuery query(sql);
+    QSqlQuery query(sql, UserDatabase::connection());
     return query.next() ? query.value(0).toInt() : -1;
 }
 
@@ -143,7 +144,8 @@ void TestGroupManager::listFillsFoldersAndTable()
 
     // Creation time to the millisecond, in local time.
     QSqlQuery created(QStringLiteral("SELECT Create_Date, Group_Name, Owner_ID, Owner_Name, Group_Desc "
-                                     "FROM vel_Group WHERE Group_ID = 'G1'"));
+                                     "FROM vel_Group WHERE Group_ID = 'G1'"),
+                      UserDatabase::connection());
     QVERIFY(created.next());
     QCOMPARE(created.value(0).toString(),
              QDateTime::fromMSecsSinceEpoch(1577836800123).toString("yyyy-MM-dd hh:mm:ss.zzz"));
@@ -174,7 +176,7 @@ void TestGroupManager::groupListedOrAddedTwiceHasOneRow()
     QCOMPARE(inserted.count(), 1);
     QCOMPARE(ids(manager->groupsFolder()), (QStringList{"G1", "N1"}));
     QCOMPARE(count("SELECT COUNT(*) FROM vel_Group WHERE Group_ID = 'N1'"), 1);
-    QSqlQuery added(QStringLiteral("SELECT Create_Date, Group_Desc FROM vel_Group WHERE Group_ID = 'N1'"));
+    QSqlQuery added(QStringLiteral("SELECT Create_Date, Group_Desc FROM vel_Group WHERE Group_ID = 'N1'"), UserDatabase::connection());
     QVERIFY(added.next());
     QCOMPARE(added.value(0).toString(),
              QDateTime::fromSecsSinceEpoch(1577836800).toString("yyyy-MM-dd hh:mm:ss.zzz"));
@@ -249,9 +251,9 @@ void TestGroupManager::deleteAndRename()
 {
     GroupManager *manager = groups();
     manager->populateGroupModel(list({entry("G1", "Sales", 0), entry("G2", "Ops", 0)}));
-    QSqlQuery messages;
+    QSqlQuery messages(UserDatabase::connection());
     QVERIFY(messages.exec("CREATE TABLE IF NOT EXISTS vel_Msg_Group (Group_ID varchar(50), Msg_ID varchar(50))"));
-    QVERIFY(messages.exec("INSERT INTO vel_Msg_Group VALUES ('G1', 'a'), ('G1', 'b'), ('G2', 'c')"));
+    QVERIFY(messages.exec("INSERT INTO vel_Msg_Group (Group_ID, Msg_ID) VALUES ('G1', 'a'), ('G1', 'b'), ('G2', 'c')"));
 
     GroupData *record = manager->groupData("G1");
     QSignalSpy deleted(record, &GroupData::sgnDeleteFlag);

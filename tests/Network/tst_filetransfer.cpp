@@ -1,6 +1,7 @@
 // The transfer threads against the test server's file endpoint: round trips,
 // resume, refusals, silence, disorderly data, cancels and hostile answers.
 // The server lives on this thread's event loop; the threads block on theirs.
+#include "Data/facestore.h"
 #include "Network/expressiondownthread.h"
 #include "Network/filesocketforchat.h"
 #include "Network/filesocketthreadfordownload.h"
@@ -605,7 +606,7 @@ private slots:
         expressionDownThread faces(Host, m_files.server->port());
         faces.siteId = Site;
         faces.faceFolder = path("faces");
-        faces.databasePath = db;
+        faces.openRecorder = FaceStore::opener(db);
         faces.download({"FACE-1", "FACE-2", "FACE-3"});
         QVERIFY(finishes(&faces));
 
@@ -655,7 +656,7 @@ private slots:
         faces.siteId = Site;
         faces.faceFolder = path("faces");
         QDir().mkpath(path("faces"));
-        faces.databasePath = db;
+        faces.openRecorder = FaceStore::opener(db);
         faces.timeouts = quick();
         faces.download({"F"});
         QVERIFY(finishes(&faces));

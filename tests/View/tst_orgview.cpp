@@ -3,6 +3,7 @@
 // tree view's plain-click signal, and the placeholder pane.
 #include "support/directoryfixture.h"
 #include "support/textrecorder.h"
+#include "Data/userdatabase.h"
 
 #include "Data/organizationmanager.h"
 #include "Data/organizationmodel.h"
@@ -70,7 +71,7 @@ void TestOrgView::initTestCase()
 void TestOrgView::init()
 {
     m_fixture = std::make_unique<DirectoryFixture>();
-    QSqlQuery insert;
+    QSqlQuery insert(UserDatabase::connection());
     for (const QString &row : QStringList{"a|Ann|B", "b|Bob|A", "c|Cai|A", "e|Eve|E", "f|Fay|F"}) {
         insert.prepare("INSERT INTO vel_User (User_ID, Name, Full_Spell, brandid) VALUES (?, ?, ?, 'b1;b2')");
         for (const QString &value : row.split('|'))

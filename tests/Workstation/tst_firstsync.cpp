@@ -10,6 +10,7 @@
 #include "Tool/qbasemessagebox.h"
 #include "support/apptestmain.h"
 #include "support/serverthread.h"
+#include "Data/userdatabase.h"
 
 #include <QSqlQuery>
 #include <QtTest>
@@ -39,7 +40,7 @@ int named(DataManager *data)
 
 int storedNames()
 {
-    QSqlQuery query(QStringLiteral("SELECT COUNT(*) FROM vel_User WHERE Name <> ''"));
+    QSqlQuery query(QStringLiteral("SELECT COUNT(*) FROM vel_User WHERE Name <> ''"), UserDatabase::connection());
     return query.next() ? query.value(0).toInt() : -1;
 }
 

@@ -19,6 +19,7 @@
 #include "Workstation/tabwidget_recent.h"
 #include "support/appsession.h"
 #include "support/apptestmain.h"
+#include "Data/userdatabase.h"
 
 #include <QFrame>
 #include <QMenu>
@@ -240,7 +241,7 @@ void TestMainDialog::badge()
 
 void TestMainDialog::recentColleaguesForEmptySearch()
 {
-    QSqlQuery query;
+    QSqlQuery query(UserDatabase::connection());
     query.exec(QStringLiteral("DELETE FROM vel_Recent_Contact"));
     const struct
     {

@@ -15,6 +15,7 @@
 #include "support/apptestmain.h"
 #include "support/directoryfixture.h"
 #include "support/packetrecorder.h"
+#include "Data/userdatabase.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -325,7 +326,7 @@ void TestRecentTab::showingTabClearsUnread()
     m_window->show();
     QCOMPARE(unread("u1"), 0);
     // The page marked the stored message read.
-    QSqlQuery query(QStringLiteral("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = 'M2'"));
+    QSqlQuery query(QStringLiteral("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = 'M2'"), UserDatabase::connection());
     QVERIFY(query.next());
     QCOMPARE(query.value(0).toInt(), int(ChatManager::Read));
 }

@@ -4,6 +4,7 @@
 // them and the search box.
 #include "support/directoryfixture.h"
 #include "support/textrecorder.h"
+#include "Data/userdatabase.h"
 
 #include "Data/groupdata.h"
 #include "Data/groupnode.h"
@@ -68,7 +69,7 @@ void TestSearch::initTestCase()
     QFile document(QFINDTESTDATA("../fixtures/org/search.xml"));
     QVERIFY(document.open(QIODevice::ReadOnly));
     QVERIFY(m_fixture->manager->organizationManager()->populate(document.readAll(), 1));
-    QSqlQuery query;
+    QSqlQuery query(UserDatabase::connection());
     QVERIFY(query.exec("UPDATE vel_User SET Mobile = '13800138000', Tel = '010-62345678' WHERE User_ID = 'u3'"));
     // Known from a user list, in no department.
     QVERIFY(query.exec("INSERT INTO vel_User (User_ID, Name) VALUES ('lone', 'Lone Wolf')"));
@@ -124,7 +125,7 @@ void TestSearch::colleagues()
 
 void TestSearch::atMostAHundred()
 {
-    QSqlQuery query;
+    QSqlQuery query(UserDatabase::connection());
     QVERIFY(query.exec("BEGIN"));
     for (int i = 0; i < 150; ++i)
         QVERIFY(query.exec(QStringLiteral("INSERT INTO vel_User (User_ID, Name) VALUES ('t%1', 'Tester %1')").arg(i)));

@@ -6,6 +6,7 @@
 #include "Group/groupmanager.h"
 #include "Network/loginvalues.h"
 #include "support/queryvalue.h"
+#include "Data/userdatabase.h"
 
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -46,7 +47,7 @@ public:
     static bool insertUser(const QString &id, const QString &name, const QString &head = QString(),
                            int accountState = 1)
     {
-        QSqlQuery query;
+        QSqlQuery query(UserDatabase::connection());
         query.prepare(QStringLiteral("INSERT OR REPLACE INTO vel_User (User_ID, Name, SSID, Head, "
                                      "\"DESC\", Full_Spell, brandid, Account_state) "
                                      "VALUES (?, ?, 'ss', ?, 'desc', 'FULL', 'brand', ?)"));

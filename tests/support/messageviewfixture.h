@@ -3,6 +3,7 @@
 
 #include "Text/styletextbrowser.h"
 #include "support/wavfile.h"
+#include "Data/userdatabase.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -15,7 +16,7 @@
 // default connection.
 inline bool openMessageStore()
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), UserDatabase::connectionName());
     db.setDatabaseName(QStringLiteral(":memory:"));
     QSqlQuery query(db);
     return db.open()

@@ -2,6 +2,7 @@
 #define ORGTREE_H
 
 #include "Data/basemodel.h"
+#include "Data/userdatabase.h"
 
 #include <QAbstractItemModel>
 #include <QSqlQuery>
@@ -35,7 +36,7 @@ inline QStringList orgTreeLines(const QAbstractItemModel *model, const QModelInd
 inline QStringList tableRows(const QString &select)
 {
     QStringList rows;
-    QSqlQuery query;
+    QSqlQuery query(UserDatabase::connection());
     if (!query.exec(select))
         return {QStringLiteral("query failed: ") + select};
     while (query.next()) {

@@ -1,6 +1,8 @@
 #ifndef QUERYVALUE_H
 #define QUERYVALUE_H
 
+#include "Data/userdatabase.h"
+
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
@@ -10,7 +12,7 @@
 
 inline QSqlQuery boundQuery(const QString &sql, const QVariantList &binds)
 {
-    QSqlQuery query;
+    QSqlQuery query(UserDatabase::connection());
     query.prepare(sql);
     for (const QVariant &bound : binds)
         query.addBindValue(bound);

@@ -23,6 +23,7 @@
 #include "support/apptestmain.h"
 #include "support/queryvalue.h"
 #include "support/whenmodal.h"
+#include "Data/userdatabase.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>
@@ -679,13 +680,13 @@ void TestSysSettings::dataFolderMove()
     // History of this folder, to be found again after the move.
     const QString marker = QStringLiteral("moved %1").arg(kind);
     {
-        QSqlQuery write;
+        QSqlQuery write(UserDatabase::connection());
         QVERIFY(write.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS test_marker (note TEXT)")));
         write.prepare(QStringLiteral("INSERT INTO test_marker (note) VALUES (?)"));
         write.addBindValue(marker);
         QVERIFY(write.exec());
     }
-    const QString database = QSqlDatabase::database().databaseName();
+    const QString database = UserDatabase::connection().databaseName();
     const QString user = database.mid(old.size());
 
     SysSettingsDialog *dialog = shown();
@@ -698,7 +699,7 @@ void TestSysSettings::dataFolderMove()
     if (moves) {
         QTRY_COMPARE_WITH_TIMEOUT(settings->dataPath(), target, 10000);
         QTRY_VERIFY(app()->dataManager()->isDatabaseOpen());
-        QCOMPARE(QSqlDatabase::database().databaseName(), target + user);
+        QCOMPARE(UserDatabase::connection().databaseName(), target + user);
         QVERIFY(QFile::exists(target + QStringLiteral("/data.db")));
         QCOMPARE(settings->m_iniPath, target + QFileInfo(user).path() + QStringLiteral("/data.ini"));
         if (kind == QLatin1String("full"))
@@ -709,7 +710,7 @@ void TestSysSettings::dataFolderMove()
         QTRY_VERIFY(!boxes().isEmpty());
         QTRY_VERIFY(app()->dataManager()->isDatabaseOpen());
         QCOMPARE(settings->dataPath(), old);
-        QCOMPARE(QSqlDatabase::database().databaseName(), database);
+        QCOMPARE(UserDatabase::connection().databaseName(), database);
         QCOMPARE(part<QLineEdit>(dialog, "lineEdit_DataPath")->text(),
                  kind == QLatin1String("declined") ? target : old);
         if (kind == QLatin1String("unwritable"))

@@ -1,0 +1,77 @@
+#ifndef RECENTSTORE_H
+#define RECENTSTORE_H
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+class UserDatabase;
+
+// The recent conversations' rows (vel_Recent_Contact) and what the list
+// reads from the message tables: unread counts and a conversation's newest
+// message.
+class RecentStore
+{
+public:
+    // Null runs on the user's connection.
+    explicit RecentStore(UserDatabase *database = nullptr);
+
+    // Unread rows of an application, a person (received plain messages), a
+    // group and a kind of verification request.
+    int appUnread(const QString &appId) const;
+    int personUnread(const QString &userId) const;
+    int groupUnread(const QString &groupId) const;
+    int verifyUnread(int verifyKind) const;
+    // The name the group's newest stored message carries; null without one.
+    QString storedGroupName(const QString &groupId) const;
+
+    struct Row
+    {
+        int type = 0; // BaseNode::Type
+        QString id;
+        QString time;
+        QString msgId;
+        QString text;
+    };
+    // The conversations pinned or not, newest first.
+    QVector<Row> rows(bool pinned) const;
+    // The newest unread received message of each person's (or group's)
+    // conversation, its text as the list shows it.
+    QVector<Row> newestUnread(bool group) const;
+
+    struct Message
+    {
+        QString msgId;
+        QString subject;
+        QString time;
+        QString sender; // groups: the sender's name; bulk: the sender's id
+    };
+    // The newest plain message with a person, the newest message of a group
+    // and a bulk message by id; false when there is none.
+    bool newestPersonMessage(const QString &userId, Message *message) const;
+    bool newestGroupMessage(const QString &groupId, Message *message) const;
+    bool bulkMessage(const QString &msgId, Message *message) const;
+
+    // Writes a conversation's row; without a pin the row is not pinned.
+    void writeRow(const Row &row, const QVariant &pinned = QVariant());
+    void setPinned(const QString &id, int type, bool pinned);
+    // The row of that message, or every row of the conversation.
+    void deleteRow(const QString &id, int type, const QString &msgId);
+    void deleteConversation(const QString &id, int type);
+    // A withdrawn message leaves the notice in its stead.
+    void replaceMessage(const QString &id, int type, const QString &msgId, const QString &notice);
+
+    // The ids of the recent conversations of a kind (BaseNode::Type), newest first.
+    QStringList ids(int type) const;
+    // The receivers a bulk message was stored with; false without the message.
+    bool bulkReceivers(const QString &msgId, QString *receivers) const;
+
+private:
+    int count(const QString &statement, const QVariantList &values) const;
+    bool message(const QString &statement, const QVariantList &values, Message *message) const;
+
+    UserDatabase *m_database;
+};
+
+#endif // RECENTSTORE_H

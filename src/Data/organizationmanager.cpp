@@ -10,7 +10,6 @@
 #include "persondata.h"
 #include "personnode.h"
 #include "pinyinkeys.h"
-#include "userdatabase.h"
 
 #include <QDir>
 #include <QFile>
@@ -304,7 +303,8 @@ void OrganizationManager::parseAO(const OrgDocument::Element &element, OrgDepNod
                     unattached.append({department, parentId});
                 }
                 if (store)
-                    tables.saveDepartment({department->departmentId(), child.s3, parentId, index, department->initials()});
+                    tables.saveDepartment({department->departmentId(), child.s3, parentId, index,
+                                           department->initials()});
             }
             parseAO(child, department);
         }

@@ -1,5 +1,4 @@
 #include "groupmanager.h"
-#include "Data/userdatabase.h"
 
 #include "Data/basemodel.h"
 #include "Data/datamanager.h"
@@ -11,6 +10,7 @@
 #include "Data/storedtime.h"
 #include "Group/grouplog.h"
 #include "Network/commonsocket.h"
+#include "Data/userdatabase.h"
 
 #include <QDateTime>
 #include <QDomDocument>
@@ -102,17 +102,6 @@ DepNode *GroupManager::folderOf(int kind) const
 }
 
 // --- vel_Group ---------------------------------------------------------------
-
-void GroupManager::openDataBase()
-{
-    QSqlQuery query(UserDatabase::connection());
-    query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS vel_Group (Group_ID varchar(50), "
-                              "Group_Name varchar(50), Group_Desc varchar(50), Owner_ID varchar(50), "
-                              "Owner_Name varchar(50), Create_Date datetime, Type int)"));
-    // Fails harmlessly once the column exists. The default is the text that
-    // the table is read with, not SQLite's keyword (which stores 0).
-    query.exec(QStringLiteral("ALTER TABLE vel_Group ADD ShieldFlag bool DEFAULT 'false'"));
-}
 
 bool GroupManager::storedGroup(const QString &id, QString *name, int *kind, bool *shield) const
 {

@@ -34,7 +34,6 @@ public:
     void AddGroupData(const QString &id, GroupData *record) override;
 
     // Creates vel_Group and its alert column when missing.
-    void openDataBase() override;
     // The name, kind and alert setting vel_Group keeps for a group; false
     // when it has no row.
     bool storedGroup(const QString &id, QString *name, int *kind, bool *shield) const override;

@@ -21,7 +21,6 @@ class DataManager;
 class DepNode;
 class OrgDepNode;
 class OrgTableWriter;
-class QSqlQuery;
 
 // The organisation tree: departments and their members as the server's
 // organisation documents describe them, kept in step with vel_Org,

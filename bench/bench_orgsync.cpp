@@ -5,11 +5,11 @@
 // prepared statements in one transaction. Goal: at most 3x the baseline.
 // Usage: bench_orgsync [--small | --people N --departments N]
 #include "benchcompany.h"
-#include "Data/userdatabase.h"
 
 #include "Data/organizationmanager.h"
 #include "Data/orgdepnode.h"
 #include "Tool/chineseletterhelper.h"
+#include "Data/userdatabase.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

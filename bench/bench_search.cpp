@@ -32,7 +32,7 @@ constexpr double GoalMsecs = 16.0;
 // The search box's work for one keystroke, as the main panel does it: the
 // searches fill new categories, and inside one model reset they replace the
 // old ones, so colleagues still found keep their records (and avatars).
-int searchOnce(searchModel &model, OrgDepNode *organisation, const QString &text)
+int searchOnce(searchModel &model, DataManager *manager, OrgDepNode *organisation, const QString &text)
 {
     auto *people = new search_DepNode(QStringLiteral("Colleague"), QString(), &model);
     auto *departments = new search_DepNode(QStringLiteral("DepartMent"), QString(), &model);
@@ -40,7 +40,7 @@ int searchOnce(searchModel &model, OrgDepNode *organisation, const QString &text
     QStringList found;
     SearchManager::searchOrgPerson(text, people, found);
     SearchManager::searchDep(text, organisation, departments);
-    SearchManager::searchGroup(text, groups);
+    SearchManager::searchGroup(manager->groupManager(), text, groups);
 
     model.velBeginResetModel();
     model.root()->clear();
@@ -54,7 +54,6 @@ int searchOnce(searchModel &model, OrgDepNode *organisation, const QString &text
     model.velEndResetModel();
 
     // What the result view and its row delegate read of the rows on screen.
-    const DataManager *manager = DataManager::instance();
     int rows = 0;
     for (int c = 0; c < model.rowCount(); ++c) {
         const QModelIndex category = model.index(c, 0);
@@ -143,7 +142,7 @@ int main(int argc, char **argv)
             for (int length = 1; length <= word.size(); ++length) {
                 QElapsedTimer timer;
                 timer.start();
-                hits = searchOnce(model, org->root(), word.left(length));
+                hits = searchOnce(model, manager, org->root(), word.left(length));
                 times[length - 1].append(timer.nsecsElapsed() / 1e6);
             }
         }

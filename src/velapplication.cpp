@@ -1,7 +1,7 @@
 #include "velapplication.h"
 
 #include "Chat/chatmanager.h"
-#include "Chat/chatnavigator.h"
+#include "chatnavigator.h"
 #include "Data/appsettings.h"
 #include "Data/datamanager.h"
 #include "Data/organizationstore.h"
@@ -11,6 +11,7 @@
 #include "Network/ciphercontext.h"
 #include "Network/commonsocket.h"
 #include "Network/packet.h"
+#include "Text/messagefiles.h"
 #include "Tool/Grab/snipmanager.h"
 #include "Tool/aboutdialog.h"
 #include "Tool/addcontactdialog.h"
@@ -77,8 +78,11 @@ VelApplication::VelApplication(int &argc, char **argv)
     m_dataManager = new DataManager(this, makeGroupSide);
     m_socket = std::make_unique<CommonSocket>();
     m_chatManager = new ChatManager(this);
-    new ChatNavigator(this); // the chat engines' widget side
+    new ChatNavigator(this, m_chatManager); // the chat engines' widget side
     m_settings = new AppSettings(this);
+    m_chatManager->setDirectory(m_dataManager);
+    m_chatManager->setSettings(m_settings);
+    MessageFiles::setSettings(m_settings); // the views' cache and trusted folders
     m_settings->setLoginValues(&m_login);
     m_dataManager->setAppSettings(m_settings);
     m_dataManager->setLoginValues(&m_login);
@@ -88,6 +92,11 @@ VelApplication::VelApplication(int &argc, char **argv)
     m_webApplications->setLoginValues(&m_login);
     m_webApplications->setDataManager(m_dataManager);
     m_webApplications->setNetworkAccessManager(m_networkAccessManager);
+    // The reminder list and its switch come with the user's configuration.
+    m_dataManager->setOnlineReminderCheck([this](const QString &userId) {
+        return m_dispatcher && m_dispatcher->onlineReminderFlag() == 0
+            && m_dispatcher->onlineReminderList().contains(userId);
+    });
     new DataListener(m_dataManager, m_webApplications);
     connect(m_webApplications, &WebApplicationService::getTokenFinished, this, &VelApplication::getTokenFinished);
     connect(m_webApplications, &WebApplicationService::pluginListChanged, this, &VelApplication::pluginListChanged);
@@ -141,7 +150,7 @@ VelApplication::VelApplication(int &argc, char **argv)
     connect(m_settings, &AppSettings::storageProblem, this, &VelApplication::onStorageProblem);
     connect(m_dataManager, &DataManager::storageProblem, this, &VelApplication::onStorageProblem);
 
-    m_mouseListener = std::make_unique<MouseEventListener>();
+    m_mouseListener = std::make_unique<MouseEventListener>([this] { updateMouseFlag(); });
 
     m_shortcuts = new ShortcutController(this);
     connect(m_shortcuts, &ShortcutController::showMainRequested, this, &VelApplication::showMainDialog);
@@ -243,7 +252,7 @@ void VelApplication::onTrayIconActivated(QSystemTrayIcon::ActivationReason reaso
 void VelApplication::showMainDialog()
 {
     if (!m_mainDialog) {
-        m_mainDialog = new MainDialog(nullptr);
+        m_mainDialog = new MainDialog(*this, nullptr);
         m_mainDialog->resize(750, 500);
         m_mainDialog->setWindowTitle(m_login.companyName + QLatin1Char('(') + m_login.displayName
                                      + QLatin1Char(')'));
@@ -410,16 +419,6 @@ void VelApplication::reLogin(int state)
     m_session->reLogin(state);
 }
 
-void VelApplication::beginTryRelogin()
-{
-    m_session->beginTryRelogin();
-}
-
-void VelApplication::stopTryRelogin()
-{
-    m_session->stopTryRelogin();
-}
-
 void VelApplication::onLoginFailed(const QString &text)
 {
     m_session->onLoginFailed(text);
@@ -428,16 +427,6 @@ void VelApplication::onLoginFailed(const QString &text)
 void VelApplication::onDisconnected()
 {
     m_session->onDisconnected();
-}
-
-void VelApplication::handleLoginPacket(Packet *reply, Packet *request)
-{
-    m_session->handleLoginPacket(reply, request);
-}
-
-void VelApplication::setLoginState(int state)
-{
-    m_session->setLoginState(state);
 }
 
 void VelApplication::setUserState(int state)
@@ -533,49 +522,9 @@ void VelApplication::notePasswordChanged(const QString &password)
     m_session->setPassword(password);
 }
 
-void VelApplication::handle0x032FPacket(Packet *packet)
-{
-    m_dispatcher->handleSyncStatePacket(packet);
-}
-
-void VelApplication::handle0x0330Packet(Packet *packet)
-{
-    m_dispatcher->handleUserListPacket(packet);
-}
-
-void VelApplication::handleGroupListPacket(Packet *packet)
-{
-    m_dispatcher->handleGroupListPacket(packet);
-}
-
-void VelApplication::handleCmdChangeStatusPacket(Packet *packet)
-{
-    m_session->handleChangeStatusPacket(packet);
-}
-
-void VelApplication::handle0x32AFpacket(Packet *packet)
-{
-    m_session->handleLoggedInElsewherePacket(packet);
-}
-
 void VelApplication::handleCmdGetUserConfigPacket(Packet *packet)
 {
     m_dispatcher->handleGetUserConfigPacket(packet);
-}
-
-void VelApplication::handleCmdSetUserConfigPacket(Packet *packet)
-{
-    m_dispatcher->handleSetUserConfigPacket(packet);
-}
-
-void VelApplication::handleCmdGetPlugins(Packet *packet)
-{
-    m_webApplications->handleCmdGetPlugins(packet);
-}
-
-void VelApplication::handle0x0332Fpacket(Packet *packet)
-{
-    m_webApplications->handle0x0332Fpacket(packet);
 }
 
 void VelApplication::getToken()
@@ -583,28 +532,14 @@ void VelApplication::getToken()
     m_webApplications->getToken();
 }
 
-void VelApplication::getUnreadCount(const QString &name)
+DataManager *VelApplication::dataManager() const
 {
-    m_webApplications->getUnreadCount(name);
+    return m_panelDirectory ? m_panelDirectory.data() : m_dataManager;
 }
 
-void VelApplication::praseNotice(QString xml, QDateTime time, QByteArray icon)
+void VelApplication::setPanelDirectory(DataManager *directory)
 {
-    m_webApplications->praseNotice(xml, time, icon);
-}
-
-// The web replies are answered by the web-application service, which the
-// requests are connected to; these slots stay for callers that name them.
-void VelApplication::onDownloadPixmap()
-{
-}
-
-void VelApplication::onNoticeCountReplyFinished()
-{
-}
-
-void VelApplication::onReplyFinished()
-{
+    m_panelDirectory = directory;
 }
 
 void VelApplication::addContact(const QString &userId, const QString &categoryId, QWidget *parent)

@@ -5,6 +5,7 @@
 #include "Network/sessioncontroller.h"
 #include "Workstation/panelhost.h"
 
+#include <QPointer>
 #include <QAbstractSocket>
 #include <QApplication>
 #include <QDateTime>
@@ -76,7 +77,10 @@ public:
     QNetworkAccessManager *networkAccessManager() const { return m_networkAccessManager; }
     QSystemTrayIcon *trayIcon() const override;
     QMenu *trayMenu() const;
-    DataManager *dataManager() const override { return m_dataManager; }
+    DataManager *dataManager() const override;
+    // Another directory for the panel and its tabs, or null for the
+    // application's own: tests put a fixture's in place.
+    void setPanelDirectory(DataManager *directory);
     // The web-application list (PluginInfo by name), web token and notice counts.
     WebApplicationService *webApplications() const override { return m_webApplications; }
     CommonSocket *socket() const override { return m_socket.get(); }
@@ -119,34 +123,20 @@ public:
     // Login, relogin, presence.
     void login(const QString &account, const QString &password, bool savePassword);
     void reLogin(int state);
-    void beginTryRelogin();
-    void stopTryRelogin();
     bool isReloginRunning() const { return m_session->isReloginRunning(); }
     int reloginCountdown() const { return m_session->reloginCountdown(); }
     int reloginAttempts() const { return m_session->reloginAttempts(); }
     void setUserState(int state);
-    void setLoginState(int state);
     bool checkPassword(const QString &text) const;
     static QString createUuid();
 
-    // Packet handlers.
-    void handleLoginPacket(Packet *reply, Packet *request);
-    void handle0x032FPacket(Packet *packet);
-    void handle0x0330Packet(Packet *packet);
-    void handleGroupListPacket(Packet *packet);
-    void handleCmdChangeStatusPacket(Packet *packet);
+    // The user's configuration as the server sent it (the online-reminder list).
     void handleCmdGetUserConfigPacket(Packet *packet);
-    void handleCmdSetUserConfigPacket(Packet *packet);
-    void handle0x32AFpacket(Packet *packet);
-    void handle0x0332Fpacket(Packet *packet);
-    void handleCmdGetPlugins(Packet *packet);
 
     void addContact(const QString &userId, const QString &categoryId, QWidget *parent) override;
 
-    // Web token and notice counts; the web requests come with the web applications.
+    // Asks for a fresh web token; getTokenFinished tells when it is there.
     void getToken();
-    void getUnreadCount(const QString &name);
-    void praseNotice(QString xml, QDateTime time, QByteArray icon);
 
     // Seams.
     void setTiming(const Timing &timing);
@@ -181,13 +171,10 @@ public slots:
     void onChangeUser();
     void onGetPacket(Packet *packet, Packet *request);
     void onNetWorkStateChange(bool online);
-    void onDownloadPixmap();
     void onDisconnected();
     void changeStatus(QAction *action);
     void onUserStateChanged(int state);
-    void onNoticeCountReplyFinished();
     void onLoginFailed(const QString &text);
-    void onReplyFinished();
     void onTrayIconActivated(QSystemTrayIcon::ActivationReason reason);
     void onApplicationStateChanged(Qt::ApplicationState state);
 
@@ -212,6 +199,7 @@ private:
     QNetworkAccessManager *m_networkAccessManager = nullptr;
     TrayController *m_tray = nullptr;
     DataManager *m_dataManager = nullptr;
+    QPointer<DataManager> m_panelDirectory;
     WebApplicationService *m_webApplications = nullptr;
     std::unique_ptr<CommonSocket> m_socket;
     ChatManager *m_chatManager = nullptr;

@@ -656,6 +656,8 @@ void TestVelApplication::addContactByInvitation()
 
     answerNextDialog(false);
     app()->addContact(QStringLiteral("U00002"), QStringLiteral("cat1"), nullptr);
+    // Declined before the next one opens, so that it answers only its own.
+    QTRY_VERIFY(!QApplication::activeModalWidget());
     QVERIFY(serverHasCaughtUp(app()->socket(), *m_server));
     QCOMPARE(sent(Command::FriendInvite).size(), invites);
 

@@ -14,7 +14,6 @@
 #include "Chat/withdrawalhandler.h"
 #include "Data/facestore.h"
 #include "Data/soundsetting.h"
-#include "Data/facestore.h"
 #include "Network/expressiondownthread.h"
 #include "Network/loginvalues.h"
 #include "Network/packet.h"
@@ -103,7 +102,6 @@ void ChatManager::startEmoticonDownload(const QStringList &faceGuids)
     auto *thread = new expressionDownThread(values->fileServerHost, values->fileServerPort, this);
     thread->siteId = values->siteId;
     thread->faceFolder = settings->expressionPath();
-    thread->openRecorder = FaceStore::opener();
     thread->openRecorder = FaceStore::opener();
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     thread->download(faceGuids);

@@ -25,8 +25,8 @@
 #include "Network/commonsocket.h"
 #include "Network/groupkind.h"
 #include "Network/loginvalues.h"
-#include "Network/privatefiles.h"
 #include "Network/packet.h"
+#include "Network/privatefiles.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,5 +1,4 @@
 #include "orgdepnode.h"
-#include "organizationstore.h"
 
 #include "basemodel.h"
 #include "datamanager.h"
@@ -7,6 +6,7 @@
 #include "orgpersonnode.h"
 #include "persondata.h"
 #include "pinyinkeys.h"
+#include "organizationstore.h"
 
 #include <QVariant>
 

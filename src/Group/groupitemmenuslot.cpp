@@ -1,7 +1,5 @@
 #include "groupitemmenuslot.h"
 
-#include "velapplication.h"
-#include "Chat/chatmanager.h"
 #include "Data/datamanager.h"
 #include "Data/groupdata.h"
 #include "Group/groupeditanswer.h"
@@ -12,28 +10,16 @@
 #include "Tool/gettextdialog.h"
 #include "Tool/qbasemessagebox.h"
 
+#include <QApplication>
 #include <QImage>
 
 #include <functional>
 
 namespace {
 
-GroupData *record(const QString &groupId)
+GroupData *record(const DataManager *directory, const QString &groupId)
 {
-    DataManager *manager = DataManager::instance();
-    return manager && manager->groupManager() ? manager->groupManager()->groupData(groupId) : nullptr;
-}
-
-CommonSocket *socket()
-{
-    DataManager *manager = DataManager::instance();
-    return manager ? manager->socket() : nullptr;
-}
-
-QString ownId()
-{
-    DataManager *manager = DataManager::instance();
-    return manager ? manager->ownUserId() : QString();
+    return directory->groupManager()->groupData(groupId);
 }
 
 void tellRefusal(const QString &error)
@@ -42,10 +28,10 @@ void tellRefusal(const QString &error)
 }
 
 // Sends nothing without a connection; a refusal of the request is told.
-void send(Command command, const QString &groupId, const std::function<void(CommonSocket *)> &build,
-          GroupEditAnswer::Accepted accepted = nullptr)
+void send(DataManager *directory, Command command, const QString &groupId,
+          const std::function<void(CommonSocket *)> &build, GroupEditAnswer::Accepted accepted = nullptr)
 {
-    CommonSocket *s = socket();
+    CommonSocket *s = directory->socket();
     if (!s)
         return;
     build(s);
@@ -59,45 +45,40 @@ groupItemMenuSlot::groupItemMenuSlot(QObject *parent)
 {
 }
 
-void groupItemMenuSlot::onChat(const QString &groupId)
+void groupItemMenuSlot::onRename(DataManager *directory, const QString &groupId)
 {
-    VelApplication *app = VelApplication::instance();
-    if (app && app->chatManager())
-        app->chatManager()->setCurrentChat(BaseNode::Group, groupId);
-}
-
-void groupItemMenuSlot::onRename(const QString &groupId)
-{
-    const GroupData *group = record(groupId);
+    const GroupData *group = record(directory, groupId);
     if (!group)
         return;
     GetTextDialog::ask(tr("Modify theme"), {group->name()}, group->name(), nullptr, qApp,
-                       [groupId](const QString &name) {
-                           send(Command::GroupRename, groupId,
+                       [directory, groupId](const QString &name) {
+                           send(directory, Command::GroupRename, groupId,
                                 [&](CommonSocket *s) { s->addGroupModifyPacket(groupId, name); });
                        });
 }
 
-void groupItemMenuSlot::onModifyCard(const QString &groupId)
+void groupItemMenuSlot::onModifyCard(DataManager *directory, const QString &groupId)
 {
-    GetTextDialog::ask(tr("Please enter a name"), {}, QString(), nullptr, qApp, [groupId](const QString &name) {
-        send(Command::GroupCard, groupId,
-             [&](CommonSocket *s) { s->addModifyGroupCardPacket(groupId, ownId(), name); });
-    });
+    GetTextDialog::ask(tr("Please enter a name"), {}, QString(), nullptr, qApp,
+                       [directory, groupId](const QString &name) {
+                           send(directory, Command::GroupCard, groupId, [&](CommonSocket *s) {
+                               s->addModifyGroupCardPacket(groupId, directory->ownUserId(), name);
+                           });
+                       });
 }
 
-void groupItemMenuSlot::onModifyHead(const QString &groupId)
+void groupItemMenuSlot::onModifyHead(DataManager *directory, const QString &groupId)
 {
-    auto *dialog = new ChangeHeadPicDialog(false, groupId, nullptr, true);
+    auto *dialog = new ChangeHeadPicDialog(false, groupId, nullptr, true, ProfileServices{directory, nullptr});
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(dialog, &QDialog::accepted, [dialog, groupId] {
+    QObject::connect(dialog, &QDialog::accepted, [directory, dialog, groupId] {
         const QString reference = dialog->headPath();
         const QImage picture = dialog->headPixmap().toImage();
         // Every view of the group shows the picture once the server has it.
-        send(Command::GroupSetPicture, groupId,
+        send(directory, Command::GroupSetPicture, groupId,
              [&](CommonSocket *s) { s->addUpdateGroupPicPacket(groupId, reference); },
-             [groupId, picture] {
-                 GroupData *group = record(groupId);
+             [directory, groupId, picture] {
+                 GroupData *group = record(directory, groupId);
                  if (!group || picture.isNull())
                      return;
                  group->setImage(picture);
@@ -107,18 +88,18 @@ void groupItemMenuSlot::onModifyHead(const QString &groupId)
     dialog->open();
 }
 
-void groupItemMenuSlot::onSetGroupMsgSetting(const QString &groupId)
+void groupItemMenuSlot::onSetGroupMsgSetting(DataManager *directory, const QString &groupId)
 {
-    if (GroupData *group = record(groupId))
+    if (GroupData *group = record(directory, groupId))
         group->updateShieldFlag(!group->shieldFlag());
 }
 
-void groupItemMenuSlot::onExit(const QString &groupId)
+void groupItemMenuSlot::onExit(DataManager *directory, const QString &groupId)
 {
-    const GroupData *group = record(groupId);
+    const GroupData *group = record(directory, groupId);
     if (!group)
         return;
-    const bool disband = group->kind() != GroupKind::Discussion && group->ownerId() == ownId();
+    const bool disband = group->kind() != GroupKind::Discussion && group->ownerId() == directory->ownUserId();
     QString question;
     if (group->kind() == GroupKind::Discussion)
         question = tr("Sure to quit the talk?");
@@ -126,13 +107,15 @@ void groupItemMenuSlot::onExit(const QString &groupId)
         question = tr("Sure to disband the group?");
     else
         question = tr("Sure to quit the group?");
-    QBaseMessageBox::ask(nullptr, question, QBaseMessageBox::warn, qApp, [groupId, disband] {
+    QBaseMessageBox::ask(nullptr, question, QBaseMessageBox::warn, qApp, [directory, groupId, disband] {
         // The record may be gone by the time the user answers.
-        const GroupData *current = record(groupId);
+        const GroupData *current = record(directory, groupId);
         const QString name = current ? current->name() : QString();
         if (disband)
-            send(Command::GroupDelete, groupId, [&](CommonSocket *s) { s->addGroupDeletePacket(groupId, name); });
+            send(directory, Command::GroupDelete, groupId,
+                 [&](CommonSocket *s) { s->addGroupDeletePacket(groupId, name); });
         else
-            send(Command::GroupExit, groupId, [&](CommonSocket *s) { s->addGroupExitPacket(groupId, name); });
+            send(directory, Command::GroupExit, groupId,
+                 [&](CommonSocket *s) { s->addGroupExitPacket(groupId, name); });
     });
 }

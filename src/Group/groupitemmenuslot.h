@@ -4,8 +4,10 @@
 #include <QObject>
 #include <QString>
 
+class DataManager;
+
 // The actions behind the group menus of the main window, each on the group
-// of the given id. None waits for the server: its reply is handled by the
+// of the given id in the given directory. None waits for the server: its reply is handled by the
 // directory and the chat engine, and a refusal is told in words.
 class groupItemMenuSlot : public QObject
 {
@@ -14,12 +16,11 @@ class groupItemMenuSlot : public QObject
 public:
     explicit groupItemMenuSlot(QObject *parent = nullptr);
 
-    static void onChat(const QString &groupId);
-    static void onRename(const QString &groupId);
-    static void onModifyCard(const QString &groupId);
-    static void onModifyHead(const QString &groupId);
-    static void onSetGroupMsgSetting(const QString &groupId);
-    static void onExit(const QString &groupId);
+    static void onRename(DataManager *directory, const QString &groupId);
+    static void onModifyCard(DataManager *directory, const QString &groupId);
+    static void onModifyHead(DataManager *directory, const QString &groupId);
+    static void onSetGroupMsgSetting(DataManager *directory, const QString &groupId);
+    static void onExit(DataManager *directory, const QString &groupId);
 };
 
 #endif // GROUPITEMMENUSLOT_H

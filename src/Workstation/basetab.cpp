@@ -1,8 +1,32 @@
 #include "basetab.h"
 
-BaseTab::BaseTab(QWidget *parent)
+#include "Data/datamanager.h"
+#include "Workstation/panelhost.h"
+
+BaseTab::BaseTab(PanelHost &host, QWidget *parent)
     : QWidget(parent)
+    , m_host(host)
 {
+}
+
+DataManager *BaseTab::directory() const
+{
+    return m_host.dataManager();
+}
+
+OrganizationManager *BaseTab::organization() const
+{
+    return m_host.dataManager()->organizationManager();
+}
+
+ChatManager *BaseTab::chatEngine() const
+{
+    return m_host.chatManager();
+}
+
+CommonSocket *BaseTab::commandSocket() const
+{
+    return m_host.socket();
 }
 
 BaseTab::~BaseTab() = default;

@@ -3,32 +3,19 @@
 #include "buttonlayout.h"
 #include "buttonwithredpoint.h"
 #include "toolbarextension.h"
-#include "velapplication.h"
 #include "Data/plugininfo.h"
 #include "Data/webapplicationservice.h"
 
-namespace {
-
-const QMap<QString, PluginInfo> &applications()
-{
-    static const QMap<QString, PluginInfo> none;
-    VelApplication *app = VelApplication::instance();
-    return app && app->webApplications() ? app->webApplications()->plugins() : none;
-}
-
-} // namespace
-
-ButtonContainer::ButtonContainer(QWidget *parent)
+ButtonContainer::ButtonContainer(WebApplicationService *web, QWidget *parent)
     : QWidget(parent)
+    , m_web(web)
 {
     m_layout = new buttonLayout(this, 0, 5, 5);
     buildList();
     connect(m_layout->extension(), &QToolButton::released, this, &ButtonContainer::onShowAttach);
-    if (VelApplication *app = VelApplication::instance()) {
-        connect(app, &VelApplication::pluginListChanged, this, &ButtonContainer::buildList);
-        connect(app, &VelApplication::pluginImageChanged, this, &ButtonContainer::onpluginImageChanged);
-        connect(app, &VelApplication::pluginNumChanged, this, &ButtonContainer::onpluginNumberChanged);
-    }
+    connect(m_web, &WebApplicationService::pluginListChanged, this, &ButtonContainer::buildList);
+    connect(m_web, &WebApplicationService::pluginImageChanged, this, &ButtonContainer::onpluginImageChanged);
+    connect(m_web, &WebApplicationService::pluginNumChanged, this, &ButtonContainer::onpluginNumberChanged);
 }
 
 void ButtonContainer::buildList()
@@ -36,7 +23,7 @@ void ButtonContainer::buildList()
     qDeleteAll(m_buttons);
     m_buttons.clear();
     m_buttonMap.clear();
-    const QMap<QString, PluginInfo> &list = applications();
+    const QMap<QString, PluginInfo> &list = m_web->plugins();
     for (auto it = list.cbegin(); it != list.cend(); ++it) {
         const PluginInfo &info = it.value();
         auto *button = new ButtonWithRedPoint(this, info.windowKey == QLatin1String("board"));
@@ -68,18 +55,16 @@ void ButtonContainer::onShowAttach()
 void ButtonContainer::onActionTriggered()
 {
     auto *button = qobject_cast<ButtonWithRedPoint *>(sender());
-    VelApplication *app = VelApplication::instance();
-    if (!button || !app)
+    if (!button)
         return;
     m_pressedKey = button->m_key;
-    connect(app, &VelApplication::getTokenFinished, this, &ButtonContainer::openUrl, Qt::UniqueConnection);
-    app->getToken();
+    connect(m_web, &WebApplicationService::getTokenFinished, this, &ButtonContainer::openUrl, Qt::UniqueConnection);
+    m_web->getToken();
 }
 
 void ButtonContainer::openUrl()
 {
-    if (VelApplication *app = VelApplication::instance())
-        disconnect(app, &VelApplication::getTokenFinished, this, &ButtonContainer::openUrl);
+    disconnect(m_web, &WebApplicationService::getTokenFinished, this, &ButtonContainer::openUrl);
     emit sgnPluginPressed(m_pressedKey);
 }
 
@@ -92,7 +77,7 @@ void ButtonContainer::onpluginNumberChanged(QString key, int count)
 void ButtonContainer::onpluginImageChanged(QString key)
 {
     ButtonWithRedPoint *button = m_buttonMap.value(key);
-    const QPixmap icon = applications().value(key).icon;
+    const QPixmap icon = m_web->plugins().value(key).icon;
     if (button && !icon.isNull())
         button->setIcon(icon);
 }

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class ButtonWithRedPoint;
+class WebApplicationService;
 class buttonLayout;
 
 // A compact bar of the web applications: one small button each, with a red
@@ -18,7 +19,7 @@ class ButtonContainer : public QWidget
     Q_OBJECT
 
 public:
-    explicit ButtonContainer(QWidget *parent = nullptr);
+    explicit ButtonContainer(WebApplicationService *web, QWidget *parent = nullptr);
 
     buttonLayout *rowLayout() const { return m_layout; }
     QList<ButtonWithRedPoint *> buttons() const { return m_buttons; }
@@ -41,6 +42,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    WebApplicationService *m_web;
     QSize m_iconSize{18, 18};
     buttonLayout *m_layout = nullptr;
     QList<ButtonWithRedPoint *> m_buttons;

@@ -6,18 +6,11 @@
 #include "Data/webapplicationservice.h"
 #include "Platform/mediamodule.h"
 #include "Tool/noticedialog.h"
-#include "velapplication.h"
 
 DataListener::DataListener(DataManager *manager, WebApplicationService *service)
     : QObject(manager)
     , m_manager(manager)
 {
-    if (!manager->hasOnlineReminderCheck()) {
-        manager->setOnlineReminderCheck([](const QString &userId) {
-            const VelApplication *app = VelApplication::instance();
-            return app && app->onlineReminderFlag() == 0 && app->onlineReminderList().contains(userId);
-        });
-    }
     connect(manager, &DataManager::onlineReminder, this, &DataListener::remind);
     if (service)
         connect(service, &WebApplicationService::noticeArrived, this, &DataListener::showNotice);
@@ -34,7 +27,7 @@ void DataListener::remind(const QString &userId)
     const SoundSetting sound = settings ? settings->m_soundMap.value(QStringLiteral("Online")) : SoundSetting();
     if (sound.enabled)
         MediaModule::play(sound.path);
-    onlineReminderDialog::showOnlineReminder(userId);
+    onlineReminderDialog::showOnlineReminder(m_manager, userId);
 }
 
 void DataListener::showNotice(const QString &title, const QDateTime &time, const QString &description,

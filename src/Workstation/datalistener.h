@@ -9,9 +9,8 @@ class QDateTime;
 class WebApplicationService;
 
 // Shows what the data layer announces: online reminders with their pop-up
-// and the "Online" sound, and the web applications' notices. Unless the
-// directory was given a check already, the application's reminder list and
-// switch decide who is reminded of.
+// and the "Online" sound, and the web applications' notices. Whom the
+// directory reminds of is its check's business.
 class DataListener : public QObject
 {
     Q_OBJECT

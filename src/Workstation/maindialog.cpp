@@ -1,17 +1,17 @@
 #include "maindialog.h"
-#include "Data/userdatabase.h"
 
-#include "velapplication.h"
 #include "Chat/chatmanager.h"
 #include "Data/datamanager.h"
 #include "Data/orgdepnode.h"
 #include "Data/organizationmanager.h"
 #include "Data/personnode.h"
 #include "Data/recentmanager.h"
+#include "Data/recentstore.h"
 #include "Group/creatediscussiondialog.h"
 #include "Group/creategroupdialog.h"
 #include "Group/groupmanager.h"
 #include "Network/commonsocket.h"
+#include "Network/sessioncontroller.h"
 #include "Platform/traybadge.h"
 #include "Tool/PersonInfoWidget/personalinfowidget.h"
 #include "Tool/SystemSetting/syssettingsdialog.h"
@@ -20,6 +20,7 @@
 #include "View/orgtreeview.h"
 #include "Workstation/basetab.h"
 #include "Workstation/basetoolbutton.h"
+#include "Workstation/panelhost.h"
 #include "Workstation/searchdepnode.h"
 #include "Workstation/searchmanager.h"
 #include "Workstation/searchmodel.h"
@@ -45,32 +46,20 @@
 #include <QSettings>
 #include <QShortcut>
 #include <QSplitter>
-#include <QSqlQuery>
 #include <QStackedLayout>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QSystemTrayIcon>
 #include <QToolButton>
 
-using namespace WorkstationSupport;
+#include <memory>
 
 namespace {
-
-QString ownUserId()
-{
-    DataManager *manager = directory();
-    return manager ? manager->ownUserId() : QString();
-}
 
 QPixmap avatarPixmap(const QImage &image, int side)
 {
     const int pixels = qRound(side * qApp->devicePixelRatio());
     return QPixmap::fromImage(image).scaled(pixels, pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-}
-
-bool hasTrayIcon()
-{
-    VelApplication *app = VelApplication::instance();
-    return app && app->trayIcon() && app->trayIcon()->isVisible();
 }
 
 int titleBarHeight(const QWidget *widget)
@@ -80,8 +69,9 @@ int titleBarHeight(const QWidget *widget)
 
 } // namespace
 
-MainDialog::MainDialog(QWidget *parent)
+MainDialog::MainDialog(PanelHost &host, QWidget *parent)
     : QBaseDialog(parent)
+    , m_host(host)
 {
     setContentsMargins(0, 0, 0, 0);
     // Clicks on the panel take the focus from the search box; Tab does not
@@ -89,12 +79,39 @@ MainDialog::MainDialog(QWidget *parent)
     setFocusPolicy(Qt::ClickFocus);
     setWindowFlags(Qt::Window);
 
+    m_searchModel = new searchModel(this);
+    m_searchModel->m_itemHeight = 32;
+
+    buildColumn();
+    followUnreadCount();
+    connectTabButtons();
+    showOwnPicture();
+    layOutColumn();
+
+    m_topStack = new QStackedLayout;
+    m_splitter = new QSplitter(Qt::Horizontal, this);
+    m_topStack->addWidget(m_splitter);
+    QWidget *left = buildSearchPane();
+    buildSplitter(left);
+
+    m_appPage = new tabwidget_app_popup(m_host, this);
+    m_topStack->addWidget(m_appPage);
+
+    auto *layout = new QHBoxLayout(this);
+    layout->addWidget(m_column);
+    layout->addLayout(m_topStack);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    m_recentBtn->click();
+    setMinimumSize(800, 550 - titleBarHeight(this));
+}
+
+void MainDialog::buildColumn()
+{
     m_column = new QFrame(this);
     m_column->setFixedWidth(48);
     m_column->setStyleSheet(QStringLiteral("QFrame{background:#ffffff;border-right:1px solid #e5e5e5;}"));
-
-    m_searchModel = new searchModel(this);
-    m_searchModel->m_itemHeight = 32;
 
     m_userPixmapBtn = new UserPixmapButton(m_column);
     m_userPixmapBtn->setIconSize(QSize(36, 36));
@@ -102,7 +119,7 @@ MainDialog::MainDialog(QWidget *parent)
     m_userPixmapBtn->setAutoFillBackground(true);
     connect(m_userPixmapBtn, &QToolButton::pressed, this, &MainDialog::onUserpixmapBtnPressed);
 
-    m_statusBtn = new StatusButton(m_column);
+    m_statusBtn = new StatusButton(m_host.socket(), m_host.session(), m_column);
     m_statusBtn->setFixedSize(10, 10);
     m_statusBtn->setIconSize(QSize(10, 10));
 
@@ -128,19 +145,23 @@ MainDialog::MainDialog(QWidget *parent)
 
     // The search box must not have the focus at start.
     m_recentBtn->setFocus(Qt::OtherFocusReason);
+}
 
-    m_trayBadge = new TrayBadge(VelApplication::instance() ? VelApplication::instance()->trayIcon() : nullptr, this);
-    if (VelApplication *app = VelApplication::instance()) {
-        // The application redraws the tray icon when the presence changes.
-        connect(app, &VelApplication::user_state_changed, m_trayBadge, &TrayBadge::apply, Qt::QueuedConnection);
-        connect(app, &VelApplication::login_state_changed, m_trayBadge, &TrayBadge::apply, Qt::QueuedConnection);
-    }
-    DataManager *manager = directory();
-    if (RecentManager *recent = manager ? manager->recentManager() : nullptr) {
-        onSetNum(qMin(recent->totalUnread(), 999));
-        connect(recent, &RecentManager::totalUnreadChanged, this, &MainDialog::onSetNum);
-    }
+void MainDialog::followUnreadCount()
+{
+    m_trayBadge = new TrayBadge(m_host.trayIcon(), this);
+    // The application redraws the tray icon when the presence changes.
+    connect(m_host.session(), &SessionController::userStateChanged, m_trayBadge, &TrayBadge::apply,
+            Qt::QueuedConnection);
+    connect(m_host.session(), &SessionController::loginStateChanged, m_trayBadge, &TrayBadge::apply,
+            Qt::QueuedConnection);
+    RecentManager *recent = m_host.dataManager()->recentManager();
+    onSetNum(qMin(recent->totalUnread(), 999));
+    connect(recent, &RecentManager::totalUnreadChanged, this, &MainDialog::onSetNum);
+}
 
+void MainDialog::connectTabButtons()
+{
     for (BaseToolButton *button : {m_recentBtn, m_orgBtn}) {
         button->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(button, &QWidget::customContextMenuRequested, this, &MainDialog::onButtonContextMenuRequested);
@@ -158,8 +179,11 @@ MainDialog::MainDialog(QWidget *parent)
     }
     connect(m_cfgBtn, &QToolButton::released, this, &MainDialog::onCfgbtnClicked);
     connect(m_createGroupBtn, &QToolButton::released, this, &MainDialog::onCreateGroupBtnClicked);
+}
 
-    PersonNode *own = manager ? manager->ownNode() : nullptr;
+void MainDialog::showOwnPicture()
+{
+    PersonNode *own = m_host.dataManager()->ownNode();
     if (own) {
         connect(own->personData(), &PersonData::dataChanged, this, &MainDialog::onPersonDataChange);
         if (!own->image().isNull())
@@ -172,7 +196,10 @@ MainDialog::MainDialog(QWidget *parent)
     m_userPixmapBtn->setStyleSheet(QStringLiteral(
         "QToolButton{border:0px solid #9ACBF0;border-radius:5px;background:#DFE1E2;padding:0px}"
         "QToolButton::hover{border-color:#EFEFEF}"));
+}
 
+void MainDialog::layOutColumn()
+{
     auto *column = new QBoxLayout(QBoxLayout::TopToBottom, m_column);
     column->setContentsMargins(0, 0, 0, 0);
     column->addSpacing(10);
@@ -186,11 +213,10 @@ MainDialog::MainDialog(QWidget *parent)
     column->addWidget(m_cfgBtn, 0, Qt::AlignHCenter | Qt::AlignVCenter);
     column->addWidget(m_createGroupBtn, 0, Qt::AlignHCenter | Qt::AlignVCenter);
     column->addSpacing(20);
+}
 
-    m_topStack = new QStackedLayout;
-    m_splitter = new QSplitter(Qt::Horizontal, this);
-    m_topStack->addWidget(m_splitter);
-
+QWidget *MainDialog::buildSearchPane()
+{
     auto *left = new QFrame(m_splitter);
     left->setObjectName(QStringLiteral("Work_Left"));
     left->setStyleSheet(QStringLiteral("QFrame#Work_Left{background:#f5f5f5}"));
@@ -221,7 +247,19 @@ MainDialog::MainDialog(QWidget *parent)
     m_leftStack = new QStackedWidget(left);
     m_leftStack->setMinimumWidth(150);
     m_leftStack->setMaximumWidth(350);
+    buildSearchResults();
 
+    auto *leftLayout = new QVBoxLayout(left);
+    leftLayout->addWidget(m_searchEdit);
+    leftLayout->addWidget(m_leftStack);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    leftLayout->setSpacing(0);
+    left->setMaximumWidth(300);
+    return left;
+}
+
+void MainDialog::buildSearchResults()
+{
     m_searchView = new OrgTreeView(m_leftStack);
     m_searchView->setFrameShape(QFrame::NoFrame);
     m_searchView->setIndentation(0);
@@ -231,13 +269,14 @@ MainDialog::MainDialog(QWidget *parent)
     m_searchView->setExpandsOnDoubleClick(false);
     m_searchView->setHeaderHidden(true);
     m_searchView->setModel(m_searchModel);
-    m_searchView->setItemDelegate(new ItemDelegateForSearchModel(directory(), m_searchView));
+    m_searchView->setItemDelegate(new ItemDelegateForSearchModel(m_host.dataManager(), m_searchView));
     m_searchView->viewport()->setMouseTracking(true);
     m_searchView->viewport()->installEventFilter(this);
     connect(m_searchView->selectionModel(), &QItemSelectionModel::currentChanged, this, &MainDialog::onCurrentChange);
     connect(m_searchView, &QAbstractItemView::doubleClicked, this, &MainDialog::onSearchDoubleClicked);
     m_leftStack->addWidget(m_searchView);
 
+    const QString work = QStringLiteral(":/images/Work/");
     m_hoverFrame = new QFrame(m_searchView->viewport());
     m_hoverFrame->setStyleSheet(QStringLiteral(
         ".QFrame{border-radius:5px;background:#B1DCF2}QToolButton{background:none;border-radius:5px;border:none}"
@@ -259,14 +298,10 @@ MainDialog::MainDialog(QWidget *parent)
     m_viewInOrgBtn->setIcon(QIcon(work + QStringLiteral("search_second_normal.png")));
     m_viewInOrgBtn->setToolTip(tr("View in the main panel"));
     connect(m_viewInOrgBtn, &QToolButton::pressed, this, &MainDialog::onSearchViewInOrg);
+}
 
-    auto *leftLayout = new QVBoxLayout(left);
-    leftLayout->addWidget(m_searchEdit);
-    leftLayout->addWidget(m_leftStack);
-    leftLayout->setContentsMargins(0, 0, 0, 0);
-    leftLayout->setSpacing(0);
-    left->setMaximumWidth(300);
-
+void MainDialog::buildSplitter(QWidget *left)
+{
     m_rightStack = new QStackedWidget(m_splitter);
     m_rightStack->setMinimumWidth(350);
     m_splitter->setStretchFactor(0, 0);
@@ -278,18 +313,6 @@ MainDialog::MainDialog(QWidget *parent)
     m_splitter->setOpaqueResize(true);
     m_splitter->setHandleWidth(1);
     m_splitter->setSizes({240, 550 - titleBarHeight(this)});
-
-    m_appPage = new tabwidget_app_popup(this);
-    m_topStack->addWidget(m_appPage);
-
-    auto *layout = new QHBoxLayout(this);
-    layout->addWidget(m_column);
-    layout->addLayout(m_topStack);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    m_recentBtn->click();
-    setMinimumSize(800, 550 - titleBarHeight(this));
 }
 
 MainDialog::~MainDialog()
@@ -350,13 +373,13 @@ BaseTab *MainDialog::createTab(int tab)
 {
     switch (tab) {
     case RecentTab:
-        return new tabWidget_Recent(m_leftStack);
+        return new tabWidget_Recent(m_host, m_leftStack);
     case OrgTab:
-        return new tabWidget_ORG(m_leftStack);
+        return new tabWidget_ORG(m_host, m_leftStack);
     case ContactTab:
-        return new tabWidget_contact(m_leftStack);
+        return new tabWidget_contact(m_host, m_leftStack);
     case GroupTab:
-        return new tabWidget_Group(m_leftStack);
+        return new tabWidget_Group(m_host, m_leftStack);
     default:
         return nullptr;
     }
@@ -396,15 +419,13 @@ void MainDialog::setCurrentTab(int tab)
 
 void MainDialog::setcurrentTabItem(BaseNode::Type type, const QString &id)
 {
-    DataManager *manager = directory();
+    DataManager *manager = m_host.dataManager();
     if (type == BaseNode::Group) {
         setCurrentTab(GroupTab);
-        if (manager && manager->groupManager())
-            manager->groupManager()->setcurrentItemById(id);
+        manager->groupManager()->setcurrentItemById(id);
     } else if (type == BaseNode::Person) {
         setCurrentTab(OrgTab);
-        if (OrganizationManager *org = organization())
-            org->setCurrentPerson(id);
+        manager->organizationManager()->setCurrentPerson(id);
     }
 }
 
@@ -432,14 +453,13 @@ QMenu *MainDialog::createGroupMenu()
 
 void MainDialog::onCreateGroupBtnClicked()
 {
-    QMenu *menu = createGroupMenu();
-    m_createGroupBtn->setMenu(menu);
+    const std::unique_ptr<QMenu> menu(createGroupMenu());
+    m_createGroupBtn->setMenu(menu.get());
     // The button keeps its hovered look under the menu otherwise.
     QMouseEvent leave(QEvent::Leave, QPointF(), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(m_createGroupBtn, &leave);
     menu->exec(m_createGroupBtn->mapToGlobal(QPoint(m_createGroupBtn->width(), 0)));
     m_createGroupBtn->setMenu(nullptr);
-    delete menu;
 }
 
 void MainDialog::onCreatePersonalGroup()
@@ -466,9 +486,8 @@ void MainDialog::onCfgbtnClicked()
 
 void MainDialog::onUserpixmapBtnPressed()
 {
-    const QString id = ownUserId();
-    if (CommonSocket *socket = commandSocket())
-        socket->addGetUserInfoPacket(id);
+    const QString id = m_host.dataManager()->ownUserId();
+    m_host.socket()->addGetUserInfoPacket(id);
     PersonalInfoWidget::showPersonInfoWidgetById(id, this);
 }
 
@@ -514,38 +533,26 @@ void MainDialog::rebuild(const QString &text)
     QList<DepNode *> categories;
     QList<PersonNode *> people;
     if (!text.isEmpty()) {
-        auto *departments = new search_DepNode(tr("DepartMent"), QString(), m_searchModel);
-        OrganizationManager *org = organization();
-        SearchManager::searchDep(text, org ? org->root() : nullptr, departments);
+        // A category without hits is dropped again.
+        auto departments = std::make_unique<search_DepNode>(tr("DepartMent"), QString(), m_searchModel);
+        SearchManager::searchDep(text, m_host.dataManager()->organizationManager()->root(), departments.get());
         if (departments->departmentCount() > 0)
-            categories << departments;
-        else
-            delete departments;
+            categories << departments.release();
 
-        auto *colleagues = new search_DepNode(tr("Colleague"), QString(), m_searchModel);
+        auto colleagues = std::make_unique<search_DepNode>(tr("Colleague"), QString(), m_searchModel);
         QStringList found;
-        SearchManager::searchOrgPerson(text, colleagues, found);
+        SearchManager::searchOrgPerson(text, colleagues.get(), found);
         if (!found.isEmpty())
-            categories << colleagues;
-        else
-            delete colleagues;
+            categories << colleagues.release();
 
-        auto *groups = new search_DepNode(tr("Group"), QString(), m_searchModel);
-        SearchManager::searchGroup(text, groups);
+        auto groups = std::make_unique<search_DepNode>(tr("Group"), QString(), m_searchModel);
+        SearchManager::searchGroup(m_host.dataManager()->groupManager(), text, groups.get());
         if (groups->personCount() > 0)
-            categories << groups;
-        else
-            delete groups;
+            categories << groups.release();
     } else {
-        QSqlQuery query(UserDatabase::connection());
-        query.setForwardOnly(true);
-        query.prepare(QStringLiteral("SELECT User_ID FROM vel_Recent_Contact WHERE Type = ? "
-                                     "ORDER BY Contact_Date DESC"));
-        query.addBindValue(int(BaseNode::Person));
-        if (query.exec()) {
-            while (query.next())
-                people << new PersonNode(query.value(0).toString(), m_searchModel);
-        }
+        const QStringList ids = RecentStore().ids(BaseNode::Person);
+        for (const QString &id : ids)
+            people << new PersonNode(id, m_searchModel);
     }
     DepNode *root = m_searchModel->root();
     root->clear();
@@ -647,18 +654,15 @@ void MainDialog::onSearchDoubleClicked(const QModelIndex &index)
             return;
         leaveSearch();
         setCurrentTab(OrgTab);
-        if (OrganizationManager *org = organization())
-            org->setCurrentDep(id);
+        m_host.dataManager()->organizationManager()->setCurrentDep(id);
         break;
     case BaseNode::Person:
         leaveSearch();
-        if (ChatManager *chat = chatEngine())
-            chat->setCurrentChat(BaseNode::Person, id);
+        m_host.chatManager()->setCurrentChat(BaseNode::Person, id);
         break;
     case BaseNode::Group:
         leaveSearch();
-        if (ChatManager *chat = chatEngine())
-            chat->setCurrentChat(BaseNode::Group, id);
+        m_host.chatManager()->setCurrentChat(BaseNode::Group, id);
         break;
     default:
         break;
@@ -711,8 +715,7 @@ void MainDialog::onSearchViewInfo()
     const QString id = current.data(IdRole).toString();
     if (!current.isValid() || id.isEmpty() || current.data(NodeTypeRole).toInt() != BaseNode::Person)
         return;
-    if (CommonSocket *socket = commandSocket())
-        socket->addGetUserInfoPacket(id);
+    m_host.socket()->addGetUserInfoPacket(id);
     PersonalInfoWidget::showPersonInfoWidgetById(id, this);
 }
 
@@ -726,15 +729,12 @@ void MainDialog::onSearchViewInOrg()
     if (type == BaseNode::Department) {
         leaveSearch();
         setCurrentTab(OrgTab);
-        if (OrganizationManager *org = organization())
-            org->setCurrentDep(id);
+        m_host.dataManager()->organizationManager()->setCurrentDep(id);
     } else if (type == BaseNode::Person) {
         leaveSearch();
         setCurrentTab(OrgTab);
-        if (DataManager *manager = directory())
-            manager->loadPersonInOrg(id);
-        if (OrganizationManager *org = organization())
-            org->setCurrentPerson(id);
+        m_host.dataManager()->loadPersonInOrg(id);
+        m_host.dataManager()->organizationManager()->setCurrentPerson(id);
     }
 }
 
@@ -783,7 +783,7 @@ void MainDialog::closeEvent(QCloseEvent *event)
     const QSettings settings(QStringLiteral("Sorkel"), QStringLiteral("SystemSettings"));
     if (settings.value(QStringLiteral("Quit"), false).toBool()) {
         QCoreApplication::quit();
-    } else if (!hasTrayIcon()) {
+    } else if (!m_host.trayIcon() || !m_host.trayIcon()->isVisible()) {
         // Hidden with no tray to bring it back, the panel would be lost for
         // good; it goes to the task bar instead.
         event->ignore();

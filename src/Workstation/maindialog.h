@@ -12,6 +12,7 @@
 class BaseTab;
 class BaseToolButton;
 class OrgTreeView;
+class PanelHost;
 class QButtonGroup;
 class QFrame;
 class QMenu;
@@ -38,7 +39,7 @@ class MainDialog : public QBaseDialog
 public:
     enum Tab { RecentTab = 1, OrgTab = 2, ContactTab = 3, GroupTab = 4, AppTab = 5 };
 
-    explicit MainDialog(QWidget *parent = nullptr);
+    explicit MainDialog(PanelHost &host, QWidget *parent = nullptr);
     ~MainDialog() override;
 
     // Shows the tab's page and selects the group (type 3) or the colleague
@@ -97,6 +98,16 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The steps of building the panel, in order.
+    void buildColumn();
+    void followUnreadCount();
+    void connectTabButtons();
+    void showOwnPicture();
+    void layOutColumn();
+    QWidget *buildSearchPane();
+    void buildSearchResults();
+    void buildSplitter(QWidget *left);
+
     BaseToolButton *makeButton(const QString &toolTip, const QString &plain, const QString &hovered,
                                const QString &checked, bool checkable);
     BaseTab *createTab(int tab);
@@ -105,6 +116,7 @@ private:
     QModelIndex firstChildOrSelf(const QModelIndex &topLevel, bool last) const;
     bool isCategory(const QModelIndex &index) const;
 
+    PanelHost &m_host;
     int m_userState = 0;
 
     QFrame *m_column = nullptr;

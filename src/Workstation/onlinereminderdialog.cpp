@@ -76,11 +76,11 @@ void onlineReminderDialog::setScheduler(Scheduler s)
     scheduler() = std::move(s);
 }
 
-void onlineReminderDialog::showOnlineReminder(const QString &userId)
+void onlineReminderDialog::showOnlineReminder(const DataManager *directory, const QString &userId)
 {
     if (!m_dialog)
         new onlineReminderDialog(nullptr);
-    m_dialog->showWnd(userId);
+    m_dialog->showWnd(directory, userId);
 }
 
 void onlineReminderDialog::destroyOnlineReminder()
@@ -89,10 +89,9 @@ void onlineReminderDialog::destroyOnlineReminder()
     m_dialog = nullptr;
 }
 
-void onlineReminderDialog::showWnd(const QString &userId)
+void onlineReminderDialog::showWnd(const DataManager *directory, const QString &userId)
 {
-    DataManager *manager = DataManager::instance();
-    const PersonData *record = manager ? manager->findPersonData(userId) : nullptr;
+    const PersonData *record = directory->findPersonData(userId);
     if (record) {
         const QImage avatar = record->image();
         const QImage picture = avatar.isNull() ? QImage(QStringLiteral(":/images/Main/vel.png")) : avatar;

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class DataManager;
 class QLabel;
 
 // The one pop-up telling that a colleague on the online-reminder list has
@@ -18,10 +19,11 @@ public:
     explicit onlineReminderDialog(QWidget *parent = nullptr);
     ~onlineReminderDialog() override;
 
-    static void showOnlineReminder(const QString &userId);
+    // Tells of the directory's record of the user.
+    static void showOnlineReminder(const DataManager *directory, const QString &userId);
     static void destroyOnlineReminder();
 
-    void showWnd(const QString &userId);
+    void showWnd(const DataManager *directory, const QString &userId);
 
     // Runs an action after a delay; by default a single-shot timer on the
     // pop-up. Tests put a clock of their own here.

@@ -2,8 +2,8 @@
 
 #include "maindialog.h"
 #include "tabwidget_recent.h"
+#include "panelhost.h"
 #include "Data/recentmanager.h"
-#include "velapplication.h"
 
 RecentTabScreen::RecentTabScreen(tabWidget_Recent *tab)
     : QObject(tab)
@@ -23,10 +23,8 @@ bool RecentTabScreen::isShown(Conversation::Kind kind, const QString &id) const
     if (!m_tab->isVisible())
         return false;
     QWidget *panel = m_tab->window();
-    if (VelApplication *app = VelApplication::instance()) {
-        if (app->mainDialog())
-            panel = app->mainDialog();
-    }
+    if (MainDialog *main = m_tab->host().mainDialog())
+        panel = main;
     if (!panel || panel->isMinimized() || panel->isHidden())
         return false;
     const QString shown = kind == Conversation::Person ? m_tab->getCurrentPersonId() : m_tab->getCurrentGroupId();

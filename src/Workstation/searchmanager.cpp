@@ -1,5 +1,4 @@
 #include "searchmanager.h"
-#include "Data/userdatabase.h"
 
 #include "searchdepnode.h"
 #include "Data/datamanager.h"
@@ -7,9 +6,9 @@
 #include "Data/groupnode.h"
 #include "Data/orgdepnode.h"
 #include "Data/personnode.h"
+#include "Data/personrowstore.h"
 #include "Group/groupmanager.h"
 
-#include <QSqlQuery>
 #include <QVariant>
 
 namespace {
@@ -38,20 +37,8 @@ bool matches(const QString &text, const QString &a, const QString &b, const QStr
 
 void SearchManager::searchOrgPerson(const QString &text, DepNode *category, QStringList &foundIds)
 {
-    QSqlQuery query(UserDatabase::connection());
-    query.setForwardOnly(true);
-    if (!query.prepare(QStringLiteral(
-            "SELECT User_ID FROM vel_User WHERE Name LIKE ? ESCAPE '\\' OR Simple_Spell LIKE ? ESCAPE '\\' "
-            "OR Full_Spell LIKE ? ESCAPE '\\' OR Mobile LIKE ? ESCAPE '\\' OR Tel LIKE ? ESCAPE '\\' "
-            "LIMIT 100 OFFSET 0")))
-        return;
-    const QString pattern = containsPattern(text);
-    for (int i = 0; i < 5; ++i)
-        query.bindValue(i, pattern);
-    if (!query.exec())
-        return;
-    while (query.next()) {
-        const QString id = query.value(0).toString();
+    const QStringList ids = PersonRowStore().search(containsPattern(text), MaxPersons);
+    for (const QString &id : ids) {
         if (foundIds.contains(id))
             continue;
         category->addPerson(new PersonNode(id, category->model()));
@@ -71,12 +58,8 @@ void SearchManager::searchDep(const QString &text, OrgDepNode *department, DepNo
     }
 }
 
-void SearchManager::searchGroup(const QString &text, DepNode *category)
+void SearchManager::searchGroup(GroupManager *groups, const QString &text, DepNode *category)
 {
-    const DataManager *manager = DataManager::instance();
-    GroupManager *groups = manager ? manager->groupManager() : nullptr;
-    if (!groups)
-        return;
     const QMap<QString, GroupData *> &registry = groups->groupRegistry();
     for (auto it = registry.cbegin(); it != registry.cend(); ++it) {
         const GroupData *group = it.value();

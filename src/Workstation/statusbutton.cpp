@@ -1,7 +1,7 @@
 #include "statusbutton.h"
 
 #include "Network/commonsocket.h"
-#include "velapplication.h"
+#include "Network/sessioncontroller.h"
 
 #include <QAction>
 #include <QCursor>
@@ -17,24 +17,26 @@ StatusButton::MenuChooser &menuChooser()
 
 } // namespace
 
-StatusButton::StatusButton(QWidget *parent)
+StatusButton::StatusButton(CommonSocket *socket, SessionController *session, QWidget *parent)
     : QToolButton(parent)
+    , m_socket(socket)
+    , m_session(session)
 {
     setStyleSheet(QStringLiteral("QToolButton{border:0px solid #9ACBF0;border-radius:5px;padding:0px}"
                                  "QToolButton::hover{border-color:#EFEFEF}"
                                  "QToolButton:focus{border:1px solid #00aeff}"));
 
     m_onlineAction = addEntry(tr("Online"), QIcon(QStringLiteral(":/images/Main/state_normal.png")),
-                              VelApplication::StateOnline);
+                              SessionController::StateOnline);
     m_busyAction = addEntry(tr("Busy"), QIcon(QStringLiteral(":/images/Main/state_busy.png")),
-                            VelApplication::StateBusy);
+                            SessionController::StateBusy);
     m_awayAction = addEntry(tr("Away"), QIcon(QStringLiteral(":/images/Main/state_leave.png")),
-                            VelApplication::StateAway);
+                            SessionController::StateAway);
     m_disturbAction = addEntry(tr("Do not disturb"), QIcon(QStringLiteral(":/images/Main/state_quite.png")),
-                               VelApplication::StateDoNotDisturb);
+                               SessionController::StateDoNotDisturb);
     const QPixmap offline = QIcon(QStringLiteral(":/images/Main/state_off.png"))
                                 .pixmap(QSize(30, 30), QIcon::Disabled, QIcon::Off);
-    m_offlineAction = addEntry(tr("Offline"), QIcon(offline), VelApplication::StateOffline);
+    m_offlineAction = addEntry(tr("Offline"), QIcon(offline), SessionController::StateOffline);
 
     m_statusMenu.setStyleSheet(QStringLiteral("QMenu{background-color:rgb(255,255,255);}"
                                               "QMenu::item{width: 60px;height: 21px;}"
@@ -61,20 +63,20 @@ void StatusButton::setStatus(int state)
 {
     QAction *entry = nullptr;
     switch (state) {
-    case VelApplication::StateOffline:
+    case SessionController::StateOffline:
         entry = m_offlineAction;
         break;
-    case VelApplication::StateOnline:
+    case SessionController::StateOnline:
         entry = m_onlineAction;
         break;
-    case VelApplication::StateAway:
-    case VelApplication::StateIdle:
+    case SessionController::StateAway:
+    case SessionController::StateIdle:
         entry = m_awayAction;
         break;
-    case VelApplication::StateBusy:
+    case SessionController::StateBusy:
         entry = m_busyAction;
         break;
-    case VelApplication::StateDoNotDisturb:
+    case SessionController::StateDoNotDisturb:
         entry = m_disturbAction;
         break;
     default:
@@ -96,14 +98,11 @@ void StatusButton::clicked()
     if (!chosen)
         return;
     const int state = chosen->data().toInt();
-    VelApplication *app = VelApplication::instance();
-    if (!app)
-        return;
-    if (app->socket()->state() == QAbstractSocket::ConnectedState) {
+    if (m_socket->state() == QAbstractSocket::ConnectedState) {
         setIcon(chosen->icon());
-        app->socket()->addCmdChgChangeStatus(state);
+        m_socket->addCmdChgChangeStatus(state);
     } else {
         // The icon follows the presence the relogin restores.
-        app->reLogin(state);
+        m_session->reLogin(state);
     }
 }

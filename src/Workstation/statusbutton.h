@@ -6,7 +6,9 @@
 
 #include <functional>
 
+class CommonSocket;
 class QAction;
+class SessionController;
 
 // The main panel's own-presence button: shows the presence and, on a click,
 // offers the five presences. A choice is sent while the command connection
@@ -16,10 +18,10 @@ class StatusButton : public QToolButton
     Q_OBJECT
 
 public:
-    explicit StatusButton(QWidget *parent = nullptr);
+    StatusButton(CommonSocket *socket, SessionController *session, QWidget *parent = nullptr);
     ~StatusButton() override;
 
-    // Shows the icon of a VelApplication::user_state; other values are ignored.
+    // Shows the icon of a SessionController::UserState; other values are ignored.
     void setStatus(int state);
 
     // Picks an entry instead of the user (null: dismissed). Tests set one so
@@ -35,6 +37,9 @@ public slots:
 
 private:
     QAction *addEntry(const QString &text, const QIcon &icon, int state);
+
+    CommonSocket *m_socket;
+    SessionController *m_session;
 
     QMenu m_statusMenu;
     QAction *m_onlineAction = nullptr;

@@ -1,14 +1,15 @@
 #include "tabwidget_app_popup.h"
 
-#include "velapplication.h"
 #include "Data/plugininfo.h"
 #include "Data/webapplicationservice.h"
 #include "Network/commonsocket.h"
+#include "Network/loginvalues.h"
 #include "Tool/MyCollection/collectionwidget.h"
 #include "Tool/chineseletterhelper.h"
 #include "Tool/qbasemessagebox.h"
 #include "Tool/searchlineedit.h"
 #include "Tool/urlview.h"
+#include "Workstation/panelhost.h"
 #include "Workstation/tabwidget_app_delegate.h"
 
 #include <QDesktopServices>
@@ -22,13 +23,6 @@
 
 namespace {
 
-const QMap<QString, PluginInfo> &applications()
-{
-    static const QMap<QString, PluginInfo> none;
-    VelApplication *app = VelApplication::instance();
-    return app && app->webApplications() ? app->webApplications()->plugins() : none;
-}
-
 QIcon applicationIcon(const PluginInfo &info)
 {
     return QIcon(info.icon.isNull() ? QPixmap(QStringLiteral(":/images/Main/plugin.png")) : info.icon);
@@ -36,8 +30,9 @@ QIcon applicationIcon(const PluginInfo &info)
 
 } // namespace
 
-tabwidget_app_popup::tabwidget_app_popup(QWidget *parent)
+tabwidget_app_popup::tabwidget_app_popup(PanelHost &host, QWidget *parent)
     : QWidget(parent)
+    , m_host(host)
 {
     setContentsMargins(0, 0, 0, 0);
     m_model = new QStandardItemModel(this);
@@ -78,11 +73,10 @@ tabwidget_app_popup::tabwidget_app_popup(QWidget *parent)
 
     connect(m_view, &QAbstractItemView::clicked, this, &tabwidget_app_popup::onPluginPressed);
     m_view->installEventFilter(this);
-    if (VelApplication *app = VelApplication::instance()) {
-        connect(app, &VelApplication::pluginImageChanged, this, &tabwidget_app_popup::onPluginImageChanged);
-        connect(app, &VelApplication::pluginNumChanged, this, &tabwidget_app_popup::onPluginNumChange);
-        connect(app, &VelApplication::pluginListChanged, this, &tabwidget_app_popup::onPluginListChange);
-    }
+    WebApplicationService *web = host.webApplications();
+    connect(web, &WebApplicationService::pluginImageChanged, this, &tabwidget_app_popup::onPluginImageChanged);
+    connect(web, &WebApplicationService::pluginNumChanged, this, &tabwidget_app_popup::onPluginNumChange);
+    connect(web, &WebApplicationService::pluginListChanged, this, &tabwidget_app_popup::onPluginListChange);
 
     auto *layout = new QVBoxLayout(this);
     layout->setSpacing(0);
@@ -112,7 +106,7 @@ QString tabwidget_app_popup::searchKey(const QString &name)
 
 void tabwidget_app_popup::buildEntries(bool markApplications)
 {
-    const QMap<QString, PluginInfo> &list = applications();
+    const QMap<QString, PluginInfo> &list = m_host.webApplications()->plugins();
     for (auto it = list.cbegin(); it != list.cend(); ++it) {
         const PluginInfo &info = it.value();
         auto *item = new QStandardItem(applicationIcon(info), info.name);
@@ -152,19 +146,16 @@ void tabwidget_app_popup::onPluginPressed(const QModelIndex &index)
 {
     switch (index.data(KindRole).toInt()) {
     case 0: {
-        VelApplication *app = VelApplication::instance();
-        if (!app)
-            return;
+        WebApplicationService *web = m_host.webApplications();
         m_pressedKey = index.data(KeyRole).toString();
-        connect(app, &VelApplication::getTokenFinished, this, &tabwidget_app_popup::openUrl, Qt::UniqueConnection);
-        app->getToken();
+        connect(web, &WebApplicationService::getTokenFinished, this, &tabwidget_app_popup::openUrl,
+                Qt::UniqueConnection);
+        web->getToken();
         break;
     }
     case 1: {
         auto *window = new CollectionWidget(this);
-        VelApplication *app = VelApplication::instance();
-        if (app && app->socket())
-            app->socket()->addGetCollectionMsgListPacket();
+        m_host.socket()->addGetCollectionMsgListPacket();
         window->show();
         break;
     }
@@ -173,23 +164,18 @@ void tabwidget_app_popup::onPluginPressed(const QModelIndex &index)
     }
 }
 
-QUrl tabwidget_app_popup::applicationUrl(const PluginInfo &info)
+QUrl tabwidget_app_popup::applicationUrl(const LoginValues &login, const PluginInfo &info)
 {
-    VelApplication *app = VelApplication::instance();
-    if (!app)
-        return QUrl();
-    const LoginValues &login = app->loginValues();
     return WebApplicationService::fillAddress(info.address, login.webServer, login.siteId, login.userId,
                                               login.displayName, login.webToken);
 }
 
 void tabwidget_app_popup::openUrl()
 {
-    VelApplication *app = VelApplication::instance();
-    if (app)
-        disconnect(app, &VelApplication::getTokenFinished, this, &tabwidget_app_popup::openUrl);
-    const PluginInfo info = applications().value(m_pressedKey);
-    const QUrl url = applicationUrl(info);
+    disconnect(m_host.webApplications(), &WebApplicationService::getTokenFinished, this,
+               &tabwidget_app_popup::openUrl);
+    const PluginInfo info = m_host.webApplications()->plugins().value(m_pressedKey);
+    const QUrl url = applicationUrl(m_host.loginValues(), info);
     m_pressedKey.clear();
     if (!url.isValid())
         return;
@@ -219,7 +205,7 @@ void tabwidget_app_popup::onPluginImageChanged(QString key)
     QStandardItem *item = m_items.value(key);
     if (!item)
         return;
-    item->setIcon(QIcon(applications().value(key).icon));
+    item->setIcon(QIcon(m_host.webApplications()->plugins().value(key).icon));
 }
 
 void tabwidget_app_popup::onPluginNumChange(QString key, int count)

@@ -7,11 +7,13 @@
 #include <QUrl>
 #include <QWidget>
 
+class PanelHost;
 class QListView;
 class QSortFilterProxyModel;
 class QStandardItem;
 class QStandardItemModel;
 class SearchLineEdit;
+struct LoginValues;
 struct PluginInfo;
 
 // The applications page: a searchable grid of the company's web
@@ -29,13 +31,13 @@ public:
         KindRole = Qt::UserRole + 3      // 259: 0 application, 1 favourites
     };
 
-    explicit tabwidget_app_popup(QWidget *parent = nullptr);
+    explicit tabwidget_app_popup(PanelHost &host, QWidget *parent = nullptr);
 
     // "name|PINYIN|INITIALS"
     static QString searchKey(const QString &name);
     // The application's address with the login's values filled in; invalid
     // unless it is an http or https address.
-    static QUrl applicationUrl(const PluginInfo &info);
+    static QUrl applicationUrl(const LoginValues &login, const PluginInfo &info);
 
     QListView *view() const { return m_view; }
     QSortFilterProxyModel *proxy() const { return m_proxy; }
@@ -58,6 +60,7 @@ private:
     void buildEntries(bool markApplications);
     void tellBrowserFailed(const QUrl &url);
 
+    PanelHost &m_host;
     QString m_pressedKey;
     QListView *m_view = nullptr;
     QStandardItemModel *m_model = nullptr;

@@ -1,6 +1,5 @@
 #include "tabwidget_contact.h"
 
-#include "velapplication.h"
 #include "Chat/chatmanager.h"
 #include "Data/basemodel.h"
 #include "Data/contactsdep.h"
@@ -14,6 +13,7 @@
 #include "View/baseproxymodel.h"
 #include "View/organizationdelegate.h"
 #include "View/orgtreeview.h"
+#include "Workstation/panelhost.h"
 #include "Workstation/workstationsupport.h"
 
 #include <QAction>
@@ -21,13 +21,9 @@
 #include <QStackedWidget>
 #include <QTimer>
 
-namespace {
+#include <memory>
 
-ContactsManager *contacts()
-{
-    DataManager *manager = DataManager::instance();
-    return manager ? manager->contactsManager() : nullptr;
-}
+namespace {
 
 bool isCategory(const QModelIndex &index)
 {
@@ -43,14 +39,13 @@ bool isContact(const QModelIndex &index)
 
 using namespace WorkstationSupport;
 
-tabWidget_contact::tabWidget_contact(QWidget *parent)
-    : BaseTab(parent)
+tabWidget_contact::tabWidget_contact(PanelHost &host, QWidget *parent)
+    : BaseTab(host, parent)
 {
     m_view = new OrgTreeView(this);
     m_proxy = new baseProxyModel(this);
-    ContactsManager *manager = contacts();
-    if (manager)
-        m_proxy->setSourceModel(manager->model());
+    ContactsManager *manager = directory()->contactsManager();
+    m_proxy->setSourceModel(manager->model());
 
     setUpTreeView(m_view);
     m_view->setItemDelegate(new organizationDelegate(0, directory(), this));
@@ -59,8 +54,7 @@ tabWidget_contact::tabWidget_contact(QWidget *parent)
 
     connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &tabWidget_contact::onCurrentChanged);
-    if (manager)
-        connect(manager->model(), &QAbstractItemModel::modelReset, m_view, &QTreeView::expandAll);
+    connect(manager->model(), &QAbstractItemModel::modelReset, m_view, &QTreeView::expandAll);
     connect(m_view, &QWidget::customContextMenuRequested, this, &tabWidget_contact::oncustomContextMenuRequested);
     connect(m_view, &OrgTreeView::click, this, &tabWidget_contact::onItemClicked);
     connect(m_view, &OrgTreeView::returnPressed, this, [this](const QModelIndex &index) {
@@ -99,7 +93,7 @@ void tabWidget_contact::onCurrentChanged(const QModelIndex &current, const QMode
     if (isCategory(current))
         showPlaceholder(m_detail, m_placeholder);
     else if (isContact(current))
-        showProfile(m_detail, m_profile, current.data(IdRole).toString());
+        showProfile(host(), m_detail, m_profile, current.data(IdRole).toString());
 }
 
 void tabWidget_contact::onItemClicked(const QModelIndex &index)
@@ -122,8 +116,8 @@ QMenu *tabWidget_contact::buildContextMenu(const QModelIndex &index)
         menu->addAction(tr("Send file"), this, &tabWidget_contact::onSendFile);
         menu->addSeparator();
         menu->addAction(tr("Remove contact"), this, &tabWidget_contact::OnRemoveContact);
-        ContactsManager *manager = contacts();
-        if (manager && manager->categoryMap().size() > 1) {
+        ContactsManager *manager = directory()->contactsManager();
+        if (manager->categoryMap().size() > 1) {
             const QString holder = index.parent().data(IdRole).toString();
             QMenu *move = menu->addMenu(tr("Move to"));
             const QMap<QString, ContactsDep *> &categories = manager->categoryMap();
@@ -141,9 +135,8 @@ QMenu *tabWidget_contact::buildContextMenu(const QModelIndex &index)
 
 void tabWidget_contact::oncustomContextMenuRequested(const QPoint &pos)
 {
-    QMenu *menu = buildContextMenu(m_view->indexAt(pos));
+    const std::unique_ptr<QMenu> menu(buildContextMenu(m_view->indexAt(pos)));
     menu->exec(m_view->viewport()->mapToGlobal(pos));
-    delete menu;
 }
 
 QStringList tabWidget_contact::categoryNames() const
@@ -162,8 +155,7 @@ void tabWidget_contact::onCreateGroup()
 {
     GetTextDialog::ask(tr("Rename friend group"), categoryNames(), QString(), nullptr, this,
                        [this](const QString &name) {
-                           if (CommonSocket *socket = commandSocket())
-                               socket->addCreateGroupPacket(name);
+                           commandSocket()->addCreateGroupPacket(name);
                        });
 }
 
@@ -175,8 +167,7 @@ void tabWidget_contact::onRenameGroup()
         return;
     GetTextDialog::ask(tr("Please enter a new name"), categoryNames(), QString(), nullptr, this,
                        [this, id](const QString &name) {
-                           if (CommonSocket *socket = commandSocket())
-                               socket->addRenameGroupPacket(id, name);
+                           commandSocket()->addRenameGroupPacket(id, name);
                        });
 }
 
@@ -192,8 +183,7 @@ void tabWidget_contact::onDeleteGroup()
                            "friends will be moved to the default group"),
                         QBaseMessageBox::info);
     connect(box, &QDialog::accepted, this, [this, id] {
-        if (CommonSocket *socket = commandSocket())
-            socket->addDeleteGroupPacket(id);
+        commandSocket()->addDeleteGroupPacket(id);
     });
     box->open();
 }
@@ -201,13 +191,12 @@ void tabWidget_contact::onDeleteGroup()
 void tabWidget_contact::OnChat()
 {
     const QString id = m_view->currentIndex().data(IdRole).toString();
-    if (ChatManager *chat = chatEngine())
-        chat->setCurrentChat(BaseNode::Person, id);
+    chatEngine()->setCurrentChat(BaseNode::Person, id);
 }
 
 void tabWidget_contact::onSendFile()
 {
-    sendFileToPerson(this, m_view->currentIndex());
+    sendFileToPerson(chatEngine(), this, m_view->currentIndex());
 }
 
 void tabWidget_contact::onMoveToContact()
@@ -223,8 +212,7 @@ void tabWidget_contact::onMoveToContact()
         : QString();
     if (newId == oldId)
         return;
-    if (CommonSocket *socket = commandSocket())
-        socket->addMoveUserPacket({userId}, newId, oldId);
+    commandSocket()->addMoveUserPacket({userId}, newId, oldId);
 }
 
 void tabWidget_contact::OnRemoveContact()
@@ -236,11 +224,7 @@ void tabWidget_contact::OnRemoveContact()
     const QString userId = current.data(IdRole).toString();
     const QString categoryId = parent.data(IdRole).toString();
     CommonSocket *socket = commandSocket();
-    if (!socket)
-        return;
-    const DataManager *manager = DataManager::instance();
-    const bool verification = manager && manager->loginValues()
-        && manager->loginValues()->hasFeature(LoginValues::InviteContacts);
+    const bool verification = host().loginValues().hasFeature(LoginValues::InviteContacts);
     if (verification)
         socket->addRemoveUser2Packet(userId, current.data(Qt::DisplayRole).toString(), categoryId);
     else

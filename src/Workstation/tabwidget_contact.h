@@ -21,7 +21,7 @@ class tabWidget_contact : public BaseTab
     Q_OBJECT
 
 public:
-    explicit tabWidget_contact(QWidget *parent = nullptr);
+    explicit tabWidget_contact(PanelHost &host, QWidget *parent = nullptr);
     ~tabWidget_contact() override;
 
     QWidget *createChild() override;

@@ -1,22 +1,24 @@
 #include "tabwidget_group.h"
 
-#include "velapplication.h"
 #include "Chat/basechatwidget.h"
 #include "Chat/chatmanager.h"
 #include "Data/basemodel.h"
 #include "Data/datamanager.h"
 #include "Data/groupdata.h"
+#include "Data/webapplicationservice.h"
 #include "Group/discussiongroupprofilewidget.h"
 #include "Group/groupitemmenuslot.h"
 #include "Group/groupmanager.h"
 #include "Group/groupsettingwidget.h"
 #include "Network/commonsocket.h"
 #include "Network/groupkind.h"
+#include "Network/loginvalues.h"
 #include "Tool/urlview.h"
 #include "View/baseproxymodel.h"
 #include "View/listviewdelegate.h"
 #include "View/orgtreeview.h"
 #include "Workstation/maindialog.h"
+#include "Workstation/panelhost.h"
 #include "Workstation/workstationsupport.h"
 
 #include <QAction>
@@ -24,15 +26,11 @@
 #include <QStackedWidget>
 #include <QTimer>
 
+#include <memory>
+
 namespace {
 
 const char GroupIdProperty[] = "groupId";
-
-GroupManager *groups()
-{
-    DataManager *manager = DataManager::instance();
-    return manager ? manager->groupManager() : nullptr;
-}
 
 QString encoded(const QString &value)
 {
@@ -43,14 +41,12 @@ QString encoded(const QString &value)
 
 using namespace WorkstationSupport;
 
-tabWidget_Group::tabWidget_Group(QWidget *parent)
-    : BaseTab(parent)
+tabWidget_Group::tabWidget_Group(PanelHost &host, QWidget *parent)
+    : BaseTab(host, parent)
 {
     m_view = new OrgTreeView(this);
     m_proxy = new baseProxyModel(this);
-    GroupManager *manager = groups();
-    if (manager)
-        m_proxy->setSourceModel(manager->model());
+    m_proxy->setSourceModel(directory()->groupManager()->model());
 
     setUpTreeView(m_view);
     m_view->setItemDelegate(new listViewDelegate(this));
@@ -66,11 +62,10 @@ tabWidget_Group::tabWidget_Group(QWidget *parent)
         onItemClicked(index);
         onViewDoubleClicked(index);
     });
-    if (manager) {
-        connect(manager->model(), &QAbstractItemModel::modelReset, this, &tabWidget_Group::expandAll);
-        connect(manager, &GroupManager::sgnSetCurrentItem, this, &tabWidget_Group::onSetCurrentItem,
-                Qt::QueuedConnection);
-    }
+    GroupManager *groups = directory()->groupManager();
+    connect(groups->model(), &QAbstractItemModel::modelReset, this, &tabWidget_Group::expandAll);
+    connect(groups, &GroupManager::sgnSetCurrentItem, this, &tabWidget_Group::onSetCurrentItem,
+            Qt::QueuedConnection);
 
     expandAll();
     QTimer::singleShot(0, this, &tabWidget_Group::autoSelect);
@@ -120,8 +115,7 @@ void tabWidget_Group::onViewDoubleClicked(const QModelIndex &index)
 {
     if (index.data(NodeTypeRole).toInt() != BaseNode::Group)
         return;
-    if (ChatManager *chat = chatEngine())
-        chat->setCurrentChat(BaseNode::Group, index.data(IdRole).toString());
+    chatEngine()->setCurrentChat(BaseNode::Group, index.data(IdRole).toString());
 }
 
 void tabWidget_Group::onSetCurrentItem(const QModelIndex &index)
@@ -144,8 +138,7 @@ void tabWidget_Group::onCurrentIndexChanged(const QModelIndex &current, const QM
         return;
     }
     const QString id = current.data(IdRole).toString();
-    GroupManager *manager = groups();
-    const GroupData *record = manager ? manager->groupData(id) : nullptr;
+    const GroupData *record = directory()->groupManager()->groupData(id);
     if (!record)
         return;
     CommonSocket *socket = commandSocket();
@@ -154,18 +147,15 @@ void tabWidget_Group::onCurrentIndexChanged(const QModelIndex &current, const QM
         if (m_detail->indexOf(pane) < 0)
             m_detail->addWidget(pane);
         pane->initCurrentGroupSettingWidget(id);
-        if (socket) {
-            socket->addGroupGetNoticePacket(id);
-            socket->addGroupGetInfoPacket(id);
-        }
+        socket->addGroupGetNoticePacket(id);
+        socket->addGroupGetInfoPacket(id);
         m_detail->setCurrentWidget(pane);
     } else if (record->kind() == GroupKind::Discussion) {
         DiscussionGroupProfileWidget *pane = DiscussionGroupProfileWidget::getDiscussionProfileWidgetById();
         if (!pane)
             return;
         pane->initDiscussion(id);
-        if (socket)
-            socket->addGroupGetInfoPacket(id);
+        socket->addGroupGetInfoPacket(id);
         if (m_detail->indexOf(pane) < 0)
             m_detail->addWidget(pane);
         m_detail->setCurrentWidget(pane);
@@ -178,8 +168,7 @@ QMenu *tabWidget_Group::buildContextMenu(const QModelIndex &index)
     if (index.data(NodeTypeRole).toInt() != BaseNode::Group)
         return menu;
     const QString id = index.data(IdRole).toString();
-    GroupManager *manager = groups();
-    const GroupData *record = manager ? manager->groupData(id) : nullptr;
+    const GroupData *record = directory()->groupManager()->groupData(id);
     if (!record)
         return menu;
 
@@ -189,8 +178,7 @@ QMenu *tabWidget_Group::buildContextMenu(const QModelIndex &index)
         return action;
     };
     const bool discussion = record->kind() == GroupKind::Discussion;
-    DataManager *directory = DataManager::instance();
-    const bool owner = directory && record->ownerId() == directory->ownUserId();
+    const bool owner = record->ownerId() == directory()->ownUserId();
 
     auto *alerts = new QMenu(menu);
     QAction *with = add(alerts, tr("Receive with Alerts"), &tabWidget_Group::onSetGroupMsgSetting);
@@ -230,34 +218,33 @@ void tabWidget_Group::oncustomContextMenuRequested(const QPoint &pos)
     const QModelIndex index = m_view->indexAt(pos);
     if (!index.isValid())
         return;
-    QMenu *menu = buildContextMenu(index);
+    const std::unique_ptr<QMenu> menu(buildContextMenu(index));
     menu->exec(m_view->viewport()->mapToGlobal(pos));
-    delete menu;
 }
 
 void tabWidget_Group::onChat()
 {
-    groupItemMenuSlot::onChat(actionGroupId());
+    chatEngine()->setCurrentChat(BaseNode::Group, actionGroupId());
 }
 
 void tabWidget_Group::onRename()
 {
-    groupItemMenuSlot::onRename(actionGroupId());
+    groupItemMenuSlot::onRename(directory(), actionGroupId());
 }
 
 void tabWidget_Group::onExit()
 {
-    groupItemMenuSlot::onExit(actionGroupId());
+    groupItemMenuSlot::onExit(directory(), actionGroupId());
 }
 
 void tabWidget_Group::onModifyCard()
 {
-    groupItemMenuSlot::onModifyCard(actionGroupId());
+    groupItemMenuSlot::onModifyCard(directory(), actionGroupId());
 }
 
 void tabWidget_Group::onModifyHead()
 {
-    groupItemMenuSlot::onModifyHead(actionGroupId());
+    groupItemMenuSlot::onModifyHead(directory(), actionGroupId());
 }
 
 void tabWidget_Group::onSetGroupMsgSetting()
@@ -267,31 +254,24 @@ void tabWidget_Group::onSetGroupMsgSetting()
     // keeps it.
     const auto *action = qobject_cast<QAction *>(sender());
     if (action && action->data().isValid()) {
-        GroupManager *manager = groups();
-        const GroupData *record = manager ? manager->groupData(id) : nullptr;
+        const GroupData *record = directory()->groupManager()->groupData(id);
         if (!record || record->shieldFlag() == (action->data().toInt() == 1))
             return;
     }
-    groupItemMenuSlot::onSetGroupMsgSetting(id);
+    groupItemMenuSlot::onSetGroupMsgSetting(directory(), id);
 }
 
 void tabWidget_Group::onMessageLog()
 {
-    VelApplication *app = VelApplication::instance();
-    if (!app)
-        return;
+    WebApplicationService *web = host().webApplications();
     m_logGroupId = actionGroupId();
-    connect(app, &VelApplication::getTokenFinished, this, &tabWidget_Group::openPMsgManager,
+    connect(web, &WebApplicationService::getTokenFinished, this, &tabWidget_Group::openPMsgManager,
             Qt::UniqueConnection);
-    app->getToken();
+    web->getToken();
 }
 
-QUrl tabWidget_Group::messageLogUrl(const QString &groupId)
+QUrl tabWidget_Group::messageLogUrl(const LoginValues &login, const QString &groupId)
 {
-    VelApplication *app = VelApplication::instance();
-    if (!app)
-        return QUrl();
-    const LoginValues &login = app->loginValues();
     const QString path = QStringLiteral("/addin/roam/group.html?selected=%1&uid=%2&ssid=%3&token=%4")
                              .arg(encoded(groupId), encoded(login.userId), encoded(login.siteId),
                                   encoded(login.webToken));
@@ -302,12 +282,12 @@ void tabWidget_Group::openPMsgManager()
 {
     // One token reply answers one request: a stale connection must not open
     // a window later.
-    VelApplication *app = VelApplication::instance();
-    if (app)
-        disconnect(app, &VelApplication::getTokenFinished, this, &tabWidget_Group::openPMsgManager);
+    disconnect(host().webApplications(), &WebApplicationService::getTokenFinished, this,
+               &tabWidget_Group::openPMsgManager);
     const QString id = m_logGroupId.isEmpty() ? getCurrentGroupId() : m_logGroupId;
     m_logGroupId.clear();
-    if (id.isEmpty() || !app)
+    if (id.isEmpty())
         return;
-    UrlView::openUrl(messageLogUrl(id), QLatin1String(BaseChatWidget::ChatLogWindowKey), app->mainDialog());
+    UrlView::openUrl(messageLogUrl(host().loginValues(), id), QLatin1String(BaseChatWidget::ChatLogWindowKey),
+                     host().mainDialog());
 }

@@ -12,6 +12,7 @@ class DefaultPicWidget;
 class OrgTreeView;
 class QMenu;
 class baseProxyModel;
+struct LoginValues;
 
 // The groups tab: the folders Teams, Groups and Discussions with the user's
 // groups, the selected group's settings or profile beside them, and the
@@ -21,7 +22,7 @@ class tabWidget_Group : public BaseTab
     Q_OBJECT
 
 public:
-    explicit tabWidget_Group(QWidget *parent = nullptr);
+    explicit tabWidget_Group(PanelHost &host, QWidget *parent = nullptr);
     ~tabWidget_Group() override;
 
     QWidget *createChild() override;
@@ -31,7 +32,7 @@ public:
     // its actions carry the group id. The caller runs and deletes it.
     QMenu *buildContextMenu(const QModelIndex &index);
     // The message log address of a group with the current web token.
-    static QUrl messageLogUrl(const QString &groupId);
+    static QUrl messageLogUrl(const LoginValues &login, const QString &groupId);
 
     OrgTreeView *view() const { return m_view; }
     baseProxyModel *proxy() const { return m_proxy; }

@@ -1,6 +1,5 @@
 #include "tabwidget_org.h"
 
-#include "velapplication.h"
 #include "Chat/chatmanager.h"
 #include "Data/appsettings.h"
 #include "Data/basemodel.h"
@@ -11,10 +10,13 @@
 #include "Data/organizationmanager.h"
 #include "Data/personnode.h"
 #include "Network/commonsocket.h"
+#include "Network/loginvalues.h"
+#include "Network/sessioncontroller.h"
 #include "Tool/qbasemessagebox.h"
 #include "View/organizationdelegate.h"
 #include "View/organizationproxymodel.h"
 #include "View/orgtreeview.h"
+#include "Workstation/panelhost.h"
 #include "Workstation/workstationsupport.h"
 
 #include <QAction>
@@ -24,15 +26,11 @@
 #include <QSet>
 #include <QStackedWidget>
 
+#include <memory>
+
 using namespace WorkstationSupport;
 
 namespace {
-
-AppSettings *settings()
-{
-    DataManager *manager = directory();
-    return manager ? manager->appSettings() : nullptr;
-}
 
 bool isColleague(const QModelIndex &index)
 {
@@ -46,13 +44,13 @@ bool isDepartment(const QModelIndex &index)
 
 } // namespace
 
-tabWidget_ORG::tabWidget_ORG(QWidget *parent)
-    : BaseTab(parent)
+tabWidget_ORG::tabWidget_ORG(PanelHost &host, QWidget *parent)
+    : BaseTab(host, parent)
 {
-    const AppSettings *stored = settings();
-    const int iconSize = stored ? stored->m_iconSize : 0;
-    const bool hideOffline = stored && stored->m_showOnline;
-    const bool personFirst = stored ? stored->m_personFirst : true;
+    const AppSettings *stored = host.settings();
+    const int iconSize = stored->m_iconSize;
+    const bool hideOffline = stored->m_showOnline;
+    const bool personFirst = stored->m_personFirst;
 
     m_avatarGroup = new QActionGroup(this);
     m_avatarGroup->setExclusive(true);
@@ -102,19 +100,16 @@ tabWidget_ORG::tabWidget_ORG(QWidget *parent)
 
     m_proxy = new organizationProxyModel(m_view);
     OrganizationManager *org = organization();
-    if (org)
-        m_proxy->setSourceModel(org->model());
+    m_proxy->setSourceModel(org->model());
     m_proxy->setIconState(iconSize);
     m_proxy->setShowOnline(hideOffline);
     m_proxy->setPersonFirst(personFirst);
-    if (VelApplication *app = VelApplication::instance()) {
-        // The server's feature bits may change at each login.
-        auto readFlags = [this, app] {
-            m_proxy->setOnlineFirst(!app->loginValues().hasFeature(LoginValues::NoOnlineFirst));
-        };
-        readFlags();
-        connect(app, &VelApplication::login_state_changed, this, readFlags);
-    }
+    // The server's feature bits may change at each login.
+    auto readFlags = [this, &host] {
+        m_proxy->setOnlineFirst(!host.loginValues().hasFeature(LoginValues::NoOnlineFirst));
+    };
+    readFlags();
+    connect(host.session(), &SessionController::loginStateChanged, this, readFlags);
     m_proxy->setDynamicSortFilter(true);
     m_proxy->sort(0, Qt::AscendingOrder);
     m_view->setModel(m_proxy);
@@ -127,15 +122,13 @@ tabWidget_ORG::tabWidget_ORG(QWidget *parent)
     connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, m_view,
             [this](const QModelIndex &current) { showWhole(current); });
 
-    if (org)
-        connect(org->model(), &QAbstractItemModel::modelReset, this, &tabWidget_ORG::onModelReset,
-                Qt::QueuedConnection);
+    connect(org->model(), &QAbstractItemModel::modelReset, this, &tabWidget_ORG::onModelReset,
+            Qt::QueuedConnection);
 
     fillWithView(this, m_view);
 
-    if (org)
-        connect(org, &OrganizationManager::sgnCurrentIndex, this, &tabWidget_ORG::setCurrentIndex,
-                Qt::QueuedConnection);
+    connect(org, &OrganizationManager::sgnCurrentIndex, this, &tabWidget_ORG::setCurrentIndex,
+            Qt::QueuedConnection);
 }
 
 tabWidget_ORG::~tabWidget_ORG() = default;
@@ -160,32 +153,28 @@ QMenu *tabWidget_ORG::buildViewMenu()
 
 void tabWidget_ORG::showMenu(const QPoint &globalPos)
 {
-    QMenu *menu = buildViewMenu();
+    const std::unique_ptr<QMenu> menu(buildViewMenu());
     menu->exec(globalPos);
-    delete menu;
 }
 
 void tabWidget_ORG::onIconSizeChange(QAction *action)
 {
     const int mode = action->data().toInt();
     m_proxy->setIconState(mode);
-    if (AppSettings *stored = settings())
-        stored->setIconSize(mode);
+    host().settings()->setIconSize(mode);
 }
 
 void tabWidget_ORG::onSortChange(QAction *action)
 {
     const bool personFirst = action->data().toBool();
     m_proxy->setPersonFirst(personFirst);
-    if (AppSettings *stored = settings())
-        stored->m_personFirst = personFirst;
+    host().settings()->m_personFirst = personFirst;
 }
 
 void tabWidget_ORG::onShowOnline(bool on)
 {
     m_proxy->setShowOnline(on);
-    if (AppSettings *stored = settings())
-        stored->setShowOnline(on);
+    host().settings()->setShowOnline(on);
 }
 
 void tabWidget_ORG::onModelReset()
@@ -193,10 +182,8 @@ void tabWidget_ORG::onModelReset()
     if (m_proxy->rowCount() == 1)
         m_view->setRootIndex(m_proxy->index(0, 0));
     DataManager *manager = directory();
-    const AppSettings *stored = settings();
-    OrganizationManager *org = organization();
-    if (stored && stored->m_openDepDirectory && manager && manager->ownNode() && org)
-        setCurrentIndex(manager->ownNode()->personData()->findIndexInModel(org->model()));
+    if (host().settings()->m_openDepDirectory && manager->ownNode())
+        setCurrentIndex(manager->ownNode()->personData()->findIndexInModel(organization()->model()));
 }
 
 void tabWidget_ORG::setCurrentIndex(const QModelIndex &index)
@@ -219,7 +206,7 @@ void tabWidget_ORG::onItemClicked(const QModelIndex &index)
     if (!index.isValid() || !m_detail)
         return;
     if (isColleague(index)) {
-        showProfile(m_detail, m_profile, index.data(IdRole).toString());
+        showProfile(host(), m_detail, m_profile, index.data(IdRole).toString());
     } else if (isDepartment(index)) {
         showPlaceholder(m_detail, m_placeholder);
         m_view->setExpanded(index, !m_view->isExpanded(index));
@@ -231,8 +218,7 @@ void tabWidget_ORG::onViewDoubleClicked(const QModelIndex &index)
 {
     if (!isColleague(index))
         return;
-    if (ChatManager *chat = chatEngine())
-        chat->setCurrentChat(BaseNode::Person, index.data(IdRole).toString());
+    chatEngine()->setCurrentChat(BaseNode::Person, index.data(IdRole).toString());
 }
 
 QMenu *tabWidget_ORG::buildContextMenu(const QModelIndex &index)
@@ -244,14 +230,13 @@ QMenu *tabWidget_ORG::buildContextMenu(const QModelIndex &index)
     }
     DataManager *manager = directory();
     const QString id = index.data(IdRole).toString();
-    if (!isColleague(index) || !manager || id == manager->ownUserId())
+    if (!isColleague(index) || id == manager->ownUserId())
         return menu;
 
     menu->addAction(tr("Send message"), this, &tabWidget_ORG::onSendPersonMessage);
     menu->addAction(tr("Send file"), this, &tabWidget_ORG::onSendFile);
     menu->addSeparator();
-    VelApplication *app = VelApplication::instance();
-    const bool reminded = app && app->onlineReminderList().contains(id);
+    const bool reminded = host().onlineReminderList().contains(id);
     // The text says what choosing it does; a tick box beside it could only
     // contradict the text.
     QAction *reminder = menu->addAction(reminded ? tr("Cancel online reminder") : tr("Online reminder"));
@@ -277,9 +262,8 @@ QMenu *tabWidget_ORG::buildContextMenu(const QModelIndex &index)
 
 void tabWidget_ORG::onCustomContextMenuRequested(const QPoint &pos)
 {
-    QMenu *menu = buildContextMenu(m_view->indexAt(pos));
+    const std::unique_ptr<QMenu> menu(buildContextMenu(m_view->indexAt(pos)));
     menu->exec(m_view->viewport()->mapToGlobal(pos));
-    delete menu;
 }
 
 int tabWidget_ORG::selectedPersonCount() const
@@ -290,7 +274,7 @@ int tabWidget_ORG::selectedPersonCount() const
     const QModelIndexList rows = m_view->selectionModel()->selectedRows();
     for (const QModelIndex &row : rows) {
         const QString id = row.data(IdRole).toString();
-        if (isDepartment(row) && org) {
+        if (isDepartment(row)) {
             const QStringList members = org->getDepPersonList(id);
             for (const QString &member : members)
                 people.insert(member);
@@ -304,20 +288,19 @@ int tabWidget_ORG::selectedPersonCount() const
 void tabWidget_ORG::onSendMessage()
 {
     DataManager *manager = directory();
-    const int limit = manager ? manager->m_batchPersonLimit : -1;
+    const int limit = manager->m_batchPersonLimit;
     // -1: the site sets no limit.
     if (limit >= 0 && selectedPersonCount() > limit) {
         QBaseMessageBox::tell(this, tr("Beyond the mass limit number(%1), please try again.").arg(limit),
                               QBaseMessageBox::warn);
         return;
     }
-    if (ChatManager *chat = chatEngine())
-        chat->createBulk(m_view->selectionModel()->selectedRows());
+    chatEngine()->createBulk(m_view->selectionModel()->selectedRows());
 }
 
 void tabWidget_ORG::onSendFile()
 {
-    sendFileToPerson(this, m_view->currentIndex());
+    sendFileToPerson(chatEngine(), this, m_view->currentIndex());
 }
 
 void tabWidget_ORG::onSendPersonMessage()
@@ -325,8 +308,7 @@ void tabWidget_ORG::onSendPersonMessage()
     const QModelIndex current = m_view->currentIndex();
     if (!isColleague(current))
         return;
-    if (ChatManager *chat = chatEngine())
-        chat->setCurrentChat(BaseNode::Person, current.data(IdRole).toString());
+    chatEngine()->setCurrentChat(BaseNode::Person, current.data(IdRole).toString());
 }
 
 void tabWidget_ORG::showWhole(const QModelIndex &index)
@@ -345,15 +327,14 @@ void tabWidget_ORG::showWhole(const QModelIndex &index)
 void tabWidget_ORG::setOnlineReminder()
 {
     if (const auto *action = qobject_cast<QAction *>(sender()))
-        toggleOnlineReminder(action->data().toString());
+        toggleOnlineReminder(host(), action->data().toString());
 }
 
 void tabWidget_ORG::onAddToContact()
 {
     const auto *action = qobject_cast<QAction *>(sender());
     const QModelIndex current = m_view->currentIndex();
-    VelApplication *app = VelApplication::instance();
-    if (!action || !current.isValid() || !isColleague(current) || !app)
+    if (!action || !current.isValid() || !isColleague(current))
         return;
-    app->addContact(current.data(IdRole).toString(), action->data().toString(), nullptr);
+    host().addContact(current.data(IdRole).toString(), action->data().toString(), nullptr);
 }

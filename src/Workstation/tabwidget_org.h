@@ -23,7 +23,7 @@ class tabWidget_ORG : public BaseTab
     Q_OBJECT
 
 public:
-    explicit tabWidget_ORG(QWidget *parent = nullptr);
+    explicit tabWidget_ORG(PanelHost &host, QWidget *parent = nullptr);
     ~tabWidget_ORG() override;
 
     QWidget *createChild() override;

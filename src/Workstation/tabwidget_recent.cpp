@@ -1,5 +1,4 @@
 #include "tabwidget_recent.h"
-#include "Data/userdatabase.h"
 
 #include "Chat/boardchatwidget.h"
 #include "Chat/Bulk/bulkchatwidget.h"
@@ -12,6 +11,8 @@
 #include "Data/groupdata.h"
 #include "Data/recentmanager.h"
 #include "Data/recentmodel.h"
+#include "Data/recentstore.h"
+#include "Data/webapplicationservice.h"
 #include "Group/groupitemmenuslot.h"
 #include "Group/groupmanager.h"
 #include "Network/commonsocket.h"
@@ -21,57 +22,27 @@
 #include "View/recentcontactdelegate.h"
 #include "View/recentlistview.h"
 #include "Workstation/maindialog.h"
+#include "Workstation/panelhost.h"
 #include "Workstation/recenttabscreen.h"
 #include "Workstation/tabwidget_group.h"
 #include "Workstation/workstationsupport.h"
-#include "velapplication.h"
 
 #include <QAction>
 #include <QFrame>
 #include <QListView>
 #include <QMenu>
-#include <QSqlQuery>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QTimerEvent>
 #include <QUrl>
+
+#include <memory>
 
 tabWidget_Recent *tabWidget_Recent::m_recent = nullptr;
 
 using namespace WorkstationSupport;
 
 namespace {
-
-RecentManager *recentManager()
-{
-    DataManager *data = directory();
-    return data ? data->recentManager() : nullptr;
-}
-
-BaseModel *listModel()
-{
-    RecentManager *recent = recentManager();
-    return recent ? recent->model() : nullptr;
-}
-
-BaseNode *openConversation(int kind, const QString &id)
-{
-    RecentManager *recent = recentManager();
-    return recent ? recent->updateItem(RecentManager::Type(kind), id) : nullptr;
-}
-
-void clearUnread(int kind, const QString &id)
-{
-    if (RecentManager *recent = recentManager())
-        recent->cheanUnread(RecentManager::Type(kind), id);
-}
-
-GroupData *groupRecord(const QString &id)
-{
-    DataManager *data = directory();
-    GroupManager *groups = data ? data->groupManager() : nullptr;
-    return groups ? groups->groupData(id) : nullptr;
-}
 
 bool hasPage(int type)
 {
@@ -80,8 +51,8 @@ bool hasPage(int type)
 
 } // namespace
 
-tabWidget_Recent::tabWidget_Recent(QWidget *parent)
-    : BaseTab(parent)
+tabWidget_Recent::tabWidget_Recent(PanelHost &host, QWidget *parent)
+    : BaseTab(host, parent)
 {
     m_recent = this;
     new RecentTabScreen(this);
@@ -91,9 +62,8 @@ tabWidget_Recent::tabWidget_Recent(QWidget *parent)
     m_view->setAttribute(Qt::WA_MacShowFocusRect, false);
     m_view->setFrameShape(QFrame::NoFrame);
     m_view->setIconSize(QSize(40, 40));
-    BaseModel *model = listModel();
-    if (model)
-        m_view->setModel(model);
+    BaseModel *model = directory()->recentManager()->model();
+    m_view->setModel(model);
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
 
     connect(m_view, &QListView::doubleClicked, this, &tabWidget_Recent::onViewDoubleClicked);
@@ -102,14 +72,10 @@ tabWidget_Recent::tabWidget_Recent(QWidget *parent)
         connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this,
                 &tabWidget_Recent::onViewItemActive);
     }
-    if (model) {
-        connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, &tabWidget_Recent::onRowsAboutToBeRemoved);
-        connect(model, &QAbstractItemModel::rowsInserted, this, &tabWidget_Recent::onRowsInserted,
-                Qt::QueuedConnection);
-        connect(model, &QAbstractItemModel::modelReset, this, &tabWidget_Recent::autoSelect);
-    }
-    if (ChatManager *chat = chatEngine())
-        connect(chat, &ChatManager::sgnSetChat, this, &tabWidget_Recent::setCurrentChat, Qt::QueuedConnection);
+    connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, &tabWidget_Recent::onRowsAboutToBeRemoved);
+    connect(model, &QAbstractItemModel::rowsInserted, this, &tabWidget_Recent::onRowsInserted, Qt::QueuedConnection);
+    connect(model, &QAbstractItemModel::modelReset, this, &tabWidget_Recent::autoSelect);
+    connect(chatEngine(), &ChatManager::sgnSetChat, this, &tabWidget_Recent::setCurrentChat, Qt::QueuedConnection);
 
     m_view->setItemDelegate(new RecentContactDelegate(this));
 
@@ -247,18 +213,18 @@ BaseChatWidget *tabWidget_Recent::makePage(BaseNode::Type type, const QString &i
         createChild();
     switch (type) {
     case BaseNode::Person:
-        return new PersonChatDialog(id, m_stack);
+        return new PersonChatDialog(id, m_stack, chatEngine());
     case BaseNode::Group:
-        return new GroupChatDialog(id, m_stack);
+        return new GroupChatDialog(id, m_stack, chatEngine());
     case BaseNode::Bulk: {
-        auto *bulk = new BulkChatWidget(id, m_stack);
+        auto *bulk = new BulkChatWidget(id, m_stack, chatEngine());
         connect(bulk, &BaseChatWidget::sgnCLose, this, &tabWidget_Recent::onDialogClose);
         return bulk;
     }
     case BaseNode::Board:
-        return new BoardChatWidget(id, m_stack);
+        return new BoardChatWidget(id, m_stack, chatEngine());
     default:
-        return new VerifyChatDialog(id, m_stack);
+        return new VerifyChatDialog(id, m_stack, chatEngine());
     }
 }
 
@@ -271,7 +237,7 @@ void tabWidget_Recent::onViewItemActive(const QModelIndex &current, const QModel
     if (key.isEmpty() || !hasPage(type))
         return;
     if (type == BaseNode::Person || type == BaseNode::Group || type == BaseNode::Bulk)
-        clearUnread(BaseNode::kindOf(type), id);
+        directory()->recentManager()->cheanUnread(RecentManager::Type(BaseNode::kindOf(type)), id);
     if (!m_stack)
         createChild();
 
@@ -317,16 +283,16 @@ void tabWidget_Recent::CreateChat(BaseNode::Type type, QString id)
 {
     if (!hasPage(type))
         return;
-    if (BaseNode *node = openConversation(BaseNode::kindOf(type), id))
-        onViewItemActive(listModel()->getIndexByNode(node), QModelIndex());
+    if (BaseNode *node = directory()->recentManager()->updateItem(RecentManager::Type(BaseNode::kindOf(type)), id))
+        onViewItemActive(directory()->recentManager()->model()->getIndexByNode(node), QModelIndex());
 }
 
 void tabWidget_Recent::setCurrentChat(int type, QString id)
 {
     if (!hasPage(type))
         return;
-    if (BaseNode *node = openConversation(BaseNode::kindOf(type), id))
-        m_view->setCurrentIndex(listModel()->getIndexByNode(node));
+    if (BaseNode *node = directory()->recentManager()->updateItem(RecentManager::Type(BaseNode::kindOf(type)), id))
+        m_view->setCurrentIndex(directory()->recentManager()->model()->getIndexByNode(node));
 }
 
 void tabWidget_Recent::timerEvent(QTimerEvent *event)
@@ -365,14 +331,14 @@ void tabWidget_Recent::onRowsInserted(const QModelIndex &parent, int first, int 
 {
     Q_UNUSED(last)
     if (!m_stack || m_stack->count() <= 1) {
-        if (BaseModel *model = listModel())
+        if (BaseModel *model = directory()->recentManager()->model())
             m_view->setCurrentIndex(model->index(first, 0, parent));
     }
 }
 
 void tabWidget_Recent::onRowsAboutToBeRemoved(const QModelIndex &parent, int first, int last)
 {
-    BaseModel *model = listModel();
+    BaseModel *model = directory()->recentManager()->model();
     for (int row = first; model && row <= last; ++row) {
         const QModelIndex index = model->index(row, 0, parent);
         const QString key = getSearchId(BaseNode::Type(index.data(NodeTypeRole).toInt()),
@@ -397,7 +363,7 @@ void tabWidget_Recent::onRowsAboutToBeRemoved(const QModelIndex &parent, int fir
 
 void tabWidget_Recent::autoSelect()
 {
-    BaseModel *model = listModel();
+    BaseModel *model = directory()->recentManager()->model();
     if (model && model->hasIndex(0, 0))
         m_view->setCurrentIndex(model->index(0, 0));
 }
@@ -413,7 +379,7 @@ void tabWidget_Recent::showEvent(QShowEvent *event)
         return;
     chat->cleanUnread();
     chat->setInputFocus();
-    clearUnread(chat->chatType(), chat->chatId());
+    directory()->recentManager()->cheanUnread(RecentManager::Type(chat->chatType()), chat->chatId());
 }
 
 void tabWidget_Recent::onDialogClose()
@@ -422,7 +388,7 @@ void tabWidget_Recent::onDialogClose()
     if (!chat || chat->chatType() > BaseChatWidget::Verify)
         return;
     m_closingPage = chat;
-    if (RecentManager *recent = recentManager())
+    if (RecentManager *recent = directory()->recentManager())
         recent->closeChat(int(chat->chatType()), chat->chatId());
     m_closingPage = nullptr;
 }
@@ -447,9 +413,8 @@ void tabWidget_Recent::showMenu(const QPoint &globalPos)
 
 void tabWidget_Recent::onCustomContextMenuRequested(const QPoint &pos)
 {
-    QMenu *menu = contextMenu(m_view->indexAt(pos));
+    const std::unique_ptr<QMenu> menu(contextMenu(m_view->indexAt(pos)));
     menu->exec(mapToGlobal(pos));
-    delete menu;
 }
 
 QMenu *tabWidget_Recent::contextMenu(const QModelIndex &index)
@@ -461,17 +426,16 @@ QMenu *tabWidget_Recent::contextMenu(const QModelIndex &index)
     }
     const int type = index.data(NodeTypeRole).toInt();
     const QString id = index.data(IdRole).toString();
-    VelApplication *app = VelApplication::instance();
     DataManager *data = directory();
 
-    if (type == BaseNode::Person && data && data->findPersonData(id)) {
+    if (type == BaseNode::Person && data->findPersonData(id)) {
         QAction *profile = menu->addAction(tr("View profile"), this, &tabWidget_Recent::onViewProfile);
         profile->setData(2);
-        const bool watched = app && app->onlineReminderList().contains(id);
+        const bool watched = host().onlineReminderList().contains(id);
         menu->addAction(watched ? tr("Cancel online reminder") : tr("Online reminder"), this,
                         &tabWidget_Recent::onProcessOnlineReminder);
     } else if (type == BaseNode::Group) {
-        if (GroupData *record = groupRecord(id)) {
+        if (GroupData *record = directory()->groupManager()->groupData(id)) {
             auto addAlerts = [this, menu, record](const QString &title) {
                 QMenu *alerts = menu->addMenu(title);
                 QAction *with = alerts->addAction(tr("Receive with Alerts"), this,
@@ -483,7 +447,7 @@ QMenu *tabWidget_Recent::contextMenu(const QModelIndex &index)
                 with->setChecked(!record->shieldFlag());
                 without->setChecked(record->shieldFlag());
             };
-            const QString ownId = data ? data->ownUserId() : QString();
+            const QString ownId = data->ownUserId();
             if (record->kind() == GroupKind::Discussion) {
                 menu->addAction(tr("View discussion group profile"), this, &tabWidget_Recent::onViewProfile)
                     ->setData(3);
@@ -527,12 +491,10 @@ void tabWidget_Recent::onViewProfile()
     if (!action)
         return;
     const QString id = getCurrentItemId();
-    VelApplication *app = VelApplication::instance();
     if (action->data().toInt() == 2) {
-        if (CommonSocket *socket = app ? app->socket() : nullptr)
-            socket->addGetUserInfoPacket(id);
+        commandSocket()->addGetUserInfoPacket(id);
         PersonalInfoWidget::showPersonInfoWidgetById(id, nullptr);
-    } else if (MainDialog *panel = app ? app->mainDialog() : nullptr) {
+    } else if (MainDialog *panel = host().mainDialog()) {
         panel->setcurrentTabItem(BaseNode::Group, id);
     }
 }
@@ -540,95 +502,88 @@ void tabWidget_Recent::onViewProfile()
 void tabWidget_Recent::onProcessOnlineReminder()
 {
     if (sender())
-        toggleOnlineReminder(getCurrentItemId());
+        toggleOnlineReminder(host(), getCurrentItemId());
 }
 
 void tabWidget_Recent::onQuit()
 {
-    groupItemMenuSlot::onExit(getCurrentItemId());
+    groupItemMenuSlot::onExit(directory(), getCurrentItemId());
 }
 
 void tabWidget_Recent::onModifyCard()
 {
-    groupItemMenuSlot::onModifyCard(menuGroupId());
+    groupItemMenuSlot::onModifyCard(directory(), menuGroupId());
 }
 
 void tabWidget_Recent::onRename()
 {
-    groupItemMenuSlot::onRename(menuGroupId());
+    groupItemMenuSlot::onRename(directory(), menuGroupId());
 }
 
 void tabWidget_Recent::onSetGroupMsgSetting()
 {
-    groupItemMenuSlot::onSetGroupMsgSetting(menuGroupId());
+    groupItemMenuSlot::onSetGroupMsgSetting(directory(), menuGroupId());
 }
 
 void tabWidget_Recent::onModifyHead()
 {
-    groupItemMenuSlot::onModifyHead(menuGroupId());
+    groupItemMenuSlot::onModifyHead(directory(), menuGroupId());
 }
 
 void tabWidget_Recent::onMessageLog()
 {
-    VelApplication *app = VelApplication::instance();
-    if (!app)
-        return;
-    connect(app, &VelApplication::getTokenFinished, this, &tabWidget_Recent::openGroupMsgManager,
+    WebApplicationService *web = host().webApplications();
+    connect(web, &WebApplicationService::getTokenFinished, this, &tabWidget_Recent::openGroupMsgManager,
             Qt::UniqueConnection);
-    app->getToken();
+    web->getToken();
 }
 
 void tabWidget_Recent::openGroupMsgManager()
 {
-    VelApplication *app = VelApplication::instance();
-    if (!app)
-        return;
-    UrlView::openUrl(tabWidget_Group::messageLogUrl(getCurrentItemId()),
-                     QLatin1String(BaseChatWidget::ChatLogWindowKey), app->mainDialog());
-    disconnect(app, &VelApplication::getTokenFinished, this, &tabWidget_Recent::openGroupMsgManager);
+    UrlView::openUrl(tabWidget_Group::messageLogUrl(host().loginValues(), getCurrentItemId()),
+                     QLatin1String(BaseChatWidget::ChatLogWindowKey), host().mainDialog());
+    disconnect(host().webApplications(), &WebApplicationService::getTokenFinished, this,
+               &tabWidget_Recent::openGroupMsgManager);
 }
 
 void tabWidget_Recent::onBulkSendAgain()
 {
     if (!sender() || !m_view->currentIndex().isValid())
         return;
-    QSqlQuery query(UserDatabase::connection());
-    query.prepare(QStringLiteral("SELECT Receive_Id FROM vel_Msg WHERE Msg_ID = ? LIMIT 1"));
-    query.addBindValue(getCurrentItemId());
-    if (!query.exec() || !query.next())
+    QString receivers;
+    if (!RecentStore().bulkReceivers(getCurrentItemId(), &receivers))
         return;
-    if (ChatManager *chat = chatEngine())
-        chat->createBulk(query.value(0).toString());
+    chatEngine()->createBulk(receivers);
 }
 
 void tabWidget_Recent::onDeleteSession()
 {
     const QModelIndex current = m_view->currentIndex();
-    BaseModel *model = listModel();
+    BaseModel *model = directory()->recentManager()->model();
     if (!sender() || !current.isValid() || !model || !model->getNodeByIndex(current))
         return;
     const int kind = BaseNode::kindOf(current.data(NodeTypeRole).toInt());
     if (kind >= 0 && kind <= 4) {
-        if (RecentManager *recent = recentManager())
+        if (RecentManager *recent = directory()->recentManager())
             recent->closeChat(kind, current.data(IdRole).toString());
     }
 }
 
 void tabWidget_Recent::onDeleteAllSession()
 {
-    if (RecentManager *recent = recentManager())
+    if (RecentManager *recent = directory()->recentManager())
         recent->closeAllChat();
 }
 
 void tabWidget_Recent::onSetTop()
 {
     const QModelIndex current = m_view->currentIndex();
-    BaseModel *model = listModel();
+    BaseModel *model = directory()->recentManager()->model();
     auto *action = qobject_cast<QAction *>(sender());
     if (!action || !current.isValid() || !model)
         return;
     if (BaseNode *node = model->getNodeByIndex(current)) {
-        if (RecentManager *recent = recentManager())
+        if (RecentManager *recent = directory()->recentManager())
             recent->setTop(node, !action->data().toBool());
     }
 }

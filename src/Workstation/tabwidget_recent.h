@@ -31,7 +31,7 @@ class tabWidget_Recent : public BaseTab
     Q_OBJECT
 
 public:
-    explicit tabWidget_Recent(QWidget *parent = nullptr);
+    explicit tabWidget_Recent(PanelHost &host, QWidget *parent = nullptr);
     ~tabWidget_Recent() override;
 
     static tabWidget_Recent *m_recent;

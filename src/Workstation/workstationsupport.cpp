@@ -1,12 +1,12 @@
 #include "workstationsupport.h"
 
-#include "velapplication.h"
 #include "Chat/chatmanager.h"
 #include "Data/basemodel.h"
 #include "Data/datamanager.h"
 #include "Network/commonsocket.h"
 #include "Tool/PersonInfoWidget/personprofilewidget.h"
 #include "Workstation/defaultpicwidget.h"
+#include "Workstation/panelhost.h"
 #include "Workstation/sendfilechooser.h"
 
 #include <QBoxLayout>
@@ -16,29 +16,6 @@
 #include <QTreeView>
 
 namespace WorkstationSupport {
-
-DataManager *directory()
-{
-    return DataManager::instance();
-}
-
-OrganizationManager *organization()
-{
-    DataManager *manager = directory();
-    return manager ? manager->organizationManager() : nullptr;
-}
-
-ChatManager *chatEngine()
-{
-    VelApplication *app = VelApplication::instance();
-    return app ? app->chatManager() : nullptr;
-}
-
-CommonSocket *commandSocket()
-{
-    DataManager *manager = directory();
-    return manager ? manager->socket() : nullptr;
-}
 
 void setUpTreeView(QTreeView *view)
 {
@@ -94,19 +71,18 @@ void showPlaceholder(QStackedWidget *detail, DefaultPicWidget *&placeholder)
     detail->setCurrentWidget(placeholder);
 }
 
-void showProfile(QStackedWidget *detail, PersonProfileWidget *&profile, const QString &userId)
+void showProfile(PanelHost &host, QStackedWidget *detail, PersonProfileWidget *&profile, const QString &userId)
 {
     if (!profile) {
-        profile = new PersonProfileWidget;
+        profile = new PersonProfileWidget(nullptr, ProfileServices{host.dataManager(), host.chatManager()});
         detail->addWidget(profile);
     }
     profile->setCurrentPersonProfileWidget(userId);
     detail->setCurrentWidget(profile);
-    if (CommonSocket *socket = commandSocket())
-        socket->addGetUserInfoPacket(userId);
+    host.socket()->addGetUserInfoPacket(userId);
 }
 
-void sendFileToPerson(QWidget *parent, const QModelIndex &index)
+void sendFileToPerson(ChatManager *chat, QWidget *parent, const QModelIndex &index)
 {
     if (index.data(NodeTypeRole).toInt() != BaseNode::Person)
         return;
@@ -114,23 +90,19 @@ void sendFileToPerson(QWidget *parent, const QModelIndex &index)
     const QString path = SendFileChooser::choose(parent);
     if (path.isEmpty())
         return;
-    if (ChatManager *chat = chatEngine())
-        chat->sendFile(id, path);
+    chat->sendFile(id, path);
 }
 
-void toggleOnlineReminder(const QString &userId)
+void toggleOnlineReminder(const PanelHost &host, const QString &userId)
 {
-    VelApplication *app = VelApplication::instance();
-    DataManager *manager = directory();
-    CommonSocket *socket = app ? app->socket() : nullptr;
-    if (!app || !manager || !socket || !manager->findPersonData(userId))
+    if (!host.dataManager()->findPersonData(userId))
         return;
-    QStringList list = app->onlineReminderList();
+    QStringList list = host.onlineReminderList();
     if (list.contains(userId))
         list.removeOne(userId);
     else
         list.append(userId);
-    socket->addSetUserConfig(QStringLiteral("contact"), list, app->onlineReminderFlag());
+    host.socket()->addSetUserConfig(QStringLiteral("contact"), list, host.onlineReminderFlag());
 }
 
 void drawFocusMark(QPainter *painter, const QWidget *button)

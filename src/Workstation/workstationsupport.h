@@ -7,7 +7,7 @@ class ChatManager;
 class CommonSocket;
 class DataManager;
 class DefaultPicWidget;
-class OrganizationManager;
+class PanelHost;
 class PersonProfileWidget;
 class QModelIndex;
 class QPainter;
@@ -15,14 +15,8 @@ class QStackedWidget;
 class QTreeView;
 class QWidget;
 
-// What the main panel and its tree tabs share. The managers are null before
-// login and in tests that run without them, so every caller checks.
+// What the main panel and its tree tabs share.
 namespace WorkstationSupport {
-
-DataManager *directory();
-OrganizationManager *organization();
-ChatManager *chatEngine();
-CommonSocket *commandSocket();
 
 // The look and behaviour every directory tree of the panel has.
 void setUpTreeView(QTreeView *view);
@@ -37,14 +31,14 @@ void selectFirstLeaf(QTreeView *view);
 void showPlaceholder(QStackedWidget *detail, DefaultPicWidget *&placeholder);
 // Brings a person's profile forward, made on first use, and asks the server
 // for the person's current details.
-void showProfile(QStackedWidget *detail, PersonProfileWidget *&profile, const QString &userId);
+void showProfile(PanelHost &host, QStackedWidget *detail, PersonProfileWidget *&profile, const QString &userId);
 
 // Asks for a file and sends it to the person on the row; other rows are ignored.
-void sendFileToPerson(QWidget *parent, const QModelIndex &index);
+void sendFileToPerson(ChatManager *chat, QWidget *parent, const QModelIndex &index);
 
 // Asks the server to add a known person to the online-reminder list, or to
 // take them off it; the list itself changes when the server confirms.
-void toggleOnlineReminder(const QString &userId);
+void toggleOnlineReminder(const PanelHost &host, const QString &userId);
 
 // The ring a self-painted button draws while it holds the keyboard focus
 // that the keyboard gave it.

@@ -29,7 +29,7 @@ public:
 QStringList columns(const QString &table)
 {
     QStringList names;
-    QSqlQuery query(QStringLiteral("PRAGMA table_info(%1)").arg(table), UserDatabase::connection(), UserDatabase::connection());
+    QSqlQuery query(QStringLiteral("PRAGMA table_info(%1)").arg(table), UserDatabase::connection());
     while (query.next())
         names << query.value(1).toString() + QLatin1Char(' ') + query.value(2).toString().toUpper();
     return names;
@@ -38,12 +38,12 @@ QStringList columns(const QString &table)
 QStringList indexes(const QString &table)
 {
     QStringList names;
-    QSqlQuery query(QStringLiteral("PRAGMA index_list(%1)").arg(table), UserDatabase::connection(), UserDatabase::connection());
+    QSqlQuery query(QStringLiteral("PRAGMA index_list(%1)").arg(table), UserDatabase::connection());
     while (query.next()) {
         const QString name = query.value(1).toString();
         if (name.startsWith(QLatin1String("sqlite_autoindex")))
             continue;
-        QSqlQuery info(QStringLiteral("PRAGMA index_info(%1)").arg(name), UserDatabase::connection(), UserDatabase::connection());
+        QSqlQuery info(QStringLiteral("PRAGMA index_info(%1)").arg(name), UserDatabase::connection());
         info.next();
         names << name + QLatin1Char('(') + info.value(2).toString() + QLatin1Char(')');
     }
@@ -250,7 +250,7 @@ void TestChatManager::writersStoreValuesAsGiven()
     const QDateTime time(QDate(2024, 3, 1), QTime(9, 5, 7, 42));
     m_chat->addLog("u1", "M1", time, "it's <b>", "don't", true, ChatManager::Sending, 5, "r", "a",
                    0x20000, "path", 1);
-    QSqlQuery row(QStringLiteral("SELECT * FROM vel_Msg"), UserDatabase::connection(), UserDatabase::connection());
+    QSqlQuery row(QStringLiteral("SELECT * FROM vel_Msg"), UserDatabase::connection());
     QVERIFY(row.next());
     const QVariantList expected{"u1", "M1", "2024-03-01 09:05:07.042", "it's <b>", "don't", "true",
                                 2, 0x20000, 5, "r", "a", "path", 1};

@@ -180,6 +180,7 @@ void TestMessageHandlers::initTestCase()
     // The pages reach the application's engine: on the fixture's directory
     // while this test object lives.
     VelApplication::instance()->chatManager()->setDirectory(m_fixture->manager.get());
+    VelApplication::instance()->setPanelDirectory(m_fixture->manager.get());
     QVERIFY(m_chat.openDatabase());
     GroupManager *groups = m_fixture->manager->groupManager();
     groups->openDataBase();
@@ -231,6 +232,7 @@ void TestMessageHandlers::cleanupTestCase()
     // rows point into its person records.
     recent()->closeAllChat();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    VelApplication::instance()->setPanelDirectory(nullptr);
     VelApplication::instance()->chatManager()->setDirectory(VelApplication::instance()->dataManager());
 }
 

@@ -3,7 +3,6 @@
 #include "Chat/messagestore.h"
 #include "Data/storedtime.h"
 #include "Data/schema.h"
-#include "Data/schema.h"
 #include "Data/userdatabase.h"
 
 #include <QSqlDatabase>

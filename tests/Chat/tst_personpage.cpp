@@ -699,7 +699,7 @@ void TestPersonPage::closingThePageDuringTransfersIsSafe()
     QVERIFY(!QFile::exists(recording));
     // The file card's transfer ends with its view; the clip the user sent
     // still goes, is stored and listed, with no page to show it.
-    QTRY_COMPARE_WITH_TIMEOUT(ChatTransferKeeper::instance()->adoptedCount(), 0, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(FileServerOverride::keeper()->adoptedCount(), 0, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(sentMessages(), sent + 1, 10000);
     Packet received;
     for (const Packet &packet : m_server.receivedPackets(m_server.connectionOf(QStringLiteral("demo"))))

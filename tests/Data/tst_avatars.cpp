@@ -89,7 +89,7 @@ void TestAvatars::downloadedOnceThenCached()
     QCOMPARE(getsOf(session.server, path), 1);
 
     // Later records and lists take the stored copy without asking again.
-    PersonData later(id, nullptr);
+    PersonData later(id, manager, nullptr);
     QVERIFY(!later.isLetterAvatar());
     QVERIFY(manager->updatePixmap(&later, path, true));
     int lists = 0;

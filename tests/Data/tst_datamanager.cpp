@@ -55,13 +55,13 @@ public:
     CommonSocket *socket() { return &m_socket; }
 
     // Parameter lines of the written packets of a command.
-    QStringList sent(int command)
+    QStringList sent(Command command)
     {
         QStringList lines;
         QByteArray bytes = m_wire.data();
         Packet packet;
         while (Packet::take(bytes, packet) == Packet::Complete) {
-            if (packet.command() == command)
+            if (packet.command() == commandNumber(command))
                 lines.append(packet.parameterAt(0));
             packet = Packet();
         }
@@ -235,12 +235,12 @@ void TestDataManager::unknownUserAskedOnce()
     QCOMPARE(first->nodes().size(), 1);
     QVERIFY(!first->nodes().first()->model());
     fixture.manager->getPersonData(QStringLiteral("u2"));
-    QCOMPARE(server.sent(205), (QStringList{"u1", "u2"}));
+    QCOMPARE(server.sent(Command::GetUserInfo), (QStringList{"u1", "u2"}));
 
     // A user already shown by a list is found without asking.
     PersonNode shown(QStringLiteral("u3"), nullptr);
     QCOMPARE(fixture.manager->getPersonData(QStringLiteral("u3")), shown.personData());
-    QCOMPARE(server.sent(205).size(), 2);
+    QCOMPARE(server.sent(Command::GetUserInfo).size(), 2);
 }
 
 void TestDataManager::lookupThroughDepartment_data()
@@ -281,7 +281,7 @@ void TestDataManager::lookupThroughDepartment()
     PersonData *record = manager->getPersonData(QStringLiteral("u"));
     QVERIFY(record);
     QCOMPARE(manager->findPersonData(QStringLiteral("u")), record);
-    QCOMPARE(server.sent(205), asked ? QStringList{"u"} : QStringList());
+    QCOMPARE(server.sent(Command::GetUserInfo), asked ? QStringList{"u"} : QStringList());
     if (!asked) {
         // The member node now lives in its department of the organisation.
         QCOMPARE(department->personCount(), 1);

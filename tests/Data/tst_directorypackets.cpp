@@ -276,15 +276,15 @@ void TestDirectoryPackets::viewRule_data()
 
     const QStringList real{"m", "t", "e", "r"};
     const QStringList hidden{Hidden, Hidden, Hidden, Hidden};
-    QTest::newRow("user list, other") << 816 << "7" << 0 << hidden;
-    QTest::newRow("user list, own") << 816 << "me" << 0 << real;
-    QTest::newRow("user list, mobile and e-mail") << 816 << "7" << 5 << QStringList{"m", Hidden, "e", Hidden};
-    QTest::newRow("profile, other") << 205 << "7" << 0 << hidden;
-    QTest::newRow("profile, own") << 205 << "me" << 0 << real;
-    QTest::newRow("profile, room only") << 205 << "7" << 8 << QStringList{Hidden, Hidden, Hidden, "r"};
-    QTest::newRow("206, other") << 206 << "7" << 0 << hidden;
-    QTest::newRow("206, own") << 206 << "me" << 0 << real;
-    QTest::newRow("807 hides nothing") << 807 << "7" << 0 << real;
+    QTest::newRow("user list, other") << int(Command::UserList) << "7" << 0 << hidden;
+    QTest::newRow("user list, own") << int(Command::UserList) << "me" << 0 << real;
+    QTest::newRow("user list, mobile and e-mail") << int(Command::UserList) << "7" << 5 << QStringList{"m", Hidden, "e", Hidden};
+    QTest::newRow("profile, other") << int(Command::GetUserInfo) << "7" << 0 << hidden;
+    QTest::newRow("profile, own") << int(Command::GetUserInfo) << "me" << 0 << real;
+    QTest::newRow("profile, room only") << int(Command::GetUserInfo) << "7" << 8 << QStringList{Hidden, Hidden, Hidden, "r"};
+    QTest::newRow("206, other") << int(Command::SetUserInfo) << "7" << 0 << hidden;
+    QTest::newRow("206, own") << int(Command::SetUserInfo) << "me" << 0 << real;
+    QTest::newRow("807 hides nothing") << int(Command::UserModified) << "7" << 0 << real;
 }
 
 void TestDirectoryPackets::viewRule()
@@ -301,7 +301,7 @@ void TestDirectoryPackets::viewRule()
     QVERIFY(DirectoryFixture::insertUser(user, QStringLiteral("U")));
     PersonNode node(user, nullptr);
 
-    if (command == 816) {
+    if (Command(command) == Command::UserList) {
         deliver(manager, packet(816, {}, QStringLiteral("<l><u s1=\"%1\" s2=\"U\" s8=\"m\" s7=\"t\" s10=\"e\" "
                                                         "s12=\"r\" s11=\"j\"/></l>").arg(user).toUtf8()));
     } else {
@@ -505,27 +505,27 @@ void TestDirectoryPackets::contactPackets_data()
     const Properties none;
     QTest::newRow("501 ids and names, each ended") << 501 << "u3;u4;Three;Four;" << f1 << "-"
                                                    << QStringList{"u1", "u2", "u3", "u4"} << QStringList();
-    QTest::newRow("501 two ids, one separator") << 501 << "u3;u4" << f1 << "-" << start << QStringList();
-    QTest::newRow("502 each ended") << 502 << "u1;u2;" << f1 << "-" << QStringList() << QStringList();
-    QTest::newRow("502 one separator") << 502 << "u1;u2" << f1 << "-" << QStringList{"u2"} << QStringList();
-    QTest::newRow("506 one separator") << 506 << "u1;u2" << Properties{{"oldgroupid", "f1"}, {"newgroupid", "f2"}}
+    QTest::newRow("501 two ids, one separator") << int(Command::ContactAdd) << "u3;u4" << f1 << "-" << start << QStringList();
+    QTest::newRow("502 each ended") << int(Command::ContactRemove) << "u1;u2;" << f1 << "-" << QStringList() << QStringList();
+    QTest::newRow("502 one separator") << int(Command::ContactRemove) << "u1;u2" << f1 << "-" << QStringList{"u2"} << QStringList();
+    QTest::newRow("506 one separator") << int(Command::ContactMove) << "u1;u2" << Properties{{"oldgroupid", "f1"}, {"newgroupid", "f2"}}
                                        << "-" << QStringList() << start;
-    QTest::newRow("506 each ended") << 506 << "u1;u2;" << Properties{{"oldgroupid", "f1"}, {"newgroupid", "f2"}}
+    QTest::newRow("506 each ended") << int(Command::ContactMove) << "u1;u2;" << Properties{{"oldgroupid", "f1"}, {"newgroupid", "f2"}}
                                     << "-" << QStringList() << QStringList{"u1", "u2", ""};
-    QTest::newRow("510 folder of the request") << 510 << "u2" << Properties{{"groupid", "f2"}} << "f1"
+    QTest::newRow("510 folder of the request") << int(Command::ContactRemoveNamed) << "u2" << Properties{{"groupid", "f2"}} << "f1"
                                                << QStringList{"u1"} << QStringList();
-    QTest::newRow("510 without request") << 510 << "u2" << f1 << "-" << start << QStringList();
-    QTest::newRow("508 accepted") << 508 << "0 u5 Five" << Properties{{"replystatus", "0"}, {"invitedgroupid", "f2"}}
+    QTest::newRow("510 without request") << int(Command::ContactRemoveNamed) << "u2" << f1 << "-" << start << QStringList();
+    QTest::newRow("508 accepted") << int(Command::FriendAnswer) << "0 u5 Five" << Properties{{"replystatus", "0"}, {"invitedgroupid", "f2"}}
                                   << "-" << start << QStringList{"u5"};
-    QTest::newRow("508 refused") << 508 << "0 u5 Five" << Properties{{"replystatus", "1"}, {"invitedgroupid", "f2"}}
+    QTest::newRow("508 refused") << int(Command::FriendAnswer) << "0 u5 Five" << Properties{{"replystatus", "1"}, {"invitedgroupid", "f2"}}
                                  << "-" << start << QStringList();
-    QTest::newRow("508 resend") << 508 << "220 u5 Five" << Properties{{"replystatus", "0"}, {"invitedgroupid", "f2"}}
+    QTest::newRow("508 resend") << int(Command::FriendAnswer) << "220 u5 Five" << Properties{{"replystatus", "0"}, {"invitedgroupid", "f2"}}
                                 << "-" << start << QStringList();
-    QTest::newRow("819 accepted") << 819 << "NIVR x u6 Six" << Properties{{"replystatus", "0"}, {"groupid", "f2"}}
+    QTest::newRow("819 accepted") << int(Command::Verification) << "NIVR x u6 Six" << Properties{{"replystatus", "0"}, {"groupid", "f2"}}
                                   << "-" << start << QStringList{"u6"};
-    QTest::newRow("819 removed") << 819 << "NREM u2" << none << "-" << QStringList{"u1"} << QStringList();
-    QTest::newRow("819 other event") << 819 << "XYZ u2" << none << "-" << start << QStringList();
-    QTest::newRow("504 renames only") << 504 << "f2 Renamed" << none << "-" << start << QStringList();
+    QTest::newRow("819 removed") << int(Command::Verification) << "NREM u2" << none << "-" << QStringList{"u1"} << QStringList();
+    QTest::newRow("819 other event") << int(Command::Verification) << "XYZ u2" << none << "-" << start << QStringList();
+    QTest::newRow("504 renames only") << int(Command::CategoryRename) << "f2 Renamed" << none << "-" << start << QStringList();
 }
 
 void TestDirectoryPackets::contactPackets()
@@ -555,7 +555,7 @@ void TestDirectoryPackets::contactPackets()
 
     QCOMPARE(contacts->members(QStringLiteral("f1")), first);
     QCOMPARE(contacts->members(QStringLiteral("f2")), second);
-    if (command == 504)
+    if (Command(command) == Command::CategoryRename)
         QCOMPARE(contacts->folderName(QStringLiteral("f2")), QStringLiteral("Renamed"));
 }
 

@@ -174,7 +174,7 @@ void TestOrgSync::operations()
         if (restart) {
             f.restart();
             setPresence(f.manager.get());
-            Packet login(8);
+            Packet login(Command::Login);
             login.setParameters({QStringLiteral("me"), QStringLiteral("site")});
             f.manager->getPacket(&login, nullptr);
             QCOMPARE(orgRows(), FullOrgRows);
@@ -226,13 +226,13 @@ void TestOrgSync::unusableDocuments()
     QFETCH(QString, mode);
     DirectoryFixture f;
     setPresence(f.manager.get());
-    Packet first(815);
+    Packet first(Command::SyncState);
     first.setParameters({"1", "7"});
     first.setBody(fixture("full.xml"));
     f.manager->getPacket(&first, nullptr);
     QCOMPARE(f.settings->m_orgSyncId, QStringLiteral("7"));
 
-    Packet bad(815);
+    Packet bad(Command::SyncState);
     bad.setParameters({mode, "8"});
     bad.setBody(fixture(document));
     f.manager->getPacket(&bad, nullptr);
@@ -405,7 +405,7 @@ void TestOrgSync::logFile()
     f.settings->m_attachDir = f.folder.path() + QStringLiteral("/received/files");
     const QByteArray full = fixture("full.xml");
     const QByteArray update = fixture("update_departments.xml");
-    Packet packet(815);
+    Packet packet(Command::SyncState);
     packet.setParameters({"1", "5"});
     packet.setBody(full);
     f.manager->getPacket(&packet, nullptr);

@@ -14,6 +14,7 @@
 #include "Workstation/maindialog.h"
 #include "Workstation/tabwidget_recent.h"
 #include "Data/userdatabase.h"
+#include "support/stubpanelhost.h"
 
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -46,6 +47,7 @@ struct Run
         manager->setLoginValues(login);
         manager->openDatabase();
         manager->groupManager()->openDataBase();
+        chat.setDirectory(manager.get());
         chat.setLoginValues(login);
         chat.openDatabase();
     }
@@ -387,7 +389,11 @@ void TestRecentManager::onScreenChatIsNotCounted()
     auto run = start();
     RecentManager *recent = run->recent();
     recent->readSettings();
-    MainDialog panel;
+    StubPanelHost host;
+    host.directory = run->manager.get();
+    host.chat = &run->chat;
+    host.appSettings = run->settings.get();
+    MainDialog panel(host);
     panel.setCurrentTab(1);
     panel.show();
     QVERIFY(QTest::qWaitForWindowExposed(&panel));

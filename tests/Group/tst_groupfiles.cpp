@@ -8,6 +8,7 @@
 #include "support/testfiles.h"
 #include "Data/userdatabase.h"
 
+#include "Chat/chatmanager.h"
 #include "Chat/groupchatdialog.h"
 #include "Data/groupdata.h"
 #include "Group/groupfilebox.h"
@@ -533,7 +534,7 @@ void TestGroupFiles::removal()
 void TestGroupFiles::groupPageOpensOnePanel()
 {
     store().addFile(m_group, QStringLiteral("page.txt"), "1", m_other, 1000000);
-    GroupChatDialog page(m_group);
+    GroupChatDialog page(m_group, nullptr, AppSession::app()->chatManager());
     page.onShareFile();
     GroupFileView *view = GroupFileView::panel(m_group);
     QVERIFY(view);

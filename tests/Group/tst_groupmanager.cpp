@@ -314,12 +314,12 @@ void TestGroupManager::demoAccountAgainstServer()
     QStringList asked;
     Packet request;
     for (int i = 0; i < expected.size(); ++i) {
-        QVERIFY(session.server.waitForCommand(405, 5000, &request));
+        QVERIFY(session.server.waitForCommand(Command::GroupInfo, 5000, &request));
         asked << request.parameterAt(0);
     }
     asked.sort();
     QCOMPARE(asked, sorted);
-    QVERIFY(session.server.waitForCommand(412, 5000, &request));
+    QVERIFY(session.server.waitForCommand(Command::GroupShieldList, 5000, &request));
     QCOMPARE(request.parameterAt(0), QStringLiteral("0"));
     QCOMPARE(QString::fromUtf8(request.property(QStringLiteral("data"))), sorted.join('|') + '|');
 

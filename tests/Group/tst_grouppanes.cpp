@@ -26,6 +26,7 @@
 #include "Workstation/tabwidget_recent.h"
 #include "support/appsession.h"
 #include "support/apptestmain.h"
+#include "support/packetfields.h"
 #include "support/whenmodal.h"
 
 #include <QFrame>
@@ -37,11 +38,6 @@
 #include <QTranslator>
 
 namespace {
-
-QString propertyOf(const Packet &packet, const char *key)
-{
-    return QString::fromUtf8(Packet::untilNul(packet.property(QLatin1String(key))));
-}
 
 // Reaches QObject::receivers() to count the pane's connections to a record.
 struct ReceiverCount : QObject
@@ -229,7 +225,7 @@ void TestGroupPanes::edits()
         QVERIFY(field->isEditAble());
         field->setText(name);
         emit field->editingFinished();
-        QVERIFY(m_session.nextPacketFor(403, id, &sent));
+        QVERIFY(m_session.nextPacketFor(Command::GroupRename, id, &sent));
         QCOMPARE(sent.parameterAt(1), name);
         if (accepted) {
             QTRY_COMPARE(group->name(), name);
@@ -253,7 +249,7 @@ void TestGroupPanes::edits()
         QVERIFY(box->isEditing());
         box->setPlainText(text);
         box->saveButton()->click();
-        QVERIFY(m_session.nextPacketFor(notice ? 413 : 406, id, &sent));
+        QVERIFY(m_session.nextPacketFor(notice ? Command::GroupSetNotice : Command::GroupSetInfo, id, &sent));
         if (notice) {
             QCOMPARE(propertyOf(sent, "notice"), text);
             QCOMPARE(propertyOf(sent, "aenflag"), QStringLiteral("0"));
@@ -281,7 +277,7 @@ void TestGroupPanes::edits()
             dialog->okButton()->click();
         });
         child<QToolButton>(pane(), "btn_grouppixmap")->click();
-        QVERIFY(m_session.nextPacketFor(410, id, &sent, 15000));
+        QVERIFY(m_session.nextPacketFor(Command::GroupSetPicture, id, &sent, 15000));
         QVERIFY(propertyOf(sent, "pic").startsWith(QLatin1String("/upload/")));
         if (accepted) {
             QTRY_VERIFY(group->image().cacheKey() != before && !group->image().isNull());
@@ -294,7 +290,7 @@ void TestGroupPanes::edits()
     }
     case Disband: {
         child<QPushButton>(pane(), "btn_disbandGroup")->click();
-        QVERIFY(m_session.nextPacketFor(404, id, &sent));
+        QVERIFY(m_session.nextPacketFor(Command::GroupDelete, id, &sent));
         QCOMPARE(sent.parameterAt(1), group->name());
         if (accepted) {
             QTRY_VERIFY(!record(id));
@@ -329,10 +325,10 @@ void TestGroupPanes::blankNameIsNotSent()
     emit field->editingFinished();
     emit field->editingFinished();
     Packet sent;
-    QVERIFY(m_session.nextPacketFor(403, m_owned, &sent));
+    QVERIFY(m_session.nextPacketFor(Command::GroupRename, m_owned, &sent));
     QCOMPARE(sent.parameterAt(1), QStringLiteral(" Spaced "));
     QTRY_COMPARE(group->name(), QStringLiteral(" Spaced "));
-    QVERIFY(!m_session.server.waitForCommand(403, 0));
+    QVERIFY(!m_session.server.waitForCommand(Command::GroupRename, 0));
 }
 
 void TestGroupPanes::invitationLeavesOutMembersAndRepeats()
@@ -363,7 +359,7 @@ void TestGroupPanes::invitationLeavesOutMembersAndRepeats()
 
     pane()->initCurrentGroupSettingWidget(m_owned);
     child<QPushButton>(pane(), "btn_member")->click();
-    QVERIFY(m_session.nextPacketFor(416, m_owned));
+    QVERIFY(m_session.nextPacketFor(Command::GroupMembers, m_owned));
     QTRY_VERIFY(pane()->members()->contains(member));
     const int rowsBefore = pane()->members()->model()->rowCount();
 
@@ -375,7 +371,7 @@ void TestGroupPanes::invitationLeavesOutMembersAndRepeats()
     });
     child<QToolButton>(pane(), "btn_addMember")->click();
     Packet sent;
-    QVERIFY(m_session.nextPacketFor(417, m_owned, &sent));
+    QVERIFY(m_session.nextPacketFor(Command::GroupInvite, m_owned, &sent));
     QVERIFY(fixed.contains("Person@" + member));
     const QStringList entries = propertyOf(sent, "ssid1_userinfos").split('|');
     QCOMPARE(propertyOf(sent, "ssid2_userinfos"), propertyOf(sent, "ssid1_userinfos"));
@@ -403,13 +399,13 @@ void TestGroupPanes::invitationLeavesOutMembersAndRepeats()
         }
     }
     QVERIFY(!outsider.isEmpty());
-    m_session.server.replyError(417, 201);
+    m_session.server.replyError(Command::GroupInvite, 201);
     whenModal<addMemberDlg>([outsider](addMemberDlg *picker) {
         picker->m_newKeys = QStringList{"Person@" + outsider};
         picker->accept();
     });
     child<QToolButton>(pane(), "btn_addMember")->click();
-    QVERIFY(m_session.nextPacketFor(417, m_owned));
+    QVERIFY(m_session.nextPacketFor(Command::GroupInvite, m_owned));
     QTRY_COMPARE(m_session.boxes, QStringList{CommonSocket::getErrorString(201)});
     QCOMPARE(pane()->members()->model()->rowCount(), rowsAfter);
     QVERIFY(!pane()->members()->contains(outsider));
@@ -440,13 +436,13 @@ void TestGroupPanes::showingBookkeeping()
 
     // The member page asks for the list each time it is chosen, not when
     // it is chosen again while shown.
-    m_session.skipPackets(416);
+    m_session.skipPackets(Command::GroupMembers);
     for (const char *page : {"btn_member", "btn_member", "btn_profile", "btn_member"})
         child<QPushButton>(pane(), page)->click();
-    QVERIFY(m_session.nextPacketFor(416, m_owned));
-    QVERIFY(m_session.nextPacketFor(416, m_owned));
+    QVERIFY(m_session.nextPacketFor(Command::GroupMembers, m_owned));
+    QVERIFY(m_session.nextPacketFor(Command::GroupMembers, m_owned));
     QTRY_VERIFY(pane()->members()->count() > 0);
-    QVERIFY(!m_session.server.waitForCommand(416, 0));
+    QVERIFY(!m_session.server.waitForCommand(Command::GroupMembers, 0));
     child<QPushButton>(pane(), "btn_profile")->click();
 
     // The alert mode is kept here only.
@@ -454,7 +450,7 @@ void TestGroupPanes::showingBookkeeping()
     QVERIFY(owned->shieldFlag());
     child<QRadioButton>(pane(), "no_shieldMsg_radioBtn")->click();
     QVERIFY(!owned->shieldFlag());
-    QVERIFY(!m_session.server.waitForCommand(411, 0));
+    QVERIFY(!m_session.server.waitForCommand(Command::GroupShield, 0));
 
     // An unknown group: nothing of the last one stays, nothing can be done.
     pane()->initCurrentGroupSettingWidget(QStringLiteral("G9999"));
@@ -507,7 +503,7 @@ void TestGroupPanes::discussionRenameAndRefusal()
     DiscussionGroupProfileWidget *talk = DiscussionGroupProfileWidget::getDiscussionProfileWidgetById();
     GroupData *group = record(m_talk);
     talk->initDiscussion(m_talk);
-    QVERIFY(m_session.nextPacketFor(416, m_talk));
+    QVERIFY(m_session.nextPacketFor(Command::GroupMembers, m_talk));
     QTRY_VERIFY(talk->members()->count() > 0);
     QCOMPARE(child<QLabel>(talk, "label_discussionMember")->text(),
              DiscussionGroupProfileWidget::tr("Discussion memberlist(%1)").arg(group->memberCount()));
@@ -518,11 +514,11 @@ void TestGroupPanes::discussionRenameAndRefusal()
     emit field->editingFinished();
     QCOMPARE(field->text(), before);
 
-    m_session.server.replyError(403, 912);
+    m_session.server.replyError(Command::GroupRename, 912);
     field->setText(QStringLiteral("Refused talk"));
     emit field->editingFinished();
     emit field->editingFinished();
-    QVERIFY(m_session.nextPacketFor(403, m_talk));
+    QVERIFY(m_session.nextPacketFor(Command::GroupRename, m_talk));
     QTRY_COMPARE(m_session.boxes, QStringList{refusal()});
     QCOMPARE(field->text(), before);
     QCOMPARE(group->name(), before);
@@ -530,7 +526,7 @@ void TestGroupPanes::discussionRenameAndRefusal()
     field->setText(QStringLiteral("Accepted talk"));
     emit field->editingFinished();
     Packet sent;
-    QVERIFY(m_session.nextPacketFor(403, m_talk, &sent));
+    QVERIFY(m_session.nextPacketFor(Command::GroupRename, m_talk, &sent));
     QCOMPARE(sent.parameterAt(1), QStringLiteral("Accepted talk"));
     QTRY_COMPARE(group->name(), QStringLiteral("Accepted talk"));
     QCOMPARE(m_session.boxes.size(), 1);
@@ -571,10 +567,10 @@ void TestGroupPanes::discussionSettingsPopup()
     QVERIFY(!popup->switchControl()->isChecked());
 
     // Quit leaves at once, unasked; a refusal is told and the discussion stays.
-    m_session.server.replyError(402, 912);
+    m_session.server.replyError(Command::GroupExit, 912);
     emit popup->quitButton()->pressed();
     Packet sent;
-    QVERIFY(m_session.nextPacketFor(402, m_talk, &sent));
+    QVERIFY(m_session.nextPacketFor(Command::GroupExit, m_talk, &sent));
     QCOMPARE(sent.parameterAt(1), group->name());
     QTRY_VERIFY(!popup);
     QTRY_COMPARE(m_session.boxes, QStringList{refusal()});
@@ -591,21 +587,21 @@ void TestGroupPanes::menuPictureCardAndRename()
         dialog->findChild<QToolButton *>(QStringLiteral("btn_boyPic"))->click();
         dialog->okButton()->click();
     });
-    groupItemMenuSlot::onModifyHead(m_owned);
+    groupItemMenuSlot::onModifyHead(AppSession::directory(), m_owned);
     Packet sent;
-    QVERIFY(m_session.nextPacketFor(410, m_owned, &sent, 15000));
+    QVERIFY(m_session.nextPacketFor(Command::GroupSetPicture, m_owned, &sent, 15000));
     QVERIFY(propertyOf(sent, "pic").startsWith(QLatin1String("/upload/")));
     QTRY_VERIFY(group->image().cacheKey() != before);
 
     // A refused card name is told.
-    m_session.server.replyError(456, 912);
+    m_session.server.replyError(Command::GroupCard, 912);
     GetTextDialog::setAnswerHandler([](GetTextDialog *dialog) {
         dialog->setText(QStringLiteral(" Card "));
         return int(QDialog::Accepted);
     });
     auto restore = qScopeGuard([] { GetTextDialog::setAnswerHandler({}); });
-    groupItemMenuSlot::onModifyCard(m_owned);
-    QVERIFY(m_session.nextPacketFor(456, m_owned, &sent));
+    groupItemMenuSlot::onModifyCard(AppSession::directory(), m_owned);
+    QVERIFY(m_session.nextPacketFor(Command::GroupCard, m_owned, &sent));
     QCOMPARE(sent.parameterAt(1), ownId());
     QTRY_COMPARE(m_session.boxes, QStringList{refusal()});
 
@@ -614,8 +610,8 @@ void TestGroupPanes::menuPictureCardAndRename()
         dialog->setText(QStringLiteral("Menu name"));
         return int(QDialog::Accepted);
     });
-    groupItemMenuSlot::onRename(m_owned);
-    QVERIFY(m_session.nextPacketFor(403, m_owned, &sent));
+    groupItemMenuSlot::onRename(AppSession::directory(), m_owned);
+    QVERIFY(m_session.nextPacketFor(Command::GroupRename, m_owned, &sent));
     QCOMPARE(sent.parameterAt(1), QStringLiteral("Menu name"));
     QTRY_COMPARE(group->name(), QStringLiteral("Menu name"));
     QCOMPARE(m_session.boxes.size(), 1);
@@ -636,9 +632,9 @@ void TestGroupPanes::menuExit()
     QFETCH(QString, question);
     const QString id = talk ? m_talk : m_foreign;
     QVERIFY(record(id));
-    groupItemMenuSlot::onExit(id);
+    groupItemMenuSlot::onExit(AppSession::directory(), id);
     Packet sent;
-    QVERIFY(m_session.nextPacketFor(402, id, &sent));
+    QVERIFY(m_session.nextPacketFor(Command::GroupExit, id, &sent));
     QCOMPARE(m_session.boxes, QStringList{question});
     QTRY_VERIFY(!record(id));
 }

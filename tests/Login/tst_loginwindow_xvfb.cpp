@@ -8,6 +8,7 @@
 #include "Workstation/maindialog.h"
 #include "support/apptestmain.h"
 #include "testserver.h"
+#include "support/xdotool.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -18,11 +19,6 @@
 #include <QX11Info>
 
 namespace {
-
-bool xdotool(const QStringList &arguments)
-{
-    return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
-}
 
 bool clickOn(QWidget *widget)
 {

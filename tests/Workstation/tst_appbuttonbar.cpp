@@ -25,7 +25,7 @@ void loadList(int applications, const QString &boardName = QString())
     if (!boardName.isEmpty())
         body += "<a s4=\"" + boardName.toUtf8() + "\" s14=\"board\" s6=\"1\" s5=\"[webserver]/board\"/>";
     body += "</l>";
-    Packet packet(259);
+    Packet packet(Command::GetPlugins);
     packet.setParameters({QStringLiteral("0")});
     packet.setBody(body);
     AppSession::app()->webApplications()->handleCmdGetPlugins(&packet);
@@ -69,7 +69,7 @@ void TestAppButtonBar::initTestCase()
 void TestAppButtonBar::buttonsFollowTheList()
 {
     loadList(3);
-    ButtonContainer bar;
+    ButtonContainer bar(AppSession::app()->webApplications());
     QCOMPARE(bar.buttons().size(), 3);
     ButtonWithRedPoint *first = bar.button(QStringLiteral("App00"));
     QVERIFY(first);
@@ -123,7 +123,7 @@ void TestAppButtonBar::dotAndNumber()
 void TestAppButtonBar::overflow()
 {
     loadList(8);
-    ButtonContainer bar;
+    ButtonContainer bar(AppSession::app()->webApplications());
     bar.resize(1000, 40);
     bar.show();
     QVERIFY(QTest::qWaitForWindowExposed(&bar));
@@ -163,7 +163,7 @@ void TestAppButtonBar::overflow()
 void TestAppButtonBar::pressAfterToken()
 {
     loadList(2);
-    ButtonContainer bar;
+    ButtonContainer bar(AppSession::app()->webApplications());
     QSignalSpy pressed(&bar, &ButtonContainer::sgnPluginPressed);
     QSignalSpy tokens(AppSession::app(), &VelApplication::getTokenFinished);
     bar.button(QStringLiteral("App01"))->click();

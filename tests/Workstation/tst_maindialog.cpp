@@ -459,9 +459,9 @@ void TestMainDialog::hoverFrameFollowsRow()
 
     // "View Profile" asks for the colleague's profile and shows it.
     view->setCurrentIndex(resultAt(main->resultModel(), "1.1"));
-    m_session.skipPackets(205);
+    m_session.skipPackets(Command::GetUserInfo);
     main->onSearchViewInfo();
-    QVERIFY(m_session.nextPacketFor(205, m_colleagues.at(1)));
+    QVERIFY(m_session.nextPacketFor(Command::GetUserInfo, m_colleagues.at(1)));
     QVERIFY(PersonalInfoWidget::instance());
     QCOMPARE(PersonalInfoWidget::instance()->currentUserId(), m_colleagues.at(1));
 
@@ -584,13 +584,13 @@ void TestMainDialog::createGroupFromMenu()
     QCOMPARE(dialog->counterText(), QStringLiteral("Contacts selected 0/1000"));
 
     // The dialog sends the creation and closes when the server confirms it.
-    m_session.skipPackets(401);
+    m_session.skipPackets(Command::GroupCreate);
     dialog->setGroupName(QStringLiteral("  Launch   team "));
     QVERIFY(dialog->pick(QStringLiteral("Person@") + m_colleagues.at(0)));
     QVERIFY(!dialog->pick(QStringLiteral("Person@") + ownId()));
     dialog->onAccept();
     Packet request;
-    QVERIFY(m_session.nextPacket(401, &request));
+    QVERIFY(m_session.nextPacket(Command::GroupCreate, &request));
     QCOMPARE(request.parameterAt(0), QStringLiteral("0"));
     QCOMPARE(request.parameterAt(1), QStringLiteral("Launch team"));
     QVERIFY(QString::fromUtf8(request.property(QStringLiteral("ssid1_userinfos"))).startsWith(m_colleagues.at(0) + ';'));
@@ -600,9 +600,9 @@ void TestMainDialog::createGroupFromMenu()
 void TestMainDialog::avatarAndSettingsButtons()
 {
     MainDialog *main = panel();
-    m_session.skipPackets(205);
+    m_session.skipPackets(Command::GetUserInfo);
     main->onUserpixmapBtnPressed();
-    QVERIFY(m_session.nextPacketFor(205, ownId()));
+    QVERIFY(m_session.nextPacketFor(Command::GetUserInfo, ownId()));
     QCOMPARE(PersonalInfoWidget::instance()->currentUserId(), ownId());
     QCOMPARE(PersonalInfoWidget::instance()->parentWidget(), main);
     QVERIFY(PersonalInfoWidget::instance()->isVisible());

@@ -17,6 +17,7 @@
 #include "Workstation/searchmodel.h"
 #include "Workstation/statusbutton.h"
 #include "support/orgtree.h"
+#include "support/roundtrip.h"
 #include "testserver.h"
 #include "velapplication.h"
 
@@ -113,12 +114,12 @@ private slots:
     void presenceButtonDisconnected();
 
 private:
-    QList<Packet> sent(quint16 command) const
+    QList<Packet> sent(Command command) const
     {
         QList<Packet> out;
         const int id = m_server->connectionOf(QStringLiteral("demo"));
         for (const Packet &packet : m_server->receivedPackets(id)) {
-            if (packet.command() == command)
+            if (packet.command() == commandNumber(command))
                 out << packet;
         }
         return out;
@@ -190,7 +191,7 @@ void TestOrgSession::initTestCase()
     timing.watchdogMsecs = 3600 * 1000;
     timing.reloginTickMsecs = 3600 * 1000; // the test logs in again itself
     app()->setTiming(timing);
-    m_button = std::make_unique<StatusButton>();
+    m_button = std::make_unique<StatusButton>(app()->socket(), app()->session());
 }
 
 void TestOrgSession::colleagueOrderBeforeLogin()
@@ -282,8 +283,8 @@ void TestOrgSession::reloginLeavesTree()
     QString problem;
     QTRY_VERIFY2(countersAgree(org()->root(), &problem), qPrintable(problem));
     // The relogin restores the user's presence on the new connection.
-    QTRY_COMPARE(sent(769).size(), 1);
-    QCOMPARE(sent(769).last().parameters(), QStringList{"1"});
+    QTRY_COMPARE(sent(Command::ChangeStatus).size(), 1);
+    QCOMPARE(sent(Command::ChangeStatus).last().parameters(), QStringList{"1"});
 }
 
 void TestOrgSession::presenceButtonIcons()
@@ -309,22 +310,22 @@ void TestOrgSession::presenceButtonIcons()
 void TestOrgSession::presenceButtonConnected()
 {
     QCOMPARE(app()->socket()->state(), QAbstractSocket::ConnectedState);
-    const int before = sent(769).size();
+    const int before = sent(Command::ChangeStatus).size();
     choose(VelApplication::StateBusy);
     QCOMPARE(m_button->icon().cacheKey(), entry(VelApplication::StateBusy)->icon().cacheKey());
-    QTRY_COMPARE(sent(769).size(), before + 1);
-    QCOMPARE(sent(769).last().parameters(), QStringList{"3"});
+    QTRY_COMPARE(sent(Command::ChangeStatus).size(), before + 1);
+    QCOMPARE(sent(Command::ChangeStatus).last().parameters(), QStringList{"3"});
     QTRY_COMPARE(ownState(), PersonData::Busy);
 
     // Dismissing the menu does nothing.
     choose(-1);
-    QTest::qWait(200);
-    QCOMPARE(sent(769).size(), before + 1);
+    QVERIFY(serverHasCaughtUp(app()->socket(), *m_server));
+    QCOMPARE(sent(Command::ChangeStatus).size(), before + 1);
     QCOMPARE(m_button->icon().cacheKey(), entry(VelApplication::StateBusy)->icon().cacheKey());
 
     choose(VelApplication::StateOffline);
-    QTRY_COMPARE(sent(769).size(), before + 2);
-    QCOMPARE(sent(769).last().parameters(), QStringList{"0"});
+    QTRY_COMPARE(sent(Command::ChangeStatus).size(), before + 2);
+    QCOMPARE(sent(Command::ChangeStatus).last().parameters(), QStringList{"0"});
     QCOMPARE(m_button->icon().cacheKey(), entry(VelApplication::StateOffline)->icon().cacheKey());
 }
 
@@ -342,8 +343,8 @@ void TestOrgSession::presenceButtonDisconnected()
     QCOMPARE(m_button->icon().cacheKey(), entry(VelApplication::StateOffline)->icon().cacheKey());
     QTRY_VERIFY(m_server->connectionOf(QStringLiteral("demo")) != before);
     QTRY_COMPARE(app()->userState(), int(VelApplication::StateDoNotDisturb));
-    QTRY_VERIFY(!sent(769).isEmpty());
-    QCOMPARE(sent(769).last().parameters(), QStringList{"5"});
+    QTRY_VERIFY(!sent(Command::ChangeStatus).isEmpty());
+    QCOMPARE(sent(Command::ChangeStatus).last().parameters(), QStringList{"5"});
 }
 
 int main(int argc, char **argv)

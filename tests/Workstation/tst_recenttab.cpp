@@ -68,6 +68,37 @@ QAction *entry(QMenu *menu, const QString &text)
     return nullptr;
 }
 
+// The application's services around the fixture's directory.
+class FixtureHost : public PanelHost
+{
+public:
+    explicit FixtureHost(DataManager *directory)
+        : m_directory(directory)
+    {
+    }
+
+    DataManager *dataManager() const override { return m_directory; }
+    ChatManager *chatManager() const override { return app()->chatManager(); }
+    CommonSocket *socket() const override { return app()->socket(); }
+    AppSettings *settings() const override { return app()->settings(); }
+    SessionController *session() const override { return app()->session(); }
+    WebApplicationService *webApplications() const override { return app()->webApplications(); }
+    const LoginValues &loginValues() const override { return app()->loginValues(); }
+    QSystemTrayIcon *trayIcon() const override { return app()->trayIcon(); }
+    MainDialog *mainDialog() const override { return app()->mainDialog(); }
+    QStringList onlineReminderList() const override { return app()->onlineReminderList(); }
+    int onlineReminderFlag() const override { return app()->onlineReminderFlag(); }
+    void addContact(const QString &userId, const QString &categoryId, QWidget *parent) override
+    {
+        app()->addContact(userId, categoryId, parent);
+    }
+
+private:
+    static VelApplication *app() { return VelApplication::instance(); }
+
+    DataManager *m_directory;
+};
+
 } // namespace
 
 class TestRecentTab : public QObject
@@ -106,6 +137,7 @@ private:
     }
 
     std::unique_ptr<DirectoryFixture> m_fixture;
+    std::unique_ptr<FixtureHost> m_host;
     std::unique_ptr<ChatManager> m_chat;
     std::unique_ptr<QWidget> m_window;
     tabWidget_Recent *m_tab = nullptr;
@@ -115,8 +147,11 @@ private:
 void TestRecentTab::init()
 {
     m_fixture.reset(new DirectoryFixture);
+    m_host.reset(new FixtureHost(m_fixture->manager.get()));
     m_chat.reset(new ChatManager);
     m_chat->setLoginValues(&m_fixture->login);
+    m_chat->setDirectory(m_fixture->manager.get());
+    m_chat->setHost(VelApplication::instance()->chatManager()->host());
     QVERIFY(m_chat->openDatabase());
     m_fixture->manager->groupManager()->openDataBase();
     m_fixture->manager->groupManager()->populateGroupModel(groupList());
@@ -130,6 +165,7 @@ void TestRecentTab::cleanup()
     m_tab = nullptr;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_chat.reset();
+    m_host.reset();
     m_fixture.reset();
 }
 
@@ -138,7 +174,7 @@ void TestRecentTab::makeTab()
 {
     m_window.reset(new QWidget);
     auto *layout = new QHBoxLayout(m_window.get());
-    m_tab = new tabWidget_Recent(m_window.get());
+    m_tab = new tabWidget_Recent(*m_host, m_window.get());
     m_tab->setClock([this] { return m_now; });
     layout->addWidget(m_tab);
     layout->addWidget(m_tab->createChild());
@@ -367,7 +403,7 @@ void TestRecentTab::contextMenus()
     DirectoryFixture::insertUser("u5", "Ben");
     m_fixture->manager->getPersonData("u1");
     m_fixture->manager->getPersonData("u5");
-    Packet config(225);
+    Packet config(Command::GetUserConfig);
     config.setParameters({"contact", VelApplication::instance()->loginValues().userId});
     config.setBody("u5;u7;\r\n0");
     VelApplication::instance()->handleCmdGetUserConfigPacket(&config);
@@ -389,7 +425,7 @@ void TestRecentTab::onlineReminderToggles()
     DirectoryFixture::insertUser("u1", "Anna");
     m_fixture->manager->getPersonData("u1");
     VelApplication *app = VelApplication::instance();
-    Packet config(225);
+    Packet config(Command::GetUserConfig);
     config.setParameters({"contact", app->loginValues().userId});
     config.setBody("u1;u7;\r\n3");
     app->handleCmdGetUserConfigPacket(&config);
@@ -400,7 +436,7 @@ void TestRecentTab::onlineReminderToggles()
     PacketRecorder wire(app->socket());
     std::unique_ptr<QMenu> menu(m_tab->contextMenu(m_tab->view()->currentIndex()));
     entry(menu.get(), "Cancel online reminder")->trigger();
-    QList<Packet> sent = wire.sent(226);
+    QList<Packet> sent = wire.sent(Command::SetUserConfig);
     QCOMPARE(sent.size(), 1);
     QCOMPARE(sent.at(0).parameterAt(0), QStringLiteral("contact"));
     QCOMPARE(sent.at(0).body(), QByteArray("u7;\r\n3"));

@@ -1,7 +1,10 @@
+#include "Network/loginvalues.h"
 #include "Workstation/basetab.h"
 #include "Workstation/basetoolbutton.h"
+#include "Workstation/panelhost.h"
 #include "Workstation/userpixmapbutton.h"
 #include "support/badgepixels.h"
+#include "support/stubpanelhost.h"
 
 #include <QPainter>
 #include <QtTest>
@@ -129,9 +132,11 @@ void TestTabButtons::avatarButton()
     QVERIFY2(qAbs(hoverBorder.blue() - hoverBorder.red()) < 40, qPrintable(hoverBorder.name()));
 }
 
+
 void TestTabButtons::baseTabHasNoPane()
 {
-    BaseTab tab;
+    StubPanelHost host;
+    BaseTab tab(host);
     QVERIFY(!tab.createChild());
     QCOMPARE(tab.windowFlags(), QWidget().windowFlags());
 }

@@ -40,7 +40,7 @@ public:
 
 Packet applicationList(const QByteArray &elements)
 {
-    Packet packet(259);
+    Packet packet(Command::GetPlugins);
     packet.setParameters({QStringLiteral("0")});
     packet.setBody("<l>" + elements + "</l>");
     return packet;
@@ -89,7 +89,7 @@ void TestTabWidgetAppPopup::initTestCase()
 {
     QVERIFY(m_session.login());
     QTRY_VERIFY(!AppSession::app()->webApplications()->plugins().isEmpty());
-    m_page = new tabwidget_app_popup;
+    m_page = new tabwidget_app_popup(*AppSession::app());
     m_page->resize(600, 400);
     m_page->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_page));
@@ -330,13 +330,13 @@ void TestTabWidgetAppPopup::badge()
 void TestTabWidgetAppPopup::myCollection()
 {
     loadList(QByteArray());
-    m_session.skipPackets(611);
+    m_session.skipPackets(Command::FavouriteList);
     const QModelIndex favourites = entry(QStringLiteral("My collection"));
     m_page->onPluginPressed(favourites);
     m_page->onPluginPressed(favourites);
     QCOMPARE(m_page->findChildren<CollectionWidget *>().size(), 2);
-    QVERIFY(m_session.nextPacket(611));
-    QVERIFY(m_session.nextPacket(611));
+    QVERIFY(m_session.nextPacket(Command::FavouriteList));
+    QVERIFY(m_session.nextPacket(Command::FavouriteList));
     for (CollectionWidget *window : m_page->findChildren<CollectionWidget *>()) {
         QVERIFY(window->isVisible());
         window->close();

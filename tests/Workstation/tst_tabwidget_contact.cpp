@@ -77,7 +77,7 @@ private:
 void TestTabWidgetContact::initTestCase()
 {
     QVERIFY(m_session.login());
-    m_tab = new tabWidget_contact;
+    m_tab = new tabWidget_contact(*AppSession::app());
     m_detail = m_tab->createChild();
     m_tab->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_tab));
@@ -180,11 +180,11 @@ void TestTabWidgetContact::moveToOffersTheOtherCategories()
 
     // The default category is the empty id.
     m_tab->view()->setCurrentIndex(contact);
-    m_session.skipPackets(506);
+    m_session.skipPackets(Command::ContactMove);
     move->actions().first()->trigger();
     delete menu;
     Packet request;
-    QVERIFY(m_session.nextPacket(506, &request));
+    QVERIFY(m_session.nextPacket(Command::ContactMove, &request));
     QCOMPARE(request.parameters(), QStringList{userId});
     QCOMPARE(request.property(QStringLiteral("newgroupid")), QByteArray());
     QCOMPARE(QString::fromUtf8(request.property(QStringLiteral("oldgroupid"))), holder);
@@ -241,12 +241,12 @@ void TestTabWidgetContact::categoryRequests()
         return int(QDialog::Accepted);
     });
 
-    m_session.skipPackets(503);
+    m_session.skipPackets(Command::CategoryCreate);
     QMenu *menu = m_tab->buildContextMenu(QModelIndex());
     menu->actions().first()->trigger();
     delete menu;
     Packet request;
-    QVERIFY(m_session.nextPacket(503, &request));
+    QVERIFY(m_session.nextPacket(Command::CategoryCreate, &request));
     QCOMPARE(request.parameterAt(0), QStringLiteral("Partners"));
     QCOMPARE(taken, m_tab->categoryNames());
     QVERIFY(taken.contains(QStringLiteral("同事")));
@@ -265,23 +265,23 @@ void TestTabWidgetContact::categoryRequests()
         return int(QDialog::Accepted);
     });
     m_tab->view()->setCurrentIndex(categoryRow(partners));
-    m_session.skipPackets(504);
+    m_session.skipPackets(Command::CategoryRename);
     m_tab->onRenameGroup();
-    QVERIFY(m_session.nextPacket(504, &request));
+    QVERIFY(m_session.nextPacket(Command::CategoryRename, &request));
     QCOMPARE(request.parameters(), (QStringList{partners, QStringLiteral("Suppliers")}));
     QCOMPARE(titles, (QStringList{"Rename friend group", "Please enter a new name"}));
 
     // Removing asks first; declining sends nothing.
     m_session.boxAnswer = QDialog::Rejected;
     m_session.boxes.clear();
-    m_session.skipPackets(505);
+    m_session.skipPackets(Command::CategoryDelete);
     m_tab->onDeleteGroup();
     QCOMPARE(m_session.boxes.size(), 1);
     QVERIFY(m_session.boxes.first().startsWith(QStringLiteral("Are you sure you want to delete the group?")));
-    QVERIFY(!m_session.nextPacket(505, nullptr, 300));
+    QVERIFY(!m_session.nextPacket(Command::CategoryDelete, nullptr, 300));
     m_session.boxAnswer = QDialog::Accepted;
     m_tab->onDeleteGroup();
-    QVERIFY(m_session.nextPacket(505, &request));
+    QVERIFY(m_session.nextPacket(Command::CategoryDelete, &request));
     QCOMPARE(request.parameterAt(0), partners);
     GetTextDialog::setAnswerHandler(nullptr);
 }
@@ -307,8 +307,8 @@ void TestTabWidgetContact::removingAContact_data()
     QTest::addColumn<int>("flags");
     QTest::addColumn<int>("command");
 
-    QTest::newRow("plain") << 0 << 502;
-    QTest::newRow("by verification") << 0x400 << 510;
+    QTest::newRow("plain") << 0 << int(Command::ContactRemove);
+    QTest::newRow("by verification") << 0x400 << int(Command::ContactRemoveNamed);
 }
 
 void TestTabWidgetContact::removingAContact()
@@ -330,7 +330,7 @@ void TestTabWidgetContact::removingAContact()
     login.featureFlags = kept;
     Packet request;
     QVERIFY(m_session.nextPacket(quint16(command), &request));
-    const QStringList expected = command == 502 ? QStringList{userId} : QStringList{userId, name};
+    const QStringList expected = Command(command) == Command::ContactRemove ? QStringList{userId} : QStringList{userId, name};
     QCOMPARE(request.parameters(), expected);
     QCOMPARE(QString::fromUtf8(request.property(QStringLiteral("groupid"))), categoryId);
     QVERIFY(m_session.boxes.isEmpty());
@@ -389,18 +389,18 @@ void TestTabWidgetContact::profileFollowsCurrentRow()
     // may not have reached the server yet: a request sent after them marks
     // where they end, so none is taken for one of ours.
     AppSession::app()->socket()->addGetUserConfig(QStringLiteral("end-of-earlier-cases"));
-    QVERIFY(m_session.nextPacketFor(225, QStringLiteral("end-of-earlier-cases")));
-    m_session.skipPackets(205);
+    QVERIFY(m_session.nextPacketFor(Command::GetUserConfig, QStringLiteral("end-of-earlier-cases")));
+    m_session.skipPackets(Command::GetUserInfo);
     m_tab->view()->setCurrentIndex(contact);
-    QVERIFY(m_session.nextPacketFor(205, userId));
+    QVERIFY(m_session.nextPacketFor(Command::GetUserInfo, userId));
     QCOMPARE(m_tab->detailPane()->currentWidget(), m_tab->profilePane());
     QCOMPARE(m_tab->profilePane()->currentUserId(), userId);
     // Clicking the current row again asks nothing; returning to it does.
     m_tab->view()->setCurrentIndex(contact);
-    QVERIFY(!m_session.nextPacketFor(205, userId, nullptr, 300));
+    QVERIFY(!m_session.nextPacketFor(Command::GetUserInfo, userId, nullptr, 300));
     m_tab->view()->setCurrentIndex(category);
     m_tab->view()->setCurrentIndex(contact);
-    QVERIFY(m_session.nextPacketFor(205, userId));
+    QVERIFY(m_session.nextPacketFor(Command::GetUserInfo, userId));
 
     // A category click toggles it.
     const bool expanded = m_tab->view()->isExpanded(category);

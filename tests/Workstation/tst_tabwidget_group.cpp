@@ -7,6 +7,7 @@
 #include "Data/groupnode.h"
 #include "Group/discussiongroupprofilewidget.h"
 #include "Group/groupsettingwidget.h"
+#include "Network/groupkind.h"
 #include "Tool/gettextdialog.h"
 #include "Tool/urlview.h"
 #include "View/baseproxymodel.h"
@@ -75,11 +76,11 @@ private:
 void TestTabWidgetGroup::initTestCase()
 {
     QVERIFY(m_session.login());
-    m_tab = new tabWidget_Group;
+    m_tab = new tabWidget_Group(*AppSession::app());
     m_detail = m_tab->createChild();
     m_tab->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_tab));
-    QVERIFY(groupOfKind(0) && groupOfKind(1) && groupOfKind(2));
+    QVERIFY(groupOfKind(GroupKind::Group) && groupOfKind(GroupKind::Team) && groupOfKind(GroupKind::Discussion));
 }
 
 void TestTabWidgetGroup::cleanupTestCase()
@@ -111,18 +112,18 @@ void TestTabWidgetGroup::menus_data()
     QTest::addColumn<bool>("owner");
     QTest::addColumn<QStringList>("expected");
 
-    QTest::newRow("own team") << 1 << true
+    QTest::newRow("own team") << int(GroupKind::Team) << true
                               << QStringList{"Send group message", "Modify group card", "Group msg setting",
                                              "Rename group", "Modify group head", "Message log", "-",
                                              "Disband group"};
-    QTest::newRow("team of another") << 1 << false
+    QTest::newRow("team of another") << int(GroupKind::Team) << false
                                      << QStringList{"Send group message", "Modify group card", "Group msg setting",
                                                     "Message log", "-", "Exit group"};
-    QTest::newRow("own group") << 0 << true
+    QTest::newRow("own group") << int(GroupKind::Group) << true
                                << QStringList{"Send group message", "Modify group card", "Group msg setting",
                                               "Rename group", "Modify group head", "Message log", "-",
                                               "Disband group"};
-    QTest::newRow("own discussion") << 2 << true
+    QTest::newRow("own discussion") << int(GroupKind::Discussion) << true
                                     << QStringList{"Send discussion message", "Discussion groupmsg setting",
                                                    "Modify theme", "Message log", "-", "Exit discuss group"};
 }
@@ -154,7 +155,7 @@ void TestTabWidgetGroup::menus()
 
 void TestTabWidgetGroup::alertEntryKeepsTheChosenSetting()
 {
-    GroupData *group = groupOfKind(0);
+    GroupData *group = groupOfKind(GroupKind::Group);
     group->updateShieldFlag(false);
     auto choose = [&](const QString &text) {
         QMenu *menu = m_tab->buildContextMenu(rowOf(group));
@@ -176,8 +177,8 @@ void TestTabWidgetGroup::alertEntryKeepsTheChosenSetting()
 
 void TestTabWidgetGroup::actionsActOnTheClickedGroup()
 {
-    GroupData *current = groupOfKind(0);
-    GroupData *clicked = groupOfKind(0, current);
+    GroupData *current = groupOfKind(GroupKind::Group);
+    GroupData *clicked = groupOfKind(GroupKind::Group, current);
     QVERIFY(clicked);
     m_tab->view()->setCurrentIndex(rowOf(current));
     QCOMPARE(m_tab->getCurrentGroupId(), current->id());
@@ -186,12 +187,12 @@ void TestTabWidgetGroup::actionsActOnTheClickedGroup()
         dialog->setText(QStringLiteral("  Card  name "));
         return int(QDialog::Accepted);
     });
-    m_session.skipPackets(456);
+    m_session.skipPackets(Command::GroupCard);
     QMenu *menu = m_tab->buildContextMenu(rowOf(clicked));
     entry(menu, QStringLiteral("Modify group card"))->trigger();
     delete menu;
     Packet request;
-    QVERIFY(m_session.nextPacket(456, &request));
+    QVERIFY(m_session.nextPacket(Command::GroupCard, &request));
     QCOMPARE(request.parameters(), (QStringList{clicked->id(), ownId(), QStringLiteral("Card name")}));
 
     // Renaming offers the current name, which cannot be confirmed unchanged.
@@ -203,12 +204,12 @@ void TestTabWidgetGroup::actionsActOnTheClickedGroup()
         dialog->setText(QStringLiteral("Renamed"));
         return int(QDialog::Accepted);
     });
-    m_session.skipPackets(403);
+    m_session.skipPackets(Command::GroupRename);
     menu = m_tab->buildContextMenu(rowOf(clicked));
     entry(menu, QStringLiteral("Rename group"))->trigger();
     delete menu;
     QCOMPARE(seen, (QStringList{"Modify theme", clicked->name(), "0"}));
-    QVERIFY(m_session.nextPacket(403, &request));
+    QVERIFY(m_session.nextPacket(Command::GroupRename, &request));
     QCOMPARE(request.parameters(), (QStringList{clicked->id(), QStringLiteral("Renamed")}));
     clicked->setOwnerId(keptOwner);
     GetTextDialog::setAnswerHandler(nullptr);
@@ -229,9 +230,9 @@ void TestTabWidgetGroup::exitAsks_data()
     QTest::addColumn<QString>("question");
     QTest::addColumn<int>("command");
 
-    QTest::newRow("member of a group") << 0 << false << "Sure to quit the group?" << 402;
-    QTest::newRow("owner of a team") << 1 << true << "Sure to disband the group?" << 404;
-    QTest::newRow("creator of a discussion") << 2 << true << "Sure to quit the talk?" << 402;
+    QTest::newRow("member of a group") << int(GroupKind::Group) << false << "Sure to quit the group?" << int(Command::GroupExit);
+    QTest::newRow("owner of a team") << int(GroupKind::Team) << true << "Sure to disband the group?" << int(Command::GroupDelete);
+    QTest::newRow("creator of a discussion") << int(GroupKind::Discussion) << true << "Sure to quit the talk?" << int(Command::GroupExit);
 }
 
 void TestTabWidgetGroup::exitAsks()
@@ -244,7 +245,7 @@ void TestTabWidgetGroup::exitAsks()
     GroupData *group = groupOfKind(kind);
     const QString keptOwner = group->ownerId();
     group->setOwnerId(owner ? ownId() : QStringLiteral("U09999"));
-    const QString exitText = kind == 2 ? QStringLiteral("Exit discuss group")
+    const QString exitText = kind == GroupKind::Discussion ? QStringLiteral("Exit discuss group")
                                        : (owner ? QStringLiteral("Disband group") : QStringLiteral("Exit group"));
     m_session.boxes.clear();
     m_session.skipPackets(quint16(command));
@@ -261,12 +262,12 @@ void TestTabWidgetGroup::exitAsks()
 void TestTabWidgetGroup::selectingShowsPaneAndAsksServer()
 {
     QStackedWidget *detail = m_tab->detailPane();
-    const GroupData *team = groupOfKind(1);
-    m_session.skipPackets(414);
-    m_session.skipPackets(405);
+    const GroupData *team = groupOfKind(GroupKind::Team);
+    m_session.skipPackets(Command::GroupNotice);
+    m_session.skipPackets(Command::GroupInfo);
     m_tab->view()->setCurrentIndex(rowOf(team));
-    QVERIFY(m_session.nextPacketFor(414, team->id()));
-    QVERIFY(m_session.nextPacketFor(405, team->id()));
+    QVERIFY(m_session.nextPacketFor(Command::GroupNotice, team->id()));
+    QVERIFY(m_session.nextPacketFor(Command::GroupInfo, team->id()));
     QCOMPARE(detail->currentWidget(), GroupSettingWidget::getGroupSettingWidget());
     QCOMPARE(GroupSettingWidget::getGroupSettingWidget()->currentGroupId(), team->id());
     // The member list arrives later and fills the pane.
@@ -274,12 +275,12 @@ void TestTabWidgetGroup::selectingShowsPaneAndAsksServer()
         QStringLiteral("<l><m s1=\"u1\" s3=\"Card\"/><m s1=\"u2\" s3=\"Two\"/></l>"));
     QCOMPARE(GroupSettingWidget::getGroupSettingWidget()->memberNames(), (QStringList{"Card", "Two"}));
 
-    const GroupData *discussion = groupOfKind(2);
-    m_session.skipPackets(414);
+    const GroupData *discussion = groupOfKind(GroupKind::Discussion);
+    m_session.skipPackets(Command::GroupNotice);
     m_tab->view()->setCurrentIndex(rowOf(discussion));
-    QVERIFY(m_session.nextPacketFor(405, discussion->id()));
-    QVERIFY(m_session.nextPacketFor(416, discussion->id()));
-    QVERIFY(!m_session.nextPacketFor(414, discussion->id(), nullptr, 300));
+    QVERIFY(m_session.nextPacketFor(Command::GroupInfo, discussion->id()));
+    QVERIFY(m_session.nextPacketFor(Command::GroupMembers, discussion->id()));
+    QVERIFY(!m_session.nextPacketFor(Command::GroupNotice, discussion->id(), nullptr, 300));
     QCOMPARE(detail->currentWidget(), DiscussionGroupProfileWidget::getDiscussionProfileWidgetById());
 
     m_tab->view()->setCurrentIndex(m_tab->proxy()->index(0, 0));
@@ -288,7 +289,7 @@ void TestTabWidgetGroup::selectingShowsPaneAndAsksServer()
 
 void TestTabWidgetGroup::foldersAndDoubleClicks()
 {
-    const QModelIndex folder = rowOf(groupOfKind(0)).parent();
+    const QModelIndex folder = rowOf(groupOfKind(GroupKind::Group)).parent();
     QVERIFY(m_tab->view()->isExpanded(folder));
     m_tab->onItemClicked(folder);
     QVERIFY(!m_tab->view()->isExpanded(folder));
@@ -298,7 +299,7 @@ void TestTabWidgetGroup::foldersAndDoubleClicks()
     QSignalSpy chats(AppSession::app()->chatManager(), &ChatManager::sgnSetChat);
     m_tab->onViewDoubleClicked(folder);
     QCOMPARE(chats.count(), 0);
-    const GroupData *group = groupOfKind(2);
+    const GroupData *group = groupOfKind(GroupKind::Discussion);
     m_tab->onViewDoubleClicked(rowOf(group));
     QCOMPARE(chats.count(), 1);
     QCOMPARE(chats.at(0), (QVariantList{3, group->id()}));
@@ -307,7 +308,7 @@ void TestTabWidgetGroup::foldersAndDoubleClicks()
 void TestTabWidgetGroup::messageLog()
 {
     // Values are percent-encoded into the address.
-    const QUrl odd = tabWidget_Group::messageLogUrl(QStringLiteral("G 1&x=2"));
+    const QUrl odd = tabWidget_Group::messageLogUrl(AppSession::app()->loginValues(), QStringLiteral("G 1&x=2"));
     QVERIFY(odd.toString(QUrl::FullyEncoded).contains(QStringLiteral("selected=G%201%26x%3D2&uid=")));
     QCOMPARE(QUrlQuery(odd).queryItemValue(QStringLiteral("selected"), QUrl::FullyDecoded),
              QStringLiteral("G 1&x=2"));
@@ -315,8 +316,8 @@ void TestTabWidgetGroup::messageLog()
     // Asked twice before the token comes: one window, for the clicked group.
     const QString key = QStringLiteral("message_manager");
     delete UrlView::window(key);
-    const GroupData *current = groupOfKind(0);
-    const GroupData *clicked = groupOfKind(1);
+    const GroupData *current = groupOfKind(GroupKind::Group);
+    const GroupData *clicked = groupOfKind(GroupKind::Team);
     m_tab->view()->setCurrentIndex(rowOf(current));
     QSignalSpy tokens(AppSession::app(), &VelApplication::getTokenFinished);
     for (int i = 0; i < 2; ++i) {

@@ -78,7 +78,7 @@ private:
 void TestTabWidgetOrg::initTestCase()
 {
     QVERIFY(m_session.login());
-    m_tab = new tabWidget_ORG;
+    m_tab = new tabWidget_ORG(*AppSession::app());
     m_detail = m_tab->createChild();
     m_tab->resize(300, 600);
     m_tab->show();
@@ -177,7 +177,7 @@ void TestTabWidgetOrg::optionsFromSettings()
     settings->m_iconSize = iconSize;
     settings->m_personFirst = personFirst;
     settings->m_showOnline = hideOffline;
-    tabWidget_ORG tab;
+    tabWidget_ORG tab(*AppSession::app());
     QCOMPARE(checkedText(tab.avatarGroup()), avatar);
     QCOMPARE(checkedText(tab.sortGroup()), sort);
     QCOMPARE(tab.hideOfflineAction()->isChecked(), hideOffline);
@@ -302,10 +302,10 @@ void TestTabWidgetOrg::addToFriend()
     QCOMPARE(names.first(), QStringLiteral("Default Group"));
     QCOMPARE(names.at(1), contacts->folderName(categories.first()));
 
-    m_session.skipPackets(501);
+    m_session.skipPackets(Command::ContactAdd);
     add->menu()->actions().at(1)->trigger();
     delete menu;
-    QVERIFY(m_session.nextPacketFor(501, userId));
+    QVERIFY(m_session.nextPacketFor(Command::ContactAdd, userId));
     QTRY_VERIFY(contacts->members(categories.first()).contains(userId));
     select({});
 }
@@ -318,7 +318,7 @@ void TestTabWidgetOrg::onlineReminder()
     QVERIFY(!AppSession::app()->onlineReminderList().contains(userId));
     select({row});
 
-    m_session.skipPackets(226);
+    m_session.skipPackets(Command::SetUserConfig);
     QMenu *menu = m_tab->buildContextMenu(row);
     QAction *reminder = entry(menu, QStringLiteral("Online reminder"));
     // No tick box: one beside "Cancel online reminder" would say the opposite.
@@ -326,7 +326,7 @@ void TestTabWidgetOrg::onlineReminder()
     reminder->trigger();
     delete menu;
     Packet request;
-    QVERIFY(m_session.nextPacket(226, &request));
+    QVERIFY(m_session.nextPacket(Command::SetUserConfig, &request));
     QVERIFY(QString::fromUtf8(request.body()).contains(userId));
 
     // The entry reads "Cancel" once the server's list has come back.
@@ -337,7 +337,7 @@ void TestTabWidgetOrg::onlineReminder()
     QVERIFY(!reminder->isCheckable());
     reminder->trigger();
     delete menu;
-    QVERIFY(m_session.nextPacket(226, &request));
+    QVERIFY(m_session.nextPacket(Command::SetUserConfig, &request));
     QVERIFY(!QString::fromUtf8(request.body()).contains(userId));
     QTRY_VERIFY(!AppSession::app()->onlineReminderList().contains(userId));
     select({});
@@ -419,9 +419,9 @@ void TestTabWidgetOrg::clicksAndDoubleClicks()
 
     const QModelIndex row = memberRow(department, QString());
     const QString userId = row.data(IdRole).toString();
-    m_session.skipPackets(205);
+    m_session.skipPackets(Command::GetUserInfo);
     m_tab->onItemClicked(row);
-    QVERIFY(m_session.nextPacketFor(205, userId));
+    QVERIFY(m_session.nextPacketFor(Command::GetUserInfo, userId));
     QCOMPARE(m_tab->detailPane()->currentWidget(), m_tab->profilePane());
     QCOMPARE(m_tab->profilePane()->currentUserId(), userId);
 

@@ -1,6 +1,7 @@
 #ifndef FILESERVEROVERRIDE_H
 #define FILESERVEROVERRIDE_H
 
+#include "Chat/chatmanager.h"
 #include "Text/chattransferkeeper.h"
 #include "velapplication.h"
 
@@ -12,14 +13,15 @@ struct FileServerOverride
 {
     explicit FileServerOverride(quint16 port)
     {
-        ChatTransferKeeper::instance()->setEndpoint(QStringLiteral("127.0.0.1"), port,
-                                                    VelApplication::instance()->loginValues().siteId);
+        keeper()->setEndpoint(QStringLiteral("127.0.0.1"), port, VelApplication::instance()->loginValues().siteId);
     }
     ~FileServerOverride()
     {
         const LoginValues &login = VelApplication::instance()->loginValues();
-        ChatTransferKeeper::instance()->setEndpoint(login.fileServerHost, login.fileServerPort, login.siteId);
+        keeper()->setEndpoint(login.fileServerHost, login.fileServerPort, login.siteId);
     }
+
+    static ChatTransferKeeper *keeper() { return VelApplication::instance()->chatManager()->transfers(); }
 };
 
 // A loopback port nobody listens on any more: a connect there is refused.

@@ -1,6 +1,7 @@
 #ifndef MESSAGEVIEWFIXTURE_H
 #define MESSAGEVIEWFIXTURE_H
 
+#include "Chat/chatmanager.h"
 #include "Text/styletextbrowser.h"
 #include "support/wavfile.h"
 #include "Data/userdatabase.h"
@@ -13,7 +14,7 @@
 #include <QTextFrame>
 
 // The message tables a message view reads, in an in-memory database on the
-// default connection.
+// user's connection.
 inline bool openMessageStore()
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), UserDatabase::connectionName());

@@ -1,0 +1,35 @@
+#ifndef STUBPANELHOST_H
+#define STUBPANELHOST_H
+
+#include "Data/webapplicationservice.h"
+#include "Network/loginvalues.h"
+#include "Workstation/panelhost.h"
+
+// A panel host with only what a test plants and no web applications; the
+// rest stays null.
+class StubPanelHost : public PanelHost
+{
+public:
+    DataManager *dataManager() const override { return directory; }
+    ChatManager *chatManager() const override { return chat; }
+    CommonSocket *socket() const override { return nullptr; }
+    AppSettings *settings() const override { return appSettings; }
+    SessionController *session() const override { return nullptr; }
+    WebApplicationService *webApplications() const override { return &m_webApplications; }
+    const LoginValues &loginValues() const override { return login; }
+    QSystemTrayIcon *trayIcon() const override { return nullptr; }
+    MainDialog *mainDialog() const override { return nullptr; }
+    QStringList onlineReminderList() const override { return {}; }
+    int onlineReminderFlag() const override { return 0; }
+    void addContact(const QString &, const QString &, QWidget *) override {}
+
+    DataManager *directory = nullptr;
+    ChatManager *chat = nullptr;
+    AppSettings *appSettings = nullptr;
+    LoginValues login;
+
+private:
+    mutable WebApplicationService m_webApplications;
+};
+
+#endif // STUBPANELHOST_H

@@ -38,8 +38,6 @@ set(_allowed_upward
   "Group/addmemberdlg.cpp includes Workstation/searchdepnode.h"
   "Group/addmemberdlg.cpp includes Workstation/searchmodel.h"
   "Group/discussiongroupprofilewidget.cpp includes Workstation/userpixmapbutton.h"
-  "Group/groupitemmenuslot.cpp includes Chat/chatmanager.h"
-  "Group/groupitemmenuslot.cpp includes velapplication.h"
   "Group/grouppaneactions.cpp includes Chat/chatmanager.h"
   "Group/grouppaneactions.cpp includes Workstation/userpixmapbutton.h"
   "Group/grouppaneactions.cpp includes velapplication.h"
@@ -95,17 +93,6 @@ set(_allowed_upward
   "Tool/noticeopenmsgdialog.cpp includes Workstation/maindialog.h"
   "Tool/noticeopenmsgdialog.cpp includes velapplication.h"
   "Tool/searchlineedit.cpp includes Workstation/basetoolbutton.h"
-  "Workstation/buttoncontainer.cpp includes velapplication.h"
-  "Workstation/datalistener.cpp includes velapplication.h"
-  "Workstation/maindialog.cpp includes velapplication.h"
-  "Workstation/recenttabscreen.cpp includes velapplication.h"
-  "Workstation/statusbutton.cpp includes velapplication.h"
-  "Workstation/tabwidget_app_popup.cpp includes velapplication.h"
-  "Workstation/tabwidget_contact.cpp includes velapplication.h"
-  "Workstation/tabwidget_group.cpp includes velapplication.h"
-  "Workstation/tabwidget_org.cpp includes velapplication.h"
-  "Workstation/tabwidget_recent.cpp includes velapplication.h"
-  "Workstation/workstationsupport.cpp includes velapplication.h"
 )
 
 set(_problems "")

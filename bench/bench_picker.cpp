@@ -17,7 +17,7 @@
 #include "Chat/Bulk/recvbulkmessdialog.h"
 #include "Chat/chatmanager.h"
 #include "Data/organizationmanager.h"
-#include "Group/addmemberdlg.h"
+#include "Tool/addmemberdlg.h"
 #include "Network/packet.h"
 #include "Tool/usericonprovider.h"
 

@@ -14,9 +14,9 @@
 #include "Network/packet.h"
 #include "Tool/usericonprovider.h"
 #include "View/itemdelegateforsearchmodel.h"
-#include "Workstation/searchdepnode.h"
+#include "Data/searchdepnode.h"
 #include "Workstation/searchmanager.h"
-#include "Workstation/searchmodel.h"
+#include "Data/searchmodel.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -3,7 +3,7 @@
 // given, and the subject cut keeps whole characters within its byte limit.
 #include "fuzzsupport.h"
 
-#include "Chat/vmfbody.h"
+#include "Text/vmfbody.h"
 #include "Data/boundedxml.h"
 #include "Text/styletextbrowser.h"
 

@@ -13,7 +13,7 @@
 #include "Data/persondata.h"
 #include "Data/plugininfo.h"
 #include "Data/recentmodel.h"
-#include "Group/addmemberdlg.h"
+#include "Tool/addmemberdlg.h"
 #include "Group/discussiongroupprofilewidget.h"
 #include "Group/groupsettingwidget.h"
 #include "Network/filesocketforchat.h"

@@ -12,7 +12,7 @@
 <context>
     <name>CreateDiscussionDialog</name>
     <message>
-        <location filename="../src/Group/creatediscussiondialog.cpp" line="16"/>
+        <location filename="../src/Tool/creatediscussiondialog.cpp" line="16"/>
         <source>Create a discussion</source>
         <translation>创建讨论组</translation>
     </message>
@@ -20,22 +20,22 @@
 <context>
     <name>CreateGroupDialog</name>
     <message>
-        <location filename="../src/Group/creategroupdialog.cpp" line="51"/>
+        <location filename="../src/Tool/creategroupdialog.cpp" line="51"/>
         <source>Create a group</source>
         <translation>创建群组</translation>
     </message>
     <message>
-        <location filename="../src/Group/creategroupdialog.cpp" line="61"/>
+        <location filename="../src/Tool/creategroupdialog.cpp" line="61"/>
         <source>Group Name</source>
         <translation>群名称</translation>
     </message>
     <message>
-        <location filename="../src/Group/creategroupdialog.cpp" line="63"/>
+        <location filename="../src/Tool/creategroupdialog.cpp" line="63"/>
         <source>Purpose</source>
         <translation>群用途</translation>
     </message>
     <message>
-        <location filename="../src/Group/creategroupdialog.cpp" line="95"/>
+        <location filename="../src/Tool/creategroupdialog.cpp" line="95"/>
         <source>Please input Group name!</source>
         <translation>请输入群名称！</translation>
     </message>
@@ -176,42 +176,42 @@
 <context>
     <name>addMemberDlg</name>
     <message>
-        <location filename="../src/Group/addmemberdlg.cpp" line="71"/>
+        <location filename="../src/Tool/addmemberdlg.cpp" line="71"/>
         <source>Search user</source>
         <translation>搜索用户</translation>
     </message>
     <message>
-        <location filename="../src/Group/addmemberdlg.cpp" line="65"/>
+        <location filename="../src/Tool/addmemberdlg.cpp" line="65"/>
         <source>OK</source>
         <translation>确定</translation>
     </message>
     <message>
-        <location filename="../src/Group/addmemberdlg.cpp" line="66"/>
+        <location filename="../src/Tool/addmemberdlg.cpp" line="66"/>
         <source>Cancel</source>
         <translation>取消</translation>
     </message>
     <message>
-        <location filename="../src/Group/addmemberdlg.cpp" line="146"/>
+        <location filename="../src/Tool/addmemberdlg.cpp" line="146"/>
         <source>Organization</source>
         <translation>组织架构</translation>
     </message>
     <message>
-        <location filename="../src/Group/addmemberdlg.cpp" line="147"/>
+        <location filename="../src/Tool/addmemberdlg.cpp" line="147"/>
         <source>My friends</source>
         <translation>我的好友</translation>
     </message>
     <message>
-        <location filename="../src/Group/addmemberdlg.cpp" line="244"/>
+        <location filename="../src/Tool/addmemberdlg.cpp" line="244"/>
         <source>Groups</source>
         <translation>群组</translation>
     </message>
     <message>
-        <location filename="../src/Group/addmemberdlg.cpp" line="251"/>
+        <location filename="../src/Tool/addmemberdlg.cpp" line="251"/>
         <source>Contacts selected %1/%2</source>
         <translation>已选联系人 %1/%2</translation>
     </message>
     <message>
-        <location filename="../src/Group/addmemberdlg.cpp" line="508"/>
+        <location filename="../src/Tool/addmemberdlg.cpp" line="508"/>
         <source>Beyond the limit number(%1), please try again.</source>
         <translation>超出人数上限（%1），请重新选择。</translation>
     </message>

@@ -17,7 +17,7 @@
 #include "Tool/audiorecordwidget.h"
 #include "Tool/fontcolordialog.h"
 #include "Tool/qbasemessagebox.h"
-#include "Workstation/basetoolbutton.h"
+#include "Tool/basetoolbutton.h"
 #include "Chat/chathost.h"
 #include "Network/loginvalues.h"
 

@@ -11,7 +11,7 @@
 #include "Chat/groupchatdialog.h"
 #include "Chat/personchatdialog.h"
 #include "Chat/sendtracker.h"
-#include "Chat/vmfbody.h"
+#include "Text/vmfbody.h"
 #include "Data/appsettings.h"
 #include "Data/boundedxml.h"
 #include "Data/storedtime.h"

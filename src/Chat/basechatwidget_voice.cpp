@@ -8,14 +8,14 @@
 #include "Chat/groupchatdialog.h"
 #include "Chat/personchatdialog.h"
 #include "Chat/sendtracker.h"
-#include "Chat/vmfbody.h"
+#include "Text/vmfbody.h"
 #include "Data/recentmanager.h"
 #include "Network/filesocketforchat.h"
 #include "Text/chattransferkeeper.h"
 #include "Text/styletextbrowser.h"
 #include "Tool/audiorecordwidget.h"
 #include "Tool/qbasemessagebox.h"
-#include "Workstation/basetoolbutton.h"
+#include "Tool/basetoolbutton.h"
 
 #include <QFileInfo>
 #include <QMessageBox>

@@ -1,6 +1,6 @@
 #include "chatatwidget.h"
 
-#include "Workstation/basetoolbutton.h"
+#include "Tool/basetoolbutton.h"
 
 #include <QIcon>
 #include <QLabel>

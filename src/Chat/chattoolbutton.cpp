@@ -1,6 +1,6 @@
 #include "chattoolbutton.h"
 
-#include "Workstation/basetoolbutton.h"
+#include "Tool/basetoolbutton.h"
 
 #include <QIcon>
 

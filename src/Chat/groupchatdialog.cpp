@@ -18,7 +18,7 @@
 #include "Tool/autohiddenscrollbar.h"
 #include "Tool/audiorecordwidget.h"
 #include "Tool/fontcolordialog.h"
-#include "Workstation/basetoolbutton.h"
+#include "Tool/basetoolbutton.h"
 #include "Chat/chatcontext.h"
 #include "Chat/chatmanager.h"
 #include "Chat/chatsql.h"

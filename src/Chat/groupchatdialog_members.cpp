@@ -22,7 +22,7 @@
 #include "Text/inputtextbrowser.h"
 #include "Text/messageframeproperty.h"
 #include "Text/styletextbrowser.h"
-#include "Workstation/basetoolbutton.h"
+#include "Tool/basetoolbutton.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -13,7 +13,7 @@
 #include "Text/messageframeproperty.h"
 #include "Text/styletextbrowser.h"
 #include "Tool/audiorecordwidget.h"
-#include "Workstation/basetoolbutton.h"
+#include "Tool/basetoolbutton.h"
 #include "Chat/chatmanager.h"
 #include "Chat/chatsql.h"
 #include "Network/loginvalues.h"

@@ -4,7 +4,7 @@
 #include "Chat/basechatwidget.h"
 #include "Chat/chatmanager.h"
 #include "Text/chatfileinfo.h"
-#include "Workstation/basetoolbutton.h"
+#include "Tool/basetoolbutton.h"
 
 #include <QDateTime>
 #include <QUrl>

@@ -4,7 +4,7 @@
 
 #include "Chat/chatsql.h"
 
-#include "Chat/vmfbody.h"
+#include "Text/vmfbody.h"
 #include "Data/datamanager.h"
 #include "Data/persondata.h"
 #include "Network/commonsocket.h"

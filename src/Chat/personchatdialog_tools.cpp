@@ -5,7 +5,7 @@
 #include "Data/contactsdep.h"
 #include "Data/contactsmanager.h"
 #include "Data/datamanager.h"
-#include "Group/creatediscussiondialog.h"
+#include "Tool/creatediscussiondialog.h"
 #include "Tool/urlview.h"
 #include "Chat/chathost.h"
 #include "Chat/chatmanager.h"

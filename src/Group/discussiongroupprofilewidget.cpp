@@ -11,7 +11,7 @@
 #include "Tool/groupnamelineedit.h"
 #include "Tool/groupsettingtipdlg.h"
 #include "Tool/qbasemessagebox.h"
-#include "Workstation/userpixmapbutton.h"
+#include "Tool/userpixmapbutton.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

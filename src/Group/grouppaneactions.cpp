@@ -1,6 +1,6 @@
 #include "grouppaneactions.h"
 
-#include "addmemberdlg.h"
+#include "Tool/addmemberdlg.h"
 #include "groupeditanswer.h"
 #include "grouppanemembers.h"
 #include "velapplication.h"
@@ -11,7 +11,7 @@
 #include "Network/commonsocket.h"
 #include "Network/loginvalues.h"
 #include "Tool/qbasemessagebox.h"
-#include "Workstation/userpixmapbutton.h"
+#include "Tool/userpixmapbutton.h"
 
 #include <QApplication>
 #include <QFrame>

@@ -1,6 +1,6 @@
 #include "grouppanemembers.h"
 
-#include "creategroupdialog.h"
+#include "Tool/creategroupdialog.h"
 #include "grouplistmodelfortable.h"
 #include "grouplistnodefortable.h"
 #include "grouplog.h"

@@ -14,7 +14,7 @@
 #include "Tool/groupnamelineedit.h"
 #include "Tool/groupnoticeedit.h"
 #include "Tool/qbasemessagebox.h"
-#include "Workstation/userpixmapbutton.h"
+#include "Tool/userpixmapbutton.h"
 
 #include <QApplication>
 #include <QButtonGroup>

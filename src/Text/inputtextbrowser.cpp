@@ -1,6 +1,6 @@
 #include "inputtextbrowser.h"
 
-#include "Chat/vmfbody.h"
+#include "Text/vmfbody.h"
 #include "Data/appsettings.h"
 #include "Data/datamanager.h"
 #include "Data/picturedecoder.h"

@@ -2,7 +2,7 @@
 // pictures that arrive from the file server afterwards.
 #include "styletextbrowser.h"
 
-#include "Chat/vmfbody.h"
+#include "Text/vmfbody.h"
 #include "Data/boundedxml.h"
 #include "Network/filesocketthreadfordownload.h"
 #include "Text/chattransferkeeper.h"

@@ -1,6 +1,6 @@
 #include "searchmanager.h"
 
-#include "searchdepnode.h"
+#include "Data/searchdepnode.h"
 #include "Data/datamanager.h"
 #include "Data/groupdata.h"
 #include "Data/groupnode.h"

@@ -40,9 +40,6 @@ void sendFileToPerson(ChatManager *chat, QWidget *parent, const QModelIndex &ind
 // take them off it; the list itself changes when the server confirms.
 void toggleOnlineReminder(const PanelHost &host, const QString &userId);
 
-// The ring a self-painted button draws while it holds the keyboard focus
-// that the keyboard gave it.
-void drawFocusMark(QPainter *painter, const QWidget *button);
 
 } // namespace WorkstationSupport
 

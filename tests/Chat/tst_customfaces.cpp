@@ -15,7 +15,7 @@
 #include "Data/contactsdep.h"
 #include "Data/contactsmanager.h"
 #include "Data/datamanager.h"
-#include "Group/creatediscussiondialog.h"
+#include "Tool/creatediscussiondialog.h"
 #include "Text/inputtextbrowser.h"
 #include "Tool/qbasemessagebox.h"
 #include "Tool/urlview.h"

@@ -15,7 +15,7 @@
 #include "Data/depnode.h"
 #include "Data/persondata.h"
 #include "Tool/searchlineedit.h"
-#include "Group/addmemberdlg.h"
+#include "Tool/addmemberdlg.h"
 #include "Group/groupmanager.h"
 #include "support/apptestmain.h"
 #include "support/directoryfixture.h"

@@ -16,7 +16,7 @@
 #include "Data/persondata.h"
 #include "Data/recentmanager.h"
 #include "Data/groupdata.h"
-#include "Group/addmemberdlg.h"
+#include "Tool/addmemberdlg.h"
 #include "Group/groupmanager.h"
 #include "Network/packet.h"
 #include "Network/commonsocket.h"

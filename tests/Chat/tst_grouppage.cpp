@@ -20,7 +20,7 @@
 #include "Tool/qbasemessagebox.h"
 #include "Tool/searchlineedit.h"
 #include "Tool/urlview.h"
-#include "Workstation/basetoolbutton.h"
+#include "Tool/basetoolbutton.h"
 #include "Workstation/maindialog.h"
 #include "Workstation/tabwidget_recent.h"
 #include "grouprelay.h"

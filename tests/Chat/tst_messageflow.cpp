@@ -9,7 +9,7 @@
 #include "Data/datamanager.h"
 #include "Data/recentmanager.h"
 #include "Data/recentmodel.h"
-#include "Group/addmemberdlg.h"
+#include "Tool/addmemberdlg.h"
 #include "Network/commonsocket.h"
 #include "Tool/qbasemessagebox.h"
 #include "Workstation/maindialog.h"

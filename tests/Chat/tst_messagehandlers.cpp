@@ -12,7 +12,7 @@
 #include "Data/groupdata.h"
 #include "Data/recentmanager.h"
 #include "Data/recentmodel.h"
-#include "Group/addmemberdlg.h"
+#include "Tool/addmemberdlg.h"
 #include "Group/discussiongroupprofilewidget.h"
 #include "Group/groupmanager.h"
 #include "Group/groupsettingwidget.h"

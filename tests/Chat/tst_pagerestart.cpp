@@ -25,7 +25,7 @@
 #include "Network/memberrole.h"
 #include "Text/inputtextbrowser.h"
 #include "Tool/qbasemessagebox.h"
-#include "Workstation/basetoolbutton.h"
+#include "Tool/basetoolbutton.h"
 #include "Workstation/tabwidget_recent.h"
 #include "testserver.h"
 #include "support/childclient.h"

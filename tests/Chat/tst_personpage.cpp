@@ -12,7 +12,7 @@
 #include "Network/commonsocket.h"
 #include "Text/inputtextbrowser.h"
 #include "Text/styletextbrowser.h"
-#include "Chat/vmfbody.h"
+#include "Text/vmfbody.h"
 #include "Network/filesocketforchat.h"
 #include "Text/chattransferkeeper.h"
 #include "Tool/SystemSetting/quickreplywidget.h"

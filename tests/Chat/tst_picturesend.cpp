@@ -6,7 +6,7 @@
 #include "Chat/chatmanager.h"
 #include "Chat/personchatdialog.h"
 #include "Chat/sendtracker.h"
-#include "Chat/vmfbody.h"
+#include "Text/vmfbody.h"
 #include "Data/appsettings.h"
 #include "Text/chattransferkeeper.h"
 #include "Text/inputtextbrowser.h"

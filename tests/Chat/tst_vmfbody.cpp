@@ -1,4 +1,4 @@
-#include "Chat/vmfbody.h"
+#include "Text/vmfbody.h"
 
 #include <QXmlStreamReader>
 #include <QtTest>

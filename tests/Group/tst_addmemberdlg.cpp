@@ -10,7 +10,7 @@
 #include "Data/groupdata.h"
 #include "Data/groupnode.h"
 #include "Data/organizationmanager.h"
-#include "Group/addmemberdlg.h"
+#include "Tool/addmemberdlg.h"
 #include "Group/groupmanager.h"
 #include "Tool/addgroupfromorgdelegate.h"
 #include "Tool/addusersorglistview.h"
@@ -19,7 +19,7 @@
 #include "Tool/qbasemessagebox.h"
 #include "Tool/searchlineedit.h"
 #include "Tool/usericonprovider.h"
-#include "Workstation/searchmodel.h"
+#include "Data/searchmodel.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -4,8 +4,8 @@
 
 #include "Data/groupdata.h"
 #include "Data/persondata.h"
-#include "Group/creatediscussiondialog.h"
-#include "Group/creategroupdialog.h"
+#include "Tool/creatediscussiondialog.h"
+#include "Tool/creategroupdialog.h"
 #include "Network/commonsocket.h"
 #include "Network/loginvalues.h"
 #include "Tool/PersonInfoWidget/changeheadpicdialog.h"

@@ -9,7 +9,7 @@
 #include "Data/groupdata.h"
 #include "Data/organizationmanager.h"
 #include "Data/persondata.h"
-#include "Group/addmemberdlg.h"
+#include "Tool/addmemberdlg.h"
 #include "Group/discussiongroupprofilewidget.h"
 #include "Group/groupitemmenuslot.h"
 #include "Group/grouplistmodelfortable.h"

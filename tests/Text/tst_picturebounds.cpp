@@ -7,7 +7,7 @@
 #include "Chat/chatmanager.h"
 #include "Chat/Expression/customexpressiontablewidget.h"
 #include "Chat/Expression/customexpressionwidget.h"
-#include "Chat/vmfbody.h"
+#include "Text/vmfbody.h"
 #include "Text/chattransferkeeper.h"
 #include "Text/inputtextbrowser.h"
 #include "Text/messagefiles.h"

@@ -1,6 +1,6 @@
 // The favourites list's line for a stored body: mentions read as "@" and the
 // name, never as the body's "id;name".
-#include "Chat/vmfbody.h"
+#include "Text/vmfbody.h"
 #include "Tool/MyCollection/collectionwidget.h"
 
 #include <QtTest>

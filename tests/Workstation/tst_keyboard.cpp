@@ -8,7 +8,7 @@
 #include "Tool/searchlineedit.h"
 #include "View/organizationproxymodel.h"
 #include "View/orgtreeview.h"
-#include "Workstation/basetoolbutton.h"
+#include "Tool/basetoolbutton.h"
 #include "Workstation/maindialog.h"
 #include "Workstation/statusbutton.h"
 #include "Workstation/tabwidget_app_popup.h"

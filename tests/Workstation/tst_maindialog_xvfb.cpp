@@ -11,7 +11,7 @@
 #include "View/organizationproxymodel.h"
 #include "View/orgtreeview.h"
 #include "Workstation/maindialog.h"
-#include "Workstation/searchmodel.h"
+#include "Data/searchmodel.h"
 #include "Workstation/tabwidget_org.h"
 #include "support/apptestmain.h"
 #include "testserver.h"

@@ -13,10 +13,10 @@
 #include "Data/personnode.h"
 #include "Tool/searchlineedit.h"
 #include "View/itemdelegateforsearchmodel.h"
-#include "Workstation/basetoolbutton.h"
-#include "Workstation/searchdepnode.h"
+#include "Tool/basetoolbutton.h"
+#include "Data/searchdepnode.h"
 #include "Workstation/searchmanager.h"
-#include "Workstation/searchmodel.h"
+#include "Data/searchmodel.h"
 
 #include <QFile>
 #include <QPainter>

@@ -1,8 +1,8 @@
 #include "Network/loginvalues.h"
 #include "Workstation/basetab.h"
-#include "Workstation/basetoolbutton.h"
+#include "Tool/basetoolbutton.h"
 #include "Workstation/panelhost.h"
-#include "Workstation/userpixmapbutton.h"
+#include "Tool/userpixmapbutton.h"
 #include "support/badgepixels.h"
 #include "support/stubpanelhost.h"
 

@@ -8,7 +8,7 @@
 #include "Tool/MyCollection/collectionwidget.h"
 #include "Tool/searchlineedit.h"
 #include "Tool/urlview.h"
-#include "Workstation/basetoolbutton.h"
+#include "Tool/basetoolbutton.h"
 #include "Workstation/tabwidget_app_delegate.h"
 #include "Workstation/tabwidget_app_popup.h"
 #include "support/appsession.h"

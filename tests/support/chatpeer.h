@@ -9,7 +9,7 @@
 #include "Data/datamanager.h"
 #include "Data/organizationmanager.h"
 #include "Data/orgdepnode.h"
-#include "Group/addmemberdlg.h"
+#include "Tool/addmemberdlg.h"
 #include "Text/inputtextbrowser.h"
 #include "Text/linkanchor.h"
 #include "Text/messageframeproperty.h"

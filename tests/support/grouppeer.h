@@ -8,7 +8,7 @@
 #include "Data/basemodel.h"
 #include "Data/persondata.h"
 #include "Group/groupmanager.h"
-#include "Workstation/basetoolbutton.h"
+#include "Tool/basetoolbutton.h"
 #include "support/chatpeer.h"
 
 #include <QAbstractItemView>

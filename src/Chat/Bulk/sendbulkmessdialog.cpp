@@ -13,12 +13,12 @@
 #include "Chat/chattoolbutton.h"
 #include "Chat/grabarrowmenu.h"
 #include "Chat/Expression/expressionwidget.h"
-#include "Chat/vmfbody.h"
+#include "Text/vmfbody.h"
 #include "Data/basemodel.h"
 #include "Data/organizationmanager.h"
 #include "Data/orgdepnode.h"
 #include "Data/personnode.h"
-#include "Group/addmemberdlg.h"
+#include "Tool/addmemberdlg.h"
 #include "Network/imageinfo.h"
 #include "Network/loginvalues.h"
 #include "Text/inputtextbrowser.h"
@@ -27,9 +27,9 @@
 #include "Tool/groupmemberlistdelegate.h"
 #include "Tool/qbasemessagebox.h"
 #include "Chat/chathost.h"
-#include "Workstation/basetoolbutton.h"
-#include "Workstation/searchdepnode.h"
-#include "Workstation/searchmodel.h"
+#include "Tool/basetoolbutton.h"
+#include "Data/searchdepnode.h"
+#include "Data/searchmodel.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -3,7 +3,7 @@
 #include "collectionlistdelegate.h"
 #include "velapplication.h"
 #include "Chat/chatmanager.h"
-#include "Chat/vmfbody.h"
+#include "Text/vmfbody.h"
 #include "Data/boundedxml.h"
 #include "Network/commonsocket.h"
 #include "Text/attextobject.h"

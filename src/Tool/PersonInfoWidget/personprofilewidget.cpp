@@ -7,7 +7,7 @@
 #include "Data/datamanager.h"
 #include "Data/organizationmanager.h"
 #include "Data/persondata.h"
-#include "Workstation/userpixmapbutton.h"
+#include "Tool/userpixmapbutton.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -8,7 +8,7 @@
 #include "Data/datamanager.h"
 #include "Data/organizationmanager.h"
 #include "Data/personnode.h"
-#include "Group/addmemberdlg.h"
+#include "Tool/addmemberdlg.h"
 #include "Network/commonsocket.h"
 #include "Network/sessioncontroller.h"
 #include "Platform/mediamodule.h"
@@ -18,7 +18,7 @@
 #include "Tool/addusersorglistview.h"
 #include "Tool/qbasemessagebox.h"
 #include "Workstation/maindialog.h"
-#include "Workstation/searchmodel.h"
+#include "Data/searchmodel.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

@@ -6,7 +6,7 @@
 #include "Tool/HotKey/hotkeylineedit.h"
 #include "Tool/addgroupfromorgdelegate.h"
 #include "Tool/addusersorglistview.h"
-#include "Workstation/searchmodel.h"
+#include "Data/searchmodel.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

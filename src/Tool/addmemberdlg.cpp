@@ -17,8 +17,8 @@
 #include "Tool/searchlineedit.h"
 #include "View/baseproxymodel.h"
 #include "View/organizationproxymodel.h"
-#include "Workstation/searchdepnode.h"
-#include "Workstation/searchmodel.h"
+#include "Data/searchdepnode.h"
+#include "Data/searchmodel.h"
 
 #include <QAction>
 #include <QComboBox>

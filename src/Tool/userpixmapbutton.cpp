@@ -1,6 +1,6 @@
 #include "userpixmapbutton.h"
 
-#include "Workstation/workstationsupport.h"
+#include "Tool/focusmark.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -47,5 +47,5 @@ void UserPixmapButton::paintEvent(QPaintEvent *event)
     painter.setPen(border);
     painter.drawRoundedRect(frame, 5, 5, Qt::AbsoluteSize);
     painter.setClipping(false);
-    WorkstationSupport::drawFocusMark(&painter, this);
+    FocusMark::draw(&painter, this);
 }

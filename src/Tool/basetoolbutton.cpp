@@ -1,6 +1,6 @@
 #include "basetoolbutton.h"
 
-#include "Workstation/workstationsupport.h"
+#include "Tool/focusmark.h"
 
 #include <QPainter>
 #include <QStyleOptionToolButton>
@@ -40,7 +40,7 @@ void BaseToolButton::paintEvent(QPaintEvent *event)
     const QRect iconRect(r.x() + (r.width() - size.width()) / 2,
                          r.y() + (r.height() - size.height()) / 2, size.width(), size.height());
     painter.drawPixmap(iconRect, pixmap, pixmap.rect());
-    WorkstationSupport::drawFocusMark(&painter, this);
+    FocusMark::draw(&painter, this);
 
     if (m_num <= 0)
         return;

@@ -3,7 +3,7 @@
 // carries, which must come back from an href as they went in.
 #include "fuzzsupport.h"
 
-#include "Group/cloudfileinfo.h"
+#include "Data/cloudfileinfo.h"
 #include "Text/linkanchor.h"
 
 #include <QJsonArray>

@@ -143,12 +143,12 @@
 <context>
     <name>HttpUploadFile</name>
     <message>
-        <location filename="../src/Group/httpuploadfile.cpp" line="103"/>
+        <location filename="../src/Network/httpuploadfile.cpp" line="103"/>
         <source>The file is not open</source>
         <translation>文件未打开</translation>
     </message>
     <message>
-        <location filename="../src/Group/httpuploadfile.cpp" line="109"/>
+        <location filename="../src/Network/httpuploadfile.cpp" line="109"/>
         <source>The file became shorter while it was sent</source>
         <translation>文件在发送过程中变短了</translation>
     </message>

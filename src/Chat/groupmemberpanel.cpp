@@ -2,7 +2,7 @@
 
 #include "grouplistmodel.h"
 #include "grouplistnode.h"
-#include "groupproxymodel.h"
+#include "View/groupproxymodel.h"
 #include "grouproledelegate.h"
 #include "groupsearchmodel.h"
 #include "groupsearchnode.h"

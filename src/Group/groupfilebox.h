@@ -1,7 +1,7 @@
 #ifndef GROUPFILEBOX_H
 #define GROUPFILEBOX_H
 
-#include "cloudfileinfo.h"
+#include "Data/cloudfileinfo.h"
 
 #include <QNetworkReply>
 #include <QPixmap>

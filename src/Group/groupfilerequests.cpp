@@ -1,6 +1,6 @@
 #include "groupfilerequests.h"
 
-#include "httpuploadfile.h"
+#include "Network/httpuploadfile.h"
 #include "Data/datamanager.h"
 #include "Network/loginvalues.h"
 

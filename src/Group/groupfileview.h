@@ -1,7 +1,7 @@
 #ifndef GROUPFILEVIEW_H
 #define GROUPFILEVIEW_H
 
-#include "cloudfileinfo.h"
+#include "Data/cloudfileinfo.h"
 
 #include <QList>
 #include <QMap>

@@ -5,7 +5,7 @@
 #include "grouplistnodefortable.h"
 #include "grouplog.h"
 #include "groupmemberlistdelegatefortable.h"
-#include "Chat/groupproxymodel.h"
+#include "View/groupproxymodel.h"
 #include "Data/boundedxml.h"
 #include "Data/datamanager.h"
 #include "Data/depnode.h"

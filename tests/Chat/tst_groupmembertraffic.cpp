@@ -9,7 +9,7 @@
 #include "Chat/grouplistmodel.h"
 #include "Chat/grouplistnode.h"
 #include "Chat/groupmemberpanel.h"
-#include "Chat/groupproxymodel.h"
+#include "View/groupproxymodel.h"
 #include "Data/appsettings.h"
 #include "Data/basemodel.h"
 #include "Data/datamanager.h"

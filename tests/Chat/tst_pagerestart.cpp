@@ -11,7 +11,7 @@
 #include "Chat/chatmanager.h"
 #include "Chat/groupchatdialog.h"
 #include "Chat/groupmemberpanel.h"
-#include "Chat/groupproxymodel.h"
+#include "View/groupproxymodel.h"
 #include "Chat/personchatdialog.h"
 #include "Data/appsettings.h"
 #include "Data/basemodel.h"

@@ -1,7 +1,7 @@
 // The widget-free pieces of group shared files: the streamed upload body,
 // byte counts as text and the file record from the web API's replies.
-#include "Group/cloudfileinfo.h"
-#include "Group/httpuploadfile.h"
+#include "Data/cloudfileinfo.h"
+#include "Network/httpuploadfile.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -5,7 +5,7 @@
 // stays), invitations without present members or repeats, and the pane's
 // own bookkeeping when the shown group changes.
 
-#include "Chat/groupproxymodel.h"
+#include "View/groupproxymodel.h"
 #include "Data/groupdata.h"
 #include "Data/organizationmanager.h"
 #include "Data/persondata.h"

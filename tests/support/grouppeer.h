@@ -4,7 +4,7 @@
 #include "Chat/chatatwidget.h"
 #include "Chat/groupchatdialog.h"
 #include "Chat/groupmemberpanel.h"
-#include "Chat/groupproxymodel.h"
+#include "View/groupproxymodel.h"
 #include "Data/basemodel.h"
 #include "Data/persondata.h"
 #include "Group/groupmanager.h"

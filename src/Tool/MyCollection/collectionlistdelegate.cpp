@@ -1,7 +1,7 @@
 #include "collectionlistdelegate.h"
 
 #include "collectionmodel.h"
-#include "Group/cloudfileinfo.h"
+#include "Data/cloudfileinfo.h"
 #include "Text/styletextbrowser.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 
 #include "Data/datamanager.h"
 #include "Data/webapplicationservice.h"
-#include "Group/httpuploadfile.h"
+#include "Network/httpuploadfile.h"
 #include "Network/loginvalues.h"
 #include "profileservices.h"
 

@@ -122,8 +122,11 @@ bool directoryIsBounded(const QString &zipPath, const TransferPaths::CancelCheck
         // The library reads on to the end of the file for this count.
         return false;
     }
-    if (!sameCount || entries > quint64(TransferPaths::MaxZipEntries) || directorySize > recordAt
-        || directoryAt > recordAt - directorySize)
+    // With a count of none the library walks the directory until an entry
+    // fails to read; no writer makes such a zip.
+    const bool countsNoneOfSome = entries == 0 && directorySize > 0;
+    if (!sameCount || countsNoneOfSome || entries > quint64(TransferPaths::MaxZipEntries)
+        || directorySize > recordAt || directoryAt > recordAt - directorySize)
         return false;
     // Data before the zip shifts everything, as the library allows.
     const qint64 shift = qint64(recordAt - directorySize - directoryAt);
@@ -131,9 +134,7 @@ bool directoryIsBounded(const QString &zipPath, const TransferPaths::CancelCheck
         return false;
     quint64 walked = 0;
     quint64 extra = 0;
-    // The library reads the first entry even when the count says none.
-    const quint64 walk = entries == 0 && directorySize > 0 ? 1 : entries;
-    for (quint64 i = 0; i < walk; ++i) {
+    for (quint64 i = 0; i < entries; ++i) {
         if (isCancelled(cancelled))
             return false;
         const QByteArray header = file.read(DirectoryEntryBytes);

@@ -326,6 +326,13 @@ private slots:
         const int end = countsNone.lastIndexOf(QByteArray("PK\x05\x06", 4));
         countsNone.replace(end + 8, 4, QByteArray(4, '\0'));
         QTest::newRow("extra field past the end, no entries counted") << countsNone << false;
+        // The library walks past the first entry when the count says none.
+        makeZip(zip, {"a", "b", "c"});
+        QByteArray laterEntry = readFile(zip);
+        laterEntry.replace(laterEntry.lastIndexOf(QByteArray("PK\x01\x02", 4)) + 30, 2, QByteArray("\xf0\xff", 2));
+        const int laterEnd = laterEntry.lastIndexOf(QByteArray("PK\x05\x06", 4));
+        laterEntry.replace(laterEnd + 8, 4, QByteArray(4, '\0'));
+        QTest::newRow("last entry's extra field past the end, no entries counted") << laterEntry << false;
 
         makeZip(zip, {"a"}, QByteArray(TransferPaths::MaxEntryFieldBytes, '\0'));
         QTest::newRow("one entry's fields over the limit") << readFile(zip) << false;

@@ -30,6 +30,7 @@
 #include "support/messageviewfixture.h"
 #include "support/queryvalue.h"
 #include "support/roundtrip.h"
+#include "support/runningapp.h"
 #include "support/sendchecks.h"
 #include "support/silentport.h"
 #include "support/wavfile.h"
@@ -62,16 +63,6 @@ namespace {
 
 const QString Me = QStringLiteral("U00001");
 const QString Peer = QStringLiteral("U00002");
-
-VelApplication *app()
-{
-    return VelApplication::instance();
-}
-
-ChatManager *chat()
-{
-    return app()->chatManager();
-}
 
 QString body(const QString &text)
 {

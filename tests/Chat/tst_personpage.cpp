@@ -757,7 +757,7 @@ void TestPersonPage::cancelledScreenshotChangesNothing()
         menuEntry.trigger();
     else
         person->onGrabScreenPressed();
-    QTest::qWait(200);
+    QTest::qWait(200); // the capture starts 150 ms after a menu closed; nothing marks its end
     app()->settings()->m_grabWithoutWindow = false;
     QVERIFY(window->isVisible());
     QCOMPARE(window->geometry(), geometry);

@@ -15,6 +15,7 @@
 #include "support/apptestmain.h"
 #include "support/directoryfixture.h"
 #include "support/packetrecorder.h"
+#include "support/runningapp.h"
 #include "Data/userdatabase.h"
 
 #include <QAction>
@@ -94,8 +95,6 @@ public:
     }
 
 private:
-    static VelApplication *app() { return VelApplication::instance(); }
-
     DataManager *m_directory;
 };
 

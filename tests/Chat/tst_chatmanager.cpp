@@ -1,15 +1,13 @@
-#include "Chat/Bulk/bulkchatwidget.h"
+// The message engine without a widget side: its tables, the rows its
+// writers store, the pinned-message limits and the emoticon table.
 #include "Chat/chatmanager.h"
 #include "Chat/sendtracker.h"
-#include "Chat/personchatdialog.h"
-#include "Workstation/maindialog.h"
-#include "Workstation/tabwidget_recent.h"
-#include "support/apptestmain.h"
+#include "Network/messagestate.h"
 #include "support/queryvalue.h"
 #include "support/directoryfixture.h"
 #include "Data/userdatabase.h"
 
-#include <QSignalSpy>
+#include <QImage>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTranslator>
@@ -88,9 +86,6 @@ private slots:
     void stateAndWithdrawal();
     void emoticonTable();
     void emoticonNamesFollowTranslation();
-    void pagesNeedConversationsTab();
-    void currentChatSkipsOwnAccount();
-    void pagesThroughConversationsTab();
 
 private:
     std::unique_ptr<DirectoryFixture> m_fixture;
@@ -103,7 +98,6 @@ void TestChatManager::init()
     m_chat.reset(new Engine);
     m_chat->setLoginValues(&m_fixture->login);
     m_chat->setDirectory(m_fixture->manager.get());
-    m_chat->setHost(VelApplication::instance()->chatManager()->host());
     QVERIFY(m_chat->openDatabase());
 }
 
@@ -249,16 +243,16 @@ void TestChatManager::writersStoreValuesAsGiven()
 {
     const QDateTime time(QDate(2024, 3, 1), QTime(9, 5, 7, 42));
     m_chat->addLog("u1", "M1", time, "it's <b>", "don't", true, ChatManager::Sending, 5, "r", "a",
-                   0x20000, "path", 1);
+                   MessageFlag::MustSign, "path", 1);
     QSqlQuery row(QStringLiteral("SELECT * FROM vel_Msg"), UserDatabase::connection());
     QVERIFY(row.next());
     const QVariantList expected{"u1", "M1", "2024-03-01 09:05:07.042", "it's <b>", "don't", "true",
-                                2, 0x20000, 5, "r", "a", "path", 1};
+                                2, int(MessageFlag::MustSign), 5, "r", "a", "path", 1};
     for (int i = 0; i < expected.size(); ++i)
         QCOMPARE(row.value(i).toString(), expected.at(i).toString());
 
     m_chat->addGroupLog("g1", "Team", "M2", time, "c", "s", false, ChatManager::ReadElsewhere, "u2",
-                        "Anna", 0x400000, 0, 1);
+                        "Anna", MessageFlag::Pinned, 0, 1);
     QCOMPARE(queryRows("SELECT Msg_Sender || '|' || Msg_State || '|' || Sender_Name || '|' || PlatForm "
                   "FROM vel_Msg_Group"),
              QStringList{"false|4|Anna|1"});
@@ -341,7 +335,7 @@ void TestChatManager::stateAndWithdrawal()
     m_chat->sqlUpdateState("M1", ChatManager::Read); // gone for good
     QCOMPARE(queryValue("SELECT Msg_State FROM vel_Msg").toInt(), -1);
 
-    m_chat->addGroupLog("g1", "G", "P1", base, "b", "s", false, ChatManager::Unread, "u1", "U", 0x400000, 0, 0);
+    m_chat->addGroupLog("g1", "G", "P1", base, "b", "s", false, ChatManager::Unread, "u1", "U", MessageFlag::Pinned, 0, 0);
     m_chat->addGroupTop("g1", "P1", "s", base, 1);
     m_chat->addGroupTop("g1", "P2", "u1", base.addSecs(1), 0);
     m_chat->sqlUpdateGroupState("P1", ChatManager::ReadElsewhere);
@@ -388,70 +382,5 @@ void TestChatManager::emoticonNamesFollowTranslation()
     QCOMPARE(map.value("/:kf").second, QStringLiteral("/:kf"));
 }
 
-void TestChatManager::currentChatSkipsOwnAccount()
-{
-    VelApplication *app = VelApplication::instance();
-    app->showMainDialog();
-    MainDialog *panel = app->mainDialog();
-    QVERIFY(panel);
-    panel->setCurrentTab(MainDialog::OrgTab);
-
-    QSignalSpy chats(m_chat.get(), &ChatManager::sgnSetChat);
-    m_chat->setCurrentChat(BaseNode::Person, m_fixture->login.userId);
-    QCOMPARE(chats.count(), 0);
-    QCOMPARE(panel->currentTab(), int(MainDialog::OrgTab));
-
-    m_chat->setCurrentChat(BaseNode::Group, QStringLiteral("g1"));
-    QCOMPARE(chats.count(), 1);
-    QCOMPARE(chats.at(0), (QVariantList{int(BaseNode::Group), QStringLiteral("g1")}));
-    QCOMPARE(panel->currentTab(), int(MainDialog::RecentTab));
-    QVERIFY(tabWidget_Recent::m_recent);
-}
-
-void TestChatManager::pagesNeedConversationsTab()
-{
-    // Before the main panel first shows the conversations tab.
-    QVERIFY(!tabWidget_Recent::m_recent);
-    QSignalSpy chats(m_chat.get(), &ChatManager::sgnSetChat);
-    m_chat->createBulk(QStringLiteral("u1;u2"));
-    m_chat->createBulk(QList<QModelIndex>());
-    QCOMPARE(chats.count(), 0);
-    QVERIFY(!m_chat->getPersonChatWidget("u1"));
-    QVERIFY(!m_chat->openPersonChatWidget("u1"));
-    QVERIFY(!m_chat->openGroupChatWidget("g1"));
-    QVERIFY(!m_chat->getBulkChatWidget("b1"));
-}
-
-void TestChatManager::pagesThroughConversationsTab()
-{
-    VelApplication::instance()->mainDialog()->setCurrentTab(1);
-    QVERIFY(tabWidget_Recent::m_recent);
-
-    QVERIFY(!m_chat->getPersonChatWidget("u1"));
-    PersonChatDialog *page = m_chat->openPersonChatWidget("u1");
-    QVERIFY(page);
-    QCOMPARE(page->chatId(), QStringLiteral("u1"));
-    QCOMPARE(m_chat->getPersonChatWidget("u1"), page);
-    QCOMPARE(m_chat->openPersonChatWidget("u1"), page);
-    // Groups need a known group.
-    QVERIFY(!m_chat->openGroupChatWidget("unknown"));
-
-    // Each new bulk message gets a page of its own, addressed as asked.
-    QSignalSpy chats(m_chat.get(), &ChatManager::sgnSetChat);
-    m_chat->createBulk(QStringLiteral("u1;u2"));
-    m_chat->createBulk(QStringLiteral("u1;u2"));
-    QCOMPARE(chats.count(), 2);
-    const QString first = chats.at(0).at(1).toString();
-    const QString second = chats.at(1).at(1).toString();
-    QCOMPARE(chats.at(0).at(0).toInt(), int(BaseNode::Bulk));
-    QVERIFY(first != second);
-    QCOMPARE(first.size(), 36);
-    QCOMPARE(first, first.toUpper());
-    BulkChatWidget *bulk = m_chat->getBulkChatWidget(first);
-    QVERIFY(bulk);
-    QVERIFY(m_chat->getBulkChatWidget(second) != bulk);
-    QCOMPARE(bulk->receivers(), (QStringList{"u1", "u2"}));
-}
-
-VEL_APP_TEST_MAIN(TestChatManager)
+QTEST_GUILESS_MAIN(TestChatManager)
 #include "tst_chatmanager.moc"

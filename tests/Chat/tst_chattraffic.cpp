@@ -23,6 +23,7 @@
 #include "support/messageburst.h"
 #include "support/packetfields.h"
 #include "support/queryvalue.h"
+#include "support/runningapp.h"
 #include "testserver.h"
 
 #include <QApplication>
@@ -36,16 +37,6 @@ const QString Me = QStringLiteral("U00001");
 const QString Anna = QStringLiteral("U00002");  // demo2
 const QString Clear = QStringLiteral("U00003"); // clear
 const QString Lei = QStringLiteral("U00004");   // sm4
-
-VelApplication *app()
-{
-    return VelApplication::instance();
-}
-
-ChatManager *chat()
-{
-    return app()->chatManager();
-}
 
 QString body(const QString &text)
 {

@@ -26,6 +26,7 @@
 #include "support/conversationlogin.h"
 #include "support/menuentries.h"
 #include "support/queryvalue.h"
+#include "support/runningapp.h"
 #include "testserver.h"
 
 #include <QCryptographicHash>
@@ -46,11 +47,6 @@
 namespace {
 
 const QString Peer = QStringLiteral("U00002");
-
-VelApplication *app()
-{
-    return VelApplication::instance();
-}
 
 int faceRows()
 {

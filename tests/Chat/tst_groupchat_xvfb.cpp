@@ -12,6 +12,7 @@
 #include "Text/styletextbrowser.h"
 #include "grouprelay.h"
 #include "support/grouppeer.h"
+#include "support/runningapp.h"
 #include "testserver.h"
 
 #include <QDir>
@@ -24,11 +25,6 @@ namespace {
 const QString Me = QStringLiteral("U00001");    // demo, 林晓明
 const QString Anna = QStringLiteral("U00002");  // demo2, Anna Becker, the owner
 const QString Clear = QStringLiteral("U00003"); // clear, 陈静
-
-VelApplication *app()
-{
-    return VelApplication::instance();
-}
 
 } // namespace
 

@@ -30,6 +30,7 @@
 #include "support/conversationlogin.h"
 #include "support/packetfields.h"
 #include "support/queryvalue.h"
+#include "support/runningapp.h"
 #include "testserver.h"
 
 #include <QApplication>
@@ -45,12 +46,6 @@ namespace {
 const QString Me = QStringLiteral("U00001");
 const QString Anna = QStringLiteral("U00002"); // demo2
 const QString Clear = QStringLiteral("U00003"); // clear
-constexpr int Pinned = 0x400000;
-
-VelApplication *app()
-{
-    return VelApplication::instance();
-}
 
 tabWidget_Recent *tab()
 {
@@ -315,13 +310,13 @@ void TestGroupMemberTraffic::pinnedOnlyFromOwnerOrAdministrator()
 {
     QVERIFY(page()->admins().contains(Anna));
     // A plain member's pinned message is shown as a message, never as a bar.
-    const QString fromClear = peerSends(m_clear, "<VMF><Text>mine now</Text></VMF>", "mine now", Pinned);
+    const QString fromClear = peerSends(m_clear, "<VMF><Text>mine now</Text></VMF>", "mine now", MessageFlag::Pinned);
     QVERIFY(!fromClear.isEmpty());
     QTRY_VERIFY(queryValue("SELECT Msg_ID FROM vel_Msg_Group WHERE Msg_ID = ?", {fromClear}).isValid());
     QVERIFY(page()->bars().isEmpty());
     QCOMPARE(storedBars(m_group), 0);
 
-    const QString fromAnna = peerSends(m_anna, "<VMF><Text>read the rules</Text></VMF>", "read the rules", Pinned);
+    const QString fromAnna = peerSends(m_anna, "<VMF><Text>read the rules</Text></VMF>", "read the rules", MessageFlag::Pinned);
     QVERIFY(!fromAnna.isEmpty());
     QTRY_COMPARE(page()->bars().size(), 1);
     QVERIFY(page()->bars().first()->isStickyTop());
@@ -351,7 +346,7 @@ void TestGroupMemberTraffic::pinnedWhileClosed()
 
     const MemberListCounter counter;
     RawClient &peer = administrator ? m_anna : m_clear;
-    const QString msgId = peerSends(peer, "<VMF><Text>pinned while away</Text></VMF>", "pinned while away", Pinned);
+    const QString msgId = peerSends(peer, "<VMF><Text>pinned while away</Text></VMF>", "pinned while away", MessageFlag::Pinned);
     QVERIFY(!msgId.isEmpty());
     QTRY_VERIFY(counter.lists >= 1);
     QTRY_COMPARE(m_server.groups().pendingFor(Me), 0);
@@ -381,8 +376,8 @@ void TestGroupMemberTraffic::pinsWaitingTogetherAskOnce()
     while (m_server.waitForCommand(Command::GroupMembers, 10)) {
     }
 
-    const QString first = post(m_anna, "<VMF><Text>first rule</Text></VMF>", "first rule", Pinned);
-    const QString second = post(m_anna, "<VMF><Text>second rule</Text></VMF>", "second rule", Pinned);
+    const QString first = post(m_anna, "<VMF><Text>first rule</Text></VMF>", "first rule", MessageFlag::Pinned);
+    const QString second = post(m_anna, "<VMF><Text>second rule</Text></VMF>", "second rule", MessageFlag::Pinned);
     QVERIFY(accepted(m_anna, first));
     QVERIFY(accepted(m_anna, second));
     // Both kept, in order: the later pin replaces the earlier.

@@ -31,6 +31,7 @@
 #include "support/menuentries.h"
 #include "support/packetfields.h"
 #include "support/queryvalue.h"
+#include "support/runningapp.h"
 #include "support/sendchecks.h"
 #include "support/wheelattop.h"
 #include "support/whenmodal.h"
@@ -56,16 +57,6 @@ namespace {
 const QString Me = QStringLiteral("U00001");
 const QString Anna = QStringLiteral("U00002");  // demo2
 const QString Clear = QStringLiteral("U00003"); // clear
-
-VelApplication *app()
-{
-    return VelApplication::instance();
-}
-
-ChatManager *chat()
-{
-    return app()->chatManager();
-}
 
 QString body(const QString &text)
 {

@@ -3,6 +3,7 @@
 // exchange one-to-one messages through the server's relay, with its knobs
 // for withheld acknowledgements and unanswered fetches.
 #include "Chat/chatmanager.h"
+#include "Chat/sendtracker.h"
 #include "Chat/personchatdialog.h"
 #include "Data/appsettings.h"
 #include "Data/baserecentnode.h"
@@ -18,6 +19,9 @@
 #include "support/apptestmain.h"
 #include "support/conversationlogin.h"
 #include "support/queryvalue.h"
+#include "support/roundtrip.h"
+#include "support/runningapp.h"
+#include "support/timerticks.h"
 #include "support/whenmodal.h"
 #include "testserver.h"
 #include "Data/userdatabase.h"
@@ -36,16 +40,6 @@ namespace {
 
 const QString Me = QStringLiteral("U00001");
 const QString Peer = QStringLiteral("U00002");
-
-VelApplication *app()
-{
-    return VelApplication::instance();
-}
-
-ChatManager *chat()
-{
-    return app()->chatManager();
-}
 
 RecentManager *recent()
 {
@@ -216,7 +210,7 @@ void TestMessageFlow::failedWithoutAcknowledgement()
     QTRY_VERIFY(m_server.relay().message(msgId));
 
     m_clockShift = 10500;
-    QTest::qWait(100);
+    QVERIFY(TimerTicks(&chat()->sends()).wait());
     QCOMPARE(queryValue("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toInt(), int(ChatManager::Sending));
     m_clockShift = 16000;
     QTRY_COMPARE(queryValue("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toInt(), int(ChatManager::Failed));
@@ -255,7 +249,7 @@ void TestMessageFlow::receiveWithPageOnScreenAndClosed()
     QCOMPARE(totals.last().at(0).toInt(), total + 2);
     QCOMPARE(recent()->model()->index(0, 0).data(IdRole).toString(), Peer);
     QCOMPARE(recent()->model()->index(0, 0).data(NoteRole).toString(), QStringLiteral("two"));
-    QTest::qWait(100);
+    QVERIFY(serverHasCaughtUp(app()->socket(), m_server));
     QCOMPARE(reads.count(), 1);
 }
 
@@ -267,7 +261,7 @@ void TestMessageFlow::unansweredFetchIsAskedAgain()
     m_server.replyMissing(Command::MessageFetch);
     const QString msgId = peerSends(QStringLiteral("asked twice"));
     QTRY_COMPARE(chat()->pendingFetches(), QStringList{msgId});
-    QTest::qWait(100);
+    QVERIFY(TimerTicks(&chat()->sends()).wait());
     QCOMPARE(queryValue("SELECT COUNT(*) FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toInt(), 0);
 
     m_clockShift = ChatManager::FetchRetrySecs * 1000;
@@ -295,8 +289,10 @@ void TestMessageFlow::autoRepliesDoNotLoop()
 
     // The other side's own auto-reply, with another flag bit set, gets none.
     const int accepted = m_server.relay().acceptedCount();
-    QVERIFY(!peerSends(QStringLiteral("auto"), MessageFlag::AutoReply | MessageFlag::MustSign).isEmpty());
-    QTest::qWait(300);
+    const QString autoReply = peerSends(QStringLiteral("auto"), MessageFlag::AutoReply | MessageFlag::MustSign);
+    QVERIFY(!autoReply.isEmpty());
+    QTRY_COMPARE(queryValue("SELECT COUNT(*) FROM vel_Msg WHERE Msg_ID = ?", {autoReply}).toInt(), 1);
+    QVERIFY(serverHasCaughtUp(app()->socket(), m_server));
     QCOMPARE(m_server.relay().acceptedCount(), accepted + 1);
 }
 
@@ -362,9 +358,10 @@ void TestMessageFlow::withdrawal()
 
     // A refusal changes nothing.
     m_server.replyError(Command::Withdraw, 912);
+    AnswerWatch refusal(app()->socket(), Command::Withdraw);
     app()->socket()->addCmdMsgWithdraw(Peer, msgId, {}, QString(), QDateTime::currentDateTime());
     QVERIFY(m_server.waitForCommand(Command::Withdraw));
-    QTest::qWait(200);
+    QVERIFY(refusal.wait());
     QCOMPARE(queryValue("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toInt(), int(ChatManager::Unread));
 
     app()->socket()->addCmdMsgWithdraw(Peer, msgId, {}, QString(), QDateTime::currentDateTime());
@@ -398,10 +395,11 @@ void TestMessageFlow::favourites()
     app()->socket()->addDeleteCollectionMsgPacket(id);
     QTRY_COMPARE(deleted.count(), 1);
     QCOMPARE(deleted.at(0).at(0).toString(), id);
+    AnswerWatch refusal(app()->socket(), Command::FavouriteDelete);
     app()->socket()->addDeleteCollectionMsgPacket(id); // gone: refused
     QVERIFY(m_server.waitForCommand(Command::FavouriteDelete));
     QVERIFY(m_server.waitForCommand(Command::FavouriteDelete));
-    QTest::qWait(200);
+    QVERIFY(refusal.wait());
     QCOMPARE(deleted.count(), 1);
 }
 

@@ -712,15 +712,17 @@ void TestMessageHandlers::autoReply_data()
     QTest::addColumn<bool>("enabled");
     QTest::addColumn<QString>("reply"); // empty: none
 
-    QTest::newRow("away") << 2 << 0 << 0 << true << "Away <b>&";
-    QTest::newRow("idle") << 4 << 0 << 0 << true << "Away <b>&";
-    QTest::newRow("busy") << 3 << 0 << 0 << true << "Busy";
-    QTest::newRow("do not disturb") << 5 << 0 << 0 << true << "Disturb";
-    QTest::newRow("online") << 1 << 0 << 0 << true << "";
-    QTest::newRow("switched off") << 2 << 0 << 0 << false << "";
-    QTest::newRow("an auto-reply") << 2 << int(MessageFlag::AutoReply) << 0 << true << "";
-    QTest::newRow("an auto-reply, signed too") << 2 << 0x120000 << 0 << true << "";
-    QTest::newRow("application card") << 2 << 0 << 5 << true << "";
+    const int away = SessionController::StateAway;
+    QTest::newRow("away") << away << 0 << 0 << true << "Away <b>&";
+    QTest::newRow("idle") << int(SessionController::StateIdle) << 0 << 0 << true << "Away <b>&";
+    QTest::newRow("busy") << int(SessionController::StateBusy) << 0 << 0 << true << "Busy";
+    QTest::newRow("do not disturb") << int(SessionController::StateDoNotDisturb) << 0 << 0 << true << "Disturb";
+    QTest::newRow("online") << int(SessionController::StateOnline) << 0 << 0 << true << "";
+    QTest::newRow("switched off") << away << 0 << 0 << false << "";
+    QTest::newRow("an auto-reply") << away << int(MessageFlag::AutoReply) << 0 << true << "";
+    QTest::newRow("an auto-reply, signed too")
+        << away << int(MessageFlag::AutoReply | MessageFlag::MustSign) << 0 << true << "";
+    QTest::newRow("application card") << away << 0 << int(MessageType::AppCard) << true << "";
 }
 
 void TestMessageHandlers::autoReply()
@@ -954,6 +956,7 @@ void TestMessageHandlers::acknowledgedAfterAnotherTransaction()
     QVERIFY(m_fixture->manager->dbtransaction());
     receive(notice(msgId, sender, base), fetched(msgId, sender, base));
     QCOMPARE(count("SELECT COUNT(*) FROM vel_Msg WHERE Msg_ID = ?", {msgId}), 1);
+    // The commit's retry timer has no seam: three of its periods pass.
     QTest::qWait(ChatManager::FlushRetryMsecs * 3);
     QVERIFY(m_wire->sent(Command::MessageAcknowledge).isEmpty());
     QVERIFY(m_chat.isStoring());

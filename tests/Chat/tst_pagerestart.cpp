@@ -29,6 +29,7 @@
 #include "Workstation/tabwidget_recent.h"
 #include "testserver.h"
 #include "support/childclient.h"
+#include "support/runningapp.h"
 #include "velapplication.h"
 #include "Data/userdatabase.h"
 
@@ -44,11 +45,6 @@ namespace {
 const QString Anna = QStringLiteral("U00002"); // demo2, a contact of demo
 
 // --- client mode -------------------------------------------------------------
-
-VelApplication *app()
-{
-    return VelApplication::instance();
-}
 
 using ChildClient::say;
 

@@ -30,6 +30,7 @@
 #include "support/messageviewfixture.h"
 #include "support/queryvalue.h"
 #include "support/roundtrip.h"
+#include "support/runningapp.h"
 #include "support/sendchecks.h"
 #include "support/silentport.h"
 #include "support/wavfile.h"
@@ -62,16 +63,6 @@ namespace {
 
 const QString Me = QStringLiteral("U00001");
 const QString Peer = QStringLiteral("U00002");
-
-VelApplication *app()
-{
-    return VelApplication::instance();
-}
-
-ChatManager *chat()
-{
-    return app()->chatManager();
-}
 
 QString body(const QString &text)
 {
@@ -766,7 +757,7 @@ void TestPersonPage::cancelledScreenshotChangesNothing()
         menuEntry.trigger();
     else
         person->onGrabScreenPressed();
-    QTest::qWait(200);
+    QTest::qWait(200); // the capture starts 150 ms after a menu closed; nothing marks its end
     app()->settings()->m_grabWithoutWindow = false;
     QVERIFY(window->isVisible());
     QCOMPARE(window->geometry(), geometry);

@@ -19,6 +19,7 @@
 #include "support/conversationlogin.h"
 #include "support/fileserveroverride.h"
 #include "support/queryvalue.h"
+#include "support/runningapp.h"
 #include "testserver.h"
 
 #include <QFile>
@@ -32,16 +33,6 @@
 namespace {
 
 const QString Peer = QStringLiteral("U00002");
-
-VelApplication *app()
-{
-    return VelApplication::instance();
-}
-
-ChatManager *chat()
-{
-    return app()->chatManager();
-}
 
 int stateOf(const QString &msgId)
 {

@@ -171,6 +171,8 @@ void TestSideHandlers::init()
 
 void TestSideHandlers::cleanup()
 {
+    // A case's acknowledgements leave before the next one records the wire.
+    QTRY_VERIFY(!m_chat.isStoring());
     m_wire.reset();
     if (NoticeOpenMsgDialog::m_dialog)
         NoticeOpenMsgDialog::m_dialog->hide();
@@ -275,7 +277,7 @@ void TestSideHandlers::readToastRestartsItsClose()
     NoticeOpenMsgDialog *dialog = NoticeOpenMsgDialog::m_dialog;
     QVERIFY(dialog->isVisible());
     QCOMPARE(dialog->closeTimer()->interval(), NoticeOpenMsgDialog::ShowMsecs);
-    QTest::qWait(50);
+    QTRY_VERIFY(dialog->closeTimer()->remainingTime() < NoticeOpenMsgDialog::ShowMsecs);
     const int left = dialog->closeTimer()->remainingTime();
     NoticeOpenMsgDialog::showNoticeOpenMsgDialog(BaseNode::Person, "u2", "Bob", "two", base);
     // One timer, started again: the second toast gets its whole time.

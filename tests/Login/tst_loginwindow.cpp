@@ -169,7 +169,7 @@ void TestLoginWindow::emptyFieldsAreRefused()
     m_page->passwordEdit()->setText(password);
     QTest::mouseClick(m_page->loginButton(), Qt::LeftButton);
     QCOMPARE(m_page->statusLabel()->text(), status);
-    QTest::qWait(20);
+    QCoreApplication::sendPostedEvents(); // where a login would be queued
     QCOMPARE(states.count(), 0);
     QCOMPARE(m_page->currentPage(), 0);
 }
@@ -237,7 +237,7 @@ void TestLoginWindow::changedPasswordIsNotOffered()
     QCOMPARE(m_page->accountBox()->itemData(1).toString(), QStringLiteral("c-pass"));
     QCOMPARE(m_page->accountEdit()->text(), QStringLiteral("alice"));
     QCOMPARE(m_page->passwordEdit()->text(), QString());
-    QTest::qWait(20);
+    QCoreApplication::sendPostedEvents(); // where a login would be queued
     QCOMPARE(states.count(), 0);
 }
 
@@ -251,7 +251,7 @@ void TestLoginWindow::noSavedAccounts()
     QVERIFY(m_page->accountEdit()->text().isEmpty());
     QVERIFY(!m_page->savePasswordBox()->isChecked());
     QVERIFY(!m_page->autoLoginBox()->isChecked());
-    QTest::qWait(20);
+    QCoreApplication::sendPostedEvents(); // where a login would be queued
     QCOMPARE(states.count(), 0);
 }
 
@@ -292,7 +292,7 @@ void TestLoginWindow::autoLoginOnlyForCurrentSavedAccount()
         QCOMPARE(m_page->statusLabel()->text(), m_app->lastLoginError());
         QVERIFY(!m_page->statusLabel()->text().isEmpty());
     } else {
-        QTest::qWait(50);
+        QCoreApplication::sendPostedEvents(); // where the auto-login would be queued
         QCOMPARE(states.count(), 0);
     }
 }

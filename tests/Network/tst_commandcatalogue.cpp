@@ -1,6 +1,7 @@
 // Every request builder, checked on the bytes it writes.
 
 #include "Network/commonsocket.h"
+#include "Network/messagestate.h"
 #include "Network/packet.h"
 
 #include <QBuffer>
@@ -128,7 +129,7 @@ void TestCommandCatalogue::builders_data()
         456, "g1 u1 Card");
 
     // Messages, favourites and custom emoticons
-    row("601 Chinese body", [](CommonSocket &s) { s.addMsgSendMsgPacket("u2@s1", "Li Lei", "m1", "Hi", "你好", "", 0x100000); },
+    row("601 Chinese body", [](CommonSocket &s) { s.addMsgSendMsgPacket("u2@s1", "Li Lei", "m1", "Hi", "你好", "", MessageFlag::AutoReply); },
         601, "u2@s1 Li%20Lei",
         {{"msgid", "m1"}, {"subject", "Hi"}, {"msgflag", "1048576"}, {"msgtype", "0"},
          {"attachments", ""}, {"content-length", "6"}},

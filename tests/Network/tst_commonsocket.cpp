@@ -65,10 +65,8 @@ struct Server
 
     bool accept()
     {
-        QElapsedTimer timer;
-        timer.start();
-        while (!listener.hasPendingConnections() && timer.elapsed() < 3000)
-            QTest::qWait(5);
+        if (!QTest::qWaitFor([this] { return listener.hasPendingConnections(); }, 3000))
+            return false;
         peer = listener.nextPendingConnection();
         return peer;
     }
@@ -76,17 +74,12 @@ struct Server
     // The next packet the client wrote, or false when none comes in time.
     bool next(Packet &packet, int timeoutMsecs = 3000)
     {
-        QElapsedTimer timer;
-        timer.start();
-        for (;;) {
+        Packet::ReadStatus status = Packet::NeedMore;
+        return QTest::qWaitFor([&] {
             inbox += peer->readAll();
-            const Packet::ReadStatus status = Packet::take(inbox, packet);
-            if (status == Packet::Complete)
-                return true;
-            if (status == Packet::Malformed || timer.elapsed() > timeoutMsecs)
-                return false;
-            QTest::qWait(5);
-        }
+            status = Packet::take(inbox, packet);
+            return status != Packet::NeedMore;
+        }, timeoutMsecs) && status == Packet::Complete;
     }
 
     void send(const QByteArray &bytes) { peer->write(bytes); }
@@ -488,7 +481,7 @@ void TestCommonSocket::packetsCutFromOneRead()
     QTRY_COMPARE(m_seen.size(), 2);
     QCOMPARE(m_seen[0].command, commandNumber(Command::LoggedInElsewhere));
     QCOMPARE(m_seen[1].command, commandNumber(Command::ReadElsewhere));
-    QTest::qWait(50);
+    QTest::qWait(50); // nothing shows that the client has read the cut tail
     QCOMPARE(m_seen.size(), 2);
 
     m_server->send(all.mid(firstPart));

@@ -554,7 +554,7 @@ void TestMainDialog::tabButtonMenus()
     {
         PopupProbe probe;
         emit main->tabButton(2)->customContextMenuRequested(QPoint(5, 5));
-        QTest::qWait(50);
+        QCoreApplication::processEvents(); // the probe's first look
         QVERIFY(!probe.shown);
     }
     main->setCurrentTab(2);

@@ -17,6 +17,7 @@
 #include "Tool/qbasemessagebox.h"
 #include "testserver.h"
 #include "support/childclient.h"
+#include "support/runningapp.h"
 #include "velapplication.h"
 
 #include <QApplication>
@@ -26,11 +27,6 @@
 namespace {
 
 // --- client mode -------------------------------------------------------------
-
-VelApplication *app()
-{
-    return VelApplication::instance();
-}
 
 OrganizationManager *org()
 {

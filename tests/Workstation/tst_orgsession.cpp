@@ -18,6 +18,7 @@
 #include "Workstation/statusbutton.h"
 #include "support/orgtree.h"
 #include "support/roundtrip.h"
+#include "support/runningapp.h"
 #include "testserver.h"
 #include "velapplication.h"
 
@@ -30,11 +31,6 @@
 #include <memory>
 
 namespace {
-
-VelApplication *app()
-{
-    return VelApplication::instance();
-}
 
 OrganizationManager *org()
 {

@@ -15,6 +15,7 @@
 #include "support/apptestmain.h"
 #include "support/directoryfixture.h"
 #include "support/packetrecorder.h"
+#include "support/runningapp.h"
 #include "Data/userdatabase.h"
 
 #include <QAction>
@@ -94,8 +95,6 @@ public:
     }
 
 private:
-    static VelApplication *app() { return VelApplication::instance(); }
-
     DataManager *m_directory;
 };
 
@@ -207,7 +206,7 @@ void TestRecentTab::pageKeys()
 void TestRecentTab::emptyListShowsPlaceholder()
 {
     makeTab();
-    QTest::qWait(1);
+    QCoreApplication::processEvents(); // the tab's queued updates
     QCOMPARE(m_tab->pageStack()->currentIndex(), 0);
     QVERIFY(m_tab->getCurrentChatId().isEmpty());
     QVERIFY(m_tab->getCurrentPersonId().isEmpty());
@@ -237,7 +236,7 @@ void TestRecentTab::newConversationsAndSelection()
     QCOMPARE(unread("u1"), 0);
     // A second conversation does not move the selection.
     recent()->updateItem(at(2), RecentManager::Person, "M2", "u2", "ho", 1);
-    QTest::qWait(1);
+    QCoreApplication::processEvents(); // the tab's queued updates
     QCOMPARE(m_tab->getCurrentItemId(), QStringLiteral("u1"));
     QCOMPARE(m_tab->getCurrentPersonId(), QStringLiteral("u1"));
     QCOMPARE(unread("u2"), 1);
@@ -326,7 +325,7 @@ void TestRecentTab::removingRowDeletesPage()
     QTRY_COMPARE(m_tab->getCurrentPersonId(), QStringLiteral("u1"));
 
     recent()->closeChat(RecentManager::Person, "u1");
-    QTest::qWait(1);
+    QCoreApplication::processEvents(); // the tab's queued updates
     QCOMPARE(model()->rowCount(), 0);
     QVERIFY(!m_tab->view()->currentIndex().isValid());
     QCOMPARE(m_tab->pageCount(), 0);

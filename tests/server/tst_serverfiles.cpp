@@ -5,7 +5,6 @@
 #include "Network/fpacket.h"
 
 #include <QCryptographicHash>
-#include <QElapsedTimer>
 #include <QTcpSocket>
 #include <QtTest>
 
@@ -32,21 +31,14 @@ public:
     // The next packet, whichever kind its flag bytes name; spins the event loop meanwhile.
     bool read(Packet *packet, FPacket *filePacket, bool *isFilePacket)
     {
-        QElapsedTimer clock;
-        clock.start();
-        while (!clock.hasExpired(5000)) {
+        return QTest::qWaitFor([&] {
             m_buffer += m_socket.readAll();
-            if (m_buffer.size() >= Packet::HeaderSize) {
-                *isFilePacket = m_buffer.at(8) == 16;
-                const bool complete = *isFilePacket
-                    ? FPacket::take(m_buffer, *filePacket) == FPacket::Complete
-                    : Packet::take(m_buffer, *packet, QByteArray()) == Packet::Complete;
-                if (complete)
-                    return true;
-            }
-            QTest::qWait(5);
-        }
-        return false;
+            if (m_buffer.size() < Packet::HeaderSize)
+                return false;
+            *isFilePacket = m_buffer.at(8) == 16;
+            return *isFilePacket ? FPacket::take(m_buffer, *filePacket) == FPacket::Complete
+                                 : Packet::take(m_buffer, *packet, QByteArray()) == Packet::Complete;
+        }, 5000);
     }
 
     bool readPacket(Packet *packet)

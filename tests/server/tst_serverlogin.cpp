@@ -6,7 +6,6 @@
 #include "version.h"
 
 #include <QDomDocument>
-#include <QElapsedTimer>
 #include <QTcpSocket>
 #include <QtTest>
 
@@ -34,16 +33,12 @@ public:
     // Spins the event loop, so the server in this process gets to answer.
     bool read(Packet *packet, const QByteArray &token = QByteArray())
     {
-        QElapsedTimer clock;
-        clock.start();
-        while (!clock.hasExpired(5000)) {
+        Packet::ReadStatus status = Packet::NeedMore;
+        return QTest::qWaitFor([&] {
             m_buffer += m_socket.readAll();
-            const Packet::ReadStatus status = Packet::take(m_buffer, *packet, token);
-            if (status != Packet::NeedMore)
-                return status == Packet::Complete;
-            QTest::qWait(5);
-        }
-        return false;
+            status = Packet::take(m_buffer, *packet, token);
+            return status != Packet::NeedMore;
+        }, 5000) && status == Packet::Complete;
     }
 
     QTcpSocket &socket() { return m_socket; }

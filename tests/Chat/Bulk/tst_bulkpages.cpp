@@ -20,6 +20,7 @@
 #include "support/childclient.h"
 #include "support/packetfields.h"
 #include "support/queryvalue.h"
+#include "support/runningapp.h"
 #include "testserver.h"
 
 #include <QCryptographicHash>
@@ -36,11 +37,6 @@ namespace {
 
 const QString Me = QStringLiteral("U00001");
 const QString Anna = QStringLiteral("U00002"); // demo2
-
-ChatManager *chat()
-{
-    return VelApplication::instance()->chatManager();
-}
 
 BulkChatWidget *openBulk(const QString &id)
 {

@@ -19,6 +19,7 @@
 #include "support/apptestmain.h"
 #include "support/conversationlogin.h"
 #include "support/queryvalue.h"
+#include "support/runningapp.h"
 #include "fileserver.h"
 #include "testserver.h"
 
@@ -38,16 +39,6 @@ namespace {
 
 const QString Peer = QStringLiteral("U00002");
 const QString Stranger = QStringLiteral("U99999"); // no such person in the directory
-
-VelApplication *app()
-{
-    return VelApplication::instance();
-}
-
-ChatManager *chat()
-{
-    return app()->chatManager();
-}
 
 QString vmf(const QString &children)
 {

@@ -22,6 +22,7 @@
 #include "support/appsession.h"
 #include "support/apptestmain.h"
 #include "support/queryvalue.h"
+#include "support/runningapp.h"
 #include "support/whenmodal.h"
 #include "Data/userdatabase.h"
 
@@ -144,7 +145,6 @@ private slots:
     void folderFoundUnderTranslatedName();
 
 private:
-    static VelApplication *app() { return VelApplication::instance(); }
     SysSettingsDialog *shown();
     // The boxes shown, but for the offscreen platform's refusals of hot keys.
     QStringList boxes() const;

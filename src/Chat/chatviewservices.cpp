@@ -6,6 +6,11 @@
 #include "Chat/messagestore.h"
 #include "Platform/mediamodule.h"
 #include "Text/chattransferkeeper.h"
+#include "Tool/MyCollection/addcollectionresultwidget.h"
+#include "Tool/confirmpassworddialog.h"
+#include "Tool/imagepreviewwidget.h"
+#include "Tool/qbasemessagebox.h"
+#include "Tool/urlview.h"
 
 ChatViewServices::ChatViewServices(MessageStore &store, ChatManager *chat)
     : m_store(store)
@@ -22,6 +27,7 @@ MessageViewContext ChatViewServices::context() const
 {
     MessageViewContext context;
     context.store = const_cast<ChatViewServices *>(this);
+    context.windows = windows();
     if (!m_chat)
         return context;
     context.emoticons = &m_chat->m_emoticonMap;
@@ -37,6 +43,43 @@ MessageViewContext ChatViewServices::context() const
     };
     context.media = [] { return MediaModule::instance(); };
     return context;
+}
+
+MessageViewWindows ChatViewServices::windows()
+{
+    MessageViewWindows windows;
+    windows.warn = [](QWidget *parent, const QString &text) {
+        QBaseMessageBox::tell(parent, text, QBaseMessageBox::warn);
+    };
+    windows.confirmSign = [](QWidget *parent) {
+        ConfirmPasswordDialog dialog(parent);
+        return dialog.exec() == QDialog::Accepted;
+    };
+    windows.showPicture = [](const ShownPicture &picture, QObject *context, PicturePager pager) {
+        ImagePreviewWidget *viewer = ImagePreviewWidget::getInstance();
+        viewer->setInfo(picture.image, picture.name, picture.file);
+        viewer->show();
+        if (pager)
+            followPaging(viewer, context, pager);
+    };
+    windows.openWebPage = [](const QString &title, const QUrl &url, int width, int height) {
+        UrlView::openUrl(title, url, QString(), width, height, nullptr);
+    };
+    windows.collectFailed = [] {
+        auto *toast = new addCollectionResultWidget(false);
+        toast->show();
+    };
+    return windows;
+}
+
+void ChatViewServices::followPaging(ImagePreviewWidget *viewer, QObject *context, const PicturePager &pager)
+{
+    QObject::connect(viewer, &ImagePreviewWidget::sgnPreviewChanged, context,
+                     [viewer, pager](const QString &name, bool next) {
+                         const ShownPicture picture = pager(name, next);
+                         if (!picture.image.isNull())
+                             viewer->setInfo(picture.image, picture.name, picture.file);
+                     });
 }
 
 bool ChatViewServices::messageBody(const QString &userId, const QString &msgId, QString *body)

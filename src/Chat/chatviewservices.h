@@ -4,6 +4,7 @@
 #include "Text/messageviewcontext.h"
 
 class ChatManager;
+class ImagePreviewWidget;
 class MessageStore;
 
 // The message views' side of the chat engine: its store answers what they
@@ -17,6 +18,11 @@ public:
 
     // What a page hands the views it makes.
     MessageViewContext context() const;
+    // The client's boxes, password question, picture viewer, web window and
+    // favourites toast, which the views open over themselves.
+    static MessageViewWindows windows();
+    // The viewer's previous and next go to pager while context lives.
+    static void followPaging(ImagePreviewWidget *viewer, QObject *context, const PicturePager &pager);
 
     bool messageBody(const QString &userId, const QString &msgId, QString *body) override;
     int messageState(const QString &msgId, int fallback) override;

@@ -1,6 +1,7 @@
 #include "chattransferkeeper.h"
 
 #include "Network/filesocketforchat.h"
+#include "Network/filesocketthreadfordownload.h"
 #include "Network/loginvalues.h"
 
 ChatTransferKeeper::ChatTransferKeeper(QObject *parent)
@@ -62,6 +63,16 @@ void ChatTransferKeeper::adopt(FileSocketForChat *transfer)
         finishAdopted(transfer);
 }
 
+void ChatTransferKeeper::adopt(SignallingTransferThread *download)
+{
+    download->cancelRequested = true;
+    // A child until it is gone: a keeper that goes first ends it with itself.
+    download->setParent(this);
+    connect(download, &QThread::finished, download, &QObject::deleteLater, Qt::UniqueConnection);
+    if (download->isFinished() || !download->isRunning())
+        download->deleteLater();
+}
+
 void ChatTransferKeeper::finishAdopted(FileSocketForChat *transfer)
 {
     // finished() may arrive once queued and once more from a direct check.
@@ -95,7 +106,26 @@ void releaseChatTransfer(ChatTransferKeeper *keeper, FileSocketForChat *transfer
         transfer->deleteLater();
 }
 
+FileSocketThreadForDownload *createViewDownload(const QString &host, quint16 port, const QString &siteId)
+{
+    auto *download = new FileSocketThreadForDownload(host, port);
+    download->siteId = siteId;
+    QObject::connect(download, &QThread::finished, download, &QObject::deleteLater, Qt::UniqueConnection);
+    return download;
+}
+
+void releaseViewDownload(ChatTransferKeeper *keeper, SignallingTransferThread *download)
+{
+    if (keeper) {
+        keeper->adopt(download);
+        return;
+    }
+    download->cancelRequested = true;
+    if (download->isFinished() || !download->isRunning())
+        download->deleteLater();
+}
+
 int ChatTransferKeeper::adoptedCount() const
 {
-    return findChildren<FileSocketForChat *>(QString(), Qt::FindDirectChildrenOnly).size();
+    return findChildren<QThread *>(QString(), Qt::FindDirectChildrenOnly).size();
 }

@@ -5,6 +5,8 @@
 #include <QString>
 
 class FileSocketForChat;
+class FileSocketThreadForDownload;
+class SignallingTransferThread;
 struct LoginValues;
 
 // Where the chat file transfers of the message views go, and who looks after
@@ -36,6 +38,9 @@ public:
     // Cancels the transfer, keeps it until its thread is over, records a
     // completed download and deletes it.
     void adopt(FileSocketForChat *transfer);
+    // Cancels a view's own download and keeps it until its thread is over;
+    // it then deletes itself.
+    void adopt(SignallingTransferThread *download);
     int adoptedCount() const;
 
 signals:
@@ -56,5 +61,13 @@ FileSocketForChat *createChatTransfer(const ChatTransferKeeper *keeper, const QS
 // Hands a transfer its view leaves to the keeper; without one the transfer
 // is cancelled and deletes itself once its thread is over.
 void releaseChatTransfer(ChatTransferKeeper *keeper, FileSocketForChat *transfer);
+
+// A view's own download (a clip, a picture), not started. It deletes itself
+// once its thread is over, so its view never waits for it; a view that goes
+// first hands it on with releaseViewDownload().
+FileSocketThreadForDownload *createViewDownload(const QString &host, quint16 port, const QString &siteId);
+// Hands a download its view leaves to the keeper; without one it is
+// cancelled and deletes itself once its thread is over.
+void releaseViewDownload(ChatTransferKeeper *keeper, SignallingTransferThread *download);
 
 #endif // CHATTRANSFERKEEPER_H

@@ -5,8 +5,6 @@
 #include "Data/datamanager.h"
 #include "Data/picturedecoder.h"
 #include "Text/attextobject.h"
-#include "Tool/imagepreviewwidget.h"
-#include "Tool/qbasemessagebox.h"
 
 #include <QAbstractItemView>
 #include <QAbstractTextDocumentLayout>
@@ -268,9 +266,8 @@ void InPutTextBrowser::mouseDoubleClickEvent(QMouseEvent *event)
     const QTextCharFormat format = cursor.charFormat();
     const QString name = format.stringProperty(QTextFormat::ImageName);
     if (format.objectType() == QTextFormat::ImageObject && !name.isEmpty()) {
-        ImagePreviewWidget *viewer = ImagePreviewWidget::getInstance();
-        viewer->setInfo(documentImage(document(), name), name);
-        viewer->show();
+        if (m_context.windows.showPicture)
+            m_context.windows.showPicture({documentImage(document(), name), name, QString()}, this, PicturePager());
         return;
     }
     GIFTextBrowser::mouseDoubleClickEvent(event);
@@ -278,7 +275,8 @@ void InPutTextBrowser::mouseDoubleClickEvent(QMouseEvent *event)
 
 void InPutTextBrowser::warn(const QString &text)
 {
-    QBaseMessageBox::tell(this, text, QBaseMessageBox::warn);
+    if (m_context.windows.warn)
+        m_context.windows.warn(this, text);
 }
 
 bool InPutTextBrowser::mayUpload()

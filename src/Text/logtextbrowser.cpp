@@ -95,12 +95,16 @@ LogTextBrowser::~LogTextBrowser()
         releaseChatTransfer(m_context.transfers, it.key());
     }
     m_transfers.clear();
-    // Clip and picture downloads follow their owner: they are cancelled and
-    // delete themselves once their run is over.
-    for (auto it = m_clipDownloads.constBegin(); it != m_clipDownloads.constEnd(); ++it)
+    // So are clip and picture downloads; they delete themselves once their
+    // run is over.
+    for (auto it = m_clipDownloads.constBegin(); it != m_clipDownloads.constEnd(); ++it) {
         it.key()->disconnect(this);
-    for (FileSocketThreadForDownload *thread : qAsConst(m_pictureDownloads))
+        releaseViewDownload(m_context.transfers, it.key());
+    }
+    for (FileSocketThreadForDownload *thread : qAsConst(m_pictureDownloads)) {
         thread->disconnect(this);
+        releaseViewDownload(m_context.transfers, thread);
+    }
     for (auto it = m_iconReplies.constBegin(); it != m_iconReplies.constEnd(); ++it)
         it.key()->disconnect(this);
 }

@@ -109,13 +109,11 @@ public:
     QMenu *createContextMenu(const QPoint &viewportPos);
 
     // Seams. The download folder (the login's unless set), where link-card
-    // icons come from (the application's unless set), the password question
-    // before a signed message opens, the question before a file that may
+    // icons come from (the application's unless set), the question before a file that may
     // run something opens, and the "Download as" dialog.
     void setDownloadFolder(const QString &folder) { m_downloadFolder = folder; }
     QString downloadFolder() const;
     void setNetworkAccessManager(QNetworkAccessManager *manager) { m_context.network = manager; }
-    static void setSignConfirmation(bool (*confirm)(QWidget *parent));
     using OpenChoice = FileOpening::Choice;
     static constexpr OpenChoice OpenTheFile = FileOpening::OpenTheFile;
     static constexpr OpenChoice OpenItsFolder = FileOpening::OpenItsFolder;

@@ -7,7 +7,6 @@
 #include "Text/chattransferkeeper.h"
 #include "Text/styletextbrowser.h"
 #include "Text/textframes.h"
-#include "Tool/qbasemessagebox.h"
 
 #include <QDesktopServices>
 #include <QFileIconProvider>
@@ -298,17 +297,13 @@ void LogTextBrowser::onThreadFinished()
             }
         }
     }
-    transfer->wait();
-    delete transfer;
+    transfer->deleteLater();
 }
 
 void LogTextBrowser::insertImageError(const QString &savePath, const QString &)
 {
-    if (auto *thread = qobject_cast<FileSocketThreadForDownload *>(sender())) {
+    if (auto *thread = qobject_cast<FileSocketThreadForDownload *>(sender()))
         m_pictureDownloads.removeAll(thread);
-        thread->wait();
-        delete thread;
-    }
     // The spinner's character goes; the fallback picture takes its place.
     stopLoading(savePath, QStringLiteral(":/images/Tool/delete.png"));
 }

@@ -9,8 +9,6 @@
 #include "Text/messagefiles.h"
 #include "Text/textframes.h"
 #include "View/viewlog.h"
-#include "Tool/confirmpassworddialog.h"
-#include "Tool/imagepreviewwidget.h"
 
 #include <QContextMenuEvent>
 #include <QDesktopServices>
@@ -24,23 +22,6 @@
 #include <QToolTip>
 
 #include <memory>
-
-namespace {
-
-bool askPassword(QWidget *parent)
-{
-    ConfirmPasswordDialog dialog(parent);
-    return dialog.exec() == QDialog::Accepted;
-}
-
-bool (*signConfirmation)(QWidget *) = askPassword;
-
-} // namespace
-
-void LogTextBrowser::setSignConfirmation(bool (*confirm)(QWidget *))
-{
-    signConfirmation = confirm ? confirm : askPassword;
-}
 
 QPointF LogTextBrowser::documentPos(const QPoint &viewportPos) const
 {
@@ -106,9 +87,8 @@ void LogTextBrowser::mouseDoubleClickEvent(QMouseEvent *event)
         } else if (!name.isEmpty()) {
             const QImage image =
                 document()->resource(QTextDocument::ImageResource, QUrl(name)).value<QImage>();
-            ImagePreviewWidget *viewer = ImagePreviewWidget::getInstance();
-            viewer->setInfo(image, name);
-            viewer->show();
+            if (m_context.windows.showPicture)
+                m_context.windows.showPicture({image, name, QString()}, this, PicturePager());
             return;
         }
     }
@@ -185,7 +165,8 @@ void LogTextBrowser::contextMenuEvent(QContextMenuEvent *event)
 void LogTextBrowser::onViewSignMessage(QTextFrame *frame)
 {
     QPointer<QTextFrame> guarded(frame);
-    if (!isLiveFrame(frame) || !signConfirmation(this) || !isLiveFrame(guarded))
+    if (!isLiveFrame(frame) || !m_context.windows.confirmSign
+        || !m_context.windows.confirmSign(this) || !isLiveFrame(guarded))
         return;
     QTextFrameFormat format = frame->frameFormat();
     const QString msgId = format.property(MsgId).toString();
@@ -230,8 +211,8 @@ void LogTextBrowser::insertMessage(QTextCursor &cursor, const QString &msgId, co
         const QString savePath = downloadTarget(downloadFolder(), base);
         insertLoading(cursor, savePath);
         // Only the login's file server is asked, whatever the message names.
-        auto *thread = new FileSocketThreadForDownload(fileServerHost(), fileServerPort(), this);
-        thread->siteId = fileServerSite();
+        FileSocketThreadForDownload *thread =
+            createViewDownload(fileServerHost(), fileServerPort(), fileServerSite());
         thread->fileName = base;
         thread->fileSize = m_fileSize.toULongLong();
         thread->messageId = msgId;
@@ -241,8 +222,6 @@ void LogTextBrowser::insertMessage(QTextCursor &cursor, const QString &msgId, co
         connect(thread, &FileSocketThreadForDownload::down, this, &LogTextBrowser::insertImage);
         connect(thread, &FileSocketThreadForDownload::sgncancel, this, [this, thread, savePath] {
             m_pictureDownloads.removeAll(thread);
-            thread->wait();
-            delete thread;
             stopLoading(savePath, QStringLiteral(":/images/Tool/delete.png"));
         });
         thread->download(fileId, savePath);
@@ -297,6 +276,4 @@ void LogTextBrowser::insertImage(const QString &localPath, const QString &)
         return;
     m_pictureDownloads.removeAll(thread);
     MessageFiles::recordReceived(m_context.store, thread->fileName, thread->fileSize, thread->messageId, localPath);
-    thread->wait();
-    delete thread;
 }

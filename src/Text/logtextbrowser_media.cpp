@@ -26,19 +26,14 @@ void LogTextBrowser::downloadVoice(const QString &, quint16, const QString &file
     if (base.isEmpty() || fileId.isEmpty())
         return;
     // Only the login's file server is asked, whatever the message names.
-    auto *thread = new FileSocketThreadForDownload(fileServerHost(), fileServerPort(), this);
-    thread->siteId = fileServerSite();
+    FileSocketThreadForDownload *thread = createViewDownload(fileServerHost(), fileServerPort(), fileServerSite());
     thread->fileName = base;
     thread->messageId = msgId;
     thread->ownerKind = type;
     m_clipDownloads.insert(thread, ClipDownload{msgId, type});
     connect(thread, &FileSocketThreadForDownload::error, this, &LogTextBrowser::downloadVoiceThreadError);
     connect(thread, &FileSocketThreadForDownload::down, this, &LogTextBrowser::CollectionVoiceDownloadSuccess);
-    connect(thread, &FileSocketThreadForDownload::sgncancel, this, [this, thread] {
-        m_clipDownloads.remove(thread);
-        thread->wait();
-        delete thread;
-    });
+    connect(thread, &FileSocketThreadForDownload::sgncancel, this, [this, thread] { m_clipDownloads.remove(thread); });
     thread->download(fileId, downloadTarget(downloadFolder(), base));
 }
 
@@ -48,8 +43,6 @@ void LogTextBrowser::CollectionVoiceDownloadSuccess(const QString &savePath, con
     if (!thread)
         return;
     const ClipDownload clip = m_clipDownloads.take(thread);
-    thread->wait();
-    delete thread;
     if (clip.type != KindVoice)
         return;
     if (m_context.store)
@@ -66,8 +59,6 @@ void LogTextBrowser::downloadVoiceThreadError(const QString &savePath, const QSt
     if (!thread)
         return;
     const ClipDownload clip = m_clipDownloads.take(thread);
-    thread->wait();
-    delete thread;
     if (clip.msgId != m_shownFavourite)
         return;
     QString text;

@@ -1,6 +1,7 @@
 #ifndef MESSAGEVIEWCONTEXT_H
 #define MESSAGEVIEWCONTEXT_H
 
+#include <QImage>
 #include <QMap>
 #include <QPair>
 #include <QString>
@@ -13,6 +14,9 @@ class ChatTransferKeeper;
 class DataManager;
 class MediaModule;
 class QNetworkAccessManager;
+class QObject;
+class QUrl;
+class QWidget;
 
 typedef QMap<QString, QPair<QString, QString>> EmoticonMap;
 
@@ -39,6 +43,37 @@ public:
     virtual void setFavouritePath(const QString &favouriteId, const QString &path) = 0;
 };
 
+// A picture of a view as the picture viewer shows it: what the view holds,
+// its name there and the stored original it was made from, if any.
+struct ShownPicture
+{
+    QImage image;
+    QString name;
+    QString file;
+};
+
+// Answers the picture viewer's previous and next: the picture beside name in
+// that direction, or a null one when the view has none there.
+using PicturePager = std::function<ShownPicture(const QString &name, bool next)>;
+
+// The windows a message view opens over itself, which live above it. What is
+// left empty the view goes without: no box, no viewer, no web window, and a
+// message that must be signed for stays closed.
+struct MessageViewWindows
+{
+    // A warning that returns at once.
+    std::function<void(QWidget *parent, const QString &text)> warn;
+    // Asks for the login password again; true once it was given.
+    std::function<bool(QWidget *parent)> confirmSign;
+    // Shows a picture in the one viewer; pager, while context lives, answers
+    // its previous and next.
+    std::function<void(const ShownPicture &picture, QObject *context, PicturePager pager)> showPicture;
+    // Opens a web page in the client's own window.
+    std::function<void(const QString &title, const QUrl &url, int width, int height)> openWebPage;
+    // Tells that a favourite could not be added.
+    std::function<void()> collectFailed;
+};
+
 // What a message view reaches outside itself, handed in by its owner. What
 // is left empty the view goes without: no font of the user's, no icons of
 // link cards, no names from the directory, nothing stored.
@@ -57,6 +92,7 @@ struct MessageViewContext
     QString ownUserId;
     // The user's presence: offline, nothing goes to the server.
     std::function<bool()> offline;
+    MessageViewWindows windows;
 };
 
 // A new id for a file the views send, in the form the file server keeps.

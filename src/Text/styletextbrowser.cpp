@@ -2,6 +2,7 @@
 
 #include "Data/appsettings.h"
 #include "Network/filesocketforchat.h"
+#include "Network/filesocketthreadfordownload.h"
 #include "Platform/mediamodule.h"
 #include "Platform/mediaplayer.h"
 #include "Text/chattransferkeeper.h"
@@ -84,6 +85,17 @@ StyleTextBrowser::~StyleTextBrowser()
         releaseChatTransfer(m_context.transfers, it.key());
     }
     m_transfers.clear();
+    // So are its own downloads, clips and pictures.
+    for (FileSocketThreadForDownload *download : qAsConst(m_clipDownloads)) {
+        download->disconnect(this);
+        releaseViewDownload(m_context.transfers, download);
+    }
+    for (const PictureFetch &fetch : qAsConst(m_pictureFetches)) {
+        if (fetch.thread) {
+            fetch.thread->disconnect(this);
+            releaseViewDownload(m_context.transfers, fetch.thread);
+        }
+    }
 }
 
 void StyleTextBrowser::setNameMap(QMap<QString, QString> *map)

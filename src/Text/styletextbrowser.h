@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QFileIconProvider>
 #include <QMap>
+#include <QSet>
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <QTextCursor>
@@ -115,17 +116,14 @@ public:
     // Where link-card icons come from; none unless given.
     void setNetworkAccessManager(QNetworkAccessManager *manager) { m_context.network = manager; }
     static constexpr qint64 MaxIconBytes = 256 * 1024;
-    // Opens a link card's page; by default the application's web window.
-    static void setWebPageOpener(void (*open)(const QString &title, const QUrl &url, int width, int height));
     // Asks where "Download as" saves; by default the save dialog.
     static void setSaveFileChooser(QString (*choose)(QWidget *parent, const QString &proposed, bool folder));
 
     // Interaction. The menu a right click at a viewport position shows; null
     // when the click went to a peer's avatar (headClick instead).
     QMenu *createContextMenu(const QPoint &viewportPos, const QPoint &globalPos);
-    // Asks for the login password before a must-sign message opens; tests
-    // replace it.
-    static void setSignConfirmation(bool (*confirm)(QWidget *parent));
+    // The picture viewer's previous and next, answered by the view that holds name.
+    ShownPicture pictureBeside(const QString &name, bool next) const;
     // The clock the withdraw rule reads; tests move it.
     static void setClock(QDateTime (*now)());
     static constexpr qint64 WithdrawLimitMsecs = 300000;
@@ -193,8 +191,6 @@ public slots:
     void insertImage(const QString &savePath, const QString &fileId);
     void insertImageError(const QString &savePath, const QString &text);
     void onImageLoadfailed();
-    void VoiceDownloadSuccess(const QString &localPath, const QString &fileId);
-    void downloadVoiceThreadError(const QString &localPath, const QString &text);
     void onFistFrameLoadFinished(qint64 msecs, const QImage &image);
     void onAudioDuration(QTextFrame *card, qint64 msecs);
     void onIconReady();
@@ -202,7 +198,6 @@ public slots:
     void onAddToFace();
     void onResend();
     void onWithDraw();
-    void onPreviewChanged(const QString &name, bool next);
 
 protected:
     void timerEvent(QTimerEvent *event) override;
@@ -224,6 +219,17 @@ private:
         quint64 size = 0;
         QString fileId;
     };
+    // What a voice or video clip's download fills in when it ends.
+    struct ClipDownload
+    {
+        QString msgId;
+        QString senderId;
+        QString fileName;
+        quint64 size = 0;
+        int kind = 0;
+    };
+    void clipDownloaded(const ClipDownload &clip, const QString &localPath);
+    void clipDownloadFailed(const ClipDownload &clip, const QString &localPath);
 
     QTextFrame *frameOf(const QString &msgId) const;
     // Frame of a card: border, padding and the avatar margins.
@@ -296,6 +302,8 @@ private:
     // Frames are held guarded: "Clear Screen" and withdrawals delete them.
     QMap<QString, QPointer<QTextFrame>> m_msgFrames;
     QMap<FileSocketForChat *, QPointer<QTextFrame>> m_transfers;
+    // Clip downloads under way; they delete themselves when they end.
+    QSet<FileSocketThreadForDownload *> m_clipDownloads;
     QMap<QMovie *, QPointer<QTextFrame>> m_spinners;
     StyleDocumentLayout *m_layout;
     QPointer<QTextFrame> m_rootFrame;

@@ -7,9 +7,6 @@
 #include "Text/movieregistry.h"
 #include "Text/styledocumentlayout.h"
 #include "Text/textframes.h"
-#include "Tool/MyCollection/addcollectionresultwidget.h"
-#include "Tool/confirmpassworddialog.h"
-#include "Tool/imagepreviewwidget.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -24,14 +21,6 @@
 
 namespace {
 
-bool askPassword(QWidget *parent)
-{
-    ConfirmPasswordDialog dialog(parent);
-    return dialog.exec() == QDialog::Accepted;
-}
-
-bool (*signConfirmation)(QWidget *) = askPassword;
-
 QDateTime systemClock()
 {
     return QDateTime::currentDateTime();
@@ -40,11 +29,6 @@ QDateTime systemClock()
 QDateTime (*viewClock)() = systemClock;
 
 } // namespace
-
-void StyleTextBrowser::setSignConfirmation(bool (*confirm)(QWidget *))
-{
-    signConfirmation = confirm ? confirm : askPassword;
-}
 
 void StyleTextBrowser::setClock(QDateTime (*now)())
 {
@@ -159,8 +143,8 @@ void StyleTextBrowser::onAddCollection()
     if (!qobject_cast<QAction *>(sender()))
         return;
     if (m_context.offline && m_context.offline()) {
-        auto *toast = new addCollectionResultWidget(false);
-        toast->show();
+        if (m_context.windows.collectFailed)
+            m_context.windows.collectFailed();
         return;
     }
     emit sgnAddToMyCollection(actionMessageId());
@@ -253,11 +237,11 @@ void StyleTextBrowser::mouseDoubleClickEvent(QMouseEvent *event)
             openLocalFile(name);
         } else if (kind != KindLink && !name.isEmpty()) {
             const QVariant resource = document()->resource(QTextDocument::ImageResource, QUrl(name));
-            ImagePreviewWidget *viewer = ImagePreviewWidget::getInstance();
-            viewer->setInfo(resource.value<QImage>(), name, pictureFile(name));
-            viewer->show();
-            connect(viewer, &ImagePreviewWidget::sgnPreviewChanged, this, &StyleTextBrowser::onPreviewChanged,
-                    Qt::UniqueConnection);
+            if (m_context.windows.showPicture)
+                m_context.windows.showPicture({resource.value<QImage>(), name, pictureFile(name)}, this,
+                                              [this](const QString &shown, bool next) {
+                                                  return pictureBeside(shown, next);
+                                              });
             return;
         }
     }
@@ -286,7 +270,7 @@ void StyleTextBrowser::onViewSignMessage(QTextFrame *frame)
 {
     if (m_isGroup || !isLiveFrame(frame))
         return;
-    if (!signConfirmation(this) || !isLiveFrame(frame))
+    if (!m_context.windows.confirmSign || !m_context.windows.confirmSign(this) || !isLiveFrame(frame))
         return;
     QTextFrameFormat format = frame->frameFormat();
     const QString msgId = format.property(MsgId).toString();
@@ -318,21 +302,21 @@ QStringList StyleTextBrowser::pictureNames() const
     return names;
 }
 
-void StyleTextBrowser::onPreviewChanged(const QString &name, bool next)
+ShownPicture StyleTextBrowser::pictureBeside(const QString &name, bool next) const
 {
     const QStringList names = pictureNames();
     const int current = names.lastIndexOf(name);
     // Only the view that holds the picture answers.
     if (current < 0)
-        return;
+        return ShownPicture();
     const int wanted = next ? current + 1 : current - 1;
     if (wanted < 0 || wanted >= names.size())
-        return;
+        return ShownPicture();
     const QString wantedName = names.at(wanted);
     const QImage image = document()->resource(QTextDocument::ImageResource, QUrl(wantedName)).value<QImage>();
-    auto *viewer = qobject_cast<ImagePreviewWidget *>(sender());
-    if (!image.isNull() && viewer)
-        viewer->setInfo(image, wantedName, pictureFile(wantedName));
+    if (image.isNull())
+        return ShownPicture();
+    return {image, wantedName, pictureFile(wantedName)};
 }
 
 bool StyleTextBrowser::event(QEvent *event)

@@ -10,8 +10,6 @@
 #include "Text/linkcard.h"
 #include "Text/styledocumentlayout.h"
 #include "View/viewlog.h"
-#include "Tool/qbasemessagebox.h"
-#include "Tool/urlview.h"
 
 #include <QDesktopServices>
 #include <QDomDocument>
@@ -29,21 +27,9 @@ namespace {
 
 const QSize cardSize(270, 104);
 
-void openWebWindow(const QString &title, const QUrl &url, int width, int height)
-{
-    UrlView::openUrl(title, url, QString(), width, height, nullptr);
-}
-
-void (*webPageOpener)(const QString &, const QUrl &, int, int) = openWebWindow;
-
 QString (*saveFileChooser)(QWidget *, const QString &, bool) = FileOpening::chooseSaveFile;
 
 } // namespace
-
-void StyleTextBrowser::setWebPageOpener(void (*open)(const QString &, const QUrl &, int, int))
-{
-    webPageOpener = open ? open : openWebWindow;
-}
 
 void StyleTextBrowser::setSaveFileChooser(QString (*choose)(QWidget *, const QString &, bool))
 {
@@ -57,7 +43,8 @@ void StyleTextBrowser::onOpenLink(const QUrl &url)
     if (url.isLocalFile()) {
         const QString path = url.toLocalFile();
         if (!QFileInfo::exists(path) || (!openLocalFile(path) && !isRiskyToOpen(path))) {
-            QBaseMessageBox::tell(nullptr, tr("File is not exsit!"), QBaseMessageBox::warn);
+            if (m_context.windows.warn)
+                m_context.windows.warn(nullptr, tr("File is not exsit!"));
         }
         return;
     }
@@ -145,7 +132,8 @@ void StyleTextBrowser::onOpenLink(const QUrl &url)
     }
     case LinkWebPage: {
         const WebLinkData link = anchor.webLink();
-        webPageOpener(link.title, QUrl(link.url), qMax(0, link.width), qMax(0, link.height));
+        if (m_context.windows.openWebPage)
+            m_context.windows.openWebPage(link.title, QUrl(link.url), qMax(0, link.width), qMax(0, link.height));
         return;
     }
     default:

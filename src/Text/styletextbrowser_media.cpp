@@ -54,41 +54,41 @@ QString StyleTextBrowser::pictureFile(const QString &name)
 }
 
 void StyleTextBrowser::downloadVoice(const QString &host, quint16 port, const QString &fileKey,
-                                     const QString &senderId, const QString &senderName, const QString &msgId,
+                                     const QString &senderId, const QString &, const QString &msgId,
                                      const QString &fileName, qulonglong size, int type)
 {
-    auto *thread = new FileSocketThreadForDownload(host, port, this);
-    thread->siteId = fileServerSite();
-    thread->fileName = fileName;
-    thread->fileSize = size;
-    thread->messageId = msgId;
-    thread->ownerKind = type;
-    thread->ownerTexts = QStringList{senderId, senderName};
-    connect(thread, &FileSocketThreadForDownload::error, this, &StyleTextBrowser::downloadVoiceThreadError);
-    connect(thread, &FileSocketThreadForDownload::down, this, &StyleTextBrowser::VoiceDownloadSuccess);
-    connect(thread, &FileSocketThreadForDownload::sgncancel, this, [this] { downloadVoiceThreadError(QString(), QString()); });
+    FileSocketThreadForDownload *thread = createViewDownload(host, port, fileServerSite());
+    m_clipDownloads.insert(thread);
+    const ClipDownload clip{msgId, senderId, fileName, size, type};
+    connect(thread, &FileSocketThreadForDownload::error, this, [this, thread, clip](const QString &localPath) {
+        m_clipDownloads.remove(thread);
+        clipDownloadFailed(clip, localPath);
+    });
+    connect(thread, &FileSocketThreadForDownload::down, this, [this, thread, clip](const QString &localPath) {
+        m_clipDownloads.remove(thread);
+        clipDownloaded(clip, localPath);
+    });
+    connect(thread, &FileSocketThreadForDownload::sgncancel, this, [this, thread, clip] {
+        m_clipDownloads.remove(thread);
+        clipDownloadFailed(clip, QString());
+    });
     // Named by the file id in the cache: a clip never replaces a file of the
     // user's, and two clips of one name never meet.
     thread->download(fileKey, MessageFiles::cachePath(fileKey, fileName));
 }
 
-void StyleTextBrowser::VoiceDownloadSuccess(const QString &localPath, const QString &)
+void StyleTextBrowser::clipDownloaded(const ClipDownload &clip, const QString &localPath)
 {
-    auto *thread = qobject_cast<FileSocketThreadForDownload *>(sender());
-    if (!thread)
-        return;
-    MessageFiles::recordReceived(m_context.store, thread->fileName, thread->fileSize, thread->messageId, localPath);
-    const QString senderId = thread->ownerTexts.value(0);
+    MessageFiles::recordReceived(m_context.store, clip.fileName, clip.size, clip.msgId, localPath);
+    const QString &senderId = clip.senderId;
     const bool own = !senderId.isEmpty() && senderId == ownUserId();
     int state = MessageState::Read;
     if (own && !m_isGroup) {
         if (m_context.store)
-            state = m_context.store->messageState(thread->messageId, state);
+            state = m_context.store->messageState(clip.msgId, state);
     }
-    const QString msgId = thread->messageId;
-    const int type = thread->ownerKind;
-    thread->wait();
-    delete thread;
+    const QString &msgId = clip.msgId;
+    const int type = clip.kind;
 
     QTextFrame *placeholder = frameOf(msgId);
     if (placeholder && placeholder->frameFormat().property(MsgKind).toInt() == KindVoice
@@ -113,17 +113,12 @@ void StyleTextBrowser::VoiceDownloadSuccess(const QString &localPath, const QStr
                  MessageState::State(state));
 }
 
-void StyleTextBrowser::downloadVoiceThreadError(const QString &localPath, const QString &)
+void StyleTextBrowser::clipDownloadFailed(const ClipDownload &clip, const QString &localPath)
 {
-    auto *thread = qobject_cast<FileSocketThreadForDownload *>(sender());
-    if (!thread)
-        return;
-    const QString senderId = thread->ownerTexts.value(0);
+    const QString &senderId = clip.senderId;
     const bool own = !senderId.isEmpty() && senderId == ownUserId();
-    const QString msgId = thread->messageId;
-    const int type = thread->ownerKind;
-    thread->wait();
-    delete thread;
+    const QString &msgId = clip.msgId;
+    const int type = clip.kind;
 
     QString text;
     if (type == KindVoice)

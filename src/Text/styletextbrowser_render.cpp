@@ -473,9 +473,8 @@ void StyleTextBrowser::fetchPicture(QTextCursor &cursor, const QString &msgId, c
 void StyleTextBrowser::startPictureFetch(const QString &savePath)
 {
     PictureFetch &fetch = m_pictureFetches[savePath];
-    // The view is its owner: a view that closes cancels it.
-    auto *thread = new FileSocketThreadForDownload(fileServerHost(), fileServerPort(), this);
-    thread->siteId = fileServerSite();
+    // A view that closes cancels it; it deletes itself when it ends.
+    FileSocketThreadForDownload *thread = createViewDownload(fileServerHost(), fileServerPort(), fileServerSite());
     thread->fileName = fetch.fileName;
     thread->fileSize = fetch.size;
     // A message that announces a small picture cannot have a huge one fetched.
@@ -526,10 +525,6 @@ void StyleTextBrowser::endPictureFetch(const QString &savePath, const QString &p
     const QString shown = readableImage(picture) ? picture : QString::fromLatin1(pictureFallback);
     for (const QString &name : fetch.spinners)
         stopLoading(name, shown);
-    if (fetch.thread) {
-        fetch.thread->wait();
-        delete fetch.thread;
-    }
     startWaitingPictures();
 }
 

@@ -1,6 +1,7 @@
 #include "Data/appsettings.h"
 #include "Data/datamanager.h"
 #include "Chat/chatmanager.h"
+#include "Chat/chatviewservices.h"
 #include "Text/inputtextbrowser.h"
 #include "Tool/imagepreviewwidget.h"
 #include "Tool/qbasemessagebox.h"
@@ -62,6 +63,7 @@ public:
         context.settings = VelApplication::instance()->settings();
         context.directory = VelApplication::instance()->dataManager();
         context.emoticons = &VelApplication::instance()->chatManager()->m_emoticonMap;
+        context.windows = ChatViewServices::windows();
         return context;
     }
     void pasteData(const QMimeData *data) { insertFromMimeData(data); }

@@ -3,6 +3,7 @@
 // once and measured through a stand-in media module.
 #include "Chat/chatmanager.h"
 #include "Network/filesocketforchat.h"
+#include "Network/filesocketthreadfordownload.h"
 #include "Platform/mediamodule.h"
 #include "Platform/mediaplayer.h"
 #include "Text/chattransferkeeper.h"
@@ -475,6 +476,26 @@ private slots:
         QVERIFY(transfer->cancelRequested);
         QTRY_VERIFY_WITH_TIMEOUT(!transfer, 20000);
         QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("big.bin"))));
+    }
+
+    // So is a voice clip the viewer fetches for itself.
+    void destroyedDuringTheClipDownload()
+    {
+        const QString id = m_server->addFile(QStringLiteral("big.wav"), sample(2000000));
+        FileServer::Knobs knobs;
+        knobs.blockDelayMsecs = 20;
+        m_server->setKnobs(knobs);
+        const QString body = fileBody(QStringLiteral("big.wav"), id, KindVoice);
+        addFavourite(Fav, body);
+        m_view->appendCollectionMessage(Fav, body);
+        m_view.reset();
+        QCOMPARE(m_services->transfers.adoptedCount(), 1);
+        QPointer<FileSocketThreadForDownload> download =
+            m_services->transfers.findChild<FileSocketThreadForDownload *>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(download);
+        QVERIFY(download->cancelRequested);
+        QTRY_VERIFY_WITH_TIMEOUT(!download, 20000);
+        QCOMPARE(m_services->transfers.adoptedCount(), 0);
     }
 
     void openingAFileThatMayRunAsksFirst_data()

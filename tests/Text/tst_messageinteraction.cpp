@@ -170,8 +170,6 @@ private slots:
         m_emoticons.insert(QStringLiteral("/:wx"),
                            qMakePair(QStringLiteral(":/images/Chat/0.png"), QStringLiteral("smile")));
         StyleTextBrowser::setClock(fakeClock);
-        StyleTextBrowser::setWebPageOpener(recordWebPage);
-        StyleTextBrowser::setSignConfirmation(answerSign);
         QDesktopServices::setUrlHandler(QStringLiteral("http"), &m_opener, "open");
         QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_opener, "open");
         QDesktopServices::setUrlHandler(QStringLiteral("ftp"), &m_opener, "open");
@@ -664,8 +662,9 @@ private slots:
         other->insertScaledImage(elsewhere, black, 250, 200, QStringLiteral("#111111"));
 
         ImagePreviewWidget viewer;
-        connect(&viewer, &ImagePreviewWidget::sgnPreviewChanged, m_view.get(), &StyleTextBrowser::onPreviewChanged);
-        connect(&viewer, &ImagePreviewWidget::sgnPreviewChanged, other.get(), &StyleTextBrowser::onPreviewChanged);
+        for (StyleTextBrowser *view : {m_view.get(), other.get()})
+            ChatViewServices::followPaging(&viewer, view,
+                                           [view](const QString &name, bool next) { return view->pictureBeside(name, next); });
         viewer.setInfo(black, QStringLiteral("#00ff00"));
         emit viewer.sgnPreviewChanged(QStringLiteral("#00ff00"), true);
         QCOMPARE(viewer.name(), QStringLiteral("#0000ff"));
@@ -680,7 +679,10 @@ private slots:
 private:
     std::unique_ptr<StyleTextBrowser> makeView(bool group)
     {
-        std::unique_ptr<StyleTextBrowser> view(new StyleTextBrowser(nullptr, group, m_services.context()));
+        MessageViewContext context = m_services.context();
+        context.windows.openWebPage = recordWebPage;
+        context.windows.confirmSign = answerSign;
+        std::unique_ptr<StyleTextBrowser> view(new StyleTextBrowser(nullptr, group, context));
         view->resize(500, 400);
         view->setOwnUserId(Me);
         view->setEmoticonMap(&m_emoticons);

@@ -3,10 +3,12 @@
 // with the test server's file endpoint.
 #include "Chat/chatmanager.h"
 #include "Network/filesocketforchat.h"
+#include "Network/filesocketthreadfordownload.h"
 #include "Platform/mediamodule.h"
 #include "Platform/mediaplayer.h"
 #include "Text/chattransferkeeper.h"
 #include "Text/linkanchor.h"
+#include "Text/messagefiles.h"
 #include "Text/movieregistry.h"
 #include "Text/styletextbrowser.h"
 #include "fileserver.h"
@@ -585,6 +587,44 @@ private slots:
         QCOMPARE(uploaded.count(), 1);
         QCOMPARE(uploaded.at(0).at(0).toString(), QStringLiteral("U"));
         QCOMPARE(items(*m_view).size(), close ? 0 : int(ending == QLatin1String("trim")));
+    }
+
+    // A view closed while it fetches a clip or a picture of its own: the
+    // download is cancelled, kept by the keeper until its thread is over and
+    // then freed (run under LeakSanitizer).
+    void closingDuringItsOwnDownloads_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("type");
+        QTest::newRow("voice clip") << "big.wav" << 3;
+        QTest::newRow("picture") << "big.png" << 2;
+    }
+
+    void closingDuringItsOwnDownloads()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, type);
+        const QString cache = MessageFiles::cacheFolder();
+        MessageFiles::setCacheFolder(m_dir->filePath(QStringLiteral("cache")));
+        const auto restore = qScopeGuard([&cache] { MessageFiles::setCacheFolder(cache); });
+        const QByteArray data = sample(2000000);
+        const QString id = m_server->addFile(name, data);
+        FileServer::Knobs knobs;
+        knobs.blockDelayMsecs = 20;
+        m_server->setKnobs(knobs);
+        const QString body = QStringLiteral("<VMF><File name=\"%1\" size=\"%2\" fshost=\"FileServer_Default\" "
+                                            "type=\"%3\">%1;%4</File></VMF>")
+                                 .arg(name, QString::number(data.size()), QString::number(type), id);
+        m_view->appendMessage(QStringLiteral("CLIP"), QStringLiteral("u2"), Noon, QStringLiteral("Anna"), body,
+                              ChatManager::Unread, 0);
+        m_view.reset();
+        QCOMPARE(m_services->transfers.adoptedCount(), 1);
+        QPointer<FileSocketThreadForDownload> download =
+            m_services->transfers.findChild<FileSocketThreadForDownload *>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(download);
+        QVERIFY(download->cancelRequested);
+        QTRY_VERIFY_WITH_TIMEOUT(!download, 20000);
+        QCOMPARE(m_services->transfers.adoptedCount(), 0);
     }
 
     // Entries removed from the top take their spinners and playing clips

@@ -23,8 +23,6 @@ set(_top_level 7)
 # Upward includes still being taken apart: "<file> includes <header>". The
 # check names each one that is no longer needed, so it gets deleted here.
 set(_allowed_upward
-  "Group/grouppaneactions.cpp includes Chat/chatmanager.h"
-  "Group/grouppaneactions.cpp includes velapplication.h"
   "Tool/addmemberdlg.cpp includes Group/groupmanager.h"
   "Tool/MyCollection/addcollectionresultwidget.cpp includes Workstation/maindialog.h"
   "Tool/MyCollection/addcollectionresultwidget.cpp includes velapplication.h"

@@ -100,7 +100,6 @@ GroupChatDialog::GroupChatDialog(QString groupId, QWidget *parent, ChatManager *
     // The bars go above the view in the message area.
     setUpMembers();
     m_messageArea->setParent(m_splitter);
-    delete m_messageAreaLayout->takeAt(m_messageAreaLayout->count() - 1);
     m_messageAreaLayout->addWidget(m_view);
     m_view->setMinimumWidth(370);
     connect(m_view, &StyleTextBrowser::sgnResend, this, &GroupChatDialog::onResend);

@@ -62,7 +62,6 @@ void GroupChatDialog::setUpMembers()
     m_messageAreaLayout = new QVBoxLayout(m_messageArea);
     m_messageAreaLayout->setContentsMargins(0, 0, 0, 0);
     m_messageAreaLayout->setSpacing(0);
-    m_messageAreaLayout->addStretch();
 }
 
 void GroupChatDialog::followAddUsers(bool allowed)

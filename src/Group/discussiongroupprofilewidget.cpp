@@ -138,9 +138,19 @@ GroupSettingTipDlg *DiscussionGroupProfileWidget::settingsPopup() const
     return m_popup;
 }
 
+void DiscussionGroupProfileWidget::setDirectory(DataManager *directory)
+{
+    m_directory = directory;
+}
+
 GroupData *DiscussionGroupProfileWidget::record() const
 {
-    return GroupPaneActions::record(m_groupId);
+    return GroupPaneActions::record(m_directory, m_groupId);
+}
+
+CommonSocket *DiscussionGroupProfileWidget::socket() const
+{
+    return GroupPaneActions::socket(m_directory);
 }
 
 void DiscussionGroupProfileWidget::initDiscussion(const QString &groupId)
@@ -200,12 +210,12 @@ void DiscussionGroupProfileWidget::onGroupDataChanged(const QVector<int> &roles)
 
 void DiscussionGroupProfileWidget::populate(const QString &memberListXml)
 {
-    m_members->populate(memberListXml, nullptr, QString(), directory());
+    m_members->populate(memberListXml, nullptr, QString(), m_directory);
 }
 
 void DiscussionGroupProfileWidget::addItems(const QStringList &entries)
 {
-    m_members->addItems(entries, directory());
+    m_members->addItems(entries, m_directory);
 }
 
 void DiscussionGroupProfileWidget::removePerson(const QStringList &userIds)
@@ -256,7 +266,7 @@ void DiscussionGroupProfileWidget::onNameEditfinishedSlot()
 void DiscussionGroupProfileWidget::on_btn_addMember_clicked()
 {
     if (record())
-        inviteMembers(this, m_members, m_groupId, [this] { return m_groupId; });
+        inviteMembers(this, m_members, m_directory, m_groupId, [this] { return m_groupId; });
 }
 
 void DiscussionGroupProfileWidget::on_btn_setting_clicked()
@@ -281,5 +291,6 @@ void DiscussionGroupProfileWidget::onSgnHide()
 
 void DiscussionGroupProfileWidget::on_btn_startSession_clicked()
 {
-    startSession(m_groupId);
+    if (!m_groupId.isEmpty())
+        emit sessionRequested(m_groupId);
 }

@@ -6,6 +6,8 @@
 #include <QVector>
 #include <QWidget>
 
+class CommonSocket;
+class DataManager;
 class GroupData;
 class GroupNameLineedit;
 class GroupPaneMembers;
@@ -29,6 +31,9 @@ public:
     static DiscussionGroupProfileWidget *getDiscussionProfileWidgetById();
     ~DiscussionGroupProfileWidget() override;
 
+    // Where the pane finds the discussions and the connection; handed by
+    // whoever shows it. Nothing shows or is sent without one.
+    void setDirectory(DataManager *directory);
     QString currentGroupId() const { return m_groupId; }
     // Shows the discussion and asks the server for its members; an unknown
     // discussion leaves the pane empty and disabled.
@@ -43,6 +48,10 @@ public:
     // The settings pop-up while it is open.
     GroupSettingTipDlg *settingsPopup() const;
 
+signals:
+    // "Start session" for the shown discussion; whoever shows the pane opens it.
+    void sessionRequested(const QString &groupId);
+
 public slots:
     void on_btn_startSession_clicked();
     void on_btn_addMember_clicked();
@@ -55,11 +64,13 @@ private:
     explicit DiscussionGroupProfileWidget(QWidget *parent = nullptr);
     void buildForm();
     GroupData *record() const;
+    CommonSocket *socket() const;
     void showPicture(const GroupData *group, bool fallback);
     void showMemberCount(int count);
     void refused(const QString &error);
 
     static QPointer<DiscussionGroupProfileWidget> s_widget;
+    QPointer<DataManager> m_directory;
     QString m_groupId;
     QMetaObject::Connection m_recordConnection;
     GroupPaneMembers *m_members = nullptr;

@@ -10,6 +10,8 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include <memory>
+
 namespace {
 
 QByteArray closing(const QByteArray &boundary)
@@ -113,19 +115,18 @@ QNetworkReply *GroupFileRequests::upload(const QString &groupId, const QString &
     if (!m_service || !WebApplicationService::isWebUrl(url))
         return nullptr;
     const QByteArray boundary = newBoundary();
-    auto *body = new HttpUploadFile(uploadHead(boundary, m_service->formFields(), groupId, QFileInfo(path).fileName()),
-                                    uploadTail(boundary), path);
+    auto body = std::make_unique<HttpUploadFile>(
+        uploadHead(boundary, m_service->formFields(), groupId, QFileInfo(path).fileName()), uploadTail(boundary), path);
     // A body that cannot be read is not sent at all.
-    if (!body->open(QIODevice::ReadOnly)) {
-        delete body;
+    if (!body->open(QIODevice::ReadOnly))
         return nullptr;
-    }
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("multipart/form-data; boundary=") + boundary);
     request.setHeader(QNetworkRequest::ContentLengthHeader, body->size());
     request.setAttribute(QNetworkRequest::EmitAllUploadProgressSignalsAttribute, true);
-    QNetworkReply *reply = m_service->networkAccessManager()->post(request, body);
-    body->setParent(reply);
+    QNetworkReply *reply = m_service->networkAccessManager()->post(request, body.get());
+    // The reply reads the body as long as it lives.
+    body.release()->setParent(reply);
     return reply;
 }
 

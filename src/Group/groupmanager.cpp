@@ -25,13 +25,6 @@
 
 namespace {
 
-DataManager *hub(const QObject *manager)
-{
-    if (auto *data = qobject_cast<DataManager *>(manager->parent()))
-        return data;
-    return DataManager::instance();
-}
-
 QString childText(const QDomElement &group, const QString &name)
 {
     const QDomElement child = group.firstChildElement(name);
@@ -42,15 +35,16 @@ QString childText(const QDomElement &group, const QString &name)
 
 } // namespace
 
-GroupManager::GroupManager(QObject *parent)
-    : GroupRegistry(parent)
+GroupManager::GroupManager(DataManager *directory)
+    : GroupRegistry(directory)
+    , m_directory(directory)
 {
     m_teams = new DepNode(tr("Teams"), nullptr);
     m_groupsFolder = new DepNode(tr("Groups"), nullptr);
     m_discussions = new DepNode(tr("Discussions"), nullptr);
-    m_model = new BaseModel(new DepNode(QString(), nullptr), this);
+    m_model = std::make_unique<BaseModel>(new DepNode(QString(), nullptr));
     for (DepNode *folder : {m_teams, m_groupsFolder, m_discussions}) {
-        folder->setModel(m_model);
+        folder->setModel(m_model.get());
         m_model->root()->addDepartment(folder);
     }
 }
@@ -58,14 +52,13 @@ GroupManager::GroupManager(QObject *parent)
 GroupManager::~GroupManager()
 {
     saveGroupShieldFlagToSQL();
-    delete m_model;
-    m_model = nullptr;
     for (QNetworkReply *reply : m_pictureReplies.keys()) {
         reply->disconnect(this);
         reply->deleteLater();
     }
     m_pictureReplies.clear();
-    m_groups.clear();
+    // The model goes next, before the registry: its group nodes leave the
+    // registry as they go, which lets their records go too.
 }
 
 void GroupManager::AddGroupData(const QString &id, GroupData *record)
@@ -83,7 +76,7 @@ void GroupManager::AddGroupData(const QString &id, GroupData *record)
 
 GroupSide makeGroupSide(QObject *directory)
 {
-    auto *groups = new GroupManager(directory);
+    auto *groups = new GroupManager(qobject_cast<DataManager *>(directory));
     return {groups, groups};
 }
 
@@ -216,8 +209,7 @@ void GroupManager::parseLElement(const QDomElement &list)
     QString muted;
     for (auto it = m_groups.constBegin(); it != m_groups.constEnd(); ++it)
         muted += it.key() + QLatin1Char('|');
-    DataManager *data = hub(this);
-    if (CommonSocket *socket = data ? data->socket() : nullptr)
+    if (CommonSocket *socket = m_directory->socket())
         socket->addGetShieldMsgGroupListPacket(muted);
 }
 
@@ -235,9 +227,9 @@ void GroupManager::createGroupItem(const QString &id, const QString &name, const
 
     GroupData *record = groupData(id);
     // A group the document lists twice keeps one row.
-    const bool listed = record && record->findNodeInModel(m_model);
+    const bool listed = record && record->findNodeInModel(m_model.get());
     if (!listed) {
-        auto *node = new GroupNode(kind, name, id, m_model, this);
+        auto *node = new GroupNode(kind, name, id, m_model.get(), this);
         record = node->groupData();
         folder->addPerson(node);
     }
@@ -267,10 +259,10 @@ void GroupManager::addGroup(const QString &id, const QString &name, const QStrin
 
     GroupData *record = groupData(id);
     // The creation reply and the group event may both announce a new group.
-    const bool listed = record && record->findNodeInModel(m_model);
+    const bool listed = record && record->findNodeInModel(m_model.get());
     GroupNode *node = nullptr;
     if (!listed) {
-        node = new GroupNode(kind, name, id, m_model, this);
+        node = new GroupNode(kind, name, id, m_model.get(), this);
         record = node->groupData();
     }
     record->setDeleteFalg(false);
@@ -288,8 +280,7 @@ void GroupManager::addGroup(const QString &id, const QString &name, const QStrin
 
 void GroupManager::requestInfo(const QString &id)
 {
-    DataManager *data = hub(this);
-    if (CommonSocket *socket = data ? data->socket() : nullptr)
+    if (CommonSocket *socket = m_directory->socket())
         socket->addGroupGetInfoPacket(id);
 }
 
@@ -299,7 +290,7 @@ void GroupManager::deleteGroup(const QString &id)
     if (!record)
         return;
     record->setDeleteFalg(true);
-    if (GroupNode *node = record->findNodeInModel(m_model)) {
+    if (GroupNode *node = record->findNodeInModel(m_model.get())) {
         if (DepNode *folder = node->parent()) {
             const int row = folder->indexOfPerson(node);
             if (row >= 0)
@@ -326,7 +317,7 @@ void GroupManager::setGroupName(const QString &id, const QString &name)
 void GroupManager::setcurrentItemById(const QString &id)
 {
     GroupData *record = groupData(id);
-    GroupNode *node = record ? record->findNodeInModel(m_model) : nullptr;
+    GroupNode *node = record ? record->findNodeInModel(m_model.get()) : nullptr;
     if (!node)
         return;
     const QModelIndex index = m_model->getIndexByNode(node);
@@ -340,11 +331,10 @@ void GroupManager::updatePixmap(const QString &id, const QString &picturePath)
 {
     if (picturePath.isEmpty() || !groupData(id))
         return;
-    DataManager *data = hub(this);
-    const QUrl url = data ? data->pictureUrl(picturePath) : QUrl();
+    const QUrl url = m_directory->pictureUrl(picturePath);
     if (url.isEmpty())
         return;
-    QNetworkReply *reply = data->networkAccessManager()->get(QNetworkRequest(url));
+    QNetworkReply *reply = m_directory->networkAccessManager()->get(QNetworkRequest(url));
     DataManager::capDownload(reply);
     m_pictureReplies.insert(reply, id);
     connect(reply, &QNetworkReply::finished, this, &GroupManager::onReplyFinished);

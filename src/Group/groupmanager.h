@@ -8,7 +8,10 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
 class BaseModel;
+class DataManager;
 class DepNode;
 class QDomElement;
 class QNetworkReply;
@@ -22,10 +25,12 @@ class GroupManager : public GroupRegistry
     Q_OBJECT
 
 public:
-    explicit GroupManager(QObject *parent = nullptr);
+    // Under the directory, which it reads the connection and the picture
+    // server from.
+    explicit GroupManager(DataManager *directory);
     ~GroupManager() override;
 
-    BaseModel *model() const { return m_model; }
+    BaseModel *model() const { return m_model.get(); }
     DepNode *teamsFolder() const { return m_teams; }
     DepNode *groupsFolder() const { return m_groupsFolder; }
     DepNode *discussionsFolder() const { return m_discussions; }
@@ -72,10 +77,11 @@ private:
     void saveShieldFlag(const QString &id, bool flag);
     void requestInfo(const QString &id);
 
+    DataManager *const m_directory;
     DepNode *m_teams = nullptr;
     DepNode *m_groupsFolder = nullptr;
     DepNode *m_discussions = nullptr;
-    BaseModel *m_model = nullptr;
+    std::unique_ptr<BaseModel> m_model;
     QMap<QNetworkReply *, QString> m_pictureReplies;
 };
 

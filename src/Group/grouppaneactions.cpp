@@ -3,8 +3,6 @@
 #include "Tool/addmemberdlg.h"
 #include "groupeditanswer.h"
 #include "grouppanemembers.h"
-#include "velapplication.h"
-#include "Chat/chatmanager.h"
 #include "Data/datamanager.h"
 #include "Data/groupdata.h"
 #include "Group/groupmanager.h"
@@ -18,26 +16,21 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
+#include <QPointer>
 #include <QToolButton>
 
 namespace GroupPaneActions {
 
-DataManager *directory()
+CommonSocket *socket(const DataManager *directory)
 {
-    return DataManager::instance();
+    return directory ? directory->socket() : nullptr;
 }
 
-CommonSocket *socket()
+GroupData *record(const DataManager *directory, const QString &groupId)
 {
-    DataManager *manager = directory();
-    return manager ? manager->socket() : nullptr;
-}
-
-GroupData *record(const QString &groupId)
-{
-    DataManager *manager = directory();
-    return manager && manager->groupManager() && !groupId.isEmpty() ? manager->groupManager()->groupData(groupId)
-                                                                     : nullptr;
+    return directory && directory->groupManager() && !groupId.isEmpty()
+        ? directory->groupManager()->groupData(groupId)
+        : nullptr;
 }
 
 QToolButton *pictureButton(const QString &name, const QString &normal, const QString &hover,
@@ -99,33 +92,29 @@ QPixmap picture(const QImage &image)
     return QPixmap::fromImage(image.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }
 
-void inviteMembers(QWidget *pane, GroupPaneMembers *members, const QString &groupId,
+void inviteMembers(QWidget *pane, GroupPaneMembers *members, DataManager *directory, const QString &groupId,
                    const std::function<QString()> &shownGroupId)
 {
     const QStringList fixedKeys = members->memberKeys();
-    auto *picker = new addMemberDlg(1000, fixedKeys.size(), fixedKeys, false, true, pane);
+    auto *picker = new addMemberDlg(1000, fixedKeys.size(), fixedKeys, false, true, pane, directory);
     picker->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(picker, &QDialog::accepted, pane, [pane, members, picker, groupId, shownGroupId] {
+    QPointer<DataManager> manager = directory;
+    QObject::connect(picker, &QDialog::accepted, pane, [pane, members, picker, manager, groupId, shownGroupId] {
+        if (!manager)
+            return;
         // Members who joined while the picker was open are left out too.
-        const QStringList entries = members->inviteEntries(picker->m_newKeys, directory());
-        const GroupData *group = record(groupId);
-        DataManager *manager = directory();
-        if (entries.isEmpty() || !group || shownGroupId() != groupId || !socket())
+        const QStringList entries = members->inviteEntries(picker->m_newKeys, manager);
+        const GroupData *group = record(manager, groupId);
+        CommonSocket *connection = socket(manager);
+        if (entries.isEmpty() || !group || shownGroupId() != groupId || !connection)
             return;
         const QString joined = entries.join(QLatin1Char('|'));
         const QString siteId = manager->loginValues() ? manager->loginValues()->siteId : QString();
-        socket()->addGroupInviteUserPacket(groupId, group->name(), siteId, joined, joined);
-        GroupEditAnswer::await(socket(), Command::GroupInvite, groupId, pane, nullptr,
+        connection->addGroupInviteUserPacket(groupId, group->name(), siteId, joined, joined);
+        GroupEditAnswer::await(connection, Command::GroupInvite, groupId, pane, nullptr,
                                [pane](const QString &error) { tellRefused(pane, error); });
     });
     picker->open();
-}
-
-void startSession(const QString &groupId)
-{
-    VelApplication *app = VelApplication::instance();
-    if (app && app->chatManager() && !groupId.isEmpty())
-        app->chatManager()->setCurrentChat(BaseNode::Group, groupId);
 }
 
 void tellRefused(QWidget *pane, const QString &error)

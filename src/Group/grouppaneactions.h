@@ -19,13 +19,13 @@ class QWidget;
 class UserPixmapButton;
 
 // What the group and discussion panes both do: find the shown record, build
-// the invite button, invite people and start the conversation.
+// the invite button and invite people. The directory is the one the pane was
+// handed; null until then.
 namespace GroupPaneActions {
 
-DataManager *directory();
-CommonSocket *socket();
+CommonSocket *socket(const DataManager *directory);
 // The record of groupId, or nullptr for an empty or unknown id.
-GroupData *record(const QString &groupId);
+GroupData *record(const DataManager *directory, const QString &groupId);
 
 QToolButton *pictureButton(const QString &name, const QString &normal, const QString &hover,
                            const QString &pressed, QWidget *parent);
@@ -41,9 +41,8 @@ QPixmap picture(const QImage &image);
 
 // Opens the member picker over pane and invites whom it adds to groupId,
 // unless the pane shows another group by then (shownGroupId).
-void inviteMembers(QWidget *pane, GroupPaneMembers *members, const QString &groupId,
+void inviteMembers(QWidget *pane, GroupPaneMembers *members, DataManager *directory, const QString &groupId,
                    const std::function<QString()> &shownGroupId);
-void startSession(const QString &groupId);
 void tellRefused(QWidget *pane, const QString &error);
 
 } // namespace GroupPaneActions

@@ -36,12 +36,6 @@ constexpr int EditingNameWidth = 150;
 constexpr int DescriptionLength = 200;
 constexpr int NoticeLength = 100;
 
-QString ownId()
-{
-    DataManager *manager = GroupPaneActions::directory();
-    return manager ? manager->ownUserId() : QString();
-}
-
 int textWidth(const QString &text)
 {
     return QFontMetrics(QApplication::font()).horizontalAdvance(text);
@@ -248,9 +242,19 @@ void GroupSettingWidget::buildForm()
 
 GroupSettingWidget::~GroupSettingWidget() = default;
 
+void GroupSettingWidget::setDirectory(DataManager *directory)
+{
+    m_directory = directory;
+}
+
 GroupData *GroupSettingWidget::record() const
 {
-    return GroupPaneActions::record(m_groupId);
+    return GroupPaneActions::record(m_directory, m_groupId);
+}
+
+CommonSocket *GroupSettingWidget::socket() const
+{
+    return GroupPaneActions::socket(m_directory);
 }
 
 void GroupSettingWidget::showOwnerControls(bool shown)
@@ -283,7 +287,7 @@ void GroupSettingWidget::initCurrentGroupSettingWidget(QString groupId)
         return;
     }
     m_recordConnection = connect(group, &GroupData::dataChanged, this, &GroupSettingWidget::onGroupDataChanged);
-    m_isOwner = !group->ownerId().isEmpty() && group->ownerId().compare(ownId(), Qt::CaseInsensitive) == 0;
+    m_isOwner = !group->ownerId().isEmpty() && group->ownerId().compare(m_directory->ownUserId(), Qt::CaseInsensitive) == 0;
     showOwnerControls(m_isOwner);
     showPicture(group, true);
     showName(group->name());
@@ -347,7 +351,8 @@ void GroupSettingWidget::onGroupDataChanged(const QVector<int> &roles)
 
 void GroupSettingWidget::populate(const QString &memberListXml)
 {
-    const int ownRole = m_members->populate(memberListXml, record(), ownId(), directory());
+    const int ownRole = m_members->populate(memberListXml, record(), m_directory ? m_directory->ownUserId() : QString(),
+                                          m_directory);
     // The list says who administers now, also after a change of role.
     if (!m_isOwner)
         m_inviteFrame->setVisible(ownRole == MemberRole::Admin);
@@ -355,7 +360,7 @@ void GroupSettingWidget::populate(const QString &memberListXml)
 
 void GroupSettingWidget::addItems(const QStringList &entries)
 {
-    m_members->addItems(entries, directory());
+    m_members->addItems(entries, m_directory);
 }
 
 void GroupSettingWidget::removePerson(const QStringList &userIds)
@@ -467,8 +472,8 @@ void GroupSettingWidget::onNoticeChangedSlot(bool saved)
     const bool notice = box == m_noticeEdit;
     // The record, and so every view of the group, changes once the server
     // took the text; a refusal puts the box back.
-    auto accepted = [groupId, text, notice] {
-        GroupData *current = GroupPaneActions::record(groupId);
+    auto accepted = [directory = m_directory, groupId, text, notice] {
+        GroupData *current = GroupPaneActions::record(directory, groupId);
         if (!current)
             return;
         if (notice) {
@@ -520,8 +525,8 @@ void GroupSettingWidget::on_btn_grouppixmap_clicked()
         socket()->addUpdateGroupPicPacket(groupId, reference);
         GroupEditAnswer::await(
             socket(), Command::GroupSetPicture, groupId, this,
-            [groupId, picture] {
-                GroupData *current = GroupPaneActions::record(groupId);
+            [directory = m_directory, groupId, picture] {
+                GroupData *current = GroupPaneActions::record(directory, groupId);
                 if (!current)
                     return;
                 current->setImage(picture);
@@ -534,14 +539,14 @@ void GroupSettingWidget::on_btn_grouppixmap_clicked()
 
 void GroupSettingWidget::on_btn_addMember_clicked()
 {
-    inviteMembers(this, m_members, m_groupId, [this] { return m_groupId; });
+    inviteMembers(this, m_members, m_directory, m_groupId, [this] { return m_groupId; });
 }
 
 void GroupSettingWidget::on_btn_disbandGroup_clicked()
 {
     const QString groupId = m_groupId;
     QBaseMessageBox::ask(this, tr("Sure to disband the group?"), QBaseMessageBox::warn, this, [this, groupId] {
-        const GroupData *group = GroupPaneActions::record(groupId);
+        const GroupData *group = GroupPaneActions::record(m_directory, groupId);
         if (!group || !socket())
             return;
         socket()->addGroupDeletePacket(groupId, group->name());
@@ -552,5 +557,6 @@ void GroupSettingWidget::on_btn_disbandGroup_clicked()
 
 void GroupSettingWidget::on_btn_startSession_clicked()
 {
-    startSession(m_groupId);
+    if (!m_groupId.isEmpty())
+        emit sessionRequested(m_groupId);
 }

@@ -6,6 +6,7 @@
 #include <QVector>
 #include <QWidget>
 
+class CommonSocket;
 class DataManager;
 class GroupData;
 class GroupNameLineedit;
@@ -38,6 +39,9 @@ public:
     static GroupSettingWidget *getGroupSettingWidget();
     ~GroupSettingWidget() override;
 
+    // Where the pane finds the groups, the user and the connection; handed
+    // by whoever shows it. Nothing shows or is sent without one.
+    void setDirectory(DataManager *directory);
     QString currentGroupId() const { return m_groupId; }
     bool isOwner() const { return m_isOwner; }
     // Shows the group and follows its record's changes; an unknown group
@@ -51,6 +55,10 @@ public:
     // Card names in the table's row order.
     QStringList memberNames() const;
     GroupPaneMembers *members() const { return m_members; }
+
+signals:
+    // "Start session" for the shown group; whoever shows the pane opens it.
+    void sessionRequested(const QString &groupId);
 
 public slots:
     void on_btn_noticeEdit_clicked();
@@ -70,6 +78,7 @@ private:
     explicit GroupSettingWidget(QWidget *parent = nullptr);
     void buildForm();
     GroupData *record() const;
+    CommonSocket *socket() const;
     void showOwnerControls(bool shown);
     void showPicture(const GroupData *record, bool fallback);
     void showName(const QString &name);
@@ -79,6 +88,7 @@ private:
     void refused(const QString &error);
 
     static QPointer<GroupSettingWidget> s_widget;
+    QPointer<DataManager> m_directory;
     QString m_groupId;
     bool m_isOwner = false;
     QMetaObject::Connection m_recordConnection;

@@ -118,6 +118,11 @@ void tabWidget_Group::onViewDoubleClicked(const QModelIndex &index)
     chatEngine()->setCurrentChat(BaseNode::Group, index.data(IdRole).toString());
 }
 
+void tabWidget_Group::openGroupChat(const QString &groupId)
+{
+    chatEngine()->setCurrentChat(BaseNode::Group, groupId);
+}
+
 void tabWidget_Group::onSetCurrentItem(const QModelIndex &index)
 {
     const QModelIndex mapped = m_proxy->mapFromSource(index);
@@ -146,6 +151,9 @@ void tabWidget_Group::onCurrentIndexChanged(const QModelIndex &current, const QM
         GroupSettingWidget *pane = GroupSettingWidget::getGroupSettingWidget();
         if (m_detail->indexOf(pane) < 0)
             m_detail->addWidget(pane);
+        pane->setDirectory(directory());
+        connect(pane, &GroupSettingWidget::sessionRequested, this, &tabWidget_Group::openGroupChat,
+                Qt::UniqueConnection);
         pane->initCurrentGroupSettingWidget(id);
         socket->addGroupGetNoticePacket(id);
         socket->addGroupGetInfoPacket(id);
@@ -154,6 +162,9 @@ void tabWidget_Group::onCurrentIndexChanged(const QModelIndex &current, const QM
         DiscussionGroupProfileWidget *pane = DiscussionGroupProfileWidget::getDiscussionProfileWidgetById();
         if (!pane)
             return;
+        pane->setDirectory(directory());
+        connect(pane, &DiscussionGroupProfileWidget::sessionRequested, this, &tabWidget_Group::openGroupChat,
+                Qt::UniqueConnection);
         pane->initDiscussion(id);
         socket->addGroupGetInfoPacket(id);
         if (m_detail->indexOf(pane) < 0)

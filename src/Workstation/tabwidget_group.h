@@ -58,6 +58,7 @@ public slots:
 private:
     // The group a menu action was built for, else the current row's.
     QString actionGroupId() const;
+    void openGroupChat(const QString &groupId);
 
     OrgTreeView *m_view = nullptr;
     baseProxyModel *m_proxy = nullptr;

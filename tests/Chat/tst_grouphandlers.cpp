@@ -315,9 +315,11 @@ void TestGroupHandlers::eventsReachTheOpenPageAndPanes()
     GroupChatDialog *page = tab()->getGroupDialog(id);
     QVERIFY(page);
     GroupSettingWidget *settings = GroupSettingWidget::getGroupSettingWidget();
+    settings->setDirectory(m_fixture->manager.get());
     settings->initCurrentGroupSettingWidget(id);
     settings->populate("<l><u s1=\"U7\" s3=\"Eve\"/></l>");
     DiscussionGroupProfileWidget *profile = DiscussionGroupProfileWidget::getDiscussionProfileWidgetById();
+    profile->setDirectory(m_fixture->manager.get());
     profile->initDiscussion(talk);
     profile->populate("<l/>");
 
@@ -742,9 +744,11 @@ void TestGroupHandlers::membersAddedAndRemoved()
     group(talk)->setMemberCount(4, true, true);
     tab()->CreateChat(BaseNode::Group, id);
     GroupSettingWidget *settings = GroupSettingWidget::getGroupSettingWidget();
+    settings->setDirectory(m_fixture->manager.get());
     settings->initCurrentGroupSettingWidget(id);
     settings->populate("<l/>");
     DiscussionGroupProfileWidget *profile = DiscussionGroupProfileWidget::getDiscussionProfileWidgetById();
+    profile->setDirectory(m_fixture->manager.get());
     profile->initDiscussion(id);
     profile->populate("<l/>");
 

@@ -6,6 +6,7 @@
 // own bookkeeping when the shown group changes.
 
 #include "View/groupproxymodel.h"
+#include "Chat/chatmanager.h"
 #include "Data/groupdata.h"
 #include "Data/organizationmanager.h"
 #include "Data/persondata.h"
@@ -88,7 +89,18 @@ private slots:
     void menuExit();
 
 private:
-    GroupSettingWidget *pane() const { return GroupSettingWidget::getGroupSettingWidget(); }
+    // The panes as the groups tab hands them over: on the session's
+    // directory, starting conversations through its chat engine.
+    template <typename Pane>
+    Pane *handed(Pane *pane)
+    {
+        pane->setDirectory(AppSession::directory());
+        connect(pane, &Pane::sessionRequested, this, &TestGroupPanes::openChat, Qt::UniqueConnection);
+        return pane;
+    }
+    void openChat(const QString &groupId) { AppSession::app()->chatManager()->setCurrentChat(BaseNode::Group, groupId); }
+    GroupSettingWidget *pane() { return handed(GroupSettingWidget::getGroupSettingWidget()); }
+    DiscussionGroupProfileWidget *talkPane() { return handed(DiscussionGroupProfileWidget::getDiscussionProfileWidgetById()); }
     QString ownId() const { return AppSession::directory()->ownUserId(); }
     GroupData *record(const QString &id) const { return AppSession::directory()->groupManager()->groupData(id); }
     Company::Group *serverGroup(const QString &id) { return m_session.server.company().group(id); }
@@ -492,7 +504,7 @@ void TestGroupPanes::startSessionOpensTheChat()
     pane()->initCurrentGroupSettingWidget(m_owned);
     child<QPushButton>(pane(), "btn_startSession")->click();
     QTRY_VERIFY(tabWidget_Recent::m_recent && tabWidget_Recent::m_recent->getGroupDialog(m_owned));
-    DiscussionGroupProfileWidget *talk = DiscussionGroupProfileWidget::getDiscussionProfileWidgetById();
+    DiscussionGroupProfileWidget *talk = talkPane();
     talk->initDiscussion(m_talk);
     child<QPushButton>(talk, "btn_startSession")->click();
     QTRY_VERIFY(tabWidget_Recent::m_recent->getGroupDialog(m_talk));
@@ -500,7 +512,7 @@ void TestGroupPanes::startSessionOpensTheChat()
 
 void TestGroupPanes::discussionRenameAndRefusal()
 {
-    DiscussionGroupProfileWidget *talk = DiscussionGroupProfileWidget::getDiscussionProfileWidgetById();
+    DiscussionGroupProfileWidget *talk = talkPane();
     GroupData *group = record(m_talk);
     talk->initDiscussion(m_talk);
     QVERIFY(m_session.nextPacketFor(Command::GroupMembers, m_talk));
@@ -538,7 +550,7 @@ void TestGroupPanes::discussionRenameAndRefusal()
 
 void TestGroupPanes::discussionSettingsPopup()
 {
-    DiscussionGroupProfileWidget *talk = DiscussionGroupProfileWidget::getDiscussionProfileWidgetById();
+    DiscussionGroupProfileWidget *talk = talkPane();
     GroupData *group = record(m_talk);
     group->updateShieldFlag(false);
     talk->initDiscussion(m_talk);
@@ -671,7 +683,7 @@ void TestGroupPanes::screenshots()
         settings->hide();
 
         if (record(talkId)) {
-            DiscussionGroupProfileWidget *talk = DiscussionGroupProfileWidget::getDiscussionProfileWidgetById();
+            DiscussionGroupProfileWidget *talk = talkPane();
             talk->initDiscussion(talkId);
             talk->show();
             QVERIFY(QTest::qWaitForWindowExposed(talk));

@@ -28,6 +28,7 @@ void runPaneCommand(const QStringList &words)
         return ChatPeer::runCommand(words);
     const QString id = words.value(1);
     GroupSettingWidget *pane = GroupSettingWidget::getGroupSettingWidget();
+    pane->setDirectory(VelApplication::instance()->dataManager());
     if (pane->currentGroupId() != id || !pane->isEnabled())
         pane->initCurrentGroupSettingWidget(id);
     if (pane->isEnabled() && !tabWidget_Recent::m_recent->getGroupDialog(id))
@@ -110,6 +111,7 @@ void TestGroupPanesPeers::memberFollowsTheOwnersEdits()
     VelApplication *app = VelApplication::instance();
     QTRY_VERIFY(app->dataManager()->groupManager()->groupData(m_group));
     GroupSettingWidget *pane = GroupSettingWidget::getGroupSettingWidget();
+    pane->setDirectory(app->dataManager());
     pane->initCurrentGroupSettingWidget(m_group);
     QVERIFY(pane->isOwner());
 

@@ -19,6 +19,7 @@
 #include "support/menuentries.h"
 
 #include <QMenu>
+#include <QPushButton>
 #include <QStandardItemModel>
 #include <QUrlQuery>
 #include <QWebEnginePage>
@@ -282,6 +283,17 @@ void TestTabWidgetGroup::selectingShowsPaneAndAsksServer()
     QVERIFY(m_session.nextPacketFor(Command::GroupMembers, discussion->id()));
     QVERIFY(!m_session.nextPacketFor(Command::GroupNotice, discussion->id(), nullptr, 300));
     QCOMPARE(detail->currentWidget(), DiscussionGroupProfileWidget::getDiscussionProfileWidgetById());
+
+    // "Start session" on either pane opens the shown group's conversation,
+    // once however often the tab showed the pane.
+    m_tab->view()->setCurrentIndex(rowOf(team));
+    QSignalSpy chats(AppSession::app()->chatManager(), &ChatManager::sgnSetChat);
+    for (QWidget *pane : {static_cast<QWidget *>(GroupSettingWidget::getGroupSettingWidget()),
+                          static_cast<QWidget *>(DiscussionGroupProfileWidget::getDiscussionProfileWidgetById())})
+        pane->findChild<QPushButton *>(QStringLiteral("btn_startSession"))->click();
+    QCOMPARE(chats.count(), 2);
+    QCOMPARE(chats.at(0), (QVariantList{3, team->id()}));
+    QCOMPARE(chats.at(1), (QVariantList{3, discussion->id()}));
 
     m_tab->view()->setCurrentIndex(m_tab->proxy()->index(0, 0));
     QVERIFY(qobject_cast<DefaultPicWidget *>(detail->currentWidget()));

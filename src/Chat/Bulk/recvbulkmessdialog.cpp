@@ -35,6 +35,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace {
 
 // Bulk receivers are listed without their folders' row height.
@@ -344,27 +346,26 @@ void RecvBulkMessDialog::rebuildTree(bool split)
     m_model->velBeginResetModel();
     DepNode *root = m_model->root();
     root->clear();
-    m_readNode = new DepNode(tr("Readed"), m_model);
-    m_unreadNode = new DepNode(tr("Unread"), m_model);
+    auto read = std::make_unique<DepNode>(tr("Readed"), m_model);
+    auto unread = std::make_unique<DepNode>(tr("Unread"), m_model);
     QStringList readIds;
     QStringList unreadIds;
     for (auto it = m_readers.constBegin(); it != m_readers.constEnd(); ++it)
         (split && it.value() ? readIds : unreadIds).append(it.key());
     for (PersonNode *node : PersonNode::createMany(readIds, m_model))
-        m_readNode->addPerson(node);
+        read->addPerson(node);
     for (PersonNode *node : PersonNode::createMany(unreadIds, m_model))
-        m_unreadNode->addPerson(node);
-    if (split && m_readNode->personCount() > 0) {
+        unread->addPerson(node);
+    // The root owns the folders it shows; the others go here.
+    m_readNode = nullptr;
+    m_unreadNode = nullptr;
+    if (split && read->personCount() > 0) {
+        m_readNode = read.release();
         root->addDepartment(m_readNode);
-    } else {
-        delete m_readNode;
-        m_readNode = nullptr;
     }
-    if (!split || m_unreadNode->personCount() > 0) {
+    if (!split || unread->personCount() > 0) {
+        m_unreadNode = unread.release();
         root->addDepartment(m_unreadNode);
-    } else {
-        delete m_unreadNode;
-        m_unreadNode = nullptr;
     }
     m_model->velEndResetModel();
 }

@@ -1,7 +1,7 @@
 #include "grouppaneactions.h"
 
 #include "Tool/addmemberdlg.h"
-#include "groupeditanswer.h"
+#include "Data/groupeditanswer.h"
 #include "grouppanemembers.h"
 #include "velapplication.h"
 #include "Chat/chatmanager.h"
@@ -103,7 +103,7 @@ void inviteMembers(QWidget *pane, GroupPaneMembers *members, const QString &grou
                    const std::function<QString()> &shownGroupId)
 {
     const QStringList fixedKeys = members->memberKeys();
-    auto *picker = new addMemberDlg(1000, fixedKeys.size(), fixedKeys, false, true, pane);
+    auto *picker = new addMemberDlg(1000, fixedKeys.size(), fixedKeys, false, true, pane, directory());
     picker->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(picker, &QDialog::accepted, pane, [pane, members, picker, groupId, shownGroupId] {
         // Members who joined while the picker was open are left out too.

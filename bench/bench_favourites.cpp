@@ -3,6 +3,7 @@
 // Usage: bench_favourites [--small] (1,000 favourites; --small 100). Goals:
 // opening and filtering each under 100 ms of the main thread's processor
 // time at 1,000; a scroll by one page paints only the rows then visible.
+#include "Chat/chatfavourites.h"
 #include "Chat/chatmanager.h"
 #include "Chat/messagestore.h"
 #include "Text/vmfbody.h"
@@ -103,7 +104,7 @@ int run(int count)
     QElapsedTimer timer;
     timer.start();
     const double cpuStart = cpuMilliseconds();
-    auto *window = new CollectionWidget;
+    auto *window = new CollectionWidget(*VelApplication::instance(), std::make_unique<ChatFavourites>(chat));
     const double built = cpuMilliseconds();
     window->onGetListFinished();
     report("list_cpu_ms", cpuMilliseconds() - built, "ms");

@@ -23,34 +23,6 @@ set(_top_level 7)
 # Upward includes still being taken apart: "<file> includes <header>". The
 # check names each one that is no longer needed, so it gets deleted here.
 set(_allowed_upward
-  "Tool/addmemberdlg.cpp includes Group/groupmanager.h"
-  "Tool/MyCollection/addcollectionresultwidget.cpp includes Workstation/maindialog.h"
-  "Tool/MyCollection/addcollectionresultwidget.cpp includes velapplication.h"
-  "Tool/MyCollection/collectionwidget.cpp includes Chat/chatmanager.h"
-  "Tool/MyCollection/collectionwidget.cpp includes velapplication.h"
-  "Tool/MyCollection/collectionwidget_data.cpp includes Chat/chatmanager.h"
-  "Tool/MyCollection/collectionwidget_data.cpp includes Chat/messagestore.h"
-  "Tool/MyCollection/collectionwidget_data.cpp includes velapplication.h"
-  "Tool/PersonInfoWidget/changeheadpicdialog.cpp includes Group/groupmanager.h"
-  "Tool/PersonInfoWidget/personprofilewidget.cpp includes Chat/chatmanager.h"
-  "Tool/PersonInfoWidget/profileservices.cpp includes Chat/chatmanager.h"
-  "Tool/PersonInfoWidget/profileservices.cpp includes velapplication.h"
-  "Tool/SystemSetting/quickreplywidget.cpp includes velapplication.h"
-  "Tool/SystemSetting/syssettingsdialog.cpp includes Workstation/maindialog.h"
-  "Tool/SystemSetting/syssettingsdialog.cpp includes velapplication.h"
-  "Tool/SystemSetting/syssettingsmove.cpp includes velapplication.h"
-  "Tool/SystemSetting/syssettingspassword.cpp includes velapplication.h"
-  "Tool/audiorecordwidget.cpp includes velapplication.h"
-  "Tool/confirmpassworddialog.cpp includes velapplication.h"
-  "Tool/fontcolordialog.cpp includes velapplication.h"
-  "Tool/groupsettingtipdlg.cpp includes Group/groupeditanswer.h"
-  "Tool/groupsettingtipdlg.cpp includes Group/groupmanager.h"
-  "Tool/imagepreviewwidget.cpp includes Workstation/maindialog.h"
-  "Tool/imagepreviewwidget.cpp includes velapplication.h"
-  "Tool/noticedialog.cpp includes Workstation/maindialog.h"
-  "Tool/noticedialog.cpp includes velapplication.h"
-  "Tool/noticeopenmsgdialog.cpp includes Workstation/maindialog.h"
-  "Tool/noticeopenmsgdialog.cpp includes velapplication.h"
 )
 
 set(_problems "")

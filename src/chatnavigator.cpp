@@ -15,6 +15,7 @@
 #include "Data/recentmodel.h"
 #include "Tool/addmemberdlg.h"
 #include "Group/discussiongroupprofilewidget.h"
+#include "Group/groupmanager.h"
 #include "Group/groupsettingwidget.h"
 #include "Network/filesocketforchat.h"
 #include "Network/groupkind.h"
@@ -541,8 +542,9 @@ void ChatNavigator::collectResult(bool kept)
 void ChatNavigator::pickForwardTargets(const std::function<void(const QStringList &)> &done)
 {
     const bool withPanel = m_app && m_app->mainDialog();
-    auto *picker = new addMemberDlg(8, 0, QStringList(), false, withPanel, nullptr);
-    picker->showGroup();
+    DataManager *data = m_chat ? m_chat->directory() : nullptr;
+    auto *picker = new addMemberDlg(8, 0, QStringList(), false, withPanel, nullptr, data);
+    picker->showGroup(data && data->groupManager() ? data->groupManager()->model() : nullptr);
     picker->setWindowTitle(ChatManager::tr("Select people to forward"));
     connect(picker, &QDialog::finished, picker, [picker, done](int result) {
         picker->deleteLater();

@@ -66,6 +66,7 @@ VelApplication::VelApplication(int &argc, char **argv)
     installTranslations();
 
     UserIconProvider::init();
+    ToolHost::attach(this);
 
     m_tray = new TrayController(this);
     connect(m_tray, &TrayController::presenceChosen, this, &VelApplication::changeStatus);
@@ -97,7 +98,7 @@ VelApplication::VelApplication(int &argc, char **argv)
         return m_dispatcher && m_dispatcher->onlineReminderFlag() == 0
             && m_dispatcher->onlineReminderList().contains(userId);
     });
-    new DataListener(m_dataManager, m_webApplications);
+    new DataListener(m_dataManager, m_webApplications, *this);
     connect(m_webApplications, &WebApplicationService::getTokenFinished, this, &VelApplication::getTokenFinished);
     connect(m_webApplications, &WebApplicationService::pluginListChanged, this, &VelApplication::pluginListChanged);
     connect(m_webApplications, &WebApplicationService::pluginImageChanged, this,
@@ -194,6 +195,7 @@ VelApplication::~VelApplication()
     m_networkAccessManager = nullptr;
     UserIconProvider::destroy();
     AboutDialog::destoryInstance();
+    ToolHost::detach(this);
     m_socket.reset();
 }
 
@@ -532,6 +534,21 @@ void VelApplication::getToken()
     m_webApplications->getToken();
 }
 
+void VelApplication::requestWebToken(QObject *receiver, std::function<void()> ready)
+{
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(this, &VelApplication::getTokenFinished, receiver, [connection, ready] {
+        QObject::disconnect(*connection);
+        ready();
+    });
+    getToken();
+}
+
+QWidget *VelApplication::panelWindow() const
+{
+    return m_mainDialog;
+}
+
 DataManager *VelApplication::dataManager() const
 {
     return m_panelDirectory ? m_panelDirectory.data() : m_dataManager;
@@ -548,7 +565,7 @@ void VelApplication::addContact(const QString &userId, const QString &categoryId
         m_socket->addAddUserPacket(userId, categoryId);
         return;
     }
-    auto *dialog = new AddContactDialog(userId, categoryId, true, parent);
+    auto *dialog = new AddContactDialog(userId, categoryId, true, dataManager(), parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this, dialog, userId] {
         m_socket->addInviteUserPacket(createUuid(), userId, dialog->userName(), dialog->getGroupId(),

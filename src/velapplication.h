@@ -74,7 +74,7 @@ public:
 
     // Owned services.
     QNetworkConfigurationManager *networkWatcher() const { return m_networkWatcher; }
-    QNetworkAccessManager *networkAccessManager() const { return m_networkAccessManager; }
+    QNetworkAccessManager *networkAccessManager() const override { return m_networkAccessManager; }
     QSystemTrayIcon *trayIcon() const override;
     QMenu *trayMenu() const;
     DataManager *dataManager() const override;
@@ -87,6 +87,7 @@ public:
     ChatManager *chatManager() const override { return m_chatManager; }
     AppSettings *settings() const override { return m_settings; }
     MainDialog *mainDialog() const override { return m_mainDialog; }
+    QWidget *panelWindow() const override;
 
     // Values of the current login.
     const LoginValues &loginValues() const override { return m_login; }
@@ -96,20 +97,20 @@ public:
     int loginState() const { return m_session->loginState(); }
     int userState() const { return m_session->userState(); }
     int stateBeforeDrop() const { return m_session->stateBeforeDrop(); }
-    QString account() const { return m_session->account(); }
-    bool savePassword() const { return m_session->savePassword(); }
+    QString account() const override { return m_session->account(); }
+    bool savePassword() const override { return m_session->savePassword(); }
     QString lastLoginError() const { return m_session->lastLoginError(); }
     QString networkConfigurationId() const { return m_session->networkConfigurationId(); }
     QStringList onlineReminderList() const override;
     int onlineReminderFlag() const override;
     // A list just sent to the server: kept until its own answer replaces it,
     // so a second change in the meantime does not undo the first.
-    void noteOnlineReminderList(const QStringList &list);
+    void noteOnlineReminderList(const QStringList &list) override;
     // The server took a new password: relogins use it from now on.
-    void notePasswordChanged(const QString &password);
+    void notePasswordChanged(const QString &password) override;
     // While the local files are closed (a data-folder move) the server's
     // packets wait, unhandled and unacknowledged; releasing runs them in order.
-    void holdPackets(bool hold);
+    void holdPackets(bool hold) override;
     bool isFirstLogin() const { return m_session->isFirstLogin(); }
 
     // Start-up.
@@ -127,7 +128,7 @@ public:
     int reloginCountdown() const { return m_session->reloginCountdown(); }
     int reloginAttempts() const { return m_session->reloginAttempts(); }
     void setUserState(int state);
-    bool checkPassword(const QString &text) const;
+    bool checkPassword(const QString &text) const override;
     static QString createUuid();
 
     // The user's configuration as the server sent it (the online-reminder list).
@@ -137,6 +138,7 @@ public:
 
     // Asks for a fresh web token; getTokenFinished tells when it is there.
     void getToken();
+    void requestWebToken(QObject *receiver, std::function<void()> ready) override;
 
     // Seams.
     void setTiming(const Timing &timing);

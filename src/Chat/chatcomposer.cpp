@@ -2,6 +2,7 @@
 
 #include "Chat/Expression/expressionwidget.h"
 #include "Data/appsettings.h"
+#include "Platform/mediamodule.h"
 #include "Text/inputtextbrowser.h"
 #include "Tool/audiorecordwidget.h"
 #include "Tool/fontcolordialog.h"
@@ -13,9 +14,9 @@ ChatComposer::ChatComposer(AppSettings *settings, const EmoticonMap *emoticons, 
     , m_settings(settings)
     , m_emoticons(emoticons)
 {
-    m_fontBar = new FontColorDialog(this);
+    m_fontBar = new FontColorDialog(m_settings, this);
     m_fontBar->hide();
-    m_recordBar = new AudioRecordWidget(this);
+    m_recordBar = new AudioRecordWidget(m_settings, [] { return MediaModule::instance(); }, this);
     m_recordBar->hide();
     m_input = new InPutTextBrowser(this);
     auto *layout = new QVBoxLayout(this);

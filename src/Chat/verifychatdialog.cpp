@@ -181,7 +181,7 @@ void VerifyBox::onAccept()
 {
     if (m_pending || !m_accept)
         return;
-    auto *dialog = new AddContactDialog(m_peerId, QString(), false, this);
+    auto *dialog = new AddContactDialog(m_peerId, QString(), false, m_engine ? m_engine->directory() : nullptr, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this, dialog] { sendAnswer(true, dialog->getGroupId(), QString()); });
     dialog->open();

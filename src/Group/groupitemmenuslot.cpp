@@ -2,7 +2,7 @@
 
 #include "Data/datamanager.h"
 #include "Data/groupdata.h"
-#include "Group/groupeditanswer.h"
+#include "Data/groupeditanswer.h"
 #include "Group/groupmanager.h"
 #include "Network/commonsocket.h"
 #include "Network/groupkind.h"
@@ -69,7 +69,7 @@ void groupItemMenuSlot::onModifyCard(DataManager *directory, const QString &grou
 
 void groupItemMenuSlot::onModifyHead(DataManager *directory, const QString &groupId)
 {
-    auto *dialog = new ChangeHeadPicDialog(false, groupId, nullptr, true, ProfileServices{directory, nullptr});
+    auto *dialog = new ChangeHeadPicDialog(false, groupId, nullptr, true, ProfileServices{directory, {}});
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(dialog, &QDialog::accepted, [directory, dialog, groupId] {
         const QString reference = dialog->headPath();

@@ -1,7 +1,7 @@
 #include "grouppaneactions.h"
 
 #include "Tool/addmemberdlg.h"
-#include "groupeditanswer.h"
+#include "Data/groupeditanswer.h"
 #include "grouppanemembers.h"
 #include "Data/datamanager.h"
 #include "Data/groupdata.h"

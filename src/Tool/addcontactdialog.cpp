@@ -25,13 +25,13 @@ constexpr int AvatarSide = 80;
 } // namespace
 
 AddContactDialog::AddContactDialog(const QString &userId, const QString &categoryId, bool showRequestText,
-                                   QWidget *parent)
+                                   DataManager *directory, QWidget *parent)
     : QDialog(parent)
     , m_userId(userId)
     , m_categoryId(categoryId)
+    , m_data(directory)
 {
     setWindowTitle(tr("Add contact"));
-    m_data = DataManager::instance();
     DataManager *data = m_data;
     m_contacts = data ? data->contactsManager() : nullptr;
 

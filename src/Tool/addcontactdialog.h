@@ -19,7 +19,8 @@ class AddContactDialog : public QDialog
     Q_OBJECT
 
 public:
-    AddContactDialog(const QString &userId, const QString &categoryId, bool showRequestText,
+    // The person, the categories and the connection come from directory.
+    AddContactDialog(const QString &userId, const QString &categoryId, bool showRequestText, DataManager *directory,
                      QWidget *parent = nullptr);
     ~AddContactDialog() override;
 

@@ -9,7 +9,7 @@
 #include "Data/organizationmanager.h"
 #include "Data/orgdepnode.h"
 #include "Data/personnode.h"
-#include "Group/groupmanager.h"
+#include "Data/groupregistry.h"
 #include "Tool/addgroupfromorgdelegate.h"
 #include "Tool/addusersorglistview.h"
 #include "Tool/addusersorgtreeview.h"
@@ -82,7 +82,7 @@ addMemberDlg::addMemberDlg(int limit, int count, const QStringList &fixedKeys, b
     , m_fixedKeys(fixedKeys)
     , m_fixedSet(fixedKeys.cbegin(), fixedKeys.cend())
     , m_pickedSet(m_fixedSet)
-    , m_directory(directory ? directory : DataManager::instance())
+    , m_directory(directory)
     , m_store(m_directory ? m_directory->userDatabase() : nullptr)
 {
     m_selectedKeys = fixedKeys;
@@ -234,12 +234,11 @@ QString addMemberDlg::ownId() const
     return m_directory ? m_directory->ownUserId() : QString();
 }
 
-void addMemberDlg::showGroup()
+void addMemberDlg::showGroup(QAbstractItemModel *groups)
 {
     if (m_groupsView)
         return;
-    GroupManager *groups = m_directory ? m_directory->groupManager() : nullptr;
-    m_groupsView = smallRowsView(groups ? groups->model() : nullptr, m_stack);
+    m_groupsView = smallRowsView(groups, m_stack);
     auto *delegate = new AddGroupFromOrgDelegate(m_groupsView);
     delegate->m_ownId = ownId();
     m_groupsView->setItemDelegate(delegate);
@@ -324,7 +323,7 @@ addMemberDlg::Outcome addMemberDlg::toggle(int kind, const QString &id)
         return Outcome::Ignored;
     OrganizationManager *org = m_directory ? m_directory->organizationManager() : nullptr;
     ContactsManager *contacts = m_directory ? m_directory->contactsManager() : nullptr;
-    GroupManager *groups = m_directory ? m_directory->groupManager() : nullptr;
+    GroupRegistry *groups = m_directory ? m_directory->groups() : nullptr;
 
     QString key;
     int weight = 1;
@@ -499,7 +498,7 @@ void addMemberDlg::rebuild(const QString &text)
         for (const QString &id : m_store.findPersons(text))
             root->addPerson(new PersonNode(id, m_resultModel, m_directory));
     } else {
-        GroupManager *groups = m_directory ? m_directory->groupManager() : nullptr;
+        GroupRegistry *groups = m_directory ? m_directory->groups() : nullptr;
         for (const PickerSearchStore::RecentEntry &entry : m_store.recentEntries(m_showGroups)) {
             if (entry.id.isEmpty())
                 continue;

@@ -12,6 +12,7 @@ class AddGroupFromOrgDelegate;
 class AddUsersOrgListView;
 class AddUsersOrgTreeView;
 class DataManager;
+class QAbstractItemModel;
 class QComboBox;
 class QLabel;
 class QModelIndex;
@@ -34,12 +35,13 @@ public:
     // Stack pages, in order.
     enum Page { ResultPage = 0, OrganizationPage = 1, FriendsPage = 2, GroupsPage = 3 };
 
-    // A null directory means the application's.
+    // People, departments, contacts and groups come from directory.
     addMemberDlg(int limit, int count, const QStringList &fixedKeys, bool emitOk, bool selfSelectable,
-                 QWidget *parent = nullptr, DataManager *directory = nullptr);
+                 QWidget *parent, DataManager *directory);
     ~addMemberDlg() override;
 
-    void showGroup();
+    // Adds the page of groups, listing those of the group side's model.
+    void showGroup(QAbstractItemModel *groups);
 
     // Picks a key as a click on its row would; false when it is refused
     // (limit reached, own account not allowed, already picked, unknown).

@@ -3,7 +3,6 @@
 #include "Data/appsettings.h"
 #include "Platform/mediamodule.h"
 #include "Platform/mediarecorder.h"
-#include "velapplication.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +13,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTimerEvent>
+#include <QUuid>
 
 namespace {
 
@@ -30,8 +30,10 @@ void AudioRecordWidget::setRecorderFactory(RecorderFactory factory)
     recorderFactory() = std::move(factory);
 }
 
-AudioRecordWidget::AudioRecordWidget(QWidget *parent)
+AudioRecordWidget::AudioRecordWidget(AppSettings *settings, std::function<MediaModule *()> media, QWidget *parent)
     : QFrame(parent)
+    , m_settings(settings)
+    , m_media(std::move(media))
 {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -84,7 +86,7 @@ bool AudioRecordWidget::beginRecord()
         // Created on first use: the media module loads only when needed.
         if (recorderFactory()) {
             m_recorder = recorderFactory()(this);
-        } else if (MediaModule *module = MediaModule::instance()) {
+        } else if (MediaModule *module = m_media ? m_media() : nullptr) {
             m_recorder = module->createRecorder(this);
         }
     }
@@ -93,14 +95,13 @@ bool AudioRecordWidget::beginRecord()
     connect(m_recorder, &MediaRecorder::failed, this, &AudioRecordWidget::onRecorderFailed, Qt::UniqueConnection);
     m_noInput = false;
 
-    VelApplication *app = VelApplication::instance();
-    const QString base = app && app->settings()
-        ? app->settings()->downloadPath()
+    const QString base = m_settings
+        ? m_settings->downloadPath()
         : QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     // A base of "/" must not make a "//host" location out of the path.
     const QString folder = QDir::cleanPath(QStringLiteral("%1/SendFile").arg(base));
     QDir().mkpath(folder);
-    m_output = QDir(folder).filePath(VelApplication::createUuid() + QStringLiteral(".wav"));
+    m_output = QDir(folder).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".wav"));
     m_recorder->record(m_output);
     if (!isRecording())
         return false;

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class AppSettings;
+class MediaModule;
 class MediaRecorder;
 class QLabel;
 class QPushButton;
@@ -25,7 +27,9 @@ public:
     using RecorderFactory = std::function<MediaRecorder *(QObject *parent)>;
     static void setRecorderFactory(RecorderFactory factory);
 
-    explicit AudioRecordWidget(QWidget *parent = nullptr);
+    // Clips go to the download folder of settings (the system's without);
+    // media gives the media module, loaded on its first use.
+    AudioRecordWidget(AppSettings *settings, std::function<MediaModule *()> media, QWidget *parent = nullptr);
     ~AudioRecordWidget() override;
 
     bool beginRecord();
@@ -64,6 +68,8 @@ private:
     QLabel *m_label = nullptr;
     QPushButton *m_sendButton = nullptr;
     QPushButton *m_cancelButton = nullptr;
+    AppSettings *m_settings = nullptr;
+    std::function<MediaModule *()> m_media;
     QPointer<MediaRecorder> m_recorder;
     QString m_output;
 };

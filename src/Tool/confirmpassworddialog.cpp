@@ -1,6 +1,6 @@
 #include "confirmpassworddialog.h"
 
-#include "velapplication.h"
+#include "Tool/toolhost.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -38,8 +38,8 @@ ConfirmPasswordDialog::ConfirmPasswordDialog(QWidget *parent)
 
 void ConfirmPasswordDialog::onOKButton()
 {
-    VelApplication *app = VelApplication::instance();
-    if (app && app->checkPassword(m_password->text())) {
+    const ToolHost *host = ToolHost::attached();
+    if (host && host->checkPassword(m_password->text())) {
         accept();
         return;
     }

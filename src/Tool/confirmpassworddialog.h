@@ -7,7 +7,8 @@ class QLineEdit;
 class QPushButton;
 
 // Asks for the login password again before a message that must be signed
-// for is shown; exec() gives 1 only after the right password.
+// for is shown; exec() gives 1 only after the right password, as the
+// attached host checks it.
 class ConfirmPasswordDialog : public QBaseDialog
 {
     Q_OBJECT

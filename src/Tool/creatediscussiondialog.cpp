@@ -20,8 +20,8 @@ constexpr QChar IdeographicComma(0x3001);
 QPointer<CreateDiscussionDialog> CreateDiscussionDialog::m_dialog;
 
 CreateDiscussionDialog::CreateDiscussionDialog(int limit, int count, const QStringList &fixedKeys,
-                                               QDialog *parent)
-    : addMemberDlg(limit, count, fixedKeys, true, parent != nullptr, parent)
+                                               DataManager *people, QDialog *parent)
+    : addMemberDlg(limit, count, fixedKeys, true, parent != nullptr, parent, people)
 {
     delete m_dialog.data();
     setWindowTitle(tr("Create a discussion"));

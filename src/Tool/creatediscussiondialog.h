@@ -16,7 +16,8 @@ class CreateDiscussionDialog : public addMemberDlg
     Q_OBJECT
 
 public:
-    CreateDiscussionDialog(int limit, int count, const QStringList &fixedKeys, QDialog *parent = nullptr);
+    CreateDiscussionDialog(int limit, int count, const QStringList &fixedKeys, DataManager *people,
+                           QDialog *parent = nullptr);
     ~CreateDiscussionDialog() override;
 
     static QPointer<CreateDiscussionDialog> m_dialog;

@@ -55,8 +55,9 @@ QString createMemberEntries(DataManager *directory, const QStringList &keys, QSt
     return entries.join(QLatin1Char('|'));
 }
 
-CreateGroupDialog::CreateGroupDialog(int limit, int count, const QStringList &fixedKeys, QWidget *parent)
-    : addMemberDlg(limit, count, fixedKeys, true, parent != nullptr, parent)
+CreateGroupDialog::CreateGroupDialog(int limit, int count, const QStringList &fixedKeys, DataManager *people,
+                                     QWidget *parent)
+    : addMemberDlg(limit, count, fixedKeys, true, parent != nullptr, parent, people)
 {
     delete m_createGroupDialog.data();
     setWindowTitle(tr("Create a group"));
@@ -116,7 +117,7 @@ void CreateGroupDialog::setPurpose(const QString &purpose)
 
 void CreateGroupDialog::onGroupPicClicked()
 {
-    auto *dialog = new ChangeHeadPicDialog(false, QString(), this, true);
+    auto *dialog = new ChangeHeadPicDialog(false, QString(), this, true, ProfileServices{directory(), {}});
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this, dialog] {
         m_picPath = dialog->headPath();

@@ -19,7 +19,8 @@ class CreateGroupDialog : public addMemberDlg
     Q_OBJECT
 
 public:
-    CreateGroupDialog(int limit, int count, const QStringList &fixedKeys, QWidget *parent = nullptr);
+    CreateGroupDialog(int limit, int count, const QStringList &fixedKeys, DataManager *people,
+                      QWidget *parent = nullptr);
     ~CreateGroupDialog() override;
 
     void setGroupName(const QString &name);

@@ -2,13 +2,12 @@
 #include "ui_fontcolordialog.h"
 
 #include "Data/appsettings.h"
-#include "velapplication.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QSignalBlocker>
 
-FontColorDialog::FontColorDialog(QWidget *parent)
+FontColorDialog::FontColorDialog(AppSettings *settings, QWidget *parent)
     : QFrame(parent)
     , m_ui(std::make_unique<Ui::FontColorDialog>())
 {
@@ -37,11 +36,10 @@ FontColorDialog::FontColorDialog(QWidget *parent)
     for (const auto &family : families)
         m_ui->fontComboBox->addItem(family.first, family.second);
 
-    VelApplication *app = VelApplication::instance();
-    if (app && app->settings()) {
+    if (settings) {
         QString family;
         int size = 0;
-        app->settings()->getTextInfo(family, size);
+        settings->getTextInfo(family, size);
         const int index = m_ui->fontComboBox->findData(family);
         if (index >= 0)
             m_ui->fontComboBox->setCurrentIndex(index);

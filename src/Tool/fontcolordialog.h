@@ -6,6 +6,8 @@
 
 #include <memory>
 
+class AppSettings;
+
 namespace Ui {
 class FontColorDialog;
 }
@@ -17,7 +19,8 @@ class FontColorDialog : public QFrame
     Q_OBJECT
 
 public:
-    explicit FontColorDialog(QWidget *parent = nullptr);
+    // The family the user chose last is read from settings, when given.
+    explicit FontColorDialog(AppSettings *settings, QWidget *parent = nullptr);
     ~FontColorDialog() override;
 
     QString fontFamily() const;

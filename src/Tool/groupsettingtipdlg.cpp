@@ -3,8 +3,8 @@
 #include "switchcontrol.h"
 #include "Data/datamanager.h"
 #include "Data/groupdata.h"
-#include "Group/groupeditanswer.h"
-#include "Group/groupmanager.h"
+#include "Data/groupeditanswer.h"
+#include "Data/groupregistry.h"
 #include "Network/commonsocket.h"
 #include "Tool/qbasemessagebox.h"
 
@@ -15,18 +15,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-DataManager *directory()
-{
-    return DataManager::instance();
-}
-
-} // namespace
-
-GroupSettingTipDlg::GroupSettingTipDlg(const QString &groupId, const QString &groupName, QWidget *parent)
+GroupSettingTipDlg::GroupSettingTipDlg(const QString &groupId, const QString &groupName, DataManager *directory,
+                                       QWidget *parent)
     : QDialog(parent)
     , m_groupId(groupId)
+    , m_directory(directory)
 {
     setWindowTitle(QString());
     m_nameLabel = new QLabel(this);
@@ -76,8 +69,7 @@ GroupSettingTipDlg::GroupSettingTipDlg(const QString &groupId, const QString &gr
 
 GroupData *GroupSettingTipDlg::record() const
 {
-    DataManager *manager = directory();
-    return manager && manager->groupManager() ? manager->groupManager()->groupData(m_groupId) : nullptr;
+    return m_directory && m_directory->groups() ? m_directory->groups()->groupData(m_groupId) : nullptr;
 }
 
 bool GroupSettingTipDlg::event(QEvent *e)
@@ -101,8 +93,7 @@ void GroupSettingTipDlg::onQuitDiscussion()
     const GroupData *group = record();
     if (!group)
         return;
-    DataManager *manager = directory();
-    if (CommonSocket *socket = manager ? manager->socket() : nullptr) {
+    if (CommonSocket *socket = m_directory ? m_directory->socket() : nullptr) {
         socket->addGroupExitPacket(m_groupId, group->name());
         // The pop-up is gone by the answer: a refusal is told on its own.
         GroupEditAnswer::await(socket, Command::GroupExit, m_groupId, nullptr, nullptr, [](const QString &error) {

@@ -2,8 +2,10 @@
 #define GROUPSETTINGTIPDLG_H
 
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 
+class DataManager;
 class GroupData;
 class QLabel;
 class QPushButton;
@@ -19,7 +21,9 @@ class GroupSettingTipDlg : public QDialog
     Q_OBJECT
 
 public:
-    GroupSettingTipDlg(const QString &groupId, const QString &groupName, QWidget *parent = nullptr);
+    // The record, its flag and the connection come from directory.
+    GroupSettingTipDlg(const QString &groupId, const QString &groupName, DataManager *directory,
+                       QWidget *parent = nullptr);
 
     // Null when the discussion had no record.
     SwitchControl *switchControl() const { return m_switch; }
@@ -40,6 +44,7 @@ private:
     GroupData *record() const;
 
     QString m_groupId;
+    QPointer<DataManager> m_directory;
     QLabel *m_nameLabel = nullptr;
     SwitchControl *m_switch = nullptr;
     QPushButton *m_quitButton = nullptr;

@@ -1,8 +1,7 @@
 #include "imagepreviewwidget.h"
 
 #include "Data/picturedecoder.h"
-#include "Workstation/maindialog.h"
-#include "velapplication.h"
+#include "Tool/toolhost.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -63,8 +62,8 @@ QToolButton *pageButton(QWidget *parent, const QString &base)
 ImagePreviewWidget *ImagePreviewWidget::getInstance()
 {
     delete s_current.data();
-    VelApplication *app = VelApplication::instance();
-    return new ImagePreviewWidget(app ? app->mainDialog() : nullptr);
+    const ToolHost *host = ToolHost::attached();
+    return new ImagePreviewWidget(host ? host->panelWindow() : nullptr);
 }
 
 void ImagePreviewWidget::destoryInstance()

@@ -3,9 +3,9 @@
 #include "Data/datamanager.h"
 #include "Data/picturedecoder.h"
 #include "Data/webapplicationservice.h"
-#include "Workstation/maindialog.h"
+#include "Network/loginvalues.h"
+#include "Tool/toolhost.h"
 #include "urlview.h"
-#include "velapplication.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -21,8 +21,9 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-NoticeDialog::NoticeDialog()
+NoticeDialog::NoticeDialog(ToolHost &host)
     : QBaseDialog(nullptr)
+    , m_host(host)
 {
     setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -124,8 +125,7 @@ void NoticeDialog::setSubjectAndContent(const QString &subject, const QDateTime 
     m_dateLabel->setText(time.toString(QStringLiteral("yyyy-M-d h:mm")));
     m_noticeUrl = noticeUrl;
 
-    QNetworkReply *reply = VelApplication::instance()->networkAccessManager()->get(
-        QNetworkRequest(QUrl(iconUrl)));
+    QNetworkReply *reply = m_host.networkAccessManager()->get(QNetworkRequest(QUrl(iconUrl)));
     DataManager::capDownload(reply);
     connect(reply, &QNetworkReply::finished, this, &NoticeDialog::onIconReady);
 }
@@ -154,10 +154,11 @@ void NoticeDialog::onclicked()
 {
     if (m_noticeUrl.isEmpty())
         return;
-    VelApplication *app = VelApplication::instance();
-    connect(app, &VelApplication::getTokenFinished, this, &NoticeDialog::onOpenNoticeUrlByToken,
-            Qt::UniqueConnection);
-    app->getToken();
+    // Clicks while the token is on its way open the page once.
+    const bool asked = m_awaitingToken;
+    m_awaitingToken = true;
+    if (!asked)
+        m_host.requestWebToken(this, [this] { onOpenNoticeUrlByToken(); });
 }
 
 QString NoticeDialog::fillNoticeUrl(QString url, const QString &siteId, const QString &token,
@@ -174,11 +175,10 @@ QString NoticeDialog::fillNoticeUrl(QString url, const QString &siteId, const QS
 
 void NoticeDialog::onOpenNoticeUrlByToken()
 {
-    VelApplication *app = VelApplication::instance();
-    const LoginValues &login = app->loginValues();
+    m_awaitingToken = false;
+    const LoginValues &login = m_host.loginValues();
     const QString url = fillNoticeUrl(m_noticeUrl, login.siteId, login.webToken, login.userId,
                                       login.displayName);
     if (WebApplicationService::isWebUrl(QUrl(url)))
-        UrlView::openUrl(QUrl(url), tr("Notice"), app->mainDialog());
-    disconnect(app, &VelApplication::getTokenFinished, this, &NoticeDialog::onOpenNoticeUrlByToken);
+        UrlView::openUrl(QUrl(url), tr("Notice"), m_host.panelWindow());
 }

@@ -5,6 +5,7 @@
 
 class QLabel;
 class QToolButton;
+class ToolHost;
 
 // A small always-on-top popup in the bottom-right corner of the desktop that
 // announces one broadcast notice and opens its web page on request.
@@ -13,7 +14,7 @@ class NoticeDialog : public QBaseDialog
     Q_OBJECT
 
 public:
-    NoticeDialog();
+    explicit NoticeDialog(ToolHost &host);
 
     void setSubjectAndContent(const QString &subject, const QDateTime &time, const QString &content,
                               const QString &iconUrl, const QString &noticeUrl);
@@ -30,6 +31,8 @@ public slots:
     void onOpenNoticeUrlByToken();
 
 private:
+    ToolHost &m_host;
+    bool m_awaitingToken = false;
     QString m_noticeUrl;
     QLabel *m_iconLabel = nullptr;
     QLabel *m_subjectLabel = nullptr;

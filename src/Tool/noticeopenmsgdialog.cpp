@@ -2,8 +2,7 @@
 
 #include "Data/datamanager.h"
 #include "Data/persondata.h"
-#include "velapplication.h"
-#include "Workstation/maindialog.h"
+#include "Tool/toolhost.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -27,8 +26,9 @@ QPixmap avatarPixmap(const QImage &image)
 
 } // namespace
 
-NoticeOpenMsgDialog::NoticeOpenMsgDialog(QDialog *parent)
+NoticeOpenMsgDialog::NoticeOpenMsgDialog(DataManager *directory, QWidget *parent)
     : QBaseDialog(parent)
+    , m_directory(directory)
     , m_avatarLabel(new QLabel(this))
     , m_textLabel(new QLabel(this))
     , m_timeLabel(new QLabel(this))
@@ -68,8 +68,8 @@ void NoticeOpenMsgDialog::showNoticeOpenMsgDialog(BaseNode::Type type, const QSt
                                                   const QString &name, const QString &subject, QDateTime time)
 {
     if (!m_dialog) {
-        VelApplication *app = VelApplication::instance();
-        m_dialog = new NoticeOpenMsgDialog(app ? app->mainDialog() : nullptr);
+        const ToolHost *host = ToolHost::attached();
+        m_dialog = new NoticeOpenMsgDialog(host ? host->dataManager() : nullptr, host ? host->panelWindow() : nullptr);
     }
     m_dialog->setInfo(type, userId, name, subject, time);
     m_dialog->show();
@@ -85,8 +85,8 @@ void NoticeOpenMsgDialog::setInfo(BaseNode::Type type, const QString &userId, co
 {
     if (type == BaseNode::Bulk) {
         m_avatarLabel->setPixmap(avatarPixmap(QImage(QStringLiteral(":/images/Main/img_multi.png"))));
-    } else if (DataManager *data = DataManager::instance()) {
-        if (PersonData *person = data->findPersonData(userId))
+    } else if (m_directory) {
+        if (PersonData *person = m_directory->findPersonData(userId))
             m_avatarLabel->setPixmap(avatarPixmap(person->getBigImage()));
     }
     m_textLabel->setText(tr("%0 openMsg").arg(name));

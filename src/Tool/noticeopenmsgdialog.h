@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QPointer>
 
+class DataManager;
 class QLabel;
 class QTimer;
 
@@ -19,12 +20,14 @@ class NoticeOpenMsgDialog : public QBaseDialog
     Q_OBJECT
 
 public:
-    explicit NoticeOpenMsgDialog(QDialog *parent);
+    // Avatars come from directory, when given.
+    NoticeOpenMsgDialog(DataManager *directory, QWidget *parent);
     ~NoticeOpenMsgDialog() override;
 
     static constexpr int ShowMsecs = 5000;
 
-    // Makes the toast on first use (under the main panel), fills and shows it.
+    // Makes the toast on first use (under the attached host's main panel),
+    // fills and shows it.
     // `type` is the conversation's kind: person or bulk.
     static void showNoticeOpenMsgDialog(BaseNode::Type type, const QString &userId, const QString &name,
                                         const QString &subject, QDateTime time);
@@ -45,6 +48,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    QPointer<DataManager> m_directory;
     QLabel *m_avatarLabel = nullptr;
     QLabel *m_textLabel = nullptr;
     QLabel *m_timeLabel = nullptr;

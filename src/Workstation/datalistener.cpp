@@ -7,9 +7,10 @@
 #include "Platform/mediamodule.h"
 #include "Tool/noticedialog.h"
 
-DataListener::DataListener(DataManager *manager, WebApplicationService *service)
+DataListener::DataListener(DataManager *manager, WebApplicationService *service, ToolHost &host)
     : QObject(manager)
     , m_manager(manager)
+    , m_host(host)
 {
     connect(manager, &DataManager::onlineReminder, this, &DataListener::remind);
     if (service)
@@ -33,7 +34,7 @@ void DataListener::remind(const QString &userId)
 void DataListener::showNotice(const QString &title, const QDateTime &time, const QString &description,
                               const QString &icon, const QString &url)
 {
-    auto *dialog = new NoticeDialog;
+    auto *dialog = new NoticeDialog(m_host);
     dialog->setSubjectAndContent(title, time, description, icon, url);
     dialog->show();
 }

@@ -6,6 +6,7 @@
 
 class DataManager;
 class QDateTime;
+class ToolHost;
 class WebApplicationService;
 
 // Shows what the data layer announces: online reminders with their pop-up
@@ -17,7 +18,8 @@ class DataListener : public QObject
 
 public:
     // Lives as long as the directory it listens to; the service may be null.
-    DataListener(DataManager *manager, WebApplicationService *service);
+    // The notices open their pages through host.
+    DataListener(DataManager *manager, WebApplicationService *service, ToolHost &host);
     ~DataListener() override;
 
 private:
@@ -26,6 +28,7 @@ private:
                     const QString &url);
 
     DataManager *m_manager;
+    ToolHost &m_host;
 };
 
 #endif // DATALISTENER_H

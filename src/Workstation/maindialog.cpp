@@ -464,14 +464,14 @@ void MainDialog::onCreateGroupBtnClicked()
 
 void MainDialog::onCreatePersonalGroup()
 {
-    auto *dialog = new CreateGroupDialog(1000, 0, QStringList());
+    auto *dialog = new CreateGroupDialog(1000, 0, QStringList(), m_host.dataManager());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
 }
 
 void MainDialog::onCreateDisscussion()
 {
-    auto *dialog = new CreateDiscussionDialog(1000, 0, QStringList(), this);
+    auto *dialog = new CreateDiscussionDialog(1000, 0, QStringList(), m_host.dataManager(), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
 }

@@ -1,6 +1,8 @@
 #ifndef PANELHOST_H
 #define PANELHOST_H
 
+#include "Tool/toolhost.h"
+
 #include <QStringList>
 
 class AppSettings;
@@ -17,7 +19,7 @@ struct LoginValues;
 // What the main panel, its tabs and their pop-ups work with, handed to them
 // by whoever owns the services (the application object; tests the same).
 // Every service lives longer than any widget of the panel.
-class PanelHost
+class PanelHost : public ToolHost
 {
 public:
     virtual DataManager *dataManager() const = 0;

@@ -1,5 +1,6 @@
 #include "tabwidget_app_popup.h"
 
+#include "Chat/chatfavourites.h"
 #include "Data/plugininfo.h"
 #include "Data/webapplicationservice.h"
 #include "Network/commonsocket.h"
@@ -154,7 +155,7 @@ void tabwidget_app_popup::onPluginPressed(const QModelIndex &index)
         break;
     }
     case 1: {
-        auto *window = new CollectionWidget(this);
+        auto *window = new CollectionWidget(m_host, std::make_unique<ChatFavourites>(m_host.chatManager()), this);
         m_host.socket()->addGetCollectionMsgListPacket();
         window->show();
         break;

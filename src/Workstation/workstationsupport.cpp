@@ -74,7 +74,12 @@ void showPlaceholder(QStackedWidget *detail, DefaultPicWidget *&placeholder)
 void showProfile(PanelHost &host, QStackedWidget *detail, PersonProfileWidget *&profile, const QString &userId)
 {
     if (!profile) {
-        profile = new PersonProfileWidget(nullptr, ProfileServices{host.dataManager(), host.chatManager()});
+        ChatManager *chat = host.chatManager();
+        const auto startChat = [chat](const QString &id) {
+            if (chat)
+                chat->setCurrentChat(BaseNode::Person, id);
+        };
+        profile = new PersonProfileWidget(nullptr, ProfileServices{host.dataManager(), startChat});
         detail->addWidget(profile);
     }
     profile->setCurrentPersonProfileWidget(userId);

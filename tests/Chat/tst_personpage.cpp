@@ -772,7 +772,7 @@ void TestPersonPage::addReplyPhraseOpensTheEditor()
     page()->onAddQuickReply();
     SysSettingsDialog *settings = SysSettingsDialog::getSysSettingWidget();
     QVERIFY(settings->isVisible());
-    QuickReplyWidget *editor = QuickReplyWidget::getInstance(settings);
+    QuickReplyWidget *editor = QuickReplyWidget::getInstance(settings, app()->settings());
     QTRY_VERIFY(editor->isVisible());
     QCOMPARE(editor->rowTexts(), QStringList{"On my way"});
 
@@ -786,7 +786,7 @@ void TestPersonPage::addReplyPhraseOpensTheEditor()
     QCOMPARE(app()->settings()->m_quickReplies,
              (QStringList{"On my way", QString(QuickReplyWidget::MaxChars, QLatin1Char('x'))}));
     QVERIFY(!editor->isVisible());
-    QCOMPARE(QuickReplyWidget::getInstance(settings)->rowTexts().size(), 2);
+    QCOMPARE(QuickReplyWidget::getInstance(settings, app()->settings())->rowTexts().size(), 2);
     settings->hide();
 }
 

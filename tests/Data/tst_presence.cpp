@@ -3,6 +3,7 @@
 // 802 notice with its online reminder, and going offline.
 #include "support/directoryfixture.h"
 #include "support/serversession.h"
+#include "support/stubpanelhost.h"
 
 #include "Data/basemodel.h"
 #include "Data/organizationmanager.h"
@@ -359,7 +360,9 @@ void TestPresence::noticeAndReminder()
     DirectoryFixture fixture;
     DataManager *manager = fixture.manager.get();
     manager->resetOwnNode(QStringLiteral("me"), QStringLiteral("Me"));
-    new DataListener(manager, nullptr); // the widget side shows the reminders
+    StubPanelHost host;
+    host.directory = manager;
+    new DataListener(manager, nullptr, host); // the widget side shows the reminders
     QStringList reminded{QStringLiteral("5"), QStringLiteral("me")};
     manager->setOnlineReminderCheck([&reminded](const QString &id) { return reminded.contains(id); });
 

@@ -264,7 +264,7 @@ void TestAddMemberDlg::search()
     QFETCH(QStringList, found);
     addMemberDlg picker(100, 0, {}, false, true, nullptr, m_fixture->manager.get());
     if (groups)
-        picker.showGroup();
+        picker.showGroup(m_fixture->manager->groupManager()->model());
     picker.searchBox()->setText(QStringLiteral("x"));
     picker.searchBox()->setText(text);
     QCOMPARE(rootIds(picker.resultModel()), found);
@@ -329,7 +329,7 @@ void TestAddMemberDlg::pages()
     picker.sourceCombo()->setFocus();
     QTRY_COMPARE(picker.stack()->currentWidget(), picker.friendsView());
 
-    picker.showGroup();
+    picker.showGroup(m_fixture->manager->groupManager()->model());
     QStringList items;
     for (int i = 0; i < picker.sourceCombo()->count(); ++i)
         items << picker.sourceCombo()->itemText(i);

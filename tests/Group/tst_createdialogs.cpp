@@ -65,11 +65,12 @@ addMemberDlg *TestCreateDialogs::open(const QString &kind)
 {
     addMemberDlg *dialog = nullptr;
     if (kind == QLatin1String("group"))
-        dialog = new CreateGroupDialog(1000, 0, QStringList());
+        dialog = new CreateGroupDialog(1000, 0, QStringList(), AppSession::directory());
     else if (kind == QLatin1String("discussion"))
-        dialog = new CreateDiscussionDialog(1000, 0, QStringList(), new QDialog);
+        dialog = new CreateDiscussionDialog(1000, 0, QStringList(), AppSession::directory(), new QDialog);
     else // from a chat with the first colleague
-        dialog = new CreateDiscussionDialog(1000, 2, {"Person@" + m_colleagues.at(0), "Person@" + ownId()});
+        dialog = new CreateDiscussionDialog(1000, 2, {"Person@" + m_colleagues.at(0), "Person@" + ownId()},
+                                            AppSession::directory());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
     return dialog;

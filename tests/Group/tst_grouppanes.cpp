@@ -495,7 +495,7 @@ void TestGroupPanes::peerTextIsPlain()
         QVERIFY2(box->toPlainText().startsWith(markup.left(40)), name);
         QVERIFY2(!box->document()->toHtml().contains(QLatin1String("<img")), name);
     }
-    GroupSettingTipDlg popup(m_talk, markup, nullptr);
+    GroupSettingTipDlg popup(m_talk, markup, AppSession::directory(), nullptr);
     QCOMPARE(popup.nameLabel()->textFormat(), Qt::PlainText);
 }
 

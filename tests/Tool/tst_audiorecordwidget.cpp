@@ -21,6 +21,16 @@ void tick(AudioRecordWidget &bar, int times = 1)
     }
 }
 
+AppSettings *appSettings()
+{
+    return VelApplication::instance()->settings();
+}
+
+MediaModule *mediaModule()
+{
+    return MediaModule::instance();
+}
+
 } // namespace
 
 class TestAudioRecordWidget : public QObject
@@ -54,7 +64,7 @@ void TestAudioRecordWidget::cleanupTestCase()
 
 void TestAudioRecordWidget::recordingEndsAtTheLimit()
 {
-    AudioRecordWidget bar;
+    AudioRecordWidget bar(appSettings(), mediaModule);
     QCOMPARE(bar.labelText(), QStringLiteral("Recording...  (0/60)"));
     QVERIFY(!bar.isRecording());
     QVERIFY(bar.beginRecord());
@@ -91,7 +101,7 @@ void TestAudioRecordWidget::sendAndCancelEndItOnce()
 {
     QFETCH(QString, button);
     QFETCH(bool, send);
-    AudioRecordWidget bar;
+    AudioRecordWidget bar(appSettings(), mediaModule);
     QVERIFY(bar.beginRecord());
     const QString file = bar.ouputLocation();
     QVERIFY(!file.isEmpty());
@@ -113,7 +123,7 @@ void TestAudioRecordWidget::sendAndCancelEndItOnce()
 
 void TestAudioRecordWidget::beginWhileRecordingKeepsTheCount()
 {
-    AudioRecordWidget bar;
+    AudioRecordWidget bar(appSettings(), mediaModule);
     QVERIFY(bar.beginRecord());
     tick(bar, 5);
     const QString file = bar.ouputLocation();
@@ -125,8 +135,8 @@ void TestAudioRecordWidget::beginWhileRecordingKeepsTheCount()
 
 void TestAudioRecordWidget::eachRecordingGetsANewFile()
 {
-    AudioRecordWidget bar;
-    const QString folder = VelApplication::instance()->settings()->downloadPath() + QStringLiteral("/SendFile");
+    AudioRecordWidget bar(appSettings(), mediaModule);
+    const QString folder = appSettings()->downloadPath() + QStringLiteral("/SendFile");
     QStringList files;
     for (int i = 0; i < 2; ++i) {
         QVERIFY(bar.beginRecord());
@@ -144,19 +154,19 @@ void TestAudioRecordWidget::eachRecordingGetsANewFile()
 void TestAudioRecordWidget::withoutRecorderNothingRuns()
 {
     FakeRecorder::refuse = true;
-    AudioRecordWidget refused;
+    AudioRecordWidget refused(appSettings(), mediaModule);
     QVERIFY(!refused.beginRecord());
     QCOMPARE(refused.timerId(), 0);
 
     AudioRecordWidget::setRecorderFactory([](QObject *) { return nullptr; });
-    AudioRecordWidget missing;
+    AudioRecordWidget missing(appSettings(), mediaModule);
     QVERIFY(!missing.beginRecord());
     QVERIFY(!missing.isRecording());
 }
 
 void TestAudioRecordWidget::closingTheBarCancels()
 {
-    auto *bar = new AudioRecordWidget;
+    auto *bar = new AudioRecordWidget(appSettings(), mediaModule);
     QVERIFY(bar->beginRecord());
     const QString file = bar->ouputLocation();
     QSignalSpy closed(bar, &AudioRecordWidget::closed);
@@ -171,7 +181,7 @@ void TestAudioRecordWidget::realBackendWhereThereIsOne()
     AudioRecordWidget::setRecorderFactory({});
     if (!MediaModule::instance())
         QSKIP("no media module");
-    AudioRecordWidget bar;
+    AudioRecordWidget bar(appSettings(), mediaModule);
     if (!bar.beginRecord())
         QSKIP("no audio input to record from");
     QSignalSpy closed(&bar, &AudioRecordWidget::closed);

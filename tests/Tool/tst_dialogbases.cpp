@@ -359,7 +359,7 @@ void TestDialogBases::aboutDialogDragsByBanner()
 
 void TestDialogBases::noticeTexts()
 {
-    auto *notice = new NoticeDialog;
+    auto *notice = new NoticeDialog(*VelApplication::instance());
     auto cleanup = qScopeGuard([notice] { delete notice; });
     QVERIFY(notice->testAttribute(Qt::WA_DeleteOnClose));
     QCOMPARE(notice->size(), QSize(265, 150));

@@ -19,6 +19,7 @@ private slots:
     void onlyUserPicksAreReported();
 
 private:
+    static AppSettings *appSettings() { return VelApplication::instance()->settings(); }
     static QComboBox *sizes(FontColorDialog &bar)
     {
         return bar.findChild<QComboBox *>(QStringLiteral("sizeComboBox"));
@@ -46,7 +47,7 @@ void TestFontColorDialog::sizesFollowTheApplicationFont()
     QFont font = saved;
     font.setPointSize(base);
     QApplication::setFont(font);
-    FontColorDialog bar;
+    FontColorDialog bar(appSettings());
     QApplication::setFont(saved);
 
     QList<int> got;
@@ -79,7 +80,7 @@ void TestFontColorDialog::setFontSizeTakesTheFirstLargeEnough()
     QFont font = saved;
     font.setPointSize(13);
     QApplication::setFont(font);
-    FontColorDialog bar;
+    FontColorDialog bar(appSettings());
     QApplication::setFont(saved);
     QSignalSpy operated(&bar, &FontColorDialog::operated);
 
@@ -91,9 +92,9 @@ void TestFontColorDialog::setFontSizeTakesTheFirstLargeEnough()
 
 void TestFontColorDialog::familiesAndTheSettingsFamily()
 {
-    AppSettings *settings = VelApplication::instance()->settings();
+    AppSettings *settings = appSettings();
     settings->m_fontFamily = QStringLiteral("STKaiti");
-    FontColorDialog bar;
+    FontColorDialog bar(appSettings());
     QCOMPARE(families(bar)->count(), 7);
     QCOMPARE(families(bar)->currentText(), QStringLiteral("KaiTi"));
     QCOMPARE(bar.fontFamily(), QStringLiteral("STKaiti"));
@@ -106,13 +107,13 @@ void TestFontColorDialog::familiesAndTheSettingsFamily()
     QCOMPARE(operated.count(), 0);
 
     settings->m_fontFamily = QStringLiteral("Unknown");
-    FontColorDialog other;
+    FontColorDialog other(appSettings());
     QCOMPARE(other.fontFamily(), QStringLiteral("SimHei"));
 }
 
 void TestFontColorDialog::onlyUserPicksAreReported()
 {
-    FontColorDialog bar;
+    FontColorDialog bar(appSettings());
     QSignalSpy operated(&bar, &FontColorDialog::operated);
     sizes(bar)->setCurrentIndex(sizes(bar)->findText(QStringLiteral("Larger")));
     QCOMPARE(operated.count(), 1);

@@ -84,6 +84,16 @@ QString pathOf(const QModelIndex &index)
     return QString::number(index.row());
 }
 
+// The single profile window while it exists, else null.
+PersonalInfoWidget *profileWindow()
+{
+    for (QWidget *widget : QApplication::allWidgets()) {
+        if (auto *window = qobject_cast<PersonalInfoWidget *>(widget))
+            return window;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 class TestMainDialog : public QObject
@@ -462,8 +472,8 @@ void TestMainDialog::hoverFrameFollowsRow()
     m_session.skipPackets(Command::GetUserInfo);
     main->onSearchViewInfo();
     QVERIFY(m_session.nextPacketFor(Command::GetUserInfo, m_colleagues.at(1)));
-    QVERIFY(PersonalInfoWidget::instance());
-    QCOMPARE(PersonalInfoWidget::instance()->currentUserId(), m_colleagues.at(1));
+    QVERIFY(profileWindow());
+    QCOMPARE(profileWindow()->currentUserId(), m_colleagues.at(1));
 
     // "View in the main panel" reveals the colleague in the organisation tree.
     main->onSearchViewInOrg();
@@ -603,14 +613,14 @@ void TestMainDialog::avatarAndSettingsButtons()
     m_session.skipPackets(Command::GetUserInfo);
     main->onUserpixmapBtnPressed();
     QVERIFY(m_session.nextPacketFor(Command::GetUserInfo, ownId()));
-    QCOMPARE(PersonalInfoWidget::instance()->currentUserId(), ownId());
-    QCOMPARE(PersonalInfoWidget::instance()->parentWidget(), main);
-    QVERIFY(PersonalInfoWidget::instance()->isVisible());
+    QCOMPARE(profileWindow()->currentUserId(), ownId());
+    QCOMPARE(profileWindow()->parentWidget(), main);
+    QVERIFY(profileWindow()->isVisible());
     // Escape must not close it: an edit in progress would be lost.
-    QTest::keyClick(PersonalInfoWidget::instance(), Qt::Key_Escape);
-    QVERIFY(PersonalInfoWidget::instance() && PersonalInfoWidget::instance()->isVisible());
-    PersonalInfoWidget::instance()->close();
-    QVERIFY(!PersonalInfoWidget::instance() || !PersonalInfoWidget::instance()->isVisible());
+    QTest::keyClick(profileWindow(), Qt::Key_Escape);
+    QVERIFY(profileWindow() && profileWindow()->isVisible());
+    profileWindow()->close();
+    QVERIFY(!profileWindow() || !profileWindow()->isVisible());
 
     main->settingsButton()->setChecked(true);
     main->onCfgbtnClicked();

@@ -93,6 +93,18 @@ public:
     {
         app()->addContact(userId, categoryId, parent);
     }
+    QNetworkAccessManager *networkAccessManager() const override { return app()->networkAccessManager(); }
+    QWidget *panelWindow() const override { return app()->panelWindow(); }
+    QString account() const override { return app()->account(); }
+    bool savePassword() const override { return app()->savePassword(); }
+    bool checkPassword(const QString &text) const override { return app()->checkPassword(text); }
+    void notePasswordChanged(const QString &password) override { app()->notePasswordChanged(password); }
+    void noteOnlineReminderList(const QStringList &list) override { app()->noteOnlineReminderList(list); }
+    void holdPackets(bool hold) override { app()->holdPackets(hold); }
+    void requestWebToken(QObject *receiver, std::function<void()> ready) override
+    {
+        app()->requestWebToken(receiver, std::move(ready));
+    }
 
 private:
     DataManager *m_directory;

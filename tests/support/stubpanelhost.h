@@ -22,11 +22,24 @@ public:
     QStringList onlineReminderList() const override { return {}; }
     int onlineReminderFlag() const override { return 0; }
     void addContact(const QString &, const QString &, QWidget *) override {}
+    QNetworkAccessManager *networkAccessManager() const override { return network; }
+    QWidget *panelWindow() const override { return panel; }
+    QString account() const override { return accountName; }
+    bool savePassword() const override { return false; }
+    bool checkPassword(const QString &text) const override { return !password.isEmpty() && text == password; }
+    void notePasswordChanged(const QString &changed) override { password = changed; }
+    void noteOnlineReminderList(const QStringList &) override {}
+    void holdPackets(bool) override {}
+    void requestWebToken(QObject *, std::function<void()> ready) override { ready(); }
 
     DataManager *directory = nullptr;
     ChatManager *chat = nullptr;
     AppSettings *appSettings = nullptr;
     LoginValues login;
+    QNetworkAccessManager *network = nullptr;
+    QWidget *panel = nullptr;
+    QString password;
+    QString accountName;
 
 private:
     mutable WebApplicationService m_webApplications;

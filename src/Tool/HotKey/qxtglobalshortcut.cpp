@@ -4,7 +4,7 @@
 
 QxtGlobalShortcut::QxtGlobalShortcut(QObject *parent)
     : QObject(parent)
-    , m_private(new QxtGlobalShortcutPrivate)
+    , m_private(std::make_unique<QxtGlobalShortcutPrivate>())
 {
     m_private->setPublic(this);
 }
@@ -19,7 +19,6 @@ QxtGlobalShortcut::~QxtGlobalShortcut()
 {
     if (m_private->key != 0)
         m_private->unsetShortcut();
-    delete m_private;
 }
 
 QKeySequence QxtGlobalShortcut::shortcut() const

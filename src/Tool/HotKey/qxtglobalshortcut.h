@@ -4,6 +4,8 @@
 #include <QKeySequence>
 #include <QObject>
 
+#include <memory>
+
 class QxtGlobalShortcutPrivate;
 
 // A key combination that reaches the program while another application has
@@ -35,7 +37,7 @@ signals:
 
 private:
     friend class QxtGlobalShortcutPrivate;
-    QxtGlobalShortcutPrivate *m_private;
+    std::unique_ptr<QxtGlobalShortcutPrivate> m_private;
 };
 
 #endif // QXTGLOBALSHORTCUT_H

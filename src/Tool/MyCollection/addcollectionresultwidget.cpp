@@ -1,7 +1,6 @@
 #include "addcollectionresultwidget.h"
 
-#include "Workstation/maindialog.h"
-#include "velapplication.h"
+#include "Tool/toolhost.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,8 +27,8 @@ addCollectionResultWidget::addCollectionResultWidget(bool success, QWidget *pare
     layout->addWidget(m_picture);
     layout->addWidget(m_text);
 
-    VelApplication *app = VelApplication::instance();
-    if (MainDialog *panel = app ? app->mainDialog() : nullptr)
+    const ToolHost *host = ToolHost::attached();
+    if (const QWidget *panel = host ? host->panelWindow() : nullptr)
         move(panel->pos() + QPoint(panel->width() / 2, panel->height() / 2));
 
     QTimer::singleShot(5000, this, &QWidget::close);

@@ -1,14 +1,15 @@
 #include "collectionwidget.h"
 
 #include "collectionlistdelegate.h"
-#include "velapplication.h"
-#include "Chat/chatmanager.h"
+#include "favouritestore.h"
 #include "Text/vmfbody.h"
 #include "Data/boundedxml.h"
 #include "Network/commonsocket.h"
 #include "Text/attextobject.h"
 #include "Text/logtextbrowser.h"
 #include "Tool/qbasemessagebox.h"
+#include "Tool/toolhost.h"
+#include "Tool/toollog.h"
 
 #include <QComboBox>
 #include <QDomDocument>
@@ -16,22 +17,15 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
-#include <QLoggingCategory>
 #include <QMenu>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-Q_LOGGING_CATEGORY(lcCollection, "velmor.collection", QtInfoMsg)
-
-} // namespace
-
 QString CollectionWidget::summary(const QByteArray &content)
 {
     QDomDocument document;
-    if (!BoundedXml::setContent(document, content, lcCollection()))
+    if (!BoundedXml::setContent(document, content, lcTool()))
         return QString::fromUtf8(content).simplified();
     QString text;
     for (QDomElement e = document.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
@@ -52,16 +46,14 @@ QString CollectionWidget::summary(const QByteArray &content)
     return text.simplified();
 }
 
-CollectionWidget::CollectionWidget(QWidget *parent)
+CollectionWidget::CollectionWidget(ToolHost &host, std::unique_ptr<FavouriteStore> store, QWidget *parent)
     : QDialog(parent)
+    , m_store(std::move(store))
+    , m_socket(host.socket())
+    , m_directory(host.dataManager())
+    , m_settings(host.settings())
+    , m_login(&host.loginValues())
 {
-    if (VelApplication *app = VelApplication::instance()) {
-        m_chat = app->chatManager();
-        m_socket = app->socket();
-        m_directory = app->dataManager();
-        m_settings = app->settings();
-        m_login = &app->loginValues();
-    }
     setWindowFlags(Qt::Window);
     setAttribute(Qt::WA_DeleteOnClose);
     setupUi();
@@ -85,13 +77,13 @@ CollectionWidget::CollectionWidget(QWidget *parent)
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_list->setAttribute(Qt::WA_MacShowFocusRect, false);
     connect(m_list, &QWidget::customContextMenuRequested, this, &CollectionWidget::onCustomContextMenuRequested);
-    if (m_chat) {
-        connect(m_chat, &ChatManager::sgnGetCollectionListFinished, this, &CollectionWidget::onGetListFinished);
-        connect(m_chat, &ChatManager::sgnDeleteCollectionSucceed, this, &CollectionWidget::onDeleteSucceed);
-    }
+    connect(m_store.get(), &FavouriteStore::listReplaced, this, &CollectionWidget::onGetListFinished);
+    connect(m_store.get(), &FavouriteStore::removed, this, &CollectionWidget::onDeleteSucceed);
     connect(m_list, &QAbstractItemView::clicked, this, &CollectionWidget::onItemClicked);
 
-    m_viewer = new LogTextBrowser(this, m_chat ? m_chat->viewContext() : MessageViewContext());
+    const MessageViewContext view = m_store->viewContext();
+    m_emoticons = view.emoticons;
+    m_viewer = new LogTextBrowser(this, view);
     m_viewer->setFrameShape(QFrame::NoFrame);
     m_viewerPage = m_stack->addWidget(m_viewer);
 

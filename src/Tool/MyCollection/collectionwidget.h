@@ -2,12 +2,15 @@
 #define COLLECTIONWIDGET_H
 
 #include "collectionmodel.h"
+#include "favouritestore.h"
 
 #include <QDialog>
 #include <QHash>
 #include <QMap>
 #include <QModelIndex>
 #include <QSet>
+
+#include <memory>
 
 class QComboBox;
 class QLabel;
@@ -16,11 +19,11 @@ class QMenu;
 class QStackedWidget;
 class QToolButton;
 class AppSettings;
-class ChatManager;
 class CommonSocket;
 class DataManager;
 class LogTextBrowser;
 class OrganizationManager;
+class ToolHost;
 struct LoginValues;
 
 // The favourites window: the user's favourite messages newest first, a kind
@@ -33,7 +36,9 @@ public:
     enum Action { ForwardAction = 0, DeleteAction = 1 };
     enum Page { BlankPage = 0, ClearedPage = 1 };
 
-    explicit CollectionWidget(QWidget *parent = nullptr);
+    // The favourites come from store; the directory, connection, settings
+    // and login from host.
+    CollectionWidget(ToolHost &host, std::unique_ptr<FavouriteStore> store, QWidget *parent = nullptr);
     ~CollectionWidget() override;
 
     // Favourite ids in list order (the model's, unfiltered).
@@ -83,7 +88,9 @@ private:
     QString currentFavourite() const;
     bool storedBody(const QString &id, QString *body) const;
 
-    ChatManager *m_chat = nullptr;
+    std::unique_ptr<FavouriteStore> m_store;
+    // The emoticon codes a text favourite's summary shows as a face.
+    const EmoticonMap *m_emoticons = nullptr;
     CommonSocket *m_socket = nullptr;
     DataManager *m_directory = nullptr;
     AppSettings *m_settings = nullptr;

@@ -3,9 +3,7 @@
 #include "collectionwidget.h"
 
 #include "collectionlistdelegate.h"
-#include "velapplication.h"
-#include "Chat/chatmanager.h"
-#include "Chat/messagestore.h"
+#include "favouritestore.h"
 #include "Text/vmfbody.h"
 #include "Data/appsettings.h"
 #include "Data/boundedxml.h"
@@ -18,17 +16,16 @@
 #include "Network/filesocketthreadfordownload.h"
 #include "Network/loginvalues.h"
 #include "Tool/qbasemessagebox.h"
+#include "Tool/toollog.h"
 
 #include <QDomDocument>
 #include <QFileInfo>
 #include <QListView>
-#include <QLoggingCategory>
+#include <QUuid>
 
 #include <limits>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcCollectionData, "velmor.collection", QtInfoMsg)
 
 const QString depPrefix = QStringLiteral("Dep@");
 const QString personPrefix = QStringLiteral("Person@");
@@ -40,29 +37,25 @@ const qint64 PictureSizeSlack = 64 * 1024;
 
 bool CollectionWidget::storedBody(const QString &id, QString *body) const
 {
-    return m_chat && m_chat->store().collectionContent(id, body);
+    return m_store->favouriteBody(id, body);
 }
 
 // ---------------------------------------------------------------- the list
 
 void CollectionWidget::onGetListFinished()
 {
-    if (!m_chat)
-        return;
-    const QList<MessageStore::CollectionRow> rows = m_chat->store().collectionRows();
+    const QList<FavouriteStore::Row> rows = m_store->favourites();
     m_records.clear();
     m_model->velBeginResetModel();
     m_model->root()->clear();
-    for (const MessageStore::CollectionRow &row : rows)
+    for (const FavouriteStore::Row &row : rows)
         addRow(row.id, row.senderId, row.senderName, row.source, row.created, row.content, false);
     m_model->velEndResetModel();
 }
 
 void CollectionWidget::on_btn_sync_clicked()
 {
-    if (!m_chat)
-        return;
-    for (const MessageStore::CollectionRow &row : m_chat->store().collectionRows())
+    for (const FavouriteStore::Row &row : m_store->favourites())
         addRow(row.id, row.senderId, row.senderName, row.source, row.created, row.content, true);
 }
 
@@ -89,7 +82,7 @@ void CollectionWidget::getContentInfo(collectMsgInfo &record, const QString &fav
                                       const QString &body)
 {
     QDomDocument document;
-    if (!BoundedXml::setContent(document, body, lcCollectionData()))
+    if (!BoundedXml::setContent(document, body, lcTool()))
         return;
     for (QDomElement e = document.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
         const QString tag = e.tagName();
@@ -109,8 +102,8 @@ void CollectionWidget::getContentInfo(collectMsgInfo &record, const QString &fav
                 record.summary += text.midRef(at, code - at);
                 at = code;
                 bool matched = false;
-                if (m_chat) {
-                    for (auto it = m_chat->m_emoticonMap.cbegin(); it != m_chat->m_emoticonMap.cend(); ++it) {
+                if (const EmoticonMap *emoticons = m_emoticons) {
+                    for (auto it = emoticons->cbegin(); it != emoticons->cend(); ++it) {
                         if (!it.key().isEmpty() && text.midRef(at).startsWith(it.key())) {
                             record.summary += tr("[Face]");
                             record.kind = collectMsgInfo::Picture;
@@ -141,7 +134,7 @@ void CollectionWidget::getContentInfo(collectMsgInfo &record, const QString &fav
             case VmfBody::Picture: {
                 record.kind = collectMsgInfo::Picture;
                 record.summary += tr("[Pic]");
-                const QString saved = m_chat ? m_chat->store().collectionSavePath(favouriteId) : QString();
+                const QString saved = m_store->savedPicture(favouriteId);
                 if (!saved.isEmpty() && QFileInfo(saved).size() > 0) {
                     record.picturePath = saved;
                     break;
@@ -215,11 +208,10 @@ void CollectionWidget::fetchPicture(const QString &favouriteId, const QString &s
 void CollectionWidget::onDownImageFinished(const QString &savePath, const QString &fileId)
 {
     const QStringList favourites = m_pictureWaiters.take(fileId);
-    qCDebug(lcCollectionData) << "picture saved" << savePath;
+    qCDebug(lcTool) << "picture saved" << savePath;
     Collection_list_delegate::forgetThumbnail(savePath);
     for (const QString &id : favourites) {
-        if (m_chat)
-            m_chat->store().setCollectionSavePath(id, savePath);
+        m_store->setSavedPicture(id, savePath);
         auto it = m_records.find(id);
         if (it != m_records.end())
             it->picturePath = savePath;
@@ -240,7 +232,7 @@ void CollectionWidget::on_act_forward()
 {
     const QString id = currentFavourite();
     QString body;
-    if (id.isEmpty() || !m_chat || !m_chat->store().collectionContent(id, &body) || body.isEmpty())
+    if (id.isEmpty() || !m_store->favouriteBody(id, &body) || body.isEmpty())
         return;
     const QString subject = VmfBody::cutSubject(m_records.value(id).summary);
     auto *picker = new addMemberDlg(PickerLimit, 0, QStringList(), false, true, this, m_directory);
@@ -282,15 +274,13 @@ void CollectionWidget::forwardTo(const QStringList &keys, const QString &subject
         PersonData *person = m_directory ? m_directory->findPersonData(user) : nullptr;
         if (!person && m_directory && !m_directory->departmentsOf(user).isEmpty())
             person = m_directory->getPersonData(user);
-        if (!person || !m_chat) {
+        if (!person) {
             failed << user;
             continue;
         }
-        const QString msgId = VelApplication::createUuid();
-        const QDateTime now = m_chat->now();
-        m_chat->addMsgSendMsgPacket(user, person->name(), msgId, subject, body, 0);
-        m_chat->addLog(user, msgId, now, body, subject, true, ChatManager::Sending, 0, QString(), QString(), 0,
-                       QString(), 0);
+        const QString msgId = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        const QDateTime now = m_store->now();
+        m_store->sendMessage(user, person->name(), msgId, now, subject, body);
         if (RecentManager *recent = m_directory->recentManager())
             recent->updateItem(now, RecentManager::Person, msgId, user, subject, 0);
     }

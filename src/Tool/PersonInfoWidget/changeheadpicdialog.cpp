@@ -6,7 +6,7 @@
 #include "Data/personnode.h"
 #include "Data/picturedecoder.h"
 #include "Data/groupdata.h"
-#include "Group/groupmanager.h"
+#include "Data/groupregistry.h"
 #include "Tool/qbasemessagebox.h"
 #include "Tool/usericonprovider.h"
 
@@ -200,8 +200,8 @@ void ChangeHeadPicDialog::initialize(bool isPerson, const QString &id)
                     record->getBigImage().scaled(side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
         }
     } else {
-        const GroupManager *groups = directory ? directory->groupManager() : nullptr;
-        const GroupData *group = groups ? groups->groupRegistry().value(id) : nullptr;
+        const GroupRegistry *groups = directory ? directory->groups() : nullptr;
+        const GroupData *group = groups ? groups->groupData(id) : nullptr;
         if (group && !group->image().isNull())
             m_preview->setPixmap(
                 QPixmap::fromImage(group->image().scaled(side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));

@@ -40,7 +40,7 @@ public:
     // isPerson: the own avatar (id unused); otherwise the picture of the group
     // id (empty for a group not created yet). okEnabled: whether OK may be used.
     ChangeHeadPicDialog(bool isPerson, const QString &id, QWidget *parent, bool okEnabled,
-                        const ProfileServices &services = ProfileServices::fromApplication());
+                        const ProfileServices &services);
     ~ChangeHeadPicDialog() override;
 
     // The picture reference once accepted; before that what was chosen.

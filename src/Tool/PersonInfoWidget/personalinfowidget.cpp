@@ -5,6 +5,7 @@
 #include "Data/datamanager.h"
 #include "Data/organizationmanager.h"
 #include "Data/persondata.h"
+#include "Tool/toolhost.h"
 #include "Tool/userpixmapbutton.h"
 
 #include <QApplication>
@@ -71,8 +72,10 @@ PersonalInfoWidget::~PersonalInfoWidget() = default;
 
 void PersonalInfoWidget::showPersonInfoWidgetById(const QString &userId, QWidget *parent)
 {
-    if (!m_currentWidget)
-        new PersonalInfoWidget(parent);
+    if (!m_currentWidget) {
+        const ToolHost *host = ToolHost::attached();
+        new PersonalInfoWidget(parent, ProfileServices{host ? host->dataManager() : nullptr, {}});
+    }
     m_currentWidget->initUserInfo(userId);
     m_currentWidget->show();
     m_currentWidget->raise();

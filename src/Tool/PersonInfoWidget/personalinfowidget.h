@@ -29,14 +29,12 @@ class PersonalInfoWidget : public QBaseDialog
 public:
     static constexpr int FieldLimit = 50;
 
-    // Makes the window on first use (with that parent), loads the user and shows it.
+    // Makes the window on first use (with that parent, on the attached tool
+    // host's directory), loads the user and shows it.
     static void showPersonInfoWidgetById(const QString &userId, QWidget *parent);
     static void destroy();
-    // The window while it exists, else null.
-    static PersonalInfoWidget *instance() { return m_currentWidget; }
 
-    explicit PersonalInfoWidget(QWidget *parent = nullptr,
-                                const ProfileServices &services = ProfileServices::fromApplication());
+    PersonalInfoWidget(QWidget *parent, const ProfileServices &services);
     ~PersonalInfoWidget() override;
 
     void initUserInfo(const QString &userId);

@@ -1,7 +1,6 @@
 #include "personprofilewidget.h"
 
 #include "calendaredit.h"
-#include "Chat/chatmanager.h"
 #include "Data/basemodel.h"
 #include "Data/basenode.h"
 #include "Data/datamanager.h"
@@ -20,8 +19,6 @@
 #include <QPushButton>
 #include <QTextEdit>
 #include <QVBoxLayout>
-
-QPointer<PersonProfileWidget> PersonProfileWidget::m_widget;
 
 namespace {
 
@@ -55,7 +52,6 @@ PersonProfileWidget::PersonProfileWidget(QWidget *parent, const ProfileServices 
 {
     buildForm();
     setFocusPolicy(Qt::StrongFocus);
-    m_widget = this;
     addConnections();
     setInfoEditable(false);
     setFrameVisible(false);
@@ -63,13 +59,6 @@ PersonProfileWidget::PersonProfileWidget(QWidget *parent, const ProfileServices 
 }
 
 PersonProfileWidget::~PersonProfileWidget() = default;
-
-PersonProfileWidget *PersonProfileWidget::getPersonInfoWidget()
-{
-    if (!m_widget)
-        new PersonProfileWidget(nullptr);
-    return m_widget;
-}
 
 void PersonProfileWidget::buildForm()
 {
@@ -367,6 +356,6 @@ void PersonProfileWidget::on_btn_pixmap_clicked()
 
 void PersonProfileWidget::on_btn_startSession_clicked()
 {
-    if (m_services.chat)
-        m_services.chat->setCurrentChat(BaseNode::Person, m_userId);
+    if (m_services.startChat)
+        m_services.startChat(m_userId);
 }

@@ -32,12 +32,9 @@ public:
     static constexpr int AvatarSide = 65;
     static constexpr int EditedSignatureHeight = 60;
 
-    explicit PersonProfileWidget(QWidget *parent = nullptr,
-                                 const ProfileServices &services = ProfileServices::fromApplication());
+    PersonProfileWidget(QWidget *parent, const ProfileServices &services);
     ~PersonProfileWidget() override;
 
-    // The pane made last; made without a parent when there is none.
-    static PersonProfileWidget *getPersonInfoWidget();
 
     void setCurrentPersonProfileWidget(const QString &userId);
     QString currentUserId() const { return m_userId; }
@@ -67,7 +64,6 @@ private:
     ProfileForm::Fields fields() const;
     int rights() const;
 
-    static QPointer<PersonProfileWidget> m_widget;
 
     ProfileServices m_services;
     QString m_userId;

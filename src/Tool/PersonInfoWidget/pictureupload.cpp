@@ -4,7 +4,7 @@
 #include "Data/webapplicationservice.h"
 #include "Network/httpuploadfile.h"
 #include "Network/loginvalues.h"
-#include "profileservices.h"
+#include "Tool/toollog.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -15,6 +15,8 @@
 #include <QTemporaryFile>
 #include <QTimer>
 #include <QUrl>
+
+#include <memory>
 
 const char PictureUpload::UploadPath[] = "/api/Common/upload.html";
 
@@ -81,28 +83,25 @@ bool PictureUpload::start(const QImage &picture)
 
     m_sent = square(picture);
     // The body goes from disk, as every upload of the client does.
-    auto *file = new QTemporaryFile(this);
-    if (!file->open() || !m_sent.save(file, "PNG", 100) || !file->flush()) {
-        qCWarning(lcProfile) << "picture upload: cannot write the picture:" << file->errorString();
-        delete file;
+    auto file = std::make_unique<QTemporaryFile>();
+    if (!file->open() || !m_sent.save(file.get(), "PNG", 100) || !file->flush()) {
+        qCWarning(lcTool) << "picture upload: cannot write the picture:" << file->errorString();
         return false;
     }
     file->close();
 
     const QByteArray boundary = WebApplicationService::formBoundary(quint32(QDateTime::currentSecsSinceEpoch()));
-    auto *body = new HttpUploadFile(head(boundary, web->formFields(), QDateTime::currentDateTimeUtc()),
-                                    tail(boundary), file->fileName());
-    if (!body->open(QIODevice::ReadOnly)) {
-        delete body;
-        delete file;
+    auto body = std::make_unique<HttpUploadFile>(head(boundary, web->formFields(), QDateTime::currentDateTimeUtc()),
+                                                 tail(boundary), file->fileName());
+    if (!body->open(QIODevice::ReadOnly))
         return false;
-    }
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("multipart/form-data; boundary=") + boundary);
     request.setHeader(QNetworkRequest::ContentLengthHeader, body->size());
-    m_reply = web->networkAccessManager()->post(request, body);
-    body->setParent(m_reply);
-    file->setParent(m_reply);
+    m_reply = web->networkAccessManager()->post(request, body.get());
+    // Both go with the reply that reads them.
+    body.release()->setParent(m_reply);
+    file.release()->setParent(m_reply);
     connect(m_reply, &QNetworkReply::finished, this, &PictureUpload::onReplyFinished);
     m_timer->start(m_timeoutMsecs);
     return true;
@@ -118,7 +117,7 @@ void PictureUpload::onReplyFinished()
     reply->deleteLater();
     const QString reference = referenceOf(reply->readAll());
     if (reference.isEmpty()) {
-        qCWarning(lcProfile) << "picture upload refused, HTTP status"
+        qCWarning(lcTool) << "picture upload refused, HTTP status"
                              << reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() << reply->error();
         emit failed(Refused);
         return;
@@ -135,6 +134,6 @@ void PictureUpload::onTimeout()
     reply->disconnect(this);
     reply->abort();
     reply->deleteLater();
-    qCWarning(lcProfile) << "picture upload: no answer within" << m_timeoutMsecs << "ms";
+    qCWarning(lcTool) << "picture upload: no answer within" << m_timeoutMsecs << "ms";
     emit failed(TimedOut);
 }

@@ -1,24 +1,22 @@
 #ifndef PROFILESERVICES_H
 #define PROFILESERVICES_H
 
-#include <QLoggingCategory>
+#include <QString>
 
-Q_DECLARE_LOGGING_CATEGORY(lcProfile)
+#include <functional>
 
-class ChatManager;
 class DataManager;
 
 // What the profile views and the change-picture dialog work with: the
 // directory (records, rules, the command connection, the web API through its
-// web applications) and the chat engine for "Start Session". Tests hand in
-// their own; the program's views take the application's.
+// web applications) and the way to a person's conversation for "Start
+// Session". Their owner hands them in; tests their own.
 struct ProfileServices
 {
-    // Both live as long as the application object, longer than any view.
+    // Lives as long as the application object, longer than any view.
     DataManager *directory = nullptr;
-    ChatManager *chat = nullptr;
-
-    static ProfileServices fromApplication();
+    // Opens the conversation with a person; empty where there is none.
+    std::function<void(const QString &userId)> startChat;
 };
 
 #endif // PROFILESERVICES_H

@@ -1,7 +1,6 @@
 #include "quickreplywidget.h"
 
 #include "Data/appsettings.h"
-#include "velapplication.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,13 +13,13 @@
 
 QPointer<QuickReplyWidget> QuickReplyWidget::m_dialog;
 
-QuickReplyWidget *QuickReplyWidget::getInstance(QWidget *parent)
+QuickReplyWidget *QuickReplyWidget::getInstance(QWidget *parent, AppSettings *settings)
 {
     if (m_dialog) {
         m_dialog->clearNullItem();
         return m_dialog;
     }
-    m_dialog = new QuickReplyWidget(parent);
+    m_dialog = new QuickReplyWidget(parent, settings);
     return m_dialog;
 }
 
@@ -31,8 +30,9 @@ void QuickReplyWidget::destroyInstance()
     m_dialog = nullptr;
 }
 
-QuickReplyWidget::QuickReplyWidget(QWidget *parent)
+QuickReplyWidget::QuickReplyWidget(QWidget *parent, AppSettings *settings)
     : QDialog(parent, Qt::Tool | Qt::FramelessWindowHint)
+    , m_settings(settings)
 {
     setFocusPolicy(Qt::StrongFocus);
     setStyleSheet(QStringLiteral("QLineEdit{border:none;background-color:rgba(255,255,255,0);color:#333333}"
@@ -78,10 +78,9 @@ QuickReplyWidget::QuickReplyWidget(QWidget *parent)
 
 void QuickReplyWidget::initList()
 {
-    VelApplication *app = VelApplication::instance();
-    if (!app || !app->settings())
+    if (!m_settings)
         return;
-    for (const QString &phrase : qAsConst(app->settings()->m_quickReplies)) {
+    for (const QString &phrase : qAsConst(m_settings->m_quickReplies)) {
         if (!phrase.isEmpty())
             addRow(phrase);
     }
@@ -128,9 +127,8 @@ void QuickReplyWidget::onSave()
 {
     QStringList phrases = rowTexts();
     phrases.removeAll(QString());
-    VelApplication *app = VelApplication::instance();
-    if (app && app->settings())
-        app->settings()->m_quickReplies = phrases;
+    if (m_settings)
+        m_settings->m_quickReplies = phrases;
     accept();
 }
 

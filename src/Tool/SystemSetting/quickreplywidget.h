@@ -7,6 +7,7 @@
 #include <QPoint>
 #include <QPointer>
 
+class AppSettings;
 class QListWidget;
 
 // The editor of the quick-reply phrases that the chat pages offer; one for
@@ -16,7 +17,8 @@ class QuickReplyWidget : public QDialog
     Q_OBJECT
 
 public:
-    static QuickReplyWidget *getInstance(QWidget *parent);
+    // The phrases are read from and saved to settings, given at the first call.
+    static QuickReplyWidget *getInstance(QWidget *parent, AppSettings *settings);
     static void destroyInstance();
 
     static constexpr int MaxChars = 50;
@@ -36,12 +38,13 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
 
 private:
-    explicit QuickReplyWidget(QWidget *parent);
+    QuickReplyWidget(QWidget *parent, AppSettings *settings);
     void initList();
     void addRow(const QString &text);
     void clearNullItem();
 
     static QPointer<QuickReplyWidget> m_dialog;
+    AppSettings *m_settings = nullptr;
     QListWidget *m_list = nullptr;
     WindowDrag m_drag;
 };

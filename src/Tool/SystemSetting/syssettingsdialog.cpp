@@ -3,7 +3,8 @@
 #include "autoreplywidget.h"
 #include "copydatadialog.h"
 #include "quickreplywidget.h"
-#include "velapplication.h"
+#include "Network/loginvalues.h"
+#include "Tool/toolhost.h"
 #include "Data/appsettings.h"
 #include "Data/datamanager.h"
 #include "Data/organizationmanager.h"
@@ -17,7 +18,6 @@
 #include "Tool/addgroupfromorgdelegate.h"
 #include "Tool/addusersorglistview.h"
 #include "Tool/qbasemessagebox.h"
-#include "Workstation/maindialog.h"
 #include "Data/searchmodel.h"
 
 #include <QCheckBox>
@@ -79,8 +79,8 @@ void SysSettingsDialog::setSoundPlayer(SoundPlayer player) { s_soundPlayer = std
 SysSettingsDialog *SysSettingsDialog::getSysSettingWidget()
 {
     if (!m_dialog) {
-        VelApplication *app = VelApplication::instance();
-        m_dialog = new SysSettingsDialog(app, app ? app->mainDialog() : nullptr);
+        ToolHost *host = ToolHost::attached();
+        m_dialog = new SysSettingsDialog(host, host ? host->panelWindow() : nullptr);
     }
     return m_dialog;
 }
@@ -90,9 +90,9 @@ void SysSettingsDialog::Destory()
     delete m_dialog.data();
 }
 
-SysSettingsDialog::SysSettingsDialog(VelApplication *app, QWidget *parent)
+SysSettingsDialog::SysSettingsDialog(ToolHost *host, QWidget *parent)
     : QBaseDialog(parent)
-    , m_app(app)
+    , m_host(host)
 {
     // Escape keeps the window, as Return does: an edit in progress stays.
     setWindowFlags(Qt::Window);
@@ -140,7 +140,7 @@ SysSettingsDialog::SysSettingsDialog(VelApplication *app, QWidget *parent)
         connect(m_reNewPasswordEdit, &QLineEdit::textEdited, this,
                 &SysSettingsDialog::on_edit_reNewPassword_textEdited);
     }
-    if (CommonSocket *socket = m_app ? m_app->socket() : nullptr)
+    if (CommonSocket *socket = m_host ? m_host->socket() : nullptr)
         connect(socket, &CommonSocket::modifyPwdResult, this, &SysSettingsDialog::onPwdChangedResult);
     connect(m_btnCancel, &QPushButton::pressed, this, &QDialog::reject);
     connect(m_btnYes, &QPushButton::clicked, this, &SysSettingsDialog::on_btn_yes_clicked);
@@ -158,7 +158,7 @@ SysSettingsDialog::~SysSettingsDialog()
 
 bool SysSettingsDialog::hasSecurityPage() const
 {
-    return !m_app || !(m_app->loginValues().featureFlags & kNoPasswordChange);
+    return !m_host || !(m_host->loginValues().featureFlags & kNoPasswordChange);
 }
 
 void SysSettingsDialog::showQuickReplyWidget()
@@ -210,7 +210,7 @@ bool SysSettingsDialog::adjustAutoleaveTimeisempty()
     if (!m_autoLeave->text().simplified().isEmpty())
         return false;
     QBaseMessageBox::tell(this, tr("Please input number between 1 and 99"), QBaseMessageBox::warn);
-    if (AppSettings *settings = m_app ? m_app->settings() : nullptr)
+    if (AppSettings *settings = m_host ? m_host->settings() : nullptr)
         m_autoLeave->setText(QString::number(settings->m_autoLeaveTime));
     return true;
 }
@@ -242,7 +242,7 @@ void SysSettingsDialog::on_hideOnQuitBtn_toggled(bool checked)
 
 void SysSettingsDialog::readSettings()
 {
-    AppSettings *settings = m_app ? m_app->settings() : nullptr;
+    AppSettings *settings = m_host ? m_host->settings() : nullptr;
     QSettings scope = systemScope();
     if (settings) {
         m_autoLeave->setText(QString::number(settings->m_autoLeaveTime));
@@ -255,9 +255,9 @@ void SysSettingsDialog::readSettings()
     }
     m_hideOnQuitBtn->setChecked(scope.value(QStringLiteral("HideOnQuit"), true).toBool());
     m_quitBtn->setChecked(scope.value(QStringLiteral("Quit"), false).toBool());
-    if (settings && m_app) {
+    if (settings && m_host) {
         for (const SavedAccount &account : qAsConst(settings->m_savedAccounts)) {
-            if (account.name == m_app->account()) {
+            if (account.name == m_host->account()) {
                 m_savePassword->setChecked(account.savePassword);
                 break;
             }
@@ -288,19 +288,19 @@ void SysSettingsDialog::readSettings()
             edit->setText(m_hotKey[row]);
     }
 
-    if (!m_app)
+    if (!m_host)
         return;
-    const int mode = m_app->onlineReminderFlag();
+    const int mode = m_host->onlineReminderFlag();
     if (mode == ReminderOn)
         m_openPartReminder->setChecked(true);
     else if (mode == ReminderOff)
         m_closeReminder->setChecked(true);
-    fillReminders(m_app->onlineReminderList());
+    fillReminders(m_host->onlineReminderList());
 }
 
 bool SysSettingsDialog::writeSettings()
 {
-    AppSettings *settings = m_app ? m_app->settings() : nullptr;
+    AppSettings *settings = m_host ? m_host->settings() : nullptr;
     bool ok = true;
     {
         QSettings scope = systemScope();
@@ -325,10 +325,10 @@ bool SysSettingsDialog::writeSettings()
     ok = settings->saveDataSetting() && ok;
 
     const bool notify = m_openPartReminder->isChecked();
-    const int mode = m_app->onlineReminderFlag();
+    const int mode = m_host->onlineReminderFlag();
     if ((notify && mode == ReminderOff) || (!notify && mode == ReminderOn)) {
-        if (CommonSocket *socket = m_app->socket())
-            socket->addSetUserConfig(kContactConfig, m_app->onlineReminderList(), notify ? ReminderOn : ReminderOff);
+        if (CommonSocket *socket = m_host->socket())
+            socket->addSetUserConfig(kContactConfig, m_host->onlineReminderList(), notify ? ReminderOn : ReminderOff);
     }
 
     // Last: the per-user file just written moves with the folder.
@@ -388,7 +388,7 @@ void SysSettingsDialog::onBtnClicked()
 
 void SysSettingsDialog::onResetSoundPath()
 {
-    const QString base = m_app && m_app->settings() ? m_app->settings()->baseDataPath() : QString();
+    const QString base = m_host && m_host->settings() ? m_host->settings()->baseDataPath() : QString();
     for (int row = 0; row < SoundCount; ++row) {
         if (auto *path = qobject_cast<QLineEdit *>(m_soundTable->cellWidget(row, PathColumn))) {
             m_soundPath[row] = QStringLiteral("%1/%2.wav").arg(base, QLatin1String(kSoundNames[row]));
@@ -439,7 +439,7 @@ QStringList SysSettingsDialog::hotKeys() const
 
 void SysSettingsDialog::onBtnAutoReplyClicked()
 {
-    AppSettings *settings = m_app ? m_app->settings() : nullptr;
+    AppSettings *settings = m_host ? m_host->settings() : nullptr;
     if (!settings)
         return;
     const auto &map = settings->m_autoReplyMap;
@@ -452,7 +452,7 @@ void SysSettingsDialog::onBtnAutoReplyClicked()
 void SysSettingsDialog::on_btn_QuickReply_clicked()
 {
     // Window-modal without a nested loop: the chat page that asked goes on.
-    QuickReplyWidget::getInstance(this)->open();
+    QuickReplyWidget::getInstance(this, m_host ? m_host->settings() : nullptr)->open();
 }
 
 // --- login reminders -------------------------------------------------------------
@@ -468,44 +468,44 @@ void SysSettingsDialog::fillReminders(const QStringList &ids)
 
 bool SysSettingsDialog::appendReminder(const QString &id)
 {
-    const QString own = m_app ? m_app->loginValues().userId : QString();
+    const QString own = m_host ? m_host->loginValues().userId : QString();
     if (id.isEmpty() || id == own || m_reminderIds.contains(id))
         return false;
-    m_reminderModel->addPerson(new PersonNode(id, m_reminderModel, m_app ? m_app->dataManager() : nullptr));
+    m_reminderModel->addPerson(new PersonNode(id, m_reminderModel, m_host ? m_host->dataManager() : nullptr));
     m_reminderIds.append(id);
     return true;
 }
 
 void SysSettingsDialog::sendReminders(const QStringList &ids)
 {
-    if (!m_app)
+    if (!m_host)
         return;
-    if (CommonSocket *socket = m_app->socket())
-        socket->addSetUserConfig(kContactConfig, ids, m_app->onlineReminderFlag());
+    if (CommonSocket *socket = m_host->socket())
+        socket->addSetUserConfig(kContactConfig, ids, m_host->onlineReminderFlag());
     // The next change builds on this one, not on the copy the server's
     // answer has not refreshed yet.
-    m_app->noteOnlineReminderList(ids);
+    m_host->noteOnlineReminderList(ids);
 }
 
 void SysSettingsDialog::on_btn_addReminder_clicked()
 {
-    if (!m_app)
+    if (!m_host)
         return;
     auto *picker = new addMemberDlg(kReminderPickLimit, 0, QStringList(), false, true, nullptr,
-                                    m_app->dataManager());
+                                    m_host->dataManager());
     picker->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<SysSettingsDialog> self(this);
     connect(picker, &QDialog::finished, this, [this, self, picker](int result) {
         if (!self || result != QDialog::Accepted)
             return;
-        QStringList list = m_app->onlineReminderList();
+        QStringList list = m_host->onlineReminderList();
         // An empty configuration reads back as one empty id.
         list.removeAll(QString());
         const auto add = [this, &list](const QString &id) {
             if (appendReminder(id))
                 list.append(id);
         };
-        OrganizationManager *org = m_app->dataManager()->organizationManager();
+        OrganizationManager *org = m_host->dataManager()->organizationManager();
         for (const QString &key : qAsConst(picker->m_selectedKeys)) {
             if (key.startsWith(QLatin1String("Dep@"))) {
                 for (const QString &id : org->getDepPersonList(key.mid(4)))
@@ -522,13 +522,13 @@ void SysSettingsDialog::on_btn_addReminder_clicked()
 
 void SysSettingsDialog::onReminderListItemClicked(const QModelIndex &index)
 {
-    if (!m_app || !index.isValid())
+    if (!m_host || !index.isValid())
         return;
     const QString id = index.data(IdRole).toString();
     if (index.data(NodeTypeRole).toInt() != BaseNode::Person || !m_reminderIds.contains(id)
-        || !m_app->dataManager()->findPersonData(id))
+        || !m_host->dataManager()->findPersonData(id))
         return;
-    QStringList list = m_app->onlineReminderList();
+    QStringList list = m_host->onlineReminderList();
     list.removeAll(QString());
     list.removeOne(id);
     sendReminders(list);
@@ -550,7 +550,7 @@ void SysSettingsDialog::onChangeDataPath()
 
 void SysSettingsDialog::onRestorePath()
 {
-    if (AppSettings *settings = m_app ? m_app->settings() : nullptr) {
+    if (AppSettings *settings = m_host ? m_host->settings() : nullptr) {
         m_filePath->setText(settings->defaultDownloadPath());
         m_dataPath->setText(settings->baseDataPath());
     }

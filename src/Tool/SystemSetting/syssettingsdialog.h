@@ -21,7 +21,7 @@ class QPushButton;
 class QRadioButton;
 class QStackedWidget;
 class QTableWidget;
-class VelApplication;
+class ToolHost;
 class searchModel;
 
 // The page list's rows: the style's item panel under the usual item.
@@ -110,7 +110,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    SysSettingsDialog(VelApplication *app, QWidget *parent);
+    SysSettingsDialog(ToolHost *host, QWidget *parent);
 
     // Building the pages (syssettingsform.cpp).
     void setupForm();
@@ -137,7 +137,7 @@ private:
     void moveDataFolder(const QString &target);
     void setSoundStatusText(int row);
 
-    VelApplication *m_app = nullptr;
+    ToolHost *m_host = nullptr;
 
     // The form.
     QListWidget *m_listWidget = nullptr;

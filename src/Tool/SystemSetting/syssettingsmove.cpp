@@ -5,7 +5,8 @@
 #include "syssettingsdialog.h"
 
 #include "copydatadialog.h"
-#include "velapplication.h"
+#include "Network/loginvalues.h"
+#include "Tool/toolhost.h"
 #include "Data/appsettings.h"
 #include "Data/datamanager.h"
 #include "Tool/qbasemessagebox.h"
@@ -34,7 +35,7 @@ bool within(const QString &inner, const QString &outer)
 
 void SysSettingsDialog::moveDataFolder(const QString &target)
 {
-    AppSettings *settings = m_app->settings();
+    AppSettings *settings = m_host->settings();
     const QString source = realPath(settings->dataPath());
     const QString destination = realPath(target);
     if (within(destination, source) || within(source, destination)) {
@@ -44,11 +45,11 @@ void SysSettingsDialog::moveDataFolder(const QString &target)
         return;
     }
     const auto start = [this, target] {
-        if (!m_app)
+        if (!m_host)
             return;
-        AppSettings *settings = m_app->settings();
-        DataManager *directory = m_app->dataManager();
-        m_app->holdPackets(true);
+        AppSettings *settings = m_host->settings();
+        DataManager *directory = m_host->dataManager();
+        m_host->holdPackets(true);
         directory->closeDatabase();
         settings->closeUserSetting();
         auto *copy = new CopyDataDialog(QDir::toNativeSeparators(settings->dataPath()),
@@ -56,14 +57,14 @@ void SysSettingsDialog::moveDataFolder(const QString &target)
         copy->setAttribute(Qt::WA_DeleteOnClose);
         copy->setWindowModality(Qt::ApplicationModal);
         connect(copy, &QDialog::finished, this, [this, target](int result) {
-            AppSettings *settings = m_app->settings();
+            AppSettings *settings = m_host->settings();
             if (result == QDialog::Accepted) {
                 settings->setDataStorgePath(target);
             } else {
                 QBaseMessageBox::tell(this, tr("Failed to migrate data"), QBaseMessageBox::warn, tr("Error"));
             }
-            const bool reopened = settings->loadUserSetting() && m_app->dataManager()->reOpenDatabase();
-            m_app->holdPackets(false);
+            const bool reopened = settings->loadUserSetting() && m_host->dataManager()->reOpenDatabase();
+            m_host->holdPackets(false);
             m_dataPath->setText(settings->dataPath());
             if (!reopened)
                 QCoreApplication::quit();

@@ -3,7 +3,8 @@
 
 #include "syssettingsdialog.h"
 
-#include "velapplication.h"
+#include "Network/loginvalues.h"
+#include "Tool/toolhost.h"
 #include "Data/appsettings.h"
 #include "Network/commonsocket.h"
 #include "Tool/qbasemessagebox.h"
@@ -25,7 +26,7 @@ void mark(QLabel *label, bool right)
 
 QString SysSettingsDialog::savedPassword() const
 {
-    return m_app && m_app->settings() ? m_app->settings()->getCurrentUserInfo().password : QString();
+    return m_host && m_host->settings() ? m_host->settings()->getCurrentUserInfo().password : QString();
 }
 
 void SysSettingsDialog::resetPasswordPage()
@@ -73,7 +74,7 @@ void SysSettingsDialog::passwordStep(bool byApply)
         QBaseMessageBox::tell(this, tr("ModifyPswd failed!"), QBaseMessageBox::warn);
         return;
     }
-    CommonSocket *socket = m_app ? m_app->socket() : nullptr;
+    CommonSocket *socket = m_host ? m_host->socket() : nullptr;
     if (byApply) {
         if (!socket)
             return;
@@ -94,15 +95,15 @@ void SysSettingsDialog::onPwdChangedResult(const QString &code)
         return;
     }
     m_pwdEdited = false;
-    if (m_app) {
+    if (m_host) {
         QSettings scope(QStringLiteral("Sorkel"), QStringLiteral("SystemSettings"));
         scope.setValue(QStringLiteral("PwdChanged"), true);
-        if (AppSettings *settings = m_app->settings()) {
+        if (AppSettings *settings = m_host->settings()) {
             settings->written(scope);
-            settings->setUserNameAndPassword(m_app->account(), m_newPassword, m_app->savePassword());
+            settings->setUserNameAndPassword(m_host->account(), m_newPassword, m_host->savePassword());
         }
         // A relogin after a dropped line must use the new password.
-        m_app->notePasswordChanged(m_newPassword);
+        m_host->notePasswordChanged(m_newPassword);
     }
     QBaseMessageBox::tell(this, tr("ModifyPswd successful!"), QBaseMessageBox::warn);
     if (!m_pwdSentByApply) {

@@ -2,6 +2,7 @@
 // newest first with its kind filter, Sync, the server's list replacing the
 // table, Delete accepted and refused, Forward, picture downloads, a message
 // collected from a chat page, and screenshots.
+#include "Chat/chatfavourites.h"
 #include "Chat/chatmanager.h"
 #include "Chat/messagestore.h"
 #include "Chat/personchatdialog.h"
@@ -157,7 +158,7 @@ void TestCollectionWidget::refresh()
 
 CollectionWidget *TestCollectionWidget::openWindow()
 {
-    m_window = new CollectionWidget;
+    m_window = new CollectionWidget(*app(), std::make_unique<ChatFavourites>(app()->chatManager()));
     m_window->show();
     return m_window;
 }
@@ -198,7 +199,7 @@ void TestCollectionWidget::readsBodies()
     QFETCH(QString, summary);
     QFETCH(QString, fileName);
 
-    CollectionWidget window;
+    CollectionWidget window(*app(), std::make_unique<ChatFavourites>(app()->chatManager()));
     collectMsgInfo record;
     window.getContentInfo(record, QStringLiteral("FAV"), Peer, body);
     QCOMPARE(record.kind, kind);

@@ -1,0 +1,60 @@
+#include "chatfavourites.h"
+
+#include "Chat/chatmanager.h"
+#include "Chat/messagestore.h"
+
+ChatFavourites::ChatFavourites(ChatManager *chat, QObject *parent)
+    : FavouriteStore(parent)
+    , m_chat(chat)
+{
+    if (!chat)
+        return;
+    connect(chat, &ChatManager::sgnGetCollectionListFinished, this, &FavouriteStore::listReplaced);
+    connect(chat, &ChatManager::sgnDeleteCollectionSucceed, this, &FavouriteStore::removed);
+}
+
+QList<FavouriteStore::Row> ChatFavourites::favourites()
+{
+    QList<Row> rows;
+    if (!m_chat)
+        return rows;
+    for (const MessageStore::CollectionRow &row : m_chat->store().collectionRows())
+        rows.append({row.id, row.senderId, row.senderName, row.source, row.created, row.content});
+    return rows;
+}
+
+bool ChatFavourites::favouriteBody(const QString &id, QString *body)
+{
+    return m_chat && m_chat->store().collectionContent(id, body);
+}
+
+QString ChatFavourites::savedPicture(const QString &id)
+{
+    return m_chat ? m_chat->store().collectionSavePath(id) : QString();
+}
+
+void ChatFavourites::setSavedPicture(const QString &id, const QString &path)
+{
+    if (m_chat)
+        m_chat->store().setCollectionSavePath(id, path);
+}
+
+MessageViewContext ChatFavourites::viewContext() const
+{
+    return m_chat ? m_chat->viewContext() : MessageViewContext();
+}
+
+QDateTime ChatFavourites::now() const
+{
+    return m_chat ? m_chat->now() : QDateTime::currentDateTime();
+}
+
+void ChatFavourites::sendMessage(const QString &userId, const QString &userName, const QString &msgId,
+                                 const QDateTime &time, const QString &subject, const QString &body)
+{
+    if (!m_chat)
+        return;
+    m_chat->addMsgSendMsgPacket(userId, userName, msgId, subject, body, 0);
+    m_chat->addLog(userId, msgId, time, body, subject, true, ChatManager::Sending, 0, QString(), QString(), 0,
+                   QString(), 0);
+}

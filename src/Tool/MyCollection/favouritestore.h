@@ -1,0 +1,49 @@
+#ifndef FAVOURITESTORE_H
+#define FAVOURITESTORE_H
+
+#include "Text/messageviewcontext.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+// What the favourites window reads its favourites from and forwards them
+// through: the stored list, the pictures saved for them, the message view's
+// services and the sending of a message. The chat side implements it.
+class FavouriteStore : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Row
+    {
+        QString id;
+        QString senderId;
+        QString senderName;
+        QString source;
+        QDateTime created;
+        QString content;
+    };
+
+    using QObject::QObject;
+
+    // Every favourite, oldest first.
+    virtual QList<Row> favourites() = 0;
+    // False when no favourite has that id.
+    virtual bool favouriteBody(const QString &id, QString *body) = 0;
+    virtual QString savedPicture(const QString &id) = 0;
+    virtual void setSavedPicture(const QString &id, const QString &path) = 0;
+    virtual MessageViewContext viewContext() const = 0;
+    virtual QDateTime now() const = 0;
+    // Sends body to a person as the user's message and keeps it as sending.
+    virtual void sendMessage(const QString &userId, const QString &userName, const QString &msgId,
+                             const QDateTime &time, const QString &subject, const QString &body) = 0;
+
+signals:
+    // The server's list replaced the stored one.
+    void listReplaced();
+    void removed(const QString &id);
+};
+
+#endif // FAVOURITESTORE_H

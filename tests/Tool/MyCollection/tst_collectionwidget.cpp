@@ -29,6 +29,7 @@
 #include <QListView>
 #include <QPainter>
 #include <QPointer>
+#include <QSqlQuery>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QTranslator>

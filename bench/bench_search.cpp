@@ -107,7 +107,6 @@ int main(int argc, char **argv)
     manager->getPacket(&users, nullptr);
     while (!applied)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    manager->groupManager()->openDataBase();
     manager->groupManager()->populateGroupModel(QString::fromUtf8(CompanyDocuments::groupList(company, ownId)));
     report("people", company.personCount(), "count");
     report("departments", company.departmentCount(), "count");

@@ -2,7 +2,8 @@
 
 #include "Chat/chatcontext.h"
 #include "Chat/chatmanager.h"
-#include "Chat/chatsql.h"
+#include "Chat/messagestore.h"
+#include "Data/userfacestore.h"
 #include "Data/appsettings.h"
 #include "Network/commonsocket.h"
 #include "Network/loginvalues.h"
@@ -119,13 +120,10 @@ void BaseChatWidget::addFaceFile(QString msgId)
     AppSettings *appSettings = settings();
     if (!appSettings)
         return;
-    const QVariantList row =
-        ChatSql::firstRow(directory(), QStringLiteral("SELECT Local_Path, File_Name FROM vel_Msg_Attach WHERE MSG_ID = ?"),
-                          {msgId}, 2);
-    if (row.isEmpty())
+    QString localPath;
+    QString fileName;
+    if (!m_engine->store().attachmentFile(msgId, &localPath, &fileName))
         return;
-    const QString localPath = row.at(0).toString();
-    const QString fileName = row.at(1).toString();
     if (localPath.isEmpty() || fileName.isEmpty())
         return;
     // The file name is only ever a file id and an extension; anything with a
@@ -141,22 +139,19 @@ void BaseChatWidget::addFaceFile(QString msgId)
         return;
     if (CommonSocket *socket = m_engine->socket())
         socket->addCreateCustomExpressionPacket(faceGuid);
-    ChatSql::write(directory(),
-                   QStringLiteral("INSERT OR IGNORE INTO vel_User_Face (Face_Guid, Face_Id, File_Path, Add_Time) "
-                                  "VALUES (?, '', ?, '')"),
-                   {faceGuid, target});
+    m_engine->faces().addUnlessKnown(faceGuid, target);
 }
 
 void BaseChatWidget::onDeleteFaceSlot(QString ignored, QString faceGuid)
 {
     Q_UNUSED(ignored)
-    const QVariantList row =
-        ChatSql::firstRow(directory(), QStringLiteral("SELECT Face_Id FROM vel_User_Face WHERE Face_Guid = ?"),
-                          {faceGuid}, 1);
-    if (row.isEmpty())
+    if (!m_engine)
         return;
-    if (CommonSocket *socket = m_engine ? m_engine->socket() : nullptr)
-        socket->addDeleteCustomExpressionPacket(row.at(0).toString(), faceGuid);
+    QString faceId;
+    if (!m_engine->faces().faceId(faceGuid, &faceId))
+        return;
+    if (CommonSocket *socket = m_engine->socket())
+        socket->addDeleteCustomExpressionPacket(faceId, faceGuid);
 }
 
 void BaseChatWidget::onAddQuickReply()

@@ -262,9 +262,6 @@ protected:
     int m_pictureUploads = 0;
 
 private:
-    // The table of the conversation's messages and its conversation column.
-    QString messageTable() const;
-    QString ownerColumn() const;
     void resizeForRecordBar(int growth);
     static QString picturesNotSentText();
     // Holds the message's turn in its conversation, uploads its pictures in

@@ -4,7 +4,7 @@
 
 #include "Chat/chatcontext.h"
 #include "Chat/chatmanager.h"
-#include "Chat/chatsql.h"
+#include "Chat/messagestore.h"
 #include "Data/recentmanager.h"
 #include "Data/storedtime.h"
 #include "Text/messageframeproperty.h"
@@ -18,38 +18,19 @@
 
 #include <algorithm>
 
-QString BaseChatWidget::messageTable() const
-{
-    return m_chatType == Group ? QStringLiteral("vel_Msg_Group") : QStringLiteral("vel_Msg");
-}
-
-QString BaseChatWidget::ownerColumn() const
-{
-    return m_chatType == Group ? QStringLiteral("Group_ID") : QStringLiteral("User_ID");
-}
-
 QList<QVariantList> BaseChatWidget::readHistory(const QString &columns, int width, History which,
                                                 const QDateTime &since)
 {
-    // Group tip lines have no id, so the row number orders them there.
-    const QString tie = m_chatType == Group ? QStringLiteral("rowid") : QStringLiteral("Msg_ID");
-    QString statement = QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ?")
-                            .arg(columns, tie, messageTable(), ownerColumn());
-    QVariantList values{m_chatId};
+    MessageStore::HistoryWindow window;
     if (which == History::Older) {
-        statement += QStringLiteral(" AND (Send_Time < ? OR (Send_Time = ? AND %1 < ?))").arg(tie);
-        values << m_earliestTime << m_earliestTime << m_earliestTie;
+        window.before = true;
+        window.beforeTime = m_earliestTime;
+        window.beforeTie = m_earliestTie;
     }
-    if (since.isValid()) {
-        statement += QStringLiteral(" AND Send_Time >= ?");
-        values << StoredTime::text(since);
-    }
-    statement += QStringLiteral(" ORDER BY Send_Time DESC, %1 DESC").arg(tie);
-    if (!since.isValid()) {
-        statement += QStringLiteral(" LIMIT ?");
-        values << PageRows;
-    }
-    QList<QVariantList> rows = ChatSql::rows(directory(), statement, values, width + 1);
+    window.since = since;
+    if (!since.isValid())
+        window.limit = PageRows;
+    QList<QVariantList> rows = m_engine->store().history(m_chatType == Group, m_chatId, columns, width, window);
     std::reverse(rows.begin(), rows.end());
     if (!rows.isEmpty()) {
         m_earliestTime = rows.first().at(1).toString();
@@ -62,23 +43,19 @@ QList<QVariantList> BaseChatWidget::readHistory(const QString &columns, int widt
 
 QVariantList BaseChatWidget::storedMessage(const QString &msgId, const QString &columns, int width) const
 {
-    return ChatSql::firstRow(
-        directory(), QStringLiteral("SELECT %1 FROM %2 WHERE Msg_ID = ? AND %3 = ?").arg(columns, messageTable(), ownerColumn()),
-        {msgId, m_chatId}, width);
+    return m_engine->store().conversationRow(m_chatType == Group, m_chatId, msgId, columns, width);
 }
 
 bool BaseChatWidget::pageBackFrom(const QString &msgId)
 {
     if (msgId.isEmpty())
         return false;
-    const QString tie = m_chatType == Group ? QStringLiteral("rowid") : QStringLiteral("Msg_ID");
-    const QVariantList row = ChatSql::firstRow(directory(), QStringLiteral("SELECT Send_Time, %1 FROM %2 WHERE Msg_ID = ? AND %3 = ?")
-                                                   .arg(tie, messageTable(), ownerColumn()),
-                                               {msgId, m_chatId}, 2);
-    if (row.isEmpty())
+    QString time;
+    QVariant tie;
+    if (!m_engine->store().historyPosition(m_chatType == Group, m_chatId, msgId, &time, &tie))
         return false;
-    m_earliestTime = row.at(0).toString();
-    m_earliestTie = row.at(1);
+    m_earliestTime = time;
+    m_earliestTie = tie;
     m_moreHistory = true;
     return true;
 }
@@ -200,7 +177,7 @@ void BaseChatWidget::trimShown()
 
 void BaseChatWidget::onClearChat()
 {
-    ChatSql::write(directory(), QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(messageTable(), ownerColumn()), {m_chatId});
+    m_engine->store().clearConversation(m_chatType == Group, m_chatId);
     m_moreHistory = false;
     m_view->clear();
     m_messages.clear();

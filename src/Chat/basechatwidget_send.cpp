@@ -7,7 +7,7 @@
 #include "Chat/chathost.h"
 #include "Chat/chatlog.h"
 #include "Chat/chatmanager.h"
-#include "Chat/chatsql.h"
+#include "Chat/messagestore.h"
 #include "Chat/groupchatdialog.h"
 #include "Chat/personchatdialog.h"
 #include "Chat/sendtracker.h"
@@ -241,9 +241,7 @@ void BaseChatWidget::uploadPicturesInTurn(const QString &msgId, const QString &b
                                         true);
                 }
                 if (stored != body) {
-                    const QString table = group ? QStringLiteral("vel_Msg_Group") : QStringLiteral("vel_Msg");
-                    ChatSql::write(manager->directory(), QStringLiteral("UPDATE %1 SET Msg_Content = ? WHERE Msg_ID = ?").arg(table),
-                                   {stored, msgId});
+                    manager->store().setContent(msgId, stored, group);
                     if (PageMessage *message = shown ? shown->findMessage(msgId) : nullptr)
                         message->body = stored;
                 }

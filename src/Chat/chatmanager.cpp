@@ -22,6 +22,7 @@
 #include "Data/persondata.h"
 #include "Data/recentmanager.h"
 #include "Data/storedtime.h"
+#include "Data/userfacestore.h"
 #include "Group/groupmanager.h"
 #include "Network/commonsocket.h"
 #include "Network/loginvalues.h"
@@ -30,7 +31,6 @@
 
 #include <QCoreApplication>
 #include <QDomDocument>
-#include <QSqlQuery>
 #include <QStringList>
 #include <QUuid>
 #include <QVariant>
@@ -56,28 +56,7 @@ ChatManager::ChatManager(QObject *parent)
 {
     // Until the per-user database stands on its own it is reached through
     // the directory the owner hands over; asked at every statement.
-    MessageStore::Access access;
-    access.run = [this](const QString &statement, const QVariantList &values,
-                        const std::function<void(QSqlQuery &)> &read) {
-        return DataManager::runStatement(m_directory, statement, values, read);
-    };
-    access.batchWrites = [this] {
-        if (m_directory)
-            m_directory->batchWrites();
-    };
-    access.transaction = [this] {
-        if (m_directory)
-            m_directory->dbtransaction();
-    };
-    access.commit = [this] {
-        if (m_directory)
-            m_directory->dbcommit();
-    };
-    access.flush = [this] {
-        if (m_directory)
-            m_directory->commitWrites();
-    };
-    m_store->setAccess(std::move(access));
+    m_store->setDatabase([this] { return m_directory ? m_directory->userDatabase() : nullptr; });
     m_sends->setLineCheck([this] { return socket() != nullptr; });
     connect(m_sends, &SendTracker::sendExpired, this, &ChatManager::sendExpired);
     connect(m_sends, &SendTracker::fetchDue, this,
@@ -115,6 +94,11 @@ void ChatManager::setHost(ChatHost *host)
 DataManager *ChatManager::directory() const
 {
     return m_directory;
+}
+
+UserFaceStore ChatManager::faces() const
+{
+    return UserFaceStore(m_directory ? m_directory->userDatabase() : nullptr);
 }
 
 AppSettings *ChatManager::settings() const

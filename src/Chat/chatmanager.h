@@ -35,6 +35,7 @@ class QDomElement;
 class MessageStore;
 class ReadStateHandler;
 class SendTracker;
+class UserFaceStore;
 class VerificationStore;
 class WithdrawalHandler;
 class BulkChatWidget;
@@ -116,6 +117,8 @@ public:
     SendTracker &sends() const { return *m_sends; }
     // The verification messages and their states.
     VerificationStore &verifications() const { return *m_verification; }
+    // The user's own emoticons, on the directory's database.
+    UserFaceStore faces() const;
 
     // --- message tables ---
     // Creates and upgrades the message tables at a login and marks sends that

@@ -2,10 +2,10 @@
 
 #include "Chat/chatlog.h"
 #include "Chat/chatmanager.h"
-#include "Chat/chatsql.h"
 #include "Chat/packettext.h"
 #include "Data/boundedxml.h"
 #include "Data/storedtime.h"
+#include "Data/userfacestore.h"
 
 #include <QDomDocument>
 #include <QFile>
@@ -22,12 +22,7 @@ void EmoticonSync::handleList(Packet *reply)
         for (QDomNode child = document.documentElement().firstChild(); !child.isNull(); child = child.nextSibling())
             parseEntry(child.toElement());
     }
-    QStringList waiting;
-    for (const QVariantList &row : ChatSql::rows(m_chat->directory(), 
-             QStringLiteral("SELECT Face_Guid FROM vel_User_Face WHERE File_Path = '' OR File_Path IS NULL ORDER BY rowid"),
-             {}, 1))
-        waiting.append(row.at(0).toString());
-    m_chat->startEmoticonDownload(waiting);
+    m_chat->startEmoticonDownload(m_chat->faces().waiting());
 }
 
 void EmoticonSync::parseEntry(const QDomElement &element)
@@ -37,13 +32,12 @@ void EmoticonSync::parseEntry(const QDomElement &element)
     const QString faceId = element.attribute(QStringLiteral("s1"));
     const QString faceGuid = element.attribute(QStringLiteral("s2"));
     const QDateTime added = PacketText::microTime(element.attribute(QStringLiteral("s5")));
-    const QVariantList row = ChatSql::firstRow(m_chat->directory(), 
-        QStringLiteral("SELECT File_Path FROM vel_User_Face WHERE Face_Guid = ? LIMIT 1"), {faceGuid}, 1);
-    if (row.isEmpty()) {
+    UserFaceStore faces = m_chat->faces();
+    QString path;
+    if (!faces.filePath(faceGuid, &path)) {
         m_chat->addFaceLog(faceGuid, faceId, QString(), added);
         return;
     }
-    const QString path = row.at(0).toString();
     if (path.isEmpty())
         return;
     QFile file(path);
@@ -53,16 +47,15 @@ void EmoticonSync::parseEntry(const QDomElement &element)
     // A file that is gone or empty is fetched again.
     if (file.exists())
         file.remove();
-    ChatSql::write(m_chat->directory(), QStringLiteral("UPDATE vel_User_Face SET File_Path = '' WHERE Face_Guid = ?"), {faceGuid});
+    faces.clearFilePath(faceGuid);
 }
 
 void EmoticonSync::handleCreated(Packet *reply)
 {
     if (reply->errorFlag() != 0)
         return;
-    ChatSql::write(m_chat->directory(), QStringLiteral("UPDATE vel_User_Face SET Face_Id = ?, Add_Time = ? WHERE Face_Guid = ?"),
-                   {reply->parameterAt(1), StoredTime::text(PacketText::microTime(reply->parameterAt(2))),
-                    reply->parameterAt(0)});
+    m_chat->faces().setServerId(reply->parameterAt(0), reply->parameterAt(1),
+                                StoredTime::text(PacketText::microTime(reply->parameterAt(2))));
 }
 
 void EmoticonSync::handleDeleted(Packet *reply)
@@ -71,9 +64,9 @@ void EmoticonSync::handleDeleted(Packet *reply)
     if (reply->errorFlag() != 0)
         return;
     const QString faceGuid = reply->parameterAt(1);
-    const QVariantList row = ChatSql::firstRow(m_chat->directory(), 
-        QStringLiteral("SELECT File_Path FROM vel_User_Face WHERE Face_Guid = ? LIMIT 1"), {faceGuid}, 1);
-    if (!row.isEmpty() && !row.at(0).toString().isEmpty())
-        QFile::remove(row.at(0).toString());
-    ChatSql::write(m_chat->directory(), QStringLiteral("DELETE FROM vel_User_Face WHERE Face_Guid = ?"), {faceGuid});
+    UserFaceStore faces = m_chat->faces();
+    QString path;
+    if (faces.filePath(faceGuid, &path) && !path.isEmpty())
+        QFile::remove(path);
+    faces.remove(faceGuid);
 }

@@ -21,7 +21,7 @@
 #include "Tool/basetoolbutton.h"
 #include "Chat/chatcontext.h"
 #include "Chat/chatmanager.h"
-#include "Chat/chatsql.h"
+#include "Chat/messagestore.h"
 #include "Network/loginvalues.h"
 
 #include <QApplication>
@@ -456,24 +456,17 @@ void GroupChatDialog::cleanUnread()
 {
     // Only the other members' unread messages: the page's own sending,
     // failed and withdrawn rows keep their state.
-    const QList<QVariantList> unread =
-        ChatSql::rows(directory(),
-                      QStringLiteral("SELECT Msg_ID, Msg_Subject, Sender_ID FROM vel_Msg_Group WHERE Group_ID = ? "
-                                     "AND Msg_State = ? AND Msg_Sender = 'false'"),
-                      {m_chatId, int(ChatManager::Unread)}, 3);
+    MessageStore &store = chatEngine()->store();
+    const QList<MessageStore::UnreadRow> unread = store.unreadInGroup(m_chatId);
     if (unread.isEmpty())
         return;
-    CommonSocket *socket = chatEngine() ? chatEngine()->socket() : nullptr;
-    for (const QVariantList &row : unread) {
-        const QString msgId = row.at(0).toString();
+    CommonSocket *socket = chatEngine()->socket();
+    for (const MessageStore::UnreadRow &row : unread) {
         // Tip lines of group events have no message to acknowledge.
-        if (socket && !msgId.isEmpty())
-            socket->addSetGroupMsgReadedPacket(m_chatId, msgId, row.at(2).toString(), row.at(1).toString());
+        if (socket && !row.msgId.isEmpty())
+            socket->addSetGroupMsgReadedPacket(m_chatId, row.msgId, row.senderId, row.subject);
     }
-    ChatSql::write(directory(),
-                   QStringLiteral("UPDATE vel_Msg_Group SET Msg_State = ? WHERE Group_ID = ? AND Msg_State = ? "
-                                  "AND Msg_Sender = 'false'"),
-                   {int(ChatManager::ReadElsewhere), m_chatId, int(ChatManager::Unread)});
+    store.markGroupReadHere(m_chatId);
 }
 
 // --- frame ---------------------------------------------------------------------

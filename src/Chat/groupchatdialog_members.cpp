@@ -6,7 +6,7 @@
 #include "Chat/chatmanager.h"
 #include "Chat/chatatwidget.h"
 #include "Chat/chatcomposer.h"
-#include "Chat/chatsql.h"
+#include "Chat/messagestore.h"
 #include "Chat/grouplistmodel.h"
 #include "Chat/grouplistnode.h"
 #include "Chat/groupmemberpanel.h"
@@ -258,34 +258,28 @@ void GroupChatDialog::addTopWidget(const QString &content, const QDateTime &time
 
 void GroupChatDialog::loadTopMsg()
 {
-    const QList<QVariantList> stored = ChatSql::rows(
-        directory(), QStringLiteral("SELECT Msg_ID, Msg_Content, Type, Send_Time FROM vel_Group_Top WHERE Group_ID = ? "
-                       "ORDER BY Send_Time"),
-        {chatId()}, 4);
+    MessageStore &store = chatEngine()->store();
+    const QList<MessageStore::TopRow> stored = store.groupTops(chatId());
     const QString ownId = ownUserId();
-    for (const QVariantList &row : stored) {
-        const QString msgId = row.at(0).toString();
+    for (const MessageStore::TopRow &row : stored) {
+        const QString msgId = row.msgId;
         // Each member list comes with this call: a bar shown already stays single.
         bool shown = false;
         for (const ChatAtWidget *bar : qAsConst(m_bars))
             shown = shown || bar->msgId() == msgId;
         if (shown)
             continue;
-        const QList<QVariantList> message = ChatSql::rows(
-            directory(), QStringLiteral("SELECT Msg_Subject, Sender_ID, Msg_Sender FROM vel_Msg_Group WHERE Msg_ID = ?"),
-            {msgId}, 3);
-        if (message.isEmpty())
+        MessageStore::GroupOrigin message;
+        if (!store.groupOrigin(msgId, &message))
             continue;
-        const int kind = row.at(2).toInt();
+        const int kind = row.type;
         if (kind == ChatAtWidget::StickyTop) {
-            const QString sender = message.first().at(2).toString() == QLatin1String("true")
-                ? ownId : message.first().at(1).toString();
+            const QString sender = message.own ? ownId : message.senderId;
             const bool owner = sender.compare(m_memberPanel->ownerId(), Qt::CaseInsensitive) == 0;
             if (!owner && m_memberPanel->roleOf(sender) != MemberRole::Admin)
                 continue;
         }
-        insertBar(new ChatAtWidget(message.first().at(0).toString(), msgId, StoredTime::parse(row.at(3).toString()),
-                                   kind, m_messageArea));
+        insertBar(new ChatAtWidget(message.subject, msgId, StoredTime::parse(row.sendTime), kind, m_messageArea));
     }
 }
 
@@ -310,6 +304,6 @@ void GroupChatDialog::onAtWClosed()
     auto *bar = qobject_cast<ChatAtWidget *>(sender());
     if (!bar)
         return;
-    ChatSql::write(directory(), QStringLiteral("DELETE FROM vel_Group_Top WHERE Msg_ID = ?"), {bar->msgId()});
+    chatEngine()->store().removeGroupTop(bar->msgId());
     dropBar(bar);
 }

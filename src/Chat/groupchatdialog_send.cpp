@@ -4,7 +4,7 @@
 
 #include "Chat/chatatwidget.h"
 #include "Chat/chatcomposer.h"
-#include "Chat/chatsql.h"
+#include "Chat/messagestore.h"
 #include "Text/vmfbody.h"
 #include "Data/appsettings.h"
 #include "Data/datamanager.h"
@@ -95,12 +95,10 @@ void GroupChatDialog::onResend(QString msgId)
 
 void GroupChatDialog::addCollectionMsg(QString msgId)
 {
-    const QVariantList row = ChatSql::firstRow(
-        directory(), QStringLiteral("SELECT Sender_ID, Msg_Content FROM vel_Msg_Group WHERE Msg_ID = ?"), {msgId}, 2);
-    if (row.isEmpty())
+    QString senderId;
+    QString content;
+    if (!chatEngine()->store().authorAndContent(msgId, true, &senderId, &content))
         return;
-    const QString senderId = row.at(0).toString();
-    const QString content = row.at(1).toString();
     if (content.size() > MaxCollectedChars)
         return;
     DataManager *data = directory();
@@ -115,7 +113,7 @@ void GroupChatDialog::addCollectionMsg(QString msgId)
 void GroupChatDialog::onClearChat()
 {
     BaseChatWidget::onClearChat();
-    ChatSql::write(directory(), QStringLiteral("DELETE FROM vel_Group_Top WHERE Group_ID = ?"), {m_chatId});
+    chatEngine()->store().clearGroupTops(m_chatId);
     for (ChatAtWidget *bar : qAsConst(m_bars))
         bar->deleteLater();
     m_bars.clear();

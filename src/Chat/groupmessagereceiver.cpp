@@ -4,7 +4,7 @@
 #include "Chat/chatlog.h"
 #include "Chat/chatmanager.h"
 #include "Chat/messagestore.h"
-#include "Chat/chatsql.h"
+#include "Chat/messagestore.h"
 #include "Chat/memberlist.h"
 #include "Chat/packettext.h"
 #include "Network/commonsocket.h"
@@ -44,23 +44,6 @@ QStringList mentionedIds(const QString &body, bool firstOnly)
     return ids;
 }
 
-// A row that holds the message itself, not the empty one a read notice leaves.
-bool isStored(DataManager *data, const QString &groupId, const QString &msgId)
-{
-    return !ChatSql::firstRow(data, QStringLiteral("SELECT 1 FROM vel_Msg_Group WHERE Msg_ID = ? AND Group_ID = ? "
-                                             "AND NOT (Msg_State = ? AND Msg_Content = '') LIMIT 1"),
-                              {msgId, groupId, int(MessageState::Read)}, 1)
-                .isEmpty();
-}
-
-bool isPlaceholder(DataManager *data, const QString &groupId, const QString &msgId)
-{
-    return !ChatSql::firstRow(data, QStringLiteral("SELECT 1 FROM vel_Msg_Group WHERE Msg_ID = ? AND Group_ID = ? "
-                                             "AND Msg_State = ? AND Msg_Content = '' LIMIT 1"),
-                              {msgId, groupId, int(MessageState::Read)}, 1)
-                .isEmpty();
-}
-
 } // namespace
 
 GroupMessageReceiver::GroupMessageReceiver(ChatManager *chat)
@@ -91,11 +74,12 @@ void GroupMessageReceiver::handleNotice(Packet *notice)
     waiting.ackParam = PacketText::property(notice, "ackparam");
 
     // Pushed again after the message was stored: only the acknowledgement was missing.
-    if (isStored(m_chat->directory(), groupId, msgId)) {
+    MessageStore &store = m_chat->store();
+    if (store.groupMessageStored(groupId, msgId)) {
         acknowledge(groupId, msgId);
         return;
     }
-    if (notice->property(QStringLiteral("isreaded")) == "1" && !isPlaceholder(m_chat->directory(), groupId, msgId)) {
+    if (notice->property(QStringLiteral("isreaded")) == "1" && !store.groupPlaceholder(groupId, msgId)) {
         m_chat->addGroupLog(groupId, groupName, msgId, PacketText::microTime(sendTime), QString(),
                             PacketText::property(notice, "subject"), senderId == m_chat->ownUserId(),
                             ChatManager::Read, senderId, notice->parameterAt(5), 0,
@@ -165,16 +149,15 @@ void GroupMessageReceiver::handleAnswer(Packet *answer)
     const bool pinned = msgFlag & MessageFlag::Pinned;
     RecentManager *recent = m_chat->context().recent();
 
-    if (isStored(m_chat->directory(), groupId, msgId)) {
+    MessageStore &store = m_chat->store();
+    if (store.groupMessageStored(groupId, msgId)) {
         acknowledge(groupId, msgId);
         return;
     }
 
-    if (isPlaceholder(m_chat->directory(), groupId, msgId)) {
+    if (store.groupPlaceholder(groupId, msgId)) {
         // Read on another device: shown and listed, never counted or announced.
-        ChatSql::write(m_chat->directory(), QStringLiteral("UPDATE vel_Msg_Group SET Msg_Content = ? WHERE Msg_ID = ? AND Group_ID = ? "
-                                      "AND Msg_State = ?"),
-                       {body, msgId, groupId, int(MessageState::Read)});
+        store.fillGroupPlaceholder(groupId, msgId, body);
         if (pageOpen)
             host->groupMessageArrived(groupId, msgId, time, senderId, body, own);
         if (recent)

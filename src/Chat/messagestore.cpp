@@ -23,27 +23,20 @@ QString messageTable(bool group)
 
 } // namespace
 
-void MessageStore::setAccess(Access access)
+void MessageStore::setDatabase(DatabaseSource database)
 {
-    m_access = std::move(access);
+    m_database = std::move(database);
+}
+
+UserDatabase *MessageStore::database() const
+{
+    return m_database ? m_database() : nullptr;
 }
 
 bool MessageStore::run(const QString &statement, const QVariantList &values,
                        const std::function<void(QSqlQuery &)> &read)
 {
-    if (m_access.run)
-        return m_access.run(statement, values, read);
-    QSqlQuery query(UserDatabase::connection());
-    if (!query.prepare(statement))
-        return false;
-    for (int i = 0; i < values.size(); ++i)
-        query.bindValue(i, values.at(i));
-    if (!query.exec())
-        return false;
-    if (read)
-        read(query);
-    query.finish();
-    return true;
+    return UserDatabase::runStatement(database(), statement, values, read);
 }
 
 bool MessageStore::write(const QString &statement, QVariantList values)
@@ -55,17 +48,41 @@ bool MessageStore::write(const QString &statement, QVariantList values)
     return run(statement, values);
 }
 
+int MessageStore::batchedChange(const QString &statement, QVariantList values)
+{
+    for (QVariant &value : values) {
+        if (value.userType() == QMetaType::QString && value.toString().isNull())
+            value = QStringLiteral("");
+    }
+    return change(statement, values);
+}
+
+QList<QVariantList> MessageStore::rows(const QString &statement, const QVariantList &values, int width)
+{
+    QList<QVariantList> found;
+    run(statement, values, [&](QSqlQuery &query) {
+        while (query.next()) {
+            QVariantList row;
+            for (int i = 0; i < width; ++i)
+                row.append(query.value(i));
+            found.append(row);
+        }
+    });
+    return found;
+}
+
 // Message writes come in bursts; they share the connection's write batch.
 void MessageStore::batch()
 {
-    if (m_access.batchWrites)
-        m_access.batchWrites();
+    if (UserDatabase *db = database())
+        db->batchWrites();
 }
 
 void MessageStore::open(const QStringList &awaited)
 {
-    if (m_access.transaction)
-        m_access.transaction();
+    UserDatabase *db = database();
+    if (db)
+        db->transaction();
     // Tops are the server's to tell again at every login.
     write(QStringLiteral("DELETE FROM vel_Group_Top"), {});
 
@@ -84,8 +101,8 @@ void MessageStore::open(const QStringList &awaited)
         write(QStringLiteral("UPDATE %1 SET Msg_State = ? WHERE Msg_State = ?").arg(messageTable(group)) + exempt,
               values);
     }
-    if (m_access.commit)
-        m_access.commit();
+    if (db)
+        db->commit();
 }
 
 void MessageStore::addLog(const QString &userId, const QString &msgId, const QDateTime &time,
@@ -146,8 +163,9 @@ void MessageStore::addGroupTop(const QString &groupId, const QString &msgId, con
                 rows.append(qMakePair(query.value(0).toString(), query.value(1).toInt()));
         });
 
-    if (m_access.transaction)
-        m_access.transaction();
+    UserDatabase *db = database();
+    if (db)
+        db->transaction();
     const QString remove = QStringLiteral("DELETE FROM vel_Group_Top WHERE Msg_ID = ?");
     if (rows.size() >= 5)
         write(remove, {rows.takeFirst().first});
@@ -163,8 +181,8 @@ void MessageStore::addGroupTop(const QString &groupId, const QString &msgId, con
     write(QStringLiteral("INSERT INTO vel_Group_Top (Group_ID, Msg_ID, Send_Time, Msg_Content, Type) "
                          "VALUES (?, ?, ?, ?, ?)"),
           {groupId, msgId, StoredTime::text(time), content, type});
-    if (m_access.commit)
-        m_access.commit();
+    if (db)
+        db->commit();
 }
 
 void MessageStore::addFaceLog(const QString &faceGuid, const QString &faceId, const QString &filePath,
@@ -416,8 +434,8 @@ MessageStore::Received MessageStore::received(const QString &msgId, int msgType)
 
 bool MessageStore::flush()
 {
-    if (m_access.flush)
-        m_access.flush();
+    if (UserDatabase *db = database())
+        db->commitWrites();
     // Only a connection outside any transaction has its writes in the file:
     // a transaction can then begin, and is left at once.
     QSqlDatabase database = UserDatabase::connection(false);
@@ -456,8 +474,9 @@ void MessageStore::replaceCollection(const QList<CollectionRow> &rows)
                 gone.append(id);
         }
     });
-    if (m_access.transaction)
-        m_access.transaction();
+    UserDatabase *db = database();
+    if (db)
+        db->transaction();
     for (const QString &id : qAsConst(gone))
         write(QStringLiteral("DELETE FROM vel_Collection_Msg WHERE Msg_ID = ?"), {id});
     for (const CollectionRow &row : rows) {
@@ -466,8 +485,8 @@ void MessageStore::replaceCollection(const QList<CollectionRow> &rows)
                              "VALUES (?, ?, ?, ?, ?, 0, 0, ?, '')"),
               {row.id, row.senderId, row.senderName, row.source, StoredTime::text(row.created), row.content});
     }
-    if (m_access.commit)
-        m_access.commit();
+    if (db)
+        db->commit();
 }
 
 QList<MessageStore::CollectionRow> MessageStore::collectionRows()

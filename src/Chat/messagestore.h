@@ -6,36 +6,30 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QVariantList>
 
 #include <functional>
 
 class QSqlQuery;
+class UserDatabase;
 
 // The message tables of the per-user database: their schema, the rows the
-// chat engine writes and the state changes of a message's life. Knows no
-// page and no connection; states are bound as values.
+// chat engine writes and the state changes of a message's life, and what
+// the pages and handlers read and change in them. Knows no page; states are
+// bound as values.
 class MessageStore
 {
 public:
-    // How the store reaches the database. Without it the statements run on
-    // the user's connection, each prepared afresh, outside any batch.
-    struct Access
-    {
-        std::function<bool(const QString &statement, const QVariantList &values,
-                           const std::function<void(QSqlQuery &)> &read)>
-            run;
-        std::function<void()> batchWrites;
-        std::function<void()> transaction;
-        std::function<void()> commit;
-        // Commits the open write batch at once.
-        std::function<void()> flush;
-    };
+    // The user's database of the moment, asked at every statement. Without
+    // one the statements run on the user's connection, each prepared afresh,
+    // outside any batch.
+    using DatabaseSource = std::function<UserDatabase *()>;
 
     // How far a received message got into the tables.
     enum class Received { Absent, Placeholder, Stored };
 
-    void setAccess(Access access);
+    void setDatabase(DatabaseSource database);
 
     // Empties the group tops and marks as failed the sends that did not
     // finish, except those still awaited. The tables are the schema's
@@ -158,6 +152,124 @@ public:
     int messageState(const QString &msgId, int fallback);
     QString firstAttachmentPath(const QString &msgId, const QString &fileName = QString());
 
+    // --- conversation pages (messagestore_pages.cpp) ---
+    // Which rows of a conversation a page reads, newest first.
+    struct HistoryWindow
+    {
+        // Only rows before this one (send time, then tie) when set.
+        bool before = false;
+        QString beforeTime;
+        QVariant beforeTie;
+        // Only rows sent since then, when valid.
+        QDateTime since;
+        // At most this many; 0 for all.
+        int limit = 0;
+    };
+    // The `columns` (`width` of them) of a conversation's rows, then each
+    // row's tie (Msg_ID, rowid for groups: their tip lines have no id).
+    QList<QVariantList> history(bool group, const QString &chatId, const QString &columns, int width,
+                                const HistoryWindow &window);
+    // The `columns` of one message of the conversation; empty when absent.
+    QVariantList conversationRow(bool group, const QString &chatId, const QString &msgId, const QString &columns,
+                                 int width);
+    // Send time and tie of a message of the conversation; false when absent.
+    bool historyPosition(bool group, const QString &chatId, const QString &msgId, QString *sendTime,
+                         QVariant *tie);
+    void clearConversation(bool group, const QString &chatId);
+    void setContent(const QString &msgId, const QString &content, bool group);
+    // Local_Path and File_Name of a message's first attachment row; false
+    // when there is none.
+    bool attachmentFile(const QString &msgId, QString *localPath, QString *fileName);
+    // Who wrote a message (the partner's id for one-to-one rows) and its body.
+    bool authorAndContent(const QString &msgId, bool group, QString *authorId, QString *content);
+
+    // A message unread on a page: its id, stored send time and subject, and
+    // for groups the sender.
+    struct UnreadRow
+    {
+        QString msgId;
+        QString sendTime;
+        QString subject;
+        QString senderId;
+    };
+    // The partner's plain unread messages.
+    QList<UnreadRow> unreadFrom(const QString &userId);
+    // The other members' unread messages, and marking them read here.
+    QList<UnreadRow> unreadInGroup(const QString &groupId);
+    void markGroupReadHere(const QString &groupId);
+
+    // A group's tops, oldest first.
+    struct TopRow
+    {
+        QString msgId;
+        QString content;
+        int type = 0;
+        QString sendTime;
+    };
+    QList<TopRow> groupTops(const QString &groupId);
+    void removeGroupTop(const QString &msgId);
+    void clearGroupTops(const QString &groupId);
+    // The subject and sender of a group message (own: Msg_Sender 'true').
+    struct GroupOrigin
+    {
+        QString subject;
+        QString senderId;
+        bool own = false;
+    };
+    bool groupOrigin(const QString &msgId, GroupOrigin *origin);
+
+    // --- handlers (messagestore_handlers.cpp) ---
+    // A one-to-one row that a receipt may turn read.
+    struct ReceiptRow
+    {
+        int type = 0;
+        QString userId;
+        bool own = false;
+    };
+    bool receiptRow(const QString &msgId, ReceiptRow *row);
+    void markOwnRead(const QString &msgId);
+    void markReadElsewhere(const QString &msgId, bool group, const QString &chatId);
+    void setSendTime(const QString &msgId, const QDateTime &time);
+    // Subject of a one-to-one row; null when absent.
+    QString subject(const QString &msgId);
+
+    // A group row that holds the message itself, not the empty one a read
+    // notice leaves; and that empty one.
+    bool groupMessageStored(const QString &groupId, const QString &msgId);
+    bool groupPlaceholder(const QString &groupId, const QString &msgId);
+    void fillGroupPlaceholder(const QString &groupId, const QString &msgId, const QString &body);
+
+    // Withdrawals of a conversation's row: the row keeps only the notice.
+    // The group row's sender (own: Msg_Sender 'true'); false when absent.
+    bool groupSender(const QString &groupId, const QString &msgId, QString *senderId, bool *own);
+    void withdrawInGroup(const QString &groupId, const QString &msgId, const QString &notice);
+    // The conversation an own one-to-one row is kept under; false when absent.
+    bool ownRowOwner(const QString &msgId, QString *userId);
+    // Whether the row of that conversation is own; false when absent.
+    bool rowSender(const QString &msgId, const QString &userId, bool *own);
+    void withdrawInConversation(const QString &msgId, const QString &userId, bool own, const QString &notice);
+
+    // Friend verification entries (vel_Msg_Verify).
+    struct VerifyRow
+    {
+        QString userId;
+        QString userName;
+        QString msgId;
+        QString sendTime;
+        QString content;
+        QString groupId;
+        int state = 0;
+        int sender = 0;
+    };
+    // Newest first, at most rows; with a boundary only those after it.
+    QList<VerifyRow> verifications(int kind, int rows, const QString &beforeTime, const QString &beforeId);
+    bool isVerificationKnown(const QString &msgId);
+    void addVerification(const VerifyRow &row, int kind);
+    // Moves rows in state `from` to `to`; how many rows changed.
+    int changeVerificationState(const QString &msgId, int from, int to);
+    int changeVerificationStates(int kind, int sender, int from, int to);
+    void setVerificationState(const QString &msgId, int state);
+
 private:
     bool run(const QString &statement, const QVariantList &values,
              const std::function<void(QSqlQuery &)> &read = {});
@@ -165,9 +277,14 @@ private:
     bool write(const QString &statement, QVariantList values);
     // Rows changed; 0 when the statement failed.
     int change(const QString &statement, const QVariantList &values);
+    // A write that joins the batch, null texts bound empty; rows changed.
+    int batchedChange(const QString &statement, QVariantList values);
+    // The `width` columns of each row a read finds.
+    QList<QVariantList> rows(const QString &statement, const QVariantList &values, int width);
     void batch();
+    UserDatabase *database() const;
 
-    Access m_access;
+    DatabaseSource m_database;
 };
 
 #endif // MESSAGESTORE_H

@@ -15,7 +15,7 @@
 #include "Tool/audiorecordwidget.h"
 #include "Tool/basetoolbutton.h"
 #include "Chat/chatmanager.h"
-#include "Chat/chatsql.h"
+#include "Chat/messagestore.h"
 #include "Network/loginvalues.h"
 
 #include <QAction>
@@ -229,24 +229,16 @@ void PersonChatDialog::loadMore()
 
 void PersonChatDialog::cleanUnread()
 {
-    QList<QStringList> rows;
-    const QList<QVariantList> unread =
-        ChatSql::rows(directory(),
-                      QStringLiteral("SELECT Msg_ID, Send_Time, Msg_Subject FROM vel_Msg WHERE User_ID = ? "
-                                     "AND Msg_State = ? AND Msg_Type = ? AND Msg_Sender = 'false'"),
-                      {m_chatId, int(MessageState::Unread), int(MessageType::Plain)}, 3);
-    for (const QVariantList &row : unread)
-        rows.append({row.at(0).toString(), row.at(1).toString(), row.at(2).toString()});
     ChatManager *chat = chatEngine();
-    CommonSocket *socket = chat ? chat->socket() : nullptr;
-    for (const QStringList &row : qAsConst(rows)) {
-        const QDateTime sent = StoredTime::parse(row.at(1));
+    const QList<MessageStore::UnreadRow> unread = chat->store().unreadFrom(m_chatId);
+    CommonSocket *socket = chat->socket();
+    for (const MessageStore::UnreadRow &row : unread) {
+        const QDateTime sent = StoredTime::parse(row.sendTime);
         if (socket) {
-            socket->addMsgSetMsgReadedPacket(row.at(0), m_chatId, row.at(2),
+            socket->addMsgSetMsgReadedPacket(row.msgId, m_chatId, row.subject,
                                              QString::number(sent.toMSecsSinceEpoch() * 1000));
         }
-        if (chat)
-            chat->sqlUpdateState(row.at(0), ChatManager::Read);
+        chat->sqlUpdateState(row.msgId, ChatManager::Read);
     }
 }
 

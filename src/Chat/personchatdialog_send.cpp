@@ -2,7 +2,7 @@
 // resends and favourites.
 #include "personchatdialog.h"
 
-#include "Chat/chatsql.h"
+#include "Chat/messagestore.h"
 
 #include "Text/vmfbody.h"
 #include "Data/datamanager.h"
@@ -78,17 +78,16 @@ void PersonChatDialog::onResend(QString msgId)
 
 void PersonChatDialog::addCollectionMsg(QString msgId)
 {
-    const QVariantList row = ChatSql::firstRow(
-        directory(), QStringLiteral("SELECT User_ID, Msg_Content FROM vel_Msg WHERE Msg_ID = ?"), {msgId}, 2);
-    if (row.isEmpty())
+    QString userId;
+    QString content;
+    if (!chatEngine()->store().authorAndContent(msgId, false, &userId, &content))
         return;
-    const QString content = row.at(1).toString();
     if (content.size() > MaxCollectedChars)
         return;
     DataManager *data = directory();
-    PersonData *person = data ? data->findPersonData(row.at(0).toString()) : nullptr;
+    PersonData *person = data ? data->findPersonData(userId) : nullptr;
     if (!person)
         return;
-    if (CommonSocket *connection = chatEngine() ? chatEngine()->socket() : nullptr)
-        connection->addCollectMsgPacket(row.at(0).toString(), person->name(), person->name(), content);
+    if (CommonSocket *connection = chatEngine()->socket())
+        connection->addCollectMsgPacket(userId, person->name(), person->name(), content);
 }

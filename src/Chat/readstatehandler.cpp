@@ -2,7 +2,7 @@
 
 #include "Chat/chatcontext.h"
 #include "Chat/chatmanager.h"
-#include "Chat/chatsql.h"
+#include "Chat/messagestore.h"
 #include "Chat/packettext.h"
 #include "Data/storedtime.h"
 
@@ -33,17 +33,16 @@ void ReadStateHandler::handleReceipt(Packet *receipt)
 
     // Only the user's own message, and for one-to-one only in the reader's
     // conversation, turns read.
-    const QVariantList row = ChatSql::firstRow(m_chat->directory(), 
-        QStringLiteral("SELECT Msg_Type, User_ID, Msg_Sender FROM vel_Msg WHERE Msg_ID = ? LIMIT 1"), {msgId}, 3);
-    const bool bulk = !row.isEmpty() && row.at(0).toInt() == BulkType;
-    if (!row.isEmpty()) {
-        const bool own = row.at(2).toString() == QLatin1String("true");
-        if (!own || (!bulk && row.at(1).toString() != readerId)) {
+    MessageStore &store = m_chat->store();
+    MessageStore::ReceiptRow row;
+    const bool stored = store.receiptRow(msgId, &row);
+    const bool bulk = stored && row.type == BulkType;
+    if (stored) {
+        if (!row.own || (!bulk && row.userId != readerId)) {
             acknowledge(receipt);
             return;
         }
-        ChatSql::write(m_chat->directory(), QStringLiteral("UPDATE vel_Msg SET Msg_State = ? WHERE Msg_ID = ? AND Msg_Sender = 'true'"),
-                       {int(ChatManager::Read), msgId});
+        store.markOwnRead(msgId);
     }
 
     const QString name = m_chat->context().personName(readerId);
@@ -70,8 +69,7 @@ void ReadStateHandler::handlePersonReadElsewhere(Packet *notice)
     const QString peerId = notice->parameterAt(2);
     if (notice->parameterAt(1).toInt() == IgnoredOperation)
         return;
-    ChatSql::write(m_chat->directory(), QStringLiteral("UPDATE vel_Msg SET Msg_State = ? WHERE Msg_ID = ? AND User_ID = ?"),
-                   {int(ChatManager::ReadElsewhere), msgId, peerId});
+    m_chat->store().markReadElsewhere(msgId, false, peerId);
     if (RecentManager *recent = m_chat->context().recent())
         recent->cheanUnread(RecentManager::Person, peerId);
     acknowledge(notice);
@@ -83,8 +81,7 @@ void ReadStateHandler::handleGroupReadElsewhere(Packet *notice)
     const QString msgId = notice->parameterAt(2);
     if (notice->parameterAt(3).toInt() == IgnoredOperation)
         return;
-    ChatSql::write(m_chat->directory(), QStringLiteral("UPDATE vel_Msg_Group SET Msg_State = ? WHERE Msg_ID = ? AND Group_ID = ?"),
-                   {int(ChatManager::ReadElsewhere), msgId, groupId});
+    m_chat->store().markReadElsewhere(msgId, true, groupId);
     if (RecentManager *recent = m_chat->context().recent())
         recent->cheanUnread(RecentManager::Group, groupId);
     acknowledge(notice);
@@ -96,10 +93,8 @@ void ReadStateHandler::handleBulkSent(Packet *reply)
     if (msgId.isEmpty() || msgId == QLatin1String("220"))
         return;
     const QDateTime time = PacketText::microTime(reply->parameterAt(1));
-    ChatSql::write(m_chat->directory(), QStringLiteral("UPDATE vel_Msg SET Send_Time = ? WHERE Msg_ID = ?"), {StoredTime::text(time), msgId});
-    const QVariantList row =
-        ChatSql::firstRow(m_chat->directory(), QStringLiteral("SELECT Msg_Subject FROM vel_Msg WHERE Msg_ID = ? LIMIT 1"), {msgId}, 1);
-    const QString subject = row.isEmpty() ? QString() : row.at(0).toString();
+    m_chat->store().setSendTime(msgId, time);
+    const QString subject = m_chat->store().subject(msgId);
     if (RecentManager *recent = m_chat->context().recent())
         recent->updateItem(time, RecentManager::Bulk, m_chat->ownUserId(), msgId, subject, 0);
     if (ChatHost *host = m_chat->host())

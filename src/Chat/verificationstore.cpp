@@ -2,7 +2,7 @@
 
 #include "Chat/chatcontext.h"
 #include "Chat/chatmanager.h"
-#include "Chat/chatsql.h"
+#include "Chat/messagestore.h"
 #include "Chat/packettext.h"
 #include "Data/storedtime.h"
 #include "Network/messagestate.h"
@@ -31,36 +31,23 @@ QString VerificationStore::pageKey(int kind)
 QList<VerificationStore::Entry> VerificationStore::entries(int kind, int rows, const QString &beforeTime,
                                                            const QString &beforeId)
 {
-    QString statement = QStringLiteral("SELECT User_ID, User_Name, Msg_ID, Send_Time, Msg_Content, Group_ID, "
-                                       "Msg_State, Msg_Sender FROM vel_Msg_Verify WHERE Type = ?");
-    QVariantList values{kind};
-    if (!beforeTime.isNull()) {
-        statement += QStringLiteral(" AND (Send_Time < ? OR (Send_Time = ? AND Msg_ID < ?))");
-        values << beforeTime << beforeTime << beforeId;
-    }
-    statement += QStringLiteral(" ORDER BY Send_Time DESC, Msg_ID DESC LIMIT ?");
-    values << rows;
     QList<Entry> found;
-    for (const QVariantList &row : ChatSql::rows(m_chat->directory(), statement, values, 8)) {
-        found.append({row.at(0).toString(), row.at(1).toString(), row.at(2).toString(), row.at(5).toString(),
-                      row.at(4).toString(), StoredTime::parse(row.at(3).toString()), row.at(6).toInt(),
-                      row.at(7).toInt() != Received});
+    for (const MessageStore::VerifyRow &row : m_chat->store().verifications(kind, rows, beforeTime, beforeId)) {
+        found.append({row.userId, row.userName, row.msgId, row.groupId, row.content, StoredTime::parse(row.sendTime),
+                      row.state, row.sender != Received});
     }
     return found;
 }
 
 bool VerificationStore::ignore(const QString &msgId)
 {
-    return ChatSql::write(m_chat->directory(), QStringLiteral("UPDATE vel_Msg_Verify SET Msg_State = ? WHERE Msg_ID = ? AND Msg_State = ?"),
-                          {int(VerifyState::Ignored), msgId, int(VerifyState::New)})
-        > 0;
+    return m_chat->store().changeVerificationState(msgId, int(VerifyState::New), int(VerifyState::Ignored)) > 0;
 }
 
 int VerificationStore::seeRejections(int kind)
 {
-    return ChatSql::write(m_chat->directory(), QStringLiteral("UPDATE vel_Msg_Verify SET Msg_State = ? WHERE Type = ? AND Msg_Sender = ? "
-                                         "AND Msg_State = ?"),
-                          {int(VerifyState::NoticeSeen), kind, int(AnswerToOwn), int(VerifyState::New)});
+    return m_chat->store().changeVerificationStates(kind, int(AnswerToOwn), int(VerifyState::New),
+                                                    int(VerifyState::NoticeSeen));
 }
 
 void VerificationStore::handleMessage(Packet *message)
@@ -71,9 +58,7 @@ void VerificationStore::handleMessage(Packet *message)
     const bool request = kind == QLatin1String("NIVU");
     const bool rejection = kind == QLatin1String("NIVR")
         && PacketText::property(message, "replystatus") == QLatin1String("1");
-    const bool known = !ChatSql::firstRow(m_chat->directory(), QStringLiteral("SELECT 1 FROM vel_Msg_Verify WHERE Msg_ID = ? LIMIT 1"),
-                                          {msgId}, 1)
-                            .isEmpty();
+    const bool known = m_chat->store().isVerificationKnown(msgId);
 
     if ((request || rejection) && !known) {
         const QString userId = p.value(2);
@@ -88,11 +73,9 @@ void VerificationStore::handleMessage(Packet *message)
         if (ChatHost *host = m_chat->host())
             host->verificationArrived(friendKey(), userId, userName, msgId, groupId, content, time, VerifyState::New,
                                       rejection);
-        ChatSql::write(m_chat->directory(), QStringLiteral("INSERT INTO vel_Msg_Verify (User_ID, User_Name, Msg_ID, Send_Time, "
-                                      "Msg_Content, Msg_State, Group_ID, Type, Msg_Sender) "
-                                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                       {userId, userName, msgId, StoredTime::text(time), content, int(VerifyState::New), groupId,
-                        int(Friend), int(request ? Received : AnswerToOwn)});
+        m_chat->store().addVerification({userId, userName, msgId, StoredTime::text(time), content, groupId,
+                                          int(VerifyState::New), int(request ? Received : AnswerToOwn)},
+                                         int(Friend));
     } else if (kind == QLatin1String("PIVR")) {
         const bool accepted = PacketText::property(message, "replystatus") == QLatin1String("0");
         setState(msgId, accepted ? VerifyState::Accepted : VerifyState::Rejected);
@@ -117,7 +100,7 @@ void VerificationStore::handleAnswerReply(Packet *reply)
 
 void VerificationStore::setState(const QString &msgId, int state)
 {
-    ChatSql::write(m_chat->directory(), QStringLiteral("UPDATE vel_Msg_Verify SET Msg_State = ? WHERE Msg_ID = ?"), {state, msgId});
+    m_chat->store().setVerificationState(msgId, state);
     if (ChatHost *host = m_chat->host())
         host->verificationChanged(friendKey(), msgId, state);
 }

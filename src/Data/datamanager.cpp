@@ -12,6 +12,7 @@
 #include "orgsyncloader.h"
 #include "orgdepnode.h"
 #include "persondata.h"
+#include "personrowstore.h"
 #include "personnode.h"
 #include "picturedecoder.h"
 #include "presencetracker.h"
@@ -33,7 +34,6 @@
 #include <QDomDocument>
 #include <QImage>
 #include <QNetworkAccessManager>
-#include <QSqlQuery>
 #include <QUrl>
 
 #include <algorithm>
@@ -296,17 +296,6 @@ bool DataManager::isDatabaseOpen() const
     return m_database->isOpen();
 }
 
-QSqlQuery *DataManager::preparedQuery(const QString &statement)
-{
-    return m_database->preparedQuery(statement);
-}
-
-bool DataManager::runStatement(DataManager *manager, const QString &statement, const QVariantList &values,
-                               const std::function<void(QSqlQuery &)> &read)
-{
-    return UserDatabase::runStatement(manager ? manager->userDatabase() : nullptr, statement, values, read);
-}
-
 bool DataManager::dbtransaction()
 {
     return m_database->transaction();
@@ -457,13 +446,7 @@ void DataManager::signPersonName(const QString &id, const QString &name, const Q
     // connection has its row (rows of persons are never deleted).
     if (m_signedPersons.contains(id))
         return;
-    bool known = false;
-    if (!runStatement(this, QStringLiteral("SELECT Name, SSID FROM vel_User WHERE User_ID = ?"), {id},
-                      [&known](QSqlQuery &query) { known = query.next(); }))
-        return;
-    if (known
-        || runStatement(this, QStringLiteral("INSERT OR REPLACE INTO vel_User (User_ID, Name, SSID) VALUES (?, ?, ?)"),
-                        {id, name, ssid}))
+    if (PersonRowStore(m_database.get()).sign(id, name, ssid))
         m_signedPersons.insert(id);
 }
 
@@ -564,7 +547,6 @@ void DataManager::getPacket(Packet *packet, Packet *request)
         m_organizationManager->loadSQL();
         // So does the conversation list; group conversations take their
         // stored groups until the group list comes.
-        m_groups->openDataBase();
         m_recentManager->readSettings();
         break;
     case Command::GetUserInfo:

@@ -7,7 +7,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QSet>
-#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -105,21 +104,6 @@ public:
     void commitWrites();
     bool isBatchOpen() const;
     static constexpr int batchCommitDelay = UserDatabase::batchCommitDelay; // ms
-
-    // The statement prepared once on the open connection and kept for the
-    // hot paths; null while the database is closed or the text fails to
-    // prepare. Every kept statement goes whenever the connection closes or
-    // reopens, so none is ever run against a dead handle. A caller binds by
-    // position and finishes a SELECT once read.
-    QSqlQuery *preparedQuery(const QString &statement);
-    // Binds the values by position and runs the statement on the manager's
-    // kept copy (none for a null manager); should that fail, a freshly
-    // prepared statement on the user's connection gets the same chance. A
-    // kept copy holds its last values, so it is only used when every
-    // placeholder gets a new one. `read` sees the query that ran, before it
-    // is finished. False when neither ran.
-    static bool runStatement(DataManager *manager, const QString &statement, const QVariantList &values,
-                             const std::function<void(QSqlQuery &)> &read = {});
 
     QString avatarPath() const { return m_avatarPath; }
     QString appImagePath() const { return m_appImagePath; }

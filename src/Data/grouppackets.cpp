@@ -33,7 +33,6 @@ bool GroupPackets::handle(Packet *packet)
     switch (Command(packet->command())) {
     case Command::GroupList:
         if (!packet->document().isEmpty()) {
-            m_groups->openDataBase();
             m_groups->populateGroupModel(textOf(packet->document()));
             m_recent->readSettings();
         }

@@ -34,8 +34,6 @@ bool GroupRegistry::storedGroup(const QString &, QString *, int *, bool *) const
     return false;
 }
 
-void GroupRegistry::openDataBase() {}
-
 void GroupRegistry::populateGroupModel(const QString &) {}
 
 void GroupRegistry::addGroup(const QString &, const QString &, const QString &, const QString &,

@@ -30,9 +30,6 @@ public:
     // Drops the entry once no node shows the record any more.
     void CleanGroupData(const QString &id);
 
-    // Called once the user's database is open; the table itself is the
-    // schema's (schema.h).
-    virtual void openDataBase();
     // The name, kind and alert setting kept for a group; false when none.
     virtual bool storedGroup(const QString &id, QString *name, int *kind, bool *shield) const;
     // Rebuilds the group list from a group-list document.

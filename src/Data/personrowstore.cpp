@@ -167,6 +167,18 @@ void PersonRowStore::writeProfile(const QString &id, const QVector<QPair<const c
         UserDatabase::bindAndRun(*update, values);
 }
 
+bool PersonRowStore::sign(const QString &id, const QString &name, const QString &ssid) const
+{
+    bool known = false;
+    if (!UserDatabase::runStatement(m_database, QStringLiteral("SELECT Name, SSID FROM vel_User WHERE User_ID = ?"),
+                                    {id}, [&known](QSqlQuery &query) { known = query.next(); }))
+        return false;
+    return known
+        || UserDatabase::runStatement(
+               m_database, QStringLiteral("INSERT OR REPLACE INTO vel_User (User_ID, Name, SSID) VALUES (?, ?, ?)"),
+               {id, name, ssid});
+}
+
 QStringList PersonRowStore::search(const QString &pattern, int limit) const
 {
     QStringList found;

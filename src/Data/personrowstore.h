@@ -54,6 +54,10 @@ public:
     // out. Nothing while the file is closed.
     void writeProfile(const QString &id, const QVector<QPair<const char *, QVariant>> &columns) const;
 
+    // Gives id a row of its name and ssid unless it has one; false when
+    // the file could not be read or written.
+    bool sign(const QString &id, const QString &name, const QString &ssid) const;
+
     // Ids of the users whose name, spellings, mobile or telephone number
     // match the LIKE pattern (escaped with a backslash); at most limit.
     QStringList search(const QString &pattern, int limit) const;

@@ -10,7 +10,7 @@
 #include "Data/storedtime.h"
 #include "Group/grouplog.h"
 #include "Network/commonsocket.h"
-#include "Data/userdatabase.h"
+#include "Data/groupstore.h"
 
 #include <QDateTime>
 #include <QDomDocument>
@@ -18,7 +18,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSqlQuery>
 #include <QStringList>
 #include <QUrl>
 #include <QVariant>
@@ -98,17 +97,15 @@ DepNode *GroupManager::folderOf(int kind) const
 
 bool GroupManager::storedGroup(const QString &id, QString *name, int *kind, bool *shield) const
 {
-    QSqlQuery query(UserDatabase::connection());
-    query.prepare(QStringLiteral("SELECT Group_Name, Type, ShieldFlag FROM vel_Group WHERE Group_ID = ?"));
-    query.addBindValue(id);
-    if (!query.exec() || !query.next())
+    GroupStore::Group row;
+    if (!GroupStore().group(id, &row))
         return false;
     if (name)
-        *name = query.value(0).toString();
+        *name = row.name;
     if (kind)
-        *kind = query.value(1).toInt();
+        *kind = row.kind;
     if (shield)
-        *shield = query.value(2).toString() == QLatin1String("true");
+        *shield = row.shield;
     return true;
 }
 
@@ -119,27 +116,13 @@ void GroupManager::storeGroup(GroupData *record, const QString &description, con
         record->setShieldFlag(shield);
         return;
     }
-    QSqlQuery query(UserDatabase::connection());
-    query.prepare(QStringLiteral("INSERT INTO vel_Group (Group_ID, Group_Name, Group_Desc, Owner_ID, "
-                                 "Owner_Name, Create_Date, Type, ShieldFlag) "
-                                 "VALUES (?, ?, ?, ?, ?, ?, ?, 'false')"));
-    query.addBindValue(record->id());
-    query.addBindValue(record->name());
-    query.addBindValue(description);
-    query.addBindValue(record->ownerId());
-    query.addBindValue(record->ownerName());
-    query.addBindValue(createDate);
-    query.addBindValue(QString::number(record->kind()));
-    query.exec();
+    GroupStore().addGroup(record->id(), record->name(), description, record->ownerId(), record->ownerName(),
+                          createDate, record->kind());
 }
 
 void GroupManager::saveShieldFlag(const QString &id, bool flag)
 {
-    QSqlQuery query(UserDatabase::connection());
-    query.prepare(QStringLiteral("UPDATE vel_Group SET ShieldFlag = ? WHERE Group_ID = ?"));
-    query.addBindValue(flag ? QStringLiteral("true") : QStringLiteral("false"));
-    query.addBindValue(id);
-    query.exec();
+    GroupStore().setShieldFlag(id, flag);
 }
 
 void GroupManager::saveGroupShieldFlagToSQL()
@@ -190,21 +173,14 @@ void GroupManager::parseLElement(const QDomElement &list)
 
     // Rows of groups the user is no longer in go, unless a record outlives
     // the list because another list (the conversations) still shows it.
+    GroupStore store;
     QStringList stale;
-    {
-        QSqlQuery query(QStringLiteral("SELECT Group_ID FROM vel_Group"), UserDatabase::connection());
-        while (query.next()) {
-            const QString id = query.value(0).toString();
-            if (!m_groups.contains(id) && !stale.contains(id))
-                stale.append(id);
-        }
+    for (const QString &id : store.groupIds()) {
+        if (!m_groups.contains(id) && !stale.contains(id))
+            stale.append(id);
     }
-    QSqlQuery remove(UserDatabase::connection());
-    remove.prepare(QStringLiteral("DELETE FROM vel_Group WHERE Group_ID = ?"));
-    for (const QString &id : qAsConst(stale)) {
-        remove.addBindValue(id);
-        remove.exec();
-    }
+    for (const QString &id : qAsConst(stale))
+        store.removeGroup(id);
 
     QString muted;
     for (auto it = m_groups.constBegin(); it != m_groups.constEnd(); ++it)
@@ -297,13 +273,9 @@ void GroupManager::deleteGroup(const QString &id)
                 m_model->removePerson(row, folder);
         }
     }
-    QSqlQuery query(UserDatabase::connection());
-    query.prepare(QStringLiteral("DELETE FROM vel_Group WHERE Group_ID = ?"));
-    query.addBindValue(id);
-    query.exec();
-    query.prepare(QStringLiteral("DELETE FROM vel_Msg_Group WHERE Group_ID = ?"));
-    query.addBindValue(id);
-    query.exec();
+    GroupStore store;
+    store.removeGroup(id);
+    store.removeGroupMessages(id);
 }
 
 void GroupManager::setGroupName(const QString &id, const QString &name)

@@ -179,7 +179,6 @@ void TestGroupHandlers::initTestCase()
     // while this test object lives.
     VelApplication::instance()->chatManager()->setDirectory(m_fixture->manager.get());
     QVERIFY(m_chat.openDatabase());
-    m_fixture->manager->groupManager()->openDataBase();
     recent()->readSettings();
     m_chat.setClock([this] { return m_now; });
     m_chat.setSoundPlayer([this](const QString &path) { m_sounds << path; });

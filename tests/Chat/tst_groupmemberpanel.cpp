@@ -102,7 +102,6 @@ void TestGroupMemberPanel::initTestCase()
     // while this test object lives.
     VelApplication::instance()->chatManager()->setDirectory(m_fixture->manager.get());
     QVERIFY(m_chat.openDatabase());
-    m_fixture->manager->groupManager()->openDataBase();
     const QList<QPair<QString, QString>> names{{"OWN", "Olga"}, {"A", "Alice"}, {"B", "Bob"}, {"ME", "Zed"},
                                                {"CPP", "C++ Team"}, {"CS", "C Sharp"}, {"LEE", "Lee (QA)"},
                                                {"ZS", "张三"}};

@@ -57,7 +57,6 @@ void TestMentionPopup::initTestCase()
     // while this test object lives.
     VelApplication::instance()->chatManager()->setDirectory(m_fixture->manager.get());
     QVERIFY(m_chat.openDatabase());
-    m_fixture->manager->groupManager()->openDataBase();
     const QList<QPair<QString, QString>> names{{"OWN", "Olga"}, {"A", "Anna Becker"},
                                                {"B", "Maximilian Oberhauser-Schmidt"}, {"ZS", "张三丰"}};
     for (const auto &name : names)

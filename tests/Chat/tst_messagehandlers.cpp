@@ -183,7 +183,6 @@ void TestMessageHandlers::initTestCase()
     VelApplication::instance()->setPanelDirectory(m_fixture->manager.get());
     QVERIFY(m_chat.openDatabase());
     GroupManager *groups = m_fixture->manager->groupManager();
-    groups->openDataBase();
     groups->populateGroupModel(QStringLiteral("<l><g s1=\"G1\" s2=\"Team\" s4=\"u9\" n3=\"0\"><s15/></g>"
                                               "<g s1=\"D1\" s2=\"Talk\" s4=\"u9\" n3=\"2\"><s15/></g></l>"));
     recent()->readSettings();

@@ -48,6 +48,8 @@ private slots:
     void withdrawal();
     void noticedRowGetsItsBody();
     void nullTextsAreFoundAgain();
+    void historyPages_data();
+    void historyPages();
 
 private:
     QTemporaryDir m_dir;
@@ -200,6 +202,67 @@ void TestMessageStore::nullTextsAreFoundAgain()
     QVERIFY(m_store.attachmentPath("M1").isEmpty());
     m_store.addFileLog("a.txt", 1, "M1", "/tmp/a.txt", true);
     QCOMPARE(m_store.attachmentPath("M1"), QStringLiteral("/tmp/a.txt"));
+}
+
+void TestMessageStore::historyPages_data()
+{
+    QTest::addColumn<bool>("group");
+    QTest::newRow("person") << false;
+    QTest::newRow("group") << true;
+}
+
+void TestMessageStore::historyPages()
+{
+    QFETCH(bool, group);
+    // Three rows share a send time across the page boundary; another
+    // conversation's row is never read.
+    const QList<QPair<QString, int>> rows{{"A", 0}, {"B", 60}, {"C", 60}, {"D", 60}, {"E", 120}};
+    for (const auto &row : rows) {
+        if (group)
+            m_store.addGroupLog("g1", "G", row.first, base.addSecs(row.second), row.first, "s", false,
+                                MessageState::Read, "u", "U", 0, 0, 0);
+        else
+            m_store.addLog("u1", row.first, base.addSecs(row.second), row.first, "s", false, MessageState::Read, 0,
+                           "", "", 0, "", 0);
+    }
+    if (group)
+        m_store.addGroupLog("g2", "G", "X", base, "X", "s", false, MessageState::Read, "u", "U", 0, 0, 0);
+    else
+        m_store.addLog("u2", "X", base, "X", "s", false, MessageState::Read, 0, "", "", 0, "", 0);
+    const QString chatId = group ? "g1" : "u1";
+
+    QStringList read;
+    MessageStore::HistoryWindow window;
+    window.limit = 2;
+    for (int page = 0; page < 5; ++page) {
+        const QList<QVariantList> found = m_store.history(group, chatId, "Msg_ID, Send_Time", 2, window);
+        if (found.isEmpty())
+            break;
+        QVERIFY(found.size() <= 2);
+        for (const QVariantList &row : found)
+            read.append(row.at(0).toString());
+        window.before = true;
+        window.beforeTime = found.last().at(1).toString();
+        window.beforeTie = found.last().at(2);
+    }
+    QCOMPARE(read.join(""), QStringLiteral("EDCBA"));
+
+    // Everything since a time, however many rows.
+    MessageStore::HistoryWindow since;
+    since.since = base.addSecs(60);
+    QCOMPARE(m_store.history(group, chatId, "Msg_ID", 1, since).size(), 4);
+
+    QString time;
+    QVariant tie;
+    QVERIFY(m_store.historyPosition(group, chatId, "C", &time, &tie));
+    window.beforeTime = time;
+    window.beforeTie = tie;
+    window.limit = 0;
+    read.clear();
+    for (const QVariantList &row : m_store.history(group, chatId, "Msg_ID", 1, window))
+        read.append(row.at(0).toString());
+    QCOMPARE(read.join(""), QStringLiteral("BA"));
+    QVERIFY(!m_store.historyPosition(group, "g2", "C", &time, &tie));
 }
 
 QTEST_GUILESS_MAIN(TestMessageStore)

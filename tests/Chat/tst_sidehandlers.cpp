@@ -137,7 +137,6 @@ void TestSideHandlers::initTestCase()
     // The bulk pages reach the application's engine.
     VelApplication::instance()->chatManager()->setLoginValues(&m_fixture->login);
     QVERIFY(m_chat.openDatabase());
-    m_fixture->manager->groupManager()->openDataBase();
     recent()->readSettings();
     m_chat.setClock([] { return base; });
     m_chat.setEmoticonDownloader([this](const QStringList &guids) { m_downloads = guids; });

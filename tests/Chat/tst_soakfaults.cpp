@@ -184,7 +184,6 @@ void TestSoakFaults::initTestCase()
     // while this test object lives.
     VelApplication::instance()->chatManager()->setDirectory(m_fixture->manager.get());
     QVERIFY(m_chat.openDatabase());
-    m_fixture->manager->groupManager()->openDataBase();
     recent()->readSettings();
     m_chat.setSoundPlayer([](const QString &) {});
     m_fixture->settings->m_recvMsgTipShow = false;
@@ -421,7 +420,6 @@ void TestSoakFaults::unreadWithoutRowIsListedAtStart()
     m_fixture->manager->commitWrites();
 
     m_fixture->restart();
-    m_fixture->manager->groupManager()->openDataBase();
     recent()->readSettings();
     const struct
     {

@@ -7,6 +7,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QSettings>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QtTest>
 

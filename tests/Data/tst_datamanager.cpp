@@ -189,22 +189,22 @@ void TestDataManager::keptStatementsFollowTheConnection()
 {
     DirectoryFixture fixture;
     const QString insert = QStringLiteral("INSERT INTO vel_User (User_ID, Name) VALUES (?, ?)");
-    QSqlQuery *kept = fixture.manager->preparedQuery(insert);
+    QSqlQuery *kept = fixture.manager->userDatabase()->preparedQuery(insert);
     QVERIFY(kept);
-    QCOMPARE(fixture.manager->preparedQuery(insert), kept);
+    QCOMPARE(fixture.manager->userDatabase()->preparedQuery(insert), kept);
     kept->bindValue(0, QStringLiteral("old"));
     kept->bindValue(1, QStringLiteral("Before"));
     QVERIFY(kept->exec());
     fixture.manager->signPersonName(QStringLiteral("s1"), QStringLiteral("Stranger"), QString());
 
     fixture.manager->closeDatabase();
-    QVERIFY(!fixture.manager->preparedQuery(insert));
+    QVERIFY(!fixture.manager->userDatabase()->preparedQuery(insert));
     QTemporaryDir moved;
     fixture.settings->setDataStorgePath(moved.path());
     fixture.manager->openDatabase();
     QVERIFY(fixture.manager->isDatabaseOpen());
 
-    QSqlQuery *fresh = fixture.manager->preparedQuery(insert);
+    QSqlQuery *fresh = fixture.manager->userDatabase()->preparedQuery(insert);
     QVERIFY(fresh);
     fresh->bindValue(0, QStringLiteral("new"));
     fresh->bindValue(1, QStringLiteral("After"));
@@ -216,7 +216,7 @@ void TestDataManager::keptStatementsFollowTheConnection()
     QCOMPARE(DirectoryFixture::column(QStringLiteral("s1"), QStringLiteral("Name")).toString(), QStringLiteral("Stranger again"));
     QCOMPARE(DirectoryFixture::column(QStringLiteral("s2"), QStringLiteral("Name")).toString(), QStringLiteral("Other"));
     QVERIFY(!DirectoryFixture::column(QStringLiteral("old"), QStringLiteral("Name")).isValid());
-    QVERIFY(!fixture.manager->preparedQuery(QStringLiteral("SELECT nothing FROM no_such_table")));
+    QVERIFY(!fixture.manager->userDatabase()->preparedQuery(QStringLiteral("SELECT nothing FROM no_such_table")));
 }
 
 // A user in no loaded department gets a record at once and one profile

@@ -17,6 +17,7 @@
 
 #include <QDomDocument>
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QtTest>
 
 #include <ctime>

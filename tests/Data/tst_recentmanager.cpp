@@ -46,7 +46,6 @@ struct Run
         manager->setAppSettings(settings.get());
         manager->setLoginValues(login);
         manager->openDatabase();
-        manager->groupManager()->openDataBase();
         chat.setDirectory(manager.get());
         chat.setLoginValues(login);
         chat.openDatabase();

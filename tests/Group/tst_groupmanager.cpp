@@ -96,7 +96,6 @@ private:
 void TestGroupManager::init()
 {
     m_fixture.reset(new DirectoryFixture);
-    groups()->openDataBase();
 }
 
 void TestGroupManager::cleanup()

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QStandardItemModel>
 #include <QTranslator>
 #include <QtTest>

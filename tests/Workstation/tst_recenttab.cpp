@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QStackedWidget>
 #include <QtTest>
 
@@ -164,7 +165,6 @@ void TestRecentTab::init()
     m_chat->setDirectory(m_fixture->manager.get());
     m_chat->setHost(VelApplication::instance()->chatManager()->host());
     QVERIFY(m_chat->openDatabase());
-    m_fixture->manager->groupManager()->openDataBase();
     m_fixture->manager->groupManager()->populateGroupModel(groupList());
     recent()->readSettings();
     m_now = at(0);

@@ -3,14 +3,13 @@
 #include "Chat/Expression/customexpressiontablewidget.h"
 #include "Chat/Expression/expressiondelegate.h"
 #include "Data/picturedecoder.h"
-#include "Data/userdatabase.h"
+#include "Data/userfacestore.h"
 
 #include <QDir>
 #include <QIcon>
 #include <QImageReader>
 #include <QPixmap>
 #include <QRegularExpression>
-#include <QSqlQuery>
 #include <QVBoxLayout>
 #include <QVariant>
 
@@ -40,11 +39,8 @@ QString CustomExpressionWidget::faceFilePath(const QString &folder, const QStrin
 
 void CustomExpressionWidget::initFaceTable()
 {
-    QSqlQuery query(UserDatabase::connection());
-    if (!query.exec(QStringLiteral("select * from vel_User_Face order by Add_Time")))
-        return;
-    while (query.next())
-        addExpression(query.value(2).toString(), query.value(0).toString(), query.value(1).toString());
+    for (const UserFaceStore::Face &face : UserFaceStore().faces())
+        addExpression(face.filePath, face.guid, face.faceId);
 }
 
 void CustomExpressionWidget::addExpression(const QString &picturePath, const QString &faceGuid,

@@ -3,14 +3,13 @@
 #include "Chat/Expression/customexpressionwidget.h"
 #include "Network/commonsocket.h"
 #include "Network/imagesocketthreadforupload.h"
-#include "Data/userdatabase.h"
+#include "Data/userfacestore.h"
 
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMovie>
-#include <QSqlQuery>
 #include <QVariant>
 
 namespace {
@@ -50,11 +49,8 @@ bool CustomFaceAdder::isPicGif(const QString &path)
 bool CustomFaceAdder::isFaceAlreadyEsixt(const QString &path)
 {
     const QByteArray digest = fileDigest(path);
-    QSqlQuery query(UserDatabase::connection());
-    if (!query.exec(QStringLiteral("select * from vel_User_Face order by Add_Time")))
-        return false;
-    while (query.next()) {
-        if (fileDigest(query.value(2).toString()) == digest)
+    for (const UserFaceStore::Face &face : UserFaceStore().faces()) {
+        if (fileDigest(face.filePath) == digest)
             return true;
     }
     return false;
@@ -135,12 +131,7 @@ void CustomFaceAdder::onUploaded()
                 m_copy = path;
         }
     }
-    QSqlQuery insert(UserDatabase::connection());
-    insert.prepare(QStringLiteral(
-        "INSERT INTO vel_User_Face (Face_Guid, Face_Id, File_Path, Add_Time) VALUES (?, '', ?, '')"));
-    insert.addBindValue(faceGuid);
-    insert.addBindValue(path);
-    if (!insert.exec()) {
+    if (!UserFaceStore().add(faceGuid, path)) {
         finish(false);
         return;
     }

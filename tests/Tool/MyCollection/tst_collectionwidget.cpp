@@ -31,6 +31,7 @@
 #include <QListView>
 #include <QPainter>
 #include <QPointer>
+#include <QSqlQuery>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QTranslator>

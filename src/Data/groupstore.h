@@ -1,0 +1,38 @@
+#ifndef GROUPSTORE_H
+#define GROUPSTORE_H
+
+#include <QString>
+#include <QStringList>
+
+class UserDatabase;
+
+// The groups the user is in as the group list keeps them (vel_Group).
+class GroupStore
+{
+public:
+    struct Group
+    {
+        QString name;
+        int kind = 0;
+        bool shield = false;
+    };
+
+    // Null runs on the user's connection.
+    explicit GroupStore(UserDatabase *database = nullptr);
+
+    // False when no row has that id.
+    bool group(const QString &id, Group *row) const;
+    // A new row, not muted.
+    void addGroup(const QString &id, const QString &name, const QString &description, const QString &ownerId,
+                  const QString &ownerName, const QString &createDate, int kind);
+    void setShieldFlag(const QString &id, bool flag);
+    QStringList groupIds() const;
+    void removeGroup(const QString &id);
+    // The group's messages (vel_Msg_Group) go with it.
+    void removeGroupMessages(const QString &id);
+
+private:
+    UserDatabase *m_database;
+};
+
+#endif // GROUPSTORE_H

@@ -1,5 +1,7 @@
 // Round trip of 1 KiB command packets against the bare cipher work on the
-// same bytes. Pass --small for a quick run (the test suite does).
+// same bytes. The cases run interleaved in random order several times and
+// the medians count, so a busy machine slows both sides alike. Pass --small
+// for a quick run (the test suite does).
 #include "benchoutput.h"
 
 #include "Network/ciphercontext.h"
@@ -90,8 +92,16 @@ int main(int argc, char **argv)
             args.push_back(argv[i]);
     }
     static char minTime[] = "--benchmark_min_time=0.01";
-    if (small)
+    static char repetitions[] = "--benchmark_repetitions=9";
+    static char interleaved[] = "--benchmark_enable_random_interleaving=true";
+    static char mediansOnly[] = "--benchmark_report_aggregates_only=true";
+    if (small) {
         args.push_back(minTime);
+    } else {
+        args.push_back(repetitions);
+        args.push_back(interleaved);
+        args.push_back(mediansOnly);
+    }
     int count = int(args.size());
     benchmark::Initialize(&count, args.data());
 
@@ -105,6 +115,7 @@ int main(int argc, char **argv)
 
     const double aes = reporter.nanoseconds("evp_aes256_ecb_1k");
     const double sm4 = reporter.nanoseconds("evp_sm4_ecb_1k");
+    // The goal: a packet costs at most twice the bare cipher work.
     if (aes > 0)
         std::printf("packet_vs_evp_aes: %.2f ratio\n", reporter.nanoseconds("packet_roundtrip_aes_1k") / aes);
     if (sm4 > 0)

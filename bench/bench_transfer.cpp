@@ -1,13 +1,16 @@
 // File transfer through the test server's file endpoint on loopback, against
 // a bare socket copy of the same bytes between the same disk files in the
-// same run. Prints throughput, the ratio to the bare copy against the goal
-// of half of it, and how far the process's peak resident memory grew (a
-// transfer must stream, not buffer). An upload digests the file before it
-// offers it and the server checks the digest as the data comes, so the time
-// of two MD5 passes, measured in the same run, bounds what an upload can
-// reach; that bound is printed too.
+// same run. The cases run in rounds, each transfer beside its bare copy in
+// alternating order, and the medians count, so a busy machine slows both
+// sides alike. Prints throughput, the ratios, and how far the client
+// process's peak resident memory grew during each transfer (a transfer must
+// stream, not buffer; the servers run in a process of their own). An upload digests the file before it offers it and the
+// server digests it again as the data comes, so two MD5 passes and the bare
+// copy, measured in the same run, bound what an upload can reach; that
+// bound is printed beside it.
 //
-// Usage: bench_transfer [--small | --mib N] (default 200; --small 4).
+// Usage: bench_transfer [--small | --mib N] [--rounds N] (default 200 MiB
+// in 5 rounds; --small 4 MiB in 1).
 #include "Network/filesocketforchat.h"
 #include "fileserver.h"
 
@@ -15,22 +18,25 @@
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QSocketNotifier>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <memory>
+#include <vector>
+
+#include <unistd.h>
 
 namespace {
 
 const QString Site = QStringLiteral("S10001");
 constexpr int CopyBlock = 64 * 1024;
-constexpr double GoalPercent = 50.0;
 int failures = 0;
 
 void report(const char *name, double value, const char *unit)
@@ -43,6 +49,21 @@ void fail(const QString &why)
 {
     std::fprintf(stderr, "bench_transfer: %s\n", qPrintable(why));
     ++failures;
+}
+
+// The peak resident size starts again from the present one.
+void resetPeak()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? 0 : (n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2);
 }
 
 // Kilobytes of a line of /proc/self/status.
@@ -118,59 +139,76 @@ private:
     QString m_source;
 };
 
-// The servers on a thread of their own, as servers run apart from clients.
-class ServerThread
+// The servers in a process of their own (this program with --serve), as
+// servers run apart from clients: what they buffer does not count in the
+// client's memory. They take commands on standard input, one a line, and
+// answer with a port: "bare" for the bare copy's end, "files" for a file
+// endpoint with an empty store.
+int serve(const QString &bareStore, const QString &bareSource)
+{
+    BareServer bare(bareStore, bareSource);
+    std::unique_ptr<FileServer> files;
+    if (!bare.listen())
+        return 1;
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, &input, [&] {
+        char line[64];
+        const ssize_t got = ::read(STDIN_FILENO, line, sizeof(line) - 1);
+        if (got <= 0) {
+            QCoreApplication::quit();
+            return;
+        }
+        line[got] = 0;
+        quint16 port = 0;
+        if (std::strncmp(line, "bare", 4) == 0) {
+            port = bare.port();
+        } else {
+            QString error;
+            files = std::make_unique<FileServer>(Site);
+            if (files->listen(0, &error))
+                port = files->port();
+        }
+        std::printf("%u\n", unsigned(port));
+        std::fflush(stdout);
+    });
+    return QCoreApplication::exec();
+}
+
+class ServerProcess
 {
 public:
-    ~ServerThread()
+    ~ServerProcess()
     {
-        run([this] {
-            m_files.reset();
-            m_bare.reset();
-        });
-        m_thread.quit();
-        m_thread.wait();
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(10000))
+            m_process.kill();
     }
 
     bool start(const QString &bareStore, const QString &bareSource)
     {
-        m_thread.start();
-        m_context.moveToThread(&m_thread);
-        bool ok = false;
-        run([&] {
-            QString error;
-            m_files = std::make_unique<FileServer>(Site);
-            m_bare = std::make_unique<BareServer>(bareStore, bareSource);
-            ok = m_files->listen(0, &error) && m_bare->listen();
-        });
-        return ok;
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("--serve"), bareStore, bareSource});
+        return m_process.waitForStarted(10000);
     }
 
-    void run(const std::function<void()> &task)
+    // 0 when the servers do not answer.
+    quint16 ask(const char *command)
     {
-        QMetaObject::invokeMethod(&m_context, task, Qt::BlockingQueuedConnection);
+        m_process.write(command);
+        m_process.waitForBytesWritten(10000);
+        while (!m_process.canReadLine()) {
+            if (!m_process.waitForReadyRead(30000))
+                return 0;
+        }
+        return quint16(m_process.readLine().trimmed().toUInt());
     }
 
-    // A file endpoint with an empty store, on a new port.
-    quint16 renewFiles()
-    {
-        quint16 port = 0;
-        run([&] {
-            QString error;
-            m_files = std::make_unique<FileServer>(Site);
-            if (m_files->listen(0, &error))
-                port = m_files->port();
-        });
-        return port;
-    }
-
-    BareServer &bare() { return *m_bare; }
+    quint16 barePort() { return ask("bare\n"); }
+    quint16 renewFiles() { return ask("files\n"); }
 
 private:
-    QThread m_thread;
-    QObject m_context;
-    std::unique_ptr<FileServer> m_files;
-    std::unique_ptr<BareServer> m_bare;
+    QProcess m_process;
 };
 
 bool connectTo(QTcpSocket &socket, quint16 port)
@@ -255,19 +293,76 @@ bool sameFiles(const QString &a, const QString &b)
     return true;
 }
 
+// Seconds of one transfer through the client's transfer thread, or -1; the
+// upload leaves the id the server keeps the file under. Growth is how far
+// the peak resident size rose above where it stood before.
+double clientUpload(quint16 port, const QString &source, QString *fileId, double *growth)
+{
+    resetPeak();
+    const double before = statusMiB("VmRSS:");
+    FileSocketForChat up(QStringLiteral("B"), QStringLiteral("127.0.0.1"), port);
+    up.siteId = Site;
+    QElapsedTimer clock;
+    clock.start();
+    up.upload(source, QStringLiteral("source.bin"), QStringLiteral("BENCH-UPLOAD"), false);
+    up.wait();
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    *growth = qMax(0.0, statusMiB("VmHWM:") - before);
+    if (up.transferState != FileSocketForChat::Done) {
+        fail(QStringLiteral("upload failed: %1").arg(up.errorText));
+        return -1;
+    }
+    *fileId = up.fguid;
+    return seconds;
+}
+
+double clientDownload(quint16 port, const QString &fileId, const QString &source,
+                      const QString &target, double *growth)
+{
+    // The last copy goes just before, as the bare copy truncates its file
+    // just before: both write into memory the system has just freed.
+    QFile::remove(target);
+    resetPeak();
+    const double before = statusMiB("VmRSS:");
+    FileSocketForChat down(QStringLiteral("B"), QStringLiteral("127.0.0.1"), port);
+    down.siteId = Site;
+    QElapsedTimer clock;
+    clock.start();
+    down.download(fileId, QStringLiteral("source.bin"), target, false, false);
+    down.wait();
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    *growth = qMax(0.0, statusMiB("VmHWM:") - before);
+    if (down.transferState != FileSocketForChat::Done) {
+        fail(QStringLiteral("download failed: %1").arg(down.errorText));
+        return -1;
+    }
+    if (!sameFiles(source, target)) {
+        fail(QStringLiteral("downloaded file differs"));
+        return -1;
+    }
+    return seconds;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     qint64 mib = 200;
+    int rounds = 5;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--small") == 0)
+        if (std::strcmp(argv[i], "--small") == 0) {
             mib = 4;
-        else if (std::strcmp(argv[i], "--mib") == 0 && i + 1 < argc)
+            rounds = 1;
+        } else if (std::strcmp(argv[i], "--mib") == 0 && i + 1 < argc) {
             mib = std::atoll(argv[++i]);
+        } else if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) {
+            rounds = qMax(1, std::atoi(argv[++i]));
+        }
     }
     qputenv("QT_LOGGING_RULES", "*.debug=false;vel.testserver.info=false");
     QCoreApplication app(argc, argv);
+    if (argc == 4 && std::strcmp(argv[1], "--serve") == 0)
+        return serve(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     QTemporaryDir dir;
     const QString source = dir.filePath(QStringLiteral("source.bin"));
     const qint64 size = mib * 1024 * 1024;
@@ -283,76 +378,79 @@ int main(int argc, char *argv[])
         }
     }
 
-    ServerThread servers;
-    if (!servers.start(dir.filePath(QStringLiteral("bare-store.bin")), source)) {
+    ServerProcess servers;
+    const quint16 barePort =
+        servers.start(dir.filePath(QStringLiteral("bare-store.bin")), source) ? servers.barePort() : 0;
+    if (barePort == 0) {
         fail(QStringLiteral("servers do not start"));
         return 1;
     }
-    quint16 barePort = 0;
-    servers.run([&] { barePort = servers.bare().port(); });
-    const double before = statusMiB("VmRSS:");
+    const QString bareTarget = dir.filePath(QStringLiteral("bare-down.bin"));
+    const QString target = dir.filePath(QStringLiteral("downloaded.bin"));
 
-    // Twice, each time into an empty store, and the better time counts: the
-    // first writes of a run go to memory the system has not used yet, which
-    // is far slower than what follows on some machines, and loopback speed
-    // varies with what else runs. The bare copies get two rounds as well.
-    double upSeconds = 1e9;
-    double downSeconds = 1e9;
-    for (int round = 0; round < 2 && !failures; ++round) {
+    // The first writes of a run go to memory the system has not used yet,
+    // which is far slower than what follows on some machines: untimed bare
+    // copies each way, also into the client's target, take that cost for
+    // neither side.
+    if (bareUpload(barePort, source) < 0 || bareDownload(barePort, bareTarget, size) < 0
+        || bareDownload(barePort, target, size) < 0) {
+        fail(QStringLiteral("bare copy failed"));
+        return 1;
+    }
+
+    std::vector<double> up, down, bareUp, bareDown, digest, downShare;
+    double upGrowth = 0;
+    double downGrowth = 0;
+    for (int round = 0; round < rounds && !failures; ++round) {
+        // Each upload goes into an empty store; which side goes first alternates.
         const quint16 filePort = servers.renewFiles();
-        FileSocketForChat up(QStringLiteral("B"), QStringLiteral("127.0.0.1"), filePort);
-        up.siteId = Site;
-        QElapsedTimer clock;
-        clock.start();
-        up.upload(source, QStringLiteral("source.bin"), QStringLiteral("BENCH-UPLOAD"), false);
-        up.wait();
-        upSeconds = qMin(upSeconds, clock.nsecsElapsed() / 1e9);
-        if (up.transferState != FileSocketForChat::Done)
-            fail(QStringLiteral("upload failed: %1").arg(up.errorText));
-
-        const QString target = dir.filePath(QStringLiteral("downloaded.bin"));
-        FileSocketForChat down(QStringLiteral("B"), QStringLiteral("127.0.0.1"), filePort);
-        down.siteId = Site;
-        clock.restart();
-        down.download(up.fguid, QStringLiteral("source.bin"), target, false, false);
-        down.wait();
-        downSeconds = qMin(downSeconds, clock.nsecsElapsed() / 1e9);
-        if (down.transferState != FileSocketForChat::Done)
-            fail(QStringLiteral("download failed: %1").arg(down.errorText));
-        else if (!sameFiles(source, target))
-            fail(QStringLiteral("downloaded file differs"));
-        QFile::remove(target);
-    }
-    const double peak = statusMiB("VmHWM:");
-
-    // The bare copies after the transfers, so that their buffers do not
-    // count in the peak.
-    double bareUp = 1e9;
-    double bareDown = 1e9;
-    double digest = 1e9;
-    for (int round = 0; round < 2; ++round) {
-        digest = qMin(digest, digestSeconds(source));
-        const double upTime = bareUpload(barePort, source);
-        const double downTime = bareDownload(barePort, dir.filePath(QStringLiteral("bare-down.bin")), size);
-        if (upTime < 0 || downTime < 0) {
-            fail(QStringLiteral("bare copy failed"));
-            return 1;
+        if (filePort == 0) {
+            fail(QStringLiteral("file endpoint does not start"));
+            break;
         }
-        bareUp = qMin(bareUp, upTime);
-        bareDown = qMin(bareDown, downTime);
+        const bool bareFirst = round % 2 == 0;
+        double bareUpTime = bareFirst ? bareUpload(barePort, source) : 0;
+        QString fileId;
+        double growth = 0;
+        const double upTime = clientUpload(filePort, source, &fileId, &growth);
+        upGrowth = qMax(upGrowth, growth);
+        if (!bareFirst)
+            bareUpTime = bareUpload(barePort, source);
+        const double digestTime = digestSeconds(source);
+
+        double bareDownTime = bareFirst ? bareDownload(barePort, bareTarget, size) : 0;
+        const double downTime = upTime < 0 ? -1 : clientDownload(filePort, fileId, source, target, &growth);
+        downGrowth = qMax(downGrowth, growth);
+        if (!bareFirst)
+            bareDownTime = bareDownload(barePort, bareTarget, size);
+        if (upTime < 0 || downTime < 0)
+            break;
+        if (bareUpTime < 0 || bareDownTime < 0 || digestTime < 0) {
+            fail(QStringLiteral("bare copy failed"));
+            break;
+        }
+        up.push_back(upTime);
+        down.push_back(downTime);
+        bareUp.push_back(bareUpTime);
+        bareDown.push_back(bareDownTime);
+        digest.push_back(digestTime);
+        downShare.push_back(100.0 * bareDownTime / downTime);
     }
+    if (failures)
+        return 1;
 
     const double mibs = double(size) / (1024 * 1024);
-    report("transfer_upload_bare", mibs / bareUp, "MiB/s");
-    report("transfer_upload", mibs / upSeconds, "MiB/s");
-    report("transfer_upload_share_of_bare", 100.0 * bareUp / upSeconds, "%");
-    report("transfer_upload_share_of_goal", 100.0 * (100.0 * bareUp / upSeconds) / GoalPercent, "%");
-    report("transfer_digest", mibs / digest, "MiB/s");
-    report("transfer_upload_bound_share_of_bare", 100.0 * bareUp / (2 * digest), "%");
-    report("transfer_download_bare", mibs / bareDown, "MiB/s");
-    report("transfer_download", mibs / downSeconds, "MiB/s");
-    report("transfer_download_share_of_bare", 100.0 * bareDown / downSeconds, "%");
-    report("transfer_download_share_of_goal", 100.0 * (100.0 * bareDown / downSeconds) / GoalPercent, "%");
-    report("transfer_peak_memory_growth", qMax(0.0, peak - before), "MiB");
-    return failures ? 1 : 0;
+    const double boundTime = 2 * median(digest) + median(bareUp);
+    report("transfer_upload_bare", mibs / median(bareUp), "MiB/s");
+    report("transfer_digest", mibs / median(digest), "MiB/s");
+    report("transfer_upload_bound", mibs / boundTime, "MiB/s");
+    report("transfer_upload", mibs / median(up), "MiB/s");
+    report("transfer_upload_share_of_bound", 100.0 * boundTime / median(up), "%");
+    report("transfer_upload_peak_memory_growth", upGrowth, "MiB");
+    report("transfer_download_bare", mibs / median(bareDown), "MiB/s");
+    report("transfer_download", mibs / median(down), "MiB/s");
+    report("transfer_download_share_of_bare", median(downShare), "%");
+    report("transfer_download_worst_share_of_bare", *std::min_element(downShare.begin(), downShare.end()), "%");
+    report("transfer_download_peak_memory_growth", downGrowth, "MiB");
+    return 0;
 }

@@ -8,7 +8,8 @@
 #include <string>
 
 // Prints one line per case, "name: value unit", and keeps the per-iteration
-// times so a benchmark can relate two cases.
+// times so a benchmark can relate two cases. With repetitions only the
+// median counts, under the case's own name.
 class LineReporter : public benchmark::BenchmarkReporter
 {
 public:
@@ -17,8 +18,10 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs) {
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median")
+                continue;
             const double ns = run.GetAdjustedRealTime();
-            const std::string name = run.benchmark_name();
+            const std::string name = run.run_name.str();
             m_nanoseconds[name] = ns;
             std::printf("%s: %.1f ns\n", name.c_str(), ns);
         }

@@ -20,21 +20,26 @@ constexpr std::size_t Sm4KeySize = 16;
 // ECB over a whole buffer in one cipher context, written straight into the
 // result: this runs for every command packet. Enciphering fills a partial
 // block up with zero bytes; deciphering drops it.
-QByteArray ecb(Evp::CipherId id, std::size_t keySize, bool encrypt, const QByteArray &in,
-               const QByteArray &key)
+bool ecbTo(Evp::CipherId id, std::size_t keySize, bool encrypt, const QByteArray &in,
+           const QByteArray &key, std::size_t inLength, char *out)
 {
     unsigned char fitted[AesKeySize] = {};
     std::memcpy(fitted, key.constData(), std::min(std::size_t(key.size()), keySize));
+    return Evp::run(Evp::cipher(id), encrypt, fitted, nullptr,
+                    reinterpret_cast<const unsigned char *>(in.constData()), inLength,
+                    reinterpret_cast<unsigned char *>(out));
+}
 
+QByteArray ecb(Evp::CipherId id, std::size_t keySize, bool encrypt, const QByteArray &in,
+               const QByteArray &key)
+{
     const std::size_t inLength = std::size_t(in.size());
     const std::size_t outLength = encrypt ? Evp::paddedLength(inLength)
                                           : Evp::wholeBlocks(inLength);
     if (outLength == 0)
         return QByteArray();
     QByteArray out(int(outLength), Qt::Uninitialized);
-    if (!Evp::run(Evp::cipher(id), encrypt, fitted, nullptr,
-                  reinterpret_cast<const unsigned char *>(in.constData()),
-                  encrypt ? inLength : outLength, reinterpret_cast<unsigned char *>(out.data())))
+    if (!ecbTo(id, keySize, encrypt, in, key, encrypt ? inLength : outLength, out.data()))
         return QByteArray();
     return out;
 }
@@ -105,6 +110,25 @@ QByteArray CDataEncrypt::encrypt(const QByteArray &in, const QByteArray &key, in
     default:
         return in;
     }
+}
+
+bool CDataEncrypt::encryptTo(const QByteArray &in, const QByteArray &key, int type, char *out)
+{
+    if (in.isEmpty())
+        return true;
+    switch (type) {
+    case Aes256:
+        return ecbTo(Evp::CipherId::Aes256Ecb, AesKeySize, true, in, key, std::size_t(in.size()), out);
+    case Sm4:
+        return ecbTo(Evp::CipherId::Sm4Ecb, Sm4KeySize, true, in, key, std::size_t(in.size()), out);
+    default:
+        return false;
+    }
+}
+
+int CDataEncrypt::cipherSize(int length)
+{
+    return int(Evp::paddedLength(std::size_t(length)));
 }
 
 QByteArray CDataEncrypt::decrypt(const QByteArray &in, const QByteArray &key, int type)

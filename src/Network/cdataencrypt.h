@@ -18,6 +18,10 @@ public:
     // Byte-array forms for callers that hold Qt data; same rules as above
     // (type 3 returns the digest, the input cannot change).
     static QByteArray encrypt(const QByteArray &in, const QByteArray &key, int type);
+    // Types 1 and 2 only: enciphers into out, which holds cipherSize(in.size())
+    // bytes, and says whether that went well.
+    static bool encryptTo(const QByteArray &in, const QByteArray &key, int type, char *out);
+    static int cipherSize(int length);
     static QByteArray decrypt(const QByteArray &in, const QByteArray &key, int type);
     static QByteArray sha256Hex(const QByteArray &text);
 };

@@ -1,5 +1,6 @@
 #include "cryptoevp.h"
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 
 #include <algorithm>
@@ -44,6 +45,77 @@ std::array<const T *, N> fetchAll(Fetch fetch)
     return table;
 }
 
+// The last context of each direction on this thread, for ciphers without a
+// chain: a command packet is a kilobyte, and a new context with its key
+// schedule costs about as much as enciphering it. Reused only for the same
+// cipher and key, which a session keeps for every packet.
+class ReusedContext
+{
+public:
+    ~ReusedContext() { OPENSSL_cleanse(m_key, sizeof(m_key)); }
+
+    EVP_CIPHER_CTX *take(const EVP_CIPHER *cipher, bool encrypt, const unsigned char *key)
+    {
+        const int keyLength = EVP_CIPHER_get_key_length(cipher);
+        if (keyLength <= 0 || std::size_t(keyLength) > sizeof(m_key))
+            return nullptr;
+        if (!m_ctx)
+            m_ctx.reset(EVP_CIPHER_CTX_new());
+        if (!m_ctx)
+            return nullptr;
+        if (m_cipher == cipher && std::memcmp(m_key, key, std::size_t(keyLength)) == 0)
+            return m_ctx.get();
+        m_cipher = nullptr;
+        if (EVP_CipherInit_ex(m_ctx.get(), cipher, nullptr, key, nullptr, encrypt ? 1 : 0) != 1)
+            return nullptr;
+        EVP_CIPHER_CTX_set_padding(m_ctx.get(), 0);
+        std::memcpy(m_key, key, std::size_t(keyLength));
+        m_cipher = cipher;
+        return m_ctx.get();
+    }
+
+    // After a failure the state of the context is unknown.
+    void forget() { m_cipher = nullptr; }
+
+private:
+    std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree> m_ctx;
+    const EVP_CIPHER *m_cipher = nullptr;
+    unsigned char m_key[EVP_MAX_KEY_LENGTH] = {};
+};
+
+ReusedContext &reusedContext(bool encrypt)
+{
+    thread_local ReusedContext contexts[2];
+    return contexts[encrypt ? 1 : 0];
+}
+
+// Whole blocks through a context, then a final partial block filled up with
+// zero bytes when enciphering.
+bool update(EVP_CIPHER_CTX *ctx, bool encrypt, const unsigned char *in, std::size_t length,
+            unsigned char *out)
+{
+    // EVP counts in int; feed larger buffers in pieces of whole blocks.
+    constexpr std::size_t maxChunk = wholeBlocks(std::numeric_limits<int>::max());
+    const std::size_t whole = wholeBlocks(length);
+    std::size_t done = 0;
+    int written = 0;
+    while (done < whole) {
+        const std::size_t chunk = std::min(whole - done, maxChunk);
+        if (EVP_CipherUpdate(ctx, out + done, &written, in + done, static_cast<int>(chunk)) != 1)
+            return false;
+        done += chunk;
+    }
+    if (done < length) {
+        if (!encrypt)
+            return false;
+        unsigned char last[BlockSize] = {};
+        std::memcpy(last, in + done, length - done);
+        if (EVP_CipherUpdate(ctx, out + done, &written, last, int(BlockSize)) != 1)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 const EVP_CIPHER *cipher(CipherId id)
@@ -82,30 +154,24 @@ bool run(const EVP_CIPHER *cipher, bool encrypt, const unsigned char *key, unsig
     if (length == 0)
         return true;
 
+    if (!iv && EVP_CIPHER_get_iv_length(cipher) == 0) {
+        // Without padding or a chain nothing stays in the context between
+        // calls, so it needs neither a final step nor a new init.
+        ReusedContext &reused = reusedContext(encrypt);
+        EVP_CIPHER_CTX *ctx = reused.take(cipher, encrypt, key);
+        if (ctx && update(ctx, encrypt, in, length, out))
+            return true;
+        reused.forget();
+        return false;
+    }
+
     std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree> ctx(EVP_CIPHER_CTX_new());
     if (!ctx || EVP_CipherInit_ex(ctx.get(), cipher, nullptr, key, iv, encrypt ? 1 : 0) != 1)
         return false;
     EVP_CIPHER_CTX_set_padding(ctx.get(), 0);
-
-    // EVP counts in int; feed larger buffers in pieces of whole blocks.
-    constexpr std::size_t maxChunk = wholeBlocks(std::numeric_limits<int>::max());
-    const std::size_t whole = wholeBlocks(length);
-    std::size_t done = 0;
+    if (!update(ctx.get(), encrypt, in, length, out))
+        return false;
     int written = 0;
-    while (done < whole) {
-        const std::size_t chunk = std::min(whole - done, maxChunk);
-        if (EVP_CipherUpdate(ctx.get(), out + done, &written, in + done, static_cast<int>(chunk)) != 1)
-            return false;
-        done += chunk;
-    }
-    if (done < length) {
-        if (!encrypt)
-            return false;
-        unsigned char last[BlockSize] = {};
-        std::memcpy(last, in + done, length - done);
-        if (EVP_CipherUpdate(ctx.get(), out + done, &written, last, int(BlockSize)) != 1)
-            return false;
-    }
     unsigned char rest[BlockSize];
     if (EVP_CipherFinal_ex(ctx.get(), rest, &written) != 1)
         return false;

@@ -218,12 +218,14 @@ QByteArray Packet::toByteArray()
     if (m_parameters.endsWith(QLatin1Char(' ')))
         m_parameters.chop(1);
 
-    QByteArray text = m_parameters.toUtf8();
-    int size = text.size() + 2 + m_content.size();
+    // Room for everything first: growing the text would copy it.
+    const QByteArray parameters = m_parameters.toUtf8();
+    int size = parameters.size() + 2 + m_content.size();
     for (auto it = m_properties.cbegin(); it != m_properties.cend(); ++it)
         size += it.key().size() * 3 + 2 + it.value().size();
+    QByteArray text;
     text.reserve(size);
-
+    text.append(parameters);
     text.append('\n');
     for (auto it = m_properties.cbegin(); it != m_properties.cend(); ++it) {
         text.append(it.key().toUtf8());
@@ -279,14 +281,18 @@ QByteArray Packet::encode(const QByteArray &token)
         m_cipherType = 0;
     else if (m_cipherType != CDataEncrypt::Aes256 && m_cipherType != CDataEncrypt::Sm4)
         m_cipherType = 0; // an unknown type would go out as something the peer can't read
-    if (m_cipherType != 0)
-        text = CDataEncrypt::encrypt(text, packetKey(m_flag1, m_flag2, token), m_cipherType);
-
-    QByteArray wire(HeaderSize + text.size(), Qt::Uninitialized);
+    // Enciphered straight behind the header: no second copy of the text.
+    const int textSize = m_cipherType != 0 ? CDataEncrypt::cipherSize(text.size()) : text.size();
+    QByteArray wire(HeaderSize + textSize, Qt::Uninitialized);
+    if (m_cipherType == 0) {
+        memcpy(wire.data() + HeaderSize, text.constData(), size_t(text.size()));
+    } else if (!CDataEncrypt::encryptTo(text, packetKey(m_flag1, m_flag2, token), m_cipherType,
+                                        wire.data() + HeaderSize)) {
+        wire.truncate(HeaderSize); // as a failed cipher always left it: no text
+    }
     m_length = quint32(wire.size());
     writeHeader(wire.data(), m_length, m_requestId, m_flag1, m_flag2, m_command, m_errorFlag,
                 m_cipherType, m_reserved1, m_reserved2);
-    memcpy(wire.data() + HeaderSize, text.constData(), size_t(text.size()));
     return wire;
 }
 

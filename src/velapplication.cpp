@@ -60,7 +60,7 @@ VelApplication::VelApplication(int &argc, char **argv)
 {
     AppSettings::setDefaultFontSize(font().pointSize());
     m_networkWatcher = new QNetworkConfigurationManager(this);
-    m_networkAccessManager = new QNetworkAccessManager(this);
+    m_networkAccessManager = std::make_unique<QNetworkAccessManager>();
 
     // Installed here, once, because the tray menu built below needs them already.
     installTranslations();
@@ -76,38 +76,39 @@ VelApplication::VelApplication(int &argc, char **argv)
     connect(m_tray, &TrayController::exitChosen, this, &QCoreApplication::quit);
     connect(m_tray, &TrayController::activated, this, &VelApplication::onTrayIconActivated);
 
-    m_dataManager = new DataManager(this, makeGroupSide);
+    m_dataManager = std::make_unique<DataManager>(nullptr, makeGroupSide);
     m_socket = std::make_unique<CommonSocket>();
     m_chatManager = new ChatManager(this);
     new ChatNavigator(this, m_chatManager); // the chat engines' widget side
     m_settings = new AppSettings(this);
-    m_chatManager->setDirectory(m_dataManager);
+    m_chatManager->setDirectory(m_dataManager.get());
     m_chatManager->setSettings(m_settings);
     MessageFiles::setSettings(m_settings); // the views' cache and trusted folders
     m_settings->setLoginValues(&m_login);
     m_dataManager->setAppSettings(m_settings);
     m_dataManager->setLoginValues(&m_login);
     m_dataManager->setSocket(m_socket.get());
-    m_dataManager->setNetworkAccessManager(m_networkAccessManager);
-    m_webApplications = new WebApplicationService(this);
+    m_dataManager->setNetworkAccessManager(m_networkAccessManager.get());
+    m_webApplications = std::make_unique<WebApplicationService>();
     m_webApplications->setLoginValues(&m_login);
-    m_webApplications->setDataManager(m_dataManager);
-    m_webApplications->setNetworkAccessManager(m_networkAccessManager);
+    m_webApplications->setDataManager(m_dataManager.get());
+    m_webApplications->setNetworkAccessManager(m_networkAccessManager.get());
     // The reminder list and its switch come with the user's configuration.
     m_dataManager->setOnlineReminderCheck([this](const QString &userId) {
         return m_dispatcher && m_dispatcher->onlineReminderFlag() == 0
             && m_dispatcher->onlineReminderList().contains(userId);
     });
-    new DataListener(m_dataManager, m_webApplications, *this);
-    connect(m_webApplications, &WebApplicationService::getTokenFinished, this, &VelApplication::getTokenFinished);
-    connect(m_webApplications, &WebApplicationService::pluginListChanged, this, &VelApplication::pluginListChanged);
-    connect(m_webApplications, &WebApplicationService::pluginImageChanged, this,
+    new DataListener(m_dataManager.get(), m_webApplications.get(), *this);
+    connect(m_webApplications.get(), &WebApplicationService::getTokenFinished, this, &VelApplication::getTokenFinished);
+    connect(m_webApplications.get(), &WebApplicationService::pluginListChanged, this,
+            &VelApplication::pluginListChanged);
+    connect(m_webApplications.get(), &WebApplicationService::pluginImageChanged, this,
             &VelApplication::pluginImageChanged);
-    connect(m_webApplications, &WebApplicationService::pluginNumChanged, this, &VelApplication::pluginNumChanged);
+    connect(m_webApplications.get(), &WebApplicationService::pluginNumChanged, this, &VelApplication::pluginNumChanged);
 
     m_session = std::make_unique<SessionController>(m_socket.get(), m_settings, &m_login, m_networkWatcher);
     m_session->setStoredDepartments(
-        [data = m_dataManager] { return OrganizationStore(data->userDatabase()).departmentIds(); });
+        [data = m_dataManager.get()] { return OrganizationStore(data->userDatabase()).departmentIds(); });
     connect(m_networkWatcher, &QNetworkConfigurationManager::onlineStateChanged, this,
             &VelApplication::onNetWorkStateChange);
     connect(m_networkWatcher, &QNetworkConfigurationManager::configurationChanged, this,
@@ -119,15 +120,15 @@ VelApplication::VelApplication(int &argc, char **argv)
             &VelApplication::onSessionLoginStateChanged);
     connect(m_session.get(), &SessionController::loginAccepted, this, &VelApplication::onLoginAccepted);
     connect(m_session.get(), &SessionController::firstLoginDone, this, &VelApplication::initShortCut);
-    connect(m_session.get(), &SessionController::reloggedIn, m_dataManager, &DataManager::reloadPersonsState);
-    connect(m_session.get(), &SessionController::sessionLost, m_dataManager, &DataManager::offLineAllPerson);
+    connect(m_session.get(), &SessionController::reloggedIn, m_dataManager.get(), &DataManager::reloadPersonsState);
+    connect(m_session.get(), &SessionController::sessionLost, m_dataManager.get(), &DataManager::offLineAllPerson);
     connect(m_session.get(), &SessionController::loggedInElsewhere, this, &VelApplication::onLoggedInElsewhere);
 
     PacketDispatcher::Parts parts;
     parts.session = m_session.get();
-    parts.directory = m_dataManager;
+    parts.directory = m_dataManager.get();
     parts.chat = m_chatManager;
-    parts.webApplications = m_webApplications;
+    parts.webApplications = m_webApplications.get();
     parts.socket = m_socket.get();
     parts.settings = m_settings;
     parts.login = &m_login;
@@ -149,7 +150,7 @@ VelApplication::VelApplication(int &argc, char **argv)
             &VelApplication::onApplicationStateChanged);
     connect(m_settings, &AppSettings::HotKeyChanged, this, &VelApplication::onHotkeyChanged);
     connect(m_settings, &AppSettings::storageProblem, this, &VelApplication::onStorageProblem);
-    connect(m_dataManager, &DataManager::storageProblem, this, &VelApplication::onStorageProblem);
+    connect(m_dataManager.get(), &DataManager::storageProblem, this, &VelApplication::onStorageProblem);
 
     m_mouseListener = std::make_unique<MouseEventListener>([this] { updateMouseFlag(); });
 
@@ -176,27 +177,19 @@ VelApplication::~VelApplication()
     m_mouseListener->stopListen();
     if (loginState() == LoggedIn)
         m_settings->saveDataSetting();
-    delete m_mainDialog;
-    m_mainDialog = nullptr;
+    // The main window and its dialogs go before the connection closes under
+    // them (closing fails the requests they wait for).
+    m_mainDialog.reset();
     // Nothing may reach the directory or the dispatcher while they go.
     m_socket->disconnect(this);
     m_socket->disconnect(m_session.get());
     m_session->disconnect(this);
     m_socket->abort();
-    m_dispatcher.reset();
-    m_session.reset();
-    delete m_dataManager;
-    m_dataManager = nullptr;
-    // The access manager's own thread and replies need the application core,
-    // which is gone by the time children are deleted.
-    delete m_webApplications;
-    m_webApplications = nullptr;
-    delete m_networkAccessManager;
-    m_networkAccessManager = nullptr;
     UserIconProvider::destroy();
     AboutDialog::destoryInstance();
     ToolHost::detach(this);
-    m_socket.reset();
+    // The dispatcher, the session, the directory, the web applications, the
+    // access manager and the connection follow as members, in that order.
 }
 
 VelApplication *VelApplication::instance()
@@ -235,7 +228,7 @@ void VelApplication::onStorageProblem(const QString &message)
     // A turn later: a problem found while the login reply opens the user's
     // file comes before the main window the box is to sit over is made.
     QTimer::singleShot(0, this, [this, message] {
-        QBaseMessageBox::tell(m_mainDialog, message, QBaseMessageBox::warn);
+        QBaseMessageBox::tell(m_mainDialog.get(), message, QBaseMessageBox::warn);
     });
 }
 
@@ -254,7 +247,7 @@ void VelApplication::onTrayIconActivated(QSystemTrayIcon::ActivationReason reaso
 void VelApplication::showMainDialog()
 {
     if (!m_mainDialog) {
-        m_mainDialog = new MainDialog(*this, nullptr);
+        m_mainDialog = std::make_unique<MainDialog>(*this, nullptr);
         m_mainDialog->resize(750, 500);
         m_mainDialog->setWindowTitle(m_login.companyName + QLatin1Char('(') + m_login.displayName
                                      + QLatin1Char(')'));
@@ -329,7 +322,7 @@ void VelApplication::onRegisterFail(QString text)
     // A turn later: the first login's refusal comes in the middle of the
     // login reply, before the main window the box is to sit over is made.
     QTimer::singleShot(0, this, [this, text] {
-        QBaseMessageBox::tell(m_mainDialog, tr("failed to register %1 !").arg(text), QBaseMessageBox::error);
+        QBaseMessageBox::tell(m_mainDialog.get(), tr("failed to register %1 !").arg(text), QBaseMessageBox::error);
     });
 }
 
@@ -546,12 +539,12 @@ void VelApplication::requestWebToken(QObject *receiver, std::function<void()> re
 
 QWidget *VelApplication::panelWindow() const
 {
-    return m_mainDialog;
+    return m_mainDialog.get();
 }
 
 DataManager *VelApplication::dataManager() const
 {
-    return m_panelDirectory ? m_panelDirectory.data() : m_dataManager;
+    return m_panelDirectory ? m_panelDirectory.data() : m_dataManager.get();
 }
 
 void VelApplication::setPanelDirectory(DataManager *directory)

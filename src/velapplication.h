@@ -74,7 +74,7 @@ public:
 
     // Owned services.
     QNetworkConfigurationManager *networkWatcher() const { return m_networkWatcher; }
-    QNetworkAccessManager *networkAccessManager() const override { return m_networkAccessManager; }
+    QNetworkAccessManager *networkAccessManager() const override { return m_networkAccessManager.get(); }
     QSystemTrayIcon *trayIcon() const override;
     QMenu *trayMenu() const;
     DataManager *dataManager() const override;
@@ -82,11 +82,11 @@ public:
     // application's own: tests put a fixture's in place.
     void setPanelDirectory(DataManager *directory);
     // The web-application list (PluginInfo by name), web token and notice counts.
-    WebApplicationService *webApplications() const override { return m_webApplications; }
+    WebApplicationService *webApplications() const override { return m_webApplications.get(); }
     CommonSocket *socket() const override { return m_socket.get(); }
     ChatManager *chatManager() const override { return m_chatManager; }
     AppSettings *settings() const override { return m_settings; }
-    MainDialog *mainDialog() const override { return m_mainDialog; }
+    MainDialog *mainDialog() const override { return m_mainDialog.get(); }
     QWidget *panelWindow() const override;
 
     // Values of the current login.
@@ -198,17 +198,21 @@ private:
 
     // Owned services.
     QNetworkConfigurationManager *m_networkWatcher = nullptr;
-    QNetworkAccessManager *m_networkAccessManager = nullptr;
     TrayController *m_tray = nullptr;
-    DataManager *m_dataManager = nullptr;
     QPointer<DataManager> m_panelDirectory;
-    WebApplicationService *m_webApplications = nullptr;
+    // Members go in reverse order, before the application core: the access
+    // manager's own thread and replies need the core, so it is no child.
+    // The connection goes last; the directory and the web applications go
+    // before the access manager they fetch through.
     std::unique_ptr<CommonSocket> m_socket;
+    std::unique_ptr<QNetworkAccessManager> m_networkAccessManager;
+    std::unique_ptr<WebApplicationService> m_webApplications;
+    std::unique_ptr<DataManager> m_dataManager;
     ChatManager *m_chatManager = nullptr;
     AppSettings *m_settings = nullptr;
     std::unique_ptr<MouseEventListener> m_mouseListener;
     ShortcutController *m_shortcuts = nullptr;
-    MainDialog *m_mainDialog = nullptr;
+    std::unique_ptr<MainDialog> m_mainDialog;
 
     // The values of the current login; the parts read them through pointers.
     LoginValues m_login;

@@ -5,8 +5,8 @@
 
 #include <QSize>
 
-GroupListModel::GroupListModel(QObject *parent)
-    : BaseModel(new DepNode(QStringLiteral("root"), nullptr), parent)
+GroupListModel::GroupListModel(QObject *parent, DataManager *directory)
+    : BaseModel(new DepNode(QStringLiteral("root"), nullptr), parent, directory)
 {
     // A presence change repaints only the avatar; naming the presence too lets
     // the sorted member view move the row.
@@ -48,12 +48,12 @@ QVariant GroupListModel::data(const QModelIndex &index, int role) const
 
 GroupListNode *GroupListModel::member(const QString &id) const
 {
-    return findGroupMember<GroupListNode>(m_root, id);
+    return findGroupMember<GroupListNode>(root(), id);
 }
 
 void GroupListModel::modifyName(const QString &id, const QString &name, DepNode *dep)
 {
-    if (GroupListNode *member = findGroupMember<GroupListNode>(dep ? dep : m_root, id)) {
+    if (GroupListNode *member = findGroupMember<GroupListNode>(dep ? dep : root(), id)) {
         member->setShownName(name);
         updateData(member, {Qt::DisplayRole});
     }

@@ -10,7 +10,7 @@ class GroupListNode;
 class GroupListModel : public BaseModel
 {
 public:
-    explicit GroupListModel(QObject *parent = nullptr);
+    explicit GroupListModel(QObject *parent = nullptr, DataManager *directory = nullptr);
 
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     // Renames the first member with the id in dep (the root when null); the

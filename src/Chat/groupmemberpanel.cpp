@@ -88,8 +88,8 @@ GroupMemberPanel::GroupMemberPanel(const QString &groupId, int groupKind, const 
     , m_kind(groupKind)
     , m_ownerId(ownerId)
 {
-    m_listModel = new GroupListModel(this);
-    m_searchModel = new GroupSearchModel(this);
+    m_listModel = new GroupListModel(this, directory());
+    m_searchModel = new GroupSearchModel(this, directory());
     m_completer = new QCompleter(this);
     m_completer->setCompletionRole(CompletionRole);
 

@@ -15,8 +15,8 @@ constexpr int RowPadding = 4;
 
 } // namespace
 
-GroupSearchModel::GroupSearchModel(QObject *parent)
-    : BaseModel(new DepNode(QStringLiteral("root"), nullptr), parent)
+GroupSearchModel::GroupSearchModel(QObject *parent, DataManager *directory)
+    : BaseModel(new DepNode(QStringLiteral("root"), nullptr), parent, directory)
 {
 }
 
@@ -57,12 +57,12 @@ QVariant GroupSearchModel::data(const QModelIndex &index, int role) const
 
 GroupSearchNode *GroupSearchModel::member(const QString &id) const
 {
-    return findGroupMember<GroupSearchNode>(m_root, id);
+    return findGroupMember<GroupSearchNode>(root(), id);
 }
 
 void GroupSearchModel::modifyName(const QString &id, const QString &name, DepNode *dep)
 {
-    if (GroupSearchNode *member = findGroupMember<GroupSearchNode>(dep ? dep : m_root, id)) {
+    if (GroupSearchNode *member = findGroupMember<GroupSearchNode>(dep ? dep : root(), id)) {
         member->setShownName(name);
         updateData(member, {Qt::DisplayRole});
     }

@@ -9,7 +9,7 @@ class GroupSearchNode;
 class GroupSearchModel : public BaseModel
 {
 public:
-    explicit GroupSearchModel(QObject *parent = nullptr);
+    explicit GroupSearchModel(QObject *parent = nullptr, DataManager *directory = nullptr);
 
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     // As GroupListModel::modifyName.

@@ -9,19 +9,16 @@
 #include <QPixmap>
 #include <QSize>
 
-BaseModel::BaseModel(DepNode *root, QObject *parent)
+BaseModel::BaseModel(DepNode *root, QObject *parent, DataManager *directory)
     : QAbstractItemModel(parent)
     , m_root(root)
+    , m_directory(directory)
 {
     if (m_root)
         m_root->setModel(this);
 }
 
-BaseModel::~BaseModel()
-{
-    delete m_root;
-    m_root = nullptr;
-}
+BaseModel::~BaseModel() = default;
 
 QModelIndex BaseModel::index(int row, int column, const QModelIndex &parent) const
 {
@@ -32,7 +29,7 @@ QModelIndex BaseModel::index(int row, int column, const QModelIndex &parent) con
 
 DepNode *BaseModel::departmentOf(const QModelIndex &parent) const
 {
-    BaseNode *node = parent.isValid() ? static_cast<BaseNode *>(parent.internalPointer()) : m_root;
+    BaseNode *node = parent.isValid() ? static_cast<BaseNode *>(parent.internalPointer()) : m_root.get();
     if (!node || node->nodeType() != BaseNode::Department)
         return nullptr;
     return static_cast<DepNode *>(node);
@@ -81,7 +78,7 @@ QModelIndex BaseModel::parent(const QModelIndex &index) const
     if (!node || node->model() != this)
         return QModelIndex();
     DepNode *p = node->parent();
-    if (!p || p == m_root)
+    if (!p || p == root())
         return QModelIndex();
     return createIndex(row(p), 0, p);
 }
@@ -204,7 +201,7 @@ DepNode *BaseModel::parent(BaseNode *node) const
 
 QModelIndex BaseModel::getIndexByNode(BaseNode *node) const
 {
-    if (!node || node == m_root)
+    if (!node || node == root())
         return QModelIndex();
     return createIndex(row(node), 0, node);
 }
@@ -229,12 +226,12 @@ void BaseModel::velEndResetModel()
 
 QModelIndex BaseModel::departmentIndex(DepNode *department) const
 {
-    return department == m_root ? QModelIndex() : getIndexByNode(department);
+    return department == root() ? QModelIndex() : getIndexByNode(department);
 }
 
 void BaseModel::addPerson(BaseNode *node, DepNode *department)
 {
-    DepNode *target = department ? department : m_root;
+    DepNode *target = department ? department : m_root.get();
     const int n = target->personCount();
     beginInsertRows(departmentIndex(target), n, n);
     target->addPerson(node);
@@ -243,7 +240,7 @@ void BaseModel::addPerson(BaseNode *node, DepNode *department)
 
 void BaseModel::insertPerson(BaseNode *node, int position, DepNode *department)
 {
-    DepNode *target = department ? department : m_root;
+    DepNode *target = department ? department : m_root.get();
     beginInsertRows(departmentIndex(target), position, position);
     target->insertPerson(node, position);
     endInsertRows();
@@ -251,19 +248,17 @@ void BaseModel::insertPerson(BaseNode *node, int position, DepNode *department)
 
 void BaseModel::removePerson(int i, DepNode *department)
 {
-    DepNode *target = department ? department : m_root;
+    DepNode *target = department ? department : m_root.get();
     beginRemoveRows(departmentIndex(target), i, i);
-    BaseNode *node = target->takePersonAt(i);
-    if (node) {
+    // Freed before the rows are reported gone.
+    if (const std::unique_ptr<BaseNode> node{target->takePersonAt(i)})
         node->setModel(nullptr);
-        delete node;
-    }
     endRemoveRows();
 }
 
 void BaseModel::movePerson(int from, int to, DepNode *department)
 {
-    DepNode *target = department ? department : m_root;
+    DepNode *target = department ? department : m_root.get();
     const QModelIndex parentIndex = departmentIndex(target);
     if (from == to) {
         const QModelIndex i = index(from, 0, parentIndex);
@@ -279,7 +274,7 @@ void BaseModel::movePerson(int from, int to, DepNode *department)
 
 void BaseModel::addDepartment(DepNode *child, DepNode *department)
 {
-    DepNode *target = department ? department : m_root;
+    DepNode *target = department ? department : m_root.get();
     const int r = target->personCount() + target->departmentCount();
     beginInsertRows(departmentIndex(target), r, r);
     target->addDepartment(child);
@@ -288,7 +283,7 @@ void BaseModel::addDepartment(DepNode *child, DepNode *department)
 
 void BaseModel::insertDepartment(DepNode *child, int position, DepNode *department)
 {
-    DepNode *target = department ? department : m_root;
+    DepNode *target = department ? department : m_root.get();
     const int r = target->personCount() + position;
     beginInsertRows(departmentIndex(target), r, r);
     target->insertDepartment(child, position);
@@ -297,14 +292,11 @@ void BaseModel::insertDepartment(DepNode *child, int position, DepNode *departme
 
 void BaseModel::removeDepartment(int i, DepNode *department)
 {
-    DepNode *target = department ? department : m_root;
+    DepNode *target = department ? department : m_root.get();
     const int r = target->personCount() + i;
     beginRemoveRows(departmentIndex(target), r, r);
-    DepNode *child = target->takeDepartmentAt(i);
-    if (child) {
+    if (const std::unique_ptr<DepNode> child{target->takeDepartmentAt(i)})
         child->setModel(nullptr);
-        delete child;
-    }
     endRemoveRows();
 }
 
@@ -315,7 +307,7 @@ void BaseModel::updateData(const QModelIndex &index, QVector<int> roles)
 
 void BaseModel::updateData(BaseNode *node, QVector<int> roles)
 {
-    if (!node || node == m_root)
+    if (!node || node == root())
         return;
     const QModelIndex i = getIndexByNode(node);
     emit dataChanged(i, i, roles);

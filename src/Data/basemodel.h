@@ -6,6 +6,8 @@
 #include <QAbstractItemModel>
 #include <QVector>
 
+#include <memory>
+
 class BaseNode;
 class DataManager;
 class DepNode;
@@ -46,14 +48,15 @@ class BaseModel : public QAbstractItemModel
     Q_OBJECT
 
 public:
-    // Takes ownership of root.
-    BaseModel(DepNode *root, QObject *parent = nullptr);
+    // Takes ownership of root. The model's person rows show the shared
+    // records of directory; without one each row keeps a record of its own.
+    BaseModel(DepNode *root, QObject *parent = nullptr, DataManager *directory = nullptr);
     ~BaseModel() override;
 
-    DepNode *root() const { return m_root; }
+    DepNode *root() const { return m_root.get(); }
     // The directory whose shared records the model's person rows show; null
     // for a model that belongs to none.
-    virtual DataManager *directory() const { return nullptr; }
+    DataManager *directory() const { return m_directory; }
 
     QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
     QModelIndex parent(const QModelIndex &index) const override;
@@ -98,7 +101,10 @@ protected:
     // A group's picture, or the default picture of its kind.
     static QVariant groupIcon(const GroupNode *group);
 
-    DepNode *m_root = nullptr;
+    std::unique_ptr<DepNode> m_root;
+
+private:
+    DataManager *m_directory = nullptr;
 };
 
 #endif // BASEMODEL_H

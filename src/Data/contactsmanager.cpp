@@ -11,10 +11,10 @@
 #include <QDomDocument>
 
 ContactsManager::ContactsManager(DataManager *directory)
-    : QObject(directory)
+    : QObject()
     , m_directory(directory)
 {
-    m_model = new ContactsModel(directory, this);
+    m_model = std::make_unique<ContactsModel>(directory);
     m_root = m_model->rootCategory();
 }
 
@@ -23,8 +23,6 @@ ContactsManager::~ContactsManager()
     m_users.clear();
     m_categories.clear();
     m_defaultCategory = nullptr;
-    delete m_model;
-    m_model = nullptr;
     m_root = nullptr;
 }
 
@@ -46,7 +44,7 @@ QStringList ContactsManager::members(const QString &id) const
 
 void ContactsManager::createDefaultCategory(bool announce)
 {
-    auto *category = new ContactsDep(tr("Default Group"), QString(), m_model);
+    auto *category = new ContactsDep(tr("Default Group"), QString(), m_model.get());
     if (announce)
         m_model->insertDepartment(category, 0);
     else
@@ -86,7 +84,7 @@ void ContactsManager::populate(const QByteArray &body)
 
 void ContactsManager::createFriendGroupItem(const QString &name, const QString &id)
 {
-    auto *category = new ContactsDep(name, id, m_model);
+    auto *category = new ContactsDep(name, id, m_model.get());
     m_root->addDepartment(category);
     m_categories.insert(id, category);
 }
@@ -100,7 +98,7 @@ void ContactsManager::addUserItem(const QString &categoryId, const QString &user
     ContactsDep *category = m_categories.value(categoryId, nullptr);
     if (!category)
         return;
-    auto *node = new PersonNode(userId, m_model);
+    auto *node = new PersonNode(userId, m_model.get());
     category->addPerson(node);
     PersonData *record = node->personData();
     if (!record->isOnlineQueued()) {
@@ -112,7 +110,7 @@ void ContactsManager::addUserItem(const QString &categoryId, const QString &user
 
 void ContactsManager::createGroup(const QString &name, const QString &id)
 {
-    auto *category = new ContactsDep(name, id, m_model);
+    auto *category = new ContactsDep(name, id, m_model.get());
     m_model->addDepartment(category);
     m_categories.insert(id, category);
     emit sgnGroupAdded(name, id);
@@ -157,7 +155,7 @@ void ContactsManager::addUser(const QString &categoryId, const QString &userId, 
     ContactsDep *category = m_categories.value(categoryId, nullptr);
     if (!category)
         return;
-    auto *node = new PersonNode(userId, m_model);
+    auto *node = new PersonNode(userId, m_model.get());
     PersonData *record = node->personData();
     record->setOnlineQueued(true);
     emit record->contactChange(true);

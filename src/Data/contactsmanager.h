@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class ContactsDep;
 class ContactsModel;
 class DataManager;
@@ -25,7 +27,7 @@ public:
     explicit ContactsManager(DataManager *directory);
     ~ContactsManager() override;
 
-    ContactsModel *model() const { return m_model; }
+    ContactsModel *model() const { return m_model.get(); }
     ContactsDep *root() const { return m_root; }
     // Null while there is none.
     ContactsDep *defaultCategory() const { return m_defaultCategory; }
@@ -73,7 +75,8 @@ private:
     QMap<QString, ContactsDep *> m_categories;
     QMap<QString, PersonNode *> m_users;
     DataManager *m_directory;
-    ContactsModel *m_model = nullptr;
+    // Last, so the tree goes first, while the rest of the manager is whole.
+    std::unique_ptr<ContactsModel> m_model;
 };
 
 #endif // CONTACTSMANAGER_H

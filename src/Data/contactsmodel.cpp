@@ -4,14 +4,13 @@
 #include "personnode.h"
 
 ContactsModel::ContactsModel(DataManager *directory, QObject *parent)
-    : BaseModel(new ContactsDep(QStringLiteral("root"), QString(), nullptr), parent)
-    , m_directory(directory)
+    : BaseModel(new ContactsDep(QStringLiteral("root"), QString(), nullptr), parent, directory)
 {
 }
 
 ContactsDep *ContactsModel::rootCategory() const
 {
-    return static_cast<ContactsDep *>(m_root);
+    return static_cast<ContactsDep *>(m_root.get());
 }
 
 QVariant ContactsModel::data(const QModelIndex &index, int role) const

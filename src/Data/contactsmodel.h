@@ -15,14 +15,12 @@ class ContactsModel : public BaseModel
 public:
     explicit ContactsModel(DataManager *directory, QObject *parent = nullptr);
 
-    DataManager *directory() const override { return m_directory; }
 
     ContactsDep *rootCategory() const;
 
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
 private:
-    DataManager *m_directory;
 };
 
 #endif // CONTACTSMODEL_H

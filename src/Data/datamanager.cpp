@@ -57,57 +57,33 @@ DataManager::DataManager(QObject *parent, const std::function<GroupSide(QObject 
     connect(m_userLists, &UserListLoader::finished, this, [this](const QStringList &tag) {
         emit userListApplied(tag.value(0), tag.value(1));
     });
-    m_organizationManager = new OrganizationManager(this);
-    m_orgSync = new OrgSyncLoader(m_organizationManager, this);
+    m_organizationManager = std::make_unique<OrganizationManager>(this);
+    m_orgSync = new OrgSyncLoader(m_organizationManager.get(), this);
     connect(m_orgSync, &OrgSyncLoader::finished, this, &DataManager::onOrgDocumentDone);
-    m_contactsManager = new ContactsManager(this);
-    m_recentManager = new RecentManager(this);
+    m_contactsManager = std::make_unique<ContactsManager>(this);
+    m_recentManager = std::make_unique<RecentManager>(this);
     if (makeGroups) {
         const GroupSide side = makeGroups(this);
-        m_groups = side.registry;
+        m_groups.reset(side.registry);
         m_groupManager = side.manager;
     } else {
-        m_groups = new GroupRegistry(this);
+        m_groups = std::make_unique<GroupRegistry>();
     }
-    m_groupPackets = std::make_unique<GroupPackets>(m_groups, m_recentManager);
-    m_contactPackets = std::make_unique<ContactPackets>(m_contactsManager);
+    m_groupPackets = std::make_unique<GroupPackets>(m_groups.get(), m_recentManager.get());
+    m_contactPackets = std::make_unique<ContactPackets>(m_contactsManager.get());
 }
 
+// The managers, holders and records go with their members, in the order
+// the declarations give; the user's file closes last (~UserDatabase), which
+// also lets a later manager register the connection afresh. A record still
+// shown by nodes that outlive the manager (a page's own list) stays theirs.
 DataManager::~DataManager()
 {
     // Rows of a document in the tree but not yet written are taken from its
-    // departments, which go with the organisation below.
+    // departments, which go with the organisation.
     m_orgSync->finishNow();
-    delete m_ownNode;
-    m_ownNode = nullptr;
-    delete m_organizationManager;
-    m_organizationManager = nullptr;
-    delete m_contactsManager;
-    m_contactsManager = nullptr;
-    delete m_recentManager;
-    m_recentManager = nullptr;
-    m_groupManager = nullptr;
-    delete m_groups;
-    m_groups = nullptr;
-
-    const QMap<QString, PersonNode *> holders = m_holders;
-    m_holders.clear();
-    qDeleteAll(holders);
-
-    // A record still shown by nodes that outlive the manager (a page's own
-    // list, a holder of another manager) passes to them; the last frees it.
-    const QMap<QString, PersonData *> persons = m_persons;
-    m_persons.clear();
-    for (PersonData *record : persons) {
-        if (record->nodes().isEmpty())
-            delete record;
-        else
-            record->setParent(nullptr);
-    }
-
-    closeDatabase();
-    // Let a later manager register the user's connection afresh.
-    m_database.reset();
+    // Rows of a list still being applied would go nowhere.
+    m_userLists->cancel();
     if (s_instance == this)
         s_instance = nullptr;
 }
@@ -147,10 +123,10 @@ QNetworkAccessManager *DataManager::networkAccessManager()
 void DataManager::setWebApplications(WebApplicationService *service)
 {
     if (m_webApplications)
-        m_webApplications->disconnect(m_recentManager);
+        m_webApplications->disconnect(m_recentManager.get());
     m_webApplications = service;
     if (service) {
-        connect(service, &WebApplicationService::pluginImageChanged, m_recentManager,
+        connect(service, &WebApplicationService::pluginImageChanged, m_recentManager.get(),
                 &RecentManager::onPluginImageChange);
     }
 }
@@ -323,38 +299,57 @@ bool DataManager::isBatchOpen() const
 
 void DataManager::resetOwnNode(const QString &userId, const QString &displayName)
 {
-    delete m_ownNode;
-    m_ownNode = nullptr;
+    m_ownNode.reset();
     // The new record loads its row, so the database must be open first.
     if (!m_database->isOpen())
         openDatabase();
-    m_ownNode = new PersonNode(userId, nullptr, this);
+    m_ownNode = std::make_unique<PersonNode>(userId, nullptr, this);
     m_ownNode->personData()->setName(displayName);
+}
+
+std::shared_ptr<PersonData> DataManager::share(PersonData *record)
+{
+    // The record leaves the registry as it goes, unless a newer one took
+    // its id meanwhile.
+    const QPointer<DataManager> registry(this);
+    return std::shared_ptr<PersonData>(record, [registry](PersonData *gone) {
+        if (registry) {
+            const auto it = registry->m_persons.find(gone->id());
+            if (it != registry->m_persons.end() && it.value() == gone)
+                registry->m_persons.erase(it);
+        }
+        delete gone;
+    });
 }
 
 void DataManager::AddPersonData(const QString &id, PersonData *data)
 {
-    PersonData *previous = m_persons.value(id, nullptr);
-    m_persons.insert(id, data);
-    if (!previous || previous == data)
+    if (m_persons.value(id, nullptr) == data)
         return;
-    // The registry owned the replaced record; nodes still showing it keep it.
-    if (previous->nodes().isEmpty())
-        delete previous;
-    else
-        previous->setParent(nullptr);
+    m_persons.insert(id, data);
+    // A replaced record nothing shows goes now; nodes showing it keep it.
+    if (data->weak_from_this().expired()) {
+        // Shown as the manager's until a node takes it; the manager frees it
+        // before its children go.
+        data->setParent(this);
+        m_unshown.insert(id, share(data));
+    } else {
+        m_unshown.remove(id);
+    }
 }
 
-void DataManager::CleanPersonData(const QString &id)
+std::shared_ptr<PersonData> DataManager::shareRecord(const QString &id, const std::function<PersonData *()> &make)
 {
-    const auto it = m_persons.find(id);
-    if (it == m_persons.end() || !it.value())
-        return;
-    PersonData *record = it.value();
-    if (!record->nodes().isEmpty())
-        return;
-    m_persons.erase(it);
-    delete record;
+    if (PersonData *registered = findPersonData(id)) {
+        std::shared_ptr<PersonData> record = registered->shared_from_this();
+        // From now on the nodes keep it, also past this manager.
+        if (m_unshown.remove(id))
+            record->setParent(nullptr);
+        return record;
+    }
+    std::shared_ptr<PersonData> record = share(make());
+    m_persons.insert(id, record.get());
+    return record;
 }
 
 PersonData *DataManager::findPersonData(const QString &id) const
@@ -386,10 +381,8 @@ PersonData *DataManager::getPersonData(const QString &id)
 
     // A node without a model keeps the record registered until the profile
     // reply fills it in, so a second lookup neither creates nor asks again.
-    PersonNode *holder = new PersonNode(id, nullptr, this);
-    PersonNode *previous = m_holders.value(id, nullptr);
-    m_holders.insert(id, holder);
-    delete previous;
+    std::unique_ptr<PersonNode> &holder = m_holders[id];
+    holder = std::make_unique<PersonNode>(id, nullptr, this);
     if (m_socket)
         m_socket->addGetUserInfoPacket(id);
     return holder->personData();

@@ -16,6 +16,7 @@
 #include "userdatabase.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 
 class AppSettings;
@@ -74,11 +75,11 @@ public:
     void setOnlineReminderCheck(std::function<bool(const QString &userId)> check);
     bool hasOnlineReminderCheck() const;
 
-    OrganizationManager *organizationManager() const { return m_organizationManager; }
-    ContactsManager *contactsManager() const { return m_contactsManager; }
+    OrganizationManager *organizationManager() const { return m_organizationManager.get(); }
+    ContactsManager *contactsManager() const { return m_contactsManager.get(); }
     GroupManager *groupManager() const { return m_groupManager; }
-    GroupRegistry *groups() const { return m_groups; }
-    RecentManager *recentManager() const { return m_recentManager; }
+    GroupRegistry *groups() const { return m_groups.get(); }
+    RecentManager *recentManager() const { return m_recentManager.get(); }
     // The web applications of the run, which the conversation list names
     // and whose icons it shows; the service registers itself.
     void setWebApplications(WebApplicationService *service);
@@ -114,14 +115,16 @@ public:
 
     // Renews the signed-in user's model-less node after a login reply.
     void resetOwnNode(const QString &userId, const QString &displayName);
-    PersonNode *ownNode() const { return m_ownNode; }
+    PersonNode *ownNode() const { return m_ownNode.get(); }
     // The signed-in user's id; empty before the first login reply.
     QString ownUserId() const;
     bool isOwnUser(const QString &userId) const;
 
-    // Person registry.
+    // Person registry. A record lives while a node shows it; one no node
+    // has shown yet is kept by the registry until a node takes it, another
+    // record replaces it or the manager goes.
+    // Takes the record over (as its parent) in place of any registered one.
     void AddPersonData(const QString &id, PersonData *data);
-    void CleanPersonData(const QString &id);
     // Never null: an unknown user gets a record at once and a profile request.
     PersonData *getPersonData(const QString &id);
     // The registered record, or null; creates nothing.
@@ -130,6 +133,10 @@ public:
     // The registered record, else a new one registered without a profile
     // request: for documents that fill the record in themselves.
     PersonData *bareRecord(const QString &id);
+    // For a node that shows the user: the registered record, which the
+    // registry no longer keeps by itself, else make()'s, registered while
+    // shown.
+    std::shared_ptr<PersonData> shareRecord(const QString &id, const std::function<PersonData *()> &make);
 
     // Department map: the organisation departments that list each user.
     void getOnlineInfo(const QString &departmentId, const QStringList &userIds);
@@ -263,24 +270,35 @@ private:
     // Empties the sync ids so that everything is downloaded again.
     void restartSync(bool keepHeld);
 
+    // Owns a record that is to leave m_persons when it goes.
+    std::shared_ptr<PersonData> share(PersonData *record);
+
     static DataManager *s_instance;
 
-    PersonNode *m_ownNode = nullptr;
-    OrganizationManager *m_organizationManager = nullptr;
-    ContactsManager *m_contactsManager = nullptr;
-    GroupRegistry *m_groups = nullptr;
-    GroupManager *m_groupManager = nullptr; // m_groups, when the group side made one
-    RecentManager *m_recentManager = nullptr;
+    // Members go in reverse order: the managers and record holders below
+    // m_database go while the user's file is still open (the group side
+    // saves to it), and every record that goes meanwhile still finds
+    // m_persons to leave.
+    std::unique_ptr<UserDatabase> m_database;
+    // Every record by id, including those only nodes keep.
+    QMap<QString, PersonData *> m_persons;
+    // Records nothing shows yet (document handlers made them).
+    QHash<QString, std::shared_ptr<PersonData>> m_unshown;
+    // Model-less nodes that keep asked-for records until their profile comes.
+    std::map<QString, std::unique_ptr<PersonNode>> m_holders;
     // Hashed: it is rebuilt for every member in the turn that builds the tree.
     QHash<QString, QString> m_departmentMap;
-    QMap<QString, PersonData *> m_persons;
-    QMap<QString, PersonNode *> m_holders;
+    std::unique_ptr<GroupRegistry> m_groups;
+    GroupManager *m_groupManager = nullptr; // m_groups, when the group side made one
+    std::unique_ptr<RecentManager> m_recentManager;
+    std::unique_ptr<ContactsManager> m_contactsManager;
+    std::unique_ptr<OrganizationManager> m_organizationManager;
+    std::unique_ptr<PersonNode> m_ownNode;
     QString m_avatarPath;
     QString m_appImagePath;
     QString m_brandImagePath;
     QMap<QString, QImage> m_brandImages;
     QString m_userFolder;
-    std::unique_ptr<UserDatabase> m_database;
     PresenceTracker *m_presence = nullptr;
     AvatarCache *m_avatars = nullptr;
     std::unique_ptr<ProfileReader> m_profiles;

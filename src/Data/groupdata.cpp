@@ -8,6 +8,8 @@
 
 #include <QGuiApplication>
 
+#include <memory>
+
 GroupData::GroupData(int kind, const QString &name, const QString &id)
     : m_name(name)
     , m_id(id)
@@ -100,7 +102,7 @@ void GroupData::clear()
         if (BaseModel *model = department->model()) {
             model->removePerson(i, department);
         } else {
-            delete department->takePersonAt(i);
+            const std::unique_ptr<BaseNode> removed(department->takePersonAt(i));
         }
     }
 }

@@ -35,20 +35,18 @@ OrganizationStore storeOf(DataManager *directory)
 } // namespace
 
 OrganizationManager::OrganizationManager(DataManager *directory)
-    : QObject(directory)
+    : QObject()
     , m_directory(directory)
 {
-    m_model = new OrganizationModel(directory, this);
+    m_model = std::make_unique<OrganizationModel>(directory);
     m_root = m_model->rootDepartment();
 }
 
 OrganizationManager::~OrganizationManager()
 {
     dropDepartments();
-    // The tree goes now, while the directory manager can still release the
-    // person records of its members.
-    delete m_model;
-    m_model = nullptr;
+    // The tree goes with the model, while the directory manager that owns
+    // this manager can still release the person records of its members.
     m_root = nullptr;
 }
 
@@ -184,7 +182,7 @@ OrgDepNode *OrganizationManager::findOrCreate(const QString &id, const QString &
     OrgDepNode *department = m_departments.value(id, nullptr);
     if (department)
         return department;
-    department = new OrgDepNode(name, id, m_model);
+    department = new OrgDepNode(name, id, m_model.get());
     department->setOrderIndex(orderIndex);
     m_departments.insert(id, department);
     return department;
@@ -371,6 +369,7 @@ void OrganizationManager::parseDO(const OrgDocument::Element &element)
 
 void OrganizationManager::DOItem(OrgDepNode *department)
 {
+    const std::unique_ptr<OrgDepNode> removed(department);
     OrganizationStore tables = storeOf(m_directory);
     for (const QString &userId : department->getPersonList())
         tables.removeMember(department->departmentId(), userId);
@@ -379,7 +378,6 @@ void OrganizationManager::DOItem(OrgDepNode *department)
     tables.removeDepartment(department->departmentId());
     if (m_departments.value(department->departmentId()) == department)
         m_departments.remove(department->departmentId());
-    delete department;
 }
 
 void OrganizationManager::parseUi(const OrgDocument::Element &element)
@@ -456,7 +454,7 @@ void OrganizationManager::readTables()
     for (const OrganizationStore::Department &row : tables.departments()) {
         if (m_departments.contains(row.id))
             continue;
-        auto *department = new OrgDepNode(row.name, row.id, m_model);
+        auto *department = new OrgDepNode(row.name, row.id, m_model.get());
         department->setInitials(row.initials);
         department->setOrderIndex(row.index);
         m_departments.insert(row.id, department);
@@ -541,7 +539,7 @@ void OrganizationManager::setCurrentPerson(const QString &userId)
     PersonData *record = m_directory->getPersonData(userId);
     if (!record)
         return;
-    const QModelIndex index = record->findIndexInModel(m_model);
+    const QModelIndex index = record->findIndexInModel(m_model.get());
     if (index.isValid())
         emit sgnCurrentIndex(index);
 }

@@ -41,7 +41,7 @@ public:
     explicit OrganizationManager(DataManager *directory);
     ~OrganizationManager() override;
 
-    OrganizationModel *model() const { return m_model; }
+    OrganizationModel *model() const { return m_model.get(); }
     OrgDepNode *root() const { return m_root; }
 
     // Departments met without a parent, with the parent id each names, in
@@ -140,7 +140,6 @@ private:
     void reportMemberships(bool askPresence = true);
 
     DataManager *m_directory;
-    OrganizationModel *m_model = nullptr;
     OrgDepNode *m_root = nullptr;
     QMap<QString, OrgDepNode *> m_departments;
     QMap<QString, QString> m_names;
@@ -149,6 +148,8 @@ private:
     // Departments attach put higher than named, or left out, since the
     // last linking logged them.
     int m_tooDeep = 0;
+    // Last, so the tree goes first, while the rest of the manager is whole.
+    std::unique_ptr<OrganizationModel> m_model;
 };
 
 #endif // ORGANIZATIONMANAGER_H

@@ -6,14 +6,13 @@
 #include <QSize>
 
 OrganizationModel::OrganizationModel(DataManager *directory, QObject *parent)
-    : BaseModel(new OrgDepNode(QStringLiteral("root"), QString(), nullptr), parent)
-    , m_directory(directory)
+    : BaseModel(new OrgDepNode(QStringLiteral("root"), QString(), nullptr), parent, directory)
 {
 }
 
 OrgDepNode *OrganizationModel::rootDepartment() const
 {
-    return static_cast<OrgDepNode *>(m_root);
+    return static_cast<OrgDepNode *>(m_root.get());
 }
 
 OrgDepNode *OrganizationModel::departmentOf(const QModelIndex &parent) const

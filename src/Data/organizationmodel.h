@@ -17,7 +17,6 @@ public:
     explicit OrganizationModel(DataManager *directory, QObject *parent = nullptr);
 
     // Where the members' records and presence are kept.
-    DataManager *directory() const override { return m_directory; }
 
     OrgDepNode *rootDepartment() const;
 
@@ -33,7 +32,6 @@ private:
     // The department of an index (the root for an invalid one), or null.
     OrgDepNode *departmentOf(const QModelIndex &parent) const;
 
-    DataManager *m_directory;
 };
 
 #endif // ORGANIZATIONMODEL_H

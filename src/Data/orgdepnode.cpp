@@ -10,6 +10,8 @@
 
 #include <QVariant>
 
+#include <memory>
+
 namespace {
 
 // The directory of the organisation the department is shown in; null while
@@ -152,18 +154,16 @@ PersonData *OrgDepNode::loadPerson(const QString &userId)
 
 PersonData *OrgDepNode::showMember(const QString &userId, int orderIndex, QStringList &queued)
 {
-    auto *node = new OrgPersonNode(userId, model());
+    auto node = std::make_unique<OrgPersonNode>(userId, model());
     PersonData *record = node->personData();
-    if (record->name().isEmpty()) {
-        delete node;
+    if (record->name().isEmpty())
         return nullptr;
-    }
     node->setOrderIndex(orderIndex);
     if (!record->isOnlineQueued()) {
         record->setOnlineQueued(true);
         queued.append(userId);
     }
-    addPerson(node);
+    addPerson(node.release());
     return record;
 }
 
@@ -230,7 +230,7 @@ bool OrgDepNode::removePersonInfo(const QString &userId)
         ++members;
         if (member->state() != PersonData::Offline)
             ++online;
-        delete takePersonAt(i);
+        const std::unique_ptr<BaseNode> removed(takePersonAt(i));
         break;
     }
     for (int i = 0; i < m_pending.size(); ++i) {

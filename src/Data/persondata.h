@@ -12,6 +12,8 @@
 #include <QVariant>
 #include <QVector>
 
+#include <memory>
+
 class BaseModel;
 class DataManager;
 class PersonNode;
@@ -21,8 +23,9 @@ struct PersonRow;
 extern const QColor AutoColorLost[5];
 
 // The one in-memory record of a user, shared by every node that shows the
-// user. Changes are made on the record and then announced with updateData().
-class PersonData : public QObject
+// user; the last of them frees it. Changes are made on the record and then
+// announced with updateData().
+class PersonData : public QObject, public std::enable_shared_from_this<PersonData>
 {
     Q_OBJECT
 

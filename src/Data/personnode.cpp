@@ -15,41 +15,22 @@ PersonNode::PersonNode(const QString &id, BaseModel *model, DataManager *manager
 {
     if (!manager && model)
         manager = model->directory();
-    // Models of the widget side do not name their directory yet.
-    if (!manager)
-        manager = DataManager::instance();
-    m_manager = manager;
-    if (manager)
-        m_data = manager->findPersonData(id);
-    if (!m_data) {
-        m_data = preloaded ? new PersonData(id, row, manager) : new PersonData(id, manager, nullptr);
-        if (manager)
-            manager->AddPersonData(id, m_data);
-    }
+    const auto make = [&] {
+        return preloaded ? new PersonData(id, row, manager) : new PersonData(id, manager, nullptr);
+    };
+    m_data = manager ? manager->shareRecord(id, make) : std::shared_ptr<PersonData>(make());
     m_data->attachNode(this);
 }
 
 PersonNode::~PersonNode()
 {
     m_data->detachNode(this);
-    if (!m_data->nodes().isEmpty())
-        return;
-    if (m_manager && m_manager->findPersonData(m_data->id()) == m_data) {
-        // A copy: the call deletes the record that holds the id.
-        const QString id = m_data->id();
-        m_manager->CleanPersonData(id);
-    } else if (!m_data->parent()) {
-        // No registry holds it any more: its nodes owned it.
-        delete m_data;
-    }
 }
 
 QVector<PersonNode *> PersonNode::createMany(const QStringList &ids, BaseModel *model, DataManager *manager)
 {
     if (!manager && model)
         manager = model->directory();
-    if (!manager)
-        manager = DataManager::instance();
     QStringList unknown;
     for (const QString &id : ids) {
         if (!manager || !manager->findPersonData(id))

@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <memory>
+
 class DataManager;
 struct PersonRow;
 
@@ -19,7 +21,7 @@ class PersonNode : public BaseNode
 {
 public:
     // The record is looked up, or registered, in manager; by default the
-    // current one.
+    // model's directory.
     PersonNode(const QString &id, BaseModel *model, DataManager *manager = nullptr);
     ~PersonNode() override;
     // Nodes for ids in their order; the records not yet registered are
@@ -27,7 +29,7 @@ public:
     static QVector<PersonNode *> createMany(const QStringList &ids, BaseModel *model,
                                             DataManager *manager = nullptr);
 
-    PersonData *personData() const { return m_data; }
+    PersonData *personData() const { return m_data.get(); }
 
     const QString &id() const { return m_data->id(); }
     const QString &name() const { return m_data->name(); }
@@ -47,9 +49,7 @@ private:
     // preloaded: row is what the table holds for id, null for no row.
     PersonNode(const QString &id, BaseModel *model, DataManager *manager, bool preloaded, const PersonRow *row);
 
-    PersonData *m_data = nullptr;
-    // Where m_data was registered, so the last node clears that registry.
-    QPointer<DataManager> m_manager;
+    std::shared_ptr<PersonData> m_data;
 };
 
 #endif // PERSONNODE_H

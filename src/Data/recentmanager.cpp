@@ -66,17 +66,15 @@ QString verifyName(int kind)
 } // namespace
 
 RecentManager::RecentManager(DataManager *directory)
-    : QObject(directory)
+    : QObject()
     , m_directory(directory)
-    , m_model(new RecentModel(directory, this))
+    , m_model(std::make_unique<RecentModel>(directory))
 {
 }
 
 RecentManager::~RecentManager()
 {
     m_nodes.clear();
-    delete m_model;
-    m_model = nullptr;
 }
 
 QString RecentManager::recentKey(RecentManager::Type kind, const QString &id)
@@ -289,7 +287,7 @@ BaseNode *RecentManager::makeGroupNode(const QString &id, const QString &msgId, 
 {
     GroupRegistry *groups = m_directory->groups();
     if (GroupData *record = groups->groupData(id))
-        return new ChatGroupNode(record->kind(), msgId, text, record->name(), id, time, m_model, groups);
+        return new ChatGroupNode(record->kind(), msgId, text, record->name(), id, time, m_model.get(), groups);
     // Before the server's group list has come, a group known from an earlier
     // run is shown as it was stored, so the list is complete at start.
     QString name;
@@ -303,7 +301,7 @@ BaseNode *RecentManager::makeGroupNode(const QString &id, const QString &msgId, 
         if (name.isNull())
             return nullptr;
     }
-    auto *node = new ChatGroupNode(kind, msgId, text, name, id, time, m_model, groups);
+    auto *node = new ChatGroupNode(kind, msgId, text, name, id, time, m_model.get(), groups);
     node->groupData()->setName(name);
     node->groupData()->setShieldFlag(shield);
     return node;
@@ -313,7 +311,7 @@ BaseNode *RecentManager::makeBulkNode(const QString &bulkId, const QString &send
                                       const QString &text, const QDateTime &time)
 {
     const QString name = m_directory->getPersonData(senderId)->name();
-    return new ChatBulkNode(tr("Bulk-%1").arg(name), bulkId, text, senderId, time, m_model);
+    return new ChatBulkNode(tr("Bulk-%1").arg(name), bulkId, text, senderId, time, m_model.get());
 }
 
 void RecentManager::loadNode(int nodeType, const QString &id, const QDateTime &time,
@@ -325,7 +323,7 @@ void RecentManager::loadNode(int nodeType, const QString &id, const QDateTime &t
     Type kind = Person;
     switch (nodeType) {
     case BaseNode::Person:
-        node = new ChatPersonNode(msgId, text, id, time, m_model);
+        node = new ChatPersonNode(msgId, text, id, time, m_model.get());
         unread = personUnread(id);
         queuePresence(node, presence);
         break;
@@ -344,35 +342,32 @@ void RecentManager::loadNode(int nodeType, const QString &id, const QDateTime &t
         const PluginInfo *entry = RecentModel::application(m_directory, id);
         if (!entry)
             break;
-        node = new ChatBoardNode(id, entry->name, msgId, text, time, m_model);
+        node = new ChatBoardNode(id, entry->name, msgId, text, time, m_model.get());
         unread = appUnread(id);
         break;
     }
     case BaseNode::Verify: {
         kind = Verify;
         const int verifyKind = id.mid(7).toInt();
-        node = new ChatFriendNode(verifyKind, id, verifyName(verifyKind), msgId, text, time, m_model);
+        node = new ChatFriendNode(verifyKind, id, verifyName(verifyKind), msgId, text, time, m_model.get());
         unread = verifyUnread(verifyKind);
         break;
     }
     default:
         break;
     }
+    std::unique_ptr<BaseNode> made(node);
     BaseRecentNode *recent = RecentModel::recentNode(node);
-    if (!recent) {
-        delete node;
+    if (!recent)
         return;
-    }
     const QString key = recentKey(kind, id);
-    if (isListed(m_nodes.value(key, nullptr))) {
-        // Two rows whose ids differ only in case: one entry.
-        delete node;
+    // Two rows whose ids differ only in case: one entry.
+    if (isListed(m_nodes.value(key, nullptr)))
         return;
-    }
     recent->m_alwaysTop = top;
     recent->m_unreadCount = unread;
     m_nodes.insert(key, node);
-    m_model->root()->addPerson(node);
+    m_model->root()->addPerson(made.release());
 }
 
 void RecentManager::readSettings()
@@ -447,10 +442,10 @@ BaseNode *RecentManager::updateItem(RecentManager::Type kind, const QString &id)
     RecentStore::Message newest;
     if (kind == Person) {
         if (store.newestPersonMessage(id, &newest)) {
-            node = new ChatPersonNode(newest.msgId, newest.subject, id, StoredTime::parse(newest.time), m_model);
+            node = new ChatPersonNode(newest.msgId, newest.subject, id, StoredTime::parse(newest.time), m_model.get());
             checkPresence(node);
         } else {
-            node = new ChatPersonNode(QString(), QString(), id, QDateTime(), m_model);
+            node = new ChatPersonNode(QString(), QString(), id, QDateTime(), m_model.get());
         }
     } else if (kind == Group) {
         if (store.newestGroupMessage(id, &newest)) {
@@ -521,7 +516,7 @@ int RecentManager::updateItem(const QDateTime &time, RecentManager::Type kind, c
     int unread = increment;
     switch (kind) {
     case Person: {
-        node = new ChatPersonNode(msgId, text, id, time, m_model);
+        node = new ChatPersonNode(msgId, text, id, time, m_model.get());
         checkPresence(node);
         break;
     }
@@ -533,13 +528,13 @@ int RecentManager::updateItem(const QDateTime &time, RecentManager::Type kind, c
         break;
     case Board:
         if (const PluginInfo *entry = RecentModel::application(m_directory, id)) {
-            node = new ChatBoardNode(id, entry->name, msgId, text, time, m_model);
+            node = new ChatBoardNode(id, entry->name, msgId, text, time, m_model.get());
             unread += appUnread(id);
         }
         break;
     case Verify: {
         const int verifyKind = id.mid(7).toInt();
-        node = new ChatFriendNode(verifyKind, id, verifyName(verifyKind), msgId, text, time, m_model);
+        node = new ChatFriendNode(verifyKind, id, verifyName(verifyKind), msgId, text, time, m_model.get());
         unread += verifyUnread(verifyKind);
         break;
     }

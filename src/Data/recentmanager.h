@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class BaseNode;
 class ConversationScreen;
 class DataManager;
@@ -37,7 +39,7 @@ public:
     explicit RecentManager(DataManager *directory);
     ~RecentManager() override;
 
-    RecentModel *model() const { return m_model; }
+    RecentModel *model() const { return m_model.get(); }
     // The sum of the conversations' unread counts.
     int totalUnread() const { return m_totalUnread; }
 
@@ -117,10 +119,11 @@ private:
     static const ConversationScreen *s_screen;
 
     DataManager *m_directory;
-    RecentModel *m_model = nullptr;
     bool m_loaded = false;
     int m_totalUnread = 0;
     QMap<QString, BaseNode *> m_nodes;
+    // Last, so the tree goes first, while the rest of the manager is whole.
+    std::unique_ptr<RecentModel> m_model;
 };
 
 #endif // RECENTMANAGER_H

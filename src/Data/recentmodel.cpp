@@ -39,8 +39,7 @@ QPixmap applicationPicture(const DataManager *directory, const QString &key)
 } // namespace
 
 RecentModel::RecentModel(DataManager *directory, QObject *parent)
-    : BaseModel(new DepNode(QStringLiteral("root"), nullptr), parent)
-    , m_directory(directory)
+    : BaseModel(new DepNode(QStringLiteral("root"), nullptr), parent, directory)
 {
 }
 
@@ -140,7 +139,7 @@ QVariant RecentModel::data(const QModelIndex &index, int role) const
             return fixedPicture(QStringLiteral(":/images/Main/img_multi.png"));
         case BaseNode::Board: {
             const QPixmap picture =
-                applicationPicture(m_directory, static_cast<ChatBoardNode *>(recent)->m_appKey);
+                applicationPicture(directory(), static_cast<ChatBoardNode *>(recent)->m_appKey);
             if (!picture.isNull())
                 return QIcon(picture);
             return fixedPicture(QStringLiteral(":/images/Main/plugin.png"));

@@ -28,10 +28,8 @@ public:
     // The conversation id the list and its table know the node by.
     static QString conversationId(BaseNode *node);
 
-    DataManager *directory() const override { return m_directory; }
 
 private:
-    DataManager *m_directory;
 };
 
 #endif // RECENTMODEL_H

@@ -6,8 +6,8 @@
 #include <QIcon>
 #include <QSize>
 
-searchModel::searchModel(QObject *parent)
-    : BaseModel(new search_DepNode(QString(), QString(), nullptr), parent)
+searchModel::searchModel(QObject *parent, DataManager *directory)
+    : BaseModel(new search_DepNode(QString(), QString(), nullptr), parent, directory)
 {
 }
 

@@ -10,7 +10,7 @@ class searchModel : public BaseModel
     Q_OBJECT
 
 public:
-    explicit searchModel(QObject *parent = nullptr);
+    explicit searchModel(QObject *parent = nullptr, DataManager *directory = nullptr);
 
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 

@@ -10,11 +10,10 @@ SlicedLoader::SlicedLoader(QObject *parent)
 
 SlicedLoader::~SlicedLoader()
 {
-    // The worker only reads its own copy of the body; it is let finish.
-    if (m_parser) {
-        m_parser->wait();
-        delete m_parser;
-    }
+    // A worker only reads its own copy of the body; it is let finish and
+    // then goes with this object.
+    for (QThread *worker : findChildren<QThread *>(QString(), Qt::FindDirectChildrenOnly))
+        worker->wait();
 }
 
 void SlicedLoader::scheduleStep()

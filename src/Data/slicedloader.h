@@ -52,6 +52,7 @@ protected:
     {
         auto result = std::make_shared<Result>();
         QThread *thread = QThread::create([result, body, parse] { parse(body, result.get()); });
+        thread->setParent(this);
         const int generation = m_generation;
         connect(thread, &QThread::finished, this, [this, thread, result, generation, done]() mutable {
             thread->deleteLater();

@@ -32,19 +32,20 @@ WebApplicationService::WebApplicationService(QObject *parent)
 
 WebApplicationService::~WebApplicationService()
 {
-    // Replies still on the wire belong to the access manager, which may go
-    // only after the application core; they end with the service instead.
+    // Replies still on the wire are stopped; they go with the service.
     for (const QPointer<QNetworkReply> &reply : qAsConst(m_replies)) {
         if (!reply)
             continue;
         reply->disconnect(this);
         reply->abort();
-        delete reply.data();
     }
 }
 
 QNetworkReply *WebApplicationService::track(QNetworkReply *reply)
 {
+    // The access manager may go only after the application core: its
+    // replies end with the service instead.
+    reply->setParent(this);
     m_replies.removeAll(nullptr);
     m_replies.append(reply);
     return reply;

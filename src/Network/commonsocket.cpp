@@ -63,14 +63,9 @@ CommonSocket::~CommonSocket()
     // The base class aborts the socket after this part is gone; none of our
     // slots may run then.
     disconnect(this, nullptr, this, nullptr);
-    if (m_decoder) {
+    // The decoder reads its own copy of the frame; it goes with this object.
+    if (m_decoder)
         m_decoder->wait();
-        delete m_decoder;
-    }
-    qDeleteAll(m_requests);
-    m_requests.clear();
-    for (const auto &held : std::as_const(m_afterLogin))
-        delete held.first;
 }
 
 void CommonSocket::setUserId(const QString &userId)
@@ -179,15 +174,14 @@ void CommonSocket::writeRequest(Packet *packet, int resends)
     if (m_loginPending) {
         // The server takes nothing but the login before it has answered it,
         // and the session's cipher is known only from that answer.
-        m_afterLogin.append({packet, resends});
+        m_afterLogin.emplace_back(std::unique_ptr<Packet>(packet), resends);
         return;
     }
 
     QDataStream stream(device);
     stream << *packet;
     const quint32 id = packet->requestId();
-    delete m_requests.value(id);
-    m_requests.insert(id, packet);
+    m_requests[id].reset(packet);
     if (resends > 0)
         m_resendCounts.insert(id, resends);
     else
@@ -197,7 +191,12 @@ void CommonSocket::writeRequest(Packet *packet, int resends)
 std::unique_ptr<Packet> CommonSocket::takeRequest(quint32 requestId)
 {
     m_resendCounts.remove(requestId);
-    return std::unique_ptr<Packet>(m_requests.take(requestId));
+    const auto it = m_requests.find(requestId);
+    if (it == m_requests.end())
+        return nullptr;
+    std::unique_ptr<Packet> request = std::move(it->second);
+    m_requests.erase(it);
+    return request;
 }
 
 void CommonSocket::failHeldRequests()
@@ -205,21 +204,21 @@ void CommonSocket::failHeldRequests()
     // Receivers may send new requests while they are told; those belong to
     // the next connection and stay out of this round.
     m_loginPending = false;
-    QList<Packet *> held = std::exchange(m_requests, {}).values();
-    for (const auto &waiting : std::exchange(m_afterLogin, {}))
-        held.append(waiting.first);
+    std::vector<std::unique_ptr<Packet>> held;
+    for (auto &waiting : std::exchange(m_requests, {}))
+        held.push_back(std::move(waiting.second));
+    for (auto &waiting : std::exchange(m_afterLogin, {}))
+        held.push_back(std::move(waiting.first));
     m_resendCounts.clear();
-    for (Packet *request : std::as_const(held)) {
-        std::unique_ptr<Packet> owned(request);
-        emit requestFailed(request);
-    }
+    for (const std::unique_ptr<Packet> &request : held)
+        emit requestFailed(request.get());
 }
 
 void CommonSocket::flushRequestsAfterLogin()
 {
     m_loginPending = false;
-    for (const auto &waiting : std::exchange(m_afterLogin, {}))
-        writeRequest(waiting.first, waiting.second);
+    for (auto &waiting : std::exchange(m_afterLogin, {}))
+        writeRequest(waiting.first.release(), waiting.second);
 }
 
 void CommonSocket::discardReceived()
@@ -305,6 +304,7 @@ void CommonSocket::decodeApart(QByteArray frame)
     QThread *thread = QThread::create([frame, token, packet, status, error]() mutable {
         *status = Packet::take(frame, *packet, token, error.get());
     });
+    thread->setParent(this);
     const int connection = m_connection;
     connect(thread, &QThread::finished, this, [this, thread, packet, status, error, connection] {
         thread->deleteLater();
@@ -370,7 +370,7 @@ void CommonSocket::routePacket(Packet *packet)
 void CommonSocket::handleMessageReply(Packet *packet)
 {
     const quint32 id = packet->requestId();
-    if (!m_requests.contains(id)) {
+    if (m_requests.find(id) == m_requests.end()) {
         emit getPacket(packet, nullptr);
         return;
     }

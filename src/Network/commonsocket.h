@@ -13,7 +13,10 @@
 #include <QThread>
 #include <QTimer>
 
+#include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class Packet;
 
@@ -207,10 +210,10 @@ private:
 
     QTimer m_keepAlive;
     int m_connectTimeout;
-    QMap<quint32, Packet *> m_requests;
+    std::map<quint32, std::unique_ptr<Packet>> m_requests;
     QHash<quint32, int> m_resendCounts;
     // Requests made while the login awaits its reply, with their resend counts.
-    QList<QPair<Packet *, int>> m_afterLogin;
+    std::vector<std::pair<std::unique_ptr<Packet>, int>> m_afterLogin;
     bool m_loginPending = false;
     QByteArray m_buffer;
     QPointer<QIODevice> m_writeDevice;

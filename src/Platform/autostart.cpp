@@ -7,7 +7,7 @@
 #include <QStandardPaths>
 #include <QTextStream>
 
-AutoStart *AutoStart::m_instance = nullptr;
+std::unique_ptr<AutoStart> AutoStart::m_instance;
 
 namespace {
 
@@ -64,22 +64,16 @@ QString commandOf(const QString &entryFile)
 
 } // namespace
 
-AutoStart::AutoStart()
-{
-    m_instance = this;
-}
-
 AutoStart *AutoStart::getInstance()
 {
     if (!m_instance)
-        new AutoStart;
-    return m_instance;
+        m_instance.reset(new AutoStart);
+    return m_instance.get();
 }
 
 void AutoStart::destroyInstance()
 {
-    delete m_instance;
-    m_instance = nullptr;
+    m_instance.reset();
 }
 
 QString AutoStart::autostartFolder()

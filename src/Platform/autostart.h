@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <memory>
+
 // Starts a program when the user logs in to the desktop, through an XDG
 // autostart entry in the user's configuration folder.
 class AutoStart
@@ -19,10 +21,11 @@ public:
     static QString autostartFolder();
 
 private:
-    AutoStart();
+    friend struct std::default_delete<AutoStart>;
+    AutoStart() = default;
     ~AutoStart() = default;
 
-    static AutoStart *m_instance;
+    static std::unique_ptr<AutoStart> m_instance;
 };
 
 #endif // AUTOSTART_H

@@ -79,7 +79,7 @@ MainDialog::MainDialog(PanelHost &host, QWidget *parent)
     setFocusPolicy(Qt::ClickFocus);
     setWindowFlags(Qt::Window);
 
-    m_searchModel = new searchModel(this);
+    m_searchModel = new searchModel(this, m_host.dataManager());
     m_searchModel->m_itemHeight = 32;
 
     buildColumn();

@@ -180,7 +180,7 @@ void TestAvatars::badDownloadsAreNotStored()
 
     QSignalSpy finished(&session.network, &QNetworkAccessManager::finished);
     // No stored copy: the new record asks for the picture itself.
-    PersonNode node(QStringLiteral("9"), nullptr);
+    PersonNode node(QStringLiteral("9"), nullptr, manager);
     QVERIFY(node.personData()->isLetterAvatar());
     QVERIFY(finished.wait(10000));
     QTest::qWait(50);

@@ -116,7 +116,7 @@ void TestBaseModel::cleanup()
 
 void TestBaseModel::testerAcceptsEveryChangeOperation()
 {
-    BaseModel model(new DepNode(QString(), nullptr));
+    BaseModel model(new DepNode(QString(), nullptr), nullptr, m_manager.get());
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
 
     DepNode *sales = new DepNode(QStringLiteral("Sales"), &model);
@@ -161,7 +161,7 @@ void TestBaseModel::testerAcceptsEveryChangeOperation()
 
 void TestBaseModel::rowsArePersonsThenDepartments()
 {
-    BaseModel model(new DepNode(QString(), nullptr));
+    BaseModel model(new DepNode(QString(), nullptr), nullptr, m_manager.get());
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     DepNode *dept = new DepNode(QStringLiteral("D"), &model);
     model.addDepartment(dept);
@@ -198,7 +198,7 @@ void TestBaseModel::rowsArePersonsThenDepartments()
     QCOMPARE(model.data(d, NodeTypeRole).toInt(), int(BaseNode::Department));
 
     // Indexes of another model are not ours.
-    BaseModel other(new DepNode(QString(), nullptr));
+    BaseModel other(new DepNode(QString(), nullptr), nullptr, m_manager.get());
     other.addPerson(new PersonNode(QStringLiteral("x"), &other));
     const QModelIndex foreign = other.index(0, 0);
     QVERIFY(!model.parent(foreign).isValid());
@@ -225,7 +225,7 @@ void TestBaseModel::insertRowsAnnounced()
     QFETCH(int, operation);
     QFETCH(int, row);
 
-    BaseModel model(new DepNode(QString(), nullptr));
+    BaseModel model(new DepNode(QString(), nullptr), nullptr, m_manager.get());
     DepNode *dept = addSmallDepartment(model);
 
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
@@ -245,7 +245,7 @@ void TestBaseModel::insertRowsAnnounced()
 
 void TestBaseModel::moveAnnouncesDestination()
 {
-    BaseModel model(new DepNode(QString(), nullptr));
+    BaseModel model(new DepNode(QString(), nullptr), nullptr, m_manager.get());
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     QVector<BaseNode *> nodes;
     for (int i = 0; i < 5; ++i) {
@@ -277,7 +277,7 @@ void TestBaseModel::moveAnnouncesDestination()
 
 void TestBaseModel::removeDeletesAndReleasesRecord()
 {
-    BaseModel model(new DepNode(QString(), nullptr));
+    BaseModel model(new DepNode(QString(), nullptr), nullptr, m_manager.get());
     model.addPerson(new PersonNode(QStringLiteral("7"), &model));
     QVERIFY(m_manager->findPersonData(QStringLiteral("7")));
     QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
@@ -312,7 +312,7 @@ void TestBaseModel::updateStateWalksUpToTheRoot()
     QFETCH(int, depth);
     QFETCH(QStringList, repainted);
 
-    BaseModel model(new DepNode(QString(), nullptr));
+    BaseModel model(new DepNode(QString(), nullptr), nullptr, m_manager.get());
     DepNode *b = new DepNode(QStringLiteral("B"), &model);
     DepNode *a = new DepNode(QStringLiteral("A"), &model);
     model.addDepartment(b);
@@ -343,7 +343,7 @@ void TestBaseModel::updateStateWalksUpToTheRoot()
 // takes and moves they must still match the lists.
 void TestBaseModel::randomEditsKeepRowsRight()
 {
-    BaseModel model(new DepNode(QString(), nullptr));
+    BaseModel model(new DepNode(QString(), nullptr), nullptr, m_manager.get());
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     QVector<DepNode *> departments{model.root()};
     QRandomGenerator random(20240611);
@@ -387,7 +387,7 @@ void TestBaseModel::randomEditsKeepRowsRight()
 
 void TestBaseModel::depNodeOperationsSendNothing()
 {
-    BaseModel model(new DepNode(QString(), nullptr));
+    BaseModel model(new DepNode(QString(), nullptr), nullptr, m_manager.get());
     DepNode *dept = addSmallDepartment(model);
 
     QSignalSpy removing(&model, &QAbstractItemModel::rowsAboutToBeRemoved);
@@ -436,7 +436,7 @@ void TestBaseModel::deletionOrder()
 
 void TestBaseModel::decorationAndRoles()
 {
-    BaseModel model(new DepNode(QString(), nullptr));
+    BaseModel model(new DepNode(QString(), nullptr), nullptr, m_manager.get());
     PersonNode *person = new PersonNode(QStringLiteral("42"), &model);
     model.addPerson(person);
     GroupNode *group = new GroupNode(2, QStringLiteral("Talk"), QStringLiteral("g"), &model, m_manager->groupManager());

@@ -173,7 +173,7 @@ void TestContacts::presenceQueriedOnce()
     DirectoryFixture f;
     PresenceQueries queries;
     f.manager->setSocket(queries.socket());
-    PersonNode elsewhere("b", nullptr);
+    PersonNode elsewhere("b", nullptr, f.manager.get());
     elsewhere.personData()->setOnlineQueued(true);
     ContactsManager *contacts = f.manager->contactsManager();
     contacts->populate(Start);
@@ -305,7 +305,7 @@ void TestContacts::userMapFollowsRemovals()
     DirectoryFixture f;
     ContactsManager *contacts = f.manager->contactsManager();
     contacts->populate(Start);
-    PersonNode holder("a", nullptr);
+    PersonNode holder("a", nullptr, f.manager.get());
     QSignalSpy changes(holder.personData(), &PersonData::contactChange);
 
     contacts->addUser("2", "a");

@@ -238,7 +238,7 @@ void TestDataManager::unknownUserAskedOnce()
     QCOMPARE(server.sent(Command::GetUserInfo), (QStringList{"u1", "u2"}));
 
     // A user already shown by a list is found without asking.
-    PersonNode shown(QStringLiteral("u3"), nullptr);
+    PersonNode shown(QStringLiteral("u3"), nullptr, fixture.manager.get());
     QCOMPARE(fixture.manager->getPersonData(QStringLiteral("u3")), shown.personData());
     QCOMPARE(server.sent(Command::GetUserInfo).size(), 2);
 }
@@ -437,7 +437,7 @@ void TestDataManager::recordsOutliveOtherOwners()
         return;
     }
 
-    auto shown = std::make_unique<PersonNode>(QStringLiteral("p"), nullptr);
+    auto shown = std::make_unique<PersonNode>(QStringLiteral("p"), nullptr, asked);
     record = shown->personData();
     if (owner == QLatin1String("page")) {
         fixture->manager.reset();

@@ -98,7 +98,7 @@ private slots:
             QVERIFY(shown.width() <= WebApplicationService::IconSide);
             QVERIFY(shown.height() <= WebApplicationService::IconSide);
         } else {
-            node.reset(new PersonNode(QStringLiteral("9"), nullptr));
+            node.reset(new PersonNode(QStringLiteral("9"), nullptr, manager));
             // A record reads or asks for its avatar once it is shown.
             node->image();
             if (site == AvatarArrives || huge)

@@ -82,8 +82,8 @@ void TestPersonData::cleanup()
 void TestPersonData::nodesShareOneRecord()
 {
     DataManager *manager = m_fixture->manager.get();
-    BaseModel first(new DepNode(QString(), nullptr));
-    BaseModel second(new DepNode(QString(), nullptr));
+    BaseModel first(new DepNode(QString(), nullptr), nullptr, m_fixture->manager.get());
+    BaseModel second(new DepNode(QString(), nullptr), nullptr, m_fixture->manager.get());
     first.addPerson(new PersonNode(QStringLiteral("5"), &first));
     second.addPerson(new PersonNode(QStringLiteral("5"), &second));
 
@@ -106,14 +106,14 @@ void TestPersonData::nodesShareOneRecord()
     QVERIFY(!manager->findPersonData(QStringLiteral("5")));
 
     // A new node reads the user afresh from the database.
-    PersonNode again(QStringLiteral("5"), nullptr);
+    PersonNode again(QStringLiteral("5"), nullptr, m_fixture->manager.get());
     QCOMPARE(again.name(), QStringLiteral("Zoe"));
 }
 
 void TestPersonData::constructionReadsTheRow()
 {
     QVERIFY(DirectoryFixture::insertUser(QStringLiteral("11"), QStringLiteral("Bob"), QString(), 3));
-    PersonNode node(QStringLiteral("11"), nullptr);
+    PersonNode node(QStringLiteral("11"), nullptr, m_fixture->manager.get());
     QCOMPARE(node.name(), QStringLiteral("Bob"));
     QCOMPARE(node.ssid(), QStringLiteral("ss"));
     QCOMPARE(node.note(), QStringLiteral("desc"));
@@ -123,11 +123,11 @@ void TestPersonData::constructionReadsTheRow()
 
     // The user id compares without regard to case.
     QVERIFY(DirectoryFixture::insertUser(QStringLiteral("abc"), QStringLiteral("Case")));
-    PersonNode upper(QStringLiteral("ABC"), nullptr);
+    PersonNode upper(QStringLiteral("ABC"), nullptr, m_fixture->manager.get());
     QCOMPARE(upper.name(), QStringLiteral("Case"));
 
     // No row: no name, no picture yet.
-    PersonNode unknown(QStringLiteral("404"), nullptr);
+    PersonNode unknown(QStringLiteral("404"), nullptr, m_fixture->manager.get());
     QVERIFY(unknown.name().isEmpty());
     QVERIFY(unknown.image().isNull());
     QVERIFY(!unknown.personData()->isLetterAvatar());
@@ -239,7 +239,7 @@ void TestPersonData::letterAvatar()
     QFETCH(QString, colour);
 
     QVERIFY(DirectoryFixture::insertUser(id, QStringLiteral("Wang")));
-    PersonNode node(id, nullptr);
+    PersonNode node(id, nullptr, m_fixture->manager.get());
     PersonData *record = node.personData();
     QVERIFY(record->isLetterAvatar());
     const QImage image = record->image();
@@ -258,7 +258,7 @@ void TestPersonData::pictureFromTheAvatarFolder()
     // A head whose file is missing: letter avatar.
     QVERIFY(DirectoryFixture::insertUser(QStringLiteral("1"), QStringLiteral("Li"),
                                          QStringLiteral("/upload/head/missing.png")));
-    PersonNode missing(QStringLiteral("1"), nullptr);
+    PersonNode missing(QStringLiteral("1"), nullptr, m_fixture->manager.get());
     QVERIFY(missing.personData()->isLetterAvatar());
     QCOMPARE(missing.image().size(), QSize(40, 40));
 
@@ -269,7 +269,7 @@ void TestPersonData::pictureFromTheAvatarFolder()
                                                     QStringLiteral("/upload/head/p.png"))));
     QVERIFY(DirectoryFixture::insertUser(QStringLiteral("2"), QStringLiteral("Li"),
                                          QStringLiteral("/upload/head/p.png")));
-    PersonNode shown(QStringLiteral("2"), nullptr);
+    PersonNode shown(QStringLiteral("2"), nullptr, m_fixture->manager.get());
     QVERIFY(!shown.personData()->isLetterAvatar());
     const QImage avatar = shown.image();
     QCOMPARE(avatar.size(), QSize(40, 40));
@@ -286,7 +286,7 @@ void TestPersonData::pictureFromTheAvatarFolder()
 
 void TestPersonData::setNameKeepsAPicture()
 {
-    PersonNode node(QStringLiteral("3"), nullptr);
+    PersonNode node(QStringLiteral("3"), nullptr, m_fixture->manager.get());
     PersonData *record = node.personData();
     record->setName(QStringLiteral("Amy"));
     QVERIFY(record->isLetterAvatar());
@@ -309,7 +309,7 @@ void TestPersonData::setNameKeepsAPicture()
 
 void TestPersonData::bigImage()
 {
-    PersonNode node(QStringLiteral("12"), nullptr);
+    PersonNode node(QStringLiteral("12"), nullptr, m_fixture->manager.get());
     node.personData()->setName(QStringLiteral("Kim"));
     const QImage big = node.personData()->getBigImage();
     QCOMPARE(big.size(), QSize(85, 85));
@@ -322,7 +322,7 @@ void TestPersonData::bigImage()
     picture.fill(Qt::green);
     QVERIFY(picture.save(DataManager::cacheFilePath(m_fixture->avatarFolder(), QStringLiteral("x/g.png"))));
     QVERIFY(DirectoryFixture::insertUser(QStringLiteral("13"), QStringLiteral("Gus"), QStringLiteral("x/g.png")));
-    PersonNode pictured(QStringLiteral("13"), nullptr);
+    PersonNode pictured(QStringLiteral("13"), nullptr, m_fixture->manager.get());
     const QImage large = pictured.personData()->getBigImage();
     QCOMPARE(large.size(), QSize(85, 85));
     QCOMPARE(large.pixel(0, 0), qRgb(0, 255, 0));
@@ -346,7 +346,7 @@ void TestPersonData::shownState()
     QFETCH(int, other);
     QFETCH(int, shown);
 
-    PersonNode node(QStringLiteral("20"), nullptr);
+    PersonNode node(QStringLiteral("20"), nullptr, m_fixture->manager.get());
     node.personData()->updateState(PersonData::PersonState(desktop), 1);
     node.personData()->updateState(PersonData::PersonState(other), 4);
     QCOMPARE(int(node.state()), shown);
@@ -355,10 +355,10 @@ void TestPersonData::shownState()
 
 void TestPersonData::presenceReports()
 {
-    BaseModel model(new DepNode(QString(), nullptr));
+    BaseModel model(new DepNode(QString(), nullptr), nullptr, m_fixture->manager.get());
     model.addPerson(new PersonNode(QStringLiteral("30"), &model));
     model.addPerson(new PersonNode(QStringLiteral("30"), &model));
-    PersonNode loose(QStringLiteral("30"), nullptr);
+    PersonNode loose(QStringLiteral("30"), nullptr, m_fixture->manager.get());
     PersonData *record = loose.personData();
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
     QSignalSpy online(record, &PersonData::onLineChange);
@@ -385,7 +385,7 @@ void TestPersonData::presenceReports()
 
 void TestPersonData::clearState()
 {
-    BaseModel model(new DepNode(QString(), nullptr));
+    BaseModel model(new DepNode(QString(), nullptr), nullptr, m_fixture->manager.get());
     DepNode *dept = new DepNode(QStringLiteral("D"), &model);
     model.addDepartment(dept);
     model.addPerson(new PersonNode(QStringLiteral("40"), &model), dept);
@@ -428,7 +428,7 @@ void TestPersonData::presenceCodeTakenOver()
 
     DataManager *manager = m_fixture->manager.get();
     manager->setPresenceCode(QStringLiteral("50"), code);
-    PersonNode node(QStringLiteral("50"), nullptr);
+    PersonNode node(QStringLiteral("50"), nullptr, m_fixture->manager.get());
     QCOMPARE(int(node.personData()->desktopState()), desktop);
     QCOMPARE(int(node.personData()->otherState()), other);
     QVERIFY(!manager->presenceCode(QStringLiteral("50"), nullptr));
@@ -438,15 +438,15 @@ void TestPersonData::presenceCodeTakenOver()
 // own watchers.
 void TestPersonData::updateDataFansOut()
 {
-    BaseModel first(new DepNode(QString(), nullptr));
-    BaseModel second(new DepNode(QString(), nullptr));
+    BaseModel first(new DepNode(QString(), nullptr), nullptr, m_fixture->manager.get());
+    BaseModel second(new DepNode(QString(), nullptr), nullptr, m_fixture->manager.get());
     DepNode *dept = new DepNode(QStringLiteral("D"), &first);
     first.addDepartment(dept);
     first.addPerson(new PersonNode(QStringLiteral("60"), &first));
     first.addPerson(new PersonNode(QStringLiteral("60"), &first), dept);
     second.addPerson(new PersonNode(QStringLiteral("61"), &second));
     second.addPerson(new PersonNode(QStringLiteral("60"), &second));
-    PersonNode holder(QStringLiteral("60"), nullptr);
+    PersonNode holder(QStringLiteral("60"), nullptr, m_fixture->manager.get());
     PersonData *record = holder.personData();
 
     QStringList log;
@@ -472,7 +472,7 @@ void TestPersonData::updateDataFansOut()
 void TestPersonData::columnsReadAndWritten()
 {
     QVERIFY(DirectoryFixture::insertUser(QStringLiteral("70"), QStringLiteral("Col")));
-    PersonNode node(QStringLiteral("70"), nullptr);
+    PersonNode node(QStringLiteral("70"), nullptr, m_fixture->manager.get());
     PersonData *record = node.personData();
 
     record->setDatas(PersonData::ShortNumberField, {{PersonData::ShortNumberField, QStringLiteral("8001")},
@@ -496,7 +496,7 @@ void TestPersonData::columnsReadAndWritten()
     QCOMPARE(record->getDatas(-1).size(), 11);
 
     // No row: nothing read, nothing created.
-    PersonNode ghost(QStringLiteral("71"), nullptr);
+    PersonNode ghost(QStringLiteral("71"), nullptr, m_fixture->manager.get());
     QVERIFY(ghost.personData()->getDatas(-1).isEmpty());
     ghost.personData()->setDatas(PersonData::TelField, {{PersonData::TelField, QStringLiteral("1")}});
     QVERIFY(!DirectoryFixture::column(QStringLiteral("71"), QStringLiteral("Tel")).isValid());

@@ -90,7 +90,7 @@ RecvBulkMessDialog::RecvBulkMessDialog(QWidget *parent, ChatManager *chat)
     , m_chat(chat)
 {
     buildForm();
-    m_model = new BaseModel(new DepNode(QString(), nullptr), this);
+    m_model = new BaseModel(new DepNode(QString(), nullptr), this, m_chat ? m_chat->directory() : nullptr);
     m_proxy = new baseProxyModel(this);
     m_proxy->m_rowMode = ReceiverRowMode;
     m_proxy->setSourceModel(m_model);

@@ -207,7 +207,7 @@ void SendBulkMessDialog::buildForm()
     editing->addLayout(buttons);
     body->addLayout(editing);
 
-    m_model = new searchModel(this);
+    m_model = new searchModel(this, m_chat ? m_chat->directory() : nullptr);
     m_receivers = new QListView(background);
     m_receivers->setObjectName(QStringLiteral("listView"));
     m_receivers->setFixedWidth(150);

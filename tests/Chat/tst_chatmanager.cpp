@@ -243,7 +243,7 @@ void TestChatManager::writersStoreValuesAsGiven()
 {
     const QDateTime time(QDate(2024, 3, 1), QTime(9, 5, 7, 42));
     m_chat->addLog({"u1", "M1", time, "it's <b>", "don't", true, ChatManager::Sending, 5, "r", "a",
-                   MessageFlag::MustSign, "path", 1});
+                    MessageFlag::MustSign, "path", 1});
     QSqlQuery row(QStringLiteral("SELECT * FROM vel_Msg"), UserDatabase::connection());
     QVERIFY(row.next());
     const QVariantList expected{"u1", "M1", "2024-03-01 09:05:07.042", "it's <b>", "don't", "true",

@@ -137,7 +137,7 @@ QString TestMessageFlow::sendTyped(const QString &text, const QString &peerName)
     const QString msgId = VelApplication::createUuid();
     const QDateTime now = QDateTime::currentDateTime();
     chat()->addLog({Peer, msgId, now, body(text), text, true, ChatManager::Sending, 0, QString(), QString(), 0,
-                   QString(), 0});
+                    QString(), 0});
     recent()->updateItem(now, RecentManager::Person, msgId, Peer, text, 0);
     if (PersonChatDialog *page = tabWidget_Recent::m_recent->getPersonDialog(Peer))
         page->displaySendMessage(0, msgId, now, body(text), ChatManager::Sending, false, 0, false);

@@ -192,7 +192,7 @@ void TestMessageStore::noticedRowGetsItsBody()
 void TestMessageStore::nullTextsAreFoundAgain()
 {
     m_store.addLog({QString(), "M1", base, QString(), QString(), true, MessageState::Sending, 0, QString(), QString(),
-                   0, QString(), 0});
+                    0, QString(), 0});
     m_store.addFileLog("a.txt", 5000000000ULL, "M1", QString(), true);
     m_store.updateState("M1", MessageState::Failed, false);
     QCOMPARE(value("SELECT COUNT(*) FROM vel_Msg WHERE User_ID = ? AND Msg_Content = ?", {"", ""}).toInt(), 1);
@@ -223,7 +223,7 @@ void TestMessageStore::historyPages()
                                 MessageState::Read, "u", "U", 0, 0, 0);
         else
             m_store.addLog({"u1", row.first, base.addSecs(row.second), row.first, "s", false, MessageState::Read, 0,
-                           "", "", 0, "", 0});
+                            "", "", 0, "", 0});
     }
     if (group)
         m_store.addGroupLog("g2", "G", "X", base, "X", "s", false, MessageState::Read, "u", "U", 0, 0, 0);

@@ -351,7 +351,7 @@ void TestPersonPage::burstKeepsThePageBounded()
         const QString msgId = QStringLiteral("burst-%1").arg(n, 5, 10, QLatin1Char('0'));
         const QDateTime time = start.addSecs(n);
         chat()->addLog({peer, msgId, time, body(msgId), msgId, false, ChatManager::Read, 0, QString(), QString(), 0,
-                       QString(), 0});
+                        QString(), 0});
         ids << msgId;
         const qint64 before = threadNsecs();
         VelApplication::instance()->chatManager()->host()->messageArrived(peer, msgId, time, body(msgId), 0, false);

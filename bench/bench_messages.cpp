@@ -273,8 +273,8 @@ int runBench(VelApplication &app, int count, int burstCount)
             const QString msgId = VelApplication::createUuid();
             const QDateTime now = QDateTime::currentDateTime();
             const QString subject = QStringLiteral("message %1").arg(sent);
-            chat->addLog(Receiver, msgId, now, body(sent), subject, true, ChatManager::Sending, 0, QString(),
-                         QString(), 0, QString(), 0);
+            chat->addLog({Receiver, msgId, now, body(sent), subject, true, ChatManager::Sending, 0, QString(),
+                          QString(), 0, QString(), 0});
             recent->updateItem(now, RecentManager::Person, msgId, Receiver, subject, 0);
             chat->addMsgSendMsgPacket(Receiver, QStringLiteral("Anna Becker"), msgId, subject, body(sent), 0);
         }

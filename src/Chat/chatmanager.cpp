@@ -140,13 +140,9 @@ bool ChatManager::openDatabase()
     return true;
 }
 
-void ChatManager::addLog(const QString &userId, QString msgId, const QDateTime &time,
-                         const QString &content, const QString &subject, bool own,
-                         ChatManager::msg_state state, int msgType, const QString &receivers,
-                         const QString &attachments, int msgFlag, QString dataPath, int platform)
+void ChatManager::addLog(const LogEntry &entry)
 {
-    m_store->addLog(userId, msgId, time, content, subject, own, state, msgType, receivers, attachments, msgFlag,
-                    dataPath, platform);
+    m_store->addLog(entry);
 }
 
 void ChatManager::addGroupLog(const QString &groupId, const QString &groupName, QString msgId,

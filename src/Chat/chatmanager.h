@@ -1,6 +1,7 @@
 #ifndef CHATMANAGER_H
 #define CHATMANAGER_H
 
+#include "Chat/logentry.h"
 #include "Chat/pendingsend.h"
 #include "Data/basenode.h"
 #include "Network/messagestate.h"
@@ -125,10 +126,7 @@ public:
     // did not finish as failed. False, touching nothing, without a site id.
     bool openDatabase();
 
-    void addLog(const QString &userId, QString msgId, const QDateTime &time, const QString &content,
-                const QString &subject, bool own, ChatManager::msg_state state, int msgType,
-                const QString &receivers, const QString &attachments, int msgFlag, QString dataPath,
-                int platform);
+    void addLog(const LogEntry &entry);
     void addGroupLog(const QString &groupId, const QString &groupName, QString msgId,
                      const QDateTime &time, const QString &content, const QString &subject, bool own,
                      ChatManager::msg_state state, const QString &senderId, const QString &senderName,

@@ -116,8 +116,16 @@ void ChatManager::handleNteMsgPacket(Packet *notice)
 
     const QDateTime time = PacketText::serverTime(sendTime, now());
     if (notice->property(QStringLiteral("isreaded")) == "1") {
-        addLog(senderId, msgId, time, QString(), subject, false, Read, msgType, QString(), QString(),
-               msgFlag, dataPath, 0);
+        LogEntry entry;
+        entry.userId = senderId;
+        entry.msgId = msgId;
+        entry.time = time;
+        entry.subject = subject;
+        entry.state = Read;
+        entry.msgType = msgType;
+        entry.msgFlag = msgFlag;
+        entry.dataPath = dataPath;
+        addLog(entry);
     } else if (msgType == MessageKind::Bulk) {
         addBulkLog(senderId, msgId, time, QString(), subject, false, Unread, QString(), QString(), 0,
                    dataPath);
@@ -254,15 +262,15 @@ void ChatManager::storeOne(FetchedMessage &message)
             break;
         if (own) {
             // Sent from another of the user's devices: stored alike with or without its page.
-            addLog(firstReceiver, message.msgId, message.time, message.body, message.subject, true, Unread,
-                   message.msgType, message.receivers, message.attachments, message.msgFlag, QString(), 1);
+            addLog({firstReceiver, message.msgId, message.time, message.body, message.subject, true, Unread,
+                    message.msgType, message.receivers, message.attachments, message.msgFlag, QString(), 1});
         } else {
             // Read only while its page is what the user sees.
             RecentManager *recent = context().recent();
             message.read = recent && recent->isShown(RecentManager::Person, message.senderId);
-            addLog(message.senderId, message.msgId, message.time, message.body, message.subject, false,
-                   message.read ? Read : Unread, message.msgType, message.receivers, message.attachments,
-                   message.msgFlag, QString(), 0);
+            addLog({message.senderId, message.msgId, message.time, message.body, message.subject, false,
+                    message.read ? Read : Unread, message.msgType, message.receivers, message.attachments,
+                    message.msgFlag, QString(), 0});
         }
         break;
     }

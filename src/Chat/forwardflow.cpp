@@ -148,8 +148,17 @@ void ForwardFlow::send(const QString &fileName, quint64 size, const QString &hos
             const QDateTime time = m_chat->now();
             if (upload)
                 m_chat->addFileLog(fileName, size, msgId, localPath, true);
-            m_chat->addLog(id, msgId, time, body, subject, true, ChatManager::Sending, 0, upload ? id : QString(),
-                           QString(), 0, QString(), 0);
+            LogEntry entry;
+            entry.userId = id;
+            entry.msgId = msgId;
+            entry.time = time;
+            entry.content = body;
+            entry.subject = subject;
+            entry.own = true;
+            entry.state = ChatManager::Sending;
+            if (upload)
+                entry.receivers = id;
+            m_chat->addLog(entry);
             if (recent)
                 recent->updateItem(time, RecentManager::Person, msgId, id, subject, 0);
             if (m_host)

@@ -105,17 +105,15 @@ void MessageStore::open(const QStringList &awaited)
         db->commit();
 }
 
-void MessageStore::addLog(const QString &userId, const QString &msgId, const QDateTime &time,
-                          const QString &content, const QString &subject, bool own, MessageState::State state,
-                          int msgType, const QString &receivers, const QString &attachments, int msgFlag,
-                          const QString &dataPath, int platform)
+void MessageStore::addLog(const LogEntry &entry)
 {
     batch();
     write(QStringLiteral("INSERT INTO vel_Msg (User_ID, Msg_ID, Send_Time, Msg_Content, Msg_Subject, "
                          "Msg_Sender, Msg_State, Msg_Flag, Msg_Type, Receive_Id, Attachments, DataPath, "
                          "PlatForm) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-          {userId, msgId, StoredTime::text(time), content, subject, boolText(own), int(state), msgFlag, msgType,
-           receivers, attachments, dataPath, platform});
+          {entry.userId, entry.msgId, StoredTime::text(entry.time), entry.content, entry.subject,
+           boolText(entry.own), int(entry.state), entry.msgFlag, entry.msgType, entry.receivers, entry.attachments,
+           entry.dataPath, entry.platform});
 }
 
 void MessageStore::addGroupLog(const QString &groupId, const QString &groupName, const QString &msgId,
@@ -387,8 +385,8 @@ void MessageStore::saveSentBulk(const QString &userId, const QString &msgId, con
     write(QStringLiteral("DELETE FROM vel_Msg WHERE Msg_ID = ? AND Msg_Type = ? AND Msg_Sender = 'true'"),
           {msgId, int(MessageKind::Bulk)});
     write(QStringLiteral("DELETE FROM vel_Msg_Bulk WHERE Msg_ID = ? AND Msg_Sender = 'true'"), {msgId});
-    addLog(userId, msgId, time, content, subject, true, MessageState::Read, MessageKind::Bulk, receivers,
-           attachments, 0, QString(), 0);
+    addLog({userId, msgId, time, content, subject, true, MessageState::Read, MessageKind::Bulk, receivers,
+            attachments, 0, QString(), 0});
     addBulkLog(userId, msgId, time, content, subject, true, MessageState::Read, receivers, attachments, 0,
                QString());
 }

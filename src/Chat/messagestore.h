@@ -1,6 +1,7 @@
 #ifndef MESSAGESTORE_H
 #define MESSAGESTORE_H
 
+#include "Chat/logentry.h"
 #include "Network/messagestate.h"
 
 #include <QDateTime>
@@ -36,10 +37,7 @@ public:
     // (Data/schema.h), made when the database opened.
     void open(const QStringList &awaited);
 
-    void addLog(const QString &userId, const QString &msgId, const QDateTime &time, const QString &content,
-                const QString &subject, bool own, MessageState::State state, int msgType,
-                const QString &receivers, const QString &attachments, int msgFlag, const QString &dataPath,
-                int platform);
+    void addLog(const LogEntry &entry);
     void addGroupLog(const QString &groupId, const QString &groupName, const QString &msgId,
                      const QDateTime &time, const QString &content, const QString &subject, bool own,
                      MessageState::State state, const QString &senderId, const QString &senderName,

@@ -43,8 +43,16 @@ BaseChatWidget::SendingStore PersonChatDialog::sendingStore(const QString &msgId
     const QString peerId = m_chatId;
     return [manager, peerId, msgId, subject, flag](const QString &body, const QDateTime &time) {
         if (manager) {
-            manager->addLog(peerId, msgId, time, body, subject, true, ChatManager::Sending, 0, QString(), QString(),
-                            flag, QString(), 0);
+            LogEntry entry;
+            entry.userId = peerId;
+            entry.msgId = msgId;
+            entry.time = time;
+            entry.content = body;
+            entry.subject = subject;
+            entry.own = true;
+            entry.state = ChatManager::Sending;
+            entry.msgFlag = flag;
+            manager->addLog(entry);
         }
     };
 }

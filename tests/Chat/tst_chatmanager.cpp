@@ -190,7 +190,7 @@ void TestChatManager::reopenKeepsRowsAndEmptiesTops()
     QVERIFY(collation(QStringLiteral("vel_Msg_Attach"), QStringLiteral("File_Name"))
                 .contains(QLatin1String("COLLATE NOCASE")));
 
-    m_chat->addLog("u1", "M1", base, "body", "hi", false, ChatManager::Unread, 0, "", "", 0, "", 0);
+    m_chat->addLog({"u1", "M1", base, "body", "hi", false, ChatManager::Unread, 0, "", "", 0, "", 0});
     m_chat->addGroupLog("g1", "G", "M2", base, "body", "hi", false, ChatManager::Unread, "u1", "U", 0, 0, 0);
     m_chat->addGroupTop("g1", "M2", "pinned", base, 1);
     QCOMPARE(queryValue("SELECT COUNT(*) FROM vel_Group_Top").toInt(), 1);
@@ -205,9 +205,9 @@ void TestChatManager::reopenKeepsRowsAndEmptiesTops()
 
 void TestChatManager::repairLeavesBulkAndWaitingSends()
 {
-    m_chat->addLog("u1", "SENT", base, "b", "s", true, ChatManager::Sending, 0, "", "", 0, "", 0);
-    m_chat->addLog("u1", "WAIT", base, "b", "s", true, ChatManager::Sending, 0, "", "", 0, "", 0);
-    m_chat->addLog("u1", "DONE", base, "b", "s", true, ChatManager::Unread, 0, "", "", 0, "", 0);
+    m_chat->addLog({"u1", "SENT", base, "b", "s", true, ChatManager::Sending, 0, "", "", 0, "", 0});
+    m_chat->addLog({"u1", "WAIT", base, "b", "s", true, ChatManager::Sending, 0, "", "", 0, "", 0});
+    m_chat->addLog({"u1", "DONE", base, "b", "s", true, ChatManager::Unread, 0, "", "", 0, "", 0});
     m_chat->addGroupLog("g1", "G", "GSENT", base, "b", "s", true, ChatManager::Sending, "me", "Me", 0, 0, 0);
     m_chat->addGroupLog("g1", "G", "GWAIT", base, "b", "s", true, ChatManager::Sending, "me", "Me", 0, 0, 0);
     m_chat->addBulkLog("me", "BULK", base, "b", "s", true, ChatManager::Sending, "a;b", "", 0, "");
@@ -231,7 +231,7 @@ void TestChatManager::repairLeavesBulkAndWaitingSends()
 void TestChatManager::noSiteIdTouchesNothing()
 {
     m_chat->addGroupTop("g1", "M1", "pinned", base, 1);
-    m_chat->addLog("u1", "SENT", base, "b", "s", true, ChatManager::Sending, 0, "", "", 0, "", 0);
+    m_chat->addLog({"u1", "SENT", base, "b", "s", true, ChatManager::Sending, 0, "", "", 0, "", 0});
     m_fixture->login.siteId.clear();
 
     QVERIFY(!m_chat->openDatabase());
@@ -242,8 +242,8 @@ void TestChatManager::noSiteIdTouchesNothing()
 void TestChatManager::writersStoreValuesAsGiven()
 {
     const QDateTime time(QDate(2024, 3, 1), QTime(9, 5, 7, 42));
-    m_chat->addLog("u1", "M1", time, "it's <b>", "don't", true, ChatManager::Sending, 5, "r", "a",
-                   MessageFlag::MustSign, "path", 1);
+    m_chat->addLog({"u1", "M1", time, "it's <b>", "don't", true, ChatManager::Sending, 5, "r", "a",
+                    MessageFlag::MustSign, "path", 1});
     QSqlQuery row(QStringLiteral("SELECT * FROM vel_Msg"), UserDatabase::connection());
     QVERIFY(row.next());
     const QVariantList expected{"u1", "M1", "2024-03-01 09:05:07.042", "it's <b>", "don't", "true",
@@ -323,7 +323,7 @@ void TestChatManager::collectionKeepsExistingIdWithoutCase()
 
 void TestChatManager::stateAndWithdrawal()
 {
-    m_chat->addLog("u1", "M1", base, "b", "s", true, ChatManager::Unread, 0, "", "", 0, "", 0);
+    m_chat->addLog({"u1", "M1", base, "b", "s", true, ChatManager::Unread, 0, "", "", 0, "", 0});
     m_chat->sqlUpdateState("m1", ChatManager::Read); // ids compare exactly
     QCOMPARE(queryValue("SELECT Msg_State FROM vel_Msg").toInt(), 1);
     m_chat->sqlUpdateState("M1", ChatManager::Read);

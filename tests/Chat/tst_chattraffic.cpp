@@ -226,8 +226,8 @@ void TestChatTraffic::groupEvents()
 void TestChatTraffic::readReceipt()
 {
     const QString msgId = VelApplication::createUuid();
-    chat()->addLog(Anna, msgId, QDateTime::currentDateTime(), body("read me"), "read me", true, ChatManager::Sending, 0,
-                   Anna, "", 0, "", 0);
+    chat()->addLog({Anna, msgId, QDateTime::currentDateTime(), body("read me"), "read me", true, ChatManager::Sending, 0,
+                    Anna, "", 0, "", 0});
     chat()->addMsgSendMsgPacket(Anna, "Anna Becker", msgId, "read me", body("read me"), 0);
     QTRY_COMPARE(queryValue("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toInt(), int(ChatManager::Unread));
 

@@ -136,8 +136,8 @@ QString TestMessageFlow::sendTyped(const QString &text, const QString &peerName)
 {
     const QString msgId = VelApplication::createUuid();
     const QDateTime now = QDateTime::currentDateTime();
-    chat()->addLog(Peer, msgId, now, body(text), text, true, ChatManager::Sending, 0, QString(), QString(), 0,
-                   QString(), 0);
+    chat()->addLog({Peer, msgId, now, body(text), text, true, ChatManager::Sending, 0, QString(), QString(), 0,
+                    QString(), 0});
     recent()->updateItem(now, RecentManager::Person, msgId, Peer, text, 0);
     if (PersonChatDialog *page = tabWidget_Recent::m_recent->getPersonDialog(Peer))
         page->displaySendMessage(0, msgId, now, body(text), ChatManager::Sending, false, 0, false);
@@ -205,7 +205,7 @@ void TestMessageFlow::failedWithoutAcknowledgement()
     // A stopped clock: a slow machine must not add its own seconds to the wait.
     m_clockBase = QDateTime::currentDateTime();
     const QDateTime now = m_clockBase;
-    chat()->addLog(Peer, msgId, now, body("lost"), "lost", true, ChatManager::Sending, 0, "", "", 0, "", 0);
+    chat()->addLog({Peer, msgId, now, body("lost"), "lost", true, ChatManager::Sending, 0, "", "", 0, "", 0});
     chat()->addMsgSendMsgPacket(Peer, QStringLiteral("Anna Becker"), msgId, "lost", body("lost"), 0);
     QTRY_VERIFY(m_server.relay().message(msgId));
 

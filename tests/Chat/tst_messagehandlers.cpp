@@ -322,7 +322,7 @@ void TestMessageHandlers::acknowledgement()
                                                           false);
         m_chat.addGroupSendMsgPacket(chatId, msgId, "yo", "<VMF/>", 0);
     } else {
-        m_chat.addLog(chatId, msgId, base, "<VMF/>", "hi", true, ChatManager::Sending, 0, "", "", 0, "", 0);
+        m_chat.addLog({chatId, msgId, base, "<VMF/>", "hi", true, ChatManager::Sending, 0, "", "", 0, "", 0});
         recent()->updateItem(base, RecentManager::Person, msgId, chatId, "hi", 0);
         tab()->getPersonDialog(chatId)->displaySendMessage(0, msgId, base, "<VMF/>", ChatManager::Sending,
                                                            false, 0, false);
@@ -359,7 +359,7 @@ void TestMessageHandlers::acknowledgementOfAnOlderMessage()
     const QDateTime second = base.addSecs(-10);
     for (const auto &[msgId, time] : {std::make_pair(QStringLiteral("OLD1"), first),
                                      std::make_pair(QStringLiteral("NEW2"), second)}) {
-        m_chat.addLog(chatId, msgId, time, "<VMF/>", "hi", true, ChatManager::Sending, 0, "", "", 0, "", 0);
+        m_chat.addLog({chatId, msgId, time, "<VMF/>", "hi", true, ChatManager::Sending, 0, "", "", 0, "", 0});
         recent()->updateItem(time, RecentManager::Person, msgId, chatId, "hi", 0);
         m_chat.addMsgSendMsgPacket(chatId, "Peer", msgId, "hi", "<VMF/>", 0);
     }
@@ -383,7 +383,7 @@ void TestMessageHandlers::missingServerTimeKeepsLocalTime()
 {
     const QString chatId = peer();
     const QDateTime local = base.addSecs(-30);
-    m_chat.addLog(chatId, "MT1", local, "<VMF/>", "hi", true, ChatManager::Sending, 0, "", "", 0, "", 0);
+    m_chat.addLog({chatId, "MT1", local, "<VMF/>", "hi", true, ChatManager::Sending, 0, "", "", 0, "", 0});
     m_chat.addMsgSendMsgPacket(chatId, "Peer", "MT1", "hi", "<VMF/>", 0);
     Packet ack(Command::MessageSend);
     ack.setParameters({"MT1"});
@@ -411,7 +411,7 @@ void TestMessageHandlers::failureAfterElevenSeconds()
     const QString late = VelApplication::createUuid();
     const QString answered = VelApplication::createUuid();
     for (const QString &msgId : {late, answered}) {
-        m_chat.addLog(chatId, msgId, m_now, "<VMF/>", "hi", true, ChatManager::Sending, 0, "", "", 0, "", 0);
+        m_chat.addLog({chatId, msgId, m_now, "<VMF/>", "hi", true, ChatManager::Sending, 0, "", "", 0, "", 0});
         tab()->getPersonDialog(chatId)->displaySendMessage(0, msgId, m_now, "<VMF/>", ChatManager::Sending,
                                                            false, 0, false);
         m_chat.addMsgSendMsgPacket(chatId, "Peer", msgId, "hi", "<VMF/>", 0);
@@ -436,7 +436,7 @@ void TestMessageHandlers::failureAfterElevenSeconds()
 void TestMessageHandlers::lateAcknowledgementAfterFailure()
 {
     const QString chatId = peer();
-    m_chat.addLog(chatId, "ML1", m_now, "<VMF/>", "hi", true, ChatManager::Sending, 0, "", "", 0, "", 0);
+    m_chat.addLog({chatId, "ML1", m_now, "<VMF/>", "hi", true, ChatManager::Sending, 0, "", "", 0, "", 0});
     m_chat.addMsgSendMsgPacket(chatId, "Peer", "ML1", "hi", "<VMF/>", 0);
     m_now = m_now.addSecs(12);
     QTRY_COMPARE(queryValue("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = 'ML1'").toInt(), int(ChatManager::Failed));
@@ -1163,7 +1163,7 @@ void TestMessageHandlers::withdrawal()
         tab()->getGroupDialog(chatId)->displaySendMessage(0, base, msgId, "<VMF/>", ChatManager::ReadElsewhere,
                                                           false, false);
     } else {
-        m_chat.addLog(chatId, msgId, base, "<VMF/>", "hi", true, ChatManager::Unread, 0, "", "", 0, "", 0);
+        m_chat.addLog({chatId, msgId, base, "<VMF/>", "hi", true, ChatManager::Unread, 0, "", "", 0, "", 0});
         recent()->updateItem(base, RecentManager::Person, msgId, chatId, "hi", 0);
         tab()->CreateChat(BaseNode::Person, chatId);
         tab()->getPersonDialog(chatId)->displaySendMessage(0, msgId, base, "<VMF/>", ChatManager::Unread, false,

@@ -78,9 +78,9 @@ void TestMessageStore::cleanup()
 
 void TestMessageStore::openFailsOnlyUnawaitedSends()
 {
-    m_store.addLog("u1", "SENT", base, "b", "s", true, MessageState::Sending, 0, "", "", 0, "", 0);
-    m_store.addLog("u1", "WAIT", base, "b", "s", true, MessageState::Sending, 0, "", "", 0, "", 0);
-    m_store.addLog("u1", "READ", base, "b", "s", false, MessageState::Read, 0, "", "", 0, "", 0);
+    m_store.addLog({"u1", "SENT", base, "b", "s", true, MessageState::Sending, 0, "", "", 0, "", 0});
+    m_store.addLog({"u1", "WAIT", base, "b", "s", true, MessageState::Sending, 0, "", "", 0, "", 0});
+    m_store.addLog({"u1", "READ", base, "b", "s", false, MessageState::Read, 0, "", "", 0, "", 0});
     m_store.addGroupLog("g1", "G", "GSENT", base, "b", "s", true, MessageState::Sending, "me", "Me", 0, 0, 0);
     m_store.addGroupLog("g1", "G", "GWAIT", base, "b", "s", true, MessageState::Sending, "me", "Me", 0, 0, 0);
     m_store.addBulkLog("me", "BULK", base, "b", "s", true, MessageState::Sending, "a;b", "", 0, "");
@@ -118,7 +118,7 @@ void TestMessageStore::acknowledgement()
     if (group)
         m_store.addGroupLog("g1", "G", "M1", base, "b", "s", true, MessageState::Sending, "me", "Me", 0, 0, 0);
     else
-        m_store.addLog("u1", "M1", base, "b", "s", true, MessageState::Sending, 0, "", "", 0, "", 0);
+        m_store.addLog({"u1", "M1", base, "b", "s", true, MessageState::Sending, 0, "", "", 0, "", 0});
 
     QString chatId;
     QString storedTime;
@@ -151,9 +151,9 @@ void TestMessageStore::withdrawal()
         m_store.addGroupLog("g1", "G", "M1", base, "secret", "s", false, MessageState::Read, "u", "U", 0, 0, 0);
         m_store.addGroupTop("g1", "M1", "secret", base, 1);
     } else {
-        m_store.addLog("u1", "M1", base, "secret", "s", false, MessageState::Read, 0, "", "", 0, "", 0);
+        m_store.addLog({"u1", "M1", base, "secret", "s", false, MessageState::Read, 0, "", "", 0, "", 0});
     }
-    m_store.addLog("u1", "KEEP", base, "kept", "s", false, MessageState::Read, 0, "", "", 0, "", 0);
+    m_store.addLog({"u1", "KEEP", base, "kept", "s", false, MessageState::Read, 0, "", "", 0, "", 0});
 
     m_store.withdraw("M1", "withdrawn", group);
 
@@ -170,9 +170,9 @@ void TestMessageStore::withdrawal()
 void TestMessageStore::noticedRowGetsItsBody()
 {
     // Stored from notices that said "read", still without their bodies.
-    m_store.addLog("peer", "IN", base, "", "s", false, MessageState::Read, 0, "", "", 0, "p", 0);
-    m_store.addLog("me", "OWN", base, "", "s", false, MessageState::Read, 0, "", "", 0, "p", 0);
-    m_store.addLog("peer", "UNREAD", base, "", "s", false, MessageState::Unread, 0, "", "", 0, "p", 0);
+    m_store.addLog({"peer", "IN", base, "", "s", false, MessageState::Read, 0, "", "", 0, "p", 0});
+    m_store.addLog({"me", "OWN", base, "", "s", false, MessageState::Read, 0, "", "", 0, "p", 0});
+    m_store.addLog({"peer", "UNREAD", base, "", "s", false, MessageState::Unread, 0, "", "", 0, "p", 0});
 
     QCOMPARE(m_store.noticedRowOwner("IN"), QStringLiteral("peer"));
     QCOMPARE(m_store.noticedRowOwner("OWN"), QStringLiteral("me"));
@@ -191,8 +191,8 @@ void TestMessageStore::noticedRowGetsItsBody()
 
 void TestMessageStore::nullTextsAreFoundAgain()
 {
-    m_store.addLog(QString(), "M1", base, QString(), QString(), true, MessageState::Sending, 0, QString(), QString(),
-                   0, QString(), 0);
+    m_store.addLog({QString(), "M1", base, QString(), QString(), true, MessageState::Sending, 0, QString(), QString(),
+                    0, QString(), 0});
     m_store.addFileLog("a.txt", 5000000000ULL, "M1", QString(), true);
     m_store.updateState("M1", MessageState::Failed, false);
     QCOMPARE(value("SELECT COUNT(*) FROM vel_Msg WHERE User_ID = ? AND Msg_Content = ?", {"", ""}).toInt(), 1);
@@ -222,13 +222,13 @@ void TestMessageStore::historyPages()
             m_store.addGroupLog("g1", "G", row.first, base.addSecs(row.second), row.first, "s", false,
                                 MessageState::Read, "u", "U", 0, 0, 0);
         else
-            m_store.addLog("u1", row.first, base.addSecs(row.second), row.first, "s", false, MessageState::Read, 0,
-                           "", "", 0, "", 0);
+            m_store.addLog({"u1", row.first, base.addSecs(row.second), row.first, "s", false, MessageState::Read, 0,
+                            "", "", 0, "", 0});
     }
     if (group)
         m_store.addGroupLog("g2", "G", "X", base, "X", "s", false, MessageState::Read, "u", "U", 0, 0, 0);
     else
-        m_store.addLog("u2", "X", base, "X", "s", false, MessageState::Read, 0, "", "", 0, "", 0);
+        m_store.addLog({"u2", "X", base, "X", "s", false, MessageState::Read, 0, "", "", 0, "", 0});
     const QString chatId = group ? "g1" : "u1";
 
     QStringList read;

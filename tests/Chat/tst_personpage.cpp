@@ -296,8 +296,8 @@ void TestPersonPage::historyPagesNeverRepeatOrSkip()
     for (int n = 0; n < 30; ++n) {
         const QString msgId = QStringLiteral("hist-%1").arg(n, 2, 10, QLatin1Char('0'));
         const QDateTime time = n < 3 || n > 26 ? same.addSecs(n - 15) : same;
-        chat()->addLog(peer, msgId, time, body(msgId), msgId, n % 2, ChatManager::Read, 0, QString(), QString(), 0,
-                       QString(), 0);
+        chat()->addLog({peer, msgId, time, body(msgId), msgId, n % 2 != 0, ChatManager::Read, 0, QString(),
+                        QString(), 0, QString(), 0});
         stored << msgId;
     }
     PersonChatDialog *person = page(peer);
@@ -350,8 +350,8 @@ void TestPersonPage::burstKeepsThePageBounded()
     for (int n = 0; n < Burst; ++n) {
         const QString msgId = QStringLiteral("burst-%1").arg(n, 5, 10, QLatin1Char('0'));
         const QDateTime time = start.addSecs(n);
-        chat()->addLog(peer, msgId, time, body(msgId), msgId, false, ChatManager::Read, 0, QString(), QString(), 0,
-                       QString(), 0);
+        chat()->addLog({peer, msgId, time, body(msgId), msgId, false, ChatManager::Read, 0, QString(), QString(), 0,
+                        QString(), 0});
         ids << msgId;
         const qint64 before = threadNsecs();
         VelApplication::instance()->chatManager()->host()->messageArrived(peer, msgId, time, body(msgId), 0, false);

@@ -181,7 +181,7 @@ void TestSideHandlers::cleanup()
 QString TestSideHandlers::sent(const QString &peer, int msgType)
 {
     const QString msgId = VelApplication::createUuid();
-    m_chat.addLog(peer, msgId, base, "<VMF/>", "subject", true, ChatManager::Unread, msgType, peer, "", 0, "", 0);
+    m_chat.addLog({peer, msgId, base, "<VMF/>", "subject", true, ChatManager::Unread, msgType, peer, "", 0, "", 0});
     if (PersonChatDialog *page = tab()->getPersonDialog(peer))
         page->displaySendMessage(0, msgId, base, "<VMF/>", ChatManager::Unread, false, 0, false);
     return msgId;
@@ -256,7 +256,7 @@ void TestSideHandlers::readReceipts()
 void TestSideHandlers::bulkReceipt()
 {
     const QString bulkId = VelApplication::createUuid();
-    m_chat.addLog("me", bulkId, base, "<VMF/>", "bulk subject", true, ChatManager::Unread, 1, "u1;u2", "", 0, "", 0);
+    m_chat.addLog({"me", bulkId, base, "<VMF/>", "bulk subject", true, ChatManager::Unread, 1, "u1;u2", "", 0, "", 0});
     tab()->CreateChat(BaseNode::Bulk, bulkId);
     BulkChatWidget *page = tab()->getBulkDialog(bulkId);
     QVERIFY(page);
@@ -313,8 +313,8 @@ void TestSideHandlers::readElsewhere()
         m_chat.addGroupLog("OTHER", "Team", elsewhere, base, "<VMF/>", "s", false, ChatManager::Unread, "u1", "Ann", 0,
                            0, 0);
     } else {
-        m_chat.addLog(chatId, msgId, base, "<VMF/>", "s", false, ChatManager::Unread, 0, "me", "", 0, "", 0);
-        m_chat.addLog("someone-else", elsewhere, base, "<VMF/>", "s", false, ChatManager::Unread, 0, "me", "", 0, "", 0);
+        m_chat.addLog({chatId, msgId, base, "<VMF/>", "s", false, ChatManager::Unread, 0, "me", "", 0, "", 0});
+        m_chat.addLog({"someone-else", elsewhere, base, "<VMF/>", "s", false, ChatManager::Unread, 0, "me", "", 0, "", 0});
     }
     recent()->updateItem(base, type, msgId, chatId, "s", 3);
     QCOMPARE(node(type, chatId)->m_unreadCount, 3);
@@ -340,7 +340,7 @@ void TestSideHandlers::readElsewhere()
 void TestSideHandlers::bulkSent()
 {
     const QString bulkId = VelApplication::createUuid();
-    m_chat.addLog("me", bulkId, base, "<VMF/>", "bulk subject", true, ChatManager::Sending, 1, "u1;u2", "", 0, "", 0);
+    m_chat.addLog({"me", bulkId, base, "<VMF/>", "bulk subject", true, ChatManager::Sending, 1, "u1;u2", "", 0, "", 0});
     tab()->CreateChat(BaseNode::Bulk, bulkId);
     BulkChatWidget *page = tab()->getBulkDialog(bulkId);
     page->initSendUserListViewByResend("u1;u2");
@@ -380,7 +380,7 @@ void TestSideHandlers::bulkReaders()
     Packet reply = push(Command::BulkReaders, {bulkId, QString::number(kind)});
     reply.setBody(list.toUtf8());
     feed(reply); // page closed: dropped
-    m_chat.addLog("me", bulkId, base, "<VMF/>", "s", true, ChatManager::Read, 1, "u1;u2;u3", "", 0, "", 0);
+    m_chat.addLog({"me", bulkId, base, "<VMF/>", "s", true, ChatManager::Read, 1, "u1;u2;u3", "", 0, "", 0});
     tab()->CreateChat(BaseNode::Bulk, bulkId);
     BulkChatWidget *page = tab()->getBulkDialog(bulkId);
     page->initSendUserListViewByResend("u1;u2;u3");
@@ -548,7 +548,7 @@ void TestSideHandlers::withdrawals()
                                                               false);
     } else {
         // An own message's receiver field may be empty: the row's partner counts.
-        m_chat.addLog(chatId, msgId, base, "<VMF/>", "s", own, ChatManager::Unread, 0, own ? "" : "me", "", 0, "", 0);
+        m_chat.addLog({chatId, msgId, base, "<VMF/>", "s", own, ChatManager::Unread, 0, own ? "" : "me", "", 0, "", 0});
         tab()->getPersonDialog(chatId)->displayReceivedMessage(msgId, base, "<VMF/>", ChatManager::Unread, false, 0,
                                                                false);
     }

@@ -226,8 +226,8 @@ private:
                                 ChatManager::Sending, login.userId, login.displayName, 0, 0, 0);
         } else {
             m_chat->addMsgSendMsgPacket(m_plan.peerId, QString(), id, subject, body, 0);
-            m_chat->addLog(m_plan.peerId, id, m_chat->now(), body, subject, true, ChatManager::Sending, 0,
-                           QString(), QString(), 0, QString(), 0);
+            m_chat->addLog({m_plan.peerId, id, m_chat->now(), body, subject, true, ChatManager::Sending, 0,
+                            QString(), QString(), 0, QString(), 0});
         }
     }
 

@@ -290,8 +290,8 @@ void TestSoakFaults::pushIsInTheFileBeforeItsAcknowledgement()
     const QString msgId = VelApplication::createUuid();
     const QString group = QStringLiteral("G%1").arg(++m_groups);
     if (row == QLatin1String("own") || row == QLatin1String("received"))
-        m_chat.addLog("u5", msgId, base, "<VMF/>", "s", row == QLatin1String("own"), ChatManager::Unread, 0,
-                      QString(), QString(), 0, QString(), 0);
+        m_chat.addLog({"u5", msgId, base, "<VMF/>", "s", row == QLatin1String("own"), ChatManager::Unread, 0,
+                       QString(), QString(), 0, QString(), 0});
     else if (row == QLatin1String("group"))
         m_chat.addGroupLog(group, "Team", msgId, base, "<VMF/>", "s", false, ChatManager::Unread, "u1", "Ann", 0, 0,
                            0);
@@ -411,8 +411,8 @@ void TestSoakFaults::unreadWithoutRowIsListedAtStart()
     QString newest;
     for (int i = 0; i < 3; ++i) {
         newest = VelApplication::createUuid();
-        m_chat.addLog(person, newest, base.addSecs(i), "<VMF/>", "s", false, ChatManager::Unread, 0, QString(),
-                      QString(), 0, QString(), 0);
+        m_chat.addLog({person, newest, base.addSecs(i), "<VMF/>", "s", false, ChatManager::Unread, 0, QString(),
+                       QString(), 0, QString(), 0});
         m_chat.addGroupLog(group, "Team", VelApplication::createUuid(), base.addSecs(i), "<VMF/>", "s", false,
                            ChatManager::Unread, "u1", "Ann", 0, 0, 0);
     }

@@ -156,8 +156,8 @@ void TestRecentManager::listSurvivesRestart()
         auto run = start();
         run->manager->groupManager()->populateGroupModel(groupList({"G1"}));
         run->recent()->readSettings();
-        run->chat.addLog("u2", "M2", at(2), "b", "two", false, ChatManager::Unread, 0, "", "", 0, "", 0);
-        run->chat.addLog("u2", "M3", at(3), "b", "three", false, ChatManager::Unread, 0, "", "", 0, "", 0);
+        run->chat.addLog({"u2", "M2", at(2), "b", "two", false, ChatManager::Unread, 0, "", "", 0, "", 0});
+        run->chat.addLog({"u2", "M3", at(3), "b", "three", false, ChatManager::Unread, 0, "", "", 0, "", 0});
         run->recent()->updateItem(at(1), RecentManager::Person, "M1", "u1", "one", 1);
         run->recent()->updateItem(at(3), RecentManager::Person, "M3", "u2", "three", 1);
         run->recent()->updateItem(at(4), RecentManager::Group, "M4", "G1", "Anna:four", 0);
@@ -270,9 +270,9 @@ void TestRecentManager::openingConversations()
     auto run = start();
     RecentManager *recent = run->recent();
     recent->readSettings();
-    run->chat.addLog("u1", "OLD", at(0), "b", "old text", true, ChatManager::Unread, 0, "", "", 0, "", 0);
-    run->chat.addLog("u1", "NEW", at(1), "b", "new text", false, ChatManager::Unread, 0, "", "", 0, "", 0);
-    run->chat.addLog("me", "B1", at(2), "b", "bulk text", true, ChatManager::Read, 1, "x;y", "", 0, "", 0);
+    run->chat.addLog({"u1", "OLD", at(0), "b", "old text", true, ChatManager::Unread, 0, "", "", 0, "", 0});
+    run->chat.addLog({"u1", "NEW", at(1), "b", "new text", false, ChatManager::Unread, 0, "", "", 0, "", 0});
+    run->chat.addLog({"me", "B1", at(2), "b", "bulk text", true, ChatManager::Read, 1, "x;y", "", 0, "", 0});
     recent->updateItem(at(9), RecentManager::Person, "m", "other", "", 0);
 
     BaseNode *node = recent->updateItem(RecentManager::Person, "u1");

@@ -365,7 +365,7 @@ void TestRecentTab::showingTabClearsUnread()
     recent()->updateItem(at(1), RecentManager::Person, "M1", "u1", "hi", 0);
     makeTab();
     QTRY_COMPARE(m_tab->getCurrentPersonId(), QStringLiteral("u1"));
-    m_chat->addLog("u1", "M2", at(2), "b", "two", false, ChatManager::Unread, 0, "", "", 0, "", 0);
+    m_chat->addLog({"u1", "M2", at(2), "b", "two", false, ChatManager::Unread, 0, "", "", 0, "", 0});
     m_window->hide();
     recent()->updateItem(at(2), RecentManager::Person, "M2", "u1", "two", 1);
     QCOMPARE(unread("u1"), 1);

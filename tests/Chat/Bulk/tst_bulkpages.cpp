@@ -163,7 +163,7 @@ QString TestBulkPages::storeOwnBulk(const QString &receivers)
     const QString id = VelApplication::createUuid();
     const QDateTime time = QDateTime::currentDateTime();
     const QString body = QStringLiteral("<VMF><Text>quarterly numbers</Text></VMF>");
-    chat()->addLog(Me, id, time, body, "quarterly numbers", true, ChatManager::Read, 1, receivers, "", 0, "", 0);
+    chat()->addLog({Me, id, time, body, "quarterly numbers", true, ChatManager::Read, 1, receivers, "", 0, "", 0});
     chat()->addBulkLog(Me, id, time, body, "quarterly numbers", true, ChatManager::Read, receivers, "", 0, "");
     return id;
 }

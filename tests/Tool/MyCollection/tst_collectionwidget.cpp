@@ -420,8 +420,8 @@ void TestCollectionWidget::pictureIsKeptOnceDownloaded()
 void TestCollectionWidget::collectedFromAChatPage()
 {
     const QString msgId = VelApplication::createUuid();
-    chat()->addLog(Peer, msgId, QDateTime::currentDateTime(), text(QStringLiteral("worth keeping")), QString(), false,
-                   ChatManager::Read, 0, QString(), QString(), 0, QString(), 0);
+    chat()->addLog({Peer, msgId, QDateTime::currentDateTime(), text(QStringLiteral("worth keeping")), QString(), false,
+                    ChatManager::Read, 0, QString(), QString(), 0, QString(), 0});
     tabWidget_Recent::m_recent->CreateChat(BaseNode::Person, Peer);
     PersonChatDialog *page = tabWidget_Recent::m_recent->getPersonDialog(Peer);
     QVERIFY(page);

@@ -20,8 +20,8 @@ set(_layers
   Workstation 6  Login 6)
 set(_top_level 7)
 
-# Upward includes still being taken apart: "<file> includes <header>". The
-# check names each one that is no longer needed, so it gets deleted here.
+# Known upward includes, "<file> includes <header>"; none are left. The check
+# names an entry that is no longer needed, so it gets deleted here.
 set(_allowed_upward
 )
 

@@ -43,7 +43,8 @@ QT_WARNING_DISABLE_DEPRECATED
 // The application object: owns the long-lived services of the client and the
 // values of the current login, and wires its parts together: the session
 // (login, relogin, presence), the packet dispatcher, the tray and the hot
-// keys. Other parts reach it with instance(); its methods forward to the parts.
+// keys. The parts are handed it as their panel host; instance() is Qt's
+// application object, typed.
 class VelApplication : public QApplication, public PanelHost
 {
     Q_OBJECT

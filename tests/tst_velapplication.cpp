@@ -662,7 +662,7 @@ void TestVelApplication::addContactByInvitation()
     QCOMPARE(sent(Command::FriendInvite).size(), invites);
 
     // The dialog offers the user's own categories; the one asked for is chosen.
-    ContactsManager *contacts = DataManager::instance()->contactsManager();
+    ContactsManager *contacts = app()->dataManager()->contactsManager();
     QTRY_VERIFY(!contacts->categoryMap().isEmpty());
     const QString category = contacts->categoryMap().lastKey();
     answerNextDialog(true);

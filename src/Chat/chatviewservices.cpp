@@ -41,7 +41,7 @@ MessageViewContext ChatViewServices::context() const
         ChatHost *host = chat->host();
         return host && host->isOffline();
     };
-    context.media = [] { return MediaModule::instance(); };
+    context.media = [] { return MediaModule::loaded(); };
     return context;
 }
 

@@ -40,8 +40,6 @@
 #include <iterator>
 
 
-DataManager *DataManager::s_instance = nullptr;
-
 DataManager::DataManager(QObject *parent, const std::function<GroupSide(QObject *)> &makeGroups)
     : QObject(parent)
     , m_database(std::make_unique<UserDatabase>())
@@ -49,7 +47,6 @@ DataManager::DataManager(QObject *parent, const std::function<GroupSide(QObject 
     , m_avatars(new AvatarCache(this))
     , m_profiles(std::make_unique<ProfileReader>(this))
 {
-    s_instance = this;
     connect(m_database.get(), &UserDatabase::writeFailed, this, &DataManager::onStorageFailure);
     connect(m_presence, &PresenceTracker::onlineReminder, this, &DataManager::onlineReminder);
     connect(m_avatars, &AvatarCache::fetched, this, &DataManager::onAvatarFetched);
@@ -84,13 +81,6 @@ DataManager::~DataManager()
     m_orgSync->finishNow();
     // Rows of a list still being applied would go nowhere.
     m_userLists->cancel();
-    if (s_instance == this)
-        s_instance = nullptr;
-}
-
-DataManager *DataManager::instance()
-{
-    return s_instance;
 }
 
 void DataManager::setAppSettings(AppSettings *settings)

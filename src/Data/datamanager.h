@@ -56,9 +56,6 @@ public:
                          const std::function<GroupSide(QObject *directory)> &makeGroups = {});
     ~DataManager() override;
 
-    // The directory manager of the run; nodes and records reach it here.
-    static DataManager *instance();
-
     // What the application object hands over; none is owned.
     void setAppSettings(AppSettings *settings);
     AppSettings *appSettings() const { return m_settings; }
@@ -272,8 +269,6 @@ private:
 
     // Owns a record that is to leave m_persons when it goes.
     std::shared_ptr<PersonData> share(PersonData *record);
-
-    static DataManager *s_instance;
 
     // Members go in reverse order: the managers and record holders below
     // m_database go while the user's file is still open (the group side

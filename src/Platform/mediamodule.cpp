@@ -4,13 +4,13 @@
 
 #include <QString>
 
-MediaModule *MediaModule::instance()
+MediaModule *MediaModule::loaded()
 {
     return qobject_cast<MediaModule *>(ModuleLoader::instance(QStringLiteral("velmedia")));
 }
 
 void MediaModule::play(const QString &path)
 {
-    if (MediaModule *module = instance())
+    if (MediaModule *module = loaded())
         module->playSound(path);
 }

@@ -22,8 +22,8 @@ public:
     virtual MediaRecorder *createRecorder(QObject *parent) = 0;
     virtual VideoFrameLoader *createFrameLoader(QObject *parent) = 0;
 
-    // The loaded module; null when it is missing.
-    static MediaModule *instance();
+    // The module, loaded on first use; null when it is missing.
+    static MediaModule *loaded();
     // Plays through the module; without it the sound is skipped.
     static void play(const QString &path);
 };

@@ -401,7 +401,6 @@ void TestDataManager::destructionReleasesEverything()
     QVERIFY(!held);
     QVERIFY(!orphan);
     QVERIFY(!own);
-    QVERIFY(!DataManager::instance());
 }
 
 // A record lives as long as a node shows it, whichever manager is current,

@@ -78,13 +78,13 @@ void TestModules::soundAndPlayerComeWithMediaModule()
     writeSilence(wav, 500);
 
     MediaModule::play(wav);
-    QVERIFY(MediaModule::instance());
+    QVERIFY(MediaModule::loaded());
     QCOMPARE(mapped(mediaLibraries), mediaLibraries);
     QCOMPARE(mapped(webLibraries), QStringList());
 
     QObject owner;
-    MediaPlayer *player = MediaModule::instance()->createPlayer(&owner);
-    MediaRecorder *recorder = MediaModule::instance()->createRecorder(&owner);
+    MediaPlayer *player = MediaModule::loaded()->createPlayer(&owner);
+    MediaRecorder *recorder = MediaModule::loaded()->createRecorder(&owner);
     QVERIFY(player && recorder);
     QCOMPARE(player->parent(), &owner);
     QCOMPARE(recorder->parent(), &owner);

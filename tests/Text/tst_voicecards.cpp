@@ -330,7 +330,7 @@ private slots:
     // The real media module, where GStreamer plays files.
     void realBackend()
     {
-        m_services.media = MediaModule::instance();
+        m_services.media = MediaModule::loaded();
         if (!m_services.media)
             QSKIP("no media module");
         const QString wav = m_dir->filePath(QStringLiteral("one.wav"));

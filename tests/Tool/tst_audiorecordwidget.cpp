@@ -28,7 +28,7 @@ AppSettings *appSettings()
 
 MediaModule *mediaModule()
 {
-    return MediaModule::instance();
+    return MediaModule::loaded();
 }
 
 } // namespace
@@ -179,7 +179,7 @@ void TestAudioRecordWidget::closingTheBarCancels()
 void TestAudioRecordWidget::realBackendWhereThereIsOne()
 {
     AudioRecordWidget::setRecorderFactory({});
-    if (!MediaModule::instance())
+    if (!MediaModule::loaded())
         QSKIP("no media module");
     AudioRecordWidget bar(appSettings(), mediaModule);
     if (!bar.beginRecord())

@@ -19,15 +19,16 @@
 #include "Group/groupsettingwidget.h"
 #include "Network/filesocketforchat.h"
 #include "Network/groupkind.h"
+#include "Network/sessioncontroller.h"
 #include "Platform/mediamodule.h"
 #include "Tool/MyCollection/addcollectionresultwidget.h"
 #include "Tool/noticeopenmsgdialog.h"
 #include "Tool/qbasemessagebox.h"
 #include "Tool/usericonprovider.h"
 #include "Workstation/maindialog.h"
+#include "Workstation/panelhost.h"
 #include "Workstation/shownewmessagetipwidget.h"
 #include "Workstation/tabwidget_recent.h"
-#include "velapplication.h"
 
 #include <QApplication>
 
@@ -41,9 +42,9 @@ tabWidget_Recent *tab()
 
 } // namespace
 
-ChatNavigator::ChatNavigator(VelApplication *app, ChatManager *chat)
-    : QObject(app)
-    , m_app(app)
+ChatNavigator::ChatNavigator(PanelHost &host, ChatManager *chat, QObject *parent)
+    : QObject(parent)
+    , m_host(host)
     , m_chat(chat)
 {
     chat->setHost(this);
@@ -128,7 +129,7 @@ QString ChatNavigator::currentChat() const
 
 void ChatNavigator::showConversations()
 {
-    if (MainDialog *panel = m_app ? m_app->mainDialog() : nullptr)
+    if (MainDialog *panel = m_host.mainDialog())
         panel->setCurrentTab(MainDialog::RecentTab);
 }
 
@@ -288,7 +289,7 @@ void ChatNavigator::groupToast(const QString &groupId, const QString &msgId, con
                       ->defaultIcon(PersonData::Online, UserIconProvider::Medium, record->kind())
                       .pixmap(40, 40);
     }
-    ShowNewMessageTipWidget::showNewMessageTip(*m_app, BaseNode::Group, groupId, picture, record->name(), text, msgId);
+    ShowNewMessageTipWidget::showNewMessageTip(m_host, BaseNode::Group, groupId, picture, record->name(), text, msgId);
 }
 
 void ChatNavigator::groupRenamed(const QString &groupId, const QString &name)
@@ -413,23 +414,23 @@ void ChatNavigator::sendFileOnPage(const QString &userId, const QString &path)
 
 bool ChatNavigator::inBackground() const
 {
-    MainDialog *panel = m_app ? m_app->mainDialog() : nullptr;
+    MainDialog *panel = m_host.mainDialog();
     return panel && (!panel->isActiveWindow() || panel->isMinimized());
 }
 
 void ChatNavigator::alert()
 {
-    if (MainDialog *panel = m_app ? m_app->mainDialog() : nullptr)
+    if (MainDialog *panel = m_host.mainDialog())
         QApplication::alert(panel, 0);
 }
 
 void ChatNavigator::announce(int msgType, const QString &senderId, const QString &senderName, const QString &msgId,
                              const QString &appKey, const QString &subject)
 {
-    // The directory's settings are the login's; the application's stand in.
+    // The directory's settings are the login's; the host's stand in.
     DataManager *data = m_chat ? m_chat->directory() : nullptr;
     AppSettings *appSettings = data && data->appSettings() ? data->appSettings() : settings();
-    MainDialog *panel = m_app ? m_app->mainDialog() : nullptr;
+    MainDialog *panel = m_host.mainDialog();
     if (!appSettings || !appSettings->m_recvMsgTipShow || !panel)
         return;
     if (panel->isActiveWindow() && !panel->isMinimized())
@@ -437,7 +438,7 @@ void ChatNavigator::announce(int msgType, const QString &senderId, const QString
     switch (msgType) {
     case 0: {
         const QPixmap picture = data ? QPixmap::fromImage(data->getPersonData(senderId)->image()) : QPixmap();
-        ShowNewMessageTipWidget::showNewMessageTip(*m_app, BaseNode::Person, senderId, picture, senderName, subject,
+        ShowNewMessageTipWidget::showNewMessageTip(m_host, BaseNode::Person, senderId, picture, senderName, subject,
                                                    msgId);
         QApplication::alert(panel, 0);
         break;
@@ -446,13 +447,13 @@ void ChatNavigator::announce(int msgType, const QString &senderId, const QString
         const QPixmap picture = QPixmap(QStringLiteral(":/images/Main/img_multi.png"))
                                     .scaled(40, 40, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         // The bulk conversation is the message's own.
-        ShowNewMessageTipWidget::showNewMessageTip(*m_app, BaseNode::Bulk, msgId, picture, senderName, subject);
+        ShowNewMessageTipWidget::showNewMessageTip(m_host, BaseNode::Bulk, msgId, picture, senderName, subject);
         QApplication::alert(panel, 0);
         break;
     }
     case 3:
         if (const PluginInfo *entry = appKey.isEmpty() ? nullptr : RecentModel::application(data, appKey)) {
-            ShowNewMessageTipWidget::showNewMessageTip(*m_app, BaseNode::Board, appKey, entry->icon,
+            ShowNewMessageTipWidget::showNewMessageTip(m_host, BaseNode::Board, appKey, entry->icon,
                                                        ChatManager::tr("Application"), subject);
         }
         QApplication::alert(panel, 0);
@@ -477,28 +478,28 @@ void ChatNavigator::readNotice(BaseNode::Type type, const QString &readerId, con
 
 const LoginValues *ChatNavigator::loginValues() const
 {
-    return m_app ? &m_app->loginValues() : nullptr;
+    return &m_host.loginValues();
 }
 
 CommonSocket *ChatNavigator::socket() const
 {
-    return m_app ? m_app->socket() : nullptr;
+    return m_host.socket();
 }
 
 AppSettings *ChatNavigator::settings() const
 {
-    return m_app ? m_app->settings() : nullptr;
+    return m_host.settings();
 }
 
 QString ChatNavigator::autoReplyKey() const
 {
-    switch (m_app ? m_app->userState() : int(VelApplication::StateOffline)) {
-    case VelApplication::StateAway:
-    case VelApplication::StateIdle:
+    switch (m_host.session()->userState()) {
+    case SessionController::StateAway:
+    case SessionController::StateIdle:
         return QStringLiteral("Away");
-    case VelApplication::StateBusy:
+    case SessionController::StateBusy:
         return QStringLiteral("Busy");
-    case VelApplication::StateDoNotDisturb:
+    case SessionController::StateDoNotDisturb:
         return QStringLiteral("Disturb");
     default:
         return QString();
@@ -507,31 +508,29 @@ QString ChatNavigator::autoReplyKey() const
 
 QWidget *ChatNavigator::mainWindow() const
 {
-    return m_app ? m_app->mainDialog() : nullptr;
+    return m_host.mainDialog();
 }
 
 void ChatNavigator::addContact(const QString &userId, const QString &categoryId, QWidget *parent)
 {
-    if (m_app)
-        m_app->addContact(userId, categoryId, parent);
+    m_host.addContact(userId, categoryId, parent);
 }
 
 void ChatNavigator::onGrabFinished(QObject *receiver, const std::function<void()> &done)
 {
-    if (m_app)
-        connect(m_app, &VelApplication::sgnGrabFinished, receiver, done);
+    connect(this, &ChatNavigator::grabFinished, receiver, done);
 }
 
 bool ChatNavigator::isOffline() const
 {
-    return !m_app || m_app->userState() == VelApplication::StateOffline;
+    return m_host.session()->userState() == SessionController::StateOffline;
 }
 
 // --- dialogs -------------------------------------------------------------------
 
 void ChatNavigator::warn(const QString &message)
 {
-    QBaseMessageBox::tell(m_app ? m_app->mainDialog() : nullptr, message, QBaseMessageBox::warn);
+    QBaseMessageBox::tell(m_host.mainDialog(), message, QBaseMessageBox::warn);
 }
 
 void ChatNavigator::collectResult(bool kept)
@@ -541,7 +540,7 @@ void ChatNavigator::collectResult(bool kept)
 
 void ChatNavigator::pickForwardTargets(const std::function<void(const QStringList &)> &done)
 {
-    const bool withPanel = m_app && m_app->mainDialog();
+    const bool withPanel = m_host.mainDialog() != nullptr;
     DataManager *data = m_chat ? m_chat->directory() : nullptr;
     auto *picker = new addMemberDlg(8, 0, QStringList(), false, withPanel, nullptr, data);
     picker->showGroup(data && data->groupManager() ? data->groupManager()->model() : nullptr);
@@ -555,7 +554,7 @@ void ChatNavigator::pickForwardTargets(const std::function<void(const QStringLis
 
 void ChatNavigator::showUploadProgress(FileSocketForChat *transfer)
 {
-    auto *progress = new buldThreadProgrssBar(m_app ? m_app->mainDialog() : nullptr);
+    auto *progress = new buldThreadProgrssBar(m_host.mainDialog());
     connect(transfer, &FileSocketForChat::valueChange, progress, &buldThreadProgrssBar::onValueChange);
     connect(transfer, &QThread::finished, progress, [progress] {
         progress->reject();

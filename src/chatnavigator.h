@@ -7,18 +7,18 @@
 #include <QPointer>
 
 class ChatManager;
-class VelApplication;
+class PanelHost;
 
 // The widget side of the chat engine: finds and opens the pages in the
 // conversations tab, shows what happened to their messages, plays the sounds
 // and toasts and runs the dialogs of a forward. The engine's host while it
-// exists.
+// exists; the panel host gives the session and the main panel.
 class ChatNavigator : public QObject, public ChatHost
 {
     Q_OBJECT
 
 public:
-    ChatNavigator(VelApplication *app, ChatManager *chat);
+    ChatNavigator(PanelHost &host, ChatManager *chat, QObject *parent = nullptr);
     ~ChatNavigator() override;
 
     PersonChatDialog *personPage(const QString &userId) const override;
@@ -98,8 +98,12 @@ public:
     void addContact(const QString &userId, const QString &categoryId, QWidget *parent) override;
     void onGrabFinished(QObject *receiver, const std::function<void()> &done) override;
 
+signals:
+    // A screen grab ended; its owner tells.
+    void grabFinished();
+
 private:
-    QPointer<VelApplication> m_app;
+    PanelHost &m_host;
     QPointer<ChatManager> m_chat;
 };
 

@@ -79,7 +79,8 @@ VelApplication::VelApplication(int &argc, char **argv)
     m_dataManager = std::make_unique<DataManager>(nullptr, makeGroupSide);
     m_socket = std::make_unique<CommonSocket>();
     m_chatManager = new ChatManager(this);
-    new ChatNavigator(this, m_chatManager); // the chat engines' widget side
+    auto *navigator = new ChatNavigator(*this, m_chatManager, this); // the chat engines' widget side
+    connect(this, &VelApplication::sgnGrabFinished, navigator, &ChatNavigator::grabFinished);
     m_settings = new AppSettings(this);
     m_chatManager->setDirectory(m_dataManager.get());
     m_chatManager->setSettings(m_settings);
@@ -544,12 +545,7 @@ QWidget *VelApplication::panelWindow() const
 
 DataManager *VelApplication::dataManager() const
 {
-    return m_panelDirectory ? m_panelDirectory.data() : m_dataManager.get();
-}
-
-void VelApplication::setPanelDirectory(DataManager *directory)
-{
-    m_panelDirectory = directory;
+    return m_dataManager.get();
 }
 
 void VelApplication::addContact(const QString &userId, const QString &categoryId, QWidget *parent)

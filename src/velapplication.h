@@ -79,9 +79,6 @@ public:
     QSystemTrayIcon *trayIcon() const override;
     QMenu *trayMenu() const;
     DataManager *dataManager() const override;
-    // Another directory for the panel and its tabs, or null for the
-    // application's own: tests put a fixture's in place.
-    void setPanelDirectory(DataManager *directory);
     // The web-application list (PluginInfo by name), web token and notice counts.
     WebApplicationService *webApplications() const override { return m_webApplications.get(); }
     CommonSocket *socket() const override { return m_socket.get(); }
@@ -200,7 +197,6 @@ private:
     // Owned services.
     QNetworkConfigurationManager *m_networkWatcher = nullptr;
     TrayController *m_tray = nullptr;
-    QPointer<DataManager> m_panelDirectory;
     // Members go in reverse order, before the application core: the access
     // manager's own thread and replies need the core, so it is no child.
     // The connection goes last; the directory and the web applications go

@@ -55,13 +55,5 @@ void ChatFavourites::sendMessage(const QString &userId, const QString &userName,
     if (!m_chat)
         return;
     m_chat->addMsgSendMsgPacket(userId, userName, msgId, subject, body, 0);
-    LogEntry entry;
-    entry.userId = userId;
-    entry.msgId = msgId;
-    entry.time = time;
-    entry.content = body;
-    entry.subject = subject;
-    entry.own = true;
-    entry.state = ChatManager::Sending;
-    m_chat->addLog(entry);
+    m_chat->addLog(LogEntry::outgoing(userId, msgId, time, body, subject));
 }

@@ -148,14 +148,7 @@ void ForwardFlow::send(const QString &fileName, quint64 size, const QString &hos
             const QDateTime time = m_chat->now();
             if (upload)
                 m_chat->addFileLog(fileName, size, msgId, localPath, true);
-            LogEntry entry;
-            entry.userId = id;
-            entry.msgId = msgId;
-            entry.time = time;
-            entry.content = body;
-            entry.subject = subject;
-            entry.own = true;
-            entry.state = ChatManager::Sending;
+            LogEntry entry = LogEntry::outgoing(id, msgId, time, body, subject);
             if (upload)
                 entry.receivers = id;
             m_chat->addLog(entry);

@@ -42,18 +42,8 @@ BaseChatWidget::SendingStore PersonChatDialog::sendingStore(const QString &msgId
     const QPointer<ChatManager> manager = chatEngine();
     const QString peerId = m_chatId;
     return [manager, peerId, msgId, subject, flag](const QString &body, const QDateTime &time) {
-        if (manager) {
-            LogEntry entry;
-            entry.userId = peerId;
-            entry.msgId = msgId;
-            entry.time = time;
-            entry.content = body;
-            entry.subject = subject;
-            entry.own = true;
-            entry.state = ChatManager::Sending;
-            entry.msgFlag = flag;
-            manager->addLog(entry);
-        }
+        if (manager)
+            manager->addLog(LogEntry::outgoing(peerId, msgId, time, body, subject, flag));
     };
 }
 

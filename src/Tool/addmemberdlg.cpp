@@ -293,28 +293,25 @@ bool addMemberDlg::pick(const QString &key)
 {
     if (m_pickedSet.contains(key) || m_fixedSet.contains(key))
         return false;
-    Outcome outcome = Outcome::Ignored;
-    if (key.startsWith(PersonKey))
-        outcome = toggle(BaseNode::Person, key.mid(PersonKey.size()));
-    else if (key.startsWith(GroupKey))
-        outcome = toggle(BaseNode::Group, key.mid(GroupKey.size()));
-    else if (key.startsWith(DepKey))
-        outcome = toggle(BaseNode::Department, key.mid(DepKey.size()));
-    return outcome == Outcome::Picked;
+    return toggleKey(key) == Outcome::Picked;
 }
 
 bool addMemberDlg::unpick(const QString &key)
 {
     if (!m_pickedSet.contains(key) || m_fixedSet.contains(key))
         return false;
-    Outcome outcome = Outcome::Ignored;
+    return toggleKey(key) == Outcome::Unpicked;
+}
+
+addMemberDlg::Outcome addMemberDlg::toggleKey(const QString &key)
+{
     if (key.startsWith(PersonKey))
-        outcome = toggle(BaseNode::Person, key.mid(PersonKey.size()));
-    else if (key.startsWith(GroupKey))
-        outcome = toggle(BaseNode::Group, key.mid(GroupKey.size()));
-    else if (key.startsWith(DepKey))
-        outcome = toggle(BaseNode::Department, key.mid(DepKey.size()));
-    return outcome == Outcome::Unpicked;
+        return toggle(BaseNode::Person, key.mid(PersonKey.size()));
+    if (key.startsWith(GroupKey))
+        return toggle(BaseNode::Group, key.mid(GroupKey.size()));
+    if (key.startsWith(DepKey))
+        return toggle(BaseNode::Department, key.mid(DepKey.size()));
+    return Outcome::Ignored;
 }
 
 addMemberDlg::Outcome addMemberDlg::toggle(int kind, const QString &id)

@@ -94,6 +94,8 @@ private:
     enum class Outcome { Ignored, Fixed, Unpicked, Picked, NothingNew, OverLimit };
 
     Outcome toggle(int kind, const QString &id);
+    // toggle() for the kind and id an ItemKey text names.
+    Outcome toggleKey(const QString &key);
     void unpickKey(const QString &key, int kind, const QString &id, int weight);
     // Adds a person row per id not picked yet; the number added.
     int pickPersons(const QStringList &ids, bool skipOwn);

@@ -19,8 +19,8 @@
 #include "Workstation/maindialog.h"
 #include "Workstation/shownewmessagetipwidget.h"
 #include "Workstation/tabwidget_recent.h"
-#include "support/apptestmain.h"
 #include "support/directoryfixture.h"
+#include "support/navigatorfixture.h"
 #include "support/packetfields.h"
 #include "support/packetrecorder.h"
 #include "support/queryvalue.h"
@@ -161,6 +161,7 @@ private:
 
     std::unique_ptr<DirectoryFixture> m_fixture;
     ChatManager m_chat;
+    std::unique_ptr<NavigatorFixture> m_view;
     MainDialog *m_panel = nullptr;
     std::unique_ptr<PacketRecorder> m_wire;
     QDateTime m_now;
@@ -174,10 +175,7 @@ void TestGroupHandlers::initTestCase()
     m_fixture->login.displayName = QStringLiteral("Me");
     m_chat.setLoginValues(&m_fixture->login);
     m_chat.setDirectory(m_fixture->manager.get());
-    m_chat.setHost(VelApplication::instance()->chatManager()->host());
-    // The pages reach the application's engine: on the fixture's directory
-    // while this test object lives.
-    VelApplication::instance()->chatManager()->setDirectory(m_fixture->manager.get());
+    m_view = std::make_unique<NavigatorFixture>(*m_fixture, m_chat);
     QVERIFY(m_chat.openDatabase());
     recent()->readSettings();
     m_chat.setClock([this] { return m_now; });
@@ -185,9 +183,7 @@ void TestGroupHandlers::initTestCase()
     m_fixture->manager->getPersonData("u3")->setName("Cid");
     m_fixture->manager->getPersonData("u1")->setName("Ann");
 
-    VelApplication *app = VelApplication::instance();
-    app->showMainDialog();
-    m_panel = app->mainDialog();
+    m_panel = m_view->panel.get();
     m_panel->setCurrentTab(MainDialog::RecentTab);
     QVERIFY(QTest::qWaitForWindowExposed(m_panel));
     QVERIFY(tab());
@@ -199,7 +195,6 @@ void TestGroupHandlers::cleanupTestCase()
     // rows point into its person records.
     recent()->closeAllChat();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    VelApplication::instance()->chatManager()->setDirectory(VelApplication::instance()->dataManager());
 }
 
 void TestGroupHandlers::init()
@@ -209,7 +204,7 @@ void TestGroupHandlers::init()
     m_fixture->settings->m_recvMsgTipShow = false;
     m_fixture->settings->m_soundMap.clear();
     m_panel->showNormal();
-    m_wire.reset(new PacketRecorder(VelApplication::instance()->socket()));
+    m_wire.reset(new PacketRecorder(&m_view->connection));
 }
 
 void TestGroupHandlers::cleanup()
@@ -393,7 +388,7 @@ void TestGroupHandlers::eventBurstSharesOneTransaction()
 void TestGroupHandlers::noticeFetchesAndAcknowledgesOnceStored()
 {
     const QString id = newGroup();
-    const QString msgId = VelApplication::createUuid();
+    const QString msgId = ChatManager::newId();
     feed(groupNotice(id.toLower(), msgId, "u1"));
     const QList<Packet> fetches = m_wire->sent(Command::GroupFetch);
     QCOMPARE(fetches.size(), 1);
@@ -408,7 +403,7 @@ void TestGroupHandlers::noticeFetchesAndAcknowledgesOnceStored()
 
     // Without an "ack" nothing is acknowledged.
     m_wire->clear();
-    const QString second = VelApplication::createUuid();
+    const QString second = ChatManager::newId();
     feed(groupNotice(id, second, "u1", false, false));
     feed(groupAnswer(id, second, "u1"));
     QCOMPARE(m_wire->sent(Command::GroupFetch).size(), 1);
@@ -462,7 +457,7 @@ void TestGroupHandlers::answers()
         tab()->getGroupDialog(id)->populateModel("<l><u s1=\"u1\" n4=\"1\"/></l>");
     }
     const QString sender = own ? QStringLiteral("me") : QStringLiteral("u1");
-    const QString msgId = VelApplication::createUuid();
+    const QString msgId = ChatManager::newId();
     feed(groupNotice(id, msgId, sender));
     feed(groupAnswer(id, msgId, sender, flags, body));
     // The member list a pinned message asks for: u1 administers.
@@ -505,7 +500,7 @@ void TestGroupHandlers::bodyIsReadWhole()
     // reader takes: the message was stored but never shown.
     const QString id = newGroup();
     tab()->CreateChat(BaseNode::Group, id);
-    const QString msgId = VelApplication::createUuid();
+    const QString msgId = ChatManager::newId();
     const QString body = QStringLiteral("<VMF><Text>a") + QChar(0) + QStringLiteral("b</Text></VMF>");
     feed(groupNotice(id, msgId, "u1"));
     feed(groupAnswer(id, msgId, "u1", 0, body));
@@ -559,7 +554,7 @@ void TestGroupHandlers::pinNeedsOwnerOrAdministrator()
     if (pageOpen)
         tab()->CreateChat(BaseNode::Group, id);
     m_wire->clear();
-    const QString msgId = VelApplication::createUuid();
+    const QString msgId = ChatManager::newId();
     feed(groupNotice(id, msgId, sender));
     feed(groupAnswer(id, msgId, sender, MessageFlag::Pinned));
     const QList<Packet> requests = m_wire->sent(Command::GroupMembers);
@@ -587,7 +582,7 @@ void TestGroupHandlers::readElsewherePlaceholderIsFilled()
     const QString id = newGroup();
     tab()->CreateChat(BaseNode::Group, id);
     tab()->CreateChat(BaseNode::Person, "someone");
-    const QString msgId = VelApplication::createUuid();
+    const QString msgId = ChatManager::newId();
     feed(groupNotice(id, msgId, "u1", true));
     QCOMPARE(count("SELECT COUNT(*) FROM vel_Msg_Group WHERE Msg_ID = ? AND Msg_State = 0 AND Msg_Content = ''",
                    {msgId}),
@@ -606,7 +601,7 @@ void TestGroupHandlers::readElsewherePlaceholderIsFilled()
 
 void TestGroupHandlers::unknownGroupIsStoredUnderTheNoticeName()
 {
-    const QString msgId = VelApplication::createUuid();
+    const QString msgId = ChatManager::newId();
     feed(groupNotice("g-new", msgId, "u1"));
     feed(groupAnswer("g-new", msgId, "u1"));
     QCOMPARE(queryValue("SELECT Group_Name FROM vel_Msg_Group WHERE Msg_ID = ? AND Group_ID = 'G-NEW'", {msgId})
@@ -621,7 +616,7 @@ void TestGroupHandlers::pushedAgainAddsNothing()
     const QString id = newGroup();
     tab()->CreateChat(BaseNode::Group, id);
     tab()->CreateChat(BaseNode::Person, "someone");
-    const QString msgId = VelApplication::createUuid();
+    const QString msgId = ChatManager::newId();
     feed(groupNotice(id, msgId, "u1"));
     feed(groupAnswer(id, msgId, "u1"));
     // The notice again (its acknowledgement was lost) and a second answer.
@@ -665,7 +660,7 @@ void TestGroupHandlers::alerts()
     m_panel->showMinimized();
     QTRY_VERIFY(m_panel->isMinimized());
     const QString sender = own ? QStringLiteral("me") : QStringLiteral("u1");
-    const QString msgId = VelApplication::createUuid();
+    const QString msgId = ChatManager::newId();
     feed(groupNotice(id, msgId, sender));
     feed(groupAnswer(id, msgId, sender, 0, body));
 
@@ -867,5 +862,5 @@ void TestGroupHandlers::cardAndTyping()
     QCOMPARE(person->typingTimer()->interval(), PersonChatDialog::TypingMsecs);
 }
 
-VEL_APP_TEST_MAIN(TestGroupHandlers)
+VEL_PANEL_TEST_MAIN(TestGroupHandlers)
 #include "tst_grouphandlers.moc"

@@ -22,7 +22,7 @@
 #include "Workstation/maindialog.h"
 #include "Workstation/shownewmessagetipwidget.h"
 #include "Workstation/tabwidget_recent.h"
-#include "support/apptestmain.h"
+#include "support/navigatorfixture.h"
 #include "support/packetfields.h"
 #include "support/queryvalue.h"
 #include "support/directoryfixture.h"
@@ -162,6 +162,7 @@ private:
 
     std::unique_ptr<DirectoryFixture> m_fixture;
     Engine m_chat;
+    std::unique_ptr<NavigatorFixture> m_view;
     MainDialog *m_panel = nullptr;
     std::unique_ptr<PacketRecorder> m_wire;
     QDateTime m_now;
@@ -176,11 +177,7 @@ void TestMessageHandlers::initTestCase()
     m_fixture->login.displayName = QStringLiteral("Me");
     m_chat.setLoginValues(&m_fixture->login);
     m_chat.setDirectory(m_fixture->manager.get());
-    m_chat.setHost(VelApplication::instance()->chatManager()->host());
-    // The pages reach the application's engine: on the fixture's directory
-    // while this test object lives.
-    VelApplication::instance()->chatManager()->setDirectory(m_fixture->manager.get());
-    VelApplication::instance()->setPanelDirectory(m_fixture->manager.get());
+    m_view = std::make_unique<NavigatorFixture>(*m_fixture, m_chat);
     QVERIFY(m_chat.openDatabase());
     GroupManager *groups = m_fixture->manager->groupManager();
     groups->populateGroupModel(QStringLiteral("<l><g s1=\"G1\" s2=\"Team\" s4=\"u9\" n3=\"0\"><s15/></g>"
@@ -194,9 +191,7 @@ void TestMessageHandlers::initTestCase()
         return int(QDialog::Accepted);
     });
 
-    VelApplication *app = VelApplication::instance();
-    app->showMainDialog();
-    m_panel = app->mainDialog();
+    m_panel = m_view->panel.get();
     m_panel->setCurrentTab(MainDialog::RecentTab);
     QVERIFY(QTest::qWaitForWindowExposed(m_panel));
     QVERIFY(tab());
@@ -213,14 +208,14 @@ void TestMessageHandlers::init()
     settings->m_enableAutoReply = false;
     settings->m_soundMap.clear();
     m_panel->showNormal();
-    m_wire.reset(new PacketRecorder(VelApplication::instance()->socket()));
+    m_wire.reset(new PacketRecorder(&m_view->connection));
 }
 
 void TestMessageHandlers::cleanup()
 {
     m_wire.reset();
     ShowNewMessageTipWidget::destroy();
-    VelApplication::instance()->setUserState(VelApplication::StateOffline);
+    m_view->session.setUserState(SessionController::StateOffline);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
@@ -231,8 +226,6 @@ void TestMessageHandlers::cleanupTestCase()
     // rows point into its person records.
     recent()->closeAllChat();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    VelApplication::instance()->setPanelDirectory(nullptr);
-    VelApplication::instance()->chatManager()->setDirectory(VelApplication::instance()->dataManager());
 }
 
 // The person's page becomes the one on screen.
@@ -258,7 +251,7 @@ void TestMessageHandlers::sendPackets()
     Engine chat;
     chat.setLoginValues(&m_fixture->login);
     chat.setDirectory(m_fixture->manager.get());
-    chat.setHost(VelApplication::instance()->chatManager()->host());
+    chat.setHost(m_chat.host());
     chat.setSendCheckInterval(10);
     chat.addMsgSendMultiMsgPacket("u1;Vel_Dept:7", "a|b", "B1", "bulk", "<VMF/>");
     QVERIFY(!chat.isSendCheckRunning());
@@ -312,7 +305,7 @@ void TestMessageHandlers::acknowledgement()
 {
     QFETCH(bool, group);
     const QString chatId = group ? QStringLiteral("G1") : peer();
-    const QString msgId = VelApplication::createUuid();
+    const QString msgId = ChatManager::newId();
     tab()->CreateChat(group ? BaseNode::Group : BaseNode::Person, chatId);
     if (group) {
         m_chat.addGroupLog(chatId, "Team", msgId, base, "<VMF/>", "yo", true, ChatManager::Sending, "me", "Me",
@@ -408,8 +401,8 @@ void TestMessageHandlers::failureAfterElevenSeconds()
     QFETCH(bool, failed);
     const QString chatId = peer();
     tab()->CreateChat(BaseNode::Person, chatId);
-    const QString late = VelApplication::createUuid();
-    const QString answered = VelApplication::createUuid();
+    const QString late = ChatManager::newId();
+    const QString answered = ChatManager::newId();
     for (const QString &msgId : {late, answered}) {
         m_chat.addLog({chatId, msgId, m_now, "<VMF/>", "hi", true, ChatManager::Sending, 0, "", "", 0, "", 0});
         tab()->getPersonDialog(chatId)->displaySendMessage(0, msgId, m_now, "<VMF/>", ChatManager::Sending,
@@ -471,7 +464,7 @@ void TestMessageHandlers::notices()
     QFETCH(bool, fetch);
     QFETCH(QString, placeholder);
 
-    const QString msgId = VelApplication::createUuid();
+    const QString msgId = ChatManager::newId();
     Packet packet = notice(msgId, sender, base, type);
     if (readElsewhere)
         packet.addProperty(QStringLiteral("isreaded"), QStringLiteral("1"));
@@ -537,7 +530,7 @@ void TestMessageHandlers::receivedStates()
         m_panel->hide();
     const int totalBefore = recent()->totalUnread();
 
-    const QString msgId = VelApplication::createUuid();
+    const QString msgId = ChatManager::newId();
     const QDateTime time = base.addDays(2).addSecs(m_peers);
     receive(notice(msgId, sender, time), fetched(msgId, sender, time));
 
@@ -579,7 +572,7 @@ void TestMessageHandlers::kindsStoredAlike()
     showOnly(open);
     showOnly(peer());
     for (const QString &sender : {open, closed}) {
-        const QString msgId = VelApplication::createUuid();
+        const QString msgId = ChatManager::newId();
         receive(notice(msgId, sender, base, 4), fetched(msgId, sender, base, 4));
         QCOMPARE(queryValue("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toInt(), int(ChatManager::Unread));
         QCOMPARE(queryValue("SELECT Msg_Type FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toInt(), 4);
@@ -603,13 +596,13 @@ void TestMessageHandlers::ownMessageFromOtherDevice()
     settings->m_autoReplyMap.insert("Away", "away");
     settings->m_recvMsgTipShow = true;
     settings->m_soundMap.insert("NewMsg", SoundSetting{true, "new.wav"});
-    VelApplication::instance()->setUserState(VelApplication::StateAway);
+    m_view->session.setUserState(SessionController::StateAway);
     m_panel->showMinimized();
 
     const QString receiver = peer();
     if (pageOpen)
         tab()->openPageBehind(BaseNode::Person, receiver);
-    const QString msgId = VelApplication::createUuid();
+    const QString msgId = ChatManager::newId();
     receive(notice(msgId, "me", base), fetched(msgId, "me", base, 0, 0, receiver + ";x"));
 
     QCOMPARE(queryValue("SELECT User_ID FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toString(), receiver);
@@ -629,7 +622,7 @@ void TestMessageHandlers::ownMessageFromOtherDevice()
 
 void TestMessageHandlers::messageToOwnAccount()
 {
-    const QString msgId = VelApplication::createUuid();
+    const QString msgId = ChatManager::newId();
     receive(notice(msgId, "me", base), fetched(msgId, "me", base, 0, 0, "me"));
     QCOMPARE(count("SELECT COUNT(*) FROM vel_Msg_MultiDevice WHERE Msg_ID = ?", {msgId}), 1);
     QCOMPARE(count("SELECT COUNT(*) FROM vel_Msg WHERE Msg_ID = ?", {msgId}), 0);
@@ -639,7 +632,7 @@ void TestMessageHandlers::messageToOwnAccount()
 void TestMessageHandlers::readPlaceholderIsFilled()
 {
     const QString sender = peer();
-    const QString msgId = VelApplication::createUuid();
+    const QString msgId = ChatManager::newId();
     Packet read = notice(msgId, sender, base);
     read.addProperty(QStringLiteral("isreaded"), QStringLiteral("1"));
     receive(read, fetched(msgId, sender, base));
@@ -655,7 +648,7 @@ void TestMessageHandlers::shakeKeepsThePageOnScreen()
     const QString working = peer();
     showOnly(working);
     const QString sender = peer();
-    const QString msgId = VelApplication::createUuid();
+    const QString msgId = ChatManager::newId();
     Packet answer = fetched(msgId, sender, base, 2);
     answer.addProperty(QStringLiteral("msgexttype"), QStringLiteral("::Shake"));
     receive(notice(msgId, sender, base, 2), answer);
@@ -673,19 +666,19 @@ void TestMessageHandlers::shakeKeepsThePageOnScreen()
 
 void TestMessageHandlers::applicationNotice()
 {
-    const QString msgId = VelApplication::createUuid();
+    const QString msgId = ChatManager::newId();
     const QString body = QStringLiteral("<app_data><app_name>crm</app_name><title>t</title></app_data>");
     receive(notice(msgId, "sys", base, 3), fetched(msgId, "sys", base, 3, 0, "me;x", body));
     QCOMPARE(queryValue("SELECT App_ID FROM vel_Msg_App WHERE Msg_ID = ?", {msgId}).toString(), QStringLiteral("crm"));
     QCOMPARE(queryValue("SELECT Receive_Id FROM vel_Msg_App WHERE Msg_ID = ?", {msgId}).toString(), QStringLiteral("me;x"));
     QCOMPARE(queryValue("SELECT Msg_State FROM vel_Msg_App WHERE Msg_ID = ?", {msgId}).toInt(), 1);
 
-    const QString other = VelApplication::createUuid();
+    const QString other = ChatManager::newId();
     receive(notice(other, "sys", base, 3), fetched(other, "sys", base, 3, 0, "me", "<app_data/>"));
     QCOMPARE(count("SELECT COUNT(*) FROM vel_Msg_App WHERE Msg_ID = ?", {other}), 0);
 
     // Nested deep enough to overflow a recursive reader: dropped like a body that does not parse.
-    const QString deep = VelApplication::createUuid();
+    const QString deep = ChatManager::newId();
     const QString deepBody = "<app_data><app_name>crm</app_name>" + QStringLiteral("<b>").repeated(60000)
         + QStringLiteral("</b>").repeated(60000) + "</app_data>";
     receive(notice(deep, "sys", base, 3), fetched(deep, "sys", base, 3, 0, "me", deepBody));
@@ -695,7 +688,7 @@ void TestMessageHandlers::applicationNotice()
 void TestMessageHandlers::mustSignSubject()
 {
     const QString sender = peer();
-    const QString msgId = VelApplication::createUuid();
+    const QString msgId = ChatManager::newId();
     receive(notice(msgId, sender, base, 0, MessageFlag::MustSign), fetched(msgId, sender, base, 0, MessageFlag::MustSign));
     QCOMPARE(queryValue("SELECT Msg_Subject FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toString(),
              QStringLiteral("Message need sign"));
@@ -735,10 +728,10 @@ void TestMessageHandlers::autoReply()
     AppSettings *settings = m_fixture->settings.get();
     settings->m_enableAutoReply = enabled;
     settings->setautoReplyMap("Away <b>&", "Busy", "Disturb");
-    VelApplication::instance()->setUserState(userState);
+    m_view->session.setUserState(userState);
 
     const QString sender = peer();
-    const QString msgId = VelApplication::createUuid();
+    const QString msgId = ChatManager::newId();
     receive(notice(msgId, sender, base, msgtype, msgflag), fetched(msgId, sender, base, msgtype, msgflag));
 
     const QList<Packet> replies = m_wire->sent(Command::MessageSend);
@@ -787,7 +780,7 @@ void TestMessageHandlers::toastAndAttention()
         QTRY_VERIFY(m_panel->isActiveWindow());
     }
     const QString sender = peer();
-    const QString msgId = VelApplication::createUuid();
+    const QString msgId = ChatManager::newId();
     receive(notice(msgId, sender, base, msgtype), fetched(msgId, sender, base, msgtype));
 
     ShowNewMessageTipWidget *toast = ShowNewMessageTipWidget::m_showW;
@@ -807,11 +800,11 @@ void TestMessageHandlers::sounds()
     m_fixture->settings->m_soundMap.insert("NewMsg", SoundSetting{true, "msg.wav"});
     m_fixture->settings->m_soundMap.insert("NewAlert", SoundSetting{true, "alert.wav"});
     const QString sender = peer();
-    QString msgId = VelApplication::createUuid();
+    QString msgId = ChatManager::newId();
     receive(notice(msgId, sender, base), fetched(msgId, sender, base));
-    msgId = VelApplication::createUuid();
+    msgId = ChatManager::newId();
     receive(notice(msgId, "sys", base, 3), fetched(msgId, "sys", base, 3, 0, "me", "<x/>"));
-    msgId = VelApplication::createUuid();
+    msgId = ChatManager::newId();
     Packet file = fetched(msgId, sender, base, 2);
     file.addProperty(QStringLiteral("msgexttype"), QStringLiteral("P2PFILE"));
     receive(notice(msgId, sender, base, 2), file);
@@ -819,7 +812,7 @@ void TestMessageHandlers::sounds()
 
     m_sounds.clear();
     m_fixture->settings->m_soundMap.insert("NewMsg", SoundSetting{false, "msg.wav"});
-    msgId = VelApplication::createUuid();
+    msgId = ChatManager::newId();
     receive(notice(msgId, sender, base), fetched(msgId, sender, base));
     QVERIFY(m_sounds.isEmpty());
 }
@@ -827,7 +820,7 @@ void TestMessageHandlers::sounds()
 void TestMessageHandlers::unansweredFetchAskedAgain()
 {
     const QString sender = peer();
-    const QString msgId = VelApplication::createUuid();
+    const QString msgId = ChatManager::newId();
     Packet first = notice(msgId, sender, base);
     m_chat.getPacket(&first, nullptr);
     QCOMPARE(m_wire->sent(Command::MessageFetch).size(), 1);
@@ -925,7 +918,7 @@ void TestMessageHandlers::acknowledgedOnceStored()
     QFETCH(QString, table);
 
     const QString sender = peer();
-    const QString msgId = VelApplication::createUuid();
+    const QString msgId = ChatManager::newId();
     Packet first = notice(msgId, sender, base, type);
     if (readElsewhere)
         first.addProperty(QStringLiteral("isreaded"), QStringLiteral("1"));
@@ -951,7 +944,7 @@ void TestMessageHandlers::acknowledgedAfterAnotherTransaction()
     // A long write elsewhere (the organisation tree in slices) holds a
     // transaction: the message is in it, not yet in the file.
     const QString sender = peer();
-    const QString msgId = VelApplication::createUuid();
+    const QString msgId = ChatManager::newId();
     QVERIFY(m_fixture->manager->dbtransaction());
     receive(notice(msgId, sender, base), fetched(msgId, sender, base));
     QCOMPARE(count("SELECT COUNT(*) FROM vel_Msg WHERE Msg_ID = ?", {msgId}), 1);
@@ -991,7 +984,7 @@ void TestMessageHandlers::noticeOfStoredMessage()
 
     if (sender.isEmpty())
         sender = peer();
-    const QString msgId = VelApplication::createUuid();
+    const QString msgId = ChatManager::newId();
     Packet first = notice(msgId, sender, base, type);
     if (readElsewhere)
         first.addProperty(QStringLiteral("isreaded"), QStringLiteral("1"));
@@ -1029,7 +1022,7 @@ void TestMessageHandlers::unusableAnswerStaysUnacknowledged()
 {
     const QString sender = peer();
     for (const bool refusal : {false, true}) {
-        const QString msgId = VelApplication::createUuid();
+        const QString msgId = ChatManager::newId();
         Packet first = notice(msgId, sender, base);
         m_chat.getPacket(&first, nullptr);
         Packet request(Command::MessageFetch);
@@ -1086,8 +1079,8 @@ void TestMessageHandlers::lateAnswersChangeNothing()
     // answers for messages already stored.
     const QString sender = peer();
     showOnly(sender);
-    const QString first = VelApplication::createUuid();
-    const QString second = VelApplication::createUuid();
+    const QString first = ChatManager::newId();
+    const QString second = ChatManager::newId();
     const QDateTime time = base.addDays(11);
     receive(notice(first, sender, time), fetched(first, sender, time));
     receive(notice(second, sender, time.addMSecs(1)), fetched(second, sender, time.addMSecs(1)));
@@ -1126,7 +1119,7 @@ void TestMessageHandlers::wholeBody()
 
     const QString sender = peer();
     showOnly(sender);
-    const QString msgId = VelApplication::createUuid();
+    const QString msgId = ChatManager::newId();
     Packet answer = fetched(msgId, sender, base);
     answer.setBody(body);
     receive(notice(msgId, sender, base), answer);
@@ -1154,7 +1147,7 @@ void TestMessageHandlers::withdrawal()
     QFETCH(bool, withdrawn);
 
     const QString chatId = group ? QStringLiteral("G1") : peer();
-    const QString msgId = VelApplication::createUuid();
+    const QString msgId = ChatManager::newId();
     if (group) {
         m_chat.addGroupLog(chatId, "Team", msgId, base, "<VMF/>", "yo", true, ChatManager::ReadElsewhere, "me",
                            "Me", 0, 0, 0);
@@ -1289,7 +1282,7 @@ void TestMessageHandlers::favourites()
 
 void TestMessageHandlers::forwardByReference()
 {
-    VelApplication::instance()->setUserState(VelApplication::StateOnline);
+    m_view->session.setUserState(SessionController::StateOnline);
     const QString person = peer();
     tab()->CreateChat(BaseNode::Person, person);
     QStringList titles;
@@ -1343,9 +1336,9 @@ void TestMessageHandlers::forwardRefusals()
         QJsonDocument::fromVariant(QVariantMap{{"path", "/etc/passwd"}, {"msg", "nothing-recorded"}})
             .toJson(QJsonDocument::Compact)
             .toPercentEncoding();
-    VelApplication::instance()->setUserState(VelApplication::StateOffline);
+    m_view->session.setUserState(SessionController::StateOffline);
     m_chat.onForward(local);
-    VelApplication::instance()->setUserState(VelApplication::StateOnline);
+    m_view->session.setUserState(SessionController::StateOnline);
     // The local path comes from the message's attachment record, not the card.
     m_chat.onForward(local);
     QCOMPARE(m_boxes, (QStringList{"You are offline, can not send messages.", "The file has been removed."}));
@@ -1361,5 +1354,5 @@ void TestMessageHandlers::forwardRefusals()
     QVERIFY(m_wire->all().isEmpty());
 }
 
-VEL_APP_TEST_MAIN(TestMessageHandlers)
+VEL_PANEL_TEST_MAIN(TestMessageHandlers)
 #include "tst_messagehandlers.moc"

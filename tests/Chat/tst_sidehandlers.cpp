@@ -19,8 +19,8 @@
 #include "Workstation/maindialog.h"
 #include "Workstation/shownewmessagetipwidget.h"
 #include "Workstation/tabwidget_recent.h"
-#include "support/apptestmain.h"
 #include "support/directoryfixture.h"
+#include "support/navigatorfixture.h"
 #include "support/packetfields.h"
 #include "support/packetrecorder.h"
 #include "support/queryvalue.h"
@@ -61,7 +61,6 @@ class TestSideHandlers : public QObject
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -119,6 +118,7 @@ private:
 
     std::unique_ptr<DirectoryFixture> m_fixture;
     ChatManager m_chat;
+    std::unique_ptr<NavigatorFixture> m_view;
     MainDialog *m_panel = nullptr;
     std::unique_ptr<PacketRecorder> m_wire;
     QStringList m_downloads;
@@ -130,12 +130,7 @@ void TestSideHandlers::initTestCase()
     m_fixture.reset(new DirectoryFixture);
     m_chat.setLoginValues(&m_fixture->login);
     m_chat.setDirectory(m_fixture->manager.get());
-    m_chat.setHost(VelApplication::instance()->chatManager()->host());
-    // The pages reach the application's engine: on the fixture's directory
-    // while this test object lives.
-    VelApplication::instance()->chatManager()->setDirectory(m_fixture->manager.get());
-    // The bulk pages reach the application's engine.
-    VelApplication::instance()->chatManager()->setLoginValues(&m_fixture->login);
+    m_view = std::make_unique<NavigatorFixture>(*m_fixture, m_chat);
     QVERIFY(m_chat.openDatabase());
     recent()->readSettings();
     m_chat.setClock([] { return base; });
@@ -143,20 +138,12 @@ void TestSideHandlers::initTestCase()
     m_fixture->manager->getPersonData("u1")->setName("Ann");
     m_fixture->manager->getPersonData("u2")->setName("Bob");
 
-    VelApplication *app = VelApplication::instance();
-    app->showMainDialog();
-    m_panel = app->mainDialog();
+    m_panel = m_view->panel.get();
     m_panel->setCurrentTab(MainDialog::RecentTab);
     QVERIFY(QTest::qWaitForWindowExposed(m_panel));
     QVERIFY(tab());
 }
 
-void TestSideHandlers::cleanupTestCase()
-{
-    // The fixture's login goes with this test object; the engine outlives it.
-    VelApplication::instance()->chatManager()->setLoginValues(nullptr);
-    VelApplication::instance()->chatManager()->setDirectory(VelApplication::instance()->dataManager());
-}
 
 void TestSideHandlers::init()
 {
@@ -165,7 +152,7 @@ void TestSideHandlers::init()
     m_panel->showNormal();
     QApplication::setActiveWindow(m_panel);
     QTRY_VERIFY(m_panel->isActiveWindow());
-    m_wire.reset(new PacketRecorder(VelApplication::instance()->socket()));
+    m_wire.reset(new PacketRecorder(&m_view->connection));
 }
 
 void TestSideHandlers::cleanup()
@@ -180,7 +167,7 @@ void TestSideHandlers::cleanup()
 
 QString TestSideHandlers::sent(const QString &peer, int msgType)
 {
-    const QString msgId = VelApplication::createUuid();
+    const QString msgId = ChatManager::newId();
     m_chat.addLog({peer, msgId, base, "<VMF/>", "subject", true, ChatManager::Unread, msgType, peer, "", 0, "", 0});
     if (PersonChatDialog *page = tab()->getPersonDialog(peer))
         page->displaySendMessage(0, msgId, base, "<VMF/>", ChatManager::Unread, false, 0, false);
@@ -255,7 +242,7 @@ void TestSideHandlers::readReceipts()
 
 void TestSideHandlers::bulkReceipt()
 {
-    const QString bulkId = VelApplication::createUuid();
+    const QString bulkId = ChatManager::newId();
     m_chat.addLog({"me", bulkId, base, "<VMF/>", "bulk subject", true, ChatManager::Unread, 1, "u1;u2", "", 0, "", 0});
     tab()->CreateChat(BaseNode::Bulk, bulkId);
     BulkChatWidget *page = tab()->getBulkDialog(bulkId);
@@ -305,8 +292,8 @@ void TestSideHandlers::readElsewhere()
     QFETCH(int, operation);
     QFETCH(bool, applied);
     const QString chatId = group ? freshGroup("GR") : fresh("peer");
-    const QString msgId = VelApplication::createUuid();
-    const QString elsewhere = VelApplication::createUuid();
+    const QString msgId = ChatManager::newId();
+    const QString elsewhere = ChatManager::newId();
     const RecentManager::Type type = group ? RecentManager::Group : RecentManager::Person;
     if (group) {
         m_chat.addGroupLog(chatId, "Team", msgId, base, "<VMF/>", "s", false, ChatManager::Unread, "u1", "Ann", 0, 0, 0);
@@ -339,7 +326,7 @@ void TestSideHandlers::readElsewhere()
 
 void TestSideHandlers::bulkSent()
 {
-    const QString bulkId = VelApplication::createUuid();
+    const QString bulkId = ChatManager::newId();
     m_chat.addLog({"me", bulkId, base, "<VMF/>", "bulk subject", true, ChatManager::Sending, 1, "u1;u2", "", 0, "", 0});
     tab()->CreateChat(BaseNode::Bulk, bulkId);
     BulkChatWidget *page = tab()->getBulkDialog(bulkId);
@@ -376,7 +363,7 @@ void TestSideHandlers::bulkReaders()
     QFETCH(int, kind);
     QFETCH(QString, list);
     QFETCH(QStringList, readers);
-    const QString bulkId = VelApplication::createUuid();
+    const QString bulkId = ChatManager::newId();
     Packet reply = push(Command::BulkReaders, {bulkId, QString::number(kind)});
     reply.setBody(list.toUtf8());
     feed(reply); // page closed: dropped
@@ -417,7 +404,7 @@ void TestSideHandlers::verification()
     tab()->CreateChat(BaseNode::Person, "u2");
     const int unreadBefore = node(RecentManager::Verify, "Verify#0")->m_unreadCount;
     const int entriesBefore = page->entries().size();
-    const QString msgId = VelApplication::createUuid();
+    const QString msgId = ChatManager::newId();
     feed(push(Command::Verification, {kind, msgId, "u1", "Ann", micro(base, 7)},
               {{"groupid", "cat1"}, {"desc", "It's me, 'Ann'"}, {"reason", "busy"}, {"replystatus", replyStatus},
                {"ack", "A"}, {"ackparam", "P"}}));
@@ -448,7 +435,7 @@ void TestSideHandlers::verification()
 
 void TestSideHandlers::verificationPushedAgainIsKeptOnce()
 {
-    const QString msgId = VelApplication::createUuid();
+    const QString msgId = ChatManager::newId();
     const Packet request = push(Command::Verification, {"NIVU", msgId, "u2", "Bob", micro(base)}, {{"desc", "hi"}, {"ack", "A"}});
     tab()->CreateChat(BaseNode::Person, "u2");
     recent()->updateItem(base, RecentManager::Verify, "x", "Verify#0", "x", 0);
@@ -486,7 +473,7 @@ void TestSideHandlers::verificationAnswers()
     QFETCH(bool, refused);
     QFETCH(int, state);
     QFETCH(int, acks);
-    const QString msgId = VelApplication::createUuid();
+    const QString msgId = ChatManager::newId();
     openVerifyPage();
     VerifyChatDialog *page = tab()->getVerifyDialog("Verify#0");
     feed(push(Command::Verification, {"NIVU", msgId, "u1", "Ann", micro(base)}));
@@ -534,12 +521,12 @@ void TestSideHandlers::withdrawals()
     // "u1" stands for the partner who sent the message.
     if (!group && withdrawer == "u1")
         withdrawer = chatId;
-    const QString msgId = VelApplication::createUuid();
+    const QString msgId = ChatManager::newId();
     const RecentManager::Type type = group ? RecentManager::Group : RecentManager::Person;
     tab()->CreateChat(group ? BaseNode::Group : BaseNode::Person, chatId);
     // A group page asks for its member list and bulletin as it opens, and
     // for the profile of a sender the directory does not know.
-    VelApplication::instance()->dataManager()->getPersonData("u1");
+    m_fixture->manager->getPersonData("u1");
     m_wire->clear();
     if (group) {
         m_chat.addGroupLog(chatId, "Team", msgId, base, "<VMF/>", "s", own, ChatManager::Unread, own ? "me" : "u1",
@@ -553,7 +540,7 @@ void TestSideHandlers::withdrawals()
                                                                false);
     }
     recent()->updateItem(base, type, msgId, chatId, "s", 0);
-    ShowNewMessageTipWidget::showNewMessageTip(*VelApplication::instance(), group ? BaseNode::Group : BaseNode::Person,
+    ShowNewMessageTipWidget::showNewMessageTip(m_view->host, group ? BaseNode::Group : BaseNode::Person,
                                                chatId, QPixmap(), "Ann", "s", msgId);
 
     Packet withdrawal = push(Command::WithdrawalNotice, {"x", withdrawer, micro(base)},
@@ -588,7 +575,7 @@ void TestSideHandlers::withdrawals()
 void TestSideHandlers::groupWithdrawalDropsThePinnedBar()
 {
     const QString groupId = freshGroup("GP");
-    const QString msgId = VelApplication::createUuid();
+    const QString msgId = ChatManager::newId();
     tab()->CreateChat(BaseNode::Group, groupId);
     GroupChatDialog *page = tab()->getGroupDialog(groupId);
     m_chat.addGroupLog(groupId, "Team", msgId, base, "<VMF/>", "pinned", false, ChatManager::ReadElsewhere, "u1", "Ann",
@@ -667,5 +654,5 @@ void TestSideHandlers::emoticonAnswers()
     QCOMPARE(count("SELECT COUNT(*) FROM vel_User_Face WHERE Face_Guid = 'ADDED'"), 0);
 }
 
-VEL_APP_TEST_MAIN(TestSideHandlers)
+VEL_PANEL_TEST_MAIN(TestSideHandlers)
 #include "tst_sidehandlers.moc"

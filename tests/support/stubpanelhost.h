@@ -12,13 +12,13 @@ class StubPanelHost : public PanelHost
 public:
     DataManager *dataManager() const override { return directory; }
     ChatManager *chatManager() const override { return chat; }
-    CommonSocket *socket() const override { return nullptr; }
+    CommonSocket *socket() const override { return connection; }
     AppSettings *settings() const override { return appSettings; }
-    SessionController *session() const override { return nullptr; }
+    SessionController *session() const override { return sessionController; }
     WebApplicationService *webApplications() const override { return &m_webApplications; }
     const LoginValues &loginValues() const override { return login; }
     QSystemTrayIcon *trayIcon() const override { return nullptr; }
-    MainDialog *mainDialog() const override { return nullptr; }
+    MainDialog *mainDialog() const override { return mainPanel; }
     QStringList onlineReminderList() const override { return {}; }
     int onlineReminderFlag() const override { return 0; }
     void addContact(const QString &, const QString &, QWidget *) override {}
@@ -34,6 +34,9 @@ public:
 
     DataManager *directory = nullptr;
     ChatManager *chat = nullptr;
+    CommonSocket *connection = nullptr;
+    SessionController *sessionController = nullptr;
+    MainDialog *mainPanel = nullptr;
     AppSettings *appSettings = nullptr;
     LoginValues login;
     QNetworkAccessManager *network = nullptr;

@@ -124,6 +124,7 @@ private:
     QStringList commandsAfterLogin(int connectionId, const QSet<int> &wanted) const;
     void ensureLoggedIn();
     void goOffline();
+    void runReloginTicks(int ticks);
 
     QString m_home;
     std::unique_ptr<TestServer> m_server;
@@ -169,6 +170,24 @@ void TestVelApplication::goOffline()
     QTRY_COMPARE(app()->socket()->state(), QAbstractSocket::UnconnectedState);
 }
 
+// The relogin schedule for a number of ticks, as its timer would run it;
+// then a connection it started reaches the server, so a wrong relogin shows.
+void TestVelApplication::runReloginTicks(int ticks)
+{
+    for (int tick = 0; tick < ticks; ++tick) {
+        QCoreApplication::processEvents();
+        if (app()->isReloginRunning())
+            app()->reloginTick();
+    }
+    CommonSocket *socket = app()->socket();
+    QTest::qWaitFor([socket] {
+        return socket->state() == QAbstractSocket::UnconnectedState
+            || socket->state() == QAbstractSocket::ConnectedState;
+    });
+    if (socket->state() == QAbstractSocket::ConnectedState)
+        serverHasCaughtUp(socket, *m_server);
+}
+
 void TestVelApplication::initTestCase()
 {
     QBaseMessageBox::setAnswerHandler([this](QBaseMessageBox *box) {
@@ -211,7 +230,7 @@ void TestVelApplication::trayBeforeLogin()
     QSignalSpy loginStates(app(), &VelApplication::login_state_changed);
     presenceAction(VelApplication::StateOnline)->trigger();
     presenceAction(VelApplication::StateOffline)->trigger();
-    QTest::qWait(50);
+    QCoreApplication::processEvents();
     QVERIFY(loginStates.isEmpty());
     QVERIFY(m_server->connectionIds().isEmpty());
     QCOMPARE(app()->socket()->state(), QAbstractSocket::UnconnectedState);
@@ -562,7 +581,7 @@ void TestVelApplication::watchdogDropsAfterSleep()
     app()->watchdogTick();
     now = now.addSecs(40);
     app()->watchdogTick();
-    QTest::qWait(20);
+    QCoreApplication::processEvents();
     QCOMPARE(app()->socket()->state(), QAbstractSocket::ConnectedState);
 
     now = now.addSecs(41);
@@ -688,7 +707,7 @@ void TestVelApplication::networkGoesAndComesBack()
     QTRY_COMPARE(app()->userState(), int(VelApplication::StateOffline));
     QCOMPARE(app()->stateBeforeDrop(), int(VelApplication::StateOnline));
     QVERIFY(!app()->isReloginRunning());
-    QTest::qWait(300); // fifteen relogin ticks
+    runReloginTicks(15);
     QCOMPARE(connection(), before);
 
     // Online again: at once.
@@ -729,7 +748,7 @@ void TestVelApplication::reloginRefused()
     }
     QTRY_VERIFY(!app()->isReloginRunning());
     QCOMPARE(app()->stateBeforeDrop(), int(VelApplication::StateOffline));
-    QTest::qWait(300); // fifteen relogin ticks
+    runReloginTicks(15);
     QCOMPARE(m_server->connectionIds().size(), connections + 1);
     QCOMPARE(app()->userState(), int(VelApplication::StateOffline));
     // The account stays remembered: choosing a presence logs in again.
@@ -761,6 +780,7 @@ void TestVelApplication::forcedLogout()
     ensureLoggedIn();
     m_boxes.clear();
     const int connections = m_server->connectionIds().size();
+    AnswerWatch pushes(app()->socket(), Command::LoggedInElsewhere);
     if (Command(command) == Command::LoggedInElsewhere) {
         Packet push(Command::LoggedInElsewhere);
         push.setParameters({reason});
@@ -770,7 +790,8 @@ void TestVelApplication::forcedLogout()
     }
 
     if (!loggedOut) {
-        QTest::qWait(50);
+        QVERIFY(pushes.wait());
+        QCoreApplication::processEvents();
         QCOMPARE(app()->userState(), int(VelApplication::StateOnline));
         QCOMPARE(app()->socket()->state(), QAbstractSocket::ConnectedState);
         QVERIFY(m_boxes.isEmpty());
@@ -780,7 +801,7 @@ void TestVelApplication::forcedLogout()
     QCOMPARE(app()->userState(), int(VelApplication::StateOffline));
     QCOMPARE(app()->stateBeforeDrop(), int(VelApplication::StateOffline));
     QVERIFY(!app()->isReloginRunning());
-    QTest::qWait(300); // fifteen relogin ticks
+    runReloginTicks(15);
     QCOMPARE(m_server->connectionIds().size(), connections);
     if (message) {
         QCOMPARE(m_boxes.size(), 1);

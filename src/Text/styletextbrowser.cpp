@@ -396,7 +396,7 @@ void StyleTextBrowser::scrollToBottom()
 void StyleTextBrowser::startCheckTimer()
 {
     if (m_checkTimerId == 0)
-        m_checkTimerId = startTimer(1000, Qt::CoarseTimer);
+        m_checkTimerId = startTimer(m_checkIntervalMsecs, Qt::CoarseTimer);
 }
 
 void StyleTextBrowser::timerEvent(QTimerEvent *event)

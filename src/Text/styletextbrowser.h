@@ -67,6 +67,7 @@ public:
     // Transfers of cards that go run on as after "Clear Screen".
     void removeAbove(int position);
     void startCheckTimer();
+    void setCheckIntervalMsecs(int msecs) { m_checkIntervalMsecs = msecs; }
     // Picture downloads running now, and those waiting for their turn.
     int runningPictureFetches() const;
     int waitingPictureFetches() const { return m_pictureQueue.size(); }
@@ -299,6 +300,7 @@ private:
     bool m_isGroup;
     QTextFrame *m_pressedFrame;
     int m_checkTimerId;
+    int m_checkIntervalMsecs = 1000;
     // Frames are held guarded: "Clear Screen" and withdrawals delete them.
     QMap<QString, QPointer<QTextFrame>> m_msgFrames;
     QMap<FileSocketForChat *, QPointer<QTextFrame>> m_transfers;

@@ -15,6 +15,8 @@ public:
     explicit RecentListView(QWidget *parent = nullptr);
 
     static constexpr int FrameMsecs = 16;
+    // Changed rows wait for the next frame.
+    bool isFramePending() const { return m_frame.isActive(); }
 
 protected:
     void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,

@@ -64,6 +64,7 @@ int runReceiver(quint16 port)
     // The last acknowledgements leave before the process does.
     const bool written = QTest::qWaitFor(
         [app] { return !app->chatManager()->isStoring() && app->socket()->bytesToWrite() == 0; }, 5000);
+    // Handed to the system is not yet read by the server, and this process cannot see that.
     QTest::qWait(200);
     return stored && written && storedFromSender() == Burst ? 0 : 1;
 }

@@ -30,6 +30,7 @@
 #include "support/conversationlogin.h"
 #include "support/menuentries.h"
 #include "support/packetfields.h"
+#include "support/paintsettled.h"
 #include "support/queryvalue.h"
 #include "support/runningapp.h"
 #include "support/sendchecks.h"
@@ -341,7 +342,7 @@ void TestGroupPage::unknownSenderGetsItsName()
     } counter;
     counter.view = group->view();
     counter.msgId = msgId;
-    QTest::qWait(50);
+    settlePaints(group->view()->viewport());
     group->view()->viewport()->installEventFilter(&counter);
     record->setName(QStringLiteral("Late Comer"));
     emit record->dataChanged({});

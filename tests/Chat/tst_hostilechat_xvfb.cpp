@@ -108,7 +108,7 @@ void TestHostileChatX11::cleanupTestCase()
 {
     if (m_page) {
         m_page->view()->scrollToBottom();
-        QTest::qWait(100);
+        QTest::qWait(100); // a screenshot: the X server shows the scrolled window in its own time
         const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
         QVERIFY(QDir().mkpath(folder));
         QVERIFY(m_page->window()->grab().save(folder + QStringLiteral("/hostilechat.png")));

@@ -109,6 +109,7 @@ void dump()
             const GroupData *record = groups->groupData(group->chatId());
             return record && !record->ownerId().isEmpty() && panel->listProxy()->rowCount() > 1;
         }, 10000);
+        // The header buttons follow the members' roles a moment later; nothing marks that.
         QTest::qWait(200);
         say(QStringLiteral("addUsers %1").arg(int(!group->addUsersButton()->isHidden())));
         say(QStringLiteral("sticky %1").arg(int(!group->stickyButton()->isHidden())));

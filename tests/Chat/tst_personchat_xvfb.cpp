@@ -140,7 +140,7 @@ void TestPersonChatX11::conversationThroughTwoWindows()
     QCOMPARE(sideCount(dump, SideOwn), 3);
 
     page->view()->scrollToBottom();
-    QTest::qWait(100);
+    QTest::qWait(100); // a screenshot: the X server shows the scrolled window in its own time
     const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
     QVERIFY(QDir().mkpath(folder));
     QVERIFY(window->grab().save(folder + QStringLiteral("/personchat.png")));

@@ -356,6 +356,7 @@ public:
 
     void write(const QByteArray &line) { m_process.write(line + '\n'); }
     bool running() const { return m_process.state() != QProcess::NotRunning; }
+    bool hasOutput() const { return m_process.bytesAvailable() > 0 || !running(); }
 
     // Lines that came since the last call.
     QStringList lines()
@@ -560,6 +561,8 @@ void TestSoak::messagesSurviveFaults()
         killAt << int(perClient / 10 + random.bounded(quint32(qMax(1, perClient * 7 / 10))));
     std::sort(killAt.begin(), killAt.end());
     int killed = 0;
+    // Until either client writes or ends.
+    auto awaitOutput = [&] { QTest::qWaitFor([&] { return a.client.hasOutput() || b.client.hasOutput(); }, 1000); };
 
     auto pump = [&](Side &side) {
         for (const QString &line : side.client.lines()) {
@@ -579,7 +582,7 @@ void TestSoak::messagesSurviveFaults()
     const int budgetMsecs = 60000 + total * 60;
     QDeadlineTimer deadline(budgetMsecs);
     while (!(a.sent && b.sent) && !deadline.hasExpired()) {
-        QTest::qWait(20);
+        awaitOutput();
         pump(a);
         pump(b);
         QVERIFY2(a.verdict.isEmpty() && b.verdict.isEmpty(), qPrintable(a.verdict + b.verdict));
@@ -603,7 +606,7 @@ void TestSoak::messagesSurviveFaults()
     a.client.write("finish");
     b.client.write("finish");
     while (!(a.settled && b.settled) && !deadline.hasExpired()) {
-        QTest::qWait(20);
+        awaitOutput();
         pump(a);
         pump(b);
     }

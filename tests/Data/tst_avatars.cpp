@@ -1,7 +1,9 @@
 // Avatar downloads from the test server's web endpoint into the per-site
 // cache: stored once and then shown without a request, cache names that no
 // server path can steer, and downloads that are too large or no picture.
+#include "support/networksettled.h"
 #include "support/serversession.h"
+#include "Data/avatarcache.h"
 
 #include "Data/persondata.h"
 #include "Data/personnode.h"
@@ -98,11 +100,13 @@ void TestAvatars::downloadedOnceThenCached()
         if (packet->command() == int(Command::UserList))
             ++lists;
     });
+    QSignalSpy applied(manager, &DataManager::userListApplied);
     session.socket.addGetOrgUserInfo(QString());
     QVERIFY(session.server.waitForCommand(Command::GetOrganizationUsers));
     // The list must be applied before the stored copy is spoilt below.
     QTRY_VERIFY(lists > 0);
-    QTest::qWait(300);
+    QTRY_VERIFY(!applied.isEmpty());
+    QVERIFY(networkSettled(&session.network));
     QCOMPARE(getsOf(session.server, path), 1);
 
     // Without a usable copy the picture is fetched again.
@@ -179,11 +183,13 @@ void TestAvatars::badDownloadsAreNotStored()
     QVERIFY(DirectoryFixture::insertUser(QStringLiteral("9"), QStringLiteral("Nia"), path));
 
     QSignalSpy finished(&session.network, &QNetworkAccessManager::finished);
+    QSignalSpy handedOn(manager->findChild<AvatarCache *>(), &AvatarCache::fetched);
     // No stored copy: the new record asks for the picture itself.
     PersonNode node(QStringLiteral("9"), nullptr, manager);
     QVERIFY(node.personData()->isLetterAvatar());
     QVERIFY(finished.wait(10000));
-    QTest::qWait(50);
+    // The fetched bytes are handed on by a timer.
+    QTRY_VERIFY(!handedOn.isEmpty());
     QCOMPARE(!node.personData()->isLetterAvatar(), stored);
     QCOMPARE(QFileInfo::exists(DataManager::cacheFilePath(manager->avatarPath(), path)), stored);
 }

@@ -5,6 +5,7 @@
 #include "support/hugepicture.h"
 #include "support/serversession.h"
 
+#include "Data/avatarcache.h"
 #include "Data/persondata.h"
 #include "Data/personnode.h"
 #include "Data/picturedecoder.h"
@@ -73,6 +74,7 @@ private slots:
         session.server.web().setFile(path, bytes);
         QVERIFY(DirectoryFixture::insertUser(QStringLiteral("9"), QStringLiteral("Nia"), path));
         QSignalSpy finished(&session.network, &QNetworkAccessManager::finished);
+        QSignalSpy handedOn(manager->findChild<AvatarCache *>(), &AvatarCache::fetched);
         if (site == AvatarStored)
             QVERIFY(writeFile(DataManager::cacheFilePath(manager->avatarPath(), path), bytes));
         WebApplicationService service;
@@ -101,10 +103,11 @@ private slots:
             node.reset(new PersonNode(QStringLiteral("9"), nullptr, manager));
             // A record reads or asks for its avatar once it is shown.
             node->image();
-            if (site == AvatarArrives || huge)
+            if (site == AvatarArrives || huge) {
                 QVERIFY(finished.wait(10000));
-            // The fetched picture is handed on by a timer.
-            QTest::qWait(50);
+                // The fetched picture is handed on by a timer.
+                QTRY_VERIFY(!handedOn.isEmpty());
+            }
             shown = node->personData()->isLetterAvatar() ? QImage() : node->personData()->image();
         }
         QVERIFY2(timer.elapsed() < MaxMsecs, qPrintable(QString::number(timer.elapsed())));

@@ -2,6 +2,7 @@
 // "authen" digest, web tokens and notice counts from the test server, the
 // 259 list with cached icons, the 818 count push, and the addresses the
 // applications may open.
+#include "support/networksettled.h"
 #include "support/serversession.h"
 
 #include "Data/webapplicationservice.h"
@@ -214,7 +215,7 @@ void TestWebApplications::listWithIconsAndCount()
         QCOMPARE(info.count, 0);
     }
     QTRY_COMPARE(requestsTo(f.session.server, QStringLiteral("POST"), CountPath), 2);
-    QTest::qWait(100);
+    QVERIFY(networkSettled(&f.service));
     QCOMPARE(images.count(), 0);
     for (const PluginInfo &info : f.service.plugins())
         QCOMPARE(requestsTo(f.session.server, QStringLiteral("GET"), info.iconPath), 1);

@@ -6,6 +6,7 @@
 #include "Group/groupmanager.h"
 #include "Network/packet.h"
 #include "support/directoryfixture.h"
+#include "support/networksettled.h"
 #include "support/serversession.h"
 #include "Data/userdatabase.h"
 
@@ -333,7 +334,7 @@ void TestGroupManager::demoAccountAgainstServer()
     manager->updatePixmap(QStringLiteral("unknown"), QStringLiteral("/grouppic/x.png"));
     session.fixture.login.webServer = QStringLiteral("file://");
     manager->updatePixmap(pictured, QStringLiteral("/etc/hosts"));
-    QTest::qWait(200);
+    QVERIFY(networkSettled(&session.network));
     QCOMPARE(session.server.web().requests().size(), before);
 }
 

@@ -28,6 +28,7 @@
 #include "support/appsession.h"
 #include "support/apptestmain.h"
 #include "support/packetfields.h"
+#include "support/roundtrip.h"
 #include "support/whenmodal.h"
 
 #include <QFrame>
@@ -381,6 +382,7 @@ void TestGroupPanes::invitationLeavesOutMembersAndRepeats()
         picker->m_newKeys = QStringList{"Person@" + newcomer.toLower(), "Dep@" + department, "Person@" + member};
         picker->accept();
     });
+    AnswerWatch events(AppSession::app()->socket(), Command::GroupEvent);
     child<QToolButton>(pane(), "btn_addMember")->click();
     Packet sent;
     QVERIFY(m_session.nextPacketFor(Command::GroupInvite, m_owned, &sent));
@@ -398,7 +400,7 @@ void TestGroupPanes::invitationLeavesOutMembersAndRepeats()
     // Confirmed: the rows come once, though the event of the same invitation follows.
     QTRY_VERIFY(pane()->members()->contains(newcomer));
     QTRY_COMPARE(pane()->members()->model()->rowCount(), rowsBefore + ids.size());
-    QTest::qWait(0);
+    QVERIFY(events.wait());
     const int rowsAfter = rowsBefore + ids.size();
     QCOMPARE(pane()->members()->model()->rowCount(), rowsAfter);
 

@@ -144,6 +144,7 @@ void TestLoginWindowX11::pointerMovementEndsIdleness()
         panel->hide();
     }
     QVERIFY(xdotool({"mousemove", QString::number(target.x() + 40), QString::number(target.y() + 40)}));
+    // The X server hands another client's motion on in its own time; nothing marks its arrival.
     QTest::qWait(100);
 
     app->setUserState(VelApplication::StateIdle);

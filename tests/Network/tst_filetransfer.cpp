@@ -443,7 +443,8 @@ private slots:
         FileSocketForChat up(QStringLiteral("T"), Host, m_files.server->port());
         up.siteId = Site;
         up.upload(path("up/big.bin"), QStringLiteral("big.bin"), QStringLiteral("C"), false);
-        QTest::qWait(50);
+        // Connected: the cancel meets the wait for the silent server's answer.
+        QTRY_VERIFY(up.totalBytes > 0);
         up.cancelRequested = true;
         QVERIFY(finishes(&up, 2000));
         QCOMPARE(up.transferState, int(FileSocketForChat::Cancelled));

@@ -73,6 +73,7 @@ void TestUnixSignalWatcher::clientQuitsCleanly()
     // The saved accounts' file is opened once the signals are watched.
     const QString accounts = home.path() + QStringLiteral("/Documents/Sorkel/Data/data.db");
     QVERIFY(QTest::qWaitFor([&] { return QFileInfo::exists(accounts); }, 30000));
+    // A quit read before the client's main loop runs is lost; nothing outside shows the loop.
     QTest::qWait(200);
 
     QCOMPARE(::kill(pid_t(client.processId()), number), 0);

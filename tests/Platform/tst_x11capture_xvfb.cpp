@@ -24,6 +24,8 @@
 
 namespace {
 
+// Lets the server deliver what xdotool sent: another client's requests reach
+// this one in the server's own time, and nothing marks their arrival.
 void settle(int msecs = 150)
 {
     XSync(QX11Info::display(), False);

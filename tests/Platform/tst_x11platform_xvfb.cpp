@@ -19,7 +19,8 @@
 
 namespace {
 
-// Lets the server deliver what xdotool sent before counting.
+// Lets the server deliver what xdotool sent before counting: another client's
+// requests reach this one in the server's own time, and nothing marks that.
 void settle(int msecs = 150)
 {
     XSync(QX11Info::display(), False);

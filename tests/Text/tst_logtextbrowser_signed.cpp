@@ -91,8 +91,8 @@ private slots:
         inside.movePosition(QTextCursor::NextBlock);
         const QPoint at = view.cursorRect(inside).center();
         QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        // Seen only once the question's loop has returned and the click is handled.
         QTRY_VERIFY(answered);
-        QTest::qWait(20);
 
         QCOMPARE(view.document()->toPlainText().contains(QLatin1String("the secret")), opens);
         QCOMPARE(frame->frameFormat().property(LogTextBrowser::LogState).toInt(),

@@ -417,7 +417,7 @@ private slots:
         while (m_view->runningPictureFetches() + m_view->waitingPictureFetches() > 0 && !deadline.hasExpired()) {
             QVERIFY2(m_view->runningPictureFetches() <= atOnce,
                      qPrintable(QString::number(m_view->runningPictureFetches())));
-            QTest::qWait(2);
+            QTest::qWait(2); // samples the cap between fetches: none marks its own start
         }
         QCOMPARE(m_view->runningPictureFetches() + m_view->waitingPictureFetches(), 0);
         QTRY_COMPARE(served.count(), fetched);

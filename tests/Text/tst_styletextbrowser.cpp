@@ -14,6 +14,7 @@
 #include "fileserver.h"
 #include "support/chatfileserver.h"
 #include "support/testfiles.h"
+#include "support/timerticks.h"
 #include "testviewservices.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -326,7 +327,7 @@ private slots:
         m_view->setSendFiled(id);
         m_view->setMsgWithdraw(id, QStringLiteral("again"));
         QCOMPARE(m_view->getPosByMsgid(id), -1);
-        QTest::qWait(50); // queued spinner frames
+        QCoreApplication::processEvents(); // queued spinner frames
         // The view goes on working after a clear.
         endMessage(*m_view, QStringLiteral("N"), ChatManager::Sending, Noon, last);
         m_view->setMsgSended(QStringLiteral("N"), Noon, false);
@@ -534,6 +535,8 @@ private slots:
         FileServer::Knobs knobs;
         knobs.blockDelayMsecs = 5;
         m_server->setKnobs(knobs);
+        // Cards refresh often, so that ticks come while both cards are gone.
+        m_view->setCheckIntervalMsecs(20);
         struct_DownInfo info;
         info.fileId = id;
         info.msgId = QStringLiteral("D");
@@ -580,7 +583,7 @@ private slots:
             m_view->removeAbove(kept);
             QCOMPARE(m_view->getPosByMsgid(QStringLiteral("D")), -1);
         }
-        QTest::qWait(1100); // a refresh tick with both cards gone
+        QVERIFY(TimerTicks(m_view.get()).wait()); // a refresh tick with both cards gone
         QTRY_VERIFY_WITH_TIMEOUT(!transfers.at(0) && !transfers.at(1), 30000);
         // Both ran to their end: the file is recorded and the upload still goes out.
         QCOMPARE(received.count(), 1);

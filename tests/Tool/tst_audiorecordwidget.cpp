@@ -185,7 +185,9 @@ void TestAudioRecordWidget::realBackendWhereThereIsOne()
     if (!bar.beginRecord())
         QSKIP("no audio input to record from");
     QSignalSpy closed(&bar, &AudioRecordWidget::closed);
-    QTest::qWait(300);
+    // Some sound is taken in before the clip is finished.
+    QSignalSpy taken(bar.findChild<MediaRecorder *>(), &MediaRecorder::durationChanged);
+    QTest::qWaitFor([&] { return !taken.isEmpty() || !bar.isRecording(); });
     bar.finishRecord();
     QCOMPARE(closed.count(), 1);
 }

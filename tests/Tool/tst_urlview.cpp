@@ -110,7 +110,8 @@ void TestUrlView::titledOpenOnlyActivatesOpenKey()
     QCOMPARE(openWindows().size(), 1);
     QCOMPARE(view->windowTitle(), QStringLiteral("Mail"));
     QCOMPARE(view->size(), QSize(600, 450));
-    QTest::qWait(50);
+    // A page load starts within the call; what it queued runs here.
+    QCoreApplication::processEvents();
     QCOMPARE(requestedUrl(view), localUrl("mail"));
 }
 
@@ -213,7 +214,7 @@ void TestUrlView::refusesOtherSchemes()
     UrlView::openUrl(url, QStringLiteral("Notice"), nullptr);
     view->openUrl(url);
     QCOMPARE(m_boxes.size(), 4);
-    QTest::qWait(50);
+    QCoreApplication::processEvents();
     QCOMPARE(requestedUrl(view), localUrl("safe"));
 }
 

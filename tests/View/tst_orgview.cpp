@@ -287,7 +287,8 @@ void TestOrgView::plainClicks()
         const QPoint pos = view.viewport()->mapTo(&view, viewportPos);
         QTest::mousePress(window, button, modifiers, pos);
         QTest::mouseRelease(window, button, modifiers, pos);
-        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        // The next press is no double click: the events' clock moves on.
+        QTest::lastMouseTimestamp += QApplication::doubleClickInterval() + 50;
     };
     const QPoint row = view.visualRect(dep).center();
 

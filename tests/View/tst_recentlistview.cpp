@@ -1,5 +1,7 @@
 #include "View/recentlistview.h"
 
+#include "support/paintsettled.h"
+
 #include <QElapsedTimer>
 #include <QStandardItemModel>
 #include <QtTest>
@@ -48,7 +50,7 @@ void TestRecentListView::changedRowsRepaintOncePerFrame()
     view.resize(200, 400);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
-    QTest::qWait(50);
+    settlePaints(view.viewport());
     PaintCounter counter(view.viewport());
 
     QElapsedTimer clock;
@@ -60,7 +62,8 @@ void TestRecentListView::changedRowsRepaintOncePerFrame()
     }
     const bool withinFrame = clock.elapsed() < RecentListView::FrameMsecs;
     QTRY_VERIFY(counter.paints > 0);
-    QTest::qWait(3 * RecentListView::FrameMsecs);
+    QTRY_VERIFY(!view.isFramePending());
+    settlePaints(view.viewport());
     if (withinFrame)
         QCOMPARE(counter.paints, 1);
     QVERIFY(counter.paints < 10);
@@ -70,7 +73,8 @@ void TestRecentListView::changedRowsRepaintOncePerFrame()
     counter.paints = 0;
     model.item(7)->setText(QStringLiteral("changed, then gone"));
     model.removeRows(5, 3);
-    QTest::qWait(3 * RecentListView::FrameMsecs);
+    QTRY_VERIFY(!view.isFramePending());
+    settlePaints(view.viewport());
     QVERIFY(counter.paints >= 1); // the removal itself
 }
 

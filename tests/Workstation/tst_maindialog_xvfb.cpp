@@ -122,7 +122,7 @@ void TestMainDialogX11::organisationAfterLogin()
     QTRY_VERIFY_WITH_TIMEOUT(model->index(0, 0, first).data(StateRole).toInt() != 5, 10000);
     QVERIFY(model->index(0, 0, first).data(NodeTypeRole).toInt() == 2);
 
-    QTest::qWait(300);
+    QTest::qWait(300); // a screenshot: pictures and presence icons still arriving are welcome in it
     const QString folder = qEnvironmentVariable("VEL_SCREENSHOT_DIR", QDir::tempPath());
     const QString file = folder + QStringLiteral("/velmor-mainpanel.png");
     QVERIFY(main->grab().save(file));

@@ -74,7 +74,8 @@ int runClient(int argc, char **argv, quint16 port, const QString &account, const
     const bool ready = QTest::qWaitFor([] { return app()->loginState() == VelApplication::LoggedIn; }, 10000)
         && QTest::qWaitFor([data] { return data->organizationManager()->root()->departmentCount() > 0; }, 10000)
         && QTest::qWaitFor([data] { return !data->contactsManager()->categoryMap().isEmpty(); }, 10000);
-    // Presence answers come one batch a second.
+    // Presence answers come one batch a second. The check starts as the lists
+    // are applied, and its last answer comes after it stops; nothing marks either.
     QTest::qWait(300);
     const bool settled = ready && QTest::qWaitFor([data] { return !data->isOnlineCheckRunning(); }, 30000);
     QTest::qWait(300);
@@ -250,7 +251,7 @@ QString TestOrgRestart::settledCompare(const QString &account)
     QDeadlineTimer deadline(20000);
     QString problems = compare(report(), account);
     while (!problems.isEmpty() && !deadline.hasExpired()) {
-        QTest::qWait(100);
+        QTest::qWait(100); // a poll: each report is a whole dump from the child
         problems = compare(report(), account);
     }
     return problems;

@@ -141,7 +141,8 @@ private:
     }
     bool waitForSettled()
     {
-        // Presence answers for the queued members come one batch a second.
+        // Presence answers for the queued members come one batch a second; the
+        // check starts as the lists are applied, and nothing marks that all are.
         QTest::qWait(300);
         return QTest::qWaitFor([] { return !app()->dataManager()->isOnlineCheckRunning(); }, 15000);
     }

@@ -398,7 +398,8 @@ private slots:
             down->download({attachment("ID-A", "a.txt", 100)}, folder());
             thread = down;
         }
-        // Until the request is out and the thread waits for the answer.
+        // Until the request is out and the thread waits for the answer: a silent
+        // server shows nothing of what it read, and the thread tells no step.
         QTest::qWait(200);
         QVERIFY(thread->isRunning());
         QElapsedTimer clock;

@@ -134,7 +134,7 @@ void TestCaptureChatX11::screenshotReachesPeer()
     // One picture in the peer's bubble.
     QVERIFY2(dump.filter(arrived).first().endsWith(QLatin1String(" 1")), qPrintable(dump.join('\n')));
     page->view()->scrollToBottom();
-    QTest::qWait(100);
+    QTest::qWait(100); // a screenshot: the X server shows the scrolled window in its own time
     QVERIFY(window->grab().save(folder + QStringLiteral("/capturechat.png")));
 }
 

@@ -19,6 +19,7 @@
 #include "messagerelay.h"
 #include "support/apptestmain.h"
 #include "support/conversationlogin.h"
+#include "support/paintsettled.h"
 #include "support/queryvalue.h"
 #include "support/runningapp.h"
 #include "fileserver.h"
@@ -466,7 +467,7 @@ void TestCollectionWidget::screenshot()
         window->listView()->setCurrentIndex(model->index(3, 0));
         window->onItemClicked(model->index(3, 0));
         QVERIFY(QTest::qWaitForWindowExposed(window));
-        QTest::qWait(50);
+        settlePaints(window);
         QVERIFY(window->grab().save(folder + QStringLiteral("/collectionwidget-%1.png").arg(language)));
         delete m_window;
         QCoreApplication::removeTranslator(&chinese);

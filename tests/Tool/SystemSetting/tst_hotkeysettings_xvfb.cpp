@@ -45,6 +45,7 @@ void TestHotKeySettingsX11::typedKeyShowsTheMainPanel()
     MainDialog *main = app->mainDialog();
     main->hide();
     QVERIFY(xdotool({"key", "ctrl+alt+s"}));
+    // The X server passes a grabbed key on in its own time; nothing marks a key that was not grabbed.
     QTest::qWait(300);
     QVERIFY(main->isHidden());
     QVERIFY(xdotool({"key", "ctrl+alt+k"}));

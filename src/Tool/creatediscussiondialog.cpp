@@ -6,7 +6,6 @@
 #include "Network/commonsocket.h"
 #include "Network/groupkind.h"
 #include "Network/loginvalues.h"
-#include "Tool/qbasemessagebox.h"
 
 #include <QPushButton>
 
@@ -26,10 +25,6 @@ CreateDiscussionDialog::CreateDiscussionDialog(int limit, int count, const QStri
     delete m_dialog.data();
     setWindowTitle(tr("Create a discussion"));
     m_pending = new PendingCreate(directory(), true, okButton(), this);
-    connect(m_pending, &PendingCreate::created, this, &QDialog::accept);
-    connect(m_pending, &PendingCreate::refused, this, [this](const QString &error) {
-        QBaseMessageBox::tell(this, error, QBaseMessageBox::warn);
-    });
     connect(this, &addMemberDlg::sgnOk, this, &CreateDiscussionDialog::onAccept);
     m_dialog = this;
 }

@@ -95,10 +95,6 @@ CreateGroupDialog::CreateGroupDialog(int limit, int count, const QStringList &fi
     setFixedSize(500, 488);
 
     m_pending = new PendingCreate(directory(), false, okButton(), this);
-    connect(m_pending, &PendingCreate::created, this, &QDialog::accept);
-    connect(m_pending, &PendingCreate::refused, this, [this](const QString &error) {
-        QBaseMessageBox::tell(this, error, QBaseMessageBox::warn);
-    });
     connect(this, &addMemberDlg::sgnOk, this, &CreateGroupDialog::onAccept);
     m_createGroupDialog = this;
 }

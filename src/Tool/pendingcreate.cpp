@@ -3,8 +3,9 @@
 #include "Data/datamanager.h"
 #include "Network/commonsocket.h"
 #include "Network/packet.h"
+#include "Tool/qbasemessagebox.h"
 
-#include <QWidget>
+#include <QDialog>
 
 namespace {
 
@@ -13,10 +14,14 @@ constexpr int NetworkUnreachable = 10051;
 
 } // namespace
 
-PendingCreate::PendingCreate(DataManager *directory, bool discussion, QWidget *okButton, QObject *parent)
-    : QObject(parent)
+PendingCreate::PendingCreate(DataManager *directory, bool discussion, QWidget *okButton, QDialog *dialog)
+    : QObject(dialog)
     , m_okButton(okButton)
 {
+    connect(this, &PendingCreate::created, dialog, &QDialog::accept);
+    connect(this, &PendingCreate::refused, dialog, [dialog](const QString &error) {
+        QBaseMessageBox::tell(dialog, error, QBaseMessageBox::warn);
+    });
     if (!directory)
         return;
     connect(directory, discussion ? &DataManager::sgnCreateDiscussionFinished : &DataManager::sgnCreateGroupFinished,

@@ -6,6 +6,7 @@
 
 class DataManager;
 class Packet;
+class QDialog;
 class QWidget;
 
 // The one create request of a create dialog: OK stays off while it waits,
@@ -16,8 +17,9 @@ class PendingCreate : public QObject
     Q_OBJECT
 
 public:
-    // discussion: answers come through the discussion signal.
-    PendingCreate(DataManager *directory, bool discussion, QWidget *okButton, QObject *parent);
+    // discussion: answers come through the discussion signal. A creation
+    // accepts the dialog, a refusal is told in a box over it.
+    PendingCreate(DataManager *directory, bool discussion, QWidget *okButton, QDialog *dialog);
 
     bool isPending() const { return m_request; }
     // The request just sent; its answer ends the wait. Only compared, never

@@ -163,7 +163,7 @@ void TestRecentTab::init()
     m_chat.reset(new ChatManager);
     m_chat->setLoginValues(&m_fixture->login);
     m_chat->setDirectory(m_fixture->manager.get());
-    m_chat->setHost(VelApplication::instance()->chatManager()->host());
+    m_chat->setHost(chat()->host());
     QVERIFY(m_chat->openDatabase());
     m_fixture->manager->groupManager()->populateGroupModel(groupList());
     recent()->readSettings();
@@ -415,9 +415,9 @@ void TestRecentTab::contextMenus()
     m_fixture->manager->getPersonData("u1");
     m_fixture->manager->getPersonData("u5");
     Packet config(Command::GetUserConfig);
-    config.setParameters({"contact", VelApplication::instance()->loginValues().userId});
+    config.setParameters({"contact", app()->loginValues().userId});
     config.setBody("u5;u7;\r\n0");
-    VelApplication::instance()->handleCmdGetUserConfigPacket(&config);
+    app()->handleCmdGetUserConfigPacket(&config);
 
     makeTab();
     BaseNode *node = recent()->updateItem(RecentManager::Type(type - 2), id);

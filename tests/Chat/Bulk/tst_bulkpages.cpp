@@ -173,7 +173,7 @@ void TestBulkPages::sendsToPeopleAndDepartmentWithFiles()
     QStringList members;
     const QString department = smallDepartment(&members);
     QVERIFY(!department.isEmpty());
-    OrganizationManager *org = VelApplication::instance()->dataManager()->organizationManager();
+    OrganizationManager *org = app()->dataManager()->organizationManager();
     QTRY_VERIFY_WITH_TIMEOUT(org->departmentNode(department), 15000);
 
     QStringList paths;
@@ -306,7 +306,7 @@ void TestBulkPages::dropAttachesWithinLimits()
     QFETCH(QList<int>, sizes);
     QFETCH(QList<int>, attached);
     QFETCH(QStringList, boxes);
-    DataManager *data = VelApplication::instance()->dataManager();
+    DataManager *data = app()->dataManager();
     const QString oldLimit = data->m_attachSizeLimit;
     const bool oldDisabled = data->m_fileSendDisabled;
     data->m_attachSizeLimit = limit;

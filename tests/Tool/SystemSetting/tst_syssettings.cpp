@@ -64,7 +64,7 @@ QSettings systemScope()
 
 QVariant iniValue(const QString &key)
 {
-    QSettings ini(VelApplication::instance()->settings()->m_iniPath, QSettings::IniFormat);
+    QSettings ini(app()->settings()->m_iniPath, QSettings::IniFormat);
     return ini.value(key);
 }
 

@@ -198,10 +198,16 @@ void LogTextBrowser::appendCollectionMessage(const QString &favouriteId, const Q
     // around it again, in time growing with the square of the pieces.
     m_cursor.beginEditBlock();
     const auto endEdit = qScopeGuard([this] { m_cursor.endEditBlock(); });
+    int pieces = 0;
     for (QDomNode node = dom.documentElement().firstChild(); !node.isNull(); node = node.nextSibling()) {
         const QDomElement element = node.toElement();
         if (element.isNull())
             continue;
+        if (++pieces > MaxCollectionPieces) {
+            qCWarning(lcView) << "favourite" << favouriteId << "shown up to its first" << MaxCollectionPieces
+                              << "pieces";
+            return;
+        }
         const QString tag = element.tagName();
         if (tag == QLatin1String("at")) {
             beginInsertCollectionFrame(favouriteId);

@@ -335,6 +335,19 @@ private slots:
         QCOMPARE(m_view->document()->toPlainText().count(shown), Pieces);
     }
 
+    // Every piece nests in the box before it: twenty thousand pieces, a
+    // few hundred KB, overflowed the stack while they were laid out.
+    void longFavouriteShowsItsFirstPieces()
+    {
+        const int pieces = 20000;
+        m_view->clean();
+        m_view->appendCollectionMessage(Fav, QStringLiteral("<Msg>%1</Msg>")
+                                                 .arg(QStringLiteral("<Text>a</Text>").repeated(pieces)));
+        const QString shown = describe(*m_view);
+        QCOMPARE(shown.count(QLatin1Char('a')), int(LogTextBrowser::MaxCollectionPieces));
+        m_view->grab();
+    }
+
     void mentionKeepsTheFormatAfterIt()
     {
         m_view->appendCollectionMessage(Fav, QStringLiteral("<Msg><at>1;Bob</at></Msg>"));

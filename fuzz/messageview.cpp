@@ -5,7 +5,25 @@
 #include "Network/messagestate.h"
 #include "Text/styletextbrowser.h"
 
-#include <QDateTime>
+
+namespace {
+
+// One view of each kind for the run, as a chat page keeps its view: each
+// input is shown, painted and taken away again with "Clear Screen", so
+// nothing of it stays for the next. A fresh view per input cost more than
+// the input.
+StyleTextBrowser &view(bool group)
+{
+    static StyleTextBrowser *views[2] = {};
+    StyleTextBrowser *&shown = views[group ? 1 : 0];
+    if (!shown) {
+        shown = new StyleTextBrowser(nullptr, group, Fuzz::viewContext());
+        shown->resize(400, 300);
+    }
+    return *shown;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -20,15 +38,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                                                  MessageState::ReadElsewhere, MessageState::Signed,
                                                  MessageState::Withdrawn, MessageState::Read};
     const QString body = QString::fromUtf8(Fuzz::bytes(data + 1, size - 1));
-    {
-        StyleTextBrowser view(nullptr, pick & 1, Fuzz::viewContext());
-        view.resize(400, 300);
-        const QDateTime time = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC);
-        view.appendMessage(QStringLiteral("M1"), (pick & 2) ? QStringLiteral("ME") : QStringLiteral("PEER"), time,
-                           QStringLiteral("Peer"), body, states[(pick >> 2) & 7],
-                           (pick & 0x20) ? MessageFlag::MustSign : 0);
-        Fuzz::paint(view);
-    }
+    StyleTextBrowser &page = view(pick & 1);
+    page.appendMessage(QStringLiteral("M1"), (pick & 2) ? QStringLiteral("ME") : QStringLiteral("PEER"),
+                       Fuzz::inputTime(), QStringLiteral("Peer"), body, states[(pick >> 2) & 7],
+                       (pick & 0x20) ? MessageFlag::MustSign : 0);
+    Fuzz::paint(page);
+    page.clear();
     Fuzz::endViewInput();
     return 0;
 }

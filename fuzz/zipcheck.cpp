@@ -11,16 +11,30 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+namespace {
+
+// One folder for the whole run, in memory where the system has it: a fresh
+// folder on disk per input cost more than the checks.
+const QTemporaryDir &workFolder()
+{
+    static const QTemporaryDir folder(QFileInfo(QStringLiteral("/dev/shm")).isWritable()
+                                          ? QStringLiteral("/dev/shm/velfuzz-zip-XXXXXX")
+                                          : QDir::tempPath() + QStringLiteral("/velfuzz-zip-XXXXXX"));
+    return folder;
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     Fuzz::ensureApplication();
-    QTemporaryDir root;
+    const QTemporaryDir &root = workFolder();
     FUZZ_CHECK(root.isValid());
     const QString zipPath = root.filePath(QStringLiteral("in.zip"));
     {
         QFile zip(zipPath);
-        FUZZ_CHECK(zip.open(QIODevice::WriteOnly));
-        zip.write(reinterpret_cast<const char *>(data), qint64(size));
+        FUZZ_CHECK(zip.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        FUZZ_CHECK(zip.write(reinterpret_cast<const char *>(data), qint64(size)) == qint64(size));
     }
 
     // Asked a bounded number of times: stopping at the first question ends the check.
@@ -53,5 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         it.next();
         FUZZ_CHECK(!it.fileInfo().isSymLink());
     }
+    // The next input starts from the zip alone.
+    FUZZ_CHECK(!QFileInfo::exists(target) || QDir(target).removeRecursively());
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "Text/messageviewcontext.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
@@ -34,6 +35,14 @@ inline MessageViewContext viewContext()
     return context;
 }
 
+// When the input's message was sent: a day after the last input's, so a view
+// kept for the run shows the day's divider for each, as a fresh one would.
+inline QDateTime inputTime()
+{
+    static qint64 day = 0;
+    return QDateTime::fromSecsSinceEpoch(1700000000 + 86400 * (day++ % 3650), Qt::UTC);
+}
+
 // Paints the view as the screen would; one picture for every input, since a
 // fresh one costs more than the render.
 inline void paint(QWidget &view)
@@ -43,8 +52,8 @@ inline void paint(QWidget &view)
     view.render(&painter);
 }
 
-// Fetches the body started end with its view; none outlives its input,
-// and their objects, deleted later, go before the next one.
+// Fetches the body started end before the next input, and their objects,
+// deleted later, go with them.
 inline void endViewInput()
 {
     WorkerDispatcher::waitForRunning(WorkerDispatcher::ExitWaitMsecs);

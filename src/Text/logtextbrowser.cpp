@@ -22,6 +22,7 @@
 #include <QImageReader>
 #include <QNetworkReply>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTextBlock>
@@ -192,10 +193,21 @@ void LogTextBrowser::appendCollectionMessage(const QString &favouriteId, const Q
     QDomDocument dom;
     if (!BoundedXml::setContent(dom, body, lcView()))
         return;
+    // One layout for the whole favourite: each later piece nests inside the
+    // card before it, so laying out per piece would lay out every card
+    // around it again, in time growing with the square of the pieces.
+    m_cursor.beginEditBlock();
+    const auto endEdit = qScopeGuard([this] { m_cursor.endEditBlock(); });
+    int pieces = 0;
     for (QDomNode node = dom.documentElement().firstChild(); !node.isNull(); node = node.nextSibling()) {
         const QDomElement element = node.toElement();
         if (element.isNull())
             continue;
+        if (++pieces > MaxCollectionPieces) {
+            qCWarning(lcView) << "favourite" << favouriteId << "shown up to its first" << MaxCollectionPieces
+                              << "pieces";
+            return;
+        }
         const QString tag = element.tagName();
         if (tag == QLatin1String("at")) {
             beginInsertCollectionFrame(favouriteId);
@@ -248,6 +260,10 @@ void LogTextBrowser::insertLinks(QTextCursor &cursor, const QString &segment)
 
 void LogTextBrowser::renderLinkedText(QTextCursor &cursor, const QString &text)
 {
+    // One layout for the whole text: every link and code is a piece of the
+    // same paragraph, which a layout per piece would break into lines again.
+    cursor.beginEditBlock();
+    const auto endEdit = qScopeGuard([&cursor] { cursor.endEditBlock(); });
     int from = 0;
     while (from < text.size()) {
         const int marker = text.indexOf(emoticonStart, from);

@@ -58,6 +58,11 @@ public:
     explicit LogTextBrowser(QWidget *parent = nullptr, const MessageViewContext &context = MessageViewContext());
     ~LogTextBrowser() override;
 
+    // Each piece of a favourite nests in the box before it: past this many
+    // the rest is not shown, so that no favourite nests its boxes deep
+    // enough to exhaust the stack when they are laid out or painted.
+    static constexpr int MaxCollectionPieces = 500;
+
     // The favourites window's entry: clean() then appendCollectionMessage().
     void clean();
     void appendCollectionMessage(const QString &favouriteId, const QString &body);

@@ -197,6 +197,9 @@ QPoint characterPoint(QTextEdit &view, int position)
     return QPoint((before.x() + after.x()) / 2, after.center().y());
 }
 
+// Pieces of a long favourite or message.
+const int Pieces = 300;
+
 } // namespace
 
 class TestLogTextBrowser : public QObject
@@ -295,6 +298,54 @@ private slots:
         m_view->insertMessage(cursor, QStringLiteral("M1"), QStringLiteral("u1"), body, ChatManager::Read);
         m_view->appendMessage(QStringLiteral("M2"), QStringLiteral("u1"), QDateTime::currentDateTime(),
                               QStringLiteral("Ann"), body, ChatManager::Read, false, 0);
+    }
+
+    // A favourite's pieces nest inside the card before each, and a text's
+    // links and codes share one paragraph: laid out after each piece, a few
+    // hundred took seconds. Each change of the document is one layout pass.
+    void manyPiecesAreLaidOutOnce_data()
+    {
+        QTest::addColumn<bool>("history");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("passes");
+        const QString files =
+            QStringLiteral("<File name=\"f.txt\" size=\"3\" type=\"0\">f.txt;F</File>").repeated(Pieces);
+        const QString codes = QStringLiteral("<Text>%1</Text>").arg(QStringLiteral("a/:q www.x.y ").repeated(Pieces));
+        QTest::newRow("files of a favourite") << false << files << "Download as" << 1;
+        QTest::newRow("codes of a favourite") << false << codes << "/:q" << 1;
+        QTest::newRow("codes of a history message") << true << codes << "/:q" << 8;
+    }
+
+    void manyPiecesAreLaidOutOnce()
+    {
+        QFETCH(bool, history);
+        QFETCH(QString, body);
+        QFETCH(QString, shown);
+        QFETCH(int, passes);
+        body = QStringLiteral("<Msg>%1</Msg>").arg(body);
+        m_view->clean();
+        QSignalSpy changes(m_view->document(), &QTextDocument::contentsChange);
+        if (history)
+            m_view->appendMessage(QStringLiteral("M1"), QStringLiteral("u1"), QDateTime::currentDateTime(),
+                                  QStringLiteral("Ann"), body, ChatManager::Read, false, 0);
+        else
+            m_view->appendCollectionMessage(Fav, body);
+        QVERIFY2(changes.count() <= passes, qPrintable(QString::number(changes.count())));
+        QCOMPARE(m_view->document()->toPlainText().count(shown), Pieces);
+    }
+
+    // Every piece nests in the box before it: twenty thousand pieces, a
+    // few hundred KB, overflowed the stack while they were laid out.
+    void longFavouriteShowsItsFirstPieces()
+    {
+        const int pieces = 20000;
+        m_view->clean();
+        m_view->appendCollectionMessage(Fav, QStringLiteral("<Msg>%1</Msg>")
+                                                 .arg(QStringLiteral("<Text>a</Text>").repeated(pieces)));
+        const QString shown = describe(*m_view);
+        QCOMPARE(shown.count(QLatin1Char('a')), int(LogTextBrowser::MaxCollectionPieces));
+        m_view->grab();
     }
 
     void mentionKeepsTheFormatAfterIt()

@@ -1,9 +1,11 @@
 // Directory tree at organisation scale: building a tree of persons backed by
 // the per-user database, walking it the way views and QAbstractItemModelTester
-// do, expanding and painting a large department, and the avatar icons of
-// 1,000 rows. Usage: bench_directory [--small | --persons N] (default 20000
-// persons, a quarter of them in one department; --small is 4000). Goals at
-// full size: build under 1 s, expand and paint under 50 ms.
+// do, expanding and painting a large department (in a bare tree view, and
+// in the organisation tab's own view: its sorting proxy, row delegate and
+// settings), and the avatar icons of 1,000 rows. Usage: bench_directory
+// [--small | --persons N] (default 20000 persons, a quarter of them in one
+// department; --small is 4000). Goals at full size: build under 1 s, expand
+// and paint under 25 ms.
 #include "Data/appsettings.h"
 #include "Data/basemodel.h"
 #include "Data/datamanager.h"
@@ -13,6 +15,9 @@
 #include "Group/groupmanager.h"
 #include "Network/loginvalues.h"
 #include "Tool/usericonprovider.h"
+#include "View/organizationdelegate.h"
+#include "View/organizationproxymodel.h"
+#include "View/orgtreeview.h"
 #include "Data/userdatabase.h"
 
 #include <QApplication>
@@ -173,6 +178,38 @@ int main(int argc, char **argv)
     view.scrollTo(model->index(0, 0, bigIndex), QAbstractItemView::PositionAtTop);
     view.grab();
     report("expand_and_paint_big_department", msecsSince(timer), "ms");
+
+    // The same in the organisation tab's view, set up as the tab does.
+    {
+        OrgTreeView orgView;
+        orgView.setAnimated(true);
+        orgView.setFrameShape(QFrame::NoFrame);
+        orgView.setIconSize(QSize(40, 40));
+        orgView.setHeaderHidden(true);
+        orgView.setIndentation(14);
+        orgView.setSelectionBehavior(QAbstractItemView::SelectRows);
+        orgView.setSelectionMode(QAbstractItemView::ExtendedSelection);
+        orgView.setItemDelegate(new organizationDelegate(3, manager.get(), &orgView));
+        organizationProxyModel proxy;
+        proxy.setSourceModel(model.get());
+        proxy.setDynamicSortFilter(true);
+        proxy.sort(0, Qt::AscendingOrder);
+        orgView.setModel(&proxy);
+        proxy.setSelectionModel(orgView.selectionModel());
+        orgView.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        orgView.resize(320, 700);
+        orgView.show();
+        QApplication::processEvents();
+        orgView.grab();
+        const QModelIndex bigRow = proxy.mapFromSource(bigIndex);
+        timer.restart();
+        orgView.expand(bigRow);
+        orgView.scrollTo(proxy.index(0, 0, bigRow), QAbstractItemView::PositionAtTop);
+        orgView.grab();
+        report("expand_and_paint_big_department_org_view", msecsSince(timer), "ms");
+        check(proxy.rowCount(bigRow) == bigDepartment, "every member in the organisation view");
+        orgView.setModel(nullptr);
+    }
 
     // Avatar icons of 1,000 rows: first drawing, then from the cache.
     const int rows = qMin(1000, bigDepartment);

@@ -3,9 +3,10 @@
 // list and groups: names are typed one letter at a time into an empty box,
 // and each keystroke runs the whole search (colleague query, walks of the
 // department tree and the group registry, the result model) and reads the
-// rows on screen as the result view paints them. Each word is typed five
+// rows on screen as the result view paints them. The result model belongs
+// to the directory, as the main panel's does. Each word is typed five
 // times; one line per word gives the worst keystroke's median. Goal: every
-// keystroke's median under 16 ms.
+// keystroke's median under 8 ms.
 // Usage: bench_search [--small | --people N --departments N]
 #include "benchcompany.h"
 
@@ -27,24 +28,24 @@ namespace {
 constexpr int Repeats = 5;
 // Rows a result list of 640 pixels shows at 32 pixels a row.
 constexpr int VisibleRows = 20;
-constexpr double GoalMsecs = 16.0;
+constexpr double GoalMsecs = 8.0;
 
 // The search box's work for one keystroke, as the main panel does it: the
 // searches fill new categories, and inside one model reset they replace the
 // old ones, so colleagues still found keep their records (and avatars).
 int searchOnce(searchModel &model, DataManager *manager, OrgDepNode *organisation, const QString &text)
 {
-    auto *people = new search_DepNode(QStringLiteral("Colleague"), QString(), &model);
+    model.velBeginResetModel();
     auto *departments = new search_DepNode(QStringLiteral("DepartMent"), QString(), &model);
+    auto *people = new search_DepNode(QStringLiteral("Colleague"), QString(), &model);
     auto *groups = new search_DepNode(QStringLiteral("Group"), QString(), &model);
     QStringList found;
-    SearchManager::searchOrgPerson(text, people, found);
     SearchManager::searchDep(text, organisation, departments);
+    SearchManager::searchOrgPerson(text, people, found);
     SearchManager::searchGroup(manager->groupManager(), text, groups);
 
-    model.velBeginResetModel();
     model.root()->clear();
-    for (DepNode *category : {static_cast<DepNode *>(people), static_cast<DepNode *>(departments),
+    for (DepNode *category : {static_cast<DepNode *>(departments), static_cast<DepNode *>(people),
                               static_cast<DepNode *>(groups)}) {
         if (category->personCount() + category->departmentCount() > 0)
             model.root()->addDepartment(category);
@@ -128,7 +129,7 @@ int main(int argc, char **argv)
     }
     const QString department = company.department(company.topDepartments().value(1))->name;
 
-    searchModel model;
+    searchModel model(nullptr, manager);
     model.m_itemHeight = 32;
     double worstOverall = 0;
     int failures = 0;
@@ -156,7 +157,7 @@ int main(int argc, char **argv)
                     qPrintable(word), int(word.size()), hits, worst);
         worstOverall = qMax(worstOverall, worst);
     }
-    report("search_keystroke_median_worst_overall", worstOverall, "ms (goal < 16)");
+    report("search_keystroke_median_worst_overall", worstOverall, "ms (goal < 8)");
     if (worstOverall >= GoalMsecs)
         std::printf("search_goal_missed: 1\n");
 

@@ -13,6 +13,7 @@
 #include "orgdepnode.h"
 #include "persondata.h"
 #include "personrowstore.h"
+#include "personsearchindex.h"
 #include "personnode.h"
 #include "picturedecoder.h"
 #include "presencetracker.h"
@@ -43,6 +44,7 @@
 DataManager::DataManager(QObject *parent, const std::function<GroupSide(QObject *)> &makeGroups)
     : QObject(parent)
     , m_database(std::make_unique<UserDatabase>())
+    , m_personSearch(std::make_unique<PersonSearchIndex>(m_database.get()))
     , m_presence(new PresenceTracker(this))
     , m_avatars(new AvatarCache(this))
     , m_profiles(std::make_unique<ProfileReader>(this))

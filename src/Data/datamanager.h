@@ -32,6 +32,7 @@ class ProfileReader;
 class UserListLoader;
 struct RoleRules;
 class PersonData;
+class PersonSearchIndex;
 class Packet;
 class PersonNode;
 class QDomElement;
@@ -90,6 +91,8 @@ public:
     bool isDatabaseOpen() const;
     // The user's database of this run; never null.
     UserDatabase *userDatabase() const { return m_database.get(); }
+    // The colleague search of the search box, on the user's database.
+    PersonSearchIndex *personSearch() const { return m_personSearch.get(); }
     // Transactions nest: only the outermost commit writes, and one taken
     // while a write batch is open joins the batch.
     bool dbtransaction();
@@ -275,6 +278,7 @@ private:
     // saves to it), and every record that goes meanwhile still finds
     // m_persons to leave.
     std::unique_ptr<UserDatabase> m_database;
+    std::unique_ptr<PersonSearchIndex> m_personSearch;
     // Every record by id, including those only nodes keep.
     QMap<QString, PersonData *> m_persons;
     // Records nothing shows yet (document handlers made them).

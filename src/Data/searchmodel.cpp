@@ -8,6 +8,7 @@
 
 searchModel::searchModel(QObject *parent, DataManager *directory)
     : BaseModel(new search_DepNode(QString(), QString(), nullptr), parent, directory)
+    , m_departmentIcon(QStringLiteral(":/images/Work/search_deptment.png"))
 {
 }
 
@@ -28,7 +29,7 @@ QVariant searchModel::data(const QModelIndex &index, int role) const
         const auto *department = dynamic_cast<search_DepNode *>(node);
         const QString id = department ? department->id() : QString();
         if (role == Qt::DecorationRole && !id.isEmpty())
-            return QIcon(QStringLiteral(":/images/Work/search_deptment.png"));
+            return m_departmentIcon;
         if (role == Qt::SizeHintRole)
             return QSize(50, id.isEmpty() ? m_categoryHeight : m_itemHeight);
         if (role == IdRole)

@@ -3,6 +3,8 @@
 
 #include "Data/basemodel.h"
 
+#include <QIcon>
+
 // The result list of a directory search: category headings with the found
 // colleagues, departments and groups below them.
 class searchModel : public BaseModel
@@ -17,6 +19,10 @@ public:
     // Row heights; owners may change them.
     int m_categoryHeight = 30;
     int m_itemHeight = 24;
+
+private:
+    // Read once: every keystroke asks again for each department found.
+    QIcon m_departmentIcon;
 };
 
 #endif // SEARCHMODEL_H

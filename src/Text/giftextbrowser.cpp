@@ -169,7 +169,7 @@ QSize GIFTextBrowser::scaledSize(const QSize &logical, int maxWidth, int maxHeig
 QSize GIFTextBrowser::decodeBounds(int maxWidth, int maxHeight)
 {
     const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
-    return QSize(maxWidth, maxHeight) * 2 * ratio;
+    return QSize(maxWidth, maxHeight) * ratio;
 }
 
 void GIFTextBrowser::insertScaledImage(QTextCursor &cursor, const QImage &image, int maxWidth, int maxHeight,

@@ -54,7 +54,8 @@ public:
     // Display size of a picture of this logical size within the bounds.
     static QSize scaledSize(const QSize &logical, int maxWidth, int maxHeight);
     // Pixel size within which a picture shown in the bounds is decoded and
-    // kept: twice the bounds, for zoom and high-density screens.
+    // kept: the bounds at the screen's pixel ratio. A page of many pictures
+    // keeps no more than it shows; the viewer reads the original again.
     static QSize decodeBounds(int maxWidth, int maxHeight);
 
     // What the owner handed in.

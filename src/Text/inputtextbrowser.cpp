@@ -267,7 +267,8 @@ void InPutTextBrowser::mouseDoubleClickEvent(QMouseEvent *event)
     const QString name = format.stringProperty(QTextFormat::ImageName);
     if (format.objectType() == QTextFormat::ImageObject && !name.isEmpty()) {
         if (m_context.windows.showPicture)
-            m_context.windows.showPicture({documentImage(document(), name), name, QString()}, this, PicturePager());
+            m_context.windows.showPicture({m_originals.value(name, documentImage(document(), name)), name, QString()},
+                                          this, PicturePager());
         return;
     }
     GIFTextBrowser::mouseDoubleClickEvent(event);

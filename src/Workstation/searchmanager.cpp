@@ -7,25 +7,13 @@
 #include "Data/orgdepnode.h"
 #include "Data/personnode.h"
 #include "Data/personrowstore.h"
+#include "Data/personsearchindex.h"
+#include "Data/basemodel.h"
 #include "Group/groupmanager.h"
 
 #include <QVariant>
 
 namespace {
-
-// The LIKE pattern of a typed text: "%" and "_" (and the escape character
-// itself) match only themselves.
-QString containsPattern(const QString &text)
-{
-    QString escaped;
-    escaped.reserve(text.size() + 2);
-    for (const QChar c : text) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
-            escaped += QLatin1Char('\\');
-        escaped += c;
-    }
-    return QLatin1Char('%') + escaped + QLatin1Char('%');
-}
 
 bool matches(const QString &text, const QString &a, const QString &b, const QString &c)
 {
@@ -37,13 +25,19 @@ bool matches(const QString &text, const QString &a, const QString &b, const QStr
 
 void SearchManager::searchOrgPerson(const QString &text, DepNode *category, QStringList &foundIds)
 {
-    const QStringList ids = PersonRowStore().search(containsPattern(text), MaxPersons);
+    DataManager *directory = category->model() ? category->model()->directory() : nullptr;
+    const QStringList ids = directory ? directory->personSearch()->search(text, MaxPersons)
+                                      : PersonRowStore().search(PersonSearchIndex::containsPattern(text), MaxPersons);
+    QStringList fresh;
     for (const QString &id : ids) {
         if (foundIds.contains(id))
             continue;
-        category->addPerson(new PersonNode(id, category->model()));
+        fresh.append(id);
         foundIds.append(id);
     }
+    // The records not shown elsewhere are read with a few statements, not one each.
+    for (PersonNode *node : PersonNode::createMany(fresh, category->model(), directory))
+        category->addPerson(node);
 }
 
 void SearchManager::searchDep(const QString &text, OrgDepNode *department, DepNode *category)

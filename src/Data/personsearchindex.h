@@ -1,0 +1,46 @@
+#ifndef PERSONSEARCHINDEX_H
+#define PERSONSEARCHINDEX_H
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+class UserDatabase;
+
+// The colleague search of the search box, answered from memory: the columns
+// it looks in (name, both spellings, mobile and telephone) of every row of
+// vel_User, folded and kept in table order. It finds what
+// `column LIKE '%text%'` finds on any of them, in the same order, and reads
+// the table again once it changed (on this connection or another).
+class PersonSearchIndex
+{
+public:
+    // Null runs on the user's connection.
+    explicit PersonSearchIndex(UserDatabase *database = nullptr);
+    ~PersonSearchIndex();
+
+    // The ids of at most limit users one of whose columns holds text, ASCII
+    // letters without regard to case, in table order.
+    QStringList search(const QString &text, int limit);
+
+    // The LIKE pattern of a typed text: "%" and "_" (and the escape
+    // character itself) match only themselves.
+    static QString containsPattern(const QString &text);
+
+private:
+    // A number that changes whenever vel_User may have; empty when it cannot
+    // be read (the connection was opened again, or the watch is not set up).
+    QString changeStamp() const;
+    bool watchChanges() const;
+    void rebuild();
+
+    UserDatabase *m_database;
+    QString m_stamp;
+    // Every row's columns folded, each followed by a separator no typed
+    // text holds; m_starts[i] is where row i begins in m_text.
+    QString m_text;
+    QVector<int> m_starts;
+    QStringList m_ids;
+};
+
+#endif // PERSONSEARCHINDEX_H

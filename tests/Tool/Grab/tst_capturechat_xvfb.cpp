@@ -128,8 +128,10 @@ void TestCaptureChatX11::screenshotReachesPeer()
 
     QStringList dump;
     const QString arrived = QStringLiteral("frame %1 %2 ").arg(sent).arg(int(SidePeer));
+    // The bubble comes first, its picture once fetched.
     QTRY_VERIFY_WITH_TIMEOUT((dump.clear(), m_peer.ask(QStringLiteral("dump ") + Me, &dump))
-                                 && !dump.filter(arrived).isEmpty(),
+                                 && !dump.filter(arrived).isEmpty()
+                                 && !dump.filter(arrived).first().endsWith(QLatin1String(" 0")),
                              30000);
     // One picture in the peer's bubble.
     QVERIFY2(dump.filter(arrived).first().endsWith(QLatin1String(" 1")), qPrintable(dump.join('\n')));

@@ -1,29 +1,196 @@
-// The first login to a large company on a fresh data folder: the client
-// receives and stores the organisation (815) and the user list (816) of N
-// people while its event loop must keep turning. The test server runs on a
-// thread of its own. Reports the time until the tree is complete, until
-// every person's record is named, and the longest event-loop gap from the
-// login until a second after that.
-// Usage: bench_firstsync [--small | --people N] (default 20000; --small 2000).
-// Goal: no gap over 100 ms.
+// Logins to a large company, each a client process of its own against the
+// test server on a thread of this one, so the client's resident memory is
+// its own. First a login on a fresh data folder: the client receives and
+// stores the organisation (815) and the user list (816) of N people while
+// its event loop must keep turning; reports the time until the tree is
+// complete and every record named, the longest event-loop gap and the
+// resident memory once it settles. Then cached logins on that folder: the
+// time from the start of the process until the main panel shows, the
+// resident memory with the panel settled and again with the organisation
+// tab open and its largest department expanded, and the longest gap.
+// Usage: bench_firstsync [--small | --people N] (default 20000, 3 cached
+// logins, medians; --small 2000 and one). VEL_BENCH_CLIENT_PREFIX runs the
+// clients under a profiler.
+// Goals: no gap over 50 ms; first login settled under 150 MiB; a cached
+// login's panel within 1 s, at most 58 MiB with the department expanded.
 #include "Data/appsettings.h"
 #include "Data/datamanager.h"
 #include "Data/organizationmanager.h"
 #include "Data/orgdepnode.h"
 #include "Data/persondata.h"
 #include "Tool/qbasemessagebox.h"
+#include "View/orgtreeview.h"
+#include "View/organizationproxymodel.h"
+#include "Workstation/maindialog.h"
+#include "Workstation/tabwidget_org.h"
 #include "support/apptestmain.h"
 #include "support/serverthread.h"
 
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
 namespace {
 
+const double longestGapGoalMsecs = 50;
+const double firstResidentGoalMiB = 150;
+const double cachedPanelGoalMsecs = 1000;
+const double cachedResidentGoalMiB = 58;
+
 void report(const char *name, double value, const char *unit)
 {
     std::printf("%s: %.2f %s\n", name, value, unit);
     std::fflush(stdout);
+}
+
+qint64 monotonicNsecs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+double residentMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+    }
+    return 0;
+}
+
+// Resident memory once it has stayed within 1 MiB for 3 s, or after capMsecs.
+double settledResidentMiB(int capMsecs)
+{
+    QVector<double> samples;
+    QElapsedTimer clock;
+    clock.start();
+    const int window = 12; // of 250 ms
+    for (;;) {
+        waitUntil([] { return false; }, 250);
+        samples.append(residentMiB());
+        if (samples.size() >= window) {
+            const auto last = samples.mid(samples.size() - window);
+            if (*std::max_element(last.begin(), last.end()) - *std::min_element(last.begin(), last.end()) < 1)
+                break;
+        }
+        if (clock.elapsed() > capMsecs)
+            break;
+    }
+    return samples.last();
+}
+
+int named(DataManager *data)
+{
+    int n = 0;
+    for (const PersonData *record : data->personRegistry())
+        n += record && !record->name().isEmpty() ? 1 : 0;
+    return n;
+}
+
+// Opens the organisation tab and expands the department with the most
+// members of its own, with its ancestors; false when there is none.
+bool expandLargestDepartment(VelApplication &app)
+{
+    MainDialog *panel = app.mainDialog();
+    panel->setCurrentTab(MainDialog::OrgTab);
+    auto *tab = qobject_cast<tabWidget_ORG *>(panel->tabPage(MainDialog::OrgTab));
+    if (!tab)
+        return false;
+    OrganizationManager *organization = app.dataManager()->organizationManager();
+    OrgDepNode *largest = nullptr;
+    for (OrgDepNode *department : organization->departmentMap()) {
+        if (department && (!largest || department->getPersonCount() > largest->getPersonCount()))
+            largest = department;
+    }
+    if (!largest)
+        return false;
+    const QModelIndex index = tab->proxy()->mapFromSource(organization->model()->getIndexByNode(largest));
+    if (!index.isValid())
+        return false;
+    for (QModelIndex up = index; up.isValid(); up = up.parent())
+        tab->view()->expand(up);
+    tab->view()->scrollTo(tab->proxy()->index(0, 0, index), QAbstractItemView::PositionAtTop);
+    return true;
+}
+
+// One login in this process, against the server at port: "first" on a fresh
+// data folder, "cached" on the one a first login left. started is when the
+// parent started the process.
+int runClient(const QString &mode, quint16 port, int memberships, int people, qint64 started, bool small)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QStandardPaths::setTestModeEnabled(true);
+    prepareWebEngine();
+    qputenv("QT_LOGGING_RULES", "*.debug=false");
+    int argc = 1;
+    char name[] = "bench_firstsync";
+    char *argv[] = {name, nullptr};
+    VelApplication app(argc, argv);
+    QFile style(QStringLiteral(":/style/velmor.qss"));
+    if (style.open(QIODevice::ReadOnly))
+        app.setStyleSheet(QString::fromUtf8(style.readAll()));
+    app.setQuitOnLastWindowClosed(false);
+    QBaseMessageBox::setAnswerHandler([](QBaseMessageBox *) { return int(QDialog::Accepted); });
+    VelApplication::Timing timing;
+    timing.idleMsecs = 3600 * 1000;
+    timing.watchdogMsecs = 3600 * 1000;
+    app.setTiming(timing);
+    app.loadData(0);
+
+    DataManager *data = app.dataManager();
+    LoopGap gap;
+    QElapsedTimer clock;
+    gap.start();
+    clock.start();
+    app.settings()->setNetSetting(QStringLiteral("velmor.test"), QStringLiteral("127.0.0.1"), false, port);
+    app.login(QStringLiteral("demo"), QStringLiteral("demo123"), false);
+    const bool panel = waitUntil([&] { return app.mainDialog() && app.mainDialog()->isVisible(); }, 60000);
+    const double panelMsecs = (monotonicNsecs() - started) / 1e6;
+    const bool tree = panel && waitUntil([&] { return data->organizationManager()->root()->memberCount() == memberships; }, 120000);
+    const double treeMsecs = clock.elapsed();
+    if (!tree) {
+        std::fprintf(stderr, "bench_firstsync: %s never arrived\n", panel ? "the organisation" : "the panel");
+        return 1;
+    }
+    const int settleCapMsecs = small ? 10000 : 30000;
+    if (mode == QLatin1String("first")) {
+        const bool list = waitUntil([&] { return named(data) >= people; }, 120000);
+        const double listMsecs = clock.elapsed();
+        if (!list) {
+            std::fprintf(stderr, "bench_firstsync: the user list never arrived\n");
+            return 1;
+        }
+        const double resident = settledResidentMiB(settleCapMsecs);
+        report("firstsync_panel", panelMsecs, "ms");
+        report("firstsync_tree", treeMsecs, "ms");
+        report("firstsync_user_list", listMsecs, "ms");
+        report("firstsync_settled_resident", resident, "MiB");
+        report("firstsync_longest_loop_gap", gap.longestMsecs(), "ms");
+        report("firstsync_longest_loop_cpu", gap.longestCpuMsecs(), "ms of processor time between two turns");
+        return 0;
+    }
+    const double resident = settledResidentMiB(settleCapMsecs);
+    if (!expandLargestDepartment(app)) {
+        std::fprintf(stderr, "bench_firstsync: no department to expand\n");
+        return 1;
+    }
+    const double expanded = settledResidentMiB(settleCapMsecs);
+    report("cached_login_panel", panelMsecs, "ms");
+    report("cached_login_resident", resident, "MiB");
+    report("cached_login_resident_org_expanded", expanded, "MiB");
+    report("cached_login_longest_loop_gap", gap.longestMsecs(), "ms");
+    report("cached_login_longest_loop_cpu", gap.longestCpuMsecs(), "ms of processor time between two turns");
+    return 0;
 }
 
 // Memberships and people of the server's company.
@@ -39,39 +206,68 @@ QPair<int, int> companySize(ServerThread &server)
     return size;
 }
 
-int named(DataManager *data)
+// Runs one login as a client process on home; its figures by name.
+bool runLogin(const QString &home, const QString &mode, quint16 port, QPair<int, int> size, bool small,
+              QMap<QString, double> *figures)
 {
-    int n = 0;
-    for (const PersonData *record : data->personRegistry())
-        n += record && !record->name().isEmpty() ? 1 : 0;
-    return n;
+    QProcess client;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+    environment.remove(QStringLiteral("XDG_DOCUMENTS_DIR"));
+    client.setProcessEnvironment(environment);
+    client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const qint64 started = monotonicNsecs();
+    QStringList command{QCoreApplication::applicationFilePath(), QStringLiteral("--client"), mode,
+                        QString::number(port), QString::number(size.first), QString::number(size.second),
+                        QString::number(started), small ? QStringLiteral("small") : QStringLiteral("full")};
+    // A profiler to run the client under, e.g. "heaptrack" or "perf record -g".
+    command = QProcess::splitCommand(qEnvironmentVariable("VEL_BENCH_CLIENT_PREFIX")) + command;
+    client.start(command.takeFirst(), command);
+    if (!client.waitForFinished(600000) || client.exitStatus() != QProcess::NormalExit || client.exitCode() != 0) {
+        std::fprintf(stderr, "bench_firstsync: the %s login failed\n", qPrintable(mode));
+        client.kill();
+        client.waitForFinished(5000);
+        return false;
+    }
+    for (const QByteArray &line : client.readAllStandardOutput().split('\n')) {
+        const int colon = line.indexOf(": ");
+        if (colon > 0)
+            figures->insert(QString::fromUtf8(line.left(colon)), line.mid(colon + 2).split(' ').first().toDouble());
+    }
+    return true;
+}
+
+double median(QVector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values.at(values.size() / 2);
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    int people = 20000;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--small") == 0)
-            people = 2000;
-        else if (std::strcmp(argv[i], "--people") == 0 && i + 1 < argc)
-            people = qMax(300, std::atoi(argv[++i]));
-    }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    useTemporaryHome();
-    QStandardPaths::setTestModeEnabled(true);
-    prepareWebEngine();
-    qputenv("QT_LOGGING_RULES", "*.debug=false;vel.testserver.info=false");
-    VelApplication app(argc, argv);
-    QBaseMessageBox::setAnswerHandler([](QBaseMessageBox *) { return int(QDialog::Accepted); });
-    VelApplication::Timing timing;
-    timing.idleMsecs = 3600 * 1000;
-    timing.watchdogMsecs = 3600 * 1000;
-    app.setTiming(timing);
-    app.loadData(0);
+    if (argc == 8 && std::strcmp(argv[1], "--client") == 0)
+        return runClient(QString::fromLatin1(argv[2]), quint16(std::atoi(argv[3])), std::atoi(argv[4]),
+                         std::atoi(argv[5]), std::atoll(argv[6]), std::strcmp(argv[7], "small") == 0);
 
+    int people = 20000;
+    int cachedRuns = 3;
+    bool small = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--small") == 0) {
+            people = 2000;
+            cachedRuns = 1;
+            small = true;
+        } else if (std::strcmp(argv[i], "--people") == 0 && i + 1 < argc) {
+            people = qMax(300, std::atoi(argv[++i]));
+        }
+    }
+    qputenv("QT_LOGGING_RULES", "*.debug=false;vel.testserver.info=false");
+    QCoreApplication app(argc, argv);
     ServerThread server(people);
     QString error;
     if (!server.start(&error)) {
@@ -80,27 +276,44 @@ int main(int argc, char *argv[])
     }
     const QPair<int, int> size = companySize(server);
     report("people", size.second, "count");
-
-    DataManager *data = app.dataManager();
-    LoopGap gap;
-    QElapsedTimer clock;
-    gap.start();
-    clock.start();
-    app.settings()->setNetSetting(QStringLiteral("velmor.test"), QStringLiteral("127.0.0.1"), false, server.port());
-    app.login(QStringLiteral("demo"), QStringLiteral("demo123"), false);
-    const bool tree = waitUntil([&] { return data->organizationManager()->root()->memberCount() == size.first; }, 120000);
-    const double treeMsecs = clock.elapsed();
-    const bool list = tree && waitUntil([&] { return named(data) >= size.second; }, 120000);
-    const double listMsecs = clock.elapsed();
-    waitUntil([] { return false; }, 1000);
-    const double longest = gap.longestMsecs();
-    if (!tree || !list) {
-        std::fprintf(stderr, "bench_firstsync: %s never arrived\n", tree ? "the user list" : "the organisation");
+    QTemporaryDir home;
+    if (!home.isValid())
         return 1;
+
+    QMap<QString, double> first;
+    if (!runLogin(home.path(), QStringLiteral("first"), server.port(), size, small, &first))
+        return 1;
+    for (const char *name : {"firstsync_panel", "firstsync_tree", "firstsync_user_list"})
+        report(name, first.value(QLatin1String(name)), "ms");
+    report("firstsync_settled_resident", first.value(QStringLiteral("firstsync_settled_resident")),
+           "MiB (goal < 150)");
+    report("firstsync_longest_loop_gap", first.value(QStringLiteral("firstsync_longest_loop_gap")),
+           "ms (goal <= 50)");
+    report("firstsync_longest_loop_cpu", first.value(QStringLiteral("firstsync_longest_loop_cpu")),
+           "ms of processor time between two turns");
+
+    QMap<QString, QVector<double>> cached;
+    for (int run = 0; run < cachedRuns; ++run) {
+        QMap<QString, double> figures;
+        if (!runLogin(home.path(), QStringLiteral("cached"), server.port(), size, small, &figures))
+            return 1;
+        for (auto it = figures.cbegin(); it != figures.cend(); ++it)
+            cached[it.key()].append(it.value());
     }
-    report("firstsync_tree", treeMsecs, "ms");
-    report("firstsync_user_list", listMsecs, "ms");
-    report("firstsync_longest_loop_gap", longest, "ms (goal <= 100)");
-    report("firstsync_longest_loop_cpu", gap.longestCpuMsecs(), "ms of processor time between two turns");
+    const auto cachedMedian = [&cached](const char *name) { return median(cached.value(QLatin1String(name))); };
+    const double panelMsecs = cachedMedian("cached_login_panel");
+    const double expanded = cachedMedian("cached_login_resident_org_expanded");
+    const double cachedGap = cachedMedian("cached_login_longest_loop_gap");
+    report("cached_login_panel", panelMsecs, "ms (goal <= 1000)");
+    report("cached_login_resident", cachedMedian("cached_login_resident"), "MiB");
+    report("cached_login_resident_org_expanded", expanded, "MiB (goal <= 58)");
+    report("cached_login_longest_loop_gap", cachedGap, "ms (goal <= 50)");
+    report("cached_login_longest_loop_cpu", cachedMedian("cached_login_longest_loop_cpu"),
+           "ms of processor time between two turns");
+    const bool met[] = {first.value(QStringLiteral("firstsync_settled_resident")) < firstResidentGoalMiB,
+                        first.value(QStringLiteral("firstsync_longest_loop_gap")) <= longestGapGoalMsecs,
+                        panelMsecs <= cachedPanelGoalMsecs, expanded <= cachedResidentGoalMiB,
+                        cachedGap <= longestGapGoalMsecs};
+    std::printf("goals_met: %d of %d\n", int(std::count(std::begin(met), std::end(met), true)), int(std::size(met)));
     return 0;
 }

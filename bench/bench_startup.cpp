@@ -1,10 +1,13 @@
 // Start of the client against a bare Qt Widgets window: each is started with
 // a fresh home on the X server of DISPLAY (Xvfb), in turn, and timed from the
 // start of the process until its first window is mapped; its resident memory
-// is read 3 s later. Usage: bench_startup [--small | --runs N] (default 5 runs
-// of each, medians reported; --small is 1). Goals: the client's start at most
-// 1.1 times the bare window's, at most 85 MiB resident. Without a display it
-// skips (exit 77): run it under xvfb-run.
+// is read 3 s later. The bare window runs twice: as it comes, loading the GL
+// driver, and with the platform settings the client starts with (no GL
+// integration). Usage: bench_startup [--small | --runs N] (default 5 runs of
+// each, interleaved, medians reported; --small is 1). Goals: the client's
+// start at most 1.1 times the bare window's, at most 85 MiB resident; against
+// the bare window started like it, at most 1.2 times and 40 MiB. Without a
+// display it skips (exit 77): run it under xvfb-run.
 #include <QByteArray>
 #include <QFile>
 #include <QStringList>
@@ -34,6 +37,8 @@ using Clock = std::chrono::steady_clock;
 
 const double startRatioGoal = 1.1;
 const double residentGoalMiB = 85;
+const double samePlatformRatioGoal = 1.2;
+const double samePlatformResidentGoalMiB = 40;
 const int settleSecs = 3;
 const int mapTimeoutMsecs = 30000;
 
@@ -141,7 +146,8 @@ void stop(pid_t pid)
     waitpid(pid, nullptr, 0);
 }
 
-bool measure(Display *display, const char *program, Sample *sample)
+// extra: environment entries that override the caller's.
+bool measure(Display *display, const char *program, Sample *sample, const std::vector<QByteArray> &extra = {})
 {
     QTemporaryDir home;
     if (!home.isValid())
@@ -154,11 +160,17 @@ bool measure(Display *display, const char *program, Sample *sample)
     env.push_back("XDG_DATA_HOME=" + homePath + "/.local/share");
     env.push_back("XDG_CACHE_HOME=" + homePath + "/.cache");
     env.push_back("QT_QPA_PLATFORM=xcb");
+    for (const QByteArray &entry : extra)
+        env.push_back(entry);
     for (char **entry = environ; *entry; ++entry) {
         const char *keep[] = {"HOME=", "XDG_CONFIG_HOME=", "XDG_DATA_HOME=", "XDG_CACHE_HOME=",
                               "QT_QPA_PLATFORM="};
+        const auto overridden = [entry](const QByteArray &set) {
+            return std::strncmp(*entry, set.constData(), set.indexOf('=') + 1) == 0;
+        };
         if (std::none_of(std::begin(keep), std::end(keep),
-                         [entry](const char *key) { return std::strncmp(*entry, key, std::strlen(key)) == 0; }))
+                         [entry](const char *key) { return std::strncmp(*entry, key, std::strlen(key)) == 0; })
+            && std::none_of(extra.begin(), extra.end(), overridden))
             env.push_back(*entry);
     }
     std::vector<char *> envp;
@@ -208,36 +220,50 @@ int main(int argc, char *argv[])
     }
     XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
 
-    std::vector<double> clientStart, bareStart, clientResident, bareResident;
+    std::vector<double> clientStart, bareStart, sameStart, clientResident, bareResident, sameResident;
     int heavy = 0;
+    // What the client's main() sets unless the user chose otherwise.
+    const std::vector<QByteArray> clientPlatform{"QT_XCB_GL_INTEGRATION=none"};
     for (int run = 0; run < runs; ++run) {
         Sample client;
         Sample bare;
+        Sample same;
         if (!measure(display, VEL_CLIENT_PROGRAM, &client)
-            || !measure(display, VEL_BARE_WINDOW_PROGRAM, &bare)) {
+            || !measure(display, VEL_BARE_WINDOW_PROGRAM, &bare)
+            || !measure(display, VEL_BARE_WINDOW_PROGRAM, &same, clientPlatform)) {
             XCloseDisplay(display);
             return 1;
         }
         clientStart.push_back(client.startMsecs);
         bareStart.push_back(bare.startMsecs);
+        sameStart.push_back(same.startMsecs);
         clientResident.push_back(client.residentMiB);
         bareResident.push_back(bare.residentMiB);
+        sameResident.push_back(same.residentMiB);
         heavy = std::max(heavy, client.heavyMapped);
     }
     XCloseDisplay(display);
 
     const double ratio = median(clientStart) / median(bareStart);
+    const double sameRatio = median(clientStart) / median(sameStart);
     const double resident = median(clientResident);
     report("start_client", median(clientStart), "ms");
     report("start_bare_window", median(bareStart), "ms");
+    report("start_bare_window_same_platform", median(sameStart), "ms");
     report("start_ratio", ratio, "x");
     report("start_ratio_goal", startRatioGoal, "x");
+    report("start_ratio_same_platform", sameRatio, "x");
+    report("start_ratio_same_platform_goal", samePlatformRatioGoal, "x");
     report("resident_client", resident, "MiB");
     report("resident_bare_window", median(bareResident), "MiB");
+    report("resident_bare_window_same_platform", median(sameResident), "MiB");
     report("resident_client_goal", residentGoalMiB, "MiB");
+    report("resident_client_same_platform_goal", samePlatformResidentGoalMiB, "MiB");
     std::printf("client_heavy_libraries_mapped: %d libraries\n", heavy);
-    std::printf("goals_met: %d of 2\n",
-                (ratio <= startRatioGoal ? 1 : 0) + (resident <= residentGoalMiB ? 1 : 0));
+    std::printf("goals_met: %d of 4\n",
+                (ratio <= startRatioGoal ? 1 : 0) + (resident <= residentGoalMiB ? 1 : 0)
+                    + (sameRatio <= samePlatformRatioGoal ? 1 : 0)
+                    + (resident <= samePlatformResidentGoalMiB ? 1 : 0));
     // Timings under a loaded test run say little; a heavy library mapped at
     // start is a fault whatever the load.
     return heavy == 0 ? 0 : 1;

@@ -217,5 +217,6 @@ QImage AvatarPainter::toRounded(const QImage &image, int radiusX, int radiusY)
     painter.drawRoundedRect(QRect(0, 0, image.width(), image.height()), radiusX, radiusY,
                             Qt::AbsoluteSize);
     painter.end();
-    return rounded;
+    // A painted image keeps its paint engine for its life; the copy has none.
+    return rounded.copy();
 }

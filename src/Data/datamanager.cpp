@@ -33,6 +33,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDomDocument>
+#include <QFileInfo>
 #include <QImage>
 #include <QNetworkAccessManager>
 #include <QUrl>
@@ -692,7 +693,7 @@ bool DataManager::updatePixmap(PersonData *record, const QString &path, bool use
     if (useCache) {
         const QImage image = PictureDecoder::fromData(m_avatars->cached(path), PictureDecoder::avatarBounds());
         if (!image.isNull()) {
-            record->setImage(image);
+            showOrDefer(record, image, path);
             record->updateData({Qt::DecorationRole});
             return true;
         }
@@ -716,9 +717,21 @@ void DataManager::onAvatarFetched(const QString &userId, const QByteArray &bytes
     const QImage image = PictureDecoder::fromData(bytes, PictureDecoder::avatarBounds());
     if (image.isNull())
         return;
-    record->setImage(image);
-    m_avatars->store(record->getDatas(PersonData::HeadField).value(PersonData::HeadField).toString(), bytes);
+    const QString head = record->getDatas(PersonData::HeadField).value(PersonData::HeadField).toString();
+    m_avatars->store(head, bytes);
+    showOrDefer(record, image, head);
     record->updateData({Qt::DecorationRole});
+}
+
+void DataManager::showOrDefer(PersonData *record, const QImage &image, const QString &head)
+{
+    // A first login brings the pictures of thousands of users no list
+    // shows: they stay in the cache until a row asks for them.
+    if (record->nodes().isEmpty() && !head.isEmpty()
+        && QFileInfo::exists(AvatarCache::cacheFilePath(m_avatarPath, head)))
+        record->deferAvatar(head);
+    else
+        record->setImage(image);
 }
 
 void DataManager::onReplyFinished()

@@ -256,6 +256,9 @@ private:
     // A fetched picture of a user: shown and kept under the record's path.
     void onAvatarFetched(const QString &userId, const QByteArray &bytes);
     QString webServer() const;
+    // The picture becomes the record's avatar, or, while no node shows the
+    // record and the picture is stored under head, waits there until shown.
+    void showOrDefer(PersonData *record, const QImage &image, const QString &head);
     // An organisation document (or a packet without one) has had its turn.
     void onOrgDocumentDone(bool applied, bool document, int mode, const QString &syncId);
 

@@ -251,6 +251,15 @@ void PersonData::setImage(const QImage &image)
     m_image = AvatarPainter::toRounded(scaled, scaled.width() / 10, scaled.height() / 10);
 }
 
+void PersonData::deferAvatar(const QString &head)
+{
+    m_image = QImage();
+    m_letterAvatar = false;
+    m_letterPending = false;
+    m_pendingHead = head;
+    m_avatarPending = true;
+}
+
 QImage PersonData::getBigImage() const
 {
     const int side = int(bigAvatarBase * devicePixelRatio());

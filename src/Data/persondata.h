@@ -83,6 +83,9 @@ public:
     const QImage &image() const;
     // Makes the picture the avatar, scaled and rounded; no notification.
     void setImage(const QImage &image);
+    // Drops the drawn avatar: the picture stored for head is read when the
+    // avatar is next needed. No notification.
+    void deferAvatar(const QString &head);
     bool isLetterAvatar() const;
     // The large avatar for profile windows and pop-ups.
     QImage getBigImage() const;

@@ -51,7 +51,14 @@ protected:
     void parseApart(const QByteArray &body, Parse parse, Done done)
     {
         auto result = std::make_shared<Result>();
-        QThread *thread = QThread::create([result, body, parse] { parse(body, result.get()); });
+        // The worker lets go of the body and the result once it is done: the
+        // thread object keeps its function until it is deleted, and the
+        // result must be freed where releaseApart decides.
+        QThread *thread = QThread::create([result, body = QByteArray(body), parse]() mutable {
+            parse(body, result.get());
+            result.reset();
+            body = QByteArray();
+        });
         thread->setParent(this);
         const int generation = m_generation;
         connect(thread, &QThread::finished, this, [this, thread, result, generation, done]() mutable {

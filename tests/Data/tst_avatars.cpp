@@ -56,6 +56,7 @@ class TestAvatars : public QObject
 private slots:
     void initTestCase() { qRegisterMetaType<QNetworkReply *>(); }
     void downloadedOnceThenCached();
+    void listedPicturesWaitForARow();
     void cacheNames_data();
     void cacheNames();
     void badDownloadsAreNotStored_data();
@@ -118,6 +119,39 @@ void TestAvatars::downloadedOnceThenCached()
     QVERIFY(manager->updatePixmap(record, path, true));
     QTRY_COMPARE(getsOf(session.server, path), 2);
     QVERIFY(!manager->updatePixmap(record, QString(), true));
+}
+
+// A user list names thousands of pictures: none is fetched or drawn until a
+// row shows its user, and the picture stored then is drawn once.
+void TestAvatars::listedPicturesWaitForARow()
+{
+    ServerSession session;
+    QVERIFY(session.login());
+    DataManager *manager = session.manager();
+    const Company &company = session.server.company();
+    QStringList pictured;
+    for (const QString &id : company.personIds()) {
+        if (!company.person(id)->avatarPath.isEmpty() && id != session.fixture.login.userId)
+            pictured << id;
+    }
+    QVERIFY(pictured.size() >= 2);
+
+    QSignalSpy applied(manager, &DataManager::userListApplied);
+    session.socket.addGetOrgUserInfo(QString());
+    QVERIFY(applied.wait(10000));
+    QTest::qWait(300);
+    for (const QString &id : qAsConst(pictured))
+        QCOMPARE(getsOf(session.server, company.person(id)->avatarPath), 0);
+
+    const QString id = pictured.first();
+    const QString path = company.person(id)->avatarPath;
+    {
+        PersonNode row(id, nullptr, manager);
+        QTRY_VERIFY(!row.personData()->isLetterAvatar() && !row.personData()->image().isNull());
+        QCOMPARE(getsOf(session.server, path), 1);
+    }
+    QVERIFY(QFileInfo::exists(DataManager::cacheFilePath(manager->avatarPath(), path)));
+    QCOMPARE(getsOf(session.server, company.person(pictured.at(1))->avatarPath), 0);
 }
 
 void TestAvatars::cacheNames_data()

@@ -476,9 +476,6 @@ bool GroupChatDialog::eventFilter(QObject *watched, QEvent *event)
     if ((watched == m_splitter && event->type() == QEvent::Resize)
         || (watched == m_sendButton && event->type() == QEvent::Move)) {
         placeMemberOverlay();
-    } else if (watched == m_memberOverlay && (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
-        // The column and the line beside it.
-        m_view->setRightCover(event->type() == QEvent::Show ? m_memberColumn->width() + 1 : 0);
     } else if (watched == m_memberOverlay && event->type() == QEvent::MouseButtonPress) {
         replayClickUnderPanel(static_cast<QMouseEvent *>(event));
         return BaseChatWidget::eventFilter(watched, event);

@@ -284,14 +284,8 @@ void ProfileReader::applyUserEntry(const UserListEntry &entry)
         record->setName(name);
     if (!entry.description.isEmpty())
         record->setNote(entry.description);
-    if (!value(5).isEmpty()) {
-        // A list names thousands of pictures no row shows yet: each is read
-        // from the cache, or fetched, when a row first shows it.
-        if (record->nodes().isEmpty())
-            record->deferAvatar(value(5));
-        else
-            m_manager->updatePixmap(record, value(5), true);
-    }
+    if (!value(5).isEmpty())
+        m_manager->updatePixmap(record, value(5), true);
     if (!value(18).isEmpty())
         record->setBrandid(value(18));
     if (has(17))

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QPainter>
 #include <QStyle>
+#include <QTextOption>
 
 GroupMemberListDelegateForTable::GroupMemberListDelegateForTable(QObject *parent)
     : QStyledItemDelegate(parent)
@@ -26,11 +27,7 @@ void GroupMemberListDelegateForTable::paint(QPainter *painter, const QStyleOptio
     option.widget->style()->drawPrimitive(QStyle::PE_PanelItemViewItem, &option, painter, option.widget);
 
     const QRect cell = option.rect;
-    // Each text stays on one line within its narrow column; the cut shows.
-    const auto drawLine = [painter, &cell](const QString &text) {
-        painter->drawText(cell, int(Qt::AlignLeft | Qt::AlignVCenter),
-                          painter->fontMetrics().elidedText(text, Qt::ElideRight, cell.width()));
-    };
+    const Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     switch (index.column()) {
     case GroupListModelForTable::BadgeColumn: {
         const int role = index.data(MemberRoleRole).toInt();
@@ -45,17 +42,18 @@ void GroupMemberListDelegateForTable::paint(QPainter *painter, const QStyleOptio
         break;
     }
     case GroupListModelForTable::NameColumn:
-        drawLine(index.data(GroupListModelForTable::MemberNameRole).toString());
+        painter->drawText(cell, int(alignment), index.data(GroupListModelForTable::MemberNameRole).toString());
         break;
     case GroupListModelForTable::CardNameColumn:
-        drawLine(index.data(Qt::DisplayRole).toString());
+        // A long card name wraps at word boundaries within its cell.
+        painter->drawText(QRectF(cell), index.data(Qt::DisplayRole).toString(), QTextOption(alignment));
         break;
     case GroupListModelForTable::DepartmentColumn:
-        drawLine(index.data(GroupListModelForTable::MemberDepartmentRole).toString());
+        painter->drawText(cell, int(alignment), index.data(GroupListModelForTable::MemberDepartmentRole).toString());
         break;
     case GroupListModelForTable::TitleColumn: {
         const QString title = index.data(GroupListModelForTable::MemberTitleRole).toString();
-        drawLine(title.simplified().isEmpty() ? QStringLiteral("-") : title);
+        painter->drawText(cell, int(alignment), title.simplified().isEmpty() ? QStringLiteral("-") : title);
         break;
     }
     default:

@@ -6,7 +6,7 @@
 
 // Paints the group member table: the role badge (owner or administrator)
 // centred in the first column, then name, card name, department and title,
-// each on one line cut with an ellipsis, an empty title as "-".
+// an empty title as "-".
 class GroupMemberListDelegateForTable : public QStyledItemDelegate
 {
     Q_OBJECT

@@ -167,10 +167,6 @@ public:
     QTextCursor &endCursor() { return m_endCursor; }
     QDateTime &lastTime() { return m_lastTime; }
 
-    // Lays the messages out clear of a panel that stands over the view's
-    // right edge, so none lies half under it.
-    void setRightCover(int width) { setViewportMargins(0, 0, width, 0); }
-
     bool m_chatActions;
 
 signals:

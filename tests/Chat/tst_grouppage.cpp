@@ -3,7 +3,6 @@
 // types into a real page; the members answer through the server's relay.
 #include "Chat/chatatwidget.h"
 #include "Chat/chatcomposer.h"
-#include "Chat/chatleftframe.h"
 #include "Chat/chatmanager.h"
 #include "Chat/groupchatdialog.h"
 #include "Chat/groupmemberpanel.h"
@@ -733,15 +732,8 @@ void TestGroupPage::memberPanelOverlay()
     group->show();
     QVERIFY(QTest::qWaitForWindowExposed(group));
     QWidget *panel = group->memberOverlay();
-    QWidget *viewport = group->view()->viewport();
     group->onViewShow();
     QVERIFY(panel->isVisible());
-    // The messages lay out left of the member column and its line, none
-    // half under them.
-    const auto *column = panel->findChild<ChatLeftFrame *>();
-    QVERIFY(column);
-    const QRect covered(column->mapTo(group, QPoint(-1, 0)), column->size() + QSize(1, 0));
-    QVERIFY(!QRect(viewport->mapTo(group, QPoint(0, 0)), viewport->size()).intersects(covered));
     QSplitter *splitter = group->findChild<QSplitter *>();
     // Over the splitter, down to the Send row: Send stays in reach.
     QCOMPARE(panel->geometry().topLeft(), splitter->mapTo(group, QPoint(0, 0)));
@@ -777,9 +769,6 @@ void TestGroupPage::memberPanelOverlay()
     group->onViewShow();
     QVERIFY(!panel->geometry().intersects(sendArea()));
     group->onViewHide();
-    // Hidden, it gives the view its whole width back.
-    const QScrollBar *bar = group->view()->verticalScrollBar();
-    QCOMPARE(viewport->width(), group->view()->contentsRect().width() - (bar->isVisible() ? bar->width() : 0));
     QTest::mouseClick(font, Qt::LeftButton);
     QVERIFY(!group->composer()->fontBar()->isVisible());
 

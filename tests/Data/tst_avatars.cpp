@@ -56,7 +56,7 @@ class TestAvatars : public QObject
 private slots:
     void initTestCase() { qRegisterMetaType<QNetworkReply *>(); }
     void downloadedOnceThenCached();
-    void listedPicturesWaitForARow();
+    void listedPicturesAreCachedForLater();
     void cacheNames_data();
     void cacheNames();
     void badDownloadsAreNotStored_data();
@@ -121,9 +121,10 @@ void TestAvatars::downloadedOnceThenCached()
     QVERIFY(!manager->updatePixmap(record, QString(), true));
 }
 
-// A user list names thousands of pictures: none is fetched or drawn until a
-// row shows its user, and the picture stored then is drawn once.
-void TestAvatars::listedPicturesWaitForARow()
+// A user list names thousands of pictures: each is fetched once and kept in
+// the cache for the next start; a row that shows its user later draws it
+// from there.
+void TestAvatars::listedPicturesAreCachedForLater()
 {
     ServerSession session;
     QVERIFY(session.login());
@@ -139,19 +140,16 @@ void TestAvatars::listedPicturesWaitForARow()
     QSignalSpy applied(manager, &DataManager::userListApplied);
     session.socket.addGetOrgUserInfo(QString());
     QVERIFY(applied.wait(10000));
-    QTest::qWait(300);
-    for (const QString &id : qAsConst(pictured))
-        QCOMPARE(getsOf(session.server, company.person(id)->avatarPath), 0);
-
-    const QString id = pictured.first();
-    const QString path = company.person(id)->avatarPath;
-    {
-        PersonNode row(id, nullptr, manager);
-        QTRY_VERIFY(!row.personData()->isLetterAvatar() && !row.personData()->image().isNull());
+    for (const QString &id : qAsConst(pictured)) {
+        const QString path = company.person(id)->avatarPath;
+        QTRY_VERIFY(QFileInfo::exists(DataManager::cacheFilePath(manager->avatarPath(), path)));
         QCOMPARE(getsOf(session.server, path), 1);
     }
-    QVERIFY(QFileInfo::exists(DataManager::cacheFilePath(manager->avatarPath(), path)));
-    QCOMPARE(getsOf(session.server, company.person(pictured.at(1))->avatarPath), 0);
+
+    const QString id = pictured.first();
+    PersonNode row(id, nullptr, manager);
+    QVERIFY(!row.personData()->isLetterAvatar() && !row.personData()->image().isNull());
+    QCOMPARE(getsOf(session.server, company.person(id)->avatarPath), 1);
 }
 
 void TestAvatars::cacheNames_data()

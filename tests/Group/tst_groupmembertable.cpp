@@ -73,8 +73,6 @@ private slots:
     void badges();
     void texts_data();
     void texts();
-    void longTextsStayOnOneLine_data();
-    void longTextsStayOnOneLine();
     void screenshot();
 
 private:
@@ -238,43 +236,6 @@ void TestGroupMemberTable::texts()
     painter.end();
     QVERIFY(inkPixels(image) > 0);
     QCOMPARE(image, reference);
-}
-
-void TestGroupMemberTable::longTextsStayOnOneLine_data()
-{
-    QTest::addColumn<int>("column");
-    QTest::addColumn<int>("role"); // of the text it shows
-    QTest::addColumn<int>("width"); // as the settings pane sets it
-
-    QTest::newRow("name") << 1 << int(GroupListModelForTable::MemberNameRole) << 80;
-    QTest::newRow("card name of several words") << 2 << int(Qt::DisplayRole) << 95;
-    QTest::newRow("department") << 3 << int(GroupListModelForTable::MemberDepartmentRole) << 95;
-    QTest::newRow("title") << 4 << int(GroupListModelForTable::MemberTitleRole) << 95;
-}
-
-// A text wider than its column is cut with an ellipsis on its one line
-// instead of wrapping into the next row or ending in half a letter.
-void TestGroupMemberTable::longTextsStayOnOneLine()
-{
-    QFETCH(int, column);
-    QFETCH(int, role);
-    QFETCH(int, width);
-
-    add({"U4", "Henry Smithson-Whitfield", "Anna Maria Becker Moreau", "研发中心综合管理部平台组",
-         "Principal Engineer", MemberRole::Member});
-    const QString text = m_model->index(3, column).data(role).toString();
-    const QSize size(width, 24);
-    QImage reference(size, QImage::Format_RGB32);
-    reference.fill(Qt::white);
-    QPainter painter(&reference);
-    painter.setFont(m_view->font());
-    painter.setPen(Qt::black);
-    const QString shown = painter.fontMetrics().elidedText(text, Qt::ElideRight, width);
-    QVERIFY(shown.endsWith(QChar(0x2026)));
-    QVERIFY(painter.fontMetrics().horizontalAdvance(shown) <= width);
-    painter.drawText(QRect(QPoint(0, 0), size), Qt::AlignLeft | Qt::AlignVCenter, shown);
-    painter.end();
-    QCOMPARE(cell(3, column, size), reference);
 }
 
 void TestGroupMemberTable::screenshot()

@@ -127,7 +127,7 @@ QByteArray photo(int n)
 // minute ago, a second apart.
 void storeConversation(const QString &peer, int count, const std::function<QString(int)> &body)
 {
-    ChatManager *chat = VelApplication::instance()->chatManager();
+    ChatManager *chat = qobject_cast<VelApplication *>(qApp)->chatManager();
     QSqlDatabase db = UserDatabase::connection();
     db.transaction();
     const QDateTime newest = QDateTime::currentDateTime().addSecs(-60);

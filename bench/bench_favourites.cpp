@@ -90,7 +90,7 @@ int run(int count)
     }
     if (!logInToConversations(server))
         return 1;
-    ChatManager *chat = VelApplication::instance()->chatManager();
+    ChatManager *chat = qobject_cast<VelApplication *>(qApp)->chatManager();
     const QString code = chat->m_emoticonMap.isEmpty() ? QString() : chat->m_emoticonMap.firstKey();
     const QDateTime start = QDateTime::currentDateTime().addDays(-1);
     for (int n = 0; n < count; ++n) {
@@ -104,7 +104,7 @@ int run(int count)
     QElapsedTimer timer;
     timer.start();
     const double cpuStart = cpuMilliseconds();
-    auto *window = new CollectionWidget(*VelApplication::instance(), std::make_unique<ChatFavourites>(chat));
+    auto *window = new CollectionWidget(*qobject_cast<VelApplication *>(qApp), std::make_unique<ChatFavourites>(chat));
     const double built = cpuMilliseconds();
     window->onGetListFinished();
     report("list_cpu_ms", cpuMilliseconds() - built, "ms");

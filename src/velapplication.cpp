@@ -193,11 +193,6 @@ VelApplication::~VelApplication()
     // access manager and the connection follow as members, in that order.
 }
 
-VelApplication *VelApplication::instance()
-{
-    return qobject_cast<VelApplication *>(QCoreApplication::instance());
-}
-
 QSystemTrayIcon *VelApplication::trayIcon() const
 {
     return m_tray ? m_tray->icon() : nullptr;

@@ -43,8 +43,7 @@ QT_WARNING_DISABLE_DEPRECATED
 // The application object: owns the long-lived services of the client and the
 // values of the current login, and wires its parts together: the session
 // (login, relogin, presence), the packet dispatcher, the tray and the hot
-// keys. The parts are handed it as their panel host; instance() is Qt's
-// application object, typed.
+// keys. The parts are handed it as their panel host.
 class VelApplication : public QApplication, public PanelHost
 {
     Q_OBJECT
@@ -70,8 +69,6 @@ public:
 
     VelApplication(int &argc, char **argv);
     ~VelApplication() override;
-
-    static VelApplication *instance();
 
     // Owned services.
     QNetworkConfigurationManager *networkWatcher() const { return m_networkWatcher; }

@@ -50,7 +50,7 @@ public:
 
 TestApplication *app()
 {
-    return static_cast<TestApplication *>(VelApplication::instance());
+    return static_cast<TestApplication *>(qobject_cast<VelApplication *>(QCoreApplication::instance()));
 }
 
 QAction *presenceAction(int state)

@@ -57,10 +57,21 @@ void AvatarCache::store(const QString &path, const QByteArray &bytes) const
 
 void AvatarCache::fetch(const QString &key, const QUrl &url)
 {
-    QNetworkReply *reply = networkAccessManager()->get(QNetworkRequest(url));
-    capDownload(reply);
-    m_requests.insert(reply, key);
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { onFinished(reply); });
+    m_waiting.enqueue({key, url});
+    startWaiting();
+}
+
+void AvatarCache::startWaiting()
+{
+    // A user list asks for a whole company's pictures at once: a few run at
+    // a time, so thousands of replies and their bytes are never held together.
+    while (!m_waiting.isEmpty() && m_requests.size() < MaxRunning && m_arrived.size() < MaxArrived) {
+        const QPair<QString, QUrl> next = m_waiting.dequeue();
+        QNetworkReply *reply = networkAccessManager()->get(QNetworkRequest(next.second));
+        capDownload(reply);
+        m_requests.insert(reply, next.first);
+        connect(reply, &QNetworkReply::finished, this, [this, reply] { onFinished(reply); });
+    }
 }
 
 void AvatarCache::onFinished(QNetworkReply *reply)
@@ -73,6 +84,7 @@ void AvatarCache::onFinished(QNetworkReply *reply)
     m_requests.erase(it);
     if (!m_deliverTimer.isActive())
         m_deliverTimer.start();
+    startWaiting();
 }
 
 void AvatarCache::deliver()
@@ -85,6 +97,7 @@ void AvatarCache::deliver()
     }
     if (!m_arrived.isEmpty())
         m_deliverTimer.start();
+    startWaiting();
 }
 
 QString AvatarCache::cacheFileName(const QString &path)

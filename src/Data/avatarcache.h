@@ -9,6 +9,7 @@
 #include <QQueue>
 #include <QString>
 #include <QTimer>
+#include <QUrl>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -57,6 +58,10 @@ signals:
 
 private:
     void onFinished(QNetworkReply *reply);
+    void startWaiting();
+
+    static constexpr int MaxRunning = 6;
+    static constexpr int MaxArrived = 32;
     // Hands the arrived pictures on, for a few milliseconds at a time.
     void deliver();
 
@@ -67,6 +72,7 @@ private:
     QTimer m_deliverTimer;
     QPointer<QNetworkAccessManager> m_network;
     QMap<QNetworkReply *, QString> m_requests;
+    QQueue<QPair<QString, QUrl>> m_waiting;
 };
 
 #endif // AVATARCACHE_H

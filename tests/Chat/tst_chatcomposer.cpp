@@ -1,3 +1,4 @@
+#include "support/runningapp.h"
 #include "Chat/Expression/expressiontablewidget.h"
 #include "Chat/Expression/expressionwidget.h"
 #include "Chat/chatcomposer.h"
@@ -28,10 +29,10 @@ private slots:
 
 void TestChatComposer::fontBarSetsTheChatFont()
 {
-    AppSettings *settings = VelApplication::instance()->settings();
+    AppSettings *settings = runningApp()->settings();
     settings->setTextInfo(QStringLiteral("Verdana"), 12);
-    ChatComposer composer(VelApplication::instance()->settings(), &VelApplication::instance()->chatManager()->m_emoticonMap);
-    composer.input()->setContext(VelApplication::instance()->chatManager()->viewServices()->context());
+    ChatComposer composer(runningApp()->settings(), &runningApp()->chatManager()->m_emoticonMap);
+    composer.input()->setContext(runningApp()->chatManager()->viewServices()->context());
     composer.showFontBar(true);
     QVERIFY(!composer.fontBar()->isHidden());
     QCOMPARE(composer.fontBar()->fontFamily(), QStringLiteral("Verdana"));
@@ -46,8 +47,8 @@ void TestChatComposer::fontBarSetsTheChatFont()
 
 void TestChatComposer::emoticonPickGoesIntoTheBox()
 {
-    ChatComposer composer(VelApplication::instance()->settings(), &VelApplication::instance()->chatManager()->m_emoticonMap);
-    composer.input()->setContext(VelApplication::instance()->chatManager()->viewServices()->context());
+    ChatComposer composer(runningApp()->settings(), &runningApp()->chatManager()->m_emoticonMap);
+    composer.input()->setContext(runningApp()->chatManager()->viewServices()->context());
     composer.show();
     QPointer<ExpressionWidget> panel = composer.showEmoticons(QPoint(10, 10));
     QVERIFY(panel->isVisible());
@@ -62,7 +63,7 @@ void TestChatComposer::emoticonPickGoesIntoTheBox()
 
 void TestChatComposer::pagesComposeThroughIt()
 {
-    PersonChatDialog person(QStringLiteral("U1"), nullptr, VelApplication::instance()->chatManager());
+    PersonChatDialog person(QStringLiteral("U1"), nullptr, runningApp()->chatManager());
     QVERIFY(person.composer());
     QTemporaryFile file;
     QVERIFY(file.open());
@@ -76,7 +77,7 @@ void TestChatComposer::pagesComposeThroughIt()
     QBaseMessageBox::setAnswerHandler({});
     QCOMPARE(warnings, QStringList{QStringLiteral("You are offline, can not send messages.")});
 
-    GroupChatDialog group(QStringLiteral("G1"), nullptr, VelApplication::instance()->chatManager());
+    GroupChatDialog group(QStringLiteral("G1"), nullptr, runningApp()->chatManager());
     QVERIFY(group.composer());
     QVERIFY(group.composer()->input());
 }

@@ -1,6 +1,7 @@
 // The message engine's pages through the application's conversations tab:
 // none before the tab exists, the user's own account never opened, and
 // person and bulk pages found and opened by id.
+#include "support/runningapp.h"
 #include "Chat/Bulk/bulkchatwidget.h"
 #include "Chat/chatmanager.h"
 #include "Chat/personchatdialog.h"
@@ -37,7 +38,7 @@ void TestChatPages::init()
     m_chat.reset(new ChatManager);
     m_chat->setLoginValues(&m_fixture->login);
     m_chat->setDirectory(m_fixture->manager.get());
-    m_chat->setHost(VelApplication::instance()->chatManager()->host());
+    m_chat->setHost(runningApp()->chatManager()->host());
     QVERIFY(m_chat->openDatabase());
 }
 
@@ -49,7 +50,7 @@ void TestChatPages::cleanup()
 
 void TestChatPages::currentChatSkipsOwnAccount()
 {
-    VelApplication *app = VelApplication::instance();
+    VelApplication *app = runningApp();
     app->showMainDialog();
     MainDialog *panel = app->mainDialog();
     QVERIFY(panel);
@@ -83,7 +84,7 @@ void TestChatPages::pagesNeedConversationsTab()
 
 void TestChatPages::pagesThroughConversationsTab()
 {
-    VelApplication::instance()->mainDialog()->setCurrentTab(1);
+    runningApp()->mainDialog()->setCurrentTab(1);
     QVERIFY(tabWidget_Recent::m_recent);
 
     QVERIFY(!m_chat->getPersonChatWidget("u1"));

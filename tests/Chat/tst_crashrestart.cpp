@@ -5,6 +5,7 @@
 // lands after every notice reached the client and before their messages
 // did; started again on the same home, the client must end with every
 // message stored exactly once.
+#include "support/runningapp.h"
 #include "Chat/chatmanager.h"
 #include "Data/appsettings.h"
 #include "Data/datamanager.h"
@@ -51,7 +52,7 @@ int runReceiver(quint16 port)
     VelApplication::Timing timing;
     timing.idleMsecs = 3600 * 1000;
     timing.watchdogMsecs = 3600 * 1000;
-    VelApplication *app = VelApplication::instance();
+    VelApplication *app = runningApp();
     app->setTiming(timing);
     app->loadData(0);
     app->settings()->setNetSetting(QStringLiteral("velmor.test"), QStringLiteral("127.0.0.1"), false, port);

@@ -1,3 +1,4 @@
+#include "support/runningapp.h"
 #include "Chat/Expression/customexpressiontablewidget.h"
 #include "Chat/Expression/customexpressionwidget.h"
 #include "Chat/Expression/expressiontablewidget.h"
@@ -117,7 +118,7 @@ void TestExpressionPanels::addRow(const QString &guid, const QString &path, cons
 
 void TestExpressionPanels::builtInGridHoldsTheFacesInPictureOrder()
 {
-    ExpressionWidget panel(nullptr, &VelApplication::instance()->chatManager()->m_emoticonMap);
+    ExpressionWidget panel(nullptr, &runningApp()->chatManager()->m_emoticonMap);
     QTableWidget *table = panel.table();
     QCOMPARE(table->rowCount(), 6);
     QCOMPARE(table->columnCount(), 10);
@@ -139,7 +140,7 @@ void TestExpressionPanels::builtInGridHoldsTheFacesInPictureOrder()
 
 void TestExpressionPanels::builtInHoverFramesOneFace()
 {
-    ExpressionWidget panel(nullptr, &VelApplication::instance()->chatManager()->m_emoticonMap);
+    ExpressionWidget panel(nullptr, &runningApp()->chatManager()->m_emoticonMap);
     panel.show();
     ExpressionTableWidget *table = panel.table();
     QLabel *frame = table->hoverFrame();
@@ -169,7 +170,7 @@ void TestExpressionPanels::builtInHoverFramesOneFace()
 
 void TestExpressionPanels::builtInClickReportsCodeAndCloses()
 {
-    ExpressionWidget panel(nullptr, &VelApplication::instance()->chatManager()->m_emoticonMap);
+    ExpressionWidget panel(nullptr, &runningApp()->chatManager()->m_emoticonMap);
     panel.show();
     QVERIFY(QTest::qWaitForWindowExposed(&panel));
     QSignalSpy selected(&panel, &ExpressionWidget::expressionSelected);
@@ -193,7 +194,7 @@ void TestExpressionPanels::builtInNamesFollowTheTranslation()
     QTranslator translator;
     QVERIFY(translator.load(QStringLiteral(":/Velmor5.qm")));
     QCoreApplication::installTranslator(&translator);
-    ExpressionWidget panel(nullptr, &VelApplication::instance()->chatManager()->m_emoticonMap);
+    ExpressionWidget panel(nullptr, &runningApp()->chatManager()->m_emoticonMap);
     QCoreApplication::removeTranslator(&translator);
     QCOMPARE(panel.table()->item(0, 0)->toolTip(), QStringLiteral("微笑"));
     QCOMPARE(panel.table()->item(5, 5)->toolTip(), QStringLiteral("OK"));

@@ -2,6 +2,7 @@
 // from a member list document, roles, presence and order, the literal member
 // search, the member menu, and the mention and pinned bars with their stored
 // rows.
+#include "support/runningapp.h"
 #include "Chat/chatatwidget.h"
 #include "Chat/chatmanager.h"
 #include "Chat/groupchatdialog.h"
@@ -89,7 +90,7 @@ private:
 void TestGroupMemberPanel::cleanupTestCase()
 {
     // The fixture's directory goes with this test object; the engine outlives it.
-    VelApplication::instance()->chatManager()->setDirectory(VelApplication::instance()->dataManager());
+    runningApp()->chatManager()->setDirectory(runningApp()->dataManager());
 }
 
 void TestGroupMemberPanel::initTestCase()
@@ -97,10 +98,10 @@ void TestGroupMemberPanel::initTestCase()
     m_fixture.reset(new DirectoryFixture);
     m_chat.setLoginValues(&m_fixture->login);
     m_chat.setDirectory(m_fixture->manager.get());
-    m_chat.setHost(VelApplication::instance()->chatManager()->host());
+    m_chat.setHost(runningApp()->chatManager()->host());
     // The pages reach the application's engine: on the fixture's directory
     // while this test object lives.
-    VelApplication::instance()->chatManager()->setDirectory(m_fixture->manager.get());
+    runningApp()->chatManager()->setDirectory(m_fixture->manager.get());
     QVERIFY(m_chat.openDatabase());
     const QList<QPair<QString, QString>> names{{"OWN", "Olga"}, {"A", "Alice"}, {"B", "Bob"}, {"ME", "Zed"},
                                                {"CPP", "C++ Team"}, {"CS", "C Sharp"}, {"LEE", "Lee (QA)"},

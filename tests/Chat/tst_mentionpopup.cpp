@@ -1,6 +1,7 @@
 // The @-completion popup of a group page on a screen of many dots per inch:
 // every candidate's avatar and whole name fit its row, and the popup is as
 // wide as its longest name needs.
+#include "support/runningapp.h"
 #include "Chat/chatmanager.h"
 #include "Chat/groupchatdialog.h"
 #include "Chat/groupmemberpanel.h"
@@ -44,7 +45,7 @@ private:
 void TestMentionPopup::cleanupTestCase()
 {
     // The fixture's directory goes with this test object; the engine outlives it.
-    VelApplication::instance()->chatManager()->setDirectory(VelApplication::instance()->dataManager());
+    runningApp()->chatManager()->setDirectory(runningApp()->dataManager());
 }
 
 void TestMentionPopup::initTestCase()
@@ -52,10 +53,10 @@ void TestMentionPopup::initTestCase()
     m_fixture.reset(new DirectoryFixture);
     m_chat.setLoginValues(&m_fixture->login);
     m_chat.setDirectory(m_fixture->manager.get());
-    m_chat.setHost(VelApplication::instance()->chatManager()->host());
+    m_chat.setHost(runningApp()->chatManager()->host());
     // The pages reach the application's engine: on the fixture's directory
     // while this test object lives.
-    VelApplication::instance()->chatManager()->setDirectory(m_fixture->manager.get());
+    runningApp()->chatManager()->setDirectory(m_fixture->manager.get());
     QVERIFY(m_chat.openDatabase());
     const QList<QPair<QString, QString>> names{{"OWN", "Olga"}, {"A", "Anna Becker"},
                                                {"B", "Maximilian Oberhauser-Schmidt"}, {"ZS", "张三丰"}};

@@ -354,7 +354,7 @@ void TestPersonPage::burstKeepsThePageBounded()
                         QString(), 0});
         ids << msgId;
         const qint64 before = threadNsecs();
-        VelApplication::instance()->chatManager()->host()->messageArrived(peer, msgId, time, body(msgId), 0, false);
+        runningApp()->chatManager()->host()->messageArrived(peer, msgId, time, body(msgId), 0, false);
         const qint64 spent = threadNsecs() - before;
         slowest = qMax(slowest, spent);
         // Both samples from a full page, so both include trimming: what must

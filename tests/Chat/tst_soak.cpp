@@ -9,6 +9,7 @@
 // VEL_SOAK_MESSAGES sets the number of messages (both clients together),
 // VEL_SOAK_SEED the seed of the faults and kills (printed at the start),
 // VEL_SOAK_KILLS how often the first client is killed.
+#include "support/runningapp.h"
 #include "Chat/chatmanager.h"
 #include "Chat/messagestore.h"
 #include "Chat/sendtracker.h"
@@ -291,7 +292,7 @@ int runClient(quint16 port, const QString &account, const QString &password, con
     timing.idleMsecs = 3600 * 1000;
     timing.watchdogMsecs = 3600 * 1000;
     timing.reloginTickMsecs = 20;
-    VelApplication *app = VelApplication::instance();
+    VelApplication *app = runningApp();
     app->setTiming(timing);
     app->loadData(0);
     app->settings()->setNetSetting(QStringLiteral("velmor.test"), QStringLiteral("127.0.0.1"), false, port);

@@ -2,6 +2,7 @@
 // server is told was received must already be in the file, a group's
 // messages are listed even before its record came, and the list counts what
 // is stored unread.
+#include "support/runningapp.h"
 #include "Chat/chatmanager.h"
 #include "Data/baserecentnode.h"
 #include "Data/conversationscreen.h"
@@ -171,7 +172,7 @@ private:
 void TestSoakFaults::cleanupTestCase()
 {
     // The fixture's directory goes with this test object; the engine outlives it.
-    VelApplication::instance()->chatManager()->setDirectory(VelApplication::instance()->dataManager());
+    runningApp()->chatManager()->setDirectory(runningApp()->dataManager());
 }
 
 void TestSoakFaults::initTestCase()
@@ -179,10 +180,10 @@ void TestSoakFaults::initTestCase()
     m_fixture.reset(new DirectoryFixture);
     m_chat.setLoginValues(&m_fixture->login);
     m_chat.setDirectory(m_fixture->manager.get());
-    m_chat.setHost(VelApplication::instance()->chatManager()->host());
+    m_chat.setHost(runningApp()->chatManager()->host());
     // The pages reach the application's engine: on the fixture's directory
     // while this test object lives.
-    VelApplication::instance()->chatManager()->setDirectory(m_fixture->manager.get());
+    runningApp()->chatManager()->setDirectory(m_fixture->manager.get());
     QVERIFY(m_chat.openDatabase());
     recent()->readSettings();
     m_chat.setSoundPlayer([](const QString &) {});
@@ -230,7 +231,7 @@ void TestSoakFaults::groupMessageIsInTheFileBeforeItsAcknowledgement()
     const QString id = QStringLiteral("G%1").arg(++m_groups);
     m_fixture->manager->groupManager()->addGroup(id, "Team", micro(base), "u9", "site", "Nine", QString(), 0);
     m_fixture->manager->commitWrites();
-    PacketRecorder wire(VelApplication::instance()->socket());
+    PacketRecorder wire(runningApp()->socket());
     const QString msgId = VelApplication::createUuid();
 
     feed(groupNotice(id, msgId));
@@ -248,7 +249,7 @@ void TestSoakFaults::groupEventIsInTheFileBeforeItsAcknowledgement()
     const QString id = QStringLiteral("G%1").arg(++m_groups);
     m_fixture->manager->groupManager()->addGroup(id, "Team", micro(base), "u9", "site", "Nine", QString(), 0);
     m_fixture->manager->commitWrites();
-    PacketRecorder wire(VelApplication::instance()->socket());
+    PacketRecorder wire(runningApp()->socket());
 
     // A burst: the bulletin and two members joining.
     feed(groupEvent("NNC", id));
@@ -296,7 +297,7 @@ void TestSoakFaults::pushIsInTheFileBeforeItsAcknowledgement()
         m_chat.addGroupLog(group, "Team", msgId, base, "<VMF/>", "s", false, ChatManager::Unread, "u1", "Ann", 0, 0,
                            0);
     m_fixture->manager->commitWrites();
-    PacketRecorder wire(VelApplication::instance()->socket());
+    PacketRecorder wire(runningApp()->socket());
 
     parameters.replaceInStrings("%1", msgId).replaceInStrings("%2", group);
     feed(push(command, parameters, properties));
@@ -370,7 +371,7 @@ void TestSoakFaults::groupMessageIsCountedAsStored()
 {
     QFETCH(int, pages);
     QFETCH(int, unread);
-    VelApplication *app = VelApplication::instance();
+    VelApplication *app = runningApp();
     app->showMainDialog();
     app->mainDialog()->setCurrentTab(MainDialog::RecentTab);
     QVERIFY(QTest::qWaitForWindowExposed(app->mainDialog()));

@@ -3,6 +3,7 @@
 // settings pane; the member ("demo2", a child process of this test) sees
 // both in its own pane and the new name on its group page.
 
+#include "support/runningapp.h"
 #include "Chat/groupchatdialog.h"
 #include "Group/groupmanager.h"
 #include "Group/groupsettingwidget.h"
@@ -28,7 +29,7 @@ void runPaneCommand(const QStringList &words)
         return ChatPeer::runCommand(words);
     const QString id = words.value(1);
     GroupSettingWidget *pane = GroupSettingWidget::getGroupSettingWidget();
-    pane->setDirectory(VelApplication::instance()->dataManager());
+    pane->setDirectory(runningApp()->dataManager());
     if (pane->currentGroupId() != id || !pane->isEnabled())
         pane->initCurrentGroupSettingWidget(id);
     if (pane->isEnabled() && !tabWidget_Recent::m_recent->getGroupDialog(id))
@@ -108,7 +109,7 @@ void TestGroupPanesPeers::memberFollowsTheOwnersEdits()
     QStringList seen = memberShows(name, notice);
     QVERIFY2(seen.contains(QStringLiteral("title ") + name), qPrintable(seen.join('\n')));
 
-    VelApplication *app = VelApplication::instance();
+    VelApplication *app = runningApp();
     QTRY_VERIFY(app->dataManager()->groupManager()->groupData(m_group));
     GroupSettingWidget *pane = GroupSettingWidget::getGroupSettingWidget();
     pane->setDirectory(app->dataManager());

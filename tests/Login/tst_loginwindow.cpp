@@ -1,3 +1,4 @@
+#include "support/runningapp.h"
 #include "Data/appsettings.h"
 #include "Login/listviewwithdeletebutton.h"
 #include "Login/logindialog.h"
@@ -100,7 +101,7 @@ private:
 
 void TestLoginWindow::initTestCase()
 {
-    m_app = VelApplication::instance();
+    m_app = runningApp();
     QVERIFY(m_app->settings()->loadUserSetting());
 
     // A port nothing listens on: logins fail at once instead of after the

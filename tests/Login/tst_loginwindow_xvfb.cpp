@@ -1,6 +1,7 @@
 // The login window on a real X server, typed into with xdotool as a user
 // would, logging in to the test server.
 
+#include "support/runningapp.h"
 #include "Data/appsettings.h"
 #include "Login/logindialog.h"
 #include "Login/rotatewidget.h"
@@ -68,7 +69,7 @@ void TestLoginWindowX11::initTestCase()
         m_boxes << box->text();
         return int(QDialog::Accepted);
     });
-    VelApplication *app = VelApplication::instance();
+    VelApplication *app = runningApp();
     app->settings()->setNetSetting(QStringLiteral("velmor.test"), QStringLiteral("127.0.0.1"), true,
                                    m_server.messagingPort());
     app->loadData(1);
@@ -81,7 +82,7 @@ void TestLoginWindowX11::cleanupTestCase()
 
 void TestLoginWindowX11::typedLoginReachesServer()
 {
-    VelApplication *app = VelApplication::instance();
+    VelApplication *app = runningApp();
     RotateWidget window(app->settings(), app->session(), nullptr);
     LoginDialog *page = window.loginPage();
     window.show();
@@ -131,7 +132,7 @@ void TestLoginWindowX11::pointerMovementEndsIdleness()
 {
     QFETCH(bool, overOwnWindow);
 
-    VelApplication *app = VelApplication::instance();
+    VelApplication *app = runningApp();
     QCOMPARE(app->loginState(), int(VelApplication::LoggedIn));
     QWidget *panel = app->mainDialog();
     QVERIFY(panel);

@@ -2,6 +2,7 @@
 // forward and steps aside; another home runs its own client; a socket left
 // by a crash does not stop the next start.
 
+#include "support/runningapp.h"
 #include "Platform/singleinstance.h"
 #include "support/apptestmain.h"
 
@@ -43,7 +44,7 @@ void TestSingleInstance::secondStartBringsTheFirstForward()
     QVERIFY(first.claim());
     QWidget loginWindow;
     connect(&first, &SingleInstance::activationRequested, qApp,
-            [&loginWindow] { VelApplication::instance()->bringToFront(&loginWindow); });
+            [&loginWindow] { runningApp()->bringToFront(&loginWindow); });
     loginWindow.showMinimized();
     QSignalSpy asked(&first, &SingleInstance::activationRequested);
 

@@ -1,6 +1,7 @@
 // The unread badge on the tray: the count in the tooltip and drawn over the
 // icon, kept over the presence icons the application sets later.
 
+#include "support/runningapp.h"
 #include "Platform/traybadge.h"
 #include "support/apptestmain.h"
 
@@ -77,7 +78,7 @@ void TestTrayBadge::keptOverNewPresenceIcon()
     tray.setIcon(filled(Qt::darkGreen));
     TrayBadge badge(&tray);
     // As the main panel wires it.
-    connect(VelApplication::instance(), &VelApplication::user_state_changed, &badge, &TrayBadge::apply,
+    connect(runningApp(), &VelApplication::user_state_changed, &badge, &TrayBadge::apply,
             Qt::QueuedConnection);
     badge.setBadgeLabelText(QStringLiteral("5"));
     QVERIFY(hasBadge(tray.icon()));
@@ -85,7 +86,7 @@ void TestTrayBadge::keptOverNewPresenceIcon()
     // The application draws the busy presence; the badge comes back over it.
     tray.setIcon(filled(Qt::darkRed));
     tray.setToolTip(QStringLiteral("Velmor - Lin (busy)"));
-    emit VelApplication::instance()->user_state_changed(VelApplication::StateBusy);
+    emit runningApp()->user_state_changed(VelApplication::StateBusy);
     QTRY_VERIFY(hasBadge(tray.icon()));
     QCOMPARE(pixel(tray.icon(), 10, 50), QColor(Qt::darkRed));
     QCOMPARE(tray.toolTip(), QStringLiteral("Velmor - Lin (busy)\nUnread messages: 5"));

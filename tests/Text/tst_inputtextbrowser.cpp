@@ -1,3 +1,4 @@
+#include "support/runningapp.h"
 #include "Data/appsettings.h"
 #include "Data/datamanager.h"
 #include "Chat/chatmanager.h"
@@ -60,9 +61,9 @@ public:
     static MessageViewContext applicationContext()
     {
         MessageViewContext context;
-        context.settings = VelApplication::instance()->settings();
-        context.directory = VelApplication::instance()->dataManager();
-        context.emoticons = &VelApplication::instance()->chatManager()->m_emoticonMap;
+        context.settings = runningApp()->settings();
+        context.directory = runningApp()->dataManager();
+        context.emoticons = &runningApp()->chatManager()->m_emoticonMap;
         context.windows = ChatViewServices::windows();
         return context;
     }
@@ -119,15 +120,15 @@ private:
 
 void TestInPutTextBrowser::initTestCase()
 {
-    VelApplication::instance()->settings()->m_attachDir = m_dir.filePath(QStringLiteral("attach"));
+    runningApp()->settings()->m_attachDir = m_dir.filePath(QStringLiteral("attach"));
 }
 
 void TestInPutTextBrowser::init()
 {
-    AppSettings *settings = VelApplication::instance()->settings();
+    AppSettings *settings = runningApp()->settings();
     settings->m_fontFamily = QStringLiteral("Verdana");
     settings->m_fontSize = 11;
-    DataManager *data = VelApplication::instance()->dataManager();
+    DataManager *data = runningApp()->dataManager();
     data->m_fileSendDisabled = false;
     data->m_attachSizeLimit = QStringLiteral("-1");
 }
@@ -218,7 +219,7 @@ void TestInPutTextBrowser::picturesBecomeFileElements()
     QVERIFY(QRegularExpression(QStringLiteral("^[0-9A-F-]{36}$")).match(pasted.fileId).hasMatch());
     QCOMPARE(QFileInfo(pasted.localPath).fileName(), pasted.fileId);
     QCOMPARE(QFileInfo(pasted.localPath).absolutePath(),
-             QDir(VelApplication::instance()->settings()->downloadPath()).absolutePath());
+             QDir(runningApp()->settings()->downloadPath()).absolutePath());
     QCOMPARE(QImage(pasted.localPath, "PNG").size(), QSize(20, 10));
     QVERIFY(pasted.data.startsWith("\x89PNG"));
 
@@ -462,7 +463,7 @@ void TestInPutTextBrowser::longPastesStayLinear()
 
 void TestInPutTextBrowser::pastedFilesStopAtTheFirstRefusal()
 {
-    VelApplication::instance()->dataManager()->m_attachSizeLimit = QStringLiteral("1");
+    runningApp()->dataManager()->m_attachSizeLimit = QStringLiteral("1");
     const QString small = file(QStringLiteral("paste/a.txt"), 10);
     const QString big = file(QStringLiteral("paste/b.bin"), 1048577);
     const QString third = file(QStringLiteral("paste/c.txt"), 10);
@@ -477,11 +478,11 @@ void TestInPutTextBrowser::pastedFilesStopAtTheFirstRefusal()
     QCOMPARE(boxes.texts, QStringList{QStringLiteral("File can not send becauseof size!")});
 
     // A limit that is not a number refuses every non-empty file.
-    VelApplication::instance()->dataManager()->m_attachSizeLimit = QStringLiteral("lots");
+    runningApp()->dataManager()->m_attachSizeLimit = QStringLiteral("lots");
     box.pasteData(&data);
     QCOMPARE(files.count(), 1);
 
-    VelApplication::instance()->dataManager()->m_fileSendDisabled = true;
+    runningApp()->dataManager()->m_fileSendDisabled = true;
     boxes.texts.clear();
     box.pasteData(&data);
     QCOMPARE(boxes.texts, QStringList{QStringLiteral("File upload is disabled!")});
@@ -493,7 +494,7 @@ void TestInPutTextBrowser::dropsHonourRightsAndLimit()
     const QString folder = m_dir.filePath(QStringLiteral("drop"));
     file(QStringLiteral("drop/one.bin"), 2 * 1048576);
     file(QStringLiteral("drop/sub/two.bin"), 1048576);
-    VelApplication::instance()->dataManager()->m_attachSizeLimit = QStringLiteral("3");
+    runningApp()->dataManager()->m_attachSizeLimit = QStringLiteral("3");
     Boxes boxes;
     Box box;
     QSignalSpy files(&box, &InPutTextBrowser::onSendFile);
@@ -518,7 +519,7 @@ void TestInPutTextBrowser::dropsHonourRightsAndLimit()
     QCOMPARE(files.count(), 1);
     QCOMPARE(boxes.texts.size(), 1);
 
-    VelApplication::instance()->dataManager()->m_fileSendDisabled = true;
+    runningApp()->dataManager()->m_fileSendDisabled = true;
     QMimeData many;
     many.setUrls({QUrl::fromLocalFile(folder), QUrl::fromLocalFile(folder)});
     QDragEnterEvent third(QPoint(5, 5), Qt::CopyAction, &many, Qt::LeftButton, Qt::NoModifier);
@@ -570,7 +571,7 @@ void TestInPutTextBrowser::fontChangesRestyleTheBox()
     Box box;
     QCOMPARE(box.styleSheet(),
              QStringLiteral("InPutTextBrowser{background-color:#FFFFFF;padding:0px;font: 11pt \"Verdana\"}"));
-    VelApplication::instance()->settings()->setTextInfo(QStringLiteral("Georgia"), 15);
+    runningApp()->settings()->setTextInfo(QStringLiteral("Georgia"), 15);
     QCOMPARE(box.styleSheet(), QStringLiteral("InPutTextBrowser{font: 15pt \"Georgia\"}"));
     box.setPlainText(QStringLiteral("x"));
     QString body, subject;

@@ -1,3 +1,4 @@
+#include "support/runningapp.h"
 #include "Data/appsettings.h"
 #include "Platform/mediamodule.h"
 #include "Platform/mediarecorder.h"
@@ -23,7 +24,7 @@ void tick(AudioRecordWidget &bar, int times = 1)
 
 AppSettings *appSettings()
 {
-    return VelApplication::instance()->settings();
+    return runningApp()->settings();
 }
 
 MediaModule *mediaModule()

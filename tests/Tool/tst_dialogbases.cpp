@@ -1,3 +1,4 @@
+#include "support/runningapp.h"
 #include "Tool/aboutdialog.h"
 #include "Tool/noticedialog.h"
 #include "Tool/qbasedialog.h"
@@ -359,7 +360,7 @@ void TestDialogBases::aboutDialogDragsByBanner()
 
 void TestDialogBases::noticeTexts()
 {
-    auto *notice = new NoticeDialog(*VelApplication::instance());
+    auto *notice = new NoticeDialog(*runningApp());
     auto cleanup = qScopeGuard([notice] { delete notice; });
     QVERIFY(notice->testAttribute(Qt::WA_DeleteOnClose));
     QCOMPARE(notice->size(), QSize(265, 150));

@@ -1,3 +1,4 @@
+#include "support/runningapp.h"
 #include "Data/appsettings.h"
 #include "Tool/fontcolordialog.h"
 #include "support/apptestmain.h"
@@ -19,7 +20,7 @@ private slots:
     void onlyUserPicksAreReported();
 
 private:
-    static AppSettings *appSettings() { return VelApplication::instance()->settings(); }
+    static AppSettings *appSettings() { return runningApp()->settings(); }
     static QComboBox *sizes(FontColorDialog &bar)
     {
         return bar.findChild<QComboBox *>(QStringLiteral("sizeComboBox"));

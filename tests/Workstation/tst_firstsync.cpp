@@ -2,6 +2,7 @@
 // folder: the organisation, the user list and the first presence documents
 // arrive and are stored while the event loop keeps turning, and what is
 // stored is whole.
+#include "support/runningapp.h"
 #include "Data/appsettings.h"
 #include "Data/datamanager.h"
 #include "Data/organizationmanager.h"
@@ -56,7 +57,7 @@ private slots:
 
 void FirstSyncTest::largeCompanyKeepsTheLoopTurning()
 {
-    VelApplication *app = VelApplication::instance();
+    VelApplication *app = runningApp();
     QBaseMessageBox::setAnswerHandler([](QBaseMessageBox *) { return int(QDialog::Accepted); });
     app->loadData(0);
 

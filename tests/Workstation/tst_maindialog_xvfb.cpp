@@ -2,6 +2,7 @@
 // the demo account: the organisation tree with people, presence and
 // counters, and a colleague found by pinyin and opened from the results.
 
+#include "support/runningapp.h"
 #include "Chat/chatmanager.h"
 #include "Data/appsettings.h"
 #include "Data/datamanager.h"
@@ -52,7 +53,7 @@ private slots:
     void searchByPinyinOpensChat();
 
 private:
-    MainDialog *panel() const { return VelApplication::instance()->mainDialog(); }
+    MainDialog *panel() const { return runningApp()->mainDialog(); }
 
     TestServer m_server;
 };
@@ -65,7 +66,7 @@ void TestMainDialogX11::initTestCase()
     QVERIFY2(m_server.start(&error), qPrintable(error));
     QBaseMessageBox::setAnswerHandler([](QBaseMessageBox *) { return int(QDialog::Accepted); });
 
-    VelApplication *app = VelApplication::instance();
+    VelApplication *app = runningApp();
     app->settings()->setNetSetting(QStringLiteral("velmor.test"), QStringLiteral("127.0.0.1"), true,
                                    m_server.messagingPort());
     app->loadData(1);
@@ -160,7 +161,7 @@ void TestMainDialogX11::searchByPinyinOpensChat()
     QVERIFY(target >= 0);
 
     // Down to the colleague and Return: the chat opens on the conversations tab.
-    QSignalSpy chats(VelApplication::instance()->chatManager(), &ChatManager::sgnSetChat);
+    QSignalSpy chats(runningApp()->chatManager(), &ChatManager::sgnSetChat);
     main->searchView()->setCurrentIndex(QModelIndex());
     while (main->searchView()->currentIndex() != results->index(target, 0, colleagues)) {
         const QModelIndex previous = main->searchView()->currentIndex();

@@ -435,7 +435,7 @@ void TestRecentTab::onlineReminderToggles()
 {
     DirectoryFixture::insertUser("u1", "Anna");
     m_fixture->manager->getPersonData("u1");
-    VelApplication *app = VelApplication::instance();
+    VelApplication *app = runningApp();
     Packet config(Command::GetUserConfig);
     config.setParameters({"contact", app->loginValues().userId});
     config.setBody("u1;u7;\r\n3");

@@ -1,5 +1,6 @@
 // The new-message toast: one at a time, refreshed in place, placed at the top
 // right of the primary screen, opening its conversation when clicked.
+#include "support/runningapp.h"
 #include "Chat/chatmanager.h"
 #include "Workstation/maindialog.h"
 #include "Workstation/shownewmessagetipwidget.h"
@@ -16,7 +17,7 @@ namespace {
 
 PanelHost &host()
 {
-    return *VelApplication::instance();
+    return *runningApp();
 }
 
 } // namespace
@@ -135,7 +136,7 @@ void TestToast::withdrawal()
 
 void TestToast::clickRestoresPanelAndOpensConversation()
 {
-    VelApplication *app = VelApplication::instance();
+    VelApplication *app = runningApp();
     app->showMainDialog();
     MainDialog *panel = app->mainDialog();
     QVERIFY(panel);

@@ -1,6 +1,7 @@
 #ifndef APPSESSION_H
 #define APPSESSION_H
 
+#include "runningapp.h"
 #include "velapplication.h"
 
 #include "Data/appsettings.h"
@@ -32,7 +33,7 @@ public:
 
     ~AppSession() { QBaseMessageBox::setAnswerHandler(nullptr); }
 
-    static VelApplication *app() { return VelApplication::instance(); }
+    static VelApplication *app() { return runningApp(); }
     static DataManager *directory() { return app()->dataManager(); }
 
     // False with a reason in the test log.

@@ -1,6 +1,7 @@
 #ifndef CONVERSATIONLOGIN_H
 #define CONVERSATIONLOGIN_H
 
+#include "runningapp.h"
 #include "velapplication.h"
 
 #include "Data/appsettings.h"
@@ -26,7 +27,7 @@ inline void keepTimersQuiet(VelApplication &application)
 inline bool logInToConversations(TestServer &server, const QString &account = QStringLiteral("demo"),
                                  const QString &password = QStringLiteral("demo123"))
 {
-    VelApplication *app = VelApplication::instance();
+    VelApplication *app = runningApp();
     app->settings()->setNetSetting(QStringLiteral("velmor.test"), QStringLiteral("127.0.0.1"), false,
                                    server.messagingPort());
     keepTimersQuiet(*app);

@@ -1,6 +1,7 @@
 #ifndef FILESERVEROVERRIDE_H
 #define FILESERVEROVERRIDE_H
 
+#include "runningapp.h"
 #include "Chat/chatmanager.h"
 #include "Text/chattransferkeeper.h"
 #include "velapplication.h"
@@ -13,15 +14,15 @@ struct FileServerOverride
 {
     explicit FileServerOverride(quint16 port)
     {
-        keeper()->setEndpoint(QStringLiteral("127.0.0.1"), port, VelApplication::instance()->loginValues().siteId);
+        keeper()->setEndpoint(QStringLiteral("127.0.0.1"), port, runningApp()->loginValues().siteId);
     }
     ~FileServerOverride()
     {
-        const LoginValues &login = VelApplication::instance()->loginValues();
+        const LoginValues &login = runningApp()->loginValues();
         keeper()->setEndpoint(login.fileServerHost, login.fileServerPort, login.siteId);
     }
 
-    static ChatTransferKeeper *keeper() { return VelApplication::instance()->chatManager()->transfers(); }
+    static ChatTransferKeeper *keeper() { return runningApp()->chatManager()->transfers(); }
 };
 
 // A loopback port nobody listens on any more: a connect there is refused.

@@ -1,6 +1,7 @@
 #ifndef GROUPPEER_H
 #define GROUPPEER_H
 
+#include "runningapp.h"
 #include "Chat/chatatwidget.h"
 #include "Chat/groupchatdialog.h"
 #include "Chat/groupmemberpanel.h"
@@ -23,7 +24,7 @@ namespace GroupPeer {
 // Null while the group's record has not come with the group list.
 inline GroupChatDialog *openPage(const QString &groupId)
 {
-    VelApplication *app = VelApplication::instance();
+    VelApplication *app = runningApp();
     if (!QTest::qWaitFor([&] { return app->dataManager()->groupManager()->groupData(groupId) != nullptr; }, 20000))
         return nullptr;
     tabWidget_Recent::m_recent->CreateChat(BaseNode::Group, groupId);
@@ -79,7 +80,7 @@ inline QString senderName(GroupChatDialog *page, const QString &senderId)
     const QString inGroup = page->nameMap().value(senderId);
     if (!inGroup.isEmpty())
         return inGroup;
-    const PersonData *person = VelApplication::instance()->dataManager()->findPersonData(senderId);
+    const PersonData *person = runningApp()->dataManager()->findPersonData(senderId);
     return person ? person->name() : QString();
 }
 

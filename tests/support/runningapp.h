@@ -5,9 +5,14 @@
 #include "velapplication.h"
 
 // The client's application object a test runs in, and its chat engine.
+inline VelApplication *runningApp()
+{
+    return qobject_cast<VelApplication *>(QCoreApplication::instance());
+}
+
 inline VelApplication *app()
 {
-    return VelApplication::instance();
+    return runningApp();
 }
 
 inline ChatManager *chat()

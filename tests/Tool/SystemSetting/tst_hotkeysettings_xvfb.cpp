@@ -1,6 +1,7 @@
 // A hot key typed into the settings window and stored with OK is pressed on
 // a real X server: the hidden main panel comes back, the old key does nothing.
 
+#include "support/runningapp.h"
 #include "Tool/SystemSetting/syssettingsdialog.h"
 #include "Workstation/maindialog.h"
 #include "support/appsession.h"
@@ -29,7 +30,7 @@ void TestHotKeySettingsX11::typedKeyShowsTheMainPanel()
         QSKIP("needs xdotool (scripts/setup installs it)");
     AppSession session(QDialog::Accepted, 20);
     QVERIFY(session.login());
-    VelApplication *app = VelApplication::instance();
+    VelApplication *app = runningApp();
     QTRY_VERIFY(app->mainDialog());
 
     SysSettingsDialog *dialog = SysSettingsDialog::getSysSettingWidget();

@@ -18,6 +18,7 @@
 #include "Tool/qbasemessagebox.h"
 #include "Workstation/maindialog.h"
 #include "Workstation/tabwidget_recent.h"
+#include "benchclient.h"
 #include "support/apptestmain.h"
 #include "support/serverthread.h"
 
@@ -334,18 +335,9 @@ int main(int argc, char *argv[])
     bool small = false;
     for (int i = 1; i < argc; ++i)
         small = small || std::strcmp(argv[i], "--small") == 0;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     useTemporaryHome();
-    QStandardPaths::setTestModeEnabled(true);
-    prepareWebEngine();
-    qputenv("QT_LOGGING_RULES", "*.debug=false;vel.testserver.info=false");
+    prepareBenchClient();
     VelApplication app(argc, argv);
-    QBaseMessageBox::setAnswerHandler([](QBaseMessageBox *) { return int(QDialog::Accepted); });
-    VelApplication::Timing timing;
-    timing.idleMsecs = 3600 * 1000;
-    timing.watchdogMsecs = 3600 * 1000;
-    app.setTiming(timing);
-    app.loadData(0);
+    startBenchClient(app);
     return runBench(app, small);
 }

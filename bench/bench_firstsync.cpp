@@ -23,6 +23,7 @@
 #include "View/organizationproxymodel.h"
 #include "Workstation/maindialog.h"
 #include "Workstation/tabwidget_org.h"
+#include "benchclient.h"
 #include "support/apptestmain.h"
 #include "support/serverthread.h"
 
@@ -127,11 +128,7 @@ bool expandLargestDepartment(VelApplication &app)
 // parent started the process.
 int runClient(const QString &mode, quint16 port, int memberships, int people, qint64 started, bool small)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QStandardPaths::setTestModeEnabled(true);
-    prepareWebEngine();
-    qputenv("QT_LOGGING_RULES", "*.debug=false");
+    prepareBenchClient("*.debug=false");
     int argc = 1;
     char name[] = "bench_firstsync";
     char *argv[] = {name, nullptr};
@@ -140,12 +137,7 @@ int runClient(const QString &mode, quint16 port, int memberships, int people, qi
     if (style.open(QIODevice::ReadOnly))
         app.setStyleSheet(QString::fromUtf8(style.readAll()));
     app.setQuitOnLastWindowClosed(false);
-    QBaseMessageBox::setAnswerHandler([](QBaseMessageBox *) { return int(QDialog::Accepted); });
-    VelApplication::Timing timing;
-    timing.idleMsecs = 3600 * 1000;
-    timing.watchdogMsecs = 3600 * 1000;
-    app.setTiming(timing);
-    app.loadData(0);
+    startBenchClient(app);
 
     DataManager *data = app.dataManager();
     LoopGap gap;

@@ -25,6 +25,7 @@
 #include "Workstation/maindialog.h"
 #include "Workstation/tabwidget_recent.h"
 #include "rawclient.h"
+#include "benchclient.h"
 #include "support/apptestmain.h"
 #include "support/messageburst.h"
 #include "support/serverthread.h"
@@ -355,18 +356,9 @@ int main(int argc, char *argv[])
             count = std::atoi(argv[++i]);
         }
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     useTemporaryHome();
-    QStandardPaths::setTestModeEnabled(true);
-    prepareWebEngine();
-    qputenv("QT_LOGGING_RULES", "*.debug=false;vel.testserver.info=false");
+    prepareBenchClient();
     VelApplication app(argc, argv);
-    QBaseMessageBox::setAnswerHandler([](QBaseMessageBox *) { return int(QDialog::Accepted); });
-    VelApplication::Timing timing;
-    timing.idleMsecs = 3600 * 1000;
-    timing.watchdogMsecs = 3600 * 1000;
-    app.setTiming(timing);
-    app.loadData(0);
+    startBenchClient(app);
     return peerPort ? runPeer(app, peerPort, count) : runBench(app, count, burstCount);
 }

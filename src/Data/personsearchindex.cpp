@@ -1,6 +1,7 @@
 #include "personsearchindex.h"
 
 #include "personrowstore.h"
+#include "pickersearchstore.h"
 #include "userdatabase.h"
 
 #include <QSqlQuery>
@@ -49,14 +50,7 @@ PersonSearchIndex::~PersonSearchIndex() = default;
 
 QString PersonSearchIndex::containsPattern(const QString &text)
 {
-    QString escaped;
-    escaped.reserve(text.size() + 2);
-    for (const QChar c : text) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
-            escaped += QLatin1Char('\\');
-        escaped += c;
-    }
-    return QLatin1Char('%') + escaped + QLatin1Char('%');
+    return PickerSearchStore::containsPattern(text);
 }
 
 QString PersonSearchIndex::changeStamp() const

@@ -15,12 +15,7 @@ ChatFavourites::ChatFavourites(ChatManager *chat, QObject *parent)
 
 QList<FavouriteStore::Row> ChatFavourites::favourites()
 {
-    QList<Row> rows;
-    if (!m_chat)
-        return rows;
-    for (const MessageStore::CollectionRow &row : m_chat->store().collectionRows())
-        rows.append({row.id, row.senderId, row.senderName, row.source, row.created, row.content});
-    return rows;
+    return m_chat ? m_chat->store().collectionRows() : QList<Row>();
 }
 
 bool ChatFavourites::favouriteBody(const QString &id, QString *body)

@@ -2,6 +2,7 @@
 #define MESSAGESTORE_H
 
 #include "Chat/logentry.h"
+#include "Data/favouriterow.h"
 #include "Network/messagestate.h"
 
 #include <QDateTime>
@@ -58,16 +59,7 @@ public:
     void addCollectionMsgLog(const QString &msgId, const QString &senderId, const QString &senderName,
                              const QString &source, const QDateTime &createTime, int msgFlag, int msgType,
                              const QString &content, const QString &savePath);
-    // A favourite as the list shows it.
-    struct CollectionRow
-    {
-        QString id;
-        QString senderId;
-        QString senderName;
-        QString source;
-        QDateTime created;
-        QString content;
-    };
+    using CollectionRow = FavouriteRow;
     // The server's whole list: favourites it no longer names go, the others
     // keep their saved pictures.
     void replaceCollection(const QList<CollectionRow> &rows);

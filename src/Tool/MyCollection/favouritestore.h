@@ -1,6 +1,7 @@
 #ifndef FAVOURITESTORE_H
 #define FAVOURITESTORE_H
 
+#include "Data/favouriterow.h"
 #include "Text/messageviewcontext.h"
 
 #include <QDateTime>
@@ -16,15 +17,7 @@ class FavouriteStore : public QObject
     Q_OBJECT
 
 public:
-    struct Row
-    {
-        QString id;
-        QString senderId;
-        QString senderName;
-        QString source;
-        QDateTime created;
-        QString content;
-    };
+    using Row = FavouriteRow;
 
     using QObject::QObject;
 

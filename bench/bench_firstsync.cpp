@@ -24,6 +24,7 @@
 #include "Workstation/maindialog.h"
 #include "Workstation/tabwidget_org.h"
 #include "benchclient.h"
+#include "benchoutput.h"
 #include "support/apptestmain.h"
 #include "support/serverthread.h"
 
@@ -54,18 +55,6 @@ qint64 monotonicNsecs()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
-}
-
-double residentMiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
-    }
-    return 0;
 }
 
 // Resident memory once it has stayed within 1 MiB for 3 s, or after capMsecs.
@@ -140,6 +129,7 @@ int runClient(const QString &mode, quint16 port, int memberships, int people, qi
     startBenchClient(app);
 
     DataManager *data = app.dataManager();
+    TurnTracer turns;
     LoopGap gap;
     QElapsedTimer clock;
     gap.start();
@@ -154,6 +144,10 @@ int runClient(const QString &mode, quint16 port, int memberships, int people, qi
         std::fprintf(stderr, "bench_firstsync: %s never arrived\n", panel ? "the organisation" : "the panel");
         return 1;
     }
+    const auto reportTurns = [&gap](const QByteArray &login) {
+        report(QByteArray(login + "_longest_loop_gap").constData(), gap.longestMsecs(), "ms");
+        report(QByteArray(login + "_longest_loop_cpu").constData(), gap.longestCpuMsecs(), "ms of processor time between two turns");
+    };
     const int settleCapMsecs = small ? 10000 : 30000;
     if (mode == QLatin1String("first")) {
         const bool list = waitUntil([&] { return named(data) >= people; }, 120000);
@@ -167,8 +161,7 @@ int runClient(const QString &mode, quint16 port, int memberships, int people, qi
         report("firstsync_tree", treeMsecs, "ms");
         report("firstsync_user_list", listMsecs, "ms");
         report("firstsync_settled_resident", resident, "MiB");
-        report("firstsync_longest_loop_gap", gap.longestMsecs(), "ms");
-        report("firstsync_longest_loop_cpu", gap.longestCpuMsecs(), "ms of processor time between two turns");
+        reportTurns("firstsync");
         return 0;
     }
     const double resident = settledResidentMiB(settleCapMsecs);
@@ -180,8 +173,7 @@ int runClient(const QString &mode, quint16 port, int memberships, int people, qi
     report("cached_login_panel", panelMsecs, "ms");
     report("cached_login_resident", resident, "MiB");
     report("cached_login_resident_org_expanded", expanded, "MiB");
-    report("cached_login_longest_loop_gap", gap.longestMsecs(), "ms");
-    report("cached_login_longest_loop_cpu", gap.longestCpuMsecs(), "ms of processor time between two turns");
+    reportTurns("cached_login");
     return 0;
 }
 
@@ -238,6 +230,36 @@ double median(QVector<double> values)
     return values.isEmpty() ? 0 : values.at(values.size() / 2);
 }
 
+using Figures = QMap<QString, double>;
+
+struct Figure
+{
+    const char *name;
+    const char *unit;
+};
+
+// Runs logins of one mode in turn on home and reports the median of each
+// figure; the medians by name, none when a login failed.
+Figures runLogins(const QString &home, const QString &mode, int runs, quint16 port, QPair<int, int> size, bool small,
+                  std::initializer_list<Figure> figures)
+{
+    QMap<QString, QVector<double>> values;
+    for (int run = 0; run < runs; ++run) {
+        Figures one;
+        if (!runLogin(home, mode, port, size, small, &one))
+            return Figures();
+        for (auto it = one.cbegin(); it != one.cend(); ++it)
+            values[it.key()].append(it.value());
+    }
+    Figures medians;
+    for (const Figure &figure : figures) {
+        const double value = median(values.value(QLatin1String(figure.name)));
+        medians.insert(QLatin1String(figure.name), value);
+        report(figure.name, value, figure.unit);
+    }
+    return medians;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -272,36 +294,26 @@ int main(int argc, char *argv[])
     if (!home.isValid())
         return 1;
 
-    QMap<QString, double> first;
-    if (!runLogin(home.path(), QStringLiteral("first"), server.port(), size, small, &first))
+    const Figures first = runLogins(home.path(), QStringLiteral("first"), 1, server.port(), size, small,
+                                    {{"firstsync_panel", "ms"},
+                                     {"firstsync_tree", "ms"},
+                                     {"firstsync_user_list", "ms"},
+                                     {"firstsync_settled_resident", "MiB (goal < 150)"},
+                                     {"firstsync_longest_loop_gap", "ms (goal <= 50)"},
+                                     {"firstsync_longest_loop_cpu", "ms of processor time between two turns"}});
+    if (first.isEmpty())
         return 1;
-    for (const char *name : {"firstsync_panel", "firstsync_tree", "firstsync_user_list"})
-        report(name, first.value(QLatin1String(name)), "ms");
-    report("firstsync_settled_resident", first.value(QStringLiteral("firstsync_settled_resident")),
-           "MiB (goal < 150)");
-    report("firstsync_longest_loop_gap", first.value(QStringLiteral("firstsync_longest_loop_gap")),
-           "ms (goal <= 50)");
-    report("firstsync_longest_loop_cpu", first.value(QStringLiteral("firstsync_longest_loop_cpu")),
-           "ms of processor time between two turns");
-
-    QMap<QString, QVector<double>> cached;
-    for (int run = 0; run < cachedRuns; ++run) {
-        QMap<QString, double> figures;
-        if (!runLogin(home.path(), QStringLiteral("cached"), server.port(), size, small, &figures))
-            return 1;
-        for (auto it = figures.cbegin(); it != figures.cend(); ++it)
-            cached[it.key()].append(it.value());
-    }
-    const auto cachedMedian = [&cached](const char *name) { return median(cached.value(QLatin1String(name))); };
-    const double panelMsecs = cachedMedian("cached_login_panel");
-    const double expanded = cachedMedian("cached_login_resident_org_expanded");
-    const double cachedGap = cachedMedian("cached_login_longest_loop_gap");
-    report("cached_login_panel", panelMsecs, "ms (goal <= 1000)");
-    report("cached_login_resident", cachedMedian("cached_login_resident"), "MiB");
-    report("cached_login_resident_org_expanded", expanded, "MiB (goal <= 58)");
-    report("cached_login_longest_loop_gap", cachedGap, "ms (goal <= 50)");
-    report("cached_login_longest_loop_cpu", cachedMedian("cached_login_longest_loop_cpu"),
-           "ms of processor time between two turns");
+    const Figures cached = runLogins(home.path(), QStringLiteral("cached"), cachedRuns, server.port(), size, small,
+                                     {{"cached_login_panel", "ms (goal <= 1000)"},
+                                      {"cached_login_resident", "MiB"},
+                                      {"cached_login_resident_org_expanded", "MiB (goal <= 58)"},
+                                      {"cached_login_longest_loop_gap", "ms (goal <= 50)"},
+                                      {"cached_login_longest_loop_cpu", "ms of processor time between two turns"}});
+    if (cached.isEmpty())
+        return 1;
+    const double panelMsecs = cached.value(QStringLiteral("cached_login_panel"));
+    const double expanded = cached.value(QStringLiteral("cached_login_resident_org_expanded"));
+    const double cachedGap = cached.value(QStringLiteral("cached_login_longest_loop_gap"));
     const bool met[] = {first.value(QStringLiteral("firstsync_settled_resident")) < firstResidentGoalMiB,
                         first.value(QStringLiteral("firstsync_longest_loop_gap")) <= longestGapGoalMsecs,
                         panelMsecs <= cachedPanelGoalMsecs, expanded <= cachedResidentGoalMiB,

@@ -8,6 +8,8 @@
 // start at most 1.1 times the bare window's, at most 85 MiB resident; against
 // the bare window started like it, at most 1.2 times and 40 MiB. Without a
 // display it skips (exit 77): run it under xvfb-run.
+#include "benchoutput.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QStringList>
@@ -110,18 +112,6 @@ bool waitForMappedWindow(Display *display, pid_t pid, Clock::time_point deadline
     return false;
 }
 
-double residentMiB(pid_t pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
-    }
-    return 0;
-}
-
 int heavyMapped(pid_t pid)
 {
     QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
@@ -195,7 +185,7 @@ bool measure(Display *display, const char *program, Sample *sample, const std::v
         return false;
     }
     std::this_thread::sleep_for(std::chrono::seconds(settleSecs));
-    sample->residentMiB = residentMiB(pid);
+    sample->residentMiB = residentMiB(QString::number(pid));
     sample->heavyMapped = heavyMapped(pid);
     stop(pid);
     return true;

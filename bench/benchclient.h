@@ -5,8 +5,14 @@
 #include "support/apptestmain.h"
 #include "velapplication.h"
 
+#include <QCoreApplication>
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QStandardPaths>
+
+#include <cstdio>
+#include <ctime>
 
 // Before a benchmark's client exists: offscreen unless a display is asked
 // for, the web engine prepared, debug logs quiet.
@@ -29,5 +35,51 @@ inline void startBenchClient(VelApplication &app)
     app.setTiming(timing);
     app.loadData(0);
 }
+
+// With VEL_BENCH_TURNS=<ms> set, every turn of the GUI thread longer than
+// that goes to stderr with the event it began with, to find what a long
+// gap holds. Turns are told apart by the events the application delivers.
+class TurnTracer : public QObject
+{
+public:
+    TurnTracer()
+        : m_thresholdNsecs(qEnvironmentVariableIntValue("VEL_BENCH_TURNS") * qint64(1000000))
+    {
+        if (m_thresholdNsecs <= 0)
+            return;
+        m_clock.start();
+        m_lastCpu = cpuNsecs();
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const qint64 now = m_clock.nsecsElapsed();
+        const qint64 cpu = cpuNsecs();
+        if (now - m_last > m_thresholdNsecs)
+            std::fprintf(stderr, "turn at %.0f ms: %.1f ms wall, %.1f ms cpu, began with %s\n", m_last / 1e6,
+                         (now - m_last) / 1e6, (cpu - m_lastCpu) / 1e6, m_began.constData());
+        m_last = now;
+        m_lastCpu = cpu;
+        m_began = QByteArray(watched->metaObject()->className()) + ' ' + watched->objectName().toUtf8() + " event "
+                  + QByteArray::number(int(event->type()));
+        return false;
+    }
+
+private:
+    static qint64 cpuNsecs()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+    }
+
+    const qint64 m_thresholdNsecs;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_lastCpu = 0;
+    QByteArray m_began;
+};
 
 #endif // BENCHCLIENT_H

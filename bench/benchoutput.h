@@ -3,9 +3,27 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
 #include <cstdio>
 #include <map>
 #include <string>
+
+// Resident memory of a process ("self" for this one) in MiB, 0 when it
+// cannot be read.
+inline double residentMiB(const QString &pid = QStringLiteral("self"))
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+    }
+    return 0;
+}
 
 // Prints one line per case, "name: value unit", and keeps the per-iteration
 // times so a benchmark can relate two cases. With repetitions only the

@@ -118,6 +118,9 @@ void BaseChatWidget::showOlder(
     QDateTime previous(QDate(1970, 1, 1), QTime(0, 0));
     QList<PageMessage> older;
     QList<QTextCursor> olderStarts;
+    // The whole page is one edit, laid out once: the messages shown below
+    // it only move down instead of moving again for every message.
+    cursor.beginEditBlock();
     for (const QVariantList &row : rows) {
         const int before = m_messages.size();
         show(row, &cursor, &previous);
@@ -126,6 +129,7 @@ void BaseChatWidget::showOlder(
             olderStarts.append(m_entryStarts.takeFirst());
         }
     }
+    cursor.endEditBlock();
     // The entries that were first stayed put while the older ones went in
     // right where they started.
     for (QTextCursor &start : m_entryStarts) {

@@ -159,6 +159,14 @@ public:
     // row's tie (Msg_ID, rowid for groups: their tip lines have no id).
     QList<QVariantList> history(bool group, const QString &chatId, const QString &columns, int width,
                                 const HistoryWindow &window);
+    // The statement history() runs, with its bound values.
+    struct HistoryQuery
+    {
+        QString statement;
+        QVariantList values;
+    };
+    static HistoryQuery historyQuery(bool group, const QString &chatId, const QString &columns,
+                                     const HistoryWindow &window);
     // The `columns` of one message of the conversation; empty when absent.
     QVariantList conversationRow(bool group, const QString &chatId, const QString &msgId, const QString &columns,
                                  int width);

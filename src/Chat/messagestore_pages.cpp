@@ -23,27 +23,37 @@ QString tieColumn(bool group)
 
 } // namespace
 
+MessageStore::HistoryQuery MessageStore::historyQuery(bool group, const QString &chatId, const QString &columns,
+                                                     const HistoryWindow &window)
+{
+    // The conversation index holds the owner, the send time and the tie in
+    // this order, so a page is read off it newest first without a sort.
+    const QString tie = tieColumn(group);
+    HistoryQuery query;
+    query.statement = QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ?")
+                          .arg(columns, tie, messageTable(group), ownerColumn(group));
+    query.values = {chatId};
+    if (window.before) {
+        query.statement += QStringLiteral(" AND (Send_Time < ? OR (Send_Time = ? AND %1 < ?))").arg(tie);
+        query.values << window.beforeTime << window.beforeTime << window.beforeTie;
+    }
+    if (window.since.isValid()) {
+        query.statement += QStringLiteral(" AND Send_Time >= ?");
+        query.values << StoredTime::text(window.since);
+    }
+    query.statement += QStringLiteral(" ORDER BY Send_Time DESC, %1 DESC").arg(tie);
+    if (window.limit > 0) {
+        query.statement += QStringLiteral(" LIMIT ?");
+        query.values << window.limit;
+    }
+    return query;
+}
+
 QList<QVariantList> MessageStore::history(bool group, const QString &chatId, const QString &columns, int width,
                                           const HistoryWindow &window)
 {
-    const QString tie = tieColumn(group);
-    QString statement = QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ?")
-                            .arg(columns, tie, messageTable(group), ownerColumn(group));
-    QVariantList values{chatId};
-    if (window.before) {
-        statement += QStringLiteral(" AND (Send_Time < ? OR (Send_Time = ? AND %1 < ?))").arg(tie);
-        values << window.beforeTime << window.beforeTime << window.beforeTie;
-    }
-    if (window.since.isValid()) {
-        statement += QStringLiteral(" AND Send_Time >= ?");
-        values << StoredTime::text(window.since);
-    }
-    statement += QStringLiteral(" ORDER BY Send_Time DESC, %1 DESC").arg(tie);
-    if (window.limit > 0) {
-        statement += QStringLiteral(" LIMIT ?");
-        values << window.limit;
-    }
-    return rows(statement, values, width + 1);
+    const HistoryQuery query = historyQuery(group, chatId, columns, window);
+    return rows(query.statement, query.values, width + 1);
 }
 
 QVariantList MessageStore::conversationRow(bool group, const QString &chatId, const QString &msgId,

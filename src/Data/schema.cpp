@@ -90,6 +90,17 @@ const Schema &Schema::userDatabase()
              {"vel_Group", "ShieldFlag", "bool DEFAULT 'false'"},
              {"vel_Recent_Contact", "ALWAYS_TOP", "bool DEFAULT 'false'"},
          }},
+        // 3: a page of history walks one conversation newest first; the
+        // conversation index also orders by time (and by id, or by row in
+        // groups), so a page reads its rows in place instead of sorting the
+        // whole conversation.
+        {{
+             "DROP INDEX IF EXISTS PK_vel_Msg_1",
+             "CREATE INDEX IF NOT EXISTS PK_vel_Msg_1 ON vel_Msg (User_ID, Send_Time, Msg_ID)",
+             "DROP INDEX IF EXISTS PK_vel_Msg_Group_1",
+             "CREATE INDEX IF NOT EXISTS PK_vel_Msg_Group_1 ON vel_Msg_Group (Group_ID, Send_Time)",
+         },
+         {}},
     });
     return schema;
 }

@@ -50,6 +50,8 @@ private slots:
     void nullTextsAreFoundAgain();
     void historyPages_data();
     void historyPages();
+    void historyPageReadsItsIndex_data();
+    void historyPageReadsItsIndex();
 
 private:
     QTemporaryDir m_dir;
@@ -263,6 +265,51 @@ void TestMessageStore::historyPages()
         read.append(row.at(0).toString());
     QCOMPARE(read.join(""), QStringLiteral("BA"));
     QVERIFY(!m_store.historyPosition(group, "g2", "C", &time, &tie));
+}
+
+void TestMessageStore::historyPageReadsItsIndex_data()
+{
+    QTest::addColumn<bool>("group");
+    QTest::addColumn<bool>("before");
+    QTest::addColumn<bool>("since");
+    QTest::addColumn<QString>("index");
+    QTest::newRow("person, newest page") << false << false << false << "PK_vel_Msg_1";
+    QTest::newRow("person, older page") << false << true << false << "PK_vel_Msg_1";
+    QTest::newRow("person, since a time") << false << false << true << "PK_vel_Msg_1";
+    QTest::newRow("group, newest page") << true << false << false << "PK_vel_Msg_Group_1";
+    QTest::newRow("group, older page") << true << true << false << "PK_vel_Msg_Group_1";
+    QTest::newRow("group, since a time") << true << false << true << "PK_vel_Msg_Group_1";
+}
+
+// A page is read off the conversation's index in its order: sorting the
+// whole conversation for every page made paging back cost its length.
+void TestMessageStore::historyPageReadsItsIndex()
+{
+    QFETCH(bool, group);
+    QFETCH(bool, before);
+    QFETCH(bool, since);
+    QFETCH(QString, index);
+    MessageStore::HistoryWindow window;
+    window.limit = since ? 0 : 12;
+    window.before = before;
+    window.beforeTime = StoredTime::text(base);
+    window.beforeTie = group ? QVariant(7) : QVariant(QStringLiteral("M7"));
+    if (since)
+        window.since = base;
+    const MessageStore::HistoryQuery history =
+        MessageStore::historyQuery(group, QStringLiteral("c1"), QStringLiteral("Msg_ID, Send_Time, Msg_Content"), window);
+
+    QSqlQuery query(UserDatabase::connection());
+    QVERIFY(query.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + history.statement));
+    for (int i = 0; i < history.values.size(); ++i)
+        query.bindValue(i, history.values.at(i));
+    QVERIFY(query.exec());
+    QStringList plan;
+    while (query.next())
+        plan.append(query.value(3).toString());
+    QVERIFY2(!plan.join(QLatin1Char('\n')).contains(QLatin1String("TEMP B-TREE")), qPrintable(plan.join(" / ")));
+    QVERIFY2(plan.size() == 1 && plan.first().contains(QStringLiteral("INDEX %1 (").arg(index)),
+             qPrintable(plan.join(" / ")));
 }
 
 QTEST_GUILESS_MAIN(TestMessageStore)

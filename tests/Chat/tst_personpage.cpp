@@ -123,6 +123,7 @@ private slots:
     void blankAndOfflineAreRefused();
     void receivedAndAcknowledgedShowOnThePage();
     void historyPagesNeverRepeatOrSkip();
+    void olderPageGoesInAsOneEdit();
     void burstKeepsThePageBounded();
     void resendGetsItsOwnDeadline();
     void withdrawAndFavourite();
@@ -320,6 +321,31 @@ void TestPersonPage::historyPagesNeverRepeatOrSkip()
         QVERIFY(person->messages().at(n - 1).time <= person->messages().at(n).time);
     // Older pages carry the already-read bit.
     QCOMPARE(person->messages().first().flags & 1, 1);
+    person->hide();
+}
+
+// An older page is laid out once, however many messages it brings: an edit
+// per message moved every message below it each time, on the frame that
+// loaded the page.
+void TestPersonPage::olderPageGoesInAsOneEdit()
+{
+    const QString peer = QStringLiteral("U00007");
+    const QDateTime start = QDateTime::currentDateTime().addDays(-1);
+    for (int n = 0; n < 2 * PersonChatDialog::PageRows; ++n) {
+        const QString msgId = QStringLiteral("edit-%1").arg(n, 2, 10, QLatin1Char('0'));
+        chat()->addLog({peer, msgId, start.addSecs(n), body(msgId), msgId, n % 2 != 0, ChatManager::Read, 0,
+                        QString(), QString(), 0, QString(), 0});
+    }
+    PersonChatDialog *person = page(peer);
+    QCOMPARE(person->messages().size(), PersonChatDialog::PageRows);
+    QSignalSpy edits(person->view()->document(), &QTextDocument::contentsChange);
+    person->loadMore();
+    QCOMPARE(person->messages().size(), 2 * PersonChatDialog::PageRows);
+    QCOMPARE(edits.size(), 1);
+    QCOMPARE(edits.first().at(0).toInt(), 0);
+    QCOMPARE(person->messages().first().msgId, QStringLiteral("edit-00"));
+    QVERIFY(person->view()->toPlainText().indexOf(QStringLiteral("edit-11"))
+            < person->view()->toPlainText().indexOf(QStringLiteral("edit-12")));
     person->hide();
 }
 

@@ -199,6 +199,7 @@ void TestSchema::upgradedEqualsMade_data()
 
     QTest::newRow("nothing") << 0 << QStringList();
     QTest::newRow("counted, step 1") << 1 << QStringList();
+    QTest::newRow("counted, step 2") << 2 << QStringList();
     // Two logins, as the client did it: statements that fail are passed by.
     QTest::newRow("uncounted, as the last client left it") << 0 << login + login;
     QTest::newRow("uncounted, before the added columns") << 0 << older;

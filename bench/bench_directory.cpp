@@ -2,10 +2,10 @@
 // the per-user database, walking it the way views and QAbstractItemModelTester
 // do, expanding and painting a large department (in a bare tree view, and
 // in the organisation tab's own view: its sorting proxy, row delegate and
-// settings), and the avatar icons of 1,000 rows. Usage: bench_directory
-// [--small | --persons N] (default 20000 persons, a quarter of them in one
-// department; --small is 4000). Goals at full size: build under 1 s, expand
-// and paint under 25 ms.
+// settings; medians of five fresh views), and the avatar icons of 1,000
+// rows. Usage: bench_directory [--small | --persons N] (default 20000
+// persons, a quarter of them in one department; --small is 4000). Goals at
+// full size: build under 1 s, expand and paint under 25 ms.
 #include "Data/appsettings.h"
 #include "Data/basemodel.h"
 #include "Data/datamanager.h"
@@ -28,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QTreeView>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -38,6 +39,13 @@ const char *const familyNames[] = {"张", "王", "李", "赵", "刘", "陈", "�
 const char *const givenNames[] = {"伟", "芳", "娜", "敏", "静", "磊", "洋", "勇", "艳", "杰", "涛", "明"};
 
 int failures = 0;
+constexpr int Repeats = 5;
+
+double median(QVector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
 
 void report(const char *name, double value, const char *unit)
 {
@@ -164,23 +172,44 @@ int main(int argc, char **argv)
         check(model->parent(model->index(r, 0, bigIndex)) == bigIndex, "member parent");
     report("parent_per_member", timer.nsecsElapsed() / 1e3 / bigDepartment, "us");
 
-    // Expand the big department in a view and paint its first screen.
-    QTreeView view;
-    view.setHeaderHidden(true);
-    view.setIconSize(QSize(40, 40));
-    view.setModel(model.get());
-    view.resize(320, 700);
-    view.show();
-    QApplication::processEvents();
-    view.grab();
-    timer.restart();
-    view.expand(bigIndex);
-    view.scrollTo(model->index(0, 0, bigIndex), QAbstractItemView::PositionAtTop);
-    view.grab();
-    report("expand_and_paint_big_department", msecsSince(timer), "ms");
+    // Expand the big department in a fresh view and paint its first screen,
+    // a few times for a median. A shown window paints into its backing
+    // store, which it keeps from frame to frame; grab() would allocate and
+    // clear a new picture on every call, which no window pays. So the views
+    // paint into one buffer kept across the runs.
+    QPixmap buffer(QSize(320, 700) * app.devicePixelRatio());
+    buffer.setDevicePixelRatio(app.devicePixelRatio());
+    const auto expandAndPaint = [&buffer, &timer, big](QTreeView &view, const QModelIndex &department) {
+        // The members draw their avatars again, as on the first expansion.
+        for (BaseNode *node : big->persons())
+            static_cast<PersonNode *>(node)->personData()->deferAvatar(QString());
+        view.resize(320, 700);
+        view.show();
+        QApplication::processEvents();
+        view.render(&buffer);
+        timer.restart();
+        view.expand(department);
+        view.scrollTo(view.model()->index(0, 0, department), QAbstractItemView::PositionAtTop);
+        view.render(&buffer);
+        return msecsSince(timer);
+    };
+    QVector<double> bareTimes;
+    for (int repeat = 0; repeat < Repeats; ++repeat) {
+        QTreeView view;
+        view.setHeaderHidden(true);
+        view.setIconSize(QSize(40, 40));
+        view.setModel(model.get());
+        bareTimes.append(expandAndPaint(view, bigIndex));
+        view.setModel(nullptr);
+    }
+    // The first run also fills the process's caches (drawn letters, icons,
+    // glyphs) that later expansions find filled.
+    report("expand_and_paint_big_department_first", bareTimes.first(), "ms");
+    report("expand_and_paint_big_department", median(bareTimes), "ms");
 
     // The same in the organisation tab's view, set up as the tab does.
-    {
+    QVector<double> orgTimes;
+    for (int repeat = 0; repeat < Repeats; ++repeat) {
         OrgTreeView orgView;
         orgView.setAnimated(true);
         orgView.setFrameShape(QFrame::NoFrame);
@@ -197,19 +226,12 @@ int main(int argc, char **argv)
         orgView.setModel(&proxy);
         proxy.setSelectionModel(orgView.selectionModel());
         orgView.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-        orgView.resize(320, 700);
-        orgView.show();
-        QApplication::processEvents();
-        orgView.grab();
         const QModelIndex bigRow = proxy.mapFromSource(bigIndex);
-        timer.restart();
-        orgView.expand(bigRow);
-        orgView.scrollTo(proxy.index(0, 0, bigRow), QAbstractItemView::PositionAtTop);
-        orgView.grab();
-        report("expand_and_paint_big_department_org_view", msecsSince(timer), "ms");
+        orgTimes.append(expandAndPaint(orgView, bigRow));
         check(proxy.rowCount(bigRow) == bigDepartment, "every member in the organisation view");
         orgView.setModel(nullptr);
     }
+    report("expand_and_paint_big_department_org_view", median(orgTimes), "ms");
 
     // Avatar icons of 1,000 rows: first drawing, then from the cache.
     const int rows = qMin(1000, bigDepartment);
@@ -222,7 +244,6 @@ int main(int argc, char **argv)
         model->index(r, 0, bigIndex).data(Qt::DecorationRole);
     report("icons_cached_1000_rows", msecsSince(timer), "ms");
 
-    view.setModel(nullptr);
     model.reset();
     manager.reset();
     UserIconProvider::destroy();

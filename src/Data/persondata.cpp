@@ -7,7 +7,9 @@
 #include "personrowstore.h"
 #include "picturedecoder.h"
 
+#include <QCache>
 #include <QGuiApplication>
+#include <QMutex>
 #include <QPainter>
 #include <QStringList>
 
@@ -48,6 +50,60 @@ constexpr Column dataColumns[] = {
 qreal devicePixelRatio()
 {
     return qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+}
+
+// Letter avatars of one letter, colour and size are the same picture, so
+// records share one drawing: a search that lists a hundred people new to it
+// draws a few letters, not a hundred, and the avatar painter's icons (kept
+// per picture) are shared as well.
+struct LetterKey
+{
+    QString letter;
+    QRgb colour;
+    int side;
+    int radius;
+    int pointSize;
+    // The letter is drawn in the application's font, which may change.
+    QString font;
+    bool operator==(const LetterKey &other) const
+    {
+        return letter == other.letter && colour == other.colour && side == other.side && radius == other.radius
+            && pointSize == other.pointSize && font == other.font;
+    }
+};
+
+uint qHash(const LetterKey &key, uint seed)
+{
+    return ::qHash(key.letter, seed) ^ ::qHash(key.colour, seed)
+        ^ ::qHash(key.side ^ (key.radius << 10) ^ (key.pointSize << 20), seed) ^ ::qHash(key.font, seed);
+}
+
+// A few hundred small drawings; those records still show stay shared anyway.
+constexpr int letterCacheBytes = 4 * 1024 * 1024;
+
+QMutex letterMutex;
+QCache<LetterKey, QImage> &letterCache()
+{
+    static QCache<LetterKey, QImage> cache(letterCacheBytes);
+    return cache;
+}
+
+QImage paintLetterAvatar(int side, int radius, int pointSize, const QString &letter, const QColor &color)
+{
+    QImage image(side, side, QImage::Format_ARGB32);
+    image.fill(QColor(255, 255, 255, 0));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(color);
+    painter.setPen(color);
+    painter.drawRoundedRect(QRect(0, 0, side, side), radius, radius, Qt::AbsoluteSize);
+    painter.setPen(Qt::white);
+    QFont font = painter.font();
+    font.setPointSize(qMax(1, pointSize));
+    painter.setFont(font);
+    painter.drawText(QRect(1, 1, side - 2, side - 2), Qt::AlignCenter, letter);
+    painter.end();
+    return image;
 }
 
 // The first character, both halves of a surrogate pair included.
@@ -208,20 +264,17 @@ const QImage &PersonData::image() const
 
 QImage PersonData::drawLetterAvatar(int side, int radius, int pointSize, const QString &letter) const
 {
-    QImage image(side, side, QImage::Format_ARGB32);
-    image.fill(QColor(255, 255, 255, 0));
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
     const QColor color = letterColor(m_id);
-    painter.setBrush(color);
-    painter.setPen(color);
-    painter.drawRoundedRect(QRect(0, 0, side, side), radius, radius, Qt::AbsoluteSize);
-    painter.setPen(Qt::white);
-    QFont font = painter.font();
-    font.setPointSize(qMax(1, pointSize));
-    painter.setFont(font);
-    painter.drawText(QRect(1, 1, side - 2, side - 2), Qt::AlignCenter, letter);
-    painter.end();
+    LetterKey key{letter, color.rgba(), side, radius, pointSize, QGuiApplication::font().key()};
+    {
+        QMutexLocker lock(&letterMutex);
+        if (const QImage *drawn = letterCache().object(key))
+            return *drawn;
+    }
+    const QImage image = paintLetterAvatar(side, radius, pointSize, letter, color);
+    const int bytes = int(image.sizeInBytes());
+    QMutexLocker lock(&letterMutex);
+    letterCache().insert(std::move(key), new QImage(image), bytes);
     return image;
 }
 

@@ -17,6 +17,9 @@ QSqlDatabase openFile(UserDatabase *database)
     return db.isOpen() ? db : QSqlDatabase();
 }
 
+// Ids a search lists at most.
+constexpr int SmallBatch = 100;
+
 } // namespace
 
 PersonRowStore::PersonRowStore(UserDatabase *database)
@@ -27,24 +30,30 @@ PersonRowStore::PersonRowStore(UserDatabase *database)
 QHash<QString, PersonRow> PersonRowStore::rows(const QStringList &ids) const
 {
     // Every statement binds the same number of ids (the last chunk repeats
-    // one), so a single prepared statement serves every chunk.
-    static const QString statement = [] {
+    // one), so one prepared statement of each size serves every chunk. A
+    // search's hundred results take the small one rather than binding and
+    // looking up five hundred.
+    static const auto statementOf = [](int idsBound) {
         QStringList marks;
-        for (int i = 0; i < IdsPerStatement; ++i)
+        for (int i = 0; i < idsBound; ++i)
             marks << QStringLiteral("?");
         return QStringLiteral("SELECT User_ID, Name, SSID, Head, \"DESC\", Full_Spell, brandid, Account_state "
                               "FROM vel_User WHERE User_ID IN (%1)")
             .arg(marks.join(QLatin1Char(',')));
-    }();
+    };
+    static const QString small = statementOf(SmallBatch);
+    static const QString large = statementOf(IdsPerStatement);
+    const int perStatement = ids.size() <= SmallBatch ? SmallBatch : IdsPerStatement;
+    const QString &statement = perStatement == SmallBatch ? small : large;
     QHash<QString, PersonRow> found;
     found.reserve(ids.size());
-    for (int start = 0; start < ids.size(); start += IdsPerStatement) {
+    for (int start = 0; start < ids.size(); start += perStatement) {
         QVariantList values;
-        values.reserve(IdsPerStatement);
-        const int end = qMin(int(ids.size()), start + IdsPerStatement);
+        values.reserve(perStatement);
+        const int end = qMin(int(ids.size()), start + perStatement);
         for (int i = start; i < end; ++i)
             values << ids.at(i);
-        while (values.size() < IdsPerStatement)
+        while (values.size() < perStatement)
             values << ids.at(start);
         const bool ran = UserDatabase::runStatement(m_database, statement, values, [&found](QSqlQuery &query) {
             while (query.next()) {

@@ -39,6 +39,23 @@ const QString stampStatement = QStringLiteral(
     "SELECT (SELECT n FROM temp.vel_user_writes), (SELECT data_version FROM pragma_data_version), "
     "(SELECT schema_version FROM pragma_schema_version)");
 
+// The first place at or after from where needle starts, found by looking
+// for its character at pivot with the vectorised single-character search and
+// comparing the whole needle there. Qt's own search tries every position in
+// turn for needles of two to five characters, several times slower here.
+qsizetype findFrom(QStringView haystack, QStringView needle, int pivot, qsizetype from)
+{
+    const QChar mark = needle.at(pivot);
+    for (qsizetype at = from + pivot;; ++at) {
+        at = haystack.indexOf(mark, at, Qt::CaseSensitive);
+        const qsizetype start = at - pivot;
+        if (at < 0 || start + needle.size() > haystack.size())
+            return -1;
+        if (haystack.mid(start, needle.size()) == needle)
+            return start;
+    }
+}
+
 } // namespace
 
 PersonSearchIndex::PersonSearchIndex(UserDatabase *database)
@@ -47,11 +64,6 @@ PersonSearchIndex::PersonSearchIndex(UserDatabase *database)
 }
 
 PersonSearchIndex::~PersonSearchIndex() = default;
-
-QString PersonSearchIndex::containsPattern(const QString &text)
-{
-    return PickerSearchStore::containsPattern(text);
-}
 
 QString PersonSearchIndex::changeStamp() const
 {
@@ -84,6 +96,7 @@ bool PersonSearchIndex::watchChanges() const
 void PersonSearchIndex::rebuild()
 {
     m_text.clear();
+    m_counts.clear();
     m_starts.clear();
     m_ids.clear();
     m_stamp.clear();
@@ -110,27 +123,37 @@ void PersonSearchIndex::rebuild()
     if (read)
         m_stamp = stamp;
     m_text.squeeze();
+    for (const QChar c : qAsConst(m_text))
+        ++m_counts[c.unicode()];
 }
 
 QStringList PersonSearchIndex::search(const QString &text, int limit)
 {
     // What the columns may hold as well as any text: the table answers.
     if (text.isEmpty() || text.contains(Separator) || limit <= 0)
-        return PersonRowStore(m_database).search(containsPattern(text), limit);
+        return PersonRowStore(m_database).search(PickerSearchStore::containsPattern(text), limit);
     const QString stamp = changeStamp();
     if (stamp.isEmpty() || stamp != m_stamp)
         rebuild();
     if (m_stamp.isEmpty())
-        return PersonRowStore(m_database).search(containsPattern(text), limit);
+        return PersonRowStore(m_database).search(PickerSearchStore::containsPattern(text), limit);
 
     QString needle;
     needle.reserve(text.size());
     appendFolded(needle, text);
+    // The needle's rarest character gives the fewest places to compare.
+    int pivot = 0;
+    for (int i = 0; i < needle.size(); ++i) {
+        if (m_counts.value(needle.at(i).unicode()) < m_counts.value(needle.at(pivot).unicode()))
+            pivot = i;
+    }
     QStringList found;
+    if (!m_counts.contains(needle.at(pivot).unicode()))
+        return found;
     const QStringView haystack(m_text);
     int from = 0;
     while (found.size() < limit) {
-        const int at = int(haystack.indexOf(needle, from, Qt::CaseSensitive));
+        const int at = int(findFrom(haystack, needle, pivot, from));
         if (at < 0)
             break;
         const int row = int(std::upper_bound(m_starts.cbegin(), m_starts.cend(), at) - m_starts.cbegin()) - 1;

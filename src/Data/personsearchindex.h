@@ -1,6 +1,7 @@
 #ifndef PERSONSEARCHINDEX_H
 #define PERSONSEARCHINDEX_H
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -23,10 +24,6 @@ public:
     // letters without regard to case, in table order.
     QStringList search(const QString &text, int limit);
 
-    // The LIKE pattern of a typed text: "%" and "_" (and the escape
-    // character itself) match only themselves.
-    static QString containsPattern(const QString &text);
-
 private:
     // A number that changes whenever vel_User may have; empty when it cannot
     // be read (the connection was opened again, or the watch is not set up).
@@ -40,6 +37,8 @@ private:
     // text holds; m_starts[i] is where row i begins in m_text.
     QString m_text;
     QVector<int> m_starts;
+    // How often each character occurs in m_text.
+    QHash<ushort, int> m_counts;
     QStringList m_ids;
 };
 

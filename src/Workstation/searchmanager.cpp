@@ -8,6 +8,7 @@
 #include "Data/personnode.h"
 #include "Data/personrowstore.h"
 #include "Data/personsearchindex.h"
+#include "Data/pickersearchstore.h"
 #include "Data/basemodel.h"
 #include "Group/groupmanager.h"
 
@@ -27,7 +28,7 @@ void SearchManager::searchOrgPerson(const QString &text, DepNode *category, QStr
 {
     DataManager *directory = category->model() ? category->model()->directory() : nullptr;
     const QStringList ids = directory ? directory->personSearch()->search(text, MaxPersons)
-                                      : PersonRowStore().search(PersonSearchIndex::containsPattern(text), MaxPersons);
+                                      : PersonRowStore().search(PickerSearchStore::containsPattern(text), MaxPersons);
     QStringList fresh;
     for (const QString &id : ids) {
         if (foundIds.contains(id))

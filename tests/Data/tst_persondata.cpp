@@ -52,6 +52,8 @@ private slots:
     void avatarAskedForWhenShown();
     void letterAvatar_data();
     void letterAvatar();
+    void letterAvatarsShared_data();
+    void letterAvatarsShared();
     void pictureFromTheAvatarFolder();
     void setNameKeepsAPicture();
     void bigImage();
@@ -251,6 +253,47 @@ void TestPersonData::letterAvatar()
     QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
     QVERIFY(whitePixels(image) > 20);
     QCOMPARE(PersonData::letterColor(id), QColor(colour));
+}
+
+void TestPersonData::letterAvatarsShared_data()
+{
+    QTest::addColumn<QString>("secondId");
+    QTest::addColumn<QString>("secondName");
+    QTest::addColumn<bool>("newFont");
+    QTest::addColumn<bool>("shared");
+
+    // Ids 7 and 12 share a colour, 8 has another.
+    QTest::newRow("same letter and colour") << "12" << "Wu" << false << true;
+    QTest::newRow("other colour") << "8" << "Wu" << false << false;
+    QTest::newRow("other letter") << "12" << "Li" << false << false;
+    QTest::newRow("application font changed") << "12" << "Wu" << true << false;
+}
+
+void TestPersonData::letterAvatarsShared()
+{
+    QFETCH(QString, secondId);
+    QFETCH(QString, secondName);
+    QFETCH(bool, newFont);
+    QFETCH(bool, shared);
+
+    const QFont before = QGuiApplication::font();
+    const auto restoreFont = qScopeGuard([&before] { QGuiApplication::setFont(before); });
+    QVERIFY(DirectoryFixture::insertUser(QStringLiteral("7"), QStringLiteral("Wang")));
+    QVERIFY(DirectoryFixture::insertUser(secondId, secondName));
+    PersonNode first(QStringLiteral("7"), nullptr, m_fixture->manager.get());
+    const QImage firstImage = first.image();
+    if (newFont) {
+        QFont bold = before;
+        bold.setBold(true);
+        QGuiApplication::setFont(bold);
+    }
+    PersonNode second(secondId, nullptr, m_fixture->manager.get());
+    const QImage secondImage = second.image();
+    QCOMPARE(secondImage.cacheKey() == firstImage.cacheKey(), shared);
+    QCOMPARE(secondImage == firstImage, shared);
+    QCOMPARE(secondImage.size(), QSize(40, 40));
+    if (newFont)
+        QVERIFY(whitePixels(secondImage) > whitePixels(firstImage));
 }
 
 void TestPersonData::pictureFromTheAvatarFolder()

@@ -2,6 +2,7 @@
 // finds, in its order, and follows every write to the table.
 #include "Data/personrowstore.h"
 #include "Data/personsearchindex.h"
+#include "Data/pickersearchstore.h"
 #include "Data/schema.h"
 #include "Data/userdatabase.h"
 
@@ -35,7 +36,7 @@ bool addUser(const QString &id, const QVariant &name, const QVariant &simple, co
 
 QStringList bySql(UserDatabase *db, const QString &text, int limit)
 {
-    return PersonRowStore(db).search(PersonSearchIndex::containsPattern(text), limit);
+    return PersonRowStore(db).search(PickerSearchStore::containsPattern(text), limit);
 }
 
 } // namespace

@@ -202,8 +202,8 @@ int main(int argc, char **argv)
         bareTimes.append(expandAndPaint(view, bigIndex));
         view.setModel(nullptr);
     }
-    // The first run also fills the process's caches (drawn letters, icons,
-    // glyphs) that later expansions find filled.
+    // The first run also fills what the process keeps for later expansions
+    // (drawn letters and icons among it); it is reported on its own.
     report("expand_and_paint_big_department_first", bareTimes.first(), "ms");
     report("expand_and_paint_big_department", median(bareTimes), "ms");
 

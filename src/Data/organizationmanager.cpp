@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTimer>
 #include <QVariant>
 
 namespace {
@@ -444,7 +445,10 @@ void OrganizationManager::loadSQL()
     m_model->velEndResetModel();
     // A cached start may get no document at all: the departments of the
     // tables are the users' departments until one comes.
-    reportMemberships();
+    reportMemberships(false);
+    // Queueing every member's presence takes a turn of its own: the login
+    // reply that reads the tables also builds the main panel.
+    QTimer::singleShot(0, this, &OrganizationManager::askMembersPresence);
 }
 
 void OrganizationManager::readTables()

@@ -719,5 +719,5 @@ void AppSettings::removeUserInfo(const QString &name)
 
 void AppSettings::closeUserSetting()
 {
-    m_userSettingDb.close();
+    LocalDatabase::close(m_userSettingDb);
 }

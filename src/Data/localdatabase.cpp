@@ -1,16 +1,19 @@
 #include "localdatabase.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QPointer>
+#include <QSaveFile>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 int LocalDatabase::s_busyTimeout = 3000;
 std::atomic<int> LocalDatabase::s_failures{0};
@@ -75,6 +78,48 @@ int waitWhileBusy(void *, int attempt)
     return 0;
 }
 
+QString closedNote(const QString &path)
+{
+    return path + QLatin1String(".closed");
+}
+
+bool hasLog(const QString &path)
+{
+    const QFileInfo log(path + QLatin1String("-wal"));
+    return log.exists() && log.size() > 0;
+}
+
+// How a file was left: size, time to the nanosecond, inode and a digest of
+// its two ends, which tells a cut or a new header apart even within one tick
+// of the file system's clock. Empty when it cannot be read.
+QByteArray fileState(const QString &path)
+{
+    struct stat info = {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return QByteArray();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    constexpr qint64 End = 4096;
+    QCryptographicHash ends(QCryptographicHash::Sha256);
+    ends.addData(file.read(End));
+    if (file.size() > End && file.seek(qMax(End, file.size() - End)))
+        ends.addData(file.read(End));
+    return QByteArray::number(qint64(info.st_size)) + ' ' + QByteArray::number(qint64(info.st_mtim.tv_sec)) + '.'
+        + QByteArray::number(qint64(info.st_mtim.tv_nsec)) + ' ' + QByteArray::number(qulonglong(info.st_ino)) + ' '
+        + ends.result().toHex();
+}
+
+// Whether the file is as close() left it, with no log of later writes.
+bool isAsClosed(const QString &path)
+{
+    QFile note(closedNote(path));
+    if (!note.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray noted = note.read(512);
+    return !noted.isEmpty() && !hasLog(path) && noted == fileState(path);
+}
+
 void watchBusy(QSqlDatabase &db)
 {
     const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
@@ -122,6 +167,8 @@ LocalDatabase::Result LocalDatabase::open(QSqlDatabase &db, const QString &path)
         result.reason = tr("it is a folder");
         return result;
     }
+    // Read before the connection can write a byte.
+    const bool asClosed = isAsClosed(path);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(s_busyTimeout));
     db.setDatabaseName(path);
     if (!db.open()) {
@@ -134,7 +181,8 @@ LocalDatabase::Result LocalDatabase::open(QSqlDatabase &db, const QString &path)
     // A file that is no database at all fails the first read; one cut short
     // or overwritten in part fails the check.
     QString damage;
-    {
+    if (!asClosed) {
+        result.checked = true;
         QSqlQuery check(db);
         if (!check.exec(QStringLiteral("PRAGMA quick_check"))) {
             if (isDamage(nativeCode(check.lastError())))
@@ -170,8 +218,29 @@ LocalDatabase::Result LocalDatabase::open(QSqlDatabase &db, const QString &path)
         return result;
     }
     probe.exec(QStringLiteral("ROLLBACK"));
+    // From here on the file changes; until here it was only read.
+    QFile::remove(closedNote(path));
     result.state = result.movedTo.isEmpty() ? State::Ready : State::Recovered;
     return result;
+}
+
+void LocalDatabase::close(QSqlDatabase &db)
+{
+    if (!db.isOpen())
+        return;
+    const QString path = db.databaseName();
+    checkpoint(db);
+    db.close();
+    // Another connection's log holds writes the file lacks.
+    if (hasLog(path))
+        return;
+    const QByteArray state = fileState(path);
+    QSaveFile note(closedNote(path));
+    if (state.isEmpty() || !note.open(QIODevice::WriteOnly))
+        return;
+    note.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    note.write(state);
+    note.commit();
 }
 
 QString LocalDatabase::moveAside(const QString &path)

@@ -30,12 +30,20 @@ public:
         QString movedTo;
         // Why it is unavailable, or what was wrong with the damaged file.
         QString reason;
+        // Whether the whole file was read for damage: one found as close()
+        // left it is not.
+        bool checked = false;
     };
 
     // Points db at path and opens it with a busy timeout, the file owner-only.
     // A quick check decides whether it is damaged: then it is moved aside and
     // a fresh file opened in its place. The file must take a write lock.
+    // A file unchanged since close() closed it whole skips the check, which
+    // reads all of it.
     static Result open(QSqlDatabase &db, const QString &path);
+    // Writes the log back into the file, closes it and notes beside it how
+    // the file was left, for the next open.
+    static void close(QSqlDatabase &db);
     // Renames the file and its journal files to "<name>.damaged-<time>";
     // the new name, or empty when the file could not be moved.
     static QString moveAside(const QString &path);

@@ -85,9 +85,7 @@ void UserDatabase::close()
     m_transactionDepth = 0;
     m_preparedQueries.clear();
     // The log goes back into the file, which is then whole by itself.
-    LocalDatabase::checkpoint(m_database);
-    if (m_database.isOpen())
-        m_database.close();
+    LocalDatabase::close(m_database);
 }
 
 void UserDatabase::onFailure(int code, const QString &message)

@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -80,6 +81,7 @@ private slots:
     void damagedUserDatabase();
     void lostWritesAreToldOnce();
     void quitLeavesNoLog();
+    void onlyAnUntouchedFileSkipsItsCheck();
     void savedAccounts_data();
     void savedAccounts();
     void privateModes();
@@ -235,8 +237,10 @@ void TestLocalStorage::damagedUserDatabase()
         QCOMPARE(readAll(fixture.userFolder() + QLatin1Char('/') + kept.first()), original);
         QVERIFY2(told_.at(0).at(0).toString().contains(kept.first()), qPrintable(told_.at(0).at(0).toString()));
     } else {
+        // The note of how the last run left the file is the client's own,
+        // and goes once the file is opened.
         for (const QString &name : before)
-            QVERIFY2(after.contains(name), qPrintable(name));
+            QVERIFY2(after.contains(name) || name.endsWith(QLatin1String(".closed")), qPrintable(name));
     }
     if (damage == Damage::Folder)
         QVERIFY(QFileInfo(file + QStringLiteral("/inside")).isDir());
@@ -290,6 +294,56 @@ void TestLocalStorage::quitLeavesNoLog()
     // Whole by itself: whatever happens to the log, the rows are in the file.
     QVERIFY(!QFileInfo::exists(log) || QFileInfo(log).size() == 0);
     QVERIFY(QFileInfo(fixture.userFolder() + QStringLiteral("/data.db")).size() > 8192);
+}
+
+// The check reads the whole file, which a large company makes slow: a file
+// closed whole skips it, but any later write to it, or a run that never
+// closed it, brings it back.
+void TestLocalStorage::onlyAnUntouchedFileSkipsItsCheck()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("data.db"));
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("untouched"));
+    const auto reopen = [&db, &path] {
+        const LocalDatabase::Result opened = LocalDatabase::open(db, path);
+        return opened.state == LocalDatabase::State::Ready ? opened.checked : false;
+    };
+    const auto rows = [&db] {
+        QSqlQuery query(QStringLiteral("SELECT COUNT(*) FROM t"), db);
+        return query.next() ? query.value(0).toInt() : -1;
+    };
+
+    QVERIFY(reopen());
+    QSqlQuery fill(db);
+    QVERIFY(fill.exec(QStringLiteral("PRAGMA journal_mode=WAL")));
+    QVERIFY(fill.exec(QStringLiteral("CREATE TABLE t(v TEXT)")));
+    QVERIFY(fill.exec(QStringLiteral("INSERT INTO t VALUES ('a'), ('b')")));
+    fill.finish();
+    LocalDatabase::close(db);
+    QCOMPARE(modeOf(path + QStringLiteral(".closed")), FileMode);
+
+    QVERIFY(!reopen());
+    QCOMPARE(rows(), 2);
+    // Never closed, as by a run that ended in a crash.
+    db.close();
+    QVERIFY(reopen());
+    LocalDatabase::close(db);
+
+    // Written since by another program: the same size, most likely within
+    // the same tick of the file system's clock.
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+        other.setDatabaseName(path);
+        QVERIFY(other.open());
+        QVERIFY(QSqlQuery(other).exec(QStringLiteral("UPDATE t SET v = 'c' WHERE v = 'a'")));
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    QVERIFY(reopen());
+    QCOMPARE(rows(), 2);
+    LocalDatabase::close(db);
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("untouched"));
 }
 
 void TestLocalStorage::savedAccounts_data()

@@ -262,8 +262,8 @@ bool AppSettings::loadUserSetting()
         m_dataDir = baseDataPath();
     // Pictures and faces an older version left readable by others become
     // the user's alone, as the data files are.
-    PrivateFiles::tighten(m_dataDir + QStringLiteral("/FileCache"));
-    PrivateFiles::tighten(documentsPath() + QStringLiteral("/Sorkel/Expression"));
+    PrivateFiles::tightenLater(m_dataDir + QStringLiteral("/FileCache"));
+    PrivateFiles::tightenLater(documentsPath() + QStringLiteral("/Sorkel/Expression"));
 
     m_savedAccounts.clear();
     m_storeFailureReported = false;

@@ -174,7 +174,7 @@ void DataManager::buildFolders()
     PrivateFiles::makeFolder(m_appImagePath);
     PrivateFiles::makeFolder(m_brandImagePath);
     PrivateFiles::makeFolder(m_userFolder);
-    PrivateFiles::tighten(site);
+    PrivateFiles::tightenLater(site);
 }
 
 void DataManager::openDatabase()
@@ -253,6 +253,8 @@ bool DataManager::reOpenDatabase()
 
 void DataManager::closeDatabase()
 {
+    // The members still to read are this file's.
+    m_organizationManager->finishLoading();
     m_orgSync->finishNow();
     // Rows of a list still being applied would go to the next file.
     m_userLists->cancel();
@@ -530,7 +532,7 @@ void DataManager::getPacket(Packet *packet, Packet *request)
     case Command::Login:
         resetOwnNode(packet->parameterAt(0), m_loginValues ? m_loginValues->displayName : QString());
         // The organisation of the last run shows before the server answers.
-        m_organizationManager->loadSQL();
+        m_organizationManager->loadSQL(OrganizationManager::Loading::InSlices);
         // So does the conversation list; group conversations take their
         // stored groups until the group list comes.
         m_recentManager->readSettings();

@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <QVariant>
 
+#include <limits>
+
 namespace {
 
 // Order indexes: an empty text means the given default; other texts are
@@ -105,6 +107,9 @@ bool OrganizationManager::populate(const QByteArray &body, int mode)
 
 bool OrganizationManager::applyDocument(const OrgDocument &document, int mode, std::unique_ptr<OrgTableWriter> *rows)
 {
+    // A document changes what the tables hold: a load still reading them
+    // ends first.
+    finishLoading();
     m_lastApplied = false;
     if (mode == IncrementalDocument || mode == FullDocument) {
         if (document.isNull())
@@ -435,23 +440,61 @@ void OrganizationManager::saveDepartment(OrgDepNode *department)
     writer.write();
 }
 
-void OrganizationManager::loadSQL()
+void OrganizationManager::loadSQL(Loading loading)
 {
     if (m_treeLoaded)
         return;
     m_treeLoaded = true;
     m_model->velBeginResetModel();
-    readTables();
+    readDepartments();
     m_model->velEndResetModel();
+    m_memberCursor = 0;
+    if (loading == Loading::InSlices)
+        QTimer::singleShot(0, this, [this] { readMembers(MemberSlice); });
+    else
+        finishLoading();
+}
+
+void OrganizationManager::finishLoading()
+{
+    readMembers(std::numeric_limits<int>::max());
+}
+
+void OrganizationManager::readMembers(int limit)
+{
+    if (m_memberCursor < 0)
+        return;
+    const QVector<OrganizationStore::Member> rows = storeOf(m_directory).members(m_memberCursor, limit, &m_memberCursor);
+    if (!rows.isEmpty()) {
+        m_model->velBeginResetModel();
+        for (const OrganizationStore::Member &row : rows) {
+            if (OrgDepNode *department = departmentNode(row.departmentId))
+                department->addPersonInfo(row.userId, row.index);
+        }
+        m_model->velEndResetModel();
+    }
+    if (rows.size() == limit) {
+        QTimer::singleShot(0, this, [this] { readMembers(MemberSlice); });
+        return;
+    }
+    m_memberCursor = -1;
     // A cached start may get no document at all: the departments of the
     // tables are the users' departments until one comes.
     reportMemberships(false);
-    // Queueing every member's presence takes a turn of its own: the login
-    // reply that reads the tables also builds the main panel.
+    // Queueing every member's presence takes a turn of its own.
     QTimer::singleShot(0, this, &OrganizationManager::askMembersPresence);
 }
 
 void OrganizationManager::readTables()
+{
+    readDepartments();
+    for (const OrganizationStore::Member &row : storeOf(m_directory).members()) {
+        if (OrgDepNode *department = departmentNode(row.departmentId))
+            department->addPersonInfo(row.userId, row.index);
+    }
+}
+
+void OrganizationManager::readDepartments()
 {
     const OrganizationStore tables = storeOf(m_directory);
     Unattached unattached;
@@ -467,11 +510,6 @@ void OrganizationManager::readTables()
             unattached.append({department, row.parentId});
     }
     linkDepartment(unattached);
-
-    for (const OrganizationStore::Member &row : tables.members()) {
-        if (OrgDepNode *department = departmentNode(row.departmentId))
-            department->addPersonInfo(row.userId, row.index);
-    }
 }
 
 void OrganizationManager::offlineAllPersons()

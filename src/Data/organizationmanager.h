@@ -87,9 +87,15 @@ public:
     // Tables.
     void saveSQL();
     void saveDepartment(OrgDepNode *department);
+    // How the tables' members are read: at once, or a slice a turn after the
+    // departments, so a cached login's turn stays short.
+    enum class Loading { AtOnce, InSlices };
+    static constexpr int MemberSlice = 4000;
     // Builds the tree from the tables once per run; later calls keep the
     // tree, which the documents have kept in step with the tables since.
-    void loadSQL();
+    void loadSQL(Loading loading = Loading::AtOnce);
+    // Reads at once the members a sliced load has not read yet.
+    void finishLoading();
     bool isTreeLoaded() const { return m_treeLoaded; }
     // Attaches departments collected without a parent to the parent each
     // names; a link that would close a cycle is refused, one that would
@@ -130,6 +136,10 @@ private:
     std::unique_ptr<OrgTableWriter> treeWriter() const;
     void dropDepartments();
     void readTables();
+    void readDepartments();
+    // Attaches up to limit more members of a load; the last slice reports
+    // the memberships and queues the presence queries.
+    void readMembers(int limit);
     // The department an "o" element of an operation names, when known.
     OrgDepNode *knownDepartment(const OrgDocument::Element &o) const;
     // Visits each "u" element under the known departments of an operation.
@@ -144,6 +154,8 @@ private:
     QMap<QString, OrgDepNode *> m_departments;
     QMap<QString, QString> m_names;
     bool m_treeLoaded = false;
+    // The last member row a load has read; -1 when no load is under way.
+    qint64 m_memberCursor = -1;
     bool m_lastApplied = true;
     // Departments attach put higher than named, or left out, since the
     // last linking logged them.

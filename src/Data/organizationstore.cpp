@@ -54,6 +54,22 @@ QVector<OrganizationStore::Member> OrganizationStore::members() const
     return rows;
 }
 
+QVector<OrganizationStore::Member> OrganizationStore::members(qint64 afterRow, int limit, qint64 *lastRow) const
+{
+    QVector<Member> rows;
+    UserDatabase::runStatement(m_database,
+                               QStringLiteral("SELECT rowid, Parent_ID, Child_ID, Item_Index FROM vel_User_Relation "
+                                              "WHERE rowid > ? ORDER BY rowid LIMIT ?"),
+                               {afterRow, limit}, [&rows, lastRow](QSqlQuery &query) {
+                                   while (query.next()) {
+                                       *lastRow = query.value(0).toLongLong();
+                                       rows.append({query.value(1).toString(), query.value(2).toString(),
+                                                    query.value(3).toInt()});
+                                   }
+                               });
+    return rows;
+}
+
 QString OrganizationStore::departmentOf(const QString &userId) const
 {
     QString id;

@@ -35,6 +35,9 @@ public:
     // Every row of vel_Org and of vel_User_Relation, in the tables' order.
     QVector<Department> departments() const;
     QVector<Member> members() const;
+    // Up to limit rows of vel_User_Relation after the row afterRow, in the
+    // same order; lastRow gets the last one read, for the next call.
+    QVector<Member> members(qint64 afterRow, int limit, qint64 *lastRow) const;
     // The first department that lists the user; empty when none does.
     QString departmentOf(const QString &userId) const;
 

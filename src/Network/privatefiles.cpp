@@ -4,6 +4,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QThreadPool>
 
 #include <sys/stat.h>
 
@@ -101,4 +102,9 @@ void PrivateFiles::tighten(const QString &path, bool below)
         it.next();
         tightenOne(it.fileInfo());
     }
+}
+
+void PrivateFiles::tightenLater(const QString &path)
+{
+    QThreadPool::globalInstance()->start([path] { tighten(path); });
 }

@@ -22,6 +22,9 @@ public:
     // alone and not followed: they may point anywhere.
     // With below false only the folder itself.
     static void tighten(const QString &path, bool below = true);
+    // tighten, all below, on a worker thread: for folders that grow with use
+    // (pictures, faces, avatars), whose walk would hold up the login.
+    static void tightenLater(const QString &path);
 };
 
 #endif // PRIVATEFILES_H

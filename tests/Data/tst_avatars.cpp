@@ -83,9 +83,13 @@ void TestAvatars::downloadedOnceThenCached()
     QTRY_VERIFY(manager->findPersonData(id));
     PersonData *record = manager->findPersonData(id);
     QSignalSpy changed(record, &PersonData::dataChanged);
+    // The picture may have come in the turn that made the record.
+    const bool before = !record->isLetterAvatar() && !record->image().isNull();
     QTRY_VERIFY(!record->isLetterAvatar() && !record->image().isNull());
-    QTRY_VERIFY(!changed.isEmpty());
-    QCOMPARE(changed.last().at(0).value<QVector<int>>(), QVector<int>{Qt::DecorationRole});
+    if (!before) {
+        QTRY_VERIFY(!changed.isEmpty());
+        QCOMPARE(changed.last().at(0).value<QVector<int>>(), QVector<int>{Qt::DecorationRole});
+    }
     const QString file = DataManager::cacheFilePath(session.fixture.folder.path() + QStringLiteral("/S10001/UserHead"),
                                                     path);
     QTRY_VERIFY(QFileInfo::exists(file));

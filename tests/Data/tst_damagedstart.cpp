@@ -9,6 +9,7 @@
 #include <QSettings>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QThreadPool>
 #include <QtTest>
 
 // The whole client started on data files that a crash, a full disk or an
@@ -203,6 +204,8 @@ void TestDamagedStart::everythingKeptIsPrivate_data()
 void TestDamagedStart::everythingKeptIsPrivate()
 {
     QFETCH(QString, folder);
+    // The walks over folders that grow run on a worker.
+    QThreadPool::globalInstance()->waitForDone();
     QVERIFY(QFileInfo(folder).isDir());
     QStringList shared;
     if (!isPrivate(folder))

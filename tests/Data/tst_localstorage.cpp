@@ -14,6 +14,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -427,6 +428,8 @@ void TestLocalStorage::privateModes()
 
     fixture.manager->closeDatabase();
     fixture.manager->openDatabase();
+    // The walk runs on a worker.
+    QThreadPool::globalInstance()->waitForDone();
     QCOMPARE(modeOf(old1), FolderMode);
     QCOMPARE(modeOf(old1 + QStringLiteral("/pic.png")), FileMode);
     QCOMPARE(modeOf(fixture.settings->m_iniPath), FileMode);

@@ -76,6 +76,7 @@ private slots:
     void unusableDocuments();
     void cycles();
     void cyclesInTables();
+    void membersReadInSlices();
     void parentChains_data();
     void parentChains();
     void userRows();
@@ -179,7 +180,7 @@ void TestOrgSync::operations()
             login.setParameters({QStringLiteral("me"), QStringLiteral("site")});
             f.manager->getPacket(&login, nullptr);
             QCOMPARE(orgRows(), FullOrgRows);
-            QCOMPARE(org(f)->root()->memberCount(), 7);
+            QTRY_COMPARE(org(f)->root()->memberCount(), 7);
         }
         QVERIFY(org(f)->populate(fixture(document), 0));
         QCOMPARE(orgTreeLines(org(f)->model()), tree);
@@ -280,6 +281,74 @@ void TestOrgSync::cyclesInTables()
     QCOMPARE(org(g)->getDepPersonList("Z"), QStringList{"u1"});
     org(g)->addOnline("Z", 1);
     org(g)->addOnline("X", 1);
+}
+
+namespace {
+
+// Two departments, B under A, and more members than two slices hold.
+void fillTables(int people)
+{
+    QSqlDatabase db = UserDatabase::connection();
+    QVERIFY(db.transaction());
+    QSqlQuery insert(db);
+    QVERIFY(insert.exec("INSERT INTO vel_Org (Org_ID, Name, Parent_ID, Item_Index) VALUES ('A', 'A', '', 1), "
+                        "('B', 'B', 'A', 2)"));
+    QVERIFY(insert.prepare("INSERT INTO vel_User_Relation VALUES (?, ?, ?)"));
+    for (int i = 0; i < people; ++i) {
+        insert.addBindValue(i % 3 ? "A" : "B");
+        insert.addBindValue(QStringLiteral("u%1").arg(i));
+        insert.addBindValue(i);
+        QVERIFY(insert.exec());
+    }
+    QVERIFY(db.commit());
+}
+
+} // namespace
+
+// A cached start reads its members a slice a turn: it ends with the tree
+// read at once, and a document that comes before the last slice neither
+// loses a member nor brings one back.
+void TestOrgSync::membersReadInSlices()
+{
+    const int people = OrganizationManager::MemberSlice * 2 + 7;
+    QStringList whole;
+    QStringList members;
+    {
+        DirectoryFixture f;
+        fillTables(people);
+        org(f)->loadSQL();
+        // Before the tree is walked, which shows only members with a record.
+        members = org(f)->getDepPersonList("A");
+        whole = orgTreeLines(org(f)->model());
+        QCOMPARE(org(f)->root()->memberCount(), people);
+    }
+    {
+        DirectoryFixture f;
+        fillTables(people);
+        org(f)->loadSQL(OrganizationManager::Loading::InSlices);
+        QVERIFY(org(f)->departmentNode("B"));
+        QCOMPARE(org(f)->root()->memberCount(), 0);
+        QTRY_COMPARE(org(f)->root()->memberCount(), people);
+        QCOMPARE(org(f)->getDepPersonList("A"), members);
+        QCOMPARE(orgTreeLines(org(f)->model()), whole);
+    }
+    {
+        DirectoryFixture f;
+        fillTables(people);
+        org(f)->loadSQL(OrganizationManager::Loading::InSlices);
+        QVERIFY(org(f)->populate("<r><ro><o s2=\"A\"><u s1=\"u1\"/></o></ro>"
+                                 "<ao><o s1=\"A\" s2=\"B\" s3=\"B\"><u s1=\"unew\" s2=\"New\"/></o></ao></r>",
+                                 OrganizationManager::IncrementalDocument));
+        QCoreApplication::processEvents();
+        QCOMPARE(org(f)->root()->memberCount(), people);
+        // A's list holds B's: one member less, one more.
+        QStringList a = org(f)->getDepPersonList("A");
+        QVERIFY(!a.contains("u1"));
+        QCOMPARE(a.count("unew"), 1);
+        QCOMPARE(a.removeDuplicates(), 0);
+        QCOMPARE(a.size(), members.size());
+        QCOMPARE(relationRows().size(), people);
+    }
 }
 
 namespace {

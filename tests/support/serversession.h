@@ -2,6 +2,7 @@
 #define SERVERSESSION_H
 
 #include "support/directoryfixture.h"
+#include "Data/organizationmanager.h"
 
 #include "Network/ciphercontext.h"
 #include "Network/commonsocket.h"
@@ -66,7 +67,11 @@ public:
                               {account, server.company().domain(), QStringLiteral("1"), password,
                                QStringLiteral("0"), QStringLiteral("0"), QStringLiteral(VEL_CLIENT_VERSION),
                                QStringLiteral("4")});
-        return QTest::qWaitFor([this] { return loggedIn; }, 5000);
+        if (!QTest::qWaitFor([this] { return loggedIn; }, 5000))
+            return false;
+        // The tree the login reads from the tables, whole, as a test starts from it.
+        manager()->organizationManager()->finishLoading();
+        return true;
     }
 
     DataManager *manager() const { return fixture.manager.get(); }

@@ -7,7 +7,8 @@
 // resident memory once it settles. Then cached logins on that folder: the
 // time from the start of the process until the main panel shows, the
 // resident memory with the panel settled and again with the organisation
-// tab open and its largest department expanded, and the longest gap.
+// tab open and its largest department expanded, the longest gap until the
+// panel settles, and the gap the expansion makes.
 // Usage: bench_firstsync [--small | --people N] (default 20000, 3 cached
 // logins, medians; --small 2000 and one). VEL_BENCH_CLIENT_PREFIX runs the
 // clients under a profiler.
@@ -165,6 +166,10 @@ int runClient(const QString &mode, quint16 port, int memberships, int people, qi
         return 0;
     }
     const double resident = settledResidentMiB(settleCapMsecs);
+    // The login ends here; the expansion is the user's first click, timed
+    // apart from it.
+    reportTurns("cached_login");
+    gap.start();
     if (!expandLargestDepartment(app)) {
         std::fprintf(stderr, "bench_firstsync: no department to expand\n");
         return 1;
@@ -173,7 +178,7 @@ int runClient(const QString &mode, quint16 port, int memberships, int people, qi
     report("cached_login_panel", panelMsecs, "ms");
     report("cached_login_resident", resident, "MiB");
     report("cached_login_resident_org_expanded", expanded, "MiB");
-    reportTurns("cached_login");
+    report("cached_login_org_expand_gap", gap.longestMsecs(), "ms");
     return 0;
 }
 
@@ -308,7 +313,8 @@ int main(int argc, char *argv[])
                                       {"cached_login_resident", "MiB"},
                                       {"cached_login_resident_org_expanded", "MiB (goal <= 58)"},
                                       {"cached_login_longest_loop_gap", "ms (goal <= 50)"},
-                                      {"cached_login_longest_loop_cpu", "ms of processor time between two turns"}});
+                                      {"cached_login_longest_loop_cpu", "ms of processor time between two turns"},
+                                      {"cached_login_org_expand_gap", "ms (the largest department's first expansion)"}});
     if (cached.isEmpty())
         return 1;
     const double panelMsecs = cached.value(QStringLiteral("cached_login_panel"));

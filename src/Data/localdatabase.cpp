@@ -220,6 +220,12 @@ LocalDatabase::Result LocalDatabase::open(QSqlDatabase &db, const QString &path)
     probe.exec(QStringLiteral("ROLLBACK"));
     // From here on the file changes; until here it was only read.
     QFile::remove(closedNote(path));
+    // Write-ahead logging keeps readers and the one writer apart and makes
+    // small writes several times cheaper: a commit waits for no flush to the
+    // disk. With it, NORMAL sync still never corrupts the file; a power cut
+    // can only lose the last transactions.
+    probe.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    probe.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
     result.state = result.movedTo.isEmpty() ? State::Ready : State::Recovered;
     return result;
 }

@@ -39,7 +39,8 @@ public:
     // A quick check decides whether it is damaged: then it is moved aside and
     // a fresh file opened in its place. The file must take a write lock.
     // A file unchanged since close() closed it whole skips the check, which
-    // reads all of it.
+    // reads all of it. The file keeps a write-ahead log, flushed at
+    // checkpoints rather than at every commit.
     static Result open(QSqlDatabase &db, const QString &path);
     // Writes the log back into the file, closes it and notes beside it how
     // the file was left, for the next open.

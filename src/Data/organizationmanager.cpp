@@ -450,9 +450,16 @@ void OrganizationManager::loadSQL(Loading loading)
     m_model->velEndResetModel();
     m_memberCursor = 0;
     if (loading == Loading::InSlices)
-        QTimer::singleShot(0, this, [this] { readMembers(MemberSlice); });
+        nextMemberSlice();
     else
         finishLoading();
+}
+
+void OrganizationManager::nextMemberSlice()
+{
+    // A timer, not a posted call: posted calls run back to back, while the
+    // timers and input waiting between slices get their turn.
+    QTimer::singleShot(1, this, [this] { readMembers(MemberSlice); });
 }
 
 void OrganizationManager::finishLoading()
@@ -474,7 +481,7 @@ void OrganizationManager::readMembers(int limit)
         m_model->velEndResetModel();
     }
     if (rows.size() == limit) {
-        QTimer::singleShot(0, this, [this] { readMembers(MemberSlice); });
+        nextMemberSlice();
         return;
     }
     m_memberCursor = -1;

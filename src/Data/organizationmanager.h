@@ -140,6 +140,7 @@ private:
     // Attaches up to limit more members of a load; the last slice reports
     // the memberships and queues the presence queries.
     void readMembers(int limit);
+    void nextMemberSlice();
     // The department an "o" element of an operation names, when known.
     OrgDepNode *knownDepartment(const OrgDocument::Element &o) const;
     // Visits each "u" element under the known departments of an operation.

@@ -63,15 +63,6 @@ LocalDatabase::Result UserDatabase::open(const QString &path)
     const LocalDatabase::Result opened = LocalDatabase::open(m_database, path);
     m_failureBaseline = LocalDatabase::failureCount();
     m_failureReported = false;
-    if (opened.state != LocalDatabase::State::Unavailable) {
-        // Write-ahead logging keeps readers and the one writer apart and makes
-        // the many small message writes several times cheaper; with it, NORMAL
-        // sync still never corrupts the file, a power cut can only lose the
-        // last transactions.
-        QSqlQuery query(m_database);
-        query.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-        query.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
-    }
     return opened;
 }
 

@@ -95,10 +95,16 @@ DepNode *GroupManager::folderOf(int kind) const
 
 // --- vel_Group ---------------------------------------------------------------
 
+GroupStore GroupManager::store() const
+{
+    // The directory's file keeps each statement prepared.
+    return GroupStore(m_directory ? m_directory->userDatabase() : nullptr);
+}
+
 bool GroupManager::storedGroup(const QString &id, QString *name, int *kind, bool *shield) const
 {
     GroupStore::Group row;
-    if (!GroupStore().group(id, &row))
+    if (!store().group(id, &row))
         return false;
     if (name)
         *name = row.name;
@@ -116,13 +122,13 @@ void GroupManager::storeGroup(GroupData *record, const QString &description, con
         record->setShieldFlag(shield);
         return;
     }
-    GroupStore().addGroup(record->id(), record->name(), description, record->ownerId(), record->ownerName(),
+    store().addGroup(record->id(), record->name(), description, record->ownerId(), record->ownerName(),
                           createDate, record->kind());
 }
 
 void GroupManager::saveShieldFlag(const QString &id, bool flag)
 {
-    GroupStore().setShieldFlag(id, flag);
+    store().setShieldFlag(id, flag);
 }
 
 void GroupManager::saveGroupShieldFlagToSQL()
@@ -151,11 +157,15 @@ void GroupManager::populateGroupModel(const QString &document)
     const QDomElement list = dom.documentElement();
     if (list.tagName() != QLatin1String("l"))
         return;
+    // Each group's row is looked up and perhaps written: one transaction.
+    const bool transaction = m_directory && m_directory->dbtransaction();
     m_model->velBeginResetModel();
     for (DepNode *folder : {m_teams, m_groupsFolder, m_discussions})
         folder->clear();
     parseLElement(list);
     m_model->velEndResetModel();
+    if (transaction)
+        m_directory->dbcommit();
 }
 
 void GroupManager::parseLElement(const QDomElement &list)
@@ -173,14 +183,14 @@ void GroupManager::parseLElement(const QDomElement &list)
 
     // Rows of groups the user is no longer in go, unless a record outlives
     // the list because another list (the conversations) still shows it.
-    GroupStore store;
+    GroupStore rows = store();
     QStringList stale;
-    for (const QString &id : store.groupIds()) {
+    for (const QString &id : rows.groupIds()) {
         if (!m_groups.contains(id) && !stale.contains(id))
             stale.append(id);
     }
     for (const QString &id : qAsConst(stale))
-        store.removeGroup(id);
+        rows.removeGroup(id);
 
     QString muted;
     for (auto it = m_groups.constBegin(); it != m_groups.constEnd(); ++it)
@@ -273,9 +283,9 @@ void GroupManager::deleteGroup(const QString &id)
                 m_model->removePerson(row, folder);
         }
     }
-    GroupStore store;
-    store.removeGroup(id);
-    store.removeGroupMessages(id);
+    GroupStore rows = store();
+    rows.removeGroup(id);
+    rows.removeGroupMessages(id);
 }
 
 void GroupManager::setGroupName(const QString &id, const QString &name)

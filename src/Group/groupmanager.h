@@ -13,6 +13,7 @@
 class BaseModel;
 class DataManager;
 class DepNode;
+class GroupStore;
 class QDomElement;
 class QNetworkReply;
 
@@ -72,6 +73,7 @@ public slots:
 
 private:
     DepNode *folderOf(int kind) const;
+    GroupStore store() const;
     // Writes the group's row when it has none, else takes its alert setting.
     void storeGroup(GroupData *record, const QString &description, const QString &createDate);
     void saveShieldFlag(const QString &id, bool flag);

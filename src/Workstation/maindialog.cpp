@@ -50,6 +50,7 @@
 #include <QStackedWidget>
 #include <QStyle>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QToolButton>
 
 #include <memory>
@@ -183,15 +184,16 @@ void MainDialog::connectTabButtons()
 
 void MainDialog::showOwnPicture()
 {
-    PersonNode *own = m_host.dataManager()->ownNode();
-    if (own) {
+    m_userPixmapBtn->setIcon(QIcon(QStringLiteral(":/images/Main/vel.png")));
+    if (PersonNode *own = m_host.dataManager()->ownNode()) {
         connect(own->personData(), &PersonData::dataChanged, this, &MainDialog::onPersonDataChange);
-        if (!own->image().isNull())
-            m_userPixmapBtn->setIcon(avatarPixmap(own->image(), 36));
-        else
-            m_userPixmapBtn->setIcon(QIcon(QStringLiteral(":/images/Main/vel.png")));
-    } else {
-        m_userPixmapBtn->setIcon(QIcon(QStringLiteral(":/images/Main/vel.png")));
+        // A turn later: the panel is built in the login reply's turn, and a
+        // letter picture may be the first text its font draws.
+        QTimer::singleShot(0, this, [this] {
+            PersonNode *own = m_host.dataManager()->ownNode();
+            if (own && !own->image().isNull())
+                m_userPixmapBtn->setIcon(avatarPixmap(own->image(), 36));
+        });
     }
     m_userPixmapBtn->setStyleSheet(QStringLiteral(
         "QToolButton{border:0px solid #9ACBF0;border-radius:5px;background:#DFE1E2;padding:0px}"

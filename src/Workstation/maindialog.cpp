@@ -328,10 +328,12 @@ BaseToolButton *MainDialog::makeButton(const QString &toolTip, const QString &pl
 {
     auto *button = new BaseToolButton(m_column);
     button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    // Each picture is decoded when first shown: the hovered and checked ones
+    // need not be ready in the login reply's turn that builds the panel.
     QIcon icon;
-    icon.addPixmap(QPixmap(plain), QIcon::Normal, QIcon::Off);
-    icon.addPixmap(QPixmap(hovered), QIcon::Active, QIcon::Off);
-    icon.addPixmap(QPixmap(checked), QIcon::Normal, QIcon::On);
+    icon.addFile(plain, QSize(), QIcon::Normal, QIcon::Off);
+    icon.addFile(hovered, QSize(), QIcon::Active, QIcon::Off);
+    icon.addFile(checked, QSize(), QIcon::Normal, QIcon::On);
     button->setIcon(icon);
     button->setAutoRaise(true);
     button->setIconSize(QSize(36, 36));

@@ -20,6 +20,16 @@
 
 namespace {
 
+// Rows of vel_User_Relation go to their departments; a row naming an unknown
+// department is left out.
+void attachMembers(const OrganizationManager &manager, const QVector<OrganizationStore::Member> &rows)
+{
+    for (const OrganizationStore::Member &row : rows) {
+        if (OrgDepNode *department = manager.departmentNode(row.departmentId))
+            department->addPersonInfo(row.userId, row.index);
+    }
+}
+
 // Order indexes: an empty text means the given default; other texts are
 // read with toInt, so a non-number is 0.
 int orderOf(const QString &text, int whenEmpty)
@@ -471,13 +481,11 @@ void OrganizationManager::readMembers(int limit)
 {
     if (m_memberCursor < 0)
         return;
-    const QVector<OrganizationStore::Member> rows = storeOf(m_directory).members(m_memberCursor, limit, &m_memberCursor);
+    const QVector<OrganizationStore::Member> rows =
+        storeOf(m_directory).members(m_memberCursor, limit, &m_memberCursor);
     if (!rows.isEmpty()) {
         m_model->velBeginResetModel();
-        for (const OrganizationStore::Member &row : rows) {
-            if (OrgDepNode *department = departmentNode(row.departmentId))
-                department->addPersonInfo(row.userId, row.index);
-        }
+        attachMembers(*this, rows);
         m_model->velEndResetModel();
     }
     if (rows.size() == limit) {
@@ -495,10 +503,7 @@ void OrganizationManager::readMembers(int limit)
 void OrganizationManager::readTables()
 {
     readDepartments();
-    for (const OrganizationStore::Member &row : storeOf(m_directory).members()) {
-        if (OrgDepNode *department = departmentNode(row.departmentId))
-            department->addPersonInfo(row.userId, row.index);
-    }
+    attachMembers(*this, storeOf(m_directory).members());
 }
 
 void OrganizationManager::readDepartments()

@@ -122,8 +122,8 @@ void GroupManager::storeGroup(GroupData *record, const QString &description, con
         record->setShieldFlag(shield);
         return;
     }
-    store().addGroup(record->id(), record->name(), description, record->ownerId(), record->ownerName(),
-                          createDate, record->kind());
+    store().addGroup(record->id(), record->name(), description, record->ownerId(), record->ownerName(), createDate,
+                     record->kind());
 }
 
 void GroupManager::saveShieldFlag(const QString &id, bool flag)

@@ -470,6 +470,20 @@ void AppSettings::setUserSyncID(const QString &id)
     ini.setValue(QStringLiteral("Organization/uSyncID"), id);
 }
 
+void AppSettings::clearSyncIds()
+{
+    // Each write of the file waits for two flushes to the disk.
+    if (m_orgSyncId.isEmpty() && m_userSyncId.isEmpty())
+        return;
+    m_orgSyncId.clear();
+    m_userSyncId.clear();
+    if (m_iniPath.isEmpty() || m_syncIdsHeld)
+        return;
+    QSettings ini(m_iniPath, QSettings::IniFormat);
+    ini.setValue(QStringLiteral("Organization/SyncID"), QString());
+    ini.setValue(QStringLiteral("Organization/uSyncID"), QString());
+}
+
 void AppSettings::holdSyncIds()
 {
     m_syncIdsHeld = true;

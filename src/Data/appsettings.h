@@ -62,6 +62,8 @@ public:
 
     void setOrgSyncID(const QString &id);
     void setUserSyncID(const QString &id);
+    // Both ids emptied in one write, and none when they already are.
+    void clearSyncIds();
     // While the user's database is not in step with the server, the stored
     // sync ids are emptied and later ones kept in memory only, so the next
     // start downloads everything afresh. Until the next user's settings load.

@@ -29,34 +29,41 @@ uint qHash(const AvatarPainter::CacheKey &key, uint seed)
 AvatarPainter::AvatarPainter()
 {
     m_cache.setMaxCost(cacheBytes);
+}
+
+AvatarPainter::~AvatarPainter() = default;
+
+const AvatarPainter::Pictures &AvatarPainter::pictures() const
+{
+    if (m_pictures)
+        return *m_pictures;
+    m_pictures = std::make_unique<Pictures>();
+    Pictures &p = *m_pictures;
     const int d = devicePixelRatio() < 2.0 ? 1 : 2;
 
+    // Each strip holds the badges side by side after an empty first square.
     const QImage large(d == 1 ? QStringLiteral(":/images/Main/tree_state_large.png")
                               : QStringLiteral(":/images/Main/tree_state_large2.png"));
     const int l = 16 * d;
-    m_largeBadge1 = large.copy(l, 0, l, l);
-    m_largeBadge2 = large.copy(2 * l, 0, l, l);
-    m_largeBadge3 = large.copy(3 * l, 0, l, l);
-    m_largeBadge4 = large.copy(4 * l, 0, l, l);
-
     const QImage small(d == 1 ? QStringLiteral(":/images/Main/tree_state_small.png")
                               : QStringLiteral(":/images/Main/tree_state_small2.png"));
     const int s = 10 * d;
-    m_smallBadge1 = small.copy(s, 0, s, s);
-    m_smallBadge2 = small.copy(2 * s, 0, s, s);
-    m_smallBadge3 = small.copy(3 * s, 0, s, s);
-    m_smallBadge4 = small.copy(4 * s, 0, s, s);
+    for (int i = 0; i < 4; ++i) {
+        p.largeBadges[i] = large.copy((i + 1) * l, 0, l, l);
+        p.smallBadges[i] = small.copy((i + 1) * s, 0, s, s);
+    }
 
-    m_smallPerson = QImage(QStringLiteral(":/images/Main/tree_small_icon.png"));
-    m_largePerson = QImage(QStringLiteral(":/images/Main/tree_big_icon.png"));
+    p.smallPerson = QImage(QStringLiteral(":/images/Main/tree_small_icon.png"));
+    p.largePerson = QImage(QStringLiteral(":/images/Main/tree_big_icon.png"));
 
     const int k = int(40 * devicePixelRatio());
     const QImage group(QStringLiteral(":/images/Main/img_group.png"));
     if (!group.isNull())
-        m_group = toRounded(group.scaled(k, k, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        p.group = toRounded(group.scaled(k, k, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     const QImage discussion(QStringLiteral(":/images/Main/search_talk.png"));
     if (!discussion.isNull())
-        m_discussion = toRounded(discussion.scaled(k, k, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        p.discussion = toRounded(discussion.scaled(k, k, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    return p;
 }
 
 int AvatarPainter::iconSide(AvatarPainter::UserIconSize size)
@@ -77,15 +84,16 @@ QIcon AvatarPainter::defaultIcon(PersonData::PersonState state, AvatarPainter::U
     if (!result.isNull())
         return result;
 
-    const QImage &person = size == Small ? m_smallPerson : m_largePerson;
+    const Pictures &p = pictures();
+    const QImage &person = size == Small ? p.smallPerson : p.largePerson;
     if (state == PersonData::Offline) {
         result = draw(person, state, size, true);
     } else {
         const QImage *picture = &person;
         if (kind == 0)
-            picture = &m_group;
+            picture = &p.group;
         else if (kind == 2)
-            picture = &m_discussion;
+            picture = &p.discussion;
         result = draw(*picture, state, size, false);
     }
     remember(key, result, iconSide(size));
@@ -127,16 +135,16 @@ QIcon AvatarPainter::draw(const QImage &picture, PersonData::PersonState state,
 const QImage *AvatarPainter::badge(PersonData::PersonState state,
                                    AvatarPainter::UserIconSize size) const
 {
-    const bool small = size == Small;
+    const QImage *badges = size == Small ? pictures().smallBadges : pictures().largeBadges;
     switch (state) {
     case PersonData::Away:
-        return small ? &m_smallBadge1 : &m_largeBadge1;
+        return &badges[0];
     case PersonData::Busy:
-        return small ? &m_smallBadge2 : &m_largeBadge2;
+        return &badges[1];
     case PersonData::DoNotDisturb:
-        return small ? &m_smallBadge3 : &m_largeBadge3;
+        return &badges[2];
     case PersonData::OtherTerminalOnline:
-        return small ? &m_smallBadge4 : &m_largeBadge4;
+        return &badges[3];
     default:
         return nullptr;
     }

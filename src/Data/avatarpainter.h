@@ -7,6 +7,8 @@
 #include <QIcon>
 #include <QImage>
 
+#include <memory>
+
 // Draws the small square pictures of people and groups: avatars (grey when
 // offline) with a presence badge, and the default pictures. Icons are kept
 // per picture, state, size and pixel ratio; a record that changes its avatar
@@ -38,7 +40,7 @@ public:
 
 protected:
     AvatarPainter();
-    ~AvatarPainter() = default;
+    ~AvatarPainter();
 
 private:
     struct CacheKey
@@ -62,19 +64,20 @@ private:
     QIcon cached(const CacheKey &key) const;
     void remember(const CacheKey &key, const QIcon &icon, int side);
 
-    QImage m_largeBadge1;
-    QImage m_largeBadge2;
-    QImage m_largeBadge3;
-    QImage m_largeBadge4;
-    QImage m_smallBadge1;
-    QImage m_smallBadge2;
-    QImage m_smallBadge3;
-    QImage m_smallBadge4;
-    QImage m_smallPerson;
-    QImage m_largePerson;
-    QImage m_group;
-    QImage m_discussion;
+    // The badges and default pictures, decoded when first drawn rather than
+    // while the application starts.
+    struct Pictures
+    {
+        QImage largeBadges[4];
+        QImage smallBadges[4];
+        QImage smallPerson;
+        QImage largePerson;
+        QImage group;
+        QImage discussion;
+    };
+    const Pictures &pictures() const;
 
+    mutable std::unique_ptr<Pictures> m_pictures;
     QCache<CacheKey, QIcon> m_cache;
 };
 

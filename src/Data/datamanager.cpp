@@ -223,8 +223,7 @@ void DataManager::restartSync(bool keepHeld)
 {
     if (!m_settings)
         return;
-    m_settings->setOrgSyncID(QString());
-    m_settings->setUserSyncID(QString());
+    m_settings->clearSyncIds();
     if (keepHeld)
         m_settings->holdSyncIds();
 }

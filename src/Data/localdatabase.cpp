@@ -169,6 +169,7 @@ LocalDatabase::Result LocalDatabase::open(QSqlDatabase &db, const QString &path)
     }
     // Read before the connection can write a byte.
     const bool asClosed = isAsClosed(path);
+    const bool fresh = QFileInfo(path).size() == 0;
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(s_busyTimeout));
     db.setDatabaseName(path);
     if (!db.open()) {
@@ -224,6 +225,10 @@ LocalDatabase::Result LocalDatabase::open(QSqlDatabase &db, const QString &path)
     // small writes several times cheaper: a commit waits for no flush to the
     // disk. With it, NORMAL sync still never corrupts the file; a power cut
     // can only lose the last transactions.
+    // A new file holds nothing a cut could lose: its switch to the log, the
+    // one write made with a rollback journal, waits for no flush either.
+    if (fresh && result.movedTo.isEmpty())
+        probe.exec(QStringLiteral("PRAGMA synchronous=OFF"));
     probe.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     probe.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
     result.state = result.movedTo.isEmpty() ? State::Ready : State::Recovered;

@@ -496,8 +496,8 @@ void OrganizationManager::readMembers(int limit)
     // A cached start may get no document at all: the departments of the
     // tables are the users' departments until one comes.
     reportMemberships(false);
-    // Queueing every member's presence takes a turn of its own.
-    QTimer::singleShot(0, this, &OrganizationManager::askMembersPresence);
+    // The queue runs in slices of its own, and going offline stops it.
+    askMembersPresence();
 }
 
 void OrganizationManager::readTables()

@@ -36,6 +36,11 @@ PresenceTracker::PresenceTracker(DataManager *manager)
     , m_poller(new PresencePoller(this))
 {
     connect(m_poller, &PresencePoller::queryReady, this, &PresenceTracker::send);
+    // A timer, not a posted call: the slices must let input and other timers
+    // run between them.
+    m_memberSliceTimer.setSingleShot(true);
+    m_memberSliceTimer.setInterval(1);
+    connect(&m_memberSliceTimer, &QTimer::timeout, this, &PresenceTracker::askMemberSlice);
 }
 
 PresenceTracker::~PresenceTracker() = default;
@@ -89,9 +94,20 @@ void PresenceTracker::addOnlineCheck(const QStringList &ids)
 
 void PresenceTracker::queueMembersPresence()
 {
+    // The ids as they are now: the map is rebuilt when a document comes,
+    // and a queue that started over would repeat no one (they are marked).
+    m_membersToAsk = m_manager->departmentMap().keys();
+    m_membersDone = 0;
+    m_asked.reserve(m_membersToAsk.size());
+    askMemberSlice();
+}
+
+void PresenceTracker::askMemberSlice()
+{
+    const int end = qMin(m_membersToAsk.size(), m_membersDone + MemberSlice);
     QStringList ids;
-    for (auto it = m_manager->departmentMap().cbegin(); it != m_manager->departmentMap().cend(); ++it) {
-        const QString &id = it.key();
+    for (; m_membersDone < end; ++m_membersDone) {
+        const QString &id = m_membersToAsk.at(m_membersDone);
         if (m_asked.contains(id))
             continue;
         if (PersonData *record = m_manager->findPersonData(id)) {
@@ -103,6 +119,12 @@ void PresenceTracker::queueMembersPresence()
         ids.append(id);
     }
     m_poller->addMembers(ids);
+    if (m_membersDone < m_membersToAsk.size()) {
+        m_memberSliceTimer.start();
+        return;
+    }
+    m_membersToAsk.clear();
+    m_membersDone = 0;
 }
 
 void PresenceTracker::setOwnPresence(int wireState)
@@ -140,6 +162,9 @@ void PresenceTracker::offLineAllPerson()
     }
     m_codes.clear();
     m_asked.clear();
+    m_memberSliceTimer.stop();
+    m_membersToAsk.clear();
+    m_membersDone = 0;
     m_poller->clearMembers();
     if (m_manager->organizationManager())
         m_manager->organizationManager()->offlineAllPersons();

@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <functional>
 
@@ -34,7 +35,10 @@ public:
     bool isOnlineCheckRunning() const;
     void reloadPersonsState();
     void offLineAllPerson();
+    // Queues every department member not asked yet, a slice per turn.
     void queueMembersPresence();
+    // Members asked for at a time: a large company takes several turns.
+    static constexpr int MemberSlice = 4000;
     bool isPresenceAsked(const QString &id) const { return m_asked.contains(id); }
     void setOwnPresence(int wireState);
 
@@ -51,11 +55,16 @@ private:
     // Raises or lowers the online counters of the user's departments.
     void countOnline(const QString &userId, int delta);
     void send(const QStringList &ids);
+    void askMemberSlice();
 
     DataManager *m_manager;
     PresencePoller *m_poller;
     QMap<QString, int> m_codes;
     QSet<QString> m_asked;
+    // The members the running queue goes through, and how far it got.
+    QStringList m_membersToAsk;
+    int m_membersDone = 0;
+    QTimer m_memberSliceTimer;
     std::function<bool(const QString &)> m_reminderCheck;
 };
 

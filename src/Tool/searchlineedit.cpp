@@ -1,10 +1,9 @@
 #include "searchlineedit.h"
 
 #include "Tool/basetoolbutton.h"
+#include "Tool/lazyiconengine.h"
 
-#include <QIcon>
 #include <QPainter>
-#include <QPixmap>
 #include <QStyle>
 #include <QStyleOptionFrame>
 
@@ -18,10 +17,10 @@ SearchLineEdit::SearchLineEdit(QWidget *parent)
     m_clearButton->hide();
     m_clearButton->setFocusPolicy(Qt::NoFocus);
     m_clearButton->setCursor(Qt::ArrowCursor);
-    QIcon icon;
-    icon.addPixmap(QPixmap(QStringLiteral(":/images/Tool/delete.png")), QIcon::Normal, QIcon::Off);
-    icon.addPixmap(QPixmap(QStringLiteral(":/images/Tool/delete_hover.png")), QIcon::Active, QIcon::Off);
-    icon.addPixmap(QPixmap(QStringLiteral(":/images/Tool/delete_pressed.png")), QIcon::Selected, QIcon::Off);
+    // Shown only once there is text to clear.
+    QIcon icon = LazyIconEngine::icon(QStringLiteral(":/images/Tool/delete.png"));
+    icon.addFile(QStringLiteral(":/images/Tool/delete_hover.png"), QSize(), QIcon::Active, QIcon::Off);
+    icon.addFile(QStringLiteral(":/images/Tool/delete_pressed.png"), QSize(), QIcon::Selected, QIcon::Off);
     m_clearButton->setIcon(icon);
     connect(m_clearButton, &QToolButton::released, this, &SearchLineEdit::onClear);
 }
@@ -51,10 +50,9 @@ void SearchLineEdit::paintEvent(QPaintEvent *event)
     r.adjust(margins.left(), margins.top(), -margins.right(), -margins.bottom());
 
     QPainter painter(this);
-    const int side = qRound(16 * devicePixelRatioF());
-    const QPixmap magnifier = QPixmap(QStringLiteral(":/images/Tool/search.png"))
-                                  .scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    painter.drawPixmap(QRect(r.left(), (r.top() + r.bottom() + 1) / 2 - 8, 16, 16), magnifier);
+    // Decoded and scaled once, not on every paint.
+    const QRect magnifier(r.left(), (r.top() + r.bottom() + 1) / 2 - 8, 16, 16);
+    LazyIconEngine::icon(QStringLiteral(":/images/Tool/search.png")).paint(&painter, magnifier);
 
     r.setLeft(r.left() + 20);
     QColor color = palette().color(QPalette::Text);

@@ -9,6 +9,7 @@
 #include "Data/recentstore.h"
 #include "Tool/creatediscussiondialog.h"
 #include "Tool/creategroupdialog.h"
+#include "Tool/lazyiconengine.h"
 #include "Group/groupmanager.h"
 #include "Network/commonsocket.h"
 #include "Network/sessioncontroller.h"
@@ -184,12 +185,13 @@ void MainDialog::connectTabButtons()
 
 void MainDialog::showOwnPicture()
 {
-    m_userPixmapBtn->setIcon(QIcon(QStringLiteral(":/images/Main/vel.png")));
+    m_userPixmapBtn->setIcon(LazyIconEngine::icon(QStringLiteral(":/images/Main/vel.png")));
     if (PersonNode *own = m_host.dataManager()->ownNode()) {
         connect(own->personData(), &PersonData::dataChanged, this, &MainDialog::onPersonDataChange);
         // A turn later: the panel is built in the login reply's turn, and a
-        // letter picture may be the first text its font draws.
-        QTimer::singleShot(0, this, [this] {
+        // letter picture may be the first text its font draws. A timer, not
+        // a posted call, which would run straight after that turn.
+        QTimer::singleShot(1, this, [this] {
             PersonNode *own = m_host.dataManager()->ownNode();
             if (own && !own->image().isNull())
                 m_userPixmapBtn->setIcon(avatarPixmap(own->image(), 36));
@@ -294,10 +296,10 @@ void MainDialog::buildSearchResults()
         button->setIconSize(QSize(24, 24));
         hover->addWidget(button);
     }
-    m_viewInfoBtn->setIcon(QIcon(work + QStringLiteral("search_first_normal.png")));
+    m_viewInfoBtn->setIcon(LazyIconEngine::icon(work + QStringLiteral("search_first_normal.png")));
     m_viewInfoBtn->setToolTip(tr("View Profile"));
     connect(m_viewInfoBtn, &QToolButton::pressed, this, &MainDialog::onSearchViewInfo);
-    m_viewInOrgBtn->setIcon(QIcon(work + QStringLiteral("search_second_normal.png")));
+    m_viewInOrgBtn->setIcon(LazyIconEngine::icon(work + QStringLiteral("search_second_normal.png")));
     m_viewInOrgBtn->setToolTip(tr("View in the main panel"));
     connect(m_viewInOrgBtn, &QToolButton::pressed, this, &MainDialog::onSearchViewInOrg);
 }
@@ -330,8 +332,7 @@ BaseToolButton *MainDialog::makeButton(const QString &toolTip, const QString &pl
     button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     // Each picture is decoded when first shown: the hovered and checked ones
     // need not be ready in the login reply's turn that builds the panel.
-    QIcon icon;
-    icon.addFile(plain, QSize(), QIcon::Normal, QIcon::Off);
+    QIcon icon = LazyIconEngine::icon(plain);
     icon.addFile(hovered, QSize(), QIcon::Active, QIcon::Off);
     icon.addFile(checked, QSize(), QIcon::Normal, QIcon::On);
     button->setIcon(icon);

@@ -2,6 +2,7 @@
 
 #include "Network/commonsocket.h"
 #include "Network/sessioncontroller.h"
+#include "Tool/lazyiconengine.h"
 
 #include <QAction>
 #include <QCursor>
@@ -26,13 +27,14 @@ StatusButton::StatusButton(CommonSocket *socket, SessionController *session, QWi
                                  "QToolButton::hover{border-color:#EFEFEF}"
                                  "QToolButton:focus{border:1px solid #00aeff}"));
 
-    m_onlineAction = addEntry(tr("Online"), QIcon(QStringLiteral(":/images/Main/state_normal.png")),
+    m_onlineAction = addEntry(tr("Online"), LazyIconEngine::icon(QStringLiteral(":/images/Main/state_normal.png")),
                               SessionController::StateOnline);
-    m_busyAction = addEntry(tr("Busy"), QIcon(QStringLiteral(":/images/Main/state_busy.png")),
+    m_busyAction = addEntry(tr("Busy"), LazyIconEngine::icon(QStringLiteral(":/images/Main/state_busy.png")),
                             SessionController::StateBusy);
-    m_awayAction = addEntry(tr("Away"), QIcon(QStringLiteral(":/images/Main/state_leave.png")),
+    m_awayAction = addEntry(tr("Away"), LazyIconEngine::icon(QStringLiteral(":/images/Main/state_leave.png")),
                             SessionController::StateAway);
-    m_disturbAction = addEntry(tr("Do not disturb"), QIcon(QStringLiteral(":/images/Main/state_quite.png")),
+    m_disturbAction = addEntry(tr("Do not disturb"),
+                               LazyIconEngine::icon(QStringLiteral(":/images/Main/state_quite.png")),
                                SessionController::StateDoNotDisturb);
     const QPixmap offline = QIcon(QStringLiteral(":/images/Main/state_off.png"))
                                 .pixmap(QSize(30, 30), QIcon::Disabled, QIcon::Off);

@@ -10,6 +10,7 @@
 #include "Data/orgdepnode.h"
 #include "Data/persondata.h"
 #include "Data/personnode.h"
+#include "Data/presencetracker.h"
 #include "Network/packet.h"
 #include "Workstation/onlinereminderdialog.h"
 #include "Workstation/datalistener.h"
@@ -69,6 +70,7 @@ private slots:
     void countersOfRowsNotShown();
     void offlineKeepsPolling();
     void reloadQueuesEveryRecord();
+    void membersAskedInSlices();
     void noticeAndReminder();
 };
 
@@ -353,6 +355,33 @@ void TestPresence::reloadQueuesEveryRecord()
     for (PersonNode *node : qAsConst(nodes))
         QVERIFY(node->personData()->isOnlineQueued());
     qDeleteAll(nodes);
+}
+
+// A large company's members are queued a slice per turn, each once; going
+// offline drops the rest of a queue along with what it asked.
+void TestPresence::membersAskedInSlices()
+{
+    DirectoryFixture fixture;
+    DataManager *manager = fixture.manager.get();
+    QStringList members;
+    for (int i = 0; i < 2 * PresenceTracker::MemberSlice + 1; ++i)
+        members << QStringLiteral("m%1").arg(i);
+    department(manager, members);
+    const auto asked = [&] {
+        return int(std::count_if(members.cbegin(), members.cend(),
+                                 [manager](const QString &id) { return manager->isPresenceAsked(id); }));
+    };
+
+    manager->queueMembersPresence();
+    QCOMPARE(asked(), int(PresenceTracker::MemberSlice));
+    QTRY_COMPARE(asked(), members.size());
+
+    manager->offLineAllPerson();
+    manager->queueMembersPresence();
+    QCOMPARE(asked(), int(PresenceTracker::MemberSlice));
+    manager->offLineAllPerson();
+    QTest::qWait(20);
+    QCOMPARE(asked(), 0);
 }
 
 void TestPresence::noticeAndReminder()

@@ -52,6 +52,7 @@ int s_defaultFontSize = 12;
 AppSettings::AppSettings(QObject *parent)
     : QObject(parent)
 {
+    m_iniWriter.setMaxThreadCount(1);
     loadNetSetting();
     m_userSettingDb = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
                                                 QStringLiteral("UserSetting"));
@@ -59,6 +60,7 @@ AppSettings::AppSettings(QObject *parent)
 
 AppSettings::~AppSettings()
 {
+    waitForWrites();
     closeUserSetting();
     // Drop the handle before the connection so a later instance can register it again.
     m_userSettingDb = QSqlDatabase();
@@ -241,6 +243,7 @@ void AppSettings::setDataStorgePath(const QString &path)
     settings.setValue(QStringLiteral("DataDir"), m_dataDir);
     written(settings);
     // Before the first login reply there is no user whose file could move.
+    waitForWrites();
     if (!m_iniPath.isEmpty())
         m_iniPath = userIniPath();
 }
@@ -300,6 +303,7 @@ bool AppSettings::store(QSqlQuery &query)
 
 void AppSettings::loadDataSetting()
 {
+    waitForWrites();
     m_iniPath = userIniPath();
     m_syncIdsHeld = false;
     QSettings ini(m_iniPath, QSettings::IniFormat);
@@ -357,6 +361,7 @@ void AppSettings::loadDataSetting()
 
 void AppSettings::loadSoundSetting()
 {
+    waitForWrites();
     QSettings ini(m_iniPath, QSettings::IniFormat);
 
     ini.beginGroup(QStringLiteral("SoundPath"));
@@ -379,6 +384,7 @@ void AppSettings::loadSoundSetting()
 
 void AppSettings::loadHotKeySetting()
 {
+    waitForWrites();
     QSettings ini(m_iniPath, QSettings::IniFormat);
     ini.beginGroup(QStringLiteral("HotKey"));
     m_hotKeyViewMsg = ini.value(QStringLiteral("ViewMsg"), QStringLiteral("⌘⌥U")).toString();
@@ -389,6 +395,7 @@ void AppSettings::loadHotKeySetting()
 
 bool AppSettings::saveDataSetting()
 {
+    waitForWrites();
     bool ok = true;
     if (!m_iniPath.isEmpty()) {
         QSettings ini(m_iniPath, QSettings::IniFormat);
@@ -457,8 +464,7 @@ void AppSettings::setOrgSyncID(const QString &id)
     m_orgSyncId = id;
     if (m_iniPath.isEmpty() || m_syncIdsHeld)
         return;
-    QSettings ini(m_iniPath, QSettings::IniFormat);
-    ini.setValue(QStringLiteral("Organization/SyncID"), id);
+    writeLater(QStringLiteral("Organization/SyncID"), id);
 }
 
 void AppSettings::setUserSyncID(const QString &id)
@@ -466,8 +472,7 @@ void AppSettings::setUserSyncID(const QString &id)
     m_userSyncId = id;
     if (m_iniPath.isEmpty() || m_syncIdsHeld)
         return;
-    QSettings ini(m_iniPath, QSettings::IniFormat);
-    ini.setValue(QStringLiteral("Organization/uSyncID"), id);
+    writeLater(QStringLiteral("Organization/uSyncID"), id);
 }
 
 void AppSettings::clearSyncIds()
@@ -479,6 +484,7 @@ void AppSettings::clearSyncIds()
     m_userSyncId.clear();
     if (m_iniPath.isEmpty() || m_syncIdsHeld)
         return;
+    waitForWrites();
     QSettings ini(m_iniPath, QSettings::IniFormat);
     ini.setValue(QStringLiteral("Organization/SyncID"), QString());
     ini.setValue(QStringLiteral("Organization/uSyncID"), QString());
@@ -489,6 +495,8 @@ void AppSettings::holdSyncIds()
     m_syncIdsHeld = true;
     if (m_iniPath.isEmpty())
         return;
+    // After any id still being written, or that write would bring it back.
+    waitForWrites();
     QSettings ini(m_iniPath, QSettings::IniFormat);
     ini.remove(QStringLiteral("Organization/SyncID"));
     ini.remove(QStringLiteral("Organization/uSyncID"));
@@ -499,8 +507,23 @@ void AppSettings::setSerid(long long id)
     m_localSerid = id;
     if (m_iniPath.isEmpty())
         return;
-    QSettings ini(m_iniPath, QSettings::IniFormat);
-    ini.setValue(QStringLiteral("Serid/localSerid"), static_cast<qint64>(id));
+    writeLater(QStringLiteral("Serid/localSerid"), static_cast<qint64>(id));
+}
+
+void AppSettings::writeLater(const QString &key, const QVariant &value)
+{
+    // Each write of the file waits for two flushes to the disk, which the
+    // GUI thread should not. The id is written after what it stands for is
+    // stored; a crash in between only makes the next start ask for more.
+    m_iniWriter.start([path = m_iniPath, key, value] {
+        QSettings ini(path, QSettings::IniFormat);
+        ini.setValue(key, value);
+    });
+}
+
+void AppSettings::waitForWrites()
+{
+    m_iniWriter.waitForDone();
 }
 
 void AppSettings::setIconSize(int size)

@@ -11,6 +11,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 #include <QVariant>
 
 class QSettings;
@@ -64,6 +65,9 @@ public:
     void setUserSyncID(const QString &id);
     // Both ids emptied in one write, and none when they already are.
     void clearSyncIds();
+    // The sync ids and serial number are written to the user's file on a
+    // worker; this returns once every such write is in the file.
+    void waitForWrites();
     // While the user's database is not in step with the server, the stored
     // sync ids are emptied and later ones kept in memory only, so the next
     // start downloads everything afresh. Until the next user's settings load.
@@ -158,11 +162,15 @@ private:
     void loadSavedAccounts();
     // Runs a change of the saved accounts; a failure is told once.
     bool store(QSqlQuery &query);
+    // Sets key in the user's file on the writer thread.
+    void writeLater(const QString &key, const QVariant &value);
 
     const LoginValues *m_loginValues = nullptr;
     QSqlDatabase m_userSettingDb;
     bool m_syncIdsHeld = false;
     bool m_storeFailureReported = false;
+    // Writes the user's file: one thread, so the writes keep their order.
+    QThreadPool m_iniWriter;
 };
 
 #endif // APPSETTINGS_H

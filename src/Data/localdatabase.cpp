@@ -6,10 +6,13 @@
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QPointer>
+#include <QMutex>
 #include <QSaveFile>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThreadPool>
 #include <QVariant>
 
 #include <sqlite3.h>
@@ -120,12 +123,67 @@ bool isAsClosed(const QString &path)
     return !noted.isEmpty() && !hasLog(path) && noted == fileState(path);
 }
 
-void watchBusy(QSqlDatabase &db)
+// Pages of log after which a checkpoint starts, as SQLite's own would.
+constexpr int CheckpointPages = 1000;
+
+// Checkpoints run on a thread of their own: a commit on the GUI thread would
+// otherwise copy the log into the file and wait for two flushes to the disk.
+QThreadPool &checkpointPool()
+{
+    static QThreadPool pool;
+    return pool;
+}
+
+QMutex checkpointMutex;
+// Files with a checkpoint queued or running: one at a time each.
+QSet<QString> checkpointing;
+
+void checkpointApart(const QString &path)
+{
+    {
+        QMutexLocker locker(&checkpointMutex);
+        if (checkpointing.contains(path))
+            return;
+        checkpointing.insert(path);
+    }
+    checkpointPool().start([path] {
+        // Never creates a file that was moved or removed in the meantime.
+        sqlite3 *connection = nullptr;
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &connection, SQLITE_OPEN_READWRITE, nullptr)
+            == SQLITE_OK) {
+            // Passive: it waits for no reader or writer, least of all the
+            // connection that asked for it. The pragma, unlike the bare
+            // call, first reads the header that says the file keeps a log.
+            sqlite3_exec(connection, "PRAGMA wal_checkpoint(PASSIVE)", nullptr, nullptr, nullptr);
+        }
+        sqlite3_close(connection);
+        QMutexLocker locker(&checkpointMutex);
+        checkpointing.remove(path);
+    });
+}
+
+// In place of SQLite's automatic checkpoint, which runs in the committing
+// thread.
+int walCommitted(void *, sqlite3 *connection, const char *name, int pages)
+{
+    if (pages >= CheckpointPages) {
+        if (const char *file = sqlite3_db_filename(connection, name))
+            checkpointApart(QFile::decodeName(file));
+    }
+    return SQLITE_OK;
+}
+
+sqlite3 *nativeHandle(QSqlDatabase &db)
 {
     const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return;
-    if (sqlite3 *connection = *static_cast<sqlite3 *const *>(handle.data()))
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.data());
+}
+
+void watchBusy(QSqlDatabase &db)
+{
+    if (sqlite3 *connection = nativeHandle(db))
         sqlite3_busy_handler(connection, &waitWhileBusy, nullptr);
 }
 
@@ -231,6 +289,8 @@ LocalDatabase::Result LocalDatabase::open(QSqlDatabase &db, const QString &path)
         probe.exec(QStringLiteral("PRAGMA synchronous=OFF"));
     probe.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     probe.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    if (sqlite3 *connection = nativeHandle(db))
+        sqlite3_wal_hook(connection, &walCommitted, nullptr);
     result.state = result.movedTo.isEmpty() ? State::Ready : State::Recovered;
     return result;
 }
@@ -240,6 +300,8 @@ void LocalDatabase::close(QSqlDatabase &db)
     if (!db.isOpen())
         return;
     const QString path = db.databaseName();
+    // Nothing but this connection may write the file once it is noted.
+    waitForCheckpoints();
     checkpoint(db);
     db.close();
     // Another connection's log holds writes the file lacks.
@@ -292,6 +354,11 @@ bool LocalDatabase::isIntact(const QString &path)
     }
     QSqlDatabase::removeDatabase(name);
     return intact;
+}
+
+void LocalDatabase::waitForCheckpoints()
+{
+    checkpointPool().waitForDone();
 }
 
 void LocalDatabase::checkpoint(QSqlDatabase &db)

@@ -53,6 +53,9 @@ public:
     static bool isIntact(const QString &path);
     // Writes the write-ahead log back into the file and empties it.
     static void checkpoint(QSqlDatabase &db);
+    // The log of a file open()ed here is written back by a worker thread
+    // once it has grown; this returns when no such checkpoint runs.
+    static void waitForCheckpoints();
 
     // Milliseconds a statement waits for another connection's lock.
     static int busyTimeout() { return s_busyTimeout; }

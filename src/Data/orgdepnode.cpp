@@ -5,6 +5,7 @@
 #include "organizationmodel.h"
 #include "orgpersonnode.h"
 #include "persondata.h"
+#include "personrowstore.h"
 #include "pinyinkeys.h"
 #include "organizationstore.h"
 
@@ -116,9 +117,15 @@ void OrgDepNode::loadPersons()
 {
     if (m_loaded)
         return;
+    QStringList ids;
+    ids.reserve(m_pending.size());
+    for (const auto &entry : qAsConst(m_pending))
+        ids.append(entry.first);
+    // One read for a department of thousands, not one per member.
+    const QHash<QString, PersonRow> rows = PersonNode::unknownRows(ids, directoryOf(this));
     QStringList queued;
     for (const auto &entry : qAsConst(m_pending))
-        showMember(entry.first, entry.second, queued);
+        showMember(entry.first, entry.second, queued, &rows);
     if (!queued.isEmpty()) {
         if (DataManager *manager = directoryOf(this))
             manager->addOnlineCheck(queued);
@@ -152,9 +159,16 @@ PersonData *OrgDepNode::loadPerson(const QString &userId)
     return record;
 }
 
-PersonData *OrgDepNode::showMember(const QString &userId, int orderIndex, QStringList &queued)
+PersonData *OrgDepNode::showMember(const QString &userId, int orderIndex, QStringList &queued,
+                                   const QHash<QString, PersonRow> *rows)
 {
-    auto node = std::make_unique<OrgPersonNode>(userId, model());
+    std::unique_ptr<OrgPersonNode> node;
+    if (rows) {
+        const auto found = rows->constFind(PersonRowStore::key(userId));
+        node = std::make_unique<OrgPersonNode>(userId, model(), found == rows->constEnd() ? nullptr : &found.value());
+    } else {
+        node = std::make_unique<OrgPersonNode>(userId, model());
+    }
     PersonData *record = node->personData();
     if (record->name().isEmpty())
         return nullptr;

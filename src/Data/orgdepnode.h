@@ -3,12 +3,14 @@
 
 #include "depnode.h"
 
+#include <QHash>
 #include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
 class PersonData;
+struct PersonRow;
 
 // A department of the organisation tree. Its members stay (user id, order
 // index) entries until they are needed, so a large organisation creates
@@ -79,7 +81,10 @@ private:
     void addCounts(int members, int online);
     // Shows a pending member, unless the user has no name yet; a user not
     // yet queued for a presence query is added to queued.
-    PersonData *showMember(const QString &userId, int orderIndex, QStringList &queued);
+    // rows: read beforehand for records not registered yet (see
+    // PersonNode::unknownRows); without them the member's row is read alone.
+    PersonData *showMember(const QString &userId, int orderIndex, QStringList &queued,
+                           const QHash<QString, PersonRow> *rows = nullptr);
 
     QString m_departmentId;
     QString m_initials;

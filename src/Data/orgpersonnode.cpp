@@ -4,3 +4,8 @@ OrgPersonNode::OrgPersonNode(const QString &id, BaseModel *model)
     : PersonNode(id, model)
 {
 }
+
+OrgPersonNode::OrgPersonNode(const QString &id, BaseModel *model, const PersonRow *row)
+    : PersonNode(id, model, nullptr, true, row)
+{
+}

@@ -8,6 +8,9 @@ class OrgPersonNode : public PersonNode
 {
 public:
     OrgPersonNode(const QString &id, BaseModel *model);
+    // A record not registered yet is made from row, what the table holds
+    // for id (null for no row), rather than read on its own.
+    OrgPersonNode(const QString &id, BaseModel *model, const PersonRow *row);
 
     // The member's sort index within its department.
     int orderIndex() const { return m_orderIndex; }

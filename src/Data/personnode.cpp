@@ -31,14 +31,7 @@ QVector<PersonNode *> PersonNode::createMany(const QStringList &ids, BaseModel *
 {
     if (!manager && model)
         manager = model->directory();
-    QStringList unknown;
-    for (const QString &id : ids) {
-        if (!manager || !manager->findPersonData(id))
-            unknown.append(id);
-    }
-    const QHash<QString, PersonRow> rows =
-        unknown.isEmpty() ? QHash<QString, PersonRow>()
-                          : PersonRowStore(manager ? manager->userDatabase() : nullptr).rows(unknown);
+    const QHash<QString, PersonRow> rows = unknownRows(ids, manager);
     QVector<PersonNode *> nodes;
     nodes.reserve(ids.size());
     for (const QString &id : ids) {
@@ -46,6 +39,17 @@ QVector<PersonNode *> PersonNode::createMany(const QStringList &ids, BaseModel *
         nodes.append(new PersonNode(id, model, manager, true, found == rows.constEnd() ? nullptr : &found.value()));
     }
     return nodes;
+}
+
+QHash<QString, PersonRow> PersonNode::unknownRows(const QStringList &ids, DataManager *manager)
+{
+    QStringList unknown;
+    for (const QString &id : ids) {
+        if (!manager || !manager->findPersonData(id))
+            unknown.append(id);
+    }
+    return unknown.isEmpty() ? QHash<QString, PersonRow>()
+                             : PersonRowStore(manager ? manager->userDatabase() : nullptr).rows(unknown);
 }
 
 void PersonNode::updateState(int previous, int current)

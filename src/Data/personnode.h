@@ -4,6 +4,7 @@
 #include "basenode.h"
 #include "persondata.h"
 
+#include <QHash>
 #include <QImage>
 #include <QPointer>
 #include <QString>
@@ -28,6 +29,9 @@ public:
     // built from one read of all their rows.
     static QVector<PersonNode *> createMany(const QStringList &ids, BaseModel *model,
                                             DataManager *manager = nullptr);
+    // The table's rows of the ids manager has no record of yet, read at
+    // once and keyed by PersonRowStore::key().
+    static QHash<QString, PersonRow> unknownRows(const QStringList &ids, DataManager *manager);
 
     PersonData *personData() const { return m_data.get(); }
 
@@ -45,9 +49,11 @@ public:
     // Repaints the node's decoration; the states themselves are not needed.
     void updateState(int previous, int current);
 
-private:
+protected:
     // preloaded: row is what the table holds for id, null for no row.
     PersonNode(const QString &id, BaseModel *model, DataManager *manager, bool preloaded, const PersonRow *row);
+
+private:
 
     std::shared_ptr<PersonData> m_data;
 };

@@ -391,7 +391,8 @@ void TestAppSettings::writesBeforeLogin()
     QCOMPARE(system.value("AttachDir").toString(), settings.m_attachDir);
     QCOMPARE(filesNamed(m_home, QStringLiteral("*.ini")), QStringList());
 
-    // Once a user is known, the sync ids and the serial id go to his file at once.
+    // Once a user is known, the sync ids and the serial id go to his file
+    // at once, written by a worker thread.
     LoginValues login;
     login.siteId = QStringLiteral("s");
     login.accountKey = QStringLiteral("k");
@@ -399,9 +400,17 @@ void TestAppSettings::writesBeforeLogin()
     settings.loadDataSetting();
     settings.setOrgSyncID(QStringLiteral("o2"));
     settings.setSerid(9);
+    settings.waitForWrites();
     QSettings ini(settings.m_iniPath, QSettings::IniFormat);
     QCOMPARE(ini.value("Organization/SyncID").toString(), QStringLiteral("o2"));
     QCOMPARE(ini.value("Serid/localSerid").toLongLong(), qint64(9));
+
+    // A write still queued does not bring back an id held out of the file.
+    settings.setOrgSyncID(QStringLiteral("o3"));
+    settings.holdSyncIds();
+    settings.waitForWrites();
+    ini.sync();
+    QVERIFY(!ini.contains("Organization/SyncID"));
 }
 
 void TestAppSettings::translatedSystemStore()

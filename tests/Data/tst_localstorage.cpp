@@ -83,6 +83,7 @@ private slots:
     void lostWritesAreToldOnce();
     void quitLeavesNoLog();
     void onlyAnUntouchedFileSkipsItsCheck();
+    void logIsWrittenBackApart();
     void savedAccounts_data();
     void savedAccounts();
     void privateModes();
@@ -143,6 +144,7 @@ void TestLocalStorage::damagedUserDatabase()
         QVERIFY(DirectoryFixture::insertUser(QStringLiteral("u%1").arg(i), QStringLiteral("Name %1").arg(i)));
     QVERIFY(fixture.manager->dbcommit());
     fixture.manager->closeDatabase();
+    fixture.settings->waitForWrites();
     QCOMPARE(iniValue(ini, "Organization/SyncID"), QStringLiteral("org-7"));
 
     QByteArray original = readAll(file);
@@ -216,12 +218,14 @@ void TestLocalStorage::damagedUserDatabase()
         QCOMPARE(userRows(), 1);
         // Later sync ids are stored as before.
         fixture.settings->setOrgSyncID(QStringLiteral("org-8"));
+        fixture.settings->waitForWrites();
         QCOMPARE(iniValue(ini, "Organization/SyncID"), QStringLiteral("org-8"));
     } else {
         QVERIFY(!next.isDatabaseOpen());
         // Nothing could be kept: later sync ids would claim what the file
         // lacks.
         fixture.settings->setOrgSyncID(QStringLiteral("org-8"));
+        fixture.settings->waitForWrites();
         QCOMPARE(fixture.settings->m_orgSyncId, QStringLiteral("org-8"));
         QCOMPARE(iniValue(ini, "Organization/SyncID"), QString());
         // Told once, however often the client tries again.
@@ -345,6 +349,38 @@ void TestLocalStorage::onlyAnUntouchedFileSkipsItsCheck()
     LocalDatabase::close(db);
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("untouched"));
+}
+
+// Long runs of writes: the log is written back into the file by a worker,
+// not by the committing connection, and stays bounded; the file is whole.
+void TestLocalStorage::logIsWrittenBackApart()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("data.db"));
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("apart"));
+    QCOMPARE(LocalDatabase::open(db, path).state, LocalDatabase::State::Ready);
+    QSqlQuery query(db);
+    QVERIFY(query.exec(QStringLiteral("CREATE TABLE t(v BLOB)")));
+    // About 12,000 pages in 40 commits: twelve times the log's limit.
+    const QByteArray page(4000, 'x');
+    for (int commit = 0; commit < 40; ++commit) {
+        QVERIFY(db.transaction());
+        for (int row = 0; row < 300; ++row) {
+            query.prepare(QStringLiteral("INSERT INTO t(v) VALUES(?)"));
+            query.addBindValue(page + QByteArray::number(commit * 300 + row));
+            QVERIFY(query.exec());
+        }
+        QVERIFY(db.commit());
+        LocalDatabase::waitForCheckpoints();
+    }
+    LocalDatabase::waitForCheckpoints();
+    const qint64 log = QFileInfo(path + QStringLiteral("-wal")).size();
+    QVERIFY2(log < 3 * 1000 * 4096, qPrintable(QString::number(log)));
+    QVERIFY(QFileInfo(path).size() > 40 * 300 * 4000);
+    query.finish();
+    LocalDatabase::close(db);
+    QVERIFY(LocalDatabase::isIntact(path));
+    QSqlDatabase::removeDatabase(QStringLiteral("apart"));
 }
 
 void TestLocalStorage::savedAccounts_data()

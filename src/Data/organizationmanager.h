@@ -6,6 +6,7 @@
 #include "orgdocument.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QMap>
 #include <QModelIndex>
 #include <QObject>
@@ -54,7 +55,7 @@ public:
     // Null for an unknown id.
     OrgDepNode *departmentNode(const QString &id) const;
     // User id to the name the documents gave.
-    const QMap<QString, QString> &memberNames() const { return m_names; }
+    const QHash<QString, QString> &memberNames() const { return m_names; }
 
     // Applies an organisation document: mode 1 full, 0 incremental, any
     // other value nothing. False when the document could not be applied (it
@@ -153,7 +154,7 @@ private:
     DataManager *m_directory;
     OrgDepNode *m_root = nullptr;
     QMap<QString, OrgDepNode *> m_departments;
-    QMap<QString, QString> m_names;
+    QHash<QString, QString> m_names;
     bool m_treeLoaded = false;
     // The last member row a load has read; -1 when no load is under way.
     qint64 m_memberCursor = -1;

@@ -8,6 +8,8 @@
 
 #include <QVariant>
 
+#include <algorithm>
+
 namespace {
 
 // Rows between two looks at the clock.
@@ -51,7 +53,7 @@ void OrgTableWriter::takeRows(const OrgDepNode *department)
         takeRows(static_cast<const OrgDepNode *>(child));
 }
 
-void OrgTableWriter::addUsers(const QMap<QString, QString> &names, const QString &ownId, const QString &ownName)
+void OrgTableWriter::addUsers(const QHash<QString, QString> &names, const QString &ownId, const QString &ownName)
 {
     m_names = names;
     if (!ownId.isEmpty() && !names.contains(ownId)) {
@@ -71,7 +73,13 @@ bool OrgTableWriter::write(int msecs)
         for (const OrgDepNode *department : qAsConst(m_tops))
             takeRows(department);
         m_tops.clear();
-        m_nextUser = m_names.cbegin();
+        m_users.reserve(m_names.size());
+        for (auto it = m_names.cbegin(); it != m_names.cend(); ++it)
+            m_users.append({it.key(), it.value()});
+        m_names.clear();
+        std::sort(m_users.begin(), m_users.end(),
+                  [](const QPair<QString, QString> &a, const QPair<QString, QString> &b) { return a.first < b.first; });
+        m_nextUser = 0;
         m_transaction = m_directory && m_directory->dbtransaction();
         if (m_replacing) {
             QSqlQuery clear(UserDatabase::connection());
@@ -109,9 +117,9 @@ bool OrgTableWriter::write(int msecs)
         if (timeUp())
             return false;
     }
-    while (m_nextUser != m_names.cend()) {
-        writeUser(m_nextUser.key(), m_nextUser.value());
-        ++m_nextUser;
+    while (m_nextUser < m_users.size()) {
+        const QPair<QString, QString> &user = m_users.at(m_nextUser++);
+        writeUser(user.first, user.second);
         if (timeUp())
             return false;
     }

@@ -3,7 +3,6 @@
 
 #include <QElapsedTimer>
 #include <QHash>
-#include <QMap>
 #include <QPair>
 #include <QPointer>
 #include <QSqlQuery>
@@ -34,7 +33,7 @@ public:
     void addDepartment(const OrgDepNode *department);
     // Each name with its spellings; a known user keeps his other columns.
     // The signed-in user gets a row when he is not among them.
-    void addUsers(const QMap<QString, QString> &names, const QString &ownId, const QString &ownName);
+    void addUsers(const QHash<QString, QString> &names, const QString &ownId, const QString &ownName);
 
     // Writes rows until all are written or msecs have passed; a negative
     // msecs writes all. True once everything is written and committed.
@@ -66,14 +65,16 @@ private:
     bool m_transaction = false;
     bool m_done = false;
     QVector<const OrgDepNode *> m_tops;
-    QMap<QString, QString> m_names;
+    QHash<QString, QString> m_names;
+    // By id, so rows go into the table's index in its order.
+    QVector<QPair<QString, QString>> m_users;
     QVector<DepartmentRow> m_departments;
     QVector<MemberRow> m_members;
     QString m_ownId;
     QString m_ownName;
     int m_nextDepartment = 0;
     int m_nextMember = 0;
-    QMap<QString, QString>::const_iterator m_nextUser;
+    int m_nextUser = 0;
     // Names repeat across a company; each is spelled once.
     QHash<QString, QPair<QString, QString>> m_spellings;
     QSqlQuery m_insertOrg;

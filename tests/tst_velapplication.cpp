@@ -180,7 +180,7 @@ void TestVelApplication::runReloginTicks(int ticks)
             app()->reloginTick();
     }
     CommonSocket *socket = app()->socket();
-    QTest::qWaitFor([socket] {
+    (void)QTest::qWaitFor([socket] {
         return socket->state() == QAbstractSocket::UnconnectedState
             || socket->state() == QAbstractSocket::ConnectedState;
     });

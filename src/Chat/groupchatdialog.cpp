@@ -40,9 +40,6 @@
 
 namespace {
 
-// The member search key of the member models: name and pinyin keys.
-constexpr int MemberSearchRole = 263;
-
 QFrame *line(QWidget *parent, QFrame::Shape shape)
 {
     auto *frame = new QFrame(parent);

@@ -7,7 +7,6 @@
 
 buttonLayout::buttonLayout(QWidget *parent, int margin, int hSpacing, int vSpacing)
     : QLayout(parent)
-    , m_parent(parent)
     , m_hSpace(hSpacing)
     , m_vSpace(vSpacing)
 {

@@ -39,7 +39,6 @@ private:
     QList<QLayoutItem *> m_items;
     // Per item: left without room by the last pass.
     QList<bool> m_hidden;
-    QWidget *m_parent;
     int m_hSpace;
     int m_vSpace;
     ToolBarExtension *m_extension;

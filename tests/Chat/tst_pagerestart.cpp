@@ -105,7 +105,7 @@ void dump()
         GroupManager *groups = app()->dataManager()->groupManager();
         GroupMemberPanel *panel = group->memberPanel();
         // The group list and the member list, in whatever order they come.
-        QTest::qWaitFor([groups, panel, group] {
+        (void)QTest::qWaitFor([groups, panel, group] {
             const GroupData *record = groups->groupData(group->chatId());
             return record && !record->ownerId().isEmpty() && panel->listProxy()->rowCount() > 1;
         }, 10000);

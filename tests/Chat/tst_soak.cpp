@@ -563,7 +563,9 @@ void TestSoak::messagesSurviveFaults()
     std::sort(killAt.begin(), killAt.end());
     int killed = 0;
     // Until either client writes or ends.
-    auto awaitOutput = [&] { QTest::qWaitFor([&] { return a.client.hasOutput() || b.client.hasOutput(); }, 1000); };
+    auto awaitOutput = [&] {
+        (void)QTest::qWaitFor([&] { return a.client.hasOutput() || b.client.hasOutput(); }, 1000);
+    };
 
     auto pump = [&](Side &side) {
         for (const QString &line : side.client.lines()) {

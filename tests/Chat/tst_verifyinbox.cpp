@@ -45,7 +45,7 @@ template <typename T>
 T *modalChild(QWidget *parent)
 {
     T *found = nullptr;
-    QTest::qWaitFor([&] { return (found = parent->findChild<T *>()) && found->isVisible(); }, 5000);
+    (void)QTest::qWaitFor([&] { return (found = parent->findChild<T *>()) && found->isVisible(); }, 5000);
     return found;
 }
 
@@ -121,7 +121,7 @@ VerifyBox *TestVerifyInbox::requestFrom(RawClient &peer, const QString &requestI
     invite.addProperty("groupid", QStringLiteral("CAT"));
     invite.addProperty("desc", text);
     peer.send(invite);
-    QTest::qWaitFor([&] { return box(requestId) != nullptr; }, 5000);
+    (void)QTest::qWaitFor([&] { return box(requestId) != nullptr; }, 5000);
     return box(requestId);
 }
 

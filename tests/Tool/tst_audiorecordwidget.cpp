@@ -188,7 +188,7 @@ void TestAudioRecordWidget::realBackendWhereThereIsOne()
     QSignalSpy closed(&bar, &AudioRecordWidget::closed);
     // Some sound is taken in before the clip is finished.
     QSignalSpy taken(bar.findChild<MediaRecorder *>(), &MediaRecorder::durationChanged);
-    QTest::qWaitFor([&] { return !taken.isEmpty() || !bar.isRecording(); });
+    (void)QTest::qWaitFor([&] { return !taken.isEmpty() || !bar.isRecording(); });
     bar.finishRecord();
     QCOMPARE(closed.count(), 1);
 }

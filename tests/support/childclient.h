@@ -133,8 +133,9 @@ private:
             if (deadline.hasExpired() || m_process.state() == QProcess::NotRunning)
                 return false;
             // The server lives on this thread: keep its loop turning until the client writes.
-            QTest::qWaitFor([this] { return m_process.bytesAvailable() > 0 || m_process.state() == QProcess::NotRunning; },
-                            deadline.isForever() ? 1000 : int(qMax<qint64>(1, deadline.remainingTime())));
+            (void)QTest::qWaitFor(
+                [this] { return m_process.bytesAvailable() > 0 || m_process.state() == QProcess::NotRunning; },
+                deadline.isForever() ? 1000 : int(qMax<qint64>(1, deadline.remainingTime())));
         }
     }
 

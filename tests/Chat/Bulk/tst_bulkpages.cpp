@@ -178,8 +178,8 @@ void TestBulkPages::sendsToPeopleAndDepartmentWithFiles()
 
     QStringList paths;
     QStringList digests;
-    for (const QString &name : {"a.final.txt", "b.txt", "c & d.txt"}) {
-        const QString path = m_files.filePath(name);
+    for (const char *name : {"a.final.txt", "b.txt", "c & d.txt"}) {
+        const QString path = m_files.filePath(QString::fromUtf8(name));
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         const QByteArray bytes = QByteArray(20000 + paths.size() * 7000, char('a' + paths.size()));

@@ -54,7 +54,6 @@ protected:
     PersonNode(const QString &id, BaseModel *model, DataManager *manager, bool preloaded, const PersonRow *row);
 
 private:
-
     std::shared_ptr<PersonData> m_data;
 };
 

@@ -101,6 +101,8 @@ void TestAddMemberDlg::initTestCase()
 {
     UserIconProvider::init();
     m_fixture = std::make_unique<DirectoryFixture>();
+    // As a login names the user before any document comes.
+    m_fixture->manager->resetOwnNode(QStringLiteral("me"), QStringLiteral("Me Myself"));
     QFile document(QFINDTESTDATA("../fixtures/org/picker.xml"));
     QVERIFY(document.open(QIODevice::ReadOnly));
     QVERIFY(m_fixture->manager->organizationManager()->populate(document.readAll(), 1));

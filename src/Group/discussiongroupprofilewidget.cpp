@@ -80,7 +80,6 @@ void DiscussionGroupProfileWidget::buildForm()
     m_nameEdit->setFrame(false);
     m_nameEdit->setReadOnly(false);
     m_nameEdit->setMinimumHeight(30);
-    m_nameEdit->setMaxLength(20);
     auto *header = new QHBoxLayout;
     header->addWidget(m_pictureButton);
     header->addWidget(nameLabel);
@@ -95,10 +94,10 @@ void DiscussionGroupProfileWidget::buildForm()
     m_memberLabel->setFixedHeight(30);
     setGrey(m_memberLabel);
 
-    QHBoxLayout *headings = memberHeadings(this,
-                                           {QStringLiteral("label_3"), QStringLiteral("label_4"),
-                                            QStringLiteral("label_5"), QStringLiteral("label_6")},
-                                           {tr("Name"), tr("Nickname"), tr("Department"), tr("Title")}, 24);
+    QWidget *headings = memberHeadings(
+        this,
+        {QStringLiteral("label_3"), QStringLiteral("label_4"), QStringLiteral("label_5"), QStringLiteral("label_6")},
+        {tr("Name"), tr("Nickname"), tr("Department"), tr("Title")}, 24);
     auto *line = new QFrame(this);
     line->setObjectName(QStringLiteral("line"));
     line->setFrameShape(QFrame::HLine);
@@ -110,6 +109,7 @@ void DiscussionGroupProfileWidget::buildForm()
     m_table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
                              | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     m_members = new GroupPaneMembers(m_table, this);
+    m_members->setHeadings(headings);
 
     m_startButton = new QPushButton(tr("Start session"), this);
     m_startButton->setObjectName(QStringLiteral("btn_startSession"));
@@ -125,7 +125,7 @@ void DiscussionGroupProfileWidget::buildForm()
     memberRow->addStretch();
     memberRow->addWidget(invite);
     layout->addLayout(memberRow);
-    layout->addLayout(headings);
+    layout->addWidget(headings);
     layout->addWidget(line);
     layout->addWidget(m_table, 1);
     layout->addWidget(m_startButton, 0, Qt::AlignHCenter);
@@ -174,8 +174,7 @@ void DiscussionGroupProfileWidget::initDiscussion(const QString &groupId)
     m_recordConnection =
         connect(group, &GroupData::dataChanged, this, &DiscussionGroupProfileWidget::onGroupDataChanged);
     showPicture(group, true);
-    m_nameEdit->setText(group->name());
-    m_nameEdit->setCursorPosition(0);
+    showName(group->name());
     showMemberCount(group->memberCount());
 }
 
@@ -185,6 +184,12 @@ void DiscussionGroupProfileWidget::showPicture(const GroupData *group, bool fall
         m_pictureButton->setIcon(picture(group->image()));
     else if (fallback)
         m_pictureButton->setIcon(QIcon(QStringLiteral(":/images/Main/search_talk.png")));
+}
+
+void DiscussionGroupProfileWidget::showName(const QString &name)
+{
+    m_nameEdit->setText(name);
+    m_nameEdit->setCursorPosition(0);
 }
 
 void DiscussionGroupProfileWidget::showMemberCount(int count)
@@ -202,10 +207,8 @@ void DiscussionGroupProfileWidget::onGroupDataChanged(const QVector<int> &roles)
     if (roles.contains(MemberCountRole))
         showMemberCount(group->memberCount());
     // The accepted rename, or one by another member; not over the user's typing.
-    if (roles.contains(Qt::DisplayRole) && !m_nameEdit->hasFocus()) {
-        m_nameEdit->setText(group->name());
-        m_nameEdit->setCursorPosition(0);
-    }
+    if (roles.contains(Qt::DisplayRole) && (!m_nameEdit->hasFocus() || !m_nameEdit->isModified()))
+        showName(group->name());
 }
 
 void DiscussionGroupProfileWidget::populate(const QString &memberListXml)
@@ -239,12 +242,19 @@ void DiscussionGroupProfileWidget::onNameEditfinishedSlot()
     if (!group)
         return;
     const QString text = m_nameEdit->text();
+    // Only a name the user typed is sent: one left as shown stays the
+    // record's, also when another member renamed it meanwhile.
+    if (!m_nameEdit->isModified()) {
+        if (text != group->name())
+            showName(group->name());
+        return;
+    }
     // Return and the loss of focus both end an edit; a rename awaiting its
     // answer is not sent again.
     if (text == group->name() || text == m_pendingName)
         return;
     if (text.trimmed().isEmpty()) {
-        m_nameEdit->setText(group->name());
+        showName(group->name());
         return;
     }
     if (!socket())
@@ -258,7 +268,7 @@ void DiscussionGroupProfileWidget::onNameEditfinishedSlot()
         [this, groupId](const QString &error) {
             m_pendingName.clear();
             if (const GroupData *current = record(); current && m_groupId == groupId)
-                m_nameEdit->setText(current->name());
+                showName(current->name());
             refused(error);
         });
 }

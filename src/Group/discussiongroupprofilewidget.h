@@ -66,6 +66,8 @@ private:
     GroupData *record() const;
     CommonSocket *socket() const;
     void showPicture(const GroupData *group, bool fallback);
+    // Shown from its start; the field never cuts it.
+    void showName(const QString &name);
     void showMemberCount(int count);
     void refused(const QString &error);
 

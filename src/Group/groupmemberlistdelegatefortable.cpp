@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QPainter>
 #include <QStyle>
-#include <QTextOption>
 
 GroupMemberListDelegateForTable::GroupMemberListDelegateForTable(QObject *parent)
     : QStyledItemDelegate(parent)
@@ -27,7 +26,14 @@ void GroupMemberListDelegateForTable::paint(QPainter *painter, const QStyleOptio
     option.widget->style()->drawPrimitive(QStyle::PE_PanelItemViewItem, &option, painter, option.widget);
 
     const QRect cell = option.rect;
-    const Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    // One line per cell: what does not fit before the gap is elided.
+    auto drawText = [painter, &option, cell](const QString &text) {
+        const QRect box = cell.adjusted(0, 0, -ColumnGap, 0);
+        if (box.width() <= 0)
+            return;
+        const QString shown = option.fontMetrics.elidedText(text, Qt::ElideRight, box.width());
+        painter->drawText(box, int(Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine), shown);
+    };
     switch (index.column()) {
     case GroupListModelForTable::BadgeColumn: {
         const int role = index.data(MemberRoleRole).toInt();
@@ -42,18 +48,17 @@ void GroupMemberListDelegateForTable::paint(QPainter *painter, const QStyleOptio
         break;
     }
     case GroupListModelForTable::NameColumn:
-        painter->drawText(cell, int(alignment), index.data(GroupListModelForTable::MemberNameRole).toString());
+        drawText(index.data(GroupListModelForTable::MemberNameRole).toString());
         break;
     case GroupListModelForTable::CardNameColumn:
-        // A long card name wraps at word boundaries within its cell.
-        painter->drawText(QRectF(cell), index.data(Qt::DisplayRole).toString(), QTextOption(alignment));
+        drawText(index.data(Qt::DisplayRole).toString());
         break;
     case GroupListModelForTable::DepartmentColumn:
-        painter->drawText(cell, int(alignment), index.data(GroupListModelForTable::MemberDepartmentRole).toString());
+        drawText(index.data(GroupListModelForTable::MemberDepartmentRole).toString());
         break;
     case GroupListModelForTable::TitleColumn: {
         const QString title = index.data(GroupListModelForTable::MemberTitleRole).toString();
-        painter->drawText(cell, int(alignment), title.simplified().isEmpty() ? QStringLiteral("-") : title);
+        drawText(title.simplified().isEmpty() ? QStringLiteral("-") : title);
         break;
     }
     default:

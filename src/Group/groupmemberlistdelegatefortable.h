@@ -6,7 +6,8 @@
 
 // Paints the group member table: the role badge (owner or administrator)
 // centred in the first column, then name, card name, department and title,
-// an empty title as "-".
+// an empty title as "-". Each text keeps a gap to the next column and ends
+// with an ellipsis where it does not fit.
 class GroupMemberListDelegateForTable : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -14,6 +15,8 @@ class GroupMemberListDelegateForTable : public QStyledItemDelegate
 public:
     static constexpr int BadgeWidth = 11;
     static constexpr int BadgeHeight = 15;
+    // Kept free at the right of every text cell.
+    static constexpr int ColumnGap = 8;
 
     explicit GroupMemberListDelegateForTable(QObject *parent = nullptr);
 

@@ -46,19 +46,16 @@ QToolButton *pictureButton(const QString &name, const QString &normal, const QSt
     return button;
 }
 
-QHBoxLayout *memberHeadings(QWidget *parent, const QStringList &names, const QStringList &texts, int height)
+QWidget *memberHeadings(QWidget *parent, const QStringList &names, const QStringList &texts, int height)
 {
-    auto *headings = new QHBoxLayout;
-    headings->setContentsMargins(11, 0, 0, 0);
-    headings->setSpacing(0);
+    auto *row = new QWidget(parent);
+    row->setFixedHeight(height);
     for (int i = 0; i < names.size(); ++i) {
-        auto *heading = new QLabel(texts.value(i), parent);
+        auto *heading = new QLabel(texts.value(i), row);
         heading->setObjectName(names.at(i));
-        heading->setFixedSize(i == 0 ? 80 : 95, height);
-        headings->addWidget(heading);
+        heading->setFixedHeight(height);
     }
-    headings->addStretch();
-    return headings;
+    return row;
 }
 
 QFrame *inviteFrame(QWidget *parent)

@@ -11,7 +11,6 @@ class DataManager;
 class GroupData;
 class GroupPaneMembers;
 class QFrame;
-class QHBoxLayout;
 class QImage;
 class QPixmap;
 class QToolButton;
@@ -29,9 +28,10 @@ GroupData *record(const DataManager *directory, const QString &groupId);
 
 QToolButton *pictureButton(const QString &name, const QString &normal, const QString &hover,
                            const QString &pressed, QWidget *parent);
-// The headings above the member table's columns: labels named names with
-// the texts, of the given height.
-QHBoxLayout *memberHeadings(QWidget *parent, const QStringList &names, const QStringList &texts, int height);
+// The row of headings above the member table's columns: labels named names
+// with the texts, of the given height. The member table places them over
+// its columns (GroupPaneMembers::setHeadings).
+QWidget *memberHeadings(QWidget *parent, const QStringList &names, const QStringList &texts, int height);
 // The frame "m_inviteMemberFrame" holding the button "btn_addMember".
 QFrame *inviteFrame(QWidget *parent);
 // The button "btn_grouppixmap" showing the group picture, and that picture

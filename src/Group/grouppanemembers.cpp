@@ -14,13 +14,13 @@
 #include "Data/persondata.h"
 
 #include <QDomDocument>
+#include <QEvent>
 #include <QHeaderView>
+#include <QLabel>
 #include <QSet>
 #include <QTableView>
 
 namespace {
-
-const int ColumnWidths[] = {11, 80, 95, 95, 95};
 
 QString titleOf(const PersonData *person)
 {
@@ -31,6 +31,7 @@ QString titleOf(const PersonData *person)
 
 GroupPaneMembers::GroupPaneMembers(QTableView *view, QObject *parent)
     : QObject(parent)
+    , m_view(view)
     , m_model(new GroupListModelForTable(this))
     , m_proxy(new groupProxyModel(this))
 {
@@ -48,9 +49,53 @@ GroupPaneMembers::GroupPaneMembers(QTableView *view, QObject *parent)
     view->setShowGrid(false);
     view->setWordWrap(false);
     view->horizontalHeader()->hide();
+    // The style's least section width would widen the badge column.
+    view->horizontalHeader()->setMinimumSectionSize(BadgeColumnWidth);
     view->verticalHeader()->hide();
-    for (int column = 0; column < GroupListModelForTable::ColumnCount; ++column)
-        view->setColumnWidth(column, ColumnWidths[column]);
+    view->viewport()->installEventFilter(this);
+    fitColumns();
+}
+
+void GroupPaneMembers::setHeadings(QWidget *row)
+{
+    if (m_headingRow)
+        m_headingRow->removeEventFilter(this);
+    m_headingRow = row;
+    m_headings = row ? row->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly) : QList<QLabel *>();
+    if (row)
+        row->installEventFilter(this);
+    fitColumns();
+}
+
+bool GroupPaneMembers::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if ((watched == m_view->viewport() || watched == m_headingRow)
+        && (type == QEvent::Resize || type == QEvent::Move || type == QEvent::Show))
+        fitColumns();
+    return QObject::eventFilter(watched, event);
+}
+
+void GroupPaneMembers::fitColumns()
+{
+    // The text columns share what the badge leaves, the last one taking
+    // the odd pixels, so the table is as wide as the pane gives it.
+    const int texts = GroupListModelForTable::ColumnCount - 1;
+    const int room = qMax(0, m_view->viewport()->width() - BadgeColumnWidth);
+    m_view->setColumnWidth(GroupListModelForTable::BadgeColumn, BadgeColumnWidth);
+    for (int i = 0; i < texts; ++i)
+        m_view->setColumnWidth(i + 1, i + 1 < texts ? room / texts : room - (texts - 1) * (room / texts));
+    if (!m_headingRow)
+        return;
+    // Each heading over its column's text, wherever the view's viewport starts.
+    const int origin = m_view->viewport()->mapTo(m_view->window(), QPoint(0, 0)).x()
+                       - m_headingRow->mapTo(m_view->window(), QPoint(0, 0)).x();
+    for (int i = 0; i < m_headings.size() && i < texts; ++i) {
+        const int column = i + 1;
+        m_headings.at(i)->setGeometry(origin + m_view->columnViewportPosition(column), 0,
+                                      qMax(0, m_view->columnWidth(column) - GroupMemberListDelegateForTable::ColumnGap),
+                                      m_headingRow->height());
+    }
 }
 
 GroupListNodeFortable *GroupPaneMembers::makeRow(const QString &id, const QString &name, const QString &card,
@@ -84,12 +129,12 @@ int GroupPaneMembers::populate(const QString &memberListXml, const GroupData *re
             if (card.isEmpty())
                 card = personName;
             const QString name = personName.isEmpty() ? card : personName;
-            int role = element.attribute(QStringLiteral("n4")).toInt();
-            if (record)
-                role = id.compare(record->ownerId(), Qt::CaseInsensitive) == 0 ? int(MemberRole::Owner)
-                                                                               : role == MemberRole::Admin
-                                                                                     ? int(MemberRole::Admin)
-                                                                                     : int(MemberRole::Member);
+            const int listed = element.attribute(QStringLiteral("n4")).toInt();
+            int role = MemberRole::Member;
+            if (record && id.compare(record->ownerId(), Qt::CaseInsensitive) == 0)
+                role = MemberRole::Owner;
+            else if (record && listed == MemberRole::Admin)
+                role = MemberRole::Admin;
             if (id.compare(ownId, Qt::CaseInsensitive) == 0)
                 ownRole = role;
             GroupListNodeFortable *row = makeRow(id, name, card, directory);

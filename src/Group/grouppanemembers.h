@@ -1,14 +1,17 @@
 #ifndef GROUPPANEMEMBERS_H
 #define GROUPPANEMEMBERS_H
 
+#include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 
 class DataManager;
 class GroupData;
 class GroupListModelForTable;
 class GroupListNodeFortable;
+class QLabel;
 class QSortFilterProxyModel;
 class QTableView;
 
@@ -20,11 +23,19 @@ class GroupPaneMembers : public QObject
     Q_OBJECT
 
 public:
+    // Width of the badge column; the text columns share the rest.
+    static constexpr int BadgeColumnWidth = 20;
+
     // Shows the members in view, which it sets up.
     GroupPaneMembers(QTableView *view, QObject *parent);
 
+    // The labels of row stand over the text columns, as wide as they are;
+    // row sits in the same column of the pane as the view.
+    void setHeadings(QWidget *row);
+
     // Replaces the rows with those of a member-list document (root "l");
     // owner from the record. Returns the user's own role in it (-1 unlisted).
+    // Without a record (a discussion) nobody has a role.
     int populate(const QString &memberListXml, const GroupData *record, const QString &ownId,
                  DataManager *directory);
     // Entries are a user id, ';' and a name; present members are passed over.
@@ -45,12 +56,20 @@ public:
     GroupListModelForTable *model() const { return m_model; }
     QSortFilterProxyModel *proxy() const { return m_proxy; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // Spreads the view's width over the columns and puts the headings over them.
+    void fitColumns();
     GroupListNodeFortable *makeRow(const QString &id, const QString &name, const QString &card,
                                    DataManager *directory);
 
+    QTableView *m_view;
     GroupListModelForTable *m_model;
     QSortFilterProxyModel *m_proxy;
+    QPointer<QWidget> m_headingRow;
+    QList<QLabel *> m_headings;
     // User id -> card name of the members in the table.
     QMap<QString, QString> m_members;
 };

@@ -33,6 +33,8 @@ namespace {
 
 constexpr int NameMargin = 5;
 constexpr int EditingNameWidth = 150;
+// Most characters a typed name may have.
+constexpr int TypedNameLength = 20;
 constexpr int DescriptionLength = 200;
 constexpr int NoticeLength = 100;
 
@@ -108,7 +110,7 @@ void GroupSettingWidget::buildForm()
     m_nameEdit->setText(tr("groupname"));
     m_nameEdit->setMinimumHeight(30);
     m_nameEdit->setFocusPolicy(Qt::ClickFocus);
-    m_nameEdit->setMaxLength(20);
+    m_nameEdit->setMaxLength(TypedNameLength);
     m_nameEdit->setFrame(false);
     m_nameEdit->setReadOnly(true);
     m_nameEdit->setStyleSheet(QStringLiteral("QLineEdit{ background:#f5f5f5;}"));
@@ -149,7 +151,8 @@ void GroupSettingWidget::buildForm()
 
     m_stack = new QStackedWidget(this);
     m_stack->setObjectName(QStringLiteral("stackedWidget"));
-    m_stack->setFixedSize(393, 290);
+    // As wide as the pane, so the member table's columns get its room.
+    m_stack->setMinimumSize(393, 290);
 
     auto *profile = new QWidget(m_stack);
     profile->setObjectName(QStringLiteral("page"));
@@ -164,7 +167,8 @@ void GroupSettingWidget::buildForm()
         auto *box = new GroupNoticeEdit(profile);
         box->setObjectName(name);
         box->setPlaceholderText(placeholder);
-        box->setFixedWidth(390);
+        // As wide as the page inside its margins: frame and scroll bar show whole.
+        box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         box->setFixedHeight(GroupNoticeEdit::EmptyHeight);
         return box;
     };
@@ -191,17 +195,18 @@ void GroupSettingWidget::buildForm()
 
     auto *memberPage = new QWidget(m_stack);
     memberPage->setObjectName(QStringLiteral("page_2"));
-    QHBoxLayout *headings = memberHeadings(memberPage,
-                                           {QStringLiteral("label"), QStringLiteral("label_2"),
-                                            QStringLiteral("label_3"), QStringLiteral("label_4")},
-                                           {tr("Name"), tr("Nickname"), tr("Department"), tr("Title")}, 30);
+    QWidget *headings = memberHeadings(
+        memberPage,
+        {QStringLiteral("label"), QStringLiteral("label_2"), QStringLiteral("label_3"), QStringLiteral("label_4")},
+        {tr("Name"), tr("Nickname"), tr("Department"), tr("Title")}, 30);
     m_inviteFrame = inviteFrame(memberPage);
     m_table = new QTableView(memberPage);
     m_table->setObjectName(QStringLiteral("tableView"));
     m_members = new GroupPaneMembers(m_table, this);
+    m_members->setHeadings(headings);
     auto *memberLayout = new QVBoxLayout(memberPage);
     memberLayout->addWidget(m_inviteFrame, 0, Qt::AlignRight);
-    memberLayout->addLayout(headings);
+    memberLayout->addWidget(headings);
     memberLayout->addWidget(m_table);
 
     auto *settingPage = new QWidget(m_stack);
@@ -235,8 +240,7 @@ void GroupSettingWidget::buildForm()
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(header);
     layout->addLayout(tabs);
-    layout->addWidget(m_stack);
-    layout->addStretch();
+    layout->addWidget(m_stack, 1);
     layout->addWidget(m_startButton, 0, Qt::AlignHCenter);
 }
 
@@ -310,6 +314,9 @@ void GroupSettingWidget::showPicture(const GroupData *group, bool fallback)
 
 void GroupSettingWidget::showName(const QString &name)
 {
+    // A longer name made elsewhere shows whole, and an edit of it may keep
+    // it; only a shorter one is held to the typed length.
+    m_nameEdit->setMaxLength(qMax(TypedNameLength, name.size()));
     m_nameEdit->setText(name);
     m_nameEdit->setCursorPosition(0);
     m_nameEdit->setFixedWidth(textWidth(name) + NameMargin);
@@ -408,7 +415,11 @@ void GroupSettingWidget::onGroupNameEditfinishedSlot()
     if (!group)
         return;
     const QString text = m_nameEdit->text();
-    if (text != group->name()) {
+    // Only a name the user typed is sent: one left as shown is not, also
+    // when the record was renamed meanwhile.
+    if (!m_nameEdit->isModified()) {
+        showName(group->name());
+    } else if (text != group->name()) {
         if (text.trimmed().isEmpty()) {
             showName(group->name());
         } else {

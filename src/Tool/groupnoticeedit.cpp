@@ -1,6 +1,7 @@
 #include "groupnoticeedit.h"
 
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QTextCursor>
 
 namespace {
@@ -26,23 +27,40 @@ GroupNoticeEdit::GroupNoticeEdit(QWidget *parent)
 
 void GroupNoticeEdit::setEditAble(bool allowed)
 {
+    // The edit look's height holds until an edit ends.
+    m_fitted = false;
     setFixedHeight(EditHeight);
     setStyleSheet(QLatin1String(EditLook));
     m_editable = allowed;
 
     removeButtons();
-    const int w = width();
-    const int h = height();
     m_saveButton = new QPushButton(tr("Save"), this);
-    m_saveButton->setGeometry(w - 131, h - 31, ButtonWidth, ButtonHeight);
     connect(m_saveButton, &QPushButton::released, this, &GroupNoticeEdit::saveEdit);
-    m_saveButton->show();
     m_cancelButton = new QPushButton(tr("Cancel"), this);
-    m_cancelButton->setGeometry(w - 66, h - 31, ButtonWidth, ButtonHeight);
     connect(m_cancelButton, &QPushButton::released, this, &GroupNoticeEdit::cancelEdit);
+    placeButtons();
+    m_saveButton->show();
     m_cancelButton->show();
 
     edit();
+}
+
+void GroupNoticeEdit::placeButtons()
+{
+    const int w = width();
+    const int h = height();
+    if (m_saveButton)
+        m_saveButton->setGeometry(w - 131, h - 31, ButtonWidth, ButtonHeight);
+    if (m_cancelButton)
+        m_cancelButton->setGeometry(w - 66, h - 31, ButtonWidth, ButtonHeight);
+}
+
+void GroupNoticeEdit::resizeEvent(QResizeEvent *event)
+{
+    QTextEdit::resizeEvent(event);
+    placeButtons();
+    if (m_fitted && !m_editing && width() != m_fittedWidth)
+        fitHeight(m_fittedText);
 }
 
 void GroupNoticeEdit::edit()
@@ -158,5 +176,8 @@ void GroupNoticeEdit::removeButtons()
 
 void GroupNoticeEdit::fitHeight(const QString &text)
 {
+    m_fitted = true;
+    m_fittedText = text;
+    m_fittedWidth = width();
     setFixedHeight(heightFor(text));
 }

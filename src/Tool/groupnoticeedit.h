@@ -49,7 +49,13 @@ public slots:
 signals:
     void noticeChanged(bool saved);
 
+protected:
+    // The box may take its owner's width: the read height follows it, and
+    // Save and Cancel stay at the right edge.
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    void placeButtons();
     void showReadLook();
     void removeButtons();
     void fitHeight(const QString &text);
@@ -58,6 +64,11 @@ private:
     bool m_editing = false;
     int m_maxLength = DefaultMaxLength;
     QString m_currentText;
+    // The text and width the read height was last fitted to, while the
+    // read look holds.
+    QString m_fittedText;
+    int m_fittedWidth = 0;
+    bool m_fitted = false;
     QString m_textBeforeEdit;
     // A restore() that came during the edit.
     QString m_deferredText;

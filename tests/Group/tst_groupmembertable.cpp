@@ -205,14 +205,19 @@ void TestGroupMemberTable::texts_data()
     QTest::addColumn<int>("row");
     QTest::addColumn<int>("column");
     QTest::addColumn<QString>("same"); // the cell looks like this text drawn alone; "" blank
+    QTest::addColumn<int>("width");
 
-    QTest::newRow("name") << 0 << 1 << "Zhou Ming";
-    QTest::newRow("card name") << 0 << 2 << "Boss";
-    QTest::newRow("department") << 0 << 3 << "Sales";
-    QTest::newRow("title") << 0 << 4 << "Director";
-    QTest::newRow("blank title shows -") << 1 << 4 << "-";
-    QTest::newRow("empty department stays blank") << 1 << 3 << "";
-    QTest::newRow("title keeps its blanks") << 2 << 4 << " Dev ";
+    QTest::newRow("name") << 0 << 1 << "Zhou Ming" << 120;
+    QTest::newRow("card name") << 0 << 2 << "Boss" << 120;
+    QTest::newRow("department") << 0 << 3 << "Sales" << 120;
+    QTest::newRow("title") << 0 << 4 << "Director" << 120;
+    QTest::newRow("blank title shows -") << 1 << 4 << "-" << 120;
+    QTest::newRow("empty department stays blank") << 1 << 3 << "" << 120;
+    QTest::newRow("title keeps its blanks") << 2 << 4 << " Dev " << 120;
+    // Narrower than the text: it ends with an ellipsis before the gap.
+    QTest::newRow("long name") << 0 << 1 << "Zhou Ming" << 50;
+    QTest::newRow("long Chinese card name") << 1 << 2 << "陈静" << 26;
+    QTest::newRow("long title") << 0 << 4 << "Director" << 45;
 }
 
 void TestGroupMemberTable::texts()
@@ -220,19 +225,26 @@ void TestGroupMemberTable::texts()
     QFETCH(int, row);
     QFETCH(int, column);
     QFETCH(QString, same);
+    QFETCH(int, width);
 
-    const QSize size(120, 24);
+    const QSize size(width, 24);
     const QImage image = cell(row, column, size);
     if (same.isEmpty()) {
         QCOMPARE(inkPixels(image), 0);
         return;
     }
+    // Nothing is drawn in the gap before the next column.
+    const int room = width - GroupMemberListDelegateForTable::ColumnGap;
+    QCOMPARE(inkPixels(image.copy(room, 0, width - room, size.height())), 0);
+    const QFontMetrics metrics(m_view->font());
+    const QString shown = metrics.elidedText(same, Qt::ElideRight, room);
+    QCOMPARE(shown != same, width < 120);
     QImage reference(size, QImage::Format_RGB32);
     reference.fill(Qt::white);
     QPainter painter(&reference);
     painter.setFont(m_view->font());
     painter.setPen(Qt::black);
-    painter.drawText(QRect(QPoint(0, 0), size), Qt::AlignLeft | Qt::AlignVCenter, same);
+    painter.drawText(QRect(0, 0, room, size.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
     painter.end();
     QVERIFY(inkPixels(image) > 0);
     QCOMPARE(image, reference);
@@ -240,7 +252,13 @@ void TestGroupMemberTable::texts()
 
 void TestGroupMemberTable::screenshot()
 {
-    m_view->resize(460, 130);
+    add({"U4", "Alexandra Konstantinopoulou-Whitfield", "Anna Becker Anna Becker", "Quality Assurance",
+         "Principal Quality Assurance Engineer", MemberRole::Member});
+    add({"U5", "欧阳慕容上官诸葛司马长孙", "测试工程师测试工程师", "研发中心测试组", "高级测试工程师兼质量保证负责人",
+         MemberRole::Member});
+    m_view->resize(460, 150);
+    for (int column = 1; column < 5; ++column)
+        m_view->setColumnWidth(column, 105);
     m_view->setColumnWidth(0, 30);
     m_view->verticalHeader()->hide();
     m_view->show();

@@ -14,6 +14,7 @@
 #include "Group/discussiongroupprofilewidget.h"
 #include "Group/groupitemmenuslot.h"
 #include "Group/grouplistmodelfortable.h"
+#include "Group/groupmemberlistdelegatefortable.h"
 #include "Group/grouppanemembers.h"
 #include "Group/groupsettingwidget.h"
 #include "Network/commonsocket.h"
@@ -35,6 +36,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QToolButton>
 #include <QTranslator>
@@ -56,6 +58,16 @@ template <typename T>
 T *child(QWidget *pane, const char *name)
 {
     return pane->findChild<T *>(QLatin1String(name));
+}
+
+// Replaces a name field's text as the user does: select it all, then type.
+void typeName(QLineEdit *field, const QString &text)
+{
+    field->selectAll();
+    if (text.isEmpty())
+        QTest::keyClick(field, Qt::Key_Backspace);
+    else
+        QTest::keyClicks(field, text);
 }
 
 // Shown where its pane would show it (hidden ancestors aside).
@@ -83,6 +95,8 @@ private slots:
     void peerTextIsPlain();
     void startSessionOpensTheChat();
     void discussionRenameAndRefusal();
+    void longNameIsShownWholeAndNotSent();
+    void panesGiveTheirRoom();
     void screenshots();
     void menuPictureCardAndRename();
     void discussionSettingsPopup();
@@ -236,7 +250,7 @@ void TestGroupPanes::edits()
         child<QToolButton>(pane(), "btn_editName")->click();
         auto *field = child<GroupNameLineedit>(pane(), "edit_name");
         QVERIFY(field->isEditAble());
-        field->setText(name);
+        typeName(field, name);
         emit field->editingFinished();
         QVERIFY(m_session.nextPacketFor(Command::GroupRename, id, &sent));
         QCOMPARE(sent.parameterAt(1), name);
@@ -326,7 +340,7 @@ void TestGroupPanes::blankNameIsNotSent()
     const QString before = group->name();
     for (const QString &typed : {QStringLiteral("   "), QString(), before}) {
         child<QToolButton>(pane(), "btn_editName")->click();
-        field->setText(typed);
+        typeName(field, typed);
         emit field->editingFinished();
         QCOMPARE(field->text(), before);
         // Return and the loss of focus both finish: the second does nothing.
@@ -334,7 +348,7 @@ void TestGroupPanes::blankNameIsNotSent()
     }
     // The next rename on the wire is the one with a name.
     child<QToolButton>(pane(), "btn_editName")->click();
-    field->setText(QStringLiteral(" Spaced "));
+    typeName(field, QStringLiteral(" Spaced "));
     emit field->editingFinished();
     emit field->editingFinished();
     Packet sent;
@@ -524,12 +538,12 @@ void TestGroupPanes::discussionRenameAndRefusal()
     auto *field = child<GroupNameLineedit>(talk, "lineEdit_name");
     const QString before = group->name();
 
-    field->setText(QStringLiteral("  "));
+    typeName(field, QStringLiteral("  "));
     emit field->editingFinished();
     QCOMPARE(field->text(), before);
 
     m_session.server.replyError(Command::GroupRename, 912);
-    field->setText(QStringLiteral("Refused talk"));
+    typeName(field, QStringLiteral("Refused talk"));
     emit field->editingFinished();
     emit field->editingFinished();
     QVERIFY(m_session.nextPacketFor(Command::GroupRename, m_talk));
@@ -537,7 +551,7 @@ void TestGroupPanes::discussionRenameAndRefusal()
     QCOMPARE(field->text(), before);
     QCOMPARE(group->name(), before);
 
-    field->setText(QStringLiteral("Accepted talk"));
+    typeName(field, QStringLiteral("Accepted talk"));
     emit field->editingFinished();
     Packet sent;
     QVERIFY(m_session.nextPacketFor(Command::GroupRename, m_talk, &sent));
@@ -548,6 +562,147 @@ void TestGroupPanes::discussionRenameAndRefusal()
     talk->initDiscussion(QStringLiteral("G9999"));
     QVERIFY(!talk->isEnabled());
     QCOMPARE(talk->members()->count(), 0);
+}
+
+// A name made elsewhere (the create dialog names a discussion after its
+// members) may be longer than the twenty characters a typed one may have: it
+// shows whole, and leaving it as it is sends nothing, in either pane.
+void TestGroupPanes::longNameIsShownWholeAndNotSent()
+{
+    const QString longName = QStringLiteral("Anna Becker、陈静、林晓明、Paul Nguyen、王磊");
+    QVERIFY(longName.size() > 30);
+    GroupData *group = record(m_owned);
+    GroupData *talk = record(m_talk);
+    auto restore = qScopeGuard([group, talk, names = QStringList{group->name(), talk->name()}] {
+        group->setName(names.at(0));
+        talk->setName(names.at(1));
+    });
+    group->setName(longName);
+    talk->setName(longName);
+    m_session.skipPackets(Command::GroupRename);
+
+    // The group pane: Edit, then the focus goes elsewhere.
+    GroupSettingWidget *settings = pane();
+    settings->initCurrentGroupSettingWidget(m_owned);
+    settings->show();
+    QApplication::setActiveWindow(settings);
+    QVERIFY(QTest::qWaitForWindowActive(settings));
+    auto *name = child<GroupNameLineedit>(settings, "edit_name");
+    QCOMPARE(name->text(), longName);
+    QTest::mouseClick(child<QToolButton>(settings, "btn_editName"), Qt::LeftButton);
+    QTRY_VERIFY(name->hasFocus());
+    QVERIFY(name->isEditAble());
+    QCOMPARE(name->text(), longName);
+    QTest::mouseClick(settings, Qt::LeftButton, {}, QPoint(settings->width() - 5, settings->height() - 5));
+    QTRY_VERIFY(!name->hasFocus());
+    QVERIFY(!name->isEditAble());
+    QCOMPARE(name->text(), longName);
+    // A typed name is still held to twenty characters, a long one to its own length.
+    QTest::mouseClick(child<QToolButton>(settings, "btn_editName"), Qt::LeftButton);
+    QTest::keyClick(name, Qt::Key_End);
+    QTest::keyClicks(name, QStringLiteral("xyz"));
+    QCOMPARE(name->text(), longName);
+    name->clearFocus();
+    QCOMPARE(name->text(), longName);
+    settings->hide();
+
+    // The discussion pane: its name field is always open to typing.
+    DiscussionGroupProfileWidget *talkPane = this->talkPane();
+    talkPane->initDiscussion(m_talk);
+    talkPane->show();
+    QApplication::setActiveWindow(talkPane);
+    QVERIFY(QTest::qWaitForWindowActive(talkPane));
+    auto *talkName = child<GroupNameLineedit>(talkPane, "lineEdit_name");
+    QCOMPARE(talkName->text(), longName);
+    QTest::mouseClick(talkName, Qt::LeftButton);
+    QTRY_VERIFY(talkName->hasFocus());
+    QTest::keyClick(talkName, Qt::Key_Return);
+    QTest::mouseClick(talkPane, Qt::LeftButton, {}, QPoint(talkPane->width() - 5, 5));
+    QTRY_VERIFY(!talkName->hasFocus());
+    QCOMPARE(talkName->text(), longName);
+    // Renamed by another member while the field had the focus: the new name
+    // shows, the old one is not sent back.
+    QTest::mouseClick(talkName, Qt::LeftButton);
+    QTRY_VERIFY(talkName->hasFocus());
+    talk->setName(QStringLiteral("Renamed elsewhere"));
+    talk->updateData({Qt::DisplayRole});
+    QTest::mouseClick(talkPane, Qt::LeftButton, {}, QPoint(talkPane->width() - 5, 5));
+    QTRY_VERIFY(!talkName->hasFocus());
+    QCOMPARE(talkName->text(), QStringLiteral("Renamed elsewhere"));
+    talkPane->hide();
+
+    QVERIFY(serverHasCaughtUp(AppSession::app()->socket(), m_session.server));
+    QVERIFY(!m_session.server.waitForCommand(Command::GroupRename, 0));
+}
+
+// The member tables take the width their pane has, their headings stand
+// over their columns, a discussion's table shows no roles, and the profile
+// boxes stay inside their page.
+void TestGroupPanes::panesGiveTheirRoom()
+{
+    auto checkTable = [](QWidget *pane, const QStringList &headings) {
+        auto *table = child<QTableView>(pane, "tableView");
+        QWidget *viewport = table->viewport();
+        auto widths = [table] {
+            int sum = 0;
+            for (int column = 0; column < 5; ++column)
+                sum += table->columnWidth(column);
+            return sum;
+        };
+        // Also once a scroll bar took its part.
+        QTRY_COMPARE(widths(), viewport->width());
+        for (int i = 0; i < headings.size(); ++i) {
+            auto *heading = pane->findChild<QLabel *>(headings.at(i));
+            QVERIFY2(heading && heading->isVisible(), qPrintable(headings.at(i)));
+            const int x = heading->mapTo(pane, QPoint(0, 0)).x();
+            QCOMPARE(x, viewport->mapTo(pane, QPoint(table->columnViewportPosition(i + 1), 0)).x());
+            QCOMPARE(heading->width(), table->columnWidth(i + 1) - GroupMemberListDelegateForTable::ColumnGap);
+        }
+    };
+    const QString list = QStringLiteral("<l><m s1=\"%1\" n4=\"1\"/><m s1=\"U70001\" n4=\"1\" s3=\"Anna\"/>"
+                                        "<m s1=\"U70002\" n4=\"2\" s3=\"Bo\"/></l>")
+                             .arg(ownId());
+
+    GroupSettingWidget *settings = pane();
+    settings->initCurrentGroupSettingWidget(m_owned);
+    settings->resize(520, 560);
+    settings->show();
+    QVERIFY(QTest::qWaitForWindowExposed(settings));
+    child<QPushButton>(settings, "btn_member")->click();
+    QTRY_VERIFY(settings->members()->count() > 1);
+    QVERIFY(child<QTableView>(settings, "tableView")->viewport()->width() > 393);
+    checkTable(settings, {"label", "label_2", "label_3", "label_4"});
+
+    // Both boxes and the notice's scroll bar in edit mode lie inside the page.
+    child<QPushButton>(settings, "btn_profile")->click();
+    QWidget *page = child<QWidget>(settings, "page");
+    auto inside = [page](QWidget *widget) {
+        return page->rect().contains(QRect(widget->mapTo(page, QPoint(0, 0)), widget->size()));
+    };
+    QVERIFY(inside(child<GroupNoticeEdit>(settings, "textEdit_describe")));
+    auto *notice = child<GroupNoticeEdit>(settings, "textEdit_notice");
+    QTest::mouseClick(child<QToolButton>(settings, "btn_noticeEdit"), Qt::LeftButton);
+    notice->setPlainText(QString(20, QLatin1Char('\n')));
+    QTRY_VERIFY(notice->verticalScrollBar()->isVisible());
+    QVERIFY(inside(notice));
+    QVERIFY(inside(notice->verticalScrollBar()));
+    QVERIFY(inside(notice->cancelButton()));
+    notice->cancelButton()->click();
+    settings->hide();
+
+    DiscussionGroupProfileWidget *talk = talkPane();
+    AnswerWatch answers(AppSession::app()->socket(), Command::GroupMembers);
+    talk->initDiscussion(m_talk);
+    talk->resize(500, 480);
+    talk->show();
+    QVERIFY(QTest::qWaitForWindowExposed(talk));
+    QVERIFY(answers.wait());
+    talk->populate(list);
+    checkTable(talk, {"label_3", "label_4", "label_5", "label_6"});
+    // Listed roles are a group's: a discussion has none to show.
+    for (int row = 0; row < talk->members()->model()->rowCount(); ++row)
+        QCOMPARE(talk->members()->model()->index(row, 0).data(MemberRoleRole).toInt(), int(MemberRole::Member));
+    talk->hide();
 }
 
 void TestGroupPanes::discussionSettingsPopup()
@@ -659,6 +814,25 @@ void TestGroupPanes::screenshots()
     QDir().mkpath(folder);
     Q_INIT_RESOURCE(translations);
     const QString talkId = m_talk;
+    // Long names and titles in both scripts: each ends with an ellipsis
+    // before the next column.
+    const QStringList longNames{QStringLiteral("Alexandra Konstantinopoulou-Whitfield"),
+                                QStringLiteral("欧阳慕容上官诸葛司马长孙无忌")};
+    const QStringList longTitles{QStringLiteral("Principal Quality Assurance Engineer"),
+                                 QStringLiteral("高级测试工程师兼质量保证负责人")};
+    QStringList longEntries;
+    for (const QString &id : m_session.server.company().personIds()) {
+        const Company::Group *owned = serverGroup(m_owned);
+        const Company::Group *talk = serverGroup(talkId);
+        if (longEntries.size() == longNames.size() || (owned && owned->memberIndex(id) >= 0)
+            || (talk && talk->memberIndex(id) >= 0))
+            continue;
+        const int i = longEntries.size();
+        AppSession::directory()->getPersonData(id)->setDatas(PersonData::PositionField,
+                                                             {{PersonData::PositionField, longTitles.at(i)}});
+        longEntries << id + QLatin1Char(';') + longNames.at(i);
+    }
+    QCOMPARE(longEntries.size(), longNames.size());
     for (const QString &language : {QStringLiteral("en"), QStringLiteral("zh_CN")}) {
         QTranslator chinese;
         if (language != QLatin1String("en")) {
@@ -670,13 +844,16 @@ void TestGroupPanes::screenshots()
         delete GroupSettingWidget::getGroupSettingWidget();
         delete DiscussionGroupProfileWidget::getDiscussionProfileWidgetById();
 
+        // About as wide as the groups tab gives them.
         GroupSettingWidget *settings = pane();
         settings->initCurrentGroupSettingWidget(m_owned);
+        settings->resize(500, 560);
         settings->show();
         QVERIFY(QTest::qWaitForWindowExposed(settings));
         QVERIFY(settings->grab().save(folder + QStringLiteral("/groupsettings_profile_%1.png").arg(language)));
         child<QPushButton>(settings, "btn_member")->click();
         QTRY_VERIFY(settings->members()->count() > 1);
+        settings->addItems(longEntries);
         QVERIFY(settings->grab().save(folder + QStringLiteral("/groupsettings_members_%1.png").arg(language)));
         child<QPushButton>(settings, "btn_setting")->click();
         QVERIFY(settings->grab().save(folder + QStringLiteral("/groupsettings_setting_%1.png").arg(language)));
@@ -687,9 +864,11 @@ void TestGroupPanes::screenshots()
         if (record(talkId)) {
             DiscussionGroupProfileWidget *talk = talkPane();
             talk->initDiscussion(talkId);
+            talk->resize(500, 480);
             talk->show();
             QVERIFY(QTest::qWaitForWindowExposed(talk));
             QTRY_VERIFY(talk->members()->count() > 1);
+            talk->addItems(longEntries);
             QVERIFY(talk->grab().save(folder + QStringLiteral("/discussionprofile_%1.png").arg(language)));
             child<QToolButton>(talk, "btn_setting")->click();
             QVERIFY(talk->settingsPopup());

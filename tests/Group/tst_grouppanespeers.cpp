@@ -119,7 +119,8 @@ void TestGroupPanesPeers::memberFollowsTheOwnersEdits()
     const QString newName = QStringLiteral("Renamed by owner");
     pane->findChild<QToolButton *>(QStringLiteral("btn_editName"))->click();
     auto *field = pane->findChild<GroupNameLineedit *>(QStringLiteral("edit_name"));
-    field->setText(newName);
+    field->selectAll();
+    QTest::keyClicks(field, newName);
     emit field->editingFinished();
 
     const QString newNotice = QStringLiteral("Notice from the owner");

@@ -23,6 +23,7 @@ private slots:
     void saveAndCancel();
     void heights_data();
     void heights();
+    void followsItsWidth();
     void updateDuringEditWaits_data();
     void updateDuringEditWaits();
     void nameField();
@@ -140,6 +141,28 @@ void TestGroupNoticeEdit::heights()
     box.restore(text);
     const int expected = lines == 0 ? 28 : qMax(28, lines * box.fontMetrics().lineSpacing() + 15);
     QCOMPARE(box.height(), expected);
+}
+
+// A box that takes its owner's width keeps its read height fitted to it,
+// and Save and Cancel at its right edge.
+void TestGroupNoticeEdit::followsItsWidth()
+{
+    GroupNoticeEdit box;
+    const QString text = QStringLiteral("word word word");
+    const int wide = box.fontMetrics().horizontalAdvance(text);
+    box.setFixedWidth(wide / 2);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    box.restore(text);
+    const int narrow = box.height();
+    box.setFixedWidth(wide * 2);
+    QCOMPARE(box.height(), box.heightFor(text));
+    QVERIFY(box.height() < narrow);
+    box.setEditAble(true);
+    box.setFixedWidth(400);
+    QCOMPARE(box.height(), GroupNoticeEdit::EditHeight);
+    QCOMPARE(box.cancelButton()->geometry(), QRect(400 - 66, 170 - 31, 54, 20));
+    QCOMPARE(box.saveButton()->geometry(), QRect(400 - 131, 170 - 31, 54, 20));
 }
 
 void TestGroupNoticeEdit::updateDuringEditWaits_data()

@@ -64,6 +64,12 @@ tabWidget_Group::tabWidget_Group(PanelHost &host, QWidget *parent)
     });
     GroupManager *groups = directory()->groupManager();
     connect(groups->model(), &QAbstractItemModel::modelReset, this, &tabWidget_Group::expandAll);
+    // A group the user creates or joins shows at once, not under a
+    // collapsed folder.
+    connect(m_proxy, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &folder) {
+        if (folder.isValid() && !folder.parent().isValid())
+            m_view->expand(folder);
+    });
     connect(groups, &GroupManager::sgnSetCurrentItem, this, &tabWidget_Group::onSetCurrentItem,
             Qt::QueuedConnection);
 

@@ -7,7 +7,9 @@
 #include "Data/groupnode.h"
 #include "Group/discussiongroupprofilewidget.h"
 #include "Group/groupsettingwidget.h"
+#include "Network/commonsocket.h"
 #include "Network/groupkind.h"
+#include "Network/loginvalues.h"
 #include "Tool/gettextdialog.h"
 #include "Tool/urlview.h"
 #include "View/baseproxymodel.h"
@@ -315,6 +317,24 @@ void TestTabWidgetGroup::foldersAndDoubleClicks()
     m_tab->onViewDoubleClicked(rowOf(group));
     QCOMPARE(chats.count(), 1);
     QCOMPARE(chats.at(0), (QVariantList{3, group->id()}));
+
+    // A discussion the user creates shows, though its folder was closed.
+    const QPersistentModelIndex talks = rowOf(group).parent();
+    OrgTreeView *view = m_tab->view();
+    view->scrollTo(talks);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(talks).center());
+    QVERIFY(!view->isExpanded(talks));
+    const int before = m_tab->proxy()->rowCount(talks);
+    QStringList members;
+    for (const QString &id : m_session.server.company().personIds()) {
+        if (id != ownId() && members.size() < 2)
+            members << id + QLatin1Char(';') + m_session.server.company().person(id)->name;
+    }
+    AppSession::app()->socket()->addGroupCreatePacket(2, QStringLiteral("Fresh talk"), QString(), QString(),
+                                                      members.join(QLatin1Char('|')),
+                                                      AppSession::app()->loginValues().siteId, 3);
+    QTRY_COMPARE(m_tab->proxy()->rowCount(talks), before + 1);
+    QVERIFY(view->isExpanded(talks));
 }
 
 void TestTabWidgetGroup::messageLog()

@@ -2,6 +2,7 @@
 
 #include "appsettings.h"
 #include "basemodel.h"
+#include "boundedname.h"
 #include "boundedxml.h"
 #include "contactpackets.h"
 #include "contactsmanager.h"
@@ -433,7 +434,7 @@ void DataManager::signPersonName(const QString &id, const QString &name, const Q
     // connection has its row (rows of persons are never deleted).
     if (m_signedPersons.contains(id))
         return;
-    if (PersonRowStore(m_database.get()).sign(id, name, ssid))
+    if (PersonRowStore(m_database.get()).sign(id, BoundedName::name(name), ssid))
         m_signedPersons.insert(id);
 }
 

@@ -1,6 +1,7 @@
 #include "organizationmanager.h"
 
 #include "appsettings.h"
+#include "boundedname.h"
 #include "datalog.h"
 #include "datamanager.h"
 #include "organizationmodel.h"
@@ -266,7 +267,7 @@ void OrganizationManager::parseAOElement(const OrgDocument::Element &element, Or
             // s1 user id, s2 name, s3 order index
             if (child.s1.isEmpty() || child.s2.isEmpty() || !parent)
                 continue;
-            m_names.insert(child.s1, child.s2);
+            m_names.insert(child.s1, BoundedName::name(child.s2));
             parent->addPersonInfo(child.s1, orderOf(child.s3, 1000));
         } else if (child.tag == DepartmentTag) {
             // s1 parent id (top level only), s2 id, s3 name, s4 order index
@@ -291,7 +292,7 @@ void OrganizationManager::parseAO(const OrgDocument::Element &element, OrgDepNod
     for (const OrgDocument::Element &child : element.children) {
         if (child.tag == UserTag) {
             const QString &userId = child.s1;
-            const QString &name = child.s2;
+            const QString name = BoundedName::name(child.s2);
             if (userId.isEmpty() || name.isEmpty() || !parent)
                 continue;
             m_names.insert(userId, name);

@@ -26,17 +26,25 @@ QString PickerSearchStore::containsPattern(const QString &text)
 
 QStringList PickerSearchStore::findPersons(const QString &text) const
 {
+    // Each column is looked at up to the longest text the directory keeps,
+    // so a row stored longer costs no more; nothing longer can be found.
     static const QString statement = QStringLiteral(
-        "SELECT User_ID FROM vel_User WHERE Name LIKE ? ESCAPE '\\' OR Simple_Spell LIKE ? ESCAPE '\\' "
-        "OR Full_Spell LIKE ? ESCAPE '\\' OR Mobile LIKE ? ESCAPE '\\' OR Tel LIKE ? ESCAPE '\\' "
+        "SELECT User_ID FROM vel_User WHERE substr(Name, 1, ?) LIKE ? ESCAPE '\\' "
+        "OR substr(Simple_Spell, 1, ?) LIKE ? ESCAPE '\\' OR substr(Full_Spell, 1, ?) LIKE ? ESCAPE '\\' "
+        "OR substr(Mobile, 1, ?) LIKE ? ESCAPE '\\' OR substr(Tel, 1, ?) LIKE ? ESCAPE '\\' "
         "LIMIT ? OFFSET 0");
-    const QString pattern = containsPattern(text);
     QStringList ids;
-    const bool ran = UserDatabase::runStatement(
-        m_database, statement, {pattern, pattern, pattern, pattern, pattern, MaxPersons}, [&ids](QSqlQuery &query) {
-            while (query.next())
-                ids << query.value(0).toString();
-        });
+    if (text.size() > SearchedLength)
+        return ids;
+    const QString pattern = containsPattern(text);
+    QVariantList values;
+    for (int column = 0; column < 5; ++column)
+        values << SearchedLength << pattern;
+    values << MaxPersons;
+    const bool ran = UserDatabase::runStatement(m_database, statement, values, [&ids](QSqlQuery &query) {
+        while (query.next())
+            ids << query.value(0).toString();
+    });
     if (!ran)
         qCWarning(lcData) << "picker search failed:" << statement;
     return ids;

@@ -1,6 +1,8 @@
 #ifndef PICKERSEARCHSTORE_H
 #define PICKERSEARCHSTORE_H
 
+#include "boundedname.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -18,6 +20,8 @@ public:
 
     // No search lists more colleagues than this.
     static constexpr int MaxPersons = 100;
+    // Characters of each column a search looks through.
+    static constexpr int SearchedLength = BoundedName::MaxSpellingLength;
 
     // Ids of vel_User in the table's order; "%", "_" and "\" match
     // themselves. Empty when the query fails.

@@ -1,6 +1,7 @@
 #include "profilereader.h"
 
 #include "basemodel.h"
+#include "boundedname.h"
 #include "boundedxml.h"
 #include "datalog.h"
 #include "datamanager.h"
@@ -247,7 +248,7 @@ void ProfileReader::applyUserEntry(const UserListEntry &entry)
 
     // Column name and value, in the table's order, of what the entry carries.
     QVector<QPair<const char *, QVariant>> columns;
-    const QString &name = value(2);
+    const QString name = BoundedName::name(value(2));
     const bool keepName = name.isEmpty() && !record->name().isEmpty();
     if (has(2) && !keepName)
         columns.append({"Name", name});
@@ -270,9 +271,9 @@ void ProfileReader::applyUserEntry(const UserListEntry &entry)
     if (has(16))
         columns.append({"Birthday", birthdayText(value(16))});
     if (has(14))
-        columns.append({"Full_Spell", value(14)});
+        columns.append({"Full_Spell", BoundedName::spelling(value(14))});
     if (has(13))
-        columns.append({"Simple_Spell", value(13)});
+        columns.append({"Simple_Spell", BoundedName::spelling(value(13))});
     if (has(15))
         columns.append({"Sex", value(15).isEmpty() ? 0 : value(15).toInt()});
     if (has(17))
@@ -309,7 +310,7 @@ void ProfileReader::readProfile(const QDomElement &root, const QString &id)
         // literal "&lt;" into "<".
         QString value = item.text();
         if (key == QLatin1String("NAME")) {
-            record->setName(value);
+            record->setName(BoundedName::name(value));
             changes.roles << 0;
             continue;
         }

@@ -269,8 +269,13 @@ void addMemberDlg::updateCounter()
 void addMemberDlg::onComboCurrent(int i)
 {
     const QVariant page = m_combo->itemData(i);
-    if (page.isValid())
-        m_stack->setCurrentIndex(page.toInt());
+    if (!page.isValid())
+        return;
+    // A search typed for one source does not stand over another source's
+    // unfiltered list.
+    if (!m_search->text().isEmpty())
+        m_search->clear();
+    m_stack->setCurrentIndex(page.toInt());
 }
 
 bool addMemberDlg::eventFilter(QObject *watched, QEvent *event)

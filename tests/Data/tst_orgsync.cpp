@@ -467,6 +467,16 @@ void TestOrgSync::userRows()
     // An incremental add keeps a known user's row as it is.
     QVERIFY(org(f)->populate("<r><ao><o s2=\"20\"><u s1=\"u3\" s2=\"New\"/></o></ao></r>", 0));
     QCOMPARE(tableRows("SELECT Name, Mobile FROM vel_User WHERE User_ID = 'u3'"), QStringList{"蔡文|13800000000"});
+
+    // A name of 64 KB keeps its first 256 characters, in the row and the
+    // record, and the spellings made of it are as bounded.
+    const QString huge(65536, QLatin1Char('z'));
+    QVERIFY(org(f)->populate(
+        QStringLiteral("<r><ao><o s2=\"20\"><u s1=\"u9\" s2=\"%1\"/></o></ao></r>").arg(huge).toUtf8(), 0));
+    QCOMPARE(tableRows("SELECT length(Name) || '|' || length(Full_Spell) || '|' || length(Simple_Spell) FROM vel_User "
+                       "WHERE User_ID = 'u9'"),
+             QStringList{"256|256|256"});
+    QCOMPARE(f.manager->getPersonData("u9")->name().size(), 256);
 }
 
 void TestOrgSync::logFile()

@@ -4,9 +4,13 @@
 // its quotes, "%" and "_" and the recent list; the arrow keys and pages; the
 // press squares of its views and the marks their delegates draw.
 #include "support/directoryfixture.h"
+#include "support/queryvalue.h"
 #include "Data/userdatabase.h"
 
+#include "Data/boundedname.h"
 #include "Data/contactsmanager.h"
+#include "Data/persondata.h"
+#include "Data/profilereader.h"
 #include "Data/groupdata.h"
 #include "Data/groupnode.h"
 #include "Data/organizationmanager.h"
@@ -81,6 +85,7 @@ private slots:
     void search_data();
     void search();
     void searchKeepsItsCap();
+    void hostileNamesAreBounded();
     void arrowKeys();
     void pages();
     void treeHitSquares_data();
@@ -285,6 +290,53 @@ void TestAddMemberDlg::searchKeepsItsCap()
     QVERIFY(query.exec("DELETE FROM vel_User WHERE User_ID LIKE 'cap%'"));
 }
 
+// A server may send a name of 64 KB. The directory keeps 256 characters of
+// a name (never half a character) and a spelling's worth of its spellings,
+// and a search looks through no more of any row, also one stored before.
+void TestAddMemberDlg::hostileNamesAreBounded()
+{
+    DataManager *manager = m_fixture->manager.get();
+    const QString kept(BoundedName::MaxNameLength - 1, QLatin1Char('h'));
+    const QString huge = kept + QString::fromUtf8("\xF0\x9F\x98\x80") + QString(65536, QLatin1Char('o'));
+    // In UTF-16 units, as the client counts.
+    auto lengthOf = [](const char *column, const QString &id) {
+        return queryValue(QStringLiteral("SELECT %1 FROM vel_User WHERE User_ID = ?").arg(QLatin1String(column)), {id})
+            .toString()
+            .size();
+    };
+
+    QVector<UserListEntry> entries;
+    const QString list = QStringLiteral("<l><u s1=\"huge1\" s2=\"%1\" s13=\"%1\" s14=\"%1\"/></l>").arg(huge);
+    QVERIFY(ProfileReader::parseUserList(list.toUtf8(), &entries));
+    QCOMPARE(entries.size(), 1);
+    const bool transaction = manager->dbtransaction();
+    ProfileReader(manager).applyUserEntry(entries.first());
+    if (transaction)
+        manager->dbcommit();
+    QCOMPARE(manager->getPersonData(QStringLiteral("huge1"))->name(), kept);
+    QCOMPARE(lengthOf("Name", QStringLiteral("huge1")), kept.size());
+    QCOMPARE(lengthOf("Full_Spell", QStringLiteral("huge1")), BoundedName::MaxSpellingLength);
+    QCOMPARE(lengthOf("Simple_Spell", QStringLiteral("huge1")), BoundedName::MaxSpellingLength);
+    // A message's sender names a row it makes the same way.
+    manager->signPersonName(QStringLiteral("huge2"), huge, QStringLiteral("ss"));
+    QCOMPARE(lengthOf("Name", QStringLiteral("huge2")), kept.size());
+
+    // A row from before the bound: the search looks at its first part only.
+    const QString old = QString(PickerSearchStore::SearchedLength, QLatin1Char('k')) + QStringLiteral("tail")
+                        + QString(65536, QLatin1Char('k'));
+    QVERIFY(DirectoryFixture::insertUser(QStringLiteral("old1"), old));
+    addMemberDlg picker(100, 0, {}, false, true, nullptr, manager);
+    picker.searchBox()->setText(QString(40, QLatin1Char('h')));
+    QCOMPARE(rootIds(picker.resultModel()), (QStringList{"huge1", "huge2"}));
+    picker.searchBox()->setText(QString(40, QLatin1Char('k')));
+    QCOMPARE(rootIds(picker.resultModel()), QStringList{"old1"});
+    picker.searchBox()->setText(QStringLiteral("ktail"));
+    QVERIFY(rootIds(picker.resultModel()).isEmpty());
+    picker.searchBox()->setText(QString(PickerSearchStore::SearchedLength + 1, QLatin1Char('k')));
+    QVERIFY(rootIds(picker.resultModel()).isEmpty());
+    QVERIFY(boundQuery(QStringLiteral("DELETE FROM vel_User WHERE User_ID IN ('huge1', 'huge2', 'old1')"), {}).exec());
+}
+
 void TestAddMemberDlg::arrowKeys()
 {
     addMemberDlg picker(100, 0, {}, false, true, nullptr, m_fixture->manager.get());
@@ -338,6 +390,19 @@ void TestAddMemberDlg::pages()
     QCOMPARE(items, (QStringList{"Organization", "My friends", "Groups"}));
     picker.sourceCombo()->setCurrentIndex(2);
     QCOMPARE(picker.stack()->currentWidget(), picker.groupsView());
+
+    // A search typed for one source does not stay over another's whole list.
+    picker.searchBox()->setFocus();
+    QTRY_COMPARE(picker.stack()->currentWidget(), picker.resultView());
+    QTest::keyClicks(picker.searchBox(), QStringLiteral("Rate"));
+    QCOMPARE(rootIds(picker.resultModel()), (QStringList{"u5", "u6"}));
+    picker.sourceCombo()->setFocus();
+    QTRY_VERIFY(picker.sourceCombo()->hasFocus());
+    QCOMPARE(picker.stack()->currentWidget(), picker.resultView());
+    QTest::keyClick(picker.sourceCombo(), Qt::Key_Up);
+    QCOMPARE(picker.sourceCombo()->currentIndex(), 1);
+    QCOMPARE(picker.stack()->currentWidget(), picker.friendsView());
+    QVERIFY(picker.searchBox()->text().isEmpty());
 }
 
 void TestAddMemberDlg::treeHitSquares_data()

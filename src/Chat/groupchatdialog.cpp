@@ -112,7 +112,6 @@ GroupChatDialog::GroupChatDialog(QString groupId, QWidget *parent, ChatManager *
     m_splitter->setMinimumWidth(370);
 
     buildMemberPanel();
-    m_composer->input()->setStyleSheet(QStringLiteral("InPutTextBrowser{padding:0px;background-color:#FFFFFF;}"));
 
     auto *containerLayout = new QVBoxLayout(m_container);
     containerLayout->setContentsMargins(0, 0, 0, 0);
@@ -293,9 +292,11 @@ void GroupChatDialog::tailorToGroup()
 {
     GroupData *group = context().group(m_chatId);
     if (!group) {
+        // Until the record comes (followGroupRecord).
         m_groupKind = KindDiscussion;
         return;
     }
+    m_tailored = true;
     m_nameEdit->setText(group->name());
     m_owner = m_memberPanel->isOwner();
     m_addUsersButton->setVisible(m_owner);
@@ -476,6 +477,10 @@ bool GroupChatDialog::eventFilter(QObject *watched, QEvent *event)
     } else if (watched == m_memberOverlay && event->type() == QEvent::MouseButtonPress) {
         replayClickUnderPanel(static_cast<QMouseEvent *>(event));
         return BaseChatWidget::eventFilter(watched, event);
+    } else if (watched == m_memberOverlay
+               && (event->type() == QEvent::Show || event->type() == QEvent::Hide || event->type() == QEvent::Resize
+                   || event->type() == QEvent::Move)) {
+        coverMessages();
     } else {
         pageOnWheel(watched, event);
     }
@@ -516,6 +521,21 @@ void GroupChatDialog::placeMemberOverlay()
     const int sendTop = m_sendButton->mapTo(this, QPoint(0, 0)).y() - SendRowGap;
     const int height = qBound(0, sendTop - topLeft.y(), m_splitter->height());
     m_memberOverlay->setGeometry(QRect(topLeft, QSize(m_splitter->width(), height)));
+}
+
+void GroupChatDialog::coverMessages()
+{
+    if (!m_view)
+        return;
+    int covered = 0;
+    if (m_memberOverlay->isVisible()) {
+        // The column and the line beside it stand at the overlay's right.
+        const int panelLeft = m_memberOverlay->geometry().right() + 1 - m_memberColumn->width() - PanelLineWidth;
+        QWidget *viewport = m_view->viewport();
+        const int viewportRight = viewport->mapTo(this, QPoint(viewport->width(), 0)).x();
+        covered = qMax(0, viewportRight - panelLeft);
+    }
+    m_view->setCoveredRight(covered);
 }
 
 void GroupChatDialog::onViewHide()

@@ -172,6 +172,9 @@ private:
     void showOlderRow(const QVariantList &row, QTextCursor *cursor, QDateTime *previous);
     void replayClickUnderPanel(QMouseEvent *event);
     void placeMemberOverlay();
+    // Tips centre in the part of the messages the open member panel leaves.
+    void coverMessages();
+    static constexpr int PanelLineWidth = 1;
     // Space kept free between the member panel and the Send row.
     static constexpr int SendRowGap = 4;
     QString groupName() const;
@@ -182,7 +185,7 @@ private:
     // user's role as the member panel learns it.
     void followAddUsers(bool allowed);
     void followOwner(bool wasOwner, bool isOwner);
-    // Takes the owner the group record names once it names one.
+    // Takes the kind and owner the group record names once it names them.
     void followGroupRecord();
     void insertBar(ChatAtWidget *bar);
     void dropBar(ChatAtWidget *bar);
@@ -200,6 +203,8 @@ private:
     QList<ChatAtWidget *> m_bars;
 
     int m_groupKind = KindDiscussion;
+    // Tailored to the group's record; a page opened before it waits for it.
+    bool m_tailored = false;
     bool m_owner = false;
 
     QWidget *m_container = nullptr;

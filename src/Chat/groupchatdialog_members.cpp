@@ -16,6 +16,7 @@
 #include "Data/groupdata.h"
 #include "Data/storedtime.h"
 #include "Group/groupmanager.h"
+#include "Network/commonsocket.h"
 #include "Network/groupkind.h"
 #include "Network/memberrole.h"
 #include "Network/messagestate.h"
@@ -46,10 +47,15 @@ void GroupChatDialog::setUpMembers()
     m_memberPanel->hide();
     connect(m_memberPanel, &GroupMemberPanel::addUsersAllowed, this, &GroupChatDialog::followAddUsers);
     connect(m_memberPanel, &GroupMemberPanel::ownerMoved, this, &GroupChatDialog::followOwner);
-    // The server's group list comes as one reset of the group model.
+    // The server's group list comes as one reset of the group model, a
+    // group joined or created later as an inserted row.
     if (data && data->groupManager() && data->groupManager()->model()) {
-        connect(data->groupManager()->model(), &QAbstractItemModel::modelReset, this,
-                &GroupChatDialog::followGroupRecord);
+        QAbstractItemModel *groups = data->groupManager()->model();
+        connect(groups, &QAbstractItemModel::modelReset, this, &GroupChatDialog::followGroupRecord);
+        connect(groups, &QAbstractItemModel::rowsInserted, this, [this] {
+            if (!m_tailored)
+                followGroupRecord();
+        });
     }
     if (m_view)
         m_view->setNameMap(&m_memberPanel->nameMap());
@@ -94,8 +100,21 @@ void GroupChatDialog::followGroupRecord()
     // the server's group list fills it in later, before or after the members.
     DataManager *data = directory();
     const GroupData *group = data && data->groupManager() ? data->groupManager()->groupData(chatId()) : nullptr;
-    if (group)
+    if (!group)
+        return;
+    if (m_tailored) {
         m_memberPanel->learnOwner(group->ownerId());
+        return;
+    }
+    // A page opened before the record took the group for a discussion.
+    const bool kindChanged = group->kind() != m_memberPanel->groupKind();
+    m_memberPanel->learnKind(group->kind());
+    m_memberPanel->learnOwner(group->ownerId());
+    tailorToGroup();
+    // The roles of the list shown were read for a discussion: ask again.
+    CommonSocket *socket = chatEngine() ? chatEngine()->socket() : nullptr;
+    if (kindChanged && socket && !m_memberListXml.isEmpty())
+        socket->addGroupListUserPacket(chatId());
 }
 
 void GroupChatDialog::populateModel(const QString &memberListXml)

@@ -109,8 +109,7 @@ GroupMemberPanel::GroupMemberPanel(const QString &groupId, int groupKind, const 
     m_searchProxy->sort(0, Qt::AscendingOrder);
     m_completer->setModel(m_searchProxy);
 
-    m_addUsers = new QPushButton(tr("Add Users"), this);
-    m_addUsers->setToolTip(tr("Add Users"));
+    m_addUsers = new QPushButton(this);
     m_addUsers->setStyleSheet(QStringLiteral(
         "QPushButton{border:none;background:#fbfbfb;border-radius:5px;min-height:16px;padding:2 0px}"
         "QPushButton:hover{background:#91DCE9}QPushButton:pressed{background:#00A6E3}"));
@@ -121,10 +120,7 @@ GroupMemberPanel::GroupMemberPanel(const QString &groupId, int groupKind, const 
     m_addUsers->setIcon(invite);
     m_addUsers->setIconSize(QSize(20, 20));
     connect(m_addUsers, &QPushButton::released, this, &GroupMemberPanel::onInviteUsers);
-    if (m_kind == GroupKind::Discussion) {
-        m_addUsers->setText(tr("Add to Talk"));
-        m_addUsers->setToolTip(tr("Add to Talk"));
-    }
+    nameAddUsers();
     m_addUsers->setVisible(m_kind == GroupKind::Discussion || (m_kind != GroupKind::Team && isOwner()));
 
     m_search = new SearchLineEdit(this);
@@ -326,6 +322,22 @@ void GroupMemberPanel::learnOwner(const QString &ownerId)
     announceAddUsers(nowOwner || m_ownRole == MemberRole::Admin);
     emit ownerMoved(wasOwner, nowOwner);
     GroupFileView::updateRole(m_groupId, nowOwner);
+}
+
+void GroupMemberPanel::nameAddUsers()
+{
+    const QString text = m_kind == GroupKind::Discussion ? tr("Add to Talk") : tr("Add Users");
+    m_addUsers->setText(text);
+    m_addUsers->setToolTip(text);
+}
+
+void GroupMemberPanel::learnKind(int kind)
+{
+    if (kind == m_kind)
+        return;
+    m_kind = kind;
+    nameAddUsers();
+    announceAddUsers(isOwner() || m_ownRole == MemberRole::Admin);
 }
 
 void GroupMemberPanel::setAdmin(const QString &id, int role)

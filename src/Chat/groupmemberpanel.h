@@ -51,6 +51,10 @@ public:
     // (a page opened at start-up): the list and buttons become what they
     // would have been with it from the start. An empty id changes nothing.
     void learnOwner(const QString &ownerId);
+    // The group's kind, known only after the panel was made (a page opened
+    // before its group's record): the invitation follows it. Roles come with
+    // the next member list.
+    void learnKind(int kind);
     void setAdmin(const QString &id, int role);
     void rename(const QString &id, const QString &name);
     // Roles of the selected row and of the user's own row; nothing is written
@@ -121,6 +125,8 @@ private:
     void invite(const QStringList &newKeys);
     void setNodeRole(const QString &id, int role, bool mentionsToo);
     void announceAddUsers(bool allowed);
+    // "Add Users", or "Add to Talk" for a discussion.
+    void nameAddUsers();
 
     ChatManager *m_engine;
     QString m_groupId;

@@ -82,6 +82,13 @@ void InPutTextBrowser::applySettings()
         settings->getTextInfo(m_fontFamily, m_fontSize);
         connect(settings, &AppSettings::fontSettingChanged, this, &InPutTextBrowser::onFontSettingChange);
     }
+    applyStyle();
+}
+
+void InPutTextBrowser::applyStyle()
+{
+    // The box's one rule holds its look and the chat font together: a rule
+    // set apart from it would drop the font.
     setStyleSheet(QStringLiteral("InPutTextBrowser{background-color:#FFFFFF;padding:0px;font: %1pt \"%2\"}")
                       .arg(m_fontSize)
                       .arg(m_fontFamily));
@@ -97,7 +104,7 @@ void InPutTextBrowser::onFontSettingChange(const QString &family, int size)
 {
     m_fontFamily = family;
     m_fontSize = size;
-    setStyleSheet(QStringLiteral("InPutTextBrowser{font: %1pt \"%2\"}").arg(size).arg(family));
+    applyStyle();
 }
 
 void InPutTextBrowser::setCompleter(QCompleter *completer)

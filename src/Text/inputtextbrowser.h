@@ -79,6 +79,7 @@ protected:
 private:
     // The user's font, from the settings when there are any.
     void applySettings();
+    void applyStyle();
     QTextCharFormat mentionFormat(const QString &name, const QString &userId) const;
     void insertMention(QTextCursor &cursor, const QTextCharFormat &format);
     void scanMention();

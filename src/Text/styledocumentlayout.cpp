@@ -162,6 +162,17 @@ void StyleDocumentLayout::documentChanged(int from, int charsRemoved, int charsA
     relayout(from, charsRemoved, charsAdded, widthOnly);
 }
 
+void StyleDocumentLayout::setCoveredRight(qreal width)
+{
+    width = std::max<qreal>(0, width);
+    if (width == m_coveredRight)
+        return;
+    m_coveredRight = width;
+    // The lines stay; the tips move.
+    if (!m_items.empty())
+        relayout(0, 0, 0, true);
+}
+
 bool StyleDocumentLayout::sameLayoutSettings() const
 {
     const QTextDocument *doc = document();
@@ -421,7 +432,11 @@ void StyleDocumentLayout::layoutItem(const Item &constItem, const Item *previous
             if (side == SideOwn && m_policy.ownAtRight) {
                 x = flow.right - d->size.width();
             } else if (side >= SideTip) {
-                const qint64 half = qint64(std::round((flow.right - flow.left - d->size.width()) * 64)) / 2;
+                // In the part of the page in sight, or the whole page where
+                // the tip does not fit beside what covers it.
+                const qreal shown = room - m_coveredRight;
+                const qreal span = shown > d->size.width() ? shown : room;
+                const qint64 half = qint64(std::round((span - d->size.width()) * 64)) / 2;
                 x = flow.left + qreal(half) / 64;
             }
         }

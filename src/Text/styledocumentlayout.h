@@ -97,6 +97,11 @@ public:
     QRectF frameBoundingRect(QTextFrame *frame) const override;
     QRectF blockBoundingRect(const QTextBlock &block) const override;
 
+    // Width at the page's right that something lies over (a panel over the
+    // view): tips centre in the rest while they fit there.
+    void setCoveredRight(qreal width);
+    qreal coveredRight() const { return m_coveredRight; }
+
     void setCursorWidth(int width) { m_cursorWidth = width; }
     int cursorWidth() const { return m_cursorWidth; }
     void setFixedColumnWidth(int width) { m_fixedColumnWidth = width; }
@@ -177,6 +182,7 @@ private:
     bool m_group = false;
     int m_cursorWidth = 1;
     int m_fixedColumnWidth = -1;
+    qreal m_coveredRight = 0;
     QRectF m_viewport;
     qreal m_idealWidth = 0;
     bool m_contentHasAlignment = false;

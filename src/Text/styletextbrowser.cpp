@@ -103,6 +103,11 @@ void StyleTextBrowser::setNameMap(QMap<QString, QString> *map)
     m_layout->setNameMap(map);
 }
 
+void StyleTextBrowser::setCoveredRight(int width)
+{
+    m_layout->setCoveredRight(width);
+}
+
 void StyleTextBrowser::onFontSettingChange(const QString &family, int size)
 {
     setStyleSheet(QStringLiteral("StyleTextBrowser{background:#FFFFFF;font: %1pt \"%2\"}").arg(size).arg(family));

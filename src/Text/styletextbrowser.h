@@ -47,6 +47,9 @@ public:
     ~StyleTextBrowser() override;
 
     void setNameMap(QMap<QString, QString> *map);
+    // Pixels at the viewport's right that a panel lies over; tips centre
+    // in the rest.
+    void setCoveredRight(int width);
 
     void beginInsertFrame(QTextCursor &cursor, QDateTime &lastTime, const QString &msgId, const QDateTime &time,
                           const QString &senderId, bool received, MessageState::State state, int flags);

@@ -32,6 +32,7 @@
 #include "support/packetfields.h"
 #include "support/paintsettled.h"
 #include "support/queryvalue.h"
+#include "support/roundtrip.h"
 #include "support/runningapp.h"
 #include "support/sendchecks.h"
 #include "support/wheelattop.h"
@@ -39,6 +40,7 @@
 #include "testserver.h"
 #include "Data/userdatabase.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -101,6 +103,8 @@ private slots:
     void groupNameEditor_data();
     void groupNameEditor();
     void memberPanelOverlay();
+    void inputHasTheChatFont();
+    void recordComingLaterTailorsThePage();
     void memberColumnShowsOneSearchAndInvitation();
     void buttonsFollowRole_data();
     void buttonsFollowRole();
@@ -743,6 +747,25 @@ void TestGroupPage::memberPanelOverlay()
     };
     QVERIFY(!panel->geometry().intersects(sendArea()));
     QVERIFY(panel->geometry().bottom() > sendArea().top() - 20);
+    // A centred tip stands in the middle of what the panel leaves in sight.
+    group->displayCardModify();
+    QWidget *viewport = group->view()->viewport();
+    auto tipCentre = [group] {
+        QTextDocument *document = group->view()->document();
+        return document->documentLayout()->frameBoundingRect(document->rootFrame()->childFrames().last()).center().x();
+    };
+    // The member column, and the line at its left.
+    QWidget *column = panel->childAt(panel->width() - 2, panel->height() / 2);
+    while (column && column->parentWidget() != panel)
+        column = column->parentWidget();
+    QVERIFY(column);
+    const int columnLeft = column->mapTo(group, QPoint(0, 0)).x() - viewport->mapTo(group, QPoint(0, 0)).x() - 1;
+    QVERIFY(columnLeft < viewport->width());
+    QVERIFY2(qAbs(tipCentre() - columnLeft / 2.0) <= 1.5, qPrintable(QString::number(tipCentre())));
+    group->onViewHide();
+    QVERIFY2(qAbs(tipCentre() - viewport->width() / 2.0) <= 1.5, qPrintable(QString::number(tipCentre())));
+    group->onViewShow();
+    QVERIFY(qAbs(tipCentre() - columnLeft / 2.0) <= 1.5);
     const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
     QVERIFY(QDir().mkpath(folder));
     QVERIFY(group->grab().save(folder + QStringLiteral("/grouppage-members.png")));
@@ -776,6 +799,55 @@ void TestGroupPage::memberPanelOverlay()
     group->onViewShow();
     QVERIFY(panel->isHidden());
     group->hide();
+}
+
+// The user's chat font shows in a group page's input from the start.
+void TestGroupPage::inputHasTheChatFont()
+{
+    AppSettings *settings = app()->settings();
+    QString family;
+    int size = 0;
+    settings->getTextInfo(family, size);
+    auto restore = qScopeGuard([settings, family, size] { settings->setTextInfo(family, size); });
+    settings->setTextInfo(QStringLiteral("DejaVu Serif"), 17);
+    GroupChatDialog *group = page(localGroup(0, Me));
+    InPutTextBrowser *input = group->composer()->input();
+    input->ensurePolished();
+    QCOMPARE(input->font().family(), QStringLiteral("DejaVu Serif"));
+    QCOMPARE(input->font().pointSize(), 17);
+    QCOMPARE(input->document()->defaultFont().pointSize(), 17);
+}
+
+// A page opened before its group's record takes the group for a discussion
+// until the record comes, then follows it, as it follows the owner.
+void TestGroupPage::recordComingLaterTailorsThePage()
+{
+    const QString id = QStringLiteral("LATE%1").arg(++m_localGroups);
+    GroupChatDialog late(id, nullptr, chat());
+    QCOMPARE(late.groupKind(), 2);
+    QCOMPARE(late.memberPanel()->addUsersButton()->text(), QStringLiteral("Add to Talk"));
+    late.populateModel(QStringLiteral("<l><u s1=\"%1\"/><u s1=\"%2\" n4=\"1\"/></l>").arg(Me, Anna));
+    QVERIFY(serverHasCaughtUp(app()->socket(), m_server));
+    while (m_server.waitForCommand(Command::GroupMembers, 0)) { }
+
+    GroupManager *groups = app()->dataManager()->groupManager();
+    groups->addGroup(id, QStringLiteral("Late group"), QStringLiteral("0"), Me, QStringLiteral("S10001"),
+                     QStringLiteral("Demo"), QString(), 0);
+    auto drop = qScopeGuard([groups, id] { groups->deleteGroup(id); });
+    QCOMPARE(late.groupKind(), 0);
+    QCOMPARE(late.titleLabel()->text(), QStringLiteral("Late group"));
+    QCOMPARE(late.membersButton()->toolTip(), QStringLiteral("Show group members"));
+    QCOMPARE(late.addUsersButton()->toolTip(), QStringLiteral("Add Users"));
+    QVERIFY(!late.addUsersButton()->isHidden());
+    QVERIFY(!late.stickyButton()->isHidden());
+    QVERIFY(!late.nameEditor()->parentWidget()->isHidden());
+    QCOMPARE(late.memberPanel()->groupKind(), 0);
+    QCOMPARE(late.memberPanel()->addUsersButton()->text(), QStringLiteral("Add Users"));
+    QVERIFY(late.memberPanel()->isOwner());
+    // The roles listed were read for a discussion: the list is asked for again.
+    Packet request;
+    QVERIFY(m_server.waitForCommand(Command::GroupMembers, 5000, &request));
+    QCOMPARE(request.parameterAt(0), id);
 }
 
 // The member column shows the panel's own invitation button and search once.

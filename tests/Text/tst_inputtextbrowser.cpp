@@ -572,7 +572,8 @@ void TestInPutTextBrowser::fontChangesRestyleTheBox()
     QCOMPARE(box.styleSheet(),
              QStringLiteral("InPutTextBrowser{background-color:#FFFFFF;padding:0px;font: 11pt \"Verdana\"}"));
     runningApp()->settings()->setTextInfo(QStringLiteral("Georgia"), 15);
-    QCOMPARE(box.styleSheet(), QStringLiteral("InPutTextBrowser{font: 15pt \"Georgia\"}"));
+    QCOMPARE(box.styleSheet(),
+             QStringLiteral("InPutTextBrowser{background-color:#FFFFFF;padding:0px;font: 15pt \"Georgia\"}"));
     box.setPlainText(QStringLiteral("x"));
     QString body, subject;
     QList<ImageInfo> images;

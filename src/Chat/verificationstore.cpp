@@ -148,6 +148,8 @@ void VerificationStore::handleAnswerReply(Packet *reply)
 
 void VerificationStore::setState(const QString &msgId, int state)
 {
+    // Entries still waiting for their turn are shown first, as they came first.
+    showArrivals();
     m_chat->store().setVerificationState(msgId, state);
     if (ChatHost *host = m_chat->host())
         host->verificationChanged(friendKey(), msgId, state);

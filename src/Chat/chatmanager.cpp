@@ -573,7 +573,8 @@ void ChatManager::handleGetCollectionMsgListPacket(Packet *reply)
 
 void ChatManager::handleDeleteCollectionMsgPacket(Packet *reply, Packet *request)
 {
-    if (!request || reply->errorFlag() != 0 || reply->parameterAt(0).toInt() != 0)
+    // Only "0" is success: an empty or garbled code is none.
+    if (!request || reply->errorFlag() != 0 || reply->parameterAt(0) != QLatin1String("0"))
         return;
     // Gone from the table whether or not a window lists it.
     const QString id = request->parameterAt(0);

@@ -1,21 +1,39 @@
 #include "verificationstore.h"
 
 #include "Chat/chatcontext.h"
+#include "Chat/chatlog.h"
 #include "Chat/chatmanager.h"
 #include "Chat/messagestore.h"
 #include "Chat/packettext.h"
 #include "Data/storedtime.h"
 #include "Network/messagestate.h"
 
+#include <QTimer>
+
+#include <utility>
+
 namespace {
 
 const QString RefusedCode = QStringLiteral("220");
+const QChar Ellipsis(0x2026);
 
 } // namespace
 
 VerificationStore::VerificationStore(ChatManager *chat)
     : m_chat(chat)
 {
+}
+
+VerificationStore::~VerificationStore() = default;
+
+QString VerificationStore::bounded(const QString &text, int max)
+{
+    if (text.size() <= max)
+        return text;
+    int keep = max - 1;
+    if (keep > 0 && text.at(keep - 1).isHighSurrogate())
+        --keep;
+    return text.left(keep) + Ellipsis;
 }
 
 QString VerificationStore::friendKey()
@@ -32,9 +50,12 @@ QList<VerificationStore::Entry> VerificationStore::entries(int kind, int rows, c
                                                            const QString &beforeId)
 {
     QList<Entry> found;
+    // Rows kept before texts were bounded are bounded here: a page shows
+    // no more of them than of a new one.
     for (const MessageStore::VerifyRow &row : m_chat->store().verifications(kind, rows, beforeTime, beforeId)) {
-        found.append({row.userId, row.userName, row.msgId, row.groupId, row.content, StoredTime::parse(row.sendTime),
-                      row.state, row.sender != Received});
+        found.append({row.userId, bounded(row.userName, MaxNameChars), row.msgId, row.groupId,
+                      bounded(row.content, MaxTextChars), StoredTime::parse(row.sendTime), row.state,
+                      row.sender != Received});
     }
     return found;
 }
@@ -62,20 +83,26 @@ void VerificationStore::handleMessage(Packet *message)
 
     if ((request || rejection) && !known) {
         const QString userId = p.value(2);
-        const QString userName = p.value(3);
+        const QString userName = bounded(p.value(3), MaxNameChars);
         const QDateTime time = PacketText::microTime(p.value(4));
         const QString groupId = PacketText::property(message, "groupid");
-        const QString content = PacketText::property(message, request ? "desc" : "reason");
+        const QString sent = PacketText::property(message, request ? "desc" : "reason");
+        const QString content = bounded(sent, MaxTextChars);
+        if (content.size() < sent.size()) {
+            qCWarning(lcChat) << "verification" << msgId << "of" << sent.size() << "characters kept to"
+                              << MaxTextChars;
+        }
         const QString text = request ? ChatManager::tr("%1 want to add you as a friend").arg(userName)
                                      : ChatManager::tr("%1 rejected your friend request").arg(userName);
-        if (RecentManager *recent = m_chat->context().recent())
-            recent->updateItem(time, RecentManager::Verify, msgId, friendKey(), text, 1);
-        if (ChatHost *host = m_chat->host())
-            host->verificationArrived(friendKey(), userId, userName, msgId, groupId, content, time, VerifyState::New,
-                                      rejection);
         m_chat->store().addVerification({userId, userName, msgId, StoredTime::text(time), content, groupId,
                                           int(VerifyState::New), int(request ? Received : AnswerToOwn)},
                                          int(Friend));
+        m_arrivals.append({{userId, userName, msgId, groupId, content, time, int(VerifyState::New), rejection},
+                           text});
+        if (!m_showQueued) {
+            m_showQueued = true;
+            QTimer::singleShot(0, m_chat, [this] { showArrivals(); });
+        }
     } else if (kind == QLatin1String("PIVR")) {
         const bool accepted = PacketText::property(message, "replystatus") == QLatin1String("0");
         setState(msgId, accepted ? VerifyState::Accepted : VerifyState::Rejected);
@@ -83,6 +110,27 @@ void VerificationStore::handleMessage(Packet *message)
 
     // Once its row is in the file, not only in the open batch.
     m_chat->queueAck(PacketText::property(message, "ack"), PacketText::property(message, "ackparam"));
+}
+
+void VerificationStore::showArrivals()
+{
+    m_showQueued = false;
+    if (m_arrivals.isEmpty())
+        return;
+    const QList<Arrival> arrivals = std::exchange(m_arrivals, {});
+    if (RecentManager *recent = m_chat->context().recent()) {
+        // A conversation made now counts the table's new rows, these among them.
+        const Arrival &last = arrivals.last();
+        const int added = recent->getNode(RecentManager::Verify, friendKey()) ? arrivals.size() : 0;
+        recent->updateItem(last.entry.time, RecentManager::Verify, last.entry.msgId, friendKey(), last.line, added);
+    }
+    if (ChatHost *host = m_chat->host()) {
+        for (const Arrival &arrival : arrivals) {
+            const Entry &e = arrival.entry;
+            host->verificationArrived(friendKey(), e.userId, e.userName, e.msgId, e.groupId, e.content, e.time,
+                                      e.state, e.ownRequest);
+        }
+    }
 }
 
 void VerificationStore::handleAnswerReply(Packet *reply)
@@ -100,6 +148,8 @@ void VerificationStore::handleAnswerReply(Packet *reply)
 
 void VerificationStore::setState(const QString &msgId, int state)
 {
+    // Entries still waiting for their turn are shown first, as they came first.
+    showArrivals();
     m_chat->store().setVerificationState(msgId, state);
     if (ChatHost *host = m_chat->host())
         host->verificationChanged(friendKey(), msgId, state);

@@ -33,7 +33,17 @@ public:
         bool ownRequest = false;
     };
 
+    // What a peer writes is kept to this: a request's message or a
+    // rejection's reason, and the peer's name. Longer ones are cut, with an
+    // ellipsis, and logged.
+    static constexpr int MaxTextChars = 500;
+    static constexpr int MaxNameChars = 100;
+
     explicit VerificationStore(ChatManager *chat);
+    ~VerificationStore();
+
+    // The text within max characters, ending in an ellipsis when it was cut.
+    static QString bounded(const QString &text, int max);
 
     // The key of the friend verification conversation and page.
     static QString friendKey();
@@ -53,9 +63,20 @@ public:
     void handleAnswerReply(Packet *reply);
 
 private:
+    struct Arrival
+    {
+        Entry entry;
+        QString line; // the conversation's last line
+    };
+
     void setState(const QString &msgId, int state);
+    // Entries that came in one turn of the event loop go to the conversation
+    // and the page together: a burst of thousands updates each once.
+    void showArrivals();
 
     ChatManager *m_chat;
+    QList<Arrival> m_arrivals;
+    bool m_showQueued = false;
 };
 
 #endif // VERIFICATIONSTORE_H

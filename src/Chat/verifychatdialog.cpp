@@ -15,9 +15,12 @@
 #include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+
+#include <utility>
 
 namespace {
 
@@ -290,6 +293,9 @@ VerifyChatDialog::VerifyChatDialog(QString verifyId, QWidget *parent, ChatManage
     m_type = chatId().mid(PagePrefix.size()).toInt();
     m_paging.column()->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_paging.column()->resize(300, 300);
+    m_arrivalTimer.setSingleShot(true);
+    m_arrivalTimer.setInterval(0);
+    connect(&m_arrivalTimer, &QTimer::timeout, this, &VerifyChatDialog::showArrivals);
     loadLog();
 }
 
@@ -306,6 +312,7 @@ VerifyBox *VerifyChatDialog::makeBox(const Entry &entry)
 void VerifyChatDialog::loadLog()
 {
     m_paging.restart();
+    m_arrivedOnTop = 0;
     load(0);
 }
 
@@ -330,9 +337,35 @@ void VerifyChatDialog::addBox(const QString &userId, const QString &userName, co
                               const QString &groupId, const QString &content, const QDateTime &time, int state,
                               bool ownRequest)
 {
-    VerifyBox *box = makeBox({userId, userName, msgId, groupId, content, time, state, ownRequest});
-    box->show();
-    m_paging.layout()->insertWidget(0, box);
+    m_arrivals.append({userId, userName, msgId, groupId, content, time, state, ownRequest});
+    m_arrivalTimer.start();
+}
+
+void VerifyChatDialog::showArrivals()
+{
+    const QList<Entry> arrivals = std::exchange(m_arrivals, {});
+    if (m_arrivedOnTop + arrivals.size() > EntryRows) {
+        // The entries the page had are among the older ones now.
+        for (VerifyBox *box : boxes()) {
+            m_paging.layout()->removeWidget(box);
+            box->hide();
+            box->deleteLater();
+        }
+        loadLog();
+        return;
+    }
+    QSet<QString> shown;
+    for (const VerifyBox *box : boxes())
+        shown.insert(box->msgId());
+    for (const Entry &entry : arrivals) {
+        // A page opened after the entry was stored read it already.
+        if (shown.contains(entry.msgId))
+            continue;
+        VerifyBox *box = makeBox(entry);
+        box->show();
+        m_paging.layout()->insertWidget(0, box);
+        ++m_arrivedOnTop;
+    }
 }
 
 QList<VerifyBox *> VerifyChatDialog::boxes() const
@@ -351,6 +384,17 @@ QList<VerifyChatDialog::Entry> VerifyChatDialog::entries() const
 void VerifyChatDialog::updateState(const QString &msgId, int state)
 {
     qCDebug(lcChat) << "verification" << msgId << "state" << state;
+    for (Entry &waiting : m_arrivals) {
+        if (waiting.msgId != msgId)
+            continue;
+        // As its entry would have on the page: an answered request counts no more.
+        if (!waiting.ownRequest && waiting.state == VerifyState::New) {
+            if (RecentManager *recent = context().recent())
+                recent->changeUnread(RecentManager::Verify, chatId(), -1);
+        }
+        waiting.state = state;
+        return;
+    }
     for (VerifyBox *box : boxes()) {
         if (box->msgId() == msgId) {
             box->updateState(state);

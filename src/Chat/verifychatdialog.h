@@ -6,6 +6,7 @@
 #include "Chat/verificationstore.h"
 
 #include <QDateTime>
+#include <QTimer>
 #include <QWidget>
 
 class CommonSocket;
@@ -108,7 +109,9 @@ public:
 
     void loadLog();
     void loadMore() override;
-    // A new entry goes on top.
+    // A new entry goes on top, with the others of its turn of the event
+    // loop; once more than a page of them came since the page was read, it
+    // shows the newest page afresh, so a burst never builds an entry each.
     void addBox(const QString &userId, const QString &userName, const QString &msgId, const QString &groupId,
                 const QString &content, const QDateTime &time, int state, bool ownRequest);
     // An id the page does not show changes nothing.
@@ -127,12 +130,20 @@ public:
     bool hasMore() const { return m_paging.hasMore(); }
     QScrollArea *scrollArea() const { return m_paging.scrollArea(); }
 
+    // Entries given to addBox and not shown yet.
+    int pendingArrivals() const { return m_arrivals.size(); }
+
 private:
     void load(int index);
     VerifyBox *makeBox(const Entry &entry);
+    void showArrivals();
 
     int m_type = 0;
     PagedColumn m_paging;
+    QList<Entry> m_arrivals;
+    QTimer m_arrivalTimer;
+    // Entries put on top since the newest page was read.
+    int m_arrivedOnTop = 0;
 };
 
 #endif // VERIFYCHATDIALOG_H

@@ -80,19 +80,17 @@ void ContactPackets::handleInviteResult(Packet *packet)
 {
     if (packet->parameterAt(0) == QLatin1String("220"))
         return;
-    if (propertyText(packet, "replystatus") == QLatin1String("0")) {
-        m_contacts->addUser(propertyText(packet, "invitedgroupid"), packet->parameterAt(1),
-                            packet->parameterAt(2));
-    }
+    // Someone already among the contacts moves to the category of the answer.
+    if (propertyText(packet, "replystatus") == QLatin1String("0"))
+        m_contacts->placeUser(propertyText(packet, "invitedgroupid"), packet->parameterAt(1));
 }
 
 void ContactPackets::handleFriendVerify(Packet *packet)
 {
     const QString event = packet->parameterAt(0);
     if (event == QLatin1String("NIVR") || event == QLatin1String("PIVR")) {
-        if (propertyText(packet, "replystatus") == QLatin1String("0")) {
-            m_contacts->addUser(propertyText(packet, "groupid"), packet->parameterAt(2), packet->parameterAt(3));
-        }
+        if (propertyText(packet, "replystatus") == QLatin1String("0"))
+            m_contacts->placeUser(propertyText(packet, "groupid"), packet->parameterAt(2));
     } else if (event == QLatin1String("NREM")) {
         m_contacts->removeUser(packet->parameterAt(1));
     }

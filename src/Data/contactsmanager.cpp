@@ -179,6 +179,33 @@ void ContactsManager::removeUser(const QString &categoryId, const QString &userI
     }
 }
 
+void ContactsManager::placeUser(const QString &categoryId, const QString &userId)
+{
+    if (categoryId.isEmpty() && !m_defaultCategory)
+        createDefaultCategory(true);
+    ContactsDep *target = m_categories.value(categoryId, nullptr);
+    if (!target)
+        return;
+    bool filed = false;
+    const QVector<DepNode *> categories = m_root->departments();
+    for (DepNode *category : categories) {
+        for (int row = category->personCount() - 1; row >= 0; --row) {
+            auto *node = static_cast<PersonNode *>(category->persons().at(row));
+            if (node->id() != userId)
+                continue;
+            if (category == target && !filed) {
+                filed = true;
+                continue;
+            }
+            // Still a contact: no change of that is told.
+            forgetNode(node);
+            m_model->removePerson(row, category);
+        }
+    }
+    if (!filed)
+        addUser(categoryId, userId);
+}
+
 void ContactsManager::removeUser(const QString &userId)
 {
     PersonNode *node = m_users.value(userId, nullptr);

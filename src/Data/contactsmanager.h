@@ -49,6 +49,10 @@ public:
     // The empty id names the default category, which is made on first use.
     void addUser(const QString &categoryId, const QString &userId, const QString &unused = QString());
     void removeUser(const QString &categoryId, const QString &userId);
+    // Files the user in that category alone: a contact filed elsewhere moves
+    // there, as an accepted friend request does. An unknown category
+    // changes nothing.
+    void placeUser(const QString &categoryId, const QString &userId);
     // From wherever the user map places the user.
     void removeUser(const QString &userId);
     int getContactDepPersonNum(const QString &id) const;

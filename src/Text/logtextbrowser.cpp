@@ -18,6 +18,7 @@
 #include "View/viewlog.h"
 
 #include <QDomDocument>
+#include <QFileInfo>
 #include <QFileIconProvider>
 #include <QImageReader>
 #include <QNetworkReply>
@@ -199,6 +200,26 @@ void LogTextBrowser::appendCollectionMessage(const QString &favouriteId, const Q
     m_cursor.beginEditBlock();
     const auto endEdit = qScopeGuard([this] { m_cursor.endEditBlock(); });
     int pieces = 0;
+    int animated = 0;
+    int charsLeft = MaxCollectionChars;
+    // The text as far as the favourite's bound allows; false once cut there.
+    auto withinBound = [&charsLeft](QString *text) {
+        if (text->size() <= charsLeft) {
+            charsLeft -= text->size();
+            return true;
+        }
+        int keep = charsLeft;
+        if (keep > 0 && text->at(keep - 1).isHighSurrogate())
+            --keep;
+        text->truncate(keep);
+        charsLeft = 0;
+        return false;
+    };
+    auto reportCut = [this, &favouriteId] {
+        m_cursor.insertText(QString(QChar(0x2026)));
+        qCWarning(lcView) << "favourite" << favouriteId << "shown up to its first" << MaxCollectionChars
+                          << "characters";
+    };
     for (QDomNode node = dom.documentElement().firstChild(); !node.isNull(); node = node.nextSibling()) {
         const QDomElement element = node.toElement();
         if (element.isNull())
@@ -213,15 +234,26 @@ void LogTextBrowser::appendCollectionMessage(const QString &favouriteId, const Q
             beginInsertCollectionFrame(favouriteId);
             const QString text = element.text();
             // Without "id;name" the whole text is the name.
-            const QString name = text.contains(QLatin1Char(';')) ? text.section(QLatin1Char(';'), 1, 1) : text;
+            QString name = text.contains(QLatin1Char(';')) ? text.section(QLatin1Char(';'), 1, 1) : text;
+            const bool whole = withinBound(&name);
             const QTextCharFormat before = m_cursor.charFormat();
             QTextCharFormat blue;
             blue.setForeground(QBrush(QColor(0, 0, 255), Qt::SolidPattern));
             m_cursor.insertText(QStringLiteral("@") + name, blue);
             m_cursor.setCharFormat(before);
+            if (!whole) {
+                reportCut();
+                return;
+            }
         } else if (tag == QLatin1String("Text")) {
             beginInsertCollectionFrame(favouriteId);
-            renderLinkedText(m_cursor, element.text());
+            QString text = element.text();
+            const bool whole = withinBound(&text);
+            renderLinkedText(m_cursor, text, &animated);
+            if (!whole) {
+                reportCut();
+                return;
+            }
         } else if (tag == QLatin1String("File")) {
             bool stop = false;
             renderCollectionFile(favouriteId, element, &stop);
@@ -258,7 +290,7 @@ void LogTextBrowser::insertLinks(QTextCursor &cursor, const QString &segment)
     }
 }
 
-void LogTextBrowser::renderLinkedText(QTextCursor &cursor, const QString &text)
+void LogTextBrowser::renderLinkedText(QTextCursor &cursor, const QString &text, int *animated)
 {
     // One layout for the whole text: every link and code is a piece of the
     // same paragraph, which a layout per piece would break into lines again.
@@ -272,7 +304,7 @@ void LogTextBrowser::renderLinkedText(QTextCursor &cursor, const QString &text)
             return;
         const auto code = emoticonAt(text, marker);
         if (code != emoticonMap()->constEnd()) {
-            insertGif(cursor, code.key(), code.value().first);
+            insertEmoticon(cursor, code.key(), code.value().first, animated);
             from = marker + code.key().size();
         } else {
             cursor.insertText(emoticonStart);
@@ -344,18 +376,28 @@ void LogTextBrowser::renderCollectionFile(const QString &favouriteId, const QDom
     case 2: {
         beginInsertCollectionFrame(favouriteId);
         const QString name = m_fileName;
-        // Only the base name, inside the download folder.
+        // The copy the favourites window saved; else the base name, inside the download folder.
+        const QString saved = m_context.store ? m_context.store->favouritePath(favouriteId) : QString();
         const QString base = TransferPaths::safeFileName(name);
-        m_fileName = base.isEmpty() ? QString() : downloadFolder() + QLatin1Char('/') + base;
+        if (!saved.isEmpty() && QFileInfo(saved).size() > 0)
+            m_fileName = saved;
+        else
+            m_fileName = base.isEmpty() ? QString() : downloadFolder() + QLatin1Char('/') + base;
         insertPictureFile(m_cursor, m_fileName, name, false);
         return;
     }
     case 3: {
         const QString saved = m_context.store ? m_context.store->favouritePath(favouriteId) : QString();
-        if (!saved.isEmpty())
+        const QString base = TransferPaths::safeFileName(m_fileName);
+        if (!saved.isEmpty()) {
             addCollectionVoice(favouriteId, saved);
-        else
+        } else if (fileId.isEmpty() || base.isEmpty()) {
+            // Nothing to ask the file server for: it fails as a failed download does.
+            beginInsertCollectionFrame(favouriteId);
+            insertClipFailure(KindVoice, base.isEmpty() ? m_fileName : downloadTarget(downloadFolder(), base));
+        } else {
             downloadVoice(host, port, fileId, favouriteId, m_fileName, KindVoice);
+        }
         *stop = true;
         return;
     }

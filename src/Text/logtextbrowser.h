@@ -62,6 +62,10 @@ public:
     // the rest is not shown, so that no favourite nests its boxes deep
     // enough to exhaust the stack when they are laid out or painted.
     static constexpr int MaxCollectionPieces = 500;
+    // Characters of text one favourite shows; the rest is left out, marked
+    // by an ellipsis. A long message fits; megabytes of it would hold the
+    // window while they are laid out.
+    static constexpr int MaxCollectionChars = 100000;
 
     // The favourites window's entry: clean() then appendCollectionMessage().
     void clean();
@@ -194,10 +198,13 @@ private:
     };
 
     static const QRegularExpression &webAddress();
-    void renderLinkedText(QTextCursor &cursor, const QString &text);
+    // Emoticons past *animated's bound show still, as in the chat view.
+    void renderLinkedText(QTextCursor &cursor, const QString &text, int *animated);
     void renderSignedText(QTextCursor &cursor, const QString &text);
     void insertLinks(QTextCursor &cursor, const QString &segment);
     void renderCollectionFile(const QString &favouriteId, const QDomElement &element, bool *stop);
+    // The notice of a voice or video clip that cannot be had, at the cursor.
+    void insertClipFailure(int type, const QString &path);
     void readFileElement(const QDomElement &element, QString *host, quint16 *port, QString *fileId);
     // Opens the message frame unless it is open; state below -1 and flags
     // below 0 take the message's own.

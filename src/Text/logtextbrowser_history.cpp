@@ -137,6 +137,7 @@ void LogTextBrowser::appendMessage(const QString &msgId, const QString &senderId
     if (!BoundedXml::setContent(dom, body, lcView()))
         return;
     HistoryRender render{msgId, senderId, senderName, time, state, own, flags};
+    int animated = 0;
     for (QDomElement element = dom.documentElement().firstChildElement(); !element.isNull();
          element = element.nextSiblingElement()) {
         const QString tag = element.tagName();
@@ -147,7 +148,7 @@ void LogTextBrowser::appendMessage(const QString &msgId, const QString &senderId
             m_cursor.insertText(QStringLiteral("@") + name);
         } else if (tag == QLatin1String("Text")) {
             openHistoryFrame(render);
-            renderLinkedText(m_cursor, element.text());
+            renderLinkedText(m_cursor, element.text(), &animated);
         } else if (tag == QLatin1String("File")) {
             if (!renderHistoryFile(element, render))
                 break;

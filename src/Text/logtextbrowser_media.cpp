@@ -61,11 +61,16 @@ void LogTextBrowser::downloadVoiceThreadError(const QString &savePath, const QSt
     const ClipDownload clip = m_clipDownloads.take(thread);
     if (clip.msgId != m_shownFavourite)
         return;
+    insertClipFailure(clip.type, savePath);
+}
+
+void LogTextBrowser::insertClipFailure(int type, const QString &path)
+{
     QString text;
-    if (clip.type == KindVoice)
-        text = tr("Voice failed download %1").arg(QDir::toNativeSeparators(savePath));
-    else if (clip.type == KindVideo)
-        text = tr("Video failed download %1").arg(QDir::toNativeSeparators(savePath));
+    if (type == KindVoice)
+        text = tr("Voice failed download %1").arg(QDir::toNativeSeparators(path));
+    else if (type == KindVideo)
+        text = tr("Video failed download %1").arg(QDir::toNativeSeparators(path));
     m_cursor.insertText(text, noticeFormat());
     m_cursor.movePosition(QTextCursor::End);
 }

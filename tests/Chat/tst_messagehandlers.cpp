@@ -1271,9 +1271,12 @@ void TestMessageHandlers::favourites()
     Packet done(Command::FavouriteDelete);
     done.setParameters({"0"});
     m_chat.getPacket(&done, &remove);
-    Packet failed(Command::FavouriteDelete);
-    failed.setParameters({"510"});
-    m_chat.getPacket(&failed, &remove);
+    // Only "0" is success: a refusal, an empty code or none at all is not.
+    for (const QStringList &refused : {QStringList{"510"}, QStringList{""}, QStringList{}, QStringList{" 0"}}) {
+        Packet failed(Command::FavouriteDelete);
+        failed.setParameters(refused);
+        m_chat.getPacket(&failed, &remove);
+    }
     QCOMPARE(deleted.count(), 1);
     QCOMPARE(deleted.at(0).at(0).toString(), QStringLiteral("F2"));
 }

@@ -419,9 +419,10 @@ void TestSideHandlers::verification()
                  sender);
         QCOMPARE(queryValue("SELECT Send_Time FROM vel_Msg_Verify WHERE Msg_ID = ?", {msgId}).toString(),
                  base.toString("yyyy-MM-dd hh:mm:ss.zzz"));
-        QCOMPARE(node(RecentManager::Verify, "Verify#0")->m_lastText, listText);
+        // The conversation and the page take the entries of a turn together.
+        QTRY_COMPARE(node(RecentManager::Verify, "Verify#0")->m_lastText, listText);
         QCOMPARE(node(RecentManager::Verify, "Verify#0")->m_unreadCount, unreadBefore + 1);
-        QCOMPARE(page->entries().size(), entriesBefore + 1);
+        QTRY_COMPARE(page->entries().size(), entriesBefore + 1);
         QCOMPARE(page->entries().first().msgId, msgId);
         QCOMPARE(page->entries().first().content, content);
         QCOMPARE(page->entries().first().ownRequest, sender == 1);
@@ -443,9 +444,10 @@ void TestSideHandlers::verificationPushedAgainIsKeptOnce()
     feed(request);
     feed(request);
     QCOMPARE(count("SELECT COUNT(*) FROM vel_Msg_Verify WHERE Msg_ID = ?", {msgId}), 1);
-    QCOMPARE(node(RecentManager::Verify, "Verify#0")->m_unreadCount, unreadBefore + 1);
+    QTRY_COMPARE(node(RecentManager::Verify, "Verify#0")->m_unreadCount, unreadBefore + 1);
     // Acknowledged once the rows are committed, after this turn.
     QTRY_VERIFY(!m_chat.isStoring());
+    QCOMPARE(node(RecentManager::Verify, "Verify#0")->m_unreadCount, unreadBefore + 1);
     QCOMPARE(m_wire->sent(Command::MessageAcknowledge).size(), 2);
 }
 
@@ -484,7 +486,8 @@ void TestSideHandlers::verificationAnswers()
     answer.setErrorFlag(refused ? 1 : 0);
     feed(answer);
     QCOMPARE(count("SELECT Msg_State FROM vel_Msg_Verify WHERE Msg_ID = ?", {msgId}), state);
-    QCOMPARE(page->entries().first().msgId, msgId);
+    // The entry reaches the page a turn later, in the state the answer gave it.
+    QTRY_VERIFY(!page->entries().isEmpty() && page->entries().first().msgId == msgId);
     QCOMPARE(page->entries().first().state, state);
     QTRY_VERIFY(!m_chat.isStoring());
     QCOMPARE(m_wire->sent(Command::MessageAcknowledge).size(), acks);

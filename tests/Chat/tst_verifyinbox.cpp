@@ -4,6 +4,10 @@
 
 #include "Chat/chatmanager.h"
 #include "Chat/verifychatdialog.h"
+#include "Data/contactsdep.h"
+#include "Data/contactsmanager.h"
+#include "Data/datamanager.h"
+#include "Data/personnode.h"
 #include "Data/baserecentnode.h"
 #include "Data/recentmanager.h"
 #include "Data/recentmodel.h"
@@ -36,6 +40,20 @@ const QString Demo = QStringLiteral("U00001");
 const QString Anna = QStringLiteral("U00002");
 const QString Page = QStringLiteral("Verify#0");
 
+// The categories of the user's contacts that list the user, once per listing.
+QStringList categoriesOf(const QString &userId)
+{
+    QStringList found;
+    ContactsManager *contacts = AppSession::directory()->contactsManager();
+    for (const DepNode *category : contacts->root()->departments()) {
+        for (const BaseNode *node : category->persons()) {
+            if (static_cast<const PersonNode *>(node)->id() == userId)
+                found << static_cast<const ContactsDep *>(category)->id();
+        }
+    }
+    return found;
+}
+
 int stateOf(const QString &msgId)
 {
     return queryValue("SELECT Msg_State FROM vel_Msg_Verify WHERE Msg_ID = ?", {msgId}).toInt();
@@ -59,12 +77,15 @@ private slots:
     void initTestCase();
 
     void acceptAnswersOnce();
+    void acceptMovesAnExistingContact();
     void refusedAnswerMayBeGivenAgain();
     void rejectWithReason();
     void ignoreStaysLocal();
     void rejectionNoticesAreSeen();
     void paging();
     void groupEntriesAreReadOnly();
+    void hugeTextsAreBounded();
+    void burstOfRequestsAtOnce();
     void screenshots();
 
 private:
@@ -175,6 +196,39 @@ void TestVerifyInbox::acceptAnswersOnce()
     QCOMPARE(entry->outcomeLabel()->text(), QStringLiteral("Accepted"));
 }
 
+void TestVerifyInbox::acceptMovesAnExistingContact()
+{
+    // Anna is a contact already; accepted into another category she moves there.
+    const QStringList before = categoriesOf(Anna);
+    QCOMPARE(before.size(), 1);
+    VerifyBox *entry = requestFrom(m_anna, QStringLiteral("R4"), QStringLiteral("once more"));
+    QVERIFY(entry);
+    QWidget *window = page()->window();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QTRY_VERIFY(!entry->acceptButton()->size().isEmpty());
+    QTest::mouseClick(entry->acceptButton(), Qt::LeftButton);
+    auto *dialog = modalChild<AddContactDialog>(entry);
+    QVERIFY(dialog);
+    QComboBox *combo = dialog->categoryCombo();
+    int other = -1;
+    for (int i = 0; i < combo->count() && other < 0; ++i) {
+        if (combo->itemData(i).toString() != before.first())
+            other = i;
+    }
+    QVERIFY(other >= 0);
+    combo->setCurrentIndex(other);
+    const QString moved = dialog->getGroupId();
+    dialog->accept();
+    QTRY_VERIFY(entry->outcomeLabel());
+    QCOMPARE(categoriesOf(Anna), QStringList{moved});
+    // The server files her once as well.
+    int listings = 0;
+    for (const Company::Category &c : m_session.server.company().account("demo")->categories)
+        listings += c.userIds.count(Anna);
+    QCOMPARE(listings, 1);
+}
+
 void TestVerifyInbox::refusedAnswerMayBeGivenAgain()
 {
     VerifyBox *entry = requestFrom(m_clear, QStringLiteral("R2"), QString());
@@ -259,8 +313,9 @@ void TestVerifyInbox::rejectionNoticesAreSeen()
                      1);
     }
     QCOMPARE(count(), before + 2);
+    // Entries reach the page with the others of their turn.
+    QTRY_VERIFY(box(QStringLiteral("Q2")));
     VerifyBox *notice = box(QStringLiteral("Q2"));
-    QVERIFY(notice);
     QVERIFY(!notice->acceptButton());
     QCOMPARE(notice->mainLabel()->textFormat(), Qt::PlainText);
     QVERIFY(notice->mainLabel()->text().endsWith(QStringLiteral(" rejected your friend request")));
@@ -332,6 +387,74 @@ void TestVerifyInbox::groupEntriesAreReadOnly()
     QVERIFY(entry->outcomeLabel());
     entry->onIgnore();
     QCOMPARE(stateOf("G1"), 0);
+}
+
+void TestVerifyInbox::hugeTextsAreBounded()
+{
+    // A megabyte of request text, as a peer may send and the server relays.
+    const QString huge = QString(1 << 20, QLatin1Char('w'));
+    VerifyBox *entry = requestFrom(m_anna, QStringLiteral("H1"), huge);
+    QVERIFY(entry);
+    const QString stored = queryValue("SELECT Msg_Content FROM vel_Msg_Verify WHERE Msg_ID = 'H1'").toString();
+    QCOMPARE(stored.size(), VerificationStore::MaxTextChars);
+    QVERIFY(stored.endsWith(QChar(0x2026)));
+    QVERIFY(entry->messageLabel()->text().size() < VerificationStore::MaxTextChars + 100);
+
+    // A row kept whole by an older version: the page opened at the next
+    // start shows no more of it.
+    queryValue("INSERT INTO vel_Msg_Verify (User_ID, User_Name, Msg_ID, Send_Time, Msg_Content, Msg_State, "
+               "Group_ID, Type, Msg_Sender) VALUES ('U00002', ?, 'H2', '2099-01-01 09:00:00.000', ?, 0, '', 0, 0)",
+               {huge, huge});
+    VerifyChatDialog restored(Page, nullptr, AppSession::app()->chatManager());
+    const VerifyChatDialog::Entry newest = restored.entries().first();
+    QCOMPARE(newest.msgId, QStringLiteral("H2"));
+    QCOMPARE(newest.content.size(), VerificationStore::MaxTextChars);
+    QCOMPARE(newest.userName.size(), VerificationStore::MaxNameChars);
+    queryValue("DELETE FROM vel_Msg_Verify WHERE Msg_ID = 'H2'");
+}
+
+void TestVerifyInbox::burstOfRequestsAtOnce()
+{
+    const int Burst = 3000;
+    VerifyChatDialog *inbox = page();
+    const int before = count();
+    // Layout passes of the column: each one lays out every entry in it.
+    int layoutPasses = 0;
+    struct Filter : QObject
+    {
+        int *passes;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::LayoutRequest)
+                ++*passes;
+            return false;
+        }
+    } filter;
+    filter.passes = &layoutPasses;
+    inbox->scrollArea()->widget()->installEventFilter(&filter);
+    QSignalSpy rowUpdates(recent()->model(), &QAbstractItemModel::dataChanged);
+
+    for (int i = 0; i < Burst; ++i) {
+        Packet invite(Command::FriendInvite);
+        invite.setParameters({QStringLiteral("B%1").arg(i, 4, 10, QLatin1Char('0')), Demo, QStringLiteral("0")});
+        invite.addProperty("groupid", QStringLiteral("CAT"));
+        invite.addProperty("desc", QStringLiteral("request %1").arg(i));
+        m_anna.send(invite);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(queryValue("SELECT COUNT(*) FROM vel_Msg_Verify WHERE Msg_ID LIKE 'B%'").toInt(), Burst,
+                              60000);
+    QTRY_COMPARE(count(), before + Burst);
+    QTRY_COMPARE(inbox->pendingArrivals(), 0);
+    // The newest page of them, in a few batches: not an entry, a layout and
+    // a conversation update for each request.
+    QCOMPARE(inbox->entries().first().msgId, QStringLiteral("B%1").arg(Burst - 1, 4, 10, QLatin1Char('0')));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const int boxes = inbox->findChildren<VerifyBox *>().size();
+    qInfo("entries kept %d, layout passes %d, conversation updates %d", boxes, layoutPasses, int(rowUpdates.count()));
+    QVERIFY2(boxes <= VerifyChatDialog::EntryRows, qPrintable(QString::number(boxes)));
+    QVERIFY2(layoutPasses <= Burst / 20, qPrintable(QString::number(layoutPasses)));
+    QVERIFY2(rowUpdates.count() <= Burst / 20, qPrintable(QString::number(rowUpdates.count())));
+    inbox->scrollArea()->widget()->removeEventFilter(&filter);
 }
 
 void TestVerifyInbox::screenshots()

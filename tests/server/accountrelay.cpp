@@ -78,8 +78,15 @@ void AccountRelay::handleAnswer(MessageConnection *c, const Packet &request)
         MessageServer::sendError(c, request, 201);
         return;
     }
-    if (status == QLatin1String("0") && !category->userIds.contains(p.at(1)))
-        category->userIds.append(p.at(1));
+    if (status == QLatin1String("0")) {
+        // A contact is filed once: one already listed moves to the chosen category.
+        for (Company::Category &other : account->categories) {
+            if (&other != category)
+                other.userIds.removeAll(p.at(1));
+        }
+        if (!category->userIds.contains(p.at(1)))
+            category->userIds.append(p.at(1));
+    }
     Packet reply = MessageServer::replyTo(request, p);
     reply.addProperty(QStringLiteral("replystatus"), status);
     reply.addProperty(QStringLiteral("groupid"), text(request, "groupid"));

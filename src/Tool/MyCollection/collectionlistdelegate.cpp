@@ -90,19 +90,26 @@ void Collection_list_delegate::paint(QPainter *painter, const QStyleOptionViewIt
     painter->drawText(QRect(viewWidth - dateWidth - 11, n.top(), dateWidth + 5, h + 2), align, date);
 
     const int top = n.bottom() + 2;
-    const QString summary = index.data(CollectionSummaryRole).toString();
     const int single = int(align) | Qt::TextSingleLine;
+    // The summary ends where the date does, with an ellipsis when it is longer.
+    auto drawSummary = [&](int left) {
+        QString summary = index.data(CollectionSummaryRole).toString();
+        summary.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        const int room = viewWidth - 6 - left - 5;
+        summary = metrics.elidedText(summary, Qt::ElideRight, qMax(room, 0));
+        painter->drawText(box(left, top, summary), single, summary);
+    };
     switch (index.data(CollectionKindRole).toInt()) {
     case collectMsgInfo::Text:
     case collectMsgInfo::Voice:
     case collectMsgInfo::Video:
-        painter->drawText(box(n.left(), top, summary), single, summary);
+        drawSummary(n.left());
         break;
     case collectMsgInfo::Picture: {
         const QPixmap thumb = thumbnail(index.data(CollectionPictureRole).toString());
         if (!thumb.isNull())
             painter->drawPixmap(QRect(n.left(), top, ThumbSide, ThumbSide), thumb);
-        painter->drawText(box(n.left() + ThumbSide + 1, top, summary), single, summary);
+        drawSummary(n.left() + ThumbSide + 1);
         break;
     }
     case collectMsgInfo::File: {

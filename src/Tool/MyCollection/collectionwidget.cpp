@@ -197,6 +197,14 @@ QStringList CollectionWidget::messageIds() const
 void CollectionWidget::onFilterTypeChanged(int)
 {
     m_filter->setFilterType(m_kinds->currentData(Qt::UserRole).toInt());
+    // A favourite the filter hides is not left on show beside a list without it.
+    if (!m_shown.isEmpty()) {
+        for (int row = 0; row < m_filter->rowCount(); ++row) {
+            if (m_filter->index(row, 0).data(CollectionIdRole).toString() == m_shown)
+                return;
+        }
+        leaveFavourite();
+    }
 }
 
 void CollectionWidget::onItemClicked(const QModelIndex &index)
@@ -207,12 +215,28 @@ void CollectionWidget::onItemClicked(const QModelIndex &index)
     m_btnMenu->setEnabled(true);
     m_source->show();
     m_source->setText(tr("Source:%1 ").arg(m_records.value(id).source));
-    QString body;
-    if (storedBody(id, &body)) {
-        m_viewer->clean();
-        m_viewer->appendCollectionMessage(id, body);
-    }
+    showFavourite(id);
     m_stack->setCurrentIndex(m_viewerPage);
+}
+
+void CollectionWidget::showFavourite(const QString &id)
+{
+    QString body;
+    if (!storedBody(id, &body))
+        return;
+    m_viewer->clean();
+    m_viewer->appendCollectionMessage(id, body);
+    m_shown = id;
+}
+
+void CollectionWidget::leaveFavourite()
+{
+    m_shown.clear();
+    m_viewer->clean();
+    m_list->setCurrentIndex(QModelIndex());
+    m_stack->setCurrentIndex(ClearedPage);
+    m_source->hide();
+    m_btnMenu->setEnabled(false);
 }
 
 QString CollectionWidget::currentFavourite() const
@@ -264,10 +288,7 @@ void CollectionWidget::onDeleteSucceed(QString id)
             continue;
         m_records.remove(m_model->index(row, 0).data(CollectionIdRole).toString());
         m_model->removePerson(row);
-        m_list->setCurrentIndex(QModelIndex());
-        m_stack->setCurrentIndex(ClearedPage);
-        m_source->hide();
-        m_btnMenu->setEnabled(false);
+        leaveFavourite();
         return;
     }
 }

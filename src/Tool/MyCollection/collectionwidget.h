@@ -35,6 +35,9 @@ class CollectionWidget : public QDialog
 public:
     enum Action { ForwardAction = 0, DeleteAction = 1 };
     enum Page { BlankPage = 0, ClearedPage = 1 };
+    // A summary is one line of the list and the start of a forward's
+    // subject: a body of megabytes keeps no more than this of it.
+    static constexpr int SummaryChars = 256;
 
     // The favourites come from store; the directory, connection, settings
     // and login from host.
@@ -62,6 +65,7 @@ public:
     QStackedWidget *stack() const { return m_stack; }
     QMenu *actionMenu() const { return m_menu; }
     int pictureDownloads() const { return m_pictureWaiters.size(); }
+    const QString &shownFavourite() const { return m_shown; }
     collectMsgInfo record(const QString &favouriteId) const { return m_records.value(favouriteId); }
 
 public slots:
@@ -86,6 +90,10 @@ private:
     void onPictureFailed(const QString &fileId);
     void forwardTo(const QStringList &keys, const QString &subject, const QString &body);
     QString currentFavourite() const;
+    // Renders a listed favourite in the viewer again, from the table.
+    void showFavourite(const QString &id);
+    // The viewer lets go of its favourite: the blank page, no source, no menu.
+    void leaveFavourite();
     bool storedBody(const QString &id, QString *body) const;
 
     std::unique_ptr<FavouriteStore> m_store;
@@ -106,6 +114,8 @@ private:
     collectionProxyModel *m_filter = nullptr;
     LogTextBrowser *m_viewer = nullptr;
     int m_viewerPage = -1;
+    // The favourite the viewer shows; empty while it shows none.
+    QString m_shown;
     QMenu *m_menu = nullptr;
     QMap<QString, collectMsgInfo> m_records;
     // File id -> favourites waiting for that picture.

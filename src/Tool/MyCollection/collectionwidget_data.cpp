@@ -33,6 +33,19 @@ const QString emoticonStart = QStringLiteral("/:");
 const int PickerLimit = 200;
 const qint64 PictureSizeSlack = 64 * 1024;
 
+// Appends what room is left of a summary's bounded length.
+void addToSummary(QString &summary, const QStringRef &piece)
+{
+    const int room = CollectionWidget::SummaryChars - summary.size();
+    if (room > 0)
+        summary += piece.left(room);
+}
+
+void addToSummary(QString &summary, const QString &piece)
+{
+    addToSummary(summary, QStringRef(&piece));
+}
+
 } // namespace
 
 bool CollectionWidget::storedBody(const QString &id, QString *body) const
@@ -88,24 +101,25 @@ void CollectionWidget::getContentInfo(collectMsgInfo &record, const QString &fav
         const QString tag = e.tagName();
         if (tag == QLatin1String("at")) {
             record.kind = collectMsgInfo::Text;
-            record.summary += QLatin1Char('@') + e.text().section(QLatin1Char(';'), 1, 1);
+            addToSummary(record.summary, QLatin1Char('@') + e.text().section(QLatin1Char(';'), 1, 1));
         } else if (tag == QLatin1String("Text")) {
             record.kind = collectMsgInfo::Text;
             const QString text = e.text();
+            const QString face = tr("[Face]");
             int at = 0;
             while (at < text.size()) {
                 const int code = text.indexOf(emoticonStart, at);
                 if (code < 0) {
-                    record.summary += text.midRef(at);
+                    addToSummary(record.summary, text.midRef(at));
                     break;
                 }
-                record.summary += text.midRef(at, code - at);
+                addToSummary(record.summary, text.midRef(at, code - at));
                 at = code;
                 bool matched = false;
                 if (const EmoticonMap *emoticons = m_emoticons) {
                     for (auto it = emoticons->cbegin(); it != emoticons->cend(); ++it) {
                         if (!it.key().isEmpty() && text.midRef(at).startsWith(it.key())) {
-                            record.summary += tr("[Face]");
+                            addToSummary(record.summary, face);
                             record.kind = collectMsgInfo::Picture;
                             record.picturePath = it.value().first;
                             at += it.key().size();
@@ -115,7 +129,7 @@ void CollectionWidget::getContentInfo(collectMsgInfo &record, const QString &fav
                     }
                 }
                 if (!matched) {
-                    record.summary += emoticonStart;
+                    addToSummary(record.summary, emoticonStart);
                     at += emoticonStart.size();
                 }
             }
@@ -133,7 +147,7 @@ void CollectionWidget::getContentInfo(collectMsgInfo &record, const QString &fav
                 break;
             case VmfBody::Picture: {
                 record.kind = collectMsgInfo::Picture;
-                record.summary += tr("[Pic]");
+                addToSummary(record.summary, tr("[Pic]"));
                 const QString saved = m_store->savedPicture(favouriteId);
                 if (!saved.isEmpty() && QFileInfo(saved).size() > 0) {
                     record.picturePath = saved;
@@ -161,11 +175,11 @@ void CollectionWidget::getContentInfo(collectMsgInfo &record, const QString &fav
             }
             case VmfBody::Voice:
                 record.kind = collectMsgInfo::Voice;
-                record.summary += tr("[Voice]");
+                addToSummary(record.summary, tr("[Voice]"));
                 break;
             case VmfBody::Video:
                 record.kind = collectMsgInfo::Video;
-                record.summary += tr("[Video],please view it on your phone!");
+                addToSummary(record.summary, tr("[Video],please view it on your phone!"));
                 break;
             default:
                 break;
@@ -218,6 +232,9 @@ void CollectionWidget::onDownImageFinished(const QString &savePath, const QStrin
     }
     // Rows show the picture from its path: they only need painting again.
     m_list->viewport()->update();
+    // The viewer drew the broken-picture mark while it waited for this file.
+    if (favourites.contains(m_shown))
+        showFavourite(m_shown);
 }
 
 void CollectionWidget::onPictureFailed(const QString &fileId)

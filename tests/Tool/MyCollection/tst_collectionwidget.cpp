@@ -14,6 +14,7 @@
 #include "Network/commonsocket.h"
 #include "Tool/MyCollection/collectionlistdelegate.h"
 #include "Tool/MyCollection/collectionwidget.h"
+#include "Text/logtextbrowser.h"
 #include "Tool/qbasemessagebox.h"
 #include "Workstation/tabwidget_recent.h"
 #include "messagerelay.h"
@@ -22,9 +23,11 @@
 #include "support/paintsettled.h"
 #include "support/queryvalue.h"
 #include "support/runningapp.h"
+#include "support/textrecorder.h"
 #include "fileserver.h"
 #include "testserver.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QComboBox>
 #include <QDir>
@@ -32,10 +35,13 @@
 #include <QListView>
 #include <QPainter>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <QTextDocument>
 #include <QTranslator>
+#include <QUuid>
 #include <QtTest>
 
 namespace {
@@ -72,6 +78,58 @@ QStringList rowsShown(CollectionWidget *window)
     return ids;
 }
 
+// A red picture as the file server keeps it.
+QByteArray redPng()
+{
+    QImage image(10, 10, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+// Clicks a row of the list as the user does.
+void clickRow(CollectionWidget *window, int row)
+{
+    QListView *list = window->listView();
+    const QRect rect = list->visualRect(list->model()->index(row, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+}
+
+// Picks an entry of the kind filter with the mouse: opens the combo's list
+// and clicks the entry. The list takes no click within a double-click's time
+// of opening; that time is cut to nothing here rather than waited for.
+void clickKind(CollectionWidget *window, int entry)
+{
+    const int doubleClick = QApplication::doubleClickInterval();
+    QApplication::setDoubleClickInterval(0);
+    const auto restore = qScopeGuard([doubleClick] { QApplication::setDoubleClickInterval(doubleClick); });
+    QComboBox *combo = window->kindCombo();
+    QTest::mouseClick(combo, Qt::LeftButton);
+    QAbstractItemView *popup = combo->view();
+    QTRY_VERIFY(popup->isVisible());
+    QCoreApplication::processEvents();
+    // The entry's rows may reach past the list's width: its visible middle.
+    const QPoint at(popup->viewport()->width() / 2, popup->visualRect(combo->model()->index(entry, 0)).center().y());
+    QMouseEvent move(QEvent::MouseMove, at, popup->viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(popup->viewport(), &move);
+    QTest::mouseClick(popup->viewport(), Qt::LeftButton, {}, at);
+    QTRY_VERIFY(!popup->isVisible());
+}
+
+// The colour at the middle of the viewer's picture of that name; invalid
+// while it has none.
+QColor pictureColour(LogTextBrowser *viewer, const QString &name)
+{
+    const QVariant resource = viewer->document()->resource(QTextDocument::ImageResource, QUrl(name));
+    QImage image = resource.value<QImage>();
+    if (image.isNull())
+        image = resource.value<QPixmap>().toImage();
+    return image.isNull() ? QColor() : image.pixelColor(image.width() / 2, image.height() / 2);
+}
+
 } // namespace
 
 class TestCollectionWidget : public QObject
@@ -90,6 +148,12 @@ private slots:
     void forwardsOnceToEachRecipient();
     void picturesDownloadOncePerFile();
     void pictureIsKeptOnceDownloaded();
+    void pictureOpenedBeforeItsDownload();
+    void filterLeavesNoHiddenFavouriteOnShow();
+    void longSummaryEndsInAnEllipsis();
+    void voiceWithoutFileSaysSo();
+    void hostileFavouritesStayBounded_data();
+    void hostileFavouritesStayBounded();
     void collectedFromAChatPage();
     void screenshot();
 
@@ -418,6 +482,152 @@ void TestCollectionWidget::pictureIsKeptOnceDownloaded()
     QVERIFY(chat()->store().collectionSavePath(huge).isEmpty());
 }
 
+void TestCollectionWidget::pictureOpenedBeforeItsDownload()
+{
+    const QString name = QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".png");
+    const QByteArray png = redPng();
+    const QString fileId = m_server.files().addFile(name, png);
+    const QString id = collect(Peer, vmf(fileElement(VmfBody::Picture, name, fileId, png.size())));
+    // The file server is slow: the favourite is opened while its picture is on the way.
+    FileServer::Knobs slow = m_server.files().knobs();
+    slow.blockDelayMsecs = 300;
+    m_server.files().setKnobs(slow);
+    const auto restore = qScopeGuard([this] { m_server.files().setKnobs(FileServer::Knobs()); });
+    CollectionWidget *window = openWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    refresh();
+    QCOMPARE(window->pictureDownloads(), 1);
+    clickRow(window, 0);
+    QCOMPARE(window->shownFavourite(), id);
+    QCOMPARE(window->stack()->currentIndex(), 2);
+    QVERIFY(pictureColour(window->viewer(), name) != QColor(Qt::red));
+
+    // Once it is in, the viewer shows it without another click.
+    QTRY_COMPARE_WITH_TIMEOUT(window->pictureDownloads(), 0, 10000);
+    QCOMPARE(pictureColour(window->viewer(), name), QColor(Qt::red));
+    QCOMPARE(window->shownFavourite(), id);
+}
+
+void TestCollectionWidget::filterLeavesNoHiddenFavouriteOnShow()
+{
+    const QString file = collect(Peer, vmf(fileElement(VmfBody::File, QStringLiteral("a.txt"), QStringLiteral("F1"))));
+    const QString plain = collect(Peer, text(QStringLiteral("only under all types")));
+    CollectionWidget *window = openWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    refresh();
+    QCOMPARE(window->messageIds(), (QStringList{plain, file}));
+
+    // A file favourite stays on show under "File".
+    clickRow(window, 1);
+    QCOMPARE(window->shownFavourite(), file);
+    clickKind(window, 2);
+    QCOMPARE(rowsShown(window), QStringList{file});
+    QCOMPARE(window->shownFavourite(), file);
+    QCOMPARE(window->stack()->currentIndex(), 2);
+
+    // A text favourite is hidden by "Picture": the viewer lets it go.
+    clickKind(window, 0);
+    clickRow(window, 0);
+    QCOMPARE(window->shownFavourite(), plain);
+    QVERIFY(window->viewer()->toPlainText().contains(QStringLiteral("only under all types")));
+    clickKind(window, 1);
+    QCOMPARE(rowsShown(window), QStringList());
+    QVERIFY(window->shownFavourite().isEmpty());
+    QCOMPARE(window->stack()->currentIndex(), int(CollectionWidget::ClearedPage));
+    QVERIFY(window->sourceLabel()->isHidden());
+    QVERIFY(!window->menuButton()->isEnabled());
+    QVERIFY(window->viewer()->toPlainText().isEmpty());
+}
+
+void TestCollectionWidget::longSummaryEndsInAnEllipsis()
+{
+    const QString words = QStringLiteral("a summary far wider than the list of favourites is ").repeated(4);
+    collect(Peer, text(words));
+    CollectionWidget *window = openWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    refresh();
+    QListView *list = window->listView();
+    QStyleOptionViewItem option;
+    option.initFrom(list);
+    option.widget = list;
+    option.decorationSize = list->iconSize();
+    option.rect = list->visualRect(list->model()->index(0, 0));
+    TextRecorder recorder;
+    QPainter painter(&recorder);
+    painter.setFont(list->font());
+    list->itemDelegate()->paint(&painter, option, list->model()->index(0, 0));
+    painter.end();
+    QString summary;
+    for (const QString &drawn : recorder.texts()) {
+        if (drawn.startsWith(QStringLiteral("a summary")))
+            summary = drawn;
+    }
+    QVERIFY2(summary.endsWith(QChar(0x2026)), qPrintable(summary));
+    QVERIFY(QFontMetrics(list->font()).horizontalAdvance(summary) < list->width());
+}
+
+void TestCollectionWidget::voiceWithoutFileSaysSo()
+{
+    collect(Peer, vmf(QStringLiteral("<File name=\"note.wav\" size=\"10\" fshost=\"%1\" type=\"3\">note.wav;</File>")
+                          .arg(VmfBody::DefaultFileServer)));
+    CollectionWidget *window = openWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    refresh();
+    clickRow(window, 0);
+    QVERIFY2(window->viewer()->toPlainText().trimmed().startsWith(QStringLiteral("Voice failed download ")),
+             qPrintable(window->viewer()->toPlainText()));
+    QCOMPARE(window->viewer()->runningClipDownloads(), 0);
+}
+
+void TestCollectionWidget::hostileFavouritesStayBounded_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<int>("kind");
+    const QString code = chat()->m_emoticonMap.isEmpty() ? QString() : chat()->m_emoticonMap.firstKey();
+    QTest::newRow("20,000 emoticon codes") << text(code.repeated(20000)) << int(collectMsgInfo::Picture);
+    QTest::newRow("8 MB of text") << text(QStringLiteral("words and ").repeated(800000)) << int(collectMsgInfo::Text);
+}
+
+void TestCollectionWidget::hostileFavouritesStayBounded()
+{
+    QFETCH(QString, body);
+    QFETCH(int, kind);
+    const QString small = collect(Peer, text(QStringLiteral("one line")));
+    const QString id = collect(Peer, body);
+    QVERIFY(!id.isEmpty());
+    CollectionWidget *window = openWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    refresh();
+    QCOMPARE(window->record(id).kind, kind);
+    QVERIFY(window->record(id).summary.size() <= CollectionWidget::SummaryChars);
+
+    // The edits and layouts of opening a favourite, and the characters kept.
+    LogTextBrowser *viewer = window->viewer();
+    struct Work
+    {
+        int edits, layouts, kept;
+    };
+    const auto open = [&](const QString &favourite) {
+        QSignalSpy edits(viewer->document(), &QTextDocument::contentsChange);
+        QSignalSpy layouts(viewer->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged);
+        clickRow(window, window->messageIds().indexOf(favourite));
+        return Work{int(edits.count()), int(layouts.count()), viewer->document()->characterCount()};
+    };
+    // Each opening replaces a shown favourite.
+    open(small);
+    const Work line = open(small);
+    const Work hostile = open(id);
+    QCOMPARE(window->shownFavourite(), id);
+    qInfo("characters kept %d, edits %d, layouts %d, movies %d", hostile.kept, hostile.edits, hostile.layouts,
+          int(viewer->moviePositions().size()));
+    // No more work than for one line, and a bounded document.
+    QVERIFY(hostile.edits <= line.edits);
+    // One more at most: the scroll bar a long favourite brings narrows the page.
+    QVERIFY(hostile.layouts <= line.layouts + 1);
+    QVERIFY(hostile.kept <= LogTextBrowser::MaxCollectionChars + 16);
+    QVERIFY(viewer->moviePositions().size() <= GIFTextBrowser::AnimatedEmoticonsPerInsert);
+}
+
 void TestCollectionWidget::collectedFromAChatPage()
 {
     const QString msgId = VelApplication::createUuid();
@@ -463,10 +673,10 @@ void TestCollectionWidget::screenshot()
         }
         CollectionWidget *window = openWindow();
         window->onGetListFinished();
-        QAbstractItemModel *model = window->listView()->model();
-        window->listView()->setCurrentIndex(model->index(3, 0));
-        window->onItemClicked(model->index(3, 0));
         QVERIFY(QTest::qWaitForWindowExposed(window));
+        // The picture favourite, its saved copy in the viewer.
+        clickRow(window, window->messageIds().indexOf(picture));
+        QCOMPARE(pictureColour(window->viewer(), QStringLiteral("sky.png")), QColor(70, 140, 220));
         settlePaints(window);
         QVERIFY(window->grab().save(folder + QStringLiteral("/collectionwidget-%1.png").arg(language)));
         delete m_window;

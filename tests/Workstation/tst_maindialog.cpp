@@ -11,6 +11,7 @@
 #include "Tool/searchlineedit.h"
 #include "View/orgtreeview.h"
 #include "Tool/basetoolbutton.h"
+#include "Tool/userpixmapbutton.h"
 #include "Workstation/maindialog.h"
 #include "Data/searchdepnode.h"
 #include "Data/searchmodel.h"

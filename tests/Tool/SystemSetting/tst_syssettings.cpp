@@ -14,6 +14,7 @@
 #include "Tool/HotKey/hotkeytext.h"
 #include "Tool/SystemSetting/autoreplywidget.h"
 #include "Tool/SystemSetting/copydatadialog.h"
+#include "Tool/SystemSetting/quickreplywidget.h"
 #include "Tool/SystemSetting/syssettingsdialog.h"
 #include "Tool/addmemberdlg.h"
 #include "Data/searchmodel.h"
@@ -128,6 +129,7 @@ private slots:
     void hotKeyField_data();
     void hotKeyField();
     void modifiersAloneAreRefused();
+    void keysStoredInSymbols();
     void passwordChange();
     void passwordsStayOutOfTheLog();
     void loginReminders();
@@ -135,6 +137,7 @@ private slots:
     void autoReplyKeepsBlankTexts();
     void quickRepliesKeepSemicolons_data();
     void quickRepliesKeepSemicolons();
+    void quickReplyReturnEndsTheEdit();
     void failedWriteIsTold();
     void copyUndoesOnlyItsOwnFiles_data();
     void copyUndoesOnlyItsOwnFiles();
@@ -226,8 +229,9 @@ void TestSysSettings::freshUserDefaults()
         QCOMPARE(qobject_cast<QLineEdit *>(sounds->cellWidget(row, 3))->text(), file);
     }
     auto *keys = part<QTableWidget>(dialog, "tableWidget_Hotkey");
-    QCOMPARE(qobject_cast<QLineEdit *>(keys->cellWidget(0, 1))->text(), QStringLiteral("⌘⌥S"));
-    QCOMPARE(qobject_cast<QLineEdit *>(keys->cellWidget(1, 1))->text(), QStringLiteral("⌘⌥A"));
+    // Written as this desktop writes them.
+    QCOMPARE(qobject_cast<QLineEdit *>(keys->cellWidget(0, 1))->text(), QStringLiteral("Ctrl+Alt+S"));
+    QCOMPARE(qobject_cast<QLineEdit *>(keys->cellWidget(1, 1))->text(), QStringLiteral("Ctrl+Alt+A"));
 }
 
 void TestSysSettings::autoLeaveField_data()
@@ -285,7 +289,7 @@ void TestSysSettings::okStoresEveryPage()
     dialog->pageList()->setCurrentRow(SysSettingsDialog::HotkeysPage);
     auto *keys = part<QTableWidget>(dialog, "tableWidget_Hotkey");
     QTest::keyClick(keys->cellWidget(0, 1), Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
-    QCOMPARE(dialog->hotKeys().first(), QStringLiteral("⌘⌥K"));
+    QCOMPARE(dialog->hotKeys().first(), QStringLiteral("Ctrl+Alt+K"));
 
     part<QPushButton>(dialog, "btn_yes")->click();
     QVERIFY(!dialog->isVisible());
@@ -300,7 +304,7 @@ void TestSysSettings::okStoresEveryPage()
     QCOMPARE(iniValue("MsgSetting/EnableAutoReply").toBool(), true);
     QCOMPARE(iniValue("SoundSwitch/Online").toBool(), true);
     QCOMPARE(iniValue("SoundSwitch/NewAlert").toBool(), false);
-    QCOMPARE(iniValue("HotKey/showMainWnd").toString(), QStringLiteral("⌘⌥K"));
+    QCOMPARE(iniValue("HotKey/showMainWnd").toString(), QStringLiteral("Ctrl+Alt+K"));
     QCOMPARE(iniValue("HotKey/ViewMsg").toString(), QString());
     QVERIFY(app()->settings()->getCurrentUserInfo().savePassword);
 
@@ -333,7 +337,7 @@ void TestSysSettings::soundAndHotKeyButtons()
     QCOMPARE(dialog->soundPaths(), (QStringList{base + "/NewMsg.wav", base + "/Online.wav", base + "/NewAlert.wav"}));
     QCOMPARE(dialog->soundSwitches(), (QList<bool>{true, true, true}));
     QTest::mouseClick(part<QPushButton>(dialog, "Btn_resetHOTKEY"), Qt::LeftButton);
-    QCOMPARE(dialog->hotKeys(), (QStringList{"⌘⌥S", "⌘⌥A"}));
+    QCOMPARE(dialog->hotKeys(), (QStringList{"Ctrl+Alt+S", "Ctrl+Alt+A"}));
 }
 
 void TestSysSettings::hotKeyField_data()
@@ -341,13 +345,14 @@ void TestSysSettings::hotKeyField_data()
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<QString>("text");
-    const QString previous = QStringLiteral("⌘⌥A");
-    QTest::newRow("command option S") << int(Qt::Key_S) << int(Qt::ControlModifier | Qt::AltModifier) << "⌘⌥S";
+    const QString previous = QStringLiteral("Ctrl+Alt+A");
+    QTest::newRow("ctrl alt S") << int(Qt::Key_S) << int(Qt::ControlModifier | Qt::AltModifier) << "Ctrl+Alt+S";
     // A modifier key's own press reports its modifier as the event adds it.
-    QTest::newRow("command alone") << int(Qt::Key_Control) << 0 << "⌘";
-    QTest::newRow("shift F12") << int(Qt::Key_F12) << int(Qt::ShiftModifier) << "⇧F12";
-    QTest::newRow("order of symbols") << int(Qt::Key_Left) << int(Qt::MetaModifier | Qt::AltModifier) << "⌥⌃Left";
-    QTest::newRow("page down") << int(Qt::Key_PageDown) << int(Qt::ControlModifier) << "⌘PageDown";
+    QTest::newRow("ctrl alone") << int(Qt::Key_Control) << 0 << "Ctrl+";
+    QTest::newRow("shift F12") << int(Qt::Key_F12) << int(Qt::ShiftModifier) << "Shift+F12";
+    QTest::newRow("order of modifiers") << int(Qt::Key_Left) << int(Qt::MetaModifier | Qt::AltModifier) << "Meta+Alt+Left";
+    QTest::newRow("page down") << int(Qt::Key_PageDown) << int(Qt::ControlModifier) << "Ctrl+PgDown";
+    QTest::newRow("escape") << int(Qt::Key_Escape) << int(Qt::AltModifier) << "Alt+Esc";
     QTest::newRow("letter alone") << int(Qt::Key_S) << 0 << "S";
     QTest::newRow("backspace") << int(Qt::Key_Backspace) << int(Qt::ControlModifier) << "";
     QTest::newRow("meta key alone") << int(Qt::Key_Meta) << 0 << previous;
@@ -368,8 +373,8 @@ void TestSysSettings::hotKeyField()
     QCOMPARE(qobject_cast<QLineEdit *>(field)->text(), text);
     QCOMPARE(dialog->hotKeys().at(1), text);
     // What the field writes, the registration reads.
-    if (text.size() > 1 && text != QLatin1String("⌘⌥A"))
-        QVERIFY(!HotKeyText::toKeySequence(text).isEmpty());
+    if (text.size() > 1 && text != QLatin1String("Ctrl+Alt+A") && !text.endsWith(QLatin1Char('+')))
+        QCOMPARE(HotKeyText::fromKeySequence(HotKeyText::toKeySequence(text)), text);
 
     // Leaving an empty field shows "null"; the working copy stays empty.
     if (text.isEmpty()) {
@@ -388,13 +393,26 @@ void TestSysSettings::modifiersAloneAreRefused()
     dialog->pageList()->setCurrentRow(SysSettingsDialog::HotkeysPage);
     pressKey(part<QTableWidget>(dialog, "tableWidget_Hotkey")->cellWidget(1, 1), Qt::Key_Shift,
              Qt::ControlModifier);
-    QCOMPARE(dialog->hotKeys().at(1), QStringLiteral("⌘⇧"));
+    QCOMPARE(dialog->hotKeys().at(1), QStringLiteral("Ctrl+Shift+"));
     part<QPushButton>(dialog, "btn_yes")->click();
     QCOMPARE(boxes().size(), 1);
-    QVERIFY(boxes().first().contains(QStringLiteral("⌘⇧")));
+    QVERIFY(boxes().first().contains(QStringLiteral("Ctrl+Shift+")));
     QVERIFY(dialog->isVisible());
     QCOMPARE(app()->settings()->m_hotKeyScreenShot, stored);
     QCOMPARE(iniValue("HotKey/ScreenShot").toString(), stored);
+}
+
+void TestSysSettings::keysStoredInSymbols()
+{
+    // An earlier version wrote the keys in symbols; they show as the desktop writes them.
+    AppSettings *settings = app()->settings();
+    const QString stored = settings->m_hotKeyScreenShot;
+    settings->m_hotKeyScreenShot = QStringLiteral("\u2318\u21e7X");
+    auto restore = qScopeGuard([&] { settings->m_hotKeyScreenShot = stored; });
+    SysSettingsDialog *dialog = shown();
+    auto *field = qobject_cast<QLineEdit *>(part<QTableWidget>(dialog, "tableWidget_Hotkey")->cellWidget(1, 1));
+    QCOMPARE(field->text(), QStringLiteral("Ctrl+Shift+X"));
+    QCOMPARE(dialog->hotKeys().at(1), QStringLiteral("Ctrl+Shift+X"));
 }
 
 void TestSysSettings::passwordChange()
@@ -579,6 +597,69 @@ void TestSysSettings::quickRepliesKeepSemicolons()
     settings->m_quickReplies.clear();
     settings->loadDataSetting();
     QCOMPARE(settings->m_quickReplies, phrases);
+}
+
+void TestSysSettings::quickReplyReturnEndsTheEdit()
+{
+    AppSettings *settings = app()->settings();
+    settings->m_quickReplies = QStringList{QStringLiteral("On my way")};
+    SysSettingsDialog::Destory();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    SysSettingsDialog *dialog = shown();
+    dialog->pageList()->setCurrentRow(SysSettingsDialog::MessagePage);
+    QTest::mouseClick(part<QPushButton>(dialog, "btn_QuickReply"), Qt::LeftButton);
+    auto *editor = dialog->findChild<QuickReplyWidget *>();
+    QVERIFY(editor && editor->isVisible());
+    editor->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(editor));
+    QPushButton *add = nullptr;
+    QPushButton *save = nullptr;
+    for (QPushButton *button : editor->findChildren<QPushButton *>()) {
+        if (button->text() == QLatin1String("Add"))
+            add = button;
+        else if (button->text() == QLatin1String("Save"))
+            save = button;
+    }
+    QVERIFY(add && save);
+    QListWidget *list = editor->list();
+    QCOMPARE(list->count(), 1);
+    // A click into a row's field, once the list has placed it.
+    const auto clickInto = [list](int row) {
+        auto *field = qobject_cast<QLineEdit *>(list->itemWidget(list->item(row)));
+        QTRY_VERIFY(field && field->isVisible() && field->width() > 0);
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTRY_VERIFY(field->hasFocus());
+    };
+
+    // A phrase typed into a new row: Return ends its edit and adds no row.
+    QTest::mouseClick(add, Qt::LeftButton);
+    QCOMPARE(list->count(), 2);
+    clickInto(1);
+    auto *typed = qobject_cast<QLineEdit *>(list->itemWidget(list->item(1)));
+    QTest::keyClicks(typed, QStringLiteral("Thanks"));
+    QTest::keyClick(typed, Qt::Key_Return);
+    QCOMPARE(list->count(), 2);
+    QVERIFY(!typed->hasFocus());
+    QVERIFY(editor->isVisible());
+    // Nor on an empty row, on blanks, or on the button just clicked.
+    QTest::mouseClick(add, Qt::LeftButton);
+    QTest::keyClick(add, Qt::Key_Return);
+    clickInto(2);
+    QTest::keyClick(list->itemWidget(list->item(2)), Qt::Key_Return);
+    QTest::mouseClick(add, Qt::LeftButton);
+    clickInto(3);
+    auto *blanks = qobject_cast<QLineEdit *>(list->itemWidget(list->item(3)));
+    QTest::keyClicks(blanks, QStringLiteral("   "));
+    QTest::keyClick(blanks, Qt::Key_Enter);
+    QCOMPARE(list->count(), 4);
+
+    // What is saved has no empty phrase, and the editor shows none when opened again.
+    QTest::mouseClick(save, Qt::LeftButton);
+    QVERIFY(!editor->isVisible());
+    QCOMPARE(settings->m_quickReplies, (QStringList{"On my way", "Thanks"}));
+    QTest::mouseClick(part<QPushButton>(dialog, "btn_QuickReply"), Qt::LeftButton);
+    QTRY_COMPARE(editor->rowTexts(), (QStringList{"On my way", "Thanks"}));
+    editor->hide();
 }
 
 void TestSysSettings::failedWriteIsTold()

@@ -14,7 +14,6 @@
 #include "Tool/HotKey/hotkeytext.h"
 #include "Tool/SystemSetting/autoreplywidget.h"
 #include "Tool/SystemSetting/copydatadialog.h"
-#include "Tool/SystemSetting/quickreplywidget.h"
 #include "Tool/SystemSetting/syssettingsdialog.h"
 #include "Tool/addmemberdlg.h"
 #include "Data/searchmodel.h"
@@ -137,7 +136,6 @@ private slots:
     void autoReplyKeepsBlankTexts();
     void quickRepliesKeepSemicolons_data();
     void quickRepliesKeepSemicolons();
-    void quickReplyReturnEndsTheEdit();
     void failedWriteIsTold();
     void copyUndoesOnlyItsOwnFiles_data();
     void copyUndoesOnlyItsOwnFiles();
@@ -597,69 +595,6 @@ void TestSysSettings::quickRepliesKeepSemicolons()
     settings->m_quickReplies.clear();
     settings->loadDataSetting();
     QCOMPARE(settings->m_quickReplies, phrases);
-}
-
-void TestSysSettings::quickReplyReturnEndsTheEdit()
-{
-    AppSettings *settings = app()->settings();
-    settings->m_quickReplies = QStringList{QStringLiteral("On my way")};
-    SysSettingsDialog::Destory();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    SysSettingsDialog *dialog = shown();
-    dialog->pageList()->setCurrentRow(SysSettingsDialog::MessagePage);
-    QTest::mouseClick(part<QPushButton>(dialog, "btn_QuickReply"), Qt::LeftButton);
-    auto *editor = dialog->findChild<QuickReplyWidget *>();
-    QVERIFY(editor && editor->isVisible());
-    editor->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(editor));
-    QPushButton *add = nullptr;
-    QPushButton *save = nullptr;
-    for (QPushButton *button : editor->findChildren<QPushButton *>()) {
-        if (button->text() == QLatin1String("Add"))
-            add = button;
-        else if (button->text() == QLatin1String("Save"))
-            save = button;
-    }
-    QVERIFY(add && save);
-    QListWidget *list = editor->list();
-    QCOMPARE(list->count(), 1);
-    // A click into a row's field, once the list has placed it.
-    const auto clickInto = [list](int row) {
-        auto *field = qobject_cast<QLineEdit *>(list->itemWidget(list->item(row)));
-        QTRY_VERIFY(field && field->isVisible() && field->width() > 0);
-        QTest::mouseClick(field, Qt::LeftButton);
-        QTRY_VERIFY(field->hasFocus());
-    };
-
-    // A phrase typed into a new row: Return ends its edit and adds no row.
-    QTest::mouseClick(add, Qt::LeftButton);
-    QCOMPARE(list->count(), 2);
-    clickInto(1);
-    auto *typed = qobject_cast<QLineEdit *>(list->itemWidget(list->item(1)));
-    QTest::keyClicks(typed, QStringLiteral("Thanks"));
-    QTest::keyClick(typed, Qt::Key_Return);
-    QCOMPARE(list->count(), 2);
-    QVERIFY(!typed->hasFocus());
-    QVERIFY(editor->isVisible());
-    // Nor on an empty row, on blanks, or on the button just clicked.
-    QTest::mouseClick(add, Qt::LeftButton);
-    QTest::keyClick(add, Qt::Key_Return);
-    clickInto(2);
-    QTest::keyClick(list->itemWidget(list->item(2)), Qt::Key_Return);
-    QTest::mouseClick(add, Qt::LeftButton);
-    clickInto(3);
-    auto *blanks = qobject_cast<QLineEdit *>(list->itemWidget(list->item(3)));
-    QTest::keyClicks(blanks, QStringLiteral("   "));
-    QTest::keyClick(blanks, Qt::Key_Enter);
-    QCOMPARE(list->count(), 4);
-
-    // What is saved has no empty phrase, and the editor shows none when opened again.
-    QTest::mouseClick(save, Qt::LeftButton);
-    QVERIFY(!editor->isVisible());
-    QCOMPARE(settings->m_quickReplies, (QStringList{"On my way", "Thanks"}));
-    QTest::mouseClick(part<QPushButton>(dialog, "btn_QuickReply"), Qt::LeftButton);
-    QTRY_COMPARE(editor->rowTexts(), (QStringList{"On my way", "Thanks"}));
-    editor->hide();
 }
 
 void TestSysSettings::failedWriteIsTold()

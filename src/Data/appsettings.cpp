@@ -387,9 +387,9 @@ void AppSettings::loadHotKeySetting()
     waitForWrites();
     QSettings ini(m_iniPath, QSettings::IniFormat);
     ini.beginGroup(QStringLiteral("HotKey"));
-    m_hotKeyViewMsg = ini.value(QStringLiteral("ViewMsg"), QStringLiteral("⌘⌥U")).toString();
-    m_hotKeyShowMainWnd = ini.value(QStringLiteral("showMainWnd"), QStringLiteral("⌘⌥S")).toString();
-    m_hotKeyScreenShot = ini.value(QStringLiteral("ScreenShot"), QStringLiteral("⌘⌥A")).toString();
+    m_hotKeyViewMsg = ini.value(QStringLiteral("ViewMsg"), QStringLiteral("Ctrl+Alt+U")).toString();
+    m_hotKeyShowMainWnd = ini.value(QStringLiteral("showMainWnd"), QStringLiteral("Ctrl+Alt+S")).toString();
+    m_hotKeyScreenShot = ini.value(QStringLiteral("ScreenShot"), QStringLiteral("Ctrl+Alt+A")).toString();
     ini.endGroup();
 }
 

@@ -233,9 +233,9 @@ void TestAppSettings::perUserRoundTrip()
         QCOMPARE(settings.m_autoReplyMap.value("Busy"), QStringLiteral("I am busy now. I will contact you later."));
         QCOMPARE(settings.m_autoReplyMap.value("Disturb"), QStringLiteral("Do not disturb."));
         QCOMPARE(settings.m_quickReplies, QStringList());
-        QCOMPARE(settings.m_hotKeyViewMsg, QStringLiteral("⌘⌥U"));
-        QCOMPARE(settings.m_hotKeyShowMainWnd, QStringLiteral("⌘⌥S"));
-        QCOMPARE(settings.m_hotKeyScreenShot, QStringLiteral("⌘⌥A"));
+        QCOMPARE(settings.m_hotKeyViewMsg, QStringLiteral("Ctrl+Alt+U"));
+        QCOMPARE(settings.m_hotKeyShowMainWnd, QStringLiteral("Ctrl+Alt+S"));
+        QCOMPARE(settings.m_hotKeyScreenShot, QStringLiteral("Ctrl+Alt+A"));
         QCOMPARE(settings.m_localSerid, qint64(0));
 
         QSignalSpy fontSpy(&settings, &AppSettings::fontSettingChanged);
@@ -256,7 +256,7 @@ void TestAppSettings::perUserRoundTrip()
         settings.m_enableAutoReply = true;
         settings.setautoReplyMap(QStringLiteral("out"), QStringLiteral("忙碌中"), QStringLiteral("dnd, later"));
         settings.m_quickReplies = QStringList({ "ok", "a;b", "谢谢" });
-        settings.setHotKeyInfo(QStringLiteral("⌘⌥1"), QStringLiteral("⌘⌥2"), QStringLiteral("⌘⌥3"));
+        settings.setHotKeyInfo(QStringLiteral("Ctrl+Alt+1"), QStringLiteral("Ctrl+Alt+2"), QStringLiteral("Ctrl+Alt+3"));
         settings.setOrgSyncID(QStringLiteral("o7"));
         settings.setUserSyncID(QStringLiteral("u8"));
         settings.setSerid(1234567890123LL);
@@ -265,7 +265,7 @@ void TestAppSettings::perUserRoundTrip()
         QCOMPARE(fontSpy.count(), 1);
         QCOMPARE(fontSpy.first(), QVariantList({ "Mono", 17 }));
         QCOMPARE(hotKeySpy.count(), 1);
-        QCOMPARE(hotKeySpy.first(), QVariantList({ "⌘⌥1", "⌘⌥2", "⌘⌥3" }));
+        QCOMPARE(hotKeySpy.first(), QVariantList({ "Ctrl+Alt+1", "Ctrl+Alt+2", "Ctrl+Alt+3" }));
         QCOMPARE(grabSpy.count(), 1);
         QCOMPARE(grabSpy.first(), QVariantList({ true }));
     }
@@ -300,9 +300,9 @@ void TestAppSettings::perUserRoundTrip()
     QCOMPARE(settings.m_autoReplyMap.value("Disturb"), QStringLiteral("dnd, later"));
     // A phrase holding the separator comes back whole.
     QCOMPARE(settings.m_quickReplies, QStringList({ "ok", "a;b", "谢谢" }));
-    QCOMPARE(settings.m_hotKeyViewMsg, QStringLiteral("⌘⌥1"));
-    QCOMPARE(settings.m_hotKeyShowMainWnd, QStringLiteral("⌘⌥2"));
-    QCOMPARE(settings.m_hotKeyScreenShot, QStringLiteral("⌘⌥3"));
+    QCOMPARE(settings.m_hotKeyViewMsg, QStringLiteral("Ctrl+Alt+1"));
+    QCOMPARE(settings.m_hotKeyShowMainWnd, QStringLiteral("Ctrl+Alt+2"));
+    QCOMPARE(settings.m_hotKeyScreenShot, QStringLiteral("Ctrl+Alt+3"));
     QCOMPARE(settings.m_localSerid, qint64(1234567890123LL));
 }
 

@@ -572,13 +572,22 @@ void TestLoginWindow::refusedShortcutsDoNotBlockLogin()
     }
     QCOMPARE(boxes.at(0).text, QStringLiteral("failed to register Ctrl+Alt+S !"));
     QCOMPARE(boxes.at(1).text, QStringLiteral("failed to register Ctrl+Alt+A !"));
+    // The keys are named as the settings show them.
+    QCOMPARE(m_app->settings()->m_hotKeyShowMainWnd, QStringLiteral("Ctrl+Alt+S"));
+    QCOMPARE(m_app->settings()->m_hotKeyScreenShot, QStringLiteral("Ctrl+Alt+A"));
 
     // Edited hot keys are registered again from their stored form.
     boxes.clear();
-    m_app->settings()->setHotKeyInfo(QStringLiteral("⌘⌥U"), QStringLiteral("⌘⇧X"), QStringLiteral("⌃F8"));
+    m_app->settings()->setHotKeyInfo(QString(), QStringLiteral("Ctrl+Shift+X"), QStringLiteral("Meta+F8"));
     QTRY_COMPARE(boxes.size(), 2);
     QCOMPARE(boxes.at(0).text, QStringLiteral("failed to register Ctrl+Shift+X !"));
     QCOMPARE(boxes.at(1).text, QStringLiteral("failed to register Meta+F8 !"));
+    // So are keys an earlier version stored in symbols.
+    boxes.clear();
+    m_app->settings()->setHotKeyInfo(QString(), QStringLiteral("\u2318\u21e7Y"), QStringLiteral("\u2303F9"));
+    QTRY_COMPARE(boxes.size(), 2);
+    QCOMPARE(boxes.at(0).text, QStringLiteral("failed to register Ctrl+Shift+Y !"));
+    QCOMPARE(boxes.at(1).text, QStringLiteral("failed to register Meta+F9 !"));
 }
 
 VEL_APP_TEST_MAIN(TestLoginWindow)

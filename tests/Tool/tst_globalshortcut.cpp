@@ -29,14 +29,21 @@ void TestGlobalShortcut::storedTextToSequence_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QKeySequence>("sequence");
 
-    QTest::newRow("show main window default") << "⌘⌥S" << QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S);
-    QTest::newRow("screenshot default") << "⌘⌥A" << QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_A);
-    QTest::newRow("any order") << "⇧⌘K" << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K);
-    QTest::newRow("meta and function key") << "⌃F1" << QKeySequence(Qt::META | Qt::Key_F1);
-    QTest::newRow("digit") << "⌥1" << QKeySequence(Qt::ALT | Qt::Key_1);
+    QTest::newRow("show main window default") << "Ctrl+Alt+S" << QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S);
+    QTest::newRow("screenshot default") << "Ctrl+Alt+A" << QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_A);
+    QTest::newRow("meta and function key") << "Meta+F1" << QKeySequence(Qt::META | Qt::Key_F1);
+    QTest::newRow("page down") << "Ctrl+PgDown" << QKeySequence(Qt::CTRL | Qt::Key_PageDown);
+    QTest::newRow("digit") << "Alt+1" << QKeySequence(Qt::ALT | Qt::Key_1);
     QTest::newRow("empty") << "" << QKeySequence();
-    QTest::newRow("modifiers only") << "⌘⌥" << QKeySequence();
-    QTest::newRow("unreadable key") << "⌘Nonsense" << QKeySequence();
+    QTest::newRow("modifiers only") << "Ctrl+Alt+" << QKeySequence();
+    QTest::newRow("unreadable key") << "Ctrl+Nonsense" << QKeySequence();
+    QTest::newRow("two keys") << "Ctrl+A, B" << QKeySequence();
+    // As an earlier version stored them.
+    QTest::newRow("symbols") << "⌘⌥S" << QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S);
+    QTest::newRow("symbols in any order") << "⇧⌘K" << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K);
+    QTest::newRow("symbols and page up") << "⌃PageUp" << QKeySequence(Qt::META | Qt::Key_PageUp);
+    QTest::newRow("symbols only") << "⌘⌥" << QKeySequence();
+    QTest::newRow("symbols, unreadable key") << "⌘Nonsense" << QKeySequence();
 }
 
 void TestGlobalShortcut::storedTextToSequence()
@@ -51,10 +58,10 @@ void TestGlobalShortcut::sequenceToStoredText_data()
     QTest::addColumn<QKeySequence>("sequence");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("ctrl alt") << QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S) << "⌘⌥S";
+    QTest::newRow("ctrl alt") << QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S) << "Ctrl+Alt+S";
     QTest::newRow("all four") << QKeySequence(Qt::META | Qt::SHIFT | Qt::ALT | Qt::CTRL | Qt::Key_Space)
-                              << "⌘⌥⇧⌃Space";
-    QTest::newRow("function key") << QKeySequence(Qt::SHIFT | Qt::Key_F12) << "⇧F12";
+                              << "Meta+Ctrl+Alt+Shift+Space";
+    QTest::newRow("function key") << QKeySequence(Qt::SHIFT | Qt::Key_F12) << "Shift+F12";
     QTest::newRow("empty") << QKeySequence() << "";
 }
 

@@ -15,14 +15,18 @@
 #include "Tool/PersonInfoWidget/profileform.h"
 #include "messageserver.h"
 #include "rawclient.h"
+#include "support/screenshots.h"
 #include "support/serversession.h"
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QTranslator>
 #include <QtTest>
 
 #include <memory>
@@ -68,6 +72,45 @@ bool logInColleague(RawClient &client, quint16 port)
     return client.connectTo(port) && client.login(QStringLiteral("demo2"), QStringLiteral("demo123"));
 }
 
+// Every field and label of the window's body whole: none overlaps another or
+// leaves the body, no text is cut, the signature shows all its lines.
+void checkBodyFits(QWidget *window)
+{
+    auto *body = window->findChild<QFrame *>(QStringLiteral("frame_3"));
+    QVERIFY(body);
+    window->layout()->activate();
+    body->layout()->activate();
+    QList<QWidget *> parts;
+    for (QWidget *child : body->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (child->isVisibleTo(body))
+            parts << child;
+    }
+    QVERIFY(parts.size() > 15);
+    for (int i = 0; i < parts.size(); ++i) {
+        const QWidget *part = parts.at(i);
+        const QString name = part->objectName().isEmpty() ? QString::fromLatin1(part->metaObject()->className())
+                                                           : part->objectName();
+        QVERIFY2(body->rect().contains(part->geometry()), qPrintable(name));
+        for (int j = i + 1; j < parts.size(); ++j) {
+            QVERIFY2(!part->geometry().intersects(parts.at(j)->geometry()),
+                     qPrintable(name + QStringLiteral(" overlaps ") + parts.at(j)->objectName()));
+        }
+        if (auto *label = qobject_cast<const QLabel *>(part))
+            QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->text()));
+        // A title may be any length; the other values fit their fields.
+        auto *edit = qobject_cast<const QLineEdit *>(part);
+        if (edit && edit->objectName() != QLatin1String("edit_Job")) {
+            // Two pixels of margin each side, and the frame when there is one.
+            const int room = edit->width() - 4 - (edit->hasFrame() ? 4 : 0);
+            QVERIFY2(edit->fontMetrics().horizontalAdvance(edit->text()) <= room, qPrintable(edit->text()));
+        }
+    }
+    auto *note = window->findChild<QTextEdit *>(QStringLiteral("textEdit"));
+    QVERIFY(note->document()->size().height() <= note->viewport()->height() + 1);
+    if (note->isReadOnly())
+        QVERIFY(!note->verticalScrollBar()->isVisible());
+}
+
 } // namespace
 
 class TestProfileViews : public QObject
@@ -93,6 +136,7 @@ private slots:
     void signatureLimit_data();
     void signatureLimit();
     void windowDragsAndScreenshots();
+    void ownWindowFitsInBothLanguages();
 
 private:
     // One of the two views, showing the user.
@@ -497,6 +541,56 @@ void TestProfileViews::windowDragsAndScreenshots()
     QCoreApplication::processEvents();
     QVERIFY(pane->grab().save(folder + QStringLiteral("/profilepane.png")));
     pane->hide();
+}
+
+void TestProfileViews::ownWindowFitsInBothLanguages()
+{
+    PersonData *own = m_session->manager()->findPersonData(m_own);
+    const QString note = own->note();
+    const QString stored = own->getDatas(PersonData::EmailField).value(PersonData::EmailField).toString();
+    auto restore = qScopeGuard([&] {
+        own->setNote(note);
+        own->setDatas(PersonData::EmailField, {{PersonData::EmailField, stored}});
+    });
+    // A Chinese line is higher than an English one; an address is longer than a number.
+    own->setNote(QStringLiteral("负责产品规划与用户研究"));
+    const QString email = QStringLiteral("chen.jing@velmor.test");
+    own->setDatas(PersonData::EmailField, {{PersonData::EmailField, email}});
+
+    Q_INIT_RESOURCE(translations);
+    for (const QString &language : {QStringLiteral("en"), QStringLiteral("zh_CN")}) {
+        QTranslator translator;
+        if (language != QLatin1String("en")) {
+            QVERIFY(translator.load(QStringLiteral(":/Velmor5.qm")));
+            QCoreApplication::installTranslator(&translator);
+        }
+        auto removeTranslator = qScopeGuard([&] { QCoreApplication::removeTranslator(&translator); });
+        // A fresh window, as the first click on the own picture makes it.
+        auto window = std::make_unique<PersonalInfoWidget>(nullptr, ProfileServices{m_session->manager(), nullptr});
+        QCOMPARE(window->windowTitle() == QLatin1String("Personal information"), language == QLatin1String("en"));
+        window->initUserInfo(m_own);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QCOMPARE(window->findChild<QLineEdit *>(QStringLiteral("edit_EmailAddr"))->text(), email);
+        auto *edit = window->findChild<QPushButton *>(QStringLiteral("btn_EditInfo"));
+        QVERIFY2(edit->isVisible(), "no Edit at the first opening");
+        checkBodyFits(window.get());
+        QVERIFY(window->grab().save(screenshotFolder() + QStringLiteral("/profilewindow-read-%1.png").arg(language)));
+
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QVERIFY(!edit->isVisible());
+        QVERIFY(window->findChild<QPushButton *>(QStringLiteral("btn_SaveEdit"))->isVisible());
+        auto *signature = window->findChild<QTextEdit *>(QStringLiteral("textEdit"));
+        QVERIFY(!signature->isReadOnly());
+        QCOMPARE(signature->height(), PersonalInfoWidget::NoteEditHeight);
+        checkBodyFits(window.get());
+        QVERIFY(window->grab().save(screenshotFolder() + QStringLiteral("/profilewindow-edit-%1.png").arg(language)));
+
+        // Cancel brings the reading sizes back.
+        QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("btn_CancelEdit")), Qt::LeftButton);
+        QVERIFY(edit->isVisible());
+        checkBodyFits(window.get());
+    }
 }
 
 QTEST_MAIN(TestProfileViews)

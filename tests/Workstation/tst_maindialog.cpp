@@ -11,6 +11,7 @@
 #include "Tool/searchlineedit.h"
 #include "View/orgtreeview.h"
 #include "Tool/basetoolbutton.h"
+#include "Tool/userpixmapbutton.h"
 #include "Workstation/maindialog.h"
 #include "Data/searchdepnode.h"
 #include "Data/searchmodel.h"
@@ -23,6 +24,7 @@
 
 #include <QFrame>
 #include <QMenu>
+#include <QPushButton>
 #include <QSettings>
 #include <QSqlQuery>
 #include <QStackedWidget>
@@ -611,16 +613,28 @@ void TestMainDialog::avatarAndSettingsButtons()
 {
     MainDialog *main = panel();
     m_session.skipPackets(Command::GetUserInfo);
-    main->onUserpixmapBtnPressed();
+    // The first opening of the window, as after the start.
+    PersonalInfoWidget::destroy();
+    QVERIFY(!profileWindow());
+    QTest::mouseClick(main->avatarButton(), Qt::LeftButton);
     QVERIFY(m_session.nextPacketFor(Command::GetUserInfo, ownId()));
     QCOMPARE(profileWindow()->currentUserId(), ownId());
     QCOMPARE(profileWindow()->parentWidget(), main);
     QVERIFY(profileWindow()->isVisible());
+    // The own profile can be edited from the first opening on.
+    auto *edit = profileWindow()->findChild<QPushButton *>(QStringLiteral("btn_EditInfo"));
+    QVERIFY(edit && edit->isVisible());
     // Escape must not close it: an edit in progress would be lost.
     QTest::keyClick(profileWindow(), Qt::Key_Escape);
     QVERIFY(profileWindow() && profileWindow()->isVisible());
     profileWindow()->close();
-    QVERIFY(!profileWindow() || !profileWindow()->isVisible());
+    QTRY_VERIFY(!profileWindow());
+    // A fresh window, for the own picture again: "Edit" at once.
+    QTest::mouseClick(main->avatarButton(), Qt::LeftButton);
+    QVERIFY(profileWindow() && profileWindow()->isVisible());
+    QVERIFY(profileWindow()->findChild<QPushButton *>(QStringLiteral("btn_EditInfo"))->isVisible());
+    profileWindow()->close();
+    QTRY_VERIFY(!profileWindow());
 
     main->settingsButton()->setChecked(true);
     main->onCfgbtnClicked();

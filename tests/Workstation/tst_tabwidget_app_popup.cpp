@@ -14,12 +14,15 @@
 #include "support/appsession.h"
 #include "support/apptestmain.h"
 #include "support/badgepixels.h"
+#include "support/screenshots.h"
 
 #include <QDesktopServices>
 #include <QListView>
 #include <QPainter>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
+#include <QStyle>
+#include <QTranslator>
 #include <QUrlQuery>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -52,6 +55,20 @@ QByteArray app(const char *name, int mode, const char *address, const char *key 
         + "\" s14=\"" + key + "\" s8='" + size + "'/>";
 }
 
+// What the view hands its delegate for a tile.
+class ViewOptions : public QListView
+{
+public:
+    static QStyleOptionViewItem of(const QListView *view) { return (view->*(&ViewOptions::viewOptions))(); }
+};
+
+// The option the delegate gives the style to draw a tile with.
+class TileDelegate : public tabWidget_app_delegate
+{
+public:
+    using tabWidget_app_delegate::initStyleOption;
+};
+
 } // namespace
 
 class TestTabWidgetAppPopup : public QObject
@@ -74,6 +91,7 @@ private slots:
     void myCollection();
     void browserThatWillNotStartIsReported();
     void chosenTileKeepsItsLook();
+    void collectionNameFitsItsTile();
 
 private:
     QStringList shownNames() const;
@@ -395,6 +413,41 @@ void TestTabWidgetAppPopup::chosenTileKeepsItsLook()
     QVERIFY2(darkPixels(chosen) > 20, "the chosen tile's name is not readable");
     const QRect iconInTile = icon.translated(-rect.topLeft());
     QCOMPARE(chosen.copy(iconInTile), plain.copy(iconInTile));
+}
+
+void TestTabWidgetAppPopup::collectionNameFitsItsTile()
+{
+    Q_INIT_RESOURCE(translations);
+    QListView *view = m_page->view();
+    TileDelegate delegate;
+    for (const QString &language : {QStringLiteral("en"), QStringLiteral("zh_CN")}) {
+        QTranslator translator;
+        if (language != QLatin1String("en")) {
+            QVERIFY(translator.load(QStringLiteral(":/Velmor5.qm")));
+            QCoreApplication::installTranslator(&translator);
+        }
+        auto removeTranslator = qScopeGuard([&] { QCoreApplication::removeTranslator(&translator); });
+        loadList(app("公告", 1, "[webserver]/notice") + app("Wiki", 2, "[webserver]/wiki"));
+        const QString name = tabwidget_app_popup::tr("My collection");
+        QCOMPARE(name == QLatin1String("My collection"), language == QLatin1String("en"));
+        const QModelIndex tile = entry(name);
+        QVERIFY(tile.isValid());
+
+        // The line the style writes the name on holds all of it.
+        QStyleOptionViewItem option = ViewOptions::of(view);
+        option.rect = view->visualRect(tile);
+        delegate.initStyleOption(&option, tile);
+        QStyle *style = view->style();
+        const QRect line = style->subElementRect(QStyle::SE_ItemViewItemText, &option, view);
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+        QVERIFY(option.rect.contains(line));
+        QCOMPARE(option.fontMetrics.elidedText(name, Qt::ElideRight, line.width() - 2 * margin), name);
+        QVERIFY(option.font.pointSizeF() >= tabWidget_app_delegate::MinNamePointSize);
+
+        view->viewport()->repaint();
+        QVERIFY(m_page->grab().save(screenshotFolder() + QStringLiteral("/apps-tab-%1.png").arg(language)));
+    }
+    loadList(QByteArray());
 }
 
 VEL_APP_TEST_MAIN(TestTabWidgetAppPopup)

@@ -1,22 +1,27 @@
 #include "hotkeylineedit.h"
 
+#include "hotkeytext.h"
+
 #include <QKeyEvent>
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
-struct NamedKey
-{
-    int key;
-    const char *name;
+// Keys a hot key may end in besides letters, digits and F1 to F35.
+const int namedKeys[] = {
+    Qt::Key_Escape, Qt::Key_Insert, Qt::Key_Delete, Qt::Key_Home,   Qt::Key_End,      Qt::Key_Left,
+    Qt::Key_Up,     Qt::Key_Right,  Qt::Key_Down,   Qt::Key_PageUp, Qt::Key_PageDown,
 };
 
-// The names the stored hot keys use; HotKeyText reads them back.
-const NamedKey namedKeys[] = {
-    {Qt::Key_Escape, "Esc"},   {Qt::Key_Insert, "Ins"},     {Qt::Key_Delete, "Del"},
-    {Qt::Key_Home, "Home"},    {Qt::Key_End, "End"},        {Qt::Key_Left, "Left"},
-    {Qt::Key_Up, "Up"},        {Qt::Key_Right, "Right"},    {Qt::Key_Down, "Down"},
-    {Qt::Key_PageUp, "PageUp"}, {Qt::Key_PageDown, "PageDown"},
-};
+bool usableKey(int key)
+{
+    if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9)
+        || (key >= Qt::Key_F1 && key <= Qt::Key_F35))
+        return true;
+    return std::find(std::begin(namedKeys), std::end(namedKeys), key) != std::end(namedKeys);
+}
 
 } // namespace
 
@@ -27,26 +32,13 @@ HotKeyLineEdit::HotKeyLineEdit()
 
 QString HotKeyLineEdit::keyText(int key, Qt::KeyboardModifiers modifiers, const QString &previous)
 {
-    QString text;
-    if (modifiers & Qt::ControlModifier)
-        text += QChar(0x2318);
-    if (modifiers & Qt::AltModifier)
-        text += QChar(0x2325);
-    if (modifiers & Qt::ShiftModifier)
-        text += QChar(0x21E7);
-    if (modifiers & Qt::MetaModifier)
-        text += QChar(0x2303);
-
-    if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9))
-        return text + QChar(key);
-    if (key >= Qt::Key_F1 && key <= Qt::Key_F35)
-        return text + QStringLiteral("F%1").arg(key - Qt::Key_F1 + 1);
-    for (const NamedKey &named : namedKeys) {
-        if (named.key == key)
-            return text + QLatin1String(named.name);
-    }
+    const int held = int(modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier | Qt::MetaModifier));
+    // Written as the desktop writes it, e.g. "Ctrl+Alt+S"; the registration reads the same text.
+    if (usableKey(key))
+        return HotKeyText::fromKeySequence(QKeySequence(held | key));
+    // Modifiers alone, "Ctrl+Alt+": the field waits for the key.
     if (key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt)
-        return text;
+        return held ? QKeySequence(held).toString(QKeySequence::PortableText) : QString();
     if (key == Qt::Key_Backspace)
         return QString();
     return previous;

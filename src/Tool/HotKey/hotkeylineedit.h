@@ -3,7 +3,7 @@
 
 #include <QLineEdit>
 
-// A field that records a key combination as hot-key text ("⌘⌥S") instead
+// A field that records a key combination as hot-key text ("Ctrl+Alt+S") instead
 // of taking typed text: each press shows the held modifiers and the key,
 // Backspace empties it, and keys a hot key cannot use leave it as it was.
 class HotKeyLineEdit : public QLineEdit

@@ -15,19 +15,18 @@ const Symbol symbols[] = {
     {QChar(0x2303), Qt::MetaModifier},    // ⌃
 };
 
-const int modifierBits = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier
-    | Qt::MetaModifier;
+const int modifierBits = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
 
 } // namespace
 
-QKeySequence HotKeyText::toKeySequence(const QString &text)
+QString HotKeyText::desktopText(const QString &stored)
 {
     int modifiers = 0;
     int i = 0;
-    for (; i < text.size(); ++i) {
+    for (; i < stored.size(); ++i) {
         bool found = false;
         for (const Symbol &s : symbols) {
-            if (text.at(i) == s.symbol) {
+            if (stored.at(i) == s.symbol) {
                 modifiers |= s.modifier;
                 found = true;
             }
@@ -35,29 +34,32 @@ QKeySequence HotKeyText::toKeySequence(const QString &text)
         if (!found)
             break;
     }
-    QString rest = text.mid(i).trimmed();
-    if (rest.isEmpty())
+    if (i == 0)
+        return stored;
+    QString key = stored.mid(i).trimmed();
+    // The symbol form wrote these two in full.
+    if (key == QLatin1String("PageUp"))
+        key = QStringLiteral("PgUp");
+    else if (key == QLatin1String("PageDown"))
+        key = QStringLiteral("PgDown");
+    // Modifiers alone end in "+", as the desktop writes them.
+    return QKeySequence(modifiers).toString(QKeySequence::PortableText) + key;
+}
+
+QKeySequence HotKeyText::toKeySequence(const QString &text)
+{
+    const QString desktop = desktopText(text).trimmed();
+    if (desktop.isEmpty() || desktop.endsWith(QLatin1Char('+')))
         return QKeySequence();
-    // The settings' field writes these two in full.
-    if (rest == QLatin1String("PageUp"))
-        rest = QStringLiteral("PgUp");
-    else if (rest == QLatin1String("PageDown"))
-        rest = QStringLiteral("PgDown");
-    const QKeySequence key = QKeySequence::fromString(rest, QKeySequence::PortableText);
-    if (key.isEmpty() || key[0] == int(Qt::Key_unknown))
+    const QKeySequence key = QKeySequence::fromString(desktop, QKeySequence::PortableText);
+    if (key.count() != 1 || (key[0] & ~modifierBits) == int(Qt::Key_unknown) || (key[0] & ~modifierBits) == 0)
         return QKeySequence();
-    return QKeySequence(key[0] | modifiers);
+    return QKeySequence(key[0]);
 }
 
 QString HotKeyText::fromKeySequence(const QKeySequence &sequence)
 {
     if (sequence.isEmpty())
         return QString();
-    const int first = sequence[0];
-    QString text;
-    for (const Symbol &s : symbols) {
-        if (first & s.modifier)
-            text += s.symbol;
-    }
-    return text + QKeySequence(first & ~modifierBits).toString(QKeySequence::PortableText);
+    return QKeySequence(sequence[0]).toString(QKeySequence::PortableText);
 }

@@ -17,9 +17,13 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRegExpValidator>
+#include <QTextDocument>
 #include <QTextEdit>
+#include <QtMath>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <memory>
 
 QPointer<PersonalInfoWidget> PersonalInfoWidget::m_currentWidget;
 
@@ -161,7 +165,7 @@ void PersonalInfoWidget::buildForm()
     m_jobEdit = bodyField("edit_Job", body);
     m_noteEdit = new QTextEdit(body);
     m_noteEdit->setObjectName(QStringLiteral("textEdit"));
-    m_noteEdit->setFixedSize(315, 25);
+    m_noteEdit->setFixedSize(NoteViewWidth, NoteViewHeight);
     m_noteEdit->setFrameShape(QFrame::NoFrame);
     m_noteEdit->setReadOnly(true);
     m_noteEdit->setAcceptRichText(false);
@@ -183,25 +187,47 @@ void PersonalInfoWidget::buildForm()
         edit->setMaxLength(FieldLimit);
 
     auto *grid = new QGridLayout(body);
-    grid->setContentsMargins(20, 12, 20, 12);
+    // The fixed window holds every row with the signature at its edit height.
+    grid->setContentsMargins(20, 10, 20, 10);
+    grid->setVerticalSpacing(4);
+    grid->setHorizontalSpacing(6);
     int row = 0;
-    const auto addRow = [&](const QString &label, QWidget *field, int span = 1) {
+    int labelWidth = 0;
+    const auto addRow = [&](const QString &label, QWidget *field, int columns = 1, int rows = 1) {
         auto *text = new QLabel(label, body);
         text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        grid->addWidget(text, row, 0);
-        grid->addWidget(field, row++, 1, 1, span, Qt::AlignLeft);
+        labelWidth = qMax(labelWidth, text->sizeHint().width());
+        if (rows == 1) {
+            grid->addWidget(text, row, 0);
+            grid->addWidget(field, row, 1, 1, columns, Qt::AlignLeft);
+        } else {
+            // Level with the field's first line.
+            text->setFixedHeight(NoteViewHeight);
+            grid->addWidget(text, row, 0, Qt::AlignTop);
+            grid->addWidget(field, row, 1, rows, columns, Qt::AlignLeft | Qt::AlignTop);
+        }
+        row += rows;
     };
     addRow(tr("Name："), m_nameEdit);
     addRow(tr("Gender："), m_sexBox);
     addRow(tr("Birth："), m_birthEdit);
     addRow(tr("Title："), m_jobEdit);
-    addRow(tr("What I do："), m_noteEdit, 4);
+    addRow(tr("What I do："), m_noteEdit, 4, 2);
     grid->addWidget(line, row++, 0, 1, 5);
     addRow(tr("Telephone："), m_phoneEdit);
     addRow(tr("Mobile："), m_mobileEdit);
     addRow(tr("Room："), m_roomEdit);
-    addRow(tr("Email："), m_emailEdit);
+    addRow(tr("Email："), m_emailEdit, 4);
     grid->setColumnStretch(4, 1);
+    // Spare height stays below the rows, so they keep their places in both modes.
+    grid->setRowStretch(row, 1);
+    // Wide fields end at the body's margin, whatever the labels' language.
+    const int room = width() - grid->contentsMargins().left() - grid->contentsMargins().right() - labelWidth
+        - grid->horizontalSpacing();
+    m_noteViewWidth = qMin(int(NoteViewWidth), room);
+    // An address is longer than a number: the e-mail field is as wide as the edited signature.
+    m_emailEdit->setFixedWidth(qMin(int(NoteEditWidth), room));
+    m_noteEdit->setFixedWidth(m_noteViewWidth);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -266,8 +292,9 @@ void PersonalInfoWidget::initUserInfo(const QString &userId)
 {
     m_userId = userId;
     disconnect(m_recordConnection);
-    SetWidgetsAttributes(false);
+    // Whose profile it is first: the view appearance shows "Edit" only for the own.
     checkModifiedAble();
+    SetWidgetsAttributes(false);
     DataManager *directory = m_services.directory;
     PersonData *record = directory ? directory->findPersonData(userId) : nullptr;
     if (record) {
@@ -304,6 +331,24 @@ void PersonalInfoWidget::setNote(const QString &note)
     m_settingNote = true;
     m_noteEdit->setPlainText(note);
     m_settingNote = false;
+    fitNote();
+}
+
+void PersonalInfoWidget::fitNote()
+{
+    if (m_noteEditing) {
+        m_noteEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        m_noteEdit->setFixedSize(qMin(int(NoteEditWidth), m_noteViewWidth), NoteEditHeight);
+        return;
+    }
+    // Read only, the field is as high as its text, one line or two (a line
+    // of Chinese is higher than the usual 25 pixels), and never scrolls.
+    m_noteEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const std::unique_ptr<QTextDocument> laidOut(m_noteEdit->document()->clone());
+    const int frame = 2 * m_noteEdit->frameWidth();
+    laidOut->setTextWidth(m_noteViewWidth - frame);
+    const int height = qCeil(laidOut->size().height()) + frame;
+    m_noteEdit->setFixedSize(m_noteViewWidth, qBound(int(NoteViewHeight), height, int(NoteEditHeight)));
 }
 
 void PersonalInfoWidget::onDataChanged(const QVector<int> &roles)
@@ -351,11 +396,9 @@ void PersonalInfoWidget::SetWidgetsAttributes(bool edit)
         }
         const bool signature = edit && m_signatureEditable;
         m_noteEdit->setReadOnly(!signature);
-        if (edit)
-            m_noteEdit->setFixedSize(256, 50);
-        else
-            m_noteEdit->setFixedSize(315, 25);
         m_noteEdit->setFrameShape(signature ? QFrame::StyledPanel : QFrame::NoFrame);
+        m_noteEditing = edit;
+        fitNote();
     } else {
         m_birthEdit->setPopupEnabled(false);
         m_birthEdit->setFrame(false);
@@ -365,6 +408,7 @@ void PersonalInfoWidget::SetWidgetsAttributes(bool edit)
         }
         m_noteEdit->setReadOnly(true);
         m_noteEdit->setFrameShape(QFrame::NoFrame);
+        m_noteEditing = false;
     }
 }
 

@@ -28,6 +28,12 @@ class PersonalInfoWidget : public QBaseDialog
 
 public:
     static constexpr int FieldLimit = 50;
+    // The signature field: wide and one line high to read, two lines to edit
+    // (narrower when the labels leave less room).
+    static constexpr int NoteViewWidth = 315;
+    static constexpr int NoteViewHeight = 25;
+    static constexpr int NoteEditWidth = 256;
+    static constexpr int NoteEditHeight = 50;
 
     // Makes the window on first use (with that parent, on the attached tool
     // host's directory), loads the user and shows it.
@@ -64,6 +70,7 @@ private:
     void onTextEditChange();
     void onDataChanged(const QVector<int> &roles);
     void setNote(const QString &note);
+    void fitNote();
     void clearFields();
     ProfileForm::Fields fields() const;
     int rights() const;
@@ -76,6 +83,8 @@ private:
     bool m_signatureEditable = true;
     bool m_trimming = false;
     bool m_settingNote = false;
+    bool m_noteEditing = false;
+    int m_noteViewWidth = NoteViewWidth;
     bool m_dragging = false;
     QPoint m_dragPos;
     QString m_profileText;

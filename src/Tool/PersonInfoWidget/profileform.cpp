@@ -141,6 +141,9 @@ void ProfileForm::showDetails(const Fields &fields, const PersonData *record)
     fields.mobile->setText(values.value(PersonData::MobileField).toString());
     fields.email->setText(values.value(PersonData::EmailField).toString());
     fields.room->setText(values.value(PersonData::AddressField).toString());
+    // A value wider than its field shows its start, not its end.
+    for (QLineEdit *edit : {fields.job, fields.phone, fields.mobile, fields.email, fields.room})
+        edit->setCursorPosition(0);
     const QDate birthday = storedBirthday(values.value(PersonData::BirthdayField));
     if (birthday.isValid())
         fields.birth->setDateText(birthday.year(), birthday.month(), birthday.day());

@@ -56,6 +56,11 @@ QuickReplyWidget::QuickReplyWidget(QWidget *parent, AppSettings *settings)
     buttons->addStretch();
     save->setFixedWidth(55);
     buttons->addWidget(save);
+    // Return belongs to the phrase being typed: no button is the default.
+    for (QPushButton *button : {add, remove, save}) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
     connect(add, &QPushButton::pressed, this, &QuickReplyWidget::onAdd);
     connect(remove, &QPushButton::pressed, this, &QuickReplyWidget::onDelete);
     connect(save, &QPushButton::pressed, this, &QuickReplyWidget::onSave);
@@ -94,6 +99,8 @@ void QuickReplyWidget::addRow(const QString &text)
     auto *field = new QLineEdit(text, m_list);
     field->setFrame(false);
     field->setMaxLength(MaxChars);
+    // Return ends the edit of the phrase, and nothing more.
+    connect(field, &QLineEdit::returnPressed, this, [this] { setFocus(Qt::OtherFocusReason); });
     m_list->setItemWidget(item, field);
 }
 
@@ -125,8 +132,12 @@ void QuickReplyWidget::onDelete()
 
 void QuickReplyWidget::onSave()
 {
-    QStringList phrases = rowTexts();
-    phrases.removeAll(QString());
+    QStringList phrases;
+    // A row of blanks is as empty as one never typed into.
+    for (const QString &text : rowTexts()) {
+        if (!text.trimmed().isEmpty())
+            phrases << text;
+    }
     if (m_settings)
         m_settings->m_quickReplies = phrases;
     accept();
@@ -137,7 +148,7 @@ void QuickReplyWidget::clearNullItem()
     for (int row = m_list->count() - 1; row >= 0; --row) {
         QListWidgetItem *item = m_list->item(row);
         auto *field = qobject_cast<QLineEdit *>(m_list->itemWidget(item));
-        if (field && !field->text().isEmpty())
+        if (field && !field->text().trimmed().isEmpty())
             continue;
         if (field)
             field->deleteLater();

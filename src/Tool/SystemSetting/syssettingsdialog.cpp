@@ -45,7 +45,7 @@ const QLatin1String kContactConfig("contact");
 
 QString defaultHotKey(int row)
 {
-    return row == SysSettingsDialog::ShowMainHotKey ? QStringLiteral("⌘⌥S") : QStringLiteral("⌘⌥A");
+    return row == SysSettingsDialog::ShowMainHotKey ? QStringLiteral("Ctrl+Alt+S") : QStringLiteral("Ctrl+Alt+A");
 }
 
 QSettings systemScope()
@@ -273,8 +273,9 @@ void SysSettingsDialog::readSettings()
             m_soundPath[row] = sound.path;
             m_soundOn[row] = sound.enabled;
         }
-        m_hotKey[ShowMainHotKey] = settings->m_hotKeyShowMainWnd;
-        m_hotKey[ScreenshotHotKey] = settings->m_hotKeyScreenShot;
+        // Keys stored by an earlier version in symbols show as the desktop writes them.
+        m_hotKey[ShowMainHotKey] = HotKeyText::desktopText(settings->m_hotKeyShowMainWnd);
+        m_hotKey[ScreenshotHotKey] = HotKeyText::desktopText(settings->m_hotKeyScreenShot);
     }
     for (int row = 0; row < SoundCount; ++row) {
         setSoundStatusText(row);

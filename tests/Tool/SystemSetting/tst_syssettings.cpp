@@ -128,6 +128,7 @@ private slots:
     void hotKeyField_data();
     void hotKeyField();
     void modifiersAloneAreRefused();
+    void keysStoredInSymbols();
     void passwordChange();
     void passwordsStayOutOfTheLog();
     void loginReminders();
@@ -226,8 +227,9 @@ void TestSysSettings::freshUserDefaults()
         QCOMPARE(qobject_cast<QLineEdit *>(sounds->cellWidget(row, 3))->text(), file);
     }
     auto *keys = part<QTableWidget>(dialog, "tableWidget_Hotkey");
-    QCOMPARE(qobject_cast<QLineEdit *>(keys->cellWidget(0, 1))->text(), QStringLiteral("⌘⌥S"));
-    QCOMPARE(qobject_cast<QLineEdit *>(keys->cellWidget(1, 1))->text(), QStringLiteral("⌘⌥A"));
+    // Written as this desktop writes them.
+    QCOMPARE(qobject_cast<QLineEdit *>(keys->cellWidget(0, 1))->text(), QStringLiteral("Ctrl+Alt+S"));
+    QCOMPARE(qobject_cast<QLineEdit *>(keys->cellWidget(1, 1))->text(), QStringLiteral("Ctrl+Alt+A"));
 }
 
 void TestSysSettings::autoLeaveField_data()
@@ -285,7 +287,7 @@ void TestSysSettings::okStoresEveryPage()
     dialog->pageList()->setCurrentRow(SysSettingsDialog::HotkeysPage);
     auto *keys = part<QTableWidget>(dialog, "tableWidget_Hotkey");
     QTest::keyClick(keys->cellWidget(0, 1), Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
-    QCOMPARE(dialog->hotKeys().first(), QStringLiteral("⌘⌥K"));
+    QCOMPARE(dialog->hotKeys().first(), QStringLiteral("Ctrl+Alt+K"));
 
     part<QPushButton>(dialog, "btn_yes")->click();
     QVERIFY(!dialog->isVisible());
@@ -300,7 +302,7 @@ void TestSysSettings::okStoresEveryPage()
     QCOMPARE(iniValue("MsgSetting/EnableAutoReply").toBool(), true);
     QCOMPARE(iniValue("SoundSwitch/Online").toBool(), true);
     QCOMPARE(iniValue("SoundSwitch/NewAlert").toBool(), false);
-    QCOMPARE(iniValue("HotKey/showMainWnd").toString(), QStringLiteral("⌘⌥K"));
+    QCOMPARE(iniValue("HotKey/showMainWnd").toString(), QStringLiteral("Ctrl+Alt+K"));
     QCOMPARE(iniValue("HotKey/ViewMsg").toString(), QString());
     QVERIFY(app()->settings()->getCurrentUserInfo().savePassword);
 
@@ -333,7 +335,7 @@ void TestSysSettings::soundAndHotKeyButtons()
     QCOMPARE(dialog->soundPaths(), (QStringList{base + "/NewMsg.wav", base + "/Online.wav", base + "/NewAlert.wav"}));
     QCOMPARE(dialog->soundSwitches(), (QList<bool>{true, true, true}));
     QTest::mouseClick(part<QPushButton>(dialog, "Btn_resetHOTKEY"), Qt::LeftButton);
-    QCOMPARE(dialog->hotKeys(), (QStringList{"⌘⌥S", "⌘⌥A"}));
+    QCOMPARE(dialog->hotKeys(), (QStringList{"Ctrl+Alt+S", "Ctrl+Alt+A"}));
 }
 
 void TestSysSettings::hotKeyField_data()
@@ -341,13 +343,14 @@ void TestSysSettings::hotKeyField_data()
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<QString>("text");
-    const QString previous = QStringLiteral("⌘⌥A");
-    QTest::newRow("command option S") << int(Qt::Key_S) << int(Qt::ControlModifier | Qt::AltModifier) << "⌘⌥S";
+    const QString previous = QStringLiteral("Ctrl+Alt+A");
+    QTest::newRow("ctrl alt S") << int(Qt::Key_S) << int(Qt::ControlModifier | Qt::AltModifier) << "Ctrl+Alt+S";
     // A modifier key's own press reports its modifier as the event adds it.
-    QTest::newRow("command alone") << int(Qt::Key_Control) << 0 << "⌘";
-    QTest::newRow("shift F12") << int(Qt::Key_F12) << int(Qt::ShiftModifier) << "⇧F12";
-    QTest::newRow("order of symbols") << int(Qt::Key_Left) << int(Qt::MetaModifier | Qt::AltModifier) << "⌥⌃Left";
-    QTest::newRow("page down") << int(Qt::Key_PageDown) << int(Qt::ControlModifier) << "⌘PageDown";
+    QTest::newRow("ctrl alone") << int(Qt::Key_Control) << 0 << "Ctrl+";
+    QTest::newRow("shift F12") << int(Qt::Key_F12) << int(Qt::ShiftModifier) << "Shift+F12";
+    QTest::newRow("order of modifiers") << int(Qt::Key_Left) << int(Qt::MetaModifier | Qt::AltModifier) << "Meta+Alt+Left";
+    QTest::newRow("page down") << int(Qt::Key_PageDown) << int(Qt::ControlModifier) << "Ctrl+PgDown";
+    QTest::newRow("escape") << int(Qt::Key_Escape) << int(Qt::AltModifier) << "Alt+Esc";
     QTest::newRow("letter alone") << int(Qt::Key_S) << 0 << "S";
     QTest::newRow("backspace") << int(Qt::Key_Backspace) << int(Qt::ControlModifier) << "";
     QTest::newRow("meta key alone") << int(Qt::Key_Meta) << 0 << previous;
@@ -368,8 +371,8 @@ void TestSysSettings::hotKeyField()
     QCOMPARE(qobject_cast<QLineEdit *>(field)->text(), text);
     QCOMPARE(dialog->hotKeys().at(1), text);
     // What the field writes, the registration reads.
-    if (text.size() > 1 && text != QLatin1String("⌘⌥A"))
-        QVERIFY(!HotKeyText::toKeySequence(text).isEmpty());
+    if (text.size() > 1 && text != QLatin1String("Ctrl+Alt+A") && !text.endsWith(QLatin1Char('+')))
+        QCOMPARE(HotKeyText::fromKeySequence(HotKeyText::toKeySequence(text)), text);
 
     // Leaving an empty field shows "null"; the working copy stays empty.
     if (text.isEmpty()) {
@@ -388,13 +391,26 @@ void TestSysSettings::modifiersAloneAreRefused()
     dialog->pageList()->setCurrentRow(SysSettingsDialog::HotkeysPage);
     pressKey(part<QTableWidget>(dialog, "tableWidget_Hotkey")->cellWidget(1, 1), Qt::Key_Shift,
              Qt::ControlModifier);
-    QCOMPARE(dialog->hotKeys().at(1), QStringLiteral("⌘⇧"));
+    QCOMPARE(dialog->hotKeys().at(1), QStringLiteral("Ctrl+Shift+"));
     part<QPushButton>(dialog, "btn_yes")->click();
     QCOMPARE(boxes().size(), 1);
-    QVERIFY(boxes().first().contains(QStringLiteral("⌘⇧")));
+    QVERIFY(boxes().first().contains(QStringLiteral("Ctrl+Shift+")));
     QVERIFY(dialog->isVisible());
     QCOMPARE(app()->settings()->m_hotKeyScreenShot, stored);
     QCOMPARE(iniValue("HotKey/ScreenShot").toString(), stored);
+}
+
+void TestSysSettings::keysStoredInSymbols()
+{
+    // An earlier version wrote the keys in symbols; they show as the desktop writes them.
+    AppSettings *settings = app()->settings();
+    const QString stored = settings->m_hotKeyScreenShot;
+    settings->m_hotKeyScreenShot = QStringLiteral("\u2318\u21e7X");
+    auto restore = qScopeGuard([&] { settings->m_hotKeyScreenShot = stored; });
+    SysSettingsDialog *dialog = shown();
+    auto *field = qobject_cast<QLineEdit *>(part<QTableWidget>(dialog, "tableWidget_Hotkey")->cellWidget(1, 1));
+    QCOMPARE(field->text(), QStringLiteral("Ctrl+Shift+X"));
+    QCOMPARE(dialog->hotKeys().at(1), QStringLiteral("Ctrl+Shift+X"));
 }
 
 void TestSysSettings::passwordChange()

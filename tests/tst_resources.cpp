@@ -149,7 +149,7 @@ void TestResources::soundsPlay()
     QVERIFY(SoundFile::isPlayable(written(whole)));
     QVERIFY(!SoundFile::isPlayable(written(whole.left(40))));
     QByteArray withList = whole;
-    withList.insert(12, QByteArray("LIST\x03\x00\x00\x00abc\x00", 12));
+    withList.insert(12, QByteArray("LIST\x03\x00\x00\x00" "abc" "\x00", 12));
     QVERIFY(SoundFile::isPlayable(written(withList)));
     QByteArray compressed = whole;
     compressed[20] = 2; // ADPCM

@@ -307,7 +307,8 @@ void TestServerMessages::applicationNoticesAtLogin()
         applications << app.name;
     RawClient client;
     QVERIFY(logIn(client, QStringLiteral("demo2")));
-    QStringList boards;
+    // All three come at once, before anything is fetched.
+    QList<Packet> notices;
     for (const QString &id : posted) {
         Packet notice;
         QVERIFY(client.readUntil(Command::MessageNotice, &notice));
@@ -315,6 +316,10 @@ void TestServerMessages::applicationNoticesAtLogin()
         QCOMPARE(notice.property(QStringLiteral("msgtype")), QByteArray("3"));
         QVERIFY(!notice.parameterAt(1).isEmpty());
         QVERIFY(!m_server->company().accountOfUser(notice.parameterAt(1)));
+        notices << notice;
+    }
+    QStringList boards;
+    for (const Packet &notice : qAsConst(notices)) {
         client.send(acknowledgementOf(notice));
         client.send(fetchOf(notice));
         Packet fetched;

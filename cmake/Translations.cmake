@@ -15,8 +15,11 @@ add_custom_command(
   VERBATIM)
 
 # Qt's own catalogues from the system, bundled so the resource paths work anywhere.
+# Only the modules' catalogues: the meta catalogue qt_zh_CN.qm names
+# qtscript and qtxmlpatterns as dependencies too, and Qt refuses to load it
+# at all while one of them is missing.
 set(VEL_QT_QM_DIR /usr/share/qt5/translations)
-set(VEL_QT_QM_FILES qt_zh_CN.qm qtbase_zh_CN.qm qtmultimedia_zh_CN.qm)
+set(VEL_QT_QM_FILES qtbase_zh_CN.qm qtmultimedia_zh_CN.qm)
 
 set(VEL_TRANSLATIONS_QRC ${CMAKE_BINARY_DIR}/translations/translations.qrc)
 set(_qrc "<RCC>\n  <qresource prefix=\"/\">\n    <file alias=\"Velmor5.qm\">${VEL_QM_FILE}</file>\n")

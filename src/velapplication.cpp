@@ -2,10 +2,12 @@
 
 #include "Chat/chatmanager.h"
 #include "chatnavigator.h"
+#include "chinesecatalogues.h"
 #include "Data/appsettings.h"
 #include "Data/datamanager.h"
 #include "Data/organizationstore.h"
 #include "Network/privatefiles.h"
+#include "Platform/platformlog.h"
 #include "Data/webapplicationservice.h"
 #include "Group/groupmanager.h"
 #include "Network/ciphercontext.h"
@@ -33,7 +35,6 @@
 #include <QNetworkConfigurationManager>
 #include <QStandardPaths>
 #include <QTimer>
-#include <QTranslator>
 #include <QUuid>
 
 // The bearer classes are deprecated in Qt 5.15 but still the only portable
@@ -165,12 +166,9 @@ void VelApplication::installTranslations()
 {
     if (QLocale::system().language() != QLocale::Chinese)
         return;
-    // Installed even when a file fails to load: it then translates nothing.
-    for (const char *file : {":/Velmor5.qm", ":/qt_zh_CN.qm"}) {
-        auto *translator = new QTranslator(this);
-        translator->load(QLatin1String(file));
-        installTranslator(translator);
-    }
+    const QStringList failed = installChineseCatalogues(this);
+    if (!failed.isEmpty())
+        qCWarning(lcPlatform) << "the system language is Chinese, but these catalogues did not load:" << failed;
 }
 
 VelApplication::~VelApplication()

@@ -76,6 +76,10 @@
         <translation>选择声音文件</translation>
     </message>
     <message>
+        <source>The sound file &quot;%1&quot; cannot be played: it is missing or is not a PCM WAV file.</source>
+        <translation>无法播放声音文件“%1”：该文件不存在，或不是 PCM 格式的 WAV 文件。</translation>
+    </message>
+    <message>
         <source>Wave Files(*.wav)</source>
         <translation>波形音频文件(*.wav)</translation>
     </message>

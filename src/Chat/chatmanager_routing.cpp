@@ -3,6 +3,7 @@
 
 #include "Chat/chatcontext.h"
 #include "Chat/chathost.h"
+#include "Chat/chatlog.h"
 #include "Chat/emoticonsync.h"
 #include "Chat/groupeventhandler.h"
 #include "Chat/groupmembershiphandler.h"
@@ -13,6 +14,7 @@
 #include "Chat/verificationstore.h"
 #include "Chat/withdrawalhandler.h"
 #include "Data/facestore.h"
+#include "Data/soundfile.h"
 #include "Data/soundsetting.h"
 #include "Network/expressiondownthread.h"
 #include "Network/loginvalues.h"
@@ -83,10 +85,15 @@ void ChatManager::playSound(const QString &name)
     const SoundSetting sound = settings ? settings->m_soundMap.value(name) : SoundSetting();
     if (!sound.enabled)
         return;
+    QString path = sound.path;
+    if (!SoundFile::isPlayable(path)) {
+        path = SoundFile::fallback(settings->dataPath(), name);
+        qCInfo(lcChat) << "sound file" << sound.path << "cannot be played; playing" << path;
+    }
     if (m_soundPlayer)
-        m_soundPlayer(sound.path);
+        m_soundPlayer(path);
     else if (ChatHost *pages = host())
-        pages->playSound(sound.path);
+        pages->playSound(path);
 }
 
 void ChatManager::startEmoticonDownload(const QStringList &faceGuids)

@@ -368,8 +368,9 @@ void AppSettings::loadSoundSetting()
     for (const char *name : kSoundNames) {
         const QString key = QLatin1String(name);
         const QString defaultPath = QStringLiteral("%1/%2.wav").arg(m_dataDir, key);
-        if (!QFile::exists(defaultPath))
-            QFile::copy(QStringLiteral(":/res/%1.wav").arg(key), defaultPath);
+        // A copy takes the resource's read-for-all mode; the data folder is the user's alone.
+        if (!QFile::exists(defaultPath) && QFile::copy(QStringLiteral(":/res/%1.wav").arg(key), defaultPath))
+            QFile::setPermissions(defaultPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         m_soundMap[key].path = ini.value(key, defaultPath).toString();
     }
     ini.endGroup();

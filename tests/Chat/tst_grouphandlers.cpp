@@ -12,6 +12,7 @@
 #include "Data/persondata.h"
 #include "Data/recentmanager.h"
 #include "Data/recentmodel.h"
+#include "Data/soundfile.h"
 #include "Group/discussiongroupprofilewidget.h"
 #include "Group/groupmanager.h"
 #include "Group/groupsettingwidget.h"
@@ -587,7 +588,7 @@ void TestGroupHandlers::readElsewherePlaceholderIsFilled()
     QCOMPARE(count("SELECT COUNT(*) FROM vel_Msg_Group WHERE Msg_ID = ? AND Msg_State = 0 AND Msg_Content = ''",
                    {msgId}),
              1);
-    m_fixture->settings->m_soundMap.insert("NewMsg", SoundSetting{true, "msg.wav"});
+    m_fixture->settings->m_soundMap.insert("NewMsg", SoundSetting{true, SoundFile::builtIn("NewMsg")});
     feed(groupAnswer(id, msgId, "u1"));
     QCOMPARE(count("SELECT COUNT(*) FROM vel_Msg_Group WHERE Msg_ID = ?", {msgId}), 1);
     QCOMPARE(queryValue("SELECT Msg_Content FROM vel_Msg_Group WHERE Msg_ID = ?", {msgId}).toString(),
@@ -656,7 +657,7 @@ void TestGroupHandlers::alerts()
     const QString id = newGroup();
     group(id)->setShieldFlag(muted);
     m_fixture->settings->m_recvMsgTipShow = true;
-    m_fixture->settings->m_soundMap.insert("NewMsg", SoundSetting{true, "msg.wav"});
+    m_fixture->settings->m_soundMap.insert("NewMsg", SoundSetting{true, SoundFile::builtIn("NewMsg")});
     m_panel->showMinimized();
     QTRY_VERIFY(m_panel->isMinimized());
     const QString sender = own ? QStringLiteral("me") : QStringLiteral("u1");
@@ -673,7 +674,7 @@ void TestGroupHandlers::alerts()
         QVERIFY(shown->bodyText().startsWith("u1-name:subject of"));
         QCOMPARE(shown->messageId(), msgId);
     }
-    QCOMPARE(m_sounds, sound ? QStringList{"msg.wav"} : QStringList());
+    QCOMPARE(m_sounds, sound ? QStringList{SoundFile::builtIn("NewMsg")} : QStringList());
     QCOMPARE(unread(id), own ? 0 : 1);
 }
 

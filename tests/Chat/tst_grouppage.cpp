@@ -11,6 +11,7 @@
 #include "Data/datamanager.h"
 #include "Data/groupdata.h"
 #include "Data/persondata.h"
+#include "Data/soundfile.h"
 #include "Group/groupmanager.h"
 #include "Network/commonsocket.h"
 #include "Text/inputtextbrowser.h"
@@ -599,12 +600,12 @@ void TestGroupPage::alertMenu()
         chat()->setSoundPlayer({});
         settings->m_soundMap = keptSounds;
     });
-    settings->m_soundMap.insert(QStringLiteral("NewMsg"), SoundSetting{true, QStringLiteral("msg.wav")});
+    settings->m_soundMap.insert(QStringLiteral("NewMsg"), SoundSetting{true, SoundFile::builtIn(QStringLiteral("NewMsg"))});
     chat()->setSoundPlayer([&sounds](const QString &path) { sounds << path; });
     const QString msgId = memberSends(m_anna, QStringLiteral("after the alert choice"));
     QVERIFY(!msgId.isEmpty());
     QTRY_VERIFY(group->view()->getPosByMsgid(msgId) >= 0);
-    QCOMPARE(sounds, shieldedAfter ? QStringList() : QStringList{"msg.wav"});
+    QCOMPARE(sounds, shieldedAfter ? QStringList() : QStringList{SoundFile::builtIn(QStringLiteral("NewMsg"))});
     record->updateShieldFlag(false);
 }
 

@@ -12,6 +12,7 @@
 #include "Data/groupdata.h"
 #include "Data/recentmanager.h"
 #include "Data/recentmodel.h"
+#include "Data/soundfile.h"
 #include "Tool/addmemberdlg.h"
 #include "Group/discussiongroupprofilewidget.h"
 #include "Group/groupmanager.h"
@@ -37,6 +38,7 @@
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -797,8 +799,10 @@ void TestMessageHandlers::toastAndAttention()
 
 void TestMessageHandlers::sounds()
 {
-    m_fixture->settings->m_soundMap.insert("NewMsg", SoundSetting{true, "msg.wav"});
-    m_fixture->settings->m_soundMap.insert("NewAlert", SoundSetting{true, "alert.wav"});
+    const QString msg = SoundFile::builtIn("NewMsg");
+    const QString alert = SoundFile::builtIn("NewAlert");
+    m_fixture->settings->m_soundMap.insert("NewMsg", SoundSetting{true, msg});
+    m_fixture->settings->m_soundMap.insert("NewAlert", SoundSetting{true, alert});
     const QString sender = peer();
     QString msgId = ChatManager::newId();
     receive(notice(msgId, sender, base), fetched(msgId, sender, base));
@@ -808,13 +812,29 @@ void TestMessageHandlers::sounds()
     Packet file = fetched(msgId, sender, base, 2);
     file.addProperty(QStringLiteral("msgexttype"), QStringLiteral("P2PFILE"));
     receive(notice(msgId, sender, base, 2), file);
-    QCOMPARE(m_sounds, (QStringList{"msg.wav", "alert.wav", "msg.wav"}));
+    QCOMPARE(m_sounds, (QStringList{msg, alert, msg}));
 
     m_sounds.clear();
-    m_fixture->settings->m_soundMap.insert("NewMsg", SoundSetting{false, "msg.wav"});
+    m_fixture->settings->m_soundMap.insert("NewMsg", SoundSetting{false, msg});
     msgId = ChatManager::newId();
     receive(notice(msgId, sender, base), fetched(msgId, sender, base));
     QVERIFY(m_sounds.isEmpty());
+
+    // A chosen file that is gone or is no sound gives way to the default one.
+    QTemporaryDir dir;
+    const QString noSound = dir.filePath(QStringLiteral("notes.wav"));
+    QFile damaged(noSound);
+    QVERIFY(damaged.open(QIODevice::WriteOnly) && damaged.write("not a sound") > 0);
+    damaged.close();
+    const QString fallback = SoundFile::fallback(m_fixture->settings->dataPath(), QStringLiteral("NewMsg"));
+    QVERIFY(SoundFile::isPlayable(fallback));
+    for (const QString &chosen : {dir.filePath(QStringLiteral("gone.wav")), noSound}) {
+        m_sounds.clear();
+        m_fixture->settings->m_soundMap.insert("NewMsg", SoundSetting{true, chosen});
+        msgId = ChatManager::newId();
+        receive(notice(msgId, sender, base), fetched(msgId, sender, base));
+        QCOMPARE(m_sounds, QStringList{fallback});
+    }
 }
 
 void TestMessageHandlers::unansweredFetchAskedAgain()

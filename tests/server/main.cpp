@@ -45,6 +45,8 @@ int main(int argc, char *argv[])
         {QStringLiteral("token-key"), QStringLiteral("Key that enciphers the message token (the client's MsgTokenKey)."),
          QStringLiteral("key")},
         {QStringLiteral("server-map"), QStringLiteral("Announce the addresses with \"servermapinfo\".")},
+        {QStringLiteral("notices"),
+         QStringLiteral("Send every account a few application notices for its notice board at its next login.")},
     });
     parser.process(app);
 
@@ -63,6 +65,7 @@ int main(int argc, char *argv[])
     if (parser.isSet(QStringLiteral("token-key")))
         options.tokenKey = parser.value(QStringLiteral("token-key")).toUtf8();
     options.serverMapInfo = parser.isSet(QStringLiteral("server-map"));
+    options.notices = parser.isSet(QStringLiteral("notices"));
 
     TestServer server(options);
     QString error;

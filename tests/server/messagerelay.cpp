@@ -4,6 +4,7 @@
 #include "messageconnection.h"
 #include "messageserver.h"
 #include "serverlog.h"
+#include "Network/messagestate.h"
 
 #include <QUuid>
 #include <QXmlStreamWriter>
@@ -484,6 +485,34 @@ void MessageRelay::pushAcknowledged(const QString &userId, Packet packet, const 
     packet.addProperty(QStringLiteral("ack"), ack);
     packet.addProperty(QStringLiteral("ackparam"), key);
     deliver(userId, ack, key, packet);
+}
+
+QString MessageRelay::postApplicationNotice(const QString &senderId, const QString &userId,
+                                           const QString &application, const QString &title,
+                                           const QString &description, const QString &link)
+{
+    QByteArray body;
+    QXmlStreamWriter xml(&body);
+    xml.writeStartElement(QStringLiteral("app_data"));
+    xml.writeTextElement(QStringLiteral("app_name"), application);
+    xml.writeTextElement(QStringLiteral("title"), title);
+    xml.writeTextElement(QStringLiteral("icon"), QString());
+    xml.writeTextElement(QStringLiteral("desc"), description);
+    xml.writeTextElement(QStringLiteral("url"), link);
+    xml.writeEndElement();
+
+    Message m;
+    m.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    m.senderId = senderId;
+    m.receiverIds = QStringList{userId};
+    m.type = MessageKind::Application;
+    m.subject = title.toUtf8();
+    m.body = body;
+    m.sendTime = m_clock();
+    m.receiveUsers = userId;
+    Message &stored = *m_messages.insert(m.id, m);
+    relay(stored);
+    return stored.id;
 }
 
 void MessageRelay::readOnOtherDevice(const QString &account, const QString &messageId, const QString &groupId)

@@ -87,6 +87,12 @@ public:
     // Adds "ack" and "ackparam" (the key) and delivers to the user, now or at
     // the next login, until acknowledged.
     void pushAcknowledged(const QString &userId, Packet packet, const QString &key);
+    // An application notice (msgtype 3, a notice document as its body) from
+    // senderId to the user, delivered as a message is: now, or at the user's
+    // next login. The client files it on the board of the application named.
+    // Returns the message id.
+    QString postApplicationNotice(const QString &senderId, const QString &userId, const QString &application,
+                                  const QString &title, const QString &description, const QString &link);
     // The account read a received message on another of its devices: its
     // session hears of it (811, or 812 for a group message with its group id).
     void readOnOtherDevice(const QString &account, const QString &messageId, const QString &groupId = QString());

@@ -62,7 +62,46 @@ bool TestServer::start(QString *error)
     });
     connect(m_messaging, &MessageServer::loggedIn, this,
             [this](int id, const QString &account) { m_logins.insert(account, id); });
+    if (m_options.notices) {
+        for (const Company::Account &account : m_company.accounts())
+            postNotices(account.account);
+    }
     return true;
+}
+
+QStringList TestServer::postNotices(const QString &account)
+{
+    const Company::Account *receiver = qAsConst(m_company).account(account);
+    const QList<Company::WebApp> &apps = m_company.webApps();
+    if (!receiver || apps.size() < 2)
+        return {};
+    // From a colleague who is no account, so the notice is nobody's own message.
+    QString sender;
+    for (const QString &id : m_company.personIds()) {
+        if (!m_company.accountOfUser(id)) {
+            sender = id;
+            break;
+        }
+    }
+    if (sender.isEmpty())
+        return {};
+    const Company::WebApp &notice = apps.at(0);
+    const Company::WebApp &approval = apps.at(1);
+    const QString to = receiver->userId;
+    return {
+        m_relay->postApplicationNotice(sender, to, notice.name, QStringLiteral("Office closed on Friday afternoon"),
+                                       QStringLiteral("The building's power is switched off from 14:00 for "
+                                                      "maintenance. Please save your work and leave by 13:45."),
+                                       notice.address),
+        m_relay->postApplicationNotice(sender, to, notice.name, QStringLiteral("新版考勤制度"),
+                                       QStringLiteral("自下月一日起实行弹性工作时间，核心时段为上午十点至下午四点。"
+                                                      "详情请点击查看。"),
+                                       notice.address),
+        m_relay->postApplicationNotice(sender, to, approval.name, QStringLiteral("Travel request approved"),
+                                       QStringLiteral("Your trip to Shanghai from the 12th to the 14th has been "
+                                                      "approved by your manager."),
+                                       approval.address),
+    };
 }
 
 quint16 TestServer::messagingPort() const

@@ -62,6 +62,9 @@ class GroupRelay;
 // the contact on both sides. 262 and 263 keep an account's emoticons.
 //     server.relay().readOnOtherDevice("demo", id);      // 811 (812 with a group id)
 //     server.groups().announceSharedFile(groupId, id);  // 818 to the other members
+// Application notices for the notice board (800 with msgtype 3, fetched with
+// 602 like any message): postNotices(account),
+// or Options::notices for every account.
 // Benchmarks measure the bare round trip of the same packets with setEcho().
 class TestServer : public QObject
 {
@@ -77,6 +80,7 @@ public:
         quint16 webPort = 0;
         QByteArray tokenKey = "C3025fa7d18b0c9e72d5B6e3a8c07d41"; // the client's MsgTokenKey
         bool serverMapInfo = false; // announce addresses with "servermapinfo"
+        bool notices = false;       // every account gets postNotices() at its next login
     };
 
     explicit TestServer(QObject *parent = nullptr);
@@ -151,6 +155,9 @@ public:
     void closeConnection(int connectionId);
     // Sends the organisation changes made on company() since the sync id to every client.
     void pushOrganisationChanges(const QString &fromSyncId);
+    // A few application notices from the company's applications to the
+    // account, now or at its next login; their message ids.
+    QStringList postNotices(const QString &account);
 
 signals:
     void packetReceived(int connectionId, const Packet &packet);

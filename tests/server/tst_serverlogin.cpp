@@ -6,6 +6,10 @@
 #include "version.h"
 
 #include <QDomDocument>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTcpSocket>
 #include <QtTest>
 
@@ -80,6 +84,7 @@ private slots:
     void loginRefused_data();
     void loginRefused();
     void malformedPacketAnswered();
+    void demoCompanyInvites();
 
 private:
     TestServer m_server{TestServer::Options{QString(), 40}};
@@ -223,6 +228,36 @@ void TestServerLogin::malformedPacketAnswered()
     QCOMPARE(reply.parameterAt(0), QStringLiteral("201"));
     QCOMPARE(m_server.malformedPackets(connection).size(), 1);
     QCOMPARE(m_server.malformedPackets(connection).first().mid(8, 2), QByteArray("\x02\x01"));
+}
+
+// The demo company of scripts/run: the built-in accounts with invitations on.
+void TestServerLogin::demoCompanyInvites()
+{
+    const auto accounts = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+    };
+    QJsonObject demo = accounts(QStringLiteral(":/veltestserver/demo.json"));
+    const QJsonObject builtIn = accounts(QStringLiteral(":/veltestserver/accounts.json"));
+    QVERIFY(!builtIn.isEmpty());
+    QJsonArray list = demo.value(QStringLiteral("accounts")).toArray();
+    for (int i = 0; i < list.size(); ++i) {
+        QJsonObject account = list.at(i).toObject();
+        QCOMPARE(account.take(QStringLiteral("cflag")).toInt(), 0x400);
+        list.replace(i, account);
+    }
+    demo.insert(QStringLiteral("accounts"), list);
+    QCOMPARE(demo, builtIn);
+
+    TestServer server(TestServer::Options{QStringLiteral(":/veltestserver/demo.json"), 40});
+    QVERIFY(server.start());
+    RawClient client;
+    QVERIFY(client.connectTo(server.messagingPort()));
+    client.send(login(QStringLiteral("demo2"), QStringLiteral("demo123")), 1, 0);
+    Packet reply;
+    QVERIFY(client.read(&reply));
+    QCOMPARE(reply.errorFlag(), qint8(0));
+    QCOMPARE(reply.property(QStringLiteral("cflag")), QByteArray("1024"));
 }
 
 QTEST_MAIN(TestServerLogin)

@@ -119,6 +119,7 @@ private slots:
     void fetchUnanswered_data();
     void fetchUnanswered();
     void bulkMessage();
+    void applicationNoticesAtLogin();
     void withdrawal_data();
     void withdrawal();
     void favourites();
@@ -285,6 +286,59 @@ void TestServerMessages::waitsForAccountsAway()
     QVERIFY(logIn(sender, QStringLiteral("demo")));
     QVERIFY(sender.readUntil(Command::ReadReceipt, &notice));
     QCOMPARE(notice.parameters(), (QStringList{"M2", Receiver}));
+}
+
+// The demo's notices wait for the account's login and arrive as the client
+// files them on a board: msgtype 3, a notice document naming a company
+// application, its link on the web server.
+void TestServerMessages::applicationNoticesAtLogin()
+{
+    TestServer::Options options;
+    options.companySize = 40;
+    options.notices = true;
+    m_server = std::make_unique<TestServer>(options);
+    QVERIFY(m_server->start());
+    const QStringList posted = relay().pendingFor(QStringLiteral("demo2"));
+    QCOMPARE(posted.size(), 3);
+    QCOMPARE(relay().pushCount(800), 0);
+
+    QStringList applications;
+    for (const Company::WebApp &app : m_server->company().webApps())
+        applications << app.name;
+    RawClient client;
+    QVERIFY(logIn(client, QStringLiteral("demo2")));
+    // All three come at once, before anything is fetched.
+    QList<Packet> notices;
+    for (const QString &id : posted) {
+        Packet notice;
+        QVERIFY(client.readUntil(Command::MessageNotice, &notice));
+        QCOMPARE(notice.parameterAt(0), id);
+        QCOMPARE(notice.property(QStringLiteral("msgtype")), QByteArray("3"));
+        QVERIFY(!notice.parameterAt(1).isEmpty());
+        QVERIFY(!m_server->company().accountOfUser(notice.parameterAt(1)));
+        notices << notice;
+    }
+    QStringList boards;
+    for (const Packet &notice : qAsConst(notices)) {
+        client.send(acknowledgementOf(notice));
+        client.send(fetchOf(notice));
+        Packet fetched;
+        QVERIFY(client.readUntil(Command::MessageFetch, &fetched));
+        QCOMPARE(fetched.errorFlag(), qint8(0));
+        QCOMPARE(fetched.property(QStringLiteral("msgtype")), QByteArray("3"));
+        QCOMPARE(fetched.property(QStringLiteral("receive-users")), Receiver.toUtf8());
+        QDomDocument document;
+        QVERIFY(document.setContent(contentOf(fetched)));
+        const QDomElement root = document.documentElement();
+        QCOMPARE(root.tagName(), QStringLiteral("app_data"));
+        boards << root.firstChildElement(QStringLiteral("app_name")).text();
+        QVERIFY(applications.contains(boards.last()));
+        QCOMPARE(root.firstChildElement(QStringLiteral("title")).text().toUtf8(),
+                 fetched.property(QStringLiteral("subject")));
+        QVERIFY(root.firstChildElement(QStringLiteral("url")).text().startsWith(QLatin1String("[webserver]/app/")));
+    }
+    QCOMPARE(QSet<QString>(boards.begin(), boards.end()).size(), 2);
+    QVERIFY(m_server->malformedPackets(m_server->connectionOf(QStringLiteral("demo2"))).isEmpty());
 }
 
 void TestServerMessages::acknowledgementFaults_data()

@@ -125,15 +125,31 @@ void SendBulkMessDialog::buildForm()
     BaseToolButton *grab = chatToolButton(toolbar, tr("Grab screen"), QStringLiteral("grab"), false);
     connect(grab, &QToolButton::pressed, this, &SendBulkMessDialog::onGrabScreen);
     auto *grabArrow = new BaseToolButton(toolbar);
+    QIcon arrowIcon;
+    arrowIcon.addFile(QStringLiteral(":/images/Main/arrow_expand_normal.png"), QSize(), QIcon::Normal, QIcon::Off);
+    arrowIcon.addFile(QStringLiteral(":/images/Main/arrow_expand_sel.png"), QSize(), QIcon::Active, QIcon::Off);
+    arrowIcon.addFile(QStringLiteral(":/images/Main/arrow_expand_sel.png"), QSize(), QIcon::Normal, QIcon::On);
+    grabArrow->setIcon(arrowIcon);
+    grabArrow->setIconSize(QSize(9, 5));
     grabArrow->setFixedSize(9, 5);
+    grabArrow->setToolButtonStyle(Qt::ToolButtonIconOnly);
     grabArrow->setAutoRaise(true);
     connect(setGrabArrowMenu(grabArrow, m_chat ? m_chat->settings() : nullptr, tr("Grab screen"), tr("Hide current window when grab screen")),
             &QAction::triggered, this, &SendBulkMessDialog::onGrabScreen);
-    m_contact = new QToolButton(toolbar);
+    auto *contactHolder = new QWidget(toolbar);
+    contactHolder->setObjectName(QStringLiteral("widget_3"));
+    contactHolder->setFixedWidth(150);
+    auto *holder = new QHBoxLayout(contactHolder);
+    holder->setContentsMargins(0, 0, 0, 4);
+    m_contact = new QToolButton(contactHolder);
     m_contact->setObjectName(QStringLiteral("toolButton"));
     m_contact->setText(tr("Select Contact"));
+    m_contact->setIcon(QIcon(QStringLiteral(":/images/Tool/invitemem_press.png")));
     m_contact->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_contact->setFixedWidth(150);
+    m_contact->setStyleSheet(QStringLiteral("QToolButton{background:none;padding:3 2px;min-height:16px;}"
+                                            "QToolButton:hover{border:1px solid #BEBEBE}"
+                                            "QToolButton:pressed{background-color:white}"));
+    holder->addWidget(m_contact);
     connect(m_contact, &QToolButton::clicked, this, &SendBulkMessDialog::on_toolButton_clicked);
     tools->addWidget(m_fontButton);
     tools->addSpacing(5);
@@ -142,7 +158,7 @@ void SendBulkMessDialog::buildForm()
     tools->addWidget(grab);
     tools->addWidget(grabArrow);
     tools->addStretch();
-    tools->addWidget(m_contact);
+    tools->addWidget(contactHolder);
     frame->addWidget(toolbar);
 
     auto *body = new QHBoxLayout;

@@ -7,6 +7,7 @@
 #include "Tool/toolhost.h"
 #include "Data/appsettings.h"
 #include "Data/datamanager.h"
+#include "Data/soundfile.h"
 #include "Data/organizationmanager.h"
 #include "Data/personnode.h"
 #include "Tool/addmemberdlg.h"
@@ -357,11 +358,17 @@ void SysSettingsDialog::onBtnClicked()
     const int row = index.row();
     switch (index.column()) {
     case TestColumn:
-        if (!m_soundPath[row].isEmpty()) {
-            if (s_soundPlayer)
-                s_soundPlayer(m_soundPath[row]);
-            else
-                MediaModule::play(m_soundPath[row]);
+        // The player would stay silent and only log; the user learns why here.
+        if (!SoundFile::isPlayable(m_soundPath[row])) {
+            QBaseMessageBox::tell(this,
+                                  tr("The sound file \"%1\" cannot be played: it is missing or is not a PCM WAV "
+                                     "file.")
+                                      .arg(m_soundPath[row]),
+                                  QBaseMessageBox::warn);
+        } else if (s_soundPlayer) {
+            s_soundPlayer(m_soundPath[row]);
+        } else {
+            MediaModule::play(m_soundPath[row]);
         }
         break;
     case StatusColumn:

@@ -29,9 +29,11 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
-#include <QToolButton>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QTranslator>
+
+#include <algorithm>
 
 namespace {
 
@@ -94,6 +96,7 @@ private slots:
     void readNoticesMoveReceivers();
     void receivedBulkIsReadOnceAcrossClients();
     void sentViewScreenshot();
+    void receivedAndComposeViewsShowTheirPictures();
 
 private:
     // A department of a few people, neither of the two accounts among them.
@@ -464,6 +467,51 @@ void TestBulkPages::sentViewScreenshot()
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QCOMPARE(view.readIds(), (QStringList{"U00003", "U00005"}));
         view.grab().save(folder + QStringLiteral("/bulk_sent_view_%1.png").arg(language));
+        QCoreApplication::removeTranslator(&chinese);
+    }
+}
+
+// Every button of the two views draws its picture: a missing one leaves a
+// bare word or, for the screenshot arrow, nothing at all to click.
+void TestBulkPages::receivedAndComposeViewsShowTheirPictures()
+{
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
+    QDir().mkpath(folder);
+    const QString body = QStringLiteral("<VMF><Text>Minutes of Monday's meeting attached.</Text>"
+                                        "<File name=\"minutes.pdf\" size=\"48213\"  fshost=\"FileServer_Default\" "
+                                        "type=\"0\">minutes.pdf;F0A2</File></VMF>");
+    const QString attachments = QStringLiteral("minutes.pdf/48213/1767225600000000/F0A2/0");
+    for (const QString &language : {QStringLiteral("en"), QStringLiteral("zh_CN")}) {
+        QTranslator chinese;
+        if (language != QLatin1String("en")) {
+            QVERIFY(chinese.load(QStringLiteral(":/Velmor5.qm")));
+            QCoreApplication::installTranslator(&chinese);
+        }
+        RecvBulkMessDialog view(nullptr, chat());
+        view.resize(640, 480);
+        view.display(QDateTime::currentDateTime(), VelApplication::createUuid(), body, Anna,
+                     Me + QStringLiteral(";U00003;U00004"), attachments, QStringLiteral("minutes"));
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        for (const char *name : {"btn_forward", "btn_Down"}) {
+            auto *button = view.findChild<QToolButton *>(QLatin1String(name));
+            QVERIFY2(button && !button->icon().pixmap(22, 22).isNull(), name);
+        }
+        view.grab().save(folder + QStringLiteral("/bulk_received_view_%1.png").arg(language));
+
+        SendBulkMessDialog compose(QStringLiteral("B1"), nullptr, chat());
+        compose.resize(673, 400);
+        compose.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&compose));
+        auto *contact = compose.findChild<QToolButton *>(QStringLiteral("toolButton"));
+        QVERIFY(contact && !contact->icon().pixmap(16, 16).isNull());
+        QCOMPARE(contact->parentWidget()->width(), 150);
+        const QList<QToolButton *> buttons = compose.findChildren<QToolButton *>();
+        const auto arrow = std::find_if(buttons.begin(), buttons.end(),
+                                        [](QToolButton *b) { return b->size() == QSize(9, 5); });
+        QVERIFY(arrow != buttons.end());
+        QVERIFY(!(*arrow)->icon().pixmap(9, 5).isNull());
+        compose.grab().save(folder + QStringLiteral("/bulk_compose_view_%1.png").arg(language));
         QCoreApplication::removeTranslator(&chinese);
     }
 }

@@ -28,16 +28,19 @@
 #include "testserver.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QListView>
+#include <QMenu>
 #include <QPainter>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QSqlQuery>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QTextDocument>
 #include <QTranslator>
@@ -678,7 +681,35 @@ void TestCollectionWidget::screenshot()
         clickRow(window, window->messageIds().indexOf(picture));
         QCOMPARE(pictureColour(window->viewer(), QStringLiteral("sky.png")), QColor(70, 140, 220));
         settlePaints(window);
-        QVERIFY(window->grab().save(folder + QStringLiteral("/collectionwidget-%1.png").arg(language)));
+        const QImage shown = window->grab().toImage();
+        QVERIFY(shown.save(folder + QStringLiteral("/collectionwidget-%1.png").arg(language)));
+
+        // The menu button shows its picture, and a click opens Forward and Delete.
+        QToolButton *menuButton = window->menuButton();
+        const QImage button = menuButton->grab().toImage();
+        QVERIFY(button.pixel(0, 0) != button.pixel(14, 14));
+        QStringList offered;
+        QImage withMenu;
+        QTimer::singleShot(0, window, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            QVERIFY(QTest::qWaitForWindowExposed(menu));
+            for (QAction *action : menu->actions())
+                offered << action->text();
+            const QPoint at = menu->pos() - window->mapToGlobal(QPoint(0, 0));
+            const QRect area = window->rect().united(QRect(at, menu->size()));
+            withMenu = QImage(area.size(), QImage::Format_ARGB32);
+            withMenu.fill(Qt::white);
+            QPainter painter(&withMenu);
+            painter.drawImage(-area.topLeft(), shown);
+            painter.drawPixmap(at - area.topLeft(), menu->grab());
+            painter.end();
+            menu->close();
+        });
+        QTest::mouseClick(menuButton, Qt::LeftButton);
+        QCOMPARE(offered, (QStringList{CollectionWidget::tr("Forward"), CollectionWidget::tr("Delete")}));
+        QVERIFY(withMenu.save(folder + QStringLiteral("/collectionwidget-menu-%1.png").arg(language)));
         delete m_window;
         QCoreApplication::removeTranslator(&chinese);
     }

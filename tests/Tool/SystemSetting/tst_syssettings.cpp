@@ -17,6 +17,7 @@
 #include "Tool/SystemSetting/syssettingsdialog.h"
 #include "Tool/addmemberdlg.h"
 #include "Data/searchmodel.h"
+#include "Data/soundfile.h"
 #include "company.h"
 #include "messageserver.h"
 #include "support/appsession.h"
@@ -225,6 +226,7 @@ void TestSysSettings::freshUserDefaults()
         QCOMPARE(qobject_cast<QToolButton *>(sounds->cellWidget(row, 2))->text(), QStringLiteral("Open"));
         const QString file = QStringLiteral("%1/%2.wav").arg(settings->dataPath(), names.at(row));
         QCOMPARE(qobject_cast<QLineEdit *>(sounds->cellWidget(row, 3))->text(), file);
+        QVERIFY2(SoundFile::isPlayable(file), qPrintable(file));
     }
     auto *keys = part<QTableWidget>(dialog, "tableWidget_Hotkey");
     // Written as this desktop writes them.
@@ -326,6 +328,14 @@ void TestSysSettings::soundAndHotKeyButtons()
     m_pickedFolder = QStringLiteral("/tmp/chosen.wav");
     press(1, 4);
     QCOMPARE(dialog->soundPaths().at(1), m_pickedFolder);
+    // A chosen file that is gone is not played; the user is told why.
+    QFile::remove(m_pickedFolder);
+    m_played.clear();
+    press(1, 1);
+    QVERIFY(m_played.isEmpty());
+    QCOMPARE(boxes(), QStringList{SysSettingsDialog::tr("The sound file \"%1\" cannot be played: it is missing or "
+                                                        "is not a PCM WAV file.")
+                                      .arg(m_pickedFolder)});
     m_pickedFolder.clear();
     press(2, 4);
     QCOMPARE(dialog->soundPaths().at(2), before.at(2));

@@ -167,6 +167,20 @@ void X11Capture::grabInput(QWidget *panel, bool withMouse)
 {
     panel->setFocus(Qt::OtherFocusReason);
     panel->grabKeyboard();
-    if (withMouse)
-        panel->grabMouse();
+    // The pointer is grabbed for the panel's window, not for the panel
+    // widget: a widget's grab would hand it every click, none to the tool
+    // bars inside it.
+    if (withMouse) {
+        if (QWindow *window = panel->windowHandle())
+            window->setMouseGrabEnabled(true);
+    }
+}
+
+void X11Capture::releaseInput(QWidget *panel, bool withMouse)
+{
+    panel->releaseKeyboard();
+    if (!withMouse)
+        return;
+    if (QWindow *window = panel->windowHandle())
+        window->setMouseGrabEnabled(false);
 }

@@ -29,8 +29,11 @@ public:
     // stays above every window and bypasses the window manager, and shows it.
     static void showPanel(QWidget *panel, QScreen *screen);
 
-    // Sends the keyboard, and the mouse when withMouse, to the panel only.
+    // Sends the keyboard, and the mouse when withMouse, to the panel only:
+    // clicks on other windows, even ones above the panel, reach the capture,
+    // while the panel's own tool bars still get theirs.
     static void grabInput(QWidget *panel, bool withMouse);
+    static void releaseInput(QWidget *panel, bool withMouse);
 };
 
 #endif // X11CAPTURE_H

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QProcess>
+#include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QToolBar>
@@ -52,6 +53,26 @@ std::unique_ptr<QWidget> window(const QColor &color, const QRect &frame)
     return widget;
 }
 
+// Moves the pointer onto the middle of the widget and clicks there; X
+// counts device pixels.
+bool clickOn(QWidget *widget)
+{
+    const QPoint at = widget->mapToGlobal(widget->rect().center()) * widget->devicePixelRatioF();
+    return xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())}) && xdotool({"click", "1"});
+}
+
+// The top-level X window under the pointer, whatever holds the pointer.
+WId windowUnderPointer()
+{
+    Display *dpy = QX11Info::display();
+    Window root = None;
+    Window child = None;
+    int rootX = 0, rootY = 0, x = 0, y = 0;
+    unsigned int mask = 0;
+    XQueryPointer(dpy, DefaultRootWindow(dpy), &root, &child, &rootX, &rootY, &x, &y, &mask);
+    return WId(child);
+}
+
 QImage screenNow()
 {
     return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
@@ -70,6 +91,7 @@ private slots:
     void notAvailableUnderWayland();
     void hoverClickAndEscape();
     void dragAndDoubleClick();
+    void toolBarClicksAndWindowsAbove();
     void oneCaptureAtATime();
     void waitingCallerGetsThePicture();
 
@@ -193,6 +215,48 @@ void TestX11Capture::dragAndDoubleClick()
     QCOMPARE(picture.convertToFormat(QImage::Format_RGB32), before.copy(150, 120, 200, 180));
 }
 
+// The capture keeps the pointer while it is up, even over a window that comes
+// up above its panel, and its own tool bar still takes clicks.
+void TestX11Capture::toolBarClicksAndWindowsAbove()
+{
+    SnipManager manager;
+    QSignalSpy finished(&manager, &SnipManager::finished);
+    QVERIFY(manager.start());
+    GrabScreenDialog *panel = manager.dialogs().value(0);
+    QVERIFY(panel);
+    QVERIFY(QTest::qWaitForWindowExposed(panel));
+
+    QPushButton notice(QStringLiteral("Meeting in 5 minutes"));
+    notice.setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint
+                          | Qt::WindowStaysOnTopHint);
+    notice.setGeometry(700, 100, 200, 150);
+    notice.show();
+    notice.raise();
+    QVERIFY(QTest::qWaitForWindowExposed(&notice));
+    QSignalSpy pressed(&notice, &QPushButton::pressed);
+    QVERIFY(xdotool({"mousemove", "720", "120"}));
+    settle();
+    QCOMPARE(windowUnderPointer(), notice.winId());
+    QVERIFY(xdotool({"mousedown", "1"}));
+    QVERIFY(xdotool({"mousemove", "800", "180"}));
+    QVERIFY(xdotool({"mousemove", "850", "230"}));
+    QVERIFY(xdotool({"mouseup", "1"}));
+    QTRY_COMPARE(panel->selectRect(), QRect(QPoint(720, 120), QPoint(849, 229)));
+    QCOMPARE(pressed.count(), 0);
+
+    QWidget *rectangle = panel->toolBar()->widgetForAction(panel->rectangleAction());
+    QTRY_VERIFY(rectangle->isVisible());
+    QVERIFY(clickOn(rectangle));
+    QTRY_VERIFY(panel->rectangleAction()->isChecked());
+    QVERIFY(panel->isEditMode());
+    QCOMPARE(panel->selectRect(), QRect(QPoint(720, 120), QPoint(849, 229)));
+
+    QVERIFY(clickOn(panel->toolBar()->widgetForAction(panel->cancelAction())));
+    QTRY_COMPARE(finished.count(), 1);
+    QVERIFY(finished.first().first().value<QImage>().isNull());
+    QVERIFY(!SnipManager::isRunning());
+}
+
 void TestX11Capture::oneCaptureAtATime()
 {
     SnipManager first;
@@ -221,12 +285,14 @@ void TestX11Capture::oneCaptureAtATime()
 void TestX11Capture::waitingCallerGetsThePicture()
 {
     SnipManager manager;
+    // Fails rather than waits for ever when the click goes astray.
+    QTimer::singleShot(10000, &manager, &SnipManager::reject);
     QTimer::singleShot(200, &manager, [&manager] {
         GrabScreenDialog *panel = manager.dialogs().value(0);
         if (!panel)
             return;
         panel->setSelectRect(QRect(QPoint(300, 250), QPoint(349, 289)));
-        panel->acceptAction()->trigger();
+        clickOn(panel->toolBar()->widgetForAction(panel->acceptAction()));
     });
     const QImage picture = manager.getPixmap(nullptr);
     // A dense screen (QT_SCALE_FACTOR=2) gives all its pixels.

@@ -122,8 +122,8 @@ void SnipManager::tearDown()
         if (!dialog)
             continue;
         dialog->disconnect(this);
-        dialog->releaseKeyboard();
-        dialog->releaseMouse();
+        // Only a lone panel took the mouse.
+        X11Capture::releaseInput(dialog, dialogs.size() == 1);
         dialog->hide();
         // Its own signal may be on the stack.
         dialog->deleteLater();

@@ -1,6 +1,6 @@
 // A screenshot taken from a chat page, annotated and sent, arrives at the
-// peer as a picture: "demo" in this process drives the capture panels with
-// xdotool, "demo2" is a child process of this test.
+// peer as a picture: "demo" in this process drives the chat page and the
+// capture panels with xdotool, "demo2" is a child process of this test.
 #include "Chat/chatmanager.h"
 #include "Chat/personchatdialog.h"
 #include "Tool/Grab/grabscreendialog.h"
@@ -12,8 +12,14 @@
 #include <QAction>
 #include <QDir>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QToolBar>
+#include <QToolButton>
+#include <QX11Info>
 #include <QtTest>
+
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -26,6 +32,42 @@ bool dragWithMouse(const QPoint &from, const QPoint &to)
            && xdotool({"mousedown", "1"})
            && xdotool({"mousemove", QString::number((from.x() + to.x()) / 2), QString::number((from.y() + to.y()) / 2)})
            && xdotool({"mousemove", QString::number(to.x()), QString::number(to.y())}) && xdotool({"mouseup", "1"});
+}
+
+// Moves the pointer onto the middle of the widget and clicks there.
+bool clickOn(QWidget *widget)
+{
+    if (!widget || !widget->isVisible())
+        return false;
+    const QPoint at = widget->mapToGlobal(widget->rect().center());
+    return xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())}) && xdotool({"click", "1"});
+}
+
+QWidget *toolButton(GrabScreenDialog *panel, QAction *action)
+{
+    return panel->toolBar()->widgetForAction(action);
+}
+
+QToolButton *grabButton(PersonChatDialog *page)
+{
+    for (QToolButton *button : page->findChildren<QToolButton *>()) {
+        if (button->toolTip() == PersonChatDialog::tr("Grab screen"))
+            return button;
+    }
+    return nullptr;
+}
+
+// Above the peer's windows, which share this X server, before xdotool (another
+// client of the server) clicks there.
+void bringToFront(QWidget *window)
+{
+    window->raise();
+    XSync(QX11Info::display(), False);
+}
+
+bool isRed(const QColor &color)
+{
+    return color.red() > 180 && color.green() < 90 && color.blue() < 90;
 }
 
 GrabScreenDialog *capturePanel()
@@ -57,9 +99,13 @@ class TestCaptureChatX11 : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void crossCancels();
     void screenshotReachesPeer();
 
 private:
+    PersonChatDialog *shownPage();
+    GrabScreenDialog *startCapture(PersonChatDialog *page);
+
     TestServer m_server;
     QTemporaryDir m_peerHome;
     ChatPeer::Process m_peer;
@@ -84,37 +130,102 @@ void TestCaptureChatX11::cleanupTestCase()
     QBaseMessageBox::setAnswerHandler({});
 }
 
-void TestCaptureChatX11::screenshotReachesPeer()
+PersonChatDialog *TestCaptureChatX11::shownPage()
 {
     PersonChatDialog *page = ChatPeer::openPage(Anna);
-    QVERIFY(page);
+    if (!page)
+        return nullptr;
     QWidget *window = page->window();
     window->setGeometry(60, 60, 700, 600);
     window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
+    if (!QTest::qWaitForWindowExposed(window))
+        return nullptr;
+    bringToFront(window);
+    return page;
+}
+
+// Presses the page's "Grab screen" button; the panel once it is up.
+GrabScreenDialog *TestCaptureChatX11::startCapture(PersonChatDialog *page)
+{
+    if (!clickOn(grabButton(page)) || !QTest::qWaitFor([] { return capturePanel() != nullptr; }, 5000))
+        return nullptr;
+    GrabScreenDialog *panel = capturePanel();
+    return QTest::qWaitForWindowExposed(panel) ? panel : nullptr;
+}
+
+void TestCaptureChatX11::crossCancels()
+{
+    PersonChatDialog *page = shownPage();
+    QVERIFY(page);
+    GrabScreenDialog *panel = startCapture(page);
+    QVERIFY(panel);
+    QVERIFY(dragWithMouse(QPoint(100, 100), QPoint(400, 300)));
+    QTRY_COMPARE(panel->selectRect(), QRect(QPoint(100, 100), QPoint(399, 299)));
+    QTRY_VERIFY(toolButton(panel, panel->cancelAction())->isVisible());
+    QVERIFY(clickOn(toolButton(panel, panel->cancelAction())));
+    QTRY_VERIFY(!SnipManager::isRunning());
+    QVERIFY(!capturePanel());
+    QCOMPARE(picturesInInput(page), 0);
+}
+
+void TestCaptureChatX11::screenshotReachesPeer()
+{
+    PersonChatDialog *page = shownPage();
+    QVERIFY(page);
+    QWidget *window = page->window();
     QVERIFY(m_peer.ask(QStringLiteral("open ") + Me));
     QVERIFY(!ChatPeer::sendText(page, QStringLiteral("Here is what I see on my screen:")).isEmpty());
+    bringToFront(window);
 
-    page->onGrabScreenPressed();
-    QTRY_VERIFY(capturePanel());
-    GrabScreenDialog *panel = capturePanel();
-    QVERIFY(QTest::qWaitForWindowExposed(panel));
+    GrabScreenDialog *panel = startCapture(page);
+    QVERIFY(panel);
     QVERIFY(dragWithMouse(QPoint(40, 40), QPoint(440, 340)));
-    QTRY_COMPARE(panel->selectRect(), QRect(QPoint(40, 40), QPoint(439, 339)));
-    panel->rectangleAction()->trigger();
+    const QRect region(QPoint(40, 40), QPoint(439, 339));
+    QTRY_COMPARE(panel->selectRect(), region);
+    QTRY_VERIFY(toolButton(panel, panel->rectangleAction())->isVisible());
+
+    // Each tool chosen by its button; the region stays and a drag draws.
+    QVERIFY(clickOn(toolButton(panel, panel->rectangleAction())));
+    QTRY_VERIFY(panel->rectangleAction()->isChecked());
+    QVERIFY(panel->painterToolBar()->isVisible());
+    QCOMPARE(panel->selectRect(), region);
+    // The pen-and-colour bar takes clicks too: the thickest pen.
+    QVERIFY(clickOn(panel->lineWidthButtons().at(2)));
+    QTRY_COMPARE(panel->currentShape().penWidth, 5);
     QVERIFY(dragWithMouse(QPoint(120, 100), QPoint(300, 220)));
     QTRY_COMPARE(panel->shapes().size(), 1);
+
+    const QList<QPair<QAction *, Shape::Type>> tools{{panel->arrowAction(), Shape::Arrow},
+                                                     {panel->circleAction(), Shape::Circle}};
+    QList<QPair<QPoint, QPoint>> drags{{QPoint(400, 320), QPoint(320, 260)}, {QPoint(60, 250), QPoint(200, 320)}};
+    for (int i = 0; i < tools.size(); ++i) {
+        QVERIFY(clickOn(toolButton(panel, tools.at(i).first)));
+        QTRY_VERIFY(tools.at(i).first->isChecked());
+        QVERIFY(!panel->rectangleAction()->isChecked());
+        QVERIFY(dragWithMouse(drags.at(i).first, drags.at(i).second));
+        QTRY_COMPARE(panel->shapes().size(), i + 2);
+        QCOMPARE(int(panel->shapes().last().type), int(tools.at(i).second));
+    }
+    QCOMPARE(panel->selectRect(), region);
+
+    // Undo takes the ellipse away, redo brings it back.
+    QVERIFY(clickOn(toolButton(panel, panel->previousAction())));
+    QTRY_COMPARE(panel->shapes().size(), 2);
+    QVERIFY(clickOn(toolButton(panel, panel->nextAction())));
+    QTRY_COMPARE(panel->shapes().size(), 3);
+    QCOMPARE(int(panel->shapes().last().type), int(Shape::Circle));
+    QCOMPARE(panel->selectRect(), region);
+
     const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
     QVERIFY(QDir().mkpath(folder));
     QVERIFY(panel->grab().save(folder + QStringLiteral("/capturechat_panel.png")));
-    QVERIFY(xdotool({"mousemove", "200", "300"}));
-    QVERIFY(xdotool({"click", "--repeat", "2", "--delay", "80", "1"}));
+    QVERIFY(clickOn(toolButton(panel, panel->acceptAction())));
     QTRY_VERIFY(!SnipManager::isRunning());
 
     // The annotated picture waits in the composer and goes out as a picture.
     QTRY_COMPARE(picturesInInput(page), 1);
     const int before = page->messages().size();
-    page->onSendMessageButtonClicked();
+    QVERIFY(clickOn(page->sendButton()));
     QString sent;
     QTRY_VERIFY_WITH_TIMEOUT(
         [&] {
@@ -128,13 +239,24 @@ void TestCaptureChatX11::screenshotReachesPeer()
 
     QStringList dump;
     const QString arrived = QStringLiteral("frame %1 %2 ").arg(sent).arg(int(SidePeer));
+    const QString copy = QStringLiteral("copy %1 ").arg(sent);
     // The bubble comes first, its picture once fetched.
     QTRY_VERIFY_WITH_TIMEOUT((dump.clear(), m_peer.ask(QStringLiteral("dump ") + Me, &dump))
                                  && !dump.filter(arrived).isEmpty()
-                                 && !dump.filter(arrived).first().endsWith(QLatin1String(" 0")),
+                                 && !dump.filter(arrived).first().endsWith(QLatin1String(" 0"))
+                                 && !dump.filter(copy).value(0).mid(copy.size()).isEmpty(),
                              30000);
     // One picture in the peer's bubble.
     QVERIFY2(dump.filter(arrived).first().endsWith(QLatin1String(" 1")), qPrintable(dump.join('\n')));
+
+    // The peer's picture is the region with the rectangle drawn in red: its
+    // outline box 120, 100 to 298, 218 lies at 80, 60 to 258, 178 in it.
+    const QImage received(dump.filter(copy).first().mid(copy.size()));
+    QCOMPARE(received.size(), region.size());
+    for (const QPoint &onEdge : {QPoint(80, 120), QPoint(258, 120), QPoint(170, 60), QPoint(170, 178)})
+        QVERIFY2(isRed(received.pixelColor(onEdge)), qPrintable(received.pixelColor(onEdge).name()));
+    QVERIFY(!isRed(received.pixelColor(QPoint(170, 120))));
+
     page->view()->scrollToBottom();
     QTest::qWait(100); // a screenshot: the X server shows the scrolled window in its own time
     QVERIFY(window->grab().save(folder + QStringLiteral("/capturechat.png")));

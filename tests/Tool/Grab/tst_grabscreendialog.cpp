@@ -64,12 +64,25 @@ void click(QWidget *widget, const QPoint &at, Qt::MouseButton button = Qt::LeftB
     mouse(widget, QEvent::MouseButtonRelease, at, button);
 }
 
-// A region chosen by dragging, with the given tool picked.
+// Clicks the tool bar's button of the action, as the user does.
+void clickTool(GrabScreenDialog *d, QAction *action)
+{
+    QWidget *button = d->toolBar()->widgetForAction(action);
+    QVERIFY(button && button->isVisible());
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+}
+
+// A shown widget with a region chosen by dragging and, unless none, the
+// tool of that action clicked.
 std::unique_ptr<GrabScreenDialog> annotating(QAction *(GrabScreenDialog::*tool)() const, int ratio = 1)
 {
     auto d = dialog(ratio);
+    d->show();
+    if (!QTest::qWaitForWindowExposed(d.get()))
+        return nullptr;
     drag(d.get(), QPoint(100, 100), QPoint(300, 200));
-    ((*d).*tool)()->trigger();
+    if (tool)
+        clickTool(d.get(), ((*d).*tool)());
     return d;
 }
 
@@ -337,7 +350,8 @@ void TestGrabScreenDialog::drawingDrags()
     }
 
     // Clicking the checked tool again leaves the region frozen and draws nothing.
-    ((*d).*actions.value(tool))()->trigger();
+    clickTool(d.get(), ((*d).*actions.value(tool))());
+    QVERIFY(!((*d).*actions.value(tool))()->isChecked());
     QVERIFY(!d->painterToolBar()->isVisibleTo(d.get()));
     drag(d.get(), QPoint(120, 120), QPoint(180, 180));
     QCOMPARE(d->shapes().size(), added);
@@ -347,15 +361,13 @@ void TestGrabScreenDialog::drawingDrags()
 void TestGrabScreenDialog::penAndColour()
 {
     auto d = annotating(&GrabScreenDialog::rectangleAction);
-    d->show();
-    QVERIFY(QTest::qWaitForWindowExposed(d.get()));
     QCOMPARE(d->currentShape().penWidth, 3);
     QVERIFY(d->lineWidthButtons().at(1)->isChecked());
     drag(d.get(), QPoint(110, 110), QPoint(150, 150));
 
     const QList<int> widths{1, 3, 5};
     for (int i = 0; i < widths.size(); ++i) {
-        d->lineWidthButtons().at(i)->click();
+        QTest::mouseClick(d->lineWidthButtons().at(i), Qt::LeftButton);
         QCOMPARE(d->currentShape().penWidth, widths.at(i));
     }
     QCOMPARE(d->paletteButtons().size(), 20);
@@ -445,8 +457,10 @@ void TestGrabScreenDialog::endings()
         } else if (step == 1) {
             click(d.get(), QPoint(50, 50), Qt::RightButton);
         } else {
+            d->show();
+            QVERIFY(QTest::qWaitForWindowExposed(d.get()));
             drag(d.get(), QPoint(100, 100), QPoint(300, 200));
-            d->rectangleAction()->trigger();
+            clickTool(d.get(), d->rectangleAction());
             QTest::mouseDClick(d.get(), Qt::LeftButton, Qt::NoModifier, QPoint(30, 30));
             QCOMPARE(finished.count(), 0);
             QTest::mouseDClick(d.get(), Qt::LeftButton, Qt::NoModifier, QPoint(150, 150));
@@ -476,7 +490,9 @@ void TestGrabScreenDialog::rightClickDropsAnnotations()
 
 void TestGrabScreenDialog::textTool()
 {
-    auto d = annotating(&GrabScreenDialog::textAction);
+    auto d = annotating(nullptr);
+    // Hidden from the user, so no button to click; the widget still carries it.
+    d->textAction()->trigger();
     // A click opens a one-line editor that stops at the region's edge.
     click(d.get(), QPoint(250, 150));
     QVERIFY(d->textEdit());
@@ -532,7 +548,7 @@ void TestGrabScreenDialog::acceptedPicture()
     auto d = annotating(&GrabScreenDialog::rectangleAction, ratio);
     drag(d.get(), QPoint(110, 110), QPoint(160, 150));
     QSignalSpy finished(d.get(), &GrabScreenDialog::finish);
-    d->acceptAction()->trigger();
+    clickTool(d.get(), d->acceptAction());
     QCOMPARE(finished.count(), 1);
     const QImage image = d->image();
     // The region's pixels are kept; the ratio says how dense they are.
@@ -608,11 +624,11 @@ void TestGrabScreenDialog::screenshots()
     annotated.show();
     QVERIFY(QTest::qWaitForWindowExposed(&annotated));
     drag(&annotated, QPoint(40, 40), QPoint(290, 200));
-    annotated.rectangleAction()->trigger();
+    clickTool(&annotated, annotated.rectangleAction());
     drag(&annotated, QPoint(60, 80), QPoint(170, 130));
-    annotated.arrowAction()->trigger();
+    clickTool(&annotated, annotated.arrowAction());
     drag(&annotated, QPoint(260, 180), QPoint(175, 120));
-    annotated.circleAction()->trigger();
+    clickTool(&annotated, annotated.circleAction());
     drag(&annotated, QPoint(200, 60), QPoint(270, 100));
     QCOMPARE(annotated.shapes().size(), 3);
     annotated.grab().save(folder + QStringLiteral("/capture_annotated.png"));

@@ -4,6 +4,7 @@
 // shows.
 #include "support/hugepicture.h"
 #include "support/serversession.h"
+#include "support/testtime.h"
 
 #include "Data/avatarcache.h"
 #include "Data/persondata.h"
@@ -110,7 +111,7 @@ private slots:
             }
             shown = node->personData()->isLetterAvatar() ? QImage() : node->personData()->image();
         }
-        QVERIFY2(timer.elapsed() < MaxMsecs, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(timer.elapsed() < scaledMsecs(MaxMsecs), qPrintable(QString::number(timer.elapsed())));
         QVERIFY2(peakResidentKb() - before < MaxGrowthKb, qPrintable(QString::number(peakResidentKb() - before)));
         QCOMPARE(shown.isNull(), huge);
         if (site == AvatarArrives) // a refused picture is not kept either

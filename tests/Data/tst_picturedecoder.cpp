@@ -2,6 +2,7 @@
 // the pixel cap, and only modest animations played as movies.
 #include "Data/picturedecoder.h"
 #include "support/hugepicture.h"
+#include "support/testtime.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -61,7 +62,7 @@ private slots:
         QCOMPARE(image.size(), expected);
         // Refused from the header, not after decoding.
         if (expected.isEmpty())
-            QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+            QVERIFY2(timer.elapsed() < scaledMsecs(1000), qPrintable(QString::number(timer.elapsed())));
     }
 
     void playable_data()

@@ -43,15 +43,20 @@
 
 namespace {
 
-// Reaches QObject::receivers() to count the pane's connections to a record.
+// Reaches the protected QObject::receivers() to count the pane's connections
+// to a record; through a member pointer, so the record is never taken for an
+// object of another type.
 struct ReceiverCount : QObject
 {
-    int of(const char *signal) const { return receivers(signal); }
+    static int of(const QObject *object, const char *signal)
+    {
+        return (object->*(&ReceiverCount::receivers))(signal);
+    }
 };
 
 int dataChangedReceivers(GroupData *record)
 {
-    return static_cast<ReceiverCount *>(static_cast<QObject *>(record))->of(SIGNAL(dataChanged(QVector<int>)));
+    return ReceiverCount::of(record, SIGNAL(dataChanged(QVector<int>)));
 }
 
 template <typename T>

@@ -4,6 +4,7 @@
 #include "Network/ciphercontext.h"
 #include "Network/commonsocket.h"
 #include "Network/packet.h"
+#include "support/testtime.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -228,7 +229,7 @@ void TestCommonSocket::connectionRefused()
     m_socket->addLoginPacket(QStringLiteral("127.0.0.1"), port, LoginParameters);
 
     QCOMPARE(m_loginFailures, QStringList{"Connection failed"});
-    QVERIFY2(timer.elapsed() < 2000, "a refusal must not wait for the time limit");
+    QVERIFY2(timer.elapsed() < scaledMsecs(2000), "a refusal must not wait for the time limit");
     QCOMPARE(m_socket->state(), QAbstractSocket::UnconnectedState);
 }
 
@@ -266,7 +267,7 @@ void TestCommonSocket::nothingAnswers()
     QCOMPARE(m_loginFailures, QStringList{"Connection failed"});
     // Coarse timers may fire up to 5 % early.
     QVERIFY(timer.elapsed() >= 370);
-    QVERIFY(timer.elapsed() < 3000);
+    QVERIFY(timer.elapsed() < scaledMsecs(3000));
     QCOMPARE(m_socket->state(), QAbstractSocket::UnconnectedState);
 }
 

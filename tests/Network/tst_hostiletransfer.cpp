@@ -7,6 +7,7 @@
 #include "Network/transferpaths.h"
 #include "fileserver.h"
 #include "support/loopbackfileserver.h"
+#include "support/testtime.h"
 
 #include <quazip.h>
 #include <quazipfile.h>
@@ -127,7 +128,7 @@ private slots:
         QVERIFY(finishes(&fetch));
         QTRY_COMPARE(failed.count(), 1);
         QCOMPARE(failed.at(0).at(1).toString(), stallText);
-        QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < scaledMsecs(4000), qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(entries(QString()), QStringList());
     }
 

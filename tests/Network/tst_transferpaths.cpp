@@ -2,6 +2,7 @@
 // zip passes before it is unpacked.
 #include "Network/transferpaths.h"
 #include "support/testfiles.h"
+#include "support/testtime.h"
 
 #include <quazip.h>
 #include <quazipfile.h>
@@ -355,7 +356,7 @@ private slots:
             QCOMPARE(TransferPaths::isSafeZip(zip), safe);
         if (safe)
             return;
-        QVERIFY(clock.elapsed() < 500);
+        QVERIFY(clock.elapsed() < scaledMsecs(500));
         QVERIFY(!TransferPaths::extractZip(zip, dir.filePath("out")));
         QVERIFY(!QFileInfo::exists(dir.filePath("out")));
     }

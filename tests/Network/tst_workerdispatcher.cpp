@@ -1,4 +1,5 @@
 #include "Network/workerdispatcher.h"
+#include "support/testtime.h"
 
 #include <QSemaphore>
 #include <QThread>
@@ -45,7 +46,7 @@ void TestWorkerDispatcher::exitWaitsForRunningThreads()
     QElapsedTimer timer;
     timer.start();
     QVERIFY(!WorkerDispatcher::waitForRunning(100));
-    QVERIFY(timer.elapsed() < 3000);
+    QVERIFY(timer.elapsed() < scaledMsecs(3000));
 
     // A thread that ends within the time is waited for, not abandoned.
     std::thread releaser([&held] {

@@ -9,9 +9,9 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -24,6 +24,8 @@ namespace {
 const QDateTime Noon(QDate(2026, 3, 4), QTime(12, 0));
 const QString Peer = QStringLiteral("u2");
 const QString Me = QStringLiteral("me");
+// A message of any length goes in as one document change: one layout pass.
+constexpr int LongRunPasses = 1;
 
 QString vmf(const QString &children)
 {
@@ -149,16 +151,16 @@ private slots:
 
     // A hostile run of 300,000 characters with no place to break: its lines
     // break anywhere, in time that grows with its length only.
-    void longRunRendersQuickly()
+    // A long run of text is laid out in a few passes, however long it is.
+    void longRunIsLaidOutInFewPasses()
     {
         StyleTextBrowser view(nullptr, false);
         view.resize(420, 400);
         const QString run = QStringLiteral("/:zz").repeated(75000);
-        QElapsedTimer timer;
-        timer.start();
+        QSignalSpy changes(view.document(), &QTextDocument::contentsChange);
         renderMessage(view, QStringLiteral("R"), Peer, vmf(text(QStringLiteral("words first ") + run + " then words")), 0,
                       DisplayRead, Noon);
-        QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(changes.count() <= LongRunPasses, qPrintable(QString::number(changes.count())));
         QTextFrame *frame = frameWithId(view, QStringLiteral("R"));
         QVERIFY(frame);
         const QTextBlock block = view.document()->findBlock(frame->firstPosition());

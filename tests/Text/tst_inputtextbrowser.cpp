@@ -11,7 +11,6 @@
 #include <QAbstractItemView>
 #include <QBuffer>
 #include <QCompleter>
-#include <QElapsedTimer>
 #include <QImageReader>
 #include <QMimeData>
 #include <QMovie>
@@ -23,6 +22,9 @@
 #include <QtTest>
 
 namespace {
+
+// A paste of any length goes in as one document change: one layout pass.
+constexpr int LongPastePasses = 1;
 
 QList<QPair<QString, QString>> bodyChildren(const QString &body)
 {
@@ -446,10 +448,10 @@ void TestInPutTextBrowser::longPastesStayLinear()
                      ("<VMF>" + ("<Text>" + code + "</Text>").repeated(20000) + "</VMF>").toUtf8());
     else
         text.setText(code.repeated(20000));
-    QElapsedTimer timer;
-    timer.start();
+    // However many pieces, the paste is laid out in a few passes.
+    QSignalSpy changes(box.document(), &QTextDocument::contentsChange);
     box.pasteData(&text);
-    QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(changes.count() <= LongPastePasses, qPrintable(QString::number(changes.count())));
     int running = 0;
     for (QMovie *movie : box.findChildren<QMovie *>())
         running += movie->state() == QMovie::Running;

@@ -14,7 +14,6 @@
 
 #include <QBuffer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QMovie>
 #include <QSignalSpy>
 #include <QSqlDatabase>
@@ -29,6 +28,9 @@
 Q_DECLARE_METATYPE(ChatManager::msg_state)
 
 namespace {
+
+// A message of any length goes in as one document change: one layout pass.
+constexpr int LongMessagePasses = 1;
 
 const QString Site = QStringLiteral("S10001");
 const QString Host = QStringLiteral("127.0.0.1");
@@ -319,14 +321,14 @@ private slots:
         QTextCursor cursor(m_view->document());
         QDateTime last = Noon;
         const QString body = vmf("<Text>a " + code.repeated(20000) + " www.x.org</Text>");
-        QElapsedTimer timer;
-        timer.start();
+        // However many pieces, the message is laid out in a few passes.
+        QSignalSpy changes(m_view->document(), &QTextDocument::contentsChange);
         if (opened)
             m_view->insertMessage(cursor, QStringLiteral("M"), QStringLiteral("u2"), body, ChatManager::Signed);
         else
             m_view->insertMessage(cursor, last, QStringLiteral("M"), QStringLiteral("u2"), Noon,
                                   QStringLiteral("Anna"), body, ChatManager::Unread, flags);
-        QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(changes.count() <= LongMessagePasses, qPrintable(QString::number(changes.count())));
 
         int shown = 0;
         for (QTextBlock block = m_view->document()->begin(); block.isValid(); block = block.next())

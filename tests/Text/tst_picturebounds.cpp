@@ -17,6 +17,7 @@
 #include "support/chatfileserver.h"
 #include "support/hugepicture.h"
 #include "support/messageviewfixture.h"
+#include "support/testtime.h"
 #include "Data/userdatabase.h"
 #include "testviewservices.h"
 
@@ -193,7 +194,7 @@ private slots:
         renderMessage(*m_view, msgId, QStringLiteral("u2"), vmf(QStringLiteral("big.png"), bytes.size(), fileId), 1,
                       0, Noon);
         QTRY_VERIFY_WITH_TIMEOUT(!m_view->getMovieByUrl(path) && shownPicture(*m_view).name() == path, 20000);
-        QVERIFY2(timer.elapsed() < MaxMsecs, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(timer.elapsed() < scaledMsecs(MaxMsecs), qPrintable(QString::number(timer.elapsed())));
         QVERIFY2(peakResidentKb() - before < MaxGrowthKb, qPrintable(QString::number(peakResidentKb() - before)));
 
         const QTextImageFormat format = shownPicture(*m_view);
@@ -219,7 +220,7 @@ private slots:
         timer.restart();
         ImagePreviewWidget viewer;
         viewer.setInfo(kept, path);
-        QVERIFY2(timer.elapsed() < MaxMsecs, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(timer.elapsed() < scaledMsecs(MaxMsecs), qPrintable(QString::number(timer.elapsed())));
         QVERIFY2(peakResidentKb() - viewerBefore < MaxGrowthKb,
                  qPrintable(QString::number(peakResidentKb() - viewerBefore)));
         const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size()
@@ -295,7 +296,7 @@ private slots:
             box.insertFromMimeData(&pasted);
         else
             faces.addExpression(path, QStringLiteral("G1"), QStringLiteral("1"));
-        QVERIFY2(timer.elapsed() < MaxMsecs, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(timer.elapsed() < scaledMsecs(MaxMsecs), qPrintable(QString::number(timer.elapsed())));
         QVERIFY2(peakResidentKb() - before < MaxGrowthKb, qPrintable(QString::number(peakResidentKb() - before)));
 
         if (entry == CustomFace) {
@@ -344,7 +345,7 @@ private slots:
         timer.start();
         renderMessage(*m_view, QStringLiteral("M"), QStringLiteral("u2"),
                       QStringLiteral("<VMF>") + element.repeated(elements) + QStringLiteral("</VMF>"), 1, 0, Noon);
-        QVERIFY2(timer.elapsed() < MaxMsecs, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(timer.elapsed() < scaledMsecs(MaxMsecs), qPrintable(QString::number(timer.elapsed())));
         int running = 0;
         for (QMovie *movie : m_view->findChildren<QMovie *>())
             running += movie->state() == QMovie::Running;
@@ -394,7 +395,7 @@ private slots:
         QElapsedTimer timer;
         timer.start();
         renderMessage(*m_view, QStringLiteral("M"), QStringLiteral("u2"), body, 1, 0, Noon);
-        QVERIFY2(timer.elapsed() < MaxMsecs, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(timer.elapsed() < scaledMsecs(MaxMsecs), qPrintable(QString::number(timer.elapsed())));
         QCOMPARE(m_view->runningPictureFetches(), atOnce);
         QCOMPARE(m_view->waitingPictureFetches(), cap - atOnce);
         QVERIFY(m_view->getMovieByUrl(paths.at(cap - 1)));

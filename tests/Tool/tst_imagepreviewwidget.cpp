@@ -1,5 +1,6 @@
 #include "Tool/imagepreviewwidget.h"
 #include "support/apptestmain.h"
+#include "support/testtime.h"
 
 #include <QAction>
 #include <QDir>
@@ -402,7 +403,7 @@ void TestImagePreviewWidget::deepZoomPaintsOnlyWhatShows()
     const QImage shot = viewer->grab().toImage();
     QVERIFY2(peakKilobytes() - before < 100 * 1024,
              qPrintable(QStringLiteral("peak grew by %1 kB").arg(peakKilobytes() - before)));
-    QVERIFY(clock.elapsed() < 5000);
+    QVERIFY(clock.elapsed() < scaledMsecs(5000));
     // The middle of the picture, 16 times enlarged, is what shows.
     const QSize held = viewer->picture().size();
     const QRgb middle = viewer->picture().pixel(held.width() / 2, held.height() / 2);

@@ -10,6 +10,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTcpSocket>
@@ -444,17 +445,32 @@ void FileConnection::handleDataRequest(const FPacket &request, const QByteArray 
 
 void FileConnection::sendNextBlock()
 {
-    if (!m_source || m_closing || (m_plan.isEmpty() && !m_strayPending && !m_sequential && m_loopsLeft == 0))
+    // sendBlock asks for the next block through here: while the loop below
+    // runs, that only notes the wish, so thousands of small blocks in a row
+    // go out iteratively rather than as deep recursion.
+    if (m_inSendLoop) {
+        m_nextWanted = true;
         return;
-    const int delay = m_server->knobs().blockDelayMsecs;
-    if (m_socket->bytesToWrite() > QueueLimit)
-        return; // bytesWritten brings us back
-    m_blockPending = true;
-    // Without a delay the blocks go out at once, until the queue is full.
-    if (delay == 0)
+    }
+    m_inSendLoop = true;
+    const QPointer<FileConnection> alive(this);
+    do {
+        m_nextWanted = false;
+        if (!m_source || m_closing || (m_plan.isEmpty() && !m_strayPending && !m_sequential && m_loopsLeft == 0))
+            break;
+        const int delay = m_server->knobs().blockDelayMsecs;
+        if (m_socket->bytesToWrite() > QueueLimit)
+            break; // bytesWritten brings us back
+        m_blockPending = true;
+        // Without a delay the blocks go out at once, until the queue is full.
+        if (delay != 0) {
+            QTimer::singleShot(delay, this, [this] { sendBlock(); });
+            break;
+        }
         sendBlock();
-    else
-        QTimer::singleShot(delay, this, [this] { sendBlock(); });
+    } while (alive && m_nextWanted);
+    if (alive)
+        m_inSendLoop = false;
 }
 
 void FileConnection::sendBlock()

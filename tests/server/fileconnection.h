@@ -74,6 +74,8 @@ private:
     qint64 m_readAheadAt = 0;
     qint64 m_sendOffset = 0;
     bool m_blockPending = false;
+    bool m_inSendLoop = false;
+    bool m_nextWanted = false;
     // Blocks a data script still has to send (offset, length), before the
     // data continues in order; m_planned says whether a script has run.
     QList<QPair<qint64, qint64>> m_plan;

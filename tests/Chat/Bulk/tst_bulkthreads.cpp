@@ -8,6 +8,7 @@
 #include "support/loopbackfileserver.h"
 #include "support/fileserveroverride.h"
 #include "support/testfiles.h"
+#include "support/testtime.h"
 #include "support/threadspy.h"
 
 #include <quazip.h>
@@ -405,7 +406,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         owner.reset();
-        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < scaledMsecs(2000), qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(QDir(folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     }
 

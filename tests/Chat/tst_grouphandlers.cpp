@@ -30,6 +30,7 @@
 #include "support/packetfields.h"
 #include "support/packetrecorder.h"
 #include "support/queryvalue.h"
+#include "support/screenshots.h"
 #include "support/statementcounter.h"
 
 #include <QApplication>
@@ -535,6 +536,11 @@ void TestGroupHandlers::groupNamesShowOnOneLine()
     rename.setParameters({"EGM", id, QString::fromUtf8("Two\nlines \u202Eesrever"), micro(later)});
     feed(rename);
     QCOMPARE(page->title(), QStringLiteral("Two lines esrever"));
+    feed(groupEvent("EUA", id, micro(later), {{"ssid1_userinfos", QString::fromUtf8("u1;Ann\n\u202Eevil")}}));
+    QCOMPARE(tips(id).last(), QStringLiteral("Ann evil join group."));
+    m_panel->resize(900, 640);
+    QCoreApplication::processEvents();
+    QVERIFY(page->window()->grab().save(screenshotFolder() + QStringLiteral("/groupnameoneline.png")));
     Packet disband = groupEvent("EGF", id, micro(later));
     disband.setParameters({"EGF", id, QString::fromUtf8("Old\r\n\u2067team\u2069"), micro(later)});
     feed(disband);

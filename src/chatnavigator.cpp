@@ -252,6 +252,12 @@ void ChatNavigator::groupTip(const QString &groupId, const QDateTime &time, cons
         page->displayReceivedMessage(time, QString(), QString(), tip, ChatManager::Unread, true, false);
 }
 
+void ChatNavigator::groupTips(const QString &groupId, const QDateTime &time, const QStringList &tips)
+{
+    if (GroupChatDialog *page = groupPage(groupId))
+        page->displayTips(time, tips);
+}
+
 void ChatNavigator::groupMessageArrived(const QString &groupId, const QString &msgId, const QDateTime &time,
                                         const QString &senderId, const QString &body, bool own)
 {

@@ -51,6 +51,7 @@ public:
     void memberCardChanged(const QString &groupId, const QString &userId, const QString &card) override;
     void groupMembersListed(const QString &groupId, int groupKind, const QString &members) override;
     void groupTip(const QString &groupId, const QDateTime &time, const QString &tip) override;
+    void groupTips(const QString &groupId, const QDateTime &time, const QStringList &tips) override;
     void groupMessageArrived(const QString &groupId, const QString &msgId, const QDateTime &time,
                              const QString &senderId, const QString &body, bool own) override;
     void groupPinned(const QString &groupId, const QString &subject, const QDateTime &time,

@@ -149,6 +149,9 @@ protected:
     // Shows one entry (a tip without id and sender) at the end of the view,
     // or with a cursor before the older ones.
     void showMessage(PageMessage message, const QString &senderName, QTextCursor *cursor, QDateTime *previous);
+    // Shows entries at the end in one edit of the view, laid out and trimmed
+    // once.
+    void showMessages(const QList<PageMessage> &messages);
     // Shows a tip with an icon (StyleTextBrowser::Tip_State) at the end.
     void appendTip(const PageMessage &tip, int state);
     // Shows older rows above the shown ones, oldest first, each through show.
@@ -257,6 +260,8 @@ protected:
     BaseToolButton *m_quickReplyButton = nullptr;
     BaseToolButton *m_voiceButton = nullptr;
     bool m_moreHistory = true;
+    // Set while showMessages adds entries: it trims once they are in.
+    bool m_trimHeld = false;
     bool m_recording = false;
     int m_voiceUploads = 0;
     int m_pictureUploads = 0;

@@ -95,6 +95,20 @@ void BaseChatWidget::showMessage(PageMessage message, const QString &senderName,
     }
 }
 
+void BaseChatWidget::showMessages(const QList<PageMessage> &messages)
+{
+    if (!m_view || messages.isEmpty())
+        return;
+    QTextCursor edit(m_view->document());
+    edit.beginEditBlock();
+    m_trimHeld = true;
+    for (const PageMessage &message : messages)
+        showMessage(message, QString(), nullptr, nullptr);
+    m_trimHeld = false;
+    edit.endEditBlock();
+    trimShown();
+}
+
 void BaseChatWidget::appendTip(const PageMessage &tip, int state)
 {
     m_messages.append(tip);
@@ -144,7 +158,7 @@ void BaseChatWidget::showOlder(
 void BaseChatWidget::trimShown()
 {
     const int count = m_messages.size();
-    if (count <= MaxShownMessages || !m_view || m_entryStarts.size() != count)
+    if (m_trimHeld || count <= MaxShownMessages || !m_view || m_entryStarts.size() != count)
         return;
     QScrollBar *bar = m_view->verticalScrollBar();
     const bool following = bar->value() >= bar->maximum();

@@ -78,6 +78,12 @@ public:
     // --- groups ---
     // A tip line: an event of the group, not a member's message.
     virtual void groupTip(const QString &groupId, const QDateTime &time, const QString &tip) = 0;
+    // The tip lines of one event, oldest first, shown as one change.
+    virtual void groupTips(const QString &groupId, const QDateTime &time, const QStringList &tips)
+    {
+        for (const QString &tip : tips)
+            groupTip(groupId, time, tip);
+    }
     // A member's message; own: the user's, sent from another device.
     virtual void groupMessageArrived(const QString &groupId, const QString &msgId, const QDateTime &time,
                                      const QString &senderId, const QString &body, bool own) = 0;

@@ -378,6 +378,16 @@ void GroupChatDialog::displayReceivedMessage(const QDateTime &time, const QStrin
                 name, nullptr, nullptr);
 }
 
+void GroupChatDialog::displayTips(const QDateTime &time, const QStringList &tips)
+{
+    QList<PageMessage> shown;
+    // The page keeps only its newest entries; the others stay in the history.
+    for (int i = qMax(0, tips.size() - MaxShownMessages); i < tips.size(); ++i)
+        shown.append(pageMessage(QString(), QString(), time, tips.at(i), ChatManager::Unread,
+                                 displayFlags(true, false, false, false)));
+    showMessages(shown);
+}
+
 void GroupChatDialog::commitSendedMessage(const QString &msgId, const QDateTime &time)
 {
     markMessageSent(msgId, time, ChatManager::ReadElsewhere);

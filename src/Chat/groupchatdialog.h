@@ -60,6 +60,8 @@ public:
     // A message of a member, or with an empty id and sender a tip line.
     void displayReceivedMessage(const QDateTime &time, const QString &senderId, const QString &msgId,
                                 const QString &body, ChatManager::msg_state state, bool alreadyRead, bool appCard);
+    // Tip lines of one event, oldest first, shown as one change of the view.
+    void displayTips(const QDateTime &time, const QStringList &tips);
     // An id the page does not show changes nothing.
     void commitSendedMessage(const QString &msgId, const QDateTime &time);
     // Also drops the bar of that message.

@@ -1,10 +1,12 @@
 #include "groupeventhandler.h"
 
 #include "Chat/chatcontext.h"
+#include "Chat/chatlog.h"
 #include "Chat/chatmanager.h"
 #include "Chat/packettext.h"
 #include "Network/commonsocket.h"
 #include "Network/groupkind.h"
+#include "Network/shownname.h"
 
 namespace {
 
@@ -14,7 +16,24 @@ bool carriesTime(const QString &kind)
     return kind != QLatin1String("EGT") && kind != QLatin1String("NRO") && kind != QLatin1String("NNN");
 }
 
+// Events that bring the user into a group: the group is new to the client.
+bool joins(const QString &kind)
+{
+    return kind == QLatin1String("EGC") || kind == QLatin1String("NUA");
+}
+
 } // namespace
+
+QStringList GroupEventHandler::memberList(const QString &list)
+{
+    QStringList members = list.split(QLatin1Char('|'));
+    if (members.size() > MaxMembers) {
+        qCWarning(lcChat) << "a group change names" << members.size() << "members; the first" << MaxMembers
+                          << "are taken";
+        members.erase(members.begin() + MaxMembers, members.end());
+    }
+    return members;
+}
 
 GroupEventHandler::GroupEventHandler(ChatManager *chat)
     : m_chat(chat)
@@ -50,13 +69,19 @@ void GroupEventHandler::handle(Packet *packet)
     const QString kind = packet->parameterAt(0);
     Event event;
     event.groupId = packet->parameterAt(1).toUpper();
-    event.groupName = packet->parameterAt(2);
+    event.groupName = ShownName::clean(packet->parameterAt(2));
     const QString third = packet->parameterAt(3);
     event.time = carriesTime(kind) ? PacketText::serverTime(third, m_chat->now()) : m_chat->now();
     event.record = m_chat->context().group(event.groupId);
     const QString name = event.groupName;
+    // Only a group the user is in has members, tips and a history to
+    // change; the directory has just let go of one the user was removed
+    // from. An invitation brings a group the client may not know yet.
+    const bool member = event.record && (!event.record->deleteFlag() || kind == QLatin1String("NRA"));
 
-    if (kind == QLatin1String("EGC")) {
+    if (!member && !joins(kind)) {
+        qCInfo(lcChat) << "group event" << kind << "for a group the user is not in";
+    } else if (kind == QLatin1String("EGC")) {
         const int type = PacketText::property(packet, "type").toInt();
         const QString tip = type == 0 || type == 1 ? ChatManager::tr("You join group %1.").arg(name)
             : type == GroupKind::Discussion            ? ChatManager::tr("You join talk %1.").arg(name)
@@ -121,44 +146,70 @@ void GroupEventHandler::recordTip(const Event &event, const QString &tip)
                         counted ? ChatManager::Unread : ChatManager::ReadElsewhere, QString(), QString(), 0, 0, 0);
 }
 
+void GroupEventHandler::recordTips(const Event &event, const QStringList &tips)
+{
+    if (tips.isEmpty())
+        return;
+    if (ChatHost *host = m_chat->host())
+        host->groupTips(event.groupId, event.time, tips);
+    RecentManager *recent = m_chat->context().recent();
+    const int counted = recent
+        ? recent->updateItem(event.time, RecentManager::Group, QString(), event.groupId, tips.last(), tips.size())
+        : 0;
+    for (const QString &tip : tips) {
+        m_chat->addGroupLog(event.groupId, event.groupName, QString(), event.time, tip, tip, false,
+                            counted ? ChatManager::Unread : ChatManager::ReadElsewhere, QString(), QString(), 0, 0,
+                            0);
+    }
+}
+
 void GroupEventHandler::membersAdded(const Event &event, const QString &list)
 {
-    const QStringList entries = list.split(QLatin1Char('|'));
+    const QStringList entries = memberList(list);
     if (event.record)
         event.record->setMemberCount(entries.size(), true, false);
     if (ChatHost *host = m_chat->host())
         host->groupMembersAdded(event.groupId, kindOf(event), entries);
+    QStringList tips;
+    tips.reserve(entries.size());
     for (const QString &entry : entries) {
         const QStringList parts = entry.split(QLatin1Char(';'));
-        const QString member = parts.size() >= 2 ? parts.at(1) : m_chat->context().personName(parts.at(0));
-        recordTip(event, byKind(event.record, ChatManager::tr("%1 join group.").arg(member),
-                                ChatManager::tr("%1 join talk.").arg(member)));
+        const QString member = ShownName::clean(parts.size() >= 2 ? parts.at(1)
+                                                                  : m_chat->context().personName(parts.at(0)));
+        tips.append(byKind(event.record, ChatManager::tr("%1 join group.").arg(member),
+                           ChatManager::tr("%1 join talk.").arg(member)));
     }
+    recordTips(event, tips);
 }
 
 void GroupEventHandler::membersRemoved(const Event &event, const QString &list)
 {
-    const QStringList ids = list.split(QLatin1Char('|'));
+    const QStringList ids = memberList(list);
     if (event.record)
         event.record->setMemberCount(ids.size(), false, false);
     if (ChatHost *host = m_chat->host())
         host->groupMembersRemoved(event.groupId, kindOf(event), ids);
+    QStringList tips;
+    tips.reserve(ids.size());
     for (const QString &id : ids) {
         const QString member = m_chat->context().personName(id);
-        recordTip(event, byKind(event.record, ChatManager::tr("%1 quit group.").arg(member),
-                                ChatManager::tr("%1 quit talk.").arg(member)));
+        tips.append(byKind(event.record, ChatManager::tr("%1 quit group.").arg(member),
+                           ChatManager::tr("%1 quit talk.").arg(member)));
     }
+    recordTips(event, tips);
 }
 
 void GroupEventHandler::adminsChanged(const Event &event, const QString &users, int flag)
 {
-    for (const QString &id : users.split(QLatin1Char('|'))) {
+    QStringList tips;
+    for (const QString &id : memberList(users)) {
         const QString member = m_chat->context().registeredName(id);
         QString tip;
         if (m_chat->context().data() && m_chat->context().data()->findPersonData(id))
             tip = flag ? ChatManager::tr("%0 setAdmin").arg(member) : ChatManager::tr("%0 CancelAdmin").arg(member);
         if (ChatHost *host = m_chat->host())
             host->groupAdminChanged(event.groupId, id, flag);
-        recordTip(event, tip);
+        tips.append(tip);
     }
+    recordTips(event, tips);
 }

@@ -18,6 +18,13 @@ class GroupEventHandler
 public:
     explicit GroupEventHandler(ChatManager *chat);
 
+    // The most members one event or answer may name: a group holds at most
+    // this many (the invitation picker's limit and the size a new group asks
+    // for); the rest of a longer list is not believed.
+    static constexpr int MaxMembers = 1000;
+    // The list split at '|', cut at MaxMembers.
+    static QStringList memberList(const QString &list);
+
     void handle(Packet *event);
 
 private:
@@ -31,6 +38,9 @@ private:
     };
 
     void recordTip(const Event &event, const QString &tip);
+    // The tips of one event: one change of the page and of the conversation
+    // list, the rows in the open write batch.
+    void recordTips(const Event &event, const QStringList &tips);
     void membersAdded(const Event &event, const QString &entries);
     void membersRemoved(const Event &event, const QString &ids);
     void adminsChanged(const Event &event, const QString &users, int flag);

@@ -33,6 +33,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QVBoxLayout>
 
 namespace {
@@ -188,7 +189,8 @@ void GroupMemberPanel::announceAddUsers(bool allowed)
 void GroupMemberPanel::populate(const QString &memberListXml)
 {
     m_listModel->velBeginResetModel();
-    m_nodes.clear();
+    m_members.clear();
+    m_candidates.clear();
     m_searchModel->velBeginResetModel();
     m_listModel->root()->clear();
     m_searchModel->root()->clear();
@@ -197,10 +199,12 @@ void GroupMemberPanel::populate(const QString &memberListXml)
     QList<ListedMember> listedMembers;
     MemberList::read(memberListXml, &listedMembers);
     for (const ListedMember &listed : qAsConst(listedMembers)) {
+        if (m_members.contains(listed.id))
+            continue;
         const QString name = listed.card.isEmpty() ? personName(listed.id) : listed.card;
         auto *node = new GroupListNode(listed.id, name, m_listModel);
         m_nameMap.insert(listed.id, name);
-        m_nodes.append(node);
+        m_members.insert(listed.id, node);
         int role = MemberRole::Member;
         if (m_kind == GroupKind::Group) {
             role = sameId(listed.id, m_ownerId) ? int(MemberRole::Owner) : listed.role;
@@ -216,6 +220,7 @@ void GroupMemberPanel::populate(const QString &memberListXml)
         auto *candidate = new GroupSearchNode(listed.id, name, m_searchModel);
         candidate->setRole(role);
         m_searchModel->root()->addPerson(candidate);
+        m_candidates.insert(listed.id, candidate);
     }
     m_searchModel->velEndResetModel();
     m_listModel->velEndResetModel();
@@ -223,61 +228,60 @@ void GroupMemberPanel::populate(const QString &memberListXml)
 
 bool GroupMemberPanel::containsPerson(const QString &id) const
 {
-    for (const GroupListNode *node : m_nodes) {
-        if (node->id() == id)
-            return true;
-    }
-    return false;
+    return m_members.contains(id);
 }
 
 void GroupMemberPanel::addMembers(const QStringList &entries)
 {
     const QString own = ownId();
+    QVector<BaseNode *> rows;
+    QVector<BaseNode *> candidates;
     for (const QString &entry : entries) {
         const QStringList parts = entry.split(QLatin1Char(';'));
         const QString id = parts.at(0);
-        const QString name = parts.size() >= 2 ? parts.at(1) : personName(id);
-        if (id.isEmpty() || containsPerson(id))
+        if (id.isEmpty() || m_members.contains(id))
             continue;
+        const QString name = parts.size() >= 2 ? parts.at(1) : personName(id);
         auto *node = new GroupListNode(id, name, m_listModel);
-        m_listModel->addPerson(node);
+        rows.append(node);
+        m_members.insert(id, node);
         m_nameMap.insert(id, name);
-        m_nodes.append(node);
-        if (!sameId(id, own))
-            m_searchModel->addPerson(new GroupSearchNode(id, name, m_searchModel));
+        if (!sameId(id, own)) {
+            auto *candidate = new GroupSearchNode(id, name, m_searchModel);
+            candidates.append(candidate);
+            m_candidates.insert(id, candidate);
+        }
     }
+    // One insertion each, whatever the number: the sorted list takes them at
+    // once.
+    m_listModel->addPersons(rows);
+    m_searchModel->addPersons(candidates);
 }
 
 void GroupMemberPanel::removeMembers(const QStringList &ids)
 {
+    QSet<const BaseNode *> rows;
+    QSet<const BaseNode *> candidates;
     for (const QString &id : ids) {
-        for (int i = 0; i < m_nodes.size(); ++i) {
-            if (m_nodes.at(i)->id() == id) {
-                m_listModel->removePerson(m_listModel->root()->indexOfPerson(m_nodes.at(i)));
-                m_nodes.removeAt(i);
-                break;
-            }
-        }
-        const QVector<BaseNode *> candidates = m_searchModel->root()->persons();
-        for (int row = 0; row < candidates.size(); ++row) {
-            if (static_cast<PersonNode *>(candidates.at(row))->id() == id) {
-                m_searchModel->removePerson(row);
-                break;
-            }
-        }
+        if (GroupListNode *node = m_members.take(id))
+            rows.insert(node);
+        if (GroupSearchNode *candidate = m_candidates.take(id))
+            candidates.insert(candidate);
     }
+    m_listModel->removePersons(rows);
+    m_searchModel->removePersons(candidates);
 }
 
 void GroupMemberPanel::setNodeRole(const QString &id, int role, bool mentionsToo)
 {
-    if (GroupListNode *node = m_listModel->member(id)) {
+    if (GroupListNode *node = m_members.value(id)) {
         node->setRole(role);
         // The sort key too: the owner and administrators head the list.
         m_listModel->updateData(node, {Qt::DisplayRole, MemberRoleRole, StateRole});
     }
     if (!mentionsToo)
         return;
-    if (GroupSearchNode *node = m_searchModel->member(id)) {
+    if (GroupSearchNode *node = m_candidates.value(id)) {
         node->setRole(role);
         m_searchModel->updateData(node, {Qt::DisplayRole});
     }
@@ -360,7 +364,9 @@ void GroupMemberPanel::rename(const QString &id, const QString &name)
 
 int GroupMemberPanel::roleOf(const QString &id) const
 {
-    for (const GroupListNode *node : m_nodes) {
+    if (const GroupListNode *node = m_members.value(id))
+        return node->role();
+    for (const GroupListNode *node : m_members) {
         if (sameId(node->id(), id))
             return node->role();
     }

@@ -1,6 +1,7 @@
 #ifndef GROUPMEMBERPANEL_H
 #define GROUPMEMBERPANEL_H
 
+#include <QHash>
 #include <QMap>
 #include <QStringList>
 #include <QWidget>
@@ -14,6 +15,7 @@ class GroupData;
 class GroupListModel;
 class GroupListNode;
 class GroupSearchModel;
+class GroupSearchNode;
 class groupProxyModel;
 class PersonData;
 class QCompleter;
@@ -135,7 +137,10 @@ private:
     int m_ownRole = 0;
     QMap<QString, QString> m_nameMap;
     QStringList m_inviteList;
-    QList<GroupListNode *> m_nodes;
+    // Rows of the member list and of the completion by user id: a change
+    // of a thousand members looks each up once.
+    QHash<QString, GroupListNode *> m_members;
+    QHash<QString, GroupSearchNode *> m_candidates;
 
     GroupListModel *m_listModel = nullptr;
     GroupSearchModel *m_searchModel = nullptr;

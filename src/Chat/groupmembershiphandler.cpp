@@ -3,6 +3,7 @@
 #include "Chat/chatcontext.h"
 #include "Chat/chatlog.h"
 #include "Chat/chatmanager.h"
+#include "Chat/groupeventhandler.h"
 #include "Chat/packettext.h"
 #include "Network/commonsocket.h"
 
@@ -67,9 +68,7 @@ void GroupMembershipHandler::handleMembers(Packet *reply, Packet *request, bool 
     GroupData *record = m_chat->context().group(groupId);
     if (!record)
         return;
-    QStringList entries;
-    for (const QByteArray &part : request->property(QStringLiteral("ssid1_userinfos")).split('|'))
-        entries.append(PacketText::text(part));
+    const QStringList entries = GroupEventHandler::memberList(PacketText::property(request, "ssid1_userinfos"));
     record->setMemberCount(entries.size(), added, false);
 
     ChatHost *host = m_chat->host();

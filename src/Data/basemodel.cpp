@@ -256,6 +256,37 @@ void BaseModel::removePerson(int i, DepNode *department)
     endRemoveRows();
 }
 
+void BaseModel::addPersons(const QVector<BaseNode *> &nodes, DepNode *department)
+{
+    if (nodes.isEmpty())
+        return;
+    DepNode *target = department ? department : m_root.get();
+    const int n = target->personCount();
+    beginInsertRows(departmentIndex(target), n, n + nodes.size() - 1);
+    for (BaseNode *node : nodes)
+        target->addPerson(node);
+    endInsertRows();
+}
+
+void BaseModel::removePersons(const QSet<const BaseNode *> &gone, DepNode *department)
+{
+    DepNode *target = department ? department : m_root.get();
+    if (gone.size() == 1) {
+        const int row = target->indexOfPerson(*gone.constBegin());
+        if (row >= 0)
+            removePerson(row, target);
+        return;
+    }
+    if (gone.isEmpty())
+        return;
+    beginResetModel();
+    for (BaseNode *node : target->takePersons(gone)) {
+        const std::unique_ptr<BaseNode> owned(node);
+        owned->setModel(nullptr);
+    }
+    endResetModel();
+}
+
 void BaseModel::movePerson(int from, int to, DepNode *department)
 {
     DepNode *target = department ? department : m_root.get();

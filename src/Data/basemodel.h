@@ -4,6 +4,7 @@
 #include "avatarpainter.h"
 
 #include <QAbstractItemModel>
+#include <QSet>
 #include <QVector>
 
 #include <memory>
@@ -79,6 +80,11 @@ public:
     void addPerson(BaseNode *node, DepNode *department = nullptr);
     void insertPerson(BaseNode *node, int position, DepNode *department = nullptr);
     void removePerson(int i, DepNode *department = nullptr);
+    // Many at once: one insertion of the nodes at the end; one reset that
+    // removes and deletes the people gone names (a single one goes as one
+    // removal). A view lays itself out once for each.
+    void addPersons(const QVector<BaseNode *> &nodes, DepNode *department = nullptr);
+    void removePersons(const QSet<const BaseNode *> &gone, DepNode *department = nullptr);
     void movePerson(int from, int to, DepNode *department = nullptr);
     void addDepartment(DepNode *child, DepNode *department = nullptr);
     void insertDepartment(DepNode *child, int position, DepNode *department = nullptr);

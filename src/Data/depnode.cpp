@@ -58,6 +58,25 @@ BaseNode *DepNode::takePersonAt(int i)
     return node;
 }
 
+QVector<BaseNode *> DepNode::takePersons(const QSet<const BaseNode *> &gone)
+{
+    QVector<BaseNode *> taken;
+    QVector<BaseNode *> kept;
+    kept.reserve(m_persons.size());
+    for (BaseNode *node : qAsConst(m_persons)) {
+        if (gone.contains(node)) {
+            node->setParent(nullptr);
+            node->m_position = -1;
+            taken.append(node);
+        } else {
+            node->m_position = kept.size();
+            kept.append(node);
+        }
+    }
+    m_persons = kept;
+    return taken;
+}
+
 void DepNode::addDepartment(DepNode *department)
 {
     department->setParent(this);

@@ -3,6 +3,7 @@
 
 #include "basenode.h"
 
+#include <QSet>
 #include <QString>
 #include <QVector>
 
@@ -29,6 +30,9 @@ public:
     void insertPerson(BaseNode *node, int position);
     // The caller owns the returned node; its model is left as it was.
     BaseNode *takePersonAt(int i);
+    // Takes every person that gone holds out in one pass, in list order;
+    // the caller owns them.
+    QVector<BaseNode *> takePersons(const QSet<const BaseNode *> &gone);
 
     void addDepartment(DepNode *department);
     void insertDepartment(DepNode *department, int position);

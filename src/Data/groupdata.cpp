@@ -5,13 +5,16 @@
 #include "depnode.h"
 #include "groupnode.h"
 #include "pinyinkeys.h"
+#include "Network/shownname.h"
 
 #include <QGuiApplication>
 
 #include <memory>
 
+// Every list, page and pane shows the record's name: the server's text is
+// made safe to show once, here.
 GroupData::GroupData(int kind, const QString &name, const QString &id)
-    : m_name(name)
+    : m_name(ShownName::clean(name))
     , m_id(id)
     , m_kind(kind)
 {
@@ -21,9 +24,9 @@ GroupData::~GroupData() = default;
 
 void GroupData::setName(const QString &name)
 {
-    m_name = name;
-    m_fullSpell = PinyinKeys::spelling(name);
-    m_simpleSpell = PinyinKeys::initials(name);
+    m_name = ShownName::clean(name);
+    m_fullSpell = PinyinKeys::spelling(m_name);
+    m_simpleSpell = PinyinKeys::initials(m_name);
 }
 
 void GroupData::setImage(const QImage &image)

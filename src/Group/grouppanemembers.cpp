@@ -149,6 +149,7 @@ int GroupPaneMembers::populate(const QString &memberListXml, const GroupData *re
 
 void GroupPaneMembers::addItems(const QStringList &entries, DataManager *directory)
 {
+    QVector<BaseNode *> rows;
     for (const QString &entry : entries) {
         const QString id = entry.section(QLatin1Char(';'), 0, 0).toUpper();
         const QString name = entry.section(QLatin1Char(';'), -1);
@@ -156,24 +157,31 @@ void GroupPaneMembers::addItems(const QStringList &entries, DataManager *directo
         // invitation both bring it.
         if (id.isEmpty() || m_members.contains(id))
             continue;
-        m_model->addPerson(makeRow(id, name, name, directory));
+        rows.append(makeRow(id, name, name, directory));
         m_members.insert(id, name);
     }
+    // One insertion: the table lays itself out once for all of them.
+    m_model->addPersons(rows);
 }
 
 void GroupPaneMembers::removePerson(const QStringList &userIds)
 {
+    QSet<QString> ids;
     for (const QString &userId : userIds) {
         const QString id = userId.toUpper();
-        const QVector<BaseNode *> &rows = m_model->root()->persons();
-        for (int row = 0; row < rows.size(); ++row) {
-            if (m_model->index(row, 0).data(IdRole).toString().toUpper() == id) {
-                m_model->removePerson(row);
-                m_members.remove(id);
-                break;
-            }
-        }
+        if (m_members.remove(id))
+            ids.insert(id);
     }
+    if (ids.isEmpty())
+        return;
+    // One pass over the rows, the first row of each id.
+    QSet<const BaseNode *> gone;
+    for (BaseNode *row : m_model->root()->persons()) {
+        const auto *member = static_cast<const PersonNode *>(row);
+        if (ids.remove(member->id().toUpper()))
+            gone.insert(row);
+    }
+    m_model->removePersons(gone);
 }
 
 void GroupPaneMembers::clear()

@@ -1,6 +1,7 @@
 #include "transferpaths.h"
 
 #include "privatefiles.h"
+#include "shownname.h"
 
 #include <JlCompress.h>
 #include <quazip.h>
@@ -30,13 +31,6 @@ QString numbered(const QString &name, int n)
 constexpr qint64 CopyPiece = 256 * 1024;
 // A suffix longer than this is no suffix worth keeping when a name is shortened.
 constexpr int MaxSuffixBytes = 32;
-
-bool isDirectionControl(QChar c)
-{
-    const ushort u = c.unicode();
-    return (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069) || u == 0x200E || u == 0x200F
-        || u == 0x061C;
-}
 
 int utf8Bytes(const QString &text)
 {
@@ -218,13 +212,7 @@ QString TransferPaths::safeFileName(const QString &name)
 
 QString TransferPaths::visibleName(const QString &name)
 {
-    QString visible;
-    visible.reserve(name.size());
-    for (const QChar c : name) {
-        if (!isDirectionControl(c))
-            visible.append(c);
-    }
-    return visible;
+    return ShownName::clean(name);
 }
 
 QString TransferPaths::freePath(const QString &folder, const QString &name)

@@ -52,12 +52,13 @@ public:
 
     // The last path element of a received name, cleaned so that it can only
     // name an entry directly inside a folder: no separators, NUL, "..",
-    // leading dots or direction controls, at most MaxNameBytes in UTF-8 with
-    // its suffix kept. Empty when nothing usable is left.
+    // leading dots, direction controls or line breaks, at most MaxNameBytes
+    // in UTF-8 with its suffix kept. Empty when nothing usable is left.
     static QString safeFileName(const QString &name);
 
-    // A received name as it may be shown: without the direction controls
-    // that would make "invoice\u202Efdp.exe" read as "...exe.pdf".
+    // A received name as it may be shown (ShownName::clean): without the
+    // direction controls that would make "invoice\u202Efdp.exe" read as
+    // "...exe.pdf", on one line.
     static QString visibleName(const QString &name);
 
     // folder/name, or folder/"name(1).ext", "name(2).ext" ... for the first

@@ -4,6 +4,9 @@
 // typing notice.
 #include "Chat/chatmanager.h"
 #include "Chat/groupchatdialog.h"
+#include "Chat/groupeventhandler.h"
+#include "Chat/grouplistmodel.h"
+#include "Chat/groupmemberpanel.h"
 #include "Chat/personchatdialog.h"
 #include "Data/appsettings.h"
 #include "Data/baserecentnode.h"
@@ -14,9 +17,12 @@
 #include "Data/recentmodel.h"
 #include "Data/soundfile.h"
 #include "Group/discussiongroupprofilewidget.h"
+#include "Group/grouplistmodelfortable.h"
+#include "Group/grouppanemembers.h"
 #include "Group/groupmanager.h"
 #include "Group/groupsettingwidget.h"
 #include "Network/commonsocket.h"
+#include "Text/styletextbrowser.h"
 #include "Workstation/maindialog.h"
 #include "Workstation/shownewmessagetipwidget.h"
 #include "Workstation/tabwidget_recent.h"
@@ -25,8 +31,11 @@
 #include "support/packetfields.h"
 #include "support/packetrecorder.h"
 #include "support/queryvalue.h"
+#include "support/screenshots.h"
+#include "support/statementcounter.h"
 
 #include <QApplication>
+#include <QTextDocument>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -113,6 +122,11 @@ private slots:
     void eventsReachTheOpenPageAndPanes();
     void joinedGroupOpensItsPage();
     void eventBurstSharesOneTransaction();
+    void hostileMemberEventsStayBounded_data();
+    void hostileMemberEventsStayBounded();
+    void eventsOfGroupsTheUserIsNotIn_data();
+    void eventsOfGroupsTheUserIsNotIn();
+    void groupNamesShowOnOneLine();
 
     void noticeFetchesAndAcknowledgesOnceStored();
     void answers_data();
@@ -382,6 +396,157 @@ void TestGroupHandlers::eventBurstSharesOneTransaction()
     QVERIFY(data->isBatchOpen());
     QTRY_VERIFY(!data->isBatchOpen());
     QCOMPARE(tips(id).size(), 4);
+}
+
+// A hostile server names thousands of members in one event, with the page and
+// the settings pane of the group open. The work is counted: statements, model
+// changes, edits of the page's view, conversation list updates.
+void TestGroupHandlers::hostileMemberEventsStayBounded_data()
+{
+    QTest::addColumn<int>("joiners");
+    QTest::newRow("5,000 join, then leave") << 5000;
+    QTest::newRow("100,000 join, then leave") << 100000;
+}
+
+void TestGroupHandlers::hostileMemberEventsStayBounded()
+{
+    QFETCH(int, joiners);
+    constexpr int Most = GroupEventHandler::MaxMembers;
+    const QString id = newGroup();
+    group(id)->setMemberCount(1, true, true);
+    tab()->CreateChat(BaseNode::Group, id);
+    GroupChatDialog *page = tab()->getGroupDialog(id);
+    QVERIFY(page);
+    GroupSettingWidget *settings = GroupSettingWidget::getGroupSettingWidget();
+    settings->setDirectory(m_fixture->manager.get());
+    settings->initCurrentGroupSettingWidget(id);
+    settings->populate("<l><u s1=\"U7\" s3=\"Eve\"/></l>");
+
+    QStringList entries;
+    QStringList ids;
+    entries.reserve(joiners);
+    ids.reserve(joiners);
+    for (int i = 0; i < joiners; ++i) {
+        ids << QStringLiteral("H%1").arg(i);
+        entries << QStringLiteral("H%1;Hostile %1").arg(i);
+    }
+    QAbstractItemModel *pageList = page->memberPanel()->listModel();
+    QAbstractItemModel *paneTable = settings->members()->model();
+    QSignalSpy pageInserts(pageList, &QAbstractItemModel::rowsInserted);
+    QSignalSpy pageResets(pageList, &QAbstractItemModel::modelReset);
+    QSignalSpy pageRemovals(pageList, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy paneInserts(paneTable, &QAbstractItemModel::rowsInserted);
+    QSignalSpy paneResets(paneTable, &QAbstractItemModel::modelReset);
+    QSignalSpy paneRemovals(paneTable, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy viewEdits(page->view()->document(), &QTextDocument::contentsChange);
+    QSignalSpy listUpdates(recent()->model(), &QAbstractItemModel::dataChanged);
+    StatementCounter statements;
+    QVERIFY(statements.isCounting());
+
+    feed(groupEvent("EUA", id, micro(later), {{"ssid1_userinfos", entries.join('|')}}));
+    // No group holds more: the rest of the list is not believed.
+    QCOMPARE(page->members().size(), Most);
+    QCOMPARE(settings->members()->count(), 1 + Most);
+    QCOMPARE(group(id)->memberCount(), 1 + Most);
+    QCOMPARE(tips(id).size(), Most);
+    QCOMPARE(tips(id).last(), QStringLiteral("Hostile %1 join group.").arg(Most - 1));
+    // One insertion into each list, one edit of the page's view, a few
+    // repaints of the conversation (the member count, the last tip) and a
+    // few statements per member.
+    QCOMPARE(pageInserts.count(), 1);
+    QCOMPARE(paneInserts.count(), 1);
+    QCOMPARE(viewEdits.count(), 1);
+    QVERIFY(listUpdates.count() <= 3);
+    QVERIFY2(statements.count() <= 6 * Most, qPrintable(QString::number(statements.count())));
+    QVERIFY(page->messages().size() <= BaseChatWidget::MaxShownMessages);
+    QVERIFY(m_wire->sent(Command::GetUserInfo).size() <= Most);
+
+    const int joinStatements = statements.count();
+    feed(groupEvent("ERA", id, micro(later), {{"ssid1_userinfos", ids.join('|')}}));
+    QVERIFY(page->members().isEmpty());
+    QCOMPARE(settings->memberNames(), QStringList{"Eve"});
+    QCOMPARE(group(id)->memberCount(), 1);
+    QCOMPARE(tips(id).size(), 2 * Most);
+    QCOMPARE(pageResets.count(), 1);
+    QCOMPARE(paneResets.count(), 1);
+    QCOMPARE(pageRemovals.count() + paneRemovals.count(), 0);
+    QCOMPARE(viewEdits.count(), 2);
+    QVERIFY(listUpdates.count() <= 6);
+    QVERIFY2(statements.count() - joinStatements <= 3 * Most, qPrintable(QString::number(statements.count())));
+    QVERIFY(page->messages().size() <= 2 * BaseChatWidget::MaxShownMessages);
+    QTRY_COMPARE(m_wire->sent(Command::GroupAcknowledge).size(), 2);
+    recent()->closeChat(RecentManager::Group, id);
+}
+
+void TestGroupHandlers::eventsOfGroupsTheUserIsNotIn_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("third");
+    QTest::addColumn<QVariantMap>("properties");
+    QTest::addColumn<bool>("left"); // the user was in it, the conversation still shows it
+
+    const QString at = micro(later);
+    const QVariantMap joined{{"ssid1_userinfos", "u1;Ann"}};
+    for (bool left : {false, true}) {
+        const char *where = left ? "left" : "unknown";
+        QTest::addRow("EUA, %s", where) << "EUA" << at << joined << left;
+        QTest::addRow("ERA, %s", where) << "ERA" << at << QVariantMap{{"ssid1_userinfos", "u1"}} << left;
+        QTest::addRow("EGF, %s", where) << "EGF" << at << QVariantMap{} << left;
+        QTest::addRow("EGT, %s", where) << "EGT" << "u3" << QVariantMap{} << left;
+        QTest::addRow("NRO, %s", where) << "NRO" << "1" << QVariantMap{{"users", "u3"}} << left;
+        QTest::addRow("NNC, %s", where) << "NNC" << at << QVariantMap{} << left;
+        QTest::addRow("EGM, %s", where) << "EGM" << at << QVariantMap{} << left;
+    }
+    QTest::addRow("NRA, unknown") << "NRA" << at << QVariantMap{} << false;
+}
+
+void TestGroupHandlers::eventsOfGroupsTheUserIsNotIn()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, third);
+    QFETCH(QVariantMap, properties);
+    QFETCH(bool, left);
+
+    QString id = QStringLiteral("NOSUCH%1").arg(++m_groups);
+    if (left) {
+        id = newGroup();
+        tab()->CreateChat(BaseNode::Group, id);
+        m_fixture->manager->groupManager()->deleteGroup(id);
+        QVERIFY(group(id));
+    }
+    const int listed = recent()->model()->rowCount();
+    feed(groupEvent(kind, id, third, properties));
+
+    QVERIFY(tips(id).isEmpty());
+    QCOMPARE(recent()->model()->rowCount(), listed);
+    if (left) {
+        QVERIFY(tab()->getGroupDialog(id)->messages().isEmpty());
+        QVERIFY(tab()->getGroupDialog(id)->members().isEmpty());
+        recent()->closeChat(RecentManager::Group, id);
+    }
+    // Acknowledged all the same, so the server stops sending it.
+    QTRY_COMPARE(m_wire->sent(Command::GroupAcknowledge).size(), 1);
+}
+
+void TestGroupHandlers::groupNamesShowOnOneLine()
+{
+    const QString id = newGroup();
+    tab()->CreateChat(BaseNode::Group, id);
+    GroupChatDialog *page = tab()->getGroupDialog(id);
+    Packet rename = groupEvent("EGM", id, micro(later));
+    rename.setParameters({"EGM", id, QString::fromUtf8("Two\nlines \u202Eesrever"), micro(later)});
+    feed(rename);
+    QCOMPARE(page->title(), QStringLiteral("Two lines esrever"));
+    feed(groupEvent("EUA", id, micro(later), {{"ssid1_userinfos", QString::fromUtf8("u1;Ann\n\u202Eevil")}}));
+    QCOMPARE(tips(id).last(), QStringLiteral("Ann evil join group."));
+    m_panel->resize(900, 640);
+    QCoreApplication::processEvents();
+    QVERIFY(page->window()->grab().save(screenshotFolder() + QStringLiteral("/groupnameoneline.png")));
+    Packet disband = groupEvent("EGF", id, micro(later));
+    disband.setParameters({"EGF", id, QString::fromUtf8("Old\r\n\u2067team\u2069"), micro(later)});
+    feed(disband);
+    QCOMPARE(tips(id).last(), QStringLiteral("Group Old team disband"));
+    recent()->closeChat(RecentManager::Group, id);
 }
 
 // --- group messages --------------------------------------------------------------

@@ -91,6 +91,7 @@ private slots:
     void insertRowsAnnounced();
     void moveAnnouncesDestination();
     void removeDeletesAndReleasesRecord();
+    void manyChangeAsOne();
     void updateStateWalksUpToTheRoot_data();
     void updateStateWalksUpToTheRoot();
     void randomEditsKeepRowsRight();
@@ -294,6 +295,48 @@ void TestBaseModel::removeDeletesAndReleasesRecord()
     QCOMPARE(removed.last().at(1).toInt(), 1);
     QVERIFY(!m_manager->findPersonData(QStringLiteral("8")));
     QVERIFY(m_manager->findPersonData(QStringLiteral("9")));
+}
+
+// A batch of people goes in as one insertion and out as one reset, in a
+// department that also holds a sub-department; those left keep their order
+// and rows, those gone release their records.
+void TestBaseModel::manyChangeAsOne()
+{
+    BaseModel model(new DepNode(QString(), nullptr), nullptr, m_manager.get());
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    DepNode *dept = addSmallDepartment(model);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+
+    QVector<BaseNode *> batch;
+    for (int i = 3; i <= 8; ++i)
+        batch.append(new PersonNode(QString::number(i), &model));
+    model.addPersons(batch, dept);
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(inserted.at(0).at(1).toInt(), 2);
+    QCOMPARE(inserted.at(0).at(2).toInt(), 7);
+    QCOMPARE(rowNames(model, model.index(0, 0)).size(), 9);
+    verifyRows(model, model.root());
+
+    const QVector<BaseNode *> &people = dept->persons();
+    model.removePersons({people.at(0), people.at(2), people.at(3), people.at(7)}, dept);
+    QCOMPARE(resets.count(), 1);
+    QStringList left;
+    for (const BaseNode *node : dept->persons())
+        left << static_cast<const PersonNode *>(node)->id();
+    QCOMPARE(left, (QStringList{"2", "5", "6", "7"}));
+    verifyRows(model, model.root());
+    QVERIFY(!m_manager->findPersonData(QStringLiteral("3")));
+    QVERIFY(m_manager->findPersonData(QStringLiteral("5")));
+
+    // One alone goes as a removal: the rows around it keep their selection.
+    model.removePersons({people.at(1)}, dept);
+    QCOMPARE(resets.count(), 1);
+    QCOMPARE(removed.count(), 1);
+    QCOMPARE(removed.at(0).at(1).toInt(), 1);
+    model.removePersons({}, dept);
+    QCOMPARE(resets.count() + removed.count(), 2);
 }
 
 void TestBaseModel::updateStateWalksUpToTheRoot_data()

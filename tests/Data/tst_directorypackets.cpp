@@ -11,6 +11,7 @@
 #include "Data/depnode.h"
 #include "Data/groupdata.h"
 #include "Data/groupnode.h"
+#include "Group/groupmanager.h"
 #include "Data/persondata.h"
 #include "Data/personnode.h"
 #include "Network/packet.h"
@@ -86,6 +87,8 @@ private slots:
     void groupPackets();
     void groupCreated_data();
     void groupCreated();
+    void groupNamesShowOnOneLine_data();
+    void groupNamesShowOnOneLine();
     void contactPackets_data();
     void contactPackets();
     void loginAndSync();
@@ -490,6 +493,56 @@ void TestDirectoryPackets::groupCreated()
     deliver(manager, packet(401, {QString::number(kind), "Name", "g5", "1700000000000000"}));
     QCOMPARE(group.count(), groups);
     QCOMPARE(discussion.count(), discussions);
+}
+
+// Whichever packet names a group, every view shows the name on one line
+// and in the order it was written.
+void TestDirectoryPackets::groupNamesShowOnOneLine_data()
+{
+    QTest::addColumn<QString>("sent");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("plain") << "Sales" << "Sales";
+    QTest::newRow("chinese") << "研发部2组" << "研发部2组";
+    QTest::newRow("line feed") << "Two\nlines" << "Two lines";
+    QTest::newRow("carriage return and line feed") << "Two\r\nlines" << "Two lines";
+    QTest::newRow("blank lines") << "A\n\n\nB\n" << "A B ";
+    QTest::newRow("unicode line and paragraph separators")
+        << QString::fromUtf8("A\u2028B\u2029C\u0085D") << "A B C D";
+    QTest::newRow("right-to-left override") << QString::fromUtf8("Team \u202Emoc.exe") << "Team moc.exe";
+    QTest::newRow("every direction control")
+        << QString::fromUtf8("\u200Fa\u202Ab\u202Bc\u202Cd\u202De\u2066f\u2067g\u2068h\u2069i\u200E\u061C")
+        << "abcdefghi";
+    QTest::newRow("tab stays") << "a\tb" << "a\tb";
+}
+
+void TestDirectoryPackets::groupNamesShowOnOneLine()
+{
+    QFETCH(QString, sent);
+    QFETCH(QString, shown);
+
+    DirectoryFixture fixture;
+    DataManager *manager = fixture.manager.get();
+    GroupManager *groups = manager->groupManager();
+    QString escaped;
+    for (const QChar c : sent)
+        escaped += QStringLiteral("&#%1;").arg(c.unicode());
+    deliver(manager, packet(400, {}, QStringLiteral("<l><g s1=\"g1\" s2=\"%1\" n3=\"0\"/></l>").arg(escaped).toUtf8()));
+    QVERIFY(groups->groupData("g1"));
+    QCOMPARE(groups->groupData("g1")->name(), shown);
+    QCOMPARE(groups->model()->index(0, 0, groups->model()->index(1, 0)).data().toString(), shown);
+
+    deliver(manager, packet(403, {"g1", "x"}));
+    deliver(manager, packet(403, {"g1", sent}));
+    QCOMPARE(groups->groupData("g1")->name(), shown);
+    deliver(manager, packet(803, {"EGM", "g1", "x"}));
+    deliver(manager, packet(803, {"EGM", "g1", sent}));
+    QCOMPARE(groups->groupData("g1")->name(), shown);
+    deliver(manager, packet(401, {"2", sent, "g2", "1700000000000000"}));
+    QCOMPARE(groups->groupData("g2")->name(), shown);
+    deliver(manager, packet(803, {"NUA", "g3", sent, "1700000000000000", "u9", "s9", "Nine"}, QByteArray(),
+                            {{"type", "2"}}));
+    QCOMPARE(groups->groupData("g3")->name(), shown);
 }
 
 void TestDirectoryPackets::contactPackets_data()

@@ -365,6 +365,7 @@ void TestVelApplication::firstLogin()
     QCOMPARE(login.webServer, m_server->webBaseUrl());
     QCOMPARE(login.fileServerHost, QStringLiteral("127.0.0.1"));
     QCOMPARE(login.fileServerPort, m_server->filePort());
+    QCOMPARE(login.fileServers, QStringList{QStringLiteral("127.0.0.1:%1").arg(m_server->filePort())});
     QCOMPARE(app()->cipherType(), 1);
     QCOMPARE(app()->messageToken(), m_server->messageToken(QStringLiteral("demo")));
 
@@ -909,6 +910,9 @@ void TestVelApplication::serverMapInfo()
     QCOMPARE(app()->loginValues().webServer, mapped.webBaseUrl());
     QCOMPARE(app()->loginValues().fileServerHost, QStringLiteral("127.0.0.1"));
     QCOMPARE(app()->loginValues().fileServerPort, mapped.filePort());
+    // Every file server of the map is one a message may name.
+    QCOMPARE(app()->loginValues().fileServers,
+             QStringList({QStringLiteral("127.0.0.1:%1").arg(mapped.filePort()), QStringLiteral("10.0.0.1:6667")}));
 }
 
 void TestVelApplication::reloginSchedule()

@@ -42,9 +42,10 @@ int sentDisplayFlags(int msgFlag)
 }
 
 // The pictures of an own stored message that no upload recorded (a finished
-// upload records each of them), read back from the download folder where the
-// input box keeps pasted pictures; for a message failed in an earlier run.
-// False when one of them is not there.
+// upload records each of them), for a message failed in an earlier run: the
+// bytes kept in the file cache when it was sent, which a picture taken from
+// a file on disk has too, or else the download folder where the input box
+// keeps pasted pictures. False when one of them is not there.
 bool picturesNeverUploaded(MessageViewStore *store, const QString &folder, const QString &msgId,
                            const QString &body, QList<ImageInfo> *pictures)
 {
@@ -60,10 +61,13 @@ bool picturesNeverUploaded(MessageViewStore *store, const QString &folder, const
         picture.fileId = e.text().section(QLatin1Char(';'), 1, 1);
         if (picture.fileName.isEmpty() || !MessageFiles::pathByMessageAndName(store, msgId, picture.fileName).isEmpty())
             continue;
-        picture.localPath = folder + QLatin1Char('/') + picture.fileName;
-        QFile file(picture.localPath);
-        if (folder.isEmpty() || !file.open(QIODevice::ReadOnly))
-            return false;
+        QFile file(MessageFiles::cachePath(picture.fileId, picture.fileName));
+        if (picture.fileId.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+            file.setFileName(folder + QLatin1Char('/') + picture.fileName);
+            if (folder.isEmpty() || !file.open(QIODevice::ReadOnly))
+                return false;
+        }
+        picture.localPath = file.fileName();
         picture.data = file.readAll();
         pictures->append(picture);
     }

@@ -84,20 +84,34 @@ void BoardItem::setOpener(Opener instance)
     opener() = std::move(instance);
 }
 
-QUrl BoardItem::noticeAddress(const QString &link, const LoginValues *login)
+QUrl BoardItem::noticeAddress(const QString &link, const LoginValues *login, const QString &appAddress)
 {
     if (!login)
         return QUrl();
-    const auto fill = [&](const QString &token) {
-        return WebApplicationService::fillAddress(link, login->webServer, login->siteId, login->userId,
+    const auto fill = [&](const QString &address, const QString &token) {
+        return WebApplicationService::fillAddress(address, login->webServer, login->siteId, login->userId,
                                                   login->displayName, token);
     };
-    const QString ownHost = QUrl(login->webServer).host();
-    const QUrl withToken = fill(login->webToken);
-    // Checked after filling: a token placed in the host would change it.
-    if (!ownHost.isEmpty() && withToken.host() == ownHost && fill(QString()).host() == ownHost)
-        return withToken;
-    return fill(QString());
+    // The token only goes where the login announced it: the web server's, or
+    // the application's own, scheme, host and port. Both fillings are checked,
+    // since a token placed in the host or port would change them.
+    const auto sameOrigin = [](const QUrl &url, const QUrl &origin) {
+        const auto port = [](const QUrl &u) {
+            return u.port(u.scheme() == QLatin1String("https") ? 443 : 80);
+        };
+        return url.isValid() && origin.isValid() && !origin.host().isEmpty()
+            && url.scheme() == origin.scheme() && url.host() == origin.host() && port(url) == port(origin);
+    };
+    const QUrl withToken = fill(link, login->webToken);
+    const QUrl without = fill(link, QString());
+    QList<QUrl> origins{QUrl(login->webServer, QUrl::StrictMode)};
+    if (!appAddress.isEmpty())
+        origins << fill(appAddress, QString());
+    for (const QUrl &origin : qAsConst(origins)) {
+        if (sameOrigin(withToken, origin) && sameOrigin(without, origin))
+            return withToken;
+    }
+    return without;
 }
 
 BoardItem::BoardItem(const QString &boardId, const QString &msgId, const QString &subject,
@@ -204,9 +218,11 @@ void BoardItem::openLink()
 
 void BoardItem::onTokenReady()
 {
-    if (WebApplicationService *web = webApplications())
+    WebApplicationService *web = webApplications();
+    if (web)
         disconnect(web, &WebApplicationService::getTokenFinished, this, &BoardItem::onTokenReady);
-    const QUrl url = noticeAddress(m_link, m_engine ? m_engine->loginValues() : nullptr);
+    const QUrl url = noticeAddress(m_link, m_engine ? m_engine->loginValues() : nullptr,
+                                   web ? web->plugins().value(m_boardId).address : QString());
     if (url.isValid()) {
         if (opener())
             opener()(url);

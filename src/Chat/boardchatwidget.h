@@ -52,9 +52,11 @@ public:
     using Opener = std::function<void(const QUrl &url)>;
     static void setOpener(Opener opener);
     // The link with its placeholders filled from the login; invalid unless
-    // http or https, or without a login. The web token goes only to the web
-    // server's own host.
-    static QUrl noticeAddress(const QString &link, const LoginValues *login);
+    // http or https, or without a login. The web token goes only to the
+    // scheme, host and port of the web server, or of the application's own
+    // address template (appAddress); any other link gets an empty token.
+    static QUrl noticeAddress(const QString &link, const LoginValues *login,
+                              const QString &appAddress = QString());
 
     bool isRead() const { return m_read; }
     const QString &msgId() const { return m_msgId; }

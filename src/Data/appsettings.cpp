@@ -85,7 +85,14 @@ void AppSettings::loadNetSetting()
     QSettings settings(QStringLiteral("Sorkel"), QStringLiteral("NetworkSettings"));
     m_companyCode = settings.value(QStringLiteral("domainName")).toString();
     m_serverAddress = settings.value(QStringLiteral("currentHostAddress")).toString();
-    m_serverPort = settings.value(QStringLiteral("currentHostPort"), kDefaultPort).toInt();
+    m_serverPort = int(readNumber(settings, QStringLiteral("currentHostPort"), ServerPortRange, kDefaultPort));
+}
+
+qint64 AppSettings::readNumber(const QSettings &settings, const QString &key, Range range, qint64 fallback)
+{
+    bool isNumber = false;
+    const qint64 value = settings.value(key).toString().trimmed().toLongLong(&isNumber);
+    return isNumber ? qBound(range.min, value, range.max) : fallback;
 }
 
 void AppSettings::saveNetSetting()
@@ -314,13 +321,13 @@ void AppSettings::loadDataSetting()
     ini.endGroup();
 
     ini.beginGroup(QStringLiteral("WorkStation"));
-    m_iconSize = ini.value(QStringLiteral("IconSize"), 0).toInt();
+    m_iconSize = int(readNumber(ini, QStringLiteral("IconSize"), IconSizeRange, 0));
     m_showOnline = ini.value(QStringLiteral("ShowOnline"), false).toBool();
     m_personFirst = ini.value(QStringLiteral("PersonFirst"), true).toBool();
     ini.endGroup();
 
     ini.beginGroup(QStringLiteral("General"));
-    m_autoLeaveTime = ini.value(QStringLiteral("AutoLeaveTime"), 15).toInt();
+    m_autoLeaveTime = int(readNumber(ini, QStringLiteral("AutoLeaveTime"), AutoLeaveRange, 15));
     m_openDepDirectory = ini.value(QStringLiteral("openDepDirectory"), false).toBool();
     ini.endGroup();
 
@@ -328,11 +335,12 @@ void AppSettings::loadDataSetting()
     const QString defaultFamily = QLocale::system().language() == QLocale::Chinese
         ? QStringLiteral("Songti TC") : QStringLiteral("Arial");
     m_fontFamily = ini.value(QStringLiteral("fontFamily"), defaultFamily).toString();
-    m_fontSize = ini.value(QStringLiteral("fontSize"), s_defaultFontSize).toInt();
+    m_fontSize = int(readNumber(ini, QStringLiteral("fontSize"), FontSizeRange,
+                                qBound<qint64>(FontSizeRange.min, s_defaultFontSize, FontSizeRange.max)));
     ini.endGroup();
 
     ini.beginGroup(QStringLiteral("SendMsg"));
-    m_sendMsgHotKey = static_cast<SendMsgHotKeyType>(ini.value(QStringLiteral("HotKey"), 0).toInt());
+    m_sendMsgHotKey = static_cast<SendMsgHotKeyType>(readNumber(ini, QStringLiteral("HotKey"), HotKeyRange, SendByEnter));
     ini.endGroup();
 
     ini.beginGroup(QStringLiteral("MsgSetting"));
@@ -352,7 +360,7 @@ void AppSettings::loadDataSetting()
     ini.endGroup();
 
     ini.beginGroup(QStringLiteral("Serid"));
-    m_localSerid = ini.value(QStringLiteral("localSerid"), 0).toLongLong();
+    m_localSerid = readNumber(ini, QStringLiteral("localSerid"), SeridRange, 0);
     ini.endGroup();
 
     loadSoundSetting();

@@ -14,6 +14,8 @@
 #include <QThreadPool>
 #include <QVariant>
 
+#include <limits>
+
 class QSettings;
 struct LoginValues;
 
@@ -31,6 +33,21 @@ public:
         SendByCtrlEnter = 1
     };
     Q_ENUM(SendMsgHotKeyType)
+
+    // The sane range of a numeric setting. A stored value outside it (a
+    // hand-edited file) is read as the nearer end; one that is no number as
+    // the setting's default.
+    struct Range
+    {
+        qint64 min;
+        qint64 max;
+    };
+    static constexpr Range ServerPortRange{1, 65535};
+    static constexpr Range IconSizeRange{0, 2};
+    static constexpr Range AutoLeaveRange{1, 99};
+    static constexpr Range FontSizeRange{6, 72};
+    static constexpr Range HotKeyRange{SendByEnter, SendByCtrlEnter};
+    static constexpr Range SeridRange{0, std::numeric_limits<qint64>::max()};
 
     explicit AppSettings(QObject *parent = nullptr);
     ~AppSettings() override;
@@ -151,6 +168,8 @@ public:
     QList<SavedAccount> m_savedAccounts;
 
 private:
+    // The value of key in range; fallback when it is missing or no number.
+    static qint64 readNumber(const QSettings &settings, const QString &key, Range range, qint64 fallback);
     QString systemStoreName() const;
     // Kept under the one name from then on.
     QVariant storedFolder(const QString &key, const QVariant &fallback);

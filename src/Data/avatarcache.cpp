@@ -1,6 +1,7 @@
 #include "avatarcache.h"
 
 #include "Network/cdataencrypt.h"
+#include "Network/webpath.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -126,10 +127,7 @@ QString AvatarCache::cacheFilePath(const QString &folder, const QString &path)
 
 QUrl AvatarCache::pictureUrl(const QString &webServer, const QString &path)
 {
-    const QUrl url(webServer + path);
-    if (url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")))
-        return url;
-    return QUrl();
+    return WebPath::resolve(webServer, path);
 }
 
 void AvatarCache::capDownload(QNetworkReply *reply)

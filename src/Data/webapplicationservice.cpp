@@ -7,6 +7,7 @@
 #include "Network/cdataencrypt.h"
 #include "Network/loginvalues.h"
 #include "Network/packet.h"
+#include "Network/webpath.h"
 
 #include <QDomDocument>
 #include <QFile>
@@ -274,7 +275,7 @@ void WebApplicationService::loadIcon(PluginInfo &info)
     info.icon = QPixmap();
     if (info.iconPath.isEmpty())
         return;
-    const QUrl url(webServer() + info.iconPath);
+    const QUrl url = WebPath::resolve(webServer(), info.iconPath);
     if (!isWebUrl(url))
         return;
     QNetworkReply *reply = track(networkAccessManager()->get(QNetworkRequest(url)));

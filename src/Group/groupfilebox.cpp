@@ -4,6 +4,7 @@
 #include "Data/appsettings.h"
 #include "Data/datamanager.h"
 #include "Data/groupsharestore.h"
+#include "Network/privatefiles.h"
 #include "Network/transferpaths.h"
 #include "Tool/qbasemessagebox.h"
 
@@ -394,6 +395,8 @@ void GroupFileBox::onDownloadFinished()
         return;
     }
     m_tempFile.reset();
+    // Saved for the user: his own umask, not the program's owner-only one.
+    PrivateFiles::giveToUser(m_localPath);
     recordLocalPath();
     m_actionButton->setText(tr("Open"));
     m_saveAsAction->setVisible(false);

@@ -3,6 +3,7 @@
 #include "Network/httpuploadfile.h"
 #include "Data/datamanager.h"
 #include "Network/loginvalues.h"
+#include "Network/webpath.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -77,13 +78,7 @@ QByteArray GroupFileRequests::uploadTail(const QByteArray &boundary)
 
 QUrl GroupFileRequests::downloadUrl(const QString &webServer, const QString &url)
 {
-    const QUrl base(webServer);
-    const QUrl full(QStringLiteral("%1/%2").arg(webServer, url));
-    if (!WebApplicationService::isWebUrl(base) || !WebApplicationService::isWebUrl(full)
-        || full.host() != base.host() || full.port() != base.port() || full.scheme() != base.scheme()
-        || !full.userInfo().isEmpty())
-        return QUrl();
-    return full;
+    return WebPath::resolve(webServer, url);
 }
 
 QNetworkReply *GroupFileRequests::post(const char *path, const QByteArray &boundary, const QByteArray &body) const

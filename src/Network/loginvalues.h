@@ -2,6 +2,7 @@
 #define LOGINVALUES_H
 
 #include <QString>
+#include <QStringList>
 
 // Values of the current login that nearly every part of the client reads.
 // The application object owns the one instance; the cipher type in force and
@@ -25,6 +26,9 @@ struct LoginValues
     QString webServer;   // base address of the web API, no trailing slash
     QString fileServerHost;
     quint16 fileServerPort = 6667;
+    // "host:port" of every file server the login reply named, the login's
+    // own among them; messages may name these.
+    QStringList fileServers;
     QString appId;
     QString appSecret;
     int featureFlags = 0;

@@ -4,6 +4,7 @@
 #include "Network/ciphercontext.h"
 #include "Network/commonsocket.h"
 #include "Network/loginvalues.h"
+#include "Network/messagefileserver.h"
 #include "Network/networklog.h"
 #include "Network/packet.h"
 #include "Network/sessionsettings.h"
@@ -328,22 +329,29 @@ void SessionController::readLoginValues(Packet *reply)
     m_login->appSecret = QString::fromUtf8(loginProperty(reply, "appsecret"));
 
     const QByteArray serverMap = loginProperty(reply, "servermapinfo");
+    QStringList fileServers;
     if (!serverMap.isEmpty()) {
         QJsonParseError error;
         const QJsonDocument document =
             QJsonDocument::fromJson(QByteArray::fromPercentEncoding(serverMap), &error);
         if (error.error == QJsonParseError::NoError && document.isArray()) {
             const QJsonArray servers = document.array();
+            bool found = false;
             for (const QJsonValue &value : servers) {
                 const QJsonObject server = value.toObject();
-                if (server.value(QStringLiteral("login_server")).toString()
-                    != m_settings->serverAddress())
-                    continue;
-                m_login->webServer = server.value(QStringLiteral("web_server")).toString();
                 const QString fileServer = server.value(QStringLiteral("file_server")).toString();
-                m_login->fileServerHost = fileServer.section(QLatin1Char(':'), 0, 0);
-                m_login->fileServerPort = quint16(fileServer.section(QLatin1Char(':'), -1).toUInt());
-                break;
+                MessageFileServer named;
+                named.host = fileServer.section(QLatin1Char(':'), 0, 0);
+                named.port = quint16(fileServer.section(QLatin1Char(':'), -1).toUInt());
+                if (!named.host.isEmpty() && fileServers.size() < MessageFileServer::MaxAnnounced)
+                    fileServers << named.key();
+                if (found || server.value(QStringLiteral("login_server")).toString()
+                        != m_settings->serverAddress())
+                    continue;
+                found = true;
+                m_login->webServer = server.value(QStringLiteral("web_server")).toString();
+                m_login->fileServerHost = named.host;
+                m_login->fileServerPort = named.port;
             }
         }
     } else {
@@ -353,6 +361,12 @@ void SessionController::readLoginValues(Packet *reply)
         const QByteArray host = loginProperty(reply, "fileserveraddr");
         m_login->fileServerHost = host.isEmpty() ? m_settings->serverAddress() : QString::fromUtf8(host);
     }
+    MessageFileServer own;
+    own.host = m_login->fileServerHost;
+    own.port = m_login->fileServerPort;
+    fileServers.removeAll(own.key());
+    fileServers.prepend(own.key());
+    m_login->fileServers = fileServers;
     qCDebug(lcNetwork) << "file server" << m_login->fileServerHost;
 
     m_login->companyName = QString::fromUtf8(loginProperty(reply, "scname"));

@@ -18,10 +18,21 @@
 
 namespace {
 
-// name + "(n)" before the whole suffix: "a.tar.gz" -> "a(1).tar.gz".
+// Suffixes of two parts that name one kind of file: "(n)" goes before both.
+const char *const DoubleSuffixes[] = {".tar.gz", ".tar.bz2", ".tar.xz"};
+
+// name + "(n)" before the last suffix ("v1.2.pdf" -> "v1.2(1).pdf"), or
+// before a whole double one ("a.tar.gz" -> "a(1).tar.gz").
 QString numbered(const QString &name, int n)
 {
-    const int dot = name.indexOf(QLatin1Char('.'));
+    int dot = name.lastIndexOf(QLatin1Char('.'));
+    for (const char *suffix : DoubleSuffixes) {
+        const QLatin1String whole(suffix);
+        if (name.size() > whole.size() && name.endsWith(whole, Qt::CaseInsensitive)) {
+            dot = name.size() - whole.size();
+            break;
+        }
+    }
     const QString stem = dot < 0 ? name : name.left(dot);
     const QString suffix = dot < 0 ? QString() : name.mid(dot);
     return QStringLiteral("%1(%2)%3").arg(stem).arg(n).arg(suffix);

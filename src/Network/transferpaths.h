@@ -62,7 +62,8 @@ public:
     static QString visibleName(const QString &name);
 
     // folder/name, or folder/"name(1).ext", "name(2).ext" ... for the first
-    // that does not exist; the whole suffix stays ("a(1).tar.gz").
+    // that does not exist: before the last suffix ("v1.2(1).pdf"), or before
+    // a whole .tar.gz, .tar.bz2 or .tar.xz ("a(1).tar.gz").
     static QString freePath(const QString &folder, const QString &name);
 
     // Creates and opens (write-only, new) the first free temporary companion

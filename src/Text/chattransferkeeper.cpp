@@ -38,6 +38,14 @@ QString ChatTransferKeeper::siteId() const
     return m_login->siteId;
 }
 
+MessageFileServer ChatTransferKeeper::serverFor(const QString &fshost) const
+{
+    MessageFileServer own;
+    own.host = host();
+    own.port = port();
+    return MessageFileServer::choose(fshost, own, m_login ? m_login->fileServers : QStringList());
+}
+
 FileSocketForChat *ChatTransferKeeper::createTransfer(const QString &id, QObject *parent) const
 {
     auto *transfer = new FileSocketForChat(id, host(), port());

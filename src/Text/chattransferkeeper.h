@@ -1,6 +1,8 @@
 #ifndef CHATTRANSFERKEEPER_H
 #define CHATTRANSFERKEEPER_H
 
+#include "Network/messagefileserver.h"
+
 #include <QObject>
 #include <QString>
 
@@ -27,6 +29,9 @@ public:
     QString host() const;
     quint16 port() const;
     QString siteId() const;
+    // The file server of a message's "fshost": one the login announced, or
+    // the keeper's own.
+    MessageFileServer serverFor(const QString &fshost) const;
 
     // A new transfer to the file server, not started.
     FileSocketForChat *createTransfer(const QString &id, QObject *parent) const;

@@ -59,6 +59,11 @@ QString GIFTextBrowser::fileServerSite() const
     return m_context.transfers ? m_context.transfers->siteId() : QString();
 }
 
+MessageFileServer GIFTextBrowser::fileServerFor(const QString &fshost) const
+{
+    return m_context.transfers ? m_context.transfers->serverFor(fshost) : MessageFileServer();
+}
+
 const EmoticonMap *GIFTextBrowser::emoticonMap() const
 {
     if (m_context.emoticons)

@@ -1,6 +1,7 @@
 #ifndef GIFTEXTBROWSER_H
 #define GIFTEXTBROWSER_H
 
+#include "Network/messagefileserver.h"
 #include "Text/messageviewcontext.h"
 
 #include <QHash>
@@ -95,6 +96,9 @@ protected:
     QString fileServerHost() const;
     quint16 fileServerPort() const;
     QString fileServerSite() const;
+    // Where the files of a message's "fshost" come from; the one rule of
+    // every message view.
+    MessageFileServer fileServerFor(const QString &fshost) const;
 
     MessageViewContext m_context;
 

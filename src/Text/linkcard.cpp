@@ -18,6 +18,16 @@ bool isWebUrl(const QUrl &url)
     return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
 }
 
+QUrl openableLink(const QUrl &url)
+{
+    const QUrl link = url.scheme().isEmpty() ? QUrl::fromUserInput(url.toString()) : url;
+    const QString scheme = link.scheme().toLower();
+    if (link.isValid()
+        && (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("ftp")))
+        return link;
+    return QUrl();
+}
+
 QNetworkReply *requestIcon(QNetworkAccessManager *network, const QUrl &url, qint64 maxBytes)
 {
     QNetworkRequest request(url);

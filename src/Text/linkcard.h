@@ -3,6 +3,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QUrl>
 
 class QFont;
 class QNetworkAccessManager;
@@ -10,7 +11,6 @@ class QNetworkReply;
 class QPaintDevice;
 class QPainter;
 class QRect;
-class QUrl;
 
 // What the message view and the favourites viewer share for link cards: the
 // icon fetched from the web, and the description drawn on the card picture.
@@ -20,6 +20,9 @@ namespace LinkCard {
 constexpr int MaxIconSide = 4096;
 
 bool isWebUrl(const QUrl &url);
+// What a message's link opens outside the client: a web or ftp address,
+// "www." taken as a web one; an empty address for anything else.
+QUrl openableLink(const QUrl &url);
 // Starts fetching an icon; the reply aborts itself once it grows past maxBytes.
 QNetworkReply *requestIcon(QNetworkAccessManager *network, const QUrl &url, qint64 maxBytes);
 // The icon of a finished reply; null when the reply failed or the icon is

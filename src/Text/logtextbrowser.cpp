@@ -35,7 +35,6 @@ namespace {
 const QColor linkColour(53, 110, 254);
 const QString deletePicture = QStringLiteral(":/images/Tool/delete.png");
 const QString emoticonStart = QStringLiteral("/:");
-const QString defaultFileServer = QStringLiteral("FileServer_Default");
 
 } // namespace
 
@@ -321,14 +320,9 @@ void LogTextBrowser::readFileElement(const QDomElement &element, QString *host, 
     m_fileType = element.attribute(QStringLiteral("type")).toInt();
     const QString text = element.text();
     *fileId = text.contains(QLatin1Char(';')) ? text.section(QLatin1Char(';'), 1, 1) : QString();
-    const QString fshost = element.attribute(QStringLiteral("fshost"));
-    if (fshost == defaultFileServer) {
-        *host = fileServerHost();
-        *port = fileServerPort();
-    } else if (fshost.contains(QLatin1Char(':'))) {
-        *host = fshost.section(QLatin1Char(':'), 0, 0);
-        *port = quint16(fshost.section(QLatin1Char(':'), 1, 1).toUInt());
-    }
+    const MessageFileServer server = fileServerFor(element.attribute(QStringLiteral("fshost")));
+    *host = server.host;
+    *port = server.port;
 }
 
 void LogTextBrowser::insertPictureFile(QTextCursor &cursor, const QString &path, const QString &name,

@@ -5,6 +5,7 @@
 #include "Network/filesocketthreadfordownload.h"
 #include "Network/transferpaths.h"
 #include "Text/chattransferkeeper.h"
+#include "Text/linkcard.h"
 #include "Text/styletextbrowser.h"
 #include "Text/textframes.h"
 
@@ -222,11 +223,9 @@ void LogTextBrowser::onOpenLink(const QUrl &url)
         }
         return;
     }
-    // A message's web address: only web pages open from here.
-    const QUrl web = url.scheme().isEmpty() ? QUrl::fromUserInput(url.toString()) : QUrl(encoded, QUrl::TolerantMode);
-    const QString scheme = web.scheme().toLower();
-    if (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("ftp"))
-        QDesktopServices::openUrl(web);
+    const QUrl link = LinkCard::openableLink(url);
+    if (!link.isEmpty())
+        QDesktopServices::openUrl(link);
 }
 
 void LogTextBrowser::beginDownload(const struct_DownInfo &info, const QString &savePath)
@@ -244,8 +243,11 @@ void LogTextBrowser::beginDownload(const struct_DownInfo &info, const QString &s
     cursor.setPosition(frame->firstPosition());
     writeLink(cursor, tr("Cancel"), cancelScheme + info.msgId, true);
 
-    // The login's file server, whatever the link names.
     FileSocketForChat *transfer = createChatTransfer(m_context.transfers, info.msgId, this);
+    // The card's server again through the rule: a link is no better than a message.
+    const MessageFileServer server = fileServerFor(QStringLiteral("%1:%2").arg(info.ip).arg(info.port));
+    transfer->hostName = server.host;
+    transfer->port = server.port;
     if (!info.isFolder && info.size > 0)
         transfer->expectedBytes = qint64(info.size);
     m_transfers.insert(transfer, frame);

@@ -210,9 +210,7 @@ void LogTextBrowser::insertMessage(QTextCursor &cursor, const QString &msgId, co
             continue;
         const QString savePath = downloadTarget(downloadFolder(), base);
         insertLoading(cursor, savePath);
-        // Only the login's file server is asked, whatever the message names.
-        FileSocketThreadForDownload *thread =
-            createViewDownload(fileServerHost(), fileServerPort(), fileServerSite());
+        FileSocketThreadForDownload *thread = createViewDownload(host, port, fileServerSite());
         thread->fileName = base;
         thread->fileSize = m_fileSize.toULongLong();
         thread->messageId = msgId;

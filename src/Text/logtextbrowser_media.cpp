@@ -14,7 +14,7 @@
 
 #include <QDir>
 
-void LogTextBrowser::downloadVoice(const QString &, quint16, const QString &fileId, const QString &msgId,
+void LogTextBrowser::downloadVoice(const QString &host, quint16 port, const QString &fileId, const QString &msgId,
                                    const QString &fileName, int type)
 {
     // Shown again while its clip is on the way: that download fills it.
@@ -25,8 +25,8 @@ void LogTextBrowser::downloadVoice(const QString &, quint16, const QString &file
     const QString base = TransferPaths::safeFileName(fileName);
     if (base.isEmpty() || fileId.isEmpty())
         return;
-    // Only the login's file server is asked, whatever the message names.
-    FileSocketThreadForDownload *thread = createViewDownload(fileServerHost(), fileServerPort(), fileServerSite());
+    // The caller chose the server with fileServerFor().
+    FileSocketThreadForDownload *thread = createViewDownload(host, port, fileServerSite());
     thread->fileName = base;
     thread->messageId = msgId;
     thread->ownerKind = type;

@@ -222,6 +222,7 @@ private:
         QString fileName;
         quint64 size = 0;
         QString fileId;
+        MessageFileServer server;
     };
     // What a voice or video clip's download fills in when it ends.
     struct ClipDownload
@@ -263,7 +264,7 @@ private:
     // still, at display size.
     void showStoredPicture(QTextCursor &cursor, const QString &path, int *animated);
     void fetchPicture(QTextCursor &cursor, const QString &msgId, const QString &senderId, const QString &fileName,
-                      quint64 size, const QString &fileId);
+                      quint64 size, const QString &fileId, const MessageFileServer &server);
     void endPictureFetch(const QString &savePath, const QString &picture);
     void startPictureFetch(const QString &savePath);
     // Starts waiting fetches while fewer than PictureFetchesAtOnce run.

@@ -50,10 +50,9 @@ void StyleTextBrowser::onOpenLink(const QUrl &url)
     }
     LinkAnchor anchor;
     if (!LinkAnchor::parse(url, &anchor)) {
-        // A "www." address has no scheme yet; only the web opens from here.
-        const QUrl web = url.scheme().isEmpty() ? QUrl::fromUserInput(url.toString()) : url;
-        if (LinkCard::isWebUrl(web))
-            QDesktopServices::openUrl(web);
+        const QUrl link = LinkCard::openableLink(url);
+        if (!link.isEmpty())
+            QDesktopServices::openUrl(link);
         return;
     }
     switch (anchor.action) {

@@ -217,7 +217,7 @@ void StyleTextBrowser::renderFile(QTextCursor &cursor, RenderState &state, const
     const quint64 size = element.attribute(QStringLiteral("size")).toULongLong();
     const int type = element.attribute(QStringLiteral("type")).toInt();
     const QString fileId = secondField(element.text());
-    // Whatever server a message names, its files come from the login's.
+    const MessageFileServer server = fileServerFor(element.attribute(QStringLiteral("fshost")));
     if (state.origin == RenderState::Live && fileId.isEmpty())
         return;
     const bool own = state.flags & DisplayOwn;
@@ -233,8 +233,8 @@ void StyleTextBrowser::renderFile(QTextCursor &cursor, RenderState &state, const
             return;
         }
         struct_DownInfo info;
-        info.ip = fileServerHost();
-        info.port = fileServerPort();
+        info.ip = server.host;
+        info.port = server.port;
         info.fileId = fileId;
         info.senderId = state.senderId;
         info.time = state.time;
@@ -255,7 +255,7 @@ void StyleTextBrowser::renderFile(QTextCursor &cursor, RenderState &state, const
             showStoredPicture(cursor, path, &state.animated);
         else if (state.origin == RenderState::Live && state.fetched < PictureFetchesPerMessage) {
             ++state.fetched;
-            fetchPicture(cursor, state.msgId, state.senderId, name, size, fileId);
+            fetchPicture(cursor, state.msgId, state.senderId, name, size, fileId, server);
         } else if (state.origin != RenderState::ThisDevice) {
             cursor.insertImage(QImage(QString::fromLatin1(pictureFallback)));
         }
@@ -269,7 +269,7 @@ void StyleTextBrowser::renderFile(QTextCursor &cursor, RenderState &state, const
             // The card stands at the message's place until the clip is here.
             addVoice(cursor, *state.lastTime, state.msgId, state.senderName, state.senderId, QString(), QString(),
                      state.time, own, state.state);
-            downloadVoice(fileServerHost(), fileServerPort(), fileId, state.senderId, state.senderName, state.msgId, name,
+            downloadVoice(server.host, server.port, fileId, state.senderId, state.senderName, state.msgId, name,
                           size, VmfBody::Voice);
             state.ended = true;
             return;
@@ -383,7 +383,8 @@ void StyleTextBrowser::insertMessage(QTextCursor &cursor, const QString &msgId, 
             const QString fileId = secondField(e.text());
             if (e.attribute(QStringLiteral("type")).toInt() == VmfBody::Picture && !fileId.isEmpty())
                 fetchPicture(cursor, msgId, senderId, e.attribute(QStringLiteral("name")),
-                             e.attribute(QStringLiteral("size")).toULongLong(), fileId);
+                             e.attribute(QStringLiteral("size")).toULongLong(), fileId,
+                             fileServerFor(e.attribute(QStringLiteral("fshost"))));
             continue;
         }
         if (e.tagName() != QLatin1String("Text"))
@@ -446,7 +447,8 @@ void StyleTextBrowser::showStoredPicture(QTextCursor &cursor, const QString &pat
 }
 
 void StyleTextBrowser::fetchPicture(QTextCursor &cursor, const QString &msgId, const QString &senderId,
-                                    const QString &fileName, quint64 size, const QString &fileId)
+                                    const QString &fileName, quint64 size, const QString &fileId,
+                                    const MessageFileServer &server)
 {
     const QString savePath = MessageFiles::cachePath(fileId, fileName);
     auto running = m_pictureFetches.find(savePath);
@@ -465,6 +467,7 @@ void StyleTextBrowser::fetchPicture(QTextCursor &cursor, const QString &msgId, c
     fetch.fileName = fileName;
     fetch.size = size;
     fetch.fileId = fileId;
+    fetch.server = server;
     m_pictureFetches.insert(savePath, fetch);
     m_pictureQueue << savePath;
     startWaitingPictures();
@@ -474,7 +477,7 @@ void StyleTextBrowser::startPictureFetch(const QString &savePath)
 {
     PictureFetch &fetch = m_pictureFetches[savePath];
     // A view that closes cancels it; it deletes itself when it ends.
-    FileSocketThreadForDownload *thread = createViewDownload(fileServerHost(), fileServerPort(), fileServerSite());
+    FileSocketThreadForDownload *thread = createViewDownload(fetch.server.host, fetch.server.port, fileServerSite());
     thread->fileName = fetch.fileName;
     thread->fileSize = fetch.size;
     // A message that announces a small picture cannot have a huge one fetched.

@@ -1,6 +1,7 @@
 #include "imagepreviewwidget.h"
 
 #include "Data/picturedecoder.h"
+#include "Network/privatefiles.h"
 #include "Tool/toolhost.h"
 
 #include <QAction>
@@ -353,9 +354,10 @@ void ImagePreviewWidget::onSaveAs()
     if (!fileName.contains(QLatin1Char('.')))
         fileName += QLatin1String(".png");
     const QString format = fileName.mid(fileName.lastIndexOf(QLatin1Char('.')) + 1);
-    if (!m_file.isEmpty() && saveOriginal(fileName, format.toLower().toLatin1()))
-        return;
-    m_original.save(fileName, format.toLatin1().constData());
+    // Saved for the user: his own umask, not the program's owner-only one.
+    if ((!m_file.isEmpty() && saveOriginal(fileName, format.toLower().toLatin1()))
+        || m_original.save(fileName, format.toLatin1().constData()))
+        PrivateFiles::giveToUser(fileName);
 }
 
 bool ImagePreviewWidget::saveOriginal(const QString &target, const QByteArray &format) const

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScreen>
+#include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -18,6 +19,43 @@ ShowNewMessageTipWidget *ShowNewMessageTipWidget::m_showW = nullptr;
 namespace {
 
 constexpr int ElideWidth = 190;
+constexpr int ToastWidth = 250;
+constexpr int ToastHeight = 70;
+constexpr int Margin = 4;
+// Of a longer text only this much is laid out: more never fits.
+constexpr int TextChars = 2000;
+
+// The text wrapped into lines of ElideWidth, as many as the toast has room
+// for below the title; the last one is elided when the text goes on.
+QString wrappedText(QString text, const QWidget *toast)
+{
+    const QFontMetrics metrics = toast->fontMetrics();
+    // Below the title: one line, and each further line that fits whole.
+    const int room = ToastHeight - 2 * Margin - 2 * metrics.height();
+    const int lines = 1 + qMax(0, room / qMax(1, metrics.lineSpacing()));
+    text.truncate(TextChars);
+    for (QChar &c : text) {
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::LineSeparator
+            || c == QChar::ParagraphSeparator)
+            c = QLatin1Char(' ');
+    }
+    QTextLayout layout(text, toast->font(), const_cast<QWidget *>(toast));
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList shown;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(ElideWidth);
+        if (shown.size() == lines - 1) {
+            shown << metrics.elidedText(text.mid(line.textStart()).trimmed(), Qt::ElideRight, ElideWidth);
+            break;
+        }
+        shown << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return shown.join(QLatin1Char('\n'));
+}
 
 } // namespace
 
@@ -35,17 +73,21 @@ ShowNewMessageTipWidget::ShowNewMessageTipWidget(PanelHost &host, BaseNode::Type
     m_picture = new QLabel(this);
     m_picture->setFixedSize(40, 40);
     m_picture->setScaledContents(true);
+    // Names and messages come from others: shown as plain text.
     m_title = new QLabel(this);
+    m_title->setTextFormat(Qt::PlainText);
     m_title->setMaximumWidth(200);
     m_text = new QLabel(this);
+    m_text->setTextFormat(Qt::PlainText);
     m_text->setMaximumWidth(200);
     fill(picture, title, text);
 
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->setSpacing(4);
+    layout->setContentsMargins(Margin, Margin, Margin, Margin);
+    layout->setSpacing(Margin);
     layout->addWidget(m_picture);
     auto *lines = new QVBoxLayout;
+    lines->setSpacing(0);
     lines->addStretch();
     lines->addWidget(m_title);
     lines->addWidget(m_text);
@@ -54,10 +96,10 @@ ShowNewMessageTipWidget::ShowNewMessageTipWidget(PanelHost &host, BaseNode::Type
 
     m_showW = this;
 
-    resize(250, 70);
+    resize(ToastWidth, ToastHeight);
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->geometry();
-        move(area.right() - 255, area.top() + 30);
+        move(area.right() - ToastWidth - 5, area.top() + 30);
     }
     followPanel(true);
 }
@@ -85,7 +127,7 @@ void ShowNewMessageTipWidget::messageWithdrawn(BaseNode::Type type, const QStrin
 {
     if (!m_showW || msgId.isEmpty() || m_showW->m_msgId != msgId || m_showW->m_type != type || m_showW->m_id != id)
         return;
-    m_showW->m_text->setText(QFontMetrics(m_showW->font()).elidedText(notice, Qt::ElideRight, ElideWidth));
+    m_showW->m_text->setText(wrappedText(notice, m_showW));
     m_showW->m_msgId.clear();
 }
 
@@ -111,7 +153,7 @@ void ShowNewMessageTipWidget::fill(const QPixmap &picture, const QString &title,
     const QFontMetrics metrics(font());
     m_picture->setPixmap(picture);
     m_title->setText(metrics.elidedText(title, Qt::ElideRight, ElideWidth));
-    m_text->setText(metrics.elidedText(text, Qt::ElideRight, ElideWidth));
+    m_text->setText(wrappedText(text, this));
 }
 
 // Exactly one connection closes the toast with the main panel.

@@ -836,7 +836,7 @@ void TestGroupHandlers::alerts()
         QCOMPARE(int(shown->conversationType()), int(BaseNode::Group));
         QCOMPARE(shown->conversationId(), id);
         QCOMPARE(shown->titleText(), QStringLiteral("Team"));
-        QVERIFY(shown->bodyText().startsWith("u1-name:subject of"));
+        QVERIFY(shown->bodyText().replace('\n', ' ').startsWith("u1-name:subject of"));
         QCOMPARE(shown->messageId(), msgId);
     }
     QCOMPARE(m_sounds, sound ? QStringList{SoundFile::builtIn("NewMsg")} : QStringList());

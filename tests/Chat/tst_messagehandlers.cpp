@@ -793,7 +793,7 @@ void TestMessageHandlers::toastAndAttention()
     // A bulk conversation is keyed by its message.
     QCOMPARE(toast->conversationId(), toastType == BaseNode::Bulk ? msgId : sender);
     QCOMPARE(toast->titleText(), sender + "-name");
-    QVERIFY(toast->bodyText().startsWith("subject of " + msgId.left(4)));
+    QVERIFY(toast->bodyText().replace('\n', ' ').startsWith("subject of " + msgId.left(4)));
     QCOMPARE(toast->messageId(), toastType == BaseNode::Person ? msgId : QString());
 }
 

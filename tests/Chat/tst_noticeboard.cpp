@@ -204,27 +204,53 @@ void TestNoticeBoard::noticeAddresses_data()
 {
     QTest::addColumn<QString>("link");
     QTest::addColumn<QString>("opened"); // "token" stands for the web token; empty: nothing opens
-    QTest::newRow("web server") << "[webserver]/a?t=[token]" << "[webserver]/a?t=token";
+    QTest::addColumn<QString>("appAddress"); // the board's application's address template
+    // [host] and [port] stand for the web server's.
+    QTest::newRow("web server") << "[webserver]/a?t=[token]" << "[webserver]/a?t=token" << "";
+    QTest::newRow("web server written out") << "http://[host]:[port]/a?t=[token]"
+                                            << "http://[host]:[port]/a?t=token" << "";
     QTest::newRow("other host gets no token") << "https://elsewhere.example/a?t=[token]&u=[uid]"
-                                              << "https://elsewhere.example/a?t=&u=U00001";
-    QTest::newRow("token placed into the host") << "http://[token]elsewhere.example/" << "http://elsewhere.example/";
-    QTest::newRow("without placeholders") << "https://elsewhere.example/x" << "https://elsewhere.example/x";
-    QTest::newRow("script") << "javascript:alert([token])" << "";
-    QTest::newRow("file") << "file:///etc/passwd" << "";
-    QTest::newRow("empty") << "" << "";
+                                              << "https://elsewhere.example/a?t=&u=U00001" << "";
+    QTest::newRow("web server's host, another port")
+        << "http://[host]:1/a?t=[token]&u=[uid]&n=[uname]" << "http://[host]:1/a?t=&u=U00001&n=[name]" << "";
+    QTest::newRow("web server's host and port, another scheme")
+        << "https://[host]:[port]/a?t=[token]" << "https://[host]:[port]/a?t=" << "";
+    QTest::newRow("web server's host, default port") << "http://[host]/a?t=[token]" << "http://[host]/a?t=" << "";
+    QTest::newRow("token placed into the host") << "http://[token]elsewhere.example/" << "http://elsewhere.example/"
+                                                << "";
+    QTest::newRow("token placed into the port") << "http://[host]:[token]/a" << "http://[host]:/a" << "";
+    QTest::newRow("application's own address") << "https://apps.example/notice/7?t=[token]"
+                                               << "https://apps.example/notice/7?t=token"
+                                               << "https://apps.example/board.html?t=[token]";
+    QTest::newRow("application's host, another port") << "https://apps.example:8443/notice/7?t=[token]"
+                                                      << "https://apps.example:8443/notice/7?t="
+                                                      << "https://apps.example/board.html?t=[token]";
+    QTest::newRow("without placeholders") << "https://elsewhere.example/x" << "https://elsewhere.example/x" << "";
+    QTest::newRow("script") << "javascript:alert([token])" << "" << "";
+    QTest::newRow("file") << "file:///etc/passwd" << "" << "";
+    QTest::newRow("empty") << "" << "" << "";
 }
 
 void TestNoticeBoard::noticeAddresses()
 {
     QFETCH(QString, link);
     QFETCH(QString, opened);
+    QFETCH(QString, appAddress);
     AppSession::app()->setWebToken(QStringLiteral("tok42"));
-    const QString server = AppSession::app()->loginValues().webServer;
-    opened.replace(QLatin1String("[webserver]"), server).replace(QLatin1String("=token"), QLatin1String("=tok42"));
-    const QUrl url = BoardItem::noticeAddress(link, &AppSession::app()->loginValues());
+    const LoginValues &login = AppSession::app()->loginValues();
+    const QUrl server(login.webServer);
+    QVERIFY(server.port() > 0 && server.port() != 1);
+    for (QString *text : {&link, &opened}) {
+        text->replace(QLatin1String("[host]"), server.host())
+            .replace(QLatin1String("[port]"), QString::number(server.port()));
+    }
+    opened.replace(QLatin1String("[webserver]"), login.webServer)
+        .replace(QLatin1String("=token"), QLatin1String("=tok42"))
+        .replace(QLatin1String("[name]"), QString::fromLatin1(QUrl::toPercentEncoding(login.displayName)));
+    const QUrl url = BoardItem::noticeAddress(link, &login, appAddress);
     QCOMPARE(url.isValid(), !opened.isEmpty());
     if (url.isValid())
-        QCOMPARE(url.toString(), opened);
+        QCOMPARE(url.toString(), QUrl(opened).toString());
 }
 
 void TestNoticeBoard::noticeFields_data()

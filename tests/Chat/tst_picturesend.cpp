@@ -10,6 +10,7 @@
 #include "Data/appsettings.h"
 #include "Text/chattransferkeeper.h"
 #include "Text/inputtextbrowser.h"
+#include "Text/messagefiles.h"
 #include "Text/messageframeproperty.h"
 #include "Text/styletextbrowser.h"
 #include "Tool/qbasemessagebox.h"
@@ -26,6 +27,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -86,7 +88,8 @@ private slots:
 private:
     PersonChatDialog *page(const QString &peer = Peer);
     // Types a picture of that colour and sends it; returns its message id.
-    QString sendPicture(PersonChatDialog *person, Qt::GlobalColor colour);
+    // With a file, the picture is taken from it as a dropped file is.
+    QString sendPicture(PersonChatDialog *person, Qt::GlobalColor colour, const QString &file = QString());
     // Message ids of the messages (601) the client under test sent so far.
     QStringList sentIds();
 
@@ -129,14 +132,16 @@ PersonChatDialog *TestPictureSend::page(const QString &peer)
     return tabWidget_Recent::m_recent->getPersonDialog(peer);
 }
 
-QString TestPictureSend::sendPicture(PersonChatDialog *person, Qt::GlobalColor colour)
+QString TestPictureSend::sendPicture(PersonChatDialog *person, Qt::GlobalColor colour, const QString &file)
 {
     InPutTextBrowser *input = person->composer()->input();
     input->clear();
     QTextCursor cursor = input->textCursor();
     QImage picture(40, 30, QImage::Format_RGB32);
     picture.fill(colour);
-    input->insertScaledImage(cursor, picture, 100, 84, QString());
+    if (!file.isEmpty() && !picture.save(file))
+        return QString();
+    input->insertScaledImage(cursor, picture, 100, 84, file);
     person->onSendMessageButtonClicked();
     return person->messages().last().msgId;
 }
@@ -220,10 +225,15 @@ void TestPictureSend::resendUploadsPicturesAgain_data()
     // pasted picture is read back from the download folder.
     QTest::addColumn<bool>("restarted");
     QTest::addColumn<bool>("pictureGone");
-    QTest::newRow("upload works at the resend") << false << false << false;
-    QTest::newRow("upload fails again") << true << false << false;
-    QTest::newRow("after a restart") << false << true << false;
-    QTest::newRow("after a restart, picture file gone") << true << true << true;
+    // Empty: pasted. Otherwise taken from a file on disk, outside the
+    // download folder, which the user may then move away.
+    QTest::addColumn<QString>("pickedFile");
+    QTest::newRow("upload works at the resend") << false << false << false << "";
+    QTest::newRow("upload fails again") << true << false << false << "";
+    QTest::newRow("after a restart") << false << true << false << "";
+    QTest::newRow("after a restart, picture file gone") << true << true << true << "";
+    QTest::newRow("after a restart, picture from a file") << false << true << false << "kept";
+    QTest::newRow("after a restart, picked file moved away") << false << true << false << "moved";
 }
 
 // A message whose pictures never reached the file server uploads them again
@@ -234,9 +244,13 @@ void TestPictureSend::resendUploadsPicturesAgain()
     QFETCH(bool, failsAgain);
     QFETCH(bool, restarted);
     QFETCH(bool, pictureGone);
+    QFETCH(QString, pickedFile);
     PersonChatDialog *person = page();
     auto deadServer = std::make_unique<FileServerOverride>(refusingPort());
-    const QString msgId = sendPicture(person, Qt::darkMagenta);
+    QTemporaryDir files;
+    const QString file = pickedFile.isEmpty() ? QString() : files.filePath(QStringLiteral("holiday.png"));
+    const QString msgId = sendPicture(person, Qt::darkMagenta, file);
+    QVERIFY(!msgId.isEmpty());
     QTRY_COMPARE(stateOf(msgId), int(ChatManager::Failed));
     QCOMPARE(m_warnings.size(), 1);
     const int sent = sentIds().size();
@@ -245,10 +259,15 @@ void TestPictureSend::resendUploadsPicturesAgain()
         deadServer = std::make_unique<FileServerOverride>(refusingPort());
     if (restarted)
         QCOMPARE(chat()->sends().takeUnsentPictures(msgId).size(), 1);
+    const QString stored = queryValue("SELECT Msg_Content FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toString();
+    const QString pictureId = pictureIds(stored).value(0);
     if (pictureGone) {
-        const QString stored = queryValue("SELECT Msg_Content FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toString();
-        QVERIFY(QFile::remove(app()->settings()->downloadPath() + QLatin1Char('/') + pictureIds(stored).value(0)));
+        QVERIFY(QFile::remove(app()->settings()->downloadPath() + QLatin1Char('/') + pictureId));
+        QVERIFY(QFile::remove(MessageFiles::cachePath(pictureId, pictureId)));
     }
+    // What the user picked may go once it was sent: the resend needs it not.
+    if (pickedFile == QLatin1String("moved"))
+        QVERIFY(QFile::remove(file));
 
     person->onResend(msgId);
     QCOMPARE(stateOf(msgId), int(pictureGone ? ChatManager::Failed : ChatManager::Sending));

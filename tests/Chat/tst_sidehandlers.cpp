@@ -562,9 +562,12 @@ void TestSideHandlers::withdrawals()
         QCOMPARE(shown.last().tip, notice);
         QCOMPARE(shown.last().state, int(ChatManager::Withdrawn));
         QCOMPARE(node(type, chatId)->m_lastText, listText);
-        // The toast tells what the conversation shows now, elided to its width.
+        // The toast tells what the conversation shows now, wrapped over its
+        // lines (the last elided when the notice goes on).
         ShowNewMessageTipWidget *toast = ShowNewMessageTipWidget::m_showW;
-        QCOMPARE(toast->bodyText(), QFontMetrics(toast->font()).elidedText(notice, Qt::ElideRight, 190));
+        const QString told = toast->bodyText().replace(QLatin1Char('\n'), QLatin1Char(' '));
+        QVERIFY2(told == notice || (told.endsWith(QChar(0x2026)) && notice.startsWith(told.chopped(1))),
+                 qPrintable(told));
     } else {
         QCOMPARE(count(QStringLiteral("SELECT Msg_State FROM %1 WHERE Msg_ID = ?").arg(table), {msgId}), 1);
         QVERIFY(shown.last().tip.isEmpty());

@@ -134,6 +134,8 @@ private slots:
     void quickReplyParsing();
     void autoReplyBlanks_data();
     void autoReplyBlanks();
+    void numbersReadInRange_data();
+    void numbersReadInRange();
     void writesBeforeLogin();
     void translatedSystemStore();
 
@@ -338,6 +340,72 @@ void TestAppSettings::quickReplyParsing()
     }
     settings.loadDataSetting();
     QCOMPARE(settings.m_quickReplies, expected);
+}
+
+void TestAppSettings::numbersReadInRange_data()
+{
+    QTest::addColumn<QString>("key"); // in data.ini, or "net/" for the server settings
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<qint64>("read");
+    const qint64 font = qBound<qint64>(6, QGuiApplication::font().pointSize(), 72);
+    QTest::newRow("font size at the int limit") << "ChatFont/fontSize" << "2147483647" << qint64(72);
+    QTest::newRow("font size zero") << "ChatFont/fontSize" << "0" << qint64(6);
+    QTest::newRow("font size negative") << "ChatFont/fontSize" << "-12" << qint64(6);
+    QTest::newRow("font size past 64 bits") << "ChatFont/fontSize" << "99999999999999999999" << font;
+    QTest::newRow("font size no number") << "ChatFont/fontSize" << "huge" << font;
+    QTest::newRow("font size fine") << "ChatFont/fontSize" << "14" << qint64(14);
+    QTest::newRow("icon size") << "WorkStation/IconSize" << "7" << qint64(2);
+    QTest::newRow("icon size negative") << "WorkStation/IconSize" << "-1" << qint64(0);
+    QTest::newRow("auto leave zero") << "General/AutoLeaveTime" << "0" << qint64(1);
+    QTest::newRow("auto leave huge") << "General/AutoLeaveTime" << "1000000" << qint64(99);
+    QTest::newRow("auto leave fine") << "General/AutoLeaveTime" << "30" << qint64(30);
+    QTest::newRow("send key") << "SendMsg/HotKey" << "5" << qint64(1);
+    QTest::newRow("serial negative") << "Serid/localSerid" << "-5" << qint64(0);
+    QTest::newRow("serial large") << "Serid/localSerid" << "9223372036854775807" << qint64(9223372036854775807LL);
+    QTest::newRow("server port huge") << "net/currentHostPort" << "99999" << qint64(65535);
+    QTest::newRow("server port zero") << "net/currentHostPort" << "0" << qint64(1);
+    QTest::newRow("server port no number") << "net/currentHostPort" << "x" << qint64(6661);
+}
+
+// A hand-edited settings file cannot give a setting a value the program
+// cannot live with: every number is read into its range.
+void TestAppSettings::numbersReadInRange()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, stored);
+    QFETCH(qint64, read);
+    LoginValues login;
+    login.siteId = QStringLiteral("s");
+    login.accountKey = QStringLiteral("k");
+    if (key.startsWith(QLatin1String("net/"))) {
+        QSettings(QStringLiteral("Sorkel"), QStringLiteral("NetworkSettings")).setValue(key.mid(4), stored);
+        AppSettings settings;
+        QCOMPARE(qint64(settings.m_serverPort), read);
+        return;
+    }
+    AppSettings settings;
+    settings.setLoginValues(&login);
+    settings.loadUserSetting();
+    settings.loadDataSetting();
+    {
+        QSettings ini(settings.m_iniPath, QSettings::IniFormat);
+        ini.clear();
+        ini.setValue(key, stored);
+    }
+    settings.loadDataSetting();
+    const QHash<QString, qint64> values{
+        {QStringLiteral("ChatFont/fontSize"), settings.m_fontSize},
+        {QStringLiteral("WorkStation/IconSize"), settings.m_iconSize},
+        {QStringLiteral("General/AutoLeaveTime"), settings.m_autoLeaveTime},
+        {QStringLiteral("SendMsg/HotKey"), qint64(settings.m_sendMsgHotKey)},
+        {QStringLiteral("Serid/localSerid"), settings.m_localSerid},
+    };
+    QVERIFY(values.contains(key));
+    QCOMPARE(values.value(key), read);
+    QString family;
+    int size = 0;
+    settings.getTextInfo(family, size);
+    QVERIFY(size >= AppSettings::FontSizeRange.min && size <= AppSettings::FontSizeRange.max);
 }
 
 void TestAppSettings::autoReplyBlanks_data()

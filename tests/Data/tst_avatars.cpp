@@ -16,6 +16,8 @@
 #include <QFileInfo>
 #include <QNetworkReply>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTcpServer>
 #include <QtTest>
 
 namespace {
@@ -61,6 +63,10 @@ private slots:
     void cacheNames();
     void badDownloadsAreNotStored_data();
     void badDownloadsAreNotStored();
+    void webPaths_data();
+    void webPaths();
+    void pictureNamingAnotherHostIsNotFetched_data();
+    void pictureNamingAnotherHostIsNotFetched();
 };
 
 void TestAvatars::downloadedOnceThenCached()
@@ -228,6 +234,82 @@ void TestAvatars::badDownloadsAreNotStored()
     QTRY_VERIFY(!handedOn.isEmpty());
     QCOMPARE(!node.personData()->isLetterAvatar(), stored);
     QCOMPARE(QFileInfo::exists(DataManager::cacheFilePath(manager->avatarPath(), path)), stored);
+}
+
+void TestAvatars::webPaths_data()
+{
+    QTest::addColumn<QString>("webServer");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("url"); // empty: refused
+
+    const QString web = QStringLiteral("http://web.example:8080");
+    QTest::newRow("absolute path") << web << "/upload/head/7.png" << "http://web.example:8080/upload/head/7.png";
+    QTest::newRow("relative path") << web << "upload/g/1.jpg" << "http://web.example:8080/upload/g/1.jpg";
+    QTest::newRow("query kept") << web << "/h.png?v=2" << "http://web.example:8080/h.png?v=2";
+    QTest::newRow("below the server's own path") << "https://web.example/vel" << "/upload/7.png"
+                                                << "https://web.example/vel/upload/7.png";
+    QTest::newRow("server with a trailing slash") << "https://web.example/vel/" << "/7.png"
+                                                  << "https://web.example/vel/7.png";
+    QTest::newRow("user part steers the host") << web << "@evil.example:9/x.png" << "";
+    QTest::newRow("user part after a folder") << web << "/a@evil.example/x.png" << "";
+    QTest::newRow("another scheme") << web << "https://evil.example/x.png" << "";
+    QTest::newRow("scheme-relative") << web << "//evil.example/x.png" << "";
+    QTest::newRow("double slash inside") << web << "/a//evil.example/x.png" << "";
+    QTest::newRow("climbing out") << "https://web.example/vel" << "/../admin/x.png" << "";
+    QTest::newRow("climbing out, encoded") << web << "/a/%2e%2e/%2E%2E/x.png" << "";
+    QTest::newRow("encoded at sign") << web << "%40evil.example/x.png" << "";
+    QTest::newRow("backslash") << web << "\\evil.example\\x.png" << "";
+    QTest::newRow("line break") << web << "/x.png\r\nHost: evil" << "";
+    QTest::newRow("javascript") << web << "javascript:alert(1)" << "";
+    QTest::newRow("file") << web << "file:///etc/passwd" << "";
+    QTest::newRow("empty") << web << "" << "";
+    QTest::newRow("no web server") << "" << "/upload/7.png" << "";
+    QTest::newRow("web server not on the web") << "ftp://web.example" << "/upload/7.png" << "";
+}
+
+// A picture path from the server or a colleague only names something
+// below the web server; everything else is refused and logged.
+void TestAvatars::webPaths()
+{
+    QFETCH(QString, webServer);
+    QFETCH(QString, path);
+    QFETCH(QString, url);
+    if (url.isEmpty() && !path.isEmpty() && webServer.startsWith(QLatin1String("http")))
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("refused a web path")));
+    const QUrl built = AvatarCache::pictureUrl(webServer, path);
+    QCOMPARE(built.toString(), url);
+    QCOMPARE(built.isValid(), !url.isEmpty());
+}
+
+void TestAvatars::pictureNamingAnotherHostIsNotFetched_data()
+{
+    QTest::addColumn<QString>("path"); // [port] stands for the other host's port
+    QTest::newRow("user part") << "@127.0.0.1:[port]/x.png";
+    QTest::newRow("scheme-relative") << "//127.0.0.1:[port]/x.png";
+    QTest::newRow("whole address") << "http://127.0.0.1:[port]/x.png";
+}
+
+// A colleague's picture path that names another host, stored with his
+// record, makes no request there at any showing.
+void TestAvatars::pictureNamingAnotherHostIsNotFetched()
+{
+    QFETCH(QString, path);
+    QTcpServer other;
+    QVERIFY(other.listen(QHostAddress::LocalHost));
+    path.replace(QLatin1String("[port]"), QString::number(other.serverPort()));
+
+    ServerSession session;
+    QVERIFY(session.start());
+    session.fixture.login.webServer = session.server.webBaseUrl();
+    DataManager *manager = session.manager();
+    manager->openDatabase();
+    QVERIFY(DirectoryFixture::insertUser(QStringLiteral("9"), QStringLiteral("Nia"), path));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("refused a web path")));
+    PersonNode node(QStringLiteral("9"), nullptr, manager);
+    QVERIFY(node.personData()->isLetterAvatar());
+    // A request there would never finish: the other host does not answer.
+    QVERIFY(networkSettled(&session.network));
+    QVERIFY(!other.hasPendingConnections());
 }
 
 QTEST_MAIN(TestAvatars)

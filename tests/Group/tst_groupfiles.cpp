@@ -6,6 +6,7 @@
 #include "support/appsession.h"
 #include "support/apptestmain.h"
 #include "support/testfiles.h"
+#include "support/usermodes.h"
 #include "Data/userdatabase.h"
 
 #include "Chat/chatmanager.h"
@@ -443,6 +444,8 @@ void TestGroupFiles::downloadNames()
     const QString target = folder + QLatin1Char('/') + expected;
     QCOMPARE(row->localPath(), target);
     QCOMPARE(readFile(target), QByteArray("downloaded"));
+    // Saved for the user: his umask, not the program's owner-only one.
+    QCOMPARE(permissionsOf(target), mode_t(0644));
     if (!already.isEmpty())
         QCOMPARE(readFile(folder + QLatin1Char('/') + already), QByteArray("old"));
     // Nothing else was written, and no temporary file is left.
@@ -498,6 +501,7 @@ void TestGroupFiles::saveAsKeepsTheOldFileUntilDone()
     QVERIFY(m_session.boxes.isEmpty());
     QCOMPARE(readFile(target), QByteArray("new bytes"));
     QCOMPARE(row->localPath(), target);
+    QCOMPARE(permissionsOf(target), mode_t(0644));
 }
 
 void TestGroupFiles::removal()
@@ -613,5 +617,5 @@ void TestGroupFiles::narrowPanelShowsTextsWhole()
     view->grab().save(folder + QStringLiteral("/groupfiles_narrow.png"));
 }
 
-VEL_APP_TEST_MAIN(TestGroupFiles)
+VEL_APP_TEST_MAIN_PREPARED(TestGroupFiles, startWithUserUmask())
 #include "tst_groupfiles.moc"

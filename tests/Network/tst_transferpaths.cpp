@@ -160,6 +160,33 @@ private slots:
         QCOMPARE(TransferPaths::freePath(dir.path(), "README"), dir.filePath("README(1)"));
     }
 
+    // "(1)" goes before the last suffix, so a name with dots in its stem
+    // keeps them; only a known double suffix stays whole.
+    void freePathNumbersBeforeTheLastSuffix_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("numbered");
+        QTest::newRow("one suffix") << "report.doc" << "report(1).doc";
+        QTest::newRow("dots in the stem") << "minutes.2024.03.pdf" << "minutes.2024.03(1).pdf";
+        QTest::newRow("version in the name") << "setup-1.2.exe" << "setup-1.2(1).exe";
+        QTest::newRow("tar.gz") << "a.tar.gz" << "a(1).tar.gz";
+        QTest::newRow("tar.bz2, upper case") << "b.TAR.BZ2" << "b(1).TAR.BZ2";
+        QTest::newRow("tar.xz with dotted stem") << "src-1.0.tar.xz" << "src-1.0(1).tar.xz";
+        QTest::newRow("only the double suffix") << ".tar.gz" << ".tar(1).gz";
+        QTest::newRow("gz alone") << "log.gz" << "log(1).gz";
+        QTest::newRow("no suffix") << "README" << "README(1)";
+        QTest::newRow("ends with a dot") << "notes." << "notes(1).";
+    }
+
+    void freePathNumbersBeforeTheLastSuffix()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, numbered);
+        QTemporaryDir dir;
+        writeFile(dir.filePath(name), "taken");
+        QCOMPARE(TransferPaths::freePath(dir.path(), name), dir.filePath(numbered));
+    }
+
     void temporaryCompanionTakesTheFirstFreeName()
     {
         QTemporaryDir dir;

@@ -13,6 +13,8 @@
 #include "fileserver.h"
 #include "support/chatfileserver.h"
 #include "testviewservices.h"
+#include "support/linkclicks.h"
+#include "support/messagefileservers.h"
 #include "support/messageviewfixture.h"
 #include "support/testfiles.h"
 #include "Data/userdatabase.h"
@@ -186,6 +188,29 @@ public slots:
     void open(const QUrl &url) { opened << url.toLocalFile(); }
 };
 
+// Records the addresses the desktop is asked to open while it lives.
+class LinkRecorder : public QObject
+{
+    Q_OBJECT
+
+public:
+    LinkRecorder()
+    {
+        for (const char *scheme : {"http", "https", "ftp"})
+            QDesktopServices::setUrlHandler(QLatin1String(scheme), this, "open");
+    }
+    ~LinkRecorder() override
+    {
+        for (const char *scheme : {"http", "https", "ftp"})
+            QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
+    }
+
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl &url) { opened << url; }
+};
+
 // The viewport point in the middle of the character at position.
 QPoint characterPoint(QTextEdit &view, int position)
 {
@@ -348,6 +373,23 @@ private slots:
         m_view->grab();
     }
 
+    // A link the viewer underlines opens when clicked, by the rule the chat
+    // view follows too.
+    void clickedLinksOpen_data() { LinkClicks::addRows(); }
+
+    void clickedLinksOpen()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, link);
+        QFETCH(QString, opened);
+        LinkRecorder recorder;
+        m_view->show();
+        m_view->appendCollectionMessage(Fav, QStringLiteral("<Msg><Text>%1</Text></Msg>").arg(text.toHtmlEscaped()));
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        QVERIFY(LinkClicks::clickText(m_view.get(), link));
+        QCOMPARE(recorder.opened, opened.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(opened)});
+    }
+
     void mentionKeepsTheFormatAfterIt()
     {
         m_view->appendCollectionMessage(Fav, QStringLiteral("<Msg><at>1;Bob</at></Msg>"));
@@ -393,6 +435,30 @@ private slots:
             const QTextImageFormat format = cursor.charFormat().toImageFormat();
             QCOMPARE(QSize(qRound(format.width()), qRound(format.height())), shownSize);
         }
+    }
+
+    // A favourite's fshost is followed only to a file server the login
+    // announced, by the rule of the chat view; any other host gets no
+    // connection and the file comes from the login's own.
+    void favouriteNamesItsFileServer_data() { MessageFileServers::addRows(); }
+
+    void favouriteNamesItsFileServer()
+    {
+        QFETCH(QString, fshost);
+        QFETCH(int, source);
+        MessageFileServers servers(Site, &m_services->transfers, m_server.get());
+        QVERIFY(servers.ready());
+        const QString id = servers.addOnBoth(QStringLiteral("r.pdf"), "from the own", "from the announced");
+        const QString body = QStringLiteral("<Msg><File name=\"r.pdf\" size=\"0\" fshost=\"%1\" type=\"0\">"
+                                            "r.pdf;%2</File></Msg>")
+                                 .arg(servers.fshost(fshost).toHtmlEscaped(), id);
+        addFavourite(Fav, body);
+        m_view->appendCollectionMessage(Fav, body);
+        m_view->onOpenLink(QUrl(hrefOf(*m_view, QStringLiteral("Download"))));
+        QTRY_COMPARE_WITH_TIMEOUT(m_view->runningTransfers(), 0, 20000);
+        QCOMPARE(readFile(m_dir->filePath(QStringLiteral("r.pdf"))),
+                 QByteArray(source == MessageFileServers::Own ? "from the own" : "from the announced"));
+        QVERIFY(!servers.stranger.hasPendingConnections());
     }
 
     // "Download" saves the sender's base name in the download folder,

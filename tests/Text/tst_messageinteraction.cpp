@@ -8,6 +8,7 @@
 #include "Tool/imagepreviewwidget.h"
 #include "Tool/qbasemessagebox.h"
 #include "fileserver.h"
+#include "support/linkclicks.h"
 #include "support/menuentries.h"
 #include "support/messageviewfixture.h"
 #include "Data/userdatabase.h"
@@ -331,14 +332,32 @@ private slots:
         QCOMPARE(withdrawn.count(), 0);
     }
 
-    // Only web addresses leave the view; a "www." address opens as one.
+    // A link the view underlines opens when clicked, by the rule the
+    // favourites viewer follows too.
+    void clickedLinksOpen_data() { LinkClicks::addRows(); }
+
+    void clickedLinksOpen()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, link);
+        QFETCH(QString, opened);
+        m_view->resize(500, 400);
+        m_view->show();
+        render(*m_view, QStringLiteral("L1"), QStringLiteral("u2"),
+               vmf(QStringLiteral("<Text>%1</Text>").arg(text.toHtmlEscaped())), 0, DisplayRead);
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        QVERIFY(LinkClicks::clickText(m_view.get(), link));
+        QCOMPARE(m_opener.opened, opened.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(opened)});
+    }
+
+    // Only web and ftp addresses leave the view; a "www." address opens as one.
     void openingLinks_data()
     {
         QTest::addColumn<QString>("href");
         QTest::addColumn<QString>("opened");
         QTest::newRow("www") << "www.example.com/a?b=1" << "http://www.example.com/a?b=1";
         QTest::newRow("https") << "https://example.com/x" << "https://example.com/x";
-        QTest::newRow("ftp") << "ftp://example.com/x" << "";
+        QTest::newRow("ftp") << "ftp://example.com/x" << "ftp://example.com/x";
         QTest::newRow("script") << "javascript:alert(1)" << "";
         QTest::newRow("unknown action") << "link9:x" << "";
     }

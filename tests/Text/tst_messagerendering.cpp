@@ -3,11 +3,13 @@
 // test server's file endpoint into the cache.
 #include "Chat/chatmanager.h"
 #include "Text/chattransferkeeper.h"
+#include "Text/linkanchor.h"
 #include "Text/messagefiles.h"
 #include "Text/movieregistry.h"
 #include "Text/styletextbrowser.h"
 #include "fileserver.h"
 #include "support/chatfileserver.h"
+#include "support/messagefileservers.h"
 #include "support/messageviewfixture.h"
 #include "Data/userdatabase.h"
 #include "testviewservices.h"
@@ -440,6 +442,45 @@ private slots:
         render(*again, QStringLiteral("P1"), QStringLiteral("u2"), body, 1, 0);
         QVERIFY(!again->getMovieByUrl(redPath));
         QCOMPARE(describe(*again), QStringList{"peer:two[img][img]"});
+    }
+
+    // A message's fshost is followed only to a file server the login
+    // announced; any other host gets no connection, and the picture, clip
+    // or file comes from the login's own.
+    void messageNamesItsFileServer_data() { MessageFileServers::addRows(); }
+
+    void messageNamesItsFileServer()
+    {
+        QFETCH(QString, fshost);
+        QFETCH(int, source);
+        MessageFileServers servers(Site, &m_services.transfers, m_server.get());
+        QVERIFY(servers.ready());
+        const QString id = servers.addOnBoth(QStringLiteral("p.png"), png(Qt::red), png(Qt::blue));
+        const QString file = servers.addOnBoth(QStringLiteral("r.pdf"), "own", "announced");
+        const QString host = servers.fshost(fshost);
+        render(*m_view, QStringLiteral("P"), QStringLiteral("u2"), vmf(fileElement("p.png", 2, id, host)), 1, 0);
+        render(*m_view, QStringLiteral("F"), QStringLiteral("u2"), vmf(fileElement("r.pdf", 0, file, host)), 0,
+               DisplayRead);
+        const QString path = MessageFiles::cachePath(id, QStringLiteral("p.png"));
+        auto picture = [&] {
+            return m_view->document()->resource(QTextDocument::ImageResource, QUrl(path)).value<QImage>();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!picture().isNull() && !m_view->getMovieByUrl(path), 20000);
+        QCOMPARE(picture().pixelColor(1, 1), QColor(source == MessageFileServers::Own ? Qt::red : Qt::blue));
+        // The file card's download goes to the same server.
+        FileLinkData link;
+        for (QTextBlock block = m_view->document()->begin(); block.isValid(); block = block.next()) {
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                LinkAnchor anchor;
+                if (LinkAnchor::parse(QUrl(it.fragment().charFormat().anchorHref()), &anchor)
+                    && anchor.action == LinkDownload)
+                    link = anchor.fileLink();
+            }
+        }
+        QCOMPARE(link.guid, file);
+        QCOMPARE(link.ip, QStringLiteral("127.0.0.1"));
+        QCOMPARE(link.port, int(source == MessageFileServers::Own ? m_server->port() : servers.announced.port()));
+        QVERIFY(!servers.stranger.hasPendingConnections());
     }
 
     void failedFetchShowsTheFallback()

@@ -1,6 +1,7 @@
 #include "Tool/imagepreviewwidget.h"
 #include "support/apptestmain.h"
 #include "support/testtime.h"
+#include "support/usermodes.h"
 
 #include <QAction>
 #include <QDir>
@@ -247,6 +248,7 @@ void TestImagePreviewWidget::saveAsPicksTheFormatByName()
     QFile file(dir.filePath(written));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.read(magic.size()) == magic);
+    QCOMPARE(permissionsOf(dir.filePath(written)), mode_t(0644));
 
     ImagePreviewWidget::setSaveFileChooser([](QWidget *, const QString &, const QString &) {
         return QString();
@@ -292,6 +294,8 @@ void TestImagePreviewWidget::saveAsWritesTheStoredOriginal()
     QFile copy(target);
     QVERIFY(original.open(QIODevice::ReadOnly) && copy.open(QIODevice::ReadOnly));
     QCOMPARE(copy.readAll() == original.readAll(), format == "jpeg");
+    // Saved for the user: his umask, not the program's owner-only one.
+    QCOMPARE(permissionsOf(target), mode_t(0644));
 }
 
 void TestImagePreviewWidget::pagingAndFullScreen()
@@ -413,5 +417,5 @@ void TestImagePreviewWidget::deepZoomPaintsOnlyWhatShows()
              qPrintable(shown.name() + QLatin1Char(' ') + QColor(middle).name()));
 }
 
-VEL_APP_TEST_MAIN(TestImagePreviewWidget)
+VEL_APP_TEST_MAIN_PREPARED(TestImagePreviewWidget, startWithUserUmask())
 #include "tst_imagepreviewwidget.moc"

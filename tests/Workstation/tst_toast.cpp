@@ -5,6 +5,7 @@
 #include "Workstation/maindialog.h"
 #include "Workstation/shownewmessagetipwidget.h"
 #include "support/apptestmain.h"
+#include "support/screenshots.h"
 
 #include <QFontMetrics>
 #include <QLabel>
@@ -33,6 +34,8 @@ private slots:
     void placement();
     void elidedLines_data();
     void elidedLines();
+    void longTextWraps_data();
+    void longTextWraps();
     void destroyRemovesIt();
     void withdrawal_data();
     void withdrawal();
@@ -90,11 +93,66 @@ void TestToast::elidedLines()
     const QFontMetrics metrics(toast->font());
     if (metrics.horizontalAdvance(title) <= 190) {
         QCOMPARE(toast->titleText(), title);
+        QCOMPARE(toast->bodyText(), title);
     } else {
         QVERIFY(toast->titleText().endsWith(QChar(0x2026)));
         QVERIFY(metrics.horizontalAdvance(toast->titleText()) <= 190);
-        QCOMPARE(toast->bodyText(), toast->titleText());
+        // The text is not cut at the title's width: it wraps.
+        const QStringList lines = toast->bodyText().split(QLatin1Char('\n'));
+        QVERIFY(lines.size() > 1);
+        QVERIFY(title.startsWith(lines.first()));
     }
+}
+
+void TestToast::longTextWraps_data()
+{
+    QTest::addColumn<bool>("withdrawal");
+    QTest::addColumn<QString>("text");
+    const QString words = QStringLiteral("Meeting moved to room four because the projector broke ").repeated(8);
+    QTest::newRow("long preview") << false << words;
+    QTest::newRow("long withdrawal notice") << true << words;
+    QTest::newRow("one endless word") << false << QString(400, QLatin1Char('x'));
+    QTest::newRow("line breaks and markup stay text") << false << QStringLiteral("<b>bold</b>\nsecond line\r\nthird ").repeated(4);
+}
+
+// A text that does not fit one line takes the toast's lines, each within
+// the line width, the last elided when the text goes on; the toast keeps
+// its size, and the text is shown as typed, never as markup.
+void TestToast::longTextWraps()
+{
+    QFETCH(bool, withdrawal);
+    QFETCH(QString, text);
+    ShowNewMessageTipWidget::showNewMessageTip(host(), BaseNode::Person, "u1", QPixmap(), "Anna",
+                                               withdrawal ? QStringLiteral("first") : text, "m1");
+    if (withdrawal)
+        ShowNewMessageTipWidget::messageWithdrawn(BaseNode::Person, "u1", "m1", text);
+    ShowNewMessageTipWidget *toast = ShowNewMessageTipWidget::m_showW;
+    toast->show();
+    const QFontMetrics metrics(toast->font());
+    const QStringList lines = toast->bodyText().split(QLatin1Char('\n'));
+    QVERIFY2(lines.size() >= 2, qPrintable(toast->bodyText()));
+    QVERIFY(lines.size() <= 1 + (70 - 8 - 2 * metrics.height()) / metrics.lineSpacing());
+    for (const QString &line : lines)
+        QVERIFY2(metrics.horizontalAdvance(line) <= 190, qPrintable(line));
+    QString flat = text;
+    flat.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    // Nothing is left out between the lines: they are the text's beginning.
+    QString joined;
+    for (const QString &line : lines)
+        joined += line;
+    joined.remove(QChar(0x2026));
+    QString compact = flat;
+    compact.remove(QLatin1Char(' '));
+    joined.remove(QLatin1Char(' '));
+    QVERIFY2(compact.startsWith(joined), qPrintable(joined));
+    if (compact.size() > joined.size())
+        QVERIFY(lines.last().endsWith(QChar(0x2026)));
+    auto *label = toast->findChildren<QLabel *>().last();
+    QCOMPARE(label->textFormat(), Qt::PlainText);
+    QCOMPARE(toast->size(), QSize(250, 70));
+    QVERIFY(label->geometry().bottom() < 70);
+    if (QTest::currentDataTag() == QByteArray("long preview"))
+        toast->grab().save(screenshotFolder() + QStringLiteral("/toast-long-preview.png"));
 }
 
 void TestToast::destroyRemovesIt()

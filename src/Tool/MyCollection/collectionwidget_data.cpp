@@ -15,6 +15,7 @@
 #include "Tool/addmemberdlg.h"
 #include "Network/filesocketthreadfordownload.h"
 #include "Network/loginvalues.h"
+#include "Network/messagefileserver.h"
 #include "Tool/qbasemessagebox.h"
 #include "Tool/toollog.h"
 
@@ -153,16 +154,16 @@ void CollectionWidget::getContentInfo(collectMsgInfo &record, const QString &fav
                     record.picturePath = saved;
                     break;
                 }
-                // Only the login's own file server is asked, whatever the body names.
-                QString host;
-                quint16 port = 0;
-                const QString fshost = e.attribute(QStringLiteral("fshost"));
-                if (m_login && (fshost == VmfBody::DefaultFileServer
-                                || fshost == QStringLiteral("%1:%2").arg(m_login->fileServerHost)
-                                                  .arg(m_login->fileServerPort))) {
-                    host = m_login->fileServerHost;
-                    port = m_login->fileServerPort;
+                MessageFileServer server;
+                if (m_login) {
+                    MessageFileServer own;
+                    own.host = m_login->fileServerHost;
+                    own.port = m_login->fileServerPort;
+                    server = MessageFileServer::choose(e.attribute(QStringLiteral("fshost")), own,
+                                                       m_login->fileServers);
                 }
+                const QString host = server.host;
+                const quint16 port = server.port;
                 QString base = QFileInfo(name).fileName();
                 if (base.isEmpty() || base == QLatin1String("..") || base == QLatin1String("."))
                     base = QFileInfo(fileId).fileName();

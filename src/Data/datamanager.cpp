@@ -121,6 +121,8 @@ void DataManager::setWebApplications(WebApplicationService *service)
     if (service) {
         connect(service, &WebApplicationService::pluginImageChanged, m_recentManager.get(),
                 &RecentManager::onPluginImageChange);
+        connect(service, &WebApplicationService::pluginListChanged, m_recentManager.get(),
+                &RecentManager::onApplicationsListed);
     }
 }
 

@@ -17,8 +17,10 @@
 #include "Data/userdatabase.h"
 #include "Data/webapplicationservice.h"
 #include "Network/packet.h"
+#include "support/screenshots.h"
 #include "support/stubpanelhost.h"
 
+#include <QListView>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -96,7 +98,10 @@ struct Run
     // A notice as the engine takes it: stored, then listed.
     void notice(int minutes, const QString &msgId, const QString &appKey)
     {
-        chat.store().addApplicationLog("sender", msgId, at(minutes), "<app_data/>", msgId, QString(), appKey);
+        const QString body = QStringLiteral("<app_data><app_name>%1</app_name><title>Notice %2</title>"
+                                            "<desc>Details of notice %2</desc></app_data>")
+                                 .arg(appKey, msgId);
+        chat.store().addApplicationLog("sender", msgId, at(minutes), body, msgId, QString(), appKey);
         const bool known = recent()->getNode(RecentManager::Board, appKey);
         recent()->updateItem(at(minutes), RecentManager::Board, msgId, appKey, msgId, known ? 1 : 0);
     }
@@ -269,6 +274,20 @@ void TestRecentManager::noticeBoardsBeforeApplicationList()
     QCOMPARE(run->unread(RecentManager::Board, approvals), 1);
     QCOMPARE(run->recent()->totalUnread(), 3);
     QCOMPARE(run->model()->index(1, 0).data().toString(), notices);
+    {
+        StubPanelHost host;
+        host.directory = run->manager.get();
+        host.chat = &run->chat;
+        host.appSettings = run->settings.get();
+        MainDialog panel(host);
+        panel.resize(720, 420);
+        panel.setCurrentTab(1);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QVERIFY(tabWidget_Recent::m_recent);
+        QCOMPARE(tabWidget_Recent::m_recent->view()->model()->rowCount(), 2);
+        QVERIFY(panel.grab().save(screenshotFolder() + QStringLiteral("/recent_boards_after_restart.png")));
+    }
     // A notice before the list opens a board too.
     run->notice(6, "L1", "Later");
     QCOMPARE(run->rows(), (QStringList{"Later", approvals, notices}));

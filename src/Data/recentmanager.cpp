@@ -7,6 +7,7 @@
 #include "chatgroupnode.h"
 #include "chatpersonnode.h"
 #include "conversationscreen.h"
+#include "datalog.h"
 #include "datamanager.h"
 #include "depnode.h"
 #include "groupdata.h"
@@ -15,7 +16,6 @@
 #include "recentstore.h"
 #include "storedtime.h"
 #include "webapplicationservice.h"
-#include "datalog.h"
 #include "Network/loginvalues.h"
 #include "Network/messagestate.h"
 
@@ -340,7 +340,7 @@ void RecentManager::reportUnlistedApplication(const QString &appKey)
         return;
     m_reportedApplications.insert(appKey);
     qCWarning(lcData) << "notices of the application" << appKey.left(MaxLoggedKeyChars)
-                                << "are kept but get no board: the application list names no such application";
+                      << "are kept but get no board: the application list names no such application";
 }
 
 BaseNode *RecentManager::makeBoardNode(const QString &appKey, const QString &msgId, const QString &text,

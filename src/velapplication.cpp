@@ -1,5 +1,6 @@
 #include "velapplication.h"
 
+#include "Chat/Bulk/partialdownloads.h"
 #include "Chat/chatmanager.h"
 #include "chatnavigator.h"
 #include "chinesecatalogues.h"
@@ -215,6 +216,8 @@ void VelApplication::loadData(int)
     PrivateFiles::tighten(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
                           + QStringLiteral("/Sorkel"));
     PrivateFiles::tighten(QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
+    // Bulk downloads cut short by an earlier run's end leave partial files.
+    PartialDownloads::sweep();
 }
 
 void VelApplication::onStorageProblem(const QString &message)

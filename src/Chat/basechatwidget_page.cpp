@@ -10,6 +10,7 @@
 #include "Chat/grabarrowmenu.h"
 #include "Data/appsettings.h"
 #include "Data/datamanager.h"
+#include "Data/persondata.h"
 #include "Data/picturedecoder.h"
 #include "Text/inputtextbrowser.h"
 #include "Text/styletextbrowser.h"
@@ -120,6 +121,14 @@ void BaseChatWidget::createChatArea(bool group)
     connect(m_view, &StyleTextBrowser::sgnWithdraw, this, &BaseChatWidget::onWithdraw);
     connect(m_view, &StyleTextBrowser::sgnFileUploaded, this, &BaseChatWidget::onFileUploaded);
     connect(m_view, &StyleTextBrowser::sgnClearChat, this, &BaseChatWidget::onClearChat);
+    // The user's picture may come after the bubbles were drawn (taken on
+    // another device): they show it when it does.
+    if (PersonData *own = directory() ? directory()->findPersonData(ownUserId()) : nullptr) {
+        connect(own, &PersonData::dataChanged, m_view->viewport(), [viewport = m_view->viewport()](QVector<int> roles) {
+            if (roles.contains(Qt::DecorationRole))
+                viewport->update();
+        });
+    }
     if (m_engine) {
         connect(m_view, &StyleTextBrowser::sgnForward, m_engine, &ChatManager::onForward);
         if (ChatHost *host = m_engine->host())

@@ -20,10 +20,12 @@
 #include <QWheelEvent>
 #include <QXmlStreamReader>
 
+#include <utility>
+
 namespace {
 
-// Values of the six columns of MessageStore::applicationPage.
-enum NoticeColumn { MsgId, SendTime, Content, Subject, UserId, State };
+// Values of the columns of MessageStore::applicationPage.
+enum NoticeColumn { MsgId, SendTime, Content, Subject, UserId, State, RowNumber };
 
 QString fontSize(int pixels)
 {
@@ -55,6 +57,10 @@ QLabel *plainLabel(const QString &text, QWidget *parent)
 BoardItem::Notice BoardItem::parseNotice(const QString &noticeXml)
 {
     Notice notice;
+    if (noticeXml.size() > MaxNoticeChars) {
+        qCInfo(lcChat) << "a notice of" << noticeXml.size() << "characters is shown empty";
+        return notice;
+    }
     QXmlStreamReader reader(noticeXml);
     int depth = 0;
     while (!reader.atEnd()) {
@@ -76,7 +82,13 @@ BoardItem::Notice BoardItem::parseNotice(const QString &noticeXml)
             --depth;
         }
     }
-    return reader.hasError() ? Notice() : notice;
+    if (reader.hasError())
+        return Notice();
+    notice.title.truncate(MaxTitleChars);
+    notice.desc.truncate(DescriptionChars);
+    if (notice.url.size() > MaxLinkChars)
+        notice.url.clear();
+    return notice;
 }
 
 void BoardItem::setOpener(Opener instance)
@@ -312,7 +324,7 @@ void BoardChatWidget::load(int index)
         ? store->applicationPage(chatId(), NoticeRows, m_paging.oldestTime(), m_paging.oldestId())
         : QList<QVariantList>();
     for (const QVariantList &row : rows) {
-        m_paging.passed(row.at(SendTime).toString(), row.at(MsgId).toString());
+        m_paging.passed(row.at(SendTime).toString(), row.at(RowNumber).toString());
         auto *item = new BoardItem(chatId(), row.at(MsgId).toString(), row.at(Subject).toString(),
                                    row.at(Content).toString(), row.at(UserId).toString(),
                                    StoredTime::parse(row.at(SendTime).toString()),
@@ -326,9 +338,34 @@ void BoardChatWidget::load(int index)
 void BoardChatWidget::addBoard(const QDateTime &time, const QString &msgId, QString subject,
                                const QString &noticeXml, const QString &senderId, int state)
 {
-    auto *item = new BoardItem(chatId(), msgId, subject, noticeXml, senderId, time,
-                               state != int(MessageState::Unread), m_paging.column(), chatEngine());
-    m_paging.layout()->insertWidget(0, item);
+    Q_UNUSED(subject)
+    if (m_arrivedCount++ == 0)
+        QMetaObject::invokeMethod(this, &BoardChatWidget::showArrived, Qt::QueuedConnection);
+    // Past a page the arrived ones are read back from the table instead.
+    if (m_arrived.size() >= NoticeRows)
+        return;
+    m_arrived.append({time, msgId, noticeXml, senderId, state != int(MessageState::Unread)});
+}
+
+void BoardChatWidget::showArrived()
+{
+    const QList<Arrived> arrived = std::exchange(m_arrived, {});
+    const int count = std::exchange(m_arrivedCount, 0);
+    if (count == 0)
+        return;
+    if (count > NoticeRows) {
+        // One new page on top of the old would leave a gap below it.
+        for (BoardItem *item : items())
+            delete item;
+        loadLog();
+        return;
+    }
+    // The one that came last goes on top.
+    for (const Arrived &notice : arrived) {
+        auto *item = new BoardItem(chatId(), notice.msgId, QString(), notice.noticeXml, notice.senderId, notice.time,
+                                   notice.read, m_paging.column(), chatEngine());
+        m_paging.layout()->insertWidget(0, item);
+    }
 }
 
 QList<BoardItem *> BoardChatWidget::items() const

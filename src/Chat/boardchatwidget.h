@@ -40,6 +40,11 @@ public:
 
     static constexpr int Width = 400;
     static constexpr int DescriptionChars = 150;
+    // Bounds of what a card reads of a notice: a longer notice shows empty,
+    // a longer title is cut, a longer link is dropped.
+    static constexpr int MaxNoticeChars = 64 * 1024;
+    static constexpr int MaxTitleChars = 200;
+    static constexpr int MaxLinkChars = 4096;
 
     // The engine keeps the notices and knows the sender and the web server.
     BoardItem(const QString &boardId, const QString &msgId, const QString &subject, const QString &noticeXml,
@@ -122,9 +127,13 @@ public:
     void loadLog();
     void loadMore() override;
     // A notice that arrived while the page is open goes on top; subject is
-    // not shown, state 1 is unread.
+    // not shown, state 1 is unread. The notices of one turn of the event
+    // loop are shown together, in the order they came; more than a page of
+    // them shows the newest page afresh.
     void addBoard(const QDateTime &time, const QString &msgId, QString subject, const QString &noticeXml,
                   const QString &senderId, int state);
+    // Shows the notices that arrived; runs by itself a turn after they came.
+    void showArrived();
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -147,7 +156,20 @@ private:
     // Rows after the last one loaded, inserted from index on.
     void load(int index);
 
+    struct Arrived
+    {
+        QDateTime time;
+        QString msgId;
+        QString noticeXml;
+        QString senderId;
+        bool read = false;
+    };
+
     PagedColumn m_paging;
+    // Of this turn, in the order they came; at most a page is kept, past
+    // that the page reloads from the table.
+    QList<Arrived> m_arrived;
+    int m_arrivedCount = 0;
 };
 
 #endif // BOARDCHATWIDGET_H

@@ -483,10 +483,7 @@ void ChatManager::storeApplicationNotice(const QString &senderId, const QString 
     if (key.isEmpty())
         return;
     *appKey = key;
-    if (RecentManager *recent = context().recent())
-        recent->updateItem(time, RecentManager::Board, msgId, key, subject, 1);
-    if (ChatHost *pages = host())
-        pages->boardMessage(key, time, msgId, subject, body, senderId);
+    // The board and its page hear of the notices of a pass together, once stored.
     m_store->addApplicationLog(senderId, msgId, time, body, subject, receivers, key);
 }
 

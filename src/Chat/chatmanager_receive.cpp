@@ -357,6 +357,17 @@ int ChatManager::showFetched(const QList<FetchedMessage> &messages)
             entry.kind = RecentManager::Bulk;
             entry.msgId = message.senderId;
             entry.id = message.msgId;
+        } else if (message.msgType == MessageKind::Application && !message.appKey.isEmpty()) {
+            key = QLatin1String("a:") + message.appKey;
+            Listing &entry = listings[key];
+            entry.kind = RecentManager::Board;
+            entry.msgId = message.msgId;
+            entry.id = message.appKey;
+            // The open board takes them in this order, newest last.
+            if (pages) {
+                pages->boardMessage(message.appKey, message.time, message.msgId, message.subject, message.body,
+                                    message.senderId);
+            }
         }
         if (!key.isEmpty()) {
             Listing &entry = listings[key];
@@ -364,8 +375,9 @@ int ChatManager::showFetched(const QList<FetchedMessage> &messages)
                 keys.append(key);
             entry.subject = message.subject;
             entry.time = message.time;
-            // Counted as stored: one its page read when it came is not.
-            const bool unread = !own && !message.read;
+            // Counted as stored: one its page read when it came is not. A
+            // notice stays unread until its card is opened.
+            const bool unread = entry.kind == RecentManager::Board || (!own && !message.read);
             entry.increment += unread ? 1 : 0;
             if (unread)
                 entry.storedUnread.append(i);
@@ -406,8 +418,12 @@ int ChatManager::showFetched(const QList<FetchedMessage> &messages)
                                                          message.sendDate);
             }
         }
-        if (recent)
-            recent->updateItem(entry.time, entry.kind, entry.msgId, entry.id, entry.subject, entry.increment);
+        // A board made now counts the unread notices stored, these among them.
+        const bool newBoard = entry.kind == RecentManager::Board && recent && !recent->getNode(entry.kind, entry.id);
+        if (recent) {
+            recent->updateItem(entry.time, entry.kind, entry.msgId, entry.id, entry.subject,
+                               newBoard ? 0 : entry.increment);
+        }
         if (entry.announced >= 0)
             announced.append(entry.announced);
     }

@@ -229,20 +229,22 @@ void MessageStore::addApplicationLog(const QString &senderId, const QString &msg
 QList<QVariantList> MessageStore::applicationPage(const QString &appKey, int rows, const QString &beforeTime,
                                                   const QString &beforeId)
 {
-    QString statement = QStringLiteral("SELECT Msg_ID, Send_Time, Msg_Content, Msg_Subject, User_ID, Msg_State "
-                                       "FROM vel_Msg_App WHERE App_ID = ?");
+    // A burst of notices shares its send time to the second: the row number
+    // keeps them in the order they came.
+    QString statement = QStringLiteral("SELECT Msg_ID, Send_Time, Msg_Content, Msg_Subject, User_ID, Msg_State, "
+                                       "rowid FROM vel_Msg_App WHERE App_ID = ?");
     QVariantList values{appKey};
     if (!beforeTime.isNull()) {
-        statement += QStringLiteral(" AND (Send_Time < ? OR (Send_Time = ? AND Msg_ID < ?))");
-        values << beforeTime << beforeTime << beforeId;
+        statement += QStringLiteral(" AND (Send_Time < ? OR (Send_Time = ? AND rowid < ?))");
+        values << beforeTime << beforeTime << beforeId.toLongLong();
     }
-    statement += QStringLiteral(" ORDER BY Send_Time DESC, Msg_ID DESC LIMIT ?");
+    statement += QStringLiteral(" ORDER BY Send_Time DESC, rowid DESC LIMIT ?");
     values << rows;
     QList<QVariantList> found;
     run(statement, values, [&found](QSqlQuery &query) {
         while (query.next()) {
             QVariantList row;
-            for (int i = 0; i < 6; ++i)
+            for (int i = 0; i < 7; ++i)
                 row.append(query.value(i));
             found.append(row);
         }

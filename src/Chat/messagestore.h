@@ -75,8 +75,10 @@ public:
                            const QString &appKey);
 
     // A board's notices, newest first: Msg_ID, Send_Time, Msg_Content,
-    // Msg_Subject, User_ID, Msg_State; at most rows of them. With a boundary
-    // only those after it in that order (send time, then message id).
+    // Msg_Subject, User_ID, Msg_State and the row number; at most rows of
+    // them. Notices of one time come in the order they were stored. With a
+    // boundary only those after it in that order (send time, then the row
+    // number in beforeId).
     QList<QVariantList> applicationPage(const QString &appKey, int rows, const QString &beforeTime = QString(),
                                         const QString &beforeId = QString());
     // Unread notices marked read; how many rows changed.

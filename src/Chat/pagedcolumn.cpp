@@ -30,6 +30,7 @@ void PagedColumn::restart()
 {
     m_oldestTime.clear();
     m_oldestId.clear();
+    m_hasMore = true;
 }
 
 int PagedColumn::endIndex() const

@@ -31,6 +31,7 @@
 #include "Network/packet.h"
 #include "Network/privatefiles.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDomDocument>
@@ -122,6 +123,8 @@ void DataManager::setWebApplications(WebApplicationService *service)
     if (service) {
         connect(service, &WebApplicationService::pluginImageChanged, m_recentManager.get(),
                 &RecentManager::onPluginImageChange);
+        connect(service, &WebApplicationService::pluginListChanged, m_recentManager.get(),
+                &RecentManager::onApplicationsListed);
     }
 }
 
@@ -708,6 +711,21 @@ bool DataManager::updatePixmap(PersonData *record, const QString &path, bool use
         m_avatars->fetch(record->id(), url);
     }
     return true;
+}
+
+void DataManager::keepChosenPicture(PersonData *record, const QString &head, const QImage &picture)
+{
+    if (!record || picture.isNull())
+        return;
+    if (!head.isEmpty()) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        if (buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "PNG"))
+            m_avatars->store(head, png);
+        record->setDatas(PersonData::HeadField, {{PersonData::HeadField, head}});
+    }
+    record->setImage(picture);
+    record->updateData({Qt::DecorationRole});
 }
 
 void DataManager::onAvatarFetched(const QString &userId, const QByteArray &bytes)

@@ -174,6 +174,11 @@ public:
     // Shows the cached copy of a user's picture when asked to and there is
     // one, else fetches it; false when none was used and there is no path.
     bool updatePixmap(PersonData *record, const QString &path, bool useCache);
+    // A picture the user just gave a record, under its new reference: kept
+    // as a downloaded one would be and named in the record's row, so every
+    // view shows it at once and the next start finds it before any server
+    // answers.
+    void keepChosenPicture(PersonData *record, const QString &head, const QImage &picture);
     // The cache file of a picture path: one flat name per whole path, so no
     // server path can reach outside the folder or share another's file.
     static QString cacheFileName(const QString &path) { return AvatarCache::cacheFileName(path); }

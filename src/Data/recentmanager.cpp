@@ -7,6 +7,7 @@
 #include "chatgroupnode.h"
 #include "chatpersonnode.h"
 #include "conversationscreen.h"
+#include "datalog.h"
 #include "datamanager.h"
 #include "depnode.h"
 #include "groupdata.h"
@@ -14,6 +15,7 @@
 #include "recentmodel.h"
 #include "recentstore.h"
 #include "storedtime.h"
+#include "webapplicationservice.h"
 #include "Network/loginvalues.h"
 #include "Network/messagestate.h"
 
@@ -161,6 +163,17 @@ void RecentManager::writeRow(BaseNode *node, bool withTop)
 void RecentManager::deleteRow(BaseNode *node)
 {
     storeOf(m_directory).deleteRow(RecentModel::conversationId(node), int(node->nodeType()), storedMsgId(node));
+}
+
+void RecentManager::dropOverflow()
+{
+    while (m_model->root()->personCount() > MaxRows) {
+        const int last = m_model->root()->personCount() - 1;
+        BaseNode *dropped = m_model->root()->persons().at(last);
+        deleteRow(dropped);
+        removeRow(last);
+        updateTotal();
+    }
 }
 
 void RecentManager::removeRow(int row)
@@ -314,6 +327,36 @@ BaseNode *RecentManager::makeBulkNode(const QString &bulkId, const QString &send
     return new ChatBulkNode(tr("Bulk-%1").arg(name), bulkId, text, senderId, time, m_model.get());
 }
 
+bool RecentManager::applicationsListed() const
+{
+    const WebApplicationService *service = m_directory ? m_directory->webApplications() : nullptr;
+    return service && service->isListed();
+}
+
+void RecentManager::reportUnlistedApplication(const QString &appKey)
+{
+    // Bounded: a server may name any number of applications.
+    if (m_reportedApplications.size() >= MaxReportedApplications || m_reportedApplications.contains(appKey))
+        return;
+    m_reportedApplications.insert(appKey);
+    qCWarning(lcData) << "notices of the application" << appKey.left(MaxLoggedKeyChars)
+                      << "are kept but get no board: the application list names no such application";
+}
+
+BaseNode *RecentManager::makeBoardNode(const QString &appKey, const QString &msgId, const QString &text,
+                                       const QDateTime &time)
+{
+    if (const PluginInfo *entry = RecentModel::application(m_directory, appKey))
+        return new ChatBoardNode(appKey, entry->name, msgId, text, time, m_model.get());
+    if (applicationsListed()) {
+        reportUnlistedApplication(appKey);
+        return nullptr;
+    }
+    // The list comes from the server after the conversations are shown; the
+    // key is the application's name, so the board is whole but its picture.
+    return new ChatBoardNode(appKey, appKey, msgId, text, time, m_model.get());
+}
+
 void RecentManager::loadNode(int nodeType, const QString &id, const QDateTime &time,
                              const QString &msgId, const QString &text, bool top,
                              QStringList &presence)
@@ -337,15 +380,12 @@ void RecentManager::loadNode(int nodeType, const QString &id, const QDateTime &t
         kind = Bulk;
         node = makeBulkNode(id, msgId, text, time);
         break;
-    case BaseNode::Board: {
+    case BaseNode::Board:
         kind = Board;
-        const PluginInfo *entry = RecentModel::application(m_directory, id);
-        if (!entry)
-            break;
-        node = new ChatBoardNode(id, entry->name, msgId, text, time, m_model.get());
-        unread = appUnread(id);
+        node = makeBoardNode(id, msgId, text, time);
+        if (node)
+            unread = appUnread(id);
         break;
-    }
     case BaseNode::Verify: {
         kind = Verify;
         const int verifyKind = id.mid(7).toInt();
@@ -394,6 +434,8 @@ void RecentManager::readSettings()
         moveByTime(node);
         writeRow(node, false);
     }
+    if (applicationsListed())
+        addUnlistedBoards();
     updateTotal(false);
 }
 
@@ -527,10 +569,9 @@ int RecentManager::updateItem(const QDateTime &time, RecentManager::Type kind, c
         node = makeBulkNode(id, msgId, text, time);
         break;
     case Board:
-        if (const PluginInfo *entry = RecentModel::application(m_directory, id)) {
-            node = new ChatBoardNode(id, entry->name, msgId, text, time, m_model.get());
+        node = makeBoardNode(id, msgId, text, time);
+        if (node)
             unread += appUnread(id);
-        }
         break;
     case Verify: {
         const int verifyKind = id.mid(7).toInt();
@@ -550,13 +591,7 @@ int RecentManager::updateItem(const QDateTime &time, RecentManager::Type kind, c
     insertByTime(node);
     updateTotal();
     writeRow(node, false);
-    while (m_model->root()->personCount() > MaxRows) {
-        const int last = m_model->root()->personCount() - 1;
-        BaseNode *dropped = m_model->root()->persons().at(last);
-        deleteRow(dropped);
-        removeRow(last);
-        updateTotal();
-    }
+    dropOverflow();
     m_directory->dbcommit();
     return increment;
 }
@@ -666,6 +701,48 @@ void RecentManager::withoutItem(RecentManager::Type kind, const QString &id, con
         }
     }
     storeOf(m_directory).replaceMessage(id, int(BaseNode::typeOf(kind)), msgId, notice);
+}
+
+void RecentManager::onApplicationsListed()
+{
+    if (!m_loaded || !applicationsListed())
+        return;
+    QStringList gone;
+    for (BaseNode *node : m_model->root()->persons()) {
+        auto *board = dynamic_cast<ChatBoardNode *>(node);
+        if (!board)
+            continue;
+        if (const PluginInfo *entry = RecentModel::application(m_directory, board->m_appKey)) {
+            board->m_appName = entry->name;
+            m_model->updateData(node, {Qt::DisplayRole, Qt::DecorationRole});
+        } else {
+            gone << board->m_appKey;
+        }
+    }
+    for (const QString &appKey : qAsConst(gone)) {
+        reportUnlistedApplication(appKey);
+        closeChat(Board, appKey);
+    }
+
+    addUnlistedBoards();
+    updateTotal();
+    dropOverflow();
+}
+
+void RecentManager::addUnlistedBoards()
+{
+    // Notices kept while their application was not listed yet.
+    const RecentStore store = storeOf(m_directory);
+    const auto wanted = [this](const QString &appKey) {
+        return !getNode(Board, appKey) && RecentModel::application(m_directory, appKey);
+    };
+    for (const RecentStore::Row &row : store.newestUnreadNotices(wanted)) {
+        BaseNode *node = makeBoardNode(row.id, row.msgId, row.text, StoredTime::parse(row.time));
+        RecentModel::recentNode(node)->m_unreadCount = appUnread(row.id);
+        m_nodes.insert(recentKey(Board, row.id), node);
+        insertByTime(node);
+        writeRow(node, false);
+    }
 }
 
 void RecentManager::onPluginImageChange(QString key)

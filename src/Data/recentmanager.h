@@ -7,6 +7,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -34,6 +35,10 @@ public:
 
     // Larger lists lose their last rows when a conversation is recorded.
     static constexpr int MaxRows = 100;
+    // Applications whose notices get no board are logged once each, up to
+    // this many a run, their keys cut to MaxLoggedKeyChars.
+    static constexpr int MaxReportedApplications = 64;
+    static constexpr int MaxLoggedKeyChars = 64;
 
     // A child of its directory, whose records and database it uses.
     explicit RecentManager(DataManager *directory);
@@ -95,6 +100,10 @@ signals:
 
 public slots:
     void onPluginImageChange(QString key);
+    // A new application list: boards shown before it take their names and
+    // pictures, boards of applications it no longer names go, and listed
+    // applications with unread notices but no board get one.
+    void onApplicationsListed();
 
 private:
     int rowOf(BaseNode *node) const;
@@ -103,6 +112,14 @@ private:
                             const QDateTime &time);
     BaseNode *makeBulkNode(const QString &bulkId, const QString &senderId, const QString &text,
                            const QDateTime &time);
+    // None once the application list has come without the application.
+    BaseNode *makeBoardNode(const QString &appKey, const QString &msgId, const QString &text,
+                            const QDateTime &time);
+    bool applicationsListed() const;
+    // Boards for listed applications whose unread notices have none.
+    void addUnlistedBoards();
+    // Says once per application why its notices have no board.
+    void reportUnlistedApplication(const QString &appKey);
     void queuePresence(BaseNode *node, QStringList &presence) const;
     // Queues the user of a single new row for a presence query at once.
     void checkPresence(BaseNode *node) const;
@@ -112,6 +129,8 @@ private:
     // messages but no stored row; the nodes it made.
     QList<BaseNode *> loadUnlisted(QStringList &presence);
     void writeRow(BaseNode *node, bool withTop);
+    // Removes the last rows past MaxRows, their table rows too.
+    void dropOverflow();
     void deleteRow(BaseNode *node);
     void removeRow(int row);
     QString storedMsgId(BaseNode *node) const;
@@ -122,6 +141,7 @@ private:
     bool m_loaded = false;
     int m_totalUnread = 0;
     QMap<QString, BaseNode *> m_nodes;
+    QSet<QString> m_reportedApplications;
     // Last, so the tree goes first, while the rest of the manager is whole.
     std::unique_ptr<RecentModel> m_model;
 };

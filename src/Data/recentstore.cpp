@@ -130,6 +130,34 @@ QVector<RecentStore::Row> RecentStore::newestUnread(bool group) const
     return found;
 }
 
+QVector<RecentStore::Row>
+RecentStore::newestUnreadNotices(const std::function<bool(const QString &appKey)> &wanted) const
+{
+    QVector<QPair<QString, QVariant>> newestRows;
+    UserDatabase::runStatement(m_database,
+                               QStringLiteral("SELECT App_ID, MAX(rowid) FROM vel_Msg_App WHERE Msg_State = ? "
+                                              "GROUP BY App_ID"),
+                               {int(MessageState::Unread)}, [&newestRows](QSqlQuery &query) {
+                                   while (query.next())
+                                       newestRows.append({query.value(0).toString(), query.value(1)});
+                               });
+    QVector<Row> found;
+    for (const auto &entry : qAsConst(newestRows)) {
+        if (entry.first.isEmpty() || !wanted(entry.first))
+            continue;
+        UserDatabase::runStatement(m_database,
+                                   QStringLiteral("SELECT Msg_ID, Msg_Subject, Send_Time FROM vel_Msg_App "
+                                                  "WHERE rowid = ?"),
+                                   {entry.second}, [&](QSqlQuery &query) {
+                                       if (query.next()) {
+                                           found.append({0, entry.first, query.value(2).toString(),
+                                                         query.value(0).toString(), query.value(1).toString()});
+                                       }
+                                   });
+    }
+    return found;
+}
+
 bool RecentStore::message(const QString &statement, const QVariantList &values, Message *message) const
 {
     bool found = false;

@@ -6,6 +6,8 @@
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
+
 class UserDatabase;
 
 // The recent conversations' rows (vel_Recent_Contact) and what the list
@@ -39,6 +41,9 @@ public:
     // The newest unread received message of each person's (or group's)
     // conversation, its text as the list shows it.
     QVector<Row> newestUnread(bool group) const;
+    // The newest unread notice of each application that wanted accepts (the
+    // row's id is the application key, its text the notice's subject).
+    QVector<Row> newestUnreadNotices(const std::function<bool(const QString &appKey)> &wanted) const;
 
     struct Message
     {

@@ -228,7 +228,8 @@ void WebApplicationService::handleCmdGetPlugins(Packet *packet)
     m_plugins.clear();
 
     QDomDocument document;
-    BoundedXml::setContent(document, packet->document(), lcData());
+    // A list that does not read says nothing of which applications are gone.
+    m_listed = BoundedXml::setContent(document, packet->document(), lcData());
     bool named = false;
     const QDomElement root = document.documentElement();
     for (QDomElement a = root.firstChildElement(); !a.isNull(); a = a.nextSiblingElement()) {

@@ -45,6 +45,9 @@ public:
     QNetworkAccessManager *networkAccessManager();
 
     const QMap<QString, PluginInfo> &plugins() const { return m_plugins; }
+    // Whether the last list came and read: until then no application is
+    // known to be gone.
+    bool isListed() const { return m_listed; }
     QString webToken() const;
 
     void getToken();
@@ -94,6 +97,7 @@ private:
     void loadIcon(PluginInfo &info);
 
     QMap<QString, PluginInfo> m_plugins;
+    bool m_listed = false;
     LoginValues *m_login = nullptr;
     QPointer<DataManager> m_dataManager;
     QPointer<QNetworkAccessManager> m_network;

@@ -144,6 +144,8 @@ FileDownload::Outcome FileDownload::receive(const QString &target, bool folder, 
         return NoSpace;
     if (!TransferPaths::createTemporary(target, temporarySuffix, &m_temporary, &m_error))
         return TemporaryFailed;
+    if (temporaryMade)
+        temporaryMade(m_temporary.fileName());
     if (!m_temporary.resize(m_size)) {
         m_error = m_temporary.errorString();
         return fail(TransferPaths::isOutOfSpace(m_temporary) ? NoSpace : TemporaryFailed);

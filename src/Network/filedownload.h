@@ -80,6 +80,8 @@ public:
     // Told the new end of the gapless data whenever it moves, on the
     // downloading thread.
     std::function<void(quint64)> advanced;
+    // Told the path of the temporary file once it is made, before any byte.
+    std::function<void(const QString &)> temporaryMade;
 
 private:
     Outcome takeBlock(const FPacket &block);

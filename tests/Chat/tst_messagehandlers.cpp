@@ -2,6 +2,7 @@
 // and acknowledgement with a moved clock, receiving with the page on screen,
 // open behind or closed, auto-reply, toast and sound, fetch retries,
 // withdrawal, member lists, favourites and forwarding by reference.
+#include "Chat/boardchatwidget.h"
 #include "Chat/chatmanager.h"
 #include "Chat/sendtracker.h"
 #include "Chat/groupchatdialog.h"
@@ -29,12 +30,17 @@
 #include "support/directoryfixture.h"
 #include "support/packetrecorder.h"
 #include "support/sendchecks.h"
+#include "support/statementcount.h"
 #include "support/whenmodal.h"
 #include "Data/userdatabase.h"
 
 #include <QApplication>
 #include <QDomDocument>
 #include <QJsonDocument>
+#include <QListView>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -90,6 +96,21 @@ Packet fetched(const QString &msgId, const QString &senderId, const QDateTime &t
     return packet;
 }
 
+// Counts the layout requests a widget gets: each is one layout pass.
+class LayoutRequests : public QObject
+{
+public:
+    explicit LayoutRequests(QWidget *widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        count += event->type() == QEvent::LayoutRequest;
+        return false;
+    }
+};
+
 } // namespace
 
 class TestMessageHandlers : public QObject
@@ -122,6 +143,7 @@ private slots:
     void readPlaceholderIsFilled();
     void shakeKeepsThePageOnScreen();
     void applicationNotice();
+    void noticeBurstIntoOpenBoard();
     void mustSignSubject();
     void autoReply_data();
     void autoReply();
@@ -685,6 +707,72 @@ void TestMessageHandlers::applicationNotice()
         + QStringLiteral("</b>").repeated(60000) + "</app_data>";
     receive(notice(deep, "sys", base, 3), fetched(deep, "sys", base, 3, 0, "me", deepBody));
     QCOMPARE(count("SELECT COUNT(*) FROM vel_Msg_App WHERE Msg_ID = ?", {deep}), 0);
+}
+
+void TestMessageHandlers::noticeBurstIntoOpenBoard()
+{
+    const QString app = QStringLiteral("burst-board");
+    const auto body = [&app](const QString &title) {
+        return QStringLiteral("<app_data><app_name>%1</app_name><title>%2</title></app_data>").arg(app, title);
+    };
+    const QDateTime time = base.addDays(20);
+    receive(notice("notice-0000", "sys", time, 3), fetched("notice-0000", "sys", time, 3, 0, "me", body("0")));
+    // Opened from its row, as the user does.
+    QListView *list = tab()->view();
+    const QModelIndex row = recent()->model()->getIndexByNode(recent()->getNode(RecentManager::Board, app));
+    QVERIFY(row.isValid());
+    list->scrollTo(row);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualRect(row).center());
+    BoardChatWidget *page = tab()->getBoardDialog(app);
+    QVERIFY(page);
+    QCOMPARE(page->items().size(), 1);
+
+    // A burst of one second, into the open board.
+    const int burst = 3000;
+    QStringList ids;
+    QList<Packet> answers;
+    for (int i = 1; i <= burst; ++i) {
+        ids << QStringLiteral("notice-%1").arg(i, 4, 10, QLatin1Char('0'));
+        Packet first = notice(ids.last(), "sys", time.addSecs(1), 3);
+        m_chat.getPacket(&first, nullptr);
+        answers << fetched(ids.last(), "sys", time.addSecs(1), 3, 0, "me", body(ids.last()));
+    }
+    LayoutRequests layouts(page->scrollArea()->widget());
+    StatementCount statements;
+    QVERIFY(statements.isTracing());
+    for (Packet &answer : answers)
+        m_chat.getPacket(&answer, nullptr);
+    BaseRecentNode *board = RecentModel::recentNode(recent()->getNode(RecentManager::Board, app));
+    QVERIFY(board);
+    QTRY_VERIFY_WITH_TIMEOUT(board->m_unreadCount == burst + 1 && page->items().first()->msgId() == ids.last(), 60000);
+
+    // The newest page, newest on top, then the next one, in the order sent.
+    auto shown = [page] {
+        QStringList msgIds;
+        for (const BoardItem *item : page->items())
+            msgIds << item->msgId();
+        return msgIds;
+    };
+    QStringList expected = ids;
+    std::reverse(expected.begin(), expected.end());
+    QCOMPARE(shown(), expected.mid(0, BoardChatWidget::NoticeRows));
+    QScrollBar *bar = page->scrollArea()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    QWidget *viewport = page->scrollArea()->viewport();
+    QWheelEvent wheel(QPointF(10, 10), viewport->mapToGlobal(QPoint(10, 10)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &wheel);
+    QCOMPARE(shown(), expected.mid(0, 2 * BoardChatWidget::NoticeRows));
+
+    // The work: the engine's four statements a notice (two checks that it
+    // is new, one that it is no notice already kept, the row) and a few a
+    // pass; one layout of the column a pass, whatever the pass brought
+    // (before, one card and its layout a notice).
+    const int passes = (burst + ChatManager::MaxStoredPerPass - 1) / ChatManager::MaxStoredPerPass;
+    QVERIFY2(statements.count() <= 4 * burst + 10 * passes, qPrintable(QString::number(statements.count())));
+    // (A pass that runs out of its showing time ends in the next turn.)
+    QVERIFY2(layouts.count <= 2 * passes, qPrintable(QString::number(layouts.count)));
+    QCOMPARE(count("SELECT COUNT(*) FROM vel_Recent_Contact WHERE User_ID = ?", {app}), 1);
 }
 
 void TestMessageHandlers::mustSignSubject()

@@ -166,7 +166,7 @@ void TestNoticeBoard::pagesOfTen()
 
     // A notice that arrives goes on top.
     m_page->addBoard(base.addSecs(60), QStringLiteral("N99"), QString(), noticeXml(QStringLiteral("New")), Sender, 1);
-    QCOMPARE(shownIds().first(), QStringLiteral("N99"));
+    QTRY_COMPARE(shownIds().first(), QStringLiteral("N99"));
     QVERIFY(!m_page->items().first()->isRead());
 }
 
@@ -267,6 +267,12 @@ void TestNoticeBoard::noticeFields_data()
         << "<app_data><title>one</title><x><title>deep</title></x><Title>case</Title><title>two</title></app_data>"
         << "two" << "" << "";
     QTest::newRow("not well-formed") << "<app_data><title>one</title><desc>open" << "" << "" << "";
+    const QString longLink = QStringLiteral("https://example.com/") + QString(BoardItem::MaxLinkChars, QLatin1Char('a'));
+    QTest::newRow("long title cut, long link dropped")
+        << noticeXml(QString(BoardItem::MaxTitleChars + 50, QLatin1Char('t')), "d", longLink)
+        << QString(BoardItem::MaxTitleChars, QLatin1Char('t')) << "d" << "";
+    QTest::newRow("oversized notice shows empty")
+        << noticeXml("T", QString(BoardItem::MaxNoticeChars, QLatin1Char('d'))) << "" << "" << "";
     QTest::newRow("markup shown as text") << noticeXml("<b>bold</b><img src=\"x\">", "<a href=\"y\">link</a>")
                                           << "<b>bold</b><img src=\"x\">" << "<a href=\"y\">link</a>" << Link;
 }

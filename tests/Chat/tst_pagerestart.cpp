@@ -20,12 +20,17 @@
 #include "Data/groupdata.h"
 #include "Data/organizationmanager.h"
 #include "Data/orgdepnode.h"
+#include "Data/persondata.h"
 #include "Group/groupmanager.h"
 #include "Network/commonsocket.h"
 #include "Network/memberrole.h"
 #include "Text/inputtextbrowser.h"
+#include "Tool/PersonInfoWidget/changeheadpicdialog.h"
+#include "Tool/PersonInfoWidget/personalinfowidget.h"
 #include "Tool/qbasemessagebox.h"
+#include "Tool/userpixmapbutton.h"
 #include "Tool/basetoolbutton.h"
+#include "Workstation/maindialog.h"
 #include "Workstation/tabwidget_recent.h"
 #include "testserver.h"
 #include "support/childclient.h"
@@ -34,9 +39,11 @@
 #include "Data/userdatabase.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
 
@@ -121,9 +128,84 @@ void dump()
     say(QStringLiteral("end"));
 }
 
+// "picture": the user takes one of the offered pictures in the profile
+// window, opened from the panel's picture, as a person does.
+void takePicture()
+{
+    MainDialog *panel = app()->mainDialog();
+    QTest::mouseClick(panel->avatarButton(), Qt::LeftButton);
+    PersonalInfoWidget *window = nullptr;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *found = qobject_cast<PersonalInfoWidget *>(widget))
+            window = found;
+    }
+    auto *change = window ? window->findChild<QToolButton *>(QStringLiteral("btn_ChangHeadPic")) : nullptr;
+    if (!change)
+        return say(QStringLiteral("failed"));
+    change->click();
+    auto *dialog = window->findChild<ChangeHeadPicDialog *>();
+    if (!dialog)
+        return say(QStringLiteral("failed"));
+    dialog->findChild<QToolButton *>(QStringLiteral("btn_girlPic"))->click();
+    dialog->okButton()->click();
+    const bool taken = QTest::qWaitFor([window] { return !window->findChild<ChangeHeadPicDialog *>(); }, 10000);
+    say(taken ? QStringLiteral("taken") : QStringLiteral("timeout"));
+}
+
+// What the user's own bubbles show: the picture, the letter or nothing.
+QString ownAvatarKind()
+{
+    const PersonData *record = app()->dataManager()->findPersonData(app()->loginValues().userId);
+    if (!record)
+        return QStringLiteral("none");
+    return record->isLetterAvatar() || record->image().isNull() ? QStringLiteral("letter") : QStringLiteral("picture");
+}
+
+// Notes what the own bubbles show when a person page with the user's own
+// messages first paints its messages.
+class FirstPaint : public QObject
+{
+public:
+    QString kind;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!kind.isEmpty() || event->type() != QEvent::Paint || !watched->isWidgetType())
+            return false;
+        for (QWidget *widget = static_cast<QWidget *>(watched); widget; widget = widget->parentWidget()) {
+            auto *page = qobject_cast<PersonChatDialog *>(widget);
+            if (!page)
+                continue;
+            for (const PageMessage &message : page->messages()) {
+                if (message.senderId == app()->loginValues().userId) {
+                    kind = ownAvatarKind();
+                    break;
+                }
+            }
+            break;
+        }
+        return false;
+    }
+};
+
+FirstPaint &firstPaint()
+{
+    static FirstPaint watcher;
+    return watcher;
+}
+
+// "avatar": "avatar <first paint> <now>", each picture, letter or none.
+void ownAvatar()
+{
+    (void)QTest::qWaitFor([] { return !firstPaint().kind.isEmpty(); }, 10000);
+    say(QStringLiteral("avatar %1 %2").arg(firstPaint().kind, ownAvatarKind()));
+}
+
 int runClient(int argc, char **argv, quint16 port, const QString &account, const QString &password)
 {
     VelApplication application(argc, argv);
+    application.installEventFilter(&firstPaint());
     ChildClient::logIn(application, argc, port, account, password);
     DataManager *data = app()->dataManager();
     const bool ready = QTest::qWaitFor([] { return app()->loginState() == VelApplication::LoggedIn; }, 10000)
@@ -139,6 +221,10 @@ int runClient(int argc, char **argv, quint16 port, const QString &account, const
             makeGroup();
         else if (words.first() == QLatin1String("person") && words.size() == 2)
             writeTo(words.at(1));
+        else if (words.first() == QLatin1String("avatar"))
+            ownAvatar();
+        else if (words.first() == QLatin1String("picture"))
+            takePicture();
     });
 }
 
@@ -154,6 +240,7 @@ private slots:
     void initTestCase();
     void cleanup();
     void pagesOpenedAtLoginKnowTheUsersRole();
+    void ownBubblesShowThePictureAfterRestart();
 
 private:
     bool start(const QString &home);
@@ -207,6 +294,30 @@ void TestPageRestart::pagesOpenedAtLoginKnowTheUsersRole()
     reply.clear();
     QVERIFY(m_client.ask(QStringLiteral("dump"), QStringLiteral("end"), &reply));
     QCOMPARE(reply, (QStringList{QStringLiteral("page Person ") + Anna, "addContact 0", "end"}));
+    QVERIFY(m_client.quit());
+}
+
+void TestPageRestart::ownBubblesShowThePictureAfterRestart()
+{
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    Company::Person *me = m_server.company().person(m_server.company().account(QStringLiteral("demo"))->userId);
+    QVERIFY(me);
+    auto noPicture = qScopeGuard([me] { me->avatarPath.clear(); });
+
+    // First lifetime: the user writes to Anna, then takes a picture.
+    QVERIFY(start(home.path()));
+    QStringList reply;
+    QVERIFY(m_client.ask(QStringLiteral("person ") + Anna, QStringLiteral("ok"), &reply));
+    QVERIFY(m_client.ask(QStringLiteral("picture"), QStringLiteral("taken"), &reply));
+    QTRY_VERIFY(!me->avatarPath.isEmpty());
+    QVERIFY(m_client.quit());
+
+    // Second, on the same data: the user's bubbles show it from the start.
+    QVERIFY(start(home.path()));
+    reply.clear();
+    QVERIFY(m_client.ask(QStringLiteral("avatar"), QStringLiteral("avatar"), &reply));
+    QCOMPARE(reply.last(), QStringLiteral("avatar picture picture"));
     QVERIFY(m_client.quit());
 }
 

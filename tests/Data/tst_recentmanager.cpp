@@ -1,4 +1,5 @@
 #include "Chat/chatmanager.h"
+#include "Chat/messagestore.h"
 #include "Chat/personchatdialog.h"
 #include "Data/appsettings.h"
 #include "Data/baserecentnode.h"
@@ -14,8 +15,12 @@
 #include "Workstation/maindialog.h"
 #include "Workstation/tabwidget_recent.h"
 #include "Data/userdatabase.h"
+#include "Data/webapplicationservice.h"
+#include "Network/packet.h"
+#include "support/screenshots.h"
 #include "support/stubpanelhost.h"
 
+#include <QListView>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -49,9 +54,11 @@ struct Run
         chat.setDirectory(manager.get());
         chat.setLoginValues(login);
         chat.openDatabase();
+        web.setDataManager(manager.get());
     }
     ~Run()
     {
+        manager->setWebApplications(nullptr);
         manager.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -76,9 +83,33 @@ struct Run
         return node ? node->m_unreadCount : -1;
     }
 
+    // The server's application list, of those names.
+    void listApplications(const QStringList &names)
+    {
+        QByteArray document("<l>");
+        for (const QString &name : names)
+            document += "<a s4=\"" + name.toUtf8() + "\" s2=\"1\"/>";
+        Packet packet(Command::GetPlugins);
+        packet.setParameters({QStringLiteral("0")});
+        packet.setBody(document + "</l>");
+        web.handleCmdGetPlugins(&packet);
+    }
+
+    // A notice as the engine takes it: stored, then listed.
+    void notice(int minutes, const QString &msgId, const QString &appKey)
+    {
+        const QString body = QStringLiteral("<app_data><app_name>%1</app_name><title>Notice %2</title>"
+                                            "<desc>Details of notice %2</desc></app_data>")
+                                 .arg(appKey, msgId);
+        chat.store().addApplicationLog("sender", msgId, at(minutes), body, msgId, QString(), appKey);
+        const bool known = recent()->getNode(RecentManager::Board, appKey);
+        recent()->updateItem(at(minutes), RecentManager::Board, msgId, appKey, msgId, known ? 1 : 0);
+    }
+
     std::unique_ptr<AppSettings> settings;
     std::unique_ptr<DataManager> manager;
     ChatManager chat;
+    WebApplicationService web;
 };
 
 QStringList tableRows()
@@ -115,6 +146,7 @@ private slots:
 
     void listSurvivesRestart();
     void groupConversationsBeforeGroupList();
+    void noticeBoardsBeforeApplicationList();
     void placementByBlockAndTime();
     void pinningMovesBetweenBlocks();
     void openingConversations();
@@ -213,6 +245,72 @@ void TestRecentManager::groupConversationsBeforeGroupList()
     QCOMPARE(run->rows(), (QStringList{"G2", "G1"}));
     QCOMPARE(groups->groupsFolder()->personCount(), 2);
     QCOMPARE(groups->groupData("G1")->nodes().size(), 2);
+}
+
+void TestRecentManager::noticeBoardsBeforeApplicationList()
+{
+    const QString notices = QStringLiteral("公告");
+    const QString approvals = QStringLiteral("审批");
+    {
+        auto run = start();
+        run->recent()->readSettings();
+        run->listApplications({notices, approvals});
+        run->notice(1, "N1", notices);
+        run->notice(2, "N2", notices);
+        run->notice(3, "A1", approvals);
+        // An application the list does not name gets no board, and says why once.
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("application \"Ghost\" .*names no such application"));
+        run->notice(4, "G1", "Ghost");
+        run->notice(5, "G2", "Ghost");
+        QCOMPARE(run->rows(), (QStringList{approvals, notices}));
+        QCOMPARE(run->unread(RecentManager::Board, notices), 2);
+    }
+
+    // At the next start the boards show with their counts before the list comes.
+    auto run = start();
+    run->recent()->readSettings();
+    QCOMPARE(run->rows(), (QStringList{approvals, notices}));
+    QCOMPARE(run->unread(RecentManager::Board, notices), 2);
+    QCOMPARE(run->unread(RecentManager::Board, approvals), 1);
+    QCOMPARE(run->recent()->totalUnread(), 3);
+    QCOMPARE(run->model()->index(1, 0).data().toString(), notices);
+    {
+        StubPanelHost host;
+        host.directory = run->manager.get();
+        host.chat = &run->chat;
+        host.appSettings = run->settings.get();
+        MainDialog panel(host);
+        panel.resize(720, 420);
+        panel.setCurrentTab(1);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QVERIFY(tabWidget_Recent::m_recent);
+        QCOMPARE(tabWidget_Recent::m_recent->view()->model()->rowCount(), 2);
+        QVERIFY(panel.grab().save(screenshotFolder() + QStringLiteral("/recent_boards_after_restart.png")));
+    }
+    // A notice before the list opens a board too.
+    run->notice(6, "L1", "Later");
+    QCOMPARE(run->rows(), (QStringList{"Later", approvals, notices}));
+
+    // The list names one of them and one new application with notices kept
+    // earlier: the board of the application gone goes, table row and count.
+    run->chat.store().addApplicationLog("sender", "K1", at(0), "<app_data/>", "kept", QString(), "Kept");
+    QSignalSpy totals(run->recent(), &RecentManager::totalUnreadChanged);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("application \"Later\" .*no such"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("application \".+\" .*no such"));
+    run->listApplications({notices, "Kept"});
+    QCOMPARE(run->rows(), (QStringList{notices, "Kept"}));
+    QCOMPARE(run->unread(RecentManager::Board, "Kept"), 1);
+    QCOMPARE(run->recent()->totalUnread(), 3);
+    QCOMPARE(totals.last().at(0).toInt(), 3);
+    QVERIFY(!tableRows().join(' ').contains(approvals));
+    QVERIFY(tableRows().join(' ').contains("Kept:5:K1"));
+
+    // A list that does not read drops nothing.
+    Packet broken(Command::GetPlugins);
+    broken.setBody("no xml");
+    run->web.handleCmdGetPlugins(&broken);
+    QCOMPARE(run->rows(), (QStringList{notices, "Kept"}));
 }
 
 void TestRecentManager::placementByBlockAndTime()

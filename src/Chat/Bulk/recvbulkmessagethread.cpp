@@ -1,5 +1,7 @@
 #include "recvbulkmessagethread.h"
 
+#include "Chat/Bulk/partialdownloads.h"
+
 #include "Network/filedownload.h"
 #include "Network/transferpaths.h"
 #include "Network/transferpermille.h"
@@ -123,12 +125,21 @@ void RecvBulkMessageThread::run()
                 m_received = end;
                 checkProgress();
             };
+            // Listed while written: a partial file the program did not live
+            // to move or remove goes at the next start.
+            QString temporary;
+            download.temporaryMade = [&temporary](const QString &path) {
+                temporary = path;
+                PartialDownloads::begin(path);
+            };
             outcome = download.requestInformation(item.fileId);
             if (outcome == FileDownload::Done) {
                 outcome = download.receive(m_targetPath, m_folderMode,
                                            QLatin1String(m_folderMode ? FolderTemporarySuffix : FileTemporarySuffix));
                 received = true;
             }
+            if (!temporary.isEmpty())
+                PartialDownloads::end(temporary);
             failure = download.ending(outcome, {tr("Error code:%0").arg(download.refusalParameter()),
                                                 QStringLiteral("0x0276packet ferror = %0").arg(download.refusalCode()),
                                                 tr("error")})

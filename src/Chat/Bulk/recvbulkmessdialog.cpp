@@ -261,15 +261,19 @@ void RecvBulkMessDialog::display(const QDateTime &time, const QString &msgId, co
     m_sendAgain->setVisible(ownMessage);
     m_reply->setVisible(!ownMessage);
     if (ownMessage) {
+        // The sender is no receiver: the server delivers to the others of a
+        // department the sender belongs to, and the count says how many.
         const BulkLists::Receivers list = BulkLists::readReceivers(receivers);
-        for (const QString &id : list.persons)
-            addReceiver(id, false);
+        QSet<QString> seen{own};
+        for (const QString &id : list.persons) {
+            if (id != own)
+                addReceiver(id, false);
+        }
         QStringList members;
-        QSet<QString> seen;
         for (const QString &department : list.departments)
             collectMembers(department, members, seen);
         for (const QString &id : qAsConst(members))
-            addReceiver(id, id == own);
+            addReceiver(id, false);
     } else {
         for (const QString &id : BulkLists::readReceivedIds(receivers))
             addReceiver(id, false);

@@ -51,7 +51,9 @@ public:
     // Why the run failed (connection, refusal, unreadable file), for the log.
     QString m_error;
 
-    FileTransferTimeouts m_timeouts;
+    // A busy file server may take long to take the connection; a bulk send
+    // fails whole without it, so the thread waits as long as for a reply.
+    FileTransferTimeouts m_timeouts{30000, 30000, 30000, 30000};
     int m_chunkSize = 8192;
 
 public slots:

@@ -175,10 +175,8 @@ void ProfileForm::changePicture(QWidget *parent, QToolButton *button, const Prof
             return;
         if (CommonSocket *socket = directory->socket())
             socket->addCmdOrgSetUserInfo(sendAs, body({{PictureKey, dialog->headPath()}}));
-        if (PersonData *record = directory->findPersonData(userId)) {
-            record->setImage(dialog->headPixmap().toImage());
-            record->updateData({Qt::DecorationRole});
-        }
+        directory->keepChosenPicture(directory->findPersonData(userId), dialog->headPath(),
+                                     dialog->headPixmap().toImage());
     });
     dialog->open();
 }

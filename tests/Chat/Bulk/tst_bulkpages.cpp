@@ -21,15 +21,19 @@
 #include "support/packetfields.h"
 #include "support/queryvalue.h"
 #include "support/runningapp.h"
+#include "support/testfiles.h"
 #include "testserver.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDomDocument>
+#include <QLabel>
 #include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QTranslator>
 
@@ -68,6 +72,33 @@ int runClient(int argc, char **argv, quint16 port, const QString &account, const
             page->composeView()->sendButton()->click();
             const bool sent = QTest::qWaitFor([page] { return !page->isComposing(); }, 15000);
             ChildClient::say(sent ? QStringLiteral("sent ") + page->chatId() : QStringLiteral("failed"));
+        } else if (words.value(0) == QLatin1String("download") && words.size() == 4) {
+            // download <file id> <size> <folder>: an own bulk message with that
+            // file, fetched into the folder; says so once the file is coming.
+            const QString own = application.loginValues().userId;
+            const QString id = VelApplication::createUuid();
+            const QDateTime now = QDateTime::currentDateTime();
+            const QString body = QStringLiteral("<VMF><Text>files</Text><File name=\"big.bin\" size=\"%1\" "
+                                                "fshost=\"FileServer_Default\" type=\"0\">big.bin;%2</File></VMF>")
+                                     .arg(words.at(2), words.at(1));
+            ChatManager *chat = application.chatManager();
+            chat->addLog({own, id, now, body, "files", true, ChatManager::Read, 1, "U00003", "", 0, "", 0});
+            chat->addBulkLog(own, id, now, body, "files", true, ChatManager::Read, "U00003", "", 0, "");
+            BulkChatWidget *page = openBulk(id);
+            if (!page || !page->messageView())
+                return ChildClient::say(QStringLiteral("failed"));
+            const QString folder = words.at(3);
+            RecvBulkMessDialog::setFolderChooser([folder](QWidget *) { return folder; });
+            auto *watch = new QTimer(&application);
+            QObject::connect(watch, &QTimer::timeout, [watch, folder] {
+                if (QFileInfo::exists(folder + QStringLiteral("/big.bin.tmp"))) {
+                    watch->stop();
+                    ChildClient::say(QStringLiteral("downloading"));
+                }
+            });
+            watch->start(20);
+            // Runs the progress dialog until the parent ends this client.
+            QTest::mouseClick(page->messageView()->downloadButton(), Qt::LeftButton);
         } else if (words.value(0) == QLatin1String("readers") && words.size() == 2) {
             BulkChatWidget *page = openBulk(words.at(1));
             (void)QTest::qWaitFor([page] { return page && !page->readers().isEmpty(); }, 15000);
@@ -88,6 +119,8 @@ private slots:
     void init();
 
     void sendsToPeopleAndDepartmentWithFiles();
+    void ownDepartmentCountsWhomItReached();
+    void killedDownloadLeavesNoPartialFile();
     void secondSendKeepsOneRowEach();
     void dropAttachesWithinLimits_data();
     void dropAttachesWithinLimits();
@@ -101,6 +134,8 @@ private slots:
 private:
     // A department of a few people, neither of the two accounts among them.
     QString smallDepartment(QStringList *members);
+    // The smallest department without sub-departments that has the user.
+    QString ownDepartment();
     QList<Packet> sentPackets(Command command) const;
     // An own bulk message stored as sent to these receivers.
     QString storeOwnBulk(const QString &receivers);
@@ -159,6 +194,26 @@ QString TestBulkPages::smallDepartment(QStringList *members)
             return department->id;
     }
     return QString();
+}
+
+QString TestBulkPages::ownDepartment()
+{
+    Company &company = m_server.company();
+    QStringList ids = company.topDepartments();
+    QString found;
+    int size = 0;
+    for (int i = 0; i < ids.size(); ++i) {
+        const Company::Department *department = company.department(ids.at(i));
+        ids += department->children;
+        bool mine = false;
+        for (const auto &member : department->members)
+            mine = mine || member.first == Me;
+        if (mine && department->children.isEmpty() && (found.isEmpty() || department->members.size() < size)) {
+            found = department->id;
+            size = department->members.size();
+        }
+    }
+    return found;
 }
 
 QString TestBulkPages::storeOwnBulk(const QString &receivers)
@@ -265,6 +320,63 @@ void TestBulkPages::sendsToPeopleAndDepartmentWithFiles()
     QCOMPARE(view->attachments().size(), 3);
     QVERIFY(!view->sendAgainButton()->isHidden());
     QVERIFY(view->replyButton()->isHidden());
+}
+
+void TestBulkPages::ownDepartmentCountsWhomItReached()
+{
+    const QString department = ownDepartment();
+    QVERIFY(!department.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(app()->dataManager()->organizationManager()->departmentNode(department), 15000);
+    chat()->createBulk(QStringLiteral("Vel_Dept:") + department);
+    const QString id = tabWidget_Recent::m_recent->getCurrentBulkId();
+    BulkChatWidget *page = tabWidget_Recent::m_recent->getBulkDialog(id);
+    QVERIFY(page && page->composeView());
+    page->composeView()->getInput()->setPlainText(QStringLiteral("to my department"));
+    QTest::mouseClick(page->composeView()->sendButton(), Qt::LeftButton);
+    QTRY_VERIFY(!page->isComposing());
+    const MessageRelay::Message *stored = m_server.relay().message(id);
+    QVERIFY(stored);
+    QVERIFY(!stored->receiverIds.contains(Me));
+
+    // The sender is neither counted nor listed, before the reader list and after.
+    RecvBulkMessDialog *view = page->messageView();
+    QVERIFY(view);
+    QCOMPARE(view->receiverCount(), stored->receiverIds.size());
+    QCOMPARE(view->receiversLabel()->text(), QStringLiteral("Recievers(%1)").arg(stored->receiverIds.size()));
+    QVERIFY(!view->unreadIds().contains(Me));
+    page->populateModel(1, Me);
+    QVERIFY(view->readIds().isEmpty());
+    QCOMPARE(view->unreadIds().size(), stored->receiverIds.size());
+}
+
+void TestBulkPages::killedDownloadLeavesNoPartialFile()
+{
+    QTemporaryDir home;
+    QTemporaryDir folder;
+    const QByteArray data(2 << 20, 'x');
+    const QString fileId = m_server.files().addFile(QStringLiteral("big.bin"), data);
+    FileServer::Knobs slow;
+    slow.blockDelayMsecs = 100;
+    m_server.files().setKnobs(slow);
+    auto fast = qScopeGuard([this] { m_server.files().setKnobs(FileServer::Knobs()); });
+    writeFile(folder.filePath(QStringLiteral("mine.tmp")), "the user's own");
+
+    // The client is killed while the attachment comes in.
+    ChildClient::Process client;
+    QVERIFY(client.start(home.path(), m_server.messagingPort(), QStringLiteral("demo2"), QStringLiteral("demo123")));
+    QStringList reply;
+    QVERIFY(client.ask(QStringLiteral("download %1 %2 %3").arg(fileId).arg(data.size()).arg(folder.path()),
+                       QStringLiteral("downloading"), &reply));
+    client.stop();
+    const QString partial = folder.filePath(QStringLiteral("big.bin.tmp"));
+    QVERIFY(QFileInfo(partial).isFile());
+    QVERIFY(!QFileInfo::exists(folder.filePath(QStringLiteral("big.bin"))));
+
+    // The next start removes it, and only it.
+    QVERIFY(client.start(home.path(), m_server.messagingPort(), QStringLiteral("demo2"), QStringLiteral("demo123")));
+    QVERIFY(!QFileInfo::exists(partial));
+    QVERIFY(QFileInfo::exists(folder.filePath(QStringLiteral("mine.tmp"))));
+    QVERIFY(client.quit());
 }
 
 void TestBulkPages::secondSendKeepsOneRowEach()

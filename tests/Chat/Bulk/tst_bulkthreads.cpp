@@ -2,6 +2,7 @@
 // endpoint: whole batches, resume, refusals, disorderly data and hostile
 // names. The server lives on this thread's event loop; the threads block on
 // theirs.
+#include "Chat/Bulk/partialdownloads.h"
 #include "Chat/Bulk/recvbulkmessagethread.h"
 #include "Chat/Bulk/sendbulkmessagethread.h"
 #include "fileserver.h"
@@ -82,9 +83,62 @@ private slots:
         const QString error = m_files.start(Site);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QVERIFY(QDir().mkpath(folder()));
+        PartialDownloads::setListPath(path("partial-downloads"));
     }
 
-    void cleanup() { m_files.stop(); }
+    void cleanup()
+    {
+        PartialDownloads::setListPath(QString());
+        m_files.stop();
+    }
+
+    // A slow file server does not fail a whole bulk send: the upload waits
+    // for the connection as long as for any answer; downloads, which the
+    // user starts again, wait the short while.
+    void connectionWaits()
+    {
+        const SendBulkMessageThread up(Host, 1, Site);
+        const RecvBulkMessageThread down(Host, 1, Site);
+        QCOMPARE(up.m_timeouts.connectMsecs, 30000);
+        QCOMPARE(up.m_timeouts.connectMsecs, up.m_timeouts.replyMsecs);
+        QCOMPARE(down.m_timeouts.connectMsecs, 3000);
+    }
+
+    // Partial files are listed while written and only then; the list names
+    // what the next start removes, and nothing else goes.
+    void partialFilesListedWhileWritten()
+    {
+        const QByteArray data = sample(40 * 8192, 5);
+        m_files.server->addFile(QStringLiteral("big.bin"), data, QStringLiteral("ID-BIG"));
+        FileServer::Knobs slow;
+        slow.blockDelayMsecs = 20;
+        m_files.server->setKnobs(slow);
+        auto down = downloader();
+        down->download({attachment("ID-BIG", "big.bin", data.size())}, folder());
+        const QString partial = folder() + QStringLiteral("/big.bin.tmp");
+        QTRY_COMPARE(PartialDownloads::listed(), QStringList{partial});
+        QVERIFY(QFileInfo(partial).isFile());
+        QVERIFY(joinThread(down.get()));
+        QCOMPARE(readFile(folder() + "/big.bin"), data);
+        QVERIFY(PartialDownloads::listed().isEmpty());
+
+        // What a run that died left: its partial file listed, beside a
+        // user's file of a like name, a listed name not of ours and a folder.
+        writeFile(partial, "partial");
+        writeFile(folder() + "/mine.tmp", "the user's");
+        writeFile(folder() + "/notes.txt", "the user's");
+        QVERIFY(QDir().mkpath(folder() + "/dir.tmp"));
+        QFile list(PartialDownloads::listPath());
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        list.write((partial + "\n" + folder() + "/notes.txt\n" + folder() + "/dir.tmp\nrelative.tmp\n").toUtf8());
+        list.close();
+        QCOMPARE(PartialDownloads::sweep(), 1);
+        QVERIFY(!QFileInfo::exists(partial));
+        QVERIFY(QFileInfo::exists(folder() + "/mine.tmp"));
+        QVERIFY(QFileInfo::exists(folder() + "/notes.txt"));
+        QVERIFY(QFileInfo::exists(folder() + "/dir.tmp"));
+        QVERIFY(PartialDownloads::listed().isEmpty());
+    }
 
     void uploadBatch_data()
     {

@@ -1,0 +1,50 @@
+#ifndef STATEMENTCOUNT_H
+#define STATEMENTCOUNT_H
+
+#include "Data/userdatabase.h"
+
+#include <QSqlDriver>
+#include <QVariant>
+
+#include <sqlite3.h>
+
+// Counts the statements SQLite runs on the user's connection while it lives:
+// the work of a burst, told without a clock.
+class StatementCount
+{
+public:
+    StatementCount()
+    {
+        const QVariant handle = UserDatabase::connection().driver()->handle();
+        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+            m_handle = *static_cast<sqlite3 *const *>(handle.constData());
+        if (m_handle)
+            sqlite3_trace_v2(m_handle, SQLITE_TRACE_STMT, &StatementCount::traced, this);
+    }
+    ~StatementCount()
+    {
+        if (m_handle)
+            sqlite3_trace_v2(m_handle, 0, nullptr, nullptr);
+    }
+    StatementCount(const StatementCount &) = delete;
+    StatementCount &operator=(const StatementCount &) = delete;
+
+    // False when the connection is not SQLite's (the count stays 0).
+    bool isTracing() const { return m_handle != nullptr; }
+    int count() const { return m_count; }
+
+private:
+    static int traced(unsigned, void *context, void *, void *x)
+    {
+        // Statements inside triggers come as comments; only top-level ones count.
+        const char *text = static_cast<const char *>(x);
+        if (!text || qstrncmp(text, "--", 2) != 0)
+            ++static_cast<StatementCount *>(context)->m_count;
+        return 0;
+    }
+
+    sqlite3 *m_handle = nullptr;
+    int m_count = 0;
+};
+
+#endif // STATEMENTCOUNT_H

@@ -31,6 +31,7 @@
 #include <QTimer>
 #include <QWindow>
 #include "support/temporaryhome.h"
+#include "support/testtime.h"
 
 #include <QtTest>
 
@@ -659,7 +660,7 @@ void TestVelApplication::unansweredReloginGoesOn()
 
     // The first relogin connects but is never answered: it is given up and
     // the schedule brings a second one, which is.
-    QTRY_COMPARE_WITH_TIMEOUT(app()->userState(), int(VelApplication::StateOnline), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(app()->userState(), int(VelApplication::StateOnline), scaledMsecs(5000));
     QCOMPARE(loginsSent(), logins + 2);
     QVERIFY(!app()->isReloginRunning());
 

@@ -24,6 +24,7 @@
 #include "support/packetfields.h"
 #include "support/queryvalue.h"
 #include "support/runningapp.h"
+#include "support/testtime.h"
 #include "testserver.h"
 
 #include <QApplication>
@@ -323,7 +324,7 @@ void TestChatTraffic::burstIntoOpenPage()
     QCOMPARE(ids.size(), Burst);
 
     // Within the time a person would wait for a burst.
-    QTRY_VERIFY_WITH_TIMEOUT(m_server.relay().pendingFor("demo").isEmpty() && !chat()->isStoring(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_server.relay().pendingFor("demo").isEmpty() && !chat()->isStoring(), scaledMsecs(20000));
     QCOMPARE(queryValue("SELECT COUNT(*) FROM vel_Msg WHERE User_ID = ? AND Msg_Content LIKE '%burst%'", {Clear}).toInt(),
              Burst);
     QCOMPARE(queryValue("SELECT COUNT(DISTINCT Msg_ID) FROM vel_Msg WHERE User_ID = ?", {Clear}).toInt(), Burst);

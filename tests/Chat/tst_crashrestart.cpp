@@ -16,6 +16,7 @@
 #include "support/messageburst.h"
 #include "support/serverthread.h"
 #include "support/temporaryhome.h"
+#include "support/testtime.h"
 #include "testserver.h"
 #include "Data/userdatabase.h"
 
@@ -119,7 +120,7 @@ void TestCrashRestart::killedMidBurstLosesNothing()
                                       unacknowledged = s.relay().pendingFor(QStringLiteral("clear")).size();
                                   }),
                                   withheld == Burst - AnsweredBeforeKill && unacknowledged <= withheld),
-                                 30000);
+                                 scaledMsecs(30000));
         ::kill(pid_t(first.processId()), SIGKILL);
         QVERIFY(first.waitForFinished(10000));
     }

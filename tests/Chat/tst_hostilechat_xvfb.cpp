@@ -13,6 +13,7 @@
 #include "support/conversationlogin.h"
 #include "support/messageburst.h"
 #include "support/queryvalue.h"
+#include "support/testtime.h"
 #include "testserver.h"
 
 #include <QDir>
@@ -152,15 +153,15 @@ void TestHostileChatX11::hostileMessagesIntoOpenPage()
     GapMeter gaps;
     const QString hostile = send(QStringLiteral("hostile"), content);
     QVERIFY(!hostile.isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(!queryValue("SELECT Msg_ID FROM vel_Msg WHERE Msg_ID = ?", {hostile}).isNull(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!queryValue("SELECT Msg_ID FROM vel_Msg WHERE Msg_ID = ?", {hostile}).isNull(), scaledMsecs(20000));
     QVERIFY(queryValue("SELECT Msg_Content FROM vel_Msg WHERE Msg_ID = ?", {hostile}).toString().startsWith(stored));
-    QTRY_VERIFY_WITH_TIMEOUT(onPage(m_page, hostile), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(onPage(m_page, hostile), scaledMsecs(20000));
     QCOMPARE(ChatPeer::frameOf(m_page, hostile) != nullptr, shown);
 
     // What comes next still reaches the page at once.
     const QString after = send(QStringLiteral("after"), vmf("still here"));
     QVERIFY(!after.isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(onPage(m_page, after), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(onPage(m_page, after), scaledMsecs(20000));
     qInfo("longest event-loop gap: %lld ms", gaps.longest());
     QVERIFY2(gaps.longest() < LongestGapMsecs, qPrintable(QStringLiteral("the window was held %1 ms")
                                                                .arg(gaps.longest())));

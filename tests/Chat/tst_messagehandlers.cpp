@@ -31,6 +31,7 @@
 #include "support/packetrecorder.h"
 #include "support/sendchecks.h"
 #include "support/statementcount.h"
+#include "support/testtime.h"
 #include "support/whenmodal.h"
 #include "Data/userdatabase.h"
 
@@ -744,7 +745,7 @@ void TestMessageHandlers::noticeBurstIntoOpenBoard()
         m_chat.getPacket(&answer, nullptr);
     BaseRecentNode *board = RecentModel::recentNode(recent()->getNode(RecentManager::Board, app));
     QVERIFY(board);
-    QTRY_VERIFY_WITH_TIMEOUT(board->m_unreadCount == burst + 1 && page->items().first()->msgId() == ids.last(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(board->m_unreadCount == burst + 1 && page->items().first()->msgId() == ids.last(), scaledMsecs(60000));
 
     // The newest page, newest on top, then the next one, in the order sent.
     auto shown = [page] {

@@ -5,6 +5,7 @@
 #include "Chat/chatmanager.h"
 #include "Chat/personchatdialog.h"
 #include "support/chatpeer.h"
+#include "support/testtime.h"
 #include "testserver.h"
 
 #include <QDir>
@@ -110,7 +111,7 @@ void TestPersonChatX11::conversationThroughTwoWindows()
     QVERIFY(!ownFile.isEmpty());
 
     // The picture is fetched and shown; the peer's file card stands on its side.
-    QTRY_VERIFY_WITH_TIMEOUT(!ChatPeer::localCopy(photo).isEmpty(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!ChatPeer::localCopy(photo).isEmpty(), scaledMsecs(30000));
     QTRY_VERIFY(ChatPeer::frameOf(page, photo)
                 && ChatPeer::picturesIn(ChatPeer::frameOf(page, photo)).contains(ChatPeer::localCopy(photo)));
     QTRY_VERIFY(ChatPeer::frameOf(page, peerFile));
@@ -136,7 +137,7 @@ void TestPersonChatX11::conversationThroughTwoWindows()
     QStringList dump;
     QTRY_VERIFY_WITH_TIMEOUT((dump.clear(), m_peer.ask(QStringLiteral("dump ") + Me, &dump))
                                  && sideCount(dump, SidePeer) == 3,
-                             30000);
+                             scaledMsecs(30000));
     QCOMPARE(sideCount(dump, SideOwn), 3);
 
     page->view()->scrollToBottom();

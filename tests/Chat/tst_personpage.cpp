@@ -33,6 +33,7 @@
 #include "support/runningapp.h"
 #include "support/sendchecks.h"
 #include "support/silentport.h"
+#include "support/testtime.h"
 #include "support/wavfile.h"
 #include "support/wheelattop.h"
 #include "testserver.h"
@@ -716,8 +717,8 @@ void TestPersonPage::closingThePageDuringTransfersIsSafe()
     QVERIFY(!QFile::exists(recording));
     // The file card's transfer ends with its view; the clip the user sent
     // still goes, is stored and listed, with no page to show it.
-    QTRY_COMPARE_WITH_TIMEOUT(FileServerOverride::keeper()->adoptedCount(), 0, 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(sentMessages(), sent + 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(FileServerOverride::keeper()->adoptedCount(), 0, scaledMsecs(10000));
+    QTRY_COMPARE_WITH_TIMEOUT(sentMessages(), sent + 1, scaledMsecs(10000));
     Packet received;
     for (const Packet &packet : m_server.receivedPackets(m_server.connectionOf(QStringLiteral("demo"))))
         received = packet.command() == commandNumber(Command::MessageSend) ? packet : received;

@@ -8,6 +8,7 @@
 #include "Chat/chatmanager.h"
 #include "Chat/personchatdialog.h"
 #include "support/chatpeer.h"
+#include "support/testtime.h"
 #include "testserver.h"
 
 #include <QDir>
@@ -164,7 +165,7 @@ void TestPersonRoundTrip::customFaceArrives()
     QVERIFY(popup);
     popup->addExpressionFile(png);
     QTRY_VERIFY_WITH_TIMEOUT(queryValue("SELECT COUNT(*) FROM vel_User_Face WHERE Face_Id != ''", {}).toInt() > 0,
-                             30000);
+                             scaledMsecs(30000));
     const QString faceGuid =
         queryValue("SELECT Face_Guid FROM vel_User_Face WHERE Face_Id != '' ORDER BY rowid DESC LIMIT 1", {})
             .toString();
@@ -183,9 +184,9 @@ void TestPersonRoundTrip::customFaceArrives()
     emit grid->itemClicked(cell);
     QTRY_VERIFY(!m_page->expressionPopup());
     m_page->onSendMessageButtonClicked();
-    QTRY_VERIFY_WITH_TIMEOUT(m_page->messages().size() > before, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_page->messages().size() > before, scaledMsecs(30000));
     const QString sent = m_page->messages().last().msgId;
-    QTRY_VERIFY_WITH_TIMEOUT(!m_page->isSendingPictures(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_page->isSendingPictures(), scaledMsecs(30000));
     const QString ownCopy = ChatPeer::localCopy(sent);
     QVERIFY(!ownCopy.isEmpty());
 
@@ -250,7 +251,7 @@ void TestPersonRoundTrip::forwardedCardArrives()
 
     // It comes here as a new card of the other party, and downloads whole.
     QString forwarded;
-    QTRY_VERIFY_WITH_TIMEOUT(m_page->view()->document()->rootFrame()->childFrames().size() > shown, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_page->view()->document()->rootFrame()->childFrames().size() > shown, scaledMsecs(30000));
     for (QTextFrame *frame : m_page->view()->document()->rootFrame()->childFrames()) {
         const QTextFrameFormat format = frame->frameFormat();
         if (format.property(MsgKind).toInt() == KindFile && format.property(MsgSide).toInt() == SidePeer)

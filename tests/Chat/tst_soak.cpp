@@ -26,6 +26,7 @@
 #include "support/apptestmain.h"
 #include "support/serverthread.h"
 #include "support/temporaryhome.h"
+#include "support/testtime.h"
 #include "grouprelay.h"
 #include "testserver.h"
 #include "Data/userdatabase.h"
@@ -622,7 +623,7 @@ void TestSoak::messagesSurviveFaults()
                                       + s.groups().pendingFor(a.userId) + s.groups().pendingFor(b.userId);
                               }),
                               waiting == 0),
-                             30000);
+                             scaledMsecs(30000));
     a.client.write("check");
     b.client.write("check");
     QVERIFY(a.client.m_process.waitForFinished(30000));

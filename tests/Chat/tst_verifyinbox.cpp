@@ -20,6 +20,7 @@
 #include "support/apptestmain.h"
 #include "support/packetfields.h"
 #include "support/queryvalue.h"
+#include "support/testtime.h"
 
 #include <QComboBox>
 #include <QInputDialog>
@@ -442,7 +443,7 @@ void TestVerifyInbox::burstOfRequestsAtOnce()
         m_anna.send(invite);
     }
     QTRY_COMPARE_WITH_TIMEOUT(queryValue("SELECT COUNT(*) FROM vel_Msg_Verify WHERE Msg_ID LIKE 'B%'").toInt(), Burst,
-                              60000);
+                              scaledMsecs(60000));
     QTRY_COMPARE(count(), before + Burst);
     QTRY_COMPARE(inbox->pendingArrivals(), 0);
     // The newest page of them, in a few batches: not an entry, a layout and

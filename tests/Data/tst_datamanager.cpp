@@ -1,4 +1,5 @@
 #include "support/directoryfixture.h"
+#include "support/testtime.h"
 #include "Data/userdatabase.h"
 
 #include "Data/basemodel.h"
@@ -497,7 +498,7 @@ void TestDataManager::writeBatchesAndNesting()
     QVERIFY(DirectoryFixture::insertUser(QStringLiteral("c"), QStringLiteral("C")));
     QVERIFY(manager->dbcommit());
     QCOMPARE(committedUsers(file), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(committedUsers(file), 3, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(committedUsers(file), 3, scaledMsecs(2000));
     QVERIFY(!manager->isBatchOpen());
 
     // A batch still open when the connection closes is written, not rolled back.

@@ -4,6 +4,7 @@
 // server, then packet by packet.
 #include "support/directoryfixture.h"
 #include "support/serversession.h"
+#include "support/testtime.h"
 #include "Data/userdatabase.h"
 
 #include "Data/basemodel.h"
@@ -219,7 +220,7 @@ void TestDirectoryPackets::largeUserListIsAppliedInOrder()
     // A small list right behind it must not be overtaken by the large one.
     deliver(manager, packet(816, {"0", "1", "sync-2"}, "<l><u s1=\"p0\" s2=\"Renamed\"/></l>"));
 
-    QTRY_COMPARE_WITH_TIMEOUT(applied.count(), 2, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(applied.count(), 2, scaledMsecs(30000));
     QCOMPARE(applied.at(0), (QList<QVariant>{"1", "sync-1"}));
     QCOMPARE(applied.at(1), (QList<QVariant>{"0", "sync-2"}));
     QCOMPARE(manager->findPersonData(QStringLiteral("p0"))->name(), QStringLiteral("Renamed"));
@@ -255,7 +256,7 @@ void TestDirectoryPackets::profileNewerThanListWins()
     deliver(manager, packet(816, {"0", "1", "sync-2"}, "<l><u s1=\"p5\" s2=\"Oldest\" s10=\"p5@older\"/></l>"));
     deliver(manager, packet(205, {QStringLiteral("p5")}, "<r><i s1=\"NAME\">Newest</i></r>"));
 
-    QTRY_COMPARE_WITH_TIMEOUT(applied.count(), 2, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(applied.count(), 2, scaledMsecs(30000));
     const PersonData *p5 = manager->findPersonData(QStringLiteral("p5"));
     QCOMPARE(p5->name(), QStringLiteral("Newest"));
     // The second list came after the first profile.

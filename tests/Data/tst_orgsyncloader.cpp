@@ -4,6 +4,7 @@
 // the write or drops the unread document, and a user list waits for it.
 #include "support/directoryfixture.h"
 #include "support/orgtree.h"
+#include "support/testtime.h"
 
 #include "Data/organizationmanager.h"
 #include "Data/orgdepnode.h"
@@ -172,7 +173,7 @@ void TestOrgSyncLoader::closingWhileReading()
     // The worker's late result must be dropped too.
     const OrgSyncLoader *loader = f.manager->findChild<OrgSyncLoader *>();
     QVERIFY(loader);
-    QTRY_VERIFY_WITH_TIMEOUT(!loader->isReading(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!loader->isReading(), scaledMsecs(30000));
     QCoreApplication::processEvents();
     QCOMPARE(f.settings->m_orgSyncId, QStringLiteral("old"));
     QCOMPARE(relationRows(), QStringList{"10|u1|1000"});
@@ -191,7 +192,7 @@ void TestOrgSyncLoader::endingRightAfterTheTree()
         QTimer::singleShot(0, this, [&f] { f.manager.reset(); });
     });
     f.manager->getPacket(&full, nullptr);
-    QTRY_VERIFY_WITH_TIMEOUT(!f.manager, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!f.manager, scaledMsecs(30000));
     QVERIFY(members > 6000);
 
     f.restart();
@@ -213,7 +214,7 @@ void TestOrgSyncLoader::largeIncrementalAsksPresence()
     QVERIFY(added.size() > OrgSyncLoader::inlineParseBytes);
     Packet incremental = syncPacket(added, "0", "s2");
     f.manager->getPacket(&incremental, nullptr);
-    QTRY_COMPARE_WITH_TIMEOUT(f.settings->m_orgSyncId, QStringLiteral("s2"), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(f.settings->m_orgSyncId, QStringLiteral("s2"), scaledMsecs(30000));
     QCOMPARE(f.manager->organizationManager()->root()->memberCount(), 2999);
     QVERIFY(f.manager->isPresenceAsked(QStringLiteral("u2999")));
 }

@@ -4,6 +4,7 @@
 #include "support/directoryfixture.h"
 #include "support/serversession.h"
 #include "support/stubpanelhost.h"
+#include "support/testtime.h"
 
 #include "Data/basemodel.h"
 #include "Data/organizationmanager.h"
@@ -115,7 +116,7 @@ void TestPresence::queryBatches()
     }
     QCOMPARE(seen, ids);
     // The tick that sent the last ids also stopped the timer.
-    QTRY_VERIFY_WITH_TIMEOUT(!manager->isOnlineCheckRunning(), 300);
+    QTRY_VERIFY_WITH_TIMEOUT(!manager->isOnlineCheckRunning(), scaledMsecs(300));
     QVERIFY(!session.server.waitForCommand(Command::QueryPresence, 1300));
 }
 

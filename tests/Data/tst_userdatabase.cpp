@@ -1,5 +1,6 @@
 #include "Data/localdatabase.h"
 #include "Data/userdatabase.h"
+#include "support/testtime.h"
 
 #include <QSignalSpy>
 #include <QSqlDatabase>
@@ -79,7 +80,7 @@ void TestUserDatabase::pendingWritesSurviveClose()
         QVERIFY(insert(2));
         QVERIFY(db.commit());
         QCOMPARE(committedRows(file), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(committedRows(file), 2, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(committedRows(file), 2, scaledMsecs(2000));
         QVERIFY(!db.isBatchOpen());
 
         db.batchWrites();

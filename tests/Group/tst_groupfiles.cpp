@@ -6,6 +6,7 @@
 #include "support/appsession.h"
 #include "support/apptestmain.h"
 #include "support/testfiles.h"
+#include "support/testtime.h"
 #include "support/usermodes.h"
 #include "Data/userdatabase.h"
 
@@ -303,7 +304,7 @@ void TestGroupFiles::uploadLimits()
     }
     QCOMPARE(view->boxes().size(), filesThere + 1);
     QPointer<GroupFileBox> row = view->boxes().first();
-    QTRY_VERIFY_WITH_TIMEOUT(row && !row->isTransferring(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(row && !row->isTransferring(), scaledMsecs(10000));
     QVERIFY(m_session.boxes.isEmpty());
     QCOMPARE(view->usedSize(), quint64(10 * filesThere + fileSize));
     QCOMPARE(store().files(m_group).size(), filesThere + 1);
@@ -324,7 +325,7 @@ void TestGroupFiles::uploadRoundTrip()
     QPointer<GroupFileBox> row = view->boxes().first();
     QVERIFY(row->isTransferring());
     QVERIFY(row->progressBar()->isVisible() || !view->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(row && !row->isTransferring(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(row && !row->isTransferring(), scaledMsecs(10000));
 
     const WebServer::Request request = lastRequest(QStringLiteral("/api/pan/upload_by_group.html"));
     QCOMPARE(request.status, 200);
@@ -355,7 +356,7 @@ void TestGroupFiles::uploadRoundTrip()
     // "Download again" fetches the upload from the address its reply gave.
     row->onReDown();
     QVERIFY(row->isTransferring());
-    QTRY_VERIFY_WITH_TIMEOUT(!row->isTransferring(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!row->isTransferring(), scaledMsecs(10000));
     QCOMPARE(m_session.boxes, QStringList());
     QCOMPARE(readFile(path), contents);
 
@@ -396,7 +397,7 @@ void TestGroupFiles::uploadAnswers()
     QVERIFY(view);
     view->onUpload();
     QPointer<GroupFileBox> row = view->boxes().first();
-    QTRY_VERIFY_WITH_TIMEOUT(!row, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!row, scaledMsecs(10000));
     QVERIFY(view->boxes().isEmpty());
     QCOMPARE(m_session.boxes, messages);
     QCOMPARE(view->usedSize(), quint64(0));
@@ -438,7 +439,7 @@ void TestGroupFiles::downloadNames()
     GroupFileBox *row = view->boxes().first();
     row->onDownload();
     QVERIFY(row->isTransferring());
-    QTRY_VERIFY_WITH_TIMEOUT(!row->isTransferring(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!row->isTransferring(), scaledMsecs(10000));
     QVERIFY(m_session.boxes.isEmpty());
 
     const QString target = folder + QLatin1Char('/') + expected;
@@ -461,7 +462,7 @@ void TestGroupFiles::downloadNames()
     QCOMPARE(m_opened, QStringList{target});
     // Downloaded again: the stored row is updated, not doubled.
     row->onReDown();
-    QTRY_VERIFY_WITH_TIMEOUT(!row->isTransferring(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!row->isTransferring(), scaledMsecs(10000));
     QSqlQuery count(QStringLiteral("SELECT COUNT(*) FROM vel_GroupShare"), UserDatabase::connection());
     QVERIFY(count.next());
     QCOMPARE(count.value(0).toInt(), 1);
@@ -481,7 +482,7 @@ void TestGroupFiles::saveAsKeepsTheOldFileUntilDone()
     // Gone from the server by now: the chosen file stays as it was.
     store().clear();
     row->onSaveAs();
-    QTRY_VERIFY_WITH_TIMEOUT(!row->isTransferring(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!row->isTransferring(), scaledMsecs(10000));
     QCOMPARE(m_session.boxes, QStringList{QStringLiteral("Download failed(203)")});
     QCOMPARE(readFile(target), QByteArray("precious"));
     QCOMPARE(QDir(QFileInfo(target).absolutePath()).entryList(QDir::Files).size(), 1);
@@ -497,7 +498,7 @@ void TestGroupFiles::saveAsKeepsTheOldFileUntilDone()
     row = view->boxes().first();
     m_session.boxes.clear();
     row->onSaveAs();
-    QTRY_VERIFY_WITH_TIMEOUT(!row->isTransferring(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!row->isTransferring(), scaledMsecs(10000));
     QVERIFY(m_session.boxes.isEmpty());
     QCOMPARE(readFile(target), QByteArray("new bytes"));
     QCOMPARE(row->localPath(), target);
@@ -516,7 +517,7 @@ void TestGroupFiles::removal()
     QVERIFY(mine && theirs);
 
     mine->onRemove();
-    QTRY_VERIFY_WITH_TIMEOUT(!mine, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!mine, scaledMsecs(10000));
     const WebServer::Request request = lastRequest(QStringLiteral("/api/pan/del_file.html"));
     const QByteArray boundary = boundaryOf(request);
     QCOMPARE(request.body, form(boundary, {{"file_id", request.fields.value(QStringLiteral("file_id"))}}).chopped(1)
@@ -529,7 +530,7 @@ void TestGroupFiles::removal()
 
     // The server refuses an ordinary member; the row stays.
     theirs->onRemove();
-    QTRY_COMPARE_WITH_TIMEOUT(m_session.boxes.size(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_session.boxes.size(), 1, scaledMsecs(10000));
     QCOMPARE(m_session.boxes.first(), QStringLiteral("Remove file failed(only the uploader or an administrator may remove it)"));
     QVERIFY(theirs);
     QCOMPARE(view->usedSize(), quint64(50));
@@ -544,7 +545,7 @@ void TestGroupFiles::groupPageOpensOnePanel()
     QVERIFY(view);
     QVERIFY(view->testAttribute(Qt::WA_DeleteOnClose));
     QCOMPARE(view->isAdmin(), page.ownRole() > 0);
-    QTRY_VERIFY_WITH_TIMEOUT(!view->isLoading(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!view->isLoading(), scaledMsecs(5000));
     page.onShareFile();
     QCOMPARE(GroupFileView::panel(m_group), view);
     int lists = 0;
@@ -566,7 +567,7 @@ void TestGroupFiles::groupPageOpensOnePanel()
     QVERIFY(!GroupFileView::panel(m_group));
     page.onShareFile();
     QVERIFY(GroupFileView::panel(m_group));
-    QTRY_VERIFY_WITH_TIMEOUT(!GroupFileView::panel(m_group)->isLoading(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!GroupFileView::panel(m_group)->isLoading(), scaledMsecs(5000));
     QCOMPARE(GroupFileView::panel(m_group)->boxes().size(), 1);
 }
 
@@ -583,7 +584,7 @@ void TestGroupFiles::narrowPanelShowsTextsWhole()
     GroupFileView *view = openPanel();
     QVERIFY(view);
     view->onUpload();
-    QTRY_VERIFY_WITH_TIMEOUT(!view->boxes().first()->isTransferring(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!view->boxes().first()->isTransferring(), scaledMsecs(10000));
     view->resize(view->minimumSize());
     QVERIFY(QTest::qWaitForWindowExposed(view));
     QCoreApplication::processEvents();

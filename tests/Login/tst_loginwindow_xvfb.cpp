@@ -9,6 +9,7 @@
 #include "Workstation/maindialog.h"
 #include "support/apptestmain.h"
 #include "testserver.h"
+#include "support/testtime.h"
 #include "support/xdotool.h"
 
 #include <QLabel>
@@ -94,7 +95,7 @@ void TestLoginWindowX11::typedLoginReachesServer()
     QVERIFY(typeInto(page->accountEdit(), QStringLiteral("demo")));
     QVERIFY(typeInto(page->passwordEdit(), QStringLiteral("wrong")));
     QVERIFY(clickOn(page->loginButton()));
-    QTRY_COMPARE_WITH_TIMEOUT(states.count(), 2, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(states.count(), 2, scaledMsecs(10000));
     QCOMPARE(states.at(0).first().toInt(), int(VelApplication::LoggingIn));
     QCOMPARE(states.at(1).first().toInt(), int(VelApplication::LoginFailed));
     QCOMPARE(page->currentPage(), 0);
@@ -108,7 +109,7 @@ void TestLoginWindowX11::typedLoginReachesServer()
     QVERIFY(typeInto(page->passwordEdit(), QStringLiteral("demo123")));
     QVERIFY(xdotool({"key", "Return"}));
     QVERIFY(m_server.waitForLogin(QStringLiteral("demo"), 10000));
-    QTRY_COMPARE_WITH_TIMEOUT(app->loginState(), int(VelApplication::LoggedIn), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(app->loginState(), int(VelApplication::LoggedIn), scaledMsecs(10000));
     QTRY_VERIFY(!window.isVisible());
     QCOMPARE(states.first().first().toInt(), int(VelApplication::LoggingIn));
     QCOMPARE(states.last().first().toInt(), int(VelApplication::LoggedIn));

@@ -10,6 +10,7 @@
 #include "Tool/missingwebpageview.h"
 #include "Tool/webpages.h"
 #include "support/apptestmain.h"
+#include "support/testtime.h"
 #include "support/wavfile.h"
 
 #include <QDataStream>
@@ -102,7 +103,7 @@ void TestModules::soundAndPlayerComeWithMediaModule()
         QSKIP(qPrintable(QStringLiteral("no media back end plays files here: ")
                          + (failures.isEmpty() ? QString() : failures.first().first().toString())));
     }
-    QTRY_COMPARE_WITH_TIMEOUT(player->duration(), qint64(500), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(player->duration(), qint64(500), scaledMsecs(5000));
     player->stop();
     QTRY_COMPARE(player->state(), MediaPlayer::Stopped);
 }
@@ -118,7 +119,7 @@ void TestModules::pageComesWithWebModule()
     view->load(page);
     QCOMPARE(view->requestedUrl(), page);
     QTRY_VERIFY_WITH_TIMEOUT(!titles.isEmpty() && titles.last().first() == QStringLiteral("Team news"),
-                             20000);
+                             scaledMsecs(20000));
 }
 
 void TestModules::missingModuleIsNullAndPageStandsIn()

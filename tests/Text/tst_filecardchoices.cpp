@@ -8,6 +8,7 @@
 #include "support/chatfileserver.h"
 #include "support/temporaryhome.h"
 #include "support/testfiles.h"
+#include "support/testtime.h"
 #include "support/whenmodal.h"
 #include "testviewservices.h"
 
@@ -131,7 +132,7 @@ private slots:
         link.path = mode;
         m_view->onOpenLink(QUrl(LinkAnchor::downloadHref(link)));
 
-        QTRY_VERIFY_WITH_TIMEOUT(card()->frameFormat().property(MsgDone).toBool(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(card()->frameFormat().property(MsgDone).toBool(), scaledMsecs(20000));
         const QString saved = folder + QLatin1Char('/') + written;
         QCOMPARE(card()->frameFormat().property(MsgStatusText).toString(), saved);
         QCOMPARE(readFile(saved), Sent);

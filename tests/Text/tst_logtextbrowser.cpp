@@ -17,6 +17,7 @@
 #include "support/messagefileservers.h"
 #include "support/messageviewfixture.h"
 #include "support/testfiles.h"
+#include "support/testtime.h"
 #include "Data/userdatabase.h"
 
 #include <QApplication>
@@ -455,7 +456,7 @@ private slots:
         addFavourite(Fav, body);
         m_view->appendCollectionMessage(Fav, body);
         m_view->onOpenLink(QUrl(hrefOf(*m_view, QStringLiteral("Download"))));
-        QTRY_COMPARE_WITH_TIMEOUT(m_view->runningTransfers(), 0, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_view->runningTransfers(), 0, scaledMsecs(20000));
         QCOMPARE(readFile(m_dir->filePath(QStringLiteral("r.pdf"))),
                  QByteArray(source == MessageFileServers::Own ? "from the own" : "from the announced"));
         QVERIFY(!servers.stranger.hasPendingConnections());
@@ -537,7 +538,7 @@ private slots:
         m_view->onOpenLink(QUrl(hrefOf(*m_view, QStringLiteral("Download"))));
         if (cancel)
             m_view->onOpenLink(QUrl(hrefOf(*m_view, QStringLiteral("Cancel"))));
-        QTRY_COMPARE_WITH_TIMEOUT(m_view->runningTransfers(), 0, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_view->runningTransfers(), 0, scaledMsecs(20000));
         QCOMPARE(describe(*m_view), QStringLiteral("{1:_Download_  _Download as_[after]}"));
         const QTextFrameFormat card = m_view->frameOf(Fav)->frameFormat();
         QCOMPARE(card.property(MsgStatusText).toString(), status);
@@ -550,7 +551,7 @@ private slots:
         knobs.blockDelayMsecs = 0;
         m_server->setKnobs(knobs);
         m_view->onOpenLink(QUrl(hrefOf(*m_view, QStringLiteral("Download"))));
-        QTRY_COMPARE_WITH_TIMEOUT(m_view->runningTransfers(), 0, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_view->runningTransfers(), 0, scaledMsecs(20000));
         QCOMPARE(readFile(m_dir->filePath(QStringLiteral("big.bin"))).size(), 2000000);
     }
 
@@ -573,7 +574,7 @@ private slots:
         QCOMPARE(describe(*m_view), QStringLiteral("{1:_Cancel_[after]}"));
         QVERIFY(m_view->frameOf(Fav)->frameFormat().hasProperty(MsgProgress));
         QCOMPARE(m_view->runningTransfers(), 1);
-        QTRY_COMPARE_WITH_TIMEOUT(m_view->runningTransfers(), 0, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_view->runningTransfers(), 0, scaledMsecs(20000));
         QCOMPARE(describe(*m_view), QStringLiteral("{1:_Open_  _Open directory_[after]}"));
     }
 
@@ -591,7 +592,7 @@ private slots:
         m_view.reset();
         QCOMPARE(m_services->transfers.adoptedCount(), 1);
         QVERIFY(transfer->cancelRequested);
-        QTRY_VERIFY_WITH_TIMEOUT(!transfer, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!transfer, scaledMsecs(20000));
         QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("big.bin"))));
     }
 
@@ -611,7 +612,7 @@ private slots:
             m_services->transfers.findChild<FileSocketThreadForDownload *>(QString(), Qt::FindDirectChildrenOnly);
         QVERIFY(download);
         QVERIFY(download->cancelRequested);
-        QTRY_VERIFY_WITH_TIMEOUT(!download, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!download, scaledMsecs(20000));
         QCOMPARE(m_services->transfers.adoptedCount(), 0);
     }
 
@@ -663,7 +664,7 @@ private slots:
         m_view->clean();
         m_view->appendCollectionMessage(Fav, body);
         QCOMPARE(m_view->runningClipDownloads(), 1);
-        QTRY_COMPARE_WITH_TIMEOUT(m_view->runningClipDownloads(), 0, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_view->runningClipDownloads(), 0, scaledMsecs(20000));
         const QString path = m_dir->filePath(QStringLiteral("clip.wav"));
         QCOMPARE(savedPath(Fav), path);
         QCOMPARE(readFile(path), clip);
@@ -693,7 +694,7 @@ private slots:
         m_view->appendCollectionMessage(Fav, body);
         m_view->clean();
         m_view->appendCollectionMessage(QStringLiteral("other"), QStringLiteral("<Msg><Text>b</Text></Msg>"));
-        QTRY_COMPARE_WITH_TIMEOUT(m_view->runningClipDownloads(), 0, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_view->runningClipDownloads(), 0, scaledMsecs(20000));
         QCOMPARE(describe(*m_view), QStringLiteral("[b]"));
         QCOMPARE(savedPath(Fav), m_dir->filePath(QStringLiteral("clip.wav")));
         QCOMPARE(savedPath(QStringLiteral("other")), QString());

@@ -11,6 +11,7 @@
 #include "support/linkclicks.h"
 #include "support/menuentries.h"
 #include "support/messageviewfixture.h"
+#include "support/testtime.h"
 #include "Data/userdatabase.h"
 #include "testviewservices.h"
 
@@ -328,7 +329,7 @@ private slots:
         QSignalSpy withdrawn(m_view.get(), &StyleTextBrowser::sgnWithdraw);
         std::unique_ptr<QMenu> menu(m_view->createContextMenu(bubblePoint(*m_view, frameOf(*m_view, "U")), QPoint()));
         actionOf(menu.get(), QStringLiteral("Withdraw"))->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT(!frameOf(*m_view, "U"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!frameOf(*m_view, "U"), scaledMsecs(20000));
         QCOMPARE(withdrawn.count(), 0);
     }
 
@@ -470,7 +471,7 @@ private slots:
             return card.isNull() ? QColor() : card.pixelColor(30, 64);
         };
         QVERIFY(iconPixel().alpha() > 0); // the built-in icon first
-        QTRY_VERIFY_WITH_TIMEOUT(iconPixel() == QColor(Qt::red) || iconPixel().alpha() == 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(iconPixel() == QColor(Qt::red) || iconPixel().alpha() == 0, scaledMsecs(10000));
         QCOMPARE(iconPixel() == QColor(Qt::red), shown);
         QCOMPARE(http.requests > 0, requested);
     }
@@ -648,7 +649,7 @@ private slots:
         QTextCursor cursor(m_view->document());
         QDateTime last = Noon;
         m_view->addBeginUpload(cursor, last, QStringLiteral("U"), Me, local, Noon);
-        QTRY_VERIFY_WITH_TIMEOUT(!frameOf(*m_view, "U")->frameFormat().hasProperty(MsgProgress), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!frameOf(*m_view, "U")->frameFormat().hasProperty(MsgProgress), scaledMsecs(20000));
         QSignalSpy uploaded(m_view.get(), &StyleTextBrowser::sgnFileUploaded);
         server.setKnobs(FileServer::Knobs());
         m_view->onOpenLink(QUrl(LinkAnchor::resendHref(QStringLiteral("U"), local)));
@@ -657,7 +658,7 @@ private slots:
         QCOMPARE(card->frameFormat().property(MsgStatusText).toString(), local);
         QVERIFY(m_view->toPlainText().contains(QStringLiteral("Cancel")));
         QVERIFY(!m_view->toPlainText().contains(QStringLiteral("Resend")));
-        QTRY_COMPARE_WITH_TIMEOUT(uploaded.count(), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(uploaded.count(), 1, scaledMsecs(20000));
         const auto info = uploaded.at(0).at(1).value<struct_UpInfo>();
         QCOMPARE(info.localPath, local);
         QCOMPARE(server.fileData(info.fileId), QByteArray("notes"));

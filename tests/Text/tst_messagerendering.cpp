@@ -11,6 +11,7 @@
 #include "support/chatfileserver.h"
 #include "support/messagefileservers.h"
 #include "support/messageviewfixture.h"
+#include "support/testtime.h"
 #include "Data/userdatabase.h"
 #include "testviewservices.h"
 
@@ -433,7 +434,7 @@ private slots:
         // its spinner down: wait for both.
         QTRY_VERIFY_WITH_TIMEOUT(!picture(redPath).isNull() && !picture(bluePath).isNull()
                                      && !m_view->getMovieByUrl(redPath) && !m_view->getMovieByUrl(bluePath),
-                                 20000);
+                                 scaledMsecs(20000));
         QCOMPARE(picture(redPath).pixelColor(1, 1), QColor(Qt::red));
         QCOMPARE(picture(bluePath).pixelColor(1, 1), QColor(Qt::blue));
         QCOMPARE(describe(*m_view), QStringList{"peer:two[img][img]"});
@@ -465,7 +466,7 @@ private slots:
         auto picture = [&] {
             return m_view->document()->resource(QTextDocument::ImageResource, QUrl(path)).value<QImage>();
         };
-        QTRY_VERIFY_WITH_TIMEOUT(!picture().isNull() && !m_view->getMovieByUrl(path), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!picture().isNull() && !m_view->getMovieByUrl(path), scaledMsecs(20000));
         QCOMPARE(picture().pixelColor(1, 1), QColor(source == MessageFileServers::Own ? Qt::red : Qt::blue));
         // The file card's download goes to the same server.
         FileLinkData link;
@@ -488,7 +489,7 @@ private slots:
         render(*m_view, QStringLiteral("P2"), QStringLiteral("u2"), vmf(fileElement("x.png", 2, "MISSING")), 1, 0);
         const QString path = MessageFiles::cachePath(QStringLiteral("MISSING"), QStringLiteral("x.png"));
         QVERIFY(m_view->getMovieByUrl(path));
-        QTRY_VERIFY_WITH_TIMEOUT(!m_view->getMovieByUrl(path), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_view->getMovieByUrl(path), scaledMsecs(20000));
         const QImage shown = m_view->document()->resource(QTextDocument::ImageResource, QUrl(path)).value<QImage>();
         QCOMPARE(shown.size(), QImage(QStringLiteral(":/images/Tool/delete.png")).size());
         QVERIFY(!QFileInfo::exists(path));

@@ -193,7 +193,7 @@ private slots:
         timer.start();
         renderMessage(*m_view, msgId, QStringLiteral("u2"), vmf(QStringLiteral("big.png"), bytes.size(), fileId), 1,
                       0, Noon);
-        QTRY_VERIFY_WITH_TIMEOUT(!m_view->getMovieByUrl(path) && shownPicture(*m_view).name() == path, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_view->getMovieByUrl(path) && shownPicture(*m_view).name() == path, scaledMsecs(20000));
         QVERIFY2(timer.elapsed() < scaledMsecs(MaxMsecs), qPrintable(QString::number(timer.elapsed())));
         QVERIFY2(peakResidentKb() - before < MaxGrowthKb, qPrintable(QString::number(peakResidentKb() - before)));
 
@@ -251,7 +251,7 @@ private slots:
         renderMessage(*m_view, QStringLiteral("P"), QStringLiteral("u2"),
                       vmf(QStringLiteral("big.png"), announced, fileId), 1, 0, Noon);
         QVERIFY(m_view->getMovieByUrl(path));
-        QTRY_VERIFY_WITH_TIMEOUT(!m_view->getMovieByUrl(path), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_view->getMovieByUrl(path), scaledMsecs(20000));
         QCOMPARE(QFileInfo::exists(path), kept);
         QCOMPARE(MessageFiles::picturePath(&m_services.services, QStringLiteral("P"), QStringLiteral("big.png"), fileId).isEmpty(), !kept);
     }

@@ -10,6 +10,7 @@
 #include "fileserver.h"
 #include "support/chatfileserver.h"
 #include "support/messageviewfixture.h"
+#include "support/testtime.h"
 #include "Data/userdatabase.h"
 #include "testviewservices.h"
 
@@ -137,7 +138,7 @@ private slots:
         renderMessage(*m_view, QStringLiteral("P"), QStringLiteral("u2"),
                       QStringLiteral("<VMF>%1</VMF>").arg(body), 1, 0, Noon);
         const int expected = source == Stored || source == Fetched ? 1 : 2;
-        QTRY_VERIFY_WITH_TIMEOUT(pictures(*m_view).size() == expected && !m_view->getMovieByUrl(original), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(pictures(*m_view).size() == expected && !m_view->getMovieByUrl(original), scaledMsecs(20000));
 
         // The view itself keeps only a reduced copy.
         const QString shown = pictures(*m_view).last().second;

@@ -14,6 +14,7 @@
 #include "fileserver.h"
 #include "support/chatfileserver.h"
 #include "support/testfiles.h"
+#include "support/testtime.h"
 #include "support/timerticks.h"
 #include "testviewservices.h"
 
@@ -360,7 +361,7 @@ private slots:
         QVERIFY(prop(*m_view, "U", MsgProgress).isValid());
         QCOMPARE(linkTexts(cardOf(*m_view, "U")), QStringList{QStringLiteral("Cancel")});
 
-        QTRY_COMPARE_WITH_TIMEOUT(uploaded.count(), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(uploaded.count(), 1, scaledMsecs(20000));
         const auto info = uploaded.at(0).at(1).value<struct_UpInfo>();
         QCOMPARE(uploaded.at(0).at(0).toString(), QStringLiteral("U"));
         QCOMPARE(info.localPath, folder ? root : local);
@@ -396,7 +397,7 @@ private slots:
         QTextCursor cursor(m_view->document());
         m_view->addBeginUpload(cursor, last, QStringLiteral("R"), QStringLiteral("me"), m_dir->path() + "/f.bin", Noon);
         QTRY_COMPARE_WITH_TIMEOUT(prop(*m_view, "R", MsgStatusText).toString(),
-                                  QStringLiteral("CMD_FILE_UPLOAD error code 512"), 20000);
+                                  QStringLiteral("CMD_FILE_UPLOAD error code 512"), scaledMsecs(20000));
         QVERIFY(!prop(*m_view, "R", MsgProgress).isValid());
         QCOMPARE(prop(*m_view, "R", MsgState).toInt(), int(ChatManager::ReadElsewhere));
         const QList<Link> failed = links(cardOf(*m_view, "R"));
@@ -412,9 +413,9 @@ private slots:
         auto transfers = m_view->findChildren<FileSocketForChat *>();
         QCOMPARE(transfers.size(), 1);
         // The refresh shows the total once the transfer knows it.
-        QTRY_COMPARE_WITH_TIMEOUT(prop(*m_view, "C", MsgCardSize).toULongLong(), quint64(4000000), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(prop(*m_view, "C", MsgCardSize).toULongLong(), quint64(4000000), scaledMsecs(5000));
         transfers.first()->cancelRequested = true;
-        QTRY_VERIFY_WITH_TIMEOUT(!cardOf(*m_view, "C"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!cardOf(*m_view, "C"), scaledMsecs(20000));
         QVERIFY(tipTexts(*m_view).contains(QStringLiteral("File transfer canceled")));
         QCOMPARE(m_view->getPosByMsgid(QStringLiteral("C")), -1);
         QCOMPARE(uploaded.count(), 0);
@@ -458,7 +459,7 @@ private slots:
         m_view->beginDownload(info, folder + QStringLiteral("/report.pdf"));
         QCOMPARE(linkTexts(cardOf(*m_view, "D")), QStringList{QStringLiteral("Cancel")});
         QVERIFY(prop(*m_view, "D", MsgProgress).isValid());
-        QTRY_VERIFY_WITH_TIMEOUT(prop(*m_view, "D", MsgDone).toBool(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(prop(*m_view, "D", MsgDone).toBool(), scaledMsecs(20000));
         const QString saved = folder + QStringLiteral("/report(1).pdf");
         QCOMPARE(readFile(saved), data);
         QCOMPARE(readFile(folder + QStringLiteral("/report.pdf")), QByteArray("mine"));
@@ -499,10 +500,10 @@ private slots:
         m_view->addCancelDownload(cursor, last, info, QString(), false, true, false);
         m_view->beginDownload(info, m_dir->path() + QStringLiteral("/big.bin"));
         if (cancel) {
-            QTRY_VERIFY_WITH_TIMEOUT(prop(*m_view, "F", MsgProgress).toInt() > 0, 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(prop(*m_view, "F", MsgProgress).toInt() > 0, scaledMsecs(10000));
             m_view->findChild<FileSocketForChat *>()->cancelRequested = true;
         }
-        QTRY_VERIFY_WITH_TIMEOUT(!prop(*m_view, "F", MsgProgress).isValid(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!prop(*m_view, "F", MsgProgress).isValid(), scaledMsecs(20000));
         QCOMPARE(prop(*m_view, "F", MsgStatusText).toString(), status);
         QVERIFY(!prop(*m_view, "F", MsgDone).toBool());
         const QList<Link> again = links(cardOf(*m_view, "F"));
@@ -567,7 +568,7 @@ private slots:
                 QVERIFY(transfer->cancelRequested);
                 QVERIFY(transfer->isRunning() || transfer->isFinished());
             }
-            QTRY_COMPARE_WITH_TIMEOUT(m_services->transfers.adoptedCount(), 0, 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(m_services->transfers.adoptedCount(), 0, scaledMsecs(20000));
             QTRY_VERIFY(!transfers.at(0) && !transfers.at(1));
             return;
         }
@@ -584,7 +585,7 @@ private slots:
             QCOMPARE(m_view->getPosByMsgid(QStringLiteral("D")), -1);
         }
         QVERIFY(TimerTicks(m_view.get()).wait()); // a refresh tick with both cards gone
-        QTRY_VERIFY_WITH_TIMEOUT(!transfers.at(0) && !transfers.at(1), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!transfers.at(0) && !transfers.at(1), scaledMsecs(30000));
         // Both ran to their end: the file is recorded and the upload still goes out.
         QCOMPARE(received.count(), 1);
         QCOMPARE(uploaded.count(), 1);
@@ -626,7 +627,7 @@ private slots:
             m_services->transfers.findChild<FileSocketThreadForDownload *>(QString(), Qt::FindDirectChildrenOnly);
         QVERIFY(download);
         QVERIFY(download->cancelRequested);
-        QTRY_VERIFY_WITH_TIMEOUT(!download, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!download, scaledMsecs(20000));
         QCOMPARE(m_services->transfers.adoptedCount(), 0);
     }
 
@@ -680,7 +681,7 @@ private slots:
         m_view->setMsgWithdraw(QStringLiteral("U"), QStringLiteral("You withdrew a message."));
         QVERIFY(transfer->cancelRequested);
         QVERIFY(!cardOf(*m_view, "U"));
-        QTRY_VERIFY_WITH_TIMEOUT(!transfer, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!transfer, scaledMsecs(20000));
         QCOMPARE(uploaded.count(), 0);
         QCOMPARE(tipTexts(*m_view), QStringList{QStringLiteral("You withdrew a message.")});
     }

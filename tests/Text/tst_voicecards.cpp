@@ -12,6 +12,7 @@
 #include "Text/styletextbrowser.h"
 #include "fileserver.h"
 #include "support/messageviewfixture.h"
+#include "support/testtime.h"
 #include "testviewservices.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -205,7 +206,7 @@ private slots:
         }
         QCOMPARE(alivePlayers, 0); // nothing starts while the page is written
         QTRY_COMPARE_WITH_TIMEOUT(m_view->durationProbes()->waitingCount() + m_view->durationProbes()->runningCount(),
-                                  0, 5000);
+                                  0, scaledMsecs(5000));
         QCOMPARE(mostProbing, DurationProbeQueue::MaxRunning);
         for (int i = 0; i < 8; ++i)
             QCOMPARE(prop(*m_view, QStringLiteral("C%1").arg(i), MsgCardSize).toInt(), i == 3 ? 0 : i + 1);
@@ -314,13 +315,13 @@ private slots:
         QVERIFY(!prop(*m_view, "VOICE", MsgDone).toBool());
 
         if (present) {
-            QTRY_VERIFY_WITH_TIMEOUT(prop(*m_view, "VOICE", MsgDone).toBool(), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(prop(*m_view, "VOICE", MsgDone).toBool(), scaledMsecs(20000));
             const QString saved = prop(*m_view, "VOICE", MsgStatusText).toString();
             QCOMPARE(saved, MessageFiles::cachePath(fileId, QStringLiteral("hi.wav")));
             QCOMPARE(QFileInfo(saved).size(), qint64(silence(200).size()));
             QTRY_COMPARE(prop(*m_view, "VOICE", MsgCardSize).toInt(), 2);
         } else {
-            QTRY_VERIFY_WITH_TIMEOUT(prop(*m_view, "VOICE", MsgKind).toInt() != int(KindVoice), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(prop(*m_view, "VOICE", MsgKind).toInt() != int(KindVoice), scaledMsecs(20000));
             QVERIFY(m_view->toPlainText().contains(QStringLiteral("Voice failed download")));
         }
         QCOMPARE(m_view->document()->rootFrame()->childFrames().indexOf(cardOf(*m_view, "VOICE")), place);
@@ -345,7 +346,7 @@ private slots:
         m_view->toggleVoice(cardOf(*m_view, "R"));
         if (!prop(*m_view, "R", MsgProgress).isValid())
             QSKIP("no audio output plays here");
-        QTRY_VERIFY_WITH_TIMEOUT(!prop(*m_view, "R", MsgProgress).isValid(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!prop(*m_view, "R", MsgProgress).isValid(), scaledMsecs(10000));
     }
 
 private:

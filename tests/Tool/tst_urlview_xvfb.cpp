@@ -4,6 +4,7 @@
 #include "Platform/webpageview.h"
 #include "Tool/urlview.h"
 #include "support/apptestmain.h"
+#include "support/testtime.h"
 
 #include <QDir>
 #include <QImage>
@@ -33,14 +34,14 @@ void TestUrlViewX11::firstPageIsDrawn()
     page->load(QUrl(QStringLiteral(
         "data:text/html,<title>Drawn</title><body style='margin:0;background:rgb(0,128,255)'>")));
     QTRY_VERIFY_WITH_TIMEOUT(!titles.isEmpty() && titles.last().first() == QStringLiteral("Drawn"),
-                             30000);
+                             scaledMsecs(30000));
     QTRY_COMPARE(window->windowTitle(), QStringLiteral("Drawn"));
 
     const QPoint middle(page->width() / 2, page->height() / 2);
     QImage shot;
     QTRY_VERIFY_WITH_TIMEOUT((shot = window->grab().toImage(),
                               shot.pixelColor(page->mapTo(window, middle)) == QColor(0, 128, 255)),
-                             20000);
+                             scaledMsecs(20000));
     const QString folder = qEnvironmentVariable(
         "VEL_SCREENSHOT_DIR", QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots"));
     QVERIFY(QDir().mkpath(folder));

@@ -16,6 +16,7 @@
 #include "Workstation/tabwidget_org.h"
 #include "support/apptestmain.h"
 #include "testserver.h"
+#include "support/testtime.h"
 #include "support/xdotool.h"
 
 #include <QDir>
@@ -71,7 +72,7 @@ void TestMainDialogX11::initTestCase()
                                    m_server.messagingPort());
     app->loadData(1);
     app->login(QStringLiteral("demo"), QStringLiteral("demo123"), false);
-    QTRY_COMPARE_WITH_TIMEOUT(app->loginState(), int(VelApplication::LoggedIn), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(app->loginState(), int(VelApplication::LoggedIn), scaledMsecs(10000));
     QVERIFY(panel());
     QVERIFY(QTest::qWaitForWindowExposed(panel()));
 }
@@ -88,7 +89,7 @@ void TestMainDialogX11::organisationAfterLogin()
     main->setCurrentTab(MainDialog::OrgTab);
     auto *org = qobject_cast<tabWidget_ORG *>(main->tabPage(MainDialog::OrgTab));
     QVERIFY(org);
-    QTRY_VERIFY_WITH_TIMEOUT(org->view()->model()->rowCount(org->view()->rootIndex()) > 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(org->view()->model()->rowCount(org->view()->rootIndex()) > 0, scaledMsecs(10000));
 
     // The demo company has several divisions at the top: all are shown.
     const QAbstractItemModel *model = org->view()->model();
@@ -114,13 +115,13 @@ void TestMainDialogX11::organisationAfterLogin()
     QVERIFY(org->view()->isExpanded(first));
     QTRY_VERIFY(model->rowCount(first) > 0);
     QVERIFY(first.data(PersonCountRole).toInt() > 0);
-    QTRY_VERIFY_WITH_TIMEOUT(first.data(OnlineCountRole).toInt() > 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(first.data(OnlineCountRole).toInt() > 0, scaledMsecs(10000));
     int inside = 0;
     int below = 0;
     visibleRows(model, first, &inside, &below);
     QVERIFY(inside > 0);
     // Online colleagues come first once their presence has arrived.
-    QTRY_VERIFY_WITH_TIMEOUT(model->index(0, 0, first).data(StateRole).toInt() != 5, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(model->index(0, 0, first).data(StateRole).toInt() != 5, scaledMsecs(10000));
     QVERIFY(model->index(0, 0, first).data(NodeTypeRole).toInt() == 2);
 
     QTest::qWait(300); // a screenshot: pictures and presence icons still arriving are welcome in it

@@ -22,6 +22,7 @@
 #include "support/queryvalue.h"
 #include "support/runningapp.h"
 #include "support/testfiles.h"
+#include "support/testtime.h"
 #include "testserver.h"
 
 #include <QCryptographicHash>
@@ -232,7 +233,7 @@ void TestBulkPages::sendsToPeopleAndDepartmentWithFiles()
     const QString department = smallDepartment(&members);
     QVERIFY(!department.isEmpty());
     OrganizationManager *org = app()->dataManager()->organizationManager();
-    QTRY_VERIFY_WITH_TIMEOUT(org->departmentNode(department), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(org->departmentNode(department), scaledMsecs(15000));
 
     QStringList paths;
     QStringList digests;
@@ -261,7 +262,7 @@ void TestBulkPages::sendsToPeopleAndDepartmentWithFiles()
     QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join('\n')));
 
     // The message went out once, as written.
-    QTRY_COMPARE_WITH_TIMEOUT(sentPackets(Command::BulkSend).size(), 1, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(sentPackets(Command::BulkSend).size(), 1, scaledMsecs(15000));
     const QList<Packet> sends = sentPackets(Command::BulkSend);
     const Packet &send = sends.first();
     QCOMPARE(send.parameters(), QStringList{receivers});
@@ -326,7 +327,7 @@ void TestBulkPages::ownDepartmentCountsWhomItReached()
 {
     const QString department = ownDepartment();
     QVERIFY(!department.isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(app()->dataManager()->organizationManager()->departmentNode(department), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(app()->dataManager()->organizationManager()->departmentNode(department), scaledMsecs(15000));
     chat()->createBulk(QStringLiteral("Vel_Dept:") + department);
     const QString id = tabWidget_Recent::m_recent->getCurrentBulkId();
     BulkChatWidget *page = tabWidget_Recent::m_recent->getBulkDialog(id);
@@ -523,7 +524,7 @@ void TestBulkPages::receivedBulkIsReadOnceAcrossClients()
     // Fetched and stored with its body.
     QTRY_VERIFY_WITH_TIMEOUT(
         queryValue("SELECT COUNT(*) FROM vel_Msg_Bulk WHERE Msg_ID = ? AND Msg_Content != ''", {id}).toInt() == 1,
-        15000);
+        scaledMsecs(15000));
 
     BulkChatWidget *page = openBulk(id);
     QVERIFY(page && page->messageView());

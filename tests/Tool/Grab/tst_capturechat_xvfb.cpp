@@ -7,6 +7,7 @@
 #include "Tool/Grab/snipmanager.h"
 #include "support/chatpeer.h"
 #include "testserver.h"
+#include "support/testtime.h"
 #include "support/xdotool.h"
 
 #include <QAction>
@@ -235,7 +236,7 @@ void TestCaptureChatX11::screenshotReachesPeer()
             }
             return !sent.isEmpty() && !page->isSendingPictures();
         }(),
-        30000);
+        scaledMsecs(30000));
 
     QStringList dump;
     const QString arrived = QStringLiteral("frame %1 %2 ").arg(sent).arg(int(SidePeer));
@@ -245,7 +246,7 @@ void TestCaptureChatX11::screenshotReachesPeer()
                                  && !dump.filter(arrived).isEmpty()
                                  && !dump.filter(arrived).first().endsWith(QLatin1String(" 0"))
                                  && !dump.filter(copy).value(0).mid(copy.size()).isEmpty(),
-                             30000);
+                             scaledMsecs(30000));
     // One picture in the peer's bubble.
     QVERIFY2(dump.filter(arrived).first().endsWith(QLatin1String(" 1")), qPrintable(dump.join('\n')));
 

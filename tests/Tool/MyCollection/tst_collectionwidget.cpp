@@ -23,6 +23,7 @@
 #include "support/paintsettled.h"
 #include "support/queryvalue.h"
 #include "support/runningapp.h"
+#include "support/testtime.h"
 #include "support/textrecorder.h"
 #include "fileserver.h"
 #include "testserver.h"
@@ -448,7 +449,7 @@ void TestCollectionWidget::picturesDownloadOncePerFile()
     QCOMPARE(window->messageIds().size(), 2);
     QVERIFY(QFileInfo(window->record(window->messageIds().first()).picturePath).dir().dirName() != QStringLiteral(".."));
     QCOMPARE(window->pictureDownloads(), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(window->pictureDownloads(), 0, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(window->pictureDownloads(), 0, scaledMsecs(10000));
     // Failed: the next list does not ask again.
     refresh();
     QCOMPARE(window->pictureDownloads(), 0);
@@ -506,7 +507,7 @@ void TestCollectionWidget::pictureOpenedBeforeItsDownload()
     QVERIFY(pictureColour(window->viewer(), name) != QColor(Qt::red));
 
     // Once it is in, the viewer shows it without another click.
-    QTRY_COMPARE_WITH_TIMEOUT(window->pictureDownloads(), 0, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(window->pictureDownloads(), 0, scaledMsecs(10000));
     QCOMPARE(pictureColour(window->viewer(), name), QColor(Qt::red));
     QCOMPARE(window->shownFavourite(), id);
 }

@@ -24,6 +24,7 @@
 #include "support/apptestmain.h"
 #include "support/queryvalue.h"
 #include "support/runningapp.h"
+#include "support/testtime.h"
 #include "support/whenmodal.h"
 #include "Data/userdatabase.h"
 
@@ -487,8 +488,8 @@ void TestSysSettings::passwordChange()
     const int before = m_session->server.connectionOf(QStringLiteral("demo"));
     m_session->server.closeConnection(before);
     QTRY_COMPARE(app()->userState(), int(VelApplication::StateOffline));
-    QTRY_VERIFY_WITH_TIMEOUT(m_session->server.connectionOf(QStringLiteral("demo")) != before, 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(app()->userState(), int(VelApplication::StateOnline), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_session->server.connectionOf(QStringLiteral("demo")) != before, scaledMsecs(10000));
+    QTRY_COMPARE_WITH_TIMEOUT(app()->userState(), int(VelApplication::StateOnline), scaledMsecs(10000));
 }
 
 void TestSysSettings::passwordsStayOutOfTheLog()
@@ -554,7 +555,7 @@ void TestSysSettings::loginReminders()
     expected.removeFirst();
     QCOMPARE(reminderIds(sent, &mode), expected);
     QCOMPARE(dialog->reminderModel()->rowCount(), expected.size());
-    QTRY_COMPARE_WITH_TIMEOUT(app()->onlineReminderList(), expected, 8000);
+    QTRY_COMPARE_WITH_TIMEOUT(app()->onlineReminderList(), expected, scaledMsecs(8000));
 
     // A cancelled picker sends nothing.
     whenModal<addMemberDlg>([](addMemberDlg *picker) { picker->reject(); });
@@ -724,7 +725,7 @@ void TestSysSettings::dataFolderMove()
     part<QPushButton>(dialog, "btn_apply")->click();
 
     if (moves) {
-        QTRY_COMPARE_WITH_TIMEOUT(settings->dataPath(), target, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(settings->dataPath(), target, scaledMsecs(10000));
         QTRY_VERIFY(app()->dataManager()->isDatabaseOpen());
         QCOMPARE(UserDatabase::connection().databaseName(), target + user);
         QVERIFY(QFile::exists(target + QStringLiteral("/data.db")));

@@ -32,7 +32,7 @@
 #include "support/packetrecorder.h"
 #include "support/queryvalue.h"
 #include "support/screenshots.h"
-#include "support/statementcounter.h"
+#include "support/statementcount.h"
 
 #include <QApplication>
 #include <QTextDocument>
@@ -440,8 +440,8 @@ void TestGroupHandlers::hostileMemberEventsStayBounded()
     QSignalSpy paneRemovals(paneTable, &QAbstractItemModel::rowsRemoved);
     QSignalSpy viewEdits(page->view()->document(), &QTextDocument::contentsChange);
     QSignalSpy listUpdates(recent()->model(), &QAbstractItemModel::dataChanged);
-    StatementCounter statements;
-    QVERIFY(statements.isCounting());
+    StatementCount statements;
+    QVERIFY(statements.isTracing());
 
     feed(groupEvent("EUA", id, micro(later), {{"ssid1_userinfos", entries.join('|')}}));
     // No group holds more: the rest of the list is not believed.

@@ -16,7 +16,9 @@
 //   favourite_20000_emoticons    the favourites window opened, its list fetched and a
 //   favourite_8mb_text           favourite of 20,000 emoticon codes (8 MB of text) opened
 // The server shares the process, so the copies it makes of what it sends
-// count in the memory growth; what it was given before a case does not.
+// count in the memory growth; what it was given before a case does not. A
+// case that holds the GUI thread in one turn for over two minutes ends the
+// run with what is known of it; the group cases come last for that.
 // Usage: bench_hostile [--small]. Goals: no turn over 100 ms, under 2 s of
 // processor time and under 100 MiB of growth for each.
 #include "Chat/boardchatwidget.h"
@@ -59,13 +61,16 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
+
+#include <pthread.h>
 
 namespace {
 
 const QString Demo = QStringLiteral("U00001");
 const QString VerifyPage = QStringLiteral("Verify#0");
 constexpr int SettleMsecs = 500;
-constexpr int CaseTimeoutMsecs = 180000;
+constexpr int CaseTimeoutMsecs = 120000;
 
 struct Sizes
 {
@@ -153,6 +158,65 @@ private:
     std::atomic<double> m_cpu{0};
 };
 
+// A case whose one turn outlasts the time allowed cannot be waited out on
+// the GUI thread: this thread prints what is known of it by then (each a
+// lower bound) and ends the run.
+class Watchdog
+{
+public:
+    Watchdog()
+    {
+        pthread_getcpuclockid(pthread_self(), &m_guiClock);
+        m_thread.reset(QThread::create([this] {
+            while (!m_quit) {
+                QThread::msleep(100);
+                std::lock_guard<std::mutex> lock(m_mutex);
+                if (m_name.isEmpty() || !m_clock.hasExpired(CaseTimeoutMsecs + 10000))
+                    continue;
+                std::printf("%s_longest_turn: %.2f ms (stopped in that turn)\n", qPrintable(m_name),
+                            double(m_clock.elapsed()));
+                std::printf("%s_cpu: %.2f s (the GUI thread's, until stopped)\n", qPrintable(m_name),
+                            clockSeconds(m_guiClock) - m_guiCpu);
+                std::printf("%s_resident_growth: %.2f MiB (until stopped)\n", qPrintable(m_name),
+                            statusMiB("VmHWM") - m_resident);
+                std::fflush(stdout);
+                std::fprintf(stderr, "bench_hostile: %s held the GUI thread for over %d s; stopped\n",
+                             qPrintable(m_name), CaseTimeoutMsecs / 1000 + 10);
+                std::_Exit(1);
+            }
+        }));
+        m_thread->start();
+    }
+    ~Watchdog()
+    {
+        m_quit = true;
+        m_thread->wait();
+    }
+    void begin(const QString &name, double resident)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_name = name;
+        m_resident = resident;
+        m_guiCpu = clockSeconds(m_guiClock);
+        m_clock.start();
+    }
+    void end()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_name.clear();
+    }
+
+private:
+    std::unique_ptr<QThread> m_thread;
+    std::atomic<bool> m_quit{false};
+    std::mutex m_mutex;
+    clockid_t m_guiClock{};
+    QString m_name;
+    QElapsedTimer m_clock;
+    double m_resident = 0;
+    double m_guiCpu = 0;
+};
+
 class HostileBench
 {
 public:
@@ -195,6 +259,7 @@ private:
     Sizes m_sizes;
     ServerThread m_server;
     LoopGap m_gap;
+    Watchdog m_watchdog;
     int m_demoConnection = 0;
     // Counted on the server's thread as its packets come in.
     std::atomic<int> m_groupAcks{0};
@@ -240,12 +305,14 @@ void HostileBench::measure(const QString &name, const std::function<void()> &fee
     }
     const double serverBefore = serverCpu();
     const double cpuBefore = clockSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    m_watchdog.begin(name, residentBefore);
     m_gap.start();
     if (peer)
         peer->start();
     feed();
     const bool taken = waitUntil([&] { return (!peer || peer->finished()) && done(); }, CaseTimeoutMsecs);
     waitQuietly(SettleMsecs);
+    m_watchdog.end();
     const double turn = m_gap.longestMsecs();
     const double turnCpu = m_gap.longestCpuMsecs();
     const double cpuAfter = clockSeconds(CLOCK_PROCESS_CPUTIME_ID);
@@ -255,7 +322,7 @@ void HostileBench::measure(const QString &name, const std::function<void()> &fee
     report(name + QStringLiteral("_longest_turn"), turn, "ms");
     report(name + QStringLiteral("_longest_turn_cpu"), turnCpu, "ms");
     report(name + QStringLiteral("_cpu"), cpu, "s");
-    report(name + QStringLiteral("_resident_growth"), resident - residentBefore, "MiB");
+    report(name + QStringLiteral("_resident_growth"), qMax(0.0, resident - residentBefore), "MiB");
     if (peer && !peer->ok())
         fail(name + QStringLiteral(": the peer could not send"));
     if (!taken)
@@ -555,10 +622,11 @@ int HostileBench::run()
         }, Qt::DirectConnection);
     });
 
+    // The group cases last: a turn that never ends stops the run.
     friendRequests();
-    groupMembers();
     boardNotices();
     favourites();
+    groupMembers();
     recent()->closeAllChat();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return failures ? 1 : 0;
@@ -585,6 +653,7 @@ int main(int argc, char *argv[])
     prepareBenchClient();
     VelApplication app(argc, argv);
     startBenchClient(app);
+    TurnTracer tracer;
     HostileBench bench(app, sizes);
     return bench.run();
 }

@@ -19,8 +19,10 @@
 // count in the memory growth; what it was given before a case does not. A
 // case that holds the GUI thread in one turn for over two minutes ends the
 // run with what is known of it; the group cases come last for that.
-// Usage: bench_hostile [--small]. Goals: no turn over 100 ms, under 2 s of
-// processor time and under 100 MiB of growth for each.
+// Usage: bench_hostile [--small] (--small: a company of 300, a 64 KB reason,
+// 100 requests, 200 invited, 1,000 joiners, 100 notices, 500 emoticons and
+// 250 KB of text). Goals: no turn over 100 ms, under 2 s of processor time
+// and under 100 MiB of growth for each. VEL_BENCH_TURNS=<ms> traces long turns.
 #include "Chat/boardchatwidget.h"
 #include "Chat/chatfavourites.h"
 #include "Chat/chatmanager.h"

@@ -1,0 +1,661 @@
+// Hostile inputs fed to a logged-in client by the loopback test server, which
+// runs on a thread of its own; raw peers write from threads of their own too.
+// For each input: the longest turn of the GUI thread's event loop (wall, and
+// the thread's processor time in it), the processor time of the client (the
+// process less the server's and the peers' threads) and the growth of the
+// resident memory at its peak. A case ends when the client has taken all of
+// it (stored, acknowledged, shown) and half a second more has passed.
+//   friend_request_1mb           one friend request with a 1 MB reason, the inbox page open
+//   friend_request_1mb_restore   the inbox page built again from a row an older
+//                                version kept whole, as at the next start
+//   friend_requests_burst        3,000 friend requests at once, the inbox page open
+//   group_invite_5000            the user, administrator of a group whose page is
+//   group_remove_5000            open, invites 5,000 colleagues and removes them again
+//   group_event_100000_joiners   a forged group event naming 100,000 joiners, the page open
+//   board_notices_burst          3,000 application notices at once into the open notice board
+//   favourite_20000_emoticons    the favourites window opened, its list fetched and a
+//   favourite_8mb_text           favourite of 20,000 emoticon codes (8 MB of text) opened
+// The server shares the process, so the copies it makes of what it sends
+// count in the memory growth; what it was given before a case does not. A
+// case that holds the GUI thread in one turn for over two minutes ends the
+// run with what is known of it; the group cases come last for that.
+// Usage: bench_hostile [--small] (--small: a company of 300, a 64 KB reason,
+// 100 requests, 200 invited, 1,000 joiners, 100 notices, 500 emoticons and
+// 250 KB of text). Goals: no turn over 100 ms, under 2 s of processor time
+// and under 100 MiB of growth for each. VEL_BENCH_TURNS=<ms> traces long turns.
+#include "Chat/boardchatwidget.h"
+#include "Chat/chatfavourites.h"
+#include "Chat/chatmanager.h"
+#include "Chat/groupchatdialog.h"
+#include "Chat/groupmemberpanel.h"
+#include "Chat/messagestore.h"
+#include "Chat/verifychatdialog.h"
+#include "Data/appsettings.h"
+#include "Data/datamanager.h"
+#include "Data/groupdata.h"
+#include "Data/organizationmanager.h"
+#include "Data/orgdepnode.h"
+#include "Data/contactsmanager.h"
+#include "Data/recentmanager.h"
+#include "Data/recentmodel.h"
+#include "Data/webapplicationservice.h"
+#include "Group/groupmanager.h"
+#include "Network/commonsocket.h"
+#include "Network/messagestate.h"
+#include "Text/vmfbody.h"
+#include "Tool/MyCollection/collectionwidget.h"
+#include "Workstation/maindialog.h"
+#include "Workstation/tabwidget_recent.h"
+#include "benchclient.h"
+#include "rawclient.h"
+#include "support/queryvalue.h"
+#include "support/serverthread.h"
+#include "testserver.h"
+
+#include <QListView>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+#include <QUuid>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include <pthread.h>
+
+namespace {
+
+const QString Demo = QStringLiteral("U00001");
+const QString VerifyPage = QStringLiteral("Verify#0");
+constexpr int SettleMsecs = 500;
+constexpr int CaseTimeoutMsecs = 120000;
+
+struct Sizes
+{
+    int companySize = 6000;
+    int reasonBytes = 1 << 20;
+    int friendRequests = 3000;
+    int invited = 5000;
+    int joiners = 100000;
+    int notices = 3000;
+    int emoticons = 20000;
+    int textRepeats = 800000; // "words and " ten characters each: 8 MB
+};
+
+int failures = 0;
+
+void report(const QString &name, double value, const char *unit)
+{
+    std::printf("%s: %.2f %s\n", qPrintable(name), value, unit);
+    std::fflush(stdout);
+}
+
+void fail(const QString &what)
+{
+    std::fprintf(stderr, "bench_hostile: %s\n", qPrintable(what));
+    ++failures;
+}
+
+double clockSeconds(clockid_t clock)
+{
+    timespec now{};
+    clock_gettime(clock, &now);
+    return now.tv_sec + now.tv_nsec / 1e9;
+}
+
+// A field of /proc/self/status in MiB.
+double statusMiB(const QByteArray &field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').first().toDouble() / 1024;
+    }
+    return 0;
+}
+
+// Starts the peak of the resident memory afresh; false where the kernel
+// does not allow it.
+bool resetResidentPeak()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+
+// A raw peer logged in on a thread of its own, writing what the script
+// sends; its processor time is kept apart from the client's.
+class Peer
+{
+public:
+    Peer(quint16 port, const QString &account, std::function<void(RawClient &)> script)
+    {
+        m_thread.reset(QThread::create([this, port, account, script] {
+            RawClient raw;
+            if (raw.connectTo(port) && raw.login(account, QStringLiteral("demo123"))) {
+                script(raw);
+                while (raw.socket().bytesToWrite() > 0 && raw.socket().waitForBytesWritten(10000))
+                    ;
+                m_ok = true;
+            }
+            m_cpu = clockSeconds(CLOCK_THREAD_CPUTIME_ID);
+            // Held open until every byte has reached the server.
+            QThread::msleep(200);
+        }));
+    }
+    ~Peer() { m_thread->wait(); }
+    void start() { m_thread->start(); }
+    bool finished() const { return m_thread->isFinished(); }
+    bool ok() const { return m_ok; }
+    double cpuSeconds() const { return m_cpu; }
+
+private:
+    std::unique_ptr<QThread> m_thread;
+    std::atomic<bool> m_ok{false};
+    std::atomic<double> m_cpu{0};
+};
+
+// A case whose one turn outlasts the time allowed cannot be waited out on
+// the GUI thread: this thread prints what is known of it by then (each a
+// lower bound) and ends the run.
+class Watchdog
+{
+public:
+    Watchdog()
+    {
+        pthread_getcpuclockid(pthread_self(), &m_guiClock);
+        m_thread.reset(QThread::create([this] {
+            while (!m_quit) {
+                QThread::msleep(100);
+                std::lock_guard<std::mutex> lock(m_mutex);
+                if (m_name.isEmpty() || !m_clock.hasExpired(CaseTimeoutMsecs + 10000))
+                    continue;
+                std::printf("%s_longest_turn: %.2f ms (stopped in that turn)\n", qPrintable(m_name),
+                            double(m_clock.elapsed()));
+                std::printf("%s_cpu: %.2f s (the GUI thread's, until stopped)\n", qPrintable(m_name),
+                            clockSeconds(m_guiClock) - m_guiCpu);
+                std::printf("%s_resident_growth: %.2f MiB (until stopped)\n", qPrintable(m_name),
+                            statusMiB("VmHWM") - m_resident);
+                std::fflush(stdout);
+                std::fprintf(stderr, "bench_hostile: %s held the GUI thread for over %d s; stopped\n",
+                             qPrintable(m_name), CaseTimeoutMsecs / 1000 + 10);
+                std::_Exit(1);
+            }
+        }));
+        m_thread->start();
+    }
+    ~Watchdog()
+    {
+        m_quit = true;
+        m_thread->wait();
+    }
+    void begin(const QString &name, double resident)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_name = name;
+        m_resident = resident;
+        m_guiCpu = clockSeconds(m_guiClock);
+        m_clock.start();
+    }
+    void end()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_name.clear();
+    }
+
+private:
+    std::unique_ptr<QThread> m_thread;
+    std::atomic<bool> m_quit{false};
+    std::mutex m_mutex;
+    clockid_t m_guiClock{};
+    QString m_name;
+    QElapsedTimer m_clock;
+    double m_resident = 0;
+    double m_guiCpu = 0;
+};
+
+class HostileBench
+{
+public:
+    HostileBench(VelApplication &app, const Sizes &sizes)
+        : m_app(app)
+        , m_sizes(sizes)
+        , m_server(sizes.companySize)
+    {
+    }
+
+    int run();
+
+private:
+    bool login();
+    double serverCpu()
+    {
+        double cpu = 0;
+        m_server.run([&](TestServer &) { cpu = clockSeconds(CLOCK_THREAD_CPUTIME_ID); });
+        return cpu;
+    }
+    // Measures the case from now until done holds and the client settled.
+    void measure(const QString &name, const std::function<void()> &feed, const std::function<bool()> &done,
+                 Peer *peer = nullptr);
+    RecentManager *recent() const { return m_app.dataManager()->recentManager(); }
+    tabWidget_Recent *tab() const { return tabWidget_Recent::m_recent; }
+    VerifyChatDialog *inbox();
+    void waitQuietly(int msecs)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        waitUntil([&] { return clock.elapsed() >= msecs; }, msecs + 1000);
+    }
+
+    void friendRequests();
+    void groupMembers();
+    void boardNotices();
+    void favourites();
+
+    VelApplication &m_app;
+    Sizes m_sizes;
+    ServerThread m_server;
+    LoopGap m_gap;
+    Watchdog m_watchdog;
+    int m_demoConnection = 0;
+    // Counted on the server's thread as its packets come in.
+    std::atomic<int> m_groupAcks{0};
+    std::atomic<int> m_messageAcks{0};
+    std::atomic<bool> m_forgedAck{false};
+    QString m_groupId;
+};
+
+bool HostileBench::login()
+{
+    m_app.settings()->setNetSetting(QStringLiteral("velmor.test"), QStringLiteral("127.0.0.1"), false,
+                                    m_server.port());
+    m_app.login(QStringLiteral("demo"), QStringLiteral("demo123"), false);
+    DataManager *data = m_app.dataManager();
+    const int wait = 120000;
+    const bool in = waitUntil([&] { return m_app.loginState() == VelApplication::LoggedIn; }, wait)
+        && waitUntil([&] { return data->organizationManager()->root()->departmentCount() > 0; }, wait)
+        && waitUntil([&] { return !data->contactsManager()->categoryMap().isEmpty(); }, wait)
+        && waitUntil([&] { return data->groupManager()->groupData(m_groupId) != nullptr; }, wait)
+        && waitUntil([&] { return !m_app.webApplications()->plugins().isEmpty(); }, wait)
+        && m_app.mainDialog() && tab();
+    if (!in)
+        return false;
+    m_app.settings()->m_recvMsgTipShow = false;
+    m_app.settings()->m_enableAutoReply = false;
+    m_app.settings()->m_soundMap.clear();
+    m_app.mainDialog()->setCurrentTab(MainDialog::RecentTab);
+    // The directory traffic that follows a login is not what is measured.
+    waitQuietly(3000);
+    return true;
+}
+
+void HostileBench::measure(const QString &name, const std::function<void()> &feed, const std::function<bool()> &done,
+                           Peer *peer)
+{
+    const double residentBefore = statusMiB("VmRSS");
+    const bool peak = resetResidentPeak();
+    double residentPeak = residentBefore;
+    QTimer sampler;
+    if (!peak) {
+        QObject::connect(&sampler, &QTimer::timeout, [&] { residentPeak = qMax(residentPeak, statusMiB("VmRSS")); });
+        sampler.start(20);
+    }
+    const double serverBefore = serverCpu();
+    const double cpuBefore = clockSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    m_watchdog.begin(name, residentBefore);
+    m_gap.start();
+    if (peer)
+        peer->start();
+    feed();
+    const bool taken = waitUntil([&] { return (!peer || peer->finished()) && done(); }, CaseTimeoutMsecs);
+    waitQuietly(SettleMsecs);
+    m_watchdog.end();
+    const double turn = m_gap.longestMsecs();
+    const double turnCpu = m_gap.longestCpuMsecs();
+    const double cpuAfter = clockSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    const double serverAfter = serverCpu();
+    const double resident = peak ? statusMiB("VmHWM") : qMax(residentPeak, statusMiB("VmRSS"));
+    const double cpu = cpuAfter - cpuBefore - (serverAfter - serverBefore) - (peer ? peer->cpuSeconds() : 0);
+    report(name + QStringLiteral("_longest_turn"), turn, "ms");
+    report(name + QStringLiteral("_longest_turn_cpu"), turnCpu, "ms");
+    report(name + QStringLiteral("_cpu"), cpu, "s");
+    report(name + QStringLiteral("_resident_growth"), qMax(0.0, resident - residentBefore), "MiB");
+    if (peer && !peer->ok())
+        fail(name + QStringLiteral(": the peer could not send"));
+    if (!taken)
+        fail(name + QStringLiteral(": not taken within %1 s").arg(CaseTimeoutMsecs / 1000));
+}
+
+VerifyChatDialog *HostileBench::inbox()
+{
+    if (!recent()->getNode(RecentManager::Verify, VerifyPage))
+        recent()->updateItem(QDateTime::currentDateTime(), RecentManager::Verify, QStringLiteral("seed"), VerifyPage,
+                             QStringLiteral("seed"), 0);
+    if (!tab()->getVerifyDialog(VerifyPage)) {
+        BaseNode *row = recent()->getNode(RecentManager::Verify, VerifyPage);
+        tab()->onViewItemActive(recent()->model()->getIndexByNode(row), QModelIndex());
+    }
+    return tab()->getVerifyDialog(VerifyPage);
+}
+
+Packet friendInvite(const QString &requestId, const QString &reason)
+{
+    Packet invite(Command::FriendInvite);
+    invite.setParameters({requestId, Demo, QStringLiteral("0")});
+    invite.addProperty(QStringLiteral("groupid"), QStringLiteral("CAT"));
+    invite.addProperty(QStringLiteral("desc"), reason);
+    return invite;
+}
+
+int storedRequests(const QString &pattern)
+{
+    return queryValue(QStringLiteral("SELECT COUNT(*) FROM vel_Msg_Verify WHERE Msg_ID LIKE ?"), {pattern}).toInt();
+}
+
+void HostileBench::friendRequests()
+{
+    if (!inbox()) {
+        fail(QStringLiteral("no inbox page"));
+        return;
+    }
+    waitQuietly(SettleMsecs);
+    const auto shows = [this](const QString &msgId) {
+        VerifyChatDialog *page = inbox();
+        if (!page)
+            return false;
+        for (const VerifyBox *entry : page->boxes()) {
+            if (entry->msgId() == msgId)
+                return true;
+        }
+        return false;
+    };
+    {
+        const QString reason(m_sizes.reasonBytes, QLatin1Char('w'));
+        Peer anna(m_server.port(), QStringLiteral("demo2"),
+                  [&](RawClient &raw) { raw.send(friendInvite(QStringLiteral("HUGE1"), reason)); });
+        measure(QStringLiteral("friend_request_1mb"), [] {}, [&] { return shows(QStringLiteral("HUGE1")); }, &anna);
+    }
+    {
+        // A row an older version kept whole, text and name.
+        const QString huge(m_sizes.reasonBytes, QLatin1Char('w'));
+        queryValue(QStringLiteral("INSERT INTO vel_Msg_Verify (User_ID, User_Name, Msg_ID, Send_Time, Msg_Content, "
+                                  "Msg_State, Group_ID, Type, Msg_Sender) VALUES ('U00002', ?, 'HUGE2', "
+                                  "'2099-01-01 09:00:00.000', ?, 0, '', 0, 0)"),
+                   {huge, huge});
+        std::unique_ptr<VerifyChatDialog> restored;
+        measure(QStringLiteral("friend_request_1mb_restore"),
+                [&] {
+                    restored = std::make_unique<VerifyChatDialog>(VerifyPage, nullptr, m_app.chatManager());
+                    restored->resize(460, 520);
+                    restored->show();
+                },
+                [&] { return !restored->entries().isEmpty() && restored->entries().first().msgId == "HUGE2"; });
+        restored.reset();
+        queryValue(QStringLiteral("DELETE FROM vel_Msg_Verify WHERE Msg_ID = 'HUGE2'"));
+    }
+    {
+        const int count = m_sizes.friendRequests;
+        Peer anna(m_server.port(), QStringLiteral("demo2"), [count](RawClient &raw) {
+            for (int i = 0; i < count; ++i)
+                raw.send(friendInvite(QStringLiteral("BURST%1").arg(i, 5, 10, QLatin1Char('0')),
+                                      QStringLiteral("request %1").arg(i)));
+        });
+        const QString newest = QStringLiteral("BURST%1").arg(count - 1, 5, 10, QLatin1Char('0'));
+        measure(QStringLiteral("friend_requests_burst"), [] {},
+                [&] {
+                    VerifyChatDialog *page = inbox();
+                    return page && page->pendingArrivals() == 0 && shows(newest)
+                        && storedRequests(QStringLiteral("BURST%")) == count;
+                },
+                &anna);
+    }
+}
+
+void HostileBench::groupMembers()
+{
+    tab()->CreateChat(BaseNode::Group, m_groupId);
+    GroupChatDialog *page = tab()->getGroupDialog(m_groupId);
+    if (!page) {
+        fail(QStringLiteral("no group page"));
+        return;
+    }
+    // Its member list is in before the invitation.
+    waitUntil([&] { return page->memberPanel()->containsPerson(Demo); }, 20000);
+    waitQuietly(SettleMsecs);
+
+    QStringList entries;
+    QStringList ids;
+    m_server.run([&](TestServer &s) {
+        for (const QString &id : s.company().personIds()) {
+            if (ids.size() == m_sizes.invited)
+                break;
+            if (id == Demo)
+                continue;
+            ids << id;
+            entries << id + QLatin1Char(';') + s.company().person(id)->name;
+        }
+    });
+    const QString siteId = m_app.loginValues().siteId;
+    const QString groupName = m_app.dataManager()->groupManager()->groupData(m_groupId)->name();
+
+    int invited = 0;
+    int removed = 0;
+    const QMetaObject::Connection answers = QObject::connect(m_app.socket(), &CommonSocket::getPacket,
+                                                             [&](Packet *packet, Packet *) {
+        if (packet->command() == commandNumber(Command::GroupInvite))
+            ++invited;
+        else if (packet->command() == commandNumber(Command::GroupRemove))
+            ++removed;
+    });
+    const QString joined = entries.join(QLatin1Char('|'));
+    m_groupAcks = 0;
+    measure(QStringLiteral("group_invite_5000"),
+            [&] { m_app.socket()->addGroupInviteUserPacket(m_groupId, groupName, siteId, joined, joined); },
+            [&] { return invited > 0 && m_groupAcks > 0; });
+    m_groupAcks = 0;
+    const QString gone = ids.join(QLatin1Char('|'));
+    measure(QStringLiteral("group_remove_5000"),
+            [&] { m_app.socket()->addGroupRemoveUserPacket(m_groupId, groupName, siteId, gone); },
+            [&] { return removed > 0 && m_groupAcks > 0; });
+    QObject::disconnect(answers);
+
+    // Ids no directory knows, with names: as a forged event carries them.
+    QStringList joiners;
+    joiners.reserve(m_sizes.joiners);
+    for (int i = 0; i < m_sizes.joiners; ++i)
+        joiners << QStringLiteral("X%1;Joiner %1").arg(i, 6, 10, QLatin1Char('0'));
+    Packet forged(Command::GroupEvent);
+    forged.setParameters({QStringLiteral("EUA"), m_groupId, groupName,
+                          QString::number(QDateTime::currentMSecsSinceEpoch() * 1000)});
+    forged.addProperty(QStringLiteral("ssid1_userinfos"), joiners.join(QLatin1Char('|')));
+    forged.addProperty(QStringLiteral("ack"), QStringLiteral("FORGED"));
+    forged.addProperty(QStringLiteral("ackparam"), QStringLiteral("FORGED"));
+    joiners.clear();
+    m_forgedAck = false;
+    const int connection = m_demoConnection;
+    measure(QStringLiteral("group_event_100000_joiners"),
+            [&] { m_server.run([&](TestServer &s) { s.push(connection, forged); }); },
+            [&] { return bool(m_forgedAck); });
+}
+
+void HostileBench::boardNotices()
+{
+    const QString board = m_app.webApplications()->plugins().firstKey();
+    // The board's row, as its first notice makes it, opened by the user.
+    if (!recent()->getNode(RecentManager::Board, board))
+        recent()->updateItem(QDateTime::currentDateTime(), RecentManager::Board, QStringLiteral("seed"), board,
+                             QStringLiteral("seed"), 0);
+    BaseNode *row = recent()->getNode(RecentManager::Board, board);
+    if (row)
+        tab()->onViewItemActive(recent()->model()->getIndexByNode(row), QModelIndex());
+    if (!tab()->getBoardDialog(board)) {
+        fail(QStringLiteral("no notice board page"));
+        return;
+    }
+    waitQuietly(SettleMsecs);
+    const int count = m_sizes.notices;
+    Peer anna(m_server.port(), QStringLiteral("demo2"), [count, board](RawClient &raw) {
+        for (int i = 0; i < count; ++i) {
+            const QByteArray content =
+                QStringLiteral("<app_data><app_name>%1</app_name><title>Application %2</title><icon>i.png</icon>"
+                               "<desc>Leave request %2 waits for your approval</desc>"
+                               "<url>[webserver]/app/notice.html?id=%2&amp;token=[token]</url></app_data>")
+                    .arg(board)
+                    .arg(i)
+                    .toUtf8();
+            Packet send(Command::MessageSend);
+            send.setParameters({Demo + QStringLiteral("@S10001"), QStringLiteral("Receiver")});
+            send.addProperty(QStringLiteral("msgid"), QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+            send.addProperty(QStringLiteral("subject"), QStringLiteral("Application %1").arg(i));
+            send.addProperty(QStringLiteral("msgflag"), QStringLiteral("0"));
+            send.addProperty(QStringLiteral("msgtype"), QString::number(MessageKind::Application));
+            send.addProperty(QStringLiteral("attachments"), QString());
+            send.addProperty(QStringLiteral("content-length"), QString::number(content.size()));
+            send.setBody(content);
+            raw.send(send);
+        }
+    });
+    m_messageAcks = 0;
+    measure(QStringLiteral("board_notices_burst"), [] {}, [&] { return m_messageAcks >= count; }, &anna);
+}
+
+void HostileBench::favourites()
+{
+    ChatManager *chat = m_app.chatManager();
+    const QString code = chat->m_emoticonMap.isEmpty() ? QString() : chat->m_emoticonMap.firstKey();
+    const auto text = [](const QString &t) {
+        return VmfBody::typedMessage(QStringLiteral("Sans"), 10, VmfBody::textElement(t));
+    };
+    const struct
+    {
+        const char *name;
+        QString body;
+    } cases[] = {
+        {"favourite_20000_emoticons", text(code.repeated(m_sizes.emoticons))},
+        {"favourite_8mb_text", text(QStringLiteral("words and ").repeated(m_sizes.textRepeats))},
+    };
+    for (const auto &hostile : cases) {
+        // Kept by the server first, as if collected on another device.
+        QSignalSpy listed(chat, &ChatManager::sgnGetCollectionListFinished);
+        m_app.socket()->addCollectMsgPacket(QStringLiteral("U00002"), QStringLiteral("Anna"), QStringLiteral("Anna"),
+                                            hostile.body);
+        QString id;
+        if (!waitUntil([&] {
+                m_server.run([&](TestServer &s) {
+                    const QList<MessageRelay::Favourite> kept = s.relay().favourites(QStringLiteral("demo"));
+                    id = kept.isEmpty() ? QString() : kept.last().id;
+                });
+                QString stored;
+                return !id.isEmpty() && chat->store().collectionContent(id, &stored);
+            },
+                       60000)) {
+            fail(QStringLiteral("%1: the favourite was not kept").arg(hostile.name));
+            continue;
+        }
+        waitQuietly(SettleMsecs);
+        CollectionWidget *window = nullptr;
+        const int listedBefore = listed.count();
+        bool clicked = false;
+        measure(QString::fromLatin1(hostile.name),
+                [&] {
+                    window = new CollectionWidget(m_app, std::make_unique<ChatFavourites>(chat));
+                    window->show();
+                    m_app.socket()->addGetCollectionMsgListPacket();
+                },
+                [&] {
+                    if (window->shownFavourite() == id)
+                        return true;
+                    if (clicked || listed.count() == listedBefore)
+                        return false;
+                    // The list is in: the user clicks the favourite.
+                    const int row = window->messageIds().indexOf(id);
+                    if (row < 0)
+                        return false;
+                    QListView *list = window->listView();
+                    clicked = true;
+                    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                                      list->visualRect(list->model()->index(row, 0)).center());
+                    return window->shownFavourite() == id;
+                });
+        delete window;
+        m_app.socket()->addDeleteCollectionMsgPacket(id);
+        waitQuietly(SettleMsecs);
+    }
+}
+
+int HostileBench::run()
+{
+    QString error;
+    if (!m_server.start(&error)) {
+        std::fprintf(stderr, "test server: %s\n", qPrintable(error));
+        return 1;
+    }
+    // A group the user owns, alone in it.
+    m_server.run([&](TestServer &s) {
+        Company::Group group;
+        group.name = QStringLiteral("Everyone");
+        group.ownerId = Demo;
+        group.created = QDateTime::currentMSecsSinceEpoch() * 1000;
+        group.members.append({Demo, QString(), 0});
+        m_groupId = s.company().addGroup(group).id;
+    });
+    if (!login()) {
+        std::fprintf(stderr, "bench_hostile: login failed\n");
+        return 1;
+    }
+    m_server.run([&](TestServer &s) {
+        m_demoConnection = s.connectionOf(QStringLiteral("demo"));
+        QObject::connect(&s, &TestServer::packetReceived, &s, [this](int connection, const Packet &packet) {
+            if (connection != m_demoConnection)
+                return;
+            if (packet.command() == commandNumber(Command::GroupAcknowledge)) {
+                if (packet.parameterAt(1) == QLatin1String("FORGED"))
+                    m_forgedAck = true;
+                else if (packet.parameterAt(0) == m_groupId)
+                    ++m_groupAcks;
+            } else if (packet.command() == commandNumber(Command::MessageAcknowledge)) {
+                ++m_messageAcks;
+            }
+        }, Qt::DirectConnection);
+    });
+
+    // The group cases last: a turn that never ends stops the run.
+    friendRequests();
+    boardNotices();
+    favourites();
+    groupMembers();
+    recent()->closeAllChat();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return failures ? 1 : 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    Sizes sizes;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--small") == 0) {
+            sizes.companySize = 300;
+            sizes.reasonBytes = 64 * 1024;
+            sizes.friendRequests = 100;
+            sizes.invited = 200;
+            sizes.joiners = 1000;
+            sizes.notices = 100;
+            sizes.emoticons = 500;
+            sizes.textRepeats = 25000;
+        }
+    }
+    useTemporaryHome();
+    prepareBenchClient();
+    VelApplication app(argc, argv);
+    startBenchClient(app);
+    TurnTracer tracer;
+    HostileBench bench(app, sizes);
+    return bench.run();
+}

@@ -462,6 +462,8 @@ void TestLocalStorage::privateModes()
     QVERIFY(QFile::link(outside.path() + QStringLiteral("/theirs"), old1 + QStringLiteral("/link")));
     QVERIFY(modeOf(old1 + QStringLiteral("/pic.png")) != FileMode);
 
+    // The id goes to the user's file on the settings' writer thread.
+    fixture.settings->waitForWrites();
     fixture.manager->closeDatabase();
     fixture.manager->openDatabase();
     // The walk runs on a worker.

@@ -310,6 +310,7 @@ int runBench(VelApplication &app, int count, int burstCount)
 
     // Bursts: into the page on screen, then into none.
     tabWidget_Recent::m_recent->CreateChat(BaseNode::Person, QStringLiteral("U00003"));
+    TurnTracer turns;
     const BurstResult open = burst(server, QStringLiteral("clear"), QStringLiteral("clear123"), burstCount);
     const BurstResult closed = burst(server, QStringLiteral("sm4"), QStringLiteral("sm4pass"), burstCount);
 

@@ -100,9 +100,10 @@ public:
     // A commit held up by another transaction is tried again this much later.
     static constexpr int FlushRetryMsecs = 50;
     // Work of one store pass, so input and timers get their turn in a burst:
-    // at most this many messages stored, shown for about this long (but at
-    // least this many).
+    // at most this many messages stored, for about this long, shown for
+    // about this long (but at least this many stored and shown).
     static constexpr int MaxStoredPerPass = 100;
+    static constexpr int StoreBudgetMsecs = 10;
     static constexpr int ShowBudgetMsecs = 10;
     static constexpr int MinShownPerPass = 20;
 

@@ -178,14 +178,18 @@ void ChatManager::handleMsgReceiveMsgPacket(Packet *reply)
 void ChatManager::storeFetched()
 {
     m_storeQueued = false;
-    const int taken = qMin(m_fetched.size(), MaxStoredPerPass);
-    QList<FetchedMessage> batch = m_fetched.mid(0, taken);
-    m_fetched.erase(m_fetched.begin(), m_fetched.begin() + taken);
-    for (FetchedMessage &message : batch) {
+    QElapsedTimer clock;
+    clock.start();
+    QList<FetchedMessage> batch;
+    while (!m_fetched.isEmpty() && batch.size() < MaxStoredPerPass) {
+        if (batch.size() >= MinShownPerPass && clock.elapsed() >= StoreBudgetMsecs)
+            break;
+        FetchedMessage message = m_fetched.takeFirst();
         m_fetchedIds.remove(message.msgId);
         storeOne(message);
         if (!message.ack.isEmpty() || !message.ackParam.isEmpty())
             m_acks.append(pushAck(message.ack, message.ackParam));
+        batch.append(message);
     }
 
     if (!m_acks.isEmpty()) {

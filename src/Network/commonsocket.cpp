@@ -50,7 +50,12 @@ CommonSocket::CommonSocket()
 {
     m_keepAlive.setInterval(KeepAliveMsecs);
     connect(&m_keepAlive, &QTimer::timeout, this, &CommonSocket::addServeCheckLivePacket);
-    connect(this, &QIODevice::readyRead, this, &CommonSocket::readPacket);
+    connect(this, &QIODevice::readyRead, this, [this] {
+        // A burst cut short resumes on its timer: reading here as well would
+        // hand on two slices of the burst in one turn of the event loop.
+        if (!m_resumeReading.isActive())
+            readPacket();
+    });
     m_resumeReading.setSingleShot(true);
     m_resumeReading.setInterval(1);
     connect(&m_resumeReading, &QTimer::timeout, this, &CommonSocket::readPacket);

@@ -526,6 +526,31 @@ void TestCommonSocket::burstLetsTheLoopTurn()
     for (int i = 0; i < 60; ++i)
         QCOMPARE(m_seen[i].p0, QString::number(i));
     QVERIFY2(ticksSeen.last() - ticksSeen.first() >= 3, qPrintable(QString::number(ticksSeen.last() - ticksSeen.first())));
+
+    // Bytes arriving while a cut burst waits to resume add no second slice
+    // to a turn: the ticker sees at most one slice between two ticks.
+    QHash<int, int> perTurn;
+    int fed = 60;
+    connect(m_socket.get(), &CommonSocket::getPacket, this, [&] {
+        ++perTurn[ticks];
+        // Bytes keep coming, as in a burst from the server.
+        if (fed < 120) {
+            m_server->send(wire(Command::LoggedInElsewhere, UnknownId, {QString::number(fed++)}));
+            m_server->peer->flush();
+        }
+    });
+    burst.clear();
+    for (int i = 0; i < 60; ++i)
+        burst += wire(Command::LoggedInElsewhere, UnknownId, {QString::number(i)});
+    m_server->send(burst);
+    QTRY_COMPARE(m_seen.size(), 180);
+    for (int i = 0; i < 120; ++i)
+        QCOMPARE(m_seen[60 + i].p0, QString::number(i));
+    int most = 0;
+    for (int count : qAsConst(perTurn))
+        most = qMax(most, count);
+    // Each packet keeps the loop 2 ms: one slice holds about burstMsecs / 2.
+    QVERIFY2(most <= CommonSocket::burstMsecs / 2 + 2, qPrintable(QString::number(most)));
 }
 
 // A frame large enough to be decoded on a worker thread is handed on

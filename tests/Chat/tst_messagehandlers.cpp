@@ -756,20 +756,24 @@ void TestMessageHandlers::noticeBurstIntoOpenBoard()
     };
     QStringList expected = ids;
     std::reverse(expected.begin(), expected.end());
-    QCOMPARE(shown(), expected.mid(0, BoardChatWidget::NoticeRows));
+    // A short last pass goes on top of the page the pass before it loaded.
+    const int first = shown().size();
+    QVERIFY(first >= BoardChatWidget::NoticeRows);
+    QCOMPARE(shown(), expected.mid(0, first));
     QScrollBar *bar = page->scrollArea()->verticalScrollBar();
     bar->setValue(bar->maximum());
     QWidget *viewport = page->scrollArea()->viewport();
     QWheelEvent wheel(QPointF(10, 10), viewport->mapToGlobal(QPoint(10, 10)), QPoint(), QPoint(0, -120), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(viewport, &wheel);
-    QCOMPARE(shown(), expected.mid(0, 2 * BoardChatWidget::NoticeRows));
+    QCOMPARE(shown(), expected.mid(0, first + BoardChatWidget::NoticeRows));
 
     // The work: the engine's four statements a notice (two checks that it
     // is new, one that it is no notice already kept, the row) and a few a
     // pass; one layout of the column a pass, whatever the pass brought
     // (before, one card and its layout a notice).
-    const int passes = (burst + ChatManager::MaxStoredPerPass - 1) / ChatManager::MaxStoredPerPass;
+    // A pass stores at least MinShownPerPass, more when its time allows.
+    const int passes = (burst + ChatManager::MinShownPerPass - 1) / ChatManager::MinShownPerPass;
     QVERIFY2(statements.count() <= 4 * burst + 10 * passes, qPrintable(QString::number(statements.count())));
     // (A pass that runs out of its showing time ends in the next turn.)
     QVERIFY2(layouts.count <= 2 * passes, qPrintable(QString::number(layouts.count)));

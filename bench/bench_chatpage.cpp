@@ -9,10 +9,10 @@
 // 20 pictures). Goals: first paint within 50 ms, every frame under 16 ms,
 // pictures under 100 MiB.
 #include "Chat/chatmanager.h"
-#include "Chat/logentry.h"
+#include "Data/Store/logentry.h"
 #include "Chat/personchatdialog.h"
 #include "Data/appsettings.h"
-#include "Data/userdatabase.h"
+#include "Data/Store/userdatabase.h"
 #include "Text/messagefiles.h"
 #include "Text/styletextbrowser.h"
 #include "Tool/qbasemessagebox.h"

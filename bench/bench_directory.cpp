@@ -18,7 +18,7 @@
 #include "View/organizationdelegate.h"
 #include "View/organizationproxymodel.h"
 #include "View/orgtreeview.h"
-#include "Data/userdatabase.h"
+#include "Data/Store/userdatabase.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -5,7 +5,7 @@
 // time at 1,000; a scroll by one page paints only the rows then visible.
 #include "Chat/chatfavourites.h"
 #include "Chat/chatmanager.h"
-#include "Chat/messagestore.h"
+#include "Data/Store/messagestore.h"
 #include "Text/vmfbody.h"
 #include "Tool/MyCollection/collectionlistdelegate.h"
 #include "Tool/MyCollection/collectionwidget.h"

@@ -28,7 +28,7 @@
 #include "Chat/chatmanager.h"
 #include "Chat/groupchatdialog.h"
 #include "Chat/groupmemberpanel.h"
-#include "Chat/messagestore.h"
+#include "Data/Store/messagestore.h"
 #include "Chat/verifychatdialog.h"
 #include "Data/appsettings.h"
 #include "Data/datamanager.h"

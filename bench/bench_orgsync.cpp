@@ -9,7 +9,7 @@
 #include "Data/organizationmanager.h"
 #include "Data/orgdepnode.h"
 #include "Tool/chineseletterhelper.h"
-#include "Data/userdatabase.h"
+#include "Data/Store/userdatabase.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -104,7 +104,7 @@ endforeach()
 # The chat engine's own parts, beside the pages in Chat/.
 set(_chat_engine chatmanager chatmanager_routing chatmanager_emoticons chatmanager_receive chathost chatcontext groupeventhandler
   groupmessagereceiver groupmembershiphandler readstatehandler withdrawalhandler verificationstore emoticonsync
-  forwardflow messagestore sendtracker)
+  forwardflow sendtracker)
 set(_chat_upper_regex
   "^(Workstation/|Login/|Tool/|velapplication\\.h|Chat/Bulk/|Chat/(basechatwidget|personchatdialog|groupchatdialog|boardchatwidget|verifychatdialog|chatnavigator)\\.h)")
 foreach(_part IN LISTS _chat_engine)

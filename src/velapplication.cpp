@@ -6,7 +6,7 @@
 #include "chinesecatalogues.h"
 #include "Data/appsettings.h"
 #include "Data/datamanager.h"
-#include "Data/organizationstore.h"
+#include "Data/Store/organizationstore.h"
 #include "Network/privatefiles.h"
 #include "Platform/platformlog.h"
 #include "Data/webapplicationservice.h"

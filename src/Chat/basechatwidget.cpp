@@ -2,8 +2,8 @@
 
 #include "Chat/chatcontext.h"
 #include "Chat/chatmanager.h"
-#include "Chat/messagestore.h"
-#include "Data/userfacestore.h"
+#include "Data/Store/messagestore.h"
+#include "Data/Store/userfacestore.h"
 #include "Data/appsettings.h"
 #include "Network/commonsocket.h"
 #include "Network/loginvalues.h"

@@ -4,9 +4,9 @@
 
 #include "Chat/chatcontext.h"
 #include "Chat/chatmanager.h"
-#include "Chat/messagestore.h"
+#include "Data/Store/messagestore.h"
 #include "Data/recentmanager.h"
-#include "Data/storedtime.h"
+#include "Data/Store/storedtime.h"
 #include "Text/messageframeproperty.h"
 #include "Text/styletextbrowser.h"
 

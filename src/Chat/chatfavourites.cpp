@@ -1,7 +1,7 @@
 #include "chatfavourites.h"
 
 #include "Chat/chatmanager.h"
-#include "Chat/messagestore.h"
+#include "Data/Store/messagestore.h"
 
 ChatFavourites::ChatFavourites(ChatManager *chat, QObject *parent)
     : FavouriteStore(parent)

@@ -1,7 +1,7 @@
 #ifndef CHATMANAGER_H
 #define CHATMANAGER_H
 
-#include "Chat/logentry.h"
+#include "Data/Store/logentry.h"
 #include "Chat/pendingsend.h"
 #include "Data/basenode.h"
 #include "Network/messagestate.h"

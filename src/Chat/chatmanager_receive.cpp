@@ -7,7 +7,7 @@
 
 #include "Chat/chatcontext.h"
 #include "Chat/chathost.h"
-#include "Chat/messagestore.h"
+#include "Data/Store/messagestore.h"
 #include "Chat/packettext.h"
 #include "Chat/sendtracker.h"
 #include "Data/datamanager.h"

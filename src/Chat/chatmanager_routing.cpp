@@ -13,7 +13,7 @@
 #include "Chat/sendtracker.h"
 #include "Chat/verificationstore.h"
 #include "Chat/withdrawalhandler.h"
-#include "Data/facestore.h"
+#include "Data/Store/facestore.h"
 #include "Data/soundfile.h"
 #include "Data/soundsetting.h"
 #include "Network/expressiondownthread.h"

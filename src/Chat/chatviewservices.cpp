@@ -3,7 +3,7 @@
 #include "Chat/chatcontext.h"
 #include "Chat/chathost.h"
 #include "Chat/chatmanager.h"
-#include "Chat/messagestore.h"
+#include "Data/Store/messagestore.h"
 #include "Platform/mediamodule.h"
 #include "Text/chattransferkeeper.h"
 #include "Tool/MyCollection/addcollectionresultwidget.h"

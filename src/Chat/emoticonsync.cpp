@@ -4,8 +4,8 @@
 #include "Chat/chatmanager.h"
 #include "Chat/packettext.h"
 #include "Data/boundedxml.h"
-#include "Data/storedtime.h"
-#include "Data/userfacestore.h"
+#include "Data/Store/storedtime.h"
+#include "Data/Store/userfacestore.h"
 
 #include <QDomDocument>
 #include <QFile>

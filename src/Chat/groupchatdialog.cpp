@@ -7,7 +7,7 @@
 #include "Data/datamanager.h"
 #include "Data/groupdata.h"
 #include "Data/persondata.h"
-#include "Data/storedtime.h"
+#include "Data/Store/storedtime.h"
 #include "Group/groupfileview.h"
 #include "Group/groupmanager.h"
 #include "Network/commonsocket.h"
@@ -21,7 +21,7 @@
 #include "Tool/basetoolbutton.h"
 #include "Chat/chatcontext.h"
 #include "Chat/chatmanager.h"
-#include "Chat/messagestore.h"
+#include "Data/Store/messagestore.h"
 #include "Network/loginvalues.h"
 
 #include <QApplication>

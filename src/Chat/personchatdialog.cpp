@@ -6,7 +6,7 @@
 #include "Data/contactsmodel.h"
 #include "Data/datamanager.h"
 #include "Data/persondata.h"
-#include "Data/storedtime.h"
+#include "Data/Store/storedtime.h"
 #include "Network/commonsocket.h"
 #include "Network/messagestate.h"
 #include "Text/inputtextbrowser.h"
@@ -15,7 +15,7 @@
 #include "Tool/audiorecordwidget.h"
 #include "Tool/basetoolbutton.h"
 #include "Chat/chatmanager.h"
-#include "Chat/messagestore.h"
+#include "Data/Store/messagestore.h"
 #include "Network/loginvalues.h"
 
 #include <QAction>

@@ -2,7 +2,7 @@
 // resends and favourites.
 #include "personchatdialog.h"
 
-#include "Chat/messagestore.h"
+#include "Data/Store/messagestore.h"
 
 #include "Text/vmfbody.h"
 #include "Data/datamanager.h"

@@ -2,9 +2,9 @@
 
 #include "Chat/chatcontext.h"
 #include "Chat/chatmanager.h"
-#include "Chat/messagestore.h"
+#include "Data/Store/messagestore.h"
 #include "Chat/packettext.h"
-#include "Data/storedtime.h"
+#include "Data/Store/storedtime.h"
 
 namespace {
 

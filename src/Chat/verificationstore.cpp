@@ -3,9 +3,9 @@
 #include "Chat/chatcontext.h"
 #include "Chat/chatlog.h"
 #include "Chat/chatmanager.h"
-#include "Chat/messagestore.h"
+#include "Data/Store/messagestore.h"
 #include "Chat/packettext.h"
-#include "Data/storedtime.h"
+#include "Data/Store/storedtime.h"
 #include "Network/messagestate.h"
 
 #include <QTimer>

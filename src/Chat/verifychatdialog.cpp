@@ -3,7 +3,7 @@
 #include "Chat/chatcontext.h"
 #include "Chat/chatlog.h"
 #include "Chat/chatmanager.h"
-#include "Data/storedtime.h"
+#include "Data/Store/storedtime.h"
 #include "Network/commonsocket.h"
 #include "Network/messagestate.h"
 #include "Tool/PersonInfoWidget/personalinfowidget.h"

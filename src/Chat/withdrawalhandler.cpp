@@ -2,7 +2,7 @@
 
 #include "Chat/chatcontext.h"
 #include "Chat/chatmanager.h"
-#include "Chat/messagestore.h"
+#include "Data/Store/messagestore.h"
 #include "Chat/packettext.h"
 
 WithdrawalHandler::WithdrawalHandler(ChatManager *chat)

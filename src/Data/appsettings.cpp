@@ -1,8 +1,8 @@
 #include "appsettings.h"
 
 #include "datalog.h"
-#include "localdatabase.h"
-#include "schema.h"
+#include "Data/Store/localdatabase.h"
+#include "Data/Store/schema.h"
 #include "Network/cdataencrypt.h"
 #include "Network/loginvalues.h"
 #include "Network/privatefiles.h"

@@ -13,7 +13,7 @@
 
 #include "avatarcache.h"
 #include "groupregistry.h"
-#include "userdatabase.h"
+#include "Data/Store/userdatabase.h"
 
 #include <functional>
 #include <map>

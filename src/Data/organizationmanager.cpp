@@ -5,7 +5,7 @@
 #include "datalog.h"
 #include "datamanager.h"
 #include "organizationmodel.h"
-#include "organizationstore.h"
+#include "Data/Store/organizationstore.h"
 #include "orgdepnode.h"
 #include "orgtablewriter.h"
 #include "persondata.h"

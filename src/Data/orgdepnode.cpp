@@ -5,9 +5,9 @@
 #include "organizationmodel.h"
 #include "orgpersonnode.h"
 #include "persondata.h"
-#include "personrowstore.h"
+#include "Data/Store/personrowstore.h"
 #include "pinyinkeys.h"
-#include "organizationstore.h"
+#include "Data/Store/organizationstore.h"
 
 #include <QVariant>
 

@@ -4,7 +4,7 @@
 #include "orgdepnode.h"
 #include "orgpersonnode.h"
 #include "pinyinkeys.h"
-#include "userdatabase.h"
+#include "Data/Store/userdatabase.h"
 
 #include <QVariant>
 

@@ -4,7 +4,7 @@
 #include "basemodel.h"
 #include "datamanager.h"
 #include "personnode.h"
-#include "personrowstore.h"
+#include "Data/Store/personrowstore.h"
 #include "picturedecoder.h"
 
 #include <QCache>

@@ -2,7 +2,7 @@
 
 #include "basemodel.h"
 #include "datamanager.h"
-#include "personrowstore.h"
+#include "Data/Store/personrowstore.h"
 
 PersonNode::PersonNode(const QString &id, BaseModel *model, DataManager *manager)
     : PersonNode(id, model, manager, false, nullptr)

@@ -1,8 +1,8 @@
 #include "personsearchindex.h"
 
-#include "personrowstore.h"
+#include "Data/Store/personrowstore.h"
 #include "pickersearchstore.h"
-#include "userdatabase.h"
+#include "Data/Store/userdatabase.h"
 
 #include <QSqlQuery>
 #include <QVariant>

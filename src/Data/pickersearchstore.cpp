@@ -2,7 +2,7 @@
 
 #include "basenode.h"
 #include "datalog.h"
-#include "userdatabase.h"
+#include "Data/Store/userdatabase.h"
 
 #include <QSqlQuery>
 #include <QVariant>

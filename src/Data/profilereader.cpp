@@ -7,7 +7,7 @@
 #include "datamanager.h"
 #include "persondata.h"
 #include "personnode.h"
-#include "personrowstore.h"
+#include "Data/Store/personrowstore.h"
 
 #include <QDateTime>
 #include <QDomDocument>

@@ -3,7 +3,7 @@
 #include "groupfilerequests.h"
 #include "Data/appsettings.h"
 #include "Data/datamanager.h"
-#include "Data/groupsharestore.h"
+#include "Data/Store/groupsharestore.h"
 #include "Network/privatefiles.h"
 #include "Network/transferpaths.h"
 #include "Tool/qbasemessagebox.h"

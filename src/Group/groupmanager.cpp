@@ -7,10 +7,10 @@
 #include "Data/boundedxml.h"
 #include "Data/groupnode.h"
 #include "Data/picturedecoder.h"
-#include "Data/storedtime.h"
+#include "Data/Store/storedtime.h"
 #include "Group/grouplog.h"
 #include "Network/commonsocket.h"
-#include "Data/groupstore.h"
+#include "Data/Store/groupstore.h"
 
 #include <QDateTime>
 #include <QDomDocument>

@@ -6,7 +6,7 @@
 #include "Data/organizationmanager.h"
 #include "Data/personnode.h"
 #include "Data/recentmanager.h"
-#include "Data/recentstore.h"
+#include "Data/Store/recentstore.h"
 #include "Tool/creatediscussiondialog.h"
 #include "Tool/creategroupdialog.h"
 #include "Tool/lazyiconengine.h"

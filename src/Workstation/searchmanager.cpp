@@ -6,7 +6,7 @@
 #include "Data/groupnode.h"
 #include "Data/orgdepnode.h"
 #include "Data/personnode.h"
-#include "Data/personrowstore.h"
+#include "Data/Store/personrowstore.h"
 #include "Data/personsearchindex.h"
 #include "Data/pickersearchstore.h"
 #include "Data/basemodel.h"

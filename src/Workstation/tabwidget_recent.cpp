@@ -11,7 +11,7 @@
 #include "Data/groupdata.h"
 #include "Data/recentmanager.h"
 #include "Data/recentmodel.h"
-#include "Data/recentstore.h"
+#include "Data/Store/recentstore.h"
 #include "Data/webapplicationservice.h"
 #include "Group/groupitemmenuslot.h"
 #include "Group/groupmanager.h"

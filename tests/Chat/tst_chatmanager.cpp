@@ -5,7 +5,7 @@
 #include "Network/messagestate.h"
 #include "support/queryvalue.h"
 #include "support/directoryfixture.h"
-#include "Data/userdatabase.h"
+#include "Data/Store/userdatabase.h"
 
 #include <QImage>
 #include <QSqlQuery>

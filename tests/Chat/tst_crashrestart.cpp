@@ -18,7 +18,7 @@
 #include "support/temporaryhome.h"
 #include "support/testtime.h"
 #include "testserver.h"
-#include "Data/userdatabase.h"
+#include "Data/Store/userdatabase.h"
 
 #include <QDirIterator>
 #include <QProcess>

@@ -5,7 +5,7 @@
 #include "Chat/Expression/expressionwidget.h"
 #include "Chat/chatmanager.h"
 #include "support/apptestmain.h"
-#include "Data/userdatabase.h"
+#include "Data/Store/userdatabase.h"
 
 #include <QLabel>
 #include <QMovie>

@@ -22,7 +22,7 @@
 #include "support/directoryfixture.h"
 #include "support/menuentries.h"
 #include "support/queryvalue.h"
-#include "Data/userdatabase.h"
+#include "Data/Store/userdatabase.h"
 
 #include <QApplication>
 #include <QCompleter>

@@ -39,7 +39,7 @@
 #include "support/wheelattop.h"
 #include "support/whenmodal.h"
 #include "testserver.h"
-#include "Data/userdatabase.h"
+#include "Data/Store/userdatabase.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDir>

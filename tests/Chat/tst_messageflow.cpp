@@ -24,7 +24,7 @@
 #include "support/timerticks.h"
 #include "support/whenmodal.h"
 #include "testserver.h"
-#include "Data/userdatabase.h"
+#include "Data/Store/userdatabase.h"
 
 #include <QApplication>
 #include <QDomDocument>

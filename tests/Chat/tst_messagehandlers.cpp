@@ -33,7 +33,7 @@
 #include "support/statementcount.h"
 #include "support/testtime.h"
 #include "support/whenmodal.h"
-#include "Data/userdatabase.h"
+#include "Data/Store/userdatabase.h"
 
 #include <QApplication>
 #include <QDomDocument>

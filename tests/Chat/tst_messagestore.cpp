@@ -1,9 +1,9 @@
 // The message tables on their own: the repair at a login, a message's life
 // from sending to acknowledged or withdrawn, and rows filled in later.
-#include "Chat/messagestore.h"
-#include "Data/storedtime.h"
-#include "Data/schema.h"
-#include "Data/userdatabase.h"
+#include "Data/Store/messagestore.h"
+#include "Data/Store/storedtime.h"
+#include "Data/Store/schema.h"
+#include "Data/Store/userdatabase.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>

@@ -4,7 +4,7 @@
 
 #include "Chat/boardchatwidget.h"
 #include "Chat/chatmanager.h"
-#include "Chat/messagestore.h"
+#include "Data/Store/messagestore.h"
 #include "Data/baserecentnode.h"
 #include "Data/recentmanager.h"
 #include "Data/recentmodel.h"

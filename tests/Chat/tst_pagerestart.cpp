@@ -36,7 +36,7 @@
 #include "support/childclient.h"
 #include "support/runningapp.h"
 #include "velapplication.h"
-#include "Data/userdatabase.h"
+#include "Data/Store/userdatabase.h"
 
 #include <QApplication>
 #include <QScopeGuard>

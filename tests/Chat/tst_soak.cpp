@@ -11,7 +11,7 @@
 // VEL_SOAK_KILLS how often the first client is killed.
 #include "support/runningapp.h"
 #include "Chat/chatmanager.h"
-#include "Chat/messagestore.h"
+#include "Data/Store/messagestore.h"
 #include "Chat/sendtracker.h"
 #include "Data/appsettings.h"
 #include "Data/datamanager.h"
@@ -29,7 +29,7 @@
 #include "support/testtime.h"
 #include "grouprelay.h"
 #include "testserver.h"
-#include "Data/userdatabase.h"
+#include "Data/Store/userdatabase.h"
 
 #include <QDirIterator>
 #include <QProcess>

@@ -21,7 +21,7 @@
 #include "support/packetfields.h"
 #include "support/packetrecorder.h"
 #include "support/queryvalue.h"
-#include "Data/userdatabase.h"
+#include "Data/Store/userdatabase.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>

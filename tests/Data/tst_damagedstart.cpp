@@ -1,7 +1,7 @@
 #include "Network/privatefiles.h"
 #include "support/appsession.h"
 #include "support/apptestmain.h"
-#include "Data/userdatabase.h"
+#include "Data/Store/userdatabase.h"
 
 #include <QDir>
 #include <QDirIterator>

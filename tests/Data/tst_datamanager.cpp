@@ -1,6 +1,6 @@
 #include "support/directoryfixture.h"
 #include "support/testtime.h"
-#include "Data/userdatabase.h"
+#include "Data/Store/userdatabase.h"
 
 #include "Data/basemodel.h"
 #include "Data/orgdepnode.h"

@@ -5,7 +5,7 @@
 #include "support/directoryfixture.h"
 #include "support/serversession.h"
 #include "support/testtime.h"
-#include "Data/userdatabase.h"
+#include "Data/Store/userdatabase.h"
 
 #include "Data/basemodel.h"
 #include "Data/contactsmanager.h"

@@ -1,8 +1,8 @@
 #include "support/directoryfixture.h"
 #include "support/temporaryhome.h"
-#include "Data/userdatabase.h"
+#include "Data/Store/userdatabase.h"
 
-#include "Data/localdatabase.h"
+#include "Data/Store/localdatabase.h"
 #include "Network/privatefiles.h"
 
 #include <QDir>

@@ -4,7 +4,7 @@
 // cycles, the user rows, the log file and the queries on the result.
 #include "support/directoryfixture.h"
 #include "support/orgtree.h"
-#include "Data/userdatabase.h"
+#include "Data/Store/userdatabase.h"
 
 #include "Data/organizationmanager.h"
 #include "Data/organizationmodel.h"

@@ -4,7 +4,7 @@
 #include "Data/depnode.h"
 #include "Data/persondata.h"
 #include "Data/personnode.h"
-#include "Data/personrowstore.h"
+#include "Data/Store/personrowstore.h"
 #include "Tool/usericonprovider.h"
 
 #include <QNetworkAccessManager>

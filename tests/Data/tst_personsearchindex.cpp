@@ -1,10 +1,10 @@
 // The colleague search answered from memory finds what the table's own LIKE
 // finds, in its order, and follows every write to the table.
-#include "Data/personrowstore.h"
+#include "Data/Store/personrowstore.h"
 #include "Data/personsearchindex.h"
 #include "Data/pickersearchstore.h"
-#include "Data/schema.h"
-#include "Data/userdatabase.h"
+#include "Data/Store/schema.h"
+#include "Data/Store/userdatabase.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>

@@ -1,7 +1,7 @@
 // The tables made by the migration list against files from each earlier
 // state: a file taken up step by step, or one written before the steps were
 // counted, ends with the same definitions and keeps its rows.
-#include "Data/schema.h"
+#include "Data/Store/schema.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>

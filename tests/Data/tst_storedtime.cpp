@@ -1,4 +1,4 @@
-#include "Data/storedtime.h"
+#include "Data/Store/storedtime.h"
 
 #include <QRandomGenerator>
 #include <QtTest>

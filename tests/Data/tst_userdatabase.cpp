@@ -1,5 +1,5 @@
-#include "Data/localdatabase.h"
-#include "Data/userdatabase.h"
+#include "Data/Store/localdatabase.h"
+#include "Data/Store/userdatabase.h"
 #include "support/testtime.h"
 
 #include <QSignalSpy>

@@ -5,7 +5,7 @@
 // press squares of its views and the marks their delegates draw.
 #include "support/directoryfixture.h"
 #include "support/queryvalue.h"
-#include "Data/userdatabase.h"
+#include "Data/Store/userdatabase.h"
 
 #include "Data/boundedname.h"
 #include "Data/contactsmanager.h"

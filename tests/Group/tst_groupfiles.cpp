@@ -8,7 +8,7 @@
 #include "support/testfiles.h"
 #include "support/testtime.h"
 #include "support/usermodes.h"
-#include "Data/userdatabase.h"
+#include "Data/Store/userdatabase.h"
 
 #include "Chat/chatmanager.h"
 #include "Chat/groupchatdialog.h"

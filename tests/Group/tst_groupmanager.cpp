@@ -8,7 +8,7 @@
 #include "support/directoryfixture.h"
 #include "support/networksettled.h"
 #include "support/serversession.h"
-#include "Data/userdatabase.h"
+#include "Data/Store/userdatabase.h"
 
 #include <QBuffer>
 #include <QSignalSpy>

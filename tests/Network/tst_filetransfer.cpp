@@ -1,7 +1,7 @@
 // The transfer threads against the test server's file endpoint: round trips,
 // resume, refusals, silence, disorderly data, cancels and hostile answers.
 // The server lives on this thread's event loop; the threads block on theirs.
-#include "Data/facestore.h"
+#include "Data/Store/facestore.h"
 #include "Network/expressiondownthread.h"
 #include "Network/filesocketforchat.h"
 #include "Network/filesocketthreadfordownload.h"

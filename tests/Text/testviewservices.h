@@ -2,7 +2,7 @@
 #define TESTVIEWSERVICES_H
 
 #include "Chat/chatviewservices.h"
-#include "Chat/messagestore.h"
+#include "Data/Store/messagestore.h"
 #include "Text/chattransferkeeper.h"
 
 // The message tables of the test's database, read and changed as the chat

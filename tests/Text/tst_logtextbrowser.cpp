@@ -18,7 +18,7 @@
 #include "support/messageviewfixture.h"
 #include "support/testfiles.h"
 #include "support/testtime.h"
-#include "Data/userdatabase.h"
+#include "Data/Store/userdatabase.h"
 
 #include <QApplication>
 #include <QDesktopServices>

@@ -6,7 +6,7 @@
 #include "support/appsession.h"
 #include "support/apptestmain.h"
 #include "support/whenmodal.h"
-#include "Data/userdatabase.h"
+#include "Data/Store/userdatabase.h"
 #include "testviewservices.h"
 
 #include <QLineEdit>

@@ -12,7 +12,7 @@
 #include "support/messagefileservers.h"
 #include "support/messageviewfixture.h"
 #include "support/testtime.h"
-#include "Data/userdatabase.h"
+#include "Data/Store/userdatabase.h"
 #include "testviewservices.h"
 
 #include <QBuffer>

@@ -18,7 +18,7 @@
 #include "support/hugepicture.h"
 #include "support/messageviewfixture.h"
 #include "support/testtime.h"
-#include "Data/userdatabase.h"
+#include "Data/Store/userdatabase.h"
 #include "testviewservices.h"
 
 #include <QDeadlineTimer>

@@ -11,7 +11,7 @@
 #include "support/chatfileserver.h"
 #include "support/messageviewfixture.h"
 #include "support/testtime.h"
-#include "Data/userdatabase.h"
+#include "Data/Store/userdatabase.h"
 #include "testviewservices.h"
 
 #include <QApplication>

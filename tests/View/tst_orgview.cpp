@@ -3,7 +3,7 @@
 // tree view's plain-click signal, and the placeholder pane.
 #include "support/directoryfixture.h"
 #include "support/textrecorder.h"
-#include "Data/userdatabase.h"
+#include "Data/Store/userdatabase.h"
 
 #include "Data/organizationmanager.h"
 #include "Data/organizationmodel.h"

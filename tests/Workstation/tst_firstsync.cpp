@@ -11,7 +11,7 @@
 #include "Tool/qbasemessagebox.h"
 #include "support/apptestmain.h"
 #include "support/serverthread.h"
-#include "Data/userdatabase.h"
+#include "Data/Store/userdatabase.h"
 
 #include <QSqlQuery>
 #include <QtTest>

@@ -20,7 +20,7 @@
 #include "Workstation/tabwidget_recent.h"
 #include "support/appsession.h"
 #include "support/apptestmain.h"
-#include "Data/userdatabase.h"
+#include "Data/Store/userdatabase.h"
 
 #include <QFrame>
 #include <QMenu>

@@ -16,7 +16,7 @@
 #include "support/directoryfixture.h"
 #include "support/packetrecorder.h"
 #include "support/runningapp.h"
-#include "Data/userdatabase.h"
+#include "Data/Store/userdatabase.h"
 
 #include <QAction>
 #include <QHBoxLayout>

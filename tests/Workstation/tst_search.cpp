@@ -4,7 +4,7 @@
 // them and the search box.
 #include "support/directoryfixture.h"
 #include "support/textrecorder.h"
-#include "Data/userdatabase.h"
+#include "Data/Store/userdatabase.h"
 
 #include "Data/groupdata.h"
 #include "Data/groupnode.h"

@@ -6,7 +6,7 @@
 #include "Group/groupmanager.h"
 #include "Network/loginvalues.h"
 #include "support/queryvalue.h"
-#include "Data/userdatabase.h"
+#include "Data/Store/userdatabase.h"
 
 #include <QSqlQuery>
 #include <QStandardPaths>

@@ -4,7 +4,7 @@
 #include "Chat/chatmanager.h"
 #include "Text/styletextbrowser.h"
 #include "support/wavfile.h"
-#include "Data/userdatabase.h"
+#include "Data/Store/userdatabase.h"
 
 #include <QBuffer>
 #include <QColor>

@@ -2,7 +2,7 @@
 #define ORGTREE_H
 
 #include "Data/basemodel.h"
-#include "Data/userdatabase.h"
+#include "Data/Store/userdatabase.h"
 
 #include <QAbstractItemModel>
 #include <QSqlQuery>

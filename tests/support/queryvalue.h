@@ -1,7 +1,7 @@
 #ifndef QUERYVALUE_H
 #define QUERYVALUE_H
 
-#include "Data/userdatabase.h"
+#include "Data/Store/userdatabase.h"
 
 #include <QSqlQuery>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #ifndef STATEMENTCOUNT_H
 #define STATEMENTCOUNT_H
 
-#include "Data/userdatabase.h"
+#include "Data/Store/userdatabase.h"
 
 #include <QSqlDriver>
 #include <QVariant>

@@ -4,7 +4,7 @@
 #include "Chat/Bulk/recvbulkmessdialog.h"
 #include "Chat/Bulk/sendbulkmessdialog.h"
 #include "Chat/chatmanager.h"
-#include "Chat/messagestore.h"
+#include "Data/Store/messagestore.h"
 #include "Network/commonsocket.h"
 #include "Text/inputtextbrowser.h"
 

@@ -1,7 +1,7 @@
 #include "bulkstore.h"
 
 #include "Chat/chatmanager.h"
-#include "Chat/messagestore.h"
+#include "Data/Store/messagestore.h"
 
 namespace BulkStore {
 

@@ -3,7 +3,7 @@
 #include "Chat/Expression/customexpressiontablewidget.h"
 #include "Chat/Expression/expressiondelegate.h"
 #include "Data/picturedecoder.h"
-#include "Data/userfacestore.h"
+#include "Data/Store/userfacestore.h"
 
 #include <QDir>
 #include <QIcon>

@@ -3,7 +3,7 @@
 #include "Chat/Expression/customexpressionwidget.h"
 #include "Network/commonsocket.h"
 #include "Network/imagesocketthreadforupload.h"
-#include "Data/userfacestore.h"
+#include "Data/Store/userfacestore.h"
 
 #include <QCryptographicHash>
 #include <QFile>

@@ -1,7 +1,7 @@
 #ifndef FAVOURITESTORE_H
 #define FAVOURITESTORE_H
 
-#include "Data/favouriterow.h"
+#include "Data/Store/favouriterow.h"
 #include "Text/messageviewcontext.h"
 
 #include <QDateTime>

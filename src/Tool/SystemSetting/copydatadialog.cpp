@@ -1,6 +1,6 @@
 #include "copydatadialog.h"
 
-#include "Data/localdatabase.h"
+#include "Data/Store/localdatabase.h"
 
 #include <QCloseEvent>
 #include <QDir>

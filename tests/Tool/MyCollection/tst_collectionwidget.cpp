@@ -4,7 +4,7 @@
 // collected from a chat page, and screenshots.
 #include "Chat/chatfavourites.h"
 #include "Chat/chatmanager.h"
-#include "Chat/messagestore.h"
+#include "Data/Store/messagestore.h"
 #include "Chat/personchatdialog.h"
 #include "Text/vmfbody.h"
 #include "Data/datamanager.h"

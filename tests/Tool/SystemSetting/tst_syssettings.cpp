@@ -26,7 +26,7 @@
 #include "support/runningapp.h"
 #include "support/testtime.h"
 #include "support/whenmodal.h"
-#include "Data/userdatabase.h"
+#include "Data/Store/userdatabase.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>

@@ -1,8 +1,8 @@
 #ifndef MESSAGESTORE_H
 #define MESSAGESTORE_H
 
-#include "Chat/logentry.h"
-#include "Data/favouriterow.h"
+#include "logentry.h"
+#include "favouriterow.h"
 #include "Network/messagestate.h"
 
 #include <QDateTime>
@@ -35,7 +35,7 @@ public:
 
     // Empties the group tops and marks as failed the sends that did not
     // finish, except those still awaited. The tables are the schema's
-    // (Data/schema.h), made when the database opened.
+    // (schema.h), made when the database opened.
     void open(const QStringList &awaited);
 
     void addLog(const LogEntry &entry);

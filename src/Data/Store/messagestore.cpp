@@ -1,7 +1,7 @@
 #include "messagestore.h"
 
-#include "Data/storedtime.h"
-#include "Data/userdatabase.h"
+#include "storedtime.h"
+#include "userdatabase.h"
 
 #include <QHash>
 #include <QSqlDatabase>

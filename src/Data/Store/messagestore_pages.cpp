@@ -1,7 +1,7 @@
 // What the conversation pages read and change in the message tables.
 #include "messagestore.h"
 
-#include "Data/storedtime.h"
+#include "storedtime.h"
 
 namespace {
 

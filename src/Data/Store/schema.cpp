@@ -1,6 +1,6 @@
 #include "schema.h"
 
-#include "datalog.h"
+#include "Data/datalog.h"
 #include "userdatabase.h"
 
 #include <QSqlError>

@@ -2,7 +2,7 @@
 // receipts, group messages filled in later, withdrawals and verifications.
 #include "messagestore.h"
 
-#include "Data/storedtime.h"
+#include "storedtime.h"
 
 namespace {
 

@@ -18,6 +18,18 @@ namespace {
 const QString ResendCode = QStringLiteral("220");
 const QString ContactConfig = QStringLiteral("contact");
 
+// The directory and the chat engine take all their handlers of a row in one
+// getPacket: a row that named one of them twice would hand it the packet twice.
+template <class Row, std::size_t N>
+constexpr bool eachPartOnce(const Row (&rows)[N])
+{
+    for (const Row &row : rows) {
+        if (row.handlers[0] && row.handlers[0] == row.handlers[1])
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 PacketDispatcher::PacketDispatcher(const Parts &parts, QObject *parent)
@@ -48,6 +60,7 @@ void PacketDispatcher::dispatch(Packet *packet, Packet *request)
 #define BEHIND(handler) nullptr
 #define NOBODY nullptr
     static constexpr CommandRoutes::Targets<PacketDispatcher> Routes[] = {VEL_COMMAND_ROUTES(ROUTE)};
+    static_assert(eachPartOnce(Routes), "a row names the directory or the chat engine twice");
 #undef ROUTE
 #undef SESSION
 #undef WEB

@@ -18,6 +18,18 @@ namespace {
 const QString ResendCode = QStringLiteral("220");
 const QString ContactConfig = QStringLiteral("contact");
 
+// The directory and the chat engine take all their handlers of a row in one
+// getPacket: a row that named one of them twice would hand it the packet twice.
+template <class Row, std::size_t N>
+constexpr bool eachPartOnce(const Row (&rows)[N])
+{
+    for (const Row &row : rows) {
+        if (row.handlers[0] && row.handlers[0] == row.handlers[1])
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 PacketDispatcher::PacketDispatcher(const Parts &parts, QObject *parent)
@@ -37,56 +49,56 @@ PacketDispatcher::PacketDispatcher(const Parts &parts, QObject *parent)
 
 void PacketDispatcher::dispatch(Packet *packet, Packet *request)
 {
-    for (CommandRoutes::Handler handler : CommandRoutes::route(*packet).handlers)
-        handle(handler, packet, request);
+#define ROUTE(command, first, arrival, handler, then) {Command::command, first, {handler, then}},
+#define SESSION(function) &PacketDispatcher::toSession<&SessionController::function>
+#define WEB(function) &PacketDispatcher::toWebApplications<&WebApplicationService::function>
+#define DIRECTORY(function) &PacketDispatcher::toDirectory
+#define GROUPS(function) &PacketDispatcher::toDirectory
+#define CONTACTS(function) &PacketDispatcher::toDirectory
+#define CHAT(function) &PacketDispatcher::toChat
+#define DISPATCHER(function) &CommandRoutes::call<&PacketDispatcher::function>
+#define BEHIND(handler) nullptr
+#define NOBODY nullptr
+    static constexpr CommandRoutes::Targets<PacketDispatcher> Routes[] = {VEL_COMMAND_ROUTES(ROUTE)};
+    static_assert(eachPartOnce(Routes), "a row names the directory or the chat engine twice");
+#undef ROUTE
+#undef SESSION
+#undef WEB
+#undef DIRECTORY
+#undef GROUPS
+#undef CONTACTS
+#undef CHAT
+#undef DISPATCHER
+#undef BEHIND
+#undef NOBODY
+    CommandRoutes::deliver(Routes, *this, packet, request);
 }
 
-void PacketDispatcher::handle(CommandRoutes::Handler handler, Packet *packet, Packet *request)
+template <auto Handler>
+void PacketDispatcher::toSession(PacketDispatcher &dispatcher, Packet *packet, Packet *request)
 {
-    using CommandRoutes::Handler;
-    switch (handler) {
-    case Handler::None:
-        break;
-    case Handler::Directory:
-        m_parts.directory->getPacket(packet, request);
-        break;
-    case Handler::Chat:
-        m_parts.chat->getPacket(packet, request);
-        break;
-    case Handler::SessionLogin:
-        m_parts.session->handleLoginPacket(packet, request);
-        break;
-    case Handler::SessionStatus:
-        m_parts.session->handleChangeStatusPacket(packet);
-        break;
-    case Handler::SessionElsewhere:
-        m_parts.session->handleLoggedInElsewherePacket(packet);
-        break;
-    case Handler::WebPlugins:
-        m_parts.webApplications->handleCmdGetPlugins(packet);
-        break;
-    case Handler::WebSharedFile:
-        m_parts.webApplications->handle0x0332Fpacket(packet);
-        break;
-    case Handler::UserConfig:
-        handleGetUserConfigPacket(packet);
-        break;
-    case Handler::UserConfigSaved:
-        handleSetUserConfigPacket(packet);
-        break;
-    case Handler::GroupList:
-        handleGroupListPacket(packet);
-        break;
-    case Handler::SyncState:
-        handleSyncStatePacket(packet);
-        break;
-    case Handler::UserList:
-        handleUserListPacket(packet);
-        break;
-    case Handler::AskGroupList:
-        m_parts.socket->addGroupListPacket();
-        break;
-    }
+    CommandRoutes::call<Handler>(*dispatcher.m_parts.session, packet, request);
+}
+
+template <auto Handler>
+void PacketDispatcher::toWebApplications(PacketDispatcher &dispatcher, Packet *packet, Packet *request)
+{
+    CommandRoutes::call<Handler>(*dispatcher.m_parts.webApplications, packet, request);
+}
+
+void PacketDispatcher::toDirectory(PacketDispatcher &dispatcher, Packet *packet, Packet *request)
+{
+    dispatcher.m_parts.directory->getPacket(packet, request);
+}
+
+void PacketDispatcher::toChat(PacketDispatcher &dispatcher, Packet *packet, Packet *request)
+{
+    dispatcher.m_parts.chat->getPacket(packet, request);
+}
+
+void PacketDispatcher::askForGroups()
+{
+    m_parts.socket->addGroupListPacket();
 }
 
 void PacketDispatcher::requestFailed(Packet *request)

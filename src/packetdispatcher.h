@@ -1,8 +1,6 @@
 #ifndef PACKETDISPATCHER_H
 #define PACKETDISPATCHER_H
 
-#include "Network/commandroutes.h"
-
 #include <QObject>
 #include <QStringList>
 #include <QVector>
@@ -16,9 +14,10 @@ class SessionController;
 class WebApplicationService;
 struct LoginValues;
 
-// Hands every server packet to the parts the routing table names for it —
-// the session, the directory, the chat engine, the web applications — in the
-// table's order, and sends the requests that follow a directory answer.
+// Hands every server packet to the handlers the routing table names for it —
+// in the session, the directory, the chat engine, the web applications — in
+// the table's order, and sends the requests that follow a directory answer.
+// The directory and the chat engine take theirs through getPacket.
 class PacketDispatcher : public QObject
 {
     Q_OBJECT
@@ -57,7 +56,13 @@ signals:
     void currentUserDataChanged(QVector<int> roles);
 
 private:
-    void handle(CommandRoutes::Handler handler, Packet *packet, Packet *request);
+    void askForGroups();
+    template <auto Handler>
+    static void toSession(PacketDispatcher &dispatcher, Packet *packet, Packet *request);
+    template <auto Handler>
+    static void toWebApplications(PacketDispatcher &dispatcher, Packet *packet, Packet *request);
+    static void toDirectory(PacketDispatcher &dispatcher, Packet *packet, Packet *request);
+    static void toChat(PacketDispatcher &dispatcher, Packet *packet, Packet *request);
 
     Parts m_parts;
     QStringList m_onlineReminderList;

@@ -13,6 +13,7 @@
 #include "Group/groupmanager.h"
 #include "Network/ciphercontext.h"
 #include "Network/commonsocket.h"
+#include "Network/newuuid.h"
 #include "Network/packet.h"
 #include "Text/messagefiles.h"
 #include "Tool/Grab/snipmanager.h"
@@ -36,7 +37,6 @@
 #include <QNetworkConfigurationManager>
 #include <QStandardPaths>
 #include <QTimer>
-#include <QUuid>
 
 // The bearer classes are deprecated in Qt 5.15 but still the only portable
 // source of online/offline changes.
@@ -433,7 +433,7 @@ bool VelApplication::checkPassword(const QString &text) const
 
 QString VelApplication::createUuid()
 {
-    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    return newUuid();
 }
 
 int VelApplication::cipherType() const

@@ -26,18 +26,18 @@
 #include "Group/groupmanager.h"
 #include "Network/commonsocket.h"
 #include "Network/loginvalues.h"
+#include "Network/newuuid.h"
 #include "Network/packet.h"
 #include "Text/chattransferkeeper.h"
 
 #include <QCoreApplication>
 #include <QDomDocument>
 #include <QStringList>
-#include <QUuid>
 #include <QVariant>
 
 QString ChatManager::newId()
 {
-    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    return newUuid();
 }
 
 ChatManager::ChatManager(QObject *parent)

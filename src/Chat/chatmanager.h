@@ -281,6 +281,7 @@ private:
     void fillEmoticonNames();
     void groupCardChanged(Packet *reply);
     void peerTyping(Packet *notice);
+    void handleFetchAnswer(Packet *reply, Packet *request);
     // A fetched one-to-one message waiting for the store pass of this turn.
     struct FetchedMessage
     {
@@ -319,6 +320,13 @@ private:
     // Shows the stored messages from the first on for about a time budget;
     // returns how many it took.
     int showFetched(const QList<FetchedMessage> &messages);
+    // The steps of a pass: one message on its page, then in the pass's
+    // listings, then each listing once in the list and its notices told.
+    struct FetchedListings;
+    void showOnPage(const FetchedMessage &message, bool own, const QString &conversation);
+    void listFetched(FetchedListings &pass, const FetchedMessage &message, int index, bool own,
+                     const QString &conversation);
+    void settleListings(FetchedListings &pass, const QList<FetchedMessage> &messages);
     void storeApplicationNotice(const QString &senderId, const QString &msgId, const QDateTime &time,
                                 const QString &subject, const QString &body, const QString &receivers,
                                 QString *appKey);

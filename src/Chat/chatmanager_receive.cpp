@@ -280,14 +280,9 @@ void ChatManager::storeOne(FetchedMessage &message)
     }
 }
 
-int ChatManager::showFetched(const QList<FetchedMessage> &messages)
+// One list update and one notice per conversation, for its last message.
+struct ChatManager::FetchedListings
 {
-    DataManager *data = m_directory;
-    ChatHost *pages = host();
-    RecentManager *recent = data ? data->recentManager() : nullptr;
-    const QString ownId = ownUserId();
-
-    // One list update and one notice per conversation, for its last message.
     struct Listing
     {
         RecentManager::Type kind;
@@ -301,10 +296,15 @@ int ChatManager::showFetched(const QList<FetchedMessage> &messages)
         QList<int> storedUnread; // indices
     };
     QHash<QString, Listing> listings;
-    QList<QString> keys;
+    QList<QString> keys; // in the order of their first message
     QList<int> announcedWithoutListing;
     QStringList sounds;
+};
 
+int ChatManager::showFetched(const QList<FetchedMessage> &messages)
+{
+    const QString ownId = ownUserId();
+    FetchedListings pass;
     QElapsedTimer clock;
     clock.start();
     int shown = 0;
@@ -317,99 +317,111 @@ int ChatManager::showFetched(const QList<FetchedMessage> &messages)
         const QString firstReceiver = message.receivers.section(QLatin1Char(';'), 0, 0).simplified();
         const bool own = message.senderId == ownId && !firstReceiver.isEmpty();
         const QString conversation = own ? firstReceiver : message.senderId;
-
-        if (message.msgType == MessageKind::Special) {
-            if (message.extType == QLatin1String("::Shake")) {
-                QString shaken = conversation;
-                if (pages && !pages->hasPage(BaseNode::Person, conversation)) {
-                    pages->openPageBehind(BaseNode::Person, message.senderId);
-                    shaken = message.senderId;
-                }
-                if (recent) {
-                    recent->updateItem(message.time, RecentManager::Person, message.msgId, message.senderId,
-                                       tr("Received a window jitter"), 1);
-                }
-                if (pages)
-                    pages->shaken(shaken);
-            }
-        } else if (message.msgType != MessageKind::Application && message.msgType != MessageKind::Bulk) {
-            if (own) {
-                if (pages) {
-                    pages->messageAcknowledged(false, conversation, message.msgId, message.time);
-                    pages->ownMessageArrived(conversation, message.msgId, message.time, message.body,
-                                             message.msgFlag, message.msgType == MessageKind::Card);
-                }
-            } else {
-                if (pages) {
-                    pages->messageArrived(conversation, message.msgId, message.time, message.body,
-                                          message.msgFlag, message.msgType == MessageKind::Card);
-                }
-            }
-        }
-
-        QString key;
-        if (message.msgType == MessageKind::Chat || message.msgType == MessageKind::Card) {
-            key = QLatin1String("p:") + conversation;
-            Listing &entry = listings[key];
-            entry.kind = RecentManager::Person;
-            entry.msgId = message.msgId;
-            entry.id = conversation;
-        } else if (message.msgType == MessageKind::Bulk) {
-            // A bulk conversation is keyed by its message.
-            key = QLatin1String("b:") + message.msgId;
-            Listing &entry = listings[key];
-            entry.kind = RecentManager::Bulk;
-            entry.msgId = message.senderId;
-            entry.id = message.msgId;
-        } else if (message.msgType == MessageKind::Application && !message.appKey.isEmpty()) {
-            key = QLatin1String("a:") + message.appKey;
-            Listing &entry = listings[key];
-            entry.kind = RecentManager::Board;
-            entry.msgId = message.msgId;
-            entry.id = message.appKey;
-            // The open board takes them in this order, newest last.
-            if (pages) {
-                pages->boardMessage(message.appKey, message.time, message.msgId, message.subject, message.body,
-                                    message.senderId);
-            }
-        }
-        if (!key.isEmpty()) {
-            Listing &entry = listings[key];
-            if (entry.last == 0)
-                keys.append(key);
-            entry.subject = message.subject;
-            entry.time = message.time;
-            // Counted as stored: one its page read when it came is not. A
-            // notice stays unread until its card is opened.
-            const bool unread = entry.kind == RecentManager::Board || (!own && !message.read);
-            entry.increment += unread ? 1 : 0;
-            if (unread)
-                entry.storedUnread.append(i);
-            entry.last = i + 1;
-            if (!own)
-                entry.announced = i;
-        }
-
+        showOnPage(message, own, conversation);
+        listFetched(pass, message, i, own, conversation);
         // The auto-reply flag is a bit among others: two auto-replying clients never loop.
         if (message.msgType == MessageKind::Chat && !(message.msgFlag & MessageFlag::AutoReply)
             && message.senderId != ownId)
             autoReply(message.senderId);
-        if (!own) {
-            if (key.isEmpty())
-                announcedWithoutListing.append(i);
-            const QString sound = message.msgType == MessageKind::Application ? QStringLiteral("NewAlert")
-                                                                              : QStringLiteral("NewMsg");
-            if (!sounds.contains(sound))
-                sounds.append(sound);
+    }
+    settleListings(pass, messages);
+    return shown;
+}
+
+void ChatManager::showOnPage(const FetchedMessage &message, bool own, const QString &conversation)
+{
+    ChatHost *pages = host();
+    if (message.msgType == MessageKind::Special) {
+        if (message.extType != QLatin1String("::Shake"))
+            return;
+        QString shaken = conversation;
+        if (pages && !pages->hasPage(BaseNode::Person, conversation)) {
+            pages->openPageBehind(BaseNode::Person, message.senderId);
+            shaken = message.senderId;
+        }
+        if (RecentManager *recent = m_directory ? m_directory->recentManager() : nullptr) {
+            recent->updateItem(message.time, RecentManager::Person, message.msgId, message.senderId,
+                               tr("Received a window jitter"), 1);
+        }
+        if (pages)
+            pages->shaken(shaken);
+    } else if (pages && message.msgType != MessageKind::Application && message.msgType != MessageKind::Bulk) {
+        const bool card = message.msgType == MessageKind::Card;
+        if (own) {
+            pages->messageAcknowledged(false, conversation, message.msgId, message.time);
+            pages->ownMessageArrived(conversation, message.msgId, message.time, message.body, message.msgFlag,
+                                     card);
+        } else {
+            pages->messageArrived(conversation, message.msgId, message.time, message.body, message.msgFlag, card);
         }
     }
+}
 
+void ChatManager::listFetched(FetchedListings &pass, const FetchedMessage &message, int index, bool own,
+                              const QString &conversation)
+{
+    QString key;
+    if (message.msgType == MessageKind::Chat || message.msgType == MessageKind::Card) {
+        key = QLatin1String("p:") + conversation;
+        FetchedListings::Listing &entry = pass.listings[key];
+        entry.kind = RecentManager::Person;
+        entry.msgId = message.msgId;
+        entry.id = conversation;
+    } else if (message.msgType == MessageKind::Bulk) {
+        // A bulk conversation is keyed by its message.
+        key = QLatin1String("b:") + message.msgId;
+        FetchedListings::Listing &entry = pass.listings[key];
+        entry.kind = RecentManager::Bulk;
+        entry.msgId = message.senderId;
+        entry.id = message.msgId;
+    } else if (message.msgType == MessageKind::Application && !message.appKey.isEmpty()) {
+        key = QLatin1String("a:") + message.appKey;
+        FetchedListings::Listing &entry = pass.listings[key];
+        entry.kind = RecentManager::Board;
+        entry.msgId = message.msgId;
+        entry.id = message.appKey;
+        // The open board takes them in this order, newest last.
+        if (ChatHost *pages = host()) {
+            pages->boardMessage(message.appKey, message.time, message.msgId, message.subject, message.body,
+                                message.senderId);
+        }
+    }
+    if (!key.isEmpty()) {
+        FetchedListings::Listing &entry = pass.listings[key];
+        if (entry.last == 0)
+            pass.keys.append(key);
+        entry.subject = message.subject;
+        entry.time = message.time;
+        // Counted as stored: one its page read when it came is not. A
+        // notice stays unread until its card is opened.
+        const bool unread = entry.kind == RecentManager::Board || (!own && !message.read);
+        entry.increment += unread ? 1 : 0;
+        if (unread)
+            entry.storedUnread.append(index);
+        entry.last = index + 1;
+        if (!own)
+            entry.announced = index;
+    }
+    if (own)
+        return;
+    if (key.isEmpty())
+        pass.announcedWithoutListing.append(index);
+    const QString sound = message.msgType == MessageKind::Application ? QStringLiteral("NewAlert")
+                                                                      : QStringLiteral("NewMsg");
+    if (!pass.sounds.contains(sound))
+        pass.sounds.append(sound);
+}
+
+void ChatManager::settleListings(FetchedListings &pass, const QList<FetchedMessage> &messages)
+{
+    RecentManager *recent = m_directory ? m_directory->recentManager() : nullptr;
+    auto &listings = pass.listings;
     // The conversation whose message came last ends on top.
-    std::sort(keys.begin(), keys.end(),
+    std::sort(pass.keys.begin(), pass.keys.end(),
               [&listings](const QString &a, const QString &b) { return listings[a].last < listings[b].last; });
-    QList<int> announced = announcedWithoutListing;
-    for (const QString &key : qAsConst(keys)) {
-        const Listing &entry = listings[key];
+    QList<int> announced = pass.announcedWithoutListing;
+    for (const QString &key : qAsConst(pass.keys)) {
+        const FetchedListings::Listing &entry = listings[key];
         // The page came on screen after they were stored unread (a pass
         // earlier, or its panel restored): the user reads them now, as the
         // list counts none of them.
@@ -432,14 +444,13 @@ int ChatManager::showFetched(const QList<FetchedMessage> &messages)
             announced.append(entry.announced);
     }
     std::sort(announced.begin(), announced.end());
-    if (pages) {
+    if (ChatHost *pages = host()) {
         for (int i : qAsConst(announced)) {
             const FetchedMessage &message = messages.at(i);
             pages->announce(message.msgType, message.senderId, message.senderName, message.msgId, message.appKey,
                             message.subject);
         }
     }
-    for (const QString &sound : qAsConst(sounds))
+    for (const QString &sound : qAsConst(pass.sounds))
         playSound(sound);
-    return shown;
 }

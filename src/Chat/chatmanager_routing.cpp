@@ -16,51 +16,43 @@
 #include "Data/Store/facestore.h"
 #include "Data/soundfile.h"
 #include "Data/soundsetting.h"
+#include "Network/commandroutes.h"
 #include "Network/expressiondownthread.h"
 #include "Network/loginvalues.h"
 #include "Network/packet.h"
 
 void ChatManager::getPacket(Packet *packet, Packet *request)
 {
-    switch (Command(packet->command())) {
-    case Command::GetFaces: handleGetCustomExpressionPacket(packet); break;
-    case Command::CreateFace: handleCreateCustomExpressionPacket(packet); break;
-    case Command::DeleteFace: handleDeleteCustomExpressionPacket(packet); break;
-    case Command::GroupCreate: handleGroupCreatePacket(packet); break;
-    case Command::GroupMembers: handleGroupListUserPacket(packet); break;
-    case Command::GroupInvite: handleGroupInviteUserPacket(packet, request); break;
-    case Command::GroupRemove: handleGroupRemoveUser(packet, request); break;
-    case Command::GroupSetOwner: handleGroupSetOwnerPacket(packet, request); break;
-    case Command::GroupSend: handleGroupSendMsgPacket(packet); break;
-    case Command::GroupFetch: handleGroupReadMsgPacket(packet); break;
-    case Command::GroupCard: groupCardChanged(packet); break;
-    case Command::FriendAnswer: handleInviteResult(packet); break;
-    case Command::MessageSend: handleMsgSendMsgPacket(packet); break;
-    case Command::MessageFetch:
-        // An answer that names no message (a refusal) still settles its fetch.
-        if (request && request->parameterAt(0) != packet->parameterAt(0))
-            sends().dropFetch(request->parameterAt(0));
-        handleMsgReceiveMsgPacket(packet);
-        break;
-    case Command::BulkSend: handleMassMsgPacket(packet); break;
-    case Command::BulkReaders: handleGetMassListPacket(packet); break;
-    case Command::FavouriteAdd: handleCollectMsgPacket(packet, request); break;
-    case Command::FavouriteList: handleGetCollectionMsgListPacket(packet); break;
-    case Command::FavouriteDelete: handleDeleteCollectionMsgPacket(packet, request); break;
-    case Command::Withdraw: handleWithdrawPacket(packet, request); break;
-    case Command::MessageNotice: handleNteMsgPacket(packet); break;
-    case Command::ReadReceipt: handleMagSetReaded(packet); break;
-    case Command::GroupEvent: handle0x0323Packet(packet); break;
-    case Command::GroupMessageNotice: handle0x0324Packet(packet); break;
-    case Command::PeerTyping: peerTyping(packet); break;
-    case Command::ReadElsewhere: handleMultiDevcOpmsgPacket(packet); break;
-    case Command::GroupReadElsewhere: handleMultiDevcOpGroupmsgPacket(packet); break;
-    case Command::SharedFile: handle0x0332Fpacket(packet); break;
-    case Command::Verification: handleFriendVerifyPacket(packet); break;
-    case Command::WithdrawalNotice: handle0x0334Packet(packet); break;
-    default:
-        break;
-    }
+#define ROUTE(command, first, arrival, handler, then) {Command::command, first, {handler, then}},
+#define CHAT(function) &CommandRoutes::call<&ChatManager::function>
+#define SESSION(function) nullptr
+#define WEB(function) nullptr
+#define DIRECTORY(function) nullptr
+#define GROUPS(function) nullptr
+#define CONTACTS(function) nullptr
+#define DISPATCHER(function) nullptr
+#define BEHIND(handler) nullptr
+#define NOBODY nullptr
+    static constexpr CommandRoutes::Targets<ChatManager> Routes[] = {VEL_COMMAND_ROUTES(ROUTE)};
+#undef ROUTE
+#undef CHAT
+#undef SESSION
+#undef WEB
+#undef DIRECTORY
+#undef GROUPS
+#undef CONTACTS
+#undef DISPATCHER
+#undef BEHIND
+#undef NOBODY
+    CommandRoutes::deliver(Routes, *this, packet, request);
+}
+
+void ChatManager::handleFetchAnswer(Packet *reply, Packet *request)
+{
+    // An answer that names no message (a refusal) still settles its fetch.
+    if (request && request->parameterAt(0) != reply->parameterAt(0))
+        sends().dropFetch(request->parameterAt(0));
+    handleMsgReceiveMsgPacket(reply);
 }
 
 void ChatManager::groupCardChanged(Packet *reply)

@@ -10,22 +10,13 @@
 #include "Group/groupmanager.h"
 #include "Network/filesocketforchat.h"
 #include "Network/loginvalues.h"
+#include "Network/newuuid.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QPointer>
-#include <QUuid>
 #include <QVariantMap>
-
-namespace {
-
-QString newId()
-{
-    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-}
-
-} // namespace
 
 ForwardFlow::ForwardFlow(ChatManager *chat, ChatHost *host, QObject *parent)
     : QObject(parent)
@@ -92,7 +83,7 @@ void ForwardFlow::start(const QByteArray &data)
 void ForwardFlow::uploadAndSend(const QString &path, const QStringList &picks)
 {
     const LoginValues *values = m_chat->loginValues();
-    const QString transferId = newId();
+    const QString transferId = newUuid();
     m_transfer = new FileSocketForChat(transferId, values ? values->fileServerHost : QString(),
                                        values ? values->fileServerPort : quint16(0), this);
     m_transfer->siteId = values ? values->siteId : QString();
@@ -142,7 +133,7 @@ void ForwardFlow::send(const QString &fileName, quint64 size, const QString &hos
             const QString id = key.mid(personPrefix.size());
             if (upload && id == ownId)
                 continue;
-            const QString msgId = newId();
+            const QString msgId = newUuid();
             m_chat->addMsgSendMsgPacket(id, data ? data->getPersonData(id)->name() : QString(), msgId, subject,
                                         body, 0);
             const QDateTime time = m_chat->now();
@@ -158,7 +149,7 @@ void ForwardFlow::send(const QString &fileName, quint64 size, const QString &hos
                 m_host->messageSending(false, id, msgId, time, body);
         } else if (key.startsWith(groupPrefix)) {
             const QString id = key.mid(groupPrefix.size());
-            const QString msgId = newId();
+            const QString msgId = newUuid();
             if (upload)
                 m_chat->addFileLog(fileName, size, msgId, localPath, true);
             m_chat->addGroupSendMsgPacket(id, msgId, subject, body, 0);

@@ -83,7 +83,7 @@ void GroupEventHandler::handle(Packet *packet)
         qCInfo(lcChat) << "group event" << kind << "for a group the user is not in";
     } else if (kind == QLatin1String("EGC")) {
         const int type = PacketText::property(packet, "type").toInt();
-        const QString tip = type == 0 || type == 1 ? ChatManager::tr("You join group %1.").arg(name)
+        const QString tip = type == GroupKind::Group || type == GroupKind::Team ? ChatManager::tr("You join group %1.").arg(name)
             : type == GroupKind::Discussion            ? ChatManager::tr("You join talk %1.").arg(name)
                                                 : QString();
         recordTip(event, tip);

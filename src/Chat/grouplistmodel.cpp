@@ -53,8 +53,5 @@ GroupListNode *GroupListModel::member(const QString &id) const
 
 void GroupListModel::modifyName(const QString &id, const QString &name, DepNode *dep)
 {
-    if (GroupListNode *member = findGroupMember<GroupListNode>(dep ? dep : root(), id)) {
-        member->setShownName(name);
-        updateData(member, {Qt::DisplayRole});
-    }
+    renameGroupMember<GroupListNode>(this, dep ? dep : root(), id, name);
 }

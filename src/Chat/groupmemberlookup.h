@@ -1,6 +1,7 @@
 #ifndef GROUPMEMBERLOOKUP_H
 #define GROUPMEMBERLOOKUP_H
 
+#include "Data/basemodel.h"
 #include "Data/depnode.h"
 
 #include <QString>
@@ -16,6 +17,16 @@ Node *findGroupMember(const DepNode *department, const QString &id)
             return member;
     }
     return nullptr;
+}
+
+// Shows a member of the department under another name in the model.
+template <typename Node>
+void renameGroupMember(BaseModel *model, const DepNode *department, const QString &id, const QString &name)
+{
+    if (Node *member = findGroupMember<Node>(department, id)) {
+        member->setShownName(name);
+        model->updateData(member, {Qt::DisplayRole});
+    }
 }
 
 #endif // GROUPMEMBERLOOKUP_H

@@ -9,6 +9,7 @@
 #include "Chat/packettext.h"
 #include "Network/commonsocket.h"
 #include "Network/groupkind.h"
+#include "Network/grouptopkind.h"
 #include "Data/boundedxml.h"
 #include "Network/memberrole.h"
 
@@ -16,9 +17,6 @@
 #include <QTimer>
 
 namespace {
-
-
-enum TopType { MentionTop = 0, PinnedTop = 1 };
 
 bool sameId(const QString &a, const QString &b)
 {
@@ -194,7 +192,7 @@ void GroupMessageReceiver::handleAnswer(Packet *answer)
         if (pinned)
             this->pinned(groupId, {msgId, subject, time, senderId});
         else if (firstMentions(body, ownId))
-            m_chat->addGroupTop(groupId, msgId, senderId, time, MentionTop);
+            m_chat->addGroupTop(groupId, msgId, senderId, time, GroupTopKind::Mention);
         m_chat->addGroupLog(groupId, groupName, msgId, time, body, subject, false, state, senderId, senderName,
                             msgFlag, msgType, 0);
     }
@@ -255,7 +253,7 @@ void GroupMessageReceiver::membersListed(const QString &listedGroupId, const QSt
 
 void GroupMessageReceiver::keepPin(const QString &groupId, const Pin &pin)
 {
-    m_chat->addGroupTop(groupId, pin.msgId, pin.subject, pin.time, PinnedTop);
+    m_chat->addGroupTop(groupId, pin.msgId, pin.subject, pin.time, GroupTopKind::Pinned);
     if (ChatHost *host = m_chat->host())
         host->groupPinned(groupId, pin.subject, pin.time, pin.msgId);
 }

@@ -62,8 +62,5 @@ GroupSearchNode *GroupSearchModel::member(const QString &id) const
 
 void GroupSearchModel::modifyName(const QString &id, const QString &name, DepNode *dep)
 {
-    if (GroupSearchNode *member = findGroupMember<GroupSearchNode>(dep ? dep : root(), id)) {
-        member->setShownName(name);
-        updateData(member, {Qt::DisplayRole});
-    }
+    renameGroupMember<GroupSearchNode>(this, dep ? dep : root(), id, name);
 }

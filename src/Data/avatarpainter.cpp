@@ -1,5 +1,7 @@
 #include "avatarpainter.h"
 
+#include "Network/groupkind.h"
+
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPixmap>
@@ -90,9 +92,9 @@ QIcon AvatarPainter::defaultIcon(PersonData::PersonState state, AvatarPainter::U
         result = draw(person, state, size, true);
     } else {
         const QImage *picture = &person;
-        if (kind == 0)
+        if (kind == GroupKind::Group)
             picture = &p.group;
-        else if (kind == 2)
+        else if (kind == GroupKind::Discussion)
             picture = &p.discussion;
         result = draw(*picture, state, size, false);
     }

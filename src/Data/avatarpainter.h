@@ -26,7 +26,9 @@ public:
     // the application's icon provider exists.
     static AvatarPainter *m_shared;
 
-    // Kind 0 group, 2 discussion, anything else a person.
+    // A person's icon is drawn for any kind that is not a group's or a
+    // discussion's (GroupKind).
+    enum { PersonKind = 5 };
     QIcon defaultIcon(PersonData::PersonState state, AvatarPainter::UserIconSize size, int kind);
     QIcon icon(const QImage &image, PersonData::PersonState state, AvatarPainter::UserIconSize size);
 

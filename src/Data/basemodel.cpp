@@ -55,7 +55,7 @@ QVariant BaseModel::personIcon(const PersonNode *person, AvatarPainter::UserIcon
     const PersonData::PersonState state = person->state();
     const QImage &image = person->image();
     if (image.isNull())
-        return icons->defaultIcon(state, size, 5);
+        return icons->defaultIcon(state, size, AvatarPainter::PersonKind);
     return icons->icon(image, state, size);
 }
 

@@ -1,7 +1,6 @@
 #include "contactpackets.h"
 
 #include "contactsmanager.h"
-#include "Network/command.h"
 #include "Network/packet.h"
 
 namespace {
@@ -19,61 +18,60 @@ ContactPackets::ContactPackets(ContactsManager *contacts)
 {
 }
 
-bool ContactPackets::handle(Packet *packet, Packet *request)
+void ContactPackets::handleList(Packet *packet)
 {
-    switch (Command(packet->command())) {
-    case Command::ContactList:
-        if (!packet->document().isEmpty())
-            m_contacts->populate(packet->document());
-        return true;
-    case Command::ContactAdd: {
-        // Ids first, then as many further fields; each field ends with ';'.
-        const int half = packet->parameterCount(QLatin1Char(';')) / 2;
-        const QString folder = propertyText(packet, "groupid");
-        for (int i = 0; i < half; ++i) {
-            m_contacts->addUser(folder, packet->parameterAt(i, QLatin1Char(';')),
-                                packet->parameterAt(i + half, QLatin1Char(';')));
-        }
-        return true;
+    if (!packet->document().isEmpty())
+        m_contacts->populate(packet->document());
+}
+
+void ContactPackets::handleAdded(Packet *packet)
+{
+    // Ids first, then as many further fields; each field ends with ';'.
+    const int half = packet->parameterCount(QLatin1Char(';')) / 2;
+    const QString folder = propertyText(packet, "groupid");
+    for (int i = 0; i < half; ++i) {
+        m_contacts->addUser(folder, packet->parameterAt(i, QLatin1Char(';')),
+                            packet->parameterAt(i + half, QLatin1Char(';')));
     }
-    case Command::ContactRemove: {
-        const int count = packet->parameterCount(QLatin1Char(';'));
-        const QString folder = propertyText(packet, "groupid");
-        for (int i = 0; i < count; ++i)
-            m_contacts->removeUser(folder, packet->parameterAt(i, QLatin1Char(';')));
-        return true;
+}
+
+void ContactPackets::handleRemoved(Packet *packet)
+{
+    const int count = packet->parameterCount(QLatin1Char(';'));
+    const QString folder = propertyText(packet, "groupid");
+    for (int i = 0; i < count; ++i)
+        m_contacts->removeUser(folder, packet->parameterAt(i, QLatin1Char(';')));
+}
+
+void ContactPackets::handleCategoryCreated(Packet *packet)
+{
+    m_contacts->createGroup(packet->parameterAt(0), packet->parameterAt(1));
+}
+
+void ContactPackets::handleCategoryRenamed(Packet *packet)
+{
+    m_contacts->renameGroup(packet->parameterAt(1), packet->parameterAt(0));
+}
+
+void ContactPackets::handleCategoryDeleted(Packet *packet)
+{
+    m_contacts->removeGroup(packet->parameterAt(0));
+}
+
+void ContactPackets::handleMoved(Packet *packet)
+{
+    const QString from = propertyText(packet, "oldgroupid");
+    const QString to = propertyText(packet, "newgroupid");
+    for (const QString &userId : packet->parameters(QLatin1Char(';'))) {
+        m_contacts->removeUser(from, userId);
+        m_contacts->addUser(to, userId, QString());
     }
-    case Command::CategoryCreate:
-        m_contacts->createGroup(packet->parameterAt(0), packet->parameterAt(1));
-        return true;
-    case Command::CategoryRename:
-        m_contacts->renameGroup(packet->parameterAt(1), packet->parameterAt(0));
-        return true;
-    case Command::CategoryDelete:
-        m_contacts->removeGroup(packet->parameterAt(0));
-        return true;
-    case Command::ContactMove: {
-        const QString from = propertyText(packet, "oldgroupid");
-        const QString to = propertyText(packet, "newgroupid");
-        for (const QString &userId : packet->parameters(QLatin1Char(';'))) {
-            m_contacts->removeUser(from, userId);
-            m_contacts->addUser(to, userId, QString());
-        }
-        return true;
-    }
-    case Command::FriendAnswer:
-        handleInviteResult(packet);
-        return true;
-    case Command::ContactRemoveNamed:
-        if (request)
-            m_contacts->removeUser(propertyText(request, "groupid"), packet->parameterAt(0));
-        return true;
-    case Command::Verification:
-        handleFriendVerify(packet);
-        return true;
-    default:
-        return false;
-    }
+}
+
+void ContactPackets::handleRemovedFromFolder(Packet *packet, Packet *request)
+{
+    if (request)
+        m_contacts->removeUser(propertyText(request, "groupid"), packet->parameterAt(0));
 }
 
 void ContactPackets::handleInviteResult(Packet *packet)

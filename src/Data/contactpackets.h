@@ -12,9 +12,15 @@ class ContactPackets
 public:
     explicit ContactPackets(ContactsManager *contacts);
 
-    // False when the packet is not about contacts. request is what the
-    // packet answers, null for a push.
-    bool handle(Packet *packet, Packet *request);
+    void handleList(Packet *packet);
+    void handleAdded(Packet *packet);
+    void handleRemoved(Packet *packet);
+    void handleCategoryCreated(Packet *packet);
+    void handleCategoryRenamed(Packet *packet);
+    void handleCategoryDeleted(Packet *packet);
+    void handleMoved(Packet *packet);
+    // Takes the folder from the request; one that answers none changes nothing.
+    void handleRemovedFromFolder(Packet *packet, Packet *request);
     void handleInviteResult(Packet *packet);
     void handleFriendVerify(Packet *packet);
 

@@ -25,6 +25,7 @@
 #include "Data/Store/schema.h"
 #include "Data/Store/userdatabase.h"
 #include "webapplicationservice.h"
+#include "Network/commandroutes.h"
 #include "Network/commonsocket.h"
 #include "Network/groupkind.h"
 #include "Network/loginvalues.h"
@@ -527,50 +528,61 @@ QDomElement documentElement(const QByteArray &body)
 
 // --- packet routing ------------------------------------------------------
 
+template <auto Handler>
+void DataManager::toGroups(DataManager &directory, Packet *packet, Packet *request)
+{
+    CommandRoutes::call<Handler>(*directory.m_groupPackets, packet, request);
+}
+
+template <auto Handler>
+void DataManager::toContacts(DataManager &directory, Packet *packet, Packet *request)
+{
+    CommandRoutes::call<Handler>(*directory.m_contactPackets, packet, request);
+}
+
 void DataManager::getPacket(Packet *packet, Packet *request)
 {
     if (!packet)
         return;
-    switch (Command(packet->command())) {
-    case Command::Login:
-        resetOwnNode(packet->parameterAt(0), m_loginValues ? m_loginValues->displayName : QString());
-        // The organisation of the last run shows before the server answers.
-        m_organizationManager->loadSQL(OrganizationManager::Loading::InSlices);
-        // So does the conversation list; group conversations take their
-        // stored groups until the group list comes.
-        m_recentManager->readSettings();
-        break;
-    case Command::GetUserInfo:
-        handleGetUserInfoPacket(packet, request);
-        break;
-    case Command::SetUserInfo:
-        handleOrgSetORGUserInfoPacket(packet);
-        break;
-    case Command::GroupCreate:
-        handleGroupCreatePacket(packet, request);
-        break;
-    case Command::PresenceChanged:
-        handle0x0322Packet(packet);
-        break;
-    case Command::UserModified:
-        handleUserModify(packet);
-        break;
-    case Command::SyncState:
-        m_orgSync->load(packet->document(), packet->parameterAt(0).toInt(), packet->parameterAt(1));
-        // A user list's rows go after the organisation's, as they always did.
-        m_userLists->setHeld(m_orgSync->isBusy());
-        break;
-    case Command::UserList:
-        handle0x0330Packet(packet);
-        break;
-    case Command::PresenceDocument:
-        handleOnLineStatePacket(packet);
-        break;
-    default:
-        if (!m_groupPackets->handle(packet))
-            m_contactPackets->handle(packet, request);
-        break;
-    }
+#define ROUTE(command, first, arrival, handler, then) {Command::command, first, {handler, then}},
+#define DIRECTORY(function) &CommandRoutes::call<&DataManager::function>
+#define GROUPS(function) &DataManager::toGroups<&GroupPackets::function>
+#define CONTACTS(function) &DataManager::toContacts<&ContactPackets::function>
+#define BEHIND(handler) handler
+#define SESSION(function) nullptr
+#define WEB(function) nullptr
+#define CHAT(function) nullptr
+#define DISPATCHER(function) nullptr
+#define NOBODY nullptr
+    static constexpr CommandRoutes::Targets<DataManager> Routes[] = {VEL_COMMAND_ROUTES(ROUTE)};
+#undef ROUTE
+#undef DIRECTORY
+#undef GROUPS
+#undef CONTACTS
+#undef BEHIND
+#undef SESSION
+#undef WEB
+#undef CHAT
+#undef DISPATCHER
+#undef NOBODY
+    CommandRoutes::deliver(Routes, *this, packet, request);
+}
+
+void DataManager::handleOwnLogin(Packet *packet)
+{
+    resetOwnNode(packet->parameterAt(0), m_loginValues ? m_loginValues->displayName : QString());
+    // The organisation of the last run shows before the server answers.
+    m_organizationManager->loadSQL(OrganizationManager::Loading::InSlices);
+    // So does the conversation list; group conversations take their
+    // stored groups until the group list comes.
+    m_recentManager->readSettings();
+}
+
+void DataManager::handleOrgSync(Packet *packet)
+{
+    m_orgSync->load(packet->document(), packet->parameterAt(0).toInt(), packet->parameterAt(1));
+    // A user list's rows go after the organisation's, as they always did.
+    m_userLists->setHeld(m_orgSync->isBusy());
 }
 
 void DataManager::onOrgDocumentDone(bool applied, bool document, int mode, const QString &syncId)

@@ -256,6 +256,13 @@ signals:
     void userListApplied(const QString &code, const QString &syncId);
 
 private:
+    // What a login reply and an organisation sync leave to the directory.
+    void handleOwnLogin(Packet *packet);
+    void handleOrgSync(Packet *packet);
+    template <auto Handler>
+    static void toGroups(DataManager &directory, Packet *packet, Packet *request);
+    template <auto Handler>
+    static void toContacts(DataManager &directory, Packet *packet, Packet *request);
     RoleRules roleRules() const;
     void setRoleRules(const RoleRules &rules);
     // A fetched picture of a user: shown and kept under the record's path.

@@ -4,7 +4,6 @@
 #include "groupdata.h"
 #include "groupregistry.h"
 #include "recentmanager.h"
-#include "Network/command.h"
 #include "Network/packet.h"
 
 namespace {
@@ -28,35 +27,23 @@ GroupPackets::GroupPackets(GroupRegistry *groups, RecentManager *recent)
 {
 }
 
-bool GroupPackets::handle(Packet *packet)
+void GroupPackets::handleList(Packet *packet)
 {
-    switch (Command(packet->command())) {
-    case Command::GroupList:
-        if (!packet->document().isEmpty()) {
-            m_groups->populateGroupModel(textOf(packet->document()));
-            m_recent->readSettings();
-        }
-        return true;
-    case Command::GroupExit:
-    case Command::GroupDelete:
-        m_groups->deleteGroup(packet->parameterAt(0));
-        m_recent->closeChat(RecentManager::Group, packet->parameterAt(0));
-        return true;
-    case Command::GroupRename:
-        m_groups->setGroupName(packet->parameterAt(0), packet->parameterAt(1));
-        return true;
-    case Command::GroupInfo:
-        handleInfo(packet);
-        return true;
-    case Command::GroupNotice:
-        handleNotice(packet);
-        return true;
-    case Command::GroupEvent:
-        handleEvent(packet);
-        return true;
-    default:
-        return false;
-    }
+    if (packet->document().isEmpty())
+        return;
+    m_groups->populateGroupModel(textOf(packet->document()));
+    m_recent->readSettings();
+}
+
+void GroupPackets::handleGone(Packet *packet)
+{
+    m_groups->deleteGroup(packet->parameterAt(0));
+    m_recent->closeChat(RecentManager::Group, packet->parameterAt(0));
+}
+
+void GroupPackets::handleRenamed(Packet *packet)
+{
+    m_groups->setGroupName(packet->parameterAt(0), packet->parameterAt(1));
 }
 
 void GroupPackets::handleInfo(Packet *packet)

@@ -14,8 +14,10 @@ class GroupPackets
 public:
     GroupPackets(GroupRegistry *groups, RecentManager *recent);
 
-    // False when the packet is not one of them.
-    bool handle(Packet *packet);
+    void handleList(Packet *packet);
+    // The user left the group, or it was dissolved.
+    void handleGone(Packet *packet);
+    void handleRenamed(Packet *packet);
     void handleInfo(Packet *packet);
     void handleNotice(Packet *packet);
     void handleEvent(Packet *packet);

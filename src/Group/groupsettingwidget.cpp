@@ -103,6 +103,51 @@ void GroupSettingWidget::buildForm()
     resize(400, 494);
     setStyleSheet(QStringLiteral("background-color: #f5f5f5;"));
 
+    QHBoxLayout *header = buildHeader();
+
+    m_pages = new QButtonGroup(this);
+    m_pages->setExclusive(true);
+    auto *tabs = new QHBoxLayout;
+    tabs->setSpacing(0);
+    const QStringList tabNames{QStringLiteral("btn_profile"), QStringLiteral("btn_member"),
+                               QStringLiteral("btn_setting")};
+    const QStringList tabTexts{tr("Profile"), tr("Member"), tr("Setting")};
+    for (int i = 0; i < tabNames.size(); ++i) {
+        auto *tab = new QPushButton(tabTexts.at(i), this);
+        tab->setObjectName(tabNames.at(i));
+        tab->setCheckable(true);
+        tab->setStyleSheet(TabStyle);
+        m_pages->addButton(tab, i);
+        tabs->addWidget(tab);
+    }
+    m_pages->button(ProfilePage)->setChecked(true);
+
+    m_stack = new QStackedWidget(this);
+    m_stack->setObjectName(QStringLiteral("stackedWidget"));
+    // As wide as the pane, so the member table's columns get its room.
+    m_stack->setMinimumSize(393, 290);
+
+    QWidget *profile = buildProfilePage();
+    QWidget *memberPage = buildMemberPage();
+    QWidget *settingPage = buildSettingPage();
+
+    m_stack->addWidget(profile);
+    m_stack->addWidget(memberPage);
+    m_stack->addWidget(settingPage);
+
+    m_startButton = new QPushButton(tr("Start session"), this);
+    m_startButton->setObjectName(QStringLiteral("btn_startSession"));
+    m_startButton->setStyleSheet(BlueButtonStyle);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(header);
+    layout->addLayout(tabs);
+    layout->addWidget(m_stack, 1);
+    layout->addWidget(m_startButton, 0, Qt::AlignHCenter);
+}
+
+QHBoxLayout *GroupSettingWidget::buildHeader()
+{
     m_pictureButton = groupPictureButton(this);
 
     m_nameEdit = new GroupNameLineedit(this);
@@ -131,29 +176,11 @@ void GroupSettingWidget::buildForm()
     auto *header = new QHBoxLayout;
     header->addWidget(m_pictureButton);
     header->addLayout(nameRow, 1);
+    return header;
+}
 
-    m_pages = new QButtonGroup(this);
-    m_pages->setExclusive(true);
-    auto *tabs = new QHBoxLayout;
-    tabs->setSpacing(0);
-    const QStringList tabNames{QStringLiteral("btn_profile"), QStringLiteral("btn_member"),
-                               QStringLiteral("btn_setting")};
-    const QStringList tabTexts{tr("Profile"), tr("Member"), tr("Setting")};
-    for (int i = 0; i < tabNames.size(); ++i) {
-        auto *tab = new QPushButton(tabTexts.at(i), this);
-        tab->setObjectName(tabNames.at(i));
-        tab->setCheckable(true);
-        tab->setStyleSheet(TabStyle);
-        m_pages->addButton(tab, i);
-        tabs->addWidget(tab);
-    }
-    m_pages->button(ProfilePage)->setChecked(true);
-
-    m_stack = new QStackedWidget(this);
-    m_stack->setObjectName(QStringLiteral("stackedWidget"));
-    // As wide as the pane, so the member table's columns get its room.
-    m_stack->setMinimumSize(393, 290);
-
+QWidget *GroupSettingWidget::buildProfilePage()
+{
     auto *profile = new QWidget(m_stack);
     profile->setObjectName(QStringLiteral("page"));
     auto editButton = [profile](const QString &name) {
@@ -192,7 +219,11 @@ void GroupSettingWidget::buildForm()
     profileLayout->addLayout(noticeRow);
     profileLayout->addWidget(m_noticeEdit);
     profileLayout->addStretch();
+    return profile;
+}
 
+QWidget *GroupSettingWidget::buildMemberPage()
+{
     auto *memberPage = new QWidget(m_stack);
     memberPage->setObjectName(QStringLiteral("page_2"));
     QWidget *headings = memberHeadings(
@@ -208,7 +239,11 @@ void GroupSettingWidget::buildForm()
     memberLayout->addWidget(m_inviteFrame, 0, Qt::AlignRight);
     memberLayout->addWidget(headings);
     memberLayout->addWidget(m_table);
+    return memberPage;
+}
 
+QWidget *GroupSettingWidget::buildSettingPage()
+{
     auto *settingPage = new QWidget(m_stack);
     settingPage->setObjectName(QStringLiteral("page_3"));
     m_withAlerts = new QRadioButton(tr("Receive with Alerts"), settingPage);
@@ -228,20 +263,7 @@ void GroupSettingWidget::buildForm()
     settingLayout->addWidget(m_withoutAlerts);
     settingLayout->addStretch();
     settingLayout->addWidget(m_disbandButton, 0, Qt::AlignHCenter);
-
-    m_stack->addWidget(profile);
-    m_stack->addWidget(memberPage);
-    m_stack->addWidget(settingPage);
-
-    m_startButton = new QPushButton(tr("Start session"), this);
-    m_startButton->setObjectName(QStringLiteral("btn_startSession"));
-    m_startButton->setStyleSheet(BlueButtonStyle);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(header);
-    layout->addLayout(tabs);
-    layout->addWidget(m_stack, 1);
-    layout->addWidget(m_startButton, 0, Qt::AlignHCenter);
+    return settingPage;
 }
 
 GroupSettingWidget::~GroupSettingWidget() = default;

@@ -14,6 +14,7 @@ class GroupNoticeEdit;
 class GroupPaneMembers;
 class QButtonGroup;
 class QFrame;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QRadioButton;
@@ -77,6 +78,11 @@ public slots:
 private:
     explicit GroupSettingWidget(QWidget *parent = nullptr);
     void buildForm();
+    // The steps of the form: the picture and name, then the pages.
+    QHBoxLayout *buildHeader();
+    QWidget *buildProfilePage();
+    QWidget *buildMemberPage();
+    QWidget *buildSettingPage();
     GroupData *record() const;
     CommonSocket *socket() const;
     void showOwnerControls(bool shown);

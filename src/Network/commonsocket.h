@@ -78,6 +78,8 @@ public:
     void addGetAllOrgPacket(const QString &syncId, const QString &orgIds);
     void addGetOrgUserInfo(const QString &syncId);
     void addGetUserListPacket();
+    // The kind of list asked for; this client asks for the core client's.
+    enum PluginListKind { ClientCorePlugins = 2 };
     void addGetPluginListPacket(const QString &siteId, const QString &userId, int kind);
     void addGetBrandListPacket();
     void addGetCustomExpressionListPacket();

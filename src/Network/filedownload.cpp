@@ -137,6 +137,14 @@ bool FileDownload::writePending()
 
 FileDownload::Outcome FileDownload::receive(const QString &target, bool folder, const QString &temporarySuffix)
 {
+    Outcome outcome = prepareTemporary(target, temporarySuffix);
+    if (outcome == Done)
+        outcome = receiveBlocks();
+    return outcome == Done ? place(target, folder) : outcome;
+}
+
+FileDownload::Outcome FileDownload::prepareTemporary(const QString &target, const QString &temporarySuffix)
+{
     // The pre-sized file takes its room only as blocks land: a file that
     // cannot fit is refused before the first byte.
     const qint64 free = TransferPaths::freeSpace(target);
@@ -157,7 +165,11 @@ FileDownload::Outcome FileDownload::receive(const QString &target, bool folder, 
     m_pending.resize(0);
     m_pending.reserve(PendingBytes + 64 * 1024); // so that emptying keeps the room
     m_pendingAt = 0;
+    return Done;
+}
 
+FileDownload::Outcome FileDownload::receiveBlocks()
+{
     m_link.startStallClock();
     requestData(0);
     FPacket packet;
@@ -203,7 +215,11 @@ FileDownload::Outcome FileDownload::receive(const QString &target, bool folder, 
             return fail(NotData);
         requestData(m_contiguous);
     }
+    return Done;
+}
 
+FileDownload::Outcome FileDownload::place(const QString &target, bool folder)
+{
     m_link.stopStallClock();
     if (!writePending() || !m_temporary.flush()) {
         m_error = m_temporary.errorString();

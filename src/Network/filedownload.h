@@ -84,6 +84,10 @@ public:
     std::function<void(const QString &)> temporaryMade;
 
 private:
+    // The steps of receive; each but the last answers Done to go on.
+    Outcome prepareTemporary(const QString &target, const QString &temporarySuffix);
+    Outcome receiveBlocks();
+    Outcome place(const QString &target, bool folder);
     Outcome takeBlock(const FPacket &block);
     bool writePending();
     void requestData(qint64 offset);

@@ -2,6 +2,7 @@
 #include "workerdispatcher.h"
 
 #include "fileupload.h"
+#include "newuuid.h"
 #include "transferpaths.h"
 
 #include <QAbstractSocket>
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
-#include <QUuid>
 
 namespace {
 
@@ -35,7 +35,7 @@ void FileSocketThreadForUpLoad::upload(const QString &path)
 {
     m_localPath = path;
     if (offeredId.isEmpty())
-        offeredId = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        offeredId = newUuid();
     WorkerDispatcher::start(this);
 }
 

@@ -31,32 +31,52 @@ FileUpload::Outcome FileUpload::run(QIODevice *source, const QString &name, cons
     const qint64 size = source->size();
     if (total)
         *total = quint64(size);
+    const QByteArray md5 = hashSource(source, size);
+    if (md5.isEmpty())
+        return ReadFailed;
+    qint64 offset = 0;
+    if (const std::optional<Outcome> refused = offer(name, fileId, folder, size, md5, &offset))
+        return *refused;
+    if (!source->seek(offset)) {
+        m_error = source->errorString();
+        return ReadFailed;
+    }
+    if (progress)
+        *progress = quint64(offset);
+    return sendChunks(source, offset, size);
+}
+
+QByteArray FileUpload::hashSource(QIODevice *source, qint64 size)
+{
     QCryptographicHash md5(QCryptographicHash::Md5);
-    {
-        // Large reads: hashing through the device's own small steps costs
-        // more than the transfer itself.
-        QByteArray block(HashBlock, Qt::Uninitialized);
-        qint64 hashed = 0;
-        qint64 got = 0;
-        if (source->seek(0)) {
-            while ((got = source->read(block.data(), block.size())) > 0) {
-                md5.addData(block.constData(), int(got));
-                hashed += got;
-            }
-        }
-        if (got < 0 || hashed != size) {
-            m_error = source->errorString();
-            return ReadFailed;
+    // Large reads: hashing through the device's own small steps costs more
+    // than the transfer itself.
+    QByteArray block(HashBlock, Qt::Uninitialized);
+    qint64 hashed = 0;
+    qint64 got = 0;
+    if (source->seek(0)) {
+        while ((got = source->read(block.data(), block.size())) > 0) {
+            md5.addData(block.constData(), int(got));
+            hashed += got;
         }
     }
+    if (got < 0 || hashed != size) {
+        m_error = source->errorString();
+        return QByteArray();
+    }
+    return md5.result().toHex();
+}
 
+std::optional<FileUpload::Outcome> FileUpload::offer(const QString &name, const QString &fileId, bool folder,
+                                                     qint64 size, const QByteArray &md5, qint64 *offset)
+{
     Packet offer(FileServerLink::OfferCommand);
     offer.addProperty(QStringLiteral("fname"), name);
     if (folder)
         offer.addProperty(QStringLiteral("ffolder"), QString());
     offer.addProperty(QStringLiteral("fguid"), fileId);
     offer.addProperty(QStringLiteral("fsize"), QString::number(size));
-    offer.addProperty(QStringLiteral("fmd5"), QString::fromLatin1(md5.result().toHex()));
+    offer.addProperty(QStringLiteral("fmd5"), QString::fromLatin1(md5));
     offer.addProperty(QStringLiteral("fshost"), m_fileServer);
     offer.addProperty(QStringLiteral("_ssid_"), m_siteId);
     m_link.send(offer);
@@ -89,16 +109,14 @@ FileUpload::Outcome FileUpload::run(QIODevice *source, const QString &name, cons
     if (!acceptedId.isEmpty())
         m_serverId = acceptedId;
     bool ok = false;
-    qint64 offset = answer.property(QStringLiteral("fpointer")).toLongLong(&ok);
-    if (!ok || offset < 0 || offset > size)
+    *offset = answer.property(QStringLiteral("fpointer")).toLongLong(&ok);
+    if (!ok || *offset < 0 || *offset > size)
         return Unexpected;
-    if (!source->seek(offset)) {
-        m_error = source->errorString();
-        return ReadFailed;
-    }
-    if (progress)
-        *progress = quint64(offset);
+    return std::nullopt;
+}
 
+FileUpload::Outcome FileUpload::sendChunks(QIODevice *source, qint64 offset, qint64 size)
+{
     QByteArray ahead;
     ahead.reserve(chunkSize * ReadAheadChunks); // so that emptying keeps the room
     int aheadPos = 0;

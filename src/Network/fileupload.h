@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 
 class FileServerLink;
 class QIODevice;
@@ -61,6 +62,13 @@ public:
     int unexpectedCommand() const { return m_unexpectedCommand; }
 
 private:
+    // The MD5 of the whole source, hex; empty with the error set when it
+    // cannot be read in full.
+    QByteArray hashSource(QIODevice *source, qint64 size);
+    // None when the server accepts the offer, from *offset on.
+    std::optional<Outcome> offer(const QString &name, const QString &fileId, bool folder, qint64 size,
+                                 const QByteArray &md5, qint64 *offset);
+    Outcome sendChunks(QIODevice *source, qint64 offset, qint64 size);
     Outcome readResult();
 
     FileServerLink &m_link;

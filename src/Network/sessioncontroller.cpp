@@ -395,7 +395,7 @@ void SessionController::sendFirstLoginRequests()
     const QStringList orgIds = m_storedDepartments ? m_storedDepartments() : QStringList();
     m_socket->startSclTimer();
     m_socket->addGetAllOrgPacket(m_settings->orgSyncId(), orgIds.join(QLatin1Char(';')));
-    m_socket->addGetPluginListPacket(m_login->siteId, m_login->userId, 2);
+    m_socket->addGetPluginListPacket(m_login->siteId, m_login->userId, CommonSocket::ClientCorePlugins);
     m_socket->addGetUserConfig(ContactConfig);
     m_socket->addGetCustomExpressionListPacket();
     m_socket->add0x032FPacket();
@@ -406,7 +406,7 @@ void SessionController::sendReloginRequests()
 {
     m_socket->startSclTimer();
     m_socket->addCmdChgChangeStatus(m_stateToRestore);
-    m_socket->addGetPluginListPacket(m_login->siteId, m_login->userId, 2);
+    m_socket->addGetPluginListPacket(m_login->siteId, m_login->userId, CommonSocket::ClientCorePlugins);
     m_socket->addMsgOffLineFilePacket();
     emit reloggedIn();
     m_socket->add0x032FPacket();

@@ -192,6 +192,27 @@ void BubbleDecoration::paint(QPainter *painter, QTextFrame *frame, const StyleFr
         small.setPointSizeF(small.pointSizeF() * 0.92);
     painter->setFont(small);
 
+    drawMarks(painter, format, small, side, x, y, w, h);
+
+    painter->setFont(small);
+    if (side == SideIconTip) {
+        x -= 24;
+        w += 24;
+    }
+    drawBubble(painter, side, x, y, w, h);
+
+    if (kind == KindFile || kind == KindFolder)
+        drawFileCard(painter, format, x, y, w, h);
+    else if (kind == KindVoice)
+        drawVoiceCard(painter, format, side, x, y, w, h);
+
+    drawSender(painter, format, side, x, y, w, h, group, nameMap, directory);
+    painter->restore();
+}
+
+void BubbleDecoration::drawMarks(QPainter *painter, const QTextFrameFormat &format, const QFont &small, int side,
+                                 qreal x, qreal y, qreal w, qreal h)
+{
     if (side == SideOwn) {
         const int state = format.property(MsgState).toInt();
         const QRectF markRect(int(x - 19), int(y + h - 15), 16, 16);
@@ -219,12 +240,10 @@ void BubbleDecoration::paint(QPainter *painter, QTextFrame *frame, const StyleFr
         painter->setPen(markGreen);
         painter->drawText(badge, Qt::AlignCenter, text);
     }
+}
 
-    painter->setFont(small);
-    if (side == SideIconTip) {
-        x -= 24;
-        w += 24;
-    }
+void BubbleDecoration::drawBubble(QPainter *painter, int side, qreal x, qreal y, qreal w, qreal h)
+{
     if (side == SideHistory) {
         const qreal yc = y + h / 2;
         painter->setPen(ruleGrey);
@@ -249,12 +268,12 @@ void BubbleDecoration::paint(QPainter *painter, QTextFrame *frame, const StyleFr
         painter->setBrush(fill);
         painter->drawPath(path);
     }
+}
 
-    if (kind == KindFile || kind == KindFolder)
-        drawFileCard(painter, format, x, y, w, h);
-    else if (kind == KindVoice)
-        drawVoiceCard(painter, format, side, x, y, w, h);
-
+void BubbleDecoration::drawSender(QPainter *painter, const QTextFrameFormat &format, int side, qreal x, qreal y,
+                                  qreal w, qreal h, bool group, const QMap<QString, QString> *nameMap,
+                                  DataManager *directory)
+{
     const QString sender = format.property(MsgSender).toString();
     if (sender.isEmpty()) {
         if (side == SideIconTip) {
@@ -307,5 +326,4 @@ void BubbleDecoration::paint(QPainter *painter, QTextFrame *frame, const StyleFr
                 painter->drawImage(avatar, image);
         }
     }
-    painter->restore();
 }

@@ -11,6 +11,7 @@
 class DataManager;
 class QPainter;
 class QTextFrame;
+class QTextFrameFormat;
 class StyleFrameData;
 
 // Paints a message frame of the chat view in place of a border: the bubble
@@ -40,6 +41,15 @@ public:
 
     // Pictures are read once per path and kept.
     static QImage picture(const QString &path);
+
+private:
+    // The steps of paint: the state and signature marks beside the bubble,
+    // the bubble, the sender's picture and name or the tip's icon.
+    static void drawMarks(QPainter *painter, const QTextFrameFormat &format, const QFont &small, int side, qreal x,
+                          qreal y, qreal w, qreal h);
+    static void drawBubble(QPainter *painter, int side, qreal x, qreal y, qreal w, qreal h);
+    static void drawSender(QPainter *painter, const QTextFrameFormat &format, int side, qreal x, qreal y, qreal w,
+                           qreal h, bool group, const QMap<QString, QString> *nameMap, DataManager *directory);
 };
 
 #endif // BUBBLEDECORATION_H

@@ -173,11 +173,7 @@ QTextCharFormat LogTextBrowser::noticeFormat() const
 
 void LogTextBrowser::beginInsertCollectionFrame(const QString &id)
 {
-    QTextFrameFormat format;
-    format.setBorder(1);
-    format.setPadding(3);
-    format.setPosition(QTextFrameFormat::InFlow);
-    format.setWidth(QTextLength());
+    QTextFrameFormat format = messageFrameFormat(3);
     format.setTopMargin(1);
     format.setBottomMargin(2);
     format.setRightMargin(24);

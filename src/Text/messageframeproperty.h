@@ -90,4 +90,16 @@ inline int messageSide(const QTextFormat &format, int property = MsgSide)
     return side < 0 ? SidePeer : side;
 }
 
+// The frame of a message or tip in the flow of the text, as wide as the
+// view allows, before its own margins and properties.
+inline QTextFrameFormat messageFrameFormat(qreal padding)
+{
+    QTextFrameFormat format;
+    format.setBorder(1);
+    format.setPadding(padding);
+    format.setPosition(QTextFrameFormat::InFlow);
+    format.setWidth(QTextLength());
+    return format;
+}
+
 #endif // MESSAGEFRAMEPROPERTY_H

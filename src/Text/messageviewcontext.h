@@ -1,11 +1,12 @@
 #ifndef MESSAGEVIEWCONTEXT_H
 #define MESSAGEVIEWCONTEXT_H
 
+#include "Network/newuuid.h"
+
 #include <QImage>
 #include <QMap>
 #include <QPair>
 #include <QString>
-#include <QUuid>
 
 #include <functional>
 
@@ -98,7 +99,7 @@ struct MessageViewContext
 // A new id for a file the views send, in the form the file server keeps.
 inline QString newMessageFileId()
 {
-    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    return newUuid();
 }
 
 #endif // MESSAGEVIEWCONTEXT_H

@@ -128,11 +128,7 @@ void StyleTextBrowser::beginInsertFrame(QTextCursor &cursor, QDateTime &lastTime
                                         MessageState::State state, int flags)
 {
     checkTime(cursor, time, lastTime);
-    QTextFrameFormat format;
-    format.setBorder(1);
-    format.setPadding(5);
-    format.setPosition(QTextFrameFormat::InFlow);
-    format.setWidth(QTextLength());
+    QTextFrameFormat format = messageFrameFormat(5);
     format.setLeftMargin(35);
     format.setRightMargin(33);
     format.setBottomMargin(4);
@@ -190,11 +186,7 @@ void StyleTextBrowser::onMovieUpdated2(const QRect &)
 
 void StyleTextBrowser::insertTip(QTextCursor &cursor, const QString &text)
 {
-    QTextFrameFormat format;
-    format.setBorder(1);
-    format.setPadding(2);
-    format.setPosition(QTextFrameFormat::InFlow);
-    format.setWidth(QTextLength());
+    QTextFrameFormat format = messageFrameFormat(2);
     format.setBottomMargin(2);
     format.setProperty(MsgSide, SideTip);
     cursor.insertFrame(format);
@@ -204,11 +196,7 @@ void StyleTextBrowser::insertTip(QTextCursor &cursor, const QString &text)
 
 void StyleTextBrowser::appendTipMessage(StyleTextBrowser::Tip_State state, const QString &text)
 {
-    QTextFrameFormat format;
-    format.setBorder(1);
-    format.setPadding(4);
-    format.setPosition(QTextFrameFormat::InFlow);
-    format.setWidth(QTextLength());
+    QTextFrameFormat format = messageFrameFormat(4);
     format.setBottomMargin(2);
     format.setLeftMargin(20);
     format.setProperty(MsgSide, SideIconTip);
@@ -222,11 +210,7 @@ void StyleTextBrowser::appendTipMessage(StyleTextBrowser::Tip_State state, const
 
 void StyleTextBrowser::insertLogFlag()
 {
-    QTextFrameFormat format;
-    format.setBorder(1);
-    format.setPadding(2);
-    format.setPosition(QTextFrameFormat::InFlow);
-    format.setWidth(QTextLength());
+    QTextFrameFormat format = messageFrameFormat(2);
     format.setBottomMargin(2);
     format.setProperty(MsgSide, SideHistory);
     format.setProperty(MsgNoSelection, true);

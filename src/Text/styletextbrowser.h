@@ -24,6 +24,7 @@ class FileSocketForChat;
 class FileSocketThreadForDownload;
 class MediaModule;
 class MediaPlayer;
+struct LinkAnchor;
 class QNetworkAccessManager;
 class QNetworkReply;
 class StyleDocumentLayout;
@@ -212,6 +213,10 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    // What the links of a file card do.
+    void downloadLinked(const LinkAnchor &anchor);
+    void cancelLinked(const LinkAnchor &anchor);
+    void resendLinked(const LinkAnchor &anchor);
     struct RenderState;
     struct PictureFetch
     {

@@ -42,11 +42,7 @@ QPixmap iconPixmap(const QIcon &icon)
 
 QTextFrameFormat StyleTextBrowser::cardFrameFormat(int topMargin)
 {
-    QTextFrameFormat format;
-    format.setBorder(1);
-    format.setPadding(4);
-    format.setPosition(QTextFrameFormat::InFlow);
-    format.setWidth(QTextLength());
+    QTextFrameFormat format = messageFrameFormat(4);
     format.setLeftMargin(35);
     format.setRightMargin(33);
     format.setBottomMargin(3);

@@ -56,79 +56,15 @@ void StyleTextBrowser::onOpenLink(const QUrl &url)
         return;
     }
     switch (anchor.action) {
-    case LinkDownload: {
-        const FileLinkData link = anchor.fileLink();
-        QString target;
-        if (link.path == FileLinkData::AskWhereToSave) {
-            const QString proposed = QStringLiteral("%1/%2").arg(
-                QStandardPaths::writableLocation(QStandardPaths::DownloadLocation), link.file);
-            target = saveFileChooser(this, proposed, link.folder);
-            if (target.isEmpty())
-                return;
-        } else {
-            AppSettings *settings = m_context.settings;
-            const QString folder = settings ? settings->downloadPath()
-                                            : QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-            target = downloadTarget(folder, link.file);
-        }
-        struct_DownInfo info;
-        info.ip = link.ip;
-        info.port = quint16(link.port);
-        info.msgId = link.msgId;
-        info.fileId = link.guid;
-        info.fileName = link.file;
-        info.size = link.size;
-        info.senderId = link.senderId;
-        info.time = link.time;
-        info.isFolder = link.folder;
-        // The save dialog asked before a file of that name is replaced.
-        beginDownload(info, target,
-                      link.path == FileLinkData::AskWhereToSave ? ReplaceExisting : KeepExisting);
+    case LinkDownload:
+        downloadLinked(anchor);
         return;
-    }
-    case LinkCancel: {
-        QTextFrame *frame = frameOf(anchor.data);
-        if (!frame)
-            return;
-        if (frame->frameFormat().hasProperty(MsgProgress)) {
-            for (auto it = m_transfers.constBegin(); it != m_transfers.constEnd(); ++it) {
-                if (it.key()->transferId == anchor.data) {
-                    it.key()->cancelRequested = true;
-                    break;
-                }
-            }
-            return;
-        }
-        replaceByTip(frame, tr("File transfer canceled"));
-        m_msgFrames.remove(anchor.data);
+    case LinkCancel:
+        cancelLinked(anchor);
         return;
-    }
-    case LinkResend: {
-        if (anchor.msgId.isEmpty() || anchor.path.isEmpty())
-            return;
-        QTextFrame *card = frameOf(anchor.msgId);
-        if (!card)
-            return;
-        QTextFrameFormat format = card->frameFormat();
-        const int kind = format.property(MsgKind).toInt();
-        // Only an own file card sends again, and only while it is not sending.
-        if (messageSide(format) != SideOwn || (kind != KindFile && kind != KindFolder)
-            || format.hasProperty(MsgProgress))
-            return;
-        format.setProperty(MsgState, int(MessageState::ReadElsewhere));
-        format.setProperty(MsgStatusText, anchor.path);
-        format.setProperty(MsgProgress, 0);
-        card->setFrameFormat(format);
-        clearFrameText(card);
-        QTextCursor cursor(card);
-        writeLink(cursor, linkFormat(false), tr("Cancel"), LinkAnchor::cancelHref(anchor.msgId));
-        FileSocketForChat *transfer = createChatTransfer(m_context.transfers, anchor.msgId, this);
-        m_transfers.insert(transfer, card);
-        connect(transfer, &QThread::finished, this, &StyleTextBrowser::onThreadFinished);
-        transfer->upload(anchor.path, format.property(MsgCardName).toString(), newMessageFileId(), false);
-        startCheckTimer();
+    case LinkResend:
+        resendLinked(anchor);
         return;
-    }
     case LinkWebPage: {
         const WebLinkData link = anchor.webLink();
         if (m_context.windows.openWebPage)
@@ -138,6 +74,82 @@ void StyleTextBrowser::onOpenLink(const QUrl &url)
     default:
         return;
     }
+}
+
+void StyleTextBrowser::downloadLinked(const LinkAnchor &anchor)
+{
+    const FileLinkData link = anchor.fileLink();
+    QString target;
+    if (link.path == FileLinkData::AskWhereToSave) {
+        const QString proposed = QStringLiteral("%1/%2").arg(
+            QStandardPaths::writableLocation(QStandardPaths::DownloadLocation), link.file);
+        target = saveFileChooser(this, proposed, link.folder);
+        if (target.isEmpty())
+            return;
+    } else {
+        AppSettings *settings = m_context.settings;
+        const QString folder = settings ? settings->downloadPath()
+                                        : QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+        target = downloadTarget(folder, link.file);
+    }
+    struct_DownInfo info;
+    info.ip = link.ip;
+    info.port = quint16(link.port);
+    info.msgId = link.msgId;
+    info.fileId = link.guid;
+    info.fileName = link.file;
+    info.size = link.size;
+    info.senderId = link.senderId;
+    info.time = link.time;
+    info.isFolder = link.folder;
+    // The save dialog asked before a file of that name is replaced.
+    beginDownload(info, target,
+                  link.path == FileLinkData::AskWhereToSave ? ReplaceExisting : KeepExisting);
+}
+
+void StyleTextBrowser::cancelLinked(const LinkAnchor &anchor)
+{
+    QTextFrame *frame = frameOf(anchor.data);
+    if (!frame)
+        return;
+    if (frame->frameFormat().hasProperty(MsgProgress)) {
+        for (auto it = m_transfers.constBegin(); it != m_transfers.constEnd(); ++it) {
+            if (it.key()->transferId == anchor.data) {
+                it.key()->cancelRequested = true;
+                break;
+            }
+        }
+        return;
+    }
+    replaceByTip(frame, tr("File transfer canceled"));
+    m_msgFrames.remove(anchor.data);
+}
+
+void StyleTextBrowser::resendLinked(const LinkAnchor &anchor)
+{
+    if (anchor.msgId.isEmpty() || anchor.path.isEmpty())
+        return;
+    QTextFrame *card = frameOf(anchor.msgId);
+    if (!card)
+        return;
+    QTextFrameFormat format = card->frameFormat();
+    const int kind = format.property(MsgKind).toInt();
+    // Only an own file card sends again, and only while it is not sending.
+    if (messageSide(format) != SideOwn || (kind != KindFile && kind != KindFolder)
+        || format.hasProperty(MsgProgress))
+        return;
+    format.setProperty(MsgState, int(MessageState::ReadElsewhere));
+    format.setProperty(MsgStatusText, anchor.path);
+    format.setProperty(MsgProgress, 0);
+    card->setFrameFormat(format);
+    clearFrameText(card);
+    QTextCursor cursor(card);
+    writeLink(cursor, linkFormat(false), tr("Cancel"), LinkAnchor::cancelHref(anchor.msgId));
+    FileSocketForChat *transfer = createChatTransfer(m_context.transfers, anchor.msgId, this);
+    m_transfers.insert(transfer, card);
+    connect(transfer, &QThread::finished, this, &StyleTextBrowser::onThreadFinished);
+    transfer->upload(anchor.path, format.property(MsgCardName).toString(), newMessageFileId(), false);
+    startCheckTimer();
 }
 
 QImage StyleTextBrowser::drawLinkCard(const QImage &icon, const QString &title, const QString &desc, int lineWidth)

@@ -1,6 +1,7 @@
 #include "audiorecordwidget.h"
 
 #include "Data/appsettings.h"
+#include "Network/newuuid.h"
 #include "Platform/mediamodule.h"
 #include "Platform/mediarecorder.h"
 
@@ -13,7 +14,6 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTimerEvent>
-#include <QUuid>
 
 namespace {
 
@@ -101,7 +101,7 @@ bool AudioRecordWidget::beginRecord()
     // A base of "/" must not make a "//host" location out of the path.
     const QString folder = QDir::cleanPath(QStringLiteral("%1/SendFile").arg(base));
     QDir().mkpath(folder);
-    m_output = QDir(folder).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".wav"));
+    m_output = QDir(folder).filePath(newUuid() + QStringLiteral(".wav"));
     m_recorder->record(m_output);
     if (!isRecording())
         return false;

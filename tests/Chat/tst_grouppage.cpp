@@ -33,6 +33,7 @@
 #include "support/packetfields.h"
 #include "support/paintsettled.h"
 #include "support/queryvalue.h"
+#include "support/resendscenario.h"
 #include "support/roundtrip.h"
 #include "support/runningapp.h"
 #include "support/sendchecks.h"
@@ -505,32 +506,9 @@ void TestGroupPage::resendGetsItsOwnDeadline()
     group->onSendMessageTriggered(msgId, QStringLiteral("lost"), body(QStringLiteral("lost")),
                                   GroupChatDialog::StickyFlag);
     QTRY_VERIFY(m_server.groups().message(msgId));
-    m_clockShift = 16000;
-    QTRY_COMPARE(stateOf(msgId), int(ChatManager::Failed));
-    QTRY_COMPARE(group->messages().last().state, int(ChatManager::Failed));
-
-    // The second try is withheld too: it must fail again, not spin for ever.
-    m_clockShift = 0;
-    while (m_server.waitForCommand(Command::GroupSend, 10)) {
-    }
-    group->onResend(msgId);
-    QCOMPARE(stateOf(msgId), int(ChatManager::Sending));
-    Packet resent;
-    QVERIFY(m_server.waitForCommand(Command::GroupSend, 5000, &resent));
-    QCOMPARE(resent.property(QStringLiteral("msgflag")), QByteArray("0"));
-    QVERIFY(waitForSendChecks(chat()->sends()));
-    QCOMPARE(stateOf(msgId), int(ChatManager::Sending));
-    m_clockShift = 16000;
-    QTRY_COMPARE(stateOf(msgId), int(ChatManager::Failed));
-
-    // The third goes through.
-    m_clockShift = 0;
-    group->onResend(msgId);
-    QTRY_COMPARE(stateOf(msgId), int(ChatManager::ReadElsewhere));
-
-    // Unknown ids do nothing.
-    group->onResend(QStringLiteral("no-such-id"));
-    QCOMPARE(queryValue("SELECT COUNT(*) FROM vel_Msg_Group WHERE Msg_ID = 'no-such-id'", {}).toInt(), 0);
+    checkResendDeadlines(group, msgId,
+                         {m_server, m_clockShift, Command::GroupSend, QStringLiteral("vel_Msg_Group"),
+                          int(ChatManager::ReadElsewhere)});
 }
 
 void TestGroupPage::withdrawFavouriteAndClear()

@@ -29,6 +29,7 @@
 #include "support/messageburst.h"
 #include "support/messageviewfixture.h"
 #include "support/queryvalue.h"
+#include "support/resendscenario.h"
 #include "support/roundtrip.h"
 #include "support/runningapp.h"
 #include "support/sendchecks.h"
@@ -433,32 +434,9 @@ void TestPersonPage::resendGetsItsOwnDeadline()
     // The peer takes its copy here: a slow run's cleanup may stop reading
     // before it comes, and a later case would read it as its own.
     QCOMPARE(peerReceives().parameterAt(0), msgId);
-    m_clockShift = 16000;
-    QTRY_COMPARE(stateOf(msgId), int(ChatManager::Failed));
-    QTRY_COMPARE(person->messages().last().state, int(ChatManager::Failed));
-
-    // The second try is withheld too: it must fail again, not spin for ever.
-    m_clockShift = 0;
-    while (m_server.waitForCommand(Command::MessageSend, 10)) {
-    }
-    person->onResend(msgId);
-    QCOMPARE(stateOf(msgId), int(ChatManager::Sending));
-    Packet resent;
-    QVERIFY(m_server.waitForCommand(Command::MessageSend, 5000, &resent));
-    QCOMPARE(resent.property(QStringLiteral("msgflag")), QByteArray("0"));
-    QVERIFY(waitForSendChecks(chat()->sends()));
-    QCOMPARE(stateOf(msgId), int(ChatManager::Sending));
-    m_clockShift = 16000;
-    QTRY_COMPARE(stateOf(msgId), int(ChatManager::Failed));
-
-    // The third goes through.
-    m_clockShift = 0;
-    person->onResend(msgId);
-    QTRY_COMPARE(stateOf(msgId), int(ChatManager::Unread));
-
-    // Unknown ids do nothing.
-    person->onResend(QStringLiteral("no-such-id"));
-    QCOMPARE(queryValue("SELECT COUNT(*) FROM vel_Msg WHERE Msg_ID = 'no-such-id'", {}).toInt(), 0);
+    checkResendDeadlines(person, msgId,
+                         {m_server, m_clockShift, Command::MessageSend, QStringLiteral("vel_Msg"),
+                          int(ChatManager::Unread)});
 }
 
 void TestPersonPage::withdrawAndFavourite()

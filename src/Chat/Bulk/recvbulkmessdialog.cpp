@@ -140,6 +140,15 @@ void RecvBulkMessDialog::buildForm()
 
     auto *middle = new QHBoxLayout;
     middle->setSpacing(0);
+    buildReceiverTree(background);
+    middle->addWidget(m_tree);
+
+    middle->addLayout(buildMessageColumn(background));
+    outer->addLayout(middle);
+}
+
+void RecvBulkMessDialog::buildReceiverTree(QWidget *background)
+{
     m_tree = new OrgTreeView(background);
     m_tree->setObjectName(QStringLiteral("treeView_Recv"));
     m_tree->setFixedWidth(150);
@@ -156,8 +165,10 @@ void RecvBulkMessDialog::buildForm()
     m_tree->setAttribute(Qt::WA_MacShowFocusRect, false);
     m_tree->setStyleSheet(QStringLiteral("QTreeView{background:white;}QTreeView::item:selected{background:#fdecaa;}"
                                          "QTreeView::item:hover{background:#fbefc0;}"));
-    middle->addWidget(m_tree);
+}
 
+QVBoxLayout *RecvBulkMessDialog::buildMessageColumn(QWidget *background)
+{
     auto *column = new QVBoxLayout;
     column->setSpacing(0);
     m_browser = new StyleTextBrowser(background, true,
@@ -209,8 +220,7 @@ void RecvBulkMessDialog::buildForm()
     buttons->addWidget(m_sendAgain);
     buttons->addWidget(m_reply);
     column->addLayout(buttons);
-    middle->addLayout(column);
-    outer->addLayout(middle);
+    return column;
 }
 
 QString RecvBulkMessDialog::ownId() const

@@ -19,6 +19,7 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 class QToolButton;
+class QVBoxLayout;
 class RecvBulkMessageThread;
 class StyleTextBrowser;
 class baseProxyModel;
@@ -75,6 +76,10 @@ public slots:
 
 private:
     void buildForm();
+    // The steps of the form: the receivers, and the message with its
+    // attachments and buttons.
+    void buildReceiverTree(QWidget *background);
+    QVBoxLayout *buildMessageColumn(QWidget *background);
     // Renders the body and lists its files.
     void appendMessage(const QString &msgId, const QString &senderId, const QDateTime &time, const QString &content);
     // Adds the members of the department and every one below to ids, each once.

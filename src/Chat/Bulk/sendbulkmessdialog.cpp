@@ -112,6 +112,19 @@ void SendBulkMessDialog::buildForm()
     frame->setSpacing(0);
     frame->setContentsMargins(0, 0, 0, 0);
 
+    frame->addWidget(buildToolbar(background));
+
+    auto *body = new QHBoxLayout;
+    body->setSpacing(0);
+    body->setContentsMargins(0, 0, 1, 1);
+    body->addLayout(buildEditing(background));
+    buildReceivers(background);
+    body->addWidget(m_receivers);
+    frame->addLayout(body);
+}
+
+QWidget *SendBulkMessDialog::buildToolbar(QWidget *background)
+{
     auto *toolbar = new QWidget(background);
     toolbar->setObjectName(QStringLiteral("widget_2"));
     auto *tools = new QHBoxLayout(toolbar);
@@ -159,11 +172,11 @@ void SendBulkMessDialog::buildForm()
     tools->addWidget(grabArrow);
     tools->addStretch();
     tools->addWidget(contactHolder);
-    frame->addWidget(toolbar);
+    return toolbar;
+}
 
-    auto *body = new QHBoxLayout;
-    body->setSpacing(0);
-    body->setContentsMargins(0, 0, 1, 1);
+QVBoxLayout *SendBulkMessDialog::buildEditing(QWidget *background)
+{
     auto *editing = new QVBoxLayout;
     editing->setSpacing(0);
     m_composer = new ChatComposer(m_chat ? m_chat->settings() : nullptr, m_chat ? &m_chat->m_emoticonMap : nullptr,
@@ -221,8 +234,11 @@ void SendBulkMessDialog::buildForm()
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_send);
     editing->addLayout(buttons);
-    body->addLayout(editing);
+    return editing;
+}
 
+void SendBulkMessDialog::buildReceivers(QWidget *background)
+{
     m_model = new searchModel(this, m_chat ? m_chat->directory() : nullptr);
     m_receivers = new QListView(background);
     m_receivers->setObjectName(QStringLiteral("listView"));
@@ -238,8 +254,6 @@ void SendBulkMessDialog::buildForm()
     connect(members, &GroupMemberListDelegate::itemClicked, this, &SendBulkMessDialog::onDeleteItemsBtnClicked);
     m_receivers->setIconSize(QSize(20, 20));
     m_receivers->setAttribute(Qt::WA_MacShowFocusRect, false);
-    body->addWidget(m_receivers);
-    frame->addLayout(body);
 }
 
 InPutTextBrowser *SendBulkMessDialog::getInput() const

@@ -17,6 +17,7 @@ class QListView;
 class QListWidget;
 class QPushButton;
 class QToolButton;
+class QVBoxLayout;
 class SendBulkMessageThread;
 struct ImageInfo;
 class searchModel;
@@ -79,6 +80,11 @@ protected:
 
 private:
     void buildForm();
+    // The steps of the form: the tools, the input with the attachments and
+    // the buttons, the receivers.
+    QWidget *buildToolbar(QWidget *background);
+    QVBoxLayout *buildEditing(QWidget *background);
+    void buildReceivers(QWidget *background);
     bool overSizeLimit(qint64 size) const;
     void addPerson(const QString &id);
     void addDepartment(const QString &id, const QString &name = QString());

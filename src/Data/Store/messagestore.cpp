@@ -2,6 +2,7 @@
 
 #include "storedtime.h"
 #include "userdatabase.h"
+#include "Network/grouptopkind.h"
 
 #include <QHash>
 #include <QSqlDatabase>
@@ -167,10 +168,10 @@ void MessageStore::addGroupTop(const QString &groupId, const QString &msgId, con
     const QString remove = QStringLiteral("DELETE FROM vel_Group_Top WHERE Msg_ID = ?");
     if (rows.size() >= 5)
         write(remove, {rows.takeFirst().first});
-    if (type == 1) {
+    if (type == GroupTopKind::Pinned) {
         // A new pinned message replaces the previous one.
         for (const auto &row : qAsConst(rows)) {
-            if (row.second == 1) {
+            if (row.second == GroupTopKind::Pinned) {
                 write(remove, {row.first});
                 break;
             }

@@ -16,13 +16,13 @@
 #include "Network/filesocketthreadfordownload.h"
 #include "Network/loginvalues.h"
 #include "Network/messagefileserver.h"
+#include "Network/newuuid.h"
 #include "Tool/qbasemessagebox.h"
 #include "Tool/toollog.h"
 
 #include <QDomDocument>
 #include <QFileInfo>
 #include <QListView>
-#include <QUuid>
 
 #include <limits>
 
@@ -296,7 +296,7 @@ void CollectionWidget::forwardTo(const QStringList &keys, const QString &subject
             failed << user;
             continue;
         }
-        const QString msgId = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        const QString msgId = newUuid();
         const QDateTime now = m_store->now();
         m_store->sendMessage(user, person->name(), msgId, now, subject, body);
         if (RecentManager *recent = m_directory->recentManager())

@@ -105,47 +105,9 @@ void ChangeHeadPicDialog::buildForm()
     m_listWidget->setAttribute(Qt::WA_MacShowFocusRect, false);
     m_listWidget->setCurrentRow(DefaultPage);
 
-    m_stackedWidget = new QStackedWidget(frame);
-    m_stackedWidget->setObjectName(QStringLiteral("stackedWidget"));
-    m_stackedWidget->setFixedSize(450, 370);
-    auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("page"));
-    auto *page2 = new QWidget;
-    page2->setObjectName(QStringLiteral("page_2"));
-    m_stackedWidget->addWidget(page);
-    m_stackedWidget->addWidget(page2);
+    buildPages(frame);
 
-    m_boyButton = new QToolButton(page);
-    m_boyButton->setObjectName(QStringLiteral("btn_boyPic"));
-    m_boyButton->setGeometry(10, 20, 62, 62);
-    m_girlButton = new QToolButton(page);
-    m_girlButton->setObjectName(QStringLiteral("btn_girlPic"));
-    m_girlButton->setGeometry(90, 20, 62, 62);
-
-    m_uploadButton = new QPushButton(tr("Upload your photo"), page2);
-    m_uploadButton->setObjectName(QStringLiteral("btn_uploadPic"));
-    // Wider when the text needs it (a larger font, another language).
-    m_uploadButton->setGeometry(10, 10, qMax(121, m_uploadButton->sizeHint().width()), 24);
-    m_editPixmap = new EditPixmapWidget(page2);
-    m_editPixmap->setObjectName(QStringLiteral("widget_pic"));
-    m_editPixmap->setGeometry(0, 40, 431, 321);
-
-    auto *side = new QFrame(frame);
-    side->setObjectName(QStringLiteral("frame_2"));
-    side->setFixedWidth(161);
-    auto *previewTitle = new QLabel(tr("Preview："), side);
-    previewTitle->setObjectName(QStringLiteral("label_3"));
-    previewTitle->setGeometry(3, 40, 151, 20);
-    previewTitle->setAlignment(Qt::AlignCenter);
-    m_preview = new QLabel(side);
-    m_preview->setObjectName(QStringLiteral("label_headPic"));
-    m_preview->setGeometry(40, 80, 85, 85);
-    m_preview->setMinimumSize(85, 85);
-    m_preview->setScaledContents(true);
-    auto *sizeLabel = new QLabel(QStringLiteral("85*85"), side);
-    sizeLabel->setObjectName(QStringLiteral("label_5"));
-    sizeLabel->setGeometry(0, 180, 161, 21);
-    sizeLabel->setAlignment(Qt::AlignCenter);
+    QFrame *side = buildPreview(frame);
 
     m_okButton = new QPushButton(tr("OK"), frame);
     m_okButton->setObjectName(QStringLiteral("btn_OK"));
@@ -176,6 +138,55 @@ void ChangeHeadPicDialog::buildForm()
     connect(m_girlButton, &QToolButton::clicked, this, &ChangeHeadPicDialog::on_btn_girlPic_clicked);
     connect(m_uploadButton, &QPushButton::clicked, this, &ChangeHeadPicDialog::on_btn_uploadPic_clicked);
     connect(m_okButton, &QPushButton::clicked, this, &ChangeHeadPicDialog::on_btn_OK_clicked);
+}
+
+void ChangeHeadPicDialog::buildPages(QWidget *frame)
+{
+    m_stackedWidget = new QStackedWidget(frame);
+    m_stackedWidget->setObjectName(QStringLiteral("stackedWidget"));
+    m_stackedWidget->setFixedSize(450, 370);
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("page"));
+    auto *page2 = new QWidget;
+    page2->setObjectName(QStringLiteral("page_2"));
+    m_stackedWidget->addWidget(page);
+    m_stackedWidget->addWidget(page2);
+
+    m_boyButton = new QToolButton(page);
+    m_boyButton->setObjectName(QStringLiteral("btn_boyPic"));
+    m_boyButton->setGeometry(10, 20, 62, 62);
+    m_girlButton = new QToolButton(page);
+    m_girlButton->setObjectName(QStringLiteral("btn_girlPic"));
+    m_girlButton->setGeometry(90, 20, 62, 62);
+
+    m_uploadButton = new QPushButton(tr("Upload your photo"), page2);
+    m_uploadButton->setObjectName(QStringLiteral("btn_uploadPic"));
+    // Wider when the text needs it (a larger font, another language).
+    m_uploadButton->setGeometry(10, 10, qMax(121, m_uploadButton->sizeHint().width()), 24);
+    m_editPixmap = new EditPixmapWidget(page2);
+    m_editPixmap->setObjectName(QStringLiteral("widget_pic"));
+    m_editPixmap->setGeometry(0, 40, 431, 321);
+}
+
+QFrame *ChangeHeadPicDialog::buildPreview(QWidget *frame)
+{
+    auto *side = new QFrame(frame);
+    side->setObjectName(QStringLiteral("frame_2"));
+    side->setFixedWidth(161);
+    auto *previewTitle = new QLabel(tr("Preview："), side);
+    previewTitle->setObjectName(QStringLiteral("label_3"));
+    previewTitle->setGeometry(3, 40, 151, 20);
+    previewTitle->setAlignment(Qt::AlignCenter);
+    m_preview = new QLabel(side);
+    m_preview->setObjectName(QStringLiteral("label_headPic"));
+    m_preview->setGeometry(40, 80, 85, 85);
+    m_preview->setMinimumSize(85, 85);
+    m_preview->setScaledContents(true);
+    auto *sizeLabel = new QLabel(QStringLiteral("85*85"), side);
+    sizeLabel->setObjectName(QStringLiteral("label_5"));
+    sizeLabel->setGeometry(0, 180, 161, 21);
+    sizeLabel->setAlignment(Qt::AlignCenter);
+    return side;
 }
 
 void ChangeHeadPicDialog::initialize(bool isPerson, const QString &id)

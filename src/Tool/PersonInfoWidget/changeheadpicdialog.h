@@ -12,6 +12,7 @@
 #include <functional>
 
 class EditPixmapWidget;
+class QFrame;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -68,6 +69,9 @@ public:
 
 private:
     void buildForm();
+    // The steps of the form: the default and custom pages, the preview.
+    void buildPages(QWidget *frame);
+    QFrame *buildPreview(QWidget *frame);
     void initialize(bool isPerson, const QString &id);
     void chooseDefault(const QString &path);
     void showPreview(const QImage &image);

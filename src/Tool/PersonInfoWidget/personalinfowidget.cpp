@@ -93,6 +93,30 @@ void PersonalInfoWidget::destroy()
 void PersonalInfoWidget::buildForm()
 {
     setObjectName(QStringLiteral("PersonalInfoWidget"));
+    QFrame *header = buildHeader();
+    QFrame *bar = buildBar();
+    QFrame *body = buildBody();
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(header);
+    column->addWidget(bar);
+    column->addWidget(body, 1);
+
+    auto *close = new QToolButton(this);
+    close->setObjectName(QStringLiteral("closeButton"));
+    close->setGeometry(7, 7, 13, 13);
+    close->setStyleSheet(QStringLiteral(
+        "QToolButton{border:none;border-radius:0px;background:url(:/images/Tool/btn_close.png)}"));
+    connect(close, &QToolButton::clicked, this, &QWidget::close);
+
+    setTabOrder(m_nameEdit, m_cancelButton);
+    setTabOrder(m_cancelButton, m_saveButton);
+    setTabOrder(m_saveButton, m_pictureButton);
+}
+
+QFrame *PersonalInfoWidget::buildHeader()
+{
     auto *header = new QFrame(this);
     header->setObjectName(QStringLiteral("frame"));
     header->setFixedHeight(104);
@@ -116,7 +140,11 @@ void PersonalInfoWidget::buildForm()
     headerLayout->addWidget(m_pictureButton, 0, 0, 2, 1);
     headerLayout->addWidget(m_headerName, 0, 1);
     headerLayout->addWidget(m_headerDepartment, 1, 1);
+    return header;
+}
 
+QFrame *PersonalInfoWidget::buildBar()
+{
     auto *bar = new QFrame(this);
     bar->setObjectName(QStringLiteral("frame_2"));
     bar->setFixedHeight(30);
@@ -140,7 +168,11 @@ void PersonalInfoWidget::buildForm()
         button->setAutoDefault(false);
         barLayout->addWidget(button);
     }
+    return bar;
+}
 
+QFrame *PersonalInfoWidget::buildBody()
+{
     auto *body = new QFrame(this);
     body->setObjectName(QStringLiteral("frame_3"));
     body->setStyleSheet(QStringLiteral("#frame_3{background:white;border-bottom-left-radius:2px;"
@@ -228,24 +260,7 @@ void PersonalInfoWidget::buildForm()
     // An address is longer than a number: the e-mail field is as wide as the edited signature.
     m_emailEdit->setFixedWidth(qMin(int(NoteEditWidth), room));
     m_noteEdit->setFixedWidth(m_noteViewWidth);
-
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(header);
-    column->addWidget(bar);
-    column->addWidget(body, 1);
-
-    auto *close = new QToolButton(this);
-    close->setObjectName(QStringLiteral("closeButton"));
-    close->setGeometry(7, 7, 13, 13);
-    close->setStyleSheet(QStringLiteral(
-        "QToolButton{border:none;border-radius:0px;background:url(:/images/Tool/btn_close.png)}"));
-    connect(close, &QToolButton::clicked, this, &QWidget::close);
-
-    setTabOrder(m_nameEdit, m_cancelButton);
-    setTabOrder(m_cancelButton, m_saveButton);
-    setTabOrder(m_saveButton, m_pictureButton);
+    return body;
 }
 
 void PersonalInfoWidget::addConnections()

@@ -12,6 +12,7 @@
 class CalendarEdit;
 class PersonData;
 class QComboBox;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -65,6 +66,11 @@ protected:
 
 private:
     void buildForm();
+    // The steps of the form, from the top: the picture and name, the bar
+    // with its buttons, the fields.
+    QFrame *buildHeader();
+    QFrame *buildBar();
+    QFrame *buildBody();
     void addConnections();
     void on_enableSaveBtn();
     void onTextEditChange();

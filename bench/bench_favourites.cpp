@@ -94,10 +94,10 @@ int run(int count)
     const QString code = chat->m_emoticonMap.isEmpty() ? QString() : chat->m_emoticonMap.firstKey();
     const QDateTime start = QDateTime::currentDateTime().addDays(-1);
     for (int n = 0; n < count; ++n) {
-        chat->store().addCollectionMsgLog(QStringLiteral("FAV%1").arg(n), QStringLiteral("U%1").arg(2 + n % 50, 5, 10,
-                                                                                               QLatin1Char('0')),
-                                          QStringLiteral("Colleague %1").arg(n % 50), QStringLiteral("Chat"),
-                                          start.addSecs(n), 0, 0, favouriteBody(n, code), QString());
+        chat->store().collection().addCollectionMsgLog(
+            QStringLiteral("FAV%1").arg(n), QStringLiteral("U%1").arg(2 + n % 50, 5, 10, QLatin1Char('0')),
+            QStringLiteral("Colleague %1").arg(n % 50), QStringLiteral("Chat"), start.addSecs(n), 0, 0,
+            favouriteBody(n, code), QString());
     }
     chat->store().flush();
 

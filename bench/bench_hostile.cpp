@@ -551,7 +551,7 @@ void HostileBench::favourites()
                     id = kept.isEmpty() ? QString() : kept.last().id;
                 });
                 QString stored;
-                return !id.isEmpty() && chat->store().collectionContent(id, &stored);
+                return !id.isEmpty() && chat->store().collection().collectionContent(id, &stored);
             },
                        60000)) {
             fail(QStringLiteral("%1: the favourite was not kept").arg(hostile.name));

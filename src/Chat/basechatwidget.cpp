@@ -122,7 +122,7 @@ void BaseChatWidget::addFaceFile(QString msgId)
         return;
     QString localPath;
     QString fileName;
-    if (!m_engine->store().attachmentFile(msgId, &localPath, &fileName))
+    if (!m_engine->store().attachments().attachmentFile(msgId, &localPath, &fileName))
         return;
     if (localPath.isEmpty() || fileName.isEmpty())
         return;

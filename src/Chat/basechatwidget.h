@@ -2,6 +2,7 @@
 #define BASECHATWIDGET_H
 
 #include "Chat/pagemessage.h"
+#include "Data/Store/conversationtable.h"
 #include "Network/conversationkind.h"
 
 #include <QFrame>
@@ -155,20 +156,18 @@ protected:
     // Shows a tip with an icon (StyleTextBrowser::Tip_State) at the end.
     void appendTip(const PageMessage &tip, int state);
     // Shows older rows above the shown ones, oldest first, each through show.
-    void showOlder(const QList<QVariantList> &rows,
-                   const std::function<void(const QVariantList &row, QTextCursor *cursor, QDateTime *previous)> &show);
-    // Stored rows of the conversation, oldest first, with the page's columns
-    // (Send_Time second). The newest page, or those older than the oldest
+    void showOlder(const QList<MessageRecord> &rows,
+                   const std::function<void(const MessageRecord &row, QTextCursor *cursor, QDateTime *previous)> &show);
+    // Stored rows of the conversation, oldest first. The newest page, or those older than the oldest
     // shown: a page of them, or all down to since. A short page ends the
     // older history.
     enum class History { Newest, Older };
-    QList<QVariantList> readHistory(const QString &columns, int width, History which,
-                                    const QDateTime &since = QDateTime());
+    QList<MessageRecord> readHistory(History which, const QDateTime &since = QDateTime());
     // Older history continues below this stored message; false when the
     // store does not have it.
     bool pageBackFrom(const QString &msgId);
-    // The first stored row of a message of this conversation; empty when none.
-    QVariantList storedMessage(const QString &msgId, const QString &columns, int width) const;
+    // The first stored row of a message of this conversation; false when none.
+    bool storedMessage(const QString &msgId, MessageRecord *record) const;
 
     // Sends what the input box holds after the blank and offline checks;
     // mark gives the message's flag and may change its subject.

@@ -18,8 +18,7 @@
 
 #include <algorithm>
 
-QList<QVariantList> BaseChatWidget::readHistory(const QString &columns, int width, History which,
-                                                const QDateTime &since)
+QList<MessageRecord> BaseChatWidget::readHistory(History which, const QDateTime &since)
 {
     MessageStore::HistoryWindow window;
     if (which == History::Older) {
@@ -30,32 +29,31 @@ QList<QVariantList> BaseChatWidget::readHistory(const QString &columns, int widt
     window.since = since;
     if (!since.isValid())
         window.limit = PageRows;
-    QList<QVariantList> rows = m_engine->store().history(m_chatType == Group, m_chatId, columns, width, window);
+    QList<MessageRecord> rows = m_engine->store().conversation(m_chatType).history(m_chatId, window);
     std::reverse(rows.begin(), rows.end());
     if (!rows.isEmpty()) {
-        m_earliestTime = rows.first().at(1).toString();
-        m_earliestTie = rows.first().last();
+        m_earliestTime = rows.first().sendTime;
+        m_earliestTie = rows.first().tie;
     }
     if (!since.isValid() && rows.size() < PageRows)
         m_moreHistory = false;
     return rows;
 }
 
-QVariantList BaseChatWidget::storedMessage(const QString &msgId, const QString &columns, int width) const
+bool BaseChatWidget::storedMessage(const QString &msgId, MessageRecord *record) const
 {
-    return m_engine->store().conversationRow(m_chatType == Group, m_chatId, msgId, columns, width);
+    return m_engine->store().conversation(m_chatType).record(m_chatId, msgId, record);
 }
 
 bool BaseChatWidget::pageBackFrom(const QString &msgId)
 {
     if (msgId.isEmpty())
         return false;
-    QString time;
-    QVariant tie;
-    if (!m_engine->store().historyPosition(m_chatType == Group, m_chatId, msgId, &time, &tie))
+    MessageRecord row;
+    if (!m_engine->store().conversation(m_chatType).record(m_chatId, msgId, &row))
         return false;
-    m_earliestTime = time;
-    m_earliestTie = tie;
+    m_earliestTime = row.sendTime;
+    m_earliestTie = row.tie;
     m_moreHistory = true;
     return true;
 }
@@ -124,8 +122,8 @@ void BaseChatWidget::appendTip(const PageMessage &tip, int state)
 }
 
 void BaseChatWidget::showOlder(
-    const QList<QVariantList> &rows,
-    const std::function<void(const QVariantList &row, QTextCursor *cursor, QDateTime *previous)> &show)
+    const QList<MessageRecord> &rows,
+    const std::function<void(const MessageRecord &row, QTextCursor *cursor, QDateTime *previous)> &show)
 {
     QTextCursor cursor(m_view->document());
     cursor.movePosition(QTextCursor::Start);
@@ -135,7 +133,7 @@ void BaseChatWidget::showOlder(
     // The whole page is one edit, laid out once: the messages shown below
     // it only move down instead of moving again for every message.
     cursor.beginEditBlock();
-    for (const QVariantList &row : rows) {
+    for (const MessageRecord &row : rows) {
         const int before = m_messages.size();
         show(row, &cursor, &previous);
         if (m_messages.size() > before) {
@@ -195,7 +193,7 @@ void BaseChatWidget::trimShown()
 
 void BaseChatWidget::onClearChat()
 {
-    m_engine->store().clearConversation(m_chatType == Group, m_chatId);
+    m_engine->store().conversation(m_chatType).clearConversation(m_chatId);
     m_moreHistory = false;
     m_view->clear();
     m_messages.clear();

@@ -245,7 +245,9 @@ void BaseChatWidget::uploadPicturesInTurn(const QString &msgId, const QString &b
                                         true);
                 }
                 if (stored != body) {
-                    manager->store().setContent(msgId, stored, group);
+                    manager->store()
+                        .conversation(group ? Conversation::Group : Conversation::Person)
+                        .setContent(msgId, stored);
                     if (PageMessage *message = shown ? shown->findMessage(msgId) : nullptr)
                         message->body = stored;
                 }
@@ -296,13 +298,13 @@ void BaseChatWidget::onFileUploaded(const QString &msgId, const struct_UpInfo &i
 
 void BaseChatWidget::onWithdraw(QString msgId)
 {
-    const QVariantList row = storedMessage(msgId, QStringLiteral("Msg_Content, Send_Time"), 2);
-    if (row.isEmpty())
+    MessageRecord row;
+    if (!storedMessage(msgId, &row))
         return;
     QStringList fileIds;
-    StyleTextBrowser::foundFileInMessage(fileIds, row.at(0).toString());
+    StyleTextBrowser::foundFileInMessage(fileIds, row.content);
     if (CommonSocket *socket = m_engine ? m_engine->socket() : nullptr) {
         socket->addCmdMsgWithdraw(m_chatId, msgId, fileIds, m_chatType == Group ? m_chatId : QString(),
-                                  StoredTime::parse(row.at(1).toString()));
+                                  StoredTime::parse(row.sendTime));
     }
 }

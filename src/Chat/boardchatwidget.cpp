@@ -24,9 +24,6 @@
 
 namespace {
 
-// Values of the columns of MessageStore::applicationPage.
-enum NoticeColumn { MsgId, SendTime, Content, Subject, UserId, State, RowNumber };
-
 QString fontSize(int pixels)
 {
     return QStringLiteral("font-size:%1px").arg(pixels);
@@ -207,9 +204,9 @@ void BoardItem::contextMenuEvent(QContextMenuEvent *event)
     menu.exec(event->globalPos());
 }
 
-MessageStore *BoardItem::noticeStore() const
+NoticeStore *BoardItem::noticeStore() const
 {
-    return m_engine ? &m_engine->store() : nullptr;
+    return m_engine ? &m_engine->store().notices() : nullptr;
 }
 
 WebApplicationService *BoardItem::webApplications() const
@@ -246,7 +243,7 @@ void BoardItem::onTokenReady()
     if (m_read)
         return;
     m_read = true;
-    MessageStore *store = noticeStore();
+    NoticeStore *store = noticeStore();
     lowerUnread(store ? store->markApplicationRead(m_msgId) : 0);
     m_state->setText(tr("Readed"));
     m_state->setStyleSheet(ReadStyle);
@@ -258,7 +255,7 @@ void BoardItem::setReaded(bool writeRow)
         return;
     int changed = 1;
     if (writeRow) {
-        MessageStore *store = noticeStore();
+        NoticeStore *store = noticeStore();
         changed = store ? store->markApplicationRead(m_msgId) : 0;
     }
     showRead();
@@ -300,10 +297,10 @@ BoardChatWidget::BoardChatWidget(QString appId, QWidget *parent, ChatManager *en
 
 BoardChatWidget::~BoardChatWidget() = default;
 
-MessageStore *BoardChatWidget::noticeStore() const
+NoticeStore *BoardChatWidget::noticeStore() const
 {
     ChatManager *chat = chatEngine();
-    return chat ? &chat->store() : nullptr;
+    return chat ? &chat->store().notices() : nullptr;
 }
 
 void BoardChatWidget::loadLog()
@@ -319,17 +316,15 @@ void BoardChatWidget::loadMore()
 
 void BoardChatWidget::load(int index)
 {
-    MessageStore *store = noticeStore();
-    const QList<QVariantList> rows = store
-        ? store->applicationPage(chatId(), NoticeRows, m_paging.oldestTime(), m_paging.oldestId())
-        : QList<QVariantList>();
-    for (const QVariantList &row : rows) {
-        m_paging.passed(row.at(SendTime).toString(), row.at(RowNumber).toString());
-        auto *item = new BoardItem(chatId(), row.at(MsgId).toString(), row.at(Subject).toString(),
-                                   row.at(Content).toString(), row.at(UserId).toString(),
-                                   StoredTime::parse(row.at(SendTime).toString()),
-                                   row.at(State).toInt() != int(MessageState::Unread), m_paging.column(),
-                                   chatEngine());
+    NoticeStore *store = noticeStore();
+    const QList<NoticeRecord> rows =
+        store ? store->applicationPage(chatId(), NoticeRows, m_paging.oldestTime(), m_paging.oldestId())
+              : QList<NoticeRecord>();
+    for (const NoticeRecord &row : rows) {
+        m_paging.passed(row.sendTime, QString::number(row.rowNumber));
+        auto *item =
+            new BoardItem(chatId(), row.msgId, row.subject, row.content, row.userId, StoredTime::parse(row.sendTime),
+                          row.state != int(MessageState::Unread), m_paging.column(), chatEngine());
         m_paging.layout()->insertWidget(index++, item);
     }
     m_paging.pageRead(rows.size(), NoticeRows);
@@ -375,7 +370,7 @@ QList<BoardItem *> BoardChatWidget::items() const
 
 void BoardChatWidget::setReaded()
 {
-    MessageStore *store = noticeStore();
+    NoticeStore *store = noticeStore();
     const int changed = store ? store->markBoardRead(chatId()) : 0;
     for (BoardItem *item : items())
         item->showRead();

@@ -11,7 +11,7 @@
 #include <functional>
 
 class ChatManager;
-class MessageStore;
+class NoticeStore;
 class WebApplicationService;
 struct LoginValues;
 class QLabel;
@@ -92,7 +92,7 @@ protected:
 
 private:
     void lowerUnread(int by) const;
-    MessageStore *noticeStore() const;
+    NoticeStore *noticeStore() const;
     WebApplicationService *webApplications() const;
 
     ChatManager *m_engine;
@@ -143,7 +143,7 @@ public:
     QScrollArea *scrollArea() const { return m_paging.scrollArea(); }
 
     // Where the notices are kept; null without a chat engine.
-    MessageStore *noticeStore() const;
+    NoticeStore *noticeStore() const;
 
 public slots:
     // Marks every notice of the board read.

@@ -15,23 +15,23 @@ ChatFavourites::ChatFavourites(ChatManager *chat, QObject *parent)
 
 QList<FavouriteStore::Row> ChatFavourites::favourites()
 {
-    return m_chat ? m_chat->store().collectionRows() : QList<Row>();
+    return m_chat ? m_chat->store().collection().collectionRows() : QList<Row>();
 }
 
 bool ChatFavourites::favouriteBody(const QString &id, QString *body)
 {
-    return m_chat && m_chat->store().collectionContent(id, body);
+    return m_chat && m_chat->store().collection().collectionContent(id, body);
 }
 
 QString ChatFavourites::savedPicture(const QString &id)
 {
-    return m_chat ? m_chat->store().collectionSavePath(id) : QString();
+    return m_chat ? m_chat->store().collection().collectionSavePath(id) : QString();
 }
 
 void ChatFavourites::setSavedPicture(const QString &id, const QString &path)
 {
     if (m_chat)
-        m_chat->store().setCollectionSavePath(id, path);
+        m_chat->store().collection().setCollectionSavePath(id, path);
 }
 
 MessageViewContext ChatFavourites::viewContext() const

@@ -21,6 +21,7 @@
 #include "Data/groupdata.h"
 #include "Data/persondata.h"
 #include "Data/recentmanager.h"
+#include "Data/Store/recentstore.h"
 #include "Data/Store/storedtime.h"
 #include "Data/Store/userfacestore.h"
 #include "Group/groupmanager.h"
@@ -96,6 +97,11 @@ DataManager *ChatManager::directory() const
     return m_directory;
 }
 
+RecentStore ChatManager::recentStore() const
+{
+    return RecentStore(m_directory ? m_directory->userDatabase() : nullptr);
+}
+
 UserFaceStore ChatManager::faces() const
 {
     return UserFaceStore(m_directory ? m_directory->userDatabase() : nullptr);
@@ -142,7 +148,7 @@ bool ChatManager::openDatabase()
 
 void ChatManager::addLog(const LogEntry &entry)
 {
-    m_store->addLog(entry);
+    m_store->personMessages().addLog(entry);
 }
 
 void ChatManager::addGroupLog(const QString &groupId, const QString &groupName, QString msgId,
@@ -150,8 +156,8 @@ void ChatManager::addGroupLog(const QString &groupId, const QString &groupName, 
                               bool own, ChatManager::msg_state state, const QString &senderId,
                               const QString &senderName, int msgFlag, int msgType, int platform)
 {
-    m_store->addGroupLog(groupId, groupName, msgId, time, content, subject, own, state, senderId, senderName,
-                         msgFlag, msgType, platform);
+    m_store->groupMessages().addGroupLog(groupId, groupName, msgId, time, content, subject, own, state, senderId,
+                                         senderName, msgFlag, msgType, platform);
 }
 
 void ChatManager::addBulkLog(const QString &userId, QString msgId, const QDateTime &time,
@@ -159,8 +165,8 @@ void ChatManager::addBulkLog(const QString &userId, QString msgId, const QDateTi
                              ChatManager::msg_state state, const QString &receivers,
                              const QString &attachments, int msgFlag, QString dataPath)
 {
-    m_store->addBulkLog(userId, msgId, time, content, subject, own, state, receivers, attachments, msgFlag,
-                        dataPath);
+    m_store->bulkMessages().addBulkLog(userId, msgId, time, content, subject, own, state, receivers, attachments,
+                                       msgFlag, dataPath);
 }
 
 MessageViewContext ChatManager::viewContext() const
@@ -171,54 +177,68 @@ MessageViewContext ChatManager::viewContext() const
 void ChatManager::addFileLog(const QString &fileName, quint64 size, QString msgId,
                              const QString &localPath, bool sentByUser)
 {
-    m_store->addFileLog(fileName, size, msgId, localPath, sentByUser);
+    m_store->attachments().addFileLog(fileName, size, msgId, localPath, sentByUser);
 }
 
 void ChatManager::addGroupTop(const QString &groupId, const QString &msgId, QString content,
                               const QDateTime &time, int type)
 {
-    m_store->addGroupTop(groupId, msgId, content, time, type);
+    m_store->tops().addGroupTop(groupId, msgId, content, time, type);
 }
 
 void ChatManager::addFaceLog(const QString &faceGuid, const QString &faceId, const QString &filePath,
                              const QDateTime &addTime)
 {
-    m_store->addFaceLog(faceGuid, faceId, filePath, addTime);
+    faces().addFromServer(faceGuid, faceId, filePath, addTime);
 }
 
 void ChatManager::addMultiDeviceLog(QString msgId, int platform, const QDateTime &time,
                                     const QString &content, const QString &dataPath, bool own,
                                     QString folderName)
 {
-    m_store->addMultiDeviceLog(msgId, platform, time, content, dataPath, own, folderName);
+    m_store->multiDevice().addMultiDeviceLog(msgId, platform, time, content, dataPath, own, folderName);
 }
 
 void ChatManager::addCollectionMsgLog(QString msgId, QString senderId, QString senderName,
                                       QString source, const QDateTime &createTime, int msgFlag,
                                       int msgType, const QString &content, const QString &savePath)
 {
-    m_store->addCollectionMsgLog(msgId, senderId, senderName, source, createTime, msgFlag, msgType, content,
-                                 savePath);
+    m_store->collection().addCollectionMsgLog(msgId, senderId, senderName, source, createTime, msgFlag, msgType,
+                                              content, savePath);
 }
 
 void ChatManager::sqlUpdateState(QString msgId, ChatManager::msg_state state)
 {
-    m_store->updateState(msgId, state, false);
+    m_store->personMessages().updateState(msgId, state);
+}
+
+void ChatManager::markPersonRead(const QString &userId)
+{
+    PersonMessageStore &messages = m_store->personMessages();
+    CommonSocket *connection = socket();
+    for (const MessageStore::UnreadRow &row : messages.unreadFrom(userId)) {
+        const QDateTime sent = StoredTime::parse(row.sendTime);
+        if (connection) {
+            connection->addMsgSetMsgReadedPacket(row.msgId, userId, row.subject,
+                                                 QString::number(sent.toMSecsSinceEpoch() * 1000));
+        }
+        messages.updateState(row.msgId, Read);
+    }
 }
 
 void ChatManager::sqlUpdateGroupState(QString msgId, ChatManager::msg_state state)
 {
-    m_store->updateState(msgId, state, true);
+    m_store->groupMessages().updateState(msgId, state);
 }
 
 void ChatManager::sqlWidthDrawState(QString msgId, const QString &notice)
 {
-    m_store->withdraw(msgId, notice, false);
+    m_store->withdraw(msgId, notice, Conversation::Person);
 }
 
 void ChatManager::sqlWithDrawGroupState(QString msgId, const QString &notice)
 {
-    m_store->withdraw(msgId, notice, true);
+    m_store->withdraw(msgId, notice, Conversation::Group);
 }
 
 // --- chat pages ----------------------------------------------------------------
@@ -440,17 +460,18 @@ void ChatManager::settleSent(Packet *reply, bool group)
     QString chatId = sent.chatId;
     QDateTime time = PacketText::serverTime(reply->parameterAt(1));
     QString storedTime;
+    ConversationTable &table = m_store->conversation(group ? Conversation::Group : Conversation::Person);
     if (!known || !time.isValid()) {
         QString storedChat;
-        if (m_store->findSent(msgId, group, &storedChat, &storedTime) && !known)
+        if (table.findSent(msgId, &storedChat, &storedTime) && !known)
             chatId = storedChat;
     }
 
-    m_store->acknowledge(msgId, group, delivered, time);
+    table.acknowledge(msgId, delivered, time);
     if (time.isValid()) {
         RecentManager *recent = context().recent();
         if (!recent || recent->mayListMessage(group ? RecentManager::Group : RecentManager::Person, chatId, msgId))
-            m_store->touchRecentContact(msgId, time);
+            recentStore().touchMessage(msgId, time);
     } else {
         // Without a server time the local send time stands.
         time = StoredTime::parse(storedTime);
@@ -464,7 +485,7 @@ void ChatManager::settleSent(Packet *reply, bool group)
 
 void ChatManager::sendExpired(const QString &msgId, const PendingSend &send)
 {
-    m_store->updateState(msgId, Failed, send.isGroup);
+    m_store->conversation(send.isGroup ? Conversation::Group : Conversation::Person).updateState(msgId, Failed);
     if (ChatHost *pages = host())
         pages->messageFailed(send.isGroup, send.chatId, msgId);
 }
@@ -484,7 +505,7 @@ void ChatManager::storeApplicationNotice(const QString &senderId, const QString 
         return;
     *appKey = key;
     // The board and its page hear of the notices of a pass together, once stored.
-    m_store->addApplicationLog(senderId, msgId, time, body, subject, receivers, key);
+    m_store->notices().addApplicationLog(senderId, msgId, time, body, subject, receivers, key);
 }
 
 void ChatManager::autoReply(const QString &senderId)
@@ -515,7 +536,7 @@ void ChatManager::handleWithdrawPacket(Packet *reply, Packet *request)
     const QString chatId = PacketText::property(request, "chatid");
     const QString notice = tr("You withdrew a message.");
     const bool group = !groupId.isEmpty();
-    m_store->withdraw(msgId, notice, group);
+    m_store->withdraw(msgId, notice, group ? Conversation::Group : Conversation::Person);
     if (RecentManager *recent = context().recent())
         recent->withoutItem(group ? RecentManager::Group : RecentManager::Person, chatId, msgId, notice);
     if (ChatHost *pages = host())
@@ -563,7 +584,7 @@ void ChatManager::handleGetCollectionMsgListPacket(Packet *reply)
                          entry.attribute(QStringLiteral("s6")), QDateTime::fromMSecsSinceEpoch(micro / 1000),
                          entry.text()});
         }
-        m_store->replaceCollection(rows);
+        m_store->collection().replaceCollection(rows);
     }
     emit sgnGetCollectionListFinished();
 }
@@ -575,7 +596,7 @@ void ChatManager::handleDeleteCollectionMsgPacket(Packet *reply, Packet *request
         return;
     // Gone from the table whether or not a window lists it.
     const QString id = request->parameterAt(0);
-    m_store->removeCollection(id);
+    m_store->collection().removeCollection(id);
     emit sgnDeleteCollectionSucceed(id);
 }
 

@@ -36,6 +36,7 @@ class QDomElement;
 class MessageStore;
 class ReadStateHandler;
 class SendTracker;
+class RecentStore;
 class UserFaceStore;
 class VerificationStore;
 class WithdrawalHandler;
@@ -121,6 +122,8 @@ public:
     VerificationStore &verifications() const { return *m_verification; }
     // The user's own emoticons, on the directory's database.
     UserFaceStore faces() const;
+    // The conversation list's rows on the user's database.
+    RecentStore recentStore() const;
 
     // --- message tables ---
     // Creates and upgrades the message tables at a login and marks sends that
@@ -151,6 +154,8 @@ public:
                              const QString &content, const QString &savePath);
 
     void sqlUpdateState(QString msgId, ChatManager::msg_state state);
+    // The partner's unread messages become read, and the server hears of each.
+    void markPersonRead(const QString &userId);
     void sqlUpdateGroupState(QString msgId, ChatManager::msg_state state);
     // The row keeps only the notice and loses its message id.
     void sqlWidthDrawState(QString msgId, const QString &notice);

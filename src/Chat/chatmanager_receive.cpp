@@ -246,10 +246,10 @@ void ChatManager::storeOne(FetchedMessage &message)
     }
 
     // A row stored from a notice that said the message was read waits for its body.
-    const QString noticed = m_store->noticedRowOwner(message.msgId);
+    const QString noticed = m_store->personMessages().noticedRowOwner(message.msgId);
     const bool stored = !noticed.isNull();
     if (stored)
-        m_store->fillNoticedRow(message.msgId, message.body, noticed == ownId, firstReceiver);
+        m_store->personMessages().fillNoticedRow(message.msgId, message.body, noticed == ownId, firstReceiver);
 
     switch (message.msgType) {
     case MessageKind::Application:
@@ -259,7 +259,7 @@ void ChatManager::storeOne(FetchedMessage &message)
     case MessageKind::Special:
         break;
     case MessageKind::Bulk:
-        m_store->fillBulkRow(message.msgId, message.body, message.receivers, message.attachments);
+        m_store->bulkMessages().fillBulkRow(message.msgId, message.body, message.receivers, message.attachments);
         break;
     default:
         if (stored)
@@ -428,7 +428,7 @@ void ChatManager::settleListings(FetchedListings &pass, const QList<FetchedMessa
         if (recent && entry.kind == RecentManager::Person && recent->isShown(entry.kind, entry.id)) {
             for (int i : entry.storedUnread) {
                 const FetchedMessage &message = messages.at(i);
-                m_store->updateState(message.msgId, Read, false);
+                m_store->personMessages().updateState(message.msgId, Read);
                 if (CommonSocket *connection = socket())
                     connection->addMsgSetMsgReadedPacket(message.msgId, message.senderId, message.subject,
                                                          message.sendDate);

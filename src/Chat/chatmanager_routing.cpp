@@ -13,7 +13,7 @@
 #include "Chat/sendtracker.h"
 #include "Chat/verificationstore.h"
 #include "Chat/withdrawalhandler.h"
-#include "Data/Store/facestore.h"
+#include "Data/Store/userfacestore.h"
 #include "Data/soundfile.h"
 #include "Data/soundsetting.h"
 #include "Network/commandroutes.h"
@@ -101,7 +101,7 @@ void ChatManager::startEmoticonDownload(const QStringList &faceGuids)
     auto *thread = new expressionDownThread(values->fileServerHost, values->fileServerPort, this);
     thread->siteId = values->siteId;
     thread->faceFolder = settings->expressionPath();
-    thread->openRecorder = FaceStore::opener();
+    thread->openRecorder = UserFaceStore::opener();
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     thread->download(faceGuids);
 }

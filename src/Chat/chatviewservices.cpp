@@ -84,36 +84,36 @@ void ChatViewServices::followPaging(ImagePreviewWidget *viewer, QObject *context
 
 bool ChatViewServices::messageBody(const QString &userId, const QString &msgId, QString *body)
 {
-    return m_store.messageBody(userId, msgId, body);
+    return m_store.personMessages().messageBody(userId, msgId, body);
 }
 
 int ChatViewServices::messageState(const QString &msgId, int fallback)
 {
-    return m_store.messageState(msgId, fallback);
+    return m_store.personMessages().messageState(msgId, fallback);
 }
 
 void ChatViewServices::markSigned(const QString &msgId)
 {
-    m_store.updateState(msgId, MessageState::Signed, false);
+    m_store.personMessages().updateState(msgId, MessageState::Signed);
 }
 
 QString ChatViewServices::attachmentPath(const QString &msgId, const QString &fileName)
 {
-    return m_store.firstAttachmentPath(msgId, fileName);
+    return m_store.attachments().firstAttachmentPath(msgId, fileName);
 }
 
 void ChatViewServices::recordReceived(const QString &fileName, quint64 size, const QString &msgId,
                                       const QString &localPath)
 {
-    m_store.addFileLog(fileName, size, msgId, localPath, false);
+    m_store.attachments().addFileLog(fileName, size, msgId, localPath, false);
 }
 
 QString ChatViewServices::favouritePath(const QString &favouriteId)
 {
-    return m_store.collectionSavePath(favouriteId);
+    return m_store.collection().collectionSavePath(favouriteId);
 }
 
 void ChatViewServices::setFavouritePath(const QString &favouriteId, const QString &path)
 {
-    m_store.setCollectionSavePath(favouriteId, path);
+    m_store.collection().setCollectionSavePath(favouriteId, path);
 }

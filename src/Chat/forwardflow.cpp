@@ -62,7 +62,7 @@ void ForwardFlow::start(const QByteArray &data)
 
     // The local file is the one recorded for that message here, never a path
     // the message itself names.
-    const QString path = m_chat->store().attachmentPath(link.value(QStringLiteral("msg")).toString());
+    const QString path = m_chat->store().attachments().attachmentPath(link.value(QStringLiteral("msg")).toString());
     if (path.isEmpty() || !QFileInfo::exists(path)) {
         warn(ChatManager::tr("The file has been removed."));
         emit finished();

@@ -81,10 +81,6 @@ PageMessage pageMessage(const QString &msgId, const QString &senderId, const QDa
     return message;
 }
 
-const QString HistoryColumns = QStringLiteral(
-    "Msg_ID, Send_Time, Msg_Content, Msg_Sender, Sender_ID, Sender_Name, Msg_State, Msg_Type, PlatForm");
-constexpr int HistoryWidth = 9;
-
 } // namespace
 
 GroupChatDialog::GroupChatDialog(QString groupId, QWidget *parent, ChatManager *engine)
@@ -415,17 +411,16 @@ void GroupChatDialog::setTitle(const QString &name)
 
 void GroupChatDialog::loadLog()
 {
-    const QList<QVariantList> rows = readHistory(HistoryColumns, HistoryWidth, History::Newest);
-    for (const QVariantList &row : rows) {
-        const QString msgId = row.at(0).toString();
-        const QDateTime time = StoredTime::parse(row.at(1).toString());
-        const QString content = row.at(2).toString();
-        const auto state = ChatManager::msg_state(row.at(6).toInt());
-        const bool appCard = row.at(7).toInt() == MessageType::AppCard;
-        if (row.at(3).toString() == QLatin1String("true"))
-            displaySendMessage(row.at(8).toInt(), time, msgId, content, state, state != ChatManager::Unread, appCard);
+    const QList<MessageRecord> rows = readHistory(History::Newest);
+    for (const MessageRecord &row : rows) {
+        const QDateTime time = StoredTime::parse(row.sendTime);
+        const auto state = ChatManager::msg_state(row.state);
+        const bool appCard = row.type == MessageType::AppCard;
+        if (row.own)
+            displaySendMessage(row.platform, time, row.msgId, row.content, state, state != ChatManager::Unread,
+                               appCard);
         else
-            displayReceivedMessage(time, row.at(4).toString(), msgId, content, state, state != ChatManager::Unread,
+            displayReceivedMessage(time, row.senderId, row.msgId, row.content, state, state != ChatManager::Unread,
                                    appCard);
     }
 }
@@ -434,30 +429,28 @@ void GroupChatDialog::loadMore()
 {
     if (!m_moreHistory)
         return;
-    showOlder(readHistory(HistoryColumns, HistoryWidth, History::Older),
-              [this](const QVariantList &row, QTextCursor *cursor, QDateTime *previous) {
-                  showOlderRow(row, cursor, previous);
-              });
+    showOlder(readHistory(History::Older), [this](const MessageRecord &row, QTextCursor *cursor, QDateTime *previous) {
+        showOlderRow(row, cursor, previous);
+    });
 }
 
 void GroupChatDialog::loadHistoryDownTo(const ChatAtWidget *bar)
 {
     // Everything from the bar's message up to the oldest shown one, so that
     // paging on later goes on below it.
-    showOlder(readHistory(HistoryColumns, HistoryWidth, History::Older, bar->time()),
-              [this](const QVariantList &row, QTextCursor *cursor, QDateTime *previous) {
+    showOlder(readHistory(History::Older, bar->time()),
+              [this](const MessageRecord &row, QTextCursor *cursor, QDateTime *previous) {
                   showOlderRow(row, cursor, previous);
               });
 }
 
-void GroupChatDialog::showOlderRow(const QVariantList &row, QTextCursor *cursor, QDateTime *previous)
+void GroupChatDialog::showOlderRow(const MessageRecord &row, QTextCursor *cursor, QDateTime *previous)
 {
     // Older rows show as read and never with the other-device bit.
-    const bool own = row.at(3).toString() == QLatin1String("true");
-    const int flags = displayFlags(true, own, false, row.at(7).toInt() == MessageType::AppCard);
-    showMessage(pageMessage(row.at(0).toString(), own ? ownUserId() : row.at(4).toString(),
-                            StoredTime::parse(row.at(1).toString()), row.at(2).toString(), row.at(6).toInt(), flags),
-                own ? ownName() : row.at(5).toString(), cursor, previous);
+    const int flags = displayFlags(true, row.own, false, row.type == MessageType::AppCard);
+    showMessage(pageMessage(row.msgId, row.own ? ownUserId() : row.senderId, StoredTime::parse(row.sendTime),
+                            row.content, row.state, flags),
+                row.own ? ownName() : row.senderName, cursor, previous);
 }
 
 void GroupChatDialog::cleanUnread()
@@ -465,7 +458,7 @@ void GroupChatDialog::cleanUnread()
     // Only the other members' unread messages: the page's own sending,
     // failed and withdrawn rows keep their state.
     MessageStore &store = chatEngine()->store();
-    const QList<MessageStore::UnreadRow> unread = store.unreadInGroup(m_chatId);
+    const QList<MessageStore::UnreadRow> unread = store.groupMessages().unreadInGroup(m_chatId);
     if (unread.isEmpty())
         return;
     CommonSocket *socket = chatEngine()->socket();
@@ -474,7 +467,7 @@ void GroupChatDialog::cleanUnread()
         if (socket && !row.msgId.isEmpty())
             socket->addSetGroupMsgReadedPacket(m_chatId, row.msgId, row.senderId, row.subject);
     }
-    store.markGroupReadHere(m_chatId);
+    store.groupMessages().markGroupReadHere(m_chatId);
 }
 
 // --- frame ---------------------------------------------------------------------

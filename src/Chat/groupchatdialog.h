@@ -171,7 +171,7 @@ private:
     void buildMemberPanel();
     void tailorToGroup();
     // Shows a stored row above the shown ones.
-    void showOlderRow(const QVariantList &row, QTextCursor *cursor, QDateTime *previous);
+    void showOlderRow(const MessageRecord &row, QTextCursor *cursor, QDateTime *previous);
     void replayClickUnderPanel(QMouseEvent *event);
     void placeMemberOverlay();
     // Tips centre in the part of the messages the open member panel leaves.

@@ -278,7 +278,7 @@ void GroupChatDialog::addTopWidget(const QString &content, const QDateTime &time
 void GroupChatDialog::loadTopMsg()
 {
     MessageStore &store = chatEngine()->store();
-    const QList<MessageStore::TopRow> stored = store.groupTops(chatId());
+    const QList<MessageStore::TopRow> stored = store.tops().groupTops(chatId());
     const QString ownId = ownUserId();
     for (const MessageStore::TopRow &row : stored) {
         const QString msgId = row.msgId;
@@ -289,7 +289,7 @@ void GroupChatDialog::loadTopMsg()
         if (shown)
             continue;
         MessageStore::GroupOrigin message;
-        if (!store.groupOrigin(msgId, &message))
+        if (!store.groupMessages().groupOrigin(msgId, &message))
             continue;
         const int kind = row.type;
         if (kind == ChatAtWidget::StickyTop) {
@@ -323,6 +323,6 @@ void GroupChatDialog::onAtWClosed()
     auto *bar = qobject_cast<ChatAtWidget *>(sender());
     if (!bar)
         return;
-    chatEngine()->store().removeGroupTop(bar->msgId());
+    chatEngine()->store().tops().removeGroupTop(bar->msgId());
     dropBar(bar);
 }

@@ -78,13 +78,13 @@ BaseChatWidget::PacketSender GroupChatDialog::packetSender(const QString &msgId,
 
 void GroupChatDialog::onResend(QString msgId)
 {
-    const QVariantList stored = storedMessage(msgId, QStringLiteral("Msg_Content, Msg_Subject"), 2);
-    if (stored.isEmpty() || resendWithPictures(msgId, stored.at(1).toString(), stored.at(0).toString()))
+    MessageRecord stored;
+    if (!storedMessage(msgId, &stored) || resendWithPictures(msgId, stored.subject, stored.content))
         return;
     // Through the engine, so that the resend gets an acknowledgement deadline
     // of its own and the spinner cannot run for ever. A pin is not repeated.
     if (ChatManager *manager = chatEngine()) {
-        manager->addGroupSendMsgPacket(m_chatId, msgId, stored.at(1).toString(), stored.at(0).toString(), 0);
+        manager->addGroupSendMsgPacket(m_chatId, msgId, stored.subject, stored.content, 0);
         manager->sqlUpdateGroupState(msgId, ChatManager::Sending);
     }
     if (PageMessage *message = findMessage(msgId)) {
@@ -97,7 +97,7 @@ void GroupChatDialog::addCollectionMsg(QString msgId)
 {
     QString senderId;
     QString content;
-    if (!chatEngine()->store().authorAndContent(msgId, true, &senderId, &content))
+    if (!chatEngine()->store().groupMessages().authorAndContent(msgId, &senderId, &content))
         return;
     if (content.size() > MaxCollectedChars)
         return;
@@ -113,7 +113,7 @@ void GroupChatDialog::addCollectionMsg(QString msgId)
 void GroupChatDialog::onClearChat()
 {
     BaseChatWidget::onClearChat();
-    chatEngine()->store().clearGroupTops(m_chatId);
+    chatEngine()->store().tops().clearGroupTops(m_chatId);
     for (ChatAtWidget *bar : qAsConst(m_bars))
         bar->deleteLater();
     m_bars.clear();

@@ -73,11 +73,12 @@ void GroupMessageReceiver::handleNotice(Packet *notice)
 
     // Pushed again after the message was stored: only the acknowledgement was missing.
     MessageStore &store = m_chat->store();
-    if (store.groupMessageStored(groupId, msgId)) {
+    if (store.groupMessages().groupMessageStored(groupId, msgId)) {
         acknowledge(groupId, msgId);
         return;
     }
-    if (notice->property(QStringLiteral("isreaded")) == "1" && !store.groupPlaceholder(groupId, msgId)) {
+    if (notice->property(QStringLiteral("isreaded")) == "1"
+        && !store.groupMessages().groupPlaceholder(groupId, msgId)) {
         m_chat->addGroupLog(groupId, groupName, msgId, PacketText::microTime(sendTime), QString(),
                             PacketText::property(notice, "subject"), senderId == m_chat->ownUserId(),
                             ChatManager::Read, senderId, notice->parameterAt(5), 0,
@@ -148,14 +149,14 @@ void GroupMessageReceiver::handleAnswer(Packet *answer)
     RecentManager *recent = m_chat->context().recent();
 
     MessageStore &store = m_chat->store();
-    if (store.groupMessageStored(groupId, msgId)) {
+    if (store.groupMessages().groupMessageStored(groupId, msgId)) {
         acknowledge(groupId, msgId);
         return;
     }
 
-    if (store.groupPlaceholder(groupId, msgId)) {
+    if (store.groupMessages().groupPlaceholder(groupId, msgId)) {
         // Read on another device: shown and listed, never counted or announced.
-        store.fillGroupPlaceholder(groupId, msgId, body);
+        store.groupMessages().fillGroupPlaceholder(groupId, msgId, body);
         if (pageOpen)
             host->groupMessageArrived(groupId, msgId, time, senderId, body, own);
         if (recent)

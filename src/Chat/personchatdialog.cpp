@@ -41,11 +41,6 @@ int displayFlags(bool alreadyRead, int msgflag, bool appCard)
         | (appCard ? DisplayAppCard : 0);
 }
 
-const QString HistoryColumns = QStringLiteral(
-    "Msg_ID, Send_Time, Msg_Content, Msg_Subject, Msg_Sender, Msg_State, Msg_Flag, Msg_Type, PlatForm");
-constexpr int HistoryWidth = 9;
-
-
 } // namespace
 
 PersonChatDialog::PersonChatDialog(QString userId, QWidget *parent, ChatManager *engine)
@@ -194,21 +189,17 @@ void PersonChatDialog::showRow(const QString &msgId, const QDateTime &time, cons
 
 void PersonChatDialog::loadLog()
 {
-    for (const QVariantList &row : readHistory(HistoryColumns, HistoryWidth, History::Newest)) {
-        const QString msgId = row.at(0).toString();
-        const QDateTime time = StoredTime::parse(row.at(1).toString());
-        const QString content = row.at(2).toString();
-        const int state = row.at(5).toInt();
-        const int flag = row.at(6).toInt();
-        const bool appCard = row.at(7).toInt() == MessageType::AppCard;
-        if (row.at(4).toString() == QLatin1String("true")) {
-            int flags = displayFlags(state != ChatManager::Unread, flag, appCard);
-            if (row.at(8).toInt() == 1)
+    for (const MessageRecord &row : readHistory(History::Newest)) {
+        const QDateTime time = StoredTime::parse(row.sendTime);
+        const bool appCard = row.type == MessageType::AppCard;
+        if (row.own) {
+            int flags = displayFlags(row.state != ChatManager::Unread, row.flag, appCard);
+            if (row.platform == 1)
                 flags |= DisplayOtherDevice;
-            showRow(msgId, time, content, true, state, flags, nullptr, nullptr);
+            showRow(row.msgId, time, row.content, true, row.state, flags, nullptr, nullptr);
         } else {
-            displayReceivedMessage(msgId, time, content, ChatManager::msg_state(state),
-                                   state != ChatManager::Unread, flag, appCard);
+            displayReceivedMessage(row.msgId, time, row.content, ChatManager::msg_state(row.state),
+                                   row.state != ChatManager::Unread, row.flag, appCard);
         }
     }
 }
@@ -217,29 +208,16 @@ void PersonChatDialog::loadMore()
 {
     if (!m_moreHistory)
         return;
-    showOlder(readHistory(HistoryColumns, HistoryWidth, History::Older),
-              [this](const QVariantList &row, QTextCursor *cursor, QDateTime *previous) {
-                  // Older rows show as read and never with the other-device bit.
-                  const bool own = row.at(4).toString() == QLatin1String("true");
-                  const int flags = displayFlags(true, row.at(6).toInt(), row.at(7).toInt() == MessageType::AppCard);
-                  showRow(row.at(0).toString(), StoredTime::parse(row.at(1).toString()), row.at(2).toString(), own,
-                          row.at(5).toInt(), flags, cursor, previous);
-              });
+    showOlder(readHistory(History::Older), [this](const MessageRecord &row, QTextCursor *cursor, QDateTime *previous) {
+        // Older rows show as read and never with the other-device bit.
+        const int flags = displayFlags(true, row.flag, row.type == MessageType::AppCard);
+        showRow(row.msgId, StoredTime::parse(row.sendTime), row.content, row.own, row.state, flags, cursor, previous);
+    });
 }
 
 void PersonChatDialog::cleanUnread()
 {
-    ChatManager *chat = chatEngine();
-    const QList<MessageStore::UnreadRow> unread = chat->store().unreadFrom(m_chatId);
-    CommonSocket *socket = chat->socket();
-    for (const MessageStore::UnreadRow &row : unread) {
-        const QDateTime sent = StoredTime::parse(row.sendTime);
-        if (socket) {
-            socket->addMsgSetMsgReadedPacket(row.msgId, m_chatId, row.subject,
-                                             QString::number(sent.toMSecsSinceEpoch() * 1000));
-        }
-        chat->sqlUpdateState(row.msgId, ChatManager::Read);
-    }
+    chatEngine()->markPersonRead(m_chatId);
 }
 
 void PersonChatDialog::displayReceivedMessage(const QString &msgId, const QDateTime &time,

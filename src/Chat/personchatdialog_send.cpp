@@ -61,15 +61,14 @@ BaseChatWidget::PacketSender PersonChatDialog::packetSender(const QString &msgId
 
 void PersonChatDialog::onResend(QString msgId)
 {
-    const QVariantList stored = storedMessage(msgId, QStringLiteral("Msg_Content, Msg_Subject"), 2);
-    if (stored.isEmpty() || resendWithPictures(msgId, stored.at(1).toString(), stored.at(0).toString()))
+    MessageRecord stored;
+    if (!storedMessage(msgId, &stored) || resendWithPictures(msgId, stored.subject, stored.content))
         return;
     // Through the engine, so that the resend gets an acknowledgement deadline
     // of its own and the spinner cannot run for ever. A sign request is not
     // repeated.
     if (ChatManager *manager = chatEngine()) {
-        manager->addMsgSendMsgPacket(m_chatId, m_nameLabel->text(), msgId, stored.at(1).toString(),
-                                     stored.at(0).toString(), 0);
+        manager->addMsgSendMsgPacket(m_chatId, m_nameLabel->text(), msgId, stored.subject, stored.content, 0);
         manager->sqlUpdateState(msgId, ChatManager::Sending);
     }
 }
@@ -78,7 +77,7 @@ void PersonChatDialog::addCollectionMsg(QString msgId)
 {
     QString userId;
     QString content;
-    if (!chatEngine()->store().authorAndContent(msgId, false, &userId, &content))
+    if (!chatEngine()->store().personMessages().authorAndContent(msgId, &userId, &content))
         return;
     if (content.size() > MaxCollectedChars)
         return;

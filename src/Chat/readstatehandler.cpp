@@ -35,14 +35,14 @@ void ReadStateHandler::handleReceipt(Packet *receipt)
     // conversation, turns read.
     MessageStore &store = m_chat->store();
     MessageStore::ReceiptRow row;
-    const bool stored = store.receiptRow(msgId, &row);
+    const bool stored = store.personMessages().receiptRow(msgId, &row);
     const bool bulk = stored && row.type == BulkType;
     if (stored) {
         if (!row.own || (!bulk && row.userId != readerId)) {
             acknowledge(receipt);
             return;
         }
-        store.markOwnRead(msgId);
+        store.personMessages().markOwnRead(msgId);
     }
 
     const QString name = m_chat->context().personName(readerId);
@@ -69,7 +69,7 @@ void ReadStateHandler::handlePersonReadElsewhere(Packet *notice)
     const QString peerId = notice->parameterAt(2);
     if (notice->parameterAt(1).toInt() == IgnoredOperation)
         return;
-    m_chat->store().markReadElsewhere(msgId, false, peerId);
+    m_chat->store().personMessages().markReadElsewhere(msgId, peerId);
     if (RecentManager *recent = m_chat->context().recent())
         recent->cheanUnread(RecentManager::Person, peerId);
     acknowledge(notice);
@@ -81,7 +81,7 @@ void ReadStateHandler::handleGroupReadElsewhere(Packet *notice)
     const QString msgId = notice->parameterAt(2);
     if (notice->parameterAt(3).toInt() == IgnoredOperation)
         return;
-    m_chat->store().markReadElsewhere(msgId, true, groupId);
+    m_chat->store().groupMessages().markReadElsewhere(msgId, groupId);
     if (RecentManager *recent = m_chat->context().recent())
         recent->cheanUnread(RecentManager::Group, groupId);
     acknowledge(notice);
@@ -93,8 +93,8 @@ void ReadStateHandler::handleBulkSent(Packet *reply)
     if (msgId.isEmpty() || msgId == QLatin1String("220"))
         return;
     const QDateTime time = PacketText::microTime(reply->parameterAt(1));
-    m_chat->store().setSendTime(msgId, time);
-    const QString subject = m_chat->store().subject(msgId);
+    m_chat->store().personMessages().setSendTime(msgId, time);
+    const QString subject = m_chat->store().personMessages().subject(msgId);
     if (RecentManager *recent = m_chat->context().recent())
         recent->updateItem(time, RecentManager::Bulk, m_chat->ownUserId(), msgId, subject, 0);
     if (ChatHost *host = m_chat->host())

@@ -52,7 +52,8 @@ QList<VerificationStore::Entry> VerificationStore::entries(int kind, int rows, c
     QList<Entry> found;
     // Rows kept before texts were bounded are bounded here: a page shows
     // no more of them than of a new one.
-    for (const MessageStore::VerifyRow &row : m_chat->store().verifications(kind, rows, beforeTime, beforeId)) {
+    for (const MessageStore::VerifyRow &row :
+         m_chat->store().verifyMessages().verifications(kind, rows, beforeTime, beforeId)) {
         found.append({row.userId, bounded(row.userName, MaxNameChars), row.msgId, row.groupId,
                       bounded(row.content, MaxTextChars), StoredTime::parse(row.sendTime), row.state,
                       row.sender != Received});
@@ -62,13 +63,15 @@ QList<VerificationStore::Entry> VerificationStore::entries(int kind, int rows, c
 
 bool VerificationStore::ignore(const QString &msgId)
 {
-    return m_chat->store().changeVerificationState(msgId, int(VerifyState::New), int(VerifyState::Ignored)) > 0;
+    return m_chat->store().verifyMessages().changeVerificationState(msgId, int(VerifyState::New),
+                                                                    int(VerifyState::Ignored))
+           > 0;
 }
 
 int VerificationStore::seeRejections(int kind)
 {
-    return m_chat->store().changeVerificationStates(kind, int(AnswerToOwn), int(VerifyState::New),
-                                                    int(VerifyState::NoticeSeen));
+    return m_chat->store().verifyMessages().changeVerificationStates(kind, int(AnswerToOwn), int(VerifyState::New),
+                                                                     int(VerifyState::NoticeSeen));
 }
 
 void VerificationStore::handleMessage(Packet *message)
@@ -79,7 +82,7 @@ void VerificationStore::handleMessage(Packet *message)
     const bool request = kind == QLatin1String("NIVU");
     const bool rejection = kind == QLatin1String("NIVR")
         && PacketText::property(message, "replystatus") == QLatin1String("1");
-    const bool known = m_chat->store().isVerificationKnown(msgId);
+    const bool known = m_chat->store().verifyMessages().isVerificationKnown(msgId);
 
     if ((request || rejection) && !known) {
         const QString userId = p.value(2);
@@ -94,9 +97,10 @@ void VerificationStore::handleMessage(Packet *message)
         }
         const QString text = request ? ChatManager::tr("%1 want to add you as a friend").arg(userName)
                                      : ChatManager::tr("%1 rejected your friend request").arg(userName);
-        m_chat->store().addVerification({userId, userName, msgId, StoredTime::text(time), content, groupId,
-                                          int(VerifyState::New), int(request ? Received : AnswerToOwn)},
-                                         int(Friend));
+        m_chat->store().verifyMessages().addVerification({userId, userName, msgId, StoredTime::text(time), content,
+                                                          groupId, int(VerifyState::New),
+                                                          int(request ? Received : AnswerToOwn)},
+                                                         int(Friend));
         m_arrivals.append({{userId, userName, msgId, groupId, content, time, int(VerifyState::New), rejection},
                            text});
         if (!m_showQueued) {
@@ -150,7 +154,7 @@ void VerificationStore::setState(const QString &msgId, int state)
 {
     // Entries still waiting for their turn are shown first, as they came first.
     showArrivals();
-    m_chat->store().setVerificationState(msgId, state);
+    m_chat->store().verifyMessages().setVerificationState(msgId, state);
     if (ChatHost *host = m_chat->host())
         host->verificationChanged(friendKey(), msgId, state);
 }

@@ -24,7 +24,7 @@ void WithdrawalHandler::handle(Packet *push)
     if (!groupId.isEmpty()) {
         QString senderId;
         bool ownRow = false;
-        const bool stored = store.groupSender(groupId, msgId, &senderId, &ownRow);
+        const bool stored = store.groupMessages().groupSender(groupId, msgId, &senderId, &ownRow);
         const bool sentByWithdrawer = stored && (own ? ownRow : senderId == withdrawerId);
         if (stored && !sentByWithdrawer)
             return;
@@ -43,17 +43,18 @@ void WithdrawalHandler::handle(Packet *push)
     QString chatId = withdrawerId;
     if (own) {
         QString owner;
-        chatId = store.ownRowOwner(msgId, &owner) ? owner.section(QLatin1Char(';'), 0, 0).simplified() : QString();
+        chatId = store.personMessages().ownRowOwner(msgId, &owner) ? owner.section(QLatin1Char(';'), 0, 0).simplified()
+                                                                   : QString();
         if (chatId.isEmpty())
             return;
     } else {
         bool ownRow = false;
-        if (store.rowSender(msgId, chatId, &ownRow) && ownRow)
+        if (store.personMessages().rowSender(msgId, chatId, &ownRow) && ownRow)
             return;
     }
     const QString notice = own ? ChatManager::tr("You withdrew a message.")
                                : ChatManager::tr("%1 withdrew a message.").arg(m_chat->context().personName(chatId));
-    store.withdrawInConversation(msgId, chatId, own, notice);
+    store.personMessages().withdrawInConversation(msgId, chatId, own, notice);
     if (recent)
         recent->withoutItem(RecentManager::Person, chatId, msgId, ChatManager::tr("Withdrew a message."));
     if (ChatHost *host = m_chat->host())

@@ -2,6 +2,7 @@
 
 #include "basenode.h"
 #include "datalog.h"
+#include "Data/Store/recentstore.h"
 #include "Data/Store/userdatabase.h"
 
 #include <QSqlQuery>
@@ -52,15 +53,10 @@ QStringList PickerSearchStore::findPersons(const QString &text) const
 
 QVector<PickerSearchStore::RecentEntry> PickerSearchStore::recentEntries(bool withGroups) const
 {
-    static const QString persons = QStringLiteral(
-        "SELECT User_ID, Type FROM vel_Recent_Contact WHERE Type = ? ORDER BY Contact_Date DESC");
-    static const QString all = QStringLiteral(
-        "SELECT User_ID, Type FROM vel_Recent_Contact WHERE Type < ? ORDER BY Contact_Date DESC");
     QVector<RecentEntry> entries;
-    const QVariant bound = withGroups ? int(BaseNode::Bulk) : int(BaseNode::Person);
-    UserDatabase::runStatement(m_database, withGroups ? all : persons, {bound}, [&entries](QSqlQuery &query) {
-        while (query.next())
-            entries.append(RecentEntry{query.value(0).toString(), query.value(1).toInt()});
-    });
+    const RecentStore recent(m_database);
+    const int type = withGroups ? int(BaseNode::Bulk) : int(BaseNode::Person);
+    for (const RecentStore::Row &row : recent.kinds(type, withGroups))
+        entries.append(RecentEntry{row.id, row.type});
     return entries;
 }

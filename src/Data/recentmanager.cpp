@@ -451,7 +451,8 @@ QList<BaseNode *> RecentManager::loadUnlisted(QStringList &presence)
     const RecentStore store = storeOf(m_directory);
     QList<BaseNode *> found;
     for (const auto &source : sources) {
-        for (const RecentStore::Row &row : store.newestUnread(source.kind == Group)) {
+        const Conversation::Kind kind = source.kind == Group ? Conversation::Group : Conversation::Person;
+        for (const RecentStore::Row &row : store.newestUnread(kind)) {
             if (getNode(source.kind, row.id))
                 continue;
             loadNode(source.nodeType, row.id, StoredTime::parse(row.time), row.msgId, row.text, false, presence);

@@ -31,6 +31,11 @@ int state(const QString &table, const QString &msgId)
 
 const QDateTime base(QDate(2024, 3, 1), QTime(9, 0));
 
+Conversation::Kind kindOf(bool group)
+{
+    return group ? Conversation::Group : Conversation::Person;
+}
+
 } // namespace
 
 class TestMessageStore : public QObject
@@ -80,12 +85,14 @@ void TestMessageStore::cleanup()
 
 void TestMessageStore::openFailsOnlyUnawaitedSends()
 {
-    m_store.addLog({"u1", "SENT", base, "b", "s", true, MessageState::Sending, 0, "", "", 0, "", 0});
-    m_store.addLog({"u1", "WAIT", base, "b", "s", true, MessageState::Sending, 0, "", "", 0, "", 0});
-    m_store.addLog({"u1", "READ", base, "b", "s", false, MessageState::Read, 0, "", "", 0, "", 0});
-    m_store.addGroupLog("g1", "G", "GSENT", base, "b", "s", true, MessageState::Sending, "me", "Me", 0, 0, 0);
-    m_store.addGroupLog("g1", "G", "GWAIT", base, "b", "s", true, MessageState::Sending, "me", "Me", 0, 0, 0);
-    m_store.addBulkLog("me", "BULK", base, "b", "s", true, MessageState::Sending, "a;b", "", 0, "");
+    m_store.personMessages().addLog({"u1", "SENT", base, "b", "s", true, MessageState::Sending, 0, "", "", 0, "", 0});
+    m_store.personMessages().addLog({"u1", "WAIT", base, "b", "s", true, MessageState::Sending, 0, "", "", 0, "", 0});
+    m_store.personMessages().addLog({"u1", "READ", base, "b", "s", false, MessageState::Read, 0, "", "", 0, "", 0});
+    m_store.groupMessages().addGroupLog("g1", "G", "GSENT", base, "b", "s", true, MessageState::Sending, "me", "Me", 0,
+                                        0, 0);
+    m_store.groupMessages().addGroupLog("g1", "G", "GWAIT", base, "b", "s", true, MessageState::Sending, "me", "Me", 0,
+                                        0, 0);
+    m_store.bulkMessages().addBulkLog("me", "BULK", base, "b", "s", true, MessageState::Sending, "a;b", "", 0, "");
 
     m_store.open({"WAIT", "GWAIT"});
 
@@ -118,21 +125,23 @@ void TestMessageStore::acknowledgement()
     QFETCH(bool, withTime);
     const QString table = group ? "vel_Msg_Group" : "vel_Msg";
     if (group)
-        m_store.addGroupLog("g1", "G", "M1", base, "b", "s", true, MessageState::Sending, "me", "Me", 0, 0, 0);
+        m_store.groupMessages().addGroupLog("g1", "G", "M1", base, "b", "s", true, MessageState::Sending, "me", "Me", 0,
+                                            0, 0);
     else
-        m_store.addLog({"u1", "M1", base, "b", "s", true, MessageState::Sending, 0, "", "", 0, "", 0});
+        m_store.personMessages().addLog({"u1", "M1", base, "b", "s", true, MessageState::Sending, 0, "", "", 0, "", 0});
 
     QString chatId;
     QString storedTime;
-    QVERIFY(m_store.findSent("M1", group, &chatId, &storedTime));
+    ConversationTable &messages = m_store.conversation(kindOf(group));
+    QVERIFY(messages.findSent("M1", &chatId, &storedTime));
     QCOMPARE(chatId, group ? QStringLiteral("g1") : QStringLiteral("u1"));
     QCOMPARE(StoredTime::parse(storedTime), base);
-    QVERIFY(!m_store.findSent("other", group, &chatId, &storedTime));
+    QVERIFY(!messages.findSent("other", &chatId, &storedTime));
     // The other kind's table does not answer for it.
-    QVERIFY(!m_store.findSent("M1", !group, &chatId, &storedTime));
+    QVERIFY(!m_store.conversation(kindOf(!group)).findSent("M1", &chatId, &storedTime));
 
     const QDateTime server = base.addSecs(3);
-    m_store.acknowledge("M1", group, MessageState::Unread, withTime ? server : QDateTime());
+    messages.acknowledge("M1", MessageState::Unread, withTime ? server : QDateTime());
     QCOMPARE(state(table, "M1"), int(MessageState::Unread));
     const QString stamp = value(QStringLiteral("SELECT Send_Time FROM %1 WHERE Msg_ID = 'M1'").arg(table)).toString();
     QCOMPARE(StoredTime::parse(stamp), withTime ? server : base);
@@ -150,14 +159,16 @@ void TestMessageStore::withdrawal()
     QFETCH(bool, group);
     const QString table = group ? "vel_Msg_Group" : "vel_Msg";
     if (group) {
-        m_store.addGroupLog("g1", "G", "M1", base, "secret", "s", false, MessageState::Read, "u", "U", 0, 0, 0);
-        m_store.addGroupTop("g1", "M1", "secret", base, 1);
+        m_store.groupMessages().addGroupLog("g1", "G", "M1", base, "secret", "s", false, MessageState::Read, "u", "U",
+                                            0, 0, 0);
+        m_store.tops().addGroupTop("g1", "M1", "secret", base, 1);
     } else {
-        m_store.addLog({"u1", "M1", base, "secret", "s", false, MessageState::Read, 0, "", "", 0, "", 0});
+        m_store.personMessages().addLog(
+            {"u1", "M1", base, "secret", "s", false, MessageState::Read, 0, "", "", 0, "", 0});
     }
-    m_store.addLog({"u1", "KEEP", base, "kept", "s", false, MessageState::Read, 0, "", "", 0, "", 0});
+    m_store.personMessages().addLog({"u1", "KEEP", base, "kept", "s", false, MessageState::Read, 0, "", "", 0, "", 0});
 
-    m_store.withdraw("M1", "withdrawn", group);
+    m_store.withdraw("M1", "withdrawn", kindOf(group));
 
     QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Msg_ID = 'M1'").arg(table)).toInt(), 0);
     QCOMPARE(value(QStringLiteral("SELECT Msg_State FROM %1 WHERE Msg_Content = 'withdrawn' "
@@ -172,17 +183,18 @@ void TestMessageStore::withdrawal()
 void TestMessageStore::noticedRowGetsItsBody()
 {
     // Stored from notices that said "read", still without their bodies.
-    m_store.addLog({"peer", "IN", base, "", "s", false, MessageState::Read, 0, "", "", 0, "p", 0});
-    m_store.addLog({"me", "OWN", base, "", "s", false, MessageState::Read, 0, "", "", 0, "p", 0});
-    m_store.addLog({"peer", "UNREAD", base, "", "s", false, MessageState::Unread, 0, "", "", 0, "p", 0});
+    m_store.personMessages().addLog({"peer", "IN", base, "", "s", false, MessageState::Read, 0, "", "", 0, "p", 0});
+    m_store.personMessages().addLog({"me", "OWN", base, "", "s", false, MessageState::Read, 0, "", "", 0, "p", 0});
+    m_store.personMessages().addLog(
+        {"peer", "UNREAD", base, "", "s", false, MessageState::Unread, 0, "", "", 0, "p", 0});
 
-    QCOMPARE(m_store.noticedRowOwner("IN"), QStringLiteral("peer"));
-    QCOMPARE(m_store.noticedRowOwner("OWN"), QStringLiteral("me"));
-    QVERIFY(m_store.noticedRowOwner("UNREAD").isNull());
-    QVERIFY(m_store.noticedRowOwner("NONE").isNull());
+    QCOMPARE(m_store.personMessages().noticedRowOwner("IN"), QStringLiteral("peer"));
+    QCOMPARE(m_store.personMessages().noticedRowOwner("OWN"), QStringLiteral("me"));
+    QVERIFY(m_store.personMessages().noticedRowOwner("UNREAD").isNull());
+    QVERIFY(m_store.personMessages().noticedRowOwner("NONE").isNull());
 
-    m_store.fillNoticedRow("IN", "body 1", false, "ignored");
-    m_store.fillNoticedRow("OWN", "body 2", true, "friend");
+    m_store.personMessages().fillNoticedRow("IN", "body 1", false, "ignored");
+    m_store.personMessages().fillNoticedRow("OWN", "body 2", true, "friend");
     QCOMPARE(value("SELECT User_ID || '|' || Msg_Content || '|' || Msg_Sender FROM vel_Msg WHERE Msg_ID = 'IN'")
                  .toString(),
              QStringLiteral("peer|body 1|false"));
@@ -193,17 +205,17 @@ void TestMessageStore::noticedRowGetsItsBody()
 
 void TestMessageStore::nullTextsAreFoundAgain()
 {
-    m_store.addLog({QString(), "M1", base, QString(), QString(), true, MessageState::Sending, 0, QString(), QString(),
-                    0, QString(), 0});
-    m_store.addFileLog("a.txt", 5000000000ULL, "M1", QString(), true);
-    m_store.updateState("M1", MessageState::Failed, false);
+    m_store.personMessages().addLog({QString(), "M1", base, QString(), QString(), true, MessageState::Sending, 0,
+                                     QString(), QString(), 0, QString(), 0});
+    m_store.attachments().addFileLog("a.txt", 5000000000ULL, "M1", QString(), true);
+    m_store.personMessages().updateState("M1", MessageState::Failed);
     QCOMPARE(value("SELECT COUNT(*) FROM vel_Msg WHERE User_ID = ? AND Msg_Content = ?", {"", ""}).toInt(), 1);
     QCOMPARE(state("vel_Msg", "M1"), int(MessageState::Failed));
     QCOMPARE(value("SELECT File_Size FROM vel_Msg_Attach WHERE MSG_ID = 'M1'").toLongLong(), 5000000000LL);
     // A file without a local path is no file to forward.
-    QVERIFY(m_store.attachmentPath("M1").isEmpty());
-    m_store.addFileLog("a.txt", 1, "M1", "/tmp/a.txt", true);
-    QCOMPARE(m_store.attachmentPath("M1"), QStringLiteral("/tmp/a.txt"));
+    QVERIFY(m_store.attachments().attachmentPath("M1").isEmpty());
+    m_store.attachments().addFileLog("a.txt", 1, "M1", "/tmp/a.txt", true);
+    QCOMPARE(m_store.attachments().attachmentPath("M1"), QStringLiteral("/tmp/a.txt"));
 }
 
 void TestMessageStore::historyPages_data()
@@ -221,50 +233,51 @@ void TestMessageStore::historyPages()
     const QList<QPair<QString, int>> rows{{"A", 0}, {"B", 60}, {"C", 60}, {"D", 60}, {"E", 120}};
     for (const auto &row : rows) {
         if (group)
-            m_store.addGroupLog("g1", "G", row.first, base.addSecs(row.second), row.first, "s", false,
-                                MessageState::Read, "u", "U", 0, 0, 0);
+            m_store.groupMessages().addGroupLog("g1", "G", row.first, base.addSecs(row.second), row.first, "s", false,
+                                                MessageState::Read, "u", "U", 0, 0, 0);
         else
-            m_store.addLog({"u1", row.first, base.addSecs(row.second), row.first, "s", false, MessageState::Read, 0,
-                            "", "", 0, "", 0});
+            m_store.personMessages().addLog({"u1", row.first, base.addSecs(row.second), row.first, "s", false,
+                                             MessageState::Read, 0, "", "", 0, "", 0});
     }
     if (group)
-        m_store.addGroupLog("g2", "G", "X", base, "X", "s", false, MessageState::Read, "u", "U", 0, 0, 0);
+        m_store.groupMessages().addGroupLog("g2", "G", "X", base, "X", "s", false, MessageState::Read, "u", "U", 0, 0,
+                                            0);
     else
-        m_store.addLog({"u2", "X", base, "X", "s", false, MessageState::Read, 0, "", "", 0, "", 0});
+        m_store.personMessages().addLog({"u2", "X", base, "X", "s", false, MessageState::Read, 0, "", "", 0, "", 0});
     const QString chatId = group ? "g1" : "u1";
 
+    ConversationTable &messages = m_store.conversation(kindOf(group));
     QStringList read;
     MessageStore::HistoryWindow window;
     window.limit = 2;
     for (int page = 0; page < 5; ++page) {
-        const QList<QVariantList> found = m_store.history(group, chatId, "Msg_ID, Send_Time", 2, window);
+        const QList<MessageRecord> found = messages.history(chatId, window);
         if (found.isEmpty())
             break;
         QVERIFY(found.size() <= 2);
-        for (const QVariantList &row : found)
-            read.append(row.at(0).toString());
+        for (const MessageRecord &row : found)
+            read.append(row.msgId);
         window.before = true;
-        window.beforeTime = found.last().at(1).toString();
-        window.beforeTie = found.last().at(2);
+        window.beforeTime = found.last().sendTime;
+        window.beforeTie = found.last().tie;
     }
     QCOMPARE(read.join(""), QStringLiteral("EDCBA"));
 
     // Everything since a time, however many rows.
     MessageStore::HistoryWindow since;
     since.since = base.addSecs(60);
-    QCOMPARE(m_store.history(group, chatId, "Msg_ID", 1, since).size(), 4);
+    QCOMPARE(messages.history(chatId, since).size(), 4);
 
-    QString time;
-    QVariant tie;
-    QVERIFY(m_store.historyPosition(group, chatId, "C", &time, &tie));
-    window.beforeTime = time;
-    window.beforeTie = tie;
+    MessageRecord position;
+    QVERIFY(messages.record(chatId, "C", &position));
+    window.beforeTime = position.sendTime;
+    window.beforeTie = position.tie;
     window.limit = 0;
     read.clear();
-    for (const QVariantList &row : m_store.history(group, chatId, "Msg_ID", 1, window))
-        read.append(row.at(0).toString());
+    for (const MessageRecord &row : messages.history(chatId, window))
+        read.append(row.msgId);
     QCOMPARE(read.join(""), QStringLiteral("BA"));
-    QVERIFY(!m_store.historyPosition(group, "g2", "C", &time, &tie));
+    QVERIFY(!messages.record("g2", "C", &position));
 }
 
 void TestMessageStore::historyPageReadsItsIndex_data()
@@ -297,7 +310,7 @@ void TestMessageStore::historyPageReadsItsIndex()
     if (since)
         window.since = base;
     const MessageStore::HistoryQuery history =
-        MessageStore::historyQuery(group, QStringLiteral("c1"), QStringLiteral("Msg_ID, Send_Time, Msg_Content"), window);
+        ConversationTable::historyQuery(kindOf(group), QStringLiteral("c1"), window);
 
     QSqlQuery query(UserDatabase::connection());
     QVERIFY(query.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + history.statement));

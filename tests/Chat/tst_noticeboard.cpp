@@ -112,8 +112,9 @@ void TestNoticeBoard::seed()
     MessageStore &store = AppSession::app()->chatManager()->store();
     for (int i = 0; i < 25; ++i) {
         const QDateTime time = base.addSecs(i >= 11 ? i - 1 : i);
-        store.addApplicationLog(Sender, QStringLiteral("N%1").arg(i, 2, 10, QLatin1Char('0')), time,
-                                noticeXml(QStringLiteral("Notice %1").arg(i)), QStringLiteral("s"), QString(), Board);
+        store.notices().addApplicationLog(Sender, QStringLiteral("N%1").arg(i, 2, 10, QLatin1Char('0')), time,
+                                          noticeXml(QStringLiteral("Notice %1").arg(i)), QStringLiteral("s"), QString(),
+                                          Board);
     }
     recent()->updateItem(base.addSecs(30), RecentManager::Board, QStringLiteral("N24"), Board,
                          QStringLiteral("Notice 24"), 0);

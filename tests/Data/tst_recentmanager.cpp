@@ -101,7 +101,7 @@ struct Run
         const QString body = QStringLiteral("<app_data><app_name>%1</app_name><title>Notice %2</title>"
                                             "<desc>Details of notice %2</desc></app_data>")
                                  .arg(appKey, msgId);
-        chat.store().addApplicationLog("sender", msgId, at(minutes), body, msgId, QString(), appKey);
+        chat.store().notices().addApplicationLog("sender", msgId, at(minutes), body, msgId, QString(), appKey);
         const bool known = recent()->getNode(RecentManager::Board, appKey);
         recent()->updateItem(at(minutes), RecentManager::Board, msgId, appKey, msgId, known ? 1 : 0);
     }
@@ -294,7 +294,7 @@ void TestRecentManager::noticeBoardsBeforeApplicationList()
 
     // The list names one of them and one new application with notices kept
     // earlier: the board of the application gone goes, table row and count.
-    run->chat.store().addApplicationLog("sender", "K1", at(0), "<app_data/>", "kept", QString(), "Kept");
+    run->chat.store().notices().addApplicationLog("sender", "K1", at(0), "<app_data/>", "kept", QString(), "Kept");
     QSignalSpy totals(run->recent(), &RecentManager::totalUnreadChanged);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("application \"Later\" .*no such"));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("application \".+\" .*no such"));

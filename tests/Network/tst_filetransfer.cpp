@@ -1,7 +1,7 @@
 // The transfer threads against the test server's file endpoint: round trips,
 // resume, refusals, silence, disorderly data, cancels and hostile answers.
 // The server lives on this thread's event loop; the threads block on theirs.
-#include "Data/Store/facestore.h"
+#include "Data/Store/userfacestore.h"
 #include "Network/expressiondownthread.h"
 #include "Network/filesocketforchat.h"
 #include "Network/filesocketthreadfordownload.h"
@@ -607,7 +607,7 @@ private slots:
         expressionDownThread faces(Host, m_files.server->port());
         faces.siteId = Site;
         faces.faceFolder = path("faces");
-        faces.openRecorder = FaceStore::opener(db);
+        faces.openRecorder = UserFaceStore::opener(db);
         faces.download({"FACE-1", "FACE-2", "FACE-3"});
         QVERIFY(finishes(&faces));
 
@@ -657,7 +657,7 @@ private slots:
         faces.siteId = Site;
         faces.faceFolder = path("faces");
         QDir().mkpath(path("faces"));
-        faces.openRecorder = FaceStore::opener(db);
+        faces.openRecorder = UserFaceStore::opener(db);
         faces.timeouts = quick();
         faces.download({"F"});
         QVERIFY(finishes(&faces));

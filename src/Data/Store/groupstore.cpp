@@ -1,5 +1,6 @@
 #include "groupstore.h"
 
+#include "groupmessagestore.h"
 #include "userdatabase.h"
 
 #include <QSqlQuery>
@@ -59,5 +60,8 @@ void GroupStore::removeGroup(const QString &id)
 
 void GroupStore::removeGroupMessages(const QString &id)
 {
-    UserDatabase::runStatement(m_database, QStringLiteral("DELETE FROM vel_Msg_Group WHERE Group_ID = ?"), {id});
+    GroupMessageStore messages;
+    UserDatabase *database = m_database;
+    messages.setDatabase([database] { return database; });
+    messages.removeGroup(id);
 }

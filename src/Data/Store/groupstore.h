@@ -28,7 +28,7 @@ public:
     void setShieldFlag(const QString &id, bool flag);
     QStringList groupIds() const;
     void removeGroup(const QString &id);
-    // The group's messages (vel_Msg_Group) go with it.
+    // The group's messages go with it (through their own store).
     void removeGroupMessages(const QString &id);
 
 private:

@@ -1,5 +1,6 @@
 #include "organizationstore.h"
 
+#include "personrowstore.h"
 #include "userdatabase.h"
 
 #include <QSqlQuery>
@@ -129,8 +130,5 @@ void OrganizationStore::removeMember(const QString &departmentId, const QString 
 void OrganizationStore::addUser(const QString &userId, const QString &name, const QString &initials,
                                 const QString &spelling)
 {
-    UserDatabase::runStatement(m_database,
-                               QStringLiteral("INSERT OR IGNORE INTO vel_User (User_ID, Name, Full_Spell, "
-                                              "Simple_Spell) VALUES (?, ?, ?, ?)"),
-                               {userId, name, initials, spelling});
+    PersonRowStore(m_database).addNamed(userId, name, initials, spelling);
 }

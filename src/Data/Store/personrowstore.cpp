@@ -203,3 +203,12 @@ QStringList PersonRowStore::search(const QString &pattern, int limit) const
         });
     return found;
 }
+
+void PersonRowStore::addNamed(const QString &userId, const QString &name, const QString &fullSpell,
+                              const QString &simpleSpell) const
+{
+    UserDatabase::runStatement(m_database,
+                               QStringLiteral("INSERT OR IGNORE INTO vel_User (User_ID, Name, Full_Spell, "
+                                              "Simple_Spell) VALUES (?, ?, ?, ?)"),
+                               {userId, name, fullSpell, simpleSpell});
+}

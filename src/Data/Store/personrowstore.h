@@ -62,6 +62,10 @@ public:
     // match the LIKE pattern (escaped with a backslash); at most limit.
     QStringList search(const QString &pattern, int limit) const;
 
+    // A colleague the directory's tree names, unless already there.
+    void addNamed(const QString &userId, const QString &name, const QString &fullSpell,
+                  const QString &simpleSpell) const;
+
 private:
     UserDatabase *m_database;
 };

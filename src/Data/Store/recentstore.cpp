@@ -1,6 +1,11 @@
 #include "recentstore.h"
 
+#include "groupmessagestore.h"
+#include "noticestore.h"
+#include "personmessagestore.h"
+#include "storedtime.h"
 #include "userdatabase.h"
+#include "verifymessagestore.h"
 #include "Network/messagestate.h"
 
 #include <QPair>
@@ -20,6 +25,30 @@ QString pinText(bool pinned)
     return pinned ? QStringLiteral("true") : QStringLiteral("false");
 }
 
+// The message tables' own store on the same database.
+template <typename Store>
+Store on(UserDatabase *database)
+{
+    Store store;
+    store.setDatabase([database] { return database; });
+    return store;
+}
+
+QVector<RecentStore::Row> listRows(const QVector<ListedMessage> &messages)
+{
+    QVector<RecentStore::Row> rows;
+    rows.reserve(messages.size());
+    for (const ListedMessage &message : messages)
+        rows.append({0, message.chatId, message.time, message.msgId, message.subject});
+    return rows;
+}
+
+bool listMessage(const ListedMessage &found, RecentStore::Message *message)
+{
+    *message = {found.msgId, found.subject, found.time, found.sender};
+    return true;
+}
+
 } // namespace
 
 RecentStore::RecentStore(UserDatabase *database)
@@ -27,55 +56,29 @@ RecentStore::RecentStore(UserDatabase *database)
 {
 }
 
-int RecentStore::count(const QString &statement, const QVariantList &values) const
-{
-    int found = 0;
-    UserDatabase::runStatement(m_database, statement, values, [&found](QSqlQuery &query) {
-        if (query.next())
-            found = query.value(0).toInt();
-    });
-    return found;
-}
-
 int RecentStore::appUnread(const QString &appId) const
 {
-    return count(QStringLiteral("SELECT COUNT(*) FROM vel_Msg_App WHERE Msg_State = ? AND App_ID = ?"),
-                 {int(MessageState::Unread), appId});
+    return on<NoticeStore>(m_database).unreadCount(appId);
 }
 
 int RecentStore::personUnread(const QString &userId) const
 {
-    return count(QStringLiteral("SELECT COUNT(*) FROM vel_Msg WHERE User_ID = ? AND Msg_State = ? "
-                                "AND Msg_Type = ? AND Msg_Sender = 'false'"),
-                 {userId, int(MessageState::Unread), int(MessageType::Plain)});
+    return on<PersonMessageStore>(m_database).unreadCount(userId);
 }
 
 int RecentStore::groupUnread(const QString &groupId) const
 {
-    return count(QStringLiteral("SELECT COUNT(*) FROM vel_Msg_Group WHERE Group_ID = ? AND Msg_State = ?"),
-                 {groupId, int(MessageState::Unread)});
+    return on<GroupMessageStore>(m_database).unreadCount(groupId);
 }
 
 int RecentStore::verifyUnread(int verifyKind) const
 {
-    return count(QStringLiteral("SELECT COUNT(*) FROM vel_Msg_Verify WHERE Msg_State = ? AND Type = ?"),
-                 {int(VerifyState::New), verifyKind});
+    return on<VerifyMessageStore>(m_database).unreadCount(verifyKind);
 }
 
 QString RecentStore::storedGroupName(const QString &groupId) const
 {
-    QString name;
-    UserDatabase::runStatement(m_database,
-                               QStringLiteral("SELECT Group_Name FROM vel_Msg_Group WHERE Group_ID = ? "
-                                              "AND Msg_ID <> '' ORDER BY rowid DESC LIMIT 1"),
-                               {groupId}, [&name](QSqlQuery &query) {
-                                   if (query.next()) {
-                                       name = query.value(0).toString();
-                                       if (name.isNull())
-                                           name = QStringLiteral("");
-                                   }
-                               });
-    return name;
+    return on<GroupMessageStore>(m_database).storedGroupName(groupId);
 }
 
 QVector<RecentStore::Row> RecentStore::rows(bool pinned) const
@@ -97,101 +100,36 @@ QVector<RecentStore::Row> RecentStore::rows(bool pinned) const
     return found;
 }
 
-QVector<RecentStore::Row> RecentStore::newestUnread(bool group) const
+QVector<RecentStore::Row> RecentStore::newestUnread(Conversation::Kind kind) const
 {
-    const QString newest = group
-        ? QStringLiteral("SELECT Group_ID, MAX(rowid) FROM vel_Msg_Group WHERE Msg_State = ? "
-                         "AND Msg_Sender = 'false' AND Msg_ID <> '' GROUP BY Group_ID")
-        : QStringLiteral("SELECT User_ID, MAX(rowid) FROM vel_Msg WHERE Msg_State = ? AND Msg_Type = ? "
-                         "AND Msg_Sender = 'false' GROUP BY User_ID");
-    const QString row = group
-        ? QStringLiteral("SELECT Msg_ID, Sender_Name || ': ' || Msg_Subject, Send_Time FROM vel_Msg_Group "
-                         "WHERE rowid = ?")
-        : QStringLiteral("SELECT Msg_ID, Msg_Subject, Send_Time FROM vel_Msg WHERE rowid = ?");
-    QVariantList values{int(MessageState::Unread)};
-    if (!group)
-        values.append(int(MessageType::Plain));
-    QVector<QPair<QString, QVariant>> newestRows;
-    UserDatabase::runStatement(m_database, newest, values, [&newestRows](QSqlQuery &query) {
-        while (query.next())
-            newestRows.append({query.value(0).toString(), query.value(1)});
-    });
-    QVector<Row> found;
-    for (const auto &entry : qAsConst(newestRows)) {
-        if (entry.first.isEmpty())
-            continue;
-        UserDatabase::runStatement(m_database, row, {entry.second}, [&](QSqlQuery &query) {
-            if (query.next()) {
-                found.append({0, entry.first, query.value(2).toString(), query.value(0).toString(),
-                              query.value(1).toString()});
-            }
-        });
-    }
-    return found;
+    const QVector<ListedMessage> newest = kind == Conversation::Group
+                                              ? on<GroupMessageStore>(m_database).newestUnread()
+                                              : on<PersonMessageStore>(m_database).newestUnread();
+    return listRows(newest);
 }
 
 QVector<RecentStore::Row>
 RecentStore::newestUnreadNotices(const std::function<bool(const QString &appKey)> &wanted) const
 {
-    QVector<QPair<QString, QVariant>> newestRows;
-    UserDatabase::runStatement(m_database,
-                               QStringLiteral("SELECT App_ID, MAX(rowid) FROM vel_Msg_App WHERE Msg_State = ? "
-                                              "GROUP BY App_ID"),
-                               {int(MessageState::Unread)}, [&newestRows](QSqlQuery &query) {
-                                   while (query.next())
-                                       newestRows.append({query.value(0).toString(), query.value(1)});
-                               });
-    QVector<Row> found;
-    for (const auto &entry : qAsConst(newestRows)) {
-        if (entry.first.isEmpty() || !wanted(entry.first))
-            continue;
-        UserDatabase::runStatement(m_database,
-                                   QStringLiteral("SELECT Msg_ID, Msg_Subject, Send_Time FROM vel_Msg_App "
-                                                  "WHERE rowid = ?"),
-                                   {entry.second}, [&](QSqlQuery &query) {
-                                       if (query.next()) {
-                                           found.append({0, entry.first, query.value(2).toString(),
-                                                         query.value(0).toString(), query.value(1).toString()});
-                                       }
-                                   });
-    }
-    return found;
-}
-
-bool RecentStore::message(const QString &statement, const QVariantList &values, Message *message) const
-{
-    bool found = false;
-    UserDatabase::runStatement(m_database, statement, values, [&](QSqlQuery &query) {
-        if (!query.next())
-            return;
-        found = true;
-        message->msgId = query.value(0).toString();
-        message->subject = query.value(1).toString();
-        message->time = query.value(2).toString();
-        message->sender = query.value(3).toString();
-    });
-    return found;
+    return listRows(on<NoticeStore>(m_database).newestUnread(wanted));
 }
 
 bool RecentStore::newestPersonMessage(const QString &userId, Message *message) const
 {
-    return this->message(QStringLiteral("SELECT Msg_ID, Msg_Subject, Send_Time, NULL FROM vel_Msg "
-                                        "WHERE User_ID = ? AND Msg_Type = ? ORDER BY Send_Time DESC LIMIT 1"),
-                         {userId, int(MessageType::Plain)}, message);
+    ListedMessage found;
+    return on<PersonMessageStore>(m_database).newestPlain(userId, &found) && listMessage(found, message);
 }
 
 bool RecentStore::newestGroupMessage(const QString &groupId, Message *message) const
 {
-    return this->message(QStringLiteral("SELECT Msg_ID, Msg_Subject, Send_Time, Sender_Name FROM vel_Msg_Group "
-                                        "WHERE Group_ID = ? ORDER BY Send_Time DESC LIMIT 1"),
-                         {groupId}, message);
+    ListedMessage found;
+    return on<GroupMessageStore>(m_database).newest(groupId, &found) && listMessage(found, message);
 }
 
 bool RecentStore::bulkMessage(const QString &msgId, Message *message) const
 {
-    return this->message(QStringLiteral("SELECT Msg_ID, Msg_Subject, Send_Time, User_ID FROM vel_Msg "
-                                        "WHERE Msg_ID = ?"),
-                         {msgId}, message);
+    ListedMessage found;
+    return on<PersonMessageStore>(m_database).bulkMessage(msgId, &found) && listMessage(found, message);
 }
 
 void RecentStore::writeRow(const Row &row, const QVariant &pinned)
@@ -241,6 +179,31 @@ void RecentStore::replaceMessage(const QString &id, int type, const QString &msg
                                {text(notice), text(id), type, text(msgId)});
 }
 
+void RecentStore::touchMessage(const QString &msgId, const QDateTime &time)
+{
+    UserDatabase::runStatement(m_database,
+                               QStringLiteral("UPDATE vel_Recent_Contact SET Contact_Date = ? WHERE Msg_ID = ?"),
+                               {StoredTime::text(time), text(msgId)});
+}
+
+QVector<RecentStore::Row> RecentStore::kinds(int type, bool below) const
+{
+    static const QString only =
+        QStringLiteral("SELECT User_ID, Type FROM vel_Recent_Contact WHERE Type = ? ORDER BY Contact_Date DESC");
+    static const QString lower =
+        QStringLiteral("SELECT User_ID, Type FROM vel_Recent_Contact WHERE Type < ? ORDER BY Contact_Date DESC");
+    QVector<Row> found;
+    UserDatabase::runStatement(m_database, below ? lower : only, {type}, [&found](QSqlQuery &query) {
+        while (query.next()) {
+            Row row;
+            row.id = query.value(0).toString();
+            row.type = query.value(1).toInt();
+            found.append(row);
+        }
+    });
+    return found;
+}
+
 QStringList RecentStore::ids(int type) const
 {
     QStringList found;
@@ -256,12 +219,5 @@ QStringList RecentStore::ids(int type) const
 
 bool RecentStore::bulkReceivers(const QString &msgId, QString *receivers) const
 {
-    bool found = false;
-    UserDatabase::runStatement(m_database, QStringLiteral("SELECT Receive_Id FROM vel_Msg WHERE Msg_ID = ? LIMIT 1"),
-                               {msgId}, [&found, receivers](QSqlQuery &query) {
-                                   found = query.next();
-                                   if (found)
-                                       *receivers = query.value(0).toString();
-                               });
-    return found;
+    return on<PersonMessageStore>(m_database).bulkReceivers(msgId, receivers);
 }

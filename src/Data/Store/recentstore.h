@@ -1,6 +1,8 @@
 #ifndef RECENTSTORE_H
 #define RECENTSTORE_H
 
+#include "Network/conversationkind.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -8,11 +10,12 @@
 
 #include <functional>
 
+class QDateTime;
 class UserDatabase;
 
-// The recent conversations' rows (vel_Recent_Contact) and what the list
-// reads from the message tables: unread counts and a conversation's newest
-// message.
+// The recent conversations' rows (vel_Recent_Contact), and what the list
+// reads from the message tables through their stores: unread counts and a
+// conversation's newest message.
 class RecentStore
 {
 public:
@@ -40,7 +43,7 @@ public:
     QVector<Row> rows(bool pinned) const;
     // The newest unread received message of each person's (or group's)
     // conversation, its text as the list shows it.
-    QVector<Row> newestUnread(bool group) const;
+    QVector<Row> newestUnread(Conversation::Kind kind) const;
     // The newest unread notice of each application that wanted accepts (the
     // row's id is the application key, its text the notice's subject).
     QVector<Row> newestUnreadNotices(const std::function<bool(const QString &appKey)> &wanted) const;
@@ -67,15 +70,18 @@ public:
     // A withdrawn message leaves the notice in its stead.
     void replaceMessage(const QString &id, int type, const QString &msgId, const QString &notice);
 
+    // The row of that message shows the given time.
+    void touchMessage(const QString &msgId, const QDateTime &time);
+
     // The ids of the recent conversations of a kind (BaseNode::Type), newest first.
     QStringList ids(int type) const;
+    // The recent conversations of that kind, or of every kind below it, as
+    // rows with only the id and the kind; newest first.
+    QVector<Row> kinds(int type, bool below) const;
     // The receivers a bulk message was stored with; false without the message.
     bool bulkReceivers(const QString &msgId, QString *receivers) const;
 
 private:
-    int count(const QString &statement, const QVariantList &values) const;
-    bool message(const QString &statement, const QVariantList &values, Message *message) const;
-
     UserDatabase *m_database;
 };
 

@@ -1,6 +1,30 @@
 #ifndef SCHEMA_H
 #define SCHEMA_H
 
+// Which store owns a table: it holds the table's SQL, reads and writes, and
+// everything else asks it. The message tables' stores are reached through
+// MessageStore, which only adds what spans several of them.
+//   vel_Msg              PersonMessageStore
+//   vel_Msg_Group        GroupMessageStore
+//   vel_Group_Top        GroupTopStore
+//   vel_Msg_Bulk         BulkMessageStore
+//   vel_Msg_Attach       AttachmentStore
+//   vel_Msg_MultiDevice  MultiDeviceStore
+//   vel_Msg_App          NoticeStore
+//   vel_Msg_Verify       VerifyMessageStore
+//   vel_Collection_Msg   CollectionStore
+//   vel_User_Face        UserFaceStore
+//   vel_Recent_Contact   RecentStore
+//   vel_Group            GroupStore
+//   vel_GroupShare       GroupShareStore
+//   vel_Org              OrganizationStore
+//   vel_User_Relation    OrganizationStore
+//   vel_User             PersonRowStore
+//   User_Setting         AppSettings (the file of saved accounts)
+// Not yet through their owner: the directory's sync writes vel_Org,
+// vel_User_Relation and vel_User in bulk (OrgTableWriter), and the searches
+// read vel_User (PersonSearchIndex, PickerSearchStore).
+
 #include <QSqlDatabase>
 #include <QVector>
 

@@ -1,9 +1,57 @@
 #include "userfacestore.h"
 
+#include "storedtime.h"
 #include "userdatabase.h"
+#include "Data/datalog.h"
 
+#include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QUuid>
 #include <QVariant>
+
+#include <memory>
+
+namespace {
+
+// The table on a connection of the download thread's own to the user's file.
+class ThreadConnection
+{
+public:
+    // Opens path (nothing when empty) for this thread.
+    explicit ThreadConnection(const QString &path)
+        : m_connection(QStringLiteral("faces-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+        db.setDatabaseName(path);
+        // The GUI thread may hold a write batch for a moment.
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        if (!path.isEmpty() && !db.open())
+            qCWarning(lcData).noquote() << "faces: cannot open the database:" << db.lastError().text();
+    }
+    ~ThreadConnection()
+    {
+        QSqlDatabase::database(m_connection, false).close();
+        QSqlDatabase::removeDatabase(m_connection);
+    }
+    ThreadConnection(const ThreadConnection &) = delete;
+    ThreadConnection &operator=(const ThreadConnection &) = delete;
+
+    bool setFilePath(const QString &faceGuid, const QString &filePath)
+    {
+        const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        if (!db.isOpen())
+            return false;
+        QSqlQuery query(db);
+        query.prepare(QStringLiteral("UPDATE vel_User_Face SET File_Path = ? WHERE Face_Guid = ?"));
+        return UserDatabase::bindAndRun(query, {filePath, faceGuid});
+    }
+
+private:
+    QString m_connection;
+};
+
+} // namespace
 
 UserFaceStore::UserFaceStore(UserDatabase *database)
     : m_database(database)
@@ -87,6 +135,25 @@ void UserFaceStore::setServerId(const QString &faceGuid, const QString &faceId, 
 void UserFaceStore::remove(const QString &faceGuid)
 {
     write(QStringLiteral("DELETE FROM vel_User_Face WHERE Face_Guid = ?"), {faceGuid});
+}
+
+void UserFaceStore::addFromServer(const QString &faceGuid, const QString &faceId, const QString &filePath,
+                                  const QDateTime &addTime)
+{
+    write(QStringLiteral("INSERT INTO vel_User_Face (Face_Guid, Face_Id, File_Path, Add_Time) VALUES (?, ?, ?, ?)"),
+          {faceGuid, faceId, filePath, StoredTime::text(addTime)});
+}
+
+std::function<UserFaceStore::Recorder()> UserFaceStore::opener(QString path)
+{
+    if (path.isEmpty())
+        path = UserDatabase::connection(false).databaseName();
+    return [path] {
+        auto connection = std::make_shared<ThreadConnection>(path);
+        return Recorder([connection](const QString &faceGuid, const QString &filePath) {
+            return connection->setFilePath(faceGuid, filePath);
+        });
+    };
 }
 
 bool UserFaceStore::write(const QString &statement, QVariantList values) const

@@ -214,7 +214,7 @@ QString TestCollectionWidget::collect(const QString &senderId, const QString &bo
     const QString id = m_server.relay().favourites(QStringLiteral("demo")).last().id;
     // The client keeps it once the server's answer is in.
     QString stored;
-    if (!QTest::qWaitFor([&] { return chat()->store().collectionContent(id, &stored); }))
+    if (!QTest::qWaitFor([&] { return chat()->store().collection().collectionContent(id, &stored); }))
         return QString();
     return id;
 }
@@ -310,8 +310,9 @@ void TestCollectionWidget::listsNewestFirstAndFilters()
     window->on_btn_sync_clicked();
     QCOMPARE(inserted.count(), 0);
     // A favourite stored meanwhile is added at the top, without a request.
-    chat()->store().addCollectionMsgLog(QStringLiteral("LOCAL1"), Peer, QStringLiteral("Anna"), QString(),
-                                        QDateTime::currentDateTime(), 0, 0, text(QStringLiteral("new")), QString());
+    chat()->store().collection().addCollectionMsgLog(QStringLiteral("LOCAL1"), Peer, QStringLiteral("Anna"), QString(),
+                                                     QDateTime::currentDateTime(), 0, 0, text(QStringLiteral("new")),
+                                                     QString());
     window->on_btn_sync_clicked();
     window->on_btn_sync_clicked();
     QCOMPARE(window->messageIds().first(), QStringLiteral("LOCAL1"));
@@ -322,15 +323,16 @@ void TestCollectionWidget::listReplyReplacesTheSet()
 {
     const QString kept = collect(Peer, text(QStringLiteral("kept")));
     // A favourite deleted on another device is only in this table.
-    chat()->store().addCollectionMsgLog(QStringLiteral("GONE1"), Peer, QStringLiteral("Anna"), QString(),
-                                        QDateTime::currentDateTime(), 0, 0, text(QStringLiteral("gone")), QString());
+    chat()->store().collection().addCollectionMsgLog(QStringLiteral("GONE1"), Peer, QStringLiteral("Anna"), QString(),
+                                                     QDateTime::currentDateTime(), 0, 0, text(QStringLiteral("gone")),
+                                                     QString());
     CollectionWidget *window = openWindow();
     window->on_btn_sync_clicked();
     QCOMPARE(window->messageIds().size(), 2);
     refresh();
     QCOMPARE(window->messageIds(), QStringList{kept});
     QString body;
-    QVERIFY(!chat()->store().collectionContent(QStringLiteral("GONE1"), &body));
+    QVERIFY(!chat()->store().collection().collectionContent(QStringLiteral("GONE1"), &body));
     // A refused list is no list: the stored set stays.
     m_server.replyError(Command::FavouriteList, 500);
     refresh();
@@ -360,12 +362,13 @@ void TestCollectionWidget::deleteAcceptedAndRefused()
     QCOMPARE(window->stack()->currentIndex(), int(CollectionWidget::ClearedPage));
     // Gone from the table too, for windows that never listed it.
     QString body;
-    QVERIFY(!chat()->store().collectionContent(first, &body));
+    QVERIFY(!chat()->store().collection().collectionContent(first, &body));
 
     // Refused: a favourite the server does not have; the row and the table stay.
     const QString local = QStringLiteral("LOCALONLY");
-    chat()->store().addCollectionMsgLog(local, Peer, QStringLiteral("Anna"), QString(), QDateTime::currentDateTime(),
-                                        0, 0, text(QStringLiteral("local")), QString());
+    chat()->store().collection().addCollectionMsgLog(local, Peer, QStringLiteral("Anna"), QString(),
+                                                     QDateTime::currentDateTime(), 0, 0, text(QStringLiteral("local")),
+                                                     QString());
     window->on_btn_sync_clicked();
     QCOMPARE(window->messageIds(), (QStringList{local, second}));
     window->listView()->setCurrentIndex(model->index(0, 0));
@@ -373,8 +376,8 @@ void TestCollectionWidget::deleteAcceptedAndRefused()
     QVERIFY(m_server.waitForCommand(Command::FavouriteDelete));
     QVERIFY(!deleted.wait(300));
     QCOMPARE(window->messageIds(), (QStringList{local, second}));
-    QVERIFY(chat()->store().collectionContent(local, &body));
-    chat()->store().removeCollection(local);
+    QVERIFY(chat()->store().collection().collectionContent(local, &body));
+    chat()->store().collection().removeCollection(local);
 }
 
 void TestCollectionWidget::forwardsOnceToEachRecipient()
@@ -468,7 +471,7 @@ void TestCollectionWidget::pictureIsKeptOnceDownloaded()
     CollectionWidget *window = openWindow();
     refresh();
     QTRY_COMPARE(window->pictureDownloads(), 0);
-    const QString saved = chat()->store().collectionSavePath(id);
+    const QString saved = chat()->store().collection().collectionSavePath(id);
     QVERIFY2(QFileInfo(saved).size() == png.size(), qPrintable(saved));
     QCOMPARE(window->record(id).picturePath, saved);
     QCOMPARE(Collection_list_delegate::thumbnail(saved).size(), QSize(40, 40));
@@ -483,7 +486,7 @@ void TestCollectionWidget::pictureIsKeptOnceDownloaded()
     const QString huge = collect(Peer, vmf(fileElement(VmfBody::Picture, QStringLiteral("huge.png"), hugeId, 100)));
     refresh();
     QTRY_COMPARE(window->pictureDownloads(), 0);
-    QVERIFY(chat()->store().collectionSavePath(huge).isEmpty());
+    QVERIFY(chat()->store().collection().collectionSavePath(huge).isEmpty());
 }
 
 void TestCollectionWidget::pictureOpenedBeforeItsDownload()
@@ -665,7 +668,7 @@ void TestCollectionWidget::screenshot()
             QStringLiteral("Finance"), QStringLiteral("李伟"));
     collect(Peer, vmf(fileElement(VmfBody::Voice, QStringLiteral("note.wav"), QStringLiteral("F6"))), anna, anna);
     refresh();
-    chat()->store().setCollectionSavePath(picture, picturePath);
+    chat()->store().collection().setCollectionSavePath(picture, picturePath);
 
     const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
     QVERIFY(QDir().mkpath(folder));

@@ -1,0 +1,98 @@
+#include "collectionstore.h"
+
+#include "storedtime.h"
+#include "userdatabase.h"
+
+#include <QSet>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariant>
+
+void CollectionStore::addCollectionMsgLog(const QString &msgId, const QString &senderId, const QString &senderName,
+                                          const QString &source, const QDateTime &createTime, int msgFlag, int msgType,
+                                          const QString &content, const QString &savePath)
+{
+    batch();
+    if (exists(QStringLiteral("SELECT 1 FROM vel_Collection_Msg WHERE Msg_ID = ?"), {msgId}))
+        return;
+    write(QStringLiteral("INSERT OR REPLACE INTO vel_Collection_Msg (Msg_ID, Sender_ID, Sender_Name, "
+                         "Source, Create_Time, Msg_Flag, Msg_Type, Msg_Content, Save_path) "
+                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+          {msgId, senderId, senderName, source, StoredTime::text(createTime), msgFlag, msgType, content, savePath});
+}
+
+void CollectionStore::replaceCollection(const QList<CollectionRow> &rows)
+{
+    // The list is the whole set: rows it leaves out were deleted elsewhere,
+    // rows already here stay as they are (with their saved picture paths).
+    QSet<QString> listed;
+    for (const CollectionRow &row : rows)
+        listed.insert(row.id.toLower());
+    QStringList gone;
+    run(QStringLiteral("SELECT Msg_ID FROM vel_Collection_Msg"), {}, [&](QSqlQuery &query) {
+        while (query.next()) {
+            const QString id = query.value(0).toString();
+            if (!listed.contains(id.toLower()))
+                gone.append(id);
+        }
+    });
+    UserDatabase *db = database();
+    if (db)
+        db->transaction();
+    for (const QString &id : qAsConst(gone))
+        write(QStringLiteral("DELETE FROM vel_Collection_Msg WHERE Msg_ID = ?"), {id});
+    for (const CollectionRow &row : rows) {
+        write(QStringLiteral("INSERT OR IGNORE INTO vel_Collection_Msg (Msg_ID, Sender_ID, Sender_Name, "
+                             "Source, Create_Time, Msg_Flag, Msg_Type, Msg_Content, Save_path) "
+                             "VALUES (?, ?, ?, ?, ?, 0, 0, ?, '')"),
+              {row.id, row.senderId, row.senderName, row.source, StoredTime::text(row.created), row.content});
+    }
+    if (db)
+        db->commit();
+}
+
+QList<CollectionStore::CollectionRow> CollectionStore::collectionRows()
+{
+    QList<CollectionRow> rows;
+    run(QStringLiteral("SELECT Msg_ID, Sender_ID, Sender_Name, Source, Create_Time, Msg_Content "
+                       "FROM vel_Collection_Msg ORDER BY Create_Time"),
+        {}, [&rows](QSqlQuery &query) {
+            while (query.next()) {
+                rows.append({query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
+                             query.value(3).toString(), StoredTime::parse(query.value(4).toString()),
+                             query.value(5).toString()});
+            }
+        });
+    return rows;
+}
+
+bool CollectionStore::collectionContent(const QString &id, QString *content)
+{
+    bool found = false;
+    run(QStringLiteral("SELECT Msg_Content FROM vel_Collection_Msg WHERE Msg_ID = ?"), {id}, [&](QSqlQuery &query) {
+        found = query.next();
+        if (found)
+            *content = query.value(0).toString();
+    });
+    return found;
+}
+
+QString CollectionStore::collectionSavePath(const QString &id)
+{
+    QString path;
+    run(QStringLiteral("SELECT Save_path FROM vel_Collection_Msg WHERE Msg_ID = ?"), {id}, [&path](QSqlQuery &query) {
+        if (query.next())
+            path = query.value(0).toString();
+    });
+    return path;
+}
+
+void CollectionStore::setCollectionSavePath(const QString &id, const QString &path)
+{
+    write(QStringLiteral("UPDATE vel_Collection_Msg SET Save_path = ? WHERE Msg_ID = ?"), {path, id});
+}
+
+void CollectionStore::removeCollection(const QString &id)
+{
+    write(QStringLiteral("DELETE FROM vel_Collection_Msg WHERE Msg_ID = ?"), {id});
+}

@@ -1,0 +1,241 @@
+#include "conversationtable.h"
+
+#include "storedtime.h"
+
+#include <QPair>
+#include <QSqlQuery>
+
+namespace {
+
+bool isGroup(Conversation::Kind kind)
+{
+    return kind == Conversation::Group;
+}
+
+QString messageTable(Conversation::Kind kind)
+{
+    return isGroup(kind) ? QStringLiteral("vel_Msg_Group") : QStringLiteral("vel_Msg");
+}
+
+QString ownerColumn(Conversation::Kind kind)
+{
+    return isGroup(kind) ? QStringLiteral("Group_ID") : QStringLiteral("User_ID");
+}
+
+// Group tip lines have no id, so the row number orders them there.
+QString tieColumn(Conversation::Kind kind)
+{
+    return isGroup(kind) ? QStringLiteral("rowid") : QStringLiteral("Msg_ID");
+}
+
+// The columns of a MessageRecord, in its order, the tie last.
+QString recordColumns(Conversation::Kind kind)
+{
+    return QStringLiteral("Msg_ID, Send_Time, Msg_Content, Msg_Subject, Msg_Sender, Msg_State, Msg_Flag, Msg_Type, "
+                          "PlatForm, %1, %2")
+        .arg(isGroup(kind) ? QStringLiteral("Sender_ID, Sender_Name") : QStringLiteral("'', ''"), tieColumn(kind));
+}
+
+} // namespace
+
+ConversationTable::ConversationTable(Conversation::Kind kind)
+    : m_kind(kind)
+{
+}
+
+QString ConversationTable::table() const
+{
+    return messageTable(m_kind);
+}
+
+void ConversationTable::failUnfinished(const QStringList &awaited)
+{
+    // A message still on the wire at a relogin may yet be acknowledged; only
+    // sends that nobody waits for any more have failed.
+    QStringList marks;
+    QVariantList values{int(MessageState::Failed), int(MessageState::Sending)};
+    for (const QString &msgId : awaited) {
+        marks.append(QStringLiteral("?"));
+        values.append(msgId);
+    }
+    const QString exempt =
+        marks.isEmpty()
+            ? QString()
+            : QStringLiteral(" AND (Msg_ID IS NULL OR Msg_ID NOT IN (%1))").arg(marks.join(QLatin1Char(',')));
+    write(QStringLiteral("UPDATE %1 SET Msg_State = ? WHERE Msg_State = ?").arg(table()) + exempt, values);
+}
+
+void ConversationTable::updateState(const QString &msgId, MessageState::State state)
+{
+    batch();
+    // Exact comparison: the column's declared type gives it no collation.
+    write(QStringLiteral("UPDATE %1 SET Msg_State = ? WHERE Msg_ID = ?").arg(table()), {int(state), msgId});
+}
+
+void ConversationTable::withdraw(const QString &msgId, const QString &notice)
+{
+    batch();
+    write(QStringLiteral("UPDATE %1 SET Msg_State = ?, Msg_Content = ?, Msg_Subject = ?, Msg_ID = '' "
+                         "WHERE Msg_ID = ?")
+              .arg(table()),
+          {int(MessageState::Withdrawn), notice, notice, msgId});
+}
+
+bool ConversationTable::findSent(const QString &msgId, QString *chatId, QString *storedTime)
+{
+    bool found = false;
+    // Bound as given: a null id finds nothing.
+    run(QStringLiteral("SELECT %1, Send_Time FROM %2 WHERE Msg_ID = ? LIMIT 1").arg(ownerColumn(m_kind), table()),
+        {msgId}, [&](QSqlQuery &query) {
+            if (!query.next())
+                return;
+            found = true;
+            *chatId = query.value(0).toString();
+            *storedTime = query.value(1).toString();
+        });
+    return found;
+}
+
+void ConversationTable::acknowledge(const QString &msgId, MessageState::State state, const QDateTime &serverTime)
+{
+    batch();
+    if (serverTime.isValid()) {
+        write(QStringLiteral("UPDATE %1 SET Send_Time = ?, Msg_State = ? WHERE Msg_ID = ?").arg(table()),
+              {StoredTime::text(serverTime), int(state), msgId});
+    } else {
+        write(QStringLiteral("UPDATE %1 SET Msg_State = ? WHERE Msg_ID = ?").arg(table()), {int(state), msgId});
+    }
+}
+
+void ConversationTable::setContent(const QString &msgId, const QString &content)
+{
+    batchedChange(QStringLiteral("UPDATE %1 SET Msg_Content = ? WHERE Msg_ID = ?").arg(table()), {content, msgId});
+}
+
+void ConversationTable::markReadElsewhere(const QString &msgId, const QString &chatId)
+{
+    batchedChange(
+        QStringLiteral("UPDATE %1 SET Msg_State = ? WHERE Msg_ID = ? AND %2 = ?").arg(table(), ownerColumn(m_kind)),
+        {int(MessageState::ReadElsewhere), msgId, chatId});
+}
+
+bool ConversationTable::authorAndContent(const QString &msgId, QString *authorId, QString *content)
+{
+    bool found = false;
+    run(QStringLiteral("SELECT %1, Msg_Content FROM %2 WHERE Msg_ID = ?")
+            .arg(isGroup(m_kind) ? QStringLiteral("Sender_ID") : QStringLiteral("User_ID"), table()),
+        {msgId}, [&](QSqlQuery &query) {
+            if (!(found = query.next()))
+                return;
+            *authorId = query.value(0).toString();
+            *content = query.value(1).toString();
+        });
+    return found;
+}
+
+void ConversationTable::clearConversation(const QString &chatId)
+{
+    batchedChange(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table(), ownerColumn(m_kind)), {chatId});
+}
+
+QVector<ListedMessage> ConversationTable::newestUnread()
+{
+    const bool group = isGroup(m_kind);
+    const QString newest =
+        group ? QStringLiteral("SELECT Group_ID, MAX(rowid) FROM vel_Msg_Group WHERE Msg_State = ? "
+                               "AND Msg_Sender = 'false' AND Msg_ID <> '' GROUP BY Group_ID")
+              : QStringLiteral("SELECT User_ID, MAX(rowid) FROM vel_Msg WHERE Msg_State = ? AND Msg_Type = ? "
+                               "AND Msg_Sender = 'false' GROUP BY User_ID");
+    const QString row =
+        group ? QStringLiteral("SELECT Msg_ID, Sender_Name || ': ' || Msg_Subject, Send_Time FROM vel_Msg_Group "
+                               "WHERE rowid = ?")
+              : QStringLiteral("SELECT Msg_ID, Msg_Subject, Send_Time FROM vel_Msg WHERE rowid = ?");
+    QVariantList values{int(MessageState::Unread)};
+    if (!group)
+        values.append(int(MessageType::Plain));
+    QVector<QPair<QString, QVariant>> newestRows;
+    run(newest, values, [&newestRows](QSqlQuery &query) {
+        while (query.next())
+            newestRows.append({query.value(0).toString(), query.value(1)});
+    });
+    QVector<ListedMessage> found;
+    for (const auto &entry : qAsConst(newestRows)) {
+        if (entry.first.isEmpty())
+            continue;
+        run(row, {entry.second}, [&](QSqlQuery &query) {
+            if (query.next()) {
+                found.append({entry.first, query.value(0).toString(), query.value(1).toString(),
+                              query.value(2).toString(), QString()});
+            }
+        });
+    }
+    return found;
+}
+
+ConversationTable::HistoryQuery ConversationTable::historyQuery(Conversation::Kind kind, const QString &chatId,
+                                                                const HistoryWindow &window)
+{
+    // The conversation index holds the owner, the send time and the tie in
+    // this order, so a page is read off it newest first without a sort.
+    const QString tie = tieColumn(kind);
+    HistoryQuery query;
+    query.statement = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                          .arg(recordColumns(kind), messageTable(kind), ownerColumn(kind));
+    query.values = {chatId};
+    if (window.before) {
+        query.statement += QStringLiteral(" AND (Send_Time < ? OR (Send_Time = ? AND %1 < ?))").arg(tie);
+        query.values << window.beforeTime << window.beforeTime << window.beforeTie;
+    }
+    if (window.since.isValid()) {
+        query.statement += QStringLiteral(" AND Send_Time >= ?");
+        query.values << StoredTime::text(window.since);
+    }
+    query.statement += QStringLiteral(" ORDER BY Send_Time DESC, %1 DESC").arg(tie);
+    if (window.limit > 0) {
+        query.statement += QStringLiteral(" LIMIT ?");
+        query.values << window.limit;
+    }
+    return query;
+}
+
+QList<MessageRecord> ConversationTable::records(QSqlQuery &query)
+{
+    QList<MessageRecord> found;
+    while (query.next()) {
+        MessageRecord record;
+        record.msgId = query.value(0).toString();
+        record.sendTime = query.value(1).toString();
+        record.content = query.value(2).toString();
+        record.subject = query.value(3).toString();
+        record.own = query.value(4).toString() == QLatin1String("true");
+        record.state = query.value(5).toInt();
+        record.flag = query.value(6).toInt();
+        record.type = query.value(7).toInt();
+        record.platform = query.value(8).toInt();
+        record.senderId = query.value(9).toString();
+        record.senderName = query.value(10).toString();
+        record.tie = query.value(11);
+        found.append(record);
+    }
+    return found;
+}
+
+QList<MessageRecord> ConversationTable::history(const QString &chatId, const HistoryWindow &window)
+{
+    const HistoryQuery query = historyQuery(m_kind, chatId, window);
+    QList<MessageRecord> found;
+    run(query.statement, query.values, [&found](QSqlQuery &rows) { found = records(rows); });
+    return found;
+}
+
+bool ConversationTable::record(const QString &chatId, const QString &msgId, MessageRecord *record)
+{
+    QList<MessageRecord> found;
+    run(QStringLiteral("SELECT %1 FROM %2 WHERE Msg_ID = ? AND %3 = ? LIMIT 1")
+            .arg(recordColumns(m_kind), table(), ownerColumn(m_kind)),
+        {msgId, chatId}, [&found](QSqlQuery &rows) { found = records(rows); });
+    if (found.isEmpty())
+        return false;
+    *record = found.first();
+    return true;
+}

@@ -1,0 +1,109 @@
+#ifndef CONVERSATIONTABLE_H
+#define CONVERSATIONTABLE_H
+
+#include "listedmessage.h"
+#include "tablestatements.h"
+#include "Network/conversationkind.h"
+#include "Network/messagestate.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+// A stored message of a conversation as the pages read it. One-to-one rows
+// have no sender columns: they stay empty there.
+struct MessageRecord
+{
+    QString msgId;
+    // As stored (StoredTime::text).
+    QString sendTime;
+    QString content;
+    QString subject;
+    bool own = false;
+    int state = 0;
+    int flag = 0;
+    int type = 0;
+    int platform = 0;
+    QString senderId;
+    QString senderName;
+    // Orders rows of one send time: Msg_ID, the row number for groups
+    // (their tip lines have no id).
+    QVariant tie;
+};
+
+// What the one-to-one table (vel_Msg) and the group table (vel_Msg_Group)
+// share: the pages' history and the life of a message, on the table of the
+// conversation's kind.
+class ConversationTable : public TableStatements
+{
+public:
+    explicit ConversationTable(Conversation::Kind kind);
+
+    Conversation::Kind kind() const { return m_kind; }
+
+    // Marks as failed the sends that did not finish, except those awaited.
+    void failUnfinished(const QStringList &awaited);
+    void updateState(const QString &msgId, MessageState::State state);
+    // The row keeps only the notice and loses its message id.
+    void withdraw(const QString &msgId, const QString &notice);
+    // The conversation and stored send time of a message; false when no row
+    // has that id.
+    bool findSent(const QString &msgId, QString *chatId, QString *storedTime);
+    // Its state and, when known, the server's time.
+    void acknowledge(const QString &msgId, MessageState::State state, const QDateTime &serverTime);
+    void setContent(const QString &msgId, const QString &content);
+    void markReadElsewhere(const QString &msgId, const QString &chatId);
+    // Who wrote a message (the partner's id for one-to-one rows) and its body.
+    bool authorAndContent(const QString &msgId, QString *authorId, QString *content);
+    void clearConversation(const QString &chatId);
+
+    // The conversation list's reads: the newest unread received message of
+    // each conversation (groups: the subject behind the sender's name).
+    QVector<ListedMessage> newestUnread();
+
+    // Which rows of a conversation a page reads, newest first.
+    struct HistoryWindow
+    {
+        // Only rows before this one (send time, then tie) when set.
+        bool before = false;
+        QString beforeTime;
+        QVariant beforeTie;
+        // Only rows sent since then, when valid.
+        QDateTime since;
+        // At most this many; 0 for all.
+        int limit = 0;
+    };
+    QList<MessageRecord> history(const QString &chatId, const HistoryWindow &window);
+    // The statement history() runs, with its bound values.
+    struct HistoryQuery
+    {
+        QString statement;
+        QVariantList values;
+    };
+    static HistoryQuery historyQuery(Conversation::Kind kind, const QString &chatId, const HistoryWindow &window);
+    // One message of the conversation; false when absent.
+    bool record(const QString &chatId, const QString &msgId, MessageRecord *record);
+
+    // A message unread on a page: its id, stored send time and subject, and
+    // for groups the sender.
+    struct UnreadRow
+    {
+        QString msgId;
+        QString sendTime;
+        QString subject;
+        QString senderId;
+    };
+
+protected:
+    QString table() const;
+
+private:
+    static QList<MessageRecord> records(QSqlQuery &query);
+
+    Conversation::Kind m_kind;
+};
+
+#endif // CONVERSATIONTABLE_H

@@ -1,0 +1,225 @@
+#include "personmessagestore.h"
+
+#include "storedtime.h"
+
+#include <QSqlQuery>
+
+PersonMessageStore::PersonMessageStore()
+    : ConversationTable(Conversation::Person)
+{
+}
+
+void PersonMessageStore::addLog(const LogEntry &entry)
+{
+    batch();
+    write(QStringLiteral("INSERT INTO vel_Msg (User_ID, Msg_ID, Send_Time, Msg_Content, Msg_Subject, "
+                         "Msg_Sender, Msg_State, Msg_Flag, Msg_Type, Receive_Id, Attachments, DataPath, "
+                         "PlatForm) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+          {entry.userId, entry.msgId, StoredTime::text(entry.time), entry.content, entry.subject, boolText(entry.own),
+           int(entry.state), entry.msgFlag, entry.msgType, entry.receivers, entry.attachments, entry.dataPath,
+           entry.platform});
+}
+
+QString PersonMessageStore::noticedRowOwner(const QString &msgId)
+{
+    QString owner;
+    run(QStringLiteral("SELECT User_ID FROM vel_Msg WHERE Msg_State = ? AND Msg_ID = ? LIMIT 1"),
+        {int(MessageState::Read), msgId}, [&owner](QSqlQuery &query) {
+            if (query.next())
+                owner = query.value(0).toString().isNull() ? QStringLiteral("") : query.value(0).toString();
+        });
+    return owner;
+}
+
+void PersonMessageStore::fillNoticedRow(const QString &msgId, const QString &body, bool own,
+                                        const QString &conversation)
+{
+    if (!own) {
+        write(QStringLiteral("UPDATE vel_Msg SET Msg_Content = ? WHERE Msg_State = ? AND Msg_ID = ?"),
+              {body, int(MessageState::Read), msgId});
+    } else {
+        write(QStringLiteral("UPDATE vel_Msg SET Msg_Content = ?, User_ID = ?, Msg_Sender = 'true' "
+                             "WHERE Msg_State = ? AND Msg_ID = ?"),
+              {body, conversation, int(MessageState::Read), msgId});
+    }
+}
+
+bool PersonMessageStore::receivedRow(const QString &msgId, bool *placeholder)
+{
+    bool found = false;
+    run(QStringLiteral("SELECT Msg_State, Msg_Content FROM vel_Msg WHERE Msg_ID = ? ORDER BY Msg_Content <> '' DESC "
+                       "LIMIT 1"),
+        {msgId}, [&](QSqlQuery &query) {
+            if (!(found = query.next()))
+                return;
+            *placeholder = query.value(0).toInt() == int(MessageState::Read) && query.value(1).toString().isEmpty();
+        });
+    return found;
+}
+
+void PersonMessageStore::markRead(const QString &msgId)
+{
+    batch();
+    write(QStringLiteral("UPDATE vel_Msg SET Msg_State = ? WHERE Msg_ID = ?"), {int(MessageState::Read), msgId});
+}
+
+bool PersonMessageStore::bulkRow(const QString &msgId, BulkRow *row)
+{
+    bool found = false;
+    run(QStringLiteral("SELECT Send_Time, Msg_Content, Msg_Subject, User_ID, Receive_Id, Attachments, DataPath, "
+                       "Msg_State FROM vel_Msg WHERE Msg_ID = ? LIMIT 1"),
+        {msgId}, [&](QSqlQuery &query) {
+            if ((found = query.next()))
+                *row = BulkMessageStore::readRow(query);
+        });
+    return found;
+}
+
+void PersonMessageStore::removeOwnBulk(const QString &msgId)
+{
+    batch();
+    write(QStringLiteral("DELETE FROM vel_Msg WHERE Msg_ID = ? AND Msg_Type = ? AND Msg_Sender = 'true'"),
+          {msgId, int(MessageKind::Bulk)});
+}
+
+bool PersonMessageStore::messageBody(const QString &userId, const QString &msgId, QString *body)
+{
+    bool found = false;
+    run(QStringLiteral("SELECT Msg_Content FROM vel_Msg WHERE User_ID = ? AND Msg_ID = ?"), {userId, msgId},
+        [&](QSqlQuery &query) {
+            if ((found = query.next()))
+                *body = query.value(0).toString();
+        });
+    return found;
+}
+
+int PersonMessageStore::messageState(const QString &msgId, int fallback)
+{
+    int state = fallback;
+    run(QStringLiteral("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = ?"), {msgId}, [&state](QSqlQuery &query) {
+        if (query.next())
+            state = query.value(0).toInt();
+    });
+    return state;
+}
+
+QString PersonMessageStore::subject(const QString &msgId)
+{
+    QString found;
+    run(QStringLiteral("SELECT Msg_Subject FROM vel_Msg WHERE Msg_ID = ? LIMIT 1"), {msgId},
+        [&found](QSqlQuery &query) {
+            if (query.next())
+                found = query.value(0).toString();
+        });
+    return found;
+}
+
+void PersonMessageStore::setSendTime(const QString &msgId, const QDateTime &time)
+{
+    batchedChange(QStringLiteral("UPDATE vel_Msg SET Send_Time = ? WHERE Msg_ID = ?"), {StoredTime::text(time), msgId});
+}
+
+bool PersonMessageStore::receiptRow(const QString &msgId, ReceiptRow *row)
+{
+    bool found = false;
+    run(QStringLiteral("SELECT Msg_Type, User_ID, Msg_Sender FROM vel_Msg WHERE Msg_ID = ? LIMIT 1"), {msgId},
+        [&](QSqlQuery &query) {
+            if ((found = query.next())) {
+                *row = {query.value(0).toInt(), query.value(1).toString(),
+                        query.value(2).toString() == QLatin1String("true")};
+            }
+        });
+    return found;
+}
+
+void PersonMessageStore::markOwnRead(const QString &msgId)
+{
+    batchedChange(QStringLiteral("UPDATE vel_Msg SET Msg_State = ? WHERE Msg_ID = ? AND Msg_Sender = 'true'"),
+                  {int(MessageState::Read), msgId});
+}
+
+QList<ConversationTable::UnreadRow> PersonMessageStore::unreadFrom(const QString &userId)
+{
+    QList<UnreadRow> unread;
+    run(QStringLiteral("SELECT Msg_ID, Send_Time, Msg_Subject FROM vel_Msg WHERE User_ID = ? "
+                       "AND Msg_State = ? AND Msg_Type = ? AND Msg_Sender = 'false'"),
+        {userId, int(MessageState::Unread), int(MessageType::Plain)}, [&](QSqlQuery &query) {
+            while (query.next()) {
+                unread.append(
+                    {query.value(0).toString(), query.value(1).toString(), query.value(2).toString(), userId});
+            }
+        });
+    return unread;
+}
+
+int PersonMessageStore::unreadCount(const QString &userId)
+{
+    return count(QStringLiteral("SELECT COUNT(*) FROM vel_Msg WHERE User_ID = ? AND Msg_State = ? "
+                                "AND Msg_Type = ? AND Msg_Sender = 'false'"),
+                 {userId, int(MessageState::Unread), int(MessageType::Plain)});
+}
+
+bool PersonMessageStore::newestPlain(const QString &userId, ListedMessage *message)
+{
+    bool found = false;
+    run(QStringLiteral("SELECT Msg_ID, Msg_Subject, Send_Time FROM vel_Msg "
+                       "WHERE User_ID = ? AND Msg_Type = ? ORDER BY Send_Time DESC LIMIT 1"),
+        {userId, int(MessageType::Plain)}, [&](QSqlQuery &query) {
+            if ((found = query.next()))
+                *message = {userId, query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
+                            QString()};
+        });
+    return found;
+}
+
+bool PersonMessageStore::bulkMessage(const QString &msgId, ListedMessage *message)
+{
+    bool found = false;
+    run(QStringLiteral("SELECT Msg_ID, Msg_Subject, Send_Time, User_ID FROM vel_Msg WHERE Msg_ID = ?"), {msgId},
+        [&](QSqlQuery &query) {
+            if ((found = query.next()))
+                *message = {query.value(3).toString(), query.value(0).toString(), query.value(1).toString(),
+                            query.value(2).toString(), query.value(3).toString()};
+        });
+    return found;
+}
+
+bool PersonMessageStore::bulkReceivers(const QString &msgId, QString *receivers)
+{
+    bool found = false;
+    run(QStringLiteral("SELECT Receive_Id FROM vel_Msg WHERE Msg_ID = ? LIMIT 1"), {msgId}, [&](QSqlQuery &query) {
+        if ((found = query.next()))
+            *receivers = query.value(0).toString();
+    });
+    return found;
+}
+
+bool PersonMessageStore::ownRowOwner(const QString &msgId, QString *userId)
+{
+    bool found = false;
+    run(QStringLiteral("SELECT User_ID FROM vel_Msg WHERE Msg_ID = ? AND Msg_Sender = 'true' LIMIT 1"), {msgId},
+        [&](QSqlQuery &query) {
+            if ((found = query.next()))
+                *userId = query.value(0).toString();
+        });
+    return found;
+}
+
+bool PersonMessageStore::rowSender(const QString &msgId, const QString &userId, bool *own)
+{
+    bool found = false;
+    run(QStringLiteral("SELECT Msg_Sender FROM vel_Msg WHERE Msg_ID = ? AND User_ID = ? LIMIT 1"), {msgId, userId},
+        [&](QSqlQuery &query) {
+            if ((found = query.next()))
+                *own = query.value(0).toString() == QLatin1String("true");
+        });
+    return found;
+}
+
+void PersonMessageStore::withdrawInConversation(const QString &msgId, const QString &userId, bool own,
+                                                const QString &notice)
+{
+    batchedChange(QStringLiteral("UPDATE vel_Msg SET Msg_State = ?, Msg_Content = ?, Msg_Subject = ?, Msg_ID = '' "
+                                 "WHERE Msg_ID = ? AND User_ID = ? AND Msg_Sender = ?"),
+                  {int(MessageState::Withdrawn), notice, notice, msgId, userId, boolText(own)});
+}

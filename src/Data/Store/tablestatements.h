@@ -1,0 +1,46 @@
+#ifndef TABLESTATEMENTS_H
+#define TABLESTATEMENTS_H
+
+#include <QString>
+#include <QVariantList>
+
+#include <functional>
+
+class QSqlQuery;
+class UserDatabase;
+
+// What every table store of the message side runs its SQL through: the
+// user's database of the moment, asked at every statement. Without one the
+// statements run on the user's connection, each prepared afresh, outside
+// any batch.
+class TableStatements
+{
+public:
+    using DatabaseSource = std::function<UserDatabase *()>;
+
+    void setDatabase(DatabaseSource database);
+    UserDatabase *database() const;
+
+protected:
+    bool run(const QString &statement, const QVariantList &values,
+             const std::function<void(QSqlQuery &)> &read = {}) const;
+    // Null texts are bound empty: NULL would never match "= ?" again.
+    bool write(const QString &statement, QVariantList values) const;
+    // Rows changed, the write joining the batch; 0 when the statement failed.
+    int change(const QString &statement, const QVariantList &values) const;
+    // change() with null texts bound empty.
+    int batchedChange(const QString &statement, QVariantList values) const;
+    // Whether the read finds a row.
+    bool exists(const QString &statement, const QVariantList &values) const;
+    // The first column of the first row as a number; 0 without one.
+    int count(const QString &statement, const QVariantList &values) const;
+    // Message writes come in bursts; they share the connection's write batch.
+    void batch() const;
+
+    static QString boolText(bool value);
+
+private:
+    DatabaseSource m_database;
+};
+
+#endif // TABLESTATEMENTS_H

@@ -101,7 +101,8 @@ void TestPresence::queryBatches()
     QVERIFY(poller);
     const int ticks = poller->ticks();
     QList<int> sentAt;
-    connect(poller, &PresencePoller::queryReady, poller, [&] { sentAt << poller->ticks() - ticks; });
+    QObject watcher;
+    connect(poller, &PresencePoller::queryReady, &watcher, [&] { sentAt << poller->ticks() - ticks; });
     QElapsedTimer clock;
     clock.start();
     manager->addOnlineCheck(ids);

@@ -19,7 +19,6 @@
 #include "support/hugepicture.h"
 #include "support/messageviewfixture.h"
 #include "support/testtime.h"
-#include "Data/picturedecoder.h"
 #include "Data/userdatabase.h"
 #include "testviewservices.h"
 
@@ -351,8 +350,8 @@ private slots:
         const DecodeWork work;
         renderMessage(*m_view, QStringLiteral("M"), QStringLiteral("u2"),
                       QStringLiteral("<VMF>") + element.repeated(elements) + QStringLiteral("</VMF>"), 1, 0, Noon);
-        // Each stored picture is read at most once, and only the movies that
-        // play are made.
+        // Each element's picture is read at most once, and only the movies
+        // that play are made.
         QVERIFY2(work.decodes() <= elements, qPrintable(QString::number(work.decodes())));
         QCOMPARE(m_view->findChildren<QMovie *>().size(), int(GIFTextBrowser::AnimatedEmoticonsPerInsert));
         int running = 0;

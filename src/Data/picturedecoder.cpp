@@ -6,7 +6,12 @@
 #include <QImageReader>
 #include <QtMath>
 
+#include <atomic>
+
 namespace {
+
+std::atomic<qint64> decodeCount{0};
+std::atomic<qint64> pixelCount{0};
 
 // The pixels a decode takes. A GIF tells the size of its first frame, yet
 // every frame is drawn on the whole canvas its header declares.
@@ -45,6 +50,9 @@ QImage PictureDecoder::read(QImageReader &reader, const QSize &bounds, qint64 ma
         const QSize scaled = size.scaled(bounds, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
         reader.setScaledSize(scaled);
     }
+    const QSize asked = reader.scaledSize().isValid() ? reader.scaledSize() : size;
+    ++decodeCount;
+    pixelCount += qint64(asked.width()) * asked.height();
     return reader.read();
 }
 
@@ -70,6 +78,16 @@ QImage PictureDecoder::fromData(const QByteArray &bytes, const QSize &bounds, qi
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     return read(&buffer, bounds, maxPixels);
+}
+
+qint64 PictureDecoder::decodes()
+{
+    return decodeCount;
+}
+
+qint64 PictureDecoder::decodedPixels()
+{
+    return pixelCount;
 }
 
 QSize PictureDecoder::avatarBounds()

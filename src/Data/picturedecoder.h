@@ -36,6 +36,11 @@ public:
     // Whether it may play as a movie: animated and its frames within
     // MaxMoviePixels.
     static bool playable(QImageReader &reader);
+
+    // Work done so far in this process, for tests: the pictures decoded and
+    // the pixels their decoders were asked for.
+    static qint64 decodes();
+    static qint64 decodedPixels();
 };
 
 #endif // PICTUREDECODER_H

@@ -44,6 +44,7 @@ void PresencePoller::poll()
 
 void PresencePoller::tick()
 {
+    ++m_ticks;
     if (!m_queue.isEmpty() || !m_members.isEmpty())
         poll();
     if (m_queue.isEmpty() && m_members.isEmpty())

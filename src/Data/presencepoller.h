@@ -27,6 +27,8 @@ public:
     void poll();
     bool isRunning() const { return m_timer.isActive(); }
     void setInterval(int msecs) { m_timer.setInterval(msecs); }
+    // Intervals that have passed so far, for tests.
+    int ticks() const { return m_ticks; }
 
 signals:
     void queryReady(const QStringList &ids);
@@ -38,6 +40,7 @@ private:
     QTimer m_timer;
     QStringList m_queue;
     QStringList m_members;
+    int m_ticks = 0;
 };
 
 #endif // PRESENCEPOLLER_H

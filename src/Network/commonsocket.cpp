@@ -128,6 +128,8 @@ void CommonSocket::addLoginPacket(const QString &address, int port,
     connect(this, &QAbstractSocket::stateChanged, &loop, &QEventLoop::quit);
     connect(&timer, &QTimer::timeout, &timer, &QTimer::stop);
     connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    m_connectTimedOut = false;
+    connect(&timer, &QTimer::timeout, this, [this] { m_connectTimedOut = true; });
     timer.start(m_connectTimeout);
     while ((state() == QAbstractSocket::HostLookupState
             || state() == QAbstractSocket::ConnectingState)

@@ -41,6 +41,8 @@ public:
     void setWriteDevice(QIODevice *device);
     void setKeepAliveInterval(int msecs);
     void setConnectTimeout(int msecs);
+    // Whether the last login's connect gave up at that time limit, for tests.
+    bool connectTimedOut() const { return m_connectTimedOut; }
 
     void startSclTimer();
     void stopSclTimer();
@@ -212,6 +214,7 @@ private:
 
     QTimer m_keepAlive;
     int m_connectTimeout;
+    bool m_connectTimedOut = false;
     std::map<quint32, std::unique_ptr<Packet>> m_requests;
     QHash<quint32, int> m_resendCounts;
     // Requests made while the login awaits its reply, with their resend counts.

@@ -15,6 +15,8 @@ constexpr qint64 ReadQueueBytes = 256 * 1024;
 // Header byte that names the cipher of a command packet.
 constexpr int CipherTypeByte = 13;
 
+std::atomic<int> expiredWaitCount{0};
+
 } // namespace
 
 FileServerLink::FileServerLink(const std::atomic<bool> *cancel, const FileTransferTimeouts &timeouts)
@@ -108,10 +110,16 @@ bool FileServerLink::waitReadable(int msecs)
             return false;
         }
         if (deadline.hasExpired()) {
+            ++expiredWaitCount;
             m_error = tr("The file server did not answer in time");
             return false;
         }
     }
+}
+
+int FileServerLink::expiredWaits()
+{
+    return expiredWaitCount;
 }
 
 bool FileServerLink::readExactly(char *out, int size)
@@ -184,6 +192,7 @@ bool FileServerLink::drain(qint64 limit)
             return false;
         }
         if (deadline.hasExpired()) {
+            ++expiredWaitCount;
             m_error = tr("The file server did not answer in time");
             return false;
         }

@@ -70,6 +70,8 @@ public:
     bool stalled();
 
     bool cancelled() const { return m_cancel && m_cancel->load(); }
+    // Waits of any link that ran out at their deadline so far, for tests.
+    static int expiredWaits();
     // Why the last call failed: the socket's text, or ours for a broken packet.
     QString errorString() const { return m_error; }
 

@@ -20,6 +20,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <QtMath>
 
 QPointer<ImagePreviewWidget> ImagePreviewWidget::s_current;
 
@@ -199,6 +200,7 @@ void ImagePreviewWidget::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillRect(rect(), QColor(0x5A, 0x5A, 0x5A));
+    m_paintedPixels = 0;
     if (!m_picture.isNull()) {
         const QSizeF size = zoomedSize();
         const QRectF target(m_pictureCentre.x() - int(size.width() / 2),
@@ -214,6 +216,7 @@ void ImagePreviewWidget::paintEvent(QPaintEvent *event)
                                 visible.height() * sy);
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
             painter.drawImage(visible, m_picture, source);
+            m_paintedPixels = qint64(qCeil(source.width())) * qCeil(source.height());
         }
     }
     setFocus();

@@ -57,6 +57,8 @@ public:
     QToolButton *previousButton() const { return m_previousButton; }
     QToolButton *nextButton() const { return m_nextButton; }
     QAction *fullScreenAction() const { return m_fullScreenAction; }
+    // The pixels of the picture the last paint scaled, for tests.
+    qint64 paintedPixels() const { return m_paintedPixels; }
 
 signals:
     void sgnPreviewChanged(QString name, bool forward);
@@ -88,6 +90,7 @@ private:
 
     static QPointer<ImagePreviewWidget> s_current;
 
+    qint64 m_paintedPixels = 0;
     bool m_dragging = false;
     bool m_fullScreen = false;
     QPoint m_lastMousePos;

@@ -2,9 +2,9 @@
 // they are shown: a small file naming a huge picture neither fills memory nor
 // holds the program, whether it arrives or was stored before; a photo still
 // shows.
+#include "support/decodework.h"
 #include "support/hugepicture.h"
 #include "support/serversession.h"
-#include "support/testtime.h"
 
 #include "Data/avatarcache.h"
 #include "Data/persondata.h"
@@ -12,7 +12,6 @@
 #include "Data/picturedecoder.h"
 #include "Data/webapplicationservice.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QtTest>
 
@@ -21,7 +20,6 @@ namespace {
 const QSize Huge(20000, 20000);
 const QSize Photo(4000, 3000);
 constexpr qint64 MaxGrowthKb = 100 * 1024;
-constexpr qint64 MaxMsecs = 5000;
 
 enum Site { AvatarArrives, AvatarStored, ApplicationIcon };
 
@@ -87,8 +85,7 @@ private slots:
 
         QVERIFY(resetPeakResident());
         const qint64 before = peakResidentKb();
-        QElapsedTimer timer;
-        timer.start();
+        const DecodeWork work;
         std::unique_ptr<PersonNode> node;
         QImage shown;
         if (site == ApplicationIcon) {
@@ -111,7 +108,13 @@ private slots:
             }
             shown = node->personData()->isLetterAvatar() ? QImage() : node->personData()->image();
         }
-        QVERIFY2(timer.elapsed() < scaledMsecs(MaxMsecs), qPrintable(QString::number(timer.elapsed())));
+        // The huge one is refused from its header; the photo is decoded once
+        // at the size shown, not in full.
+        const QSize shownBounds = site == ApplicationIcon
+            ? QSize(WebApplicationService::IconSide, WebApplicationService::IconSide)
+            : PictureDecoder::avatarBounds();
+        QCOMPARE(work.decodes(), huge ? 0 : 1);
+        QVERIFY2(work.within(shownBounds), qPrintable(QString::number(work.pixels())));
         QVERIFY2(peakResidentKb() - before < MaxGrowthKb, qPrintable(QString::number(peakResidentKb() - before)));
         QCOMPARE(shown.isNull(), huge);
         if (site == AvatarArrives) // a refused picture is not kept either

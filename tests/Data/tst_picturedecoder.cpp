@@ -1,11 +1,10 @@
 // Decoding pictures from outside: at most at the size asked for, nothing past
 // the pixel cap, and only modest animations played as movies.
 #include "Data/picturedecoder.h"
+#include "support/decodework.h"
 #include "support/hugepicture.h"
-#include "support/testtime.h"
 
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <QImageReader>
 #include <QTest>
 
@@ -56,13 +55,13 @@ private slots:
         QFETCH(QSize, expected);
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::ReadOnly);
-        QElapsedTimer timer;
-        timer.start();
+        const DecodeWork work;
         const QImage image = PictureDecoder::read(&buffer, bounds);
         QCOMPARE(image.size(), expected);
-        // Refused from the header, not after decoding.
-        if (expected.isEmpty())
-            QVERIFY2(timer.elapsed() < scaledMsecs(1000), qPrintable(QString::number(timer.elapsed())));
+        // Refused from the header, not after decoding; else decoded once, at
+        // the size shown rather than scaled down afterwards.
+        QCOMPARE(work.decodes(), expected.isEmpty() ? 0 : 1);
+        QCOMPARE(work.pixels(), qint64(expected.width()) * expected.height());
     }
 
     void playable_data()

@@ -11,6 +11,7 @@
 #include "Data/orgdepnode.h"
 #include "Data/persondata.h"
 #include "Data/personnode.h"
+#include "Data/presencepoller.h"
 #include "Data/presencetracker.h"
 #include "Network/packet.h"
 #include "Workstation/onlinereminderdialog.h"
@@ -95,6 +96,13 @@ void TestPresence::queryBatches()
     const QStringList ids = session.server.company().personIds().mid(0, queued);
     QCOMPARE(ids.size(), queued);
 
+    // The interval a query went out in: the first at once, then one a tick.
+    auto *poller = manager->findChild<PresencePoller *>();
+    QVERIFY(poller);
+    const int ticks = poller->ticks();
+    QList<int> sentAt;
+    QObject watcher;
+    connect(poller, &PresencePoller::queryReady, &watcher, [&] { sentAt << poller->ticks() - ticks; });
     QElapsedTimer clock;
     clock.start();
     manager->addOnlineCheck(ids);
@@ -102,19 +110,19 @@ void TestPresence::queryBatches()
     QVERIFY(manager->isOnlineCheckRunning());
 
     QStringList seen;
+    QList<int> expectedAt;
     for (int i = 0; i < batches.size(); ++i) {
         Packet query;
-        QVERIFY(session.server.waitForCommand(Command::QueryPresence, 3000, &query));
-        const qint64 at = clock.elapsed();
+        QVERIFY(session.server.waitForCommand(Command::QueryPresence, scaledMsecs(3000), &query));
         const QStringList batch = QString::fromUtf8(query.body()).split(QLatin1Char(';'));
         QCOMPARE(batch.size(), batches.at(i));
         seen += batch;
-        if (i == 0)
-            QVERIFY2(at < 700, qPrintable(QString::number(at)));
-        else
-            QVERIFY2(at >= 900 * i && at < 1000 * i + 900, qPrintable(QString::number(at)));
+        expectedAt << i;
+        // Ticks come no sooner than their interval (coarse timers may fire a little early).
+        QVERIFY2(clock.elapsed() >= 900 * i, qPrintable(QString::number(clock.elapsed())));
     }
     QCOMPARE(seen, ids);
+    QCOMPARE(sentAt, expectedAt);
     // The tick that sent the last ids also stopped the timer.
     QTRY_VERIFY_WITH_TIMEOUT(!manager->isOnlineCheckRunning(), scaledMsecs(300));
     QVERIFY(!session.server.waitForCommand(Command::QueryPresence, 1300));

@@ -222,14 +222,12 @@ void TestCommonSocket::connectionRefused()
 {
     const quint16 port = m_server->listener.serverPort();
     m_server->listener.close();
-    m_socket->setConnectTimeout(3000);
+    m_socket->setConnectTimeout(scaledMsecs(3000));
 
-    QElapsedTimer timer;
-    timer.start();
     m_socket->addLoginPacket(QStringLiteral("127.0.0.1"), port, LoginParameters);
 
     QCOMPARE(m_loginFailures, QStringList{"Connection failed"});
-    QVERIFY2(timer.elapsed() < scaledMsecs(2000), "a refusal must not wait for the time limit");
+    QVERIFY2(!m_socket->connectTimedOut(), "a refusal must not wait for the time limit");
     QCOMPARE(m_socket->state(), QAbstractSocket::UnconnectedState);
 }
 
@@ -265,9 +263,10 @@ void TestCommonSocket::nothingAnswers()
     m_socket->addLoginPacket(QStringLiteral("127.0.0.1"), port, LoginParameters);
 
     QCOMPARE(m_loginFailures, QStringList{"Connection failed"});
+    // Given up at the time limit, not at the system's own connect timeout.
+    QVERIFY(m_socket->connectTimedOut());
     // Coarse timers may fire up to 5 % early.
     QVERIFY(timer.elapsed() >= 370);
-    QVERIFY(timer.elapsed() < scaledMsecs(3000));
     QCOMPARE(m_socket->state(), QAbstractSocket::UnconnectedState);
 }
 

@@ -7,14 +7,12 @@
 #include "Network/transferpaths.h"
 #include "fileserver.h"
 #include "support/loopbackfileserver.h"
-#include "support/testtime.h"
 
 #include <quazip.h>
 #include <quazipfile.h>
 #include <quazipnewinfo.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -110,8 +108,6 @@ private slots:
         timeouts.stallMsecs = 300;
         const QString stallText = QStringLiteral("The file server did not answer in time");
 
-        QElapsedTimer clock;
-        clock.start();
         FileSocketForChat down(QStringLiteral("T"), Host, m_files.server->port());
         down.siteId = Site;
         down.timeouts = timeouts;
@@ -128,7 +124,10 @@ private slots:
         QVERIFY(finishes(&fetch));
         QTRY_COMPARE(failed.count(), 1);
         QCOMPARE(failed.at(0).at(1).toString(), stallText);
-        QVERIFY2(clock.elapsed() < scaledMsecs(4000), qPrintable(QString::number(clock.elapsed())));
+        // Both gave up while the server still talked, not once it fell silent
+        // and the reply wait ran out.
+        QVERIFY2(m_files.server->dataBlocksSent() < FileServer::LoopBlocks,
+                 qPrintable(QString::number(m_files.server->dataBlocksSent())));
         QCOMPARE(entries(QString()), QStringList());
     }
 

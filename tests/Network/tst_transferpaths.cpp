@@ -2,7 +2,6 @@
 // zip passes before it is unpacked.
 #include "Network/transferpaths.h"
 #include "support/testfiles.h"
-#include "support/testtime.h"
 
 #include <quazip.h>
 #include <quazipfile.h>
@@ -340,6 +339,7 @@ private slots:
     void boundedZipCheck_data()
     {
         QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("entries");
         QTest::addColumn<bool>("safe");
         QTemporaryDir dir;
         const QString zip = dir.filePath("in.zip");
@@ -348,42 +348,49 @@ private slots:
         // The extra field's length points far past the end of the file.
         const int central = pastTheEnd.lastIndexOf(QByteArray("PK\x01\x02", 4));
         pastTheEnd.replace(central + 30, 2, QByteArray("\xf0\xff", 2));
-        QTest::newRow("extra field past the end") << pastTheEnd << false;
+        QTest::newRow("extra field past the end") << pastTheEnd << 1 << false;
         // The same, with an end record that counts no entries.
         QByteArray countsNone = pastTheEnd;
         const int end = countsNone.lastIndexOf(QByteArray("PK\x05\x06", 4));
         countsNone.replace(end + 8, 4, QByteArray(4, '\0'));
-        QTest::newRow("extra field past the end, no entries counted") << countsNone << false;
+        QTest::newRow("extra field past the end, no entries counted") << countsNone << 1 << false;
         // The library walks past the first entry when the count says none.
         makeZip(zip, {"a", "b", "c"});
         QByteArray laterEntry = readFile(zip);
         laterEntry.replace(laterEntry.lastIndexOf(QByteArray("PK\x01\x02", 4)) + 30, 2, QByteArray("\xf0\xff", 2));
         const int laterEnd = laterEntry.lastIndexOf(QByteArray("PK\x05\x06", 4));
         laterEntry.replace(laterEnd + 8, 4, QByteArray(4, '\0'));
-        QTest::newRow("last entry's extra field past the end, no entries counted") << laterEntry << false;
+        QTest::newRow("last entry's extra field past the end, no entries counted") << laterEntry << 3 << false;
 
         makeZip(zip, {"a"}, QByteArray(TransferPaths::MaxEntryFieldBytes, '\0'));
-        QTest::newRow("one entry's fields over the limit") << readFile(zip) << false;
-        QTest::newRow("entries at the limit") << directoryOnlyZip(TransferPaths::MaxZipEntries) << true;
+        QTest::newRow("one entry's fields over the limit") << readFile(zip) << 1 << false;
+        QTest::newRow("entries at the limit") << directoryOnlyZip(TransferPaths::MaxZipEntries)
+                                            << TransferPaths::MaxZipEntries << true;
         // Within each entry's limit, but far more than real zips carry.
-        QTest::newRow("extra fields over the limit") << directoryOnlyZip(300, 8000) << false;
-        QTest::newRow("entries over the limit") << directoryOnlyZip(TransferPaths::MaxZipEntries + 1) << false;
+        QTest::newRow("extra fields over the limit") << directoryOnlyZip(300, 8000) << 300 << false;
+        QTest::newRow("entries over the limit") << directoryOnlyZip(TransferPaths::MaxZipEntries + 1)
+                                              << TransferPaths::MaxZipEntries + 1 << false;
     }
 
     void boundedZipCheck()
     {
         QFETCH(QByteArray, bytes);
+        QFETCH(int, entries);
         QFETCH(bool, safe);
         QTemporaryDir dir;
         const QString zip = dir.filePath("in.zip");
         writeFile(zip, bytes);
-        QElapsedTimer clock;
-        clock.start();
-        for (int i = safe ? 4 : 0; i < 5; ++i)
-            QCOMPARE(TransferPaths::isSafeZip(zip), safe);
+        // The check looks for a cancel once per entry it inspects.
+        int inspected = 0;
+        QCOMPARE(TransferPaths::isSafeZip(zip, nullptr, [&inspected] {
+            ++inspected;
+            return false;
+        }), safe);
+        // Each walk inspects an entry at most once; one the own walk refuses
+        // never reaches the library's.
+        QVERIFY2(inspected <= (safe ? 2 : 1) * entries, qPrintable(QString::number(inspected)));
         if (safe)
             return;
-        QVERIFY(clock.elapsed() < scaledMsecs(500));
         QVERIFY(!TransferPaths::extractZip(zip, dir.filePath("out")));
         QVERIFY(!QFileInfo::exists(dir.filePath("out")));
     }

@@ -5,6 +5,8 @@
 #include <QThread>
 #include <QtTest>
 
+#include <chrono>
+#include <future>
 #include <memory>
 #include <thread>
 
@@ -42,11 +44,13 @@ void TestWorkerDispatcher::exitWaitsForRunningThreads()
     QVERIFY(gone->wait(5000));
     gone.reset();
 
-    // Still running at the deadline: said so, and the wait is bounded.
-    QElapsedTimer timer;
-    timer.start();
-    QVERIFY(!WorkerDispatcher::waitForRunning(100));
-    QVERIFY(timer.elapsed() < scaledMsecs(3000));
+    // Still running at the deadline: said so, without waiting for the thread.
+    std::future<bool> answer = std::async(std::launch::async, [] { return WorkerDispatcher::waitForRunning(100); });
+    const bool answered = answer.wait_for(std::chrono::milliseconds(scaledMsecs(5000))) == std::future_status::ready;
+    if (!answered)
+        held.release.release(); // lets an unbounded wait end
+    QVERIFY2(answered, "the wait outlasted its deadline");
+    QVERIFY(!answer.get());
 
     // A thread that ends within the time is waited for, not abandoned.
     std::thread releaser([&held] {

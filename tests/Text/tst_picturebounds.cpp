@@ -15,6 +15,7 @@
 #include "Tool/imagepreviewwidget.h"
 #include "fileserver.h"
 #include "support/chatfileserver.h"
+#include "support/decodework.h"
 #include "support/hugepicture.h"
 #include "support/messageviewfixture.h"
 #include "support/testtime.h"
@@ -22,7 +23,6 @@
 #include "testviewservices.h"
 
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QMovie>
@@ -46,7 +46,6 @@ const QDateTime Noon(QDate(2026, 3, 4), QTime(12, 0));
 const QSize Huge(20000, 20000);
 const QSize Photo(4000, 3000);
 constexpr qint64 MaxGrowthKb = 100 * 1024;
-constexpr qint64 MaxMsecs = 5000;
 
 QString vmf(const QString &name, qint64 size, const QString &fileId)
 {
@@ -189,12 +188,18 @@ private slots:
 
         QVERIFY(resetPeakResident());
         const qint64 before = peakResidentKb();
-        QElapsedTimer timer;
-        timer.start();
+        std::unique_ptr<DecodeWork> work(new DecodeWork);
         renderMessage(*m_view, msgId, QStringLiteral("u2"), vmf(QStringLiteral("big.png"), bytes.size(), fileId), 1,
                       0, Noon);
         QTRY_VERIFY_WITH_TIMEOUT(!m_view->getMovieByUrl(path) && shownPicture(*m_view).name() == path, scaledMsecs(20000));
-        QVERIFY2(timer.elapsed() < scaledMsecs(MaxMsecs), qPrintable(QString::number(timer.elapsed())));
+        const QSize bounds = GIFTextBrowser::decodeBounds(GIFTextBrowser::ViewPictureWidth,
+                                                          GIFTextBrowser::ViewPictureHeight);
+        // Decoded once, at most at the bounds; the huge one is refused from
+        // its header and at most the fallback is decoded.
+        const QImage fallback(QStringLiteral(":/images/Tool/delete.png"));
+        QVERIFY2(huge ? work->decodes() <= 1 : work->decodes() == 1, qPrintable(QString::number(work->decodes())));
+        QVERIFY2(work->pixels() <= (huge ? fallback.width() * fallback.height() : bounds.width() * bounds.height()),
+                 qPrintable(QString::number(work->pixels())));
         QVERIFY2(peakResidentKb() - before < MaxGrowthKb, qPrintable(QString::number(peakResidentKb() - before)));
 
         const QTextImageFormat format = shownPicture(*m_view);
@@ -202,11 +207,8 @@ private slots:
         QVERIFY(format.height() <= GIFTextBrowser::ViewPictureHeight);
         const QImage kept =
             m_view->document()->resource(QTextDocument::ImageResource, QUrl(path)).value<QImage>();
-        const QSize bounds = GIFTextBrowser::decodeBounds(GIFTextBrowser::ViewPictureWidth,
-                                                          GIFTextBrowser::ViewPictureHeight);
         QVERIFY(!kept.isNull());
         QVERIFY(kept.width() <= bounds.width() && kept.height() <= bounds.height());
-        const QImage fallback(QStringLiteral(":/images/Tool/delete.png"));
         if (huge) {
             QCOMPARE(kept.size(), fallback.size());
         } else {
@@ -217,15 +219,16 @@ private slots:
         // The viewer reads the file again, bounded by the screen.
         QVERIFY(resetPeakResident());
         const qint64 viewerBefore = peakResidentKb();
-        timer.restart();
+        work.reset(new DecodeWork);
         ImagePreviewWidget viewer;
         viewer.setInfo(kept, path);
-        QVERIFY2(timer.elapsed() < scaledMsecs(MaxMsecs), qPrintable(QString::number(timer.elapsed())));
         QVERIFY2(peakResidentKb() - viewerBefore < MaxGrowthKb,
                  qPrintable(QString::number(peakResidentKb() - viewerBefore)));
         const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size()
             * qMax(1, int(qApp->devicePixelRatio()));
         QVERIFY(viewer.picture().width() <= screen.width() && viewer.picture().height() <= screen.height());
+        QCOMPARE(work->decodes(), huge ? 0 : 1);
+        QVERIFY2(work->within(screen), qPrintable(QString::number(work->pixels())));
         if (huge)
             QCOMPARE(viewer.picture().size(), fallback.size());
         else
@@ -288,15 +291,22 @@ private slots:
 
         QVERIFY(resetPeakResident());
         const qint64 before = peakResidentKb();
-        QElapsedTimer timer;
-        timer.start();
+        const DecodeWork work;
         if (entry == Drop)
             box.insertFromMimeData(&dropped);
         else if (entry == Paste)
             box.insertFromMimeData(&pasted);
         else
             faces.addExpression(path, QStringLiteral("G1"), QStringLiteral("1"));
-        QVERIFY2(timer.elapsed() < scaledMsecs(MaxMsecs), qPrintable(QString::number(timer.elapsed())));
+        // A huge one is refused from its header. A photo is decoded once: at
+        // the bounds shown, or whole where pasted, as its original goes out.
+        const QSize bounds = entry == Drop ? GIFTextBrowser::decodeBounds(GIFTextBrowser::ViewPictureWidth,
+                                                                         GIFTextBrowser::ViewPictureHeight)
+            : entry == Paste ? GIFTextBrowser::decodeBounds(GIFTextBrowser::PastePictureWidth,
+                                                            GIFTextBrowser::PastePictureHeight)
+                             : QSize(CustomExpressionTableWidget::FaceSize, CustomExpressionTableWidget::FaceSize);
+        QCOMPARE(work.decodes(), huge ? 0 : 1);
+        QVERIFY2(work.within(entry == Paste ? Photo : bounds), qPrintable(QString::number(work.pixels())));
         QVERIFY2(peakResidentKb() - before < MaxGrowthKb, qPrintable(QString::number(peakResidentKb() - before)));
 
         if (entry == CustomFace) {
@@ -315,10 +325,6 @@ private slots:
             cursor.movePosition(QTextCursor::End);
             const QString name = cursor.charFormat().toImageFormat().name();
             const QImage kept = box.document()->resource(QTextDocument::ImageResource, QUrl(name)).value<QImage>();
-            const QSize bounds = entry == Drop ? GIFTextBrowser::decodeBounds(GIFTextBrowser::ViewPictureWidth,
-                                                                             GIFTextBrowser::ViewPictureHeight)
-                                              : GIFTextBrowser::decodeBounds(GIFTextBrowser::PastePictureWidth,
-                                                                             GIFTextBrowser::PastePictureHeight);
             QCOMPARE(kept.size(), Photo.scaled(bounds, Qt::KeepAspectRatio));
         }
     }
@@ -341,11 +347,13 @@ private slots:
             QStringLiteral("<File name=\"a.gif\" size=\"%1\" type=\"2\">a.gif;F1</File>").arg(gif.size());
         const int elements = 1000;
 
-        QElapsedTimer timer;
-        timer.start();
+        const DecodeWork work;
         renderMessage(*m_view, QStringLiteral("M"), QStringLiteral("u2"),
                       QStringLiteral("<VMF>") + element.repeated(elements) + QStringLiteral("</VMF>"), 1, 0, Noon);
-        QVERIFY2(timer.elapsed() < scaledMsecs(MaxMsecs), qPrintable(QString::number(timer.elapsed())));
+        // Each element's picture is read at most once, and only the movies
+        // that play are made.
+        QVERIFY2(work.decodes() <= elements, qPrintable(QString::number(work.decodes())));
+        QCOMPARE(m_view->findChildren<QMovie *>().size(), int(GIFTextBrowser::AnimatedEmoticonsPerInsert));
         int running = 0;
         for (QMovie *movie : m_view->findChildren<QMovie *>())
             running += movie->state() == QMovie::Running;
@@ -392,10 +400,10 @@ private slots:
         body += QStringLiteral("</VMF>");
         QSignalSpy served(m_server.get(), &FileServer::downloaded);
 
-        QElapsedTimer timer;
-        timer.start();
+        const DecodeWork work;
         renderMessage(*m_view, QStringLiteral("M"), QStringLiteral("u2"), body, 1, 0, Noon);
-        QVERIFY2(timer.elapsed() < scaledMsecs(MaxMsecs), qPrintable(QString::number(timer.elapsed())));
+        // Laid out without waiting for any fetch: nothing arrived to decode.
+        QCOMPARE(work.decodes(), 0);
         QCOMPARE(m_view->runningPictureFetches(), atOnce);
         QCOMPARE(m_view->waitingPictureFetches(), cap - atOnce);
         QVERIFY(m_view->getMovieByUrl(paths.at(cap - 1)));

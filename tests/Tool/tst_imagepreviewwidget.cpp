@@ -1,6 +1,5 @@
 #include "Tool/imagepreviewwidget.h"
 #include "support/apptestmain.h"
-#include "support/testtime.h"
 #include "support/usermodes.h"
 
 #include <QAction>
@@ -402,12 +401,15 @@ void TestImagePreviewWidget::deepZoomPaintsOnlyWhatShows()
     QCOMPARE(viewer->zoom(), 1600);
     viewer->zoomLabel()->hide();
     const long before = peakKilobytes();
-    QElapsedTimer clock;
-    clock.start();
     const QImage shot = viewer->grab().toImage();
     QVERIFY2(peakKilobytes() - before < 100 * 1024,
              qPrintable(QStringLiteral("peak grew by %1 kB").arg(peakKilobytes() - before)));
-    QVERIFY(clock.elapsed() < scaledMsecs(5000));
+    // Only the sixteenth of the window's pixels each way is scaled, not the
+    // whole picture.
+    const qreal ratio = viewer->devicePixelRatioF();
+    const qint64 shows = qint64(qCeil(viewer->width() * ratio / 16) + 1) * (qCeil(viewer->height() * ratio / 16) + 1);
+    QVERIFY2(viewer->paintedPixels() > 0 && viewer->paintedPixels() <= shows,
+             qPrintable(QString::number(viewer->paintedPixels())));
     // The middle of the picture, 16 times enlarged, is what shows.
     const QSize held = viewer->picture().size();
     const QRgb middle = viewer->picture().pixel(held.width() / 2, held.height() / 2);

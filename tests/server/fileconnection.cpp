@@ -25,9 +25,6 @@ constexpr qint64 QueueLimit = 1024 * 1024;
 // Received data is written, and sent data read, in pieces of this size:
 // a system call per block costs more than the transfer.
 constexpr int DiskPiece = 512 * 1024;
-// Blocks an endless script sends at most, so that it ends even when no
-// client hangs up.
-constexpr int LoopBlocks = 5000;
 
 // Digits only, at most 19 of them: no sign, space or other notation.
 bool isDecimal(const QString &text, qint64 *value)
@@ -493,6 +490,7 @@ void FileConnection::sendBlock()
         block.addProperty(QStringLiteral("fpointer"), QString::number(m_loopBlock.first));
         block.setData(sourceBytes(m_loopBlock.first, m_loopBlock.second));
         sendFPacket(block);
+        m_server->countDataBlock();
         sendNextBlock();
         return;
     }
@@ -505,6 +503,7 @@ void FileConnection::sendBlock()
     block.addProperty(QStringLiteral("fpointer"), QString::number(next.first));
     block.setData(data);
     sendFPacket(block);
+    m_server->countDataBlock();
     if (planned) {
         if (!countBytes(data.size(), false))
             return;
@@ -590,7 +589,7 @@ void FileConnection::planBlocks(qint64 size)
         m_loopBlock = m_server->knobs().dataScript == FileServer::DataScript::EmptyBlocks
             ? qMakePair(first.second, qint64(0))
             : first;
-        m_loopsLeft = LoopBlocks;
+        m_loopsLeft = FileServer::LoopBlocks;
         break;
     }
     }

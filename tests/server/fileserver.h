@@ -30,6 +30,10 @@ public:
         RepeatedBlocks  // the first block, then the same block again and again
     };
 
+    // Blocks an endless script sends at most, so that it ends even when no
+    // client hangs up.
+    static constexpr int LoopBlocks = 5000;
+
     struct Knobs
     {
         int blockDelayMsecs = 0;      // pause before each data block sent and each upload result
@@ -83,6 +87,9 @@ public:
     StoredFile *storedFile(const QString &id);
     void notifyUploaded(const QString &id) { emit uploaded(id); }
     void notifyDownloaded(const QString &id) { emit downloaded(id); }
+    // Data blocks sent to downloads so far.
+    int dataBlocksSent() const { return m_dataBlocks; }
+    void countDataBlock() { ++m_dataBlocks; }
 
 signals:
     void uploaded(const QString &fileId);
@@ -97,6 +104,7 @@ private:
     QHash<QString, StoredFile> m_files;
     Knobs m_knobs;
     int m_nextConnection = 1;
+    int m_dataBlocks = 0;
 };
 
 #endif // FILESERVER_H

@@ -9,7 +9,6 @@
 #include "support/loopbackfileserver.h"
 #include "support/fileserveroverride.h"
 #include "support/testfiles.h"
-#include "support/testtime.h"
 #include "support/threadspy.h"
 
 #include <quazip.h>
@@ -18,7 +17,6 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -457,10 +455,10 @@ private slots:
         // server shows nothing of what it read, and the thread tells no step.
         QTest::qWait(200);
         QVERIFY(thread->isRunning());
-        QElapsedTimer clock;
-        clock.start();
+        // Ended by the owner's end, not by its reply wait running out.
+        const int expired = FileServerLink::expiredWaits();
         owner.reset();
-        QVERIFY2(clock.elapsed() < scaledMsecs(2000), qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(FileServerLink::expiredWaits(), expired);
         QCOMPARE(QDir(folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     }
 

@@ -128,9 +128,9 @@ QUrl BoardItem::noticeAddress(const QString &link, const LoginValues *login, con
 
 BoardItem::BoardItem(const QString &boardId, const QString &msgId, const QString &subject,
                      const QString &noticeXml, const QString &senderId, const QDateTime &sendTime, bool read,
-                     QWidget *parent, ChatManager *engine)
+                     ChatManager &engine, QWidget *parent)
     : QFrame(parent)
-    , m_engine(engine)
+    , m_engine(&engine)
     , m_read(read)
     , m_boardId(boardId)
     , m_senderId(senderId)
@@ -143,7 +143,7 @@ BoardItem::BoardItem(const QString &boardId, const QString &msgId, const QString
     const Notice notice = parseNotice(noticeXml);
     m_link = notice.url;
     m_icon = notice.icon;
-    const QString senderName = m_engine ? m_engine->context().personName(senderId) : QString();
+    const QString senderName = m_engine->context().personName(senderId);
 
     auto *outer = new QVBoxLayout(this);
     outer->setSpacing(0);
@@ -209,12 +209,12 @@ void BoardItem::contextMenuEvent(QContextMenuEvent *event)
 
 MessageStore *BoardItem::noticeStore() const
 {
-    return m_engine ? &m_engine->store() : nullptr;
+    return &m_engine->store();
 }
 
 WebApplicationService *BoardItem::webApplications() const
 {
-    DataManager *data = m_engine ? m_engine->directory() : nullptr;
+    DataManager *data = m_engine->directory();
     return data ? data->webApplications() : nullptr;
 }
 
@@ -233,7 +233,7 @@ void BoardItem::onTokenReady()
     WebApplicationService *web = webApplications();
     if (web)
         disconnect(web, &WebApplicationService::getTokenFinished, this, &BoardItem::onTokenReady);
-    const QUrl url = noticeAddress(m_link, m_engine ? m_engine->loginValues() : nullptr,
+    const QUrl url = noticeAddress(m_link, m_engine->loginValues(),
                                    web ? web->plugins().value(m_boardId).address : QString());
     if (url.isValid()) {
         if (opener())
@@ -285,14 +285,14 @@ void BoardItem::lowerUnread(int by) const
     // The count follows the rows: one read elsewhere already lowered it.
     if (by <= 0)
         return;
-    if (RecentManager *recent = m_engine ? m_engine->context().recent() : nullptr)
+    if (RecentManager *recent = m_engine->context().recent())
         recent->changeUnread(RecentManager::Board, m_boardId, -by);
 }
 
 // --- the page ------------------------------------------------------------------
 
-BoardChatWidget::BoardChatWidget(QString appId, QWidget *parent, ChatManager *engine)
-    : BaseChatWidget(BaseChatWidget::Board, std::move(appId), parent, engine)
+BoardChatWidget::BoardChatWidget(QString appId, ChatManager &engine, QWidget *parent)
+    : BaseChatWidget(BaseChatWidget::Board, std::move(appId), engine, parent)
     , m_paging(this)
 {
     loadLog();
@@ -302,8 +302,7 @@ BoardChatWidget::~BoardChatWidget() = default;
 
 MessageStore *BoardChatWidget::noticeStore() const
 {
-    ChatManager *chat = chatEngine();
-    return chat ? &chat->store() : nullptr;
+    return &chatEngine()->store();
 }
 
 void BoardChatWidget::loadLog()
@@ -328,8 +327,8 @@ void BoardChatWidget::load(int index)
         auto *item = new BoardItem(chatId(), row.at(MsgId).toString(), row.at(Subject).toString(),
                                    row.at(Content).toString(), row.at(UserId).toString(),
                                    StoredTime::parse(row.at(SendTime).toString()),
-                                   row.at(State).toInt() != int(MessageState::Unread), m_paging.column(),
-                                   chatEngine());
+                                   row.at(State).toInt() != int(MessageState::Unread), *chatEngine(),
+                                   m_paging.column());
         m_paging.layout()->insertWidget(index++, item);
     }
     m_paging.pageRead(rows.size(), NoticeRows);
@@ -363,7 +362,7 @@ void BoardChatWidget::showArrived()
     // The one that came last goes on top.
     for (const Arrived &notice : arrived) {
         auto *item = new BoardItem(chatId(), notice.msgId, QString(), notice.noticeXml, notice.senderId, notice.time,
-                                   notice.read, m_paging.column(), chatEngine());
+                                   notice.read, *chatEngine(), m_paging.column());
         m_paging.layout()->insertWidget(0, item);
     }
 }

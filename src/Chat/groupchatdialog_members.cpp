@@ -112,7 +112,7 @@ void GroupChatDialog::followGroupRecord()
     m_memberPanel->learnOwner(group->ownerId());
     tailorToGroup();
     // The roles of the list shown were read for a discussion: ask again.
-    CommonSocket *socket = chatEngine() ? chatEngine()->socket() : nullptr;
+    CommonSocket *socket = chatEngine()->socket();
     if (kindChanged && socket && !m_memberListXml.isEmpty())
         socket->addGroupListUserPacket(chatId());
 }

@@ -67,11 +67,10 @@ void PersonChatDialog::onResend(QString msgId)
     // Through the engine, so that the resend gets an acknowledgement deadline
     // of its own and the spinner cannot run for ever. A sign request is not
     // repeated.
-    if (ChatManager *manager = chatEngine()) {
-        manager->addMsgSendMsgPacket(m_chatId, m_nameLabel->text(), msgId, stored.at(1).toString(),
-                                     stored.at(0).toString(), 0);
-        manager->sqlUpdateState(msgId, ChatManager::Sending);
-    }
+    ChatManager *manager = chatEngine();
+    manager->addMsgSendMsgPacket(m_chatId, m_nameLabel->text(), msgId, stored.at(1).toString(),
+                                 stored.at(0).toString(), 0);
+    manager->sqlUpdateState(msgId, ChatManager::Sending);
 }
 
 void PersonChatDialog::addCollectionMsg(QString msgId)

@@ -20,6 +20,7 @@
 #include "Workstation/tabwidget_recent.h"
 #include "benchclient.h"
 #include "support/apptestmain.h"
+#include "support/recenttab.h"
 #include "support/serverthread.h"
 
 #include <QBuffer>
@@ -164,8 +165,8 @@ protected:
 
 PersonChatDialog *openPage(const QString &peer)
 {
-    tabWidget_Recent::m_recent->CreateChat(BaseNode::Person, peer);
-    return tabWidget_Recent::m_recent->getPersonDialog(peer);
+    recentTab()->CreateChat(BaseNode::Person, peer);
+    return recentTab()->getPersonDialog(peer);
 }
 
 // Wall-clock milliseconds from asking for the page to the end of the
@@ -257,7 +258,7 @@ int runBench(VelApplication &app, bool small)
     app.mainDialog()->setCurrentTab(MainDialog::RecentTab);
     // What follows a login (user list, avatars, presence) settles first.
     QTest::qWait(2000);
-    if (!tabWidget_Recent::m_recent) {
+    if (!recentTab()) {
         std::fprintf(stderr, "no conversations tab\n");
         return 1;
     }

@@ -50,6 +50,7 @@
 #include "rawclient.h"
 #include "support/queryvalue.h"
 #include "support/serverthread.h"
+#include "support/recenttab.h"
 #include "testserver.h"
 
 #include <QListView>
@@ -243,7 +244,7 @@ private:
     void measure(const QString &name, const std::function<void()> &feed, const std::function<bool()> &done,
                  Peer *peer = nullptr);
     RecentManager *recent() const { return m_app.dataManager()->recentManager(); }
-    tabWidget_Recent *tab() const { return tabWidget_Recent::m_recent; }
+    tabWidget_Recent *tab() const { return recentTab(); }
     VerifyChatDialog *inbox();
     void waitQuietly(int msecs)
     {
@@ -390,7 +391,7 @@ void HostileBench::friendRequests()
         std::unique_ptr<VerifyChatDialog> restored;
         measure(QStringLiteral("friend_request_1mb_restore"),
                 [&] {
-                    restored = std::make_unique<VerifyChatDialog>(VerifyPage, nullptr, m_app.chatManager());
+                    restored = std::make_unique<VerifyChatDialog>(VerifyPage, *m_app.chatManager());
                     restored->resize(460, 520);
                     restored->show();
                 },

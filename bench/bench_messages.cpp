@@ -27,6 +27,7 @@
 #include "rawclient.h"
 #include "benchclient.h"
 #include "support/apptestmain.h"
+#include "support/recenttab.h"
 #include "support/messageburst.h"
 #include "support/serverthread.h"
 #include "testserver.h"
@@ -77,7 +78,7 @@ bool login(VelApplication &app, quint16 port, const QString &account)
     // The directory traffic that follows a login (user list, avatars,
     // presence) is not what is measured.
     QTest::qWait(3000);
-    return app.mainDialog() && tabWidget_Recent::m_recent;
+    return app.mainDialog() && recentTab();
 }
 
 QString body(int n)
@@ -95,7 +96,7 @@ int runPeer(VelApplication &app, quint16 port, int count)
         return 1;
     }
     app.mainDialog()->setCurrentTab(MainDialog::RecentTab);
-    tabWidget_Recent::m_recent->CreateChat(BaseNode::Person, Sender);
+    recentTab()->CreateChat(BaseNode::Person, Sender);
 
     LoopGap gap;
     int fetched = 0;
@@ -309,7 +310,7 @@ int runBench(VelApplication &app, int count, int burstCount)
     const double endToEnd = count / seconds;
 
     // Bursts: into the page on screen, then into none.
-    tabWidget_Recent::m_recent->CreateChat(BaseNode::Person, QStringLiteral("U00003"));
+    recentTab()->CreateChat(BaseNode::Person, QStringLiteral("U00003"));
     TurnTracer turns;
     const BurstResult open = burst(server, QStringLiteral("clear"), QStringLiteral("clear123"), burstCount);
     const BurstResult closed = burst(server, QStringLiteral("sm4"), QStringLiteral("sm4pass"), burstCount);

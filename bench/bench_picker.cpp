@@ -130,7 +130,7 @@ int main(int argc, char **argv)
         for (const bool whole : {true, false}) {
             QElapsedTimer timer;
             timer.start();
-            RecvBulkMessDialog view(nullptr, &chat);
+            RecvBulkMessDialog view(chat);
             view.resize(640, 480);
             view.display(QDateTime::currentDateTime(), QStringLiteral("bench"), body, ownId,
                          whole ? everyone.join(QLatin1Char(';')) : QStringLiteral("Vel_Dept:") + big, QString(),

@@ -32,16 +32,6 @@
 
 #include <QApplication>
 
-namespace {
-
-// The conversations tab while it exists.
-tabWidget_Recent *tab()
-{
-    return tabWidget_Recent::m_recent;
-}
-
-} // namespace
-
 ChatNavigator::ChatNavigator(PanelHost &host, ChatManager *chat, QObject *parent)
     : QObject(parent)
     , m_host(host)
@@ -54,6 +44,12 @@ ChatNavigator::~ChatNavigator()
 {
     if (m_chat && m_chat->host() == this)
         m_chat->setHost(nullptr);
+}
+
+tabWidget_Recent *ChatNavigator::tab() const
+{
+    MainDialog *panel = m_host.mainDialog();
+    return panel ? panel->recentTab() : nullptr;
 }
 
 // --- pages -------------------------------------------------------------------
@@ -433,9 +429,9 @@ void ChatNavigator::alert()
 void ChatNavigator::announce(int msgType, const QString &senderId, const QString &senderName, const QString &msgId,
                              const QString &appKey, const QString &subject)
 {
-    // The directory's settings are the login's; the host's stand in.
+    // The settings are the directory's: with them there is a directory.
     DataManager *data = m_chat ? m_chat->directory() : nullptr;
-    AppSettings *appSettings = data && data->appSettings() ? data->appSettings() : settings();
+    AppSettings *appSettings = data ? data->appSettings() : nullptr;
     MainDialog *panel = m_host.mainDialog();
     if (!appSettings || !appSettings->m_recvMsgTipShow || !panel)
         return;
@@ -443,7 +439,7 @@ void ChatNavigator::announce(int msgType, const QString &senderId, const QString
         return;
     switch (msgType) {
     case 0: {
-        const QPixmap picture = data ? QPixmap::fromImage(data->getPersonData(senderId)->image()) : QPixmap();
+        const QPixmap picture = QPixmap::fromImage(data->getPersonData(senderId)->image());
         ShowNewMessageTipWidget::showNewMessageTip(m_host, BaseNode::Person, senderId, picture, senderName, subject,
                                                    msgId);
         QApplication::alert(panel, 0);
@@ -490,11 +486,6 @@ const LoginValues *ChatNavigator::loginValues() const
 CommonSocket *ChatNavigator::socket() const
 {
     return m_host.socket();
-}
-
-AppSettings *ChatNavigator::settings() const
-{
-    return m_host.settings();
 }
 
 QString ChatNavigator::autoReplyKey() const

@@ -8,6 +8,7 @@
 
 class ChatManager;
 class PanelHost;
+class tabWidget_Recent;
 
 // The widget side of the chat engine: finds and opens the pages in the
 // conversations tab, shows what happened to their messages, plays the sounds
@@ -86,7 +87,6 @@ public:
 
     const LoginValues *loginValues() const override;
     CommonSocket *socket() const override;
-    AppSettings *settings() const override;
     QString autoReplyKey() const override;
     bool isOffline() const override;
 
@@ -104,6 +104,9 @@ signals:
     void grabFinished();
 
 private:
+    // The conversations tab while the panel shows one.
+    tabWidget_Recent *tab() const;
+
     PanelHost &m_host;
     QPointer<ChatManager> m_chat;
 };

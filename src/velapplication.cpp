@@ -85,7 +85,6 @@ VelApplication::VelApplication(int &argc, char **argv)
     connect(this, &VelApplication::sgnGrabFinished, navigator, &ChatNavigator::grabFinished);
     m_settings = new AppSettings(this);
     m_chatManager->setDirectory(m_dataManager.get());
-    m_chatManager->setSettings(m_settings);
     MessageFiles::setSettings(m_settings); // the views' cache and trusted folders
     m_settings->setLoginValues(&m_login);
     m_dataManager->setAppSettings(m_settings);

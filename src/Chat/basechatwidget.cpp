@@ -16,11 +16,11 @@
 #include <QFileInfo>
 #include <QVariant>
 
-BaseChatWidget::BaseChatWidget(BaseChatWidget::ChatType type, QString chatId, QWidget *parent, ChatManager *engine)
+BaseChatWidget::BaseChatWidget(BaseChatWidget::ChatType type, QString chatId, ChatManager &engine, QWidget *parent)
     : QFrame(parent)
     , m_chatType(type)
     , m_chatId(std::move(chatId))
-    , m_engine(engine)
+    , m_engine(&engine)
 {
     setObjectName(QStringLiteral("Chat_Base"));
     setFrameShape(QFrame::NoFrame);
@@ -28,28 +28,28 @@ BaseChatWidget::BaseChatWidget(BaseChatWidget::ChatType type, QString chatId, QW
 
 AppSettings *BaseChatWidget::settings() const
 {
-    return m_engine ? m_engine->settings() : nullptr;
+    return m_engine->settings();
 }
 
 DataManager *BaseChatWidget::directory() const
 {
-    return m_engine ? m_engine->directory() : nullptr;
+    return m_engine->directory();
 }
 
 QString BaseChatWidget::ownUserId() const
 {
-    return m_engine ? m_engine->ownUserId() : QString();
+    return m_engine->ownUserId();
 }
 
 QString BaseChatWidget::ownName() const
 {
-    const LoginValues *login = m_engine ? m_engine->loginValues() : nullptr;
+    const LoginValues *login = m_engine->loginValues();
     return login ? login->displayName : QString();
 }
 
 ChatContext BaseChatWidget::context() const
 {
-    return m_engine ? m_engine->context() : ChatContext(nullptr, nullptr, nullptr);
+    return m_engine->context();
 }
 
 BaseChatWidget::~BaseChatWidget()
@@ -145,8 +145,6 @@ void BaseChatWidget::addFaceFile(QString msgId)
 void BaseChatWidget::onDeleteFaceSlot(QString ignored, QString faceGuid)
 {
     Q_UNUSED(ignored)
-    if (!m_engine)
-        return;
     QString faceId;
     if (!m_engine->faces().faceId(faceGuid, &faceId))
         return;

@@ -47,8 +47,7 @@ public:
 
     // The engine is the page's way to the directory, the settings, the
     // session and the widget side; the page owner hands it over.
-    BaseChatWidget(BaseChatWidget::ChatType type, QString chatId, QWidget *parent = nullptr,
-                   ChatManager *engine = nullptr);
+    BaseChatWidget(BaseChatWidget::ChatType type, QString chatId, ChatManager &engine, QWidget *parent = nullptr);
     ~BaseChatWidget() override;
 
     BaseChatWidget::ChatType chatType() const { return m_chatType; }
@@ -195,9 +194,9 @@ protected:
     // Shows the own message as on its way.
     void showOwnSending(const QString &msgId, const QString &body, int flag, const QDateTime &time);
 
-    // The chat engine the page was given; null without one.
+    // The chat engine the page was given.
     ChatManager *chatEngine() const { return m_engine; }
-    // The engine's settings and directory, null without an engine.
+    // The engine's settings and directory.
     AppSettings *settings() const;
     DataManager *directory() const;
     ChatContext context() const;

@@ -51,7 +51,7 @@ void BaseChatWidget::onExpressionPressed()
     if (!button->isChecked())
         return;
 
-    auto *popup = new MyExpressionWidget(this, m_engine);
+    auto *popup = new MyExpressionWidget(*m_engine, this);
     m_expression = popup;
     connectByName(popup, "expressionSelected(QString,QString)", this, "onExpressionSelected(QString,QString)");
     connectByName(popup, "customExpressionSelected(QString)", this, "oncustomExpressionSelected(QString)");

@@ -108,8 +108,7 @@ void BaseChatWidget::createChatArea(bool group)
     m_splitter = new QSplitter(Qt::Vertical, this);
     m_splitter->setStyleSheet(
         QStringLiteral("QSplitter::handle{background-color:#e6e6e6;}QSplitter{background:#FFFFFF}"));
-    m_view = new StyleTextBrowser(m_splitter, group,
-                                  m_engine ? m_engine->viewServices()->context() : MessageViewContext());
+    m_view = new StyleTextBrowser(m_splitter, group, m_engine->viewServices()->context());
     m_view->m_chatActions = true;
     m_view->setReadOnly(true);
     m_view->setFrameShape(QFrame::NoFrame);
@@ -129,18 +128,15 @@ void BaseChatWidget::createChatArea(bool group)
                 viewport->update();
         });
     }
-    if (m_engine) {
-        connect(m_view, &StyleTextBrowser::sgnForward, m_engine, &ChatManager::onForward);
-        if (ChatHost *host = m_engine->host())
-            host->onGrabFinished(this, [this] { onQuickGrab(); });
-    }
+    connect(m_view, &StyleTextBrowser::sgnForward, m_engine, &ChatManager::onForward);
+    if (ChatHost *host = m_engine->host())
+        host->onGrabFinished(this, [this] { onQuickGrab(); });
 
     m_inputArea = new QFrame(m_splitter);
     m_inputArea->setMinimumHeight(150);
-    m_composer = new ChatComposer(settings(), m_engine ? &m_engine->m_emoticonMap : nullptr, m_inputArea);
+    m_composer = new ChatComposer(settings(), &m_engine->m_emoticonMap, m_inputArea);
     InPutTextBrowser *input = m_composer->input();
-    if (m_engine)
-        input->setContext(m_engine->viewServices()->context());
+    input->setContext(m_engine->viewServices()->context());
     input->setReadOnly(false);
     input->setFrameShape(QFrame::NoFrame);
     input->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -204,7 +200,7 @@ void BaseChatWidget::warn(const QString &text)
 
 bool BaseChatWidget::isOffline() const
 {
-    ChatHost *host = m_engine ? m_engine->host() : nullptr;
+    ChatHost *host = m_engine->host();
     return !host || host->isOffline();
 }
 
@@ -301,7 +297,7 @@ void BaseChatWidget::onSendFile()
 
 void BaseChatWidget::onSendFile(const QString &path)
 {
-    const DataManager *data = m_engine ? m_engine->directory() : nullptr;
+    const DataManager *data = m_engine->directory();
     const QString limit = data ? data->m_attachSizeLimit : QStringLiteral("-1");
     if (limit != QLatin1String("-1")) {
         // A folder goes out as the zip of its contents, so its contents count;
@@ -317,7 +313,7 @@ void BaseChatWidget::onSendFile(const QString &path)
         warn(tr("You are offline, can not send messages."));
         return;
     }
-    const LoginValues *login = m_engine ? m_engine->loginValues() : nullptr;
+    const LoginValues *login = m_engine->loginValues();
     m_view->addBeginUpload(m_view->endCursor(), m_view->lastTime(), ChatManager::newId(),
                            login ? login->userId : QString(), path, QDateTime::currentDateTime());
     m_view->scrollToBottom();
@@ -359,7 +355,7 @@ void BaseChatWidget::insertPicture(const QImage &image)
 
 void BaseChatWidget::onQuickGrab()
 {
-    ChatHost *host = m_engine ? m_engine->host() : nullptr;
+    ChatHost *host = m_engine->host();
     if (!host || !host->hasConversationsTab() || !m_composer)
         return;
     const QString kind = m_chatType == Group ? QStringLiteral("Group") : QStringLiteral("Person");

@@ -140,7 +140,7 @@ void BaseChatWidget::onSendMessageTriggered(const QString &msgId, const QString 
 
 void BaseChatWidget::showOwnSending(const QString &msgId, const QString &body, int flag, const QDateTime &time)
 {
-    const LoginValues *login = m_engine ? m_engine->loginValues() : nullptr;
+    const LoginValues *login = m_engine->loginValues();
     PageMessage message;
     message.msgId = msgId;
     message.senderId = login ? login->userId : QString();
@@ -303,7 +303,7 @@ void BaseChatWidget::onWithdraw(QString msgId)
         return;
     QStringList fileIds;
     StyleTextBrowser::foundFileInMessage(fileIds, row.content);
-    if (CommonSocket *socket = m_engine ? m_engine->socket() : nullptr) {
+    if (CommonSocket *socket = m_engine->socket()) {
         socket->addCmdMsgWithdraw(m_chatId, msgId, fileIds, m_chatType == Group ? m_chatId : QString(),
                                   StoredTime::parse(row.sendTime));
     }

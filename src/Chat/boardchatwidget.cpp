@@ -125,9 +125,9 @@ QUrl BoardItem::noticeAddress(const QString &link, const LoginValues *login, con
 
 BoardItem::BoardItem(const QString &boardId, const QString &msgId, const QString &subject,
                      const QString &noticeXml, const QString &senderId, const QDateTime &sendTime, bool read,
-                     QWidget *parent, ChatManager *engine)
+                     ChatManager &engine, QWidget *parent)
     : QFrame(parent)
-    , m_engine(engine)
+    , m_engine(&engine)
     , m_read(read)
     , m_boardId(boardId)
     , m_senderId(senderId)
@@ -140,7 +140,7 @@ BoardItem::BoardItem(const QString &boardId, const QString &msgId, const QString
     const Notice notice = parseNotice(noticeXml);
     m_link = notice.url;
     m_icon = notice.icon;
-    const QString senderName = m_engine ? m_engine->context().personName(senderId) : QString();
+    const QString senderName = m_engine->context().personName(senderId);
 
     auto *outer = new QVBoxLayout(this);
     outer->setSpacing(0);
@@ -206,12 +206,12 @@ void BoardItem::contextMenuEvent(QContextMenuEvent *event)
 
 NoticeStore *BoardItem::noticeStore() const
 {
-    return m_engine ? &m_engine->store().notices() : nullptr;
+    return &m_engine->store().notices();
 }
 
 WebApplicationService *BoardItem::webApplications() const
 {
-    DataManager *data = m_engine ? m_engine->directory() : nullptr;
+    DataManager *data = m_engine->directory();
     return data ? data->webApplications() : nullptr;
 }
 
@@ -230,7 +230,7 @@ void BoardItem::onTokenReady()
     WebApplicationService *web = webApplications();
     if (web)
         disconnect(web, &WebApplicationService::getTokenFinished, this, &BoardItem::onTokenReady);
-    const QUrl url = noticeAddress(m_link, m_engine ? m_engine->loginValues() : nullptr,
+    const QUrl url = noticeAddress(m_link, m_engine->loginValues(),
                                    web ? web->plugins().value(m_boardId).address : QString());
     if (url.isValid()) {
         if (opener())
@@ -282,14 +282,14 @@ void BoardItem::lowerUnread(int by) const
     // The count follows the rows: one read elsewhere already lowered it.
     if (by <= 0)
         return;
-    if (RecentManager *recent = m_engine ? m_engine->context().recent() : nullptr)
+    if (RecentManager *recent = m_engine->context().recent())
         recent->changeUnread(RecentManager::Board, m_boardId, -by);
 }
 
 // --- the page ------------------------------------------------------------------
 
-BoardChatWidget::BoardChatWidget(QString appId, QWidget *parent, ChatManager *engine)
-    : BaseChatWidget(BaseChatWidget::Board, std::move(appId), parent, engine)
+BoardChatWidget::BoardChatWidget(QString appId, ChatManager &engine, QWidget *parent)
+    : BaseChatWidget(BaseChatWidget::Board, std::move(appId), engine, parent)
     , m_paging(this)
 {
     loadLog();
@@ -299,8 +299,7 @@ BoardChatWidget::~BoardChatWidget() = default;
 
 NoticeStore *BoardChatWidget::noticeStore() const
 {
-    ChatManager *chat = chatEngine();
-    return chat ? &chat->store().notices() : nullptr;
+    return &chatEngine()->store().notices();
 }
 
 void BoardChatWidget::loadLog()
@@ -324,7 +323,7 @@ void BoardChatWidget::load(int index)
         m_paging.passed(row.sendTime, QString::number(row.rowNumber));
         auto *item =
             new BoardItem(chatId(), row.msgId, row.subject, row.content, row.userId, StoredTime::parse(row.sendTime),
-                          row.state != int(MessageState::Unread), m_paging.column(), chatEngine());
+                          row.state != int(MessageState::Unread), *chatEngine(), m_paging.column());
         m_paging.layout()->insertWidget(index++, item);
     }
     m_paging.pageRead(rows.size(), NoticeRows);
@@ -358,7 +357,7 @@ void BoardChatWidget::showArrived()
     // The one that came last goes on top.
     for (const Arrived &notice : arrived) {
         auto *item = new BoardItem(chatId(), notice.msgId, QString(), notice.noticeXml, notice.senderId, notice.time,
-                                   notice.read, m_paging.column(), chatEngine());
+                                   notice.read, *chatEngine(), m_paging.column());
         m_paging.layout()->insertWidget(0, item);
     }
 }

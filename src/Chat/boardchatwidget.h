@@ -48,8 +48,8 @@ public:
 
     // The engine keeps the notices and knows the sender and the web server.
     BoardItem(const QString &boardId, const QString &msgId, const QString &subject, const QString &noticeXml,
-              const QString &senderId, const QDateTime &sendTime, bool read, QWidget *parent = nullptr,
-              ChatManager *engine = nullptr);
+              const QString &senderId, const QDateTime &sendTime, bool read, ChatManager &engine,
+              QWidget *parent = nullptr);
     ~BoardItem() override;
 
     // Where a notice's address goes; by default the shared notice window.
@@ -121,7 +121,7 @@ public:
     // The wheel loads more within this distance of the scroll bar's end.
     static constexpr int LoadMoreMargin = 30;
 
-    explicit BoardChatWidget(QString appId, QWidget *parent = nullptr, ChatManager *engine = nullptr);
+    BoardChatWidget(QString appId, ChatManager &engine, QWidget *parent = nullptr);
     ~BoardChatWidget() override;
 
     void loadLog();

@@ -15,9 +15,8 @@
 class ChatContext
 {
 public:
-    ChatContext(DataManager *directory, AppSettings *settings, ChatHost *host)
+    ChatContext(DataManager *directory, ChatHost *host)
         : m_directory(directory)
-        , m_settings(settings)
         , m_host(host)
     {
     }
@@ -33,15 +32,8 @@ public:
         return groups ? groups->groupData(groupId) : nullptr;
     }
 
-    // The directory's settings are the login's; the engine's own stand in.
-    AppSettings *settings() const
-    {
-        if (m_directory && m_directory->appSettings())
-            return m_directory->appSettings();
-        if (m_settings)
-            return m_settings;
-        return m_host ? m_host->settings() : nullptr;
-    }
+    // The login's settings, which the directory holds.
+    AppSettings *settings() const { return m_directory ? m_directory->appSettings() : nullptr; }
 
     // The user works elsewhere: alerts are due.
     bool panelInBackground() const { return m_host && m_host->inBackground(); }
@@ -68,7 +60,6 @@ public:
 
 private:
     DataManager *m_directory;
-    AppSettings *m_settings;
     ChatHost *m_host;
 };
 

@@ -135,7 +135,6 @@ public:
     // --- session ---
     virtual const LoginValues *loginValues() const = 0;
     virtual CommonSocket *socket() const = 0;
-    virtual AppSettings *settings() const = 0;
     // The user's state as the key of an auto-reply text; empty for none.
     virtual QString autoReplyKey() const = 0;
     virtual bool isOffline() const = 0;

@@ -81,11 +81,6 @@ void ChatManager::setDirectory(DataManager *directory)
     m_directory = directory;
 }
 
-void ChatManager::setSettings(AppSettings *settings)
-{
-    m_settings = settings;
-}
-
 void ChatManager::setHost(ChatHost *host)
 {
     m_host = host;
@@ -109,14 +104,12 @@ UserFaceStore ChatManager::faces() const
 
 AppSettings *ChatManager::settings() const
 {
-    if (m_settings)
-        return m_settings;
-    return m_host ? m_host->settings() : nullptr;
+    return context().settings();
 }
 
 ChatContext ChatManager::context() const
 {
-    return ChatContext(m_directory, m_settings, m_host);
+    return ChatContext(m_directory, m_host);
 }
 
 const LoginValues *ChatManager::loginValues() const

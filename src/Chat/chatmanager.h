@@ -75,13 +75,11 @@ public:
 
     // What the engine works with, handed over by its owner once: the values
     // of the current login and the command connection (by default the
-    // host's), the directory, the settings (the directory's stand first) and
-    // the widget side; without a host the engine stores and sends but shows
-    // nothing.
+    // host's), the directory (whose settings are the engine's) and the widget
+    // side; without a host the engine stores and sends but shows nothing.
     void setLoginValues(const LoginValues *values);
     void setSocket(CommonSocket *socket);
     void setDirectory(DataManager *directory);
-    void setSettings(AppSettings *settings);
     void setHost(ChatHost *host);
     // The local clock of send times and the send check; tests move it.
     void setClock(std::function<QDateTime()> clock);
@@ -242,7 +240,7 @@ public:
     static QString newId();
     // The directory, null before the owner hands it over.
     DataManager *directory() const;
-    // The application's settings; by default the host's.
+    // The login's settings, which the directory holds; null without one.
     AppSettings *settings() const;
     // The chat file transfers of the pages and their views, and those a
     // closing page leaves behind.
@@ -341,7 +339,6 @@ private:
     const LoginValues *m_login = nullptr;
     CommonSocket *m_socket = nullptr;
     QPointer<DataManager> m_directory; // gone with the directory
-    AppSettings *m_settings = nullptr;
     ChatHost *m_host = nullptr;
     std::function<void(const QString &)> m_soundPlayer;
     std::function<void(const QStringList &)> m_emoticonDownloader;

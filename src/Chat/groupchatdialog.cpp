@@ -83,8 +83,8 @@ PageMessage pageMessage(const QString &msgId, const QString &senderId, const QDa
 
 } // namespace
 
-GroupChatDialog::GroupChatDialog(QString groupId, QWidget *parent, ChatManager *engine)
-    : BaseChatWidget(BaseChatWidget::Group, std::move(groupId), parent, engine)
+GroupChatDialog::GroupChatDialog(QString groupId, ChatManager &engine, QWidget *parent)
+    : BaseChatWidget(BaseChatWidget::Group, std::move(groupId), engine, parent)
 {
     createChatArea(true);
     m_container = new QWidget(this);
@@ -123,7 +123,7 @@ GroupChatDialog::GroupChatDialog(QString groupId, QWidget *parent, ChatManager *
     connect(m_quitButton, &QToolButton::released, this, &GroupChatDialog::onQuitGroup);
     connect(m_leaveButton, &QPushButton::released, this, &GroupChatDialog::onQuitGroup);
 
-    if (CommonSocket *socket = chatEngine() ? chatEngine()->socket() : nullptr) {
+    if (CommonSocket *socket = chatEngine()->socket()) {
         socket->addGroupListUserPacket(m_chatId);
         socket->addGroupGetNoticePacket(m_chatId);
     }
@@ -299,7 +299,7 @@ void GroupChatDialog::tailorToGroup()
     m_editNameButton->setVisible(m_owner);
 
     m_groupKind = group->kind();
-    const LoginValues *login = chatEngine() ? chatEngine()->loginValues() : nullptr;
+    const LoginValues *login = chatEngine()->loginValues();
     const bool sharingOff = login && login->hasFeature(LoginValues::NoGroupSharing);
     switch (m_groupKind) {
     case KindDiscussion:
@@ -571,7 +571,7 @@ void GroupChatDialog::onEditGroupNameAccept()
     if (GroupData *group = context().group(m_chatId)) {
         if (name != group->name()) {
             if (!name.simplified().isEmpty()) {
-                if (CommonSocket *socket = chatEngine() ? chatEngine()->socket() : nullptr)
+                if (CommonSocket *socket = chatEngine()->socket())
                     socket->addGroupModifyPacket(m_chatId, name);
                 m_titleLabel->setText(name);
             } else {
@@ -595,8 +595,7 @@ void GroupChatDialog::onDeleteFlag(bool deleted)
 
 void GroupChatDialog::onHeadDoubleClick(QString userId)
 {
-    if (ChatManager *chat = chatEngine())
-        chat->setCurrentChat(BaseNode::Person, userId);
+    chatEngine()->setCurrentChat(BaseNode::Person, userId);
 }
 
 void GroupChatDialog::onShareFile()

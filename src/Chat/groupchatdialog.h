@@ -47,7 +47,7 @@ public:
     // The message flag of a message that stays on top of the members' pages.
     static constexpr int StickyFlag = MessageFlag::Pinned;
 
-    explicit GroupChatDialog(QString groupId, QWidget *parent = nullptr, ChatManager *engine = nullptr);
+    GroupChatDialog(QString groupId, ChatManager &engine, QWidget *parent = nullptr);
     ~GroupChatDialog() override;
 
     // Marks the stored unread messages of the other members read, each with

@@ -43,7 +43,7 @@ void GroupChatDialog::setUpMembers()
     DataManager *data = directory();
     const GroupData *group = data && data->groupManager() ? data->groupManager()->groupData(chatId()) : nullptr;
     m_memberPanel = new GroupMemberPanel(chatId(), group ? group->kind() : GroupKind::Discussion,
-                                         group ? group->ownerId() : QString(), chatEngine(), this);
+                                         group ? group->ownerId() : QString(), *chatEngine(), this);
     m_memberPanel->hide();
     connect(m_memberPanel, &GroupMemberPanel::addUsersAllowed, this, &GroupChatDialog::followAddUsers);
     connect(m_memberPanel, &GroupMemberPanel::ownerMoved, this, &GroupChatDialog::followOwner);
@@ -112,7 +112,7 @@ void GroupChatDialog::followGroupRecord()
     m_memberPanel->learnOwner(group->ownerId());
     tailorToGroup();
     // The roles of the list shown were read for a discussion: ask again.
-    CommonSocket *socket = chatEngine() ? chatEngine()->socket() : nullptr;
+    CommonSocket *socket = chatEngine()->socket();
     if (kindChanged && socket && !m_memberListXml.isEmpty())
         socket->addGroupListUserPacket(chatId());
 }

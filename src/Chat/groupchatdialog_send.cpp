@@ -83,10 +83,9 @@ void GroupChatDialog::onResend(QString msgId)
         return;
     // Through the engine, so that the resend gets an acknowledgement deadline
     // of its own and the spinner cannot run for ever. A pin is not repeated.
-    if (ChatManager *manager = chatEngine()) {
-        manager->addGroupSendMsgPacket(m_chatId, msgId, stored.subject, stored.content, 0);
-        manager->sqlUpdateGroupState(msgId, ChatManager::Sending);
-    }
+    ChatManager *manager = chatEngine();
+    manager->addGroupSendMsgPacket(m_chatId, msgId, stored.subject, stored.content, 0);
+    manager->sqlUpdateGroupState(msgId, ChatManager::Sending);
     if (PageMessage *message = findMessage(msgId)) {
         message->state = ChatManager::Sending;
         message->spinning = true;
@@ -106,7 +105,7 @@ void GroupChatDialog::addCollectionMsg(QString msgId)
     const GroupData *group = context().group(m_chatId);
     if (!person || !group)
         return;
-    if (CommonSocket *connection = chatEngine() ? chatEngine()->socket() : nullptr)
+    if (CommonSocket *connection = chatEngine()->socket())
         connection->addCollectMsgPacket(senderId, person->name(), QStringLiteral("Group-%1").arg(group->name()), content);
 }
 

@@ -49,7 +49,7 @@ bool sameId(const QString &a, const QString &b)
 
 DataManager *GroupMemberPanel::directory() const
 {
-    return m_engine ? m_engine->directory() : nullptr;
+    return m_engine->directory();
 }
 
 QString GroupMemberPanel::personName(const QString &id) const
@@ -72,19 +72,19 @@ GroupData *GroupMemberPanel::groupRecord(const QString &groupId) const
 
 QString GroupMemberPanel::siteId() const
 {
-    const LoginValues *login = m_engine ? m_engine->loginValues() : nullptr;
+    const LoginValues *login = m_engine->loginValues();
     return login ? login->siteId : QString();
 }
 
 CommonSocket *GroupMemberPanel::socket() const
 {
-    return m_engine ? m_engine->socket() : nullptr;
+    return m_engine->socket();
 }
 
 GroupMemberPanel::GroupMemberPanel(const QString &groupId, int groupKind, const QString &ownerId,
-                                   ChatManager *engine, QWidget *parent)
+                                   ChatManager &engine, QWidget *parent)
     : QWidget(parent)
-    , m_engine(engine)
+    , m_engine(&engine)
     , m_groupId(groupId)
     , m_kind(groupKind)
     , m_ownerId(ownerId)
@@ -142,10 +142,8 @@ GroupMemberPanel::GroupMemberPanel(const QString &groupId, int groupKind, const 
     connect(m_view, &QAbstractItemView::doubleClicked, this, &GroupMemberPanel::onViewItemDoubleClicked);
 
     // Queued: the box waits for the user outside the packet's handling.
-    if (m_engine) {
-        connect(m_engine, &ChatManager::sgnGroupRequestRefused, this, &GroupMemberPanel::showRefusal,
-                Qt::QueuedConnection);
-    }
+    connect(m_engine, &ChatManager::sgnGroupRequestRefused, this, &GroupMemberPanel::showRefusal,
+            Qt::QueuedConnection);
 
     auto *addRow = new QHBoxLayout;
     addRow->setContentsMargins(22, 0, 0, 0);
@@ -166,7 +164,7 @@ GroupMemberPanel::GroupMemberPanel(const QString &groupId, int groupKind, const 
 
 QString GroupMemberPanel::ownId() const
 {
-    return m_engine ? m_engine->ownUserId() : QString();
+    return m_engine->ownUserId();
 }
 
 bool GroupMemberPanel::isOwner() const
@@ -452,8 +450,7 @@ void GroupMemberPanel::onViewItemDoubleClicked(const QModelIndex &index)
     const QString id = index.data(IdRole).toString();
     if (id.isEmpty() || sameId(id, ownId()))
         return;
-    if (m_engine)
-        m_engine->setCurrentChat(BaseNode::Person, id);
+    m_engine->setCurrentChat(BaseNode::Person, id);
 }
 
 void GroupMemberPanel::onSendMessage()

@@ -36,9 +36,8 @@ class GroupMemberPanel : public QWidget
 
 public:
     // The engine is the panel's way to the directory, the session and the
-    // group requests' refusals; its page hands it over (without one the
-    // panel only lists).
-    GroupMemberPanel(const QString &groupId, int groupKind, const QString &ownerId, ChatManager *engine,
+    // group requests' refusals; its page hands it over.
+    GroupMemberPanel(const QString &groupId, int groupKind, const QString &ownerId, ChatManager &engine,
                      QWidget *parent = nullptr);
 
     // Replaces every member from a member list document; an unreadable one

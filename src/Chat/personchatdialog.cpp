@@ -43,8 +43,8 @@ int displayFlags(bool alreadyRead, int msgflag, bool appCard)
 
 } // namespace
 
-PersonChatDialog::PersonChatDialog(QString userId, QWidget *parent, ChatManager *engine)
-    : BaseChatWidget(BaseChatWidget::Person, std::move(userId), parent, engine)
+PersonChatDialog::PersonChatDialog(QString userId, ChatManager &engine, QWidget *parent)
+    : BaseChatWidget(BaseChatWidget::Person, std::move(userId), engine, parent)
     , m_typingTimer(new QTimer(this))
 {
     m_typingTimer->setSingleShot(true);
@@ -276,8 +276,8 @@ void PersonChatDialog::inPutChange(bool typing)
     if (!typing)
         return;
     ChatManager *chat = chatEngine();
-    const LoginValues *login = chat ? chat->loginValues() : nullptr;
-    if (CommonSocket *socket = chat ? chat->socket() : nullptr)
+    const LoginValues *login = chat->loginValues();
+    if (CommonSocket *socket = chat->socket())
         socket->addIsInPutPacket(QStringLiteral("%1@%2").arg(m_chatId, login ? login->siteId : QString()));
 }
 

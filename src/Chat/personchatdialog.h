@@ -29,7 +29,7 @@ class PersonChatDialog : public BaseChatWidget
     Q_OBJECT
 
 public:
-    explicit PersonChatDialog(QString userId, QWidget *parent = nullptr, ChatManager *engine = nullptr);
+    PersonChatDialog(QString userId, ChatManager &engine, QWidget *parent = nullptr);
     ~PersonChatDialog() override;
 
     QToolButton *signButton() const { return m_signButton; }

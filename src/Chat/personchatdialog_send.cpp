@@ -67,10 +67,9 @@ void PersonChatDialog::onResend(QString msgId)
     // Through the engine, so that the resend gets an acknowledgement deadline
     // of its own and the spinner cannot run for ever. A sign request is not
     // repeated.
-    if (ChatManager *manager = chatEngine()) {
-        manager->addMsgSendMsgPacket(m_chatId, m_nameLabel->text(), msgId, stored.subject, stored.content, 0);
-        manager->sqlUpdateState(msgId, ChatManager::Sending);
-    }
+    ChatManager *manager = chatEngine();
+    manager->addMsgSendMsgPacket(m_chatId, m_nameLabel->text(), msgId, stored.subject, stored.content, 0);
+    manager->sqlUpdateState(msgId, ChatManager::Sending);
 }
 
 void PersonChatDialog::addCollectionMsg(QString msgId)

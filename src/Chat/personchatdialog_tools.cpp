@@ -59,7 +59,7 @@ void PersonChatDialog::openPMsgManager()
 
 QUrl PersonChatDialog::chatLogUrl() const
 {
-    const LoginValues *values = chatEngine() ? chatEngine()->loginValues() : nullptr;
+    const LoginValues *values = chatEngine()->loginValues();
     if (!values)
         return QUrl();
     const LoginValues &login = *values;
@@ -100,7 +100,7 @@ void PersonChatDialog::onAddtoContactBtnPressed()
 void PersonChatDialog::onAddToContact()
 {
     auto *action = qobject_cast<QAction *>(sender());
-    ChatHost *host = chatEngine() ? chatEngine()->host() : nullptr;
+    ChatHost *host = chatEngine()->host();
     if (!action || !host)
         return;
     // The one way in for every window: a site that asks for invitations

@@ -53,9 +53,9 @@ QString blue(const QString &text)
 
 VerifyBox::VerifyBox(const QString &pageId, const QString &peerId, const QString &peerName, const QString &msgId,
                      const QString &groupId, const QString &text, const QDateTime &time, int state, bool sender,
-                     QWidget *parent, ChatManager *engine)
+                     ChatManager &engine, QWidget *parent)
     : QWidget(parent)
-    , m_engine(engine)
+    , m_engine(&engine)
     , m_state(state)
     , m_sender(sender)
     // Group requests have no answer of their own here.
@@ -80,7 +80,7 @@ VerifyBox::VerifyBox(const QString &pageId, const QString &peerId, const QString
     m_avatar = new QLabel(frame);
     m_avatar->setFixedSize(40, 40);
     m_avatar->setScaledContents(true);
-    DataManager *data = m_engine ? m_engine->directory() : nullptr;
+    DataManager *data = m_engine->directory();
     const QImage image = data && !peerId.isEmpty() ? data->getPersonData(peerId)->image() : QImage();
     m_avatar->setPixmap(image.isNull() ? QPixmap(QStringLiteral(":/images/Main/vel.png")) : QPixmap::fromImage(image));
     leftColumn->addWidget(m_avatar);
@@ -184,7 +184,7 @@ void VerifyBox::onAccept()
 {
     if (m_pending || !m_accept)
         return;
-    auto *dialog = new AddContactDialog(m_peerId, QString(), false, m_engine ? m_engine->directory() : nullptr, this);
+    auto *dialog = new AddContactDialog(m_peerId, QString(), false, m_engine->directory(), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this, dialog] { sendAnswer(true, dialog->getGroupId(), QString()); });
     dialog->open();
@@ -207,7 +207,7 @@ void VerifyBox::onReject()
 
 CommonSocket *VerifyBox::socket() const
 {
-    return m_engine ? m_engine->socket() : nullptr;
+    return m_engine->socket();
 }
 
 void VerifyBox::sendAnswer(bool accept, const QString &categoryId, const QString &reason)
@@ -241,7 +241,7 @@ void VerifyBox::onIgnore()
 {
     if (m_state != VerifyState::New || !m_accept || m_pending)
         return;
-    const bool changed = m_engine && m_engine->verifications().ignore(m_msgId);
+    const bool changed = m_engine->verifications().ignore(m_msgId);
     showOutcome(VerifyState::Ignored);
     m_state = VerifyState::Ignored;
     if (changed)
@@ -280,14 +280,14 @@ void VerifyBox::showOutcome(int state)
 
 void VerifyBox::lowerUnread() const
 {
-    if (RecentManager *recent = m_engine ? m_engine->context().recent() : nullptr)
+    if (RecentManager *recent = m_engine->context().recent())
         recent->changeUnread(RecentManager::Verify, m_pageId, -1);
 }
 
 // --- the page ------------------------------------------------------------------
 
-VerifyChatDialog::VerifyChatDialog(QString verifyId, QWidget *parent, ChatManager *engine)
-    : BaseChatWidget(BaseChatWidget::Verify, std::move(verifyId), parent, engine)
+VerifyChatDialog::VerifyChatDialog(QString verifyId, ChatManager &engine, QWidget *parent)
+    : BaseChatWidget(BaseChatWidget::Verify, std::move(verifyId), engine, parent)
     , m_paging(this)
 {
     m_type = chatId().mid(PagePrefix.size()).toInt();
@@ -304,7 +304,7 @@ VerifyChatDialog::~VerifyChatDialog() = default;
 VerifyBox *VerifyChatDialog::makeBox(const Entry &entry)
 {
     auto *box = new VerifyBox(chatId(), entry.userId, entry.userName, entry.msgId, entry.groupId, entry.content,
-                              entry.time, entry.state, entry.ownRequest, m_paging.column(), chatEngine());
+                              entry.time, entry.state, entry.ownRequest, *chatEngine(), m_paging.column());
     box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
     return box;
 }
@@ -323,9 +323,8 @@ void VerifyChatDialog::loadMore()
 
 void VerifyChatDialog::load(int index)
 {
-    const QList<Entry> rows = chatEngine()
-        ? chatEngine()->verifications().entries(m_type, EntryRows, m_paging.oldestTime(), m_paging.oldestId())
-        : QList<Entry>();
+    const QList<Entry> rows =
+        chatEngine()->verifications().entries(m_type, EntryRows, m_paging.oldestTime(), m_paging.oldestId());
     for (const Entry &row : rows) {
         m_paging.passed(StoredTime::text(row.time), row.msgId);
         m_paging.layout()->insertWidget(index++, makeBox(row));
@@ -411,7 +410,7 @@ void VerifyChatDialog::answerRefused()
 
 void VerifyChatDialog::cleanUnread()
 {
-    const int seen = chatEngine() ? chatEngine()->verifications().seeRejections(m_type) : 0;
+    const int seen = chatEngine()->verifications().seeRejections(m_type);
     if (RecentManager *recent = context().recent())
         recent->changeUnread(RecentManager::Verify, chatId(), -seen);
 }

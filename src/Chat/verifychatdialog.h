@@ -27,7 +27,7 @@ class VerifyBox : public QWidget
 public:
     VerifyBox(const QString &pageId, const QString &peerId, const QString &peerName, const QString &msgId,
               const QString &groupId, const QString &text, const QDateTime &time, int state, bool sender,
-              QWidget *parent = nullptr, ChatManager *engine = nullptr);
+              ChatManager &engine, QWidget *parent = nullptr);
     ~VerifyBox() override;
 
     static constexpr int Width = 400;
@@ -104,7 +104,7 @@ public:
     // The wheel loads more within this distance of the scroll bar's end.
     static constexpr int LoadMoreMargin = 30;
 
-    explicit VerifyChatDialog(QString verifyId, QWidget *parent = nullptr, ChatManager *engine = nullptr);
+    VerifyChatDialog(QString verifyId, ChatManager &engine, QWidget *parent = nullptr);
     ~VerifyChatDialog() override;
 
     void loadLog();

@@ -357,6 +357,11 @@ QWidget *MainDialog::tabPage(int tab) const
     return it == m_tabMap.constEnd() ? nullptr : m_leftStack->widget(it->first);
 }
 
+tabWidget_Recent *MainDialog::recentTab() const
+{
+    return static_cast<tabWidget_Recent *>(tabPage(RecentTab));
+}
+
 QString MainDialog::badgeText() const
 {
     return m_trayBadge->badgeLabelText();

@@ -25,6 +25,7 @@ class StatusButton;
 class TrayBadge;
 class UserPixmapButton;
 class searchModel;
+class tabWidget_Recent;
 class tabwidget_app_popup;
 
 // The main window after login: a column of tab buttons (conversations,
@@ -68,6 +69,8 @@ public:
     QStackedWidget *rightStack() const { return m_rightStack; }
     // The list page of a created tab 1-4, the applications page for 5.
     QWidget *tabPage(int tab) const;
+    // The conversations tab, null until it was first shown.
+    tabWidget_Recent *recentTab() const;
     tabwidget_app_popup *appPage() const { return m_appPage; }
     QString badgeText() const;
 

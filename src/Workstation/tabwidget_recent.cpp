@@ -38,8 +38,6 @@
 
 #include <memory>
 
-tabWidget_Recent *tabWidget_Recent::m_recent = nullptr;
-
 using namespace WorkstationSupport;
 
 namespace {
@@ -54,7 +52,6 @@ bool hasPage(int type)
 tabWidget_Recent::tabWidget_Recent(PanelHost &host, QWidget *parent)
     : BaseTab(host, parent)
 {
-    m_recent = this;
     new RecentTabScreen(this);
     m_sweepTimerId = startTimer(SweepMsecs, Qt::CoarseTimer);
 
@@ -83,11 +80,7 @@ tabWidget_Recent::tabWidget_Recent(PanelHost &host, QWidget *parent)
     QTimer::singleShot(0, this, &tabWidget_Recent::autoSelect);
 }
 
-tabWidget_Recent::~tabWidget_Recent()
-{
-    if (m_recent == this)
-        m_recent = nullptr;
-}
+tabWidget_Recent::~tabWidget_Recent() = default;
 
 void tabWidget_Recent::setClock(std::function<QDateTime()> clock)
 {
@@ -211,20 +204,21 @@ BaseChatWidget *tabWidget_Recent::makePage(BaseNode::Type type, const QString &i
 {
     if (!m_stack)
         createChild();
+    ChatManager &engine = *chatEngine(); // the callers checked there is one
     switch (type) {
     case BaseNode::Person:
-        return new PersonChatDialog(id, m_stack, chatEngine());
+        return new PersonChatDialog(id, engine, m_stack);
     case BaseNode::Group:
-        return new GroupChatDialog(id, m_stack, chatEngine());
+        return new GroupChatDialog(id, engine, m_stack);
     case BaseNode::Bulk: {
-        auto *bulk = new BulkChatWidget(id, m_stack, chatEngine());
+        auto *bulk = new BulkChatWidget(id, engine, m_stack);
         connect(bulk, &BaseChatWidget::sgnCLose, this, &tabWidget_Recent::onDialogClose);
         return bulk;
     }
     case BaseNode::Board:
-        return new BoardChatWidget(id, m_stack, chatEngine());
+        return new BoardChatWidget(id, engine, m_stack);
     default:
-        return new VerifyChatDialog(id, m_stack, chatEngine());
+        return new VerifyChatDialog(id, engine, m_stack);
     }
 }
 
@@ -252,6 +246,8 @@ void tabWidget_Recent::onViewItemActive(const QModelIndex &current, const QModel
         }
         return;
     }
+    if (!chatEngine())
+        return;
 
     BaseChatWidget *chat = makePage(type, id);
     if (isVisible()) {
@@ -268,7 +264,7 @@ void tabWidget_Recent::onViewItemActive(const QModelIndex &current, const QModel
 void tabWidget_Recent::openPageBehind(BaseNode::Type type, const QString &id)
 {
     const QString key = getSearchId(type, id);
-    if (key.isEmpty() || !hasPage(type) || m_chatPages.value(key))
+    if (key.isEmpty() || !hasPage(type) || m_chatPages.value(key) || !chatEngine())
         return;
     BaseChatWidget *chat = makePage(type, id);
     const int shown = m_stack->currentIndex();

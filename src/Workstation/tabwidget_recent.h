@@ -24,8 +24,8 @@ class VerifyChatDialog;
 
 // The conversations tab: the conversation list beside the stack of open chat
 // pages, each page kept under its item key ("Person@" and the id, ...).
-// m_recent is the tab while it exists, else null. Pages left on the stack
-// unseen for more than ten minutes are closed by a sweep every minute.
+// Pages left on the stack unseen for more than ten minutes are closed by a
+// sweep every minute.
 class tabWidget_Recent : public BaseTab
 {
     Q_OBJECT
@@ -33,8 +33,6 @@ class tabWidget_Recent : public BaseTab
 public:
     explicit tabWidget_Recent(PanelHost &host, QWidget *parent = nullptr);
     ~tabWidget_Recent() override;
-
-    static tabWidget_Recent *m_recent;
 
     // A page left this many seconds ago is closed by the next sweep.
     static constexpr int IdleSecs = 600;

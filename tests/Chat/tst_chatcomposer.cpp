@@ -63,7 +63,7 @@ void TestChatComposer::emoticonPickGoesIntoTheBox()
 
 void TestChatComposer::pagesComposeThroughIt()
 {
-    PersonChatDialog person(QStringLiteral("U1"), nullptr, runningApp()->chatManager());
+    PersonChatDialog person(QStringLiteral("U1"), *runningApp()->chatManager());
     QVERIFY(person.composer());
     QTemporaryFile file;
     QVERIFY(file.open());
@@ -77,7 +77,7 @@ void TestChatComposer::pagesComposeThroughIt()
     QBaseMessageBox::setAnswerHandler({});
     QCOMPARE(warnings, QStringList{QStringLiteral("You are offline, can not send messages.")});
 
-    GroupChatDialog group(QStringLiteral("G1"), nullptr, runningApp()->chatManager());
+    GroupChatDialog group(QStringLiteral("G1"), *runningApp()->chatManager());
     QVERIFY(group.composer());
     QVERIFY(group.composer()->input());
 }

@@ -9,6 +9,7 @@
 #include "Workstation/tabwidget_recent.h"
 #include "support/apptestmain.h"
 #include "support/directoryfixture.h"
+#include "support/recenttab.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -65,13 +66,13 @@ void TestChatPages::currentChatSkipsOwnAccount()
     QCOMPARE(chats.count(), 1);
     QCOMPARE(chats.at(0), (QVariantList{int(BaseNode::Group), QStringLiteral("g1")}));
     QCOMPARE(panel->currentTab(), int(MainDialog::RecentTab));
-    QVERIFY(tabWidget_Recent::m_recent);
+    QVERIFY(recentTab());
 }
 
 void TestChatPages::pagesNeedConversationsTab()
 {
     // Before the main panel first shows the conversations tab.
-    QVERIFY(!tabWidget_Recent::m_recent);
+    QVERIFY(!recentTab());
     QSignalSpy chats(m_chat.get(), &ChatManager::sgnSetChat);
     m_chat->createBulk(QStringLiteral("u1;u2"));
     m_chat->createBulk(QList<QModelIndex>());
@@ -85,7 +86,7 @@ void TestChatPages::pagesNeedConversationsTab()
 void TestChatPages::pagesThroughConversationsTab()
 {
     runningApp()->mainDialog()->setCurrentTab(1);
-    QVERIFY(tabWidget_Recent::m_recent);
+    QVERIFY(recentTab());
 
     QVERIFY(!m_chat->getPersonChatWidget("u1"));
     PersonChatDialog *page = m_chat->openPersonChatWidget("u1");

@@ -25,6 +25,7 @@
 #include "support/queryvalue.h"
 #include "support/runningapp.h"
 #include "support/testtime.h"
+#include "support/recenttab.h"
 #include "testserver.h"
 
 #include <QApplication>
@@ -156,7 +157,7 @@ void TestChatTraffic::groupMessages()
 {
     QVERIFY(!m_group.isEmpty());
     // A member writes: the client and the third member both get it.
-    tabWidget_Recent::m_recent->CreateChat(BaseNode::Person, Lei);
+    recentTab()->CreateChat(BaseNode::Person, Lei);
     const QString fromAnna = peerSendsToGroup(m_anna, "hello group");
     QVERIFY(!fromAnna.isEmpty());
     QTRY_COMPARE(queryValue("SELECT Msg_Content FROM vel_Msg_Group WHERE Msg_ID = ?", {fromAnna}).toString(),
@@ -207,13 +208,13 @@ void TestChatTraffic::groupEvents()
     for (const char *kind : {"EGM", "NNC", "EUA", "ERA", "NRO", "NNN", "EGT"})
         QVERIFY2(m_server.groups().eventCount(kind) >= 3, kind);
     QTRY_COMPARE(m_server.groups().pendingFor(Me), 0);
-    GroupChatDialog *shown = tabWidget_Recent::m_recent->getGroupDialog(m_group);
+    GroupChatDialog *shown = recentTab()->getGroupDialog(m_group);
     QVERIFY(shown);
     QCOMPARE(shown->title(), QStringLiteral("Trio2"));
     QCOMPARE(shown->ownerId(), Anna);
 
     // The new owner disbands the group; the directory then drops its history.
-    QPointer<GroupChatDialog> page = tabWidget_Recent::m_recent->getGroupDialog(m_group);
+    QPointer<GroupChatDialog> page = recentTab()->getGroupDialog(m_group);
     QVERIFY(page);
     Packet disband(Command::GroupDelete);
     disband.setParameters({m_group, "Trio2"});
@@ -317,8 +318,8 @@ void TestChatTraffic::burstIntoOpenPage()
 {
     constexpr int Burst = 10000;
     app()->settings()->m_soundMap.clear();
-    tabWidget_Recent::m_recent->CreateChat(BaseNode::Person, Clear);
-    PersonChatDialog *page = tabWidget_Recent::m_recent->getPersonDialog(Clear);
+    recentTab()->CreateChat(BaseNode::Person, Clear);
+    PersonChatDialog *page = recentTab()->getPersonDialog(Clear);
     QVERIFY(page);
     const QStringList ids = sendBurst(m_clear, Me, Burst);
     QCOMPARE(ids.size(), Burst);

@@ -27,6 +27,7 @@
 #include "support/menuentries.h"
 #include "support/queryvalue.h"
 #include "support/runningapp.h"
+#include "support/recenttab.h"
 #include "testserver.h"
 
 #include <QCryptographicHash>
@@ -136,7 +137,7 @@ void TestCustomFaces::init()
 void TestCustomFaces::cleanup()
 {
     MyExpressionWidget::setFileChooser(nullptr);
-    if (PersonChatDialog *person = tabWidget_Recent::m_recent->getPersonDialog(Peer))
+    if (PersonChatDialog *person = recentTab()->getPersonDialog(Peer))
         person->hideExpression();
     while (m_server.waitForCommand(Command::CreateFace, 0)) {
     }
@@ -154,8 +155,8 @@ void TestCustomFaces::cleanupTestCase()
 
 PersonChatDialog *TestCustomFaces::page()
 {
-    tabWidget_Recent::m_recent->CreateChat(BaseNode::Person, Peer);
-    PersonChatDialog *person = tabWidget_Recent::m_recent->getPersonDialog(Peer);
+    recentTab()->CreateChat(BaseNode::Person, Peer);
+    PersonChatDialog *person = recentTab()->getPersonDialog(Peer);
     person->window()->show();
     return person;
 }

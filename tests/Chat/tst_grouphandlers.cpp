@@ -33,6 +33,7 @@
 #include "support/queryvalue.h"
 #include "support/screenshots.h"
 #include "support/statementcount.h"
+#include "support/recenttab.h"
 
 #include <QApplication>
 #include <QTextDocument>
@@ -152,7 +153,7 @@ private slots:
     void cardAndTyping();
 
 private:
-    tabWidget_Recent *tab() const { return tabWidget_Recent::m_recent; }
+    tabWidget_Recent *tab() const { return recentTab(); }
     RecentManager *recent() const { return m_fixture->manager->recentManager(); }
     GroupData *group(const QString &id) const { return m_fixture->manager->groupManager()->groupData(id); }
     int unread(const QString &groupId) const

@@ -126,7 +126,7 @@ QString TestGroupMemberPanel::newGroup(int kind, const QString &owner)
 
 std::unique_ptr<GroupChatDialog> TestGroupMemberPanel::openPage(int kind, const QString &xml, const QString &owner)
 {
-    auto page = std::make_unique<GroupChatDialog>(newGroup(kind, owner), nullptr, &m_chat);
+    auto page = std::make_unique<GroupChatDialog>(newGroup(kind, owner), m_chat);
     page->populateModel(xml);
     return page;
 }
@@ -370,7 +370,7 @@ void TestGroupMemberPanel::barsStackAndReplace()
 
 void TestGroupMemberPanel::storedBarsOncePerMessage()
 {
-    auto page = std::make_unique<GroupChatDialog>(newGroup(0), nullptr, &m_chat);
+    auto page = std::make_unique<GroupChatDialog>(newGroup(0), m_chat);
     const QString groupId = page->chatId();
     m_chat.addGroupLog(groupId, "Team", "AT1", base, "<VMF/>", "@Zed hi", false, ChatManager::Unread, "B", "Bob", 0, 0,
                        0);
@@ -395,7 +395,7 @@ void TestGroupMemberPanel::storedBarsOncePerMessage()
 
 void TestGroupMemberPanel::pinnedNeedsOwnerOrAdministrator()
 {
-    auto page = std::make_unique<GroupChatDialog>(newGroup(0), nullptr, &m_chat);
+    auto page = std::make_unique<GroupChatDialog>(newGroup(0), m_chat);
     const QString groupId = page->chatId();
     // Stored pinned rows: a plain member's stays hidden, an administrator's shows.
     for (const QString &sender : QStringList{"A", "B"}) {
@@ -410,7 +410,7 @@ void TestGroupMemberPanel::pinnedNeedsOwnerOrAdministrator()
         insert.addBindValue("pinned by " + sender);
         QVERIFY(insert.exec());
     }
-    page = std::make_unique<GroupChatDialog>(groupId, nullptr, &m_chat);
+    page = std::make_unique<GroupChatDialog>(groupId, m_chat);
     page->populateModel("<l>" + member("OWN", "") + member("A", "", 1) + member("B", "") + "</l>");
     QCOMPARE(page->topBars().size(), 1);
     QCOMPARE(page->topBars().first().text, QStringLiteral("pinned by A"));

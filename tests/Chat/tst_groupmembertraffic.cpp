@@ -31,6 +31,7 @@
 #include "support/packetfields.h"
 #include "support/queryvalue.h"
 #include "support/runningapp.h"
+#include "support/recenttab.h"
 #include "testserver.h"
 
 #include <QApplication>
@@ -49,7 +50,7 @@ const QString Clear = QStringLiteral("U00003"); // clear
 
 tabWidget_Recent *tab()
 {
-    return tabWidget_Recent::m_recent;
+    return recentTab();
 }
 
 int storedBars(const QString &groupId)

@@ -39,6 +39,7 @@
 #include "support/sendchecks.h"
 #include "support/wheelattop.h"
 #include "support/whenmodal.h"
+#include "support/recenttab.h"
 #include "testserver.h"
 #include "Data/Store/userdatabase.h"
 
@@ -182,8 +183,8 @@ void TestGroupPage::cleanupTestCase()
 GroupChatDialog *TestGroupPage::page(const QString &groupId)
 {
     const QString id = groupId.isEmpty() ? m_group : groupId;
-    tabWidget_Recent::m_recent->CreateChat(BaseNode::Group, id);
-    return tabWidget_Recent::m_recent->getGroupDialog(id);
+    recentTab()->CreateChat(BaseNode::Group, id);
+    return recentTab()->getGroupDialog(id);
 }
 
 QString TestGroupPage::localGroup(int kind, const QString &ownerId)
@@ -613,7 +614,7 @@ void TestGroupPage::alertMenuRunsOnTheButton()
     record->updateShieldFlag(false);
 
     // Without a group record nothing is checked and nothing changes.
-    GroupChatDialog orphan(QStringLiteral("NO-RECORD-ALERTS"), nullptr, chat());
+    GroupChatDialog orphan(QStringLiteral("NO-RECORD-ALERTS"), *chat());
     std::unique_ptr<QMenu> menu(orphan.buildAlertMenu());
     QVERIFY(!menu->actions().at(0)->isChecked() && !menu->actions().at(1)->isChecked());
     menu->actions().at(1)->trigger();
@@ -665,7 +666,7 @@ void TestGroupPage::tailoredToKindAndOwner()
     QCOMPARE(visibleWithTip(addTip), addUsers ? 1 : 0);
     QCOMPARE(visibleWithTip(QStringLiteral("Quit")), quit ? 1 : 0);
     // A group without a record is taken for a discussion.
-    GroupChatDialog orphan(QStringLiteral("NO-RECORD"), nullptr, chat());
+    GroupChatDialog orphan(QStringLiteral("NO-RECORD"), *chat());
     QCOMPARE(orphan.groupKind(), 2);
 }
 
@@ -802,7 +803,7 @@ void TestGroupPage::inputHasTheChatFont()
 void TestGroupPage::recordComingLaterTailorsThePage()
 {
     const QString id = QStringLiteral("LATE%1").arg(++m_localGroups);
-    GroupChatDialog late(id, nullptr, chat());
+    GroupChatDialog late(id, *chat());
     QCOMPARE(late.groupKind(), 2);
     QCOMPARE(late.memberPanel()->addUsersButton()->text(), QStringLiteral("Add to Talk"));
     late.populateModel(QStringLiteral("<l><u s1=\"%1\"/><u s1=\"%2\" n4=\"1\"/></l>").arg(Me, Anna));
@@ -1022,8 +1023,8 @@ void TestGroupPage::chatLogsShareOneWindowInChinese()
     };
     closeAll();
     GroupChatDialog *group = page();
-    tabWidget_Recent::m_recent->CreateChat(BaseNode::Person, Anna);
-    PersonChatDialog *person = tabWidget_Recent::m_recent->getPersonDialog(Anna);
+    recentTab()->CreateChat(BaseNode::Person, Anna);
+    PersonChatDialog *person = recentTab()->getPersonDialog(Anna);
     QVERIFY(person);
     person->openPMsgManager();
     group->openPMsgManager();

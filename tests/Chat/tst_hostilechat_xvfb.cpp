@@ -14,6 +14,7 @@
 #include "support/messageburst.h"
 #include "support/queryvalue.h"
 #include "support/testtime.h"
+#include "support/recenttab.h"
 #include "testserver.h"
 
 #include <QDir>
@@ -71,8 +72,8 @@ void TestHostileChatX11::initTestCase()
     QVERIFY(m_anna.connectTo(m_server.messagingPort()));
     QVERIFY(m_anna.login(QStringLiteral("demo2"), QStringLiteral("demo123")));
 
-    tabWidget_Recent::m_recent->CreateChat(BaseNode::Person, Anna);
-    m_page = tabWidget_Recent::m_recent->getPersonDialog(Anna);
+    recentTab()->CreateChat(BaseNode::Person, Anna);
+    m_page = recentTab()->getPersonDialog(Anna);
     QVERIFY(m_page);
     QWidget *window = m_page->window();
     window->resize(820, 720);

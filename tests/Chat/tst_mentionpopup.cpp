@@ -67,7 +67,7 @@ void TestMentionPopup::initTestCase()
 void TestMentionPopup::rowsHoldAvatarAndName()
 {
     m_fixture->manager->groupManager()->addGroup("G1", "Team", "0", "OWN", "site", "Owner", QString(), 0);
-    GroupChatDialog page("G1", nullptr, &m_chat);
+    GroupChatDialog page("G1", m_chat);
     page.populateModel("<l><u s1=\"OWN\"/><u s1=\"A\"/><u s1=\"B\"/><u s1=\"ZS\"/><u s1=\"me\"/></l>");
     QCompleter *completer = page.memberPanel()->completer();
     InPutTextBrowser box;

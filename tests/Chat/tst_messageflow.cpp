@@ -23,6 +23,7 @@
 #include "support/runningapp.h"
 #include "support/timerticks.h"
 #include "support/whenmodal.h"
+#include "support/recenttab.h"
 #include "testserver.h"
 #include "Data/Store/userdatabase.h"
 
@@ -139,7 +140,7 @@ QString TestMessageFlow::sendTyped(const QString &text, const QString &peerName)
     chat()->addLog({Peer, msgId, now, body(text), text, true, ChatManager::Sending, 0, QString(), QString(), 0,
                     QString(), 0});
     recent()->updateItem(now, RecentManager::Person, msgId, Peer, text, 0);
-    if (PersonChatDialog *page = tabWidget_Recent::m_recent->getPersonDialog(Peer))
+    if (PersonChatDialog *page = recentTab()->getPersonDialog(Peer))
         page->displaySendMessage(0, msgId, now, body(text), ChatManager::Sending, false, 0, false);
     chat()->addMsgSendMsgPacket(Peer, peerName, msgId, text, body(text), 0);
     return msgId;
@@ -181,7 +182,7 @@ void TestMessageFlow::sendAndAcknowledge_data()
 void TestMessageFlow::sendAndAcknowledge()
 {
     QFETCH(QString, peerName);
-    tabWidget_Recent::m_recent->CreateChat(BaseNode::Person, Peer);
+    recentTab()->CreateChat(BaseNode::Person, Peer);
     const QString msgId = sendTyped(QStringLiteral("hello Anna"), peerName);
     QTRY_COMPARE(queryValue("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toInt(), int(ChatManager::Unread));
     const MessageRelay::Message *relayed = m_server.relay().message(msgId);
@@ -189,7 +190,7 @@ void TestMessageFlow::sendAndAcknowledge()
     const QDateTime server = QDateTime::fromMSecsSinceEpoch(qint64(relayed->sendTime / 1000));
     QCOMPARE(queryValue("SELECT Send_Time FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toString(),
              server.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")));
-    const PageMessage shown = tabWidget_Recent::m_recent->getPersonDialog(Peer)->messages().last();
+    const PageMessage shown = recentTab()->getPersonDialog(Peer)->messages().last();
     QCOMPARE(shown.state, int(ChatManager::Unread));
     QCOMPARE(shown.time, server);
 
@@ -220,7 +221,7 @@ void TestMessageFlow::failedWithoutAcknowledgement()
 
 void TestMessageFlow::receiveWithPageOnScreenAndClosed()
 {
-    tabWidget_Recent *tab = tabWidget_Recent::m_recent;
+    tabWidget_Recent *tab = recentTab();
     tab->CreateChat(BaseNode::Person, Peer);
     QSignalSpy reads(&m_server.relay(), &MessageRelay::messageRead);
     const QString seen = peerSends(QStringLiteral("you see this"));
@@ -351,7 +352,7 @@ void TestMessageFlow::forwardOneUploadToSeveral()
 
 void TestMessageFlow::withdrawal()
 {
-    tabWidget_Recent::m_recent->CreateChat(BaseNode::Person, Peer);
+    recentTab()->CreateChat(BaseNode::Person, Peer);
     const QString msgId = sendTyped(QStringLiteral("oops"));
     QTRY_COMPARE(queryValue("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toInt(), int(ChatManager::Unread));
     QVERIFY(!peerReceives().parameterAt(0).isEmpty());
@@ -369,7 +370,7 @@ void TestMessageFlow::withdrawal()
     const QString notice = QStringLiteral("You withdrew a message.");
     QCOMPARE(queryValue("SELECT Msg_State FROM vel_Msg WHERE User_ID = ? AND Msg_Content = ?", {Peer, notice}).toInt(),
              int(ChatManager::Withdrawn));
-    QCOMPARE(tabWidget_Recent::m_recent->getPersonDialog(Peer)->messages().last().tip, notice);
+    QCOMPARE(recentTab()->getPersonDialog(Peer)->messages().last().tip, notice);
     QCOMPARE(recent()->model()->index(0, 0).data(NoteRole).toString(), notice);
     Packet withdrawn;
     QVERIFY(m_peer.readUntil(Command::WithdrawalNotice, &withdrawn));

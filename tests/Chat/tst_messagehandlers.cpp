@@ -33,6 +33,7 @@
 #include "support/statementcount.h"
 #include "support/testtime.h"
 #include "support/whenmodal.h"
+#include "support/recenttab.h"
 #include "Data/Store/userdatabase.h"
 
 #include <QApplication>
@@ -171,7 +172,7 @@ private slots:
     void forwardRefusals();
 
 private:
-    tabWidget_Recent *tab() const { return tabWidget_Recent::m_recent; }
+    tabWidget_Recent *tab() const { return recentTab(); }
     RecentManager *recent() const { return m_fixture->manager->recentManager(); }
     int unread(const QString &id) const
     {

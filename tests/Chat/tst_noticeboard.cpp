@@ -125,7 +125,7 @@ void TestNoticeBoard::init()
 {
     queryValue("DELETE FROM vel_Msg_App WHERE App_ID = ?", {Board});
     seed();
-    m_page.reset(new BoardChatWidget(Board, nullptr, AppSession::app()->chatManager()));
+    m_page.reset(new BoardChatWidget(Board, *AppSession::app()->chatManager()));
     m_page->resize(460, 500);
     m_opened.clear();
 }
@@ -284,7 +284,7 @@ void TestNoticeBoard::noticeFields()
     QFETCH(QString, title);
     QFETCH(QString, desc);
     QFETCH(QString, url);
-    BoardItem item(Board, QStringLiteral("X1"), QString(), xml, Sender, base, false);
+    BoardItem item(Board, QStringLiteral("X1"), QString(), xml, Sender, base, false, *AppSession::app()->chatManager());
     QCOMPARE(item.titleLabel()->text(), title);
     QCOMPARE(item.descriptionLabel()->text(), desc);
     QCOMPARE(item.link(), url);
@@ -328,7 +328,7 @@ void TestNoticeBoard::screenshots()
     QTranslator chinese;
     QVERIFY(chinese.load(QStringLiteral(":/Velmor5.qm")));
     QCoreApplication::installTranslator(&chinese);
-    BoardChatWidget page(Board, nullptr, AppSession::app()->chatManager());
+    BoardChatWidget page(Board, *AppSession::app()->chatManager());
     QCoreApplication::removeTranslator(&chinese);
     page.resize(460, 500);
     page.show();

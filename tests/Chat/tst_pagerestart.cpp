@@ -35,6 +35,7 @@
 #include "testserver.h"
 #include "support/childclient.h"
 #include "support/runningapp.h"
+#include "support/recenttab.h"
 #include "velapplication.h"
 #include "Data/Store/userdatabase.h"
 
@@ -83,16 +84,16 @@ void makeGroup()
         return;
     }
     const QString id = chats.first().at(1).toString();
-    tabWidget_Recent::m_recent->CreateChat(BaseNode::Group, id);
-    GroupChatDialog *page = tabWidget_Recent::m_recent->getGroupDialog(id);
+    recentTab()->CreateChat(BaseNode::Group, id);
+    GroupChatDialog *page = recentTab()->getGroupDialog(id);
     say(page && sendOn(page, "vel_Msg_Group") ? QStringLiteral("group ") + id : QStringLiteral("timeout"));
 }
 
 // "person <id>": writes to the person.
 void writeTo(const QString &userId)
 {
-    tabWidget_Recent::m_recent->CreateChat(BaseNode::Person, userId);
-    PersonChatDialog *page = tabWidget_Recent::m_recent->getPersonDialog(userId);
+    recentTab()->CreateChat(BaseNode::Person, userId);
+    PersonChatDialog *page = recentTab()->getPersonDialog(userId);
     say(page && sendOn(page, "vel_Msg") ? QStringLiteral("ok") : QStringLiteral("timeout"));
 }
 
@@ -101,7 +102,7 @@ void writeTo(const QString &userId)
 // "addContact <0|1>".
 void dump()
 {
-    tabWidget_Recent *tab = tabWidget_Recent::m_recent;
+    tabWidget_Recent *tab = recentTab();
     const QStringList current = tab ? tab->getCurrentChatId().split(QLatin1Char('@')) : QStringList();
     if (current.size() < 2) {
         say(QStringLiteral("end"));
@@ -211,7 +212,7 @@ int runClient(int argc, char **argv, quint16 port, const QString &account, const
     const bool ready = QTest::qWaitFor([] { return app()->loginState() == VelApplication::LoggedIn; }, 10000)
         && QTest::qWaitFor([data] { return !data->contactsManager()->categoryMap().isEmpty(); }, 10000)
         && QTest::qWaitFor([data] { return !data->groupManager()->groupRegistry().isEmpty(); }, 10000)
-        && QTest::qWaitFor([] { return tabWidget_Recent::m_recent != nullptr; }, 10000);
+        && QTest::qWaitFor([] { return recentTab() != nullptr; }, 10000);
     say(ready ? QStringLiteral("ready") : QStringLiteral("failed"));
 
     return ChildClient::serve(application, [](const QStringList &words) {

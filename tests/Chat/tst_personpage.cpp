@@ -37,6 +37,7 @@
 #include "support/testtime.h"
 #include "support/wavfile.h"
 #include "support/wheelattop.h"
+#include "support/recenttab.h"
 #include "testserver.h"
 
 #include <QAction>
@@ -196,8 +197,8 @@ void TestPersonPage::cleanupTestCase()
 
 PersonChatDialog *TestPersonPage::page(const QString &peer)
 {
-    tabWidget_Recent::m_recent->CreateChat(BaseNode::Person, peer);
-    return tabWidget_Recent::m_recent->getPersonDialog(peer);
+    recentTab()->CreateChat(BaseNode::Person, peer);
+    return recentTab()->getPersonDialog(peer);
 }
 
 int TestPersonPage::sentMessages()
@@ -684,7 +685,7 @@ void TestPersonPage::closingThePageDuringTransfersIsSafe()
     QVERIFY(QFile::exists(recording));
 
     // Left for the sweep: another page comes forward, the clock moves on.
-    tabWidget_Recent *tab = tabWidget_Recent::m_recent;
+    tabWidget_Recent *tab = recentTab();
     page();
     const QDateTime later = QDateTime::currentDateTime().addSecs(tabWidget_Recent::IdleSecs + 60);
     tab->setClock([later] { return later; });

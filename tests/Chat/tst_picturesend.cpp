@@ -21,6 +21,7 @@
 #include "support/fileserveroverride.h"
 #include "support/queryvalue.h"
 #include "support/runningapp.h"
+#include "support/recenttab.h"
 #include "testserver.h"
 
 #include <QFile>
@@ -128,8 +129,8 @@ void TestPictureSend::cleanupTestCase()
 
 PersonChatDialog *TestPictureSend::page(const QString &peer)
 {
-    tabWidget_Recent::m_recent->CreateChat(BaseNode::Person, peer);
-    return tabWidget_Recent::m_recent->getPersonDialog(peer);
+    recentTab()->CreateChat(BaseNode::Person, peer);
+    return recentTab()->getPersonDialog(peer);
 }
 
 QString TestPictureSend::sendPicture(PersonChatDialog *person, Qt::GlobalColor colour, const QString &file)
@@ -192,7 +193,7 @@ void TestPictureSend::pictureMessageKeepsItsTurn()
     QVERIFY(textId != pictureId);
 
     if (closePage) {
-        tabWidget_Recent *tab = tabWidget_Recent::m_recent;
+        tabWidget_Recent *tab = recentTab();
         page(QStringLiteral("U00003"));
         const QDateTime later = QDateTime::currentDateTime().addSecs(tabWidget_Recent::IdleSecs + 60);
         tab->setClock([later] { return later; });

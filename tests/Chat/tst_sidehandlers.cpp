@@ -24,6 +24,7 @@
 #include "support/packetfields.h"
 #include "support/packetrecorder.h"
 #include "support/queryvalue.h"
+#include "support/recenttab.h"
 
 #include <QApplication>
 #include <QDomDocument>
@@ -89,7 +90,7 @@ private slots:
     void emoticonAnswers();
 
 private:
-    tabWidget_Recent *tab() const { return tabWidget_Recent::m_recent; }
+    tabWidget_Recent *tab() const { return recentTab(); }
     RecentManager *recent() const { return m_fixture->manager->recentManager(); }
     BaseRecentNode *node(RecentManager::Type type, const QString &id) const
     {

@@ -21,6 +21,7 @@
 #include "support/packetfields.h"
 #include "support/packetrecorder.h"
 #include "support/queryvalue.h"
+#include "support/recenttab.h"
 #include "Data/Store/userdatabase.h"
 
 #include <QSqlDatabase>
@@ -382,9 +383,9 @@ void TestSoakFaults::groupMessageIsCountedAsStored()
     const QString id = QStringLiteral("G%1").arg(++m_groups);
     m_fixture->manager->groupManager()->addGroup(id, "Team", micro(base), "u9", "site", "Nine", QString(), 0);
     if (pages >= 1)
-        tabWidget_Recent::m_recent->CreateChat(BaseNode::Group, id);
+        recentTab()->CreateChat(BaseNode::Group, id);
     if (pages == 2)
-        tabWidget_Recent::m_recent->CreateChat(BaseNode::Person, QStringLiteral("u5"));
+        recentTab()->CreateChat(BaseNode::Person, QStringLiteral("u5"));
     PacketRecorder wire(app->socket());
 
     const QString msgId = VelApplication::createUuid();

@@ -21,6 +21,7 @@
 #include "support/packetfields.h"
 #include "support/queryvalue.h"
 #include "support/testtime.h"
+#include "support/recenttab.h"
 
 #include <QComboBox>
 #include <QInputDialog>
@@ -117,7 +118,7 @@ void TestVerifyInbox::initTestCase()
 
 VerifyChatDialog *TestVerifyInbox::page()
 {
-    tabWidget_Recent *tab = tabWidget_Recent::m_recent;
+    tabWidget_Recent *tab = recentTab();
     if (!recent()->getNode(RecentManager::Verify, Page))
         recent()->updateItem(QDateTime::currentDateTime(), RecentManager::Verify, "seed", Page, "seed", 0);
     if (!tab->getVerifyDialog(Page)) {
@@ -343,7 +344,7 @@ void TestVerifyInbox::paging()
                    {id, base.addSecs(i >= 11 ? i - 1 : i).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"))});
         expected.prepend(id);
     }
-    auto inbox = std::make_unique<VerifyChatDialog>(Page, nullptr, AppSession::app()->chatManager());
+    auto inbox = std::make_unique<VerifyChatDialog>(Page, *AppSession::app()->chatManager());
     inbox->resize(460, 500);
     inbox->show();
     QVERIFY(QTest::qWaitForWindowExposed(inbox.get()));
@@ -379,7 +380,7 @@ void TestVerifyInbox::groupEntriesAreReadOnly()
     queryValue("INSERT INTO vel_Msg_Verify (User_ID, User_Name, Msg_ID, Send_Time, Msg_Content, Msg_State, "
                "Group_ID, Type, Msg_Sender) VALUES ('U00002', 'Anna', 'G1', '2024-06-03 09:00:00.000', 'let me in', "
                "0, 'grp', 1, 0)");
-    VerifyChatDialog groups(QStringLiteral("Verify#1"), nullptr, AppSession::app()->chatManager());
+    VerifyChatDialog groups(QStringLiteral("Verify#1"), *AppSession::app()->chatManager());
     QCOMPARE(groups.verifyType(), 1);
     QCOMPARE(groups.boxes().size(), 1);
     VerifyBox *entry = groups.boxes().first();
@@ -406,7 +407,7 @@ void TestVerifyInbox::hugeTextsAreBounded()
     queryValue("INSERT INTO vel_Msg_Verify (User_ID, User_Name, Msg_ID, Send_Time, Msg_Content, Msg_State, "
                "Group_ID, Type, Msg_Sender) VALUES ('U00002', ?, 'H2', '2099-01-01 09:00:00.000', ?, 0, '', 0, 0)",
                {huge, huge});
-    VerifyChatDialog restored(Page, nullptr, AppSession::app()->chatManager());
+    VerifyChatDialog restored(Page, *AppSession::app()->chatManager());
     const VerifyChatDialog::Entry newest = restored.entries().first();
     QCOMPARE(newest.msgId, QStringLiteral("H2"));
     QCOMPARE(newest.content.size(), VerificationStore::MaxTextChars);
@@ -480,7 +481,7 @@ void TestVerifyInbox::screenshots()
             QVERIFY(chinese.load(QStringLiteral(":/Velmor5.qm")));
             QCoreApplication::installTranslator(&chinese);
         }
-        VerifyChatDialog page(Page, nullptr, AppSession::app()->chatManager());
+        VerifyChatDialog page(Page, *AppSession::app()->chatManager());
         QCoreApplication::removeTranslator(&chinese);
         page.resize(460, 520);
         page.show();

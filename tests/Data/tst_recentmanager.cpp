@@ -19,6 +19,7 @@
 #include "Network/packet.h"
 #include "support/screenshots.h"
 #include "support/stubpanelhost.h"
+#include "support/recenttab.h"
 
 #include <QListView>
 #include <QSignalSpy>
@@ -284,8 +285,8 @@ void TestRecentManager::noticeBoardsBeforeApplicationList()
         panel.setCurrentTab(1);
         panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
-        QVERIFY(tabWidget_Recent::m_recent);
-        QCOMPARE(tabWidget_Recent::m_recent->view()->model()->rowCount(), 2);
+        QVERIFY(recentTab());
+        QCOMPARE(recentTab()->view()->model()->rowCount(), 2);
         QVERIFY(panel.grab().save(screenshotFolder() + QStringLiteral("/recent_boards_after_restart.png")));
     }
     // A notice before the list opens a board too.
@@ -494,7 +495,7 @@ void TestRecentManager::onScreenChatIsNotCounted()
     panel.setCurrentTab(1);
     panel.show();
     QVERIFY(QTest::qWaitForWindowExposed(&panel));
-    tabWidget_Recent *tab = tabWidget_Recent::m_recent;
+    tabWidget_Recent *tab = recentTab();
     QVERIFY(tab);
     tab->CreateChat(BaseNode::Person, "u1");
     QCOMPARE(tab->getCurrentPersonId(), QStringLiteral("u1"));

@@ -539,7 +539,7 @@ void TestGroupFiles::removal()
 void TestGroupFiles::groupPageOpensOnePanel()
 {
     store().addFile(m_group, QStringLiteral("page.txt"), "1", m_other, 1000000);
-    GroupChatDialog page(m_group, nullptr, AppSession::app()->chatManager());
+    GroupChatDialog page(m_group, *AppSession::app()->chatManager());
     page.onShareFile();
     GroupFileView *view = GroupFileView::panel(m_group);
     QVERIFY(view);

@@ -31,6 +31,7 @@
 #include "support/packetfields.h"
 #include "support/roundtrip.h"
 #include "support/whenmodal.h"
+#include "support/recenttab.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -524,11 +525,11 @@ void TestGroupPanes::startSessionOpensTheChat()
 {
     pane()->initCurrentGroupSettingWidget(m_owned);
     child<QPushButton>(pane(), "btn_startSession")->click();
-    QTRY_VERIFY(tabWidget_Recent::m_recent && tabWidget_Recent::m_recent->getGroupDialog(m_owned));
+    QTRY_VERIFY(recentTab() && recentTab()->getGroupDialog(m_owned));
     DiscussionGroupProfileWidget *talk = talkPane();
     talk->initDiscussion(m_talk);
     child<QPushButton>(talk, "btn_startSession")->click();
-    QTRY_VERIFY(tabWidget_Recent::m_recent->getGroupDialog(m_talk));
+    QTRY_VERIFY(recentTab()->getGroupDialog(m_talk));
 }
 
 void TestGroupPanes::discussionRenameAndRefusal()

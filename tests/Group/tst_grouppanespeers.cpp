@@ -10,6 +10,7 @@
 #include "Tool/groupnamelineedit.h"
 #include "Tool/groupnoticeedit.h"
 #include "support/chatpeer.h"
+#include "support/recenttab.h"
 #include "testserver.h"
 
 #include <QTemporaryDir>
@@ -32,9 +33,9 @@ void runPaneCommand(const QStringList &words)
     pane->setDirectory(runningApp()->dataManager());
     if (pane->currentGroupId() != id || !pane->isEnabled())
         pane->initCurrentGroupSettingWidget(id);
-    if (pane->isEnabled() && !tabWidget_Recent::m_recent->getGroupDialog(id))
-        tabWidget_Recent::m_recent->CreateChat(BaseNode::Group, id);
-    GroupChatDialog *page = tabWidget_Recent::m_recent->getGroupDialog(id);
+    if (pane->isEnabled() && !recentTab()->getGroupDialog(id))
+        recentTab()->CreateChat(BaseNode::Group, id);
+    GroupChatDialog *page = recentTab()->getGroupDialog(id);
     ChatPeer::say(QStringLiteral("name ") + pane->findChild<GroupNameLineedit *>(QStringLiteral("edit_name"))->text());
     ChatPeer::say(QStringLiteral("notice ")
                   + pane->findChild<GroupNoticeEdit *>(QStringLiteral("textEdit_notice"))->toPlainText());

@@ -20,6 +20,7 @@
 #include "Workstation/tabwidget_recent.h"
 #include "support/appsession.h"
 #include "support/apptestmain.h"
+#include "support/recenttab.h"
 #include "Data/Store/userdatabase.h"
 
 #include <QFrame>
@@ -153,7 +154,7 @@ void TestMainDialog::startsOnConversations()
     QCOMPARE(main->currentTab(), 1);
     QVERIFY(main->tabButton(1)->isChecked());
     QVERIFY(qobject_cast<tabWidget_Recent *>(main->tabPage(1)));
-    QCOMPARE(tabWidget_Recent::m_recent, main->tabPage(1));
+    QCOMPARE(recentTab(), main->tabPage(1));
     QVERIFY(!main->searchEdit()->hasFocus());
     QCOMPARE(main->tabButton(1)->toolTip(), QStringLiteral("Conversation"));
     QCOMPARE(main->createButton()->toolTip(), QStringLiteral("Create group"));

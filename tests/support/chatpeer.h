@@ -21,6 +21,7 @@
 #include "support/conversationlogin.h"
 #include "support/queryvalue.h"
 #include "support/whenmodal.h"
+#include "support/recenttab.h"
 #include "velapplication.h"
 
 #include <QDeadlineTimer>
@@ -44,8 +45,8 @@ namespace ChatPeer {
 
 inline PersonChatDialog *openPage(const QString &peer)
 {
-    tabWidget_Recent::m_recent->CreateChat(BaseNode::Person, peer);
-    return tabWidget_Recent::m_recent->getPersonDialog(peer);
+    recentTab()->CreateChat(BaseNode::Person, peer);
+    return recentTab()->getPersonDialog(peer);
 }
 
 // Sends what the page's composer holds; the id of the message sent, empty
@@ -242,7 +243,7 @@ inline int runChild(int argc, char **argv, quint16 port, const QString &account,
     bool ready = QTest::qWaitFor([&] { return application.loginState() == VelApplication::LoggedIn; }, 20000);
     if (ready) {
         application.mainDialog()->setCurrentTab(MainDialog::RecentTab);
-        ready = QTest::qWaitFor([] { return tabWidget_Recent::m_recent != nullptr; }, 10000);
+        ready = QTest::qWaitFor([] { return recentTab() != nullptr; }, 10000);
     }
     say(ready ? QStringLiteral("ready") : QStringLiteral("failed"));
     if (!ready)

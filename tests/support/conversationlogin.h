@@ -10,6 +10,7 @@
 #include "Workstation/tabwidget_recent.h"
 #include "rawclient.h"
 #include "testserver.h"
+#include "support/recenttab.h"
 
 #include <QtTest>
 
@@ -42,7 +43,7 @@ inline bool logInToConversations(TestServer &server, const QString &account = QS
         return false;
     }
     app->mainDialog()->setCurrentTab(MainDialog::RecentTab);
-    if (!QTest::qWaitForWindowExposed(app->mainDialog()) || !tabWidget_Recent::m_recent) {
+    if (!QTest::qWaitForWindowExposed(app->mainDialog()) || !recentTab()) {
         qWarning() << "no conversations tab on screen";
         return false;
     }

@@ -11,6 +11,7 @@
 #include "Group/groupmanager.h"
 #include "Tool/basetoolbutton.h"
 #include "support/chatpeer.h"
+#include "support/recenttab.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
@@ -27,8 +28,8 @@ inline GroupChatDialog *openPage(const QString &groupId)
     VelApplication *app = runningApp();
     if (!QTest::qWaitFor([&] { return app->dataManager()->groupManager()->groupData(groupId) != nullptr; }, 20000))
         return nullptr;
-    tabWidget_Recent::m_recent->CreateChat(BaseNode::Group, groupId);
-    return tabWidget_Recent::m_recent->getGroupDialog(groupId);
+    recentTab()->CreateChat(BaseNode::Group, groupId);
+    return recentTab()->getGroupDialog(groupId);
 }
 
 // Sends with "Sticky on top": through its button where the page offers it,

@@ -45,7 +45,13 @@ public:
         panel->activateWindow();
     }
 
-    ~NavigatorFixture() { ToolHost::detach(&host); }
+    // As the application's, the panel is no longer named while it goes.
+    ~NavigatorFixture()
+    {
+        host.mainPanel = nullptr;
+        host.panel = nullptr;
+        ToolHost::detach(&host);
+    }
 
     // The default pictures, for as long as the panel lives.
     struct Icons

@@ -19,8 +19,8 @@ QString micros(const QDateTime &time)
 
 } // namespace
 
-BulkChatWidget::BulkChatWidget(QString bulkId, QWidget *parent, ChatManager *engine)
-    : BaseChatWidget(BaseChatWidget::Bulk, std::move(bulkId), parent, engine)
+BulkChatWidget::BulkChatWidget(QString bulkId, ChatManager &engine, QWidget *parent)
+    : BaseChatWidget(BaseChatWidget::Bulk, std::move(bulkId), engine, parent)
 {
     m_composing = !load(true);
     if (m_composing)
@@ -34,9 +34,8 @@ BulkChatWidget::~BulkChatWidget() = default;
 
 bool BulkChatWidget::load(bool bulkTable)
 {
-    ChatManager *chat = chatEngine();
     MessageStore::BulkRow row;
-    if (!chat || !chat->store().bulkRow(m_chatId, bulkTable, &row))
+    if (!chatEngine()->store().bulkRow(m_chatId, bulkTable, &row))
         return false;
     m_time = row.time;
     m_content = row.content;
@@ -52,14 +51,13 @@ bool BulkChatWidget::load(bool bulkTable)
 void BulkChatWidget::createDialog()
 {
     if (m_composing) {
-        auto *compose = new SendBulkMessDialog(m_chatId, this, chatEngine());
+        auto *compose = new SendBulkMessDialog(m_chatId, *chatEngine(), this);
         connect(compose, &SendBulkMessDialog::sgnClose, this, &BaseChatWidget::sgnCLose);
         m_child = compose;
     } else {
-        ChatManager *chat = chatEngine();
-        if (CommonSocket *socket = chat ? chat->socket() : nullptr)
+        if (CommonSocket *socket = chatEngine()->socket())
             socket->addGetMassListPacket(m_chatId, 1, micros(m_time), m_dataPath);
-        auto *view = new RecvBulkMessDialog(this, chatEngine());
+        auto *view = new RecvBulkMessDialog(*chatEngine(), this);
         view->display(m_time, m_chatId, m_content, m_senderId, m_receivers, m_attachments, m_subject);
         m_child = view;
     }
@@ -72,8 +70,6 @@ void BulkChatWidget::cleanUnread()
         return;
     m_state = ChatManager::Read;
     ChatManager *chat = chatEngine();
-    if (!chat)
-        return;
     chat->store().markBulkRead(m_chatId);
     if (CommonSocket *socket = chat->socket())
         socket->addMsgSetMsgReadedPacket(m_chatId, m_senderId, m_subject, micros(m_time));

@@ -20,7 +20,7 @@ class BulkChatWidget : public BaseChatWidget
     Q_OBJECT
 
 public:
-    explicit BulkChatWidget(QString bulkId, QWidget *parent = nullptr, ChatManager *engine = nullptr);
+    BulkChatWidget(QString bulkId, ChatManager &engine, QWidget *parent = nullptr);
     ~BulkChatWidget() override;
 
     // A received unread message turns read: stored so in both tables and

@@ -85,12 +85,12 @@ void RecvBulkMessDialog::setFolderChooser(FolderChooser chooser)
     folderChooser() = chooser ? std::move(chooser) : chooseFolder;
 }
 
-RecvBulkMessDialog::RecvBulkMessDialog(QWidget *parent, ChatManager *chat)
+RecvBulkMessDialog::RecvBulkMessDialog(ChatManager &chat, QWidget *parent)
     : QWidget(parent)
-    , m_chat(chat)
+    , m_chat(&chat)
 {
     buildForm();
-    m_model = new BaseModel(new DepNode(QString(), nullptr), this, m_chat ? m_chat->directory() : nullptr);
+    m_model = new BaseModel(new DepNode(QString(), nullptr), this, m_chat->directory());
     m_proxy = new baseProxyModel(this);
     m_proxy->m_rowMode = ReceiverRowMode;
     m_proxy->setSourceModel(m_model);
@@ -171,8 +171,7 @@ QVBoxLayout *RecvBulkMessDialog::buildMessageColumn(QWidget *background)
 {
     auto *column = new QVBoxLayout;
     column->setSpacing(0);
-    m_browser = new StyleTextBrowser(background, true,
-                                     m_chat ? m_chat->viewServices()->context() : MessageViewContext());
+    m_browser = new StyleTextBrowser(background, true, m_chat->viewServices()->context());
     m_browser->setObjectName(QStringLiteral("textBrowser"));
     m_browser->setReadOnly(true);
     m_browser->setMinimumSize(100, 100);
@@ -225,12 +224,12 @@ QVBoxLayout *RecvBulkMessDialog::buildMessageColumn(QWidget *background)
 
 QString RecvBulkMessDialog::ownId() const
 {
-    return m_chat ? m_chat->ownUserId() : QString();
+    return m_chat->ownUserId();
 }
 
 void RecvBulkMessDialog::collectMembers(const QString &departmentId, QStringList &ids, QSet<QString> &seen) const
 {
-    DataManager *data = m_chat ? m_chat->directory() : nullptr;
+    DataManager *data = m_chat->directory();
     OrganizationManager *org = data ? data->organizationManager() : nullptr;
     if (!org)
         return;
@@ -298,7 +297,7 @@ void RecvBulkMessDialog::appendMessage(const QString &msgId, const QString &send
 {
     QDomDocument document;
     if (BoundedXml::setContent(document, content, lcChat())) {
-        const LoginValues *login = m_chat ? m_chat->loginValues() : nullptr;
+        const LoginValues *login = m_chat->loginValues();
         QDomElement root = document.documentElement();
         bool shown = false;
         QList<QDomElement> files;
@@ -337,7 +336,7 @@ void RecvBulkMessDialog::appendMessage(const QString &msgId, const QString &send
             emit sgnDownloadFile(info, QString());
         }
         if (shown) {
-            const QString name = (m_chat ? m_chat->context().registeredName(senderId) : QString());
+            const QString name = m_chat->context().registeredName(senderId);
             m_browser->appendMessage(msgId, senderId, time, name, document.toString(-1), ChatManager::Read, 0);
         }
     }
@@ -442,7 +441,7 @@ void RecvBulkMessDialog::OnBtnDownPressed()
     if (m_attachments.isEmpty())
         return;
     if (!m_downloadThread) {
-        const LoginValues *login = m_chat ? m_chat->loginValues() : nullptr;
+        const LoginValues *login = m_chat->loginValues();
         if (!login)
             return;
         m_downloadThread = new RecvBulkMessageThread(login->fileServerHost, login->fileServerPort, login->siteId,
@@ -468,7 +467,7 @@ void RecvBulkMessDialog::onDownError(const QString &fileName, const QString &tex
 
 void RecvBulkMessDialog::OnBtnforwardPressed()
 {
-    DataManager *data = m_chat ? m_chat->directory() : nullptr;
+    DataManager *data = m_chat->directory();
     const int limit = data && data->m_batchPersonLimit != -1 ? data->m_batchPersonLimit : PickerDefaultLimit;
     addMemberDlg picker(limit, 0, QStringList(), false, true, this, data);
     picker.setWindowTitle(tr("Add person"));
@@ -497,12 +496,10 @@ void RecvBulkMessDialog::OnBtnforwardPressed()
 
 void RecvBulkMessDialog::OnBtnReSendPressed()
 {
-    if (m_chat)
-        m_chat->createBulk(m_receivers);
+    m_chat->createBulk(m_receivers);
 }
 
 void RecvBulkMessDialog::OnBtnReplyPressed()
 {
-    if (m_chat)
-        m_chat->setCurrentChat(BaseNode::Person, m_senderId);
+    m_chat->setCurrentChat(BaseNode::Person, m_senderId);
 }

@@ -32,7 +32,7 @@ class RecvBulkMessDialog : public QWidget
     Q_OBJECT
 
 public:
-    explicit RecvBulkMessDialog(QWidget *parent = nullptr, ChatManager *chat = nullptr);
+    explicit RecvBulkMessDialog(ChatManager &chat, QWidget *parent = nullptr);
     ~RecvBulkMessDialog() override;
 
     // Fills the view once.
@@ -90,7 +90,7 @@ private:
     void rebuildTree(bool split);
     QString ownId() const;
 
-    ChatManager *m_chat = nullptr;
+    ChatManager *m_chat;
     BaseModel *m_model = nullptr;
     baseProxyModel *m_proxy = nullptr;
     DepNode *m_readNode = nullptr;

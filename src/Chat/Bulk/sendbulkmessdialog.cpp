@@ -82,13 +82,13 @@ void SendBulkMessDialog::setFilesChooser(FilesChooser chooser)
     filesChooser() = chooser ? std::move(chooser) : chooseFiles;
 }
 
-SendBulkMessDialog::SendBulkMessDialog(const QString &bulkId, QWidget *parent, ChatManager *chat)
+SendBulkMessDialog::SendBulkMessDialog(const QString &bulkId, ChatManager &chat, QWidget *parent)
     : QWidget(parent)
     , m_bulkId(bulkId)
-    , m_chat(chat)
+    , m_chat(&chat)
 {
     buildForm();
-    if (ChatHost *host = m_chat ? m_chat->host() : nullptr)
+    if (ChatHost *host = m_chat->host())
         host->onGrabFinished(this, [this] { onQuickGrab(); });
 }
 
@@ -147,7 +147,7 @@ QWidget *SendBulkMessDialog::buildToolbar(QWidget *background)
     grabArrow->setFixedSize(9, 5);
     grabArrow->setToolButtonStyle(Qt::ToolButtonIconOnly);
     grabArrow->setAutoRaise(true);
-    connect(setGrabArrowMenu(grabArrow, m_chat ? m_chat->settings() : nullptr, tr("Grab screen"), tr("Hide current window when grab screen")),
+    connect(setGrabArrowMenu(grabArrow, m_chat->settings(), tr("Grab screen"), tr("Hide current window when grab screen")),
             &QAction::triggered, this, &SendBulkMessDialog::onGrabScreen);
     auto *contactHolder = new QWidget(toolbar);
     contactHolder->setObjectName(QStringLiteral("widget_3"));
@@ -179,11 +179,9 @@ QVBoxLayout *SendBulkMessDialog::buildEditing(QWidget *background)
 {
     auto *editing = new QVBoxLayout;
     editing->setSpacing(0);
-    m_composer = new ChatComposer(m_chat ? m_chat->settings() : nullptr, m_chat ? &m_chat->m_emoticonMap : nullptr,
-                                  background);
+    m_composer = new ChatComposer(m_chat->settings(), &m_chat->m_emoticonMap, background);
     InPutTextBrowser *input = m_composer->input();
-    if (m_chat)
-        input->setContext(m_chat->viewServices()->context());
+    input->setContext(m_chat->viewServices()->context());
     input->setObjectName(QStringLiteral("InPutTextBrowser"));
     input->setMinimumSize(18, 16);
     input->setFrameShape(QFrame::NoFrame);
@@ -239,7 +237,7 @@ QVBoxLayout *SendBulkMessDialog::buildEditing(QWidget *background)
 
 void SendBulkMessDialog::buildReceivers(QWidget *background)
 {
-    m_model = new searchModel(this, m_chat ? m_chat->directory() : nullptr);
+    m_model = new searchModel(this, m_chat->directory());
     m_receivers = new QListView(background);
     m_receivers->setObjectName(QStringLiteral("listView"));
     m_receivers->setFixedWidth(150);
@@ -263,7 +261,7 @@ InPutTextBrowser *SendBulkMessDialog::getInput() const
 
 QString SendBulkMessDialog::ownId() const
 {
-    return m_chat ? m_chat->ownUserId() : QString();
+    return m_chat->ownUserId();
 }
 
 void SendBulkMessDialog::warn(const QString &text)
@@ -286,7 +284,7 @@ void SendBulkMessDialog::addDepartment(const QString &id, const QString &name)
         return;
     QString shown = name;
     if (shown.isEmpty()) {
-        DataManager *data = m_chat ? m_chat->directory() : nullptr;
+        DataManager *data = m_chat->directory();
         OrganizationManager *org = data ? data->organizationManager() : nullptr;
         OrgDepNode *department = org ? org->departmentNode(id) : nullptr;
         // A department the organisation does not know cannot be expanded.
@@ -346,7 +344,7 @@ void SendBulkMessDialog::on_toolButton_clicked()
         present.insert(QStringLiteral("Person@") + id);
     for (const QString &id : receiverDepartments())
         present.insert(QStringLiteral("Dep@") + id);
-    DataManager *data = m_chat ? m_chat->directory() : nullptr;
+    DataManager *data = m_chat->directory();
     const int limit = data && data->m_batchPersonLimit != -1 ? data->m_batchPersonLimit : PickerDefaultLimit;
     addMemberDlg picker(limit, 0, QStringList(), false, true, this, data);
     picker.m_wholeDepartments = true;
@@ -388,7 +386,7 @@ void SendBulkMessDialog::onDeleteItemsBtnClicked(const QModelIndex &index)
 
 bool SendBulkMessDialog::overSizeLimit(qint64 size) const
 {
-    DataManager *data = m_chat ? m_chat->directory() : nullptr;
+    DataManager *data = m_chat->directory();
     const QString limit = data ? data->m_attachSizeLimit : QStringLiteral("-1");
     if (limit == QLatin1String("-1"))
         return false;
@@ -455,7 +453,7 @@ bool SendBulkMessDialog::eventFilter(QObject *watched, QEvent *event)
     auto *drop = static_cast<QDropEvent *>(event);
     if (!drop->mimeData()->hasFormat(uris))
         return false;
-    DataManager *data = m_chat ? m_chat->directory() : nullptr;
+    DataManager *data = m_chat->directory();
     if (data && data->m_fileSendDisabled) {
         warn(tr("File upload is disabled!"));
         return true;
@@ -519,7 +517,7 @@ void SendBulkMessDialog::hideExpression()
 
 void SendBulkMessDialog::onGrabScreen()
 {
-    const AppSettings *settings = m_chat ? m_chat->settings() : nullptr;
+    const AppSettings *settings = m_chat->settings();
     const bool hideWindow = settings && settings->m_grabWithoutWindow;
     QPointer<QWidget> panel = window();
     const QRect geometry = panel->geometry();
@@ -556,7 +554,7 @@ void SendBulkMessDialog::onQuickGrab()
 
 bool SendBulkMessDialog::upload(const QStringList &paths, const QStringList &guids, const QList<ImageInfo> &images)
 {
-    const LoginValues *login = m_chat ? m_chat->loginValues() : nullptr;
+    const LoginValues *login = m_chat->loginValues();
     if (!login)
         return false;
     if (!m_thread)
@@ -607,8 +605,6 @@ void SendBulkMessDialog::on_pushButton_2_clicked()
             return;
         }
     }
-    if (!m_chat)
-        return;
     const QString receivers = BulkLists::writeReceivers({receiverPersons(), receiverDepartments()});
     m_chat->addMsgSendMultiMsgPacket(receivers, attachments, m_bulkId, subject, body);
     BulkStore::saveSent(m_chat, m_bulkId, QDateTime::currentDateTime(), body, subject, receivers,

@@ -31,7 +31,7 @@ class SendBulkMessDialog : public QWidget
     Q_OBJECT
 
 public:
-    SendBulkMessDialog(const QString &bulkId, QWidget *parent = nullptr, ChatManager *chat = nullptr);
+    SendBulkMessDialog(const QString &bulkId, ChatManager &chat, QWidget *parent = nullptr);
     ~SendBulkMessDialog() override;
 
     InPutTextBrowser *getInput() const;
@@ -95,7 +95,7 @@ private:
     QString ownId() const;
 
     QString m_bulkId;
-    ChatManager *m_chat = nullptr;
+    ChatManager *m_chat;
     ChatComposer *m_composer = nullptr;
     BaseToolButton *m_fontButton = nullptr;
     QToolButton *m_emoticonButton = nullptr;

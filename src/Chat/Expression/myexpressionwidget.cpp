@@ -50,9 +50,9 @@ QPushButton *barButton(QWidget *parent, const QString &name, const QString &text
 
 } // namespace
 
-MyExpressionWidget::MyExpressionWidget(QWidget *parent, ChatManager *engine)
+MyExpressionWidget::MyExpressionWidget(ChatManager &engine, QWidget *parent)
     : QWidget(parent)
-    , m_engine(engine)
+    , m_engine(&engine)
 {
     buildForm();
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
@@ -105,7 +105,7 @@ void MyExpressionWidget::buildForm()
     m_stackedWidget->setMinimumSize(311, 190);
     m_stackedWidget->setMaximumSize(311, 200);
     m_stackedWidget->setStyleSheet(QStringLiteral("background-color: rgb(255, 255, 255);"));
-    m_page = new ExpressionWidget(m_stackedWidget, m_engine ? &m_engine->m_emoticonMap : nullptr);
+    m_page = new ExpressionWidget(m_stackedWidget, &m_engine->m_emoticonMap);
     m_page->setObjectName(QStringLiteral("page"));
     // A page of the popup, not a popup window of its own.
     m_page->setWindowFlags(Qt::Widget);
@@ -246,16 +246,14 @@ void MyExpressionWidget::addExpressionFile(const QString &path)
     CustomFaceAdder::FileServer server;
     QString folder;
     CommonSocket *socket = nullptr;
-    if (const LoginValues *login = m_engine ? m_engine->loginValues() : nullptr) {
+    if (const LoginValues *login = m_engine->loginValues()) {
         server.host = login->fileServerHost;
         server.port = login->fileServerPort;
         server.siteId = login->siteId;
     }
-    if (m_engine) {
-        socket = m_engine->socket();
-        if (AppSettings *settings = m_engine->settings())
-            folder = settings->expressionPath();
-    }
+    socket = m_engine->socket();
+    if (AppSettings *settings = m_engine->settings())
+        folder = settings->expressionPath();
     // The page outlives the popup, which may close before the upload ends.
     auto *adder = new CustomFaceAdder(socket, server, folder, parentWidget() ? parentWidget() : this);
     connect(adder, &CustomFaceAdder::finished, this, &MyExpressionWidget::onFaceAdded);

@@ -25,7 +25,7 @@ class MyExpressionWidget : public QWidget
 
 public:
     // The engine shows the built-in faces' pictures and uploads the user's own.
-    explicit MyExpressionWidget(QWidget *parent = nullptr, ChatManager *engine = nullptr);
+    explicit MyExpressionWidget(ChatManager &engine, QWidget *parent = nullptr);
     ~MyExpressionWidget() override;
 
     // The chat page places the popup by this.

@@ -10,9 +10,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-AutoReplyWidget::AutoReplyWidget(const QString &away, const QString &busy, const QString &disturb,
-                                 QWidget *parent)
+AutoReplyWidget::AutoReplyWidget(AppSettings &settings, const QString &away, const QString &busy,
+                                 const QString &disturb, QWidget *parent)
     : QBaseDialog(parent)
+    , m_settings(settings)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
@@ -52,8 +53,7 @@ AutoReplyWidget::AutoReplyWidget(const QString &away, const QString &busy, const
 
 void AutoReplyWidget::onSave()
 {
-    if (m_settings)
-        m_settings->setautoReplyMap(m_fields[0]->text(), m_fields[1]->text(), m_fields[2]->text());
+    m_settings.setautoReplyMap(m_fields[0]->text(), m_fields[1]->text(), m_fields[2]->text());
     accept();
 }
 

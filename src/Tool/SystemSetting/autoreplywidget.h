@@ -19,9 +19,10 @@ class AutoReplyWidget : public QBaseDialog
 public:
     static constexpr int MaxChars = 50;
 
-    AutoReplyWidget(const QString &away, const QString &busy, const QString &disturb, QWidget *parent);
+    // The texts are saved into settings.
+    AutoReplyWidget(AppSettings &settings, const QString &away, const QString &busy, const QString &disturb,
+                    QWidget *parent);
 
-    void setSettings(AppSettings *settings) { m_settings = settings; }
     // Away, busy and do not disturb, in that order.
     QLineEdit *field(int i) const { return m_fields[i]; }
 
@@ -34,7 +35,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
 
 private:
-    AppSettings *m_settings = nullptr;
+    AppSettings &m_settings;
     QLineEdit *m_fields[3] = {};
     WindowDrag m_drag;
 };

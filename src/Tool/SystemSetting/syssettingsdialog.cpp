@@ -451,9 +451,8 @@ void SysSettingsDialog::onBtnAutoReplyClicked()
     if (!settings)
         return;
     const auto &map = settings->m_autoReplyMap;
-    auto *editor = new AutoReplyWidget(map.value(QStringLiteral("Away")), map.value(QStringLiteral("Busy")),
+    auto *editor = new AutoReplyWidget(*settings, map.value(QStringLiteral("Away")), map.value(QStringLiteral("Busy")),
                                        map.value(QStringLiteral("Disturb")), this);
-    editor->setSettings(settings);
     editor->open();
 }
 

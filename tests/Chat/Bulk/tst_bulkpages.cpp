@@ -23,6 +23,7 @@
 #include "support/runningapp.h"
 #include "support/testfiles.h"
 #include "support/testtime.h"
+#include "support/recenttab.h"
 #include "testserver.h"
 
 #include <QCryptographicHash>
@@ -47,8 +48,8 @@ const QString Anna = QStringLiteral("U00002"); // demo2
 
 BulkChatWidget *openBulk(const QString &id)
 {
-    tabWidget_Recent::m_recent->CreateChat(BaseNode::Bulk, id);
-    return tabWidget_Recent::m_recent->getBulkDialog(id);
+    recentTab()->CreateChat(BaseNode::Bulk, id);
+    return recentTab()->getBulkDialog(id);
 }
 
 // The child client: sends bulk messages and reports who read them.
@@ -63,8 +64,8 @@ int runClient(int argc, char **argv, quint16 port, const QString &account, const
         // bulk <receivers> <file or -> <text...>
         if (words.value(0) == QLatin1String("bulk") && words.size() >= 4) {
             application.chatManager()->createBulk(words.at(1));
-            BulkChatWidget *page = tabWidget_Recent::m_recent->getBulkDialog(
-                tabWidget_Recent::m_recent->getCurrentBulkId());
+            BulkChatWidget *page = recentTab()->getBulkDialog(
+                recentTab()->getCurrentBulkId());
             if (!page || !page->composeView())
                 return ChildClient::say(QStringLiteral("failed"));
             if (words.at(2) != QLatin1String("-"))
@@ -249,8 +250,8 @@ void TestBulkPages::sendsToPeopleAndDepartmentWithFiles()
 
     const QString receivers = Anna + QStringLiteral(";Vel_Dept:") + department;
     chat()->createBulk(receivers);
-    const QString id = tabWidget_Recent::m_recent->getCurrentBulkId();
-    BulkChatWidget *page = tabWidget_Recent::m_recent->getBulkDialog(id);
+    const QString id = recentTab()->getCurrentBulkId();
+    BulkChatWidget *page = recentTab()->getBulkDialog(id);
     QVERIFY(page && page->composeView());
     SendBulkMessDialog *compose = page->composeView();
     QCOMPARE(compose->receiverPersons(), QStringList{Anna});
@@ -329,8 +330,8 @@ void TestBulkPages::ownDepartmentCountsWhomItReached()
     QVERIFY(!department.isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(app()->dataManager()->organizationManager()->departmentNode(department), scaledMsecs(15000));
     chat()->createBulk(QStringLiteral("Vel_Dept:") + department);
-    const QString id = tabWidget_Recent::m_recent->getCurrentBulkId();
-    BulkChatWidget *page = tabWidget_Recent::m_recent->getBulkDialog(id);
+    const QString id = recentTab()->getCurrentBulkId();
+    BulkChatWidget *page = recentTab()->getBulkDialog(id);
     QVERIFY(page && page->composeView());
     page->composeView()->getInput()->setPlainText(QStringLiteral("to my department"));
     QTest::mouseClick(page->composeView()->sendButton(), Qt::LeftButton);
@@ -383,8 +384,8 @@ void TestBulkPages::killedDownloadLeavesNoPartialFile()
 void TestBulkPages::secondSendKeepsOneRowEach()
 {
     chat()->createBulk(Anna);
-    const QString id = tabWidget_Recent::m_recent->getCurrentBulkId();
-    BulkChatWidget *page = tabWidget_Recent::m_recent->getBulkDialog(id);
+    const QString id = recentTab()->getCurrentBulkId();
+    BulkChatWidget *page = recentTab()->getBulkDialog(id);
     QVERIFY(page && page->composeView());
     page->composeView()->getInput()->setPlainText(QStringLiteral("twice"));
     // Pressed again before the server answered.
@@ -442,7 +443,7 @@ void TestBulkPages::dropAttachesWithinLimits()
         urls << QUrl::fromLocalFile(path);
         paths << path;
     }
-    SendBulkMessDialog compose(VelApplication::createUuid(), nullptr, chat());
+    SendBulkMessDialog compose(VelApplication::createUuid(), *chat());
     QMimeData mime;
     mime.setUrls(urls);
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
@@ -543,7 +544,7 @@ void TestBulkPages::receivedBulkIsReadOnceAcrossClients()
     page->cleanUnread();
     // A page built again later reads the state from the bulk table.
     emit page->sgnCLose();
-    QTRY_VERIFY(!tabWidget_Recent::m_recent->getBulkDialog(id));
+    QTRY_VERIFY(!recentTab()->getBulkDialog(id));
     page = openBulk(id);
     page->cleanUnread();
     QTRY_COMPARE(m_server.relay().message(id)->stages.value(Me), MessageRelay::Stage::Read);
@@ -571,7 +572,7 @@ void TestBulkPages::sentViewScreenshot()
             QVERIFY(chinese.load(QStringLiteral(":/Velmor5.qm")));
             QCoreApplication::installTranslator(&chinese);
         }
-        RecvBulkMessDialog view(nullptr, chat());
+        RecvBulkMessDialog view(*chat());
         view.resize(640, 480);
         view.display(QDateTime::currentDateTime(), VelApplication::createUuid(), body, Me,
                      QStringLiteral("U00002;U00003;U00004;U00005"), QString(), QStringLiteral("numbers"));
@@ -600,7 +601,7 @@ void TestBulkPages::receivedAndComposeViewsShowTheirPictures()
             QVERIFY(chinese.load(QStringLiteral(":/Velmor5.qm")));
             QCoreApplication::installTranslator(&chinese);
         }
-        RecvBulkMessDialog view(nullptr, chat());
+        RecvBulkMessDialog view(*chat());
         view.resize(640, 480);
         view.display(QDateTime::currentDateTime(), VelApplication::createUuid(), body, Anna,
                      Me + QStringLiteral(";U00003;U00004"), attachments, QStringLiteral("minutes"));
@@ -612,7 +613,7 @@ void TestBulkPages::receivedAndComposeViewsShowTheirPictures()
         }
         view.grab().save(folder + QStringLiteral("/bulk_received_view_%1.png").arg(language));
 
-        SendBulkMessDialog compose(QStringLiteral("B1"), nullptr, chat());
+        SendBulkMessDialog compose(QStringLiteral("B1"), *chat());
         compose.resize(673, 400);
         compose.show();
         QVERIFY(QTest::qWaitForWindowExposed(&compose));

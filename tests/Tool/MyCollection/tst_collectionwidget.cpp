@@ -25,6 +25,7 @@
 #include "support/runningapp.h"
 #include "support/testtime.h"
 #include "support/textrecorder.h"
+#include "support/recenttab.h"
 #include "fileserver.h"
 #include "testserver.h"
 
@@ -640,8 +641,8 @@ void TestCollectionWidget::collectedFromAChatPage()
     const QString msgId = VelApplication::createUuid();
     chat()->addLog({Peer, msgId, QDateTime::currentDateTime(), text(QStringLiteral("worth keeping")), QString(), false,
                     ChatManager::Read, 0, QString(), QString(), 0, QString(), 0});
-    tabWidget_Recent::m_recent->CreateChat(BaseNode::Person, Peer);
-    PersonChatDialog *page = tabWidget_Recent::m_recent->getPersonDialog(Peer);
+    recentTab()->CreateChat(BaseNode::Person, Peer);
+    PersonChatDialog *page = recentTab()->getPersonDialog(Peer);
     QVERIFY(page);
     page->addCollectionMsg(msgId);
     QTRY_COMPARE(m_server.relay().favourites(QStringLiteral("demo")).size(), 1);

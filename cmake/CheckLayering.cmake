@@ -1,31 +1,100 @@
 cmake_minimum_required(VERSION 3.16)
-# Run by ctest as "cmake -DSRC=<src> -DCORE_LIST=<file> -DQT_WIDGETS_DIR=<dir>
-# -DCORE_LIBS=<file> -DQT_GUI_DIR=<dir> -P": fails when a folder includes a
-# header of a folder above it, when the chat engine includes pages, tabs or
-# dialogs (it tells them through ChatHost), or when the widget-free library
-# links Qt Gui or one of its sources includes widgets, Qt Gui or anything that
-# is not part of that library. The compiler cannot see this: every library
-# exports all of src/ as its include folder.
-
-# The folders from the bottom up; folders on one level may include each other.
-# The modules sit on the level of the interfaces they implement. Sources at the
-# top of src/ (the application object) are above them all.
-set(_layers
-  Platform 0  Network 0  Modules/Media 0
-  Data 1
-  View 2  Text 2
-  Tool 3  Modules/Web 3
-  Group 4
-  Chat 5
-  Workstation 6  Login 6)
-set(_top_level 7)
-
-# Known upward includes, "<file> includes <header>"; none are left. The check
-# names an entry that is no longer needed, so it gets deleted here.
-set(_allowed_upward
-)
+# Run by ctest as "cmake -DSRC=<src> -DLIBRARIES=<build>/src/libraries.txt
+# -DQT_WIDGETS_DIR=<dir> -DQT_GUI_DIR=<dir> -P". LIBRARIES lists each library
+# of src/ (cmake/VelLibraries.cmake writes it): its folder and kind, the
+# libraries of ours it declares and what its target links. Fails when
+#  - a source includes a header of a library its own does not declare,
+#    directly or through the libraries it declares;
+#  - a library links one of ours it does not declare, or the declarations
+#    go round in a circle;
+#  - a widget-free library includes or links Qt Gui or widgets, or a library
+#    without widgets includes or links widgets;
+#  - a source of src/ is in no library's folder;
+#  - the chat engine includes pages, tabs or dialogs (it tells them through
+#    ChatHost).
+# Every library exports all of src/ as its include folder, so the compiler
+# alone would not see a wrong include.
 
 set(_problems "")
+set(_libraries "")
+
+file(STRINGS ${LIBRARIES} _lines)
+foreach(_line IN LISTS _lines)
+  string(REPLACE " " ";" _fields "${_line}")
+  list(POP_FRONT _fields _what _name)
+  if(_what STREQUAL "library")
+    list(APPEND _libraries ${_name})
+    list(GET _fields 0 _folder_${_name})
+    list(GET _fields 1 _kind_${_name})
+  elseif(_what STREQUAL "depends")
+    set(_depends_${_name} ${_fields})
+  elseif(_what STREQUAL "links")
+    set(_links_${_name} ${_fields})
+  endif()
+endforeach()
+
+# What each library may use: itself and what it declares, all the way down.
+foreach(_lib IN LISTS _libraries)
+  set(_closure "")
+  set(_todo ${_depends_${_lib}})
+  while(_todo)
+    list(POP_FRONT _todo _next)
+    if(NOT _next IN_LIST _libraries)
+      list(APPEND _problems "${_lib} declares ${_next}, which is no library of src/")
+    elseif(NOT _next IN_LIST _closure)
+      list(APPEND _closure ${_next})
+      list(APPEND _todo ${_depends_${_next}})
+    endif()
+  endwhile()
+  if(_lib IN_LIST _closure)
+    list(APPEND _problems "${_lib} depends on itself through what it declares")
+  endif()
+  set(_uses_${_lib} ${_lib} ${_closure})
+endforeach()
+
+# Linked by the target, beyond the declarations.
+foreach(_lib IN LISTS _libraries)
+  set(_linked "")
+  foreach(_uses IN LISTS _uses_${_lib})
+    list(APPEND _linked ${_links_${_uses}})
+  endforeach()
+  foreach(_link IN LISTS _links_${_lib})
+    if(_link IN_LIST _libraries AND NOT _link IN_LIST _depends_${_lib})
+      list(APPEND _problems "${_lib} links ${_link}, which it does not declare")
+    endif()
+  endforeach()
+  if(_kind_${_lib} STREQUAL "widget-free")
+    foreach(_bad Qt5::Gui Qt5::Widgets)
+      if(_bad IN_LIST _linked)
+        list(APPEND _problems "${_lib} (widget-free) links ${_bad}")
+      endif()
+    endforeach()
+  elseif(_kind_${_lib} STREQUAL "no-widgets" AND "Qt5::Widgets" IN_LIST _linked)
+    list(APPEND _problems "${_lib} (without widgets) links Qt5::Widgets")
+  endif()
+endforeach()
+
+# The library of a path under src/: the deepest declared folder holding it.
+function(_library_of rel out)
+  set(_best "")
+  set(_best_length -1)
+  foreach(_lib IN LISTS _libraries)
+    set(_folder ${_folder_${_lib}})
+    if(_folder STREQUAL ".")
+      if(NOT rel MATCHES "/" AND _best_length LESS 0)
+        set(_best ${_lib})
+        set(_best_length 0)
+      endif()
+    elseif(rel MATCHES "^${_folder}/")
+      string(LENGTH "${_folder}" _length)
+      if(_length GREATER _best_length)
+        set(_best ${_lib})
+        set(_best_length ${_length})
+      endif()
+    endif()
+  endforeach()
+  set(${out} "${_best}" PARENT_SCOPE)
+endfunction()
 
 function(_includes file out)
   file(STRINGS ${file} _lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
@@ -37,34 +106,11 @@ function(_includes file out)
   set(${out} "${_result}" PARENT_SCOPE)
 endfunction()
 
-# The folder a source belongs to and its level; empty when it is in none.
-function(_layer rel out_name out_level)
-  set(_name "")
-  set(_level "")
-  if(NOT rel MATCHES "/")
-    set(_name "src")
-    set(_level ${_top_level})
-  else()
-    set(_pairs ${_layers})
-    while(_pairs)
-      list(POP_FRONT _pairs _folder _rank)
-      if(rel MATCHES "^${_folder}/")
-        set(_name ${_folder})
-        set(_level ${_rank})
-        break()
-      endif()
-    endwhile()
-  endif()
-  set(${out_name} "${_name}" PARENT_SCOPE)
-  set(${out_level} "${_level}" PARENT_SCOPE)
-endfunction()
-
-set(_used_exceptions "")
 file(GLOB_RECURSE _sources RELATIVE ${SRC} ${SRC}/*.cpp ${SRC}/*.h)
 foreach(_rel IN LISTS _sources)
-  _layer(${_rel} _folder _level)
-  if(_folder STREQUAL "")
-    list(APPEND _problems "${_rel} is in no folder of the layering order")
+  _library_of(${_rel} _lib)
+  if(_lib STREQUAL "")
+    list(APPEND _problems "${_rel} is in no library's folder")
     continue()
   endif()
   get_filename_component(_here ${_rel} DIRECTORY)
@@ -72,7 +118,20 @@ foreach(_rel IN LISTS _sources)
   foreach(_inc IN LISTS _incs)
     string(SUBSTRING "${_inc}" 0 1 _kind)
     string(SUBSTRING "${_inc}" 1 -1 _name)
-    if(NOT _kind STREQUAL "\"")
+    if(_kind STREQUAL "<")
+      string(REGEX REPLACE "^Qt(Widgets|Gui)/" "" _class "${_name}")
+      set(_widgets FALSE)
+      set(_gui FALSE)
+      if(_name MATCHES "^QtWidgets/" OR EXISTS ${QT_WIDGETS_DIR}/${_class})
+        set(_widgets TRUE)
+      elseif(_name MATCHES "^QtGui/" OR (QT_GUI_DIR AND EXISTS ${QT_GUI_DIR}/${_class}))
+        set(_gui TRUE)
+      endif()
+      if(_widgets AND _kind_${_lib} MATCHES "^(widget-free|no-widgets)$")
+        list(APPEND _problems "${_rel} (${_lib}, ${_kind_${_lib}}) includes the widget header ${_name}")
+      elseif(_gui AND _kind_${_lib} STREQUAL "widget-free")
+        list(APPEND _problems "${_rel} (${_lib}, widget-free) includes the Qt Gui header ${_name}")
+      endif()
       continue()
     endif()
     # Found beside the file or from src/, as the compiler would.
@@ -83,22 +142,11 @@ foreach(_rel IN LISTS _sources)
     else()
       continue()
     endif()
-    _layer(${_target} _target_folder _target_level)
-    if(_target_folder STREQUAL "" OR _target_level LESS_EQUAL _level)
-      continue()
-    endif()
-    set(_pair "${_rel} includes ${_target}")
-    if(_pair IN_LIST _allowed_upward)
-      list(APPEND _used_exceptions "${_pair}")
-    else()
-      list(APPEND _problems "${_pair}, which is above ${_folder}")
+    _library_of(${_target} _target_lib)
+    if(_target_lib AND NOT _target_lib IN_LIST _uses_${_lib})
+      list(APPEND _problems "${_rel} (${_lib}) includes ${_target} of ${_target_lib}, which ${_lib} does not declare")
     endif()
   endforeach()
-endforeach()
-foreach(_pair IN LISTS _allowed_upward)
-  if(NOT _pair IN_LIST _used_exceptions)
-    message(WARNING "layering: no longer needed, delete it from the exceptions: ${_pair}")
-  endif()
 endforeach()
 
 # The chat engine's own parts, beside the pages in Chat/.
@@ -123,51 +171,9 @@ foreach(_part IN LISTS _chat_engine)
   endforeach()
 endforeach()
 
-file(STRINGS ${CORE_LIST} _core)
-set(_core_rel "")
-foreach(_f IN LISTS _core)
-  file(RELATIVE_PATH _rel ${SRC} ${_f})
-  list(APPEND _core_rel ${_rel})
-endforeach()
-foreach(_rel IN LISTS _core_rel)
-  get_filename_component(_here ${_rel} DIRECTORY)
-  _includes(${SRC}/${_rel} _incs)
-  foreach(_inc IN LISTS _incs)
-    string(SUBSTRING "${_inc}" 0 1 _kind)
-    string(SUBSTRING "${_inc}" 1 -1 _name)
-    if(_kind STREQUAL "<")
-      string(REGEX REPLACE "^QtWidgets/" "" _class "${_name}")
-      string(REGEX REPLACE "^QtGui/" "" _gui_class "${_name}")
-      if(_name MATCHES "^QtWidgets/" OR EXISTS ${QT_WIDGETS_DIR}/${_class})
-        list(APPEND _problems "${_rel} (widget-free library) includes the widget header ${_name}")
-      elseif(_name MATCHES "^QtGui/" OR (QT_GUI_DIR AND EXISTS ${QT_GUI_DIR}/${_gui_class}))
-        list(APPEND _problems "${_rel} (widget-free library) includes the Qt Gui header ${_name}")
-      endif()
-    elseif(NOT _name MATCHES "^(version\\.h|.*\\.moc|moc_.*|ui_.*)$")
-      # Found beside the file or from src/, as the compiler would.
-      if(EXISTS ${SRC}/${_here}/${_name})
-        file(RELATIVE_PATH _target ${SRC} ${SRC}/${_here}/${_name})
-      else()
-        set(_target ${_name})
-      endif()
-      if(EXISTS ${SRC}/${_target} AND NOT _target IN_LIST _core_rel)
-        list(APPEND _problems "${_rel} (widget-free library) includes ${_target}, which is not part of it")
-      endif()
-    endif()
-  endforeach()
-endforeach()
-
-if(CORE_LIBS)
-  file(STRINGS ${CORE_LIBS} _libs)
-  foreach(_lib IN LISTS _libs)
-    if(_lib MATCHES "^Qt5::(Gui|Widgets)$")
-      list(APPEND _problems "the widget-free library links ${_lib}")
-    endif()
-  endforeach()
-endif()
-
 if(_problems)
   list(JOIN _problems "\n  " _text)
   message(FATAL_ERROR "layering:\n  ${_text}")
 endif()
-message(STATUS "layering: every folder includes only its level and those below; the widget-free library keeps to its side")
+list(LENGTH _libraries _count)
+message(STATUS "layering: the sources of ${_count} libraries include and link only what their libraries declare")

@@ -1,6 +1,6 @@
 #include "appsettings.h"
 
-#include "datalog.h"
+#include "Data/Store/datalog.h"
 #include "Data/Store/localdatabase.h"
 #include "Data/Store/schema.h"
 #include "Network/cdataencrypt.h"

@@ -3,7 +3,7 @@
 #include "boundedxml.h"
 #include "contactsdep.h"
 #include "contactsmodel.h"
-#include "datalog.h"
+#include "Data/Store/datalog.h"
 #include "datamanager.h"
 #include "persondata.h"
 #include "personnode.h"

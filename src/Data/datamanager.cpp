@@ -6,7 +6,7 @@
 #include "boundedxml.h"
 #include "contactpackets.h"
 #include "contactsmanager.h"
-#include "datalog.h"
+#include "Data/Store/datalog.h"
 #include "grouppackets.h"
 #include "Data/Store/localdatabase.h"
 #include "organizationmanager.h"

@@ -2,7 +2,7 @@
 
 #include "appsettings.h"
 #include "boundedname.h"
-#include "datalog.h"
+#include "Data/Store/datalog.h"
 #include "datamanager.h"
 #include "organizationmodel.h"
 #include "Data/Store/organizationstore.h"

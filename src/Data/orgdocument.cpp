@@ -1,7 +1,7 @@
 #include "orgdocument.h"
 
 #include "boundedxml.h"
-#include "datalog.h"
+#include "Data/Store/datalog.h"
 
 #include <QXmlStreamReader>
 

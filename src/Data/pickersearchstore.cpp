@@ -1,7 +1,7 @@
 #include "pickersearchstore.h"
 
 #include "basenode.h"
-#include "datalog.h"
+#include "Data/Store/datalog.h"
 #include "Data/Store/recentstore.h"
 #include "Data/Store/userdatabase.h"
 

@@ -1,7 +1,7 @@
 #include "presencetracker.h"
 
 #include "boundedxml.h"
-#include "datalog.h"
+#include "Data/Store/datalog.h"
 #include "datamanager.h"
 #include "organizationmanager.h"
 #include "persondata.h"

@@ -3,7 +3,7 @@
 #include "basemodel.h"
 #include "boundedname.h"
 #include "boundedxml.h"
-#include "datalog.h"
+#include "Data/Store/datalog.h"
 #include "datamanager.h"
 #include "persondata.h"
 #include "personnode.h"

@@ -7,7 +7,7 @@
 #include "chatgroupnode.h"
 #include "chatpersonnode.h"
 #include "conversationscreen.h"
-#include "datalog.h"
+#include "Data/Store/datalog.h"
 #include "datamanager.h"
 #include "depnode.h"
 #include "groupdata.h"

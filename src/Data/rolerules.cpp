@@ -1,7 +1,7 @@
 #include "rolerules.h"
 
 #include "boundedxml.h"
-#include "datalog.h"
+#include "Data/Store/datalog.h"
 
 #include <QDomDocument>
 

@@ -1,7 +1,7 @@
 #include "webapplicationservice.h"
 
 #include "boundedxml.h"
-#include "datalog.h"
+#include "Data/Store/datalog.h"
 #include "datamanager.h"
 #include "picturedecoder.h"
 #include "Network/cdataencrypt.h"

@@ -1,6 +1,7 @@
 #ifndef ADDMEMBERDLG_H
 #define ADDMEMBERDLG_H
 
+#include "Data/datamanager.h"
 #include "Data/pickersearchstore.h"
 
 #include <QDialog>
@@ -11,7 +12,6 @@
 class AddGroupFromOrgDelegate;
 class AddUsersOrgListView;
 class AddUsersOrgTreeView;
-class DataManager;
 class QAbstractItemModel;
 class QComboBox;
 class QLabel;

@@ -1,6 +1,6 @@
 #include "personrowstore.h"
 
-#include "Data/datalog.h"
+#include "datalog.h"
 #include "userdatabase.h"
 
 #include <QSqlQuery>

@@ -1,6 +1,6 @@
 #include "schema.h"
 
-#include "Data/datalog.h"
+#include "datalog.h"
 #include "userdatabase.h"
 
 #include <QSqlError>

@@ -1,6 +1,6 @@
 #include "userdatabase.h"
 
-#include "Data/datalog.h"
+#include "datalog.h"
 
 #include <QCoreApplication>
 #include <QDebug>

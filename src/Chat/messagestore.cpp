@@ -459,34 +459,22 @@ QString MessageStore::attachmentPath(const QString &msgId)
 
 // --- favourites ------------------------------------------------------------------
 
-void MessageStore::replaceCollection(const QList<CollectionRow> &rows)
+QStringList MessageStore::collectionIds()
 {
-    // The list is the whole set: rows it leaves out were deleted elsewhere,
-    // rows already here stay as they are (with their saved picture paths).
-    QSet<QString> listed;
-    for (const CollectionRow &row : rows)
-        listed.insert(row.id.toLower());
-    QStringList gone;
+    QStringList ids;
     run(QStringLiteral("SELECT Msg_ID FROM vel_Collection_Msg"), {}, [&](QSqlQuery &query) {
-        while (query.next()) {
-            const QString id = query.value(0).toString();
-            if (!listed.contains(id.toLower()))
-                gone.append(id);
-        }
+        while (query.next())
+            ids.append(query.value(0).toString());
     });
-    UserDatabase *db = database();
-    if (db)
-        db->transaction();
-    for (const QString &id : qAsConst(gone))
-        write(QStringLiteral("DELETE FROM vel_Collection_Msg WHERE Msg_ID = ?"), {id});
-    for (const CollectionRow &row : rows) {
-        write(QStringLiteral("INSERT OR IGNORE INTO vel_Collection_Msg (Msg_ID, Sender_ID, Sender_Name, "
-                             "Source, Create_Time, Msg_Flag, Msg_Type, Msg_Content, Save_path) "
-                             "VALUES (?, ?, ?, ?, ?, 0, 0, ?, '')"),
-              {row.id, row.senderId, row.senderName, row.source, StoredTime::text(row.created), row.content});
-    }
-    if (db)
-        db->commit();
+    return ids;
+}
+
+void MessageStore::addCollectionRow(const CollectionRow &row)
+{
+    write(QStringLiteral("INSERT OR IGNORE INTO vel_Collection_Msg (Msg_ID, Sender_ID, Sender_Name, "
+                         "Source, Create_Time, Msg_Flag, Msg_Type, Msg_Content, Save_path) "
+                         "VALUES (?, ?, ?, ?, ?, 0, 0, ?, '')"),
+          {row.id, row.senderId, row.senderName, row.source, StoredTime::text(row.created), row.content});
 }
 
 QList<MessageStore::CollectionRow> MessageStore::collectionRows()

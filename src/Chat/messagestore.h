@@ -60,9 +60,11 @@ public:
                              const QString &source, const QDateTime &createTime, int msgFlag, int msgType,
                              const QString &content, const QString &savePath);
     using CollectionRow = FavouriteRow;
-    // The server's whole list: favourites it no longer names go, the others
-    // keep their saved pictures.
-    void replaceCollection(const QList<CollectionRow> &rows);
+    // The ids of every favourite kept here.
+    QStringList collectionIds();
+    // Adds a favourite of the server's list; one of that id (compared without
+    // case) stays as it is.
+    void addCollectionRow(const CollectionRow &row);
     // Every favourite, oldest first.
     QList<CollectionRow> collectionRows();
     // False when no favourite has that id.

@@ -477,12 +477,12 @@ void MessageStore::addCollectionRow(const CollectionRow &row)
           {row.id, row.senderId, row.senderName, row.source, StoredTime::text(row.created), row.content});
 }
 
-QList<MessageStore::CollectionRow> MessageStore::collectionRows()
+QList<MessageStore::CollectionRow> MessageStore::collectionRows(int contentChars)
 {
     QList<CollectionRow> rows;
-    run(QStringLiteral("SELECT Msg_ID, Sender_ID, Sender_Name, Source, Create_Time, Msg_Content "
+    run(QStringLiteral("SELECT Msg_ID, Sender_ID, Sender_Name, Source, Create_Time, substr(Msg_Content, 1, ?) "
                        "FROM vel_Collection_Msg ORDER BY Create_Time"),
-        {}, [&rows](QSqlQuery &query) {
+        {contentChars}, [&rows](QSqlQuery &query) {
             while (query.next()) {
                 rows.append({query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
                              query.value(3).toString(), StoredTime::parse(query.value(4).toString()),
@@ -492,10 +492,10 @@ QList<MessageStore::CollectionRow> MessageStore::collectionRows()
     return rows;
 }
 
-bool MessageStore::collectionContent(const QString &id, QString *content)
+bool MessageStore::collectionContent(const QString &id, QString *content, int contentChars)
 {
     bool found = false;
-    run(QStringLiteral("SELECT Msg_Content FROM vel_Collection_Msg WHERE Msg_ID = ?"), {id},
+    run(QStringLiteral("SELECT substr(Msg_Content, 1, ?) FROM vel_Collection_Msg WHERE Msg_ID = ?"), {contentChars, id},
         [&](QSqlQuery &query) {
             found = query.next();
             if (found)

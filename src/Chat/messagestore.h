@@ -12,6 +12,7 @@
 #include <QVariantList>
 
 #include <functional>
+#include <limits>
 
 class QSqlQuery;
 class UserDatabase;
@@ -65,10 +66,11 @@ public:
     // Adds a favourite of the server's list; one of that id (compared without
     // case) stays as it is.
     void addCollectionRow(const CollectionRow &row);
-    // Every favourite, oldest first.
-    QList<CollectionRow> collectionRows();
-    // False when no favourite has that id.
-    bool collectionContent(const QString &id, QString *content);
+    // Every favourite, oldest first, each body cut to at most contentChars.
+    QList<CollectionRow> collectionRows(int contentChars = std::numeric_limits<int>::max());
+    // False when no favourite has that id; the body cut to at most contentChars.
+    bool collectionContent(const QString &id, QString *content,
+                           int contentChars = std::numeric_limits<int>::max());
     QString collectionSavePath(const QString &id);
     void setCollectionSavePath(const QString &id, const QString &path);
     void removeCollection(const QString &id);

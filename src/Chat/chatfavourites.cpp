@@ -15,12 +15,12 @@ ChatFavourites::ChatFavourites(ChatManager *chat, QObject *parent)
 
 QList<FavouriteStore::Row> ChatFavourites::favourites()
 {
-    return m_chat ? m_chat->store().collection().collectionRows() : QList<Row>();
+    return m_chat ? m_chat->store().collection().collectionRows(ListedBodyChars) : QList<Row>();
 }
 
 bool ChatFavourites::favouriteBody(const QString &id, QString *body)
 {
-    return m_chat && m_chat->store().collection().collectionContent(id, body);
+    return m_chat && m_chat->store().collection().collectionContent(id, body, ShownBodyChars);
 }
 
 QString ChatFavourites::savedPicture(const QString &id)

@@ -5,6 +5,7 @@
 #include "Chat/chatlog.h"
 #include "Chat/chatviewservices.h"
 #include "Chat/emoticonsync.h"
+#include "Chat/favouritelistloader.h"
 #include "Chat/forwardflow.h"
 #include "Chat/groupeventhandler.h"
 #include "Chat/groupmembershiphandler.h"
@@ -57,7 +58,10 @@ ChatManager::ChatManager(QObject *parent)
 {
     // Until the per-user database stands on its own it is reached through
     // the directory the owner hands over; asked at every statement.
-    m_store->setDatabase([this] { return m_directory ? m_directory->userDatabase() : nullptr; });
+    const auto database = [this] { return m_directory ? m_directory->userDatabase() : nullptr; };
+    m_store->setDatabase(database);
+    m_favouriteList = std::make_unique<FavouriteListLoader>(m_store->collection(), database);
+    connect(m_favouriteList.get(), &FavouriteListLoader::finished, this, &ChatManager::sgnGetCollectionListFinished);
     m_sends->setLineCheck([this] { return socket() != nullptr; });
     connect(m_sends, &SendTracker::sendExpired, this, &ChatManager::sendExpired);
     connect(m_sends, &SendTracker::fetchDue, this,
@@ -133,6 +137,8 @@ bool ChatManager::openDatabase()
     if (!values || values->siteId.isEmpty())
         return false;
 
+    // A list of the last login's favourites is not this one's.
+    m_favouriteList->cancel();
     m_store->open(m_sends->pendingIds());
     // Messages whose fetch went unanswered are asked for again on the new line.
     m_sends->restartFetches();
@@ -564,22 +570,11 @@ void ChatManager::handleCollectMsgPacket(Packet *reply, Packet *request)
 void ChatManager::handleGetCollectionMsgListPacket(Packet *reply)
 {
     // The reply is the whole list: what it leaves out was deleted elsewhere.
-    QDomDocument document;
-    if (reply->errorFlag() == 0 && BoundedXml::setContent(document, PacketText::text(reply->body()), lcChat())) {
-        QList<MessageStore::CollectionRow> rows;
-        for (QDomElement entry = document.documentElement().firstChildElement(); !entry.isNull();
-             entry = entry.nextSiblingElement()) {
-            const QString id = entry.attribute(QStringLiteral("s1"));
-            if (entry.tagName() != QLatin1String("m") || id.isEmpty())
-                continue;
-            const qint64 micro = entry.attribute(QStringLiteral("s5")).toLongLong();
-            rows.append({id, entry.attribute(QStringLiteral("s2")), entry.attribute(QStringLiteral("s3")),
-                         entry.attribute(QStringLiteral("s6")), QDateTime::fromMSecsSinceEpoch(micro / 1000),
-                         entry.text()});
-        }
-        m_store->collection().replaceCollection(rows);
-    }
-    emit sgnGetCollectionListFinished();
+    // A long one is read and stored apart, finished when it is in.
+    if (reply->errorFlag() == 0)
+        m_favouriteList->load(reply->body());
+    else
+        emit sgnGetCollectionListFinished();
 }
 
 void ChatManager::handleDeleteCollectionMsgPacket(Packet *reply, Packet *request)
@@ -590,6 +585,7 @@ void ChatManager::handleDeleteCollectionMsgPacket(Packet *reply, Packet *request
     // Gone from the table whether or not a window lists it.
     const QString id = request->parameterAt(0);
     m_store->collection().removeCollection(id);
+    m_favouriteList->forget(id);
     emit sgnDeleteCollectionSucceed(id);
 }
 

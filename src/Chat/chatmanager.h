@@ -29,6 +29,7 @@ class ChatViewServices;
 struct MessageViewContext;
 class DataManager;
 class EmoticonSync;
+class FavouriteListLoader;
 class GroupEventHandler;
 class GroupMembershipHandler;
 class GroupMessageReceiver;
@@ -116,6 +117,8 @@ public:
     // The message tables and the watch over sends and fetches.
     MessageStore &store() const { return *m_store; }
     SendTracker &sends() const { return *m_sends; }
+    // Applies the server's favourites list.
+    FavouriteListLoader &favouriteList() const { return *m_favouriteList; }
     // The verification messages and their states.
     VerificationStore &verifications() const { return *m_verification; }
     // The user's own emoticons, on the directory's database.
@@ -353,6 +356,7 @@ private:
     SendTracker *m_sends = nullptr; // child
     ChatTransferKeeper *m_transfers = nullptr; // child
     std::unique_ptr<ChatViewServices> m_viewServices; // after the keeper it uses
+    std::unique_ptr<FavouriteListLoader> m_favouriteList; // after the store it writes
     QList<FetchedMessage> m_fetched;
     QSet<QString> m_fetchedIds;
     QList<FetchedMessage> m_toShow; // stored, in order

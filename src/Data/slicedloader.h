@@ -68,6 +68,9 @@ protected:
                 m_parser = nullptr;
             if (generation != m_generation) {
                 releaseApart(result);
+                // Work that came after the drop waited for this worker to
+                // end before starting one of its own.
+                scheduleStep();
                 return;
             }
             done(std::exchange(result, nullptr));

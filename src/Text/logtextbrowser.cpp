@@ -27,6 +27,8 @@
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTextBlock>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 
 QFileIconProvider *LogTextBrowser::m_iconProvider = nullptr;
 
@@ -35,6 +37,69 @@ namespace {
 const QColor linkColour(53, 110, 254);
 const QString deletePicture = QStringLiteral(":/images/Tool/delete.png");
 const QString emoticonStart = QStringLiteral("/:");
+
+// A body far longer than a favourite shows is first cut to what can be: its
+// text to one character past the bound (so the cut is marked as before), its
+// pieces to one past theirs, every element closed. The tree built of it then
+// stays small however long the stored body is. Empty where the whole body
+// would not be read either: not well formed, a declaration, nested too deep.
+QString shownPart(const QString &body, int maxChars, int maxPieces, int maxRead)
+{
+    // The reader goes through a run of text whole before it hands it over:
+    // it is given no more than the shown part can span, and the tag that
+    // hands over the text it ends in.
+    const bool cut = body.size() > maxRead;
+    int end = maxRead;
+    if (cut) {
+        // Not inside a reference, which would spoil the text before it.
+        const int reference = body.lastIndexOf(QLatin1Char('&'), end - 1);
+        if (reference >= 0 && body.indexOf(QLatin1Char(';'), reference) >= end)
+            end = reference;
+    }
+    QXmlStreamReader reader(cut ? body.left(end) + QLatin1Char('<') : body);
+    QString part;
+    QXmlStreamWriter writer(&part);
+    int depth = 0;
+    int pieces = 0;
+    int charsLeft = maxChars + 1;
+    bool full = false;
+    while (!full && !reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::DTD:
+            return QString();
+        case QXmlStreamReader::StartElement:
+            if (++depth > BoundedXml::MaxDepth)
+                return QString();
+            if (depth == 2 && ++pieces > maxPieces + 1) {
+                full = true;
+                break;
+            }
+            writer.writeStartElement(reader.name().toString());
+            writer.writeAttributes(reader.attributes());
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            writer.writeEndElement();
+            break;
+        case QXmlStreamReader::Characters: {
+            const QStringRef text = reader.text();
+            int keep = qMin(text.size(), charsLeft);
+            if (keep < text.size() && keep > 0 && text.at(keep - 1).isHighSurrogate())
+                --keep;
+            writer.writeCharacters(text.left(keep).toString());
+            charsLeft -= keep;
+            full = keep < text.size();
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    if (!full && !cut && reader.hasError())
+        return QString();
+    writer.writeEndDocument();
+    return part;
+}
 
 } // namespace
 
@@ -187,7 +252,9 @@ void LogTextBrowser::appendCollectionMessage(const QString &favouriteId, const Q
     m_cursor.movePosition(QTextCursor::Start);
     m_shownFavourite = favouriteId;
     QDomDocument dom;
-    if (!BoundedXml::setContent(dom, body, lcView()))
+    const bool huge = body.size() > CutAboveChars;
+    if (!BoundedXml::setContent(dom, huge ? shownPart(body, MaxCollectionChars, MaxCollectionPieces, 2 * CutAboveChars) : body,
+                                lcView()))
         return;
     // One layout for the whole favourite: each later piece nests inside the
     // card before it, so laying out per piece would lay out every card

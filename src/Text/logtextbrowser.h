@@ -66,6 +66,10 @@ public:
     // by an ellipsis. A long message fits; megabytes of it would hold the
     // window while they are laid out.
     static constexpr int MaxCollectionChars = 100000;
+    // A body longer than this is cut to what can be shown before a tree is
+    // built of it, reading no more than twice this: text written as
+    // character references takes several characters for each one shown.
+    static constexpr int CutAboveChars = 4 * MaxCollectionChars;
 
     // The favourites window's entry: clean() then appendCollectionMessage().
     void clean();

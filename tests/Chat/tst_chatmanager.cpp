@@ -136,7 +136,7 @@ void TestChatManager::schema_data()
         << QStringList{"User_ID varchar(50)", "Msg_ID uniqueidentifier", "Send_Time datetime",
                        "Msg_Content Image", "Msg_Subject varchar(50)", "Msg_State int",
                        "Receive_Id Image", "App_ID varchar(20)"}
-        << QStringList{};
+        << QStringList{"PK_vel_Msg_App_1(Msg_ID)"};
     QTest::newRow("vel_Msg_Verify") << "vel_Msg_Verify"
         << QStringList{"User_ID varchar(50)", "User_Name varchar(50)", "Msg_ID uniqueidentifier",
                        "Send_Time datetime", "Msg_Content Image", "Msg_State int",

@@ -384,6 +384,15 @@ void TestMessageFlow::favourites()
     const QString id = m_server.relay().favourites(QStringLiteral("demo")).first().id;
     QTRY_COMPARE(queryValue("SELECT Sender_Name FROM vel_Collection_Msg WHERE Msg_ID = ?", {id}).toString(),
                  QStringLiteral("Anna Becker"));
+    // As long as a chat page lets the user collect (2,048 characters of
+    // body), with markup in its text.
+    QString longest = body(QString());
+    longest.insert(longest.indexOf(QLatin1String("</Text>")),
+                   QStringLiteral("&lt;b&gt; &amp; ").repeated(2048).left(2048 - longest.size()));
+    QCOMPARE(longest.size(), 2048);
+    app()->socket()->addCollectMsgPacket(Peer, QStringLiteral("Anna Becker"), QStringLiteral("Chat"), longest);
+    QTRY_COMPARE(m_server.relay().favourites(QStringLiteral("demo")).size(), 2);
+    const QString longestId = m_server.relay().favourites(QStringLiteral("demo")).last().id;
 
     // A list from the server fills what is missing here.
     QSqlQuery(QStringLiteral("DELETE FROM vel_Collection_Msg"), UserDatabase::connection());
@@ -391,6 +400,8 @@ void TestMessageFlow::favourites()
     app()->socket()->addGetCollectionMsgListPacket();
     QTRY_COMPARE(listed.count(), 1);
     QCOMPARE(queryValue("SELECT Msg_Content FROM vel_Collection_Msg WHERE Msg_ID = ?", {id}).toString(), body("keep"));
+    QCOMPARE(queryValue("SELECT Msg_Content FROM vel_Collection_Msg WHERE Msg_ID = ?", {longestId}).toString(),
+             longest);
 
     QSignalSpy deleted(chat(), &ChatManager::sgnDeleteCollectionSucceed);
     app()->socket()->addDeleteCollectionMsgPacket(id);

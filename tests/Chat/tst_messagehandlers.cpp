@@ -4,11 +4,13 @@
 // withdrawal, member lists, favourites and forwarding by reference.
 #include "Chat/boardchatwidget.h"
 #include "Chat/chatmanager.h"
+#include "Chat/favouritelistloader.h"
 #include "Chat/sendtracker.h"
 #include "Chat/groupchatdialog.h"
 #include "Chat/personchatdialog.h"
 #include "Data/appsettings.h"
 #include "Data/baserecentnode.h"
+#include "Data/boundedname.h"
 #include "Data/datamanager.h"
 #include "Data/groupdata.h"
 #include "Data/recentmanager.h"
@@ -37,6 +39,7 @@
 #include "Data/Store/userdatabase.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDomDocument>
 #include <QJsonDocument>
 #include <QListView>
@@ -96,6 +99,42 @@ Packet fetched(const QString &msgId, const QString &senderId, const QDateTime &t
     packet.addProperty(QStringLiteral("attachments"), QStringLiteral(""));
     packet.setBody(body.toUtf8());
     return packet;
+}
+
+// The favourites table as "id size digest" lines, in id order.
+QStringList storedFavourites()
+{
+    QStringList rows;
+    QSqlQuery query(QStringLiteral("SELECT Msg_ID, Msg_Content FROM vel_Collection_Msg ORDER BY Msg_ID"),
+                    UserDatabase::connection());
+    while (query.next()) {
+        const QString content = query.value(1).toString();
+        rows << QStringLiteral("%1 %2 %3")
+                    .arg(query.value(0).toString())
+                    .arg(content.size())
+                    .arg(QString::fromLatin1(
+                        QCryptographicHash::hash(content.toUtf8(), QCryptographicHash::Md5).toHex().left(8)));
+    }
+    return rows;
+}
+
+QString favouriteLine(const QString &id, const QString &content)
+{
+    return QStringLiteral("%1 %2 %3")
+        .arg(id)
+        .arg(content.size())
+        .arg(QString::fromLatin1(QCryptographicHash::hash(content.toUtf8(), QCryptographicHash::Md5).toHex().left(8)));
+}
+
+QByteArray favouriteListBody(const QStringList &entries)
+{
+    return (QStringLiteral("<l>") + entries.join(QString()) + QStringLiteral("</l>")).toUtf8();
+}
+
+QString favouriteEntry(const QString &id, const QString &content)
+{
+    return QStringLiteral("<m s1=\"%1\" s2=\"u2\" s3=\"Ben\" s5=\"0\" s6=\"Team\">%2</m>")
+        .arg(id, content.toHtmlEscaped());
 }
 
 // Counts the layout requests a widget gets: each is one layout pass.
@@ -168,6 +207,9 @@ private slots:
     void withdrawal();
     void memberLists();
     void favourites();
+    void favouriteListRefusedOrBounded_data();
+    void favouriteListRefusedOrBounded();
+    void longFavouriteListAppliedApart();
     void forwardByReference();
     void forwardRefusals();
 
@@ -1393,6 +1435,133 @@ void TestMessageHandlers::favourites()
     }
     QCOMPARE(deleted.count(), 1);
     QCOMPARE(deleted.at(0).at(0).toString(), QStringLiteral("F2"));
+}
+
+void TestMessageHandlers::favouriteListRefusedOrBounded_data()
+{
+    QTest::addColumn<QByteArray>("list");
+    QTest::addColumn<QStringList>("stored");
+    // The length of K2's sender name as stored; -1 where K2 is not.
+    QTest::addColumn<int>("nameChars");
+
+    const QString kept = QStringLiteral("<VMF>kept</VMF>");
+    const QString keptLine = favouriteLine(QStringLiteral("K1"), kept);
+    const QString two = QStringLiteral("<VMF><Text>two</Text></VMF>");
+    const QString twoLine = favouriteLine(QStringLiteral("K2"), two);
+    // Markup to escape all the way, exactly as long as a kept body may be.
+    const QString longest = QStringLiteral("<&b\"").repeated(FavouriteListLoader::MaxBodyChars / 4);
+    const QString tooLong = longest + QLatin1Char('x');
+
+    // Nothing already stored is lost to a list that is not one.
+    QTest::newRow("cut off") << favouriteListBody({favouriteEntry("K2", two)}).chopped(3) << QStringList{keptLine} << -1;
+    QTest::newRow("cut inside a body")
+        << favouriteListBody({favouriteEntry("K2", two)}).left(40) << QStringList{keptLine} << -1;
+    QTest::newRow("declares an entity")
+        << QByteArray("<!DOCTYPE l [<!ENTITY a \"aaaa\">]>") + favouriteListBody({"<m s1=\"K2\">&a;</m>"})
+        << QStringList{keptLine} << -1;
+    QTest::newRow("nested too deep")
+        << favouriteListBody({"<m s1=\"K2\">" + QString("<b>").repeated(80) + QString("</b>").repeated(80)
+                              + "</m>"})
+        << QStringList{keptLine} << -1;
+    QStringList crowd;
+    for (int n = 0; n <= FavouriteListLoader::MaxEntries; ++n)
+        crowd << QStringLiteral("<m s1=\"C%1\"/>").arg(n);
+    QTest::newRow("more favourites than a list may name") << favouriteListBody(crowd) << QStringList{keptLine} << -1;
+
+    // Bodies are bounded where they are read; a favourite kept here under a
+    // listed id stays whatever the list brings for it.
+    QTest::newRow("body at the bound")
+        << favouriteListBody({favouriteEntry("K1", two), favouriteEntry("K2", longest)})
+        << QStringList{keptLine, favouriteLine("K2", longest)} << 3;
+    QTest::newRow("bodies over the bound")
+        << favouriteListBody({favouriteEntry("K1", tooLong), favouriteEntry("K2", two), favouriteEntry("K3", tooLong)})
+        << QStringList{keptLine, twoLine} << 3;
+    QTest::newRow("names cut, an id too long not kept")
+        << favouriteListBody({QStringLiteral("<m s1=\"K1\"/><m s1=\"K2\" s3=\"%1\">%2</m><m s1=\"%3\">x</m>")
+                                  .arg(QString(100000, QLatin1Char('n')), two.toHtmlEscaped(),
+                                       QString(FavouriteListLoader::MaxIdChars + 1, QLatin1Char('i')))})
+        << QStringList{keptLine, twoLine} << BoundedName::MaxNameLength;
+    // A whole list that names nothing: everything was deleted elsewhere.
+    QTest::newRow("empty list") << QByteArray("<l/>") << QStringList() << -1;
+}
+
+// What the server lists is hostile: a list that is cut off or not well
+// formed changes nothing, and every field is bounded where it is read.
+void TestMessageHandlers::favouriteListRefusedOrBounded()
+{
+    QFETCH(QByteArray, list);
+    QFETCH(QStringList, stored);
+    QFETCH(int, nameChars);
+    QSqlQuery(QStringLiteral("DELETE FROM vel_Collection_Msg"), UserDatabase::connection());
+    m_chat.addCollectionMsgLog("K1", "u1", "Anna", "Chat", base, 0, 0, "<VMF>kept</VMF>", QString());
+
+    QSignalSpy listed(&m_chat, &ChatManager::sgnGetCollectionListFinished);
+    Packet reply(Command::FavouriteList);
+    reply.setBody(list);
+    m_chat.getPacket(&reply, nullptr);
+    QTRY_COMPARE_WITH_TIMEOUT(listed.count(), 1, 30000);
+    QCOMPARE(storedFavourites(), stored);
+    if (nameChars >= 0)
+        QCOMPARE(queryValue("SELECT Sender_Name FROM vel_Collection_Msg WHERE Msg_ID = 'K2'").toString().size(),
+                 nameChars);
+    QVERIFY(!m_chat.favouriteList().isBusy());
+}
+
+// A long list is read off the GUI thread and stored in slices after the turn
+// that took it; a favourite deleted meanwhile stays deleted, and a later list
+// takes the place of one still being applied.
+void TestMessageHandlers::longFavouriteListAppliedApart()
+{
+    QSqlQuery(QStringLiteral("DELETE FROM vel_Collection_Msg"), UserDatabase::connection());
+    m_chat.addCollectionMsgLog("K1", "u1", "Anna", "Chat", base, 0, 0, "<VMF>kept</VMF>", QString());
+    m_chat.addCollectionMsgLog("GONE", "u1", "Anna", "Chat", base, 0, 0, "<VMF>gone</VMF>", QString());
+    const auto longList = [](const QString &prefix, int rows) {
+        QStringList entries{favouriteEntry("K1", "<VMF>changed</VMF>")};
+        for (int n = 0; n < rows; ++n)
+            entries << favouriteEntry(prefix + QString::number(n), QStringLiteral("<VMF><Text>%1</Text></VMF>")
+                                                                       .arg(QString(100, QLatin1Char('w'))));
+        return favouriteListBody(entries);
+    };
+    const QByteArray first = longList(QStringLiteral("A"), 2000);
+    QVERIFY(first.size() > SlicedLoader::inlineParseBytes);
+
+    QSignalSpy listed(&m_chat, &ChatManager::sgnGetCollectionListFinished);
+    Packet reply(Command::FavouriteList);
+    reply.setBody(first);
+    {
+        StatementCount statements;
+        m_chat.getPacket(&reply, nullptr);
+        QVERIFY(statements.isTracing());
+        QCOMPARE(statements.count(), 0);
+    }
+    QCOMPARE(listed.count(), 0);
+    QVERIFY(m_chat.favouriteList().isBusy());
+    // Deleted on the server and here while the list is still on its way.
+    Packet remove(Command::FavouriteDelete);
+    remove.setParameters({"a7"});
+    Packet done(Command::FavouriteDelete);
+    done.setParameters({"0"});
+    m_chat.getPacket(&done, &remove);
+    QTRY_COMPARE_WITH_TIMEOUT(listed.count(), 1, 30000);
+    QCOMPARE(count("SELECT COUNT(*) FROM vel_Collection_Msg WHERE Msg_ID LIKE 'A%'"), 1999);
+    QCOMPARE(count("SELECT COUNT(*) FROM vel_Collection_Msg WHERE Msg_ID = 'A7'"), 0);
+    QCOMPARE(count("SELECT COUNT(*) FROM vel_Collection_Msg WHERE Msg_ID = 'GONE'"), 0);
+    QCOMPARE(queryValue("SELECT Msg_Content FROM vel_Collection_Msg WHERE Msg_ID = 'K1'").toString(),
+             QStringLiteral("<VMF>kept</VMF>"));
+
+    // Two lists in a row: the second is the server's word.
+    Packet older(Command::FavouriteList);
+    older.setBody(longList(QStringLiteral("B"), 2000));
+    Packet newer(Command::FavouriteList);
+    newer.setBody(longList(QStringLiteral("C"), 1000));
+    m_chat.getPacket(&older, nullptr);
+    m_chat.getPacket(&newer, nullptr);
+    QTRY_COMPARE_WITH_TIMEOUT(listed.count(), 2, 30000);
+    QVERIFY(!m_chat.favouriteList().isBusy());
+    QTest::qWait(50);
+    QCOMPARE(listed.count(), 2);
+    QCOMPARE(count("SELECT COUNT(*) FROM vel_Collection_Msg WHERE Msg_ID LIKE 'C%'"), 1000);
+    QCOMPARE(count("SELECT COUNT(*) FROM vel_Collection_Msg WHERE Msg_ID NOT LIKE 'C%'"), 1);
 }
 
 // --- forwarding ------------------------------------------------------------------

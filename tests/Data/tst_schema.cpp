@@ -200,6 +200,7 @@ void TestSchema::upgradedEqualsMade_data()
     QTest::newRow("nothing") << 0 << QStringList();
     QTest::newRow("counted, step 1") << 1 << QStringList();
     QTest::newRow("counted, step 2") << 2 << QStringList();
+    QTest::newRow("counted, step 3") << 3 << QStringList();
     // Two logins, as the client did it: statements that fail are passed by.
     QTest::newRow("uncounted, as the last client left it") << 0 << login + login;
     QTest::newRow("uncounted, before the added columns") << 0 << older;
@@ -235,6 +236,13 @@ void TestSchema::upgradedEqualsMade()
     // Running the list again changes nothing.
     QVERIFY(schema.upgrade(file));
     QCOMPARE(definitions(file), definitions(made));
+    // A received application message is looked up by id before it is
+    // stored: the file's index answers, the table is not scanned.
+    const QString plan =
+        read(file, QStringLiteral("EXPLAIN QUERY PLAN SELECT 1 FROM vel_Msg_App WHERE Msg_ID = 'a1' LIMIT 1"))
+            .join(QLatin1Char(' '));
+    QVERIFY2(plan.contains(QRegularExpression(QStringLiteral("USING (COVERING )?INDEX PK_vel_Msg_App_1"))),
+             qPrintable(plan));
 
     if (!filled)
         return;

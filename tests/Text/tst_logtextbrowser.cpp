@@ -374,6 +374,47 @@ private slots:
         m_view->grab();
     }
 
+    // A body far past what a favourite shows is cut before a tree is built
+    // of it, and shows as a body just past the bounds does: the first
+    // pieces, the first characters and the ellipsis, markup kept as text.
+    void hugeFavouriteShowsWhatFits_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("character");
+        QTest::addColumn<int>("shown");
+        const int huge = LogTextBrowser::CutAboveChars + 1000;
+        QTest::newRow("pieces") << QStringLiteral("<Text>a</Text>").repeated(huge / 14) << "a"
+                                << int(LogTextBrowser::MaxCollectionPieces);
+        QTest::newRow("text") << QStringLiteral("<Text>%1</Text>").arg(QString(huge, QLatin1Char('b'))) << "b"
+                              << int(LogTextBrowser::MaxCollectionChars);
+        QTest::newRow("escaped markup") << QStringLiteral("<Text>%1</Text>").arg(QStringLiteral("&lt;").repeated(huge))
+                                        << "<" << int(LogTextBrowser::MaxCollectionChars);
+        QTest::newRow("text, then a file") << QStringLiteral("<Text>%1</Text><File name=\"f.txt\" size=\"3\" "
+                                                             "type=\"0\">f.txt;F</File>")
+                                                  .arg(QString(huge, QLatin1Char('c')))
+                                           << "c" << int(LogTextBrowser::MaxCollectionChars);
+        // Nothing past what is shown is read: a tree of the whole would fail.
+        QTest::newRow("broken past the bound") << QStringLiteral("<Text>%1</Text><Text>&bad;</File>")
+                                                      .arg(QString(huge, QLatin1Char('d')))
+                                               << "d" << int(LogTextBrowser::MaxCollectionChars);
+    }
+
+    void hugeFavouriteShowsWhatFits()
+    {
+        QFETCH(QString, body);
+        QFETCH(QString, character);
+        QFETCH(int, shown);
+        body = QStringLiteral("<Msg>%1</Msg>").arg(body);
+        QVERIFY(body.size() > LogTextBrowser::CutAboveChars);
+        m_view->clean();
+        m_view->appendCollectionMessage(Fav, body);
+        const QString text = m_view->document()->toPlainText();
+        QCOMPARE(text.count(character), shown);
+        if (shown == LogTextBrowser::MaxCollectionChars)
+            QVERIFY(text.contains(QChar(0x2026)));
+        QVERIFY(!text.contains(QStringLiteral("f.txt")));
+    }
+
     // A link the viewer underlines opens when clicked, by the rule the chat
     // view follows too.
     void clickedLinksOpen_data() { LinkClicks::addRows(); }

@@ -21,42 +21,30 @@ void CollectionStore::addCollectionMsgLog(const QString &msgId, const QString &s
           {msgId, senderId, senderName, source, StoredTime::text(createTime), msgFlag, msgType, content, savePath});
 }
 
-void CollectionStore::replaceCollection(const QList<CollectionRow> &rows)
+QStringList CollectionStore::collectionIds()
 {
-    // The list is the whole set: rows it leaves out were deleted elsewhere,
-    // rows already here stay as they are (with their saved picture paths).
-    QSet<QString> listed;
-    for (const CollectionRow &row : rows)
-        listed.insert(row.id.toLower());
-    QStringList gone;
+    QStringList ids;
     run(QStringLiteral("SELECT Msg_ID FROM vel_Collection_Msg"), {}, [&](QSqlQuery &query) {
-        while (query.next()) {
-            const QString id = query.value(0).toString();
-            if (!listed.contains(id.toLower()))
-                gone.append(id);
-        }
+        while (query.next())
+            ids.append(query.value(0).toString());
     });
-    UserDatabase *db = database();
-    if (db)
-        db->transaction();
-    for (const QString &id : qAsConst(gone))
-        write(QStringLiteral("DELETE FROM vel_Collection_Msg WHERE Msg_ID = ?"), {id});
-    for (const CollectionRow &row : rows) {
-        write(QStringLiteral("INSERT OR IGNORE INTO vel_Collection_Msg (Msg_ID, Sender_ID, Sender_Name, "
-                             "Source, Create_Time, Msg_Flag, Msg_Type, Msg_Content, Save_path) "
-                             "VALUES (?, ?, ?, ?, ?, 0, 0, ?, '')"),
-              {row.id, row.senderId, row.senderName, row.source, StoredTime::text(row.created), row.content});
-    }
-    if (db)
-        db->commit();
+    return ids;
 }
 
-QList<CollectionStore::CollectionRow> CollectionStore::collectionRows()
+void CollectionStore::addCollectionRow(const CollectionRow &row)
+{
+    write(QStringLiteral("INSERT OR IGNORE INTO vel_Collection_Msg (Msg_ID, Sender_ID, Sender_Name, "
+                         "Source, Create_Time, Msg_Flag, Msg_Type, Msg_Content, Save_path) "
+                         "VALUES (?, ?, ?, ?, ?, 0, 0, ?, '')"),
+          {row.id, row.senderId, row.senderName, row.source, StoredTime::text(row.created), row.content});
+}
+
+QList<CollectionStore::CollectionRow> CollectionStore::collectionRows(int contentChars)
 {
     QList<CollectionRow> rows;
-    run(QStringLiteral("SELECT Msg_ID, Sender_ID, Sender_Name, Source, Create_Time, Msg_Content "
+    run(QStringLiteral("SELECT Msg_ID, Sender_ID, Sender_Name, Source, Create_Time, substr(Msg_Content, 1, ?) "
                        "FROM vel_Collection_Msg ORDER BY Create_Time"),
-        {}, [&rows](QSqlQuery &query) {
+        {contentChars}, [&rows](QSqlQuery &query) {
             while (query.next()) {
                 rows.append({query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
                              query.value(3).toString(), StoredTime::parse(query.value(4).toString()),
@@ -66,10 +54,11 @@ QList<CollectionStore::CollectionRow> CollectionStore::collectionRows()
     return rows;
 }
 
-bool CollectionStore::collectionContent(const QString &id, QString *content)
+bool CollectionStore::collectionContent(const QString &id, QString *content, int contentChars)
 {
     bool found = false;
-    run(QStringLiteral("SELECT Msg_Content FROM vel_Collection_Msg WHERE Msg_ID = ?"), {id}, [&](QSqlQuery &query) {
+    run(QStringLiteral("SELECT substr(Msg_Content, 1, ?) FROM vel_Collection_Msg WHERE Msg_ID = ?"),
+        {contentChars, id}, [&](QSqlQuery &query) {
         found = query.next();
         if (found)
             *content = query.value(0).toString();

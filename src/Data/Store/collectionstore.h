@@ -7,6 +7,9 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <limits>
 
 // The user's favourites (vel_Collection_Msg).
 class CollectionStore : public TableStatements
@@ -18,13 +21,16 @@ public:
     void addCollectionMsgLog(const QString &msgId, const QString &senderId, const QString &senderName,
                              const QString &source, const QDateTime &createTime, int msgFlag, int msgType,
                              const QString &content, const QString &savePath);
-    // The server's whole list: favourites it no longer names go, the others
-    // keep their saved pictures.
-    void replaceCollection(const QList<CollectionRow> &rows);
-    // Every favourite, oldest first.
-    QList<CollectionRow> collectionRows();
-    // False when no favourite has that id.
-    bool collectionContent(const QString &id, QString *content);
+    // The ids of every favourite kept here.
+    QStringList collectionIds();
+    // Adds a favourite of the server's list; one of that id (compared without
+    // case) stays as it is.
+    void addCollectionRow(const CollectionRow &row);
+    // Every favourite, oldest first, each body cut to at most contentChars.
+    QList<CollectionRow> collectionRows(int contentChars = std::numeric_limits<int>::max());
+    // False when no favourite has that id; the body cut to at most contentChars.
+    bool collectionContent(const QString &id, QString *content,
+                           int contentChars = std::numeric_limits<int>::max());
     QString collectionSavePath(const QString &id);
     void setCollectionSavePath(const QString &id, const QString &path);
     void removeCollection(const QString &id);

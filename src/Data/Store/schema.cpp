@@ -101,6 +101,12 @@ const Schema &Schema::userDatabase()
              "CREATE INDEX IF NOT EXISTS PK_vel_Msg_Group_1 ON vel_Msg_Group (Group_ID, Send_Time)",
          },
          {}},
+        // 4: an application message is looked up by its id before it is
+        // stored, so a repeated notice is not stored twice.
+        {{
+             "CREATE INDEX IF NOT EXISTS PK_vel_Msg_App_1 ON vel_Msg_App (Msg_ID)",
+         },
+         {}},
     });
     return schema;
 }

@@ -2,7 +2,7 @@
 
 #include "storedtime.h"
 #include "userdatabase.h"
-#include "Data/datalog.h"
+#include "datalog.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>

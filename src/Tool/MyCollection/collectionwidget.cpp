@@ -22,6 +22,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+static_assert(FavouriteStore::ShownBodyChars > 2 * LogTextBrowser::CutAboveChars,
+              "the viewer is given all it reads of a long body");
+
 QString CollectionWidget::summary(const QByteArray &content)
 {
     QDomDocument document;

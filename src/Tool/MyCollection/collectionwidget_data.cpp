@@ -20,9 +20,9 @@
 #include "Tool/qbasemessagebox.h"
 #include "Tool/toollog.h"
 
-#include <QDomDocument>
 #include <QFileInfo>
 #include <QListView>
+#include <QXmlStreamReader>
 
 #include <limits>
 
@@ -45,6 +45,63 @@ void addToSummary(QString &summary, const QStringRef &piece)
 void addToSummary(QString &summary, const QString &piece)
 {
     addToSummary(summary, QStringRef(&piece));
+}
+
+// An element under a body's root, with all the text inside it.
+struct BodyElement
+{
+    QString tag;
+    QXmlStreamAttributes attributes;
+    QString text;
+};
+
+// The elements under the root of a body, without building a tree. A body
+// cut short (the list reads only the start of a long one) gives those up to
+// the cut, the last as far as it goes; one that is not well formed, has a
+// declaration or nests too deep gives none.
+QVector<BodyElement> bodyElements(const QString &body)
+{
+    // The reader holds text back until a tag ends it: a cut body gets one.
+    const bool cut = body.size() >= FavouriteStore::ListedBodyChars;
+    int end = body.size();
+    if (cut) {
+        // Not inside a reference, which would spoil the text before it.
+        const int reference = body.lastIndexOf(QLatin1Char('&'));
+        if (reference >= 0 && body.indexOf(QLatin1Char(';'), reference) < 0)
+            end = reference;
+    }
+    QVector<BodyElement> elements;
+    QXmlStreamReader reader(cut ? body.left(end) + QLatin1Char('<') : body);
+    int depth = 0;
+    bool open = false;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::DTD:
+            return {};
+        case QXmlStreamReader::StartElement:
+            if (++depth > BoundedXml::MaxDepth)
+                return {};
+            if (depth == 2) {
+                elements.append({reader.name().toString(), reader.attributes(), QString()});
+                open = true;
+            }
+            break;
+        case QXmlStreamReader::Characters:
+            // Blanks alone are no text, as a tree of the body would have it.
+            if (open && !(reader.isWhitespace() && !reader.isCDATA()))
+                elements.last().text += reader.text();
+            break;
+        case QXmlStreamReader::EndElement:
+            if (depth-- == 2)
+                open = false;
+            break;
+        default:
+            break;
+        }
+    }
+    if (reader.hasError() && !cut)
+        return {};
+    return elements;
 }
 
 } // namespace
@@ -95,17 +152,14 @@ void CollectionWidget::addRow(const QString &id, const QString &senderId, const 
 void CollectionWidget::getContentInfo(collectMsgInfo &record, const QString &favouriteId, const QString &senderId,
                                       const QString &body)
 {
-    QDomDocument document;
-    if (!BoundedXml::setContent(document, body, lcTool()))
-        return;
-    for (QDomElement e = document.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
-        const QString tag = e.tagName();
+    for (const BodyElement &e : bodyElements(body)) {
+        const QString &tag = e.tag;
         if (tag == QLatin1String("at")) {
             record.kind = collectMsgInfo::Text;
-            addToSummary(record.summary, QLatin1Char('@') + e.text().section(QLatin1Char(';'), 1, 1));
+            addToSummary(record.summary, QLatin1Char('@') + e.text.section(QLatin1Char(';'), 1, 1));
         } else if (tag == QLatin1String("Text")) {
             record.kind = collectMsgInfo::Text;
-            const QString text = e.text();
+            const QString &text = e.text;
             const QString face = tr("[Face]");
             int at = 0;
             while (at < text.size()) {
@@ -135,16 +189,16 @@ void CollectionWidget::getContentInfo(collectMsgInfo &record, const QString &fav
                 }
             }
         } else if (tag == QLatin1String("File")) {
-            const QString fileId = e.text().section(QLatin1Char(';'), 1, 1);
-            if (!e.text().contains(QLatin1Char(';')) || fileId.isEmpty())
+            const QString fileId = e.text.section(QLatin1Char(';'), 1, 1);
+            if (!e.text.contains(QLatin1Char(';')) || fileId.isEmpty())
                 continue;
-            const QString name = e.attribute(QStringLiteral("name"));
-            switch (e.attribute(QStringLiteral("type")).toInt()) {
+            const QString name = e.attributes.value(QLatin1String("name")).toString();
+            switch (e.attributes.value(QLatin1String("type")).toString().toInt()) {
             case VmfBody::File:
                 record.summary = tr("[File]");
                 record.kind = collectMsgInfo::File;
                 record.fileName = name;
-                record.fileSize = e.attribute(QStringLiteral("size")).toULongLong();
+                record.fileSize = e.attributes.value(QLatin1String("size")).toString().toULongLong();
                 break;
             case VmfBody::Picture: {
                 record.kind = collectMsgInfo::Picture;
@@ -159,7 +213,7 @@ void CollectionWidget::getContentInfo(collectMsgInfo &record, const QString &fav
                     MessageFileServer own;
                     own.host = m_login->fileServerHost;
                     own.port = m_login->fileServerPort;
-                    server = MessageFileServer::choose(e.attribute(QStringLiteral("fshost")), own,
+                    server = MessageFileServer::choose(e.attributes.value(QLatin1String("fshost")).toString(), own,
                                                        m_login->fileServers);
                 }
                 const QString host = server.host;
@@ -171,7 +225,7 @@ void CollectionWidget::getContentInfo(collectMsgInfo &record, const QString &fav
                 record.picturePath = folder + QLatin1Char('/') + base;
                 if (!host.isEmpty() && !folder.isEmpty() && !base.isEmpty())
                     fetchPicture(favouriteId, senderId, fileId, host, port, record.picturePath,
-                                 e.attribute(QStringLiteral("size")).toULongLong());
+                                 e.attributes.value(QLatin1String("size")).toString().toULongLong());
                 break;
             }
             case VmfBody::Voice:

@@ -21,9 +21,17 @@ public:
 
     using QObject::QObject;
 
-    // Every favourite, oldest first.
+    // The list derives a favourite's kind and summary from the start of its
+    // body: a body of megabytes is read no further than this.
+    static constexpr int ListedBodyChars = 16 * 1024;
+
+    // Every favourite, oldest first, each body cut to ListedBodyChars.
     virtual QList<Row> favourites() = 0;
-    // False when no favourite has that id.
+    // The viewer shows the start of a body (LogTextBrowser cuts a long one):
+    // the rest of a body of megabytes is not read.
+    static constexpr int ShownBodyChars = 1024 * 1024;
+
+    // False when no favourite has that id; the body cut to ShownBodyChars.
     virtual bool favouriteBody(const QString &id, QString *body) = 0;
     virtual QString savedPicture(const QString &id) = 0;
     virtual void setSavedPicture(const QString &id, const QString &path) = 0;

@@ -591,15 +591,23 @@ void TestCollectionWidget::hostileFavouritesStayBounded_data()
 {
     QTest::addColumn<QString>("body");
     QTest::addColumn<int>("kind");
+    // The list reads only the start of a long body: its summary is of that.
+    QTest::addColumn<QString>("summaryStart");
     const QString code = chat()->m_emoticonMap.isEmpty() ? QString() : chat()->m_emoticonMap.firstKey();
-    QTest::newRow("20,000 emoticon codes") << text(code.repeated(20000)) << int(collectMsgInfo::Picture);
-    QTest::newRow("8 MB of text") << text(QStringLiteral("words and ").repeated(800000)) << int(collectMsgInfo::Text);
+    QTest::newRow("20,000 emoticon codes") << text(code.repeated(20000)) << int(collectMsgInfo::Picture)
+                                           << QStringLiteral("[Face][Face]");
+    QTest::newRow("8 MB of text") << text(QStringLiteral("words and ").repeated(800000)) << int(collectMsgInfo::Text)
+                                  << QStringLiteral("words and words");
+    // Written as references past where the list stops reading.
+    QTest::newRow("escaped markup") << text(QStringLiteral("<&\"").repeated(100000)) << int(collectMsgInfo::Text)
+                                    << QStringLiteral("<&\"<&\"");
 }
 
 void TestCollectionWidget::hostileFavouritesStayBounded()
 {
     QFETCH(QString, body);
     QFETCH(int, kind);
+    QFETCH(QString, summaryStart);
     const QString small = collect(Peer, text(QStringLiteral("one line")));
     const QString id = collect(Peer, body);
     QVERIFY(!id.isEmpty());
@@ -608,6 +616,7 @@ void TestCollectionWidget::hostileFavouritesStayBounded()
     refresh();
     QCOMPARE(window->record(id).kind, kind);
     QVERIFY(window->record(id).summary.size() <= CollectionWidget::SummaryChars);
+    QVERIFY2(window->record(id).summary.startsWith(summaryStart), qPrintable(window->record(id).summary.left(40)));
 
     // The edits and layouts of opening a favourite, and the characters kept.
     LogTextBrowser *viewer = window->viewer();

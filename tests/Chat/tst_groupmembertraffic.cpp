@@ -309,6 +309,8 @@ void TestGroupMemberTraffic::rolesAndOrder()
 
 void TestGroupMemberTraffic::pinnedOnlyFromOwnerOrAdministrator()
 {
+    // Left open by the test before; a failure there must not crash this one.
+    QVERIFY(page());
     QVERIFY(page()->admins().contains(Anna));
     // A plain member's pinned message is shown as a message, never as a bar.
     const QString fromClear = peerSends(m_clear, "<VMF><Text>mine now</Text></VMF>", "mine now", MessageFlag::Pinned);

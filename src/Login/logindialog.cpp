@@ -60,6 +60,27 @@ LoginDialog::LoginDialog(AppSettings *settings, SessionController *session, QWid
     m_formPage = new QWidget(this);
     m_progressPage = new QWidget(this);
 
+    buildForm(buildFields());
+    buildProgressPage();
+
+    m_pages = new QStackedLayout(this);
+    m_pages->addWidget(m_formPage);
+    m_pages->addWidget(m_progressPage);
+    m_pages->setCurrentIndex(0);
+
+    m_closeButton = createCloseButton(this, tr("Close"));
+    connect(m_closeButton, &QToolButton::pressed, this, [this] { emit closeWindow(); });
+
+    loadData();
+
+    if (autoLoginAllowed())
+        QTimer::singleShot(0, this, &LoginDialog::onLogin);
+}
+
+LoginDialog::~LoginDialog() = default;
+
+QGridLayout *LoginDialog::buildFields()
+{
     m_accountBox = new QComboBox(m_formPage);
     m_accountBox->setEditable(true);
     m_accountBox->setMaxVisibleItems(10);
@@ -86,7 +107,11 @@ LoginDialog::LoginDialog(AppSettings *settings, SessionController *session, QWid
     grid->addWidget(greyLabel(tr("Password"), m_formPage), 3, 0);
     grid->addWidget(m_passwordEdit, 3, 1);
     grid->addWidget(separator(m_formPage), 4, 0, 1, 2);
+    return grid;
+}
 
+void LoginDialog::buildForm(QGridLayout *grid)
+{
     m_loginButton = new QPushButton(tr("Login"), m_formPage);
     m_loginButton->setObjectName(QStringLiteral("Login_Login"));
     connect(m_loginButton, &QPushButton::released, this, &LoginDialog::onLogin);
@@ -133,7 +158,10 @@ LoginDialog::LoginDialog(AppSettings *settings, SessionController *session, QWid
     form->addLayout(inner);
     form->addStretch();
     form->addLayout(bottom);
+}
 
+void LoginDialog::buildProgressPage()
+{
     // The box is moved by the animation, so it lives without a layout.
     m_progressBox = new QWidget(m_progressPage);
     m_progressBox->resize(120, 120);
@@ -143,22 +171,7 @@ LoginDialog::LoginDialog(AppSettings *settings, SessionController *session, QWid
     progressLogo->setGeometry(0, 0, 120, 120);
     m_frameLabel = new QLabel(m_progressBox);
     m_frameLabel->setGeometry(0, 0, 120, 120);
-
-    m_pages = new QStackedLayout(this);
-    m_pages->addWidget(m_formPage);
-    m_pages->addWidget(m_progressPage);
-    m_pages->setCurrentIndex(0);
-
-    m_closeButton = createCloseButton(this, tr("Close"));
-    connect(m_closeButton, &QToolButton::pressed, this, [this] { emit closeWindow(); });
-
-    loadData();
-
-    if (autoLoginAllowed())
-        QTimer::singleShot(0, this, &LoginDialog::onLogin);
 }
-
-LoginDialog::~LoginDialog() = default;
 
 int LoginDialog::currentPage() const
 {

@@ -7,6 +7,7 @@
 class AppSettings;
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -54,6 +55,10 @@ protected:
     void timerEvent(QTimerEvent *event) override;
 
 private:
+    // The name and password rows.
+    QGridLayout *buildFields();
+    void buildForm(QGridLayout *grid);
+    void buildProgressPage();
     void loadData();
     void saveData();
     bool autoLoginAllowed() const;

@@ -70,13 +70,7 @@ VelApplication::VelApplication(int &argc, char **argv)
     UserIconProvider::init();
     ToolHost::attach(this);
 
-    m_tray = new TrayController(this);
-    connect(m_tray, &TrayController::presenceChosen, this, &VelApplication::changeStatus);
-    connect(m_tray, &TrayController::switchUserChosen, this, &VelApplication::onChangeUser);
-    connect(m_tray, &TrayController::mainPanelChosen, this, &VelApplication::showMainDialog);
-    connect(m_tray, &TrayController::aboutChosen, this, &VelApplication::onAbout);
-    connect(m_tray, &TrayController::exitChosen, this, &QCoreApplication::quit);
-    connect(m_tray, &TrayController::activated, this, &VelApplication::onTrayIconActivated);
+    buildTray();
 
     m_dataManager = std::make_unique<DataManager>(nullptr, makeGroupSide);
     m_socket = std::make_unique<CommonSocket>();
@@ -101,13 +95,63 @@ VelApplication::VelApplication(int &argc, char **argv)
             && m_dispatcher->onlineReminderList().contains(userId);
     });
     new DataListener(m_dataManager.get(), m_webApplications.get(), *this);
+    connectWebApplications();
+
+    buildSession();
+
+    PacketDispatcher::Parts parts;
+    parts.session = m_session.get();
+    parts.directory = m_dataManager.get();
+    parts.chat = m_chatManager;
+    parts.webApplications = m_webApplications.get();
+    parts.socket = m_socket.get();
+    parts.settings = m_settings;
+    parts.login = &m_login;
+    m_dispatcher = std::make_unique<PacketDispatcher>(parts);
+    connect(m_dispatcher.get(), &PacketDispatcher::currentUserDataChanged, this,
+            &VelApplication::currentUserDataChanged);
+
+    CipherContext::set(0, QByteArray());
+    connectSocket();
+
+    connect(this, &VelApplication::user_state_changed, this, &VelApplication::onUserStateChanged);
+    connect(this, &QGuiApplication::applicationStateChanged, this,
+            &VelApplication::onApplicationStateChanged);
+    connect(m_settings, &AppSettings::HotKeyChanged, this, &VelApplication::onHotkeyChanged);
+    connect(m_settings, &AppSettings::storageProblem, this, &VelApplication::onStorageProblem);
+    connect(m_dataManager.get(), &DataManager::storageProblem, this, &VelApplication::onStorageProblem);
+
+    m_mouseListener = std::make_unique<MouseEventListener>([this] { updateMouseFlag(); });
+
+    m_shortcuts = new ShortcutController(this);
+    connect(m_shortcuts, &ShortcutController::showMainRequested, this, &VelApplication::showMainDialog);
+    connect(m_shortcuts, &ShortcutController::grabRequested, this, &VelApplication::onGrabScreen);
+    connect(m_shortcuts, &ShortcutController::registerFailed, this, &VelApplication::onRegisterFail);
+}
+
+void VelApplication::buildTray()
+{
+    m_tray = new TrayController(this);
+    connect(m_tray, &TrayController::presenceChosen, this, &VelApplication::changeStatus);
+    connect(m_tray, &TrayController::switchUserChosen, this, &VelApplication::onChangeUser);
+    connect(m_tray, &TrayController::mainPanelChosen, this, &VelApplication::showMainDialog);
+    connect(m_tray, &TrayController::aboutChosen, this, &VelApplication::onAbout);
+    connect(m_tray, &TrayController::exitChosen, this, &QCoreApplication::quit);
+    connect(m_tray, &TrayController::activated, this, &VelApplication::onTrayIconActivated);
+}
+
+void VelApplication::connectWebApplications()
+{
     connect(m_webApplications.get(), &WebApplicationService::getTokenFinished, this, &VelApplication::getTokenFinished);
     connect(m_webApplications.get(), &WebApplicationService::pluginListChanged, this,
             &VelApplication::pluginListChanged);
     connect(m_webApplications.get(), &WebApplicationService::pluginImageChanged, this,
             &VelApplication::pluginImageChanged);
     connect(m_webApplications.get(), &WebApplicationService::pluginNumChanged, this, &VelApplication::pluginNumChanged);
+}
 
+void VelApplication::buildSession()
+{
     m_session = std::make_unique<SessionController>(m_socket.get(), m_settings, &m_login, m_networkWatcher);
     m_session->setStoredDepartments(
         [data = m_dataManager.get()] { return OrganizationStore(data->userDatabase()).departmentIds(); });
@@ -125,20 +169,10 @@ VelApplication::VelApplication(int &argc, char **argv)
     connect(m_session.get(), &SessionController::reloggedIn, m_dataManager.get(), &DataManager::reloadPersonsState);
     connect(m_session.get(), &SessionController::sessionLost, m_dataManager.get(), &DataManager::offLineAllPerson);
     connect(m_session.get(), &SessionController::loggedInElsewhere, this, &VelApplication::onLoggedInElsewhere);
+}
 
-    PacketDispatcher::Parts parts;
-    parts.session = m_session.get();
-    parts.directory = m_dataManager.get();
-    parts.chat = m_chatManager;
-    parts.webApplications = m_webApplications.get();
-    parts.socket = m_socket.get();
-    parts.settings = m_settings;
-    parts.login = &m_login;
-    m_dispatcher = std::make_unique<PacketDispatcher>(parts);
-    connect(m_dispatcher.get(), &PacketDispatcher::currentUserDataChanged, this,
-            &VelApplication::currentUserDataChanged);
-
-    CipherContext::set(0, QByteArray());
+void VelApplication::connectSocket()
+{
     connect(m_socket.get(), &QAbstractSocket::errorOccurred, this, &VelApplication::onError);
     connect(m_socket.get(), &QAbstractSocket::disconnected, this, &VelApplication::onDisconnected);
     connect(m_socket.get(), &CommonSocket::getPacket, this, &VelApplication::onGetPacket,
@@ -146,20 +180,6 @@ VelApplication::VelApplication(int &argc, char **argv)
     connect(m_socket.get(), &CommonSocket::loginFailed, this, &VelApplication::onLoginFailed);
     connect(m_socket.get(), &CommonSocket::requestFailed, this, &VelApplication::onRequestFailed,
             Qt::DirectConnection);
-
-    connect(this, &VelApplication::user_state_changed, this, &VelApplication::onUserStateChanged);
-    connect(this, &QGuiApplication::applicationStateChanged, this,
-            &VelApplication::onApplicationStateChanged);
-    connect(m_settings, &AppSettings::HotKeyChanged, this, &VelApplication::onHotkeyChanged);
-    connect(m_settings, &AppSettings::storageProblem, this, &VelApplication::onStorageProblem);
-    connect(m_dataManager.get(), &DataManager::storageProblem, this, &VelApplication::onStorageProblem);
-
-    m_mouseListener = std::make_unique<MouseEventListener>([this] { updateMouseFlag(); });
-
-    m_shortcuts = new ShortcutController(this);
-    connect(m_shortcuts, &ShortcutController::showMainRequested, this, &VelApplication::showMainDialog);
-    connect(m_shortcuts, &ShortcutController::grabRequested, this, &VelApplication::onGrabScreen);
-    connect(m_shortcuts, &ShortcutController::registerFailed, this, &VelApplication::onRegisterFail);
 }
 
 void VelApplication::installTranslations()

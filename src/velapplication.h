@@ -185,6 +185,11 @@ protected:
 
 private:
     void installTranslations();
+    // Parts of the constructor, called in this order.
+    void buildTray();
+    void connectWebApplications();
+    void buildSession();
+    void connectSocket();
     void onLoginAccepted(Packet *reply, Packet *request);
     void onSessionLoginStateChanged(int state);
     void onActivityWatchNeeded(bool on);

@@ -20,15 +20,46 @@ const QString ContactConfig = QStringLiteral("contact");
 
 // The directory and the chat engine take all their handlers of a row in one
 // getPacket: a row that named one of them twice would hand it the packet twice.
-template <class Row, std::size_t N>
-constexpr bool eachPartOnce(const Row (&rows)[N])
+enum class Owner { Nobody, Directory, Chat, Other };
+
+struct Owners
 {
-    for (const Row &row : rows) {
-        if (row.handlers[0] && row.handlers[0] == row.handlers[1])
+    Owner first;
+    Owner then;
+};
+
+template <std::size_t N>
+constexpr bool eachPartOnce(const Owners (&rows)[N])
+{
+    for (const Owners &row : rows) {
+        if (row.first != Owner::Nobody && row.first != Owner::Other && row.first == row.then)
             return false;
     }
     return true;
 }
+
+#define ROUTE(command, first, arrival, handler, then) {handler, then},
+#define SESSION(function) Owner::Other
+#define WEB(function) Owner::Other
+#define DIRECTORY(function) Owner::Directory
+#define GROUPS(function) Owner::Directory
+#define CONTACTS(function) Owner::Directory
+#define CHAT(function) Owner::Chat
+#define DISPATCHER(function) Owner::Other
+#define BEHIND(handler) Owner::Nobody
+#define NOBODY Owner::Nobody
+constexpr Owners RouteOwners[] = {VEL_COMMAND_ROUTES(ROUTE)};
+#undef ROUTE
+#undef SESSION
+#undef WEB
+#undef DIRECTORY
+#undef GROUPS
+#undef CONTACTS
+#undef CHAT
+#undef DISPATCHER
+#undef BEHIND
+#undef NOBODY
+static_assert(eachPartOnce(RouteOwners), "a row names the directory or the chat engine twice");
 
 } // namespace
 
@@ -60,7 +91,6 @@ void PacketDispatcher::dispatch(Packet *packet, Packet *request)
 #define BEHIND(handler) nullptr
 #define NOBODY nullptr
     static constexpr CommandRoutes::Targets<PacketDispatcher> Routes[] = {VEL_COMMAND_ROUTES(ROUTE)};
-    static_assert(eachPartOnce(Routes), "a row names the directory or the chat engine twice");
 #undef ROUTE
 #undef SESSION
 #undef WEB

@@ -94,6 +94,37 @@ addMemberDlg::addMemberDlg(int limit, int count, const QStringList &fixedKeys, b
     m_counter = new QLabel(this);
     m_counter->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 
+    buildSearch();
+
+    m_stack = new QStackedWidget(this);
+    m_stack->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_combo = new QComboBox(this);
+    connect(m_combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &addMemberDlg::onComboCurrent);
+
+    buildSourceViews(org, contacts);
+
+    buildPicks();
+
+    if (m_emitOk)
+        connect(m_okButton, &QPushButton::released, this, &addMemberDlg::sgnOk);
+    else
+        connect(m_okButton, &QPushButton::released, this, &QDialog::accept);
+    connect(m_cancelButton, &QPushButton::released, this, &QDialog::reject);
+
+    buildLayout();
+
+    rebuild(QString());
+    if (!m_fixedKeys.isEmpty())
+        initSelectListView();
+    updateCounter();
+    m_cancelButton->setFocus();
+    resize(520, 440);
+}
+
+addMemberDlg::~addMemberDlg() = default;
+
+void addMemberDlg::buildSearch()
+{
     m_search = new SearchLineEdit(this);
     m_search->m_promptText = tr("Search user");
     m_search->setFrame(false);
@@ -111,12 +142,10 @@ addMemberDlg::addMemberDlg(int limit, int count, const QStringList &fixedKeys, b
     connect(up, &QAction::triggered, this, &addMemberDlg::onKeyUp);
     connect(down, &QAction::triggered, this, &addMemberDlg::onKeyDown);
     connect(m_search, &QLineEdit::textChanged, this, &addMemberDlg::search);
+}
 
-    m_stack = new QStackedWidget(this);
-    m_stack->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    m_combo = new QComboBox(this);
-    connect(m_combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &addMemberDlg::onComboCurrent);
-
+void addMemberDlg::buildSourceViews(OrganizationManager *org, ContactsManager *contacts)
+{
     // Search results.
     m_resultModel = new searchModel(this);
     m_resultView = new AddUsersOrgTreeView(m_stack);
@@ -164,7 +193,10 @@ addMemberDlg::addMemberDlg(int limit, int count, const QStringList &fixedKeys, b
 
     m_combo->addItem(tr("Organization"), int(OrganizationPage));
     m_combo->addItem(tr("My friends"), int(FriendsPage));
+}
 
+void addMemberDlg::buildPicks()
+{
     // The picks.
     m_pickedModel = new searchModel(this);
     m_selectionView = new AddUsersOrgListView(this);
@@ -179,13 +211,10 @@ addMemberDlg::addMemberDlg(int limit, int count, const QStringList &fixedKeys, b
     picked->m_ownId = ownId();
     m_selectionView->setItemDelegate(picked);
     connect(m_selectionView, &AddUsersOrgListView::sgnItemClicked, this, &addMemberDlg::onItemClicked);
+}
 
-    if (m_emitOk)
-        connect(m_okButton, &QPushButton::released, this, &addMemberDlg::sgnOk);
-    else
-        connect(m_okButton, &QPushButton::released, this, &QDialog::accept);
-    connect(m_cancelButton, &QPushButton::released, this, &QDialog::reject);
-
+void addMemberDlg::buildLayout()
+{
     auto *left = new QVBoxLayout;
     left->setSpacing(4);
     left->addWidget(m_combo);
@@ -209,16 +238,7 @@ addMemberDlg::addMemberDlg(int limit, int count, const QStringList &fixedKeys, b
     m_outer->setSpacing(5);
     m_outer->addLayout(columns);
     m_outer->addLayout(buttons);
-
-    rebuild(QString());
-    if (!m_fixedKeys.isEmpty())
-        initSelectListView();
-    updateCounter();
-    m_cancelButton->setFocus();
-    resize(520, 440);
 }
-
-addMemberDlg::~addMemberDlg() = default;
 
 AddGroupFromOrgDelegate *addMemberDlg::delegateFor(AddUsersOrgTreeView *view)
 {

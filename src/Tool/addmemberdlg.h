@@ -12,6 +12,8 @@
 class AddGroupFromOrgDelegate;
 class AddUsersOrgListView;
 class AddUsersOrgTreeView;
+class ContactsManager;
+class OrganizationManager;
 class QAbstractItemModel;
 class QComboBox;
 class QLabel;
@@ -102,6 +104,11 @@ private:
     void appendKey(const QString &key);
     void updateCounter();
     void initSelectListView();
+    // Parts of the constructor, called in this order.
+    void buildSearch();
+    void buildSourceViews(OrganizationManager *org, ContactsManager *contacts);
+    void buildPicks();
+    void buildLayout();
     AddGroupFromOrgDelegate *delegateFor(AddUsersOrgTreeView *view);
     QString ownId() const;
 

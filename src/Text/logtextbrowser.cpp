@@ -264,6 +264,7 @@ void LogTextBrowser::appendCollectionMessage(const QString &favouriteId, const Q
     int pieces = 0;
     int animated = 0;
     int charsLeft = MaxCollectionChars;
+    int emoticonsLeft = MaxCollectionEmoticons;
     // The text as far as the favourite's bound allows; false once cut there.
     auto withinBound = [&charsLeft](QString *text) {
         if (text->size() <= charsLeft) {
@@ -277,10 +278,27 @@ void LogTextBrowser::appendCollectionMessage(const QString &favouriteId, const Q
         charsLeft = 0;
         return false;
     };
+    // The text up to the code past the favourite's emoticons; false once cut there.
+    auto withinEmoticons = [this, &emoticonsLeft](QString *text) {
+        for (int from = text->indexOf(emoticonStart); from >= 0; from = text->indexOf(emoticonStart, from)) {
+            const auto code = emoticonAt(*text, from);
+            if (code == emoticonMap()->constEnd()) {
+                from += emoticonStart.size();
+                continue;
+            }
+            if (emoticonsLeft == 0) {
+                text->truncate(from);
+                return false;
+            }
+            --emoticonsLeft;
+            from += code.key().size();
+        }
+        return true;
+    };
     auto reportCut = [this, &favouriteId] {
         m_cursor.insertText(QString(QChar(0x2026)));
         qCWarning(lcView) << "favourite" << favouriteId << "shown up to its first" << MaxCollectionChars
-                          << "characters";
+                          << "characters or" << MaxCollectionEmoticons << "emoticons";
     };
     for (QDomNode node = dom.documentElement().firstChild(); !node.isNull(); node = node.nextSibling()) {
         const QDomElement element = node.toElement();
@@ -310,7 +328,8 @@ void LogTextBrowser::appendCollectionMessage(const QString &favouriteId, const Q
         } else if (tag == QLatin1String("Text")) {
             beginInsertCollectionFrame(favouriteId);
             QString text = element.text();
-            const bool whole = withinBound(&text);
+            bool whole = withinBound(&text);
+            whole = withinEmoticons(&text) && whole;
             renderLinkedText(m_cursor, text, &animated);
             if (!whole) {
                 reportCut();

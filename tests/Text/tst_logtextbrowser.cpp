@@ -415,6 +415,45 @@ private slots:
         QVERIFY(!text.contains(QStringLiteral("f.txt")));
     }
 
+    // Opening a favourite lays it out in the click's one turn: the characters
+    // laid out and the emoticons placed stay within the favourite's bounds,
+    // wherever in its pieces they lie, and an ordinary one shows whole.
+    void favouriteWorkIsBounded_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<int>("emoticons");
+        QTest::addColumn<bool>("cut");
+        const int codes = LogTextBrowser::MaxCollectionEmoticons;
+        QTest::newRow("ordinary") << "<Text>hi /:xy see www.a.bc /:q</Text><Text>/:xyz</Text>" << 2 << false;
+        QTest::newRow("long text")
+            << QStringLiteral("<Text>%1</Text>").arg(QString(2 * LogTextBrowser::MaxCollectionChars, QLatin1Char('e')))
+            << 0 << true;
+        QTest::newRow("codes in one text")
+            << QStringLiteral("<Text>%1</Text>").arg(QStringLiteral("/:xy").repeated(2 * codes)) << codes << true;
+        QTest::newRow("codes across pieces")
+            << QStringLiteral("<Text>%1</Text>").arg(QStringLiteral("/:xy").repeated(codes / 20)).repeated(30) << codes
+            << true;
+        QTest::newRow("codes to the bound")
+            << QStringLiteral("<Text>%1</Text>").arg(QStringLiteral("/:xy").repeated(codes)) << codes << false;
+        QTest::newRow("unknown codes are text")
+            << QStringLiteral("<Text>%1/:xy</Text>").arg(QStringLiteral("/:q").repeated(codes + 10)) << 1 << false;
+    }
+
+    void favouriteWorkIsBounded()
+    {
+        QFETCH(QString, body);
+        QFETCH(int, emoticons);
+        QFETCH(bool, cut);
+        m_view->clean();
+        QSignalSpy changes(m_view->document(), &QTextDocument::contentsChange);
+        m_view->appendCollectionMessage(Fav, QStringLiteral("<Msg>%1</Msg>").arg(body));
+        QCOMPARE(changes.count(), 1);
+        QVERIFY(m_view->document()->characterCount() <= LogTextBrowser::MaxCollectionChars + 16);
+        const QString text = m_view->document()->toPlainText();
+        QCOMPARE(text.count(QChar::ObjectReplacementCharacter), emoticons);
+        QCOMPARE(text.contains(QChar(0x2026)), cut);
+    }
+
     // A link the viewer underlines opens when clicked, by the rule the chat
     // view follows too.
     void clickedLinksOpen_data() { LinkClicks::addRows(); }

@@ -28,8 +28,9 @@ public:
     // Every favourite, oldest first, each body cut to ListedBodyChars.
     virtual QList<Row> favourites() = 0;
     // The viewer shows the start of a body (LogTextBrowser cuts a long one):
-    // the rest of a body of megabytes is not read.
-    static constexpr int ShownBodyChars = 1024 * 1024;
+    // the rest of a body of megabytes is not read, and what is read is
+    // converted in the click that opens it.
+    static constexpr int ShownBodyChars = 400 * 1024;
 
     // False when no favourite has that id; the body cut to ShownBodyChars.
     virtual bool favouriteBody(const QString &id, QString *body) = 0;

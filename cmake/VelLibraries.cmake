@@ -16,6 +16,19 @@
 
 set_property(GLOBAL PROPERTY VEL_LIBRARIES "")
 
+# What a library links besides ours: its own links and those of the libraries
+# it declares.
+function(_vel_reached_links name out)
+  get_property(_links GLOBAL PROPERTY VEL_LIBRARY_${name}_LINKS)
+  get_property(_deps GLOBAL PROPERTY VEL_LIBRARY_${name}_DEPENDS)
+  foreach(_dep IN LISTS _deps)
+    _vel_reached_links(${_dep} _more)
+    list(APPEND _links ${_more})
+  endforeach()
+  list(REMOVE_DUPLICATES _links)
+  set(${out} "${_links}" PARENT_SCOPE)
+endfunction()
+
 function(vel_library name folder)
   cmake_parse_arguments(_arg "MODULE;WIDGET_FREE;NO_WIDGETS" "" "DEPENDS;LINKS" ${ARGN})
   set_property(GLOBAL APPEND PROPERTY VEL_LIBRARIES ${name})
@@ -80,13 +93,15 @@ function(vel_add_libraries)
     # The fuzz build compiles the libraries once more, with clang; Qt's
     # headers are most of that work.
     if(VEL_FUZZ)
-      if(_kind STREQUAL "widget-free")
-        target_precompile_headers(${_name} PRIVATE <QtCore> <QtNetwork> <QtSql> <QtXml>)
-      elseif(_kind STREQUAL "no-widgets")
-        target_precompile_headers(${_name} PRIVATE <QtGui> <QtNetwork> <QtSql> <QtXml>)
-      else()
-        target_precompile_headers(${_name} PRIVATE <QtWidgets> <QtNetwork> <QtSql> <QtXml>)
-      endif()
+      # Only the modules the library reaches, or their headers are not found.
+      _vel_reached_links(${_name} _reached)
+      set(_headers <QtCore>)
+      foreach(_module Gui Widgets Network Sql Xml)
+        if("Qt5::${_module}" IN_LIST _reached)
+          list(APPEND _headers <Qt${_module}>)
+        endif()
+      endforeach()
+      target_precompile_headers(${_name} PRIVATE ${_headers})
     endif()
     # The same compile lines as any other target: objects are shared through ccache.
     set_target_properties(${_name} PROPERTIES DEFINE_SYMBOL "")

@@ -353,8 +353,9 @@ void TestGroupMemberTraffic::pinnedWhileClosed()
     QVERIFY(!msgId.isEmpty());
     QTRY_VERIFY(counter.lists >= 1);
     QTRY_COMPARE(m_server.groups().pendingFor(Me), 0);
-    QCOMPARE(queryValue("SELECT COUNT(*) FROM vel_Group_Top WHERE Msg_ID = ?", {msgId}).toInt(),
-             administrator ? 1 : 0);
+    // Kept on top once the member list that names the sender is applied.
+    QTRY_COMPARE(queryValue("SELECT COUNT(*) FROM vel_Group_Top WHERE Msg_ID = ?", {msgId}).toInt(),
+                 administrator ? 1 : 0);
 
     tab()->CreateChat(BaseNode::Group, m_group);
     askMemberList();

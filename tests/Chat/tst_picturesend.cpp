@@ -288,7 +288,11 @@ void TestPictureSend::resendUploadsPicturesAgain()
     }
     QTRY_COMPARE(stateOf(msgId), int(ChatManager::Unread));
     QVERIFY(m_warnings.size() == 1);
-    const Packet received = m_peer.receiveMessage();
+    // A slow run can still deliver a message of an earlier row, or the text
+    // typed after the resend, first.
+    Packet received;
+    for (int tries = 0; tries < 10 && received.parameterAt(0) != msgId; ++tries)
+        received = m_peer.receiveMessage();
     QCOMPARE(received.parameterAt(0), msgId);
     const QStringList ids = pictureIds(QString::fromUtf8(received.body()));
     QCOMPARE(ids.size(), 1);

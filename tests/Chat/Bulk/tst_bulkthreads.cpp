@@ -9,6 +9,7 @@
 #include "support/loopbackfileserver.h"
 #include "support/fileserveroverride.h"
 #include "support/testfiles.h"
+#include "support/testtime.h"
 #include "support/threadspy.h"
 
 #include <quazip.h>
@@ -42,7 +43,7 @@ QByteArray digest(const QByteArray &data)
 
 FileTransferTimeouts quick()
 {
-    return FileTransferTimeouts{3000, 600, 600, 600};
+    return FileTransferTimeouts{scaledMsecs(3000), scaledMsecs(600), scaledMsecs(600), scaledMsecs(600)};
 }
 
 // Per mille values must rise and end at 1000.

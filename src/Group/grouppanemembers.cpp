@@ -32,6 +32,7 @@ QString titleOf(const PersonData *person)
 GroupPaneMembers::GroupPaneMembers(QTableView *view, QObject *parent)
     : QObject(parent)
     , m_view(view)
+    , m_viewport(view->viewport())
     , m_model(new GroupListModelForTable(this))
     , m_proxy(new groupProxyModel(this))
 {
@@ -52,7 +53,7 @@ GroupPaneMembers::GroupPaneMembers(QTableView *view, QObject *parent)
     // The style's least section width would widen the badge column.
     view->horizontalHeader()->setMinimumSectionSize(BadgeColumnWidth);
     view->verticalHeader()->hide();
-    view->viewport()->installEventFilter(this);
+    m_viewport->installEventFilter(this);
     fitColumns();
 }
 
@@ -70,7 +71,7 @@ void GroupPaneMembers::setHeadings(QWidget *row)
 bool GroupPaneMembers::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
-    if ((watched == m_view->viewport() || watched == m_headingRow)
+    if ((watched == m_viewport || watched == m_headingRow)
         && (type == QEvent::Resize || type == QEvent::Move || type == QEvent::Show))
         fitColumns();
     return QObject::eventFilter(watched, event);

@@ -66,6 +66,9 @@ private:
                                    DataManager *directory);
 
     QTableView *m_view;
+    // Compared by address in the event filter: the view may be half destroyed
+    // when its viewport's last events come.
+    QWidget *m_viewport;
     GroupListModelForTable *m_model;
     QSortFilterProxyModel *m_proxy;
     QPointer<QWidget> m_headingRow;

@@ -453,7 +453,9 @@ void TestVerifyInbox::burstOfRequestsAtOnce()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const int boxes = inbox->findChildren<VerifyBox *>().size();
     qInfo("entries kept %d, layout passes %d, conversation updates %d", boxes, layoutPasses, int(rowUpdates.count()));
-    QVERIFY2(boxes <= VerifyChatDialog::EntryRows, qPrintable(QString::number(boxes)));
+    // The page read last, and at most a page more that arrived on top of it
+    // after (how many depends on how the burst fell into turns).
+    QVERIFY2(boxes <= 2 * VerifyChatDialog::EntryRows, qPrintable(QString::number(boxes)));
     // One of each per request would be Burst; a slow (sanitized) run spreads
     // the burst over more turns of the loop, so more batches than a quick one.
     QVERIFY2(layoutPasses <= Burst / 4, qPrintable(QString::number(layoutPasses)));

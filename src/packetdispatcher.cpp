@@ -49,16 +49,7 @@ constexpr bool eachPartOnce(const Owners (&rows)[N])
 #define BEHIND(handler) Owner::Nobody
 #define NOBODY Owner::Nobody
 constexpr Owners RouteOwners[] = {VEL_COMMAND_ROUTES(ROUTE)};
-#undef ROUTE
-#undef SESSION
-#undef WEB
-#undef DIRECTORY
-#undef GROUPS
-#undef CONTACTS
-#undef CHAT
-#undef DISPATCHER
-#undef BEHIND
-#undef NOBODY
+#include "Network/commandroutesdone.h"
 static_assert(eachPartOnce(RouteOwners), "a row names the directory or the chat engine twice");
 
 } // namespace
@@ -91,16 +82,7 @@ void PacketDispatcher::dispatch(Packet *packet, Packet *request)
 #define BEHIND(handler) nullptr
 #define NOBODY nullptr
     static constexpr CommandRoutes::Targets<PacketDispatcher> Routes[] = {VEL_COMMAND_ROUTES(ROUTE)};
-#undef ROUTE
-#undef SESSION
-#undef WEB
-#undef DIRECTORY
-#undef GROUPS
-#undef CONTACTS
-#undef CHAT
-#undef DISPATCHER
-#undef BEHIND
-#undef NOBODY
+#include "Network/commandroutesdone.h"
     CommandRoutes::deliver(Routes, *this, packet, request);
 }
 

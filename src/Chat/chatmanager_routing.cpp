@@ -34,16 +34,7 @@ void ChatManager::getPacket(Packet *packet, Packet *request)
 #define BEHIND(handler) nullptr
 #define NOBODY nullptr
     static constexpr CommandRoutes::Targets<ChatManager> Routes[] = {VEL_COMMAND_ROUTES(ROUTE)};
-#undef ROUTE
-#undef CHAT
-#undef SESSION
-#undef WEB
-#undef DIRECTORY
-#undef GROUPS
-#undef CONTACTS
-#undef DISPATCHER
-#undef BEHIND
-#undef NOBODY
+#include "Network/commandroutesdone.h"
     CommandRoutes::deliver(Routes, *this, packet, request);
 }
 

@@ -555,16 +555,7 @@ void DataManager::getPacket(Packet *packet, Packet *request)
 #define DISPATCHER(function) nullptr
 #define NOBODY nullptr
     static constexpr CommandRoutes::Targets<DataManager> Routes[] = {VEL_COMMAND_ROUTES(ROUTE)};
-#undef ROUTE
-#undef DIRECTORY
-#undef GROUPS
-#undef CONTACTS
-#undef BEHIND
-#undef SESSION
-#undef WEB
-#undef CHAT
-#undef DISPATCHER
-#undef NOBODY
+#include "Network/commandroutesdone.h"
     CommandRoutes::deliver(Routes, *this, packet, request);
 }
 

@@ -27,6 +27,7 @@ public:
     void poll();
     bool isRunning() const { return m_timer.isActive(); }
     void setInterval(int msecs) { m_timer.setInterval(msecs); }
+    int interval() const { return m_timer.interval(); }
     // Intervals that have passed so far, for tests.
     int ticks() const { return m_ticks; }
 

@@ -17,7 +17,6 @@
 #include "Workstation/onlinereminderdialog.h"
 #include "Workstation/datalistener.h"
 
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -103,8 +102,8 @@ void TestPresence::queryBatches()
     QList<int> sentAt;
     QObject watcher;
     connect(poller, &PresencePoller::queryReady, &watcher, [&] { sentAt << poller->ticks() - ticks; });
-    QElapsedTimer clock;
-    clock.start();
+    // A tick a query, and the ticks an interval apart.
+    QCOMPARE(poller->interval(), int(PresencePoller::IntervalMsecs));
     manager->addOnlineCheck(ids);
     // Queued while the timer runs: only appended, sent with the next ticks.
     QVERIFY(manager->isOnlineCheckRunning());
@@ -118,8 +117,6 @@ void TestPresence::queryBatches()
         QCOMPARE(batch.size(), batches.at(i));
         seen += batch;
         expectedAt << i;
-        // Ticks come no sooner than their interval (coarse timers may fire a little early).
-        QVERIFY2(clock.elapsed() >= 900 * i, qPrintable(QString::number(clock.elapsed())));
     }
     QCOMPARE(seen, ids);
     QCOMPARE(sentAt, expectedAt);

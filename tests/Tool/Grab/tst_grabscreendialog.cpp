@@ -491,8 +491,11 @@ void TestGrabScreenDialog::rightClickDropsAnnotations()
 void TestGrabScreenDialog::textTool()
 {
     auto d = annotating(nullptr);
-    // Hidden from the user, so no button to click; the widget still carries it.
-    d->textAction()->trigger();
+    // Hidden from the user; shown here so that its button is clicked as any other.
+    d->textAction()->setVisible(true);
+    d->toolBar()->adjustSize();
+    QCoreApplication::processEvents();
+    clickTool(d.get(), d->textAction());
     // A click opens a one-line editor that stops at the region's edge.
     click(d.get(), QPoint(250, 150));
     QVERIFY(d->textEdit());

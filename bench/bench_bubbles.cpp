@@ -15,7 +15,7 @@
 // the history whatever the layout does; the same appends are therefore also
 // timed on a document without any layout, and the layout's own time is taken
 // inside its change handler.
-#include "Chat/chatmanager.h"
+#include "Chat/Engine/chatmanager.h"
 #include "Text/giftextbrowser.h"
 #include "Text/messageframeproperty.h"
 #include "Text/styledocumentlayout.h"

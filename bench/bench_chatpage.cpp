@@ -8,7 +8,7 @@
 // Usage: bench_chatpage [--small] (small: 100 messages, back through 40,
 // 20 pictures). Goals: first paint within 50 ms, every frame under 16 ms,
 // pictures under 100 MiB.
-#include "Chat/chatmanager.h"
+#include "Chat/Engine/chatmanager.h"
 #include "Data/Store/logentry.h"
 #include "Chat/personchatdialog.h"
 #include "Data/appsettings.h"

@@ -12,7 +12,7 @@
 #include "Data/depnode.h"
 #include "Data/persondata.h"
 #include "Data/personnode.h"
-#include "Group/groupmanager.h"
+#include "Group/Engine/groupmanager.h"
 #include "Network/loginvalues.h"
 #include "Tool/usericonprovider.h"
 #include "View/organizationdelegate.h"

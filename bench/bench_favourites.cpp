@@ -4,7 +4,7 @@
 // opening and filtering each under 100 ms of the main thread's processor
 // time at 1,000; a scroll by one page paints only the rows then visible.
 #include "Chat/chatfavourites.h"
-#include "Chat/chatmanager.h"
+#include "Chat/Engine/chatmanager.h"
 #include "Data/Store/messagestore.h"
 #include "Text/vmfbody.h"
 #include "Tool/MyCollection/collectionlistdelegate.h"

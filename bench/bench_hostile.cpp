@@ -25,7 +25,7 @@
 // and under 100 MiB of growth for each. VEL_BENCH_TURNS=<ms> traces long turns.
 #include "Chat/boardchatwidget.h"
 #include "Chat/chatfavourites.h"
-#include "Chat/chatmanager.h"
+#include "Chat/Engine/chatmanager.h"
 #include "Chat/groupchatdialog.h"
 #include "Chat/groupmemberpanel.h"
 #include "Data/Store/messagestore.h"
@@ -39,7 +39,7 @@
 #include "Data/recentmanager.h"
 #include "Data/recentmodel.h"
 #include "Data/webapplicationservice.h"
-#include "Group/groupmanager.h"
+#include "Group/Engine/groupmanager.h"
 #include "Network/commonsocket.h"
 #include "Network/messagestate.h"
 #include "Text/vmfbody.h"

@@ -16,7 +16,7 @@
 // (default 2000 and a burst of 10000; --small 100 and 300).
 // Goals: end to end and a burst into no page at least a third of the bare
 // rate; a burst of 10000 into the open page within 20 s; no gap over 50 ms.
-#include "Chat/chatmanager.h"
+#include "Chat/Engine/chatmanager.h"
 #include "Data/appsettings.h"
 #include "Data/datamanager.h"
 #include "Data/recentmanager.h"

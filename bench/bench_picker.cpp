@@ -15,7 +15,7 @@
 #include "benchcompany.h"
 
 #include "Chat/Bulk/recvbulkmessdialog.h"
-#include "Chat/chatmanager.h"
+#include "Chat/Engine/chatmanager.h"
 #include "Data/organizationmanager.h"
 #include "Tool/addmemberdlg.h"
 #include "Network/packet.h"

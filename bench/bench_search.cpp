@@ -11,7 +11,7 @@
 #include "benchcompany.h"
 
 #include "Data/organizationmanager.h"
-#include "Group/groupmanager.h"
+#include "Group/Engine/groupmanager.h"
 #include "Network/packet.h"
 #include "Tool/usericonprovider.h"
 #include "View/itemdelegateforsearchmodel.h"

@@ -8,7 +8,7 @@
 #include "companydocuments.h"
 #include "Data/appsettings.h"
 #include "Data/datamanager.h"
-#include "Group/groupmanager.h"
+#include "Group/Engine/groupmanager.h"
 #include "Network/loginvalues.h"
 
 #include <QDir>

@@ -9,9 +9,7 @@ cmake_minimum_required(VERSION 3.16)
 #    go round in a circle;
 #  - a widget-free library includes or links Qt Gui or widgets, or a library
 #    without widgets includes or links widgets;
-#  - a source of src/ is in no library's folder;
-#  - the chat engine includes pages, tabs or dialogs (it tells them through
-#    ChatHost).
+#  - a source of src/ is in no library's folder.
 # Every library exports all of src/ as its include folder, so the compiler
 # alone would not see a wrong include.
 
@@ -136,28 +134,6 @@ foreach(_rel IN LISTS _sources)
     if(_target_lib AND NOT _target_lib IN_LIST _uses_${_lib})
       list(APPEND _problems "${_rel} (${_lib}) includes ${_target} of ${_target_lib}, which ${_lib} does not declare")
     endif()
-  endforeach()
-endforeach()
-
-# The chat engine's own parts, beside the pages in Chat/.
-set(_chat_engine chatmanager chatmanager_routing chatmanager_emoticons chatmanager_receive chathost chatcontext groupeventhandler
-  groupmessagereceiver groupmembershiphandler readstatehandler withdrawalhandler verificationstore emoticonsync
-  forwardflow sendtracker)
-set(_chat_upper_regex
-  "^(Workstation/|Login/|Tool/|velapplication\\.h|Chat/Bulk/|Chat/(basechatwidget|personchatdialog|groupchatdialog|boardchatwidget|verifychatdialog|chatnavigator)\\.h)")
-foreach(_part IN LISTS _chat_engine)
-  foreach(_ext h cpp)
-    set(_rel Chat/${_part}.${_ext})
-    if(NOT EXISTS ${SRC}/${_rel})
-      continue()
-    endif()
-    _includes(${SRC}/${_rel} _incs)
-    foreach(_inc IN LISTS _incs)
-      string(SUBSTRING "${_inc}" 1 -1 _name)
-      if(_name MATCHES "${_chat_upper_regex}" OR (_name MATCHES "^Group/" AND NOT _name STREQUAL "Group/groupmanager.h"))
-        list(APPEND _problems "${_rel} (chat engine) includes ${_name} of the widget side")
-      endif()
-    endforeach()
   endforeach()
 endforeach()
 

@@ -4,7 +4,7 @@
 // more favourites than it may name.
 #include "fuzzsupport.h"
 
-#include "Chat/favouritelistloader.h"
+#include "Chat/Engine/favouritelistloader.h"
 #include "Data/boundedname.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

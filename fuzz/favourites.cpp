@@ -3,7 +3,7 @@
 // window shows one favourite and then as a message of the history.
 #include "viewinput.h"
 
-#include "Chat/chatmanager.h"
+#include "Chat/Engine/chatmanager.h"
 #include "Text/logtextbrowser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

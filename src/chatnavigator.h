@@ -1,7 +1,7 @@
 #ifndef CHATNAVIGATOR_H
 #define CHATNAVIGATOR_H
 
-#include "Chat/chathost.h"
+#include "Chat/Engine/chathost.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "packetdispatcher.h"
 
-#include "Chat/chatmanager.h"
+#include "Chat/Engine/chatmanager.h"
 #include "Data/appsettings.h"
 #include "Data/datamanager.h"
 #include "Data/persondata.h"

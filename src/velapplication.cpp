@@ -1,7 +1,7 @@
 #include "velapplication.h"
 
 #include "Chat/Bulk/partialdownloads.h"
-#include "Chat/chatmanager.h"
+#include "Chat/Engine/chatmanager.h"
 #include "chatnavigator.h"
 #include "chinesecatalogues.h"
 #include "Data/appsettings.h"
@@ -10,7 +10,7 @@
 #include "Network/privatefiles.h"
 #include "Platform/platformlog.h"
 #include "Data/webapplicationservice.h"
-#include "Group/groupmanager.h"
+#include "Group/Engine/groupmanager.h"
 #include "Network/ciphercontext.h"
 #include "Network/commonsocket.h"
 #include "Network/newuuid.h"

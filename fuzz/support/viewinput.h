@@ -4,7 +4,7 @@
 #include "fuzzsupport.h"
 
 #include "Network/workerdispatcher.h"
-#include "Text/chattransferkeeper.h"
+#include "Network/chattransferkeeper.h"
 #include "Text/messageviewcontext.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "basechatwidget.h"
 
-#include "Chat/chatcontext.h"
-#include "Chat/chatmanager.h"
+#include "Chat/Engine/chatcontext.h"
+#include "Chat/Engine/chatmanager.h"
 #include "Data/Store/messagestore.h"
 #include "Data/Store/userfacestore.h"
 #include "Data/appsettings.h"

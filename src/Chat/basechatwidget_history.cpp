@@ -2,8 +2,8 @@
 // a time, showing entries at the end or above the shown ones, and clearing it.
 #include "basechatwidget.h"
 
-#include "Chat/chatcontext.h"
-#include "Chat/chatmanager.h"
+#include "Chat/Engine/chatcontext.h"
+#include "Chat/Engine/chatmanager.h"
 #include "Data/Store/messagestore.h"
 #include "Data/recentmanager.h"
 #include "Data/Store/storedtime.h"

@@ -4,7 +4,7 @@
 #include "basechatwidget.h"
 
 #include "Chat/chatcomposer.h"
-#include "Chat/chatmanager.h"
+#include "Chat/Engine/chatmanager.h"
 #include "Chat/chatviewservices.h"
 #include "Chat/chattoolbutton.h"
 #include "Chat/grabarrowmenu.h"
@@ -19,7 +19,7 @@
 #include "Tool/fontcolordialog.h"
 #include "Tool/qbasemessagebox.h"
 #include "Tool/basetoolbutton.h"
-#include "Chat/chathost.h"
+#include "Chat/Engine/chathost.h"
 #include "Network/loginvalues.h"
 
 #include <QAction>
@@ -108,7 +108,7 @@ void BaseChatWidget::createChatArea(bool group)
     m_splitter = new QSplitter(Qt::Vertical, this);
     m_splitter->setStyleSheet(
         QStringLiteral("QSplitter::handle{background-color:#e6e6e6;}QSplitter{background:#FFFFFF}"));
-    m_view = new StyleTextBrowser(m_splitter, group, m_engine->viewServices()->context());
+    m_view = new StyleTextBrowser(m_splitter, group, ChatViewServices::of(*m_engine).context());
     m_view->m_chatActions = true;
     m_view->setReadOnly(true);
     m_view->setFrameShape(QFrame::NoFrame);
@@ -136,7 +136,7 @@ void BaseChatWidget::createChatArea(bool group)
     m_inputArea->setMinimumHeight(150);
     m_composer = new ChatComposer(settings(), &m_engine->m_emoticonMap, m_inputArea);
     InPutTextBrowser *input = m_composer->input();
-    input->setContext(m_engine->viewServices()->context());
+    input->setContext(ChatViewServices::of(*m_engine).context());
     input->setReadOnly(false);
     input->setFrameShape(QFrame::NoFrame);
     input->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);

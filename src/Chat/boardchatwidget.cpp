@@ -1,8 +1,8 @@
 #include "boardchatwidget.h"
 
-#include "Chat/chatcontext.h"
-#include "Chat/chatlog.h"
-#include "Chat/chatmanager.h"
+#include "Chat/Engine/chatcontext.h"
+#include "Chat/Engine/chatlog.h"
+#include "Chat/Engine/chatmanager.h"
 #include "Data/Store/messagestore.h"
 #include "Data/Store/storedtime.h"
 #include "Data/webapplicationservice.h"

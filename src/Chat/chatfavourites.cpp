@@ -1,6 +1,7 @@
 #include "chatfavourites.h"
 
-#include "Chat/chatmanager.h"
+#include "Chat/Engine/chatmanager.h"
+#include "Chat/chatviewservices.h"
 #include "Data/Store/messagestore.h"
 
 ChatFavourites::ChatFavourites(ChatManager *chat, QObject *parent)
@@ -36,7 +37,7 @@ void ChatFavourites::setSavedPicture(const QString &id, const QString &path)
 
 MessageViewContext ChatFavourites::viewContext() const
 {
-    return m_chat ? m_chat->viewContext() : MessageViewContext();
+    return m_chat ? ChatViewServices::of(*m_chat).context() : MessageViewContext();
 }
 
 QDateTime ChatFavourites::now() const

@@ -1,11 +1,11 @@
 #include "chatviewservices.h"
 
-#include "Chat/chatcontext.h"
-#include "Chat/chathost.h"
-#include "Chat/chatmanager.h"
+#include "Chat/Engine/chatcontext.h"
+#include "Chat/Engine/chathost.h"
+#include "Chat/Engine/chatmanager.h"
 #include "Data/Store/messagestore.h"
 #include "Platform/mediamodule.h"
-#include "Text/chattransferkeeper.h"
+#include "Network/chattransferkeeper.h"
 #include "Tool/MyCollection/addcollectionresultwidget.h"
 #include "Tool/confirmpassworddialog.h"
 #include "Tool/imagepreviewwidget.h"
@@ -13,14 +13,17 @@
 #include "Tool/urlview.h"
 
 ChatViewServices::ChatViewServices(MessageStore &store, ChatManager *chat)
-    : m_store(store)
+    : QObject(chat)
+    , m_store(store)
     , m_chat(chat)
 {
-    if (chat) {
-        QObject::connect(chat->transfers(), &ChatTransferKeeper::fileReceived, chat,
-                         [this](const QString &fileName, quint64 size, const QString &msgId,
-                                const QString &localPath) { recordReceived(fileName, size, msgId, localPath); });
-    }
+}
+
+ChatViewServices &ChatViewServices::of(ChatManager &chat)
+{
+    if (auto *services = chat.findChild<ChatViewServices *>(QString(), Qt::FindDirectChildrenOnly))
+        return *services;
+    return *new ChatViewServices(chat.store(), &chat);
 }
 
 MessageViewContext ChatViewServices::context() const

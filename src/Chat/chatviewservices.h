@@ -3,18 +3,27 @@
 
 #include "Text/messageviewcontext.h"
 
+#include <QObject>
+
 class ChatManager;
 class ImagePreviewWidget;
 class MessageStore;
 
 // The message views' side of the chat engine: its store answers what they
 // read and change, its transfer keeper runs their transfers and outlives
-// them, and the rest of what they reach is the engine's.
-class ChatViewServices : public MessageViewStore
+// them, and the rest of what they reach is the engine's. The engine knows
+// nothing of it: the pages make one for their engine, which frees it.
+class ChatViewServices : public QObject, public MessageViewStore
 {
+    Q_OBJECT
+
 public:
     // Without an engine only the store answers.
     explicit ChatViewServices(MessageStore &store, ChatManager *chat = nullptr);
+
+    // The services of that engine's pages, made on first use; they go with
+    // the engine, after every page and view of it.
+    static ChatViewServices &of(ChatManager &chat);
 
     // What a page hands the views it makes.
     MessageViewContext context() const;

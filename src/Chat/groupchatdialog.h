@@ -2,7 +2,7 @@
 #define GROUPCHATDIALOG_H
 
 #include "Chat/basechatwidget.h"
-#include "Chat/chatmanager.h"
+#include "Chat/Engine/chatmanager.h"
 #include "Network/groupkind.h"
 #include "Network/messagestate.h"
 #include "Text/chatfileinfo.h"

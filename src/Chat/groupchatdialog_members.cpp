@@ -3,7 +3,7 @@
 // mention and pinned bars above the messages.
 #include "groupchatdialog.h"
 
-#include "Chat/chatmanager.h"
+#include "Chat/Engine/chatmanager.h"
 #include "Chat/chatatwidget.h"
 #include "Chat/chatcomposer.h"
 #include "Data/Store/messagestore.h"
@@ -15,7 +15,7 @@
 #include "Data/depnode.h"
 #include "Data/groupdata.h"
 #include "Data/Store/storedtime.h"
-#include "Group/groupmanager.h"
+#include "Group/Engine/groupmanager.h"
 #include "Network/commonsocket.h"
 #include "Network/groupkind.h"
 #include "Network/memberrole.h"

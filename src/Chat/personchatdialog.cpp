@@ -14,7 +14,7 @@
 #include "Text/styletextbrowser.h"
 #include "Tool/audiorecordwidget.h"
 #include "Tool/basetoolbutton.h"
-#include "Chat/chatmanager.h"
+#include "Chat/Engine/chatmanager.h"
 #include "Data/Store/messagestore.h"
 #include "Network/loginvalues.h"
 

@@ -2,7 +2,7 @@
 #define PERSONCHATDIALOG_H
 
 #include "Chat/basechatwidget.h"
-#include "Chat/chatmanager.h"
+#include "Chat/Engine/chatmanager.h"
 #include "Text/chatfileinfo.h"
 #include "Tool/basetoolbutton.h"
 

@@ -7,8 +7,8 @@
 #include "Data/datamanager.h"
 #include "Tool/creatediscussiondialog.h"
 #include "Tool/urlview.h"
-#include "Chat/chathost.h"
-#include "Chat/chatmanager.h"
+#include "Chat/Engine/chathost.h"
+#include "Chat/Engine/chatmanager.h"
 #include "Data/webapplicationservice.h"
 #include "Network/loginvalues.h"
 

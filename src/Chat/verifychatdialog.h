@@ -3,7 +3,7 @@
 
 #include "Chat/basechatwidget.h"
 #include "Chat/pagedcolumn.h"
-#include "Chat/verificationstore.h"
+#include "Chat/Engine/verificationstore.h"
 
 #include <QDateTime>
 #include <QTimer>

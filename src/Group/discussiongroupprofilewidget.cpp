@@ -6,7 +6,7 @@
 #include "Data/basemodel.h"
 #include "Data/datamanager.h"
 #include "Data/groupdata.h"
-#include "Group/groupmanager.h"
+#include "Group/Engine/groupmanager.h"
 #include "Network/commonsocket.h"
 #include "Tool/groupnamelineedit.h"
 #include "Tool/groupsettingtipdlg.h"

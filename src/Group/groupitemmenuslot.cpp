@@ -3,7 +3,7 @@
 #include "Data/datamanager.h"
 #include "Data/groupdata.h"
 #include "Data/groupeditanswer.h"
-#include "Group/groupmanager.h"
+#include "Group/Engine/groupmanager.h"
 #include "Network/commonsocket.h"
 #include "Network/groupkind.h"
 #include "Tool/PersonInfoWidget/changeheadpicdialog.h"

@@ -5,7 +5,7 @@
 #include "grouppanemembers.h"
 #include "Data/datamanager.h"
 #include "Data/groupdata.h"
-#include "Group/groupmanager.h"
+#include "Group/Engine/groupmanager.h"
 #include "Network/commonsocket.h"
 #include "Network/loginvalues.h"
 #include "Tool/qbasemessagebox.h"

@@ -3,7 +3,7 @@
 #include "Tool/creategroupdialog.h"
 #include "grouplistmodelfortable.h"
 #include "grouplistnodefortable.h"
-#include "grouplog.h"
+#include "Group/Engine/grouplog.h"
 #include "groupmemberlistdelegatefortable.h"
 #include "View/groupproxymodel.h"
 #include "Data/boundedxml.h"

@@ -6,7 +6,7 @@
 #include "vmfclipboard.h"
 
 #include "Data/picturedecoder.h"
-#include "Text/chattransferkeeper.h"
+#include "Network/chattransferkeeper.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QContextMenuEvent>

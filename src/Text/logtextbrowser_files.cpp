@@ -4,7 +4,7 @@
 #include "Network/filesocketforchat.h"
 #include "Network/filesocketthreadfordownload.h"
 #include "Network/transferpaths.h"
-#include "Text/chattransferkeeper.h"
+#include "Network/chattransferkeeper.h"
 #include "Text/linkcard.h"
 #include "Text/styletextbrowser.h"
 #include "Text/textframes.h"

@@ -8,7 +8,7 @@
 #include "Network/transferpaths.h"
 #include "Platform/mediamodule.h"
 #include "Platform/videoframeloader.h"
-#include "Text/chattransferkeeper.h"
+#include "Network/chattransferkeeper.h"
 #include "Text/durationprobequeue.h"
 #include "Text/linkcard.h"
 #include "Text/messagefiles.h"

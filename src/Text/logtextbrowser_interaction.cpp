@@ -5,7 +5,7 @@
 #include "Data/boundedxml.h"
 #include "Network/filesocketthreadfordownload.h"
 #include "Network/transferpaths.h"
-#include "Text/chattransferkeeper.h"
+#include "Network/chattransferkeeper.h"
 #include "Text/messagefiles.h"
 #include "Text/textframes.h"
 #include "View/viewlog.h"

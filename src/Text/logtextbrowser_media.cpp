@@ -6,7 +6,7 @@
 #include "Network/filesocketthreadfordownload.h"
 #include "Network/transferpaths.h"
 #include "Platform/mediamodule.h"
-#include "Text/chattransferkeeper.h"
+#include "Network/chattransferkeeper.h"
 #include "Text/durationprobequeue.h"
 #include "Text/styletextbrowser.h"
 #include "Text/textframes.h"

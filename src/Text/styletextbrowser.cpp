@@ -5,7 +5,7 @@
 #include "Network/filesocketthreadfordownload.h"
 #include "Platform/mediamodule.h"
 #include "Platform/mediaplayer.h"
-#include "Text/chattransferkeeper.h"
+#include "Network/chattransferkeeper.h"
 #include "Text/durationprobequeue.h"
 #include "Text/movieregistry.h"
 #include "Text/styledocumentlayout.h"

@@ -3,7 +3,7 @@
 
 #include "Network/filesocketforchat.h"
 #include "Network/transferpaths.h"
-#include "Text/chattransferkeeper.h"
+#include "Network/chattransferkeeper.h"
 #include "Text/linkanchor.h"
 #include "Text/movieregistry.h"
 #include "Text/textframes.h"

@@ -5,7 +5,7 @@
 #include "Data/appsettings.h"
 #include "Data/boundedxml.h"
 #include "Network/filesocketforchat.h"
-#include "Text/chattransferkeeper.h"
+#include "Network/chattransferkeeper.h"
 #include "Text/linkanchor.h"
 #include "Text/linkcard.h"
 #include "Text/styledocumentlayout.h"

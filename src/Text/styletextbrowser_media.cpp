@@ -8,7 +8,7 @@
 #include "Platform/mediamodule.h"
 #include "Platform/mediaplayer.h"
 #include "Platform/videoframeloader.h"
-#include "Text/chattransferkeeper.h"
+#include "Network/chattransferkeeper.h"
 #include "Text/durationprobequeue.h"
 #include "Text/messagefiles.h"
 #include "Text/textframes.h"

@@ -5,7 +5,7 @@
 #include "Text/vmfbody.h"
 #include "Data/boundedxml.h"
 #include "Network/filesocketthreadfordownload.h"
-#include "Text/chattransferkeeper.h"
+#include "Network/chattransferkeeper.h"
 #include "Text/messagefiles.h"
 #include "View/viewlog.h"
 #include "Data/picturedecoder.h"

@@ -1,6 +1,6 @@
 #include "maindialog.h"
 
-#include "Chat/chatmanager.h"
+#include "Chat/Engine/chatmanager.h"
 #include "Data/datamanager.h"
 #include "Data/orgdepnode.h"
 #include "Data/organizationmanager.h"
@@ -10,7 +10,7 @@
 #include "Tool/creatediscussiondialog.h"
 #include "Tool/creategroupdialog.h"
 #include "Tool/lazyiconengine.h"
-#include "Group/groupmanager.h"
+#include "Group/Engine/groupmanager.h"
 #include "Network/commonsocket.h"
 #include "Network/sessioncontroller.h"
 #include "Platform/traybadge.h"

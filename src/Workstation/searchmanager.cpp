@@ -10,7 +10,7 @@
 #include "Data/personsearchindex.h"
 #include "Data/pickersearchstore.h"
 #include "Data/basemodel.h"
-#include "Group/groupmanager.h"
+#include "Group/Engine/groupmanager.h"
 
 #include <QVariant>
 

@@ -1,6 +1,6 @@
 #include "shownewmessagetipwidget.h"
 
-#include "Chat/chatmanager.h"
+#include "Chat/Engine/chatmanager.h"
 #include "Workstation/maindialog.h"
 #include "Workstation/panelhost.h"
 

@@ -1,6 +1,6 @@
 #include "tabwidget_contact.h"
 
-#include "Chat/chatmanager.h"
+#include "Chat/Engine/chatmanager.h"
 #include "Data/basemodel.h"
 #include "Data/contactsdep.h"
 #include "Data/contactsmanager.h"

@@ -1,6 +1,6 @@
 #include "tabwidget_org.h"
 
-#include "Chat/chatmanager.h"
+#include "Chat/Engine/chatmanager.h"
 #include "Data/appsettings.h"
 #include "Data/basemodel.h"
 #include "Data/contactsdep.h"

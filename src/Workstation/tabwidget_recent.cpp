@@ -2,7 +2,7 @@
 
 #include "Chat/boardchatwidget.h"
 #include "Chat/Bulk/bulkchatwidget.h"
-#include "Chat/chatmanager.h"
+#include "Chat/Engine/chatmanager.h"
 #include "Chat/groupchatdialog.h"
 #include "Chat/personchatdialog.h"
 #include "Chat/verifychatdialog.h"
@@ -14,7 +14,7 @@
 #include "Data/Store/recentstore.h"
 #include "Data/webapplicationservice.h"
 #include "Group/groupitemmenuslot.h"
-#include "Group/groupmanager.h"
+#include "Group/Engine/groupmanager.h"
 #include "Network/commonsocket.h"
 #include "Network/groupkind.h"
 #include "Tool/PersonInfoWidget/personalinfowidget.h"

@@ -1,6 +1,6 @@
 #include "workstationsupport.h"
 
-#include "Chat/chatmanager.h"
+#include "Chat/Engine/chatmanager.h"
 #include "Data/basemodel.h"
 #include "Data/datamanager.h"
 #include "Network/commonsocket.h"

@@ -2,6 +2,7 @@
 #include "Chat/Expression/expressiontablewidget.h"
 #include "Chat/Expression/expressionwidget.h"
 #include "Chat/chatcomposer.h"
+#include "Chat/chatviewservices.h"
 #include "Chat/groupchatdialog.h"
 #include "Chat/personchatdialog.h"
 #include "Tool/qbasemessagebox.h"
@@ -9,7 +10,7 @@
 #include "Text/inputtextbrowser.h"
 #include "Tool/audiorecordwidget.h"
 #include "Tool/fontcolordialog.h"
-#include "Chat/chatmanager.h"
+#include "Chat/Engine/chatmanager.h"
 #include "Chat/chatviewservices.h"
 #include "support/apptestmain.h"
 
@@ -32,7 +33,7 @@ void TestChatComposer::fontBarSetsTheChatFont()
     AppSettings *settings = runningApp()->settings();
     settings->setTextInfo(QStringLiteral("Verdana"), 12);
     ChatComposer composer(runningApp()->settings(), &runningApp()->chatManager()->m_emoticonMap);
-    composer.input()->setContext(runningApp()->chatManager()->viewServices()->context());
+    composer.input()->setContext(ChatViewServices::of(*runningApp()->chatManager()).context());
     composer.showFontBar(true);
     QVERIFY(!composer.fontBar()->isHidden());
     QCOMPARE(composer.fontBar()->fontFamily(), QStringLiteral("Verdana"));
@@ -48,7 +49,7 @@ void TestChatComposer::fontBarSetsTheChatFont()
 void TestChatComposer::emoticonPickGoesIntoTheBox()
 {
     ChatComposer composer(runningApp()->settings(), &runningApp()->chatManager()->m_emoticonMap);
-    composer.input()->setContext(runningApp()->chatManager()->viewServices()->context());
+    composer.input()->setContext(ChatViewServices::of(*runningApp()->chatManager()).context());
     composer.show();
     QPointer<ExpressionWidget> panel = composer.showEmoticons(QPoint(10, 10));
     QVERIFY(panel->isVisible());

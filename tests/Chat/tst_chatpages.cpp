@@ -3,7 +3,7 @@
 // person and bulk pages found and opened by id.
 #include "support/runningapp.h"
 #include "Chat/Bulk/bulkchatwidget.h"
-#include "Chat/chatmanager.h"
+#include "Chat/Engine/chatmanager.h"
 #include "Chat/personchatdialog.h"
 #include "Workstation/maindialog.h"
 #include "Workstation/tabwidget_recent.h"

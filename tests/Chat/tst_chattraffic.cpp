@@ -3,7 +3,7 @@
 // "clear") in one group. Group messages, every group event, read receipts,
 // withdrawals, a friend request and the emoticon list travel between them
 // through the server.
-#include "Chat/chatmanager.h"
+#include "Chat/Engine/chatmanager.h"
 #include "Chat/groupchatdialog.h"
 #include "Chat/personchatdialog.h"
 #include "Data/appsettings.h"
@@ -11,7 +11,7 @@
 #include "Data/recentmanager.h"
 #include "Data/baserecentnode.h"
 #include "Data/recentmodel.h"
-#include "Group/groupmanager.h"
+#include "Group/Engine/groupmanager.h"
 #include "Network/commonsocket.h"
 #include "Tool/qbasemessagebox.h"
 #include "Workstation/maindialog.h"

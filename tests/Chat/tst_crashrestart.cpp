@@ -6,7 +6,7 @@
 // did; started again on the same home, the client must end with every
 // message stored exactly once.
 #include "support/runningapp.h"
-#include "Chat/chatmanager.h"
+#include "Chat/Engine/chatmanager.h"
 #include "Data/appsettings.h"
 #include "Data/datamanager.h"
 #include "Network/commonsocket.h"

@@ -9,7 +9,7 @@
 #include "Chat/Expression/expressionwidget.h"
 #include "Chat/Expression/myexpressionwidget.h"
 #include "Chat/chatcomposer.h"
-#include "Chat/chatmanager.h"
+#include "Chat/Engine/chatmanager.h"
 #include "Chat/personchatdialog.h"
 #include "Data/appsettings.h"
 #include "Data/contactsdep.h"

@@ -3,7 +3,7 @@
 #include "Chat/Expression/customexpressionwidget.h"
 #include "Chat/Expression/expressiontablewidget.h"
 #include "Chat/Expression/expressionwidget.h"
-#include "Chat/chatmanager.h"
+#include "Chat/Engine/chatmanager.h"
 #include "support/apptestmain.h"
 #include "Data/Store/userdatabase.h"
 

@@ -6,7 +6,7 @@
 // the others' pages (a plain member's does not), and this page is saved with
 // its member panel open.
 #include "Chat/chatcomposer.h"
-#include "Chat/chatmanager.h"
+#include "Chat/Engine/chatmanager.h"
 #include "Network/memberrole.h"
 #include "Text/inputtextbrowser.h"
 #include "Text/styletextbrowser.h"

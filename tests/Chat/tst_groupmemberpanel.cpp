@@ -4,7 +4,7 @@
 // rows.
 #include "support/runningapp.h"
 #include "Chat/chatatwidget.h"
-#include "Chat/chatmanager.h"
+#include "Chat/Engine/chatmanager.h"
 #include "Chat/groupchatdialog.h"
 #include "Chat/grouplistmodel.h"
 #include "Chat/grouplistnode.h"
@@ -17,7 +17,7 @@
 #include "Data/persondata.h"
 #include "Tool/searchlineedit.h"
 #include "Tool/addmemberdlg.h"
-#include "Group/groupmanager.h"
+#include "Group/Engine/groupmanager.h"
 #include "support/apptestmain.h"
 #include "support/directoryfixture.h"
 #include "support/menuentries.h"

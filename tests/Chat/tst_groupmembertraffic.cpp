@@ -4,7 +4,7 @@
 // mention and pinned bars, and transfer and removal with the server's
 // acceptance and refusal.
 #include "Chat/chatatwidget.h"
-#include "Chat/chatmanager.h"
+#include "Chat/Engine/chatmanager.h"
 #include "Chat/groupchatdialog.h"
 #include "Chat/grouplistmodel.h"
 #include "Chat/grouplistnode.h"
@@ -17,7 +17,7 @@
 #include "Data/recentmanager.h"
 #include "Data/groupdata.h"
 #include "Tool/addmemberdlg.h"
-#include "Group/groupmanager.h"
+#include "Group/Engine/groupmanager.h"
 #include "Network/packet.h"
 #include "Network/commonsocket.h"
 #include "Text/styletextbrowser.h"

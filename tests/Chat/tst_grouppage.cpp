@@ -3,7 +3,7 @@
 // types into a real page; the members answer through the server's relay.
 #include "Chat/chatatwidget.h"
 #include "Chat/chatcomposer.h"
-#include "Chat/chatmanager.h"
+#include "Chat/Engine/chatmanager.h"
 #include "Chat/groupchatdialog.h"
 #include "Chat/groupmemberpanel.h"
 #include "Chat/personchatdialog.h"
@@ -12,7 +12,7 @@
 #include "Data/groupdata.h"
 #include "Data/persondata.h"
 #include "Data/soundfile.h"
-#include "Group/groupmanager.h"
+#include "Group/Engine/groupmanager.h"
 #include "Network/commonsocket.h"
 #include "Text/inputtextbrowser.h"
 #include "Text/styletextbrowser.h"

@@ -3,7 +3,7 @@
 // the page is open. Each is stored and laid out in one pass, a plain message
 // after it still shows, and the window is saved as
 // build/screenshots/hostilechat.png.
-#include "Chat/chatmanager.h"
+#include "Chat/Engine/chatmanager.h"
 #include "Chat/personchatdialog.h"
 #include "Tool/qbasemessagebox.h"
 #include "Workstation/tabwidget_recent.h"

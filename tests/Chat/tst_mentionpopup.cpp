@@ -2,12 +2,12 @@
 // every candidate's avatar and whole name fit its row, and the popup is as
 // wide as its longest name needs.
 #include "support/runningapp.h"
-#include "Chat/chatmanager.h"
+#include "Chat/Engine/chatmanager.h"
 #include "Chat/groupchatdialog.h"
 #include "Chat/groupmemberpanel.h"
 #include "Data/datamanager.h"
 #include "Data/persondata.h"
-#include "Group/groupmanager.h"
+#include "Group/Engine/groupmanager.h"
 #include "Text/inputtextbrowser.h"
 #include "support/apptestmain.h"
 #include "support/directoryfixture.h"

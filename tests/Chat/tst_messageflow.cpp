@@ -2,8 +2,8 @@
 // application object as "demo") and a scripted second account ("demo2")
 // exchange one-to-one messages through the server's relay, with its knobs
 // for withheld acknowledgements and unanswered fetches.
-#include "Chat/chatmanager.h"
-#include "Chat/sendtracker.h"
+#include "Chat/Engine/chatmanager.h"
+#include "Chat/Engine/sendtracker.h"
 #include "Chat/personchatdialog.h"
 #include "Data/appsettings.h"
 #include "Data/baserecentnode.h"

@@ -3,7 +3,7 @@
 // through an injected opener, and the read marks with the board's count.
 
 #include "Chat/boardchatwidget.h"
-#include "Chat/chatmanager.h"
+#include "Chat/Engine/chatmanager.h"
 #include "Data/Store/messagestore.h"
 #include "Data/baserecentnode.h"
 #include "Data/recentmanager.h"

@@ -8,7 +8,7 @@
 // Each lifetime is a child process of this test in client mode (one
 // application object a process); the test server lives in the parent.
 #include "Chat/chatcomposer.h"
-#include "Chat/chatmanager.h"
+#include "Chat/Engine/chatmanager.h"
 #include "Chat/groupchatdialog.h"
 #include "Chat/groupmemberpanel.h"
 #include "View/groupproxymodel.h"
@@ -21,7 +21,7 @@
 #include "Data/organizationmanager.h"
 #include "Data/orgdepnode.h"
 #include "Data/persondata.h"
-#include "Group/groupmanager.h"
+#include "Group/Engine/groupmanager.h"
 #include "Network/commonsocket.h"
 #include "Network/memberrole.h"
 #include "Text/inputtextbrowser.h"

@@ -2,7 +2,7 @@
 // process, "demo2" in a child process of this test, both logged in to the
 // loopback test server. The conversation ends up with bubbles on both sides,
 // a picture and file cards, and is saved as build/screenshots/personchat.png.
-#include "Chat/chatmanager.h"
+#include "Chat/Engine/chatmanager.h"
 #include "Chat/personchatdialog.h"
 #include "support/chatpeer.h"
 #include "support/testtime.h"

@@ -2,10 +2,10 @@
 // test ("demo") types into a real page, a scripted second account ("demo2")
 // answers through the server's relay.
 #include "Chat/chatcomposer.h"
-#include "Chat/chathost.h"
-#include "Chat/chatmanager.h"
+#include "Chat/Engine/chathost.h"
+#include "Chat/Engine/chatmanager.h"
 #include "Chat/personchatdialog.h"
-#include "Chat/sendtracker.h"
+#include "Chat/Engine/sendtracker.h"
 #include "Data/appsettings.h"
 #include "Data/datamanager.h"
 #include "Data/persondata.h"
@@ -14,7 +14,7 @@
 #include "Text/styletextbrowser.h"
 #include "Text/vmfbody.h"
 #include "Network/filesocketforchat.h"
-#include "Text/chattransferkeeper.h"
+#include "Network/chattransferkeeper.h"
 #include "Tool/SystemSetting/quickreplywidget.h"
 #include "Tool/SystemSetting/syssettingsdialog.h"
 #include "Tool/audiorecordwidget.h"

@@ -5,7 +5,7 @@
 #include "Chat/Expression/customexpressiontablewidget.h"
 #include "Chat/Expression/customexpressionwidget.h"
 #include "Chat/Expression/myexpressionwidget.h"
-#include "Chat/chatmanager.h"
+#include "Chat/Engine/chatmanager.h"
 #include "Chat/personchatdialog.h"
 #include "support/chatpeer.h"
 #include "support/testtime.h"

@@ -3,12 +3,12 @@
 // the conversation's sends, and a resend uploads pictures that never reached
 // the file server. A scripted second account ("demo2") receives them.
 #include "Chat/chatcomposer.h"
-#include "Chat/chatmanager.h"
+#include "Chat/Engine/chatmanager.h"
 #include "Chat/personchatdialog.h"
-#include "Chat/sendtracker.h"
+#include "Chat/Engine/sendtracker.h"
 #include "Text/vmfbody.h"
 #include "Data/appsettings.h"
-#include "Text/chattransferkeeper.h"
+#include "Network/chattransferkeeper.h"
 #include "Text/inputtextbrowser.h"
 #include "Text/messagefiles.h"
 #include "Text/messageframeproperty.h"

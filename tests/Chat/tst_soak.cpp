@@ -10,15 +10,15 @@
 // VEL_SOAK_SEED the seed of the faults and kills (printed at the start),
 // VEL_SOAK_KILLS how often the first client is killed.
 #include "support/runningapp.h"
-#include "Chat/chatmanager.h"
+#include "Chat/Engine/chatmanager.h"
 #include "Data/Store/messagestore.h"
-#include "Chat/sendtracker.h"
+#include "Chat/Engine/sendtracker.h"
 #include "Data/appsettings.h"
 #include "Data/datamanager.h"
 #include "Data/recentmanager.h"
 #include "Data/recentmodel.h"
 #include "Data/baserecentnode.h"
-#include "Group/groupmanager.h"
+#include "Group/Engine/groupmanager.h"
 #include "Network/commonsocket.h"
 #include "Network/loginvalues.h"
 #include "Network/messagestate.h"

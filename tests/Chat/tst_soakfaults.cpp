@@ -3,7 +3,7 @@
 // messages are listed even before its record came, and the list counts what
 // is stored unread.
 #include "support/runningapp.h"
-#include "Chat/chatmanager.h"
+#include "Chat/Engine/chatmanager.h"
 #include "Data/baserecentnode.h"
 #include "Data/conversationscreen.h"
 #include "Data/datamanager.h"
@@ -11,7 +11,7 @@
 #include "Data/groupnode.h"
 #include "Data/recentmanager.h"
 #include "Data/recentmodel.h"
-#include "Group/groupmanager.h"
+#include "Group/Engine/groupmanager.h"
 #include "Network/commonsocket.h"
 #include "Network/messagestate.h"
 #include "Workstation/maindialog.h"

@@ -2,7 +2,7 @@
 // requests accepted, rejected and ignored with the conversation's count,
 // answers given once, rejection notices seen, and the page's paging.
 
-#include "Chat/chatmanager.h"
+#include "Chat/Engine/chatmanager.h"
 #include "Chat/verifychatdialog.h"
 #include "Data/contactsdep.h"
 #include "Data/contactsmanager.h"

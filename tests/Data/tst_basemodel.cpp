@@ -3,7 +3,7 @@
 #include "Data/depnode.h"
 #include "Data/groupnode.h"
 #include "Data/personnode.h"
-#include "Group/groupmanager.h"
+#include "Group/Engine/groupmanager.h"
 #include "Tool/usericonprovider.h"
 
 #include <QAbstractItemModelTester>

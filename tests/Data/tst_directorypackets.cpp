@@ -12,7 +12,7 @@
 #include "Data/depnode.h"
 #include "Data/groupdata.h"
 #include "Data/groupnode.h"
-#include "Group/groupmanager.h"
+#include "Group/Engine/groupmanager.h"
 #include "Data/persondata.h"
 #include "Data/personnode.h"
 #include "Network/packet.h"

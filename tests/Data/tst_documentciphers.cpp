@@ -9,7 +9,7 @@
 #include "Data/orgdepnode.h"
 #include "Data/persondata.h"
 #include "Data/webapplicationservice.h"
-#include "Group/groupmanager.h"
+#include "Group/Engine/groupmanager.h"
 #include "Network/cdataencrypt.h"
 #include "Network/packet.h"
 

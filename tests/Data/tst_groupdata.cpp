@@ -3,7 +3,7 @@
 #include "Data/depnode.h"
 #include "Data/groupdata.h"
 #include "Data/groupnode.h"
-#include "Group/groupmanager.h"
+#include "Group/Engine/groupmanager.h"
 
 #include <QSignalSpy>
 #include <QtTest>

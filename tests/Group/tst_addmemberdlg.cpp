@@ -15,7 +15,7 @@
 #include "Data/groupnode.h"
 #include "Data/organizationmanager.h"
 #include "Tool/addmemberdlg.h"
-#include "Group/groupmanager.h"
+#include "Group/Engine/groupmanager.h"
 #include "Tool/addgroupfromorgdelegate.h"
 #include "Tool/addusersorglistview.h"
 #include "Tool/addusersorgtreeview.h"

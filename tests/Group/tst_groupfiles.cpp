@@ -10,7 +10,7 @@
 #include "support/usermodes.h"
 #include "Data/Store/userdatabase.h"
 
-#include "Chat/chatmanager.h"
+#include "Chat/Engine/chatmanager.h"
 #include "Chat/groupchatdialog.h"
 #include "Data/groupdata.h"
 #include "Group/groupfilebox.h"

@@ -6,7 +6,7 @@
 // own bookkeeping when the shown group changes.
 
 #include "View/groupproxymodel.h"
-#include "Chat/chatmanager.h"
+#include "Chat/Engine/chatmanager.h"
 #include "Data/groupdata.h"
 #include "Data/organizationmanager.h"
 #include "Data/persondata.h"

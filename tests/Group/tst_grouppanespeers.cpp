@@ -5,7 +5,7 @@
 
 #include "support/runningapp.h"
 #include "Chat/groupchatdialog.h"
-#include "Group/groupmanager.h"
+#include "Group/Engine/groupmanager.h"
 #include "Group/groupsettingwidget.h"
 #include "Tool/groupnamelineedit.h"
 #include "Tool/groupnoticeedit.h"

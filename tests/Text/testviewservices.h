@@ -3,7 +3,7 @@
 
 #include "Chat/chatviewservices.h"
 #include "Data/Store/messagestore.h"
-#include "Text/chattransferkeeper.h"
+#include "Network/chattransferkeeper.h"
 
 // The message tables of the test's database, read and changed as the chat
 // engine's are; received files are not recorded, as without an engine.

@@ -1,7 +1,7 @@
 // What the user chooses on a file card: "Download as" onto a name the save
 // dialog already confirmed, and the question before a file that may run a
 // program is opened.
-#include "Text/chattransferkeeper.h"
+#include "Network/chattransferkeeper.h"
 #include "Text/linkanchor.h"
 #include "Text/styletextbrowser.h"
 #include "fileserver.h"

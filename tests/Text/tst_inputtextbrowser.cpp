@@ -1,7 +1,7 @@
 #include "support/runningapp.h"
 #include "Data/appsettings.h"
 #include "Data/datamanager.h"
-#include "Chat/chatmanager.h"
+#include "Chat/Engine/chatmanager.h"
 #include "Chat/chatviewservices.h"
 #include "Text/inputtextbrowser.h"
 #include "Tool/imagepreviewwidget.h"

@@ -1,12 +1,12 @@
 // The favourites viewer: a favourite's body as nested boxes, file cards
 // downloading from the test server's file endpoint, and voice clips fetched
 // once and measured through a stand-in media module.
-#include "Chat/chatmanager.h"
+#include "Chat/Engine/chatmanager.h"
 #include "Network/filesocketforchat.h"
 #include "Network/filesocketthreadfordownload.h"
 #include "Platform/mediamodule.h"
 #include "Platform/mediaplayer.h"
-#include "Text/chattransferkeeper.h"
+#include "Network/chattransferkeeper.h"
 #include "Text/logtextbrowser.h"
 #include "Text/styletextbrowser.h"
 #include "Tool/imagepreviewwidget.h"

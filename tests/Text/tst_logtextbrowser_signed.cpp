@@ -1,6 +1,6 @@
 // A message that must be signed opens in the favourites viewer only after
 // the login password is entered again; the opened state is kept in the row.
-#include "Chat/chatmanager.h"
+#include "Chat/Engine/chatmanager.h"
 #include "Text/logtextbrowser.h"
 #include "Tool/confirmpassworddialog.h"
 #include "support/appsession.h"

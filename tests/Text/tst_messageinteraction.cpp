@@ -1,7 +1,7 @@
 // The message view's menu rules, its link actions and link cards, opening a
 // must-sign message, and the picture viewer's paging.
-#include "Chat/chatmanager.h"
-#include "Text/chattransferkeeper.h"
+#include "Chat/Engine/chatmanager.h"
+#include "Network/chattransferkeeper.h"
 #include "Text/linkanchor.h"
 #include "Text/messagefiles.h"
 #include "Text/styletextbrowser.h"

@@ -1,8 +1,8 @@
 // The message view's reader of message bodies: what each element becomes,
 // the formats of text and links, the @-alert, and pictures fetched from the
 // test server's file endpoint into the cache.
-#include "Chat/chatmanager.h"
-#include "Text/chattransferkeeper.h"
+#include "Chat/Engine/chatmanager.h"
+#include "Network/chattransferkeeper.h"
 #include "Text/linkanchor.h"
 #include "Text/messagefiles.h"
 #include "Text/movieregistry.h"

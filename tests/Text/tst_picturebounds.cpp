@@ -4,11 +4,11 @@
 // received as a custom face; a fetch far larger than its message announced is
 // refused before its data; one message plays a bounded number of movies and
 // fetches a bounded number of pictures, a few at a time.
-#include "Chat/chatmanager.h"
+#include "Chat/Engine/chatmanager.h"
 #include "Chat/Expression/customexpressiontablewidget.h"
 #include "Chat/Expression/customexpressionwidget.h"
 #include "Text/vmfbody.h"
-#include "Text/chattransferkeeper.h"
+#include "Network/chattransferkeeper.h"
 #include "Text/inputtextbrowser.h"
 #include "Text/messagefiles.h"
 #include "Text/styletextbrowser.h"

@@ -2,8 +2,8 @@
 // stored original, not the view's reduced copy, and "Save as" writes the
 // original's bytes, whether the picture was stored, fetched, fetched for a
 // second place in the same message, or reached by paging.
-#include "Chat/chatmanager.h"
-#include "Text/chattransferkeeper.h"
+#include "Chat/Engine/chatmanager.h"
+#include "Network/chattransferkeeper.h"
 #include "Text/messagefiles.h"
 #include "Text/styletextbrowser.h"
 #include "Tool/imagepreviewwidget.h"

@@ -1,12 +1,12 @@
 // The message view: time tips, the state machine of own messages, spinners,
 // withdrawals and "Clear Screen", and the file cards through real transfers
 // with the test server's file endpoint.
-#include "Chat/chatmanager.h"
+#include "Chat/Engine/chatmanager.h"
 #include "Network/filesocketforchat.h"
 #include "Network/filesocketthreadfordownload.h"
 #include "Platform/mediamodule.h"
 #include "Platform/mediaplayer.h"
-#include "Text/chattransferkeeper.h"
+#include "Network/chattransferkeeper.h"
 #include "Text/linkanchor.h"
 #include "Text/messagefiles.h"
 #include "Text/movieregistry.h"

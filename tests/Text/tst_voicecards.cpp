@@ -2,11 +2,11 @@
 // its progress, first frames, and clips fetched from the test server's file
 // endpoint into their messages' places. A stand-in media module drives the
 // rules; the real one is tried where GStreamer can play.
-#include "Chat/chatmanager.h"
+#include "Chat/Engine/chatmanager.h"
 #include "Platform/mediamodule.h"
 #include "Platform/mediaplayer.h"
 #include "Platform/videoframeloader.h"
-#include "Text/chattransferkeeper.h"
+#include "Network/chattransferkeeper.h"
 #include "Text/durationprobequeue.h"
 #include "Text/messagefiles.h"
 #include "Text/styletextbrowser.h"

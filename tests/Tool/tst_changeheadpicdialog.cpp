@@ -7,7 +7,7 @@
 #include "Network/cdataencrypt.h"
 #include "Data/datamanager.h"
 #include "Data/webapplicationservice.h"
-#include "Group/groupmanager.h"
+#include "Group/Engine/groupmanager.h"
 #include "Tool/PersonInfoWidget/changeheadpicdialog.h"
 #include "Tool/PersonInfoWidget/editpixmapwidget.h"
 #include "Tool/qbasemessagebox.h"

@@ -3,7 +3,7 @@
 // made current is seen whole, the presence menu opens under its button, and
 // a focused button shows that it has the focus.
 
-#include "Chat/chatmanager.h"
+#include "Chat/Engine/chatmanager.h"
 #include "Data/groupdata.h"
 #include "Tool/searchlineedit.h"
 #include "View/organizationproxymodel.h"

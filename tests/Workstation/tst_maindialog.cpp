@@ -2,7 +2,7 @@
 // the badge, the search results with their keyboard and mouse handling, the
 // tab button menus, the create menu, and closing.
 
-#include "Chat/chatmanager.h"
+#include "Chat/Engine/chatmanager.h"
 #include "Data/groupdata.h"
 #include "Data/personnode.h"
 #include "Tool/creategroupdialog.h"

@@ -3,7 +3,7 @@
 // counters, and a colleague found by pinyin and opened from the results.
 
 #include "support/runningapp.h"
-#include "Chat/chatmanager.h"
+#include "Chat/Engine/chatmanager.h"
 #include "Data/appsettings.h"
 #include "Data/datamanager.h"
 #include "Data/organizationmanager.h"

@@ -1,7 +1,7 @@
 // The conversations tab on a conversation list of its own: page keys,
 // activation, the idle sweep, rows coming and going, and the list's menus.
 #include "Chat/Bulk/bulkchatwidget.h"
-#include "Chat/chatmanager.h"
+#include "Chat/Engine/chatmanager.h"
 #include "Chat/groupchatdialog.h"
 #include "Chat/personchatdialog.h"
 #include "Data/baserecentnode.h"
@@ -9,7 +9,7 @@
 #include "Data/groupdata.h"
 #include "Data/recentmanager.h"
 #include "Data/recentmodel.h"
-#include "Group/groupmanager.h"
+#include "Group/Engine/groupmanager.h"
 #include "Network/commonsocket.h"
 #include "Workstation/tabwidget_recent.h"
 #include "support/apptestmain.h"

@@ -2,7 +2,7 @@
 // categories and contacts, the requests they send, the name dialog's rules,
 // and the profile pane that follows the current row.
 
-#include "Chat/chatmanager.h"
+#include "Chat/Engine/chatmanager.h"
 #include "Network/commonsocket.h"
 #include "Data/contactsdep.h"
 #include "Data/contactsmodel.h"

@@ -2,7 +2,7 @@
 // and ownership, the actions and the packets they send, the detail panes,
 // the message log address, and the pass-through proxy's row heights.
 
-#include "Chat/chatmanager.h"
+#include "Chat/Engine/chatmanager.h"
 #include "Data/groupdata.h"
 #include "Data/groupnode.h"
 #include "Group/discussiongroupprofilewidget.h"

@@ -2,7 +2,7 @@
 // options, the menus per selection, the bulk limit, online reminders,
 // adding a contact, revealing rows, and the detail pane.
 
-#include "Chat/chatmanager.h"
+#include "Chat/Engine/chatmanager.h"
 #include "Data/contactsdep.h"
 #include "Data/contactsmodel.h"
 #include "Data/personnode.h"

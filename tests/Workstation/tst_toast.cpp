@@ -1,7 +1,7 @@
 // The new-message toast: one at a time, refreshed in place, placed at the top
 // right of the primary screen, opening its conversation when clicked.
 #include "support/runningapp.h"
-#include "Chat/chatmanager.h"
+#include "Chat/Engine/chatmanager.h"
 #include "Workstation/maindialog.h"
 #include "Workstation/shownewmessagetipwidget.h"
 #include "support/apptestmain.h"

@@ -9,7 +9,7 @@
 #include "Data/datamanager.h"
 #include "Data/orgdepnode.h"
 #include "Data/organizationmanager.h"
-#include "Group/groupmanager.h"
+#include "Group/Engine/groupmanager.h"
 #include "Tool/qbasemessagebox.h"
 #include "testserver.h"
 

@@ -1,7 +1,7 @@
 #ifndef CHATFILESERVER_H
 #define CHATFILESERVER_H
 
-#include "Text/chattransferkeeper.h"
+#include "Network/chattransferkeeper.h"
 #include "fileserver.h"
 
 #include <QtDebug>

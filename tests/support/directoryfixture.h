@@ -3,7 +3,7 @@
 
 #include "Data/appsettings.h"
 #include "Data/datamanager.h"
-#include "Group/groupmanager.h"
+#include "Group/Engine/groupmanager.h"
 #include "Network/loginvalues.h"
 #include "support/queryvalue.h"
 #include "Data/Store/userdatabase.h"

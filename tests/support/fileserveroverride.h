@@ -2,8 +2,8 @@
 #define FILESERVEROVERRIDE_H
 
 #include "runningapp.h"
-#include "Chat/chatmanager.h"
-#include "Text/chattransferkeeper.h"
+#include "Chat/Engine/chatmanager.h"
+#include "Network/chattransferkeeper.h"
 #include "velapplication.h"
 
 #include <QHostAddress>

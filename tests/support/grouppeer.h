@@ -8,7 +8,7 @@
 #include "View/groupproxymodel.h"
 #include "Data/basemodel.h"
 #include "Data/persondata.h"
-#include "Group/groupmanager.h"
+#include "Group/Engine/groupmanager.h"
 #include "Tool/basetoolbutton.h"
 #include "support/chatpeer.h"
 #include "support/recenttab.h"

@@ -2,7 +2,7 @@
 #define MESSAGEFILESERVERS_H
 
 #include "Network/loginvalues.h"
-#include "Text/chattransferkeeper.h"
+#include "Network/chattransferkeeper.h"
 #include "fileserver.h"
 
 #include <QHostAddress>

@@ -1,7 +1,7 @@
 #ifndef MESSAGEVIEWFIXTURE_H
 #define MESSAGEVIEWFIXTURE_H
 
-#include "Chat/chatmanager.h"
+#include "Chat/Engine/chatmanager.h"
 #include "Text/styletextbrowser.h"
 #include "support/wavfile.h"
 #include "Data/Store/userdatabase.h"

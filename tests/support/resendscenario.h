@@ -1,7 +1,7 @@
 #ifndef RESENDSCENARIO_H
 #define RESENDSCENARIO_H
 
-#include "Chat/chatmanager.h"
+#include "Chat/Engine/chatmanager.h"
 #include "Network/command.h"
 #include "Network/packet.h"
 #include "support/queryvalue.h"

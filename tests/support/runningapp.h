@@ -1,7 +1,7 @@
 #ifndef RUNNINGAPP_H
 #define RUNNINGAPP_H
 
-#include "Chat/chatmanager.h"
+#include "Chat/Engine/chatmanager.h"
 #include "velapplication.h"
 
 // The client's application object a test runs in, and its chat engine.

@@ -1,7 +1,7 @@
 #ifndef SENDCHECKS_H
 #define SENDCHECKS_H
 
-#include "Chat/sendtracker.h"
+#include "Chat/Engine/sendtracker.h"
 
 #include <QEvent>
 #include <QObject>

@@ -3,7 +3,7 @@
 #include "Chat/Bulk/bulklists.h"
 #include "Chat/Bulk/recvbulkmessdialog.h"
 #include "Chat/Bulk/sendbulkmessdialog.h"
-#include "Chat/chatmanager.h"
+#include "Chat/Engine/chatmanager.h"
 #include "Data/Store/messagestore.h"
 #include "Network/commonsocket.h"
 #include "Text/inputtextbrowser.h"

@@ -1,6 +1,6 @@
 #include "bulkstore.h"
 
-#include "Chat/chatmanager.h"
+#include "Chat/Engine/chatmanager.h"
 #include "Data/Store/messagestore.h"
 
 namespace BulkStore {

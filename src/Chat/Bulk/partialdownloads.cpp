@@ -1,6 +1,6 @@
 #include "partialdownloads.h"
 
-#include "Chat/chatlog.h"
+#include "Chat/Engine/chatlog.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,9 +5,9 @@
 #include "Chat/Bulk/bulklists.h"
 #include "Chat/Bulk/bulkstore.h"
 #include "Chat/Bulk/recvbulkmessagethread.h"
-#include "Chat/chatcontext.h"
-#include "Chat/chatlog.h"
-#include "Chat/chatmanager.h"
+#include "Chat/Engine/chatcontext.h"
+#include "Chat/Engine/chatlog.h"
+#include "Chat/Engine/chatmanager.h"
 #include "Chat/chatviewservices.h"
 #include "Text/vmfbody.h"
 #include "Data/basemodel.h"
@@ -171,7 +171,7 @@ QVBoxLayout *RecvBulkMessDialog::buildMessageColumn(QWidget *background)
 {
     auto *column = new QVBoxLayout;
     column->setSpacing(0);
-    m_browser = new StyleTextBrowser(background, true, m_chat->viewServices()->context());
+    m_browser = new StyleTextBrowser(background, true, ChatViewServices::of(*m_chat).context());
     m_browser->setObjectName(QStringLiteral("textBrowser"));
     m_browser->setReadOnly(true);
     m_browser->setMinimumSize(100, 100);

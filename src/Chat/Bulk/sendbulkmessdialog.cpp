@@ -6,9 +6,9 @@
 #include "Chat/Bulk/bulkstore.h"
 #include "Chat/Bulk/sendbulkmessagethread.h"
 #include "Chat/chatcomposer.h"
-#include "Chat/chatcontext.h"
-#include "Chat/chatlog.h"
-#include "Chat/chatmanager.h"
+#include "Chat/Engine/chatcontext.h"
+#include "Chat/Engine/chatlog.h"
+#include "Chat/Engine/chatmanager.h"
 #include "Chat/chatviewservices.h"
 #include "Chat/chattoolbutton.h"
 #include "Chat/grabarrowmenu.h"
@@ -26,7 +26,7 @@
 #include "Tool/Grab/snipmanager.h"
 #include "Tool/groupmemberlistdelegate.h"
 #include "Tool/qbasemessagebox.h"
-#include "Chat/chathost.h"
+#include "Chat/Engine/chathost.h"
 #include "Tool/basetoolbutton.h"
 #include "Data/searchdepnode.h"
 #include "Data/searchmodel.h"
@@ -181,7 +181,7 @@ QVBoxLayout *SendBulkMessDialog::buildEditing(QWidget *background)
     editing->setSpacing(0);
     m_composer = new ChatComposer(m_chat->settings(), &m_chat->m_emoticonMap, background);
     InPutTextBrowser *input = m_composer->input();
-    input->setContext(m_chat->viewServices()->context());
+    input->setContext(ChatViewServices::of(*m_chat).context());
     input->setObjectName(QStringLiteral("InPutTextBrowser"));
     input->setMinimumSize(18, 16);
     input->setFrameShape(QFrame::NoFrame);

@@ -5,7 +5,7 @@
 #include "Chat/Expression/customfaceadder.h"
 #include "Chat/Expression/expressionwidget.h"
 #include "Data/appsettings.h"
-#include "Chat/chatmanager.h"
+#include "Chat/Engine/chatmanager.h"
 #include "Network/loginvalues.h"
 
 #include <QApplication>

@@ -6,7 +6,7 @@
 #include "Chat/Bulk/bulklists.h"
 #include "Chat/Bulk/recvbulkmessdialog.h"
 #include "Chat/Bulk/sendbulkmessdialog.h"
-#include "Chat/chatmanager.h"
+#include "Chat/Engine/chatmanager.h"
 #include "Data/basemodel.h"
 #include "Data/datamanager.h"
 #include "Data/depnode.h"

@@ -1,7 +1,7 @@
 // A screenshot taken from a chat page, annotated and sent, arrives at the
 // peer as a picture: "demo" in this process drives the chat page and the
 // capture panels with xdotool, "demo2" is a child process of this test.
-#include "Chat/chatmanager.h"
+#include "Chat/Engine/chatmanager.h"
 #include "Chat/personchatdialog.h"
 #include "Tool/Grab/grabscreendialog.h"
 #include "Tool/Grab/snipmanager.h"

@@ -3,7 +3,7 @@
 // table, Delete accepted and refused, Forward, picture downloads, a message
 // collected from a chat page, and screenshots.
 #include "Chat/chatfavourites.h"
-#include "Chat/chatmanager.h"
+#include "Chat/Engine/chatmanager.h"
 #include "Data/Store/messagestore.h"
 #include "Chat/personchatdialog.h"
 #include "Text/vmfbody.h"

@@ -1,6 +1,6 @@
 // The watch over messages on the wire and unanswered fetches, on a clock the
 // test moves.
-#include "Chat/sendtracker.h"
+#include "Chat/Engine/sendtracker.h"
 
 #include <QEventLoop>
 #include <QSignalSpy>

@@ -8,7 +8,7 @@
 #include "Data/groupnode.h"
 #include "Data/picturedecoder.h"
 #include "Data/Store/storedtime.h"
-#include "Group/grouplog.h"
+#include "Group/Engine/grouplog.h"
 #include "Network/commonsocket.h"
 #include "Data/Store/groupstore.h"
 

@@ -1,21 +1,20 @@
 #include "chatmanager.h"
 
-#include "Chat/chatcontext.h"
-#include "Chat/chathost.h"
-#include "Chat/chatlog.h"
-#include "Chat/chatviewservices.h"
-#include "Chat/emoticonsync.h"
-#include "Chat/favouritelistloader.h"
-#include "Chat/forwardflow.h"
-#include "Chat/groupeventhandler.h"
-#include "Chat/groupmembershiphandler.h"
-#include "Chat/groupmessagereceiver.h"
+#include "Chat/Engine/chatcontext.h"
+#include "Chat/Engine/chathost.h"
+#include "Chat/Engine/chatlog.h"
+#include "Chat/Engine/emoticonsync.h"
+#include "Chat/Engine/favouritelistloader.h"
+#include "Chat/Engine/forwardflow.h"
+#include "Chat/Engine/groupeventhandler.h"
+#include "Chat/Engine/groupmembershiphandler.h"
+#include "Chat/Engine/groupmessagereceiver.h"
 #include "Data/Store/messagestore.h"
-#include "Chat/packettext.h"
-#include "Chat/readstatehandler.h"
-#include "Chat/sendtracker.h"
-#include "Chat/verificationstore.h"
-#include "Chat/withdrawalhandler.h"
+#include "Chat/Engine/packettext.h"
+#include "Chat/Engine/readstatehandler.h"
+#include "Chat/Engine/sendtracker.h"
+#include "Chat/Engine/verificationstore.h"
+#include "Chat/Engine/withdrawalhandler.h"
 #include "Data/appsettings.h"
 #include "Data/boundedxml.h"
 #include "Data/datamanager.h"
@@ -25,12 +24,12 @@
 #include "Data/Store/recentstore.h"
 #include "Data/Store/storedtime.h"
 #include "Data/Store/userfacestore.h"
-#include "Group/groupmanager.h"
+#include "Group/Engine/groupmanager.h"
 #include "Network/commonsocket.h"
 #include "Network/loginvalues.h"
 #include "Network/newuuid.h"
 #include "Network/packet.h"
-#include "Text/chattransferkeeper.h"
+#include "Network/chattransferkeeper.h"
 
 #include <QCoreApplication>
 #include <QDomDocument>
@@ -54,7 +53,6 @@ ChatManager::ChatManager(QObject *parent)
     , m_store(new MessageStore)
     , m_sends(new SendTracker(this))
     , m_transfers(new ChatTransferKeeper(this))
-    , m_viewServices(new ChatViewServices(*m_store, this))
 {
     // Until the per-user database stands on its own it is reached through
     // the directory the owner hands over; asked at every statement.
@@ -68,6 +66,11 @@ ChatManager::ChatManager(QObject *parent)
             [this](const QString &msgId, const QString &dataPath, const QString &sendTime) {
                 if (CommonSocket *connection = socket())
                     connection->addMsgReceiveMsgPacket(msgId, dataPath, sendTime);
+            });
+    // Files the views' transfers bring are recorded whether a page still shows them or not.
+    connect(m_transfers, &ChatTransferKeeper::fileReceived, this,
+            [this](const QString &fileName, quint64 size, const QString &msgId, const QString &localPath) {
+                m_store->attachments().addFileLog(fileName, size, msgId, localPath, false);
             });
     buildEmoticonMap();
 }
@@ -166,11 +169,6 @@ void ChatManager::addBulkLog(const QString &userId, QString msgId, const QDateTi
 {
     m_store->bulkMessages().addBulkLog(userId, msgId, time, content, subject, own, state, receivers, attachments,
                                        msgFlag, dataPath);
-}
-
-MessageViewContext ChatManager::viewContext() const
-{
-    return m_viewServices->context();
 }
 
 void ChatManager::addFileLog(const QString &fileName, quint64 size, QString msgId,

@@ -1,6 +1,6 @@
 #include "favouritelistloader.h"
 
-#include "Chat/chatlog.h"
+#include "Chat/Engine/chatlog.h"
 #include "Data/Store/collectionstore.h"
 #include "Data/boundedname.h"
 #include "Data/boundedxml.h"

@@ -1,7 +1,7 @@
 #ifndef SENDTRACKER_H
 #define SENDTRACKER_H
 
-#include "Chat/pendingsend.h"
+#include "Chat/Engine/pendingsend.h"
 #include "Network/imageinfo.h"
 
 #include <QDateTime>

@@ -1,10 +1,10 @@
 #include "verificationstore.h"
 
-#include "Chat/chatcontext.h"
-#include "Chat/chatlog.h"
-#include "Chat/chatmanager.h"
+#include "Chat/Engine/chatcontext.h"
+#include "Chat/Engine/chatlog.h"
+#include "Chat/Engine/chatmanager.h"
 #include "Data/Store/messagestore.h"
-#include "Chat/packettext.h"
+#include "Chat/Engine/packettext.h"
 #include "Data/Store/storedtime.h"
 #include "Network/messagestate.h"
 

@@ -5,11 +5,11 @@
 // shown and listed, in the order of their notices.
 #include "chatmanager.h"
 
-#include "Chat/chatcontext.h"
-#include "Chat/chathost.h"
+#include "Chat/Engine/chatcontext.h"
+#include "Chat/Engine/chathost.h"
 #include "Data/Store/messagestore.h"
-#include "Chat/packettext.h"
-#include "Chat/sendtracker.h"
+#include "Chat/Engine/packettext.h"
+#include "Chat/Engine/sendtracker.h"
 #include "Data/datamanager.h"
 #include "Data/recentmanager.h"
 #include "Network/commonsocket.h"

@@ -1,7 +1,7 @@
 // The message engine without a widget side: its tables, the rows its
 // writers store, the pinned-message limits and the emoticon table.
-#include "Chat/chatmanager.h"
-#include "Chat/sendtracker.h"
+#include "Chat/Engine/chatmanager.h"
+#include "Chat/Engine/sendtracker.h"
 #include "Network/messagestate.h"
 #include "support/queryvalue.h"
 #include "support/directoryfixture.h"

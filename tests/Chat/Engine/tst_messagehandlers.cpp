@@ -3,9 +3,9 @@
 // open behind or closed, auto-reply, toast and sound, fetch retries,
 // withdrawal, member lists, favourites and forwarding by reference.
 #include "Chat/boardchatwidget.h"
-#include "Chat/chatmanager.h"
-#include "Chat/favouritelistloader.h"
-#include "Chat/sendtracker.h"
+#include "Chat/Engine/chatmanager.h"
+#include "Chat/Engine/favouritelistloader.h"
+#include "Chat/Engine/sendtracker.h"
 #include "Chat/groupchatdialog.h"
 #include "Chat/personchatdialog.h"
 #include "Data/appsettings.h"
@@ -18,7 +18,7 @@
 #include "Data/soundfile.h"
 #include "Tool/addmemberdlg.h"
 #include "Group/discussiongroupprofilewidget.h"
-#include "Group/groupmanager.h"
+#include "Group/Engine/groupmanager.h"
 #include "Group/groupsettingwidget.h"
 #include "Network/commonsocket.h"
 #include "Tool/MyCollection/addcollectionresultwidget.h"

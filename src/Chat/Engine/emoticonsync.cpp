@@ -1,8 +1,8 @@
 #include "emoticonsync.h"
 
-#include "Chat/chatlog.h"
-#include "Chat/chatmanager.h"
-#include "Chat/packettext.h"
+#include "Chat/Engine/chatlog.h"
+#include "Chat/Engine/chatmanager.h"
+#include "Chat/Engine/packettext.h"
 #include "Data/boundedxml.h"
 #include "Data/Store/storedtime.h"
 #include "Data/Store/userfacestore.h"

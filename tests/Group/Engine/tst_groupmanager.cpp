@@ -3,7 +3,7 @@
 #include "Data/groupdata.h"
 #include "Data/groupnode.h"
 #include "Data/recentmanager.h"
-#include "Group/groupmanager.h"
+#include "Group/Engine/groupmanager.h"
 #include "Network/packet.h"
 #include "support/directoryfixture.h"
 #include "support/networksettled.h"

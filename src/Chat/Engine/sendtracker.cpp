@@ -1,6 +1,6 @@
 #include "sendtracker.h"
 
-#include "Chat/chatlog.h"
+#include "Chat/Engine/chatlog.h"
 
 #include <QTimerEvent>
 

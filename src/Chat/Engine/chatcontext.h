@@ -1,13 +1,13 @@
 #ifndef CHATCONTEXT_H
 #define CHATCONTEXT_H
 
-#include "Chat/chathost.h"
+#include "Chat/Engine/chathost.h"
 #include "Data/appsettings.h"
 #include "Data/datamanager.h"
 #include "Data/groupdata.h"
 #include "Data/persondata.h"
 #include "Data/recentmanager.h"
-#include "Group/groupmanager.h"
+#include "Group/Engine/groupmanager.h"
 
 // What the chat handlers and pages reach through the directory and the
 // widget side, as the chat engine was handed them; each is null while it

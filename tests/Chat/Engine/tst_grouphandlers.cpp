@@ -2,9 +2,9 @@
 // group events, group messages with their notice and fetch, the answers to
 // the user's membership changes, the shared-file notice, group cards and the
 // typing notice.
-#include "Chat/chatmanager.h"
+#include "Chat/Engine/chatmanager.h"
 #include "Chat/groupchatdialog.h"
-#include "Chat/groupeventhandler.h"
+#include "Chat/Engine/groupeventhandler.h"
 #include "Chat/grouplistmodel.h"
 #include "Chat/groupmemberpanel.h"
 #include "Chat/personchatdialog.h"
@@ -19,7 +19,7 @@
 #include "Group/discussiongroupprofilewidget.h"
 #include "Group/grouplistmodelfortable.h"
 #include "Group/grouppanemembers.h"
-#include "Group/groupmanager.h"
+#include "Group/Engine/groupmanager.h"
 #include "Group/groupsettingwidget.h"
 #include "Network/commonsocket.h"
 #include "Text/styletextbrowser.h"

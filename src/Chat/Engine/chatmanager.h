@@ -2,7 +2,7 @@
 #define CHATMANAGER_H
 
 #include "Data/Store/logentry.h"
-#include "Chat/pendingsend.h"
+#include "Chat/Engine/pendingsend.h"
 #include "Data/basenode.h"
 #include "Network/messagestate.h"
 
@@ -25,8 +25,6 @@ class BoardChatWidget;
 class ChatContext;
 class ChatHost;
 class ChatTransferKeeper;
-class ChatViewServices;
-struct MessageViewContext;
 class DataManager;
 class EmoticonSync;
 class FavouriteListLoader;
@@ -248,9 +246,6 @@ public:
     // The chat file transfers of the pages and their views, and those a
     // closing page leaves behind.
     ChatTransferKeeper *transfers() const { return m_transfers; }
-    // What the message views of the pages are handed.
-    ChatViewServices *viewServices() const { return m_viewServices.get(); }
-    MessageViewContext viewContext() const;
     ChatContext context() const;
     CommonSocket *socket() const;
     QDateTime now() const;
@@ -355,7 +350,6 @@ private:
     std::unique_ptr<MessageStore> m_store;
     SendTracker *m_sends = nullptr; // child
     ChatTransferKeeper *m_transfers = nullptr; // child
-    std::unique_ptr<ChatViewServices> m_viewServices; // after the keeper it uses
     std::unique_ptr<FavouriteListLoader> m_favouriteList; // after the store it writes
     QList<FetchedMessage> m_fetched;
     QSet<QString> m_fetchedIds;

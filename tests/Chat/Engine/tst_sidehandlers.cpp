@@ -2,7 +2,7 @@
 // receipts with their toast, reads on another device, bulk replies,
 // verification messages, withdrawal notices and the custom emoticon list.
 #include "Chat/Bulk/bulkchatwidget.h"
-#include "Chat/chatmanager.h"
+#include "Chat/Engine/chatmanager.h"
 #include "Chat/groupchatdialog.h"
 #include "Chat/personchatdialog.h"
 #include "Chat/verifychatdialog.h"
@@ -12,7 +12,7 @@
 #include "Data/persondata.h"
 #include "Data/recentmanager.h"
 #include "Data/recentmodel.h"
-#include "Group/groupmanager.h"
+#include "Group/Engine/groupmanager.h"
 #include "Network/commonsocket.h"
 #include "Network/messagestate.h"
 #include "Tool/noticeopenmsgdialog.h"

@@ -1,10 +1,10 @@
 #include "groupmembershiphandler.h"
 
-#include "Chat/chatcontext.h"
-#include "Chat/chatlog.h"
-#include "Chat/chatmanager.h"
-#include "Chat/groupeventhandler.h"
-#include "Chat/packettext.h"
+#include "Chat/Engine/chatcontext.h"
+#include "Chat/Engine/chatlog.h"
+#include "Chat/Engine/chatmanager.h"
+#include "Chat/Engine/groupeventhandler.h"
+#include "Chat/Engine/packettext.h"
 #include "Network/commonsocket.h"
 
 #include <QDebug>

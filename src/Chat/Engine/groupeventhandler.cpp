@@ -1,9 +1,9 @@
 #include "groupeventhandler.h"
 
-#include "Chat/chatcontext.h"
-#include "Chat/chatlog.h"
-#include "Chat/chatmanager.h"
-#include "Chat/packettext.h"
+#include "Chat/Engine/chatcontext.h"
+#include "Chat/Engine/chatlog.h"
+#include "Chat/Engine/chatmanager.h"
+#include "Chat/Engine/packettext.h"
 #include "Network/commonsocket.h"
 #include "Network/groupkind.h"
 #include "Network/shownname.h"

@@ -1,9 +1,9 @@
 #include "readstatehandler.h"
 
-#include "Chat/chatcontext.h"
-#include "Chat/chatmanager.h"
+#include "Chat/Engine/chatcontext.h"
+#include "Chat/Engine/chatmanager.h"
 #include "Data/Store/messagestore.h"
-#include "Chat/packettext.h"
+#include "Chat/Engine/packettext.h"
 #include "Data/Store/storedtime.h"
 
 namespace {

@@ -117,9 +117,7 @@ int main(int argc, char **argv)
         std::printf("picker_goal_missed: 1\n");
 
     // A bulk message's sent view: every receiver of the departments listed.
-    ChatManager chat;
-    chat.setLoginValues(&directory.login);
-    chat.setDirectory(manager);
+    ChatManager chat(directory.login, nullptr, *manager);
     QStringList everyone;
     for (const QString &id : company.topDepartments())
         everyone.append(QStringLiteral("Vel_Dept:") + id);

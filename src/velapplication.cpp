@@ -74,11 +74,10 @@ VelApplication::VelApplication(int &argc, char **argv)
 
     m_dataManager = std::make_unique<DataManager>(nullptr, makeGroupSide);
     m_socket = std::make_unique<CommonSocket>();
-    m_chatManager = new ChatManager(this);
+    m_chatManager = new ChatManager(m_login, m_socket.get(), *m_dataManager, this);
     auto *navigator = new ChatNavigator(*this, m_chatManager, this); // the chat engines' widget side
     connect(this, &VelApplication::sgnGrabFinished, navigator, &ChatNavigator::grabFinished);
     m_settings = new AppSettings(this);
-    m_chatManager->setDirectory(m_dataManager.get());
     MessageFiles::setSettings(m_settings); // the views' cache and trusted folders
     m_settings->setLoginValues(&m_login);
     m_dataManager->setAppSettings(m_settings);

@@ -5,6 +5,7 @@
 
 #include "Network/workerdispatcher.h"
 #include "Network/chattransferkeeper.h"
+#include "Network/loginvalues.h"
 #include "Text/messageviewcontext.h"
 
 #include <QCoreApplication>
@@ -26,7 +27,8 @@ inline void ensureViewApplication()
 inline MessageViewContext viewContext()
 {
     static ChatTransferKeeper *keeper = [] {
-        auto *transfers = new ChatTransferKeeper(QCoreApplication::instance());
+        static const LoginValues login;
+        auto *transfers = new ChatTransferKeeper(login, QCoreApplication::instance());
         transfers->setEndpoint(QStringLiteral("127.0.0.1"), 1, QStringLiteral("fuzz"));
         return transfers;
     }();

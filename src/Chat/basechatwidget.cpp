@@ -43,8 +43,7 @@ QString BaseChatWidget::ownUserId() const
 
 QString BaseChatWidget::ownName() const
 {
-    const LoginValues *login = m_engine->loginValues();
-    return login ? login->displayName : QString();
+    return m_engine->loginValues()->displayName;
 }
 
 ChatContext BaseChatWidget::context() const

@@ -313,9 +313,8 @@ void BaseChatWidget::onSendFile(const QString &path)
         warn(tr("You are offline, can not send messages."));
         return;
     }
-    const LoginValues *login = m_engine->loginValues();
     m_view->addBeginUpload(m_view->endCursor(), m_view->lastTime(), ChatManager::newId(),
-                           login ? login->userId : QString(), path, QDateTime::currentDateTime());
+                           m_engine->ownUserId(), path, QDateTime::currentDateTime());
     m_view->scrollToBottom();
 }
 

@@ -140,15 +140,14 @@ void BaseChatWidget::onSendMessageTriggered(const QString &msgId, const QString 
 
 void BaseChatWidget::showOwnSending(const QString &msgId, const QString &body, int flag, const QDateTime &time)
 {
-    const LoginValues *login = m_engine->loginValues();
     PageMessage message;
     message.msgId = msgId;
-    message.senderId = login ? login->userId : QString();
+    message.senderId = m_engine->ownUserId();
     message.time = time;
     message.body = body;
     message.state = ChatManager::Sending;
     message.flags = sentDisplayFlags(flag);
-    showMessage(message, login ? login->displayName : QString(), nullptr, nullptr);
+    showMessage(message, m_engine->loginValues()->displayName, nullptr, nullptr);
 }
 
 void BaseChatWidget::sendWithPictures(const QString &msgId, const QString &subject, const QString &body, int flag,

@@ -299,8 +299,7 @@ void GroupChatDialog::tailorToGroup()
     m_editNameButton->setVisible(m_owner);
 
     m_groupKind = group->kind();
-    const LoginValues *login = chatEngine()->loginValues();
-    const bool sharingOff = login && login->hasFeature(LoginValues::NoGroupSharing);
+    const bool sharingOff = chatEngine()->loginValues()->hasFeature(LoginValues::NoGroupSharing);
     switch (m_groupKind) {
     case KindDiscussion:
         m_stickyButton->hide();

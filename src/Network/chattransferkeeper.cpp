@@ -4,8 +4,9 @@
 #include "Network/filesocketthreadfordownload.h"
 #include "Network/loginvalues.h"
 
-ChatTransferKeeper::ChatTransferKeeper(QObject *parent)
+ChatTransferKeeper::ChatTransferKeeper(const LoginValues &login, QObject *parent)
     : QObject(parent)
+    , m_login(login)
 {
 }
 
@@ -19,23 +20,23 @@ void ChatTransferKeeper::setEndpoint(const QString &host, quint16 port, const QS
 
 QString ChatTransferKeeper::host() const
 {
-    if (m_endpointSet || !m_login)
+    if (m_endpointSet)
         return m_host;
-    return m_login->fileServerHost;
+    return m_login.fileServerHost;
 }
 
 quint16 ChatTransferKeeper::port() const
 {
-    if (m_endpointSet || !m_login)
+    if (m_endpointSet)
         return m_port;
-    return m_login->fileServerPort;
+    return m_login.fileServerPort;
 }
 
 QString ChatTransferKeeper::siteId() const
 {
-    if (m_endpointSet || !m_login)
+    if (m_endpointSet)
         return m_siteId;
-    return m_login->siteId;
+    return m_login.siteId;
 }
 
 MessageFileServer ChatTransferKeeper::serverFor(const QString &fshost) const
@@ -43,7 +44,7 @@ MessageFileServer ChatTransferKeeper::serverFor(const QString &fshost) const
     MessageFileServer own;
     own.host = host();
     own.port = port();
-    return MessageFileServer::choose(fshost, own, m_login ? m_login->fileServers : QStringList());
+    return MessageFileServer::choose(fshost, own, m_login.fileServers);
 }
 
 FileSocketForChat *ChatTransferKeeper::createTransfer(const QString &id, QObject *parent) const

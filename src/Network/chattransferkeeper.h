@@ -21,10 +21,9 @@ class ChatTransferKeeper : public QObject
     Q_OBJECT
 
 public:
-    explicit ChatTransferKeeper(QObject *parent = nullptr);
+    // The file server is the login's (read at each use), unless one is set here.
+    explicit ChatTransferKeeper(const LoginValues &login, QObject *parent = nullptr);
 
-    // The file server of that login (read at each use), unless one is set here.
-    void setLoginValues(const LoginValues *values) { m_login = values; }
     void setEndpoint(const QString &host, quint16 port, const QString &siteId);
     QString host() const;
     quint16 port() const;
@@ -54,7 +53,7 @@ signals:
 private:
     void finishAdopted(FileSocketForChat *transfer);
 
-    const LoginValues *m_login = nullptr;
+    const LoginValues &m_login;
     bool m_endpointSet = false;
     QString m_host;
     quint16 m_port = 0;

@@ -36,9 +36,7 @@ private:
 void TestChatPages::init()
 {
     m_fixture.reset(new DirectoryFixture);
-    m_chat.reset(new ChatManager);
-    m_chat->setLoginValues(&m_fixture->login);
-    m_chat->setDirectory(m_fixture->manager.get());
+    m_chat.reset(new ChatManager(m_fixture->login, runningApp()->socket(), *m_fixture->manager));
     m_chat->setHost(runningApp()->chatManager()->host());
     QVERIFY(m_chat->openDatabase());
 }

@@ -60,7 +60,6 @@ class TestGroupMemberPanel : public QObject
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void cleanup();
 
     void memberList_data();
@@ -83,26 +82,16 @@ private:
     bool select(GroupChatDialog *page, const QString &id);
 
     std::unique_ptr<DirectoryFixture> m_fixture;
-    ChatManager m_chat;
+    std::unique_ptr<ChatManager> m_chat;
     int m_groups = 0;
 };
-
-void TestGroupMemberPanel::cleanupTestCase()
-{
-    // The fixture's directory goes with this test object; the engine outlives it.
-    runningApp()->chatManager()->setDirectory(runningApp()->dataManager());
-}
 
 void TestGroupMemberPanel::initTestCase()
 {
     m_fixture.reset(new DirectoryFixture);
-    m_chat.setLoginValues(&m_fixture->login);
-    m_chat.setDirectory(m_fixture->manager.get());
-    m_chat.setHost(runningApp()->chatManager()->host());
-    // The pages reach the application's engine: on the fixture's directory
-    // while this test object lives.
-    runningApp()->chatManager()->setDirectory(m_fixture->manager.get());
-    QVERIFY(m_chat.openDatabase());
+    m_chat = std::make_unique<ChatManager>(m_fixture->login, runningApp()->socket(), *m_fixture->manager);
+    m_chat->setHost(runningApp()->chatManager()->host());
+    QVERIFY(m_chat->openDatabase());
     const QList<QPair<QString, QString>> names{{"OWN", "Olga"}, {"A", "Alice"}, {"B", "Bob"}, {"ME", "Zed"},
                                                {"CPP", "C++ Team"}, {"CS", "C Sharp"}, {"LEE", "Lee (QA)"},
                                                {"ZS", "张三"}};
@@ -126,7 +115,7 @@ QString TestGroupMemberPanel::newGroup(int kind, const QString &owner)
 
 std::unique_ptr<GroupChatDialog> TestGroupMemberPanel::openPage(int kind, const QString &xml, const QString &owner)
 {
-    auto page = std::make_unique<GroupChatDialog>(newGroup(kind, owner), m_chat);
+    auto page = std::make_unique<GroupChatDialog>(newGroup(kind, owner), *m_chat);
     page->populateModel(xml);
     return page;
 }
@@ -370,12 +359,12 @@ void TestGroupMemberPanel::barsStackAndReplace()
 
 void TestGroupMemberPanel::storedBarsOncePerMessage()
 {
-    auto page = std::make_unique<GroupChatDialog>(newGroup(0), m_chat);
+    auto page = std::make_unique<GroupChatDialog>(newGroup(0), *m_chat);
     const QString groupId = page->chatId();
-    m_chat.addGroupLog(groupId, "Team", "AT1", base, "<VMF/>", "@Zed hi", false, ChatManager::Unread, "B", "Bob", 0, 0,
+    m_chat->addGroupLog(groupId, "Team", "AT1", base, "<VMF/>", "@Zed hi", false, ChatManager::Unread, "B", "Bob", 0, 0,
                        0);
-    m_chat.addGroupTop(groupId, "AT1", "B", base, 0);
-    m_chat.addGroupTop(groupId, "GONE", "B", base.addSecs(1), 0); // its message is not stored
+    m_chat->addGroupTop(groupId, "AT1", "B", base, 0);
+    m_chat->addGroupTop(groupId, "GONE", "B", base.addSecs(1), 0); // its message is not stored
 
     const QString xml = "<l>" + member("OWN", "") + member("B", "") + member("ME", "") + "</l>";
     for (int i = 0; i < 3; ++i) {
@@ -395,12 +384,12 @@ void TestGroupMemberPanel::storedBarsOncePerMessage()
 
 void TestGroupMemberPanel::pinnedNeedsOwnerOrAdministrator()
 {
-    auto page = std::make_unique<GroupChatDialog>(newGroup(0), m_chat);
+    auto page = std::make_unique<GroupChatDialog>(newGroup(0), *m_chat);
     const QString groupId = page->chatId();
     // Stored pinned rows: a plain member's stays hidden, an administrator's shows.
     for (const QString &sender : QStringList{"A", "B"}) {
         const QString msgId = "PIN-" + sender;
-        m_chat.addGroupLog(groupId, "Team", msgId, base, "<VMF/>", "pinned by " + sender, false,
+        m_chat->addGroupLog(groupId, "Team", msgId, base, "<VMF/>", "pinned by " + sender, false,
                            ChatManager::Unread, sender, sender, MessageFlag::Pinned, 0, 0);
         QSqlQuery insert(UserDatabase::connection());
         insert.prepare("INSERT INTO vel_Group_Top (Group_ID, Msg_ID, Send_Time, Msg_Content, Type) "
@@ -410,7 +399,7 @@ void TestGroupMemberPanel::pinnedNeedsOwnerOrAdministrator()
         insert.addBindValue("pinned by " + sender);
         QVERIFY(insert.exec());
     }
-    page = std::make_unique<GroupChatDialog>(groupId, m_chat);
+    page = std::make_unique<GroupChatDialog>(groupId, *m_chat);
     page->populateModel("<l>" + member("OWN", "") + member("A", "", 1) + member("B", "") + "</l>");
     QCOMPARE(page->topBars().size(), 1);
     QCOMPARE(page->topBars().first().text, QStringLiteral("pinned by A"));

@@ -34,30 +34,19 @@ class TestMentionPopup : public QObject
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void rowsHoldAvatarAndName();
 
 private:
     std::unique_ptr<DirectoryFixture> m_fixture;
-    ChatManager m_chat;
+    std::unique_ptr<ChatManager> m_chat;
 };
-
-void TestMentionPopup::cleanupTestCase()
-{
-    // The fixture's directory goes with this test object; the engine outlives it.
-    runningApp()->chatManager()->setDirectory(runningApp()->dataManager());
-}
 
 void TestMentionPopup::initTestCase()
 {
     m_fixture.reset(new DirectoryFixture);
-    m_chat.setLoginValues(&m_fixture->login);
-    m_chat.setDirectory(m_fixture->manager.get());
-    m_chat.setHost(runningApp()->chatManager()->host());
-    // The pages reach the application's engine: on the fixture's directory
-    // while this test object lives.
-    runningApp()->chatManager()->setDirectory(m_fixture->manager.get());
-    QVERIFY(m_chat.openDatabase());
+    m_chat = std::make_unique<ChatManager>(m_fixture->login, runningApp()->socket(), *m_fixture->manager);
+    m_chat->setHost(runningApp()->chatManager()->host());
+    QVERIFY(m_chat->openDatabase());
     const QList<QPair<QString, QString>> names{{"OWN", "Olga"}, {"A", "Anna Becker"},
                                                {"B", "Maximilian Oberhauser-Schmidt"}, {"ZS", "张三丰"}};
     for (const auto &name : names)
@@ -67,7 +56,7 @@ void TestMentionPopup::initTestCase()
 void TestMentionPopup::rowsHoldAvatarAndName()
 {
     m_fixture->manager->groupManager()->addGroup("G1", "Team", "0", "OWN", "site", "Owner", QString(), 0);
-    GroupChatDialog page("G1", m_chat);
+    GroupChatDialog page("G1", *m_chat);
     page.populateModel("<l><u s1=\"OWN\"/><u s1=\"A\"/><u s1=\"B\"/><u s1=\"ZS\"/><u s1=\"me\"/></l>");
     QCompleter *completer = page.memberPanel()->completer();
     InPutTextBrowser box;

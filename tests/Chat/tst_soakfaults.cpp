@@ -142,7 +142,6 @@ class TestSoakFaults : public QObject
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void groupMessageIsInTheFileBeforeItsAcknowledgement_data();
     void groupMessageIsInTheFileBeforeItsAcknowledgement();
     void groupEventIsInTheFileBeforeItsAcknowledgement();
@@ -158,7 +157,7 @@ private slots:
 
 private:
     RecentManager *recent() const { return m_fixture->manager->recentManager(); }
-    void feed(Packet packet) { m_chat.getPacket(&packet, nullptr); }
+    void feed(Packet packet) { m_chat->getPacket(&packet, nullptr); }
     // Group rows another connection sees (only what is committed) whose
     // column holds the value.
     int committedRows(const QString &column, const QString &value) const;
@@ -166,28 +165,18 @@ private:
     int committedCount(const QString &statement, const QVariantList &values) const;
 
     std::unique_ptr<DirectoryFixture> m_fixture;
-    ChatManager m_chat;
+    std::unique_ptr<ChatManager> m_chat;
     int m_groups = 0;
 };
-
-void TestSoakFaults::cleanupTestCase()
-{
-    // The fixture's directory goes with this test object; the engine outlives it.
-    runningApp()->chatManager()->setDirectory(runningApp()->dataManager());
-}
 
 void TestSoakFaults::initTestCase()
 {
     m_fixture.reset(new DirectoryFixture);
-    m_chat.setLoginValues(&m_fixture->login);
-    m_chat.setDirectory(m_fixture->manager.get());
-    m_chat.setHost(runningApp()->chatManager()->host());
-    // The pages reach the application's engine: on the fixture's directory
-    // while this test object lives.
-    runningApp()->chatManager()->setDirectory(m_fixture->manager.get());
-    QVERIFY(m_chat.openDatabase());
+    m_chat = std::make_unique<ChatManager>(m_fixture->login, runningApp()->socket(), *m_fixture->manager);
+    m_chat->setHost(runningApp()->chatManager()->host());
+    QVERIFY(m_chat->openDatabase());
     recent()->readSettings();
-    m_chat.setSoundPlayer([](const QString &) {});
+    m_chat->setSoundPlayer([](const QString &) {});
     m_fixture->settings->m_recvMsgTipShow = false;
     m_fixture->settings->m_soundMap.clear();
 }
@@ -292,10 +281,10 @@ void TestSoakFaults::pushIsInTheFileBeforeItsAcknowledgement()
     const QString msgId = VelApplication::createUuid();
     const QString group = QStringLiteral("G%1").arg(++m_groups);
     if (row == QLatin1String("own") || row == QLatin1String("received"))
-        m_chat.addLog({"u5", msgId, base, "<VMF/>", "s", row == QLatin1String("own"), ChatManager::Unread, 0,
+        m_chat->addLog({"u5", msgId, base, "<VMF/>", "s", row == QLatin1String("own"), ChatManager::Unread, 0,
                        QString(), QString(), 0, QString(), 0});
     else if (row == QLatin1String("group"))
-        m_chat.addGroupLog(group, "Team", msgId, base, "<VMF/>", "s", false, ChatManager::Unread, "u1", "Ann", 0, 0,
+        m_chat->addGroupLog(group, "Team", msgId, base, "<VMF/>", "s", false, ChatManager::Unread, "u1", "Ann", 0, 0,
                            0);
     m_fixture->manager->commitWrites();
     PacketRecorder wire(runningApp()->socket());
@@ -313,7 +302,7 @@ void TestSoakFaults::groupKnownOnlyFromItsMessagesIsListed()
 {
     const QString id = QStringLiteral("G%1").arg(++m_groups);
     const QString msgId = VelApplication::createUuid();
-    m_chat.addGroupLog(id, "Team", msgId, base, "<VMF/>", "s", false, ChatManager::Unread, "u1", "Ann", 0, 0, 0);
+    m_chat->addGroupLog(id, "Team", msgId, base, "<VMF/>", "s", false, ChatManager::Unread, "u1", "Ann", 0, 0, 0);
     QCOMPARE(recent()->updateItem(base, RecentManager::Group, msgId, id, "Ann: s", 1), 1);
     auto *node = static_cast<GroupNode *>(recent()->getNode(RecentManager::Group, id));
     QVERIFY(node);
@@ -345,8 +334,8 @@ void TestSoakFaults::pageTurningBetweenStoreAndListingKeepsTheCount()
     Packet request(Command::MessageFetch);
     request.setParameters({msgId, "0", micro(base)});
     Packet answer = personAnswer(msgId, person);
-    m_chat.getPacket(&answer, &request);
-    QTRY_VERIFY(!m_chat.isStoring());
+    m_chat->getPacket(&answer, &request);
+    QTRY_VERIFY(!m_chat->isStoring());
 
     const int stored = queryValue("SELECT COUNT(*) FROM vel_Msg WHERE User_ID = ? AND Msg_State = ?",
                                   {person, int(MessageState::Unread)})
@@ -413,9 +402,9 @@ void TestSoakFaults::unreadWithoutRowIsListedAtStart()
     QString newest;
     for (int i = 0; i < 3; ++i) {
         newest = VelApplication::createUuid();
-        m_chat.addLog({person, newest, base.addSecs(i), "<VMF/>", "s", false, ChatManager::Unread, 0, QString(),
+        m_chat->addLog({person, newest, base.addSecs(i), "<VMF/>", "s", false, ChatManager::Unread, 0, QString(),
                        QString(), 0, QString(), 0});
-        m_chat.addGroupLog(group, "Team", VelApplication::createUuid(), base.addSecs(i), "<VMF/>", "s", false,
+        m_chat->addGroupLog(group, "Team", VelApplication::createUuid(), base.addSecs(i), "<VMF/>", "s", false,
                            ChatManager::Unread, "u1", "Ann", 0, 0, 0);
     }
     QVERIFY(!recent()->getNode(RecentManager::Person, person));

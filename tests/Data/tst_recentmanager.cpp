@@ -52,9 +52,8 @@ struct Run
         manager->setAppSettings(settings.get());
         manager->setLoginValues(login);
         manager->openDatabase();
-        chat.setDirectory(manager.get());
-        chat.setLoginValues(login);
-        chat.openDatabase();
+        chat = std::make_unique<ChatManager>(*login, nullptr, *manager);
+        chat->openDatabase();
         web.setDataManager(manager.get());
     }
     ~Run()
@@ -102,14 +101,14 @@ struct Run
         const QString body = QStringLiteral("<app_data><app_name>%1</app_name><title>Notice %2</title>"
                                             "<desc>Details of notice %2</desc></app_data>")
                                  .arg(appKey, msgId);
-        chat.store().notices().addApplicationLog("sender", msgId, at(minutes), body, msgId, QString(), appKey);
+        chat->store().notices().addApplicationLog("sender", msgId, at(minutes), body, msgId, QString(), appKey);
         const bool known = recent()->getNode(RecentManager::Board, appKey);
         recent()->updateItem(at(minutes), RecentManager::Board, msgId, appKey, msgId, known ? 1 : 0);
     }
 
     std::unique_ptr<AppSettings> settings;
     std::unique_ptr<DataManager> manager;
-    ChatManager chat;
+    std::unique_ptr<ChatManager> chat;
     WebApplicationService web;
 };
 
@@ -189,8 +188,8 @@ void TestRecentManager::listSurvivesRestart()
         auto run = start();
         run->manager->groupManager()->populateGroupModel(groupList({"G1"}));
         run->recent()->readSettings();
-        run->chat.addLog({"u2", "M2", at(2), "b", "two", false, ChatManager::Unread, 0, "", "", 0, "", 0});
-        run->chat.addLog({"u2", "M3", at(3), "b", "three", false, ChatManager::Unread, 0, "", "", 0, "", 0});
+        run->chat->addLog({"u2", "M2", at(2), "b", "two", false, ChatManager::Unread, 0, "", "", 0, "", 0});
+        run->chat->addLog({"u2", "M3", at(3), "b", "three", false, ChatManager::Unread, 0, "", "", 0, "", 0});
         run->recent()->updateItem(at(1), RecentManager::Person, "M1", "u1", "one", 1);
         run->recent()->updateItem(at(3), RecentManager::Person, "M3", "u2", "three", 1);
         run->recent()->updateItem(at(4), RecentManager::Group, "M4", "G1", "Anna:four", 0);
@@ -278,7 +277,7 @@ void TestRecentManager::noticeBoardsBeforeApplicationList()
     {
         StubPanelHost host;
         host.directory = run->manager.get();
-        host.chat = &run->chat;
+        host.chat = run->chat.get();
         host.appSettings = run->settings.get();
         MainDialog panel(host);
         panel.resize(720, 420);
@@ -295,7 +294,7 @@ void TestRecentManager::noticeBoardsBeforeApplicationList()
 
     // The list names one of them and one new application with notices kept
     // earlier: the board of the application gone goes, table row and count.
-    run->chat.store().notices().addApplicationLog("sender", "K1", at(0), "<app_data/>", "kept", QString(), "Kept");
+    run->chat->store().notices().addApplicationLog("sender", "K1", at(0), "<app_data/>", "kept", QString(), "Kept");
     QSignalSpy totals(run->recent(), &RecentManager::totalUnreadChanged);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("application \"Later\" .*no such"));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("application \".+\" .*no such"));
@@ -369,9 +368,9 @@ void TestRecentManager::openingConversations()
     auto run = start();
     RecentManager *recent = run->recent();
     recent->readSettings();
-    run->chat.addLog({"u1", "OLD", at(0), "b", "old text", true, ChatManager::Unread, 0, "", "", 0, "", 0});
-    run->chat.addLog({"u1", "NEW", at(1), "b", "new text", false, ChatManager::Unread, 0, "", "", 0, "", 0});
-    run->chat.addLog({"me", "B1", at(2), "b", "bulk text", true, ChatManager::Read, 1, "x;y", "", 0, "", 0});
+    run->chat->addLog({"u1", "OLD", at(0), "b", "old text", true, ChatManager::Unread, 0, "", "", 0, "", 0});
+    run->chat->addLog({"u1", "NEW", at(1), "b", "new text", false, ChatManager::Unread, 0, "", "", 0, "", 0});
+    run->chat->addLog({"me", "B1", at(2), "b", "bulk text", true, ChatManager::Read, 1, "x;y", "", 0, "", 0});
     recent->updateItem(at(9), RecentManager::Person, "m", "other", "", 0);
 
     BaseNode *node = recent->updateItem(RecentManager::Person, "u1");
@@ -489,7 +488,7 @@ void TestRecentManager::onScreenChatIsNotCounted()
     recent->readSettings();
     StubPanelHost host;
     host.directory = run->manager.get();
-    host.chat = &run->chat;
+    host.chat = run->chat.get();
     host.appSettings = run->settings.get();
     MainDialog panel(host);
     panel.setCurrentTab(1);

@@ -4,6 +4,7 @@
 #include "Chat/chatviewservices.h"
 #include "Data/Store/messagestore.h"
 #include "Network/chattransferkeeper.h"
+#include "Network/loginvalues.h"
 
 // The message tables of the test's database, read and changed as the chat
 // engine's are; received files are not recorded, as without an engine.
@@ -20,7 +21,8 @@ struct TestViewServices
 {
     MessageStore store;
     TestViewStore services{store};
-    ChatTransferKeeper transfers;
+    LoginValues login; // no file server but the one a test sets
+    ChatTransferKeeper transfers{login};
     MediaModule *media = nullptr;
 
     MessageViewContext context()

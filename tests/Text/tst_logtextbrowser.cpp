@@ -527,7 +527,7 @@ private slots:
     {
         QFETCH(QString, fshost);
         QFETCH(int, source);
-        MessageFileServers servers(Site, &m_services->transfers, m_server.get());
+        MessageFileServers servers(Site, m_services->login, m_server.get());
         QVERIFY(servers.ready());
         const QString id = servers.addOnBoth(QStringLiteral("r.pdf"), "from the own", "from the announced");
         const QString body = QStringLiteral("<Msg><File name=\"r.pdf\" size=\"0\" fshost=\"%1\" type=\"0\">"

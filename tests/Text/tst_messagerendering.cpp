@@ -454,7 +454,7 @@ private slots:
     {
         QFETCH(QString, fshost);
         QFETCH(int, source);
-        MessageFileServers servers(Site, &m_services.transfers, m_server.get());
+        MessageFileServers servers(Site, m_services.login, m_server.get());
         QVERIFY(servers.ready());
         const QString id = servers.addOnBoth(QStringLiteral("p.png"), png(Qt::red), png(Qt::blue));
         const QString file = servers.addOnBoth(QStringLiteral("r.pdf"), "own", "announced");

@@ -160,9 +160,7 @@ void TestRecentTab::init()
 {
     m_fixture.reset(new DirectoryFixture);
     m_host.reset(new FixtureHost(m_fixture->manager.get()));
-    m_chat.reset(new ChatManager);
-    m_chat->setLoginValues(&m_fixture->login);
-    m_chat->setDirectory(m_fixture->manager.get());
+    m_chat.reset(new ChatManager(m_fixture->login, runningApp()->socket(), *m_fixture->manager));
     m_chat->setHost(chat()->host());
     QVERIFY(m_chat->openDatabase());
     m_fixture->manager->groupManager()->populateGroupModel(groupList());

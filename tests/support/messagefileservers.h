@@ -2,7 +2,6 @@
 #define MESSAGEFILESERVERS_H
 
 #include "Network/loginvalues.h"
-#include "Network/chattransferkeeper.h"
 #include "fileserver.h"
 
 #include <QHostAddress>
@@ -36,8 +35,9 @@ struct MessageFileServers
         QTest::newRow("empty") << "" << int(Own);
     }
 
-    MessageFileServers(const QString &site, ChatTransferKeeper *keeper, FileServer *own)
-        : m_keeper(keeper)
+    // login: the one the views' transfer keeper reads.
+    MessageFileServers(const QString &site, LoginValues &login, FileServer *own)
+        : m_login(login)
         , m_own(own)
         , announced(site)
     {
@@ -45,9 +45,8 @@ struct MessageFileServers
         m_ready = announced.listen(0, &error) && stranger.listen(QHostAddress::LocalHost);
         login.fileServers = QStringList{QStringLiteral("127.0.0.1:%1").arg(own->port()),
                                         QStringLiteral("127.0.0.1:%1").arg(announced.port())};
-        keeper->setLoginValues(&login);
     }
-    ~MessageFileServers() { m_keeper->setLoginValues(nullptr); }
+    ~MessageFileServers() { m_login.fileServers.clear(); }
 
     bool ready() const { return m_ready; }
 
@@ -67,11 +66,10 @@ struct MessageFileServers
         return id;
     }
 
-    ChatTransferKeeper *m_keeper;
+    LoginValues &m_login;
     FileServer *m_own;
     FileServer announced;
     QTcpServer stranger;
-    LoginValues login;
     bool m_ready = false;
 };
 

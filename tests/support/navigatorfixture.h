@@ -19,13 +19,15 @@
 
 // The chat engine's widget side with no application object: the navigator
 // that drives the pages, toasts and dialogs, and the main panel on the
-// fixture's directory, both on a stub host with a command connection and a
-// session of their own. The panel is shown as the application shows it.
+// fixture's directory, both on a stub host with the engine's command
+// connection and a session of their own. The panel is shown as the
+// application shows it.
 class NavigatorFixture
 {
 public:
-    NavigatorFixture(DirectoryFixture &directory, ChatManager &chat)
-        : session(&connection, directory.settings.get(), &host.login, nullptr)
+    NavigatorFixture(DirectoryFixture &directory, ChatManager &chat, CommonSocket &connection)
+        : connection(connection)
+        , session(&connection, directory.settings.get(), &host.login, nullptr)
     {
         host.directory = directory.manager.get();
         host.chat = &chat;
@@ -60,7 +62,7 @@ public:
         ~Icons() { UserIconProvider::destroy(); }
     } icons;
     StubPanelHost host;
-    CommonSocket connection;
+    CommonSocket &connection;
     SessionController session;
     std::unique_ptr<ChatNavigator> navigator;
     std::unique_ptr<MainDialog> panel;

@@ -41,8 +41,11 @@ QString ChatManager::newId()
     return newUuid();
 }
 
-ChatManager::ChatManager(QObject *parent)
+ChatManager::ChatManager(const LoginValues &login, CommonSocket *connection, DataManager &directory, QObject *parent)
     : QObject(parent)
+    , m_login(login)
+    , m_socket(connection)
+    , m_directory(&directory)
     , m_groupEvents(new GroupEventHandler(this))
     , m_groupMessages(new GroupMessageReceiver(this))
     , m_membership(new GroupMembershipHandler(this))
@@ -52,7 +55,7 @@ ChatManager::ChatManager(QObject *parent)
     , m_emoticons(new EmoticonSync(this))
     , m_store(new MessageStore)
     , m_sends(new SendTracker(this))
-    , m_transfers(new ChatTransferKeeper(this))
+    , m_transfers(new ChatTransferKeeper(login, this))
 {
     // Until the per-user database stands on its own it is reached through
     // the directory the owner hands over; asked at every statement.
@@ -77,21 +80,9 @@ ChatManager::ChatManager(QObject *parent)
 
 ChatManager::~ChatManager() = default;
 
-void ChatManager::setLoginValues(const LoginValues *values)
-{
-    m_login = values;
-    m_transfers->setLoginValues(loginValues());
-}
-
-void ChatManager::setDirectory(DataManager *directory)
-{
-    m_directory = directory;
-}
-
 void ChatManager::setHost(ChatHost *host)
 {
     m_host = host;
-    m_transfers->setLoginValues(loginValues());
 }
 
 DataManager *ChatManager::directory() const
@@ -121,23 +112,19 @@ ChatContext ChatManager::context() const
 
 const LoginValues *ChatManager::loginValues() const
 {
-    if (m_login)
-        return m_login;
-    return m_host ? m_host->loginValues() : nullptr;
+    return &m_login;
 }
 
 QString ChatManager::ownUserId() const
 {
-    const LoginValues *values = loginValues();
-    return values ? values->userId : QString();
+    return m_login.userId;
 }
 
 // --- message tables ----------------------------------------------------------
 
 bool ChatManager::openDatabase()
 {
-    const LoginValues *values = loginValues();
-    if (!values || values->siteId.isEmpty())
+    if (m_login.siteId.isEmpty())
         return false;
 
     // A list of the last login's favourites is not this one's.
@@ -347,17 +334,9 @@ void ChatManager::sendFile(const QString &userId, const QString &path)
 
 // --- seams -----------------------------------------------------------------
 
-void ChatManager::setSocket(CommonSocket *socket)
-{
-    m_socket = socket;
-}
-
 CommonSocket *ChatManager::socket() const
 {
-    if (m_socket)
-        return m_socket;
-    ChatHost *pages = host();
-    return pages ? pages->socket() : nullptr;
+    return m_socket;
 }
 
 void ChatManager::setClock(std::function<QDateTime()> clock)
@@ -408,12 +387,11 @@ void ChatManager::addMsgSendMsgPacket(const QString &peerId, const QString &peer
                                       const QString &msgId, const QString &subject,
                                       const QString &body, int msgflag)
 {
-    const LoginValues *values = loginValues();
     if (CommonSocket *connection = socket()) {
         // An empty name would drop out of the parameter line and the server
         // would refuse the message: a peer not yet named goes by its id.
         connection->addMsgSendMsgPacket(
-            QStringLiteral("%1@%2").arg(peerId, values ? values->siteId : QString()),
+            QStringLiteral("%1@%2").arg(peerId, m_login.siteId),
             peerName.isEmpty() ? peerId : peerName, msgId, subject, body, QString(), msgflag);
     }
     m_sends->track(msgId, PendingSend{now(), peerName, body, subject, peerId, false});

@@ -69,16 +69,14 @@ public:
     static constexpr msg_state ReadElsewhere = MessageState::ReadElsewhere;
     static constexpr msg_state Signed = MessageState::Signed;
 
-    explicit ChatManager(QObject *parent = nullptr);
+    // What the engine works with for its whole life: the values of the
+    // current login, the command connection (null: the engine sends nothing)
+    // and the directory, whose settings are the engine's.
+    ChatManager(const LoginValues &login, CommonSocket *connection, DataManager &directory, QObject *parent = nullptr);
     ~ChatManager() override;
 
-    // What the engine works with, handed over by its owner once: the values
-    // of the current login and the command connection (by default the
-    // host's), the directory (whose settings are the engine's) and the widget
-    // side; without a host the engine stores and sends but shows nothing.
-    void setLoginValues(const LoginValues *values);
-    void setSocket(CommonSocket *socket);
-    void setDirectory(DataManager *directory);
+    // The widget side registers here to be told what happened, and leaves
+    // with null; without one the engine stores and sends but shows nothing.
     void setHost(ChatHost *host);
     // The local clock of send times and the send check; tests move it.
     void setClock(std::function<QDateTime()> clock);
@@ -239,7 +237,7 @@ public:
     ChatHost *host() const;
     // A new message or file id, in the form the servers keep.
     static QString newId();
-    // The directory, null before the owner hands it over.
+    // The directory, null once it is gone.
     DataManager *directory() const;
     // The login's settings, which the directory holds; null without one.
     AppSettings *settings() const;
@@ -334,8 +332,8 @@ private:
     void autoReply(const QString &senderId);
     void showConversations();
 
-    const LoginValues *m_login = nullptr;
-    CommonSocket *m_socket = nullptr;
+    const LoginValues &m_login;
+    CommonSocket *m_socket;
     QPointer<DataManager> m_directory; // gone with the directory
     ChatHost *m_host = nullptr;
     std::function<void(const QString &)> m_soundPlayer;

@@ -85,12 +85,11 @@ void ChatManager::startEmoticonDownload(const QStringList &faceGuids)
         m_emoticonDownloader(faceGuids);
         return;
     }
-    const LoginValues *values = loginValues();
     AppSettings *settings = context().settings();
-    if (!values || !settings)
+    if (!settings)
         return;
-    auto *thread = new expressionDownThread(values->fileServerHost, values->fileServerPort, this);
-    thread->siteId = values->siteId;
+    auto *thread = new expressionDownThread(m_login.fileServerHost, m_login.fileServerPort, this);
+    thread->siteId = m_login.siteId;
     thread->faceFolder = settings->expressionPath();
     thread->openRecorder = UserFaceStore::opener();
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);

@@ -84,9 +84,8 @@ void ForwardFlow::uploadAndSend(const QString &path, const QStringList &picks)
 {
     const LoginValues *values = m_chat->loginValues();
     const QString transferId = newUuid();
-    m_transfer = new FileSocketForChat(transferId, values ? values->fileServerHost : QString(),
-                                       values ? values->fileServerPort : quint16(0), this);
-    m_transfer->siteId = values ? values->siteId : QString();
+    m_transfer = new FileSocketForChat(transferId, values->fileServerHost, values->fileServerPort, this);
+    m_transfer->siteId = values->siteId;
     const QFileInfo info(path);
     const bool folder = info.isDir();
     const QString fileName = folder ? info.dir().dirName() : info.fileName();
@@ -157,7 +156,7 @@ void ForwardFlow::send(const QString &fileName, quint64 size, const QString &hos
             GroupData *record = groups ? groups->groupData(id) : nullptr;
             const QDateTime time = m_chat->now();
             m_chat->addGroupLog(id, record ? record->name() : QString(), msgId, time, body, subject, true,
-                                ChatManager::Sending, ownId, values ? values->displayName : QString(), 0, 0, 0);
+                                ChatManager::Sending, ownId, values->displayName, 0, 0, 0);
             if (recent)
                 recent->updateItem(time, RecentManager::Group, msgId, id, subject, 0);
             if (m_host)

@@ -21,6 +21,7 @@ namespace {
 class Engine : public ChatManager
 {
 public:
+    using ChatManager::ChatManager;
     void awaitAcknowledgement(const QString &msgId) { sends().track(msgId, PendingSend()); }
 };
 
@@ -95,9 +96,7 @@ private:
 void TestChatManager::init()
 {
     m_fixture.reset(new DirectoryFixture);
-    m_chat.reset(new Engine);
-    m_chat->setLoginValues(&m_fixture->login);
-    m_chat->setDirectory(m_fixture->manager.get());
+    m_chat.reset(new Engine(m_fixture->login, nullptr, *m_fixture->manager));
     QVERIFY(m_chat->openDatabase());
 }
 

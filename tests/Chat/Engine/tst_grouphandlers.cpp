@@ -166,7 +166,7 @@ private:
         BaseRecentNode *node = RecentModel::recentNode(recent()->getNode(RecentManager::Group, groupId));
         return node ? node->m_lastText : QString();
     }
-    void feed(Packet packet, Packet *request = nullptr) { m_chat.getPacket(&packet, request); }
+    void feed(Packet packet, Packet *request = nullptr) { m_chat->getPacket(&packet, request); }
     // Tips of the group's history, oldest first.
     QStringList tips(const QString &groupId) const
     {
@@ -176,7 +176,8 @@ private:
     QString newGroup(int kind = 0);
 
     std::unique_ptr<DirectoryFixture> m_fixture;
-    ChatManager m_chat;
+    std::unique_ptr<CommonSocket> m_connection;
+    std::unique_ptr<ChatManager> m_chat;
     std::unique_ptr<NavigatorFixture> m_view;
     MainDialog *m_panel = nullptr;
     std::unique_ptr<PacketRecorder> m_wire;
@@ -189,13 +190,13 @@ void TestGroupHandlers::initTestCase()
 {
     m_fixture.reset(new DirectoryFixture);
     m_fixture->login.displayName = QStringLiteral("Me");
-    m_chat.setLoginValues(&m_fixture->login);
-    m_chat.setDirectory(m_fixture->manager.get());
-    m_view = std::make_unique<NavigatorFixture>(*m_fixture, m_chat);
-    QVERIFY(m_chat.openDatabase());
+    m_connection = std::make_unique<CommonSocket>();
+    m_chat = std::make_unique<ChatManager>(m_fixture->login, m_connection.get(), *m_fixture->manager);
+    m_view = std::make_unique<NavigatorFixture>(*m_fixture, *m_chat, *m_connection);
+    QVERIFY(m_chat->openDatabase());
     recent()->readSettings();
-    m_chat.setClock([this] { return m_now; });
-    m_chat.setSoundPlayer([this](const QString &path) { m_sounds << path; });
+    m_chat->setClock([this] { return m_now; });
+    m_chat->setSoundPlayer([this](const QString &path) { m_sounds << path; });
     m_fixture->manager->getPersonData("u3")->setName("Cid");
     m_fixture->manager->getPersonData("u1")->setName("Ann");
 
@@ -861,7 +862,7 @@ void TestGroupHandlers::mentions()
 {
     QFETCH(QString, body);
     QFETCH(bool, atMe);
-    QCOMPARE(m_chat.hasAtMe(body), atMe);
+    QCOMPARE(m_chat->hasAtMe(body), atMe);
 }
 
 // --- membership answers ------------------------------------------------------
@@ -882,7 +883,7 @@ void TestGroupHandlers::created()
     QFETCH(bool, refused);
     QFETCH(QString, groupId);
     QFETCH(bool, selected);
-    QSignalSpy chats(&m_chat, &ChatManager::sgnSetChat);
+    QSignalSpy chats(m_chat.get(), &ChatManager::sgnSetChat);
     m_panel->setCurrentTab(2);
     Packet reply(Command::GroupCreate);
     reply.setParameters({"2", "Talk", groupId, micro(base)});

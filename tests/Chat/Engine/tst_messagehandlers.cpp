@@ -60,6 +60,7 @@ namespace {
 class Engine : public ChatManager
 {
 public:
+    using ChatManager::ChatManager;
     bool isPending(const QString &msgId) const { return sends().isPending(msgId); }
     int pendingCount() const { return sends().pendingCount(); }
 };
@@ -226,10 +227,11 @@ private:
     void showOnly(const QString &userId);
     void receive(Packet notice, Packet answer);
     // Runs the store pass that follows the answers of an event-loop turn.
-    void storePass() { QCoreApplication::sendPostedEvents(&m_chat, QEvent::MetaCall); }
+    void storePass() { QCoreApplication::sendPostedEvents(m_chat.get(), QEvent::MetaCall); }
 
     std::unique_ptr<DirectoryFixture> m_fixture;
-    Engine m_chat;
+    std::unique_ptr<CommonSocket> m_connection;
+    std::unique_ptr<Engine> m_chat;
     std::unique_ptr<NavigatorFixture> m_view;
     MainDialog *m_panel = nullptr;
     std::unique_ptr<PacketRecorder> m_wire;
@@ -243,17 +245,17 @@ void TestMessageHandlers::initTestCase()
 {
     m_fixture.reset(new DirectoryFixture);
     m_fixture->login.displayName = QStringLiteral("Me");
-    m_chat.setLoginValues(&m_fixture->login);
-    m_chat.setDirectory(m_fixture->manager.get());
-    m_view = std::make_unique<NavigatorFixture>(*m_fixture, m_chat);
-    QVERIFY(m_chat.openDatabase());
+    m_connection = std::make_unique<CommonSocket>();
+    m_chat = std::make_unique<Engine>(m_fixture->login, m_connection.get(), *m_fixture->manager);
+    m_view = std::make_unique<NavigatorFixture>(*m_fixture, *m_chat, *m_connection);
+    QVERIFY(m_chat->openDatabase());
     GroupManager *groups = m_fixture->manager->groupManager();
     groups->populateGroupModel(QStringLiteral("<l><g s1=\"G1\" s2=\"Team\" s4=\"u9\" n3=\"0\"><s15/></g>"
                                               "<g s1=\"D1\" s2=\"Talk\" s4=\"u9\" n3=\"2\"><s15/></g></l>"));
     recent()->readSettings();
-    m_chat.setClock([this] { return m_now; });
-    m_chat.setSendCheckInterval(10);
-    m_chat.setSoundPlayer([this](const QString &path) { m_sounds << path; });
+    m_chat->setClock([this] { return m_now; });
+    m_chat->setSendCheckInterval(10);
+    m_chat->setSoundPlayer([this](const QString &path) { m_sounds << path; });
     QBaseMessageBox::setAnswerHandler([this](QBaseMessageBox *box) {
         m_boxes << box->text();
         return int(QDialog::Accepted);
@@ -305,10 +307,10 @@ void TestMessageHandlers::showOnly(const QString &userId)
 
 void TestMessageHandlers::receive(Packet noticePacket, Packet answer)
 {
-    m_chat.getPacket(&noticePacket, nullptr);
+    m_chat->getPacket(&noticePacket, nullptr);
     Packet request(Command::MessageFetch);
     request.setParameters({answer.parameterAt(0), "0", noticePacket.parameterAt(4)});
-    m_chat.getPacket(&answer, &request);
+    m_chat->getPacket(&answer, &request);
     storePass();
 }
 
@@ -316,10 +318,8 @@ void TestMessageHandlers::receive(Packet noticePacket, Packet answer)
 
 void TestMessageHandlers::sendPackets()
 {
-    Engine chat;
-    chat.setLoginValues(&m_fixture->login);
-    chat.setDirectory(m_fixture->manager.get());
-    chat.setHost(m_chat.host());
+    Engine chat(m_fixture->login, m_connection.get(), *m_fixture->manager);
+    chat.setHost(m_chat->host());
     chat.setSendCheckInterval(10);
     chat.addMsgSendMultiMsgPacket("u1;Vel_Dept:7", "a|b", "B1", "bulk", "<VMF/>");
     QVERIFY(!chat.isSendCheckRunning());
@@ -376,25 +376,25 @@ void TestMessageHandlers::acknowledgement()
     const QString msgId = ChatManager::newId();
     tab()->CreateChat(group ? BaseNode::Group : BaseNode::Person, chatId);
     if (group) {
-        m_chat.addGroupLog(chatId, "Team", msgId, base, "<VMF/>", "yo", true, ChatManager::Sending, "me", "Me",
+        m_chat->addGroupLog(chatId, "Team", msgId, base, "<VMF/>", "yo", true, ChatManager::Sending, "me", "Me",
                            0, 0, 0);
         recent()->updateItem(base, RecentManager::Group, msgId, chatId, "yo", 0);
         tab()->getGroupDialog(chatId)->displaySendMessage(0, base, msgId, "<VMF/>", ChatManager::Sending, false,
                                                           false);
-        m_chat.addGroupSendMsgPacket(chatId, msgId, "yo", "<VMF/>", 0);
+        m_chat->addGroupSendMsgPacket(chatId, msgId, "yo", "<VMF/>", 0);
     } else {
-        m_chat.addLog({chatId, msgId, base, "<VMF/>", "hi", true, ChatManager::Sending, 0, "", "", 0, "", 0});
+        m_chat->addLog({chatId, msgId, base, "<VMF/>", "hi", true, ChatManager::Sending, 0, "", "", 0, "", 0});
         recent()->updateItem(base, RecentManager::Person, msgId, chatId, "hi", 0);
         tab()->getPersonDialog(chatId)->displaySendMessage(0, msgId, base, "<VMF/>", ChatManager::Sending,
                                                            false, 0, false);
-        m_chat.addMsgSendMsgPacket(chatId, "Peer", msgId, "hi", "<VMF/>", 0);
+        m_chat->addMsgSendMsgPacket(chatId, "Peer", msgId, "hi", "<VMF/>", 0);
     }
 
     // The server counts microseconds; the client keeps whole milliseconds.
     const QDateTime server = base.addSecs(2).addMSecs(345);
     Packet ack(group ? Command::GroupSend : Command::MessageSend);
     ack.setParameters({msgId, micro(server, 999)});
-    m_chat.getPacket(&ack, nullptr);
+    m_chat->getPacket(&ack, nullptr);
 
     const QString table = group ? "vel_Msg_Group" : "vel_Msg";
     QCOMPARE(queryValue(QString("SELECT Msg_State FROM %1 WHERE Msg_ID = ?").arg(table), {msgId}).toInt(),
@@ -408,7 +408,7 @@ void TestMessageHandlers::acknowledgement()
     QCOMPARE(shown.state, group ? int(ChatManager::ReadElsewhere) : int(ChatManager::Unread));
     QCOMPARE(shown.time, server);
     QVERIFY(!shown.spinning);
-    QVERIFY(!m_chat.isPending(msgId));
+    QVERIFY(!m_chat->isPending(msgId));
 }
 
 // The conversation row keeps the time of its newest message when an older
@@ -420,14 +420,14 @@ void TestMessageHandlers::acknowledgementOfAnOlderMessage()
     const QDateTime second = base.addSecs(-10);
     for (const auto &[msgId, time] : {std::make_pair(QStringLiteral("OLD1"), first),
                                      std::make_pair(QStringLiteral("NEW2"), second)}) {
-        m_chat.addLog({chatId, msgId, time, "<VMF/>", "hi", true, ChatManager::Sending, 0, "", "", 0, "", 0});
+        m_chat->addLog({chatId, msgId, time, "<VMF/>", "hi", true, ChatManager::Sending, 0, "", "", 0, "", 0});
         recent()->updateItem(time, RecentManager::Person, msgId, chatId, "hi", 0);
-        m_chat.addMsgSendMsgPacket(chatId, "Peer", msgId, "hi", "<VMF/>", 0);
+        m_chat->addMsgSendMsgPacket(chatId, "Peer", msgId, "hi", "<VMF/>", 0);
     }
     const auto acknowledge = [&](const QString &msgId, const QDateTime &server) {
         Packet ack(Command::MessageSend);
         ack.setParameters({msgId, micro(server, 0)});
-        m_chat.getPacket(&ack, nullptr);
+        m_chat->getPacket(&ack, nullptr);
     };
     const auto rowTime = [&] {
         return queryValue("SELECT Contact_Date FROM vel_Recent_Contact WHERE User_ID = ?", {chatId}).toString();
@@ -444,11 +444,11 @@ void TestMessageHandlers::missingServerTimeKeepsLocalTime()
 {
     const QString chatId = peer();
     const QDateTime local = base.addSecs(-30);
-    m_chat.addLog({chatId, "MT1", local, "<VMF/>", "hi", true, ChatManager::Sending, 0, "", "", 0, "", 0});
-    m_chat.addMsgSendMsgPacket(chatId, "Peer", "MT1", "hi", "<VMF/>", 0);
+    m_chat->addLog({chatId, "MT1", local, "<VMF/>", "hi", true, ChatManager::Sending, 0, "", "", 0, "", 0});
+    m_chat->addMsgSendMsgPacket(chatId, "Peer", "MT1", "hi", "<VMF/>", 0);
     Packet ack(Command::MessageSend);
     ack.setParameters({"MT1"});
-    m_chat.getPacket(&ack, nullptr);
+    m_chat->getPacket(&ack, nullptr);
     QCOMPARE(queryValue("SELECT Send_Time FROM vel_Msg WHERE Msg_ID = 'MT1'").toString(),
              local.toString("yyyy-MM-dd hh:mm:ss.zzz"));
     QCOMPARE(queryValue("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = 'MT1'").toInt(), int(ChatManager::Unread));
@@ -472,38 +472,38 @@ void TestMessageHandlers::failureAfterElevenSeconds()
     const QString late = ChatManager::newId();
     const QString answered = ChatManager::newId();
     for (const QString &msgId : {late, answered}) {
-        m_chat.addLog({chatId, msgId, m_now, "<VMF/>", "hi", true, ChatManager::Sending, 0, "", "", 0, "", 0});
+        m_chat->addLog({chatId, msgId, m_now, "<VMF/>", "hi", true, ChatManager::Sending, 0, "", "", 0, "", 0});
         tab()->getPersonDialog(chatId)->displaySendMessage(0, msgId, m_now, "<VMF/>", ChatManager::Sending,
                                                            false, 0, false);
-        m_chat.addMsgSendMsgPacket(chatId, "Peer", msgId, "hi", "<VMF/>", 0);
+        m_chat->addMsgSendMsgPacket(chatId, "Peer", msgId, "hi", "<VMF/>", 0);
         m_now = m_now.addMSecs(500);
     }
     Packet ack(Command::MessageSend);
     ack.setParameters({answered, micro(base)});
-    m_chat.getPacket(&ack, nullptr);
+    m_chat->getPacket(&ack, nullptr);
 
     m_now = base.addMSecs(ageMsecs);
-    QVERIFY(waitForSendChecks(m_chat.sends()));
+    QVERIFY(waitForSendChecks(m_chat->sends()));
     const int state = queryValue("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = ?", {late}).toInt();
     QCOMPARE(state, failed ? int(ChatManager::Failed) : int(ChatManager::Sending));
-    QCOMPARE(m_chat.isPending(late), !failed);
+    QCOMPARE(m_chat->isPending(late), !failed);
     QCOMPARE(tab()->getPersonDialog(chatId)->messages().first().state,
              failed ? int(ChatManager::Failed) : int(ChatManager::Sending));
     QCOMPARE(queryValue("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = ?", {answered}).toInt(), int(ChatManager::Unread));
     m_now = base.addSecs(60);
-    QTRY_VERIFY(!m_chat.isSendCheckRunning());
+    QTRY_VERIFY(!m_chat->isSendCheckRunning());
 }
 
 void TestMessageHandlers::lateAcknowledgementAfterFailure()
 {
     const QString chatId = peer();
-    m_chat.addLog({chatId, "ML1", m_now, "<VMF/>", "hi", true, ChatManager::Sending, 0, "", "", 0, "", 0});
-    m_chat.addMsgSendMsgPacket(chatId, "Peer", "ML1", "hi", "<VMF/>", 0);
+    m_chat->addLog({chatId, "ML1", m_now, "<VMF/>", "hi", true, ChatManager::Sending, 0, "", "", 0, "", 0});
+    m_chat->addMsgSendMsgPacket(chatId, "Peer", "ML1", "hi", "<VMF/>", 0);
     m_now = m_now.addSecs(12);
     QTRY_COMPARE(queryValue("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = 'ML1'").toInt(), int(ChatManager::Failed));
     Packet ack(Command::MessageSend);
     ack.setParameters({"ML1", micro(base)});
-    m_chat.getPacket(&ack, nullptr);
+    m_chat->getPacket(&ack, nullptr);
     QCOMPARE(queryValue("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = 'ML1'").toInt(), int(ChatManager::Unread));
 }
 
@@ -536,7 +536,7 @@ void TestMessageHandlers::notices()
     Packet packet = notice(msgId, sender, base, type);
     if (readElsewhere)
         packet.addProperty(QStringLiteral("isreaded"), QStringLiteral("1"));
-    m_chat.getPacket(&packet, nullptr);
+    m_chat->getPacket(&packet, nullptr);
     storePass();
 
     // Only what needs no fetch is acknowledged before its answer is stored.
@@ -549,7 +549,7 @@ void TestMessageHandlers::notices()
     if (fetch) {
         QCOMPARE(fetches.at(0).parameters(), (QStringList{msgId, "0", micro(base)}));
         QCOMPARE(fetches.at(0).property("datapath"), ("/site/me/" + msgId).toUtf8());
-        QCOMPARE(m_chat.pendingFetches(), QStringList{msgId});
+        QCOMPARE(m_chat->pendingFetches(), QStringList{msgId});
     }
     for (const QString table : {"vel_Msg", "vel_Msg_Bulk"}) {
         const int rows = count(QString("SELECT COUNT(*) FROM %1 WHERE Msg_ID = ? AND Msg_Content = ''").arg(table),
@@ -558,9 +558,9 @@ void TestMessageHandlers::notices()
     }
     // The fetch answer settles it.
     Packet answer = fetched(msgId, sender.isEmpty() ? "u1" : sender, base, type);
-    m_chat.getPacket(&answer, nullptr);
+    m_chat->getPacket(&answer, nullptr);
     storePass();
-    QVERIFY(m_chat.pendingFetches().isEmpty());
+    QVERIFY(m_chat->pendingFetches().isEmpty());
     QCOMPARE(m_wire->sent(Command::MessageAcknowledge).size(), sender.isEmpty() ? 0 : 1);
 }
 
@@ -778,14 +778,14 @@ void TestMessageHandlers::noticeBurstIntoOpenBoard()
     for (int i = 1; i <= burst; ++i) {
         ids << QStringLiteral("notice-%1").arg(i, 4, 10, QLatin1Char('0'));
         Packet first = notice(ids.last(), "sys", time.addSecs(1), 3);
-        m_chat.getPacket(&first, nullptr);
+        m_chat->getPacket(&first, nullptr);
         answers << fetched(ids.last(), "sys", time.addSecs(1), 3, 0, "me", body(ids.last()));
     }
     LayoutRequests layouts(page->scrollArea()->widget());
     StatementCount statements;
     QVERIFY(statements.isTracing());
     for (Packet &answer : answers)
-        m_chat.getPacket(&answer, nullptr);
+        m_chat->getPacket(&answer, nullptr);
     BaseRecentNode *board = RecentModel::recentNode(recent()->getNode(RecentManager::Board, app));
     QVERIFY(board);
     QTRY_VERIFY_WITH_TIMEOUT(board->m_unreadCount == burst + 1 && page->items().first()->msgId() == ids.last(), scaledMsecs(60000));
@@ -978,17 +978,17 @@ void TestMessageHandlers::unansweredFetchAskedAgain()
     const QString sender = peer();
     const QString msgId = ChatManager::newId();
     Packet first = notice(msgId, sender, base);
-    m_chat.getPacket(&first, nullptr);
+    m_chat->getPacket(&first, nullptr);
     QCOMPARE(m_wire->sent(Command::MessageFetch).size(), 1);
 
     // A notice pushed again is neither fetched twice nor acknowledged before the message is stored.
-    m_chat.getPacket(&first, nullptr);
+    m_chat->getPacket(&first, nullptr);
     storePass();
     QCOMPARE(m_wire->sent(Command::MessageAcknowledge).size(), 0);
     QCOMPARE(m_wire->sent(Command::MessageFetch).size(), 1);
 
     m_now = m_now.addSecs(ChatManager::FetchRetrySecs - 1);
-    QVERIFY(waitForSendChecks(m_chat.sends()));
+    QVERIFY(waitForSendChecks(m_chat->sends()));
     QCOMPARE(m_wire->sent(Command::MessageFetch).size(), 1);
     m_now = m_now.addSecs(1);
     QTRY_COMPARE(m_wire->sent(Command::MessageFetch).size(), 2);
@@ -997,29 +997,29 @@ void TestMessageHandlers::unansweredFetchAskedAgain()
     // A request lost with the line is asked again at the next check.
     Packet lost(Command::MessageFetch);
     lost.setParameters({msgId, "0", micro(base)});
-    m_chat.requestFailed(&lost);
+    m_chat->requestFailed(&lost);
     QTRY_COMPARE(m_wire->sent(Command::MessageFetch).size(), 3);
 
     // The retries are bounded until the next login.
     for (int i = 0; i < 5; ++i) {
         m_now = m_now.addSecs(ChatManager::FetchRetrySecs);
-        QVERIFY(waitForSendChecks(m_chat.sends()));
+        QVERIFY(waitForSendChecks(m_chat->sends()));
     }
     QCOMPARE(m_wire->sent(Command::MessageFetch).size(), 1 + ChatManager::MaxFetchRetries);
-    QVERIFY(m_chat.openDatabase());
+    QVERIFY(m_chat->openDatabase());
     QTRY_COMPARE(m_wire->sent(Command::MessageFetch).size(), 2 + ChatManager::MaxFetchRetries);
 
     // Both answers come: the message is stored once.
     Packet answer = fetched(msgId, sender, base);
-    m_chat.getPacket(&answer, nullptr);
-    m_chat.getPacket(&answer, nullptr);
+    m_chat->getPacket(&answer, nullptr);
+    m_chat->getPacket(&answer, nullptr);
     storePass();
     QCOMPARE(count("SELECT COUNT(*) FROM vel_Msg WHERE Msg_ID = ?", {msgId}), 1);
     QCOMPARE(m_wire->sent(Command::MessageAcknowledge).size(), 1);
     QCOMPARE(unread(sender), 1);
-    QVERIFY(m_chat.pendingFetches().isEmpty());
+    QVERIFY(m_chat->pendingFetches().isEmpty());
     m_now = m_now.addSecs(60);
-    QTRY_VERIFY(!m_chat.isSendCheckRunning());
+    QTRY_VERIFY(!m_chat->isSendCheckRunning());
 }
 
 namespace {
@@ -1078,12 +1078,12 @@ void TestMessageHandlers::acknowledgedOnceStored()
     Packet first = notice(msgId, sender, base, type);
     if (readElsewhere)
         first.addProperty(QStringLiteral("isreaded"), QStringLiteral("1"));
-    m_chat.getPacket(&first, nullptr);
+    m_chat->getPacket(&first, nullptr);
     storePass();
     QVERIFY(m_wire->sent(Command::MessageAcknowledge).isEmpty());
 
     Packet answer = fetched(msgId, sender, base, type, 0, "me", type == 3 ? AppBody : QStringLiteral("<VMF/>"));
-    m_chat.getPacket(&answer, nullptr);
+    m_chat->getPacket(&answer, nullptr);
     QVERIFY(m_wire->sent(Command::MessageAcknowledge).isEmpty());
     QCOMPARE(committedRows(table, msgId), 0);
 
@@ -1107,12 +1107,12 @@ void TestMessageHandlers::acknowledgedAfterAnotherTransaction()
     // The commit's retry timer has no seam: three of its periods pass.
     QTest::qWait(ChatManager::FlushRetryMsecs * 3);
     QVERIFY(m_wire->sent(Command::MessageAcknowledge).isEmpty());
-    QVERIFY(m_chat.isStoring());
+    QVERIFY(m_chat->isStoring());
 
     QVERIFY(m_fixture->manager->dbcommit());
     QTRY_COMPARE(m_wire->sent(Command::MessageAcknowledge).size(), 1);
     QCOMPARE(committedRows("vel_Msg", msgId), 1);
-    QVERIFY(!m_chat.isStoring());
+    QVERIFY(!m_chat->isStoring());
 }
 
 void TestMessageHandlers::noticeOfStoredMessage_data()
@@ -1148,9 +1148,9 @@ void TestMessageHandlers::noticeOfStoredMessage()
     if (answered) {
         receive(first, fetched(msgId, sender, base, type, 0, receivers, type == 3 ? AppBody : "<VMF/>"));
     } else {
-        m_chat.getPacket(&first, nullptr);
+        m_chat->getPacket(&first, nullptr);
         // A later run: the fetch of the earlier one is gone.
-        m_chat.sends().dropFetch(msgId);
+        m_chat->sends().dropFetch(msgId);
     }
     const int rows = rowsOf(msgId);
     const int unreadBefore = recent()->totalUnread();
@@ -1161,7 +1161,7 @@ void TestMessageHandlers::noticeOfStoredMessage()
     again.addProperty("ack", "B" + msgId);
     if (readElsewhere)
         again.addProperty(QStringLiteral("isreaded"), QStringLiteral("1"));
-    m_chat.getPacket(&again, nullptr);
+    m_chat->getPacket(&again, nullptr);
     storePass();
 
     QCOMPARE(m_wire->sent(Command::MessageFetch).size(), answered ? 0 : 1);
@@ -1171,7 +1171,7 @@ void TestMessageHandlers::noticeOfStoredMessage()
         QCOMPARE(acks.at(0).parameters(), (QStringList{"B" + msgId, "P" + msgId}));
     QCOMPARE(rowsOf(msgId), rows);
     QCOMPARE(recent()->totalUnread(), unreadBefore);
-    m_chat.sends().dropFetch(msgId);
+    m_chat->sends().dropFetch(msgId);
 }
 
 void TestMessageHandlers::unusableAnswerStaysUnacknowledged()
@@ -1180,20 +1180,20 @@ void TestMessageHandlers::unusableAnswerStaysUnacknowledged()
     for (const bool refusal : {false, true}) {
         const QString msgId = ChatManager::newId();
         Packet first = notice(msgId, sender, base);
-        m_chat.getPacket(&first, nullptr);
+        m_chat->getPacket(&first, nullptr);
         Packet request(Command::MessageFetch);
         request.setParameters({msgId, "0", micro(base)});
         Packet answer(Command::MessageFetch);
         answer.setParameters(refusal ? QStringList{"201"} : QStringList{msgId, "", "site", "name"});
-        m_chat.getPacket(&answer, &request);
+        m_chat->getPacket(&answer, &request);
         storePass();
         QVERIFY(m_wire->sent(Command::MessageAcknowledge).isEmpty());
-        QVERIFY(m_chat.pendingFetches().isEmpty());
+        QVERIFY(m_chat->pendingFetches().isEmpty());
         QCOMPARE(rowsOf(msgId), 0);
     }
     // Not asked for again and again: the notice returns at the next login.
     m_now = m_now.addSecs(ChatManager::FetchRetrySecs * 2);
-    QVERIFY(waitForSendChecks(m_chat.sends()));
+    QVERIFY(waitForSendChecks(m_chat->sends()));
     QCOMPARE(m_wire->sent(Command::MessageFetch).size(), 2);
 }
 
@@ -1209,12 +1209,12 @@ void TestMessageHandlers::burstShownInNoticeOrder()
         // Several share one millisecond, as in a fast burst.
         const QDateTime time = base.addDays(9).addMSecs(i / 2);
         Packet first = notice(msgId, sender, time);
-        m_chat.getPacket(&first, nullptr);
+        m_chat->getPacket(&first, nullptr);
         answers.prepend(fetched(msgId, sender, time));
     }
     // The answers of one turn come in another order than their notices.
     for (Packet &answer : answers)
-        m_chat.getPacket(&answer, nullptr);
+        m_chat->getPacket(&answer, nullptr);
     storePass();
 
     QStringList shown;
@@ -1244,7 +1244,7 @@ void TestMessageHandlers::lateAnswersChangeNothing()
 
     for (int i = 0; i < 2; ++i) {
         Packet late = fetched(first, sender, time);
-        m_chat.getPacket(&late, nullptr);
+        m_chat->getPacket(&late, nullptr);
         storePass();
     }
     QCOMPARE(count("SELECT COUNT(*) FROM vel_Msg WHERE Msg_ID = ?", {first}), 1);
@@ -1305,14 +1305,14 @@ void TestMessageHandlers::withdrawal()
     const QString chatId = group ? QStringLiteral("G1") : peer();
     const QString msgId = ChatManager::newId();
     if (group) {
-        m_chat.addGroupLog(chatId, "Team", msgId, base, "<VMF/>", "yo", true, ChatManager::ReadElsewhere, "me",
+        m_chat->addGroupLog(chatId, "Team", msgId, base, "<VMF/>", "yo", true, ChatManager::ReadElsewhere, "me",
                            "Me", 0, 0, 0);
         recent()->updateItem(base.addDays(1), RecentManager::Group, msgId, chatId, "yo", 0);
         tab()->CreateChat(BaseNode::Group, chatId);
         tab()->getGroupDialog(chatId)->displaySendMessage(0, base, msgId, "<VMF/>", ChatManager::ReadElsewhere,
                                                           false, false);
     } else {
-        m_chat.addLog({chatId, msgId, base, "<VMF/>", "hi", true, ChatManager::Unread, 0, "", "", 0, "", 0});
+        m_chat->addLog({chatId, msgId, base, "<VMF/>", "hi", true, ChatManager::Unread, 0, "", "", 0, "", 0});
         recent()->updateItem(base, RecentManager::Person, msgId, chatId, "hi", 0);
         tab()->CreateChat(BaseNode::Person, chatId);
         tab()->getPersonDialog(chatId)->displaySendMessage(0, msgId, base, "<VMF/>", ChatManager::Unread, false,
@@ -1326,7 +1326,7 @@ void TestMessageHandlers::withdrawal()
     reply.setParameters({result});
     if (result != "0")
         reply.setErrorFlag(1);
-    m_chat.getPacket(&reply, &request);
+    m_chat->getPacket(&reply, &request);
 
     const QString notice = QStringLiteral("You withdrew a message.");
     const QString table = group ? "vel_Msg_Group" : "vel_Msg";
@@ -1354,7 +1354,7 @@ void TestMessageHandlers::memberLists()
     Packet reply(Command::GroupMembers);
     reply.setParameters({"G1"});
     reply.setBody(members.toUtf8());
-    m_chat.getPacket(&reply, nullptr);
+    m_chat->getPacket(&reply, nullptr);
     QCOMPARE(tab()->getGroupDialog("G1")->memberListXml(), members);
     QCOMPARE(GroupSettingWidget::getGroupSettingWidget()->memberNames().size(), 1);
     QVERIFY(DiscussionGroupProfileWidget::getDiscussionProfileWidgetById()->memberNames().isEmpty());
@@ -1363,7 +1363,7 @@ void TestMessageHandlers::memberLists()
     GroupSettingWidget::getGroupSettingWidget()->initCurrentGroupSettingWidget("D1");
     GroupSettingWidget::getGroupSettingWidget()->populate(QStringLiteral("<l/>"));
     reply.setParameters({"D1"});
-    m_chat.getPacket(&reply, nullptr);
+    m_chat->getPacket(&reply, nullptr);
     QCOMPARE(DiscussionGroupProfileWidget::getDiscussionProfileWidgetById()->memberNames().size(), 1);
     QVERIFY(GroupSettingWidget::getGroupSettingWidget()->memberNames().isEmpty());
 }
@@ -1383,7 +1383,7 @@ void TestMessageHandlers::favourites()
     request.setBody("<VMF>kept</VMF>");
     Packet kept(Command::FavouriteAdd);
     kept.setParameters({"F1"});
-    m_chat.getPacket(&kept, &request);
+    m_chat->getPacket(&kept, &request);
     QCOMPARE(toasts(), QStringList{"Collected"});
     QCOMPARE(queryValue("SELECT Msg_Content FROM vel_Collection_Msg WHERE Msg_ID = 'F1'").toString(),
              QStringLiteral("<VMF>kept</VMF>"));
@@ -1397,18 +1397,18 @@ void TestMessageHandlers::favourites()
     Packet refused(Command::FavouriteAdd);
     refused.setParameters({"500"});
     refused.setErrorFlag(1);
-    m_chat.getPacket(&refused, &request);
+    m_chat->getPacket(&refused, &request);
     QCOMPARE(toasts(), QStringList{"Failed,please check your net!"});
     QCOMPARE(count("SELECT COUNT(*) FROM vel_Collection_Msg WHERE Msg_ID = '500'"), 0);
 
-    QSignalSpy listed(&m_chat, &ChatManager::sgnGetCollectionListFinished);
+    QSignalSpy listed(m_chat.get(), &ChatManager::sgnGetCollectionListFinished);
     const QDateTime created = base.addDays(-1);
     Packet list(Command::FavouriteList);
     list.setBody(QStringLiteral("<l><m s1=\"F2\" s2=\"u2\" s3=\"Ben\" s4=\"0\" s5=\"%1\" s6=\"Team\">two</m>"
                                 "<x s1=\"F3\"/><m s1=\"F1\" s2=\"u9\" s5=\"0\">changed</m></l>")
                      .arg(micro(created, 999))
                      .toUtf8());
-    m_chat.getPacket(&list, nullptr);
+    m_chat->getPacket(&list, nullptr);
     QCOMPARE(listed.count(), 1);
     QCOMPARE(queryValue("SELECT Create_Time FROM vel_Collection_Msg WHERE Msg_ID = 'F2'").toString(),
              created.toString("yyyy-MM-dd hh:mm:ss.zzz"));
@@ -1418,20 +1418,20 @@ void TestMessageHandlers::favourites()
              QStringLiteral("<VMF>kept</VMF>"));
     Packet broken(Command::FavouriteList);
     broken.setBody("not xml");
-    m_chat.getPacket(&broken, nullptr);
+    m_chat->getPacket(&broken, nullptr);
     QCOMPARE(listed.count(), 2);
 
-    QSignalSpy deleted(&m_chat, &ChatManager::sgnDeleteCollectionSucceed);
+    QSignalSpy deleted(m_chat.get(), &ChatManager::sgnDeleteCollectionSucceed);
     Packet remove(Command::FavouriteDelete);
     remove.setParameters({"F2"});
     Packet done(Command::FavouriteDelete);
     done.setParameters({"0"});
-    m_chat.getPacket(&done, &remove);
+    m_chat->getPacket(&done, &remove);
     // Only "0" is success: a refusal, an empty code or none at all is not.
     for (const QStringList &refused : {QStringList{"510"}, QStringList{""}, QStringList{}, QStringList{" 0"}}) {
         Packet failed(Command::FavouriteDelete);
         failed.setParameters(refused);
-        m_chat.getPacket(&failed, &remove);
+        m_chat->getPacket(&failed, &remove);
     }
     QCOMPARE(deleted.count(), 1);
     QCOMPARE(deleted.at(0).at(0).toString(), QStringLiteral("F2"));
@@ -1493,18 +1493,18 @@ void TestMessageHandlers::favouriteListRefusedOrBounded()
     QFETCH(QStringList, stored);
     QFETCH(int, nameChars);
     QSqlQuery(QStringLiteral("DELETE FROM vel_Collection_Msg"), UserDatabase::connection());
-    m_chat.addCollectionMsgLog("K1", "u1", "Anna", "Chat", base, 0, 0, "<VMF>kept</VMF>", QString());
+    m_chat->addCollectionMsgLog("K1", "u1", "Anna", "Chat", base, 0, 0, "<VMF>kept</VMF>", QString());
 
-    QSignalSpy listed(&m_chat, &ChatManager::sgnGetCollectionListFinished);
+    QSignalSpy listed(m_chat.get(), &ChatManager::sgnGetCollectionListFinished);
     Packet reply(Command::FavouriteList);
     reply.setBody(list);
-    m_chat.getPacket(&reply, nullptr);
+    m_chat->getPacket(&reply, nullptr);
     QTRY_COMPARE_WITH_TIMEOUT(listed.count(), 1, 30000);
     QCOMPARE(storedFavourites(), stored);
     if (nameChars >= 0)
         QCOMPARE(queryValue("SELECT Sender_Name FROM vel_Collection_Msg WHERE Msg_ID = 'K2'").toString().size(),
                  nameChars);
-    QVERIFY(!m_chat.favouriteList().isBusy());
+    QVERIFY(!m_chat->favouriteList().isBusy());
 }
 
 // A long list is read off the GUI thread and stored in slices after the turn
@@ -1513,8 +1513,8 @@ void TestMessageHandlers::favouriteListRefusedOrBounded()
 void TestMessageHandlers::longFavouriteListAppliedApart()
 {
     QSqlQuery(QStringLiteral("DELETE FROM vel_Collection_Msg"), UserDatabase::connection());
-    m_chat.addCollectionMsgLog("K1", "u1", "Anna", "Chat", base, 0, 0, "<VMF>kept</VMF>", QString());
-    m_chat.addCollectionMsgLog("GONE", "u1", "Anna", "Chat", base, 0, 0, "<VMF>gone</VMF>", QString());
+    m_chat->addCollectionMsgLog("K1", "u1", "Anna", "Chat", base, 0, 0, "<VMF>kept</VMF>", QString());
+    m_chat->addCollectionMsgLog("GONE", "u1", "Anna", "Chat", base, 0, 0, "<VMF>gone</VMF>", QString());
     const auto longList = [](const QString &prefix, int rows) {
         QStringList entries{favouriteEntry("K1", "<VMF>changed</VMF>")};
         for (int n = 0; n < rows; ++n)
@@ -1525,23 +1525,23 @@ void TestMessageHandlers::longFavouriteListAppliedApart()
     const QByteArray first = longList(QStringLiteral("A"), 2000);
     QVERIFY(first.size() > SlicedLoader::inlineParseBytes);
 
-    QSignalSpy listed(&m_chat, &ChatManager::sgnGetCollectionListFinished);
+    QSignalSpy listed(m_chat.get(), &ChatManager::sgnGetCollectionListFinished);
     Packet reply(Command::FavouriteList);
     reply.setBody(first);
     {
         StatementCount statements;
-        m_chat.getPacket(&reply, nullptr);
+        m_chat->getPacket(&reply, nullptr);
         QVERIFY(statements.isTracing());
         QCOMPARE(statements.count(), 0);
     }
     QCOMPARE(listed.count(), 0);
-    QVERIFY(m_chat.favouriteList().isBusy());
+    QVERIFY(m_chat->favouriteList().isBusy());
     // Deleted on the server and here while the list is still on its way.
     Packet remove(Command::FavouriteDelete);
     remove.setParameters({"a7"});
     Packet done(Command::FavouriteDelete);
     done.setParameters({"0"});
-    m_chat.getPacket(&done, &remove);
+    m_chat->getPacket(&done, &remove);
     QTRY_COMPARE_WITH_TIMEOUT(listed.count(), 1, 30000);
     QCOMPARE(count("SELECT COUNT(*) FROM vel_Collection_Msg WHERE Msg_ID LIKE 'A%'"), 1999);
     QCOMPARE(count("SELECT COUNT(*) FROM vel_Collection_Msg WHERE Msg_ID = 'A7'"), 0);
@@ -1554,10 +1554,10 @@ void TestMessageHandlers::longFavouriteListAppliedApart()
     older.setBody(longList(QStringLiteral("B"), 2000));
     Packet newer(Command::FavouriteList);
     newer.setBody(longList(QStringLiteral("C"), 1000));
-    m_chat.getPacket(&older, nullptr);
-    m_chat.getPacket(&newer, nullptr);
+    m_chat->getPacket(&older, nullptr);
+    m_chat->getPacket(&newer, nullptr);
     QTRY_COMPARE_WITH_TIMEOUT(listed.count(), 2, 30000);
-    QVERIFY(!m_chat.favouriteList().isBusy());
+    QVERIFY(!m_chat->favouriteList().isBusy());
     QTest::qWait(50);
     QCOMPARE(listed.count(), 2);
     QCOMPARE(count("SELECT COUNT(*) FROM vel_Collection_Msg WHERE Msg_ID LIKE 'C%'"), 1000);
@@ -1580,7 +1580,7 @@ void TestMessageHandlers::forwardByReference()
     const QByteArray link = QJsonDocument::fromVariant(QVariantMap{
         {"ip", "10.0.0.5"}, {"port", 6667}, {"guid", "FILE-1"}, {"file", "a&b<c>.txt"},
         {"size", 1234}, {"folder", false}, {"msg", "M0"}}).toJson(QJsonDocument::Compact);
-    m_chat.onForward(link.toPercentEncoding());
+    m_chat->onForward(link.toPercentEncoding());
     // The picker runs in the event loop; the forward goes out as it closes.
     QTRY_COMPARE(titles, QStringList{"Select people to forward"});
 
@@ -1613,7 +1613,7 @@ void TestMessageHandlers::forwardByReference()
              QStringLiteral("Team"));
     QCOMPARE(count("SELECT COUNT(*) FROM vel_Msg_Attach WHERE MSG_ID = ?", {first}), 0);
     QCOMPARE(tab()->getPersonDialog(person)->messages().last().state, int(ChatManager::Sending));
-    QVERIFY(m_chat.isPending(first));
+    QVERIFY(m_chat->isPending(first));
 }
 
 void TestMessageHandlers::forwardRefusals()
@@ -1623,10 +1623,10 @@ void TestMessageHandlers::forwardRefusals()
             .toJson(QJsonDocument::Compact)
             .toPercentEncoding();
     m_view->session.setUserState(SessionController::StateOffline);
-    m_chat.onForward(local);
+    m_chat->onForward(local);
     m_view->session.setUserState(SessionController::StateOnline);
     // The local path comes from the message's attachment record, not the card.
-    m_chat.onForward(local);
+    m_chat->onForward(local);
     QCOMPARE(m_boxes, (QStringList{"You are offline, can not send messages.", "The file has been removed."}));
 
     // Closing the picker sends nothing.
@@ -1635,7 +1635,7 @@ void TestMessageHandlers::forwardRefusals()
         picker->reject();
         closed = true;
     });
-    m_chat.onForward(QByteArray("%7B%7D"));
+    m_chat->onForward(QByteArray("%7B%7D"));
     QTRY_VERIFY(closed);
     QVERIFY(m_wire->all().isEmpty());
 }

@@ -96,7 +96,7 @@ private:
     {
         return RecentModel::recentNode(recent()->getNode(type, id));
     }
-    void feed(Packet packet) { m_chat.getPacket(&packet, nullptr); }
+    void feed(Packet packet) { m_chat->getPacket(&packet, nullptr); }
     // The friend verification page opens from its listed conversation.
     void openVerifyPage()
     {
@@ -118,7 +118,8 @@ private:
     QString sent(const QString &peer, int msgType = 0);
 
     std::unique_ptr<DirectoryFixture> m_fixture;
-    ChatManager m_chat;
+    std::unique_ptr<CommonSocket> m_connection;
+    std::unique_ptr<ChatManager> m_chat;
     std::unique_ptr<NavigatorFixture> m_view;
     MainDialog *m_panel = nullptr;
     std::unique_ptr<PacketRecorder> m_wire;
@@ -129,13 +130,13 @@ private:
 void TestSideHandlers::initTestCase()
 {
     m_fixture.reset(new DirectoryFixture);
-    m_chat.setLoginValues(&m_fixture->login);
-    m_chat.setDirectory(m_fixture->manager.get());
-    m_view = std::make_unique<NavigatorFixture>(*m_fixture, m_chat);
-    QVERIFY(m_chat.openDatabase());
+    m_connection = std::make_unique<CommonSocket>();
+    m_chat = std::make_unique<ChatManager>(m_fixture->login, m_connection.get(), *m_fixture->manager);
+    m_view = std::make_unique<NavigatorFixture>(*m_fixture, *m_chat, *m_connection);
+    QVERIFY(m_chat->openDatabase());
     recent()->readSettings();
-    m_chat.setClock([] { return base; });
-    m_chat.setEmoticonDownloader([this](const QStringList &guids) { m_downloads = guids; });
+    m_chat->setClock([] { return base; });
+    m_chat->setEmoticonDownloader([this](const QStringList &guids) { m_downloads = guids; });
     m_fixture->manager->getPersonData("u1")->setName("Ann");
     m_fixture->manager->getPersonData("u2")->setName("Bob");
 
@@ -159,7 +160,7 @@ void TestSideHandlers::init()
 void TestSideHandlers::cleanup()
 {
     // A case's acknowledgements leave before the next one records the wire.
-    QTRY_VERIFY(!m_chat.isStoring());
+    QTRY_VERIFY(!m_chat->isStoring());
     m_wire.reset();
     if (NoticeOpenMsgDialog::m_dialog)
         NoticeOpenMsgDialog::m_dialog->hide();
@@ -169,7 +170,7 @@ void TestSideHandlers::cleanup()
 QString TestSideHandlers::sent(const QString &peer, int msgType)
 {
     const QString msgId = ChatManager::newId();
-    m_chat.addLog({peer, msgId, base, "<VMF/>", "subject", true, ChatManager::Unread, msgType, peer, "", 0, "", 0});
+    m_chat->addLog({peer, msgId, base, "<VMF/>", "subject", true, ChatManager::Unread, msgType, peer, "", 0, "", 0});
     if (PersonChatDialog *page = tab()->getPersonDialog(peer))
         page->displaySendMessage(0, msgId, base, "<VMF/>", ChatManager::Unread, false, 0, false);
     return msgId;
@@ -228,7 +229,7 @@ void TestSideHandlers::readReceipts()
         QCOMPARE(dialog->geometry(), QRect(screen.right() - 255, screen.top() + 90, 252, 120));
     }
     // Acknowledged once the rows are committed, after this turn.
-    QTRY_VERIFY(!m_chat.isStoring());
+    QTRY_VERIFY(!m_chat->isStoring());
     const QList<Packet> acks = m_wire->sent(Command::MessageAcknowledge);
     QCOMPARE(acks.size(), 1);
     QCOMPARE(acks.first().parameters(), (QStringList{"A1", "P1"}));
@@ -237,14 +238,14 @@ void TestSideHandlers::readReceipts()
     const QString other = sent(peer);
     feed(push(Command::ReadReceipt, {other, "u2"}, {{"ack", "A2"}, {"ackparam", "P2"}}));
     QCOMPARE(count("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = ?", {other}), 1);
-    QTRY_VERIFY(!m_chat.isStoring());
+    QTRY_VERIFY(!m_chat->isStoring());
     QCOMPARE(m_wire->sent(Command::MessageAcknowledge).size(), 2);
 }
 
 void TestSideHandlers::bulkReceipt()
 {
     const QString bulkId = ChatManager::newId();
-    m_chat.addLog({"me", bulkId, base, "<VMF/>", "bulk subject", true, ChatManager::Unread, 1, "u1;u2", "", 0, "", 0});
+    m_chat->addLog({"me", bulkId, base, "<VMF/>", "bulk subject", true, ChatManager::Unread, 1, "u1;u2", "", 0, "", 0});
     tab()->CreateChat(BaseNode::Bulk, bulkId);
     BulkChatWidget *page = tab()->getBulkDialog(bulkId);
     QVERIFY(page);
@@ -297,12 +298,12 @@ void TestSideHandlers::readElsewhere()
     const QString elsewhere = ChatManager::newId();
     const RecentManager::Type type = group ? RecentManager::Group : RecentManager::Person;
     if (group) {
-        m_chat.addGroupLog(chatId, "Team", msgId, base, "<VMF/>", "s", false, ChatManager::Unread, "u1", "Ann", 0, 0, 0);
-        m_chat.addGroupLog("OTHER", "Team", elsewhere, base, "<VMF/>", "s", false, ChatManager::Unread, "u1", "Ann", 0,
+        m_chat->addGroupLog(chatId, "Team", msgId, base, "<VMF/>", "s", false, ChatManager::Unread, "u1", "Ann", 0, 0, 0);
+        m_chat->addGroupLog("OTHER", "Team", elsewhere, base, "<VMF/>", "s", false, ChatManager::Unread, "u1", "Ann", 0,
                            0, 0);
     } else {
-        m_chat.addLog({chatId, msgId, base, "<VMF/>", "s", false, ChatManager::Unread, 0, "me", "", 0, "", 0});
-        m_chat.addLog({"someone-else", elsewhere, base, "<VMF/>", "s", false, ChatManager::Unread, 0, "me", "", 0, "", 0});
+        m_chat->addLog({chatId, msgId, base, "<VMF/>", "s", false, ChatManager::Unread, 0, "me", "", 0, "", 0});
+        m_chat->addLog({"someone-else", elsewhere, base, "<VMF/>", "s", false, ChatManager::Unread, 0, "me", "", 0, "", 0});
     }
     recent()->updateItem(base, type, msgId, chatId, "s", 3);
     QCOMPARE(node(type, chatId)->m_unreadCount, 3);
@@ -319,7 +320,7 @@ void TestSideHandlers::readElsewhere()
     QCOMPARE(count(QStringLiteral("SELECT Msg_State FROM %1 WHERE Msg_ID = ?").arg(table), {elsewhere}), 1);
     QCOMPARE(node(type, chatId)->m_unreadCount, applied ? 0 : 3);
     // Acknowledged once the rows are committed, after this turn.
-    QTRY_VERIFY(!m_chat.isStoring());
+    QTRY_VERIFY(!m_chat->isStoring());
     QCOMPARE(m_wire->sent(Command::MessageAcknowledge).size(), applied ? 2 : 0);
 }
 
@@ -328,7 +329,7 @@ void TestSideHandlers::readElsewhere()
 void TestSideHandlers::bulkSent()
 {
     const QString bulkId = ChatManager::newId();
-    m_chat.addLog({"me", bulkId, base, "<VMF/>", "bulk subject", true, ChatManager::Sending, 1, "u1;u2", "", 0, "", 0});
+    m_chat->addLog({"me", bulkId, base, "<VMF/>", "bulk subject", true, ChatManager::Sending, 1, "u1;u2", "", 0, "", 0});
     tab()->CreateChat(BaseNode::Bulk, bulkId);
     BulkChatWidget *page = tab()->getBulkDialog(bulkId);
     page->initSendUserListViewByResend("u1;u2");
@@ -368,7 +369,7 @@ void TestSideHandlers::bulkReaders()
     Packet reply = push(Command::BulkReaders, {bulkId, QString::number(kind)});
     reply.setBody(list.toUtf8());
     feed(reply); // page closed: dropped
-    m_chat.addLog({"me", bulkId, base, "<VMF/>", "s", true, ChatManager::Read, 1, "u1;u2;u3", "", 0, "", 0});
+    m_chat->addLog({"me", bulkId, base, "<VMF/>", "s", true, ChatManager::Read, 1, "u1;u2;u3", "", 0, "", 0});
     tab()->CreateChat(BaseNode::Bulk, bulkId);
     BulkChatWidget *page = tab()->getBulkDialog(bulkId);
     page->initSendUserListViewByResend("u1;u2;u3");
@@ -431,7 +432,7 @@ void TestSideHandlers::verification()
         QCOMPARE(page->entries().size(), entriesBefore);
     }
     // Acknowledged once the rows are committed, after this turn.
-    QTRY_VERIFY(!m_chat.isStoring());
+    QTRY_VERIFY(!m_chat->isStoring());
     QCOMPARE(m_wire->sent(Command::MessageAcknowledge).size(), 1);
 }
 
@@ -447,7 +448,7 @@ void TestSideHandlers::verificationPushedAgainIsKeptOnce()
     QCOMPARE(count("SELECT COUNT(*) FROM vel_Msg_Verify WHERE Msg_ID = ?", {msgId}), 1);
     QTRY_COMPARE(node(RecentManager::Verify, "Verify#0")->m_unreadCount, unreadBefore + 1);
     // Acknowledged once the rows are committed, after this turn.
-    QTRY_VERIFY(!m_chat.isStoring());
+    QTRY_VERIFY(!m_chat->isStoring());
     QCOMPARE(node(RecentManager::Verify, "Verify#0")->m_unreadCount, unreadBefore + 1);
     QCOMPARE(m_wire->sent(Command::MessageAcknowledge).size(), 2);
 }
@@ -480,7 +481,7 @@ void TestSideHandlers::verificationAnswers()
     openVerifyPage();
     VerifyChatDialog *page = tab()->getVerifyDialog("Verify#0");
     feed(push(Command::Verification, {"NIVU", msgId, "u1", "Ann", micro(base)}));
-    QTRY_VERIFY(!m_chat.isStoring());
+    QTRY_VERIFY(!m_chat->isStoring());
     m_wire->clear();
     Packet answer = command == commandNumber(Command::Verification) ? push(Command::Verification, {first, msgId}, {{"replystatus", replyStatus}})
                                    : push(Command::FriendAnswer, {first.isEmpty() ? msgId : first, "u1", "x"}, {{"replystatus", replyStatus}});
@@ -490,7 +491,7 @@ void TestSideHandlers::verificationAnswers()
     // The entry reaches the page a turn later, in the state the answer gave it.
     QTRY_VERIFY(!page->entries().isEmpty() && page->entries().first().msgId == msgId);
     QCOMPARE(page->entries().first().state, state);
-    QTRY_VERIFY(!m_chat.isStoring());
+    QTRY_VERIFY(!m_chat->isStoring());
     QCOMPARE(m_wire->sent(Command::MessageAcknowledge).size(), acks);
 }
 
@@ -533,13 +534,13 @@ void TestSideHandlers::withdrawals()
     m_fixture->manager->getPersonData("u1");
     m_wire->clear();
     if (group) {
-        m_chat.addGroupLog(chatId, "Team", msgId, base, "<VMF/>", "s", own, ChatManager::Unread, own ? "me" : "u1",
+        m_chat->addGroupLog(chatId, "Team", msgId, base, "<VMF/>", "s", own, ChatManager::Unread, own ? "me" : "u1",
                            "Ann", 0, 0, 0);
         tab()->getGroupDialog(chatId)->displayReceivedMessage(base, "u1", msgId, "<VMF/>", ChatManager::Unread, false,
                                                               false);
     } else {
         // An own message's receiver field may be empty: the row's partner counts.
-        m_chat.addLog({chatId, msgId, base, "<VMF/>", "s", own, ChatManager::Unread, 0, own ? "" : "me", "", 0, "", 0});
+        m_chat->addLog({chatId, msgId, base, "<VMF/>", "s", own, ChatManager::Unread, 0, own ? "" : "me", "", 0, "", 0});
         tab()->getPersonDialog(chatId)->displayReceivedMessage(msgId, base, "<VMF/>", ChatManager::Unread, false, 0,
                                                                false);
     }
@@ -585,9 +586,9 @@ void TestSideHandlers::groupWithdrawalDropsThePinnedBar()
     const QString msgId = ChatManager::newId();
     tab()->CreateChat(BaseNode::Group, groupId);
     GroupChatDialog *page = tab()->getGroupDialog(groupId);
-    m_chat.addGroupLog(groupId, "Team", msgId, base, "<VMF/>", "pinned", false, ChatManager::ReadElsewhere, "u1", "Ann",
+    m_chat->addGroupLog(groupId, "Team", msgId, base, "<VMF/>", "pinned", false, ChatManager::ReadElsewhere, "u1", "Ann",
                        MessageFlag::Pinned, 0, 0);
-    m_chat.addGroupTop(groupId, msgId, "pinned", base, 1);
+    m_chat->addGroupTop(groupId, msgId, "pinned", base, 1);
     page->addTopWidget("pinned", base, msgId);
     feed(push(Command::WithdrawalNotice, {"x", "u1", micro(base)}, {{"msgid", msgId}, {"groupid", groupId}}));
     QVERIFY(page->topBars().isEmpty());
@@ -610,10 +611,10 @@ void TestSideHandlers::emoticonList()
     QFile blank(empty);
     QVERIFY(blank.open(QIODevice::WriteOnly));
     blank.close();
-    m_chat.addFaceLog("KEPT", "1", kept, base);
-    m_chat.addFaceLog("EMPTY", "2", empty, base);
-    m_chat.addFaceLog("GONE", "3", folder.filePath("gone.png"), base);
-    m_chat.addFaceLog("WAITING", "4", "", base);
+    m_chat->addFaceLog("KEPT", "1", kept, base);
+    m_chat->addFaceLog("EMPTY", "2", empty, base);
+    m_chat->addFaceLog("GONE", "3", folder.filePath("gone.png"), base);
+    m_chat->addFaceLog("WAITING", "4", "", base);
 
     Packet list(Command::GetFaces);
     list.setParameters({"0"});
@@ -646,7 +647,7 @@ void TestSideHandlers::emoticonAnswers()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("GIF");
     file.close();
-    m_chat.addFaceLog("ADDED", "", path, base);
+    m_chat->addFaceLog("ADDED", "", path, base);
     const QDateTime added = base.addSecs(5);
     feed(push(Command::CreateFace, {"ADDED", "F9", micro(added, 3)}));
     QCOMPARE(queryValue("SELECT Face_Id || '|' || Add_Time FROM vel_User_Face WHERE Face_Guid = 'ADDED'").toString(),

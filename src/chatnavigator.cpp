@@ -473,7 +473,7 @@ void ChatNavigator::playSound(const QString &path)
 void ChatNavigator::readNotice(BaseNode::Type type, const QString &readerId, const QString &readerName,
                                const QString &subject, const QDateTime &opened)
 {
-    NoticeOpenMsgDialog::showNoticeOpenMsgDialog(type, readerId, readerName, subject, opened);
+    NoticeOpenMsgDialog::showNoticeOpenMsgDialog(m_host, type, readerId, readerName, subject, opened);
 }
 
 // --- session -------------------------------------------------------------------
@@ -508,6 +508,11 @@ QWidget *ChatNavigator::mainWindow() const
     return m_host.mainDialog();
 }
 
+ToolHost &ChatNavigator::tools() const
+{
+    return m_host;
+}
+
 void ChatNavigator::addContact(const QString &userId, const QString &categoryId, QWidget *parent)
 {
     m_host.addContact(userId, categoryId, parent);
@@ -532,7 +537,7 @@ void ChatNavigator::warn(const QString &message)
 
 void ChatNavigator::collectResult(bool kept)
 {
-    (new addCollectionResultWidget(kept, nullptr))->show();
+    (new addCollectionResultWidget(kept, m_host, nullptr))->show();
 }
 
 void ChatNavigator::pickForwardTargets(const std::function<void(const QStringList &)> &done)

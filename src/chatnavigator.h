@@ -96,6 +96,7 @@ public:
     void showUploadProgress(FileSocketForChat *transfer) override;
 
     QWidget *mainWindow() const override;
+    ToolHost &tools() const override;
     void addContact(const QString &userId, const QString &categoryId, QWidget *parent) override;
     void onGrabFinished(QObject *receiver, const std::function<void()> &done) override;
 

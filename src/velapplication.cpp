@@ -68,7 +68,6 @@ VelApplication::VelApplication(int &argc, char **argv)
     installTranslations();
 
     UserIconProvider::init();
-    ToolHost::attach(this);
 
     buildTray();
 
@@ -206,7 +205,6 @@ VelApplication::~VelApplication()
     m_socket->abort();
     UserIconProvider::destroy();
     AboutDialog::destoryInstance();
-    ToolHost::detach(this);
     // The dispatcher, the session, the directory, the web applications, the
     // access manager and the connection follow as members, in that order.
 }

@@ -1,6 +1,7 @@
 #include "basechatwidget.h"
 
 #include "Chat/chatcontext.h"
+#include "Chat/chathost.h"
 #include "Chat/chatmanager.h"
 #include "Data/Store/messagestore.h"
 #include "Data/Store/userfacestore.h"
@@ -154,7 +155,8 @@ void BaseChatWidget::onDeleteFaceSlot(QString ignored, QString faceGuid)
 
 void BaseChatWidget::onAddQuickReply()
 {
-    if (SysSettingsDialog *dialog = SysSettingsDialog::getSysSettingWidget()) {
+    if (ChatHost *host = m_engine->host()) {
+        SysSettingsDialog *dialog = SysSettingsDialog::getSysSettingWidget(host->tools());
         dialog->show();
         dialog->showQuickReplyWidget();
     }

@@ -6,6 +6,7 @@
 class ChatManager;
 class ImagePreviewWidget;
 class MessageStore;
+class ToolHost;
 
 // The message views' side of the chat engine: its store answers what they
 // read and change, its transfer keeper runs their transfers and outlives
@@ -16,11 +17,13 @@ public:
     // Without an engine only the store answers.
     explicit ChatViewServices(MessageStore &store, ChatManager *chat = nullptr);
 
-    // What a page hands the views it makes.
+    // What a page hands the views it makes; the windows come with the
+    // engine's host.
     MessageViewContext context() const;
     // The client's boxes, password question, picture viewer, web window and
-    // favourites toast, which the views open over themselves.
-    static MessageViewWindows windows();
+    // favourites toast, which the views open over themselves on host's
+    // services.
+    static MessageViewWindows windows(ToolHost &host);
     // The viewer's previous and next go to pager while context lives.
     static void followPaging(ImagePreviewWidget *viewer, QObject *context, const PicturePager &pager);
 

@@ -7,6 +7,7 @@
 #include "groupsearchmodel.h"
 #include "groupsearchnode.h"
 #include "memberlist.h"
+#include "Chat/chathost.h"
 #include "Chat/chatmanager.h"
 #include "Data/datamanager.h"
 #include "Data/depnode.h"
@@ -472,7 +473,8 @@ void GroupMemberPanel::onViewInfo()
         return;
     if (CommonSocket *s = socket())
         s->addGetUserInfoPacket(id);
-    PersonalInfoWidget::showPersonInfoWidgetById(id, window());
+    if (ChatHost *host = m_engine->host())
+        PersonalInfoWidget::showPersonInfoWidgetById(id, host->tools(), window());
 }
 
 void GroupMemberPanel::showRefusal(const QString &groupId, const QString &message)

@@ -2,6 +2,7 @@
 
 #include "Chat/chatcontext.h"
 #include "Chat/chatlog.h"
+#include "Chat/chathost.h"
 #include "Chat/chatmanager.h"
 #include "Data/Store/storedtime.h"
 #include "Network/commonsocket.h"
@@ -177,7 +178,8 @@ void VerifyBox::onLinkActivated(QString link)
     const QString userId = link.mid(UserLink.size());
     if (CommonSocket *wire = socket())
         wire->addGetUserInfoPacket(userId);
-    PersonalInfoWidget::showPersonInfoWidgetById(userId, this);
+    if (ChatHost *host = m_engine->host())
+        PersonalInfoWidget::showPersonInfoWidgetById(userId, host->tools(), this);
 }
 
 void VerifyBox::onAccept()

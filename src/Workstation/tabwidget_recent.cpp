@@ -489,7 +489,7 @@ void tabWidget_Recent::onViewProfile()
     const QString id = getCurrentItemId();
     if (action->data().toInt() == 2) {
         commandSocket()->addGetUserInfoPacket(id);
-        PersonalInfoWidget::showPersonInfoWidgetById(id, nullptr);
+        PersonalInfoWidget::showPersonInfoWidgetById(id, host(), nullptr);
     } else if (MainDialog *panel = host().mainDialog()) {
         panel->setcurrentTabItem(BaseNode::Group, id);
     }

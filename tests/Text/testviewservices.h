@@ -4,6 +4,7 @@
 #include "Chat/chatviewservices.h"
 #include "Data/Store/messagestore.h"
 #include "Text/chattransferkeeper.h"
+#include "support/stubtoolhost.h"
 
 // The message tables of the test's database, read and changed as the chat
 // engine's are; received files are not recorded, as without an engine.
@@ -14,18 +15,22 @@ struct TestViewStore : ChatViewServices
 };
 
 // What the message view tests hand their views: that store, a keeper of
-// their transfers, and the media module a test sets (read at each use, as
-// the loaded one would be).
+// their transfers, the media module a test sets (read at each use, as the
+// loaded one would be) and the client's windows on a stub tool host, or on
+// the one a test points to.
 struct TestViewServices
 {
     MessageStore store;
     TestViewStore services{store};
     ChatTransferKeeper transfers;
     MediaModule *media = nullptr;
+    StubToolHost stubTools;
+    ToolHost *tools = &stubTools;
 
     MessageViewContext context()
     {
         MessageViewContext context = services.context();
+        context.windows = ChatViewServices::windows(*tools);
         context.transfers = &transfers;
         context.media = [this] { return media; };
         return context;

@@ -34,9 +34,8 @@ public:
         host.appSettings = directory.settings.get();
         host.login = directory.login;
         navigator = std::make_unique<ChatNavigator>(host, &chat);
-        // The views' file cache and the windows reached without services.
+        // The views' file cache.
         MessageFiles::setSettings(directory.settings.get());
-        ToolHost::attach(&host);
         panel = std::make_unique<MainDialog>(host);
         panel->resize(750, 500);
         host.mainPanel = panel.get();
@@ -50,7 +49,6 @@ public:
     {
         host.mainPanel = nullptr;
         host.panel = nullptr;
-        ToolHost::detach(&host);
     }
 
     // The default pictures, for as long as the panel lives.

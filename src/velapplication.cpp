@@ -15,7 +15,6 @@
 #include "Network/commonsocket.h"
 #include "Network/newuuid.h"
 #include "Network/packet.h"
-#include "Text/messagefiles.h"
 #include "Tool/Grab/snipmanager.h"
 #include "Tool/aboutdialog.h"
 #include "Tool/addcontactdialog.h"
@@ -78,7 +77,6 @@ VelApplication::VelApplication(int &argc, char **argv)
     connect(this, &VelApplication::sgnGrabFinished, navigator, &ChatNavigator::grabFinished);
     m_settings = new AppSettings(this);
     m_chatManager->setDirectory(m_dataManager.get());
-    MessageFiles::setSettings(m_settings); // the views' cache and trusted folders
     m_settings->setLoginValues(&m_login);
     m_dataManager->setAppSettings(m_settings);
     m_dataManager->setLoginValues(&m_login);

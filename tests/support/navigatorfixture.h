@@ -3,7 +3,6 @@
 
 #include "Network/commonsocket.h"
 #include "Network/sessioncontroller.h"
-#include "Text/messagefiles.h"
 #include "Tool/usericonprovider.h"
 #include "Workstation/maindialog.h"
 #include "chatnavigator.h"
@@ -34,8 +33,6 @@ public:
         host.appSettings = directory.settings.get();
         host.login = directory.login;
         navigator = std::make_unique<ChatNavigator>(host, &chat);
-        // The views' file cache.
-        MessageFiles::setSettings(directory.settings.get());
         panel = std::make_unique<MainDialog>(host);
         panel->resize(750, 500);
         host.mainPanel = panel.get();

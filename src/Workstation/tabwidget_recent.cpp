@@ -52,7 +52,7 @@ bool hasPage(int type)
 tabWidget_Recent::tabWidget_Recent(PanelHost &host, QWidget *parent)
     : BaseTab(host, parent)
 {
-    new RecentTabScreen(this);
+    new RecentTabScreen(this, *directory()->recentManager());
     m_sweepTimerId = startTimer(SweepMsecs, Qt::CoarseTimer);
 
     m_view = new RecentListView(this);

@@ -66,14 +66,14 @@ VelApplication::VelApplication(int &argc, char **argv)
     // Installed here, once, because the tray menu built below needs them already.
     installTranslations();
 
-    UserIconProvider::init();
+    m_icons = std::make_unique<UserIconProvider>();
 
     buildTray();
 
-    m_dataManager = std::make_unique<DataManager>(nullptr, makeGroupSide);
+    m_dataManager = std::make_unique<DataManager>(*m_icons, nullptr, makeGroupSide);
     m_socket = std::make_unique<CommonSocket>();
     m_chatManager = new ChatManager(this);
-    auto *navigator = new ChatNavigator(*this, m_chatManager, this); // the chat engines' widget side
+    auto *navigator = new ChatNavigator(*this, m_chatManager, *m_icons, this); // the chat engines' widget side
     connect(this, &VelApplication::sgnGrabFinished, navigator, &ChatNavigator::grabFinished);
     m_settings = new AppSettings(this);
     m_chatManager->setDirectory(m_dataManager.get());
@@ -128,7 +128,7 @@ VelApplication::VelApplication(int &argc, char **argv)
 
 void VelApplication::buildTray()
 {
-    m_tray = new TrayController(this);
+    m_tray = new TrayController(*m_icons, this);
     connect(m_tray, &TrayController::presenceChosen, this, &VelApplication::changeStatus);
     connect(m_tray, &TrayController::switchUserChosen, this, &VelApplication::onChangeUser);
     connect(m_tray, &TrayController::mainPanelChosen, this, &VelApplication::showMainDialog);
@@ -201,7 +201,6 @@ VelApplication::~VelApplication()
     m_socket->disconnect(m_session.get());
     m_session->disconnect(this);
     m_socket->abort();
-    UserIconProvider::destroy();
     AboutDialog::destoryInstance();
     // The dispatcher, the session, the directory, the web applications, the
     // access manager and the connection follow as members, in that order.

@@ -3,7 +3,6 @@
 
 #include "Network/commonsocket.h"
 #include "Network/sessioncontroller.h"
-#include "Tool/usericonprovider.h"
 #include "Workstation/maindialog.h"
 #include "chatnavigator.h"
 #include "support/directoryfixture.h"
@@ -32,7 +31,7 @@ public:
         host.sessionController = &session;
         host.appSettings = directory.settings.get();
         host.login = directory.login;
-        navigator = std::make_unique<ChatNavigator>(host, &chat);
+        navigator = std::make_unique<ChatNavigator>(host, &chat, directory.icons);
         panel = std::make_unique<MainDialog>(host);
         panel->resize(750, 500);
         host.mainPanel = panel.get();
@@ -48,12 +47,6 @@ public:
         host.panel = nullptr;
     }
 
-    // The default pictures, for as long as the panel lives.
-    struct Icons
-    {
-        Icons() { UserIconProvider::init(); }
-        ~Icons() { UserIconProvider::destroy(); }
-    } icons;
     StubPanelHost host;
     CommonSocket connection;
     SessionController session;

@@ -272,7 +272,7 @@ int runBench(VelApplication &app, bool small)
     QStringList fileIds;
     for (int n = 0; n < pictures; ++n) {
         fileIds << QStringLiteral("bench-photo-%1").arg(n);
-        if (!MessageFiles::keepPicture(fileIds.last(), QStringLiteral("photo.jpg"), photo(n)))
+        if (!MessageFiles::keepPicture(app.settings(), fileIds.last(), QStringLiteral("photo.jpg"), photo(n)))
             fail("a picture could not be kept");
     }
     const QString picturePeer = QStringLiteral("U00020");

@@ -14,7 +14,7 @@
 #include "Data/personnode.h"
 #include "Group/Engine/groupmanager.h"
 #include "Network/loginvalues.h"
-#include "Tool/usericonprovider.h"
+#include "Data/avatarpainter.h"
 #include "View/organizationdelegate.h"
 #include "View/organizationproxymodel.h"
 #include "View/orgtreeview.h"
@@ -123,7 +123,8 @@ int main(int argc, char **argv)
     AppSettings settings;
     settings.setLoginValues(&login);
     settings.setDataStorgePath(folder.path());
-    auto manager = std::make_unique<DataManager>(nullptr, makeGroupSide);
+    AvatarPainter icons;
+    auto manager = std::make_unique<DataManager>(icons, nullptr, makeGroupSide);
     manager->setAppSettings(&settings);
     manager->setLoginValues(&login);
     manager->openDatabase();
@@ -132,7 +133,6 @@ int main(int argc, char **argv)
         return 1;
     }
     fillUsers(persons);
-    UserIconProvider::init();
     std::printf("persons: %d count\nbig_department: %d count\n", persons, bigDepartment);
 
     // Build: departments in two levels, the big one among them.
@@ -246,6 +246,5 @@ int main(int argc, char **argv)
 
     model.reset();
     manager.reset();
-    UserIconProvider::destroy();
     return failures ? 1 : 0;
 }

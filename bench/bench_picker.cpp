@@ -19,7 +19,6 @@
 #include "Data/organizationmanager.h"
 #include "Tool/addmemberdlg.h"
 #include "Network/packet.h"
-#include "Tool/usericonprovider.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -41,7 +40,6 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    UserIconProvider::init();
     const BenchSize size = benchSize(argc, argv);
     Company company;
     if (!benchCompany(size, &company))
@@ -147,7 +145,6 @@ int main(int argc, char **argv)
         std::printf("bulk_goal_missed: 1\n");
 
     directory.manager.reset();
-    UserIconProvider::destroy();
     if (!complete) {
         std::fprintf(stderr, "the department was not picked whole\n");
         return 1;

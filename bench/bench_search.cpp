@@ -13,7 +13,6 @@
 #include "Data/organizationmanager.h"
 #include "Group/Engine/groupmanager.h"
 #include "Network/packet.h"
-#include "Tool/usericonprovider.h"
 #include "View/itemdelegateforsearchmodel.h"
 #include "Data/searchdepnode.h"
 #include "Workstation/searchmanager.h"
@@ -88,7 +87,6 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    UserIconProvider::init();
     const BenchSize size = benchSize(argc, argv);
     Company company;
     if (!benchCompany(size, &company))
@@ -163,6 +161,5 @@ int main(int argc, char **argv)
 
     clearResults(model);
     directory.manager.reset();
-    UserIconProvider::destroy();
     return failures ? 1 : 0;
 }

@@ -7,6 +7,7 @@
 #include "company.h"
 #include "companydocuments.h"
 #include "Data/appsettings.h"
+#include "Data/avatarpainter.h"
 #include "Data/datamanager.h"
 #include "Group/Engine/groupmanager.h"
 #include "Network/loginvalues.h"
@@ -93,7 +94,7 @@ public:
         settings.setLoginValues(&login);
         settings.setDataStorgePath(folder.path());
         settings.m_attachDir = folder.path() + QStringLiteral("/received");
-        manager = std::make_unique<DataManager>(nullptr, makeGroupSide);
+        manager = std::make_unique<DataManager>(icons, nullptr, makeGroupSide);
         manager->setAppSettings(&settings);
         manager->setLoginValues(&login);
         manager->openDatabase();
@@ -103,6 +104,7 @@ public:
     QTemporaryDir folder;
     LoginValues login;
     AppSettings settings;
+    AvatarPainter icons;
     std::unique_ptr<DataManager> manager;
 };
 

@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (BoundedXml::depthCheck(QString::fromUtf8(xml)) != BoundedXml::Check::Within)
         FUZZ_CHECK(reader.items().isEmpty());
     for (const VmfReader::Item &item : reader.items()) {
-        if (!item.picture || !VmfReader::isTrustedPath(item.text))
+        if (!item.picture || !VmfReader::isTrustedPath(item.text, nullptr))
             continue;
         const QString file = QFileInfo(item.text).canonicalFilePath();
         FUZZ_CHECK(item.text.startsWith(QLatin1String(":/")) || file.startsWith(trusted + QLatin1Char('/')));

@@ -9,6 +9,7 @@
 #include "Chat/personchatdialog.h"
 #include "Chat/verifychatdialog.h"
 #include "Data/appsettings.h"
+#include "Data/avatarpainter.h"
 #include "Data/datamanager.h"
 #include "Data/persondata.h"
 #include "Data/plugininfo.h"
@@ -24,7 +25,6 @@
 #include "Tool/MyCollection/addcollectionresultwidget.h"
 #include "Tool/noticeopenmsgdialog.h"
 #include "Tool/qbasemessagebox.h"
-#include "Tool/usericonprovider.h"
 #include "Workstation/maindialog.h"
 #include "Workstation/panelhost.h"
 #include "Workstation/shownewmessagetipwidget.h"
@@ -32,9 +32,10 @@
 
 #include <QApplication>
 
-ChatNavigator::ChatNavigator(PanelHost &host, ChatManager *chat, QObject *parent)
+ChatNavigator::ChatNavigator(PanelHost &host, ChatManager *chat, AvatarPainter &icons, QObject *parent)
     : QObject(parent)
     , m_host(host)
+    , m_icons(icons)
     , m_chat(chat)
 {
     chat->setHost(this);
@@ -286,11 +287,8 @@ void ChatNavigator::groupToast(const QString &groupId, const QString &msgId, con
     if (!record)
         return;
     QPixmap picture = QPixmap::fromImage(record->image());
-    if (picture.isNull() && UserIconProvider::m_defaultIconProvider) {
-        picture = UserIconProvider::m_defaultIconProvider
-                      ->defaultIcon(PersonData::Online, UserIconProvider::Medium, record->kind())
-                      .pixmap(40, 40);
-    }
+    if (picture.isNull())
+        picture = m_icons.defaultIcon(PersonData::Online, AvatarPainter::Medium, record->kind()).pixmap(40, 40);
     ShowNewMessageTipWidget::showNewMessageTip(m_host, BaseNode::Group, groupId, picture, record->name(), text, msgId);
 }
 
@@ -473,7 +471,7 @@ void ChatNavigator::playSound(const QString &path)
 void ChatNavigator::readNotice(BaseNode::Type type, const QString &readerId, const QString &readerName,
                                const QString &subject, const QDateTime &opened)
 {
-    NoticeOpenMsgDialog::showNoticeOpenMsgDialog(type, readerId, readerName, subject, opened);
+    NoticeOpenMsgDialog::showNoticeOpenMsgDialog(m_host, type, readerId, readerName, subject, opened);
 }
 
 // --- session -------------------------------------------------------------------
@@ -508,6 +506,11 @@ QWidget *ChatNavigator::mainWindow() const
     return m_host.mainDialog();
 }
 
+ToolHost &ChatNavigator::tools() const
+{
+    return m_host;
+}
+
 void ChatNavigator::addContact(const QString &userId, const QString &categoryId, QWidget *parent)
 {
     m_host.addContact(userId, categoryId, parent);
@@ -532,7 +535,7 @@ void ChatNavigator::warn(const QString &message)
 
 void ChatNavigator::collectResult(bool kept)
 {
-    (new addCollectionResultWidget(kept, nullptr))->show();
+    (new addCollectionResultWidget(kept, m_host, nullptr))->show();
 }
 
 void ChatNavigator::pickForwardTargets(const std::function<void(const QStringList &)> &done)

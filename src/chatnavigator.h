@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 
+class AvatarPainter;
 class ChatManager;
 class PanelHost;
 class tabWidget_Recent;
@@ -19,7 +20,8 @@ class ChatNavigator : public QObject, public ChatHost
     Q_OBJECT
 
 public:
-    ChatNavigator(PanelHost &host, ChatManager *chat, QObject *parent = nullptr);
+    // icons draws the default pictures of the toasts.
+    ChatNavigator(PanelHost &host, ChatManager *chat, AvatarPainter &icons, QObject *parent = nullptr);
     ~ChatNavigator() override;
 
     PersonChatDialog *personPage(const QString &userId) const override;
@@ -96,6 +98,7 @@ public:
     void showUploadProgress(FileSocketForChat *transfer) override;
 
     QWidget *mainWindow() const override;
+    ToolHost &tools() const override;
     void addContact(const QString &userId, const QString &categoryId, QWidget *parent) override;
     void onGrabFinished(QObject *receiver, const std::function<void()> &done) override;
 
@@ -108,6 +111,7 @@ private:
     tabWidget_Recent *tab() const;
 
     PanelHost &m_host;
+    AvatarPainter &m_icons;
     QPointer<ChatManager> m_chat;
 };
 

@@ -2,14 +2,15 @@
 
 #include "Data/persondata.h"
 #include "Network/sessioncontroller.h"
-#include "Tool/usericonprovider.h"
+#include "Data/avatarpainter.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QMenu>
 
-TrayController::TrayController(QObject *parent)
+TrayController::TrayController(AvatarPainter &icons, QObject *parent)
     : QObject(parent)
+    , m_icons(icons)
 {
     m_logo.load(QStringLiteral(":/images/Main/vel.png"));
     m_icon = new QSystemTrayIcon(this);
@@ -66,6 +67,5 @@ void TrayController::setUserState(int state)
     };
     if (state < 0 || state > 5)
         return;
-    m_icon->setIcon(UserIconProvider::m_defaultIconProvider->icon(m_logo, shown[state],
-                                                                  UserIconProvider::Small));
+    m_icon->setIcon(m_icons.icon(m_logo, shown[state], AvatarPainter::Small));
 }

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class AvatarPainter;
 class QAction;
 class QActionGroup;
 class QMenu;
@@ -18,7 +19,8 @@ class TrayController : public QObject
     Q_OBJECT
 
 public:
-    explicit TrayController(QObject *parent = nullptr);
+    // icons draws the presence over the logo.
+    explicit TrayController(AvatarPainter &icons, QObject *parent = nullptr);
     ~TrayController() override;
 
     QSystemTrayIcon *icon() const { return m_icon; }
@@ -37,6 +39,7 @@ signals:
     void activated(QSystemTrayIcon::ActivationReason reason);
 
 private:
+    AvatarPainter &m_icons;
     QSystemTrayIcon *m_icon = nullptr;
     QActionGroup *m_statusGroup = nullptr;
     std::unique_ptr<QMenu> m_menu;

@@ -15,7 +15,6 @@
 #include "Network/commonsocket.h"
 #include "Network/newuuid.h"
 #include "Network/packet.h"
-#include "Text/messagefiles.h"
 #include "Tool/Grab/snipmanager.h"
 #include "Tool/aboutdialog.h"
 #include "Tool/addcontactdialog.h"
@@ -67,18 +66,16 @@ VelApplication::VelApplication(int &argc, char **argv)
     // Installed here, once, because the tray menu built below needs them already.
     installTranslations();
 
-    UserIconProvider::init();
-    ToolHost::attach(this);
+    m_icons = std::make_unique<UserIconProvider>();
 
     buildTray();
 
-    m_dataManager = std::make_unique<DataManager>(nullptr, makeGroupSide);
+    m_dataManager = std::make_unique<DataManager>(*m_icons, nullptr, makeGroupSide);
     m_socket = std::make_unique<CommonSocket>();
     m_chatManager = new ChatManager(m_login, m_socket.get(), *m_dataManager, this);
-    auto *navigator = new ChatNavigator(*this, m_chatManager, this); // the chat engines' widget side
+    auto *navigator = new ChatNavigator(*this, m_chatManager, *m_icons, this); // the chat engines' widget side
     connect(this, &VelApplication::sgnGrabFinished, navigator, &ChatNavigator::grabFinished);
     m_settings = new AppSettings(this);
-    MessageFiles::setSettings(m_settings); // the views' cache and trusted folders
     m_settings->setLoginValues(&m_login);
     m_dataManager->setAppSettings(m_settings);
     m_dataManager->setLoginValues(&m_login);
@@ -130,7 +127,7 @@ VelApplication::VelApplication(int &argc, char **argv)
 
 void VelApplication::buildTray()
 {
-    m_tray = new TrayController(this);
+    m_tray = new TrayController(*m_icons, this);
     connect(m_tray, &TrayController::presenceChosen, this, &VelApplication::changeStatus);
     connect(m_tray, &TrayController::switchUserChosen, this, &VelApplication::onChangeUser);
     connect(m_tray, &TrayController::mainPanelChosen, this, &VelApplication::showMainDialog);
@@ -203,9 +200,7 @@ VelApplication::~VelApplication()
     m_socket->disconnect(m_session.get());
     m_session->disconnect(this);
     m_socket->abort();
-    UserIconProvider::destroy();
     AboutDialog::destoryInstance();
-    ToolHost::detach(this);
     // The dispatcher, the session, the directory, the web applications, the
     // access manager and the connection follow as members, in that order.
 }

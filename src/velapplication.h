@@ -33,6 +33,7 @@ class QNetworkAccessManager;
 class QNetworkConfigurationManager;
 class ShortcutController;
 class TrayController;
+class UserIconProvider;
 class WebApplicationService;
 
 // The bearer classes are deprecated in Qt 5.15 but remain the only portable
@@ -202,7 +203,9 @@ private:
     // Members go in reverse order, before the application core: the access
     // manager's own thread and replies need the core, so it is no child.
     // The connection goes last; the directory and the web applications go
-    // before the access manager they fetch through.
+    // before the access manager they fetch through. The avatar icons outlive
+    // the directory's models, the tray and the toasts that draw with them.
+    std::unique_ptr<UserIconProvider> m_icons;
     std::unique_ptr<CommonSocket> m_socket;
     std::unique_ptr<QNetworkAccessManager> m_networkAccessManager;
     std::unique_ptr<WebApplicationService> m_webApplications;

@@ -2,6 +2,7 @@
 
 #include "Chat/Engine/chatcontext.h"
 #include "Chat/Engine/chatmanager.h"
+#include "Chat/Engine/chathost.h"
 #include "Data/Store/messagestore.h"
 #include "Data/Store/userfacestore.h"
 #include "Data/appsettings.h"
@@ -153,7 +154,8 @@ void BaseChatWidget::onDeleteFaceSlot(QString ignored, QString faceGuid)
 
 void BaseChatWidget::onAddQuickReply()
 {
-    if (SysSettingsDialog *dialog = SysSettingsDialog::getSysSettingWidget()) {
+    if (ChatHost *host = m_engine->host()) {
+        SysSettingsDialog *dialog = SysSettingsDialog::getSysSettingWidget(host->tools());
         dialog->show();
         dialog->showQuickReplyWidget();
     }

@@ -46,9 +46,10 @@ int sentDisplayFlags(int msgFlag)
 // bytes kept in the file cache when it was sent, which a picture taken from
 // a file on disk has too, or else the download folder where the input box
 // keeps pasted pictures. False when one of them is not there.
-bool picturesNeverUploaded(MessageViewStore *store, const QString &folder, const QString &msgId,
+bool picturesNeverUploaded(MessageViewStore *store, AppSettings *settings, const QString &msgId,
                            const QString &body, QList<ImageInfo> *pictures)
 {
+    const QString folder = settings ? settings->downloadPath() : QString();
     QDomDocument document;
     if (!BoundedXml::setContent(document, body, lcChat()))
         return true;
@@ -61,7 +62,7 @@ bool picturesNeverUploaded(MessageViewStore *store, const QString &folder, const
         picture.fileId = e.text().section(QLatin1Char(';'), 1, 1);
         if (picture.fileName.isEmpty() || !MessageFiles::pathByMessageAndName(store, msgId, picture.fileName).isEmpty())
             continue;
-        QFile file(MessageFiles::cachePath(picture.fileId, picture.fileName));
+        QFile file(MessageFiles::cachePath(settings, picture.fileId, picture.fileName));
         if (picture.fileId.isEmpty() || !file.open(QIODevice::ReadOnly)) {
             file.setFileName(folder + QLatin1Char('/') + picture.fileName);
             if (folder.isEmpty() || !file.open(QIODevice::ReadOnly))
@@ -159,7 +160,7 @@ void BaseChatWidget::sendWithPictures(const QString &msgId, const QString &subje
     storeSending(msgId, subject, body, flag, now);
     // The attachment rows wait for the upload; the bubble shows the pictures now.
     for (const ImageInfo &picture : pictures)
-        MessageFiles::keepPicture(picture.fileId, picture.fileName, picture.data);
+        MessageFiles::keepPicture(settings(), picture.fileId, picture.fileName, picture.data);
     showOwnSending(msgId, body, flag, now);
     listInRecent(now, msgId, subject);
     uploadPicturesInTurn(msgId, body, pictures, packetSender(msgId, subject, flag));
@@ -171,7 +172,7 @@ bool BaseChatWidget::resendWithPictures(const QString &msgId, const QString &sub
     if (!manager)
         return false;
     QList<ImageInfo> pictures = manager->sends().takeUnsentPictures(msgId);
-    if (pictures.isEmpty() && !picturesNeverUploaded(m_view->context().store, settings() ? settings()->downloadPath() : QString(), msgId, body, &pictures)) {
+    if (pictures.isEmpty() && !picturesNeverUploaded(m_view->context().store, settings(), msgId, body, &pictures)) {
         // Sent as it is, the peer would get pictures that do not open.
         warn(picturesNotSentText());
         return true;

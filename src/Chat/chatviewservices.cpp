@@ -30,9 +30,10 @@ MessageViewContext ChatViewServices::context() const
 {
     MessageViewContext context;
     context.store = const_cast<ChatViewServices *>(this);
-    context.windows = windows();
     if (!m_chat)
         return context;
+    if (ChatHost *host = m_chat->host())
+        context.windows = windows(host->tools());
     context.emoticons = &m_chat->m_emoticonMap;
     context.settings = m_chat->context().settings();
     context.directory = m_chat->directory();
@@ -48,18 +49,18 @@ MessageViewContext ChatViewServices::context() const
     return context;
 }
 
-MessageViewWindows ChatViewServices::windows()
+MessageViewWindows ChatViewServices::windows(ToolHost &host)
 {
     MessageViewWindows windows;
     windows.warn = [](QWidget *parent, const QString &text) {
         QBaseMessageBox::tell(parent, text, QBaseMessageBox::warn);
     };
-    windows.confirmSign = [](QWidget *parent) {
-        ConfirmPasswordDialog dialog(parent);
+    windows.confirmSign = [&host](QWidget *parent) {
+        ConfirmPasswordDialog dialog(host, parent);
         return dialog.exec() == QDialog::Accepted;
     };
-    windows.showPicture = [](const ShownPicture &picture, QObject *context, PicturePager pager) {
-        ImagePreviewWidget *viewer = ImagePreviewWidget::getInstance();
+    windows.showPicture = [&host](const ShownPicture &picture, QObject *context, PicturePager pager) {
+        ImagePreviewWidget *viewer = ImagePreviewWidget::getInstance(host);
         viewer->setInfo(picture.image, picture.name, picture.file);
         viewer->show();
         if (pager)
@@ -68,8 +69,8 @@ MessageViewWindows ChatViewServices::windows()
     windows.openWebPage = [](const QString &title, const QUrl &url, int width, int height) {
         UrlView::openUrl(title, url, QString(), width, height, nullptr);
     };
-    windows.collectFailed = [] {
-        auto *toast = new addCollectionResultWidget(false);
+    windows.collectFailed = [&host] {
+        auto *toast = new addCollectionResultWidget(false, host);
         toast->show();
     };
     return windows;

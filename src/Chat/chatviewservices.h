@@ -8,6 +8,7 @@
 class ChatManager;
 class ImagePreviewWidget;
 class MessageStore;
+class ToolHost;
 
 // The message views' side of the chat engine: its store answers what they
 // read and change, its transfer keeper runs their transfers and outlives
@@ -25,11 +26,13 @@ public:
     // the engine, after every page and view of it.
     static ChatViewServices &of(ChatManager &chat);
 
-    // What a page hands the views it makes.
+    // What a page hands the views it makes; the windows come with the
+    // engine's host.
     MessageViewContext context() const;
     // The client's boxes, password question, picture viewer, web window and
-    // favourites toast, which the views open over themselves.
-    static MessageViewWindows windows();
+    // favourites toast, which the views open over themselves on host's
+    // services.
+    static MessageViewWindows windows(ToolHost &host);
     // The viewer's previous and next go to pager while context lives.
     static void followPaging(ImagePreviewWidget *viewer, QObject *context, const PicturePager &pager);
 

@@ -8,6 +8,7 @@
 #include "groupsearchnode.h"
 #include "Chat/Engine/memberlist.h"
 #include "Chat/Engine/chatmanager.h"
+#include "Chat/Engine/chathost.h"
 #include "Data/datamanager.h"
 #include "Data/depnode.h"
 #include "Data/groupdata.h"
@@ -472,7 +473,8 @@ void GroupMemberPanel::onViewInfo()
         return;
     if (CommonSocket *s = socket())
         s->addGetUserInfoPacket(id);
-    PersonalInfoWidget::showPersonInfoWidgetById(id, window());
+    if (ChatHost *host = m_engine->host())
+        PersonalInfoWidget::showPersonInfoWidgetById(id, host->tools(), window());
 }
 
 void GroupMemberPanel::showRefusal(const QString &groupId, const QString &message)

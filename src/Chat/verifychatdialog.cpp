@@ -3,6 +3,7 @@
 #include "Chat/Engine/chatcontext.h"
 #include "Chat/Engine/chatlog.h"
 #include "Chat/Engine/chatmanager.h"
+#include "Chat/Engine/chathost.h"
 #include "Data/Store/storedtime.h"
 #include "Network/commonsocket.h"
 #include "Network/messagestate.h"
@@ -177,7 +178,8 @@ void VerifyBox::onLinkActivated(QString link)
     const QString userId = link.mid(UserLink.size());
     if (CommonSocket *wire = socket())
         wire->addGetUserInfoPacket(userId);
-    PersonalInfoWidget::showPersonInfoWidgetById(userId, this);
+    if (ChatHost *host = m_engine->host())
+        PersonalInfoWidget::showPersonInfoWidgetById(userId, host->tools(), this);
 }
 
 void VerifyBox::onAccept()

@@ -8,8 +8,6 @@
 
 #include <cstring>
 
-AvatarPainter *AvatarPainter::m_shared = nullptr;
-
 namespace {
 
 // Enough for several screens of rows in every size and state.

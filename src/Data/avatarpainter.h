@@ -12,19 +12,21 @@
 // Draws the small square pictures of people and groups: avatars (grey when
 // offline) with a presence badge, and the default pictures. Icons are kept
 // per picture, state, size and pixel ratio; a record that changes its avatar
-// has a new picture and so a new icon.
+// has a new picture and so a new icon. The owner hands it to the item models
+// and whoever else draws these icons; it outlives them.
 class AvatarPainter
 {
 public:
+    AvatarPainter();
+    ~AvatarPainter();
+    AvatarPainter(const AvatarPainter &) = delete;
+    AvatarPainter &operator=(const AvatarPainter &) = delete;
+
     enum UserIconSize {
         Small = 0,  // 20 points
         Medium = 1, // 40 points
         Large = 2   // 65 points
     };
-
-    // The painter of the run, which the item models draw with; set while
-    // the application's icon provider exists.
-    static AvatarPainter *m_shared;
 
     // A person's icon is drawn for any kind that is not a group's or a
     // discussion's (GroupKind).
@@ -39,10 +41,6 @@ public:
 
     // Side in pixels of an icon of the size at the current pixel ratio.
     static int iconSide(AvatarPainter::UserIconSize size);
-
-protected:
-    AvatarPainter();
-    ~AvatarPainter();
 
 private:
     struct CacheKey

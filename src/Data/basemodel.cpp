@@ -1,5 +1,6 @@
 #include "basemodel.h"
 
+#include "datamanager.h"
 #include "depnode.h"
 #include "groupdata.h"
 #include "groupnode.h"
@@ -47,27 +48,26 @@ QModelIndex BaseModel::childIndex(const DepNode *department, int row) const
     return QModelIndex();
 }
 
-QVariant BaseModel::personIcon(const PersonNode *person, AvatarPainter::UserIconSize size)
+QVariant BaseModel::personIcon(const PersonNode *person, AvatarPainter::UserIconSize size) const
 {
-    AvatarPainter *icons = AvatarPainter::m_shared;
-    if (!icons)
+    if (!m_directory)
         return QVariant();
+    AvatarPainter &icons = m_directory->avatarPainter();
     const PersonData::PersonState state = person->state();
     const QImage &image = person->image();
     if (image.isNull())
-        return icons->defaultIcon(state, size, AvatarPainter::PersonKind);
-    return icons->icon(image, state, size);
+        return icons.defaultIcon(state, size, AvatarPainter::PersonKind);
+    return icons.icon(image, state, size);
 }
 
-QVariant BaseModel::groupIcon(const GroupNode *group)
+QVariant BaseModel::groupIcon(const GroupNode *group) const
 {
     const QImage &image = group->image();
     if (!image.isNull())
         return QIcon(QPixmap::fromImage(image));
-    AvatarPainter *icons = AvatarPainter::m_shared;
-    if (!icons)
+    if (!m_directory)
         return QVariant();
-    return icons->defaultIcon(PersonData::Online, AvatarPainter::Medium, group->getGroupType());
+    return m_directory->avatarPainter().defaultIcon(PersonData::Online, AvatarPainter::Medium, group->getGroupType());
 }
 
 QModelIndex BaseModel::parent(const QModelIndex &index) const

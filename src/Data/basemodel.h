@@ -102,10 +102,11 @@ protected:
     // The index of a department's row: its persons first, then its
     // departments; invalid past the end or without a department.
     QModelIndex childIndex(const DepNode *department, int row) const;
-    // A person's avatar with its presence badge, or the default picture.
-    static QVariant personIcon(const PersonNode *person, AvatarPainter::UserIconSize size);
+    // A person's avatar with its presence badge, or the default picture,
+    // drawn by the directory's painter; none without a directory.
+    QVariant personIcon(const PersonNode *person, AvatarPainter::UserIconSize size) const;
     // A group's picture, or the default picture of its kind.
-    static QVariant groupIcon(const GroupNode *group);
+    QVariant groupIcon(const GroupNode *group) const;
 
     std::unique_ptr<DepNode> m_root;
 

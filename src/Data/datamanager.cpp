@@ -45,8 +45,9 @@
 #include <iterator>
 
 
-DataManager::DataManager(QObject *parent, const std::function<GroupSide(QObject *)> &makeGroups)
+DataManager::DataManager(AvatarPainter &icons, QObject *parent, const std::function<GroupSide(QObject *)> &makeGroups)
     : QObject(parent)
+    , m_icons(icons)
     , m_database(std::make_unique<UserDatabase>())
     , m_personSearch(std::make_unique<PersonSearchIndex>(m_database.get()))
     , m_presence(new PresenceTracker(this))

@@ -20,6 +20,7 @@
 #include <memory>
 
 class AppSettings;
+class AvatarPainter;
 class CommonSocket;
 class ContactPackets;
 class ContactsManager;
@@ -51,15 +52,18 @@ class DataManager : public QObject
     Q_OBJECT
 
 public:
-    // makeGroups makes the group side under the manager; without it the
-    // directory keeps a registry of group records and no group list.
-    explicit DataManager(QObject *parent = nullptr,
+    // icons draws the pictures of the lists' models and outlives the
+    // manager. makeGroups makes the group side under the manager; without
+    // it the directory keeps a registry of group records and no group list.
+    explicit DataManager(AvatarPainter &icons, QObject *parent = nullptr,
                          const std::function<GroupSide(QObject *directory)> &makeGroups = {});
     ~DataManager() override;
 
     // What the application object hands over; none is owned.
     void setAppSettings(AppSettings *settings);
     AppSettings *appSettings() const { return m_settings; }
+    // What the models draw their people's and groups' pictures with.
+    AvatarPainter &avatarPainter() const { return m_icons; }
     void setLoginValues(const LoginValues *values);
     void setSocket(CommonSocket *socket);
     CommonSocket *socket() const { return m_socket; }
@@ -292,6 +296,7 @@ private:
     // m_database go while the user's file is still open (the group side
     // saves to it), and every record that goes meanwhile still finds
     // m_persons to leave.
+    AvatarPainter &m_icons;
     std::unique_ptr<UserDatabase> m_database;
     std::unique_ptr<PersonSearchIndex> m_personSearch;
     // Every record by id, including those only nodes keep.

@@ -520,16 +520,9 @@ bool RecentManager::mayListMessage(RecentManager::Type kind, const QString &id, 
     return !RecentModel::recentNode(node) || storedMsgId(node) == msgId;
 }
 
-const ConversationScreen *RecentManager::s_screen = nullptr;
-
-void RecentManager::setScreen(const ConversationScreen *screen)
-{
-    s_screen = screen;
-}
-
 bool RecentManager::isShown(RecentManager::Type kind, const QString &id) const
 {
-    return s_screen && s_screen->isShown(kind, id);
+    return m_screen && m_screen->isShown(kind, id);
 }
 
 int RecentManager::updateItem(const QDateTime &time, RecentManager::Type kind, const QString &msgId,

@@ -92,8 +92,8 @@ public:
     // shown, non-minimised main panel: its messages are read as they come.
     bool isShown(RecentManager::Type kind, const QString &id) const;
     // The screen asked; none (nothing shown) until the widget side sets one.
-    static void setScreen(const ConversationScreen *screen);
-    static const ConversationScreen *screen() { return s_screen; }
+    void setScreen(const ConversationScreen *screen) { m_screen = screen; }
+    const ConversationScreen *screen() const { return m_screen; }
 
 signals:
     void totalUnreadChanged(int total);
@@ -135,9 +135,8 @@ private:
     void removeRow(int row);
     QString storedMsgId(BaseNode *node) const;
 
-    static const ConversationScreen *s_screen;
-
     DataManager *m_directory;
+    const ConversationScreen *m_screen = nullptr;
     bool m_loaded = false;
     int m_totalUnread = 0;
     QMap<QString, BaseNode *> m_nodes;

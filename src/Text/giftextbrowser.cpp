@@ -485,7 +485,7 @@ void GIFTextBrowser::insertFromMimeData(const QMimeData *source)
             }
             const QString path = item.text;
             QImageReader imageReader(path);
-            if (!VmfReader::isTrustedPath(path) || !imageReader.canRead())
+            if (!VmfReader::isTrustedPath(path, m_context.settings) || !imageReader.canRead())
                 continue;
             // Movies count with the emoticons; past the picture cap nothing.
             if (animated < AnimatedEmoticonsPerInsert && PictureDecoder::playable(imageReader)) {

@@ -6,7 +6,6 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
-#include <QPointer>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -19,35 +18,17 @@ QString &folderOverride()
     return folder;
 }
 
-// Guarded: the settings go with the application that handed them over.
-QPointer<AppSettings> &userSettings()
-{
-    static QPointer<AppSettings> settings;
-    return settings;
-}
-
 } // namespace
-
-void MessageFiles::setSettings(AppSettings *settings)
-{
-    userSettings() = settings;
-}
-
-AppSettings *MessageFiles::settings()
-{
-    return userSettings();
-}
 
 void MessageFiles::setCacheFolder(const QString &folder)
 {
     folderOverride() = folder;
 }
 
-QString MessageFiles::cacheFolder()
+QString MessageFiles::cacheFolder(AppSettings *settings)
 {
     QString folder = folderOverride();
     if (folder.isEmpty()) {
-        AppSettings *settings = userSettings();
         folder = settings ? settings->dataPath() + QStringLiteral("/FileCache")
                           : QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
                 + QStringLiteral("/FileCache");
@@ -57,7 +38,7 @@ QString MessageFiles::cacheFolder()
     return folder;
 }
 
-QString MessageFiles::cachePath(const QString &fileId, const QString &fileName)
+QString MessageFiles::cachePath(AppSettings *settings, const QString &fileId, const QString &fileName)
 {
     static const QRegularExpression plainId(QStringLiteral("^[A-Za-z0-9_-]{1,64}$"));
     static const QRegularExpression plainSuffix(QStringLiteral("^[A-Za-z0-9]{1,8}$"));
@@ -68,7 +49,7 @@ QString MessageFiles::cachePath(const QString &fileId, const QString &fileName)
     const QString suffix = QFileInfo(fileName).suffix();
     if (plainSuffix.match(suffix).hasMatch())
         base += QLatin1Char('.') + suffix.toLower();
-    return cacheFolder() + QLatin1Char('/') + base;
+    return cacheFolder(settings) + QLatin1Char('/') + base;
 }
 
 QString MessageFiles::pathByMessage(MessageViewStore *store, const QString &msgId)
@@ -81,23 +62,24 @@ QString MessageFiles::pathByMessageAndName(MessageViewStore *store, const QStrin
     return store ? store->attachmentPath(msgId, fileName) : QString();
 }
 
-QString MessageFiles::picturePath(MessageViewStore *store, const QString &msgId, const QString &fileName,
-                                  const QString &fileId)
+QString MessageFiles::picturePath(MessageViewStore *store, AppSettings *settings, const QString &msgId,
+                                  const QString &fileName, const QString &fileId)
 {
     const QString own = pathByMessageAndName(store, msgId, fileName);
     if (!own.isEmpty() && QFileInfo(own).isFile())
         return own;
     if (fileId.isEmpty())
         return QString();
-    const QString cached = cachePath(fileId, fileName);
+    const QString cached = cachePath(settings, fileId, fileName);
     return QFileInfo(cached).isFile() ? cached : QString();
 }
 
-bool MessageFiles::keepPicture(const QString &fileId, const QString &fileName, const QByteArray &data)
+bool MessageFiles::keepPicture(AppSettings *settings, const QString &fileId, const QString &fileName,
+                               const QByteArray &data)
 {
     if (fileId.isEmpty() || data.isEmpty())
         return false;
-    const QString path = cachePath(fileId, fileName);
+    const QString path = cachePath(settings, fileId, fileName);
     if (QFileInfo(path).isFile())
         return true;
     QSaveFile file(path);

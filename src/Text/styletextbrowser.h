@@ -284,7 +284,7 @@ private:
     // Names of the message pictures, in the order the document met them.
     QStringList pictureNames() const;
     // The stored file a picture of the view was made from; empty when none.
-    static QString pictureFile(const QString &name);
+    QString pictureFile(const QString &name) const;
     QString actionMessageId() const;
     QRectF frameRect(QTextFrame *frame) const;
     void startIconDownload(const QString &address, QTextFrame *card);

@@ -36,7 +36,7 @@ QSize previewSize()
 
 } // namespace
 
-QString StyleTextBrowser::pictureFile(const QString &name)
+QString StyleTextBrowser::pictureFile(const QString &name) const
 {
     if (QFileInfo(name).isFile())
         return name;
@@ -47,10 +47,10 @@ QString StyleTextBrowser::pictureFile(const QString &name)
     if (mark > 0)
         name.midRef(mark + 1).toUInt(&counted);
     const QString fetched = name.left(mark);
-    if (counted && QFileInfo(fetched).isFile()
-        && QFileInfo(fetched).absolutePath() == QFileInfo(MessageFiles::cacheFolder()).absoluteFilePath())
-        return fetched;
-    return QString();
+    if (!counted || !QFileInfo(fetched).isFile())
+        return QString();
+    const QString cache = QFileInfo(MessageFiles::cacheFolder(m_context.settings)).absoluteFilePath();
+    return QFileInfo(fetched).absolutePath() == cache ? fetched : QString();
 }
 
 void StyleTextBrowser::downloadVoice(const QString &host, quint16 port, const QString &fileKey,
@@ -74,7 +74,7 @@ void StyleTextBrowser::downloadVoice(const QString &host, quint16 port, const QS
     });
     // Named by the file id in the cache: a clip never replaces a file of the
     // user's, and two clips of one name never meet.
-    thread->download(fileKey, MessageFiles::cachePath(fileKey, fileName));
+    thread->download(fileKey, MessageFiles::cachePath(m_context.settings, fileKey, fileName));
 }
 
 void StyleTextBrowser::clipDownloaded(const ClipDownload &clip, const QString &localPath)

@@ -250,7 +250,7 @@ void StyleTextBrowser::renderFile(QTextCursor &cursor, RenderState &state, const
     }
     case VmfBody::Picture: {
         openBubble(cursor, state);
-        const QString path = MessageFiles::picturePath(m_context.store, state.msgId, name, fileId);
+        const QString path = MessageFiles::picturePath(m_context.store, m_context.settings, state.msgId, name, fileId);
         if (!path.isEmpty())
             showStoredPicture(cursor, path, &state.animated);
         else if (state.origin == RenderState::Live && state.fetched < PictureFetchesPerMessage) {
@@ -450,7 +450,7 @@ void StyleTextBrowser::fetchPicture(QTextCursor &cursor, const QString &msgId, c
                                     const QString &fileName, quint64 size, const QString &fileId,
                                     const MessageFileServer &server)
 {
-    const QString savePath = MessageFiles::cachePath(fileId, fileName);
+    const QString savePath = MessageFiles::cachePath(m_context.settings, fileId, fileName);
     auto running = m_pictureFetches.find(savePath);
     if (running != m_pictureFetches.end()) {
         // The same file shown twice waits for the one fetch.

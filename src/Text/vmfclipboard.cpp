@@ -296,26 +296,26 @@ void VmfReader::setTrustedFolders(const QStringList &folders)
     overrideSet() = true;
 }
 
-QStringList VmfReader::trustedFolders()
+QStringList VmfReader::trustedFolders(AppSettings *settings)
 {
     if (overrideSet())
         return overrideFolders();
     QStringList folders{VmfWriter::pictureFolder()};
-    if (AppSettings *settings = MessageFiles::settings()) {
+    if (settings) {
         folders << QFileInfo(settings->baseDataPath()).path() << settings->dataPath() << settings->downloadPath()
                 << settings->expressionPath();
     }
     return folders;
 }
 
-bool VmfReader::isTrustedPath(const QString &path)
+bool VmfReader::isTrustedPath(const QString &path, AppSettings *settings)
 {
     if (path.startsWith(QLatin1String(":/")))
         return true;
     const QString file = QFileInfo(path).canonicalFilePath();
     if (file.isEmpty())
         return false;
-    for (const QString &folder : trustedFolders()) {
+    for (const QString &folder : trustedFolders(settings)) {
         const QString root = QFileInfo(folder).canonicalFilePath();
         if (!root.isEmpty() && file.startsWith(root + QLatin1Char('/')))
             return true;

@@ -9,6 +9,7 @@
 #include <QTextCharFormat>
 #include <QVector>
 
+class AppSettings;
 class QImage;
 class QMimeData;
 class QTextBlock;
@@ -76,9 +77,10 @@ public:
     explicit VmfReader(const QByteArray &xml);
     const QVector<Item> &items() const { return m_items; }
 
-    // Pictures are read only from the client's own folders.
-    static bool isTrustedPath(const QString &path);
-    static QStringList trustedFolders();
+    // Pictures are read only from the client's own folders: the picture
+    // folder and those of the user's settings.
+    static bool isTrustedPath(const QString &path, AppSettings *settings);
+    static QStringList trustedFolders(AppSettings *settings);
     static void setTrustedFolders(const QStringList &folders);
 
 private:

@@ -9,8 +9,9 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
-ConfirmPasswordDialog::ConfirmPasswordDialog(QWidget *parent)
+ConfirmPasswordDialog::ConfirmPasswordDialog(const ToolHost &host, QWidget *parent)
     : QBaseDialog(parent)
+    , m_host(host)
     , m_password(new QLineEdit(this))
     , m_ok(new QPushButton(tr("OK"), this))
     , m_cancel(new QPushButton(tr("Cancel"), this))
@@ -38,8 +39,7 @@ ConfirmPasswordDialog::ConfirmPasswordDialog(QWidget *parent)
 
 void ConfirmPasswordDialog::onOKButton()
 {
-    const ToolHost *host = ToolHost::attached();
-    if (host && host->checkPassword(m_password->text())) {
+    if (m_host.checkPassword(m_password->text())) {
         accept();
         return;
     }

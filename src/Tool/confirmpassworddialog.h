@@ -5,16 +5,17 @@
 
 class QLineEdit;
 class QPushButton;
+class ToolHost;
 
 // Asks for the login password again before a message that must be signed
 // for is shown; exec() gives 1 only after the right password, as the
-// attached host checks it.
+// host checks it.
 class ConfirmPasswordDialog : public QBaseDialog
 {
     Q_OBJECT
 
 public:
-    explicit ConfirmPasswordDialog(QWidget *parent = nullptr);
+    explicit ConfirmPasswordDialog(const ToolHost &host, QWidget *parent = nullptr);
 
     QLineEdit *passwordField() const { return m_password; }
     QPushButton *okButton() const { return m_ok; }
@@ -24,6 +25,7 @@ public slots:
     void onOKButton();
 
 private:
+    const ToolHost &m_host;
     QLineEdit *m_password = nullptr;
     QPushButton *m_ok = nullptr;
     QPushButton *m_cancel = nullptr;

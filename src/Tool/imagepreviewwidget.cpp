@@ -61,11 +61,10 @@ QToolButton *pageButton(QWidget *parent, const QString &base)
 
 } // namespace
 
-ImagePreviewWidget *ImagePreviewWidget::getInstance()
+ImagePreviewWidget *ImagePreviewWidget::getInstance(const ToolHost &host)
 {
     delete s_current.data();
-    const ToolHost *host = ToolHost::attached();
-    return new ImagePreviewWidget(host ? host->panelWindow() : nullptr);
+    return new ImagePreviewWidget(host.panelWindow());
 }
 
 void ImagePreviewWidget::destoryInstance()

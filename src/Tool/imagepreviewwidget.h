@@ -14,6 +14,7 @@ class QFrame;
 class QLabel;
 class QToolBar;
 class QToolButton;
+class ToolHost;
 
 // The picture viewer: one at a time, zoom by wheel from 20 % to 1600 %,
 // drag to move the window or pan a zoomed picture, previous and next answered
@@ -28,8 +29,8 @@ public:
     static constexpr int ZoomStep = 20;
     static constexpr int ZoomLabelMsecs = 2000;
 
-    // Deletes the viewer there was and makes a new one on the main panel.
-    static ImagePreviewWidget *getInstance();
+    // Deletes the viewer there was and makes a new one on host's main panel.
+    static ImagePreviewWidget *getInstance(const ToolHost &host);
     static void destoryInstance();
     static ImagePreviewWidget *current() { return s_current; }
 

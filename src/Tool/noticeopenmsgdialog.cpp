@@ -64,13 +64,11 @@ NoticeOpenMsgDialog::NoticeOpenMsgDialog(DataManager *directory, QWidget *parent
 
 NoticeOpenMsgDialog::~NoticeOpenMsgDialog() = default;
 
-void NoticeOpenMsgDialog::showNoticeOpenMsgDialog(BaseNode::Type type, const QString &userId,
+void NoticeOpenMsgDialog::showNoticeOpenMsgDialog(const ToolHost &host, BaseNode::Type type, const QString &userId,
                                                   const QString &name, const QString &subject, QDateTime time)
 {
-    if (!m_dialog) {
-        const ToolHost *host = ToolHost::attached();
-        m_dialog = new NoticeOpenMsgDialog(host ? host->dataManager() : nullptr, host ? host->panelWindow() : nullptr);
-    }
+    if (!m_dialog)
+        m_dialog = new NoticeOpenMsgDialog(host.dataManager(), host.panelWindow());
     m_dialog->setInfo(type, userId, name, subject, time);
     m_dialog->show();
 }

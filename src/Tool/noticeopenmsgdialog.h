@@ -10,6 +10,7 @@
 class DataManager;
 class QLabel;
 class QTimer;
+class ToolHost;
 
 // The toast that tells the user a colleague opened one of the user's
 // messages: avatar, name, time of opening and subject, at the top right of
@@ -26,11 +27,11 @@ public:
 
     static constexpr int ShowMsecs = 5000;
 
-    // Makes the toast on first use (under the attached host's main panel),
-    // fills and shows it.
+    // Makes the toast on first use (under host's main panel), fills and
+    // shows it.
     // `type` is the conversation's kind: person or bulk.
-    static void showNoticeOpenMsgDialog(BaseNode::Type type, const QString &userId, const QString &name,
-                                        const QString &subject, QDateTime time);
+    static void showNoticeOpenMsgDialog(const ToolHost &host, BaseNode::Type type, const QString &userId,
+                                        const QString &name, const QString &subject, QDateTime time);
     // Forgets the toast without deleting it.
     static void destory();
 

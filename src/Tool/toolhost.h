@@ -49,14 +49,6 @@ public:
     // receiver is gone by then.
     virtual void requestWebToken(QObject *receiver, std::function<void()> ready) = 0;
 
-    // The host of the windows that exist once per program and are reached
-    // by callers holding no services (the picture viewer, the settings
-    // dialog, the password check, the toasts): the application attaches
-    // itself while it lives.
-    static void attach(ToolHost *host);
-    static void detach(ToolHost *host);
-    static ToolHost *attached();
-
 protected:
     ~ToolHost() = default;
 };

@@ -488,7 +488,7 @@ void MainDialog::onCreateDisscussion()
 
 void MainDialog::onCfgbtnClicked()
 {
-    SysSettingsDialog *dialog = SysSettingsDialog::getSysSettingWidget();
+    SysSettingsDialog *dialog = SysSettingsDialog::getSysSettingWidget(m_host);
     dialog->show();
     dialog->raise();
     m_cfgBtn->setChecked(false);
@@ -498,7 +498,7 @@ void MainDialog::onUserpixmapBtnPressed()
 {
     const QString id = m_host.dataManager()->ownUserId();
     m_host.socket()->addGetUserInfoPacket(id);
-    PersonalInfoWidget::showPersonInfoWidgetById(id, this);
+    PersonalInfoWidget::showPersonInfoWidgetById(id, m_host, this);
 }
 
 void MainDialog::onPersonDataChange(QVector<int> roles)
@@ -726,7 +726,7 @@ void MainDialog::onSearchViewInfo()
     if (!current.isValid() || id.isEmpty() || current.data(NodeTypeRole).toInt() != BaseNode::Person)
         return;
     m_host.socket()->addGetUserInfoPacket(id);
-    PersonalInfoWidget::showPersonInfoWidgetById(id, this);
+    PersonalInfoWidget::showPersonInfoWidgetById(id, m_host, this);
 }
 
 void MainDialog::onSearchViewInOrg()

@@ -5,17 +5,18 @@
 #include "panelhost.h"
 #include "Data/recentmanager.h"
 
-RecentTabScreen::RecentTabScreen(tabWidget_Recent *tab)
+RecentTabScreen::RecentTabScreen(tabWidget_Recent *tab, RecentManager &recent)
     : QObject(tab)
     , m_tab(tab)
+    , m_recent(&recent)
 {
-    RecentManager::setScreen(this);
+    recent.setScreen(this);
 }
 
 RecentTabScreen::~RecentTabScreen()
 {
-    if (RecentManager::screen() == this)
-        RecentManager::setScreen(nullptr);
+    if (m_recent && m_recent->screen() == this)
+        m_recent->setScreen(nullptr);
 }
 
 bool RecentTabScreen::isShown(Conversation::Kind kind, const QString &id) const

@@ -4,17 +4,19 @@
 #include "Data/conversationscreen.h"
 
 #include <QObject>
+#include <QPointer>
 
+class RecentManager;
 class tabWidget_Recent;
 
 // The conversations tab as the screen the conversation list asks: registered
-// while the tab lives.
+// with the list while the tab lives.
 class RecentTabScreen : public QObject, public ConversationScreen
 {
     Q_OBJECT
 
 public:
-    explicit RecentTabScreen(tabWidget_Recent *tab);
+    RecentTabScreen(tabWidget_Recent *tab, RecentManager &recent);
     ~RecentTabScreen() override;
 
     // Shown: the tab and its main panel are on screen, not minimised, and the
@@ -23,6 +25,8 @@ public:
 
 private:
     tabWidget_Recent *m_tab;
+    // The list may go first when the directory closes before the panel.
+    QPointer<RecentManager> m_recent;
 };
 
 #endif // RECENTTABSCREEN_H

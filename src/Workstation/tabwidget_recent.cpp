@@ -52,7 +52,7 @@ bool hasPage(int type)
 tabWidget_Recent::tabWidget_Recent(PanelHost &host, QWidget *parent)
     : BaseTab(host, parent)
 {
-    new RecentTabScreen(this);
+    new RecentTabScreen(this, *directory()->recentManager());
     m_sweepTimerId = startTimer(SweepMsecs, Qt::CoarseTimer);
 
     m_view = new RecentListView(this);
@@ -489,7 +489,7 @@ void tabWidget_Recent::onViewProfile()
     const QString id = getCurrentItemId();
     if (action->data().toInt() == 2) {
         commandSocket()->addGetUserInfoPacket(id);
-        PersonalInfoWidget::showPersonInfoWidgetById(id, nullptr);
+        PersonalInfoWidget::showPersonInfoWidgetById(id, host(), nullptr);
     } else if (MainDialog *panel = host().mainDialog()) {
         panel->setcurrentTabItem(BaseNode::Group, id);
     }

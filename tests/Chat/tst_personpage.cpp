@@ -776,7 +776,7 @@ void TestPersonPage::addReplyPhraseOpensTheEditor()
 {
     app()->settings()->m_quickReplies = QStringList{QStringLiteral("On my way")};
     page()->onAddQuickReply();
-    SysSettingsDialog *settings = SysSettingsDialog::getSysSettingWidget();
+    SysSettingsDialog *settings = SysSettingsDialog::getSysSettingWidget(*app());
     QVERIFY(settings->isVisible());
     QuickReplyWidget *editor = QuickReplyWidget::getInstance(settings, app()->settings());
     QTRY_VERIFY(editor->isVisible());

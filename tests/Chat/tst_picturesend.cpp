@@ -264,7 +264,7 @@ void TestPictureSend::resendUploadsPicturesAgain()
     const QString pictureId = pictureIds(stored).value(0);
     if (pictureGone) {
         QVERIFY(QFile::remove(app()->settings()->downloadPath() + QLatin1Char('/') + pictureId));
-        QVERIFY(QFile::remove(MessageFiles::cachePath(pictureId, pictureId)));
+        QVERIFY(QFile::remove(MessageFiles::cachePath(app()->settings(), pictureId, pictureId)));
     }
     // What the user picked may go once it was sent: the resend needs it not.
     if (pickedFile == QLatin1String("moved"))

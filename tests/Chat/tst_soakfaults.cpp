@@ -325,10 +325,10 @@ void TestSoakFaults::pageTurningBetweenStoreAndListingKeepsTheCount()
     QFETCH(bool, onAfterStore);
     const QString person = QStringLiteral("u%1").arg(100 + int(onAfterStore));
     const QString msgId = VelApplication::createUuid();
-    const ConversationScreen *previous = RecentManager::screen();
+    const ConversationScreen *previous = recent()->screen();
     ScreenTurningAtStore screen(person, msgId, onAfterStore);
-    RecentManager::setScreen(&screen);
-    const auto restore = qScopeGuard([previous] { RecentManager::setScreen(previous); });
+    recent()->setScreen(&screen);
+    const auto restore = qScopeGuard([this, previous] { recent()->setScreen(previous); });
 
     feed(personNotice(msgId, person));
     Packet request(Command::MessageFetch);
@@ -365,6 +365,11 @@ void TestSoakFaults::groupMessageIsCountedAsStored()
     app->showMainDialog();
     app->mainDialog()->setCurrentTab(MainDialog::RecentTab);
     QVERIFY(QTest::qWaitForWindowExposed(app->mainDialog()));
+    // The tab is the screen of the application's list; the engine here asks
+    // the fixture's.
+    recent()->setScreen(app->dataManager()->recentManager()->screen());
+    QVERIFY(recent()->screen());
+    const auto noScreen = qScopeGuard([this] { recent()->setScreen(nullptr); });
     const auto closePages = qScopeGuard([this] {
         recent()->closeAllChat();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -4,7 +4,7 @@
 #include "Data/groupnode.h"
 #include "Data/personnode.h"
 #include "Group/Engine/groupmanager.h"
-#include "Tool/usericonprovider.h"
+#include "Data/avatarpainter.h"
 
 #include <QAbstractItemModelTester>
 #include <QRandomGenerator>
@@ -100,19 +100,20 @@ private slots:
     void decorationAndRoles();
 
 private:
+    std::unique_ptr<AvatarPainter> m_icons;
     std::unique_ptr<DataManager> m_manager;
 };
 
 void TestBaseModel::init()
 {
-    m_manager.reset(new DataManager(nullptr, makeGroupSide));
-    UserIconProvider::init();
+    m_icons = std::make_unique<AvatarPainter>();
+    m_manager.reset(new DataManager(*m_icons, nullptr, makeGroupSide));
 }
 
 void TestBaseModel::cleanup()
 {
     m_manager.reset();
-    UserIconProvider::destroy();
+    m_icons.reset();
 }
 
 void TestBaseModel::testerAcceptsEveryChangeOperation()
@@ -484,13 +485,13 @@ void TestBaseModel::decorationAndRoles()
     model.addPerson(person);
     GroupNode *group = new GroupNode(2, QStringLiteral("Talk"), QStringLiteral("g"), &model, m_manager->groupManager());
     model.addPerson(group);
-    UserIconProvider *icons = UserIconProvider::m_defaultIconProvider;
+    AvatarPainter *icons = m_icons.get();
 
     // No name and no picture: the default person picture, offline.
     const QModelIndex p = model.index(0, 0);
     QVERIFY(person->image().isNull());
     QCOMPARE(p.data(Qt::DecorationRole).value<QIcon>().cacheKey(),
-             icons->defaultIcon(PersonData::Offline, UserIconProvider::Medium, 5).cacheKey());
+             icons->defaultIcon(PersonData::Offline, AvatarPainter::Medium, 5).cacheKey());
     QCOMPARE(p.data(StateRole).toInt(), int(PersonData::Offline));
     QCOMPARE(p.data(IdRole).toString(), QStringLiteral("42"));
     QCOMPARE(p.data(AccountStateRole).toInt(), 1);
@@ -504,7 +505,7 @@ void TestBaseModel::decorationAndRoles()
     QCOMPARE(p.data(NoteRole).toString(), QStringLiteral("note"));
     QCOMPARE(p.data(StateRole).toInt(), int(PersonData::Busy));
     QCOMPARE(p.data(Qt::DecorationRole).value<QIcon>().cacheKey(),
-             icons->icon(person->image(), PersonData::Busy, UserIconProvider::Medium).cacheKey());
+             icons->icon(person->image(), PersonData::Busy, AvatarPainter::Medium).cacheKey());
     for (int role : {int(DepIndexRole), int(SimpleSpellRole), int(FullSpellRole), int(SmallIconRole),
                      int(DetailsChangedRole), int(OnlineCountRole), int(PersonCountRole)})
         QVERIFY2(!p.data(role).isValid(), qPrintable(QString::number(role)));
@@ -514,7 +515,7 @@ void TestBaseModel::decorationAndRoles()
     QCOMPARE(g.data(NodeTypeRole).toInt(), int(BaseNode::Group));
     QCOMPARE(g.data(IdRole).toString(), QStringLiteral("g"));
     QCOMPARE(g.data(Qt::DecorationRole).value<QIcon>().cacheKey(),
-             icons->defaultIcon(PersonData::Online, UserIconProvider::Medium, 2).cacheKey());
+             icons->defaultIcon(PersonData::Online, AvatarPainter::Medium, 2).cacheKey());
     QVERIFY(!g.data(StateRole).isValid());
 }
 

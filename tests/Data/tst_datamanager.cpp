@@ -424,7 +424,7 @@ void TestDataManager::recordsOutliveOtherOwners()
     DataManager *asked = fixture->manager.get();
     QPointer<PersonData> record;
     if (owner == QLatin1String("holder")) {
-        auto current = std::make_unique<DataManager>(nullptr, makeGroupSide);
+        auto current = std::make_unique<DataManager>(fixture->icons, nullptr, makeGroupSide);
         record = asked->getPersonData(QStringLiteral("h"));
         QVERIFY(record);
         QCOMPARE(asked->findPersonData(QStringLiteral("h")), record.data());

@@ -1,3 +1,4 @@
+#include "Data/avatarpainter.h"
 #include "Data/basemodel.h"
 #include "Data/datamanager.h"
 #include "Data/depnode.h"
@@ -28,12 +29,13 @@ private slots:
 
 private:
     GroupManager *groups() const { return m_manager->groupManager(); }
+    AvatarPainter m_icons;
     std::unique_ptr<DataManager> m_manager;
 };
 
 void TestGroupData::init()
 {
-    m_manager.reset(new DataManager(nullptr, makeGroupSide));
+    m_manager.reset(new DataManager(m_icons, nullptr, makeGroupSide));
 }
 
 void TestGroupData::cleanup()

@@ -189,7 +189,7 @@ void TestLocalStorage::damagedUserDatabase()
     const QStringList before = entries(fixture.userFolder());
 
     // The next start.
-    DataManager next(nullptr, makeGroupSide);
+    DataManager next(fixture.icons, nullptr, makeGroupSide);
     next.setAppSettings(fixture.settings.get());
     next.setLoginValues(&fixture.login);
     fixture.manager.reset();

@@ -11,7 +11,7 @@
 #include "Data/recentmodel.h"
 #include "Group/Engine/groupmanager.h"
 #include "Network/loginvalues.h"
-#include "Tool/usericonprovider.h"
+#include "Data/avatarpainter.h"
 #include "Workstation/maindialog.h"
 #include "Workstation/tabwidget_recent.h"
 #include "Data/Store/userdatabase.h"
@@ -48,7 +48,7 @@ struct Run
         settings = std::make_unique<AppSettings>();
         settings->setLoginValues(login);
         settings->setDataStorgePath(folder);
-        manager = std::make_unique<DataManager>(nullptr, makeGroupSide);
+        manager = std::make_unique<DataManager>(icons, nullptr, makeGroupSide);
         manager->setAppSettings(settings.get());
         manager->setLoginValues(login);
         manager->openDatabase();
@@ -107,6 +107,7 @@ struct Run
     }
 
     std::unique_ptr<AppSettings> settings;
+    AvatarPainter icons;
     std::unique_ptr<DataManager> manager;
     std::unique_ptr<ChatManager> chat;
     WebApplicationService web;
@@ -166,7 +167,6 @@ private:
 void TestRecentManager::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
-    UserIconProvider::init();
     m_login.userId = QStringLiteral("me");
     m_login.siteId = QStringLiteral("site");
     m_login.accountKey = QStringLiteral("acct");

@@ -22,7 +22,6 @@
 #include "Tool/groupmemberlistdelegate.h"
 #include "Tool/qbasemessagebox.h"
 #include "Tool/searchlineedit.h"
-#include "Tool/usericonprovider.h"
 #include "Data/searchmodel.h"
 
 #include <QComboBox>
@@ -104,7 +103,6 @@ private:
 
 void TestAddMemberDlg::initTestCase()
 {
-    UserIconProvider::init();
     m_fixture = std::make_unique<DirectoryFixture>();
     // As a login names the user before any document comes.
     m_fixture->manager->resetOwnNode(QStringLiteral("me"), QStringLiteral("Me Myself"));
@@ -137,7 +135,6 @@ void TestAddMemberDlg::cleanupTestCase()
     QBaseMessageBox::setAnswerHandler({});
     m_group.reset();
     m_fixture.reset();
-    UserIconProvider::destroy();
 }
 
 void TestAddMemberDlg::rules_data()

@@ -5,6 +5,7 @@
 #include "Data/Store/messagestore.h"
 #include "Network/chattransferkeeper.h"
 #include "Network/loginvalues.h"
+#include "support/stubtoolhost.h"
 
 // The message tables of the test's database, read and changed as the chat
 // engine's are; received files are not recorded, as without an engine.
@@ -15,8 +16,9 @@ struct TestViewStore : ChatViewServices
 };
 
 // What the message view tests hand their views: that store, a keeper of
-// their transfers, and the media module a test sets (read at each use, as
-// the loaded one would be).
+// their transfers, the media module a test sets (read at each use, as the
+// loaded one would be) and the client's windows on a stub tool host, or on
+// the one a test points to.
 struct TestViewServices
 {
     MessageStore store;
@@ -24,10 +26,13 @@ struct TestViewServices
     LoginValues login; // no file server but the one a test sets
     ChatTransferKeeper transfers{login};
     MediaModule *media = nullptr;
+    StubToolHost stubTools;
+    ToolHost *tools = &stubTools;
 
     MessageViewContext context()
     {
         MessageViewContext context = services.context();
+        context.windows = ChatViewServices::windows(*tools);
         context.transfers = &transfers;
         context.media = [this] { return media; };
         return context;

@@ -6,6 +6,7 @@
 #include "Text/styledocumentlayout.h"
 #include "support/bubbledocument.h"
 
+#include "Data/avatarpainter.h"
 #include "Data/datamanager.h"
 #include "Data/persondata.h"
 #include "support/screenshots.h"
@@ -296,7 +297,8 @@ void TestBubblePainting::ownMarksAndBadges()
 
 void TestBubblePainting::groupNamesAndIconTips()
 {
-    DataManager directory;
+    AvatarPainter icons;
+    DataManager directory(icons);
     auto *known = new PersonData(QStringLiteral("u1"), &directory);
     known->setName(QStringLiteral("Known"));
     directory.AddPersonData(QStringLiteral("u1"), known);
@@ -376,7 +378,8 @@ void TestBubblePainting::rootLinesAreNeverPainted()
 
 void TestBubblePainting::rendersAMixedView()
 {
-    DataManager directory;
+    AvatarPainter icons;
+    DataManager directory(icons);
     auto *peerPerson = new PersonData(QStringLiteral("peer"), &directory);
     peerPerson->setName(QStringLiteral("Lin Xiaoming"));
     directory.AddPersonData(QStringLiteral("peer"), peerPerson);

@@ -84,11 +84,11 @@ private slots:
         QVERIFY(openMessageStore());
         QVERIFY(m_dir.isValid());
         MessageFiles::setCacheFolder(m_dir.filePath(QStringLiteral("cache")));
-        QVERIFY(QDir().mkpath(MessageFiles::cacheFolder()));
+        QVERIFY(QDir().mkpath(MessageFiles::cacheFolder(nullptr)));
         const QList<QPair<QString, QColor>> pictures{{QStringLiteral("RED"), Qt::red},
                                                       {QStringLiteral("BLUE"), Qt::blue}};
         for (const auto &p : pictures) {
-            QFile file(MessageFiles::cachePath(p.first, QStringLiteral("p.png")));
+            QFile file(MessageFiles::cachePath(nullptr, p.first, QStringLiteral("p.png")));
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(pngBytes(p.second, QSize(160, 90)));
         }

@@ -66,7 +66,7 @@ public:
         context.settings = runningApp()->settings();
         context.directory = runningApp()->dataManager();
         context.emoticons = &runningApp()->chatManager()->m_emoticonMap;
-        context.windows = ChatViewServices::windows();
+        context.windows = ChatViewServices::windows(*runningApp());
         return context;
     }
     void pasteData(const QMimeData *data) { insertFromMimeData(data); }

@@ -69,6 +69,7 @@ private slots:
         QVERIFY(insert.exec());
 
         TestViewServices services;
+        services.tools = runningApp();
         LogTextBrowser view(nullptr, services.context());
         view.resize(500, 400);
         view.show();

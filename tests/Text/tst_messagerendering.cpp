@@ -404,8 +404,8 @@ private slots:
         QFETCH(QString, fileId);
         QFETCH(QString, fileName);
         QFETCH(QString, expected);
-        const QString path = MessageFiles::cachePath(fileId, fileName);
-        QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(MessageFiles::cacheFolder()).absoluteFilePath());
+        const QString path = MessageFiles::cachePath(nullptr, fileId, fileName);
+        QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(MessageFiles::cacheFolder(nullptr)).absoluteFilePath());
         if (!expected.isEmpty())
             QCOMPARE(QFileInfo(path).fileName(), expected);
         else
@@ -422,8 +422,8 @@ private slots:
         const QString body = vmf("<Text>two</Text>" + fileElement("photo.png", 2, red, "evil.example:1")
                                  + fileElement("photo.png", 2, blue, "10.0.0.1:6667"));
         render(*m_view, QStringLiteral("P1"), QStringLiteral("u2"), body, 1, 0);
-        const QString redPath = MessageFiles::cachePath(red, QStringLiteral("photo.png"));
-        const QString bluePath = MessageFiles::cachePath(blue, QStringLiteral("photo.png"));
+        const QString redPath = MessageFiles::cachePath(nullptr, red, QStringLiteral("photo.png"));
+        const QString bluePath = MessageFiles::cachePath(nullptr, blue, QStringLiteral("photo.png"));
         QVERIFY(redPath != bluePath);
         QVERIFY(m_view->getMovieByUrl(redPath));
         QVERIFY(m_view->getMovieByUrl(bluePath));
@@ -462,7 +462,7 @@ private slots:
         render(*m_view, QStringLiteral("P"), QStringLiteral("u2"), vmf(fileElement("p.png", 2, id, host)), 1, 0);
         render(*m_view, QStringLiteral("F"), QStringLiteral("u2"), vmf(fileElement("r.pdf", 0, file, host)), 0,
                DisplayRead);
-        const QString path = MessageFiles::cachePath(id, QStringLiteral("p.png"));
+        const QString path = MessageFiles::cachePath(nullptr, id, QStringLiteral("p.png"));
         auto picture = [&] {
             return m_view->document()->resource(QTextDocument::ImageResource, QUrl(path)).value<QImage>();
         };
@@ -487,7 +487,7 @@ private slots:
     void failedFetchShowsTheFallback()
     {
         render(*m_view, QStringLiteral("P2"), QStringLiteral("u2"), vmf(fileElement("x.png", 2, "MISSING")), 1, 0);
-        const QString path = MessageFiles::cachePath(QStringLiteral("MISSING"), QStringLiteral("x.png"));
+        const QString path = MessageFiles::cachePath(nullptr, QStringLiteral("MISSING"), QStringLiteral("x.png"));
         QVERIFY(m_view->getMovieByUrl(path));
         QTRY_VERIFY_WITH_TIMEOUT(!m_view->getMovieByUrl(path), scaledMsecs(20000));
         const QImage shown = m_view->document()->resource(QTextDocument::ImageResource, QUrl(path)).value<QImage>();

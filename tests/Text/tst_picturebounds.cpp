@@ -170,7 +170,7 @@ private slots:
         QString fileId = QStringLiteral("F1");
         if (fetched) {
             fileId = m_server->addFile(QStringLiteral("big.png"), bytes);
-            path = MessageFiles::cachePath(fileId, QStringLiteral("big.png"));
+            path = MessageFiles::cachePath(nullptr, fileId, QStringLiteral("big.png"));
         } else {
             path = m_dir->filePath(QStringLiteral("big.png"));
             QFile file(path);
@@ -250,13 +250,16 @@ private slots:
         QFETCH(qint64, announced);
         QFETCH(bool, kept);
         const QString fileId = m_server->addFile(QStringLiteral("big.png"), m_huge);
-        const QString path = MessageFiles::cachePath(fileId, QStringLiteral("big.png"));
+        const QString path = MessageFiles::cachePath(nullptr, fileId, QStringLiteral("big.png"));
         renderMessage(*m_view, QStringLiteral("P"), QStringLiteral("u2"),
                       vmf(QStringLiteral("big.png"), announced, fileId), 1, 0, Noon);
         QVERIFY(m_view->getMovieByUrl(path));
         QTRY_VERIFY_WITH_TIMEOUT(!m_view->getMovieByUrl(path), scaledMsecs(20000));
         QCOMPARE(QFileInfo::exists(path), kept);
-        QCOMPARE(MessageFiles::picturePath(&m_services.services, QStringLiteral("P"), QStringLiteral("big.png"), fileId).isEmpty(), !kept);
+        QCOMPARE(MessageFiles::picturePath(&m_services.services, nullptr, QStringLiteral("P"), QStringLiteral("big.png"),
+                                           fileId)
+                     .isEmpty(),
+                 !kept);
     }
 
     void inputAndFacesDecodeAtDisplaySize_data()
@@ -390,7 +393,7 @@ private slots:
         QString body = QStringLiteral("<VMF>");
         for (int i = 0; i < elements; ++i) {
             const QString fileId = m_server->addFile(name, png);
-            paths << MessageFiles::cachePath(fileId, name);
+            paths << MessageFiles::cachePath(nullptr, fileId, name);
             body += QStringLiteral("<File name=\"%1\" size=\"%2\" type=\"%3\">%1;%4</File>")
                         .arg(name)
                         .arg(png.size())

@@ -130,7 +130,7 @@ private slots:
                 storeFile(QStringLiteral("first.png"), pngBytes(Qt::red, QSize(40, 30)));
         } else {
             const QString fileId = m_server->addFile(QStringLiteral("photo.jpg"), m_photo);
-            original = MessageFiles::cachePath(fileId, QStringLiteral("photo.jpg"));
+            original = MessageFiles::cachePath(nullptr, fileId, QStringLiteral("photo.jpg"));
             body = pictureElement(QStringLiteral("photo.jpg"), m_photo.size(), fileId);
             if (source == FetchedTwice)
                 body += body;

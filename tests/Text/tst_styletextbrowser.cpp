@@ -608,7 +608,7 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(int, type);
-        const QString cache = MessageFiles::cacheFolder();
+        const QString cache = MessageFiles::cacheFolder(nullptr);
         MessageFiles::setCacheFolder(m_dir->filePath(QStringLiteral("cache")));
         const auto restore = qScopeGuard([&cache] { MessageFiles::setCacheFolder(cache); });
         const QByteArray data = sample(2000000);

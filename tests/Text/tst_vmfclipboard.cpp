@@ -289,7 +289,7 @@ void TestVmfClipboard::refusesForeignPicturePaths()
                                           .toUtf8());
     browser.insertFromMimeData(&mime);
     QCOMPARE(browser.objectNames(), QList<QString>{QDir::fromNativeSeparators(inside)});
-    QVERIFY(!VmfReader::isTrustedPath(QDir(VmfWriter::pictureFolder()).filePath(QStringLiteral("../x.png"))));
+    QVERIFY(!VmfReader::isTrustedPath(QDir(VmfWriter::pictureFolder()).filePath(QStringLiteral("../x.png")), nullptr));
 }
 
 void TestVmfClipboard::chatViewWalkSkipsLockedFrames()

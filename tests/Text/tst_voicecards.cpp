@@ -300,7 +300,7 @@ private slots:
         m_services.transfers.setEndpoint(QStringLiteral("127.0.0.1"), server.port(), Site);
         const QString id = present ? server.addFile(QStringLiteral("hi.wav"), silence(200)) : QStringLiteral("GONE");
         const QString fileId = id;
-        durations.insert(QFileInfo(MessageFiles::cachePath(fileId, QStringLiteral("hi.wav"))).fileName(), 2000);
+        durations.insert(QFileInfo(MessageFiles::cachePath(nullptr, fileId, QStringLiteral("hi.wav"))).fileName(), 2000);
 
         const QString body = QStringLiteral("<VMF><File name=\"hi.wav\" size=\"9\" fshost=\"evil.example:1\" "
                                             "type=\"3\">hi.wav;%1</File></VMF>")
@@ -317,7 +317,7 @@ private slots:
         if (present) {
             QTRY_VERIFY_WITH_TIMEOUT(prop(*m_view, "VOICE", MsgDone).toBool(), scaledMsecs(20000));
             const QString saved = prop(*m_view, "VOICE", MsgStatusText).toString();
-            QCOMPARE(saved, MessageFiles::cachePath(fileId, QStringLiteral("hi.wav")));
+            QCOMPARE(saved, MessageFiles::cachePath(nullptr, fileId, QStringLiteral("hi.wav")));
             QCOMPARE(QFileInfo(saved).size(), qint64(silence(200).size()));
             QTRY_COMPARE(prop(*m_view, "VOICE", MsgCardSize).toInt(), 2);
         } else {

@@ -1,5 +1,6 @@
 #include "Tool/imagepreviewwidget.h"
 #include "support/apptestmain.h"
+#include "support/runningapp.h"
 #include "support/usermodes.h"
 
 #include <QAction>
@@ -89,7 +90,7 @@ void TestImagePreviewWidget::cleanup()
 
 void TestImagePreviewWidget::smallPictureOpensCentred()
 {
-    ImagePreviewWidget *viewer = ImagePreviewWidget::getInstance();
+    ImagePreviewWidget *viewer = ImagePreviewWidget::getInstance(*runningApp());
     viewer->setInfo(pattern(QSize(100, 100)), QStringLiteral("small.png"));
     viewer->show();
     QCOMPARE(viewer->size(), QSize(648, 488));
@@ -110,7 +111,7 @@ void TestImagePreviewWidget::tallPictureFillsTheScreenButSavesTheOriginal()
 {
     const QRect area = available();
     const QImage original = pattern(QSize(300, area.height() * 2));
-    ImagePreviewWidget *viewer = ImagePreviewWidget::getInstance();
+    ImagePreviewWidget *viewer = ImagePreviewWidget::getInstance(*runningApp());
     viewer->setInfo(original, QStringLiteral("tall"));
     QCOMPARE(viewer->geometry(), QRect(QPoint(0, 0), area.size()));
     QCOMPARE(viewer->picture().size(), QSize(150, area.height()));
@@ -129,7 +130,7 @@ void TestImagePreviewWidget::tallPictureFillsTheScreenButSavesTheOriginal()
 
 void TestImagePreviewWidget::wheelZoomStaysInRange()
 {
-    ImagePreviewWidget *viewer = ImagePreviewWidget::getInstance();
+    ImagePreviewWidget *viewer = ImagePreviewWidget::getInstance(*runningApp());
     viewer->setInfo(pattern(QSize(50, 40)), QStringLiteral("z"));
     viewer->show();
     for (int i = 0; i < 75; ++i)
@@ -167,7 +168,7 @@ void TestImagePreviewWidget::wheelZoomStaysInRange()
 
 void TestImagePreviewWidget::zoomingOutReturnsToTheCentre()
 {
-    ImagePreviewWidget *viewer = ImagePreviewWidget::getInstance();
+    ImagePreviewWidget *viewer = ImagePreviewWidget::getInstance(*runningApp());
     viewer->setInfo(pattern(QSize(600, 450)), QStringLiteral("pan"));
     viewer->show();
     wheel(viewer, 1);
@@ -184,7 +185,7 @@ void TestImagePreviewWidget::zoomingOutReturnsToTheCentre()
 
 void TestImagePreviewWidget::dragMovesTheWindowOrPansThePicture()
 {
-    ImagePreviewWidget *viewer = ImagePreviewWidget::getInstance();
+    ImagePreviewWidget *viewer = ImagePreviewWidget::getInstance(*runningApp());
     viewer->setInfo(pattern(QSize(640, 480)), QStringLiteral("drag"));
     viewer->show();
     const QPoint windowAt = viewer->pos();
@@ -235,7 +236,7 @@ void TestImagePreviewWidget::saveAsPicksTheFormatByName()
     QFETCH(QString, written);
     QFETCH(QByteArray, magic);
     QTemporaryDir dir;
-    ImagePreviewWidget *viewer = ImagePreviewWidget::getInstance();
+    ImagePreviewWidget *viewer = ImagePreviewWidget::getInstance(*runningApp());
     viewer->setInfo(pattern(QSize(30, 30)), QStringLiteral("/some/where/pic.gif"));
     QString proposed;
     ImagePreviewWidget::setSaveFileChooser([&](QWidget *, const QString &, const QString &offer) {
@@ -279,7 +280,7 @@ void TestImagePreviewWidget::saveAsWritesTheStoredOriginal()
     const QString target = dir.filePath(written);
     QVERIFY(QFile(target).open(QIODevice::WriteOnly)); // the dialog confirmed replacing it
 
-    ImagePreviewWidget *viewer = ImagePreviewWidget::getInstance();
+    ImagePreviewWidget *viewer = ImagePreviewWidget::getInstance(*runningApp());
     viewer->setInfo(pattern(QSize(50, 40)), QStringLiteral("shown#1"), stored);
     QVERIFY(viewer->picture().width() <= available().width());
     ImagePreviewWidget::setSaveFileChooser([&](QWidget *, const QString &, const QString &) {
@@ -299,7 +300,7 @@ void TestImagePreviewWidget::saveAsWritesTheStoredOriginal()
 
 void TestImagePreviewWidget::pagingAndFullScreen()
 {
-    ImagePreviewWidget *viewer = ImagePreviewWidget::getInstance();
+    ImagePreviewWidget *viewer = ImagePreviewWidget::getInstance(*runningApp());
     viewer->setInfo(pattern(QSize(30, 30)), QStringLiteral("p1"));
     viewer->show();
     QSignalSpy changed(viewer, &ImagePreviewWidget::sgnPreviewChanged);
@@ -341,7 +342,7 @@ void TestImagePreviewWidget::toolBarShowsEveryButton()
         QVERIFY(translator.load(QStringLiteral(":/Velmor5.qm")));
         QCoreApplication::installTranslator(&translator);
     }
-    ImagePreviewWidget *viewer = ImagePreviewWidget::getInstance();
+    ImagePreviewWidget *viewer = ImagePreviewWidget::getInstance(*runningApp());
     QCoreApplication::removeTranslator(&translator);
     viewer->setInfo(pattern(picture), QStringLiteral("bar"));
     viewer->show();
@@ -377,14 +378,14 @@ void TestImagePreviewWidget::toolBarShowsEveryButton()
 
 void TestImagePreviewWidget::oneViewerAtATime()
 {
-    QPointer<ImagePreviewWidget> first = ImagePreviewWidget::getInstance();
+    QPointer<ImagePreviewWidget> first = ImagePreviewWidget::getInstance(*runningApp());
     first->setInfo(QImage(), QStringLiteral("null"));
     QCOMPARE(first->size(), QSize(648, 488));
     first->show();
     QTest::keyClick(first, Qt::Key_Escape);
     QVERIFY(!first->isVisible());
     QVERIFY(first);
-    ImagePreviewWidget *second = ImagePreviewWidget::getInstance();
+    ImagePreviewWidget *second = ImagePreviewWidget::getInstance(*runningApp());
     QVERIFY(!first);
     QCOMPARE(ImagePreviewWidget::current(), second);
 }
@@ -393,7 +394,7 @@ void TestImagePreviewWidget::deepZoomPaintsOnlyWhatShows()
 {
     // A screen-sized picture at 1600 % would be gigabytes if scaled whole.
     const QImage big = pattern(QSize(1200, 900));
-    ImagePreviewWidget *viewer = ImagePreviewWidget::getInstance();
+    ImagePreviewWidget *viewer = ImagePreviewWidget::getInstance(*runningApp());
     viewer->setInfo(big, QStringLiteral("deep"));
     viewer->show();
     for (int i = 0; i < 75; ++i)

@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QtTest>
 
+#include <memory>
+
 namespace {
 
 QImage render(const QIcon &icon, int side)
@@ -41,7 +43,7 @@ private slots:
     void toRounded();
 
 private:
-    UserIconProvider *m_icons = nullptr;
+    std::unique_ptr<UserIconProvider> m_icons;
     QImage m_largeSheet;
     QImage m_smallSheet;
 };
@@ -49,10 +51,7 @@ private:
 void TestUserIconProvider::initTestCase()
 {
     QCOMPARE(qApp->devicePixelRatio(), 1.0);
-    QVERIFY(!UserIconProvider::m_defaultIconProvider);
-    UserIconProvider::init();
-    m_icons = UserIconProvider::m_defaultIconProvider;
-    QVERIFY(m_icons);
+    m_icons = std::make_unique<UserIconProvider>();
     m_largeSheet = QImage(QStringLiteral(":/images/Main/tree_state_large.png")).convertToFormat(QImage::Format_ARGB32);
     m_smallSheet = QImage(QStringLiteral(":/images/Main/tree_state_small.png")).convertToFormat(QImage::Format_ARGB32);
     QCOMPARE(m_largeSheet.size(), QSize(100, 16));
@@ -63,8 +62,7 @@ void TestUserIconProvider::initTestCase()
 
 void TestUserIconProvider::cleanupTestCase()
 {
-    UserIconProvider::destroy();
-    QVERIFY(!UserIconProvider::m_defaultIconProvider);
+    m_icons.reset();
 }
 
 void TestUserIconProvider::avatarIcon_data()

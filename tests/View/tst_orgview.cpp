@@ -8,7 +8,6 @@
 #include "Data/organizationmanager.h"
 #include "Data/organizationmodel.h"
 #include "Data/orgdepnode.h"
-#include "Tool/usericonprovider.h"
 #include "View/organizationdelegate.h"
 #include "View/organizationproxymodel.h"
 #include "View/orgtreeview.h"
@@ -63,7 +62,6 @@ private:
 
 void TestOrgView::initTestCase()
 {
-    UserIconProvider::init();
 }
 
 // Department "d" holds a (online, spelled B), b and c (offline, both

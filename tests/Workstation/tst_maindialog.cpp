@@ -639,14 +639,14 @@ void TestMainDialog::avatarAndSettingsButtons()
 
     main->settingsButton()->setChecked(true);
     main->onCfgbtnClicked();
-    QVERIFY(SysSettingsDialog::getSysSettingWidget()->isVisible());
-    QCOMPARE(SysSettingsDialog::getSysSettingWidget()->parentWidget(), main);
+    QVERIFY(SysSettingsDialog::getSysSettingWidget(*AppSession::app())->isVisible());
+    QCOMPARE(SysSettingsDialog::getSysSettingWidget(*AppSession::app())->parentWidget(), main);
     QVERIFY(!main->settingsButton()->isChecked());
     // Nor the settings: a page half filled in would be lost.
-    QTest::keyClick(SysSettingsDialog::getSysSettingWidget(), Qt::Key_Escape);
-    QVERIFY(SysSettingsDialog::getSysSettingWidget()->isVisible());
-    SysSettingsDialog::getSysSettingWidget()->close();
-    QVERIFY(!SysSettingsDialog::getSysSettingWidget()->isVisible());
+    QTest::keyClick(SysSettingsDialog::getSysSettingWidget(*AppSession::app()), Qt::Key_Escape);
+    QVERIFY(SysSettingsDialog::getSysSettingWidget(*AppSession::app())->isVisible());
+    SysSettingsDialog::getSysSettingWidget(*AppSession::app())->close();
+    QVERIFY(!SysSettingsDialog::getSysSettingWidget(*AppSession::app())->isVisible());
 }
 
 // Last: a quit ends every event loop of the run.

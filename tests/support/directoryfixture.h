@@ -2,6 +2,7 @@
 #define DIRECTORYFIXTURE_H
 
 #include "Data/appsettings.h"
+#include "Data/avatarpainter.h"
 #include "Data/datamanager.h"
 #include "Group/Engine/groupmanager.h"
 #include "Network/loginvalues.h"
@@ -66,12 +67,14 @@ public:
     QTemporaryDir folder;
     LoginValues login;
     std::unique_ptr<AppSettings> settings;
+    // The directory's painter, which outlives it.
+    AvatarPainter icons;
     std::unique_ptr<DataManager> manager;
 
 private:
     void start(bool open)
     {
-        manager = std::make_unique<DataManager>(nullptr, makeGroupSide);
+        manager = std::make_unique<DataManager>(icons, nullptr, makeGroupSide);
         manager->setAppSettings(settings.get());
         manager->setLoginValues(&login);
         if (open)

@@ -3,8 +3,6 @@
 
 #include "Network/commonsocket.h"
 #include "Network/sessioncontroller.h"
-#include "Text/messagefiles.h"
-#include "Tool/usericonprovider.h"
 #include "Workstation/maindialog.h"
 #include "chatnavigator.h"
 #include "support/directoryfixture.h"
@@ -35,10 +33,7 @@ public:
         host.sessionController = &session;
         host.appSettings = directory.settings.get();
         host.login = directory.login;
-        navigator = std::make_unique<ChatNavigator>(host, &chat);
-        // The views' file cache and the windows reached without services.
-        MessageFiles::setSettings(directory.settings.get());
-        ToolHost::attach(&host);
+        navigator = std::make_unique<ChatNavigator>(host, &chat, directory.icons);
         panel = std::make_unique<MainDialog>(host);
         panel->resize(750, 500);
         host.mainPanel = panel.get();
@@ -52,15 +47,8 @@ public:
     {
         host.mainPanel = nullptr;
         host.panel = nullptr;
-        ToolHost::detach(&host);
     }
 
-    // The default pictures, for as long as the panel lives.
-    struct Icons
-    {
-        Icons() { UserIconProvider::init(); }
-        ~Icons() { UserIconProvider::destroy(); }
-    } icons;
     StubPanelHost host;
     CommonSocket &connection;
     SessionController session;

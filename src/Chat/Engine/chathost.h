@@ -20,6 +20,7 @@ class GroupChatDialog;
 class PersonChatDialog;
 class QObject;
 class QWidget;
+class ToolHost;
 class VerifyChatDialog;
 struct LoginValues;
 
@@ -150,6 +151,9 @@ public:
     // The main panel, over which boxes and log windows open; null before the
     // first login.
     virtual QWidget *mainWindow() const = 0;
+    // The services of the windows the pages and views open: the settings,
+    // the profile, the picture viewer and the password check.
+    virtual ToolHost &tools() const = 0;
     // Adds the person to a contact category, asking for the invitation text
     // where the server wants one.
     virtual void addContact(const QString &userId, const QString &categoryId, QWidget *parent) = 0;

@@ -7,7 +7,7 @@
 #include <QPixmap>
 #include <QTimer>
 
-addCollectionResultWidget::addCollectionResultWidget(bool success, QWidget *parent)
+addCollectionResultWidget::addCollectionResultWidget(bool success, const ToolHost &host, QWidget *parent)
     : QFrame(parent)
 {
     setStyleSheet(QStringLiteral("QFrame{background-color:rgba(162,162,162,200);}"));
@@ -27,8 +27,7 @@ addCollectionResultWidget::addCollectionResultWidget(bool success, QWidget *pare
     layout->addWidget(m_picture);
     layout->addWidget(m_text);
 
-    const ToolHost *host = ToolHost::attached();
-    if (const QWidget *panel = host ? host->panelWindow() : nullptr)
+    if (const QWidget *panel = host.panelWindow())
         move(panel->pos() + QPoint(panel->width() / 2, panel->height() / 2));
 
     QTimer::singleShot(5000, this, &QWidget::close);

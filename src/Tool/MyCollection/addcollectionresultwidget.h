@@ -4,6 +4,7 @@
 #include <QFrame>
 
 class QLabel;
+class ToolHost;
 
 // The toast that reports an add-to-favourites request: a tick and
 // "Collected", or a cross and the failure text. It closes and deletes itself
@@ -13,7 +14,8 @@ class addCollectionResultWidget : public QFrame
     Q_OBJECT
 
 public:
-    explicit addCollectionResultWidget(bool success, QWidget *parent = nullptr);
+    // Placed at the middle of host's main panel, when there is one.
+    addCollectionResultWidget(bool success, const ToolHost &host, QWidget *parent = nullptr);
     ~addCollectionResultWidget() override;
 
     QString text() const;

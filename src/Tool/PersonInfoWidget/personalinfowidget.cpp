@@ -74,12 +74,10 @@ PersonalInfoWidget::PersonalInfoWidget(QWidget *parent, const ProfileServices &s
 
 PersonalInfoWidget::~PersonalInfoWidget() = default;
 
-void PersonalInfoWidget::showPersonInfoWidgetById(const QString &userId, QWidget *parent)
+void PersonalInfoWidget::showPersonInfoWidgetById(const QString &userId, const ToolHost &host, QWidget *parent)
 {
-    if (!m_currentWidget) {
-        const ToolHost *host = ToolHost::attached();
-        new PersonalInfoWidget(parent, ProfileServices{host ? host->dataManager() : nullptr, {}});
-    }
+    if (!m_currentWidget)
+        new PersonalInfoWidget(parent, ProfileServices{host.dataManager(), {}});
     m_currentWidget->initUserInfo(userId);
     m_currentWidget->show();
     m_currentWidget->raise();

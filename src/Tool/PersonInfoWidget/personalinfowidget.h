@@ -18,6 +18,7 @@ class QLineEdit;
 class QPushButton;
 class QTextEdit;
 class QToolButton;
+class ToolHost;
 class UserPixmapButton;
 
 // The single, frameless "Personal information" window of one user's profile,
@@ -36,9 +37,9 @@ public:
     static constexpr int NoteEditWidth = 256;
     static constexpr int NoteEditHeight = 50;
 
-    // Makes the window on first use (with that parent, on the attached tool
-    // host's directory), loads the user and shows it.
-    static void showPersonInfoWidgetById(const QString &userId, QWidget *parent);
+    // Makes the window on first use (with that parent, on host's
+    // directory), loads the user and shows it.
+    static void showPersonInfoWidgetById(const QString &userId, const ToolHost &host, QWidget *parent);
     static void destroy();
 
     PersonalInfoWidget(QWidget *parent, const ProfileServices &services);

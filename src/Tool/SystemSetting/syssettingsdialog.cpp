@@ -77,12 +77,10 @@ void SysSettingsDialog::setFolderPicker(FolderPicker picker) { s_folderPicker = 
 void SysSettingsDialog::setFilePicker(FilePicker picker) { s_filePicker = std::move(picker); }
 void SysSettingsDialog::setSoundPlayer(SoundPlayer player) { s_soundPlayer = std::move(player); }
 
-SysSettingsDialog *SysSettingsDialog::getSysSettingWidget()
+SysSettingsDialog *SysSettingsDialog::getSysSettingWidget(ToolHost &host)
 {
-    if (!m_dialog) {
-        ToolHost *host = ToolHost::attached();
-        m_dialog = new SysSettingsDialog(host, host ? host->panelWindow() : nullptr);
-    }
+    if (!m_dialog)
+        m_dialog = new SysSettingsDialog(&host, host.panelWindow());
     return m_dialog;
 }
 

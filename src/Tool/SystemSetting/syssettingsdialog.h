@@ -49,7 +49,8 @@ public:
     enum HotKeyRow { ShowMainHotKey = 0, ScreenshotHotKey = 1, HotKeyCount = 2 };
     enum ReminderMode { ReminderOn = 0, ReminderOff = 1 };
 
-    static SysSettingsDialog *getSysSettingWidget();
+    // The one dialog, made on first use on host's services and main panel.
+    static SysSettingsDialog *getSysSettingWidget(ToolHost &host);
     static void Destory();
 
     ~SysSettingsDialog() override;

@@ -261,13 +261,13 @@ void TestSideHandlers::bulkReceipt()
 
 void TestSideHandlers::readToastRestartsItsClose()
 {
-    NoticeOpenMsgDialog::showNoticeOpenMsgDialog(BaseNode::Person, "u1", "Ann", "one", base);
+    NoticeOpenMsgDialog::showNoticeOpenMsgDialog(m_view->host, BaseNode::Person, "u1", "Ann", "one", base);
     NoticeOpenMsgDialog *dialog = NoticeOpenMsgDialog::m_dialog;
     QVERIFY(dialog->isVisible());
     QCOMPARE(dialog->closeTimer()->interval(), NoticeOpenMsgDialog::ShowMsecs);
     QTRY_VERIFY(dialog->closeTimer()->remainingTime() < NoticeOpenMsgDialog::ShowMsecs);
     const int left = dialog->closeTimer()->remainingTime();
-    NoticeOpenMsgDialog::showNoticeOpenMsgDialog(BaseNode::Person, "u2", "Bob", "two", base);
+    NoticeOpenMsgDialog::showNoticeOpenMsgDialog(m_view->host, BaseNode::Person, "u2", "Bob", "two", base);
     // One timer, started again: the second toast gets its whole time.
     QCOMPARE(NoticeOpenMsgDialog::m_dialog.data(), dialog);
     QVERIFY(dialog->closeTimer()->remainingTime() > left);

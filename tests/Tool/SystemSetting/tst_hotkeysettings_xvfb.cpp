@@ -33,7 +33,7 @@ void TestHotKeySettingsX11::typedKeyShowsTheMainPanel()
     VelApplication *app = runningApp();
     QTRY_VERIFY(app->mainDialog());
 
-    SysSettingsDialog *dialog = SysSettingsDialog::getSysSettingWidget();
+    SysSettingsDialog *dialog = SysSettingsDialog::getSysSettingWidget(*app);
     dialog->show();
     dialog->setIndexPage(SysSettingsDialog::HotkeysPage);
     auto *table = dialog->findChild<QTableWidget *>(QStringLiteral("tableWidget_Hotkey"));

@@ -37,7 +37,7 @@ void TestReplyEditors::quickReplyReturnEndsTheEdit()
     settings->m_quickReplies = QStringList{QStringLiteral("On my way")};
     SysSettingsDialog::Destory();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    SysSettingsDialog *dialog = SysSettingsDialog::getSysSettingWidget();
+    SysSettingsDialog *dialog = SysSettingsDialog::getSysSettingWidget(*app());
     dialog->show();
     dialog->pageList()->setCurrentRow(SysSettingsDialog::MessagePage);
     QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("btn_QuickReply")), Qt::LeftButton);

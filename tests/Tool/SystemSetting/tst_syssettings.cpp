@@ -170,7 +170,7 @@ void TestSysSettings::initTestCase()
 
 void TestSysSettings::cleanup()
 {
-    SysSettingsDialog::getSysSettingWidget()->hide();
+    SysSettingsDialog::getSysSettingWidget(*app())->hide();
     m_session->boxes.clear();
     m_session->boxAnswer = QDialog::Accepted;
 }
@@ -187,7 +187,7 @@ QStringList TestSysSettings::boxes() const
 
 SysSettingsDialog *TestSysSettings::shown()
 {
-    SysSettingsDialog *dialog = SysSettingsDialog::getSysSettingWidget();
+    SysSettingsDialog *dialog = SysSettingsDialog::getSysSettingWidget(*app());
     dialog->hide();
     dialog->show();
     return dialog;
@@ -196,7 +196,7 @@ SysSettingsDialog *TestSysSettings::shown()
 // Presses a sound table's cell button as the user would.
 void TestSysSettings::press(int row, int column)
 {
-    SysSettingsDialog *dialog = SysSettingsDialog::getSysSettingWidget();
+    SysSettingsDialog *dialog = SysSettingsDialog::getSysSettingWidget(*app());
     dialog->pageList()->setCurrentRow(SysSettingsDialog::SoundsPage);
     auto *table = part<QTableWidget>(dialog, "SoundtableWidget");
     auto *button = qobject_cast<QToolButton *>(table->cellWidget(row, column));
@@ -258,7 +258,7 @@ void TestSysSettings::autoLeaveField()
     // An empty field stops both buttons and gets the stored number back.
     if (!shown.isEmpty())
         return;
-    SysSettingsDialog *dialog = SysSettingsDialog::getSysSettingWidget();
+    SysSettingsDialog *dialog = SysSettingsDialog::getSysSettingWidget(*app());
     part<QCheckBox>(dialog, "checkBox_openDeparent")->setChecked(true);
     for (const char *button : {"btn_apply", "btn_yes"}) {
         field->clear();
@@ -580,13 +580,13 @@ void TestSysSettings::autoReplyKeepsBlankTexts()
     AppSettings *settings = app()->settings();
     settings->m_autoReplyMap.insert(QStringLiteral("Busy"), QStringLiteral("I am busy now. I will contact you later."));
     shown()->onBtnAutoReplyClicked();
-    auto *editor = SysSettingsDialog::getSysSettingWidget()->findChild<AutoReplyWidget *>();
+    auto *editor = SysSettingsDialog::getSysSettingWidget(*app())->findChild<AutoReplyWidget *>();
     QVERIFY(editor);
     editor->field(1)->clear();
     QTest::keyClicks(editor->field(1), busy);
     editor->onSave();
     QCOMPARE(settings->m_autoReplyMap.value(QStringLiteral("Busy")), stored);
-    QTRY_VERIFY(!SysSettingsDialog::getSysSettingWidget()->findChild<AutoReplyWidget *>());
+    QTRY_VERIFY(!SysSettingsDialog::getSysSettingWidget(*app())->findChild<AutoReplyWidget *>());
 }
 
 void TestSysSettings::quickRepliesKeepSemicolons_data()
@@ -756,7 +756,7 @@ void TestSysSettings::withoutSecurityPage()
     auto &values = const_cast<LoginValues &>(app()->loginValues());
     values.featureFlags |= 0x2;
     SysSettingsDialog::Destory();
-    SysSettingsDialog *dialog = SysSettingsDialog::getSysSettingWidget();
+    SysSettingsDialog *dialog = SysSettingsDialog::getSysSettingWidget(*app());
     QCOMPARE(dialog->pageList()->count(), 4);
     QCOMPARE(dialog->pages()->count(), 4);
     QVERIFY(!dialog->findChild<QLineEdit *>(QStringLiteral("edit_oldPassword")));
@@ -765,7 +765,7 @@ void TestSysSettings::withoutSecurityPage()
     QCOMPARE(dialog->pages()->currentIndex(), int(SysSettingsDialog::GeneralPage));
     values.featureFlags &= ~0x2;
     SysSettingsDialog::Destory();
-    QCOMPARE(SysSettingsDialog::getSysSettingWidget()->pageList()->count(), 5);
+    QCOMPARE(SysSettingsDialog::getSysSettingWidget(*app())->pageList()->count(), 5);
 }
 
 void TestSysSettings::screenshots()

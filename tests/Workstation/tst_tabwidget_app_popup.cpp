@@ -457,7 +457,8 @@ void TestTabWidgetAppPopup::collectionNameFitsItsTile()
             if (under == tile)
                 shown += text;
         }
-        QVERIFY2(shown == name || (shown.endsWith(QChar(0x2026)) && shown.size() > 1 && name.startsWith(shown.chopped(1))),
+        QVERIFY2(shown == name
+                     || (shown.endsWith(QChar(0x2026)) && shown.size() > 1 && name.startsWith(shown.chopped(1))),
                  qPrintable(shown));
         QCOMPARE(tile.data(Qt::ToolTipRole).toString(), name);
 

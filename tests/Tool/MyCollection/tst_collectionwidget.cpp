@@ -136,7 +136,6 @@ QColor pictureColour(LogTextBrowser *viewer, const QString &name)
     return image.isNull() ? QColor() : image.pixelColor(image.width() / 2, image.height() / 2);
 }
 
-
 // Renders the list as it shows and checks every text and picture lies
 // inside one row, and that on each row shown the date is drawn whole with
 // the sender's name, whole or cut short with an ellipsis, before it.
@@ -156,11 +155,13 @@ void checkRowsHoldTheirPaint(QListView *list)
         return -1;
     };
     for (const QRectF &area : recorder.pictureAreas())
-        QVERIFY2(rowOf(area) >= 0, qPrintable(QStringLiteral("a picture drawn across rows at %1,%2 %3x%4")
-                                                  .arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height())));
+        QVERIFY2(rowOf(area) >= 0, qPrintable(QStringLiteral("a picture drawn across rows at y %1 to %2")
+                                                  .arg(area.top())
+                                                  .arg(area.bottom())));
     const QStringList &texts = recorder.texts();
     for (int i = 0; i < texts.size(); ++i)
-        QVERIFY2(rowOf(recorder.textAreas().at(i)) >= 0, qPrintable(texts.at(i) + QStringLiteral(" drawn across rows")));
+        QVERIFY2(rowOf(recorder.textAreas().at(i)) >= 0,
+                 qPrintable(texts.at(i) + QStringLiteral(" drawn across rows")));
 
     for (int row = 0; row < rows.size(); ++row) {
         if (!rows.at(row).intersects(list->viewport()->rect()))
@@ -183,7 +184,8 @@ void checkRowsHoldTheirPaint(QListView *list)
             name += texts.at(i);
         }
         const QString sender = index.data(Qt::DisplayRole).toString();
-        QVERIFY2(name == sender || (name.endsWith(QChar(0x2026)) && name.size() > 1 && sender.startsWith(name.chopped(1))),
+        QVERIFY2(name == sender
+                     || (name.endsWith(QChar(0x2026)) && name.size() > 1 && sender.startsWith(name.chopped(1))),
                  qPrintable(name));
     }
 }
@@ -726,9 +728,11 @@ void TestCollectionWidget::rowsHoldWhatTheyDraw()
     QVERIFY(image.save(picturePath));
     const QString longName = QStringLiteral("Anna Becker-Lindqvist von Hohenberg");
     collect(Peer, text(QStringLiteral("Meeting moved to 3 pm")), QStringLiteral("Project team"), longName);
-    const QString picture = collect(Peer, vmf(VmfBody::textElement(QStringLiteral("Whiteboard "))
-                                             + fileElement(VmfBody::Picture, QStringLiteral("wide.png"), QStringLiteral("P2"))),
-                                    longName, longName);
+    const QString picture =
+        collect(Peer,
+                vmf(VmfBody::textElement(QStringLiteral("Whiteboard "))
+                    + fileElement(VmfBody::Picture, QStringLiteral("wide.png"), QStringLiteral("P2"))),
+                longName, longName);
     collect(Stranger,
             vmf(fileElement(VmfBody::File, QStringLiteral("quarterly-budget-2027-all-departments-final.xlsx"),
                             QStringLiteral("F7"), 48213)),

@@ -358,7 +358,7 @@ void TestSysSettings::soundTableShowsItsTexts()
 {
     Q_INIT_RESOURCE(translations);
     m_pickedFolder = QStringLiteral("/tmp/") + QStringLiteral("a-folder-with-a-long-name/").repeated(4)
-        + QStringLiteral("Chosen.wav");
+                     + QStringLiteral("Chosen.wav");
     for (const QString &language : {QStringLiteral("en"), QStringLiteral("zh_CN")}) {
         QTranslator translator;
         if (language != QLatin1String("en")) {
@@ -373,11 +373,12 @@ void TestSysSettings::soundTableShowsItsTexts()
 
         TextRecorder tableText;
         table->render(&tableText);
-        for (const QString &name :
-             {SysSettingsDialog::tr("New Message"), SysSettingsDialog::tr("Contact Online"), SysSettingsDialog::tr("Notice")})
+        for (const QString &name : {SysSettingsDialog::tr("New Message"), SysSettingsDialog::tr("Contact Online"),
+                                    SysSettingsDialog::tr("Notice")})
             QVERIFY2(tableText.texts().contains(name), qPrintable(language + QLatin1Char(' ') + name));
 
-        auto *path = qobject_cast<QLineEdit *>(table->cellWidget(SysSettingsDialog::OnlineSound, SysSettingsDialog::PathColumn));
+        auto *path =
+            qobject_cast<QLineEdit *>(table->cellWidget(SysSettingsDialog::OnlineSound, SysSettingsDialog::PathColumn));
         QVERIFY(path);
         QCOMPARE(path->text(), m_pickedFolder);
         QCOMPARE(path->toolTip(), m_pickedFolder);

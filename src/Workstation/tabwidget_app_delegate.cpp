@@ -11,7 +11,6 @@ tabWidget_app_delegate::tabWidget_app_delegate(QObject *parent)
 void tabWidget_app_delegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
-    fitName(option);
     // A chosen tile shows its icon as it is; the style would tint it.
     const QPixmap plain = option->icon.pixmap(option->decorationSize);
     if (plain.isNull())
@@ -19,28 +18,6 @@ void tabWidget_app_delegate::initStyleOption(QStyleOptionViewItem *option, const
     QIcon icon(plain);
     icon.addPixmap(plain, QIcon::Selected);
     option->icon = icon;
-}
-
-void tabWidget_app_delegate::fitName(QStyleOptionViewItem *option)
-{
-    const QWidget *widget = option->widget;
-    if (!widget || option->text.isEmpty() || !option->rect.isValid())
-        return;
-    // The tile's size is fixed: a name wider than its line is written smaller
-    // rather than cut; only one still too wide at the smallest size is elided.
-    const QStyle *style = widget->style();
-    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
-    const int room = style->subElementRect(QStyle::SE_ItemViewItemText, option, widget).width() - 2 * margin;
-    QFont font = option->font;
-    qreal size = font.pointSizeF();
-    if (size <= 0)
-        return;
-    while (QFontMetricsF(font).horizontalAdvance(option->text) > room && size - 0.5 >= MinNamePointSize) {
-        size -= 0.5;
-        font.setPointSizeF(size);
-    }
-    option->font = font;
-    option->fontMetrics = QFontMetrics(font);
 }
 
 void tabWidget_app_delegate::paint(QPainter *painter, const QStyleOptionViewItem &option,

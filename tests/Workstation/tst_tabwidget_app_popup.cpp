@@ -15,6 +15,7 @@
 #include "support/apptestmain.h"
 #include "support/badgepixels.h"
 #include "support/screenshots.h"
+#include "support/textrecorder.h"
 
 #include <QDesktopServices>
 #include <QListView>
@@ -433,16 +434,33 @@ void TestTabWidgetAppPopup::collectionNameFitsItsTile()
         const QModelIndex tile = entry(name);
         QVERIFY(tile.isValid());
 
-        // The line the style writes the name on holds all of it.
+        // The line the style writes the name on lies in the tile.
         QStyleOptionViewItem option = ViewOptions::of(view);
         option.rect = view->visualRect(tile);
         delegate.initStyleOption(&option, tile);
-        QStyle *style = view->style();
-        const QRect line = style->subElementRect(QStyle::SE_ItemViewItemText, &option, view);
-        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+        const QRect line = view->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, view);
         QVERIFY(option.rect.contains(line));
-        QCOMPARE(option.fontMetrics.elidedText(name, Qt::ElideRight, line.width() - 2 * margin), name);
-        QVERIFY(option.font.pointSizeF() >= tabWidget_app_delegate::MinNamePointSize);
+
+        // Every caption as drawn: inside its tile and in the grid's one font;
+        // this one whole or, where it is wider than its line, cut short with
+        // an ellipsis and whole in its tool tip.
+        TextRecorder drawn;
+        view->viewport()->render(&drawn);
+        QString shown;
+        for (int i = 0; i < drawn.texts().size(); ++i) {
+            const QString text = drawn.texts().at(i);
+            QVERIFY2(drawn.textFonts().at(i).pointSizeF() == view->font().pointSizeF(), qPrintable(text));
+            QVERIFY2(drawn.textFonts().at(i).pixelSize() == view->font().pixelSize(), qPrintable(text));
+            const QModelIndex under = view->indexAt(drawn.textAreas().at(i).center().toPoint());
+            QVERIFY2(under.isValid() && QRectF(view->visualRect(under)).contains(drawn.textAreas().at(i)),
+                     qPrintable(text));
+            if (under == tile)
+                shown += text;
+        }
+        QVERIFY2(shown == name
+                     || (shown.endsWith(QChar(0x2026)) && shown.size() > 1 && name.startsWith(shown.chopped(1))),
+                 qPrintable(shown));
+        QCOMPARE(tile.data(Qt::ToolTipRole).toString(), name);
 
         view->viewport()->repaint();
         QVERIFY(m_page->grab().save(screenshotFolder() + QStringLiteral("/apps-tab-%1.png").arg(language)));

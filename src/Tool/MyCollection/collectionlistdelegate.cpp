@@ -12,7 +12,21 @@
 namespace {
 
 const int ThumbSide = 40;
+// A file's icon is drawn at its own size up to this square.
+const int FileIconSide = 32;
+// Kept free above and below a row's content.
+const int RowMargin = 6;
+// The sender name ends at least this far before the date.
+const int DateGap = 6;
 const QColor greyInk(0x99, 0x99, 0x99);
+
+// The name line and what a row shows under it, whatever the kind: the
+// thumbnail, the file's icon, or the file's name over its size.
+int contentHeight(const QFontMetrics &metrics)
+{
+    const int line = metrics.height() + 2;
+    return line + 2 + qMax(qMax(ThumbSide, FileIconSide), 2 * line + 1);
+}
 
 QString thumbKey(const QString &path)
 {
@@ -47,6 +61,14 @@ void Collection_list_delegate::forgetThumbnail(const QString &path)
     QPixmapCache::remove(thumbKey(path));
 }
 
+QSize Collection_list_delegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    // One height for every kind: the view measures only its first row.
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    size.setHeight(qMax(size.height(), contentHeight(option.fontMetrics) + 2 * RowMargin));
+    return size;
+}
+
 void Collection_list_delegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                                      const QModelIndex &index) const
 {
@@ -54,11 +76,17 @@ void Collection_list_delegate::paint(QPainter *painter, const QStyleOptionViewIt
     QStyle *style = widget ? widget->style() : QApplication::style();
     style->drawPrimitive(QStyle::PE_PanelItemViewItem, &option, painter, widget);
 
+    const QFontMetrics &metrics = option.fontMetrics;
+    const int h = metrics.height();
+    // The content stands at the same height in every row, centred in it.
+    const int top = option.rect.top() + qMax(0, (option.rect.height() - contentHeight(metrics)) / 2);
+
     QStyleOptionViewItem decorated(option);
     decorated.icon = qvariant_cast<QIcon>(index.data(Qt::DecorationRole));
     decorated.features = QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::HasDisplay
         | QStyleOptionViewItem::Alternate;
-    const QRect d = style->subElementRect(QStyle::SE_ItemViewItemDecoration, &decorated, nullptr);
+    QRect d = style->subElementRect(QStyle::SE_ItemViewItemDecoration, &decorated, nullptr);
+    d.moveTop(top);
     const qreal ratio = widget ? widget->devicePixelRatioF() : qApp->devicePixelRatio();
     const QSize pixels(qRound(option.decorationSize.width() * ratio), qRound(option.decorationSize.height() * ratio));
     const QPixmap avatar = decorated.icon.pixmap(pixels, QIcon::Normal, QIcon::Off);
@@ -71,33 +99,37 @@ void Collection_list_delegate::paint(QPainter *painter, const QStyleOptionViewIt
         group = QPalette::Inactive;
 
     painter->save();
+    painter->setFont(option.font);
     painter->setPen(option.palette.color(group, QPalette::Text));
-    const QFontMetrics metrics = painter->fontMetrics();
-    const int h = metrics.height();
     const Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
     auto box = [&metrics, h](int x, int y, const QString &text) {
         return QRect(x, y, metrics.horizontalAdvance(text) + 5, h + 2);
     };
+    // The row's own edge, not the view's: a scroll bar narrows the row.
+    const int right = option.rect.right() + 1;
+    // Text under the name line ends where the date does, with an ellipsis.
+    auto fitted = [&](QString text, int left) {
+        text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        return metrics.elidedText(text, Qt::ElideRight, qMax(right - 6 - left - 5, 0));
+    };
 
-    const QString name = index.data(Qt::DisplayRole).toString();
-    const QRect n = box(d.right() + 26, d.top(), name);
-    painter->drawText(n, align, name);
-
+    // The date keeps its width; a long name gives way to it.
     const QString date = index.data(CollectionTimeRole).toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm"));
-    painter->setPen(greyInk);
-    const int viewWidth = widget ? widget->width() : option.rect.right() + 1;
     const int dateWidth = metrics.horizontalAdvance(date);
-    painter->drawText(QRect(viewWidth - dateWidth - 11, n.top(), dateWidth + 5, h + 2), align, date);
+    const QRect dateBox(right - dateWidth - 11, top, dateWidth + 5, h + 2);
+    const int nameLeft = d.right() + 26;
+    const QString name = metrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
+                                            qMax(dateBox.left() - DateGap - nameLeft, 0));
+    const QRect n = box(nameLeft, top, name);
+    painter->drawText(n, align, name);
+    painter->setPen(greyInk);
+    painter->drawText(dateBox, align, date);
 
-    const int top = n.bottom() + 2;
+    const int second = n.bottom() + 2;
     const int single = int(align) | Qt::TextSingleLine;
-    // The summary ends where the date does, with an ellipsis when it is longer.
     auto drawSummary = [&](int left) {
-        QString summary = index.data(CollectionSummaryRole).toString();
-        summary.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        const int room = viewWidth - 6 - left - 5;
-        summary = metrics.elidedText(summary, Qt::ElideRight, qMax(room, 0));
-        painter->drawText(box(left, top, summary), single, summary);
+        const QString summary = fitted(index.data(CollectionSummaryRole).toString(), left);
+        painter->drawText(box(left, second, summary), single, summary);
     };
     switch (index.data(CollectionKindRole).toInt()) {
     case collectMsgInfo::Text:
@@ -108,18 +140,22 @@ void Collection_list_delegate::paint(QPainter *painter, const QStyleOptionViewIt
     case collectMsgInfo::Picture: {
         const QPixmap thumb = thumbnail(index.data(CollectionPictureRole).toString());
         if (!thumb.isNull())
-            painter->drawPixmap(QRect(n.left(), top, ThumbSide, ThumbSide), thumb);
+            painter->drawPixmap(QRect(n.left(), second, ThumbSide, ThumbSide), thumb);
         drawSummary(n.left() + ThumbSide + 1);
         break;
     }
     case collectMsgInfo::File: {
         const QString fileName = index.data(CollectionFileNameRole).toString();
         const QPixmap icon = StyleTextBrowser::getFilePixmap(fileName);
-        painter->drawPixmap(n.left(), top, icon);
-        const int left = n.left() + icon.width() + 1;
-        painter->drawText(box(left, top, fileName), align, fileName);
+        QSize shown = icon.size() / icon.devicePixelRatioF();
+        if (shown.width() > FileIconSide || shown.height() > FileIconSide)
+            shown.scale(FileIconSide, FileIconSide, Qt::KeepAspectRatio);
+        painter->drawPixmap(QRect(QPoint(n.left(), second), shown), icon);
+        const int left = n.left() + shown.width() + 1;
+        const QString shownName = fitted(fileName, left);
+        painter->drawText(box(left, second, shownName), single, shownName);
         const QString size = LLtoString(index.data(CollectionFileSizeRole).value<quint64>());
-        painter->drawText(box(left, top + h + 3, size), align, size);
+        painter->drawText(box(left, second + h + 3, size), align, size);
         break;
     }
     default:

@@ -3,6 +3,7 @@
 
 #include "syssettingsdialog.h"
 
+#include "elidedlineedit.h"
 #include "Tool/HotKey/hotkeylineedit.h"
 #include "Tool/addgroupfromorgdelegate.h"
 #include "Tool/addusersorglistview.h"
@@ -301,15 +302,21 @@ void SysSettingsDialog::setupSoundTable()
     table->setHorizontalHeaderLabels({tr("SoundType"), tr("Test"), tr("Status"), tr("FilePath"), QString()});
     setupTable(table);
     table->horizontalHeader()->setSectionResizeMode(TestColumn, QHeaderView::Fixed);
-    // The status column fits its texts in the interface language; the path gives way.
+    // The type and status columns fit their texts in the interface language;
+    // the path, elided at its start, gives way down to a readable width.
     const QFontMetrics metrics(table->font());
     int status = 40;
     for (const QString &text : {tr("Open"), tr("Close"), tr("Status")})
         status = qMax(status, metrics.horizontalAdvance(text) + 16);
-    const int widths[] = {120, 40, status, 238 - (status - 40), 32};
+    const QString names[SoundCount] = {tr("New Message"), tr("Contact Online"), tr("Notice")};
+    int type = 0;
+    for (const QString &text : {names[0], names[1], names[2], tr("SoundType")})
+        type = qMax(type, metrics.horizontalAdvance(text) + 16);
+    const int minimumPath = 120;
+    type = qMin(type, table->width() - 40 - status - minimumPath - 32);
+    const int widths[] = {type, 40, status, table->width() - type - 40 - status - 32, 32};
     for (int c = 0; c < 5; ++c)
         table->setColumnWidth(c, widths[c]);
-    const QString names[SoundCount] = {tr("New Message"), tr("Contact Online"), tr("Notice")};
     for (int row = 0; row < SoundCount; ++row) {
         table->setItem(row, SoundTypeColumn, new QTableWidgetItem(names[row]));
         auto *test = new QToolButton;
@@ -321,7 +328,7 @@ void SysSettingsDialog::setupSoundTable()
             b->setAutoRaise(true);
             b->setStyleSheet(QLatin1String(kCellButtonStyle));
         }
-        auto *path = cellEdit(new QLineEdit);
+        auto *path = cellEdit(new ElidedLineEdit);
         path->setReadOnly(true);
         table->setCellWidget(row, TestColumn, test);
         table->setCellWidget(row, StatusColumn, status);

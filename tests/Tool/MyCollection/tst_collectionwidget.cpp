@@ -40,6 +40,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QSqlQuery>
 #include <QStackedWidget>
 #include <QTimer>
@@ -135,6 +136,60 @@ QColor pictureColour(LogTextBrowser *viewer, const QString &name)
     return image.isNull() ? QColor() : image.pixelColor(image.width() / 2, image.height() / 2);
 }
 
+// Renders the list as it shows and checks every text and picture lies
+// inside one row, and that on each row shown the date is drawn whole with
+// the sender's name, whole or cut short with an ellipsis, before it.
+void checkRowsHoldTheirPaint(QListView *list)
+{
+    TextRecorder recorder;
+    list->viewport()->render(&recorder);
+    const QAbstractItemModel *model = list->model();
+    QVector<QRectF> rows;
+    for (int row = 0; row < model->rowCount(); ++row)
+        rows << QRectF(list->visualRect(model->index(row, 0)));
+    const auto rowOf = [&rows](const QRectF &area) {
+        for (int row = 0; row < rows.size(); ++row) {
+            if (rows.at(row).contains(area))
+                return row;
+        }
+        return -1;
+    };
+    for (const QRectF &area : recorder.pictureAreas())
+        QVERIFY2(rowOf(area) >= 0, qPrintable(QStringLiteral("a picture drawn across rows at y %1 to %2")
+                                                  .arg(area.top())
+                                                  .arg(area.bottom())));
+    const QStringList &texts = recorder.texts();
+    for (int i = 0; i < texts.size(); ++i)
+        QVERIFY2(rowOf(recorder.textAreas().at(i)) >= 0,
+                 qPrintable(texts.at(i) + QStringLiteral(" drawn across rows")));
+
+    for (int row = 0; row < rows.size(); ++row) {
+        if (!rows.at(row).intersects(list->viewport()->rect()))
+            continue;
+        const QModelIndex index = model->index(row, 0);
+        const QString date = index.data(CollectionTimeRole).toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm"));
+        int at = -1;
+        for (int i = 0; i < texts.size() && at < 0; ++i) {
+            if (texts.at(i) == date && rowOf(recorder.textAreas().at(i)) == row)
+                at = i;
+        }
+        QVERIFY2(at >= 0, qPrintable(QStringLiteral("row %1 lacks its date %2").arg(row).arg(date)));
+        const QRectF dateArea = recorder.textAreas().at(at);
+        QString name;
+        for (int i = 0; i < texts.size(); ++i) {
+            const QRectF area = recorder.textAreas().at(i);
+            if (i == at || rowOf(area) != row || area.bottom() <= dateArea.top() || area.top() >= dateArea.bottom())
+                continue;
+            QVERIFY2(area.right() <= dateArea.left(), qPrintable(texts.at(i) + QStringLiteral(" runs under the date")));
+            name += texts.at(i);
+        }
+        const QString sender = index.data(Qt::DisplayRole).toString();
+        QVERIFY2(name == sender
+                     || (name.endsWith(QChar(0x2026)) && name.size() > 1 && sender.startsWith(name.chopped(1))),
+                 qPrintable(name));
+    }
+}
+
 } // namespace
 
 class TestCollectionWidget : public QObject
@@ -160,6 +215,7 @@ private slots:
     void hostileFavouritesStayBounded_data();
     void hostileFavouritesStayBounded();
     void collectedFromAChatPage();
+    void rowsHoldWhatTheyDraw();
     void screenshot();
 
 private:
@@ -660,6 +716,45 @@ void TestCollectionWidget::collectedFromAChatPage()
     refresh();
     QCOMPARE(window->messageIds().size(), 1);
     QCOMPARE(window->record(window->messageIds().first()).summary, QStringLiteral("worth keeping"));
+}
+
+void TestCollectionWidget::rowsHoldWhatTheyDraw()
+{
+    QTemporaryDir dir;
+    // Wide: the thumbnail squeezes it into its square.
+    QImage image(400, 100, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    const QString picturePath = dir.filePath(QStringLiteral("wide.png"));
+    QVERIFY(image.save(picturePath));
+    const QString longName = QStringLiteral("Anna Becker-Lindqvist von Hohenberg");
+    collect(Peer, text(QStringLiteral("Meeting moved to 3 pm")), QStringLiteral("Project team"), longName);
+    const QString picture =
+        collect(Peer,
+                vmf(VmfBody::textElement(QStringLiteral("Whiteboard "))
+                    + fileElement(VmfBody::Picture, QStringLiteral("wide.png"), QStringLiteral("P2"))),
+                longName, longName);
+    collect(Stranger,
+            vmf(fileElement(VmfBody::File, QStringLiteral("quarterly-budget-2027-all-departments-final.xlsx"),
+                            QStringLiteral("F7"), 48213)),
+            QStringLiteral("Finance"), QStringLiteral("李伟"));
+    refresh();
+    chat()->store().collection().setCollectionSavePath(picture, picturePath);
+
+    CollectionWidget *window = openWindow();
+    window->onGetListFinished();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QListView *list = window->listView();
+    QCOMPARE(list->model()->rowCount(), 3);
+    QVERIFY(!Collection_list_delegate::thumbnail(picturePath).isNull());
+    checkRowsHoldTheirPaint(list);
+    if (QTest::currentTestFailed())
+        return;
+
+    // A scroll bar narrows the rows; the date moves in with them.
+    window->resize(window->width(), window->minimumSizeHint().height());
+    QTRY_VERIFY(list->verticalScrollBar()->isVisible());
+    QVERIFY(list->viewport()->width() < list->width() - 1);
+    checkRowsHoldTheirPaint(list);
 }
 
 void TestCollectionWidget::screenshot()

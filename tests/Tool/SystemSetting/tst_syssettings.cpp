@@ -25,6 +25,7 @@
 #include "support/queryvalue.h"
 #include "support/runningapp.h"
 #include "support/testtime.h"
+#include "support/textrecorder.h"
 #include "support/whenmodal.h"
 #include "Data/Store/userdatabase.h"
 
@@ -127,6 +128,7 @@ private slots:
     void autoLeaveField();
     void okStoresEveryPage();
     void soundAndHotKeyButtons();
+    void soundTableShowsItsTexts();
     void hotKeyField_data();
     void hotKeyField();
     void modifiersAloneAreRefused();
@@ -347,6 +349,47 @@ void TestSysSettings::soundAndHotKeyButtons()
     QCOMPARE(dialog->soundSwitches(), (QList<bool>{true, true, true}));
     QTest::mouseClick(part<QPushButton>(dialog, "Btn_resetHOTKEY"), Qt::LeftButton);
     QCOMPARE(dialog->hotKeys(), (QStringList{"Ctrl+Alt+S", "Ctrl+Alt+A"}));
+}
+
+// At the dialog's size the sound names show whole in either language, and a
+// long path shows its end with its file name after an ellipsis, all of it in
+// its tool tip.
+void TestSysSettings::soundTableShowsItsTexts()
+{
+    Q_INIT_RESOURCE(translations);
+    m_pickedFolder = QStringLiteral("/tmp/") + QStringLiteral("a-folder-with-a-long-name/").repeated(4)
+                     + QStringLiteral("Chosen.wav");
+    for (const QString &language : {QStringLiteral("en"), QStringLiteral("zh_CN")}) {
+        QTranslator translator;
+        if (language != QLatin1String("en")) {
+            QVERIFY(translator.load(QStringLiteral(":/Velmor5.qm")));
+            QCoreApplication::installTranslator(&translator);
+        }
+        const auto removeTranslator = qScopeGuard([&] { QCoreApplication::removeTranslator(&translator); });
+        SysSettingsDialog::Destory();
+        SysSettingsDialog *dialog = shown();
+        press(SysSettingsDialog::OnlineSound, SysSettingsDialog::ChooseColumn);
+        auto *table = part<QTableWidget>(dialog, "SoundtableWidget");
+
+        TextRecorder tableText;
+        table->render(&tableText);
+        for (const QString &name : {SysSettingsDialog::tr("New Message"), SysSettingsDialog::tr("Contact Online"),
+                                    SysSettingsDialog::tr("Notice")})
+            QVERIFY2(tableText.texts().contains(name), qPrintable(language + QLatin1Char(' ') + name));
+
+        auto *path =
+            qobject_cast<QLineEdit *>(table->cellWidget(SysSettingsDialog::OnlineSound, SysSettingsDialog::PathColumn));
+        QVERIFY(path);
+        QCOMPARE(path->text(), m_pickedFolder);
+        QCOMPARE(path->toolTip(), m_pickedFolder);
+        TextRecorder pathText;
+        path->render(&pathText);
+        const QString shown = pathText.texts().join(QString());
+        QVERIFY2(shown.startsWith(QChar(0x2026)) && shown.endsWith(QStringLiteral("-name/Chosen.wav")),
+                 qPrintable(shown));
+    }
+    m_pickedFolder.clear();
+    SysSettingsDialog::Destory();
 }
 
 void TestSysSettings::hotKeyField_data()

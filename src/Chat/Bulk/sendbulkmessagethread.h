@@ -24,8 +24,8 @@ public:
     // A run still under way is cancelled and waited for.
     ~SendBulkMessageThread() override;
 
-    // Bytes the next run sends: every item whose guid is not yet uploaded;
-    // a missing file or a folder counts 0.
+    // Bytes the next run sends, for m_totalSize: every item whose guid is
+    // not yet uploaded; a missing file or a folder counts 0.
     quint64 getTotalsize() const;
     // Reports the per mille of m_sentSize against m_totalSize when it changed.
     void checkProgress();
@@ -36,7 +36,6 @@ public:
     QStringList m_fileGuids; // same index as m_filePaths
     // Guids the server holds; kept from run to run, never offered again.
     QStringList m_uploadedGuids;
-    // m_totalSize comes from getTotalsize().
 
     // Results, read after finished().
     quint64 m_sentSize = 0;

@@ -3,6 +3,7 @@
 #include "Network/filesocketforchat.h"
 #include "Network/filesocketthreadfordownload.h"
 #include "Network/loginvalues.h"
+#include "Text/chatfileinfo.h"
 
 ChatTransferKeeper::ChatTransferKeeper(const LoginValues &login, QObject *parent)
     : QObject(parent)
@@ -99,6 +100,19 @@ FileSocketForChat *createChatTransfer(const ChatTransferKeeper *keeper, const QS
         return keeper->createTransfer(id, parent);
     auto *transfer = new FileSocketForChat(id, QString(), 0);
     transfer->setParent(parent);
+    return transfer;
+}
+
+FileSocketForChat *createCardDownload(const ChatTransferKeeper *keeper, const struct_DownInfo &info,
+                                      QObject *parent)
+{
+    FileSocketForChat *transfer = createChatTransfer(keeper, info.msgId, parent);
+    const MessageFileServer server =
+        keeper ? keeper->serverFor(QStringLiteral("%1:%2").arg(info.ip).arg(info.port)) : MessageFileServer();
+    transfer->hostName = server.host;
+    transfer->port = server.port;
+    if (!info.isFolder && info.size > 0)
+        transfer->expectedBytes = qint64(info.size);
     return transfer;
 }
 

@@ -10,6 +10,7 @@ class FileSocketForChat;
 class FileSocketThreadForDownload;
 class SignallingTransferThread;
 struct LoginValues;
+struct struct_DownInfo;
 
 // Where the chat file transfers of the message views go, and who looks after
 // a transfer once its view has gone: a closing view must neither abort a
@@ -62,6 +63,11 @@ private:
 
 // A transfer to the keeper's file server, or to none without a keeper.
 FileSocketForChat *createChatTransfer(const ChatTransferKeeper *keeper, const QString &id, QObject *parent);
+// The same for a file card's download, not started: the card's server goes
+// through the keeper's rule (a link is no better than a message), and a
+// file's size is what the card promised.
+FileSocketForChat *createCardDownload(const ChatTransferKeeper *keeper, const struct_DownInfo &info,
+                                      QObject *parent);
 // Hands a transfer its view leaves to the keeper; without one the transfer
 // is cancelled and deletes itself once its thread is over.
 void releaseChatTransfer(ChatTransferKeeper *keeper, FileSocketForChat *transfer);

@@ -28,6 +28,21 @@ private:
     EVP_MD_CTX *m_ctx;
 };
 
+// One algorithm's digest, with its size and a one-shot Calc().
+template <Evp::DigestId Id, unsigned Size>
+class EvpDigestOf : public EvpDigest
+{
+public:
+    static constexpr unsigned DigestSize = Size;
+
+    EvpDigestOf() : EvpDigest(Id) {}
+
+    static void Calc(const unsigned char *data, unsigned length, unsigned char *digest)
+    {
+        calc(Id, data, length, digest);
+    }
+};
+
 } // namespace SystemBaseWrapper
 
 #endif // EVPDIGEST_H

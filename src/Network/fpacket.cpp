@@ -5,7 +5,6 @@
 
 #include <QDataStream>
 #include <QIODevice>
-#include <QtEndian>
 
 #include <atomic>
 #include <cstring>
@@ -20,8 +19,8 @@ std::atomic<quint32> g_nextFileRequestId{0};
 } // namespace
 
 FPacket::FPacket(const ushort &command)
-    : m_command(command)
 {
+    m_header.command = command;
 }
 
 QByteArray FPacket::FromPercentEncoding2(const QByteArray &text)
@@ -166,27 +165,19 @@ QByteArray FPacket::encodeHead()
 
     QByteArray wire(HeaderSize, Qt::Uninitialized);
     wire.append(text);
-    m_length = quint32(wire.size() + payloadSize);
+    m_header.length = quint32(wire.size() + payloadSize);
 
     char *out = wire.data();
-    qToBigEndian(m_length, out);
-    qToBigEndian(m_requestId, out + 4);
-    out[8] = char(m_flag1);
-    out[9] = char(m_flag2);
-    qToBigEndian(m_command, out + 10);
+    m_header.write(out);
     memcpy(out + 12, m_reserved, 4);
     return wire;
 }
 
 bool FPacket::readHeader(const char *data)
 {
-    m_length = qFromBigEndian<quint32>(data);
-    m_requestId = qFromBigEndian<quint32>(data + 4);
-    m_flag1 = qint8(data[8]);
-    m_flag2 = qint8(data[9]);
-    m_command = qFromBigEndian<quint16>(data + 10);
+    m_header = PacketFraming::Header::read(data);
     memcpy(m_reserved, data + 12, 4);
-    return m_length >= quint32(HeaderSize) && m_length <= MaxLength;
+    return PacketFraming::lengthAllowed(m_header.length);
 }
 
 FPacket::ReadStatus FPacket::take(QByteArray &buffer, FPacket &packet, QString *error)
@@ -208,7 +199,7 @@ FPacket::ReadStatus FPacket::take(QByteArray &buffer, FPacket &packet, QString *
 
 QDataStream &operator<<(QDataStream &stream, FPacket &packet)
 {
-    packet.m_requestId = FPacket::recordCmdid();
+    packet.m_header.requestId = FPacket::recordCmdid();
     const QByteArray wire = packet.encode();
     if (QIODevice *device = stream.device())
         device->write(wire);

@@ -22,13 +22,13 @@ public:
 
     explicit FPacket(const ushort &command = 0);
 
-    quint32 length() const { return m_length; }
-    quint32 requestId() const { return m_requestId; }
-    void setRequestId(quint32 id) { m_requestId = id; }
-    qint8 flag1() const { return m_flag1; }
-    qint8 flag2() const { return m_flag2; }
-    quint16 command() const { return m_command; }
-    void setCommand(quint16 command) { m_command = command; }
+    quint32 length() const { return m_header.length; }
+    quint32 requestId() const { return m_header.requestId; }
+    void setRequestId(quint32 id) { m_header.requestId = id; }
+    qint8 flag1() const { return m_header.flag1; }
+    qint8 flag2() const { return m_header.flag2; }
+    quint16 command() const { return m_header.command; }
+    void setCommand(quint16 command) { m_header.command = command; }
 
     void addParameter(const QString &parameter);
     QString parameterLine() const { return m_parameters; }
@@ -78,11 +78,7 @@ private:
     bool readHeader(const char *data);
     int contentLength() const;
 
-    quint32 m_length = 0;
-    quint32 m_requestId = 0;
-    qint8 m_flag1 = 16;
-    qint8 m_flag2 = 0;
-    quint16 m_command = 0;
+    PacketFraming::Header m_header{0, 0, 16, 0, 0};
     qint8 m_reserved[4] = {0, 0, 0, 0};
     QString m_parameters;
     QMap<QString, QString> m_properties;

@@ -6,7 +6,6 @@
 
 #include <QDataStream>
 #include <QIODevice>
-#include <QtEndian>
 
 using PacketFraming::utf8UpToNul;
 
@@ -17,21 +16,6 @@ using PacketFraming::utf8UpToNul;
 namespace {
 
 std::atomic<quint32> g_nextRequestId{0};
-
-
-void writeHeader(char *out, quint32 length, quint32 requestId, qint8 flag1, qint8 flag2,
-                 quint16 command, qint8 b12, qint8 b13, qint8 b14, qint8 b15)
-{
-    qToBigEndian(length, out);
-    qToBigEndian(requestId, out + 4);
-    out[8] = char(flag1);
-    out[9] = char(flag2);
-    qToBigEndian(command, out + 10);
-    out[12] = char(b12);
-    out[13] = char(b13);
-    out[14] = char(b14);
-    out[15] = char(b15);
-}
 
 
 // Inflates a zlib stream; bytes after its end are ignored. Returns false only
@@ -137,7 +121,7 @@ Text unescapeText(const Text &text)
 } // namespace
 
 Packet::Packet(const ushort &command)
-    : m_command(command)
+    : m_header{0, 0, 0, 0, command}
     , m_cipherType(qint8(CipherContext::type()))
 {
 }
@@ -277,7 +261,7 @@ QByteArray Packet::packetKey(qint8 flag1, qint8 flag2, const QByteArray &token)
 QByteArray Packet::encode(const QByteArray &token)
 {
     QByteArray text = toByteArray();
-    if (text.size() < 10 || m_command == 200)
+    if (text.size() < 10 || m_header.command == 200)
         m_cipherType = 0;
     else if (m_cipherType != CDataEncrypt::Aes256 && m_cipherType != CDataEncrypt::Sm4)
         m_cipherType = 0; // an unknown type would go out as something the peer can't read
@@ -286,13 +270,17 @@ QByteArray Packet::encode(const QByteArray &token)
     QByteArray wire(HeaderSize + textSize, Qt::Uninitialized);
     if (m_cipherType == 0) {
         memcpy(wire.data() + HeaderSize, text.constData(), size_t(text.size()));
-    } else if (!CDataEncrypt::encryptTo(text, packetKey(m_flag1, m_flag2, token), m_cipherType,
+    } else if (!CDataEncrypt::encryptTo(text, packetKey(m_header.flag1, m_header.flag2, token), m_cipherType,
                                         wire.data() + HeaderSize)) {
         wire.truncate(HeaderSize); // as a failed cipher always left it: no text
     }
-    m_length = quint32(wire.size());
-    writeHeader(wire.data(), m_length, m_requestId, m_flag1, m_flag2, m_command, m_errorFlag,
-                m_cipherType, m_reserved1, m_reserved2);
+    m_header.length = quint32(wire.size());
+    char *out = wire.data();
+    m_header.write(out);
+    out[12] = char(m_errorFlag);
+    out[13] = char(m_cipherType);
+    out[14] = char(m_reserved1);
+    out[15] = char(m_reserved2);
     return wire;
 }
 
@@ -309,7 +297,7 @@ bool Packet::paddingData(const QByteArray &received, const QByteArray &token)
 
     QByteArray text = received;
     if (m_cipherType != 0)
-        text = CDataEncrypt::decrypt(received, packetKey(m_flag1, m_flag2, token), m_cipherType);
+        text = CDataEncrypt::decrypt(received, packetKey(m_header.flag1, m_header.flag2, token), m_cipherType);
     if (text.isEmpty())
         return true;
 
@@ -340,16 +328,12 @@ bool Packet::paddingData(const QByteArray &received, const QByteArray &token)
 
 bool Packet::readHeader(const char *data)
 {
-    m_length = qFromBigEndian<quint32>(data);
-    m_requestId = qFromBigEndian<quint32>(data + 4);
-    m_flag1 = qint8(data[8]);
-    m_flag2 = qint8(data[9]);
-    m_command = qFromBigEndian<quint16>(data + 10);
+    m_header = PacketFraming::Header::read(data);
     m_errorFlag = qint8(data[12]);
     m_cipherType = qint8(data[13]);
     m_reserved1 = qint8(data[14]);
     m_reserved2 = qint8(data[15]);
-    return m_length >= quint32(HeaderSize) && m_length <= MaxLength;
+    return PacketFraming::lengthAllowed(m_header.length);
 }
 
 Packet::ReadStatus Packet::take(QByteArray &buffer, Packet &packet, QString *error)
@@ -389,9 +373,9 @@ Packet::ReadStatus Packet::take(QByteArray &buffer, Packet &packet, const QByteA
 
 QDataStream &operator<<(QDataStream &stream, Packet &packet)
 {
-    packet.m_requestId = Packet::recordCmdid();
-    packet.m_flag1 = 1;
-    packet.m_flag2 = 1;
+    packet.m_header.requestId = Packet::recordCmdid();
+    packet.m_header.flag1 = 1;
+    packet.m_header.flag2 = 1;
     const QByteArray wire = packet.encode(CipherContext::token());
     if (QIODevice *device = stream.device())
         device->write(wire);

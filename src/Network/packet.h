@@ -26,14 +26,14 @@ public:
     explicit Packet(const ushort &command = 0);
     explicit Packet(Command command) : Packet(commandNumber(command)) {}
 
-    quint32 length() const { return m_length; }
-    quint32 requestId() const { return m_requestId; }
-    void setRequestId(quint32 id) { m_requestId = id; }
-    qint8 flag1() const { return m_flag1; }
-    qint8 flag2() const { return m_flag2; }
-    void setFlags(qint8 flag1, qint8 flag2) { m_flag1 = flag1; m_flag2 = flag2; }
-    quint16 command() const { return m_command; }
-    void setCommand(quint16 command) { m_command = command; }
+    quint32 length() const { return m_header.length; }
+    quint32 requestId() const { return m_header.requestId; }
+    void setRequestId(quint32 id) { m_header.requestId = id; }
+    qint8 flag1() const { return m_header.flag1; }
+    qint8 flag2() const { return m_header.flag2; }
+    void setFlags(qint8 flag1, qint8 flag2) { m_header.flag1 = flag1; m_header.flag2 = flag2; }
+    quint16 command() const { return m_header.command; }
+    void setCommand(quint16 command) { m_header.command = command; }
     qint8 errorFlag() const { return m_errorFlag; }
     void setErrorFlag(qint8 flag) { m_errorFlag = flag; }
     qint8 cipherType() const { return m_cipherType; }
@@ -103,11 +103,7 @@ private:
 
     bool readHeader(const char *data);
 
-    quint32 m_length = 0;
-    quint32 m_requestId = 0;
-    qint8 m_flag1 = 0;
-    qint8 m_flag2 = 0;
-    quint16 m_command = 0;
+    PacketFraming::Header m_header;
     qint8 m_errorFlag = 0;
     qint8 m_cipherType = 0;
     qint8 m_reserved1 = 0;

@@ -18,7 +18,7 @@ Frame peek(const QByteArray &buffer, quint32 *length, QString *error)
     if (buffer.size() < HeaderSize)
         return Frame::NeedMore;
     *length = qFromBigEndian<quint32>(buffer.constData());
-    if (*length < quint32(HeaderSize) || *length > MaxLength) {
+    if (!lengthAllowed(*length)) {
         if (error)
             *error = QStringLiteral("bad packet length %1").arg(*length);
         return Frame::Malformed;

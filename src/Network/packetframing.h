@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QtEndian>
 
 class QDataStream;
 class QIODevice;
@@ -17,6 +18,38 @@ constexpr int HeaderSize = 16;
 constexpr quint32 MaxLength = 64u * 1024u * 1024u;
 
 enum class Frame { NeedMore, Complete, Malformed };
+
+// Whether a packet may have that whole length.
+inline bool lengthAllowed(quint32 length)
+{
+    return length >= quint32(HeaderSize) && length <= MaxLength;
+}
+
+// The header's first twelve bytes, alike in both kinds of packet; the last
+// four mean something else to each.
+struct Header
+{
+    quint32 length = 0;
+    quint32 requestId = 0;
+    qint8 flag1 = 0;
+    qint8 flag2 = 0;
+    quint16 command = 0;
+
+    static Header read(const char *data)
+    {
+        return Header{qFromBigEndian<quint32>(data), qFromBigEndian<quint32>(data + 4), qint8(data[8]),
+                      qint8(data[9]), qFromBigEndian<quint16>(data + 10)};
+    }
+
+    void write(char *out) const
+    {
+        qToBigEndian(length, out);
+        qToBigEndian(requestId, out + 4);
+        out[8] = char(flag1);
+        out[9] = char(flag2);
+        qToBigEndian(command, out + 10);
+    }
+};
 
 // Whether a whole packet waits at the front of the buffer; on Complete the
 // length is set, on Malformed the error says why.

@@ -6,18 +6,7 @@
 namespace SystemBaseWrapper {
 
 // Incremental SHA-1.
-class SHA1 : public EvpDigest
-{
-public:
-    static constexpr unsigned DigestSize = 20;
-
-    SHA1() : EvpDigest(Evp::DigestId::Sha1) {}
-
-    static void Calc(const unsigned char *data, unsigned length, unsigned char *digest)
-    {
-        calc(Evp::DigestId::Sha1, data, length, digest);
-    }
-};
+using SHA1 = EvpDigestOf<Evp::DigestId::Sha1, 20>;
 
 } // namespace SystemBaseWrapper
 

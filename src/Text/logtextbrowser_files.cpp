@@ -243,13 +243,7 @@ void LogTextBrowser::beginDownload(const struct_DownInfo &info, const QString &s
     cursor.setPosition(frame->firstPosition());
     writeLink(cursor, tr("Cancel"), cancelScheme + info.msgId, true);
 
-    FileSocketForChat *transfer = createChatTransfer(m_context.transfers, info.msgId, this);
-    // The card's server again through the rule: a link is no better than a message.
-    const MessageFileServer server = fileServerFor(QStringLiteral("%1:%2").arg(info.ip).arg(info.port));
-    transfer->hostName = server.host;
-    transfer->port = server.port;
-    if (!info.isFolder && info.size > 0)
-        transfer->expectedBytes = qint64(info.size);
+    FileSocketForChat *transfer = createCardDownload(m_context.transfers, info, this);
     m_transfers.insert(transfer, frame);
     connect(transfer, &QThread::finished, this, &LogTextBrowser::onThreadFinished);
     transfer->download(info.fileId, info.fileName, savePath, info.isFolder, false);

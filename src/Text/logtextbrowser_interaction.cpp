@@ -40,16 +40,7 @@ QTextFrame *LogTextBrowser::frameAtDocument(const QPointF &docPos) const
 
 QTextCharFormat LogTextBrowser::formatAt(const QPoint &viewportPos) const
 {
-    // The character under the point, not the one before the nearest cursor
-    // position: a picture answers on its whole width.
-    const int hit = document()->documentLayout()->hitTest(documentPos(viewportPos), Qt::ExactHit);
-    if (hit >= 0) {
-        QTextCursor cursor(document());
-        cursor.setPosition(qMin(hit + 1, document()->characterCount() - 1));
-        if (cursor.charFormat().objectType() != QTextFormat::NoObject)
-            return cursor.charFormat();
-    }
-    return cursorForPosition(viewportPos).charFormat();
+    return TextFrames::formatAt(this, viewportPos);
 }
 
 void LogTextBrowser::mousePressEvent(QMouseEvent *event)

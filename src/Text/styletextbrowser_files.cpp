@@ -222,13 +222,7 @@ void StyleTextBrowser::beginDownload(const struct_DownInfo &info, const QString 
     QTextCursor cursor(frame);
     writeLink(cursor, linkFormat(true), tr("Cancel"), linkHref(LinkCancel, info.msgId));
 
-    FileSocketForChat *transfer = createChatTransfer(m_context.transfers, info.msgId, this);
-    // The card's server again through the rule: a link is no better than a message.
-    const MessageFileServer server = fileServerFor(QStringLiteral("%1:%2").arg(info.ip).arg(info.port));
-    transfer->hostName = server.host;
-    transfer->port = server.port;
-    if (!info.isFolder && info.size > 0)
-        transfer->expectedBytes = qint64(info.size);
+    FileSocketForChat *transfer = createCardDownload(m_context.transfers, info, this);
     m_transfers.insert(transfer, frame);
     connect(transfer, &QThread::finished, this, &StyleTextBrowser::onThreadFinished);
     transfer->download(info.fileId, info.fileName, path, info.isFolder, false);

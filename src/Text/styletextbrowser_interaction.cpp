@@ -57,16 +57,7 @@ QTextFrame *StyleTextBrowser::frameUnder(const QPoint &viewportPos) const
 
 QTextCharFormat StyleTextBrowser::objectFormatAt(const QPoint &viewportPos) const
 {
-    // The character under the point, not the one before the nearest cursor
-    // position: a picture answers on its whole width.
-    const int hit = document()->documentLayout()->hitTest(documentPos(viewportPos), Qt::ExactHit);
-    QTextCursor cursor(document());
-    if (hit >= 0) {
-        cursor.setPosition(hit + 1 < document()->characterCount() ? hit + 1 : hit);
-        if (cursor.charFormat().objectType() != QTextFormat::NoObject)
-            return cursor.charFormat();
-    }
-    return cursorForPosition(viewportPos).charFormat();
+    return TextFrames::formatAt(this, viewportPos);
 }
 
 QMenu *StyleTextBrowser::createContextMenu(const QPoint &viewportPos, const QPoint &globalPos)

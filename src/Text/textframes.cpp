@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QTextFrame>
 #include <QUrl>
 
@@ -37,6 +38,19 @@ QPointF documentPos(const QAbstractScrollArea *view, const QPoint &viewportPos)
 {
     return QPointF(viewportPos.x() + view->horizontalScrollBar()->value(),
                    viewportPos.y() + view->verticalScrollBar()->value());
+}
+
+QTextCharFormat formatAt(const QTextEdit *view, const QPoint &viewportPos)
+{
+    QTextDocument *document = view->document();
+    const int hit = document->documentLayout()->hitTest(documentPos(view, viewportPos), Qt::ExactHit);
+    if (hit >= 0) {
+        QTextCursor cursor(document);
+        cursor.setPosition(qMin(hit + 1, document->characterCount() - 1));
+        if (cursor.charFormat().objectType() != QTextFormat::NoObject)
+            return cursor.charFormat();
+    }
+    return view->cursorForPosition(viewportPos).charFormat();
 }
 
 void setProperty(QTextFrame *frame, int property, const QVariant &value)

@@ -7,7 +7,9 @@
 class QAbstractScrollArea;
 class QAbstractTextDocumentLayout;
 class QImage;
+class QTextCharFormat;
 class QTextCursor;
+class QTextEdit;
 class QTextFrame;
 class QTextFrameFormat;
 struct struct_DownInfo;
@@ -21,6 +23,10 @@ namespace TextFrames {
 QTextFrame *childAt(QTextFrame *parent, const QAbstractTextDocumentLayout *layout, qreal y);
 // The document position under a point of the view's viewport.
 QPointF documentPos(const QAbstractScrollArea *view, const QPoint &viewportPos);
+// The format of the character under a point of the view's viewport, not the
+// one before the nearest cursor position: a picture answers on its whole
+// width. Away from any object, the format at the nearest cursor position.
+QTextCharFormat formatAt(const QTextEdit *view, const QPoint &viewportPos);
 // Sets one property of the frame's format, or clears it for an invalid value.
 void setProperty(QTextFrame *frame, int property, const QVariant &value);
 // What a card of a received file or folder shows: its name, size and ids,

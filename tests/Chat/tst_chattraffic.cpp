@@ -110,24 +110,14 @@ bool TestChatTraffic::take(RawClient &peer, quint16 command, Packet *push)
 {
     if (!peer.readUntil(command, push))
         return false;
-    Packet ack(Command::GroupAcknowledge);
-    ack.setParameters({push->command() == commandNumber(Command::GroupMessageNotice) ? push->parameterAt(0) : push->parameterAt(1), prop(*push, "ack"),
-                       prop(*push, "ackparam")});
-    peer.send(ack);
+    peer.send(groupAck(*push));
     return true;
 }
 
 QString TestChatTraffic::peerSendsToGroup(RawClient &peer, const QString &text)
 {
     const QString msgId = VelApplication::createUuid();
-    Packet packet(Command::GroupSend);
-    packet.setParameters({m_group});
-    packet.addProperty("msgid", msgId);
-    packet.addProperty("subject", text);
-    packet.addProperty("msgflag", QStringLiteral("0"));
-    packet.addProperty("content-type", QStringLiteral("Text/Vmf"));
-    setContent(packet, body(text).toUtf8());
-    peer.send(packet);
+    peer.send(groupMessage(m_group, msgId, text, body(text).toUtf8()));
     Packet ack;
     if (!peer.readUntil(Command::GroupSend, &ack) || ack.parameterAt(0) != msgId)
         return QString();

@@ -151,10 +151,7 @@ bool TestGroupMemberTraffic::take(RawClient &peer, quint16 command, Packet *push
     Packet taken;
     if (!peer.readUntil(command, &taken))
         return false;
-    Packet ack(Command::GroupAcknowledge);
-    ack.setParameters({taken.command() == commandNumber(Command::GroupMessageNotice) ? taken.parameterAt(0) : taken.parameterAt(1), prop(taken, "ack"),
-                       prop(taken, "ackparam")});
-    peer.send(ack);
+    peer.send(groupAck(taken));
     if (push)
         *push = taken;
     return true;
@@ -169,16 +166,7 @@ QString TestGroupMemberTraffic::peerSends(RawClient &peer, const QString &vmf, c
 QString TestGroupMemberTraffic::post(RawClient &peer, const QString &vmf, const QString &subject, int msgFlag)
 {
     const QString msgId = VelApplication::createUuid();
-    Packet packet(Command::GroupSend);
-    packet.setParameters({m_group});
-    packet.addProperty("msgid", msgId);
-    packet.addProperty("subject", subject);
-    packet.addProperty("msgflag", QString::number(msgFlag));
-    packet.addProperty("content-type", QStringLiteral("Text/Vmf"));
-    const QByteArray content = vmf.toUtf8();
-    packet.addProperty(QStringLiteral("content-length"), QString::number(content.size()));
-    packet.setBody(content);
-    peer.send(packet);
+    peer.send(groupMessage(m_group, msgId, subject, vmf.toUtf8(), msgFlag));
     return msgId;
 }
 

@@ -200,26 +200,14 @@ bool TestGroupPage::take(RawClient &peer, quint16 command, Packet *push)
 {
     if (!peer.readUntil(command, push))
         return false;
-    Packet ack(Command::GroupAcknowledge);
-    ack.setParameters({push->command() == commandNumber(Command::GroupMessageNotice) ? push->parameterAt(0) : push->parameterAt(1), prop(*push, "ack"),
-                       prop(*push, "ackparam")});
-    peer.send(ack);
+    peer.send(groupAck(*push));
     return true;
 }
 
 QString TestGroupPage::memberSends(RawClient &peer, const QString &text)
 {
     const QString msgId = VelApplication::createUuid();
-    Packet packet(Command::GroupSend);
-    packet.setParameters({m_group});
-    packet.addProperty("msgid", msgId);
-    packet.addProperty("subject", text);
-    packet.addProperty("msgflag", QStringLiteral("0"));
-    packet.addProperty("content-type", QStringLiteral("Text/Vmf"));
-    const QByteArray content = body(text).toUtf8();
-    packet.addProperty(QStringLiteral("content-length"), QString::number(content.size()));
-    packet.setBody(content);
-    peer.send(packet);
+    peer.send(groupMessage(m_group, msgId, text, body(text).toUtf8()));
     Packet ack;
     if (!peer.readUntil(Command::GroupSend, &ack) || ack.parameterAt(0) != msgId)
         return QString();

@@ -20,22 +20,7 @@ const QString Clear = QStringLiteral("U00003");
 
 Packet groupMessage(const QString &groupId, const QString &id)
 {
-    Packet packet(Command::GroupSend);
-    packet.setParameters({groupId});
-    packet.addProperty(QStringLiteral("msgid"), id);
-    packet.addProperty(QStringLiteral("subject"), QStringLiteral("hi"));
-    packet.addProperty(QStringLiteral("msgflag"), QStringLiteral("0"));
-    packet.addProperty(QStringLiteral("content-type"), QStringLiteral("Text/Vmf"));
-    setContent(packet, "<VMF><Text>hi</Text></VMF>");
-    return packet;
-}
-
-Packet groupAck(const Packet &push)
-{
-    Packet packet(Command::GroupAcknowledge);
-    packet.setParameters({push.command() == commandNumber(Command::GroupMessageNotice) ? push.parameterAt(0) : push.parameterAt(1), prop(push, "ack"),
-                          prop(push, "ackparam")});
-    return packet;
+    return ::groupMessage(groupId, id, QStringLiteral("hi"), "<VMF><Text>hi</Text></VMF>");
 }
 
 } // namespace

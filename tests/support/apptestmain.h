@@ -37,14 +37,18 @@ inline void useX11WhenDisplayed()
     int main(int argc, char *argv[])                                                      \
     {                                                                                     \
         prepare;                                                                          \
-        useTemporaryHome();                                                               \
-        QStandardPaths::setTestModeEnabled(true);                                         \
-        prepareWebEngine();                                                               \
-        VelApplication app(argc, argv);                                                   \
-        TestObject test;                                                                  \
-        QTEST_SET_MAIN_SOURCE_PATH                                                        \
-        return QTest::qExec(&test, argc, argv);                                           \
+        VEL_APP_TEST_RUN(TestObject)                                                      \
     }
+
+// The rest of such a main once prepared: the home, the application, the tests.
+#define VEL_APP_TEST_RUN(TestObject)                                                      \
+    useTemporaryHome();                                                                   \
+    QStandardPaths::setTestModeEnabled(true);                                             \
+    prepareWebEngine();                                                                   \
+    VelApplication app(argc, argv);                                                       \
+    TestObject test;                                                                      \
+    QTEST_SET_MAIN_SOURCE_PATH                                                            \
+    return QTest::qExec(&test, argc, argv);
 
 #define VEL_APP_TEST_MAIN(TestObject) VEL_APP_TEST_MAIN_PREPARED(TestObject, (void)0)
 #define VEL_APP_XVFB_TEST_MAIN(TestObject) VEL_APP_TEST_MAIN_PREPARED(TestObject, useX11WhenDisplayed())

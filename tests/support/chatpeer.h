@@ -18,6 +18,7 @@
 #include "Workstation/maindialog.h"
 #include "Workstation/tabwidget_recent.h"
 #include "support/apptestmain.h"
+#include "support/childlines.h"
 #include "support/conversationlogin.h"
 #include "support/queryvalue.h"
 #include "support/whenmodal.h"
@@ -335,26 +336,14 @@ public:
 private:
     bool readUntil(const QString &last, QStringList *lines, int timeoutMsecs)
     {
-        QDeadlineTimer deadline(timeoutMsecs);
-        for (;;) {
-            m_pending += m_process.readAllStandardOutput();
-            int newline;
-            while ((newline = m_pending.indexOf('\n')) >= 0) {
-                const QString line = QString::fromUtf8(m_pending.left(newline));
-                m_pending.remove(0, newline + 1);
-                if (line == last)
-                    return true;
-                if (line == QLatin1String("failed"))
-                    return false;
-                lines->append(line);
-            }
-            if (deadline.hasExpired() || m_process.state() == QProcess::NotRunning)
-                return false;
-            // The server lives on this thread: keep its loop turning until the peer writes.
-            (void)QTest::qWaitFor(
-                [this] { return m_process.bytesAvailable() > 0 || m_process.state() == QProcess::NotRunning; },
-                deadline.isForever() ? 1000 : int(qMax<qint64>(1, deadline.remainingTime())));
-        }
+        return readChildLines(m_process, m_pending, timeoutMsecs, [&](const QString &line) {
+            if (line == last)
+                return ChildLine::End;
+            if (line == QLatin1String("failed"))
+                return ChildLine::Failed;
+            lines->append(line);
+            return ChildLine::More;
+        });
     }
 
     QProcess m_process;
@@ -375,13 +364,7 @@ private:
                                       QString::fromUtf8(argv[3]), QString::fromUtf8(argv[4]), runner);    \
         }                                                                                                 \
         prepare;                                                                                          \
-        useTemporaryHome();                                                                               \
-        QStandardPaths::setTestModeEnabled(true);                                                         \
-        prepareWebEngine();                                                                               \
-        VelApplication app(argc, argv);                                                                   \
-        TestObject test;                                                                                  \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                        \
-        return QTest::qExec(&test, argc, argv);                                                           \
+        VEL_APP_TEST_RUN(TestObject)                                                                      \
     }
 
 #define VEL_CHAT_PEER_MAIN(TestObject, prepare) VEL_PEER_MAIN(TestObject, prepare, ChatPeer::runCommand)

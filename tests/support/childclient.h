@@ -3,6 +3,7 @@
 
 #include "Data/appsettings.h"
 #include "Tool/qbasemessagebox.h"
+#include "support/childlines.h"
 #include "support/conversationlogin.h"
 #include "velapplication.h"
 
@@ -115,28 +116,15 @@ public:
 private:
     bool readUntil(const QString &last, QStringList *lines, int timeoutMsecs = 60000)
     {
-        QDeadlineTimer deadline(timeoutMsecs);
-        for (;;) {
-            m_pending += m_process.readAllStandardOutput();
-            int newline;
-            while ((newline = m_pending.indexOf('\n')) >= 0) {
-                const QString line = QString::fromUtf8(m_pending.left(newline));
-                m_pending.remove(0, newline + 1);
-                if (line.startsWith(last))
-                    return lines->append(line), true;
-                if (line == QLatin1String("failed") || line == QLatin1String("timeout")) {
-                    qWarning() << "client says" << line;
-                    return false;
-                }
-                lines->append(line);
+        return readChildLines(m_process, m_pending, timeoutMsecs, [&](const QString &line) {
+            const bool end = line.startsWith(last);
+            if (!end && (line == QLatin1String("failed") || line == QLatin1String("timeout"))) {
+                qWarning() << "client says" << line;
+                return ChildLine::Failed;
             }
-            if (deadline.hasExpired() || m_process.state() == QProcess::NotRunning)
-                return false;
-            // The server lives on this thread: keep its loop turning until the client writes.
-            (void)QTest::qWaitFor(
-                [this] { return m_process.bytesAvailable() > 0 || m_process.state() == QProcess::NotRunning; },
-                deadline.isForever() ? 1000 : int(qMax<qint64>(1, deadline.remainingTime())));
-        }
+            lines->append(line);
+            return end ? ChildLine::End : ChildLine::More;
+        });
     }
 
     QProcess m_process;

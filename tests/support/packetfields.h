@@ -26,6 +26,31 @@ inline void setContent(Packet &packet, const QByteArray &content)
     packet.setBody(content);
 }
 
+// A member's message to a group, as a client sends it.
+inline Packet groupMessage(const QString &groupId, const QString &msgId, const QString &subject,
+                           const QByteArray &vmf, int msgFlag = 0)
+{
+    Packet packet(Command::GroupSend);
+    packet.setParameters({groupId});
+    packet.addProperty(QStringLiteral("msgid"), msgId);
+    packet.addProperty(QStringLiteral("subject"), subject);
+    packet.addProperty(QStringLiteral("msgflag"), QString::number(msgFlag));
+    packet.addProperty(QStringLiteral("content-type"), QStringLiteral("Text/Vmf"));
+    setContent(packet, vmf);
+    return packet;
+}
+
+// A client's acknowledgement of a group push: the group's message notice
+// names its ack by its first parameter, the other pushes by their second.
+inline Packet groupAck(const Packet &push)
+{
+    Packet packet(Command::GroupAcknowledge);
+    packet.setParameters({push.command() == commandNumber(Command::GroupMessageNotice) ? push.parameterAt(0)
+                                                                                       : push.parameterAt(1),
+                          prop(push, "ack"), prop(push, "ackparam")});
+    return packet;
+}
+
 // A time stamp in microseconds, as the server writes them; `extra` tells
 // apart stamps of one millisecond.
 inline QString micro(const QDateTime &time, int extra = 0)

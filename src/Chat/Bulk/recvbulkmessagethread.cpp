@@ -4,7 +4,6 @@
 
 #include "Network/filedownload.h"
 #include "Network/transferpaths.h"
-#include "Network/transferpermille.h"
 #include "Network/workerdispatcher.h"
 
 #include <QFile>
@@ -35,17 +34,13 @@ bool goesOn(FileDownload::Outcome outcome)
 
 RecvBulkMessageThread::RecvBulkMessageThread(const QString &host, quint16 port, const QString &siteId,
                                              QObject *parent)
-    : QThread(parent)
-    , m_host(host)
-    , m_port(port)
-    , m_siteId(siteId)
+    : BulkTransferThread(host, port, siteId, parent)
 {
 }
 
 RecvBulkMessageThread::~RecvBulkMessageThread()
 {
-    m_cancel = true;
-    wait();
+    stop();
 }
 
 void RecvBulkMessageThread::download(const QList<struct_DownInfo> &items, const QString &saveDir)
@@ -68,8 +63,7 @@ quint64 RecvBulkMessageThread::getTotalsize() const
 
 void RecvBulkMessageThread::checkProgress()
 {
-    if (advancePermille(m_doneSize, m_totalSize, m_lastPermille))
-        emit fileUploaded(m_lastPermille);
+    reportProgress(m_doneSize);
 }
 
 bool RecvBulkMessageThread::unZipDir(const QString &path)

@@ -1,20 +1,18 @@
 #ifndef RECVBULKMESSAGETHREAD_H
 #define RECVBULKMESSAGETHREAD_H
 
+#include "Chat/Bulk/bulktransferthread.h"
 #include "Network/fileserverlink.h"
 #include "Text/chatfileinfo.h"
 
 #include <QList>
 #include <QString>
-#include <QThread>
-
-#include <atomic>
 
 // Fetches the attachments of a bulk message from the login's file server
 // into a folder, one after another. Every failure comes as error(), every
 // stored file as down(); finished() ends each run. A refused file goes on
 // with the next; a fault of the exchange or the disk stops the run.
-class RecvBulkMessageThread : public QThread
+class RecvBulkMessageThread : public BulkTransferThread
 {
     Q_OBJECT
 
@@ -27,9 +25,6 @@ public:
                           QObject *parent = nullptr);
     // A run still under way is cancelled and waited for.
     ~RecvBulkMessageThread() override;
-
-    QString host() const { return m_host; }
-    quint16 port() const { return m_port; }
 
     // Fetches the items into the folder saveDir (a trailing "/" or not);
     // each lands under its own base name, or a free variant of it. Nothing
@@ -49,27 +44,18 @@ public:
     QString m_targetPath; // of the current item
     QString m_currentGuid;
     quint64 m_received = 0; // data of the current item without a gap
-    quint64 m_totalSize = 0;
     quint64 m_doneSize = 0;
-    uint m_lastPermille = 0;
     int m_state = NotStarted;
     bool m_folderMode = false; // every item is a zipped folder
 
     FileTransferTimeouts m_timeouts;
 
 signals:
-    void fileUploaded(uint permille);
     void error(const QString &path, const QString &text);
     void down(const QString &path, const QString &fileId);
 
 protected:
     void run() override;
-
-private:
-    QString m_host;
-    quint16 m_port;
-    QString m_siteId;
-    std::atomic<bool> m_cancel{false};
 };
 
 #endif // RECVBULKMESSAGETHREAD_H

@@ -1,7 +1,6 @@
 #include "sendbulkmessagethread.h"
 
 #include "Network/fileupload.h"
-#include "Network/transferpermille.h"
 #include "Network/workerdispatcher.h"
 
 #include <QBuffer>
@@ -10,17 +9,13 @@
 
 SendBulkMessageThread::SendBulkMessageThread(const QString &host, quint16 port, const QString &siteId,
                                              QObject *parent)
-    : QThread(parent)
-    , m_host(host)
-    , m_port(port)
-    , m_siteId(siteId)
+    : BulkTransferThread(host, port, siteId, parent)
 {
 }
 
 SendBulkMessageThread::~SendBulkMessageThread()
 {
-    m_cancel = true;
-    wait();
+    stop();
 }
 
 quint64 SendBulkMessageThread::getTotalsize() const
@@ -42,8 +37,7 @@ quint64 SendBulkMessageThread::getTotalsize() const
 
 void SendBulkMessageThread::checkProgress()
 {
-    if (advancePermille(m_sentSize, m_totalSize, m_lastPermille))
-        emit fileUploaded(m_lastPermille);
+    reportProgress(m_sentSize);
 }
 
 void SendBulkMessageThread::upload()

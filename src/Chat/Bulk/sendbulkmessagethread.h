@@ -1,21 +1,19 @@
 #ifndef SENDBULKMESSAGETHREAD_H
 #define SENDBULKMESSAGETHREAD_H
 
+#include "Chat/Bulk/bulktransferthread.h"
 #include "Network/fileserverlink.h"
 #include "Network/imageinfo.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <QThread>
-
-#include <atomic>
 
 // Puts the pictures and attached files of one bulk message on the login's
 // file server, one connection per run, before the message itself is sent.
 // The owner fills the inputs, connects fileUploaded() and finished(), calls
 // upload() (or start()) and reads m_success once finished() has come.
-class SendBulkMessageThread : public QThread
+class SendBulkMessageThread : public BulkTransferThread
 {
     Q_OBJECT
 
@@ -26,11 +24,8 @@ public:
     // A run still under way is cancelled and waited for.
     ~SendBulkMessageThread() override;
 
-    QString host() const { return m_host; }
-    quint16 port() const { return m_port; }
-
-    // Bytes the next run sends: every item whose guid is not yet uploaded;
-    // a missing file or a folder counts 0.
+    // Bytes the next run sends, for m_totalSize: every item whose guid is
+    // not yet uploaded; a missing file or a folder counts 0.
     quint64 getTotalsize() const;
     // Reports the per mille of m_sentSize against m_totalSize when it changed.
     void checkProgress();
@@ -41,11 +36,9 @@ public:
     QStringList m_fileGuids; // same index as m_filePaths
     // Guids the server holds; kept from run to run, never offered again.
     QStringList m_uploadedGuids;
-    quint64 m_totalSize = 0; // from getTotalsize(); 0 reports no progress
 
     // Results, read after finished().
     quint64 m_sentSize = 0;
-    uint m_lastPermille = 0;
     // True only when every item is stored on the server.
     bool m_success = false;
     // Why the run failed (connection, refusal, unreadable file), for the log.
@@ -60,17 +53,8 @@ public slots:
     // Starts the run on a dispatcher that does not wake per packet.
     void upload();
 
-signals:
-    void fileUploaded(uint permille);
-
 protected:
     void run() override;
-
-private:
-    QString m_host;
-    quint16 m_port;
-    QString m_siteId;
-    std::atomic<bool> m_cancel{false};
 };
 
 #endif // SENDBULKMESSAGETHREAD_H

@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QSqlQuery>
 #include <QStringList>
+#include <QTextCodec>
 #include <QVariant>
 
 void CollectionStore::addCollectionMsgLog(const QString &msgId, const QString &senderId, const QString &senderName,
@@ -19,6 +20,43 @@ void CollectionStore::addCollectionMsgLog(const QString &msgId, const QString &s
                          "Source, Create_Time, Msg_Flag, Msg_Type, Msg_Content, Save_path) "
                          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
           {msgId, senderId, senderName, source, StoredTime::text(createTime), msgFlag, msgType, content, savePath});
+}
+
+namespace {
+
+// Checked a slice at a time, so that no copy of a long text is made.
+bool isUtf8(const QByteArray &bytes)
+{
+    constexpr int Slice = 64 * 1024;
+    QTextCodec *codec = QTextCodec::codecForMib(106);
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    for (int at = 0; at < bytes.size(); at += Slice) {
+        codec->toUnicode(bytes.constData() + at, qMin(Slice, bytes.size() - at), &state);
+        if (state.invalidChars > 0)
+            return false;
+    }
+    // Nor may it end inside a character.
+    return state.remainingChars == 0;
+}
+
+} // namespace
+
+void CollectionStore::addCollectedUtf8(const QString &msgId, const QString &senderId, const QString &senderName,
+                                       const QString &source, const QDateTime &createTime, const QByteArray &content)
+{
+    if (!isUtf8(content)) {
+        addCollectionMsgLog(msgId, senderId, senderName, source, createTime, 0, 0, QString::fromUtf8(content),
+                            QString());
+        return;
+    }
+    batch();
+    if (exists(QStringLiteral("SELECT 1 FROM vel_Collection_Msg WHERE Msg_ID = ?"), {msgId}))
+        return;
+    // Bound as bytes and cast: SQLite keeps them as the text they spell.
+    write(QStringLiteral("INSERT OR REPLACE INTO vel_Collection_Msg (Msg_ID, Sender_ID, Sender_Name, "
+                         "Source, Create_Time, Msg_Flag, Msg_Type, Msg_Content, Save_path) "
+                         "VALUES (?, ?, ?, ?, ?, 0, 0, CAST(? AS TEXT), '')"),
+          {msgId, senderId, senderName, source, StoredTime::text(createTime), content.isNull() ? QByteArray("") : content});
 }
 
 QStringList CollectionStore::collectionIds()

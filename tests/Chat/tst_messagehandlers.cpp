@@ -1443,7 +1443,7 @@ void TestMessageHandlers::favourites()
 
 // The collected body goes to the table as the bytes of the request, without
 // a detour through a string: it must still be a text there, read back as
-// decoding the request would read it.
+// decoding the request would read it, its start alone too.
 void TestMessageHandlers::collectedBodyKeptAsText_data()
 {
     QTest::addColumn<QByteArray>("sent");
@@ -1452,7 +1452,7 @@ void TestMessageHandlers::collectedBodyKeptAsText_data()
     QTest::newRow("Chinese") << QStringLiteral("<VMF>收藏 \U0001F600</VMF>").toUtf8()
                              << QStringLiteral("<VMF>收藏 \U0001F600</VMF>");
     QTest::newRow("ends at a zero byte") << QByteArray("<VMF>a</VMF>\0rest", 17) << QStringLiteral("<VMF>a</VMF>");
-    QTest::newRow("empty") << QByteArray() << QString();
+    QTest::newRow("empty") << QByteArray() << QString(QLatin1String(""));
     // Not UTF-8: stored as decoding gives it, each fault replaced.
     QTest::newRow("broken byte") << QByteArray("<VMF>a\xff" "b</VMF>") << QStringLiteral("<VMF>a\uFFFDb</VMF>");
     QTest::newRow("cut character") << QByteArray("<VMF>\xe6\x94") << QStringLiteral("<VMF>\uFFFD\uFFFD");
@@ -1478,9 +1478,14 @@ void TestMessageHandlers::collectedBodyKeptAsText()
     QCOMPARE(queryValue("SELECT typeof(Msg_Content) FROM vel_Collection_Msg WHERE Msg_ID = ?", {id}).toString(),
              QStringLiteral("text"));
     QCOMPARE(queryValue("SELECT Msg_Content FROM vel_Collection_Msg WHERE Msg_ID = ?", {id}).toString(), kept);
-    QString read;
-    QVERIFY(m_chat.store().collection().collectionContent(id, &read, 2));
-    QCOMPARE(read, kept.left(2));
+    // Read back from its start, as the favourites window does: whole
+    // characters only, never more than asked for.
+    for (int chars = 1; chars <= kept.size() + 1; ++chars) {
+        QString read;
+        QVERIFY(m_chat.store().collection().collectionContent(id, &read, chars));
+        QVERIFY2(kept.startsWith(read) && read.size() >= qMin(chars, kept.size()) - 1 && read.size() <= chars,
+                 qPrintable(QStringLiteral("%1 of %2: %3").arg(chars).arg(kept.size()).arg(read)));
+    }
 }
 
 void TestMessageHandlers::favouriteListRefusedOrBounded_data()

@@ -41,6 +41,12 @@ public:
     QString collectionSavePath(const QString &id);
     void setCollectionSavePath(const QString &id, const QString &path);
     void removeCollection(const QString &id);
+
+private:
+    bool isUtf8Database() const;
+    // The first contentChars UTF-16 units of the body in that row, read
+    // without loading the rest; false where the file cannot give them so.
+    bool contentPrefix(qint64 row, int contentChars, QString *content) const;
 };
 
 #endif // COLLECTIONSTORE_H

@@ -15,11 +15,15 @@
 //   board_notices_burst          3,000 application notices at once into the open notice board
 //   favourite_20000_emoticons    the favourites window opened, its list fetched and a
 //   favourite_8mb_text           favourite of 20,000 emoticon codes (8 MB of text) opened
+//   collect_8mb_favourite        a message of 8 MB of text collected: the answer taken,
+//                                the result shown and the body stored (the request's
+//                                writing is timed apart, as collect_8mb_favourite_request)
 // The server shares the process, so the copies it makes of what it sends
 // count in the memory growth; what it was given before a case does not. A
 // case that holds the GUI thread in one turn for over two minutes ends the
 // run with what is known of it; the group cases come last for that.
-// Usage: bench_hostile [--small] (--small: a company of 300, a 64 KB reason,
+// Usage: bench_hostile [--small] [--only WORD] (--only: the groups of cases
+// whose names hold WORD, e.g. "favourite"; --small: a company of 300, a 64 KB reason,
 // 100 requests, 200 invited, 1,000 joiners, 100 notices, 500 emoticons and
 // 250 KB of text). Goals: no turn over 100 ms, under 2 s of processor time
 // and under 100 MiB of growth for each. VEL_BENCH_TURNS=<ms> traces long turns.
@@ -63,6 +67,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 
@@ -85,6 +90,8 @@ struct Sizes
     int notices = 3000;
     int emoticons = 20000;
     int textRepeats = 800000; // "words and " ten characters each: 8 MB
+    // Empty for every case, else a word of the names of those run.
+    QString only;
 };
 
 int failures = 0;
@@ -257,6 +264,8 @@ private:
     void groupMembers();
     void boardNotices();
     void favourites();
+    // Whether the group of cases whose names start with one of prefixes runs.
+    bool runs(std::initializer_list<const char *> prefixes) const;
 
     VelApplication &m_app;
     Sizes m_sizes;
@@ -525,6 +534,11 @@ void HostileBench::boardNotices()
     measure(QStringLiteral("board_notices_burst"), [] {}, [&] { return m_messageAcks >= count; }, &anna);
 }
 
+int storedFavourites()
+{
+    return queryValue(QStringLiteral("SELECT COUNT(*) FROM vel_Collection_Msg")).toInt();
+}
+
 void HostileBench::favourites()
 {
     ChatManager *chat = m_app.chatManager();
@@ -536,25 +550,40 @@ void HostileBench::favourites()
     {
         const char *name;
         QString body;
+        // The case that measures collecting it, if any.
+        const char *collectCase;
     } cases[] = {
-        {"favourite_20000_emoticons", text(code.repeated(m_sizes.emoticons))},
-        {"favourite_8mb_text", text(QStringLiteral("words and ").repeated(m_sizes.textRepeats))},
+        {"favourite_20000_emoticons", text(code.repeated(m_sizes.emoticons)), nullptr},
+        {"favourite_8mb_text", text(QStringLiteral("words and ").repeated(m_sizes.textRepeats)),
+         "collect_8mb_favourite"},
     };
     for (const auto &hostile : cases) {
-        // Kept by the server first, as if collected on another device.
+        // Collected first: kept by the server and stored here. A chat page
+        // sends no more than 2,048 characters, so the request of megabytes is
+        // the bench's own: written before the case begins and timed apart.
+        // The case is the client taking the answer: the toast and the body
+        // stored.
         QSignalSpy listed(chat, &ChatManager::sgnGetCollectionListFinished);
+        const int storedBefore = storedFavourites();
+        const auto stored = [&] { return storedFavourites() > storedBefore; };
+        QElapsedTimer request;
+        request.start();
         m_app.socket()->addCollectMsgPacket(QStringLiteral("U00002"), QStringLiteral("Anna"), QStringLiteral("Anna"),
                                             hostile.body);
+        if (hostile.collectCase) {
+            report(QString::fromLatin1(hostile.collectCase) + QStringLiteral("_request"), request.nsecsElapsed() / 1e6,
+                   "ms");
+            measure(QString::fromLatin1(hostile.collectCase), [] {}, stored);
+        } else {
+            waitUntil(stored, 60000);
+        }
         QString id;
-        if (!waitUntil([&] {
-                m_server.run([&](TestServer &s) {
-                    const QList<MessageRelay::Favourite> kept = s.relay().favourites(QStringLiteral("demo"));
-                    id = kept.isEmpty() ? QString() : kept.last().id;
-                });
-                QString stored;
-                return !id.isEmpty() && chat->store().collection().collectionContent(id, &stored);
-            },
-                       60000)) {
+        m_server.run([&](TestServer &s) {
+            const QList<MessageRelay::Favourite> kept = s.relay().favourites(QStringLiteral("demo"));
+            id = kept.isEmpty() ? QString() : kept.last().id;
+        });
+        QString content;
+        if (id.isEmpty() || !chat->store().collection().collectionContent(id, &content, 1)) {
             fail(QStringLiteral("%1: the favourite was not kept").arg(hostile.name));
             continue;
         }
@@ -587,6 +616,18 @@ void HostileBench::favourites()
         m_app.socket()->addDeleteCollectionMsgPacket(id);
         waitQuietly(SettleMsecs);
     }
+}
+
+bool HostileBench::runs(std::initializer_list<const char *> prefixes) const
+{
+    if (m_sizes.only.isEmpty())
+        return true;
+    for (const char *prefix : prefixes) {
+        const QString name = QString::fromLatin1(prefix);
+        if (name.contains(m_sizes.only) || m_sizes.only.startsWith(name))
+            return true;
+    }
+    return false;
 }
 
 int HostileBench::run()
@@ -626,10 +667,14 @@ int HostileBench::run()
     });
 
     // The group cases last: a turn that never ends stops the run.
-    friendRequests();
-    boardNotices();
-    favourites();
-    groupMembers();
+    if (runs({"friend_request"}))
+        friendRequests();
+    if (runs({"board_notices"}))
+        boardNotices();
+    if (runs({"favourite_", "collect_"}))
+        favourites();
+    if (runs({"group_"}))
+        groupMembers();
     recent()->closeAllChat();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return failures ? 1 : 0;
@@ -650,6 +695,8 @@ int main(int argc, char *argv[])
             sizes.notices = 100;
             sizes.emoticons = 500;
             sizes.textRepeats = 25000;
+        } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
+            sizes.only = QString::fromLocal8Bit(argv[++i]);
         }
     }
     useTemporaryHome();

@@ -63,12 +63,13 @@ public:
     // enough to exhaust the stack when they are laid out or painted.
     static constexpr int MaxCollectionPieces = 500;
     // Characters of text one favourite shows; the rest is left out, marked
-    // by an ellipsis. A long message fits; more is laid out in the click
-    // that opens the favourite, and past this that click holds the window.
-    static constexpr int MaxCollectionChars = 40000;
+    // by an ellipsis. A collected message (2,048 characters at most) fits
+    // several times over; all of it is laid out in the click that opens the
+    // favourite, which past this holds the window on a busy machine.
+    static constexpr int MaxCollectionChars = 10000;
     // Emoticons one favourite shows, each a picture to place: past this the
     // text is cut before the next code, as it is past MaxCollectionChars.
-    static constexpr int MaxCollectionEmoticons = 4000;
+    static constexpr int MaxCollectionEmoticons = 1000;
     // A body longer than this is cut to what can be shown before a tree is
     // built of it, reading no more than twice this: text written as
     // character references takes several characters for each one shown.

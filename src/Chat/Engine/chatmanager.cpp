@@ -539,8 +539,9 @@ void ChatManager::handleCollectMsgPacket(Packet *reply, Packet *request)
         pages->collectResult(kept);
     if (!kept || !request)
         return;
-    addCollectionMsgLog(favouriteId, request->parameterAt(0), request->parameterAt(1),
-                        request->parameterAt(2), now(), 0, 0, PacketText::text(request->body()), QString());
+    // Kept as the bytes came: a body of megabytes is not converted on this thread twice.
+    m_store->collection().addCollectedUtf8(favouriteId, request->parameterAt(0), request->parameterAt(1),
+                                           request->parameterAt(2), now(), Packet::untilNul(request->body()));
 }
 
 void ChatManager::handleGetCollectionMsgListPacket(Packet *reply)

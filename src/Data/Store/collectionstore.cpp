@@ -3,10 +3,15 @@
 #include "storedtime.h"
 #include "userdatabase.h"
 
+#include <QScopeGuard>
 #include <QSet>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QStringList>
+#include <QTextCodec>
 #include <QVariant>
+
+#include <sqlite3.h>
 
 void CollectionStore::addCollectionMsgLog(const QString &msgId, const QString &senderId, const QString &senderName,
                                           const QString &source, const QDateTime &createTime, int msgFlag, int msgType,
@@ -19,6 +24,84 @@ void CollectionStore::addCollectionMsgLog(const QString &msgId, const QString &s
                          "Source, Create_Time, Msg_Flag, Msg_Type, Msg_Content, Save_path) "
                          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
           {msgId, senderId, senderName, source, StoredTime::text(createTime), msgFlag, msgType, content, savePath});
+}
+
+namespace {
+
+sqlite3 *nativeHandle(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.data());
+}
+
+// Checked a slice at a time, so that no copy of a long text is made.
+bool isUtf8(const QByteArray &bytes)
+{
+    constexpr int Slice = 64 * 1024;
+    QTextCodec *codec = QTextCodec::codecForMib(106);
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    for (int at = 0; at < bytes.size(); at += Slice) {
+        codec->toUnicode(bytes.constData() + at, qMin(Slice, bytes.size() - at), &state);
+        if (state.invalidChars > 0)
+            return false;
+    }
+    // Nor may it end inside a character.
+    return state.remainingChars == 0;
+}
+
+} // namespace
+
+bool CollectionStore::isUtf8Database() const
+{
+    bool utf8 = false;
+    run(QStringLiteral("PRAGMA encoding"), {}, [&utf8](QSqlQuery &query) {
+        utf8 = query.next() && query.value(0).toString() == QLatin1String("UTF-8");
+    });
+    return utf8;
+}
+
+bool CollectionStore::contentPrefix(qint64 row, int contentChars, QString *content) const
+{
+    const QSqlDatabase db = database() ? database()->database() : UserDatabase::connection();
+    sqlite3 *connection = nativeHandle(db);
+    sqlite3_blob *blob = nullptr;
+    if (!connection || !isUtf8Database()
+        || sqlite3_blob_open(connection, "main", "vel_Collection_Msg", "Msg_Content", row, 0, &blob) != SQLITE_OK) {
+        sqlite3_blob_close(blob);
+        return false;
+    }
+    const auto close = qScopeGuard([blob] { sqlite3_blob_close(blob); });
+    // No character takes more than three bytes for each UTF-16 unit it gives.
+    const int size = int(qMin<qint64>(sqlite3_blob_bytes(blob), qint64(contentChars) * 3));
+    QByteArray bytes(size, Qt::Uninitialized);
+    if (size > 0 && sqlite3_blob_read(blob, bytes.data(), size, 0) != SQLITE_OK)
+        return false;
+    // A character cut at the end stays in the decoder, not in the text.
+    QTextDecoder decoder(QTextCodec::codecForMib(106), QTextCodec::IgnoreHeader);
+    *content = decoder.toUnicode(bytes);
+    if (content->size() > contentChars)
+        content->truncate(content->at(contentChars - 1).isHighSurrogate() ? contentChars - 1 : contentChars);
+    return true;
+}
+
+void CollectionStore::addCollectedUtf8(const QString &msgId, const QString &senderId, const QString &senderName,
+                                       const QString &source, const QDateTime &createTime, const QByteArray &content)
+{
+    if (!isUtf8(content) || !isUtf8Database()) {
+        addCollectionMsgLog(msgId, senderId, senderName, source, createTime, 0, 0, QString::fromUtf8(content),
+                            QString());
+        return;
+    }
+    batch();
+    if (exists(QStringLiteral("SELECT 1 FROM vel_Collection_Msg WHERE Msg_ID = ?"), {msgId}))
+        return;
+    // Bound as bytes and cast: SQLite keeps them as the text they spell.
+    write(QStringLiteral("INSERT OR REPLACE INTO vel_Collection_Msg (Msg_ID, Sender_ID, Sender_Name, "
+                         "Source, Create_Time, Msg_Flag, Msg_Type, Msg_Content, Save_path) "
+                         "VALUES (?, ?, ?, ?, ?, 0, 0, CAST(? AS TEXT), '')"),
+          {msgId, senderId, senderName, source, StoredTime::text(createTime), content.isNull() ? QByteArray("") : content});
 }
 
 QStringList CollectionStore::collectionIds()
@@ -56,6 +139,20 @@ QList<CollectionStore::CollectionRow> CollectionStore::collectionRows(int conten
 
 bool CollectionStore::collectionContent(const QString &id, QString *content, int contentChars)
 {
+    // The start of a long body is read alone: SQL would load all of it first.
+    qint64 row = -1;
+    bool text = false;
+    run(QStringLiteral("SELECT rowid, typeof(Msg_Content) = 'text' FROM vel_Collection_Msg WHERE Msg_ID = ?"), {id},
+        [&](QSqlQuery &query) {
+            if (query.next()) {
+                row = query.value(0).toLongLong();
+                text = query.value(1).toBool();
+            }
+        });
+    if (row < 0)
+        return false;
+    if (text && contentChars > 0 && contentPrefix(row, contentChars, content))
+        return true;
     bool found = false;
     run(QStringLiteral("SELECT substr(Msg_Content, 1, ?) FROM vel_Collection_Msg WHERE Msg_ID = ?"),
         {contentChars, id}, [&](QSqlQuery &query) {

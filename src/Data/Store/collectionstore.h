@@ -4,6 +4,7 @@
 #include "favouriterow.h"
 #include "tablestatements.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -21,6 +22,12 @@ public:
     void addCollectionMsgLog(const QString &msgId, const QString &senderId, const QString &senderName,
                              const QString &source, const QDateTime &createTime, int msgFlag, int msgType,
                              const QString &content, const QString &savePath);
+    // As addCollectionMsgLog, the content given as UTF-8, the table's own
+    // encoding: stored as it is, a body of megabytes is neither decoded nor
+    // encoded again. Content that is not valid UTF-8 is stored as decoding
+    // it gives, its faults replaced.
+    void addCollectedUtf8(const QString &msgId, const QString &senderId, const QString &senderName,
+                          const QString &source, const QDateTime &createTime, const QByteArray &content);
     // The ids of every favourite kept here.
     QStringList collectionIds();
     // Adds a favourite of the server's list; one of that id (compared without
@@ -34,6 +41,12 @@ public:
     QString collectionSavePath(const QString &id);
     void setCollectionSavePath(const QString &id, const QString &path);
     void removeCollection(const QString &id);
+
+private:
+    bool isUtf8Database() const;
+    // The first contentChars UTF-16 units of the body in that row, read
+    // without loading the rest; false where the file cannot give them so.
+    bool contentPrefix(qint64 row, int contentChars, QString *content) const;
 };
 
 #endif // COLLECTIONSTORE_H

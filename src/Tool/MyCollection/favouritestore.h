@@ -29,8 +29,9 @@ public:
     virtual QList<Row> favourites() = 0;
     // The viewer shows the start of a body (LogTextBrowser cuts a long one):
     // the rest of a body of megabytes is not read, and what is read is
-    // converted in the click that opens it.
-    static constexpr int ShownBodyChars = 400 * 1024;
+    // converted in the click that opens it, so no more than the viewer can
+    // use is read.
+    static constexpr int ShownBodyChars = 80 * 1024;
 
     // False when no favourite has that id; the body cut to ShownBodyChars.
     virtual bool favouriteBody(const QString &id, QString *body) = 0;

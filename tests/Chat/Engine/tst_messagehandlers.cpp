@@ -36,6 +36,7 @@
 #include "support/testtime.h"
 #include "support/whenmodal.h"
 #include "support/recenttab.h"
+#include "Data/Store/messagestore.h"
 #include "Data/Store/userdatabase.h"
 
 #include <QApplication>
@@ -50,6 +51,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <memory>
@@ -208,6 +210,8 @@ private slots:
     void withdrawal();
     void memberLists();
     void favourites();
+    void collectedBodyKeptAsText_data();
+    void collectedBodyKeptAsText();
     void favouriteListRefusedOrBounded_data();
     void favouriteListRefusedOrBounded();
     void longFavouriteListAppliedApart();
@@ -1435,6 +1439,53 @@ void TestMessageHandlers::favourites()
     }
     QCOMPARE(deleted.count(), 1);
     QCOMPARE(deleted.at(0).at(0).toString(), QStringLiteral("F2"));
+}
+
+// The collected body goes to the table as the bytes of the request, without
+// a detour through a string: it must still be a text there, read back as
+// decoding the request would read it, its start alone too.
+void TestMessageHandlers::collectedBodyKeptAsText_data()
+{
+    QTest::addColumn<QByteArray>("sent");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("plain") << QByteArray("<VMF>kept</VMF>") << QStringLiteral("<VMF>kept</VMF>");
+    QTest::newRow("Chinese") << QStringLiteral("<VMF>收藏 \U0001F600</VMF>").toUtf8()
+                             << QStringLiteral("<VMF>收藏 \U0001F600</VMF>");
+    QTest::newRow("ends at a zero byte") << QByteArray("<VMF>a</VMF>\0rest", 17) << QStringLiteral("<VMF>a</VMF>");
+    QTest::newRow("empty") << QByteArray() << QString(QLatin1String(""));
+    // Not UTF-8: stored as decoding gives it, each fault replaced.
+    QTest::newRow("broken byte") << QByteArray("<VMF>a\xff" "b</VMF>") << QStringLiteral("<VMF>a\uFFFDb</VMF>");
+    QTest::newRow("cut character") << QByteArray("<VMF>\xe6\x94") << QStringLiteral("<VMF>\uFFFD\uFFFD");
+}
+
+void TestMessageHandlers::collectedBodyKeptAsText()
+{
+    QFETCH(QByteArray, sent);
+    QFETCH(QString, kept);
+    const auto closeToasts = qScopeGuard([] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (qobject_cast<addCollectionResultWidget *>(widget))
+                delete widget;
+        }
+    });
+    const QString id = QStringLiteral("C-%1").arg(QTest::currentDataTag());
+    Packet request(Command::FavouriteAdd);
+    request.setParameters({"u1", "Anna", "Chat"});
+    request.setBody(sent);
+    Packet reply(Command::FavouriteAdd);
+    reply.setParameters({id});
+    m_chat.getPacket(&reply, &request);
+    QCOMPARE(queryValue("SELECT typeof(Msg_Content) FROM vel_Collection_Msg WHERE Msg_ID = ?", {id}).toString(),
+             QStringLiteral("text"));
+    QCOMPARE(queryValue("SELECT Msg_Content FROM vel_Collection_Msg WHERE Msg_ID = ?", {id}).toString(), kept);
+    // Read back from its start, as the favourites window does: whole
+    // characters only, never more than asked for.
+    for (int chars = 1; chars <= kept.size() + 1; ++chars) {
+        QString read;
+        QVERIFY(m_chat.store().collection().collectionContent(id, &read, chars));
+        QVERIFY2(kept.startsWith(read) && read.size() >= qMin(chars, kept.size()) - 1 && read.size() <= chars,
+                 qPrintable(QStringLiteral("%1 of %2: %3").arg(chars).arg(kept.size()).arg(read)));
+    }
 }
 
 void TestMessageHandlers::favouriteListRefusedOrBounded_data()

@@ -190,6 +190,22 @@ void checkRowsHoldTheirPaint(QListView *list)
     }
 }
 
+// The table as the window reads it, counting the characters of the bodies
+// it is given.
+class CountedFavourites : public ChatFavourites
+{
+public:
+    using ChatFavourites::ChatFavourites;
+    bool favouriteBody(const QString &id, QString *body) override
+    {
+        const bool found = ChatFavourites::favouriteBody(id, body);
+        if (found)
+            charsRead += body->size();
+        return found;
+    }
+    int charsRead = 0;
+};
+
 } // namespace
 
 class TestCollectionWidget : public QObject
@@ -231,6 +247,8 @@ private:
     QStringList m_boxes;
     quint64 m_time = 1700000000000000ULL;
     QPointer<CollectionWidget> m_window;
+    // The window's table, while m_window lives.
+    CountedFavourites *m_favourites = nullptr;
 };
 
 void TestCollectionWidget::initTestCase()
@@ -285,7 +303,9 @@ void TestCollectionWidget::refresh()
 
 CollectionWidget *TestCollectionWidget::openWindow()
 {
-    m_window = new CollectionWidget(*app(), std::make_unique<ChatFavourites>(app()->chatManager()));
+    auto favourites = std::make_unique<CountedFavourites>(app()->chatManager());
+    m_favourites = favourites.get();
+    m_window = new CollectionWidget(*app(), std::move(favourites));
     m_window->show();
     return m_window;
 }
@@ -674,17 +694,20 @@ void TestCollectionWidget::hostileFavouritesStayBounded()
     QVERIFY(window->record(id).summary.size() <= CollectionWidget::SummaryChars);
     QVERIFY2(window->record(id).summary.startsWith(summaryStart), qPrintable(window->record(id).summary.left(40)));
 
-    // The edits and layouts of opening a favourite, and the characters kept.
+    // The edits and layouts of opening a favourite, the characters kept and
+    // those read from the table.
     LogTextBrowser *viewer = window->viewer();
     struct Work
     {
-        int edits, layouts, kept;
+        int edits, layouts, kept, read;
     };
     const auto open = [&](const QString &favourite) {
         QSignalSpy edits(viewer->document(), &QTextDocument::contentsChange);
         QSignalSpy layouts(viewer->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged);
+        const int readBefore = m_favourites->charsRead;
         clickRow(window, window->messageIds().indexOf(favourite));
-        return Work{int(edits.count()), int(layouts.count()), viewer->document()->characterCount()};
+        return Work{int(edits.count()), int(layouts.count()), viewer->document()->characterCount(),
+                    m_favourites->charsRead - readBefore};
     };
     // Each opening replaces a shown favourite.
     open(small);
@@ -699,6 +722,16 @@ void TestCollectionWidget::hostileFavouritesStayBounded()
     QVERIFY(hostile.layouts <= line.layouts + 1);
     QVERIFY(hostile.kept <= LogTextBrowser::MaxCollectionChars + 16);
     QVERIFY(viewer->moviePositions().size() <= GIFTextBrowser::AnimatedEmoticonsPerInsert);
+    // The click is one turn of the window: what it lays out and places stays
+    // within a budget that a busy machine gets through well inside 100 ms,
+    // and the table gives no more than the viewer can use of the body (twice
+    // what it cuts a body to, its markup written as references) and the
+    // length of one collected message.
+    constexpr int CharsPerClick = 12 * 1024;
+    constexpr int EmoticonsPerClick = 1200;
+    QVERIFY2(hostile.kept <= CharsPerClick, qPrintable(QString::number(hostile.kept)));
+    QVERIFY(viewer->document()->toPlainText().count(QChar::ObjectReplacementCharacter) <= EmoticonsPerClick);
+    QVERIFY2(hostile.read <= 2 * LogTextBrowser::CutAboveChars + 2048, qPrintable(QString::number(hostile.read)));
 }
 
 void TestCollectionWidget::collectedFromAChatPage()

@@ -92,6 +92,21 @@ void OrganizationStore::saveDepartment(const Department &department)
                                 department.initials});
 }
 
+void OrganizationStore::addDepartmentUnlessKnown(const Department &department)
+{
+    UserDatabase::runStatement(m_database,
+                               QStringLiteral("INSERT OR IGNORE INTO vel_Org (Org_ID, Name, Parent_ID, Item_Index, "
+                                              "Simple_Spell) VALUES (?, ?, ?, ?, ?)"),
+                               {department.id, department.name, department.parentId, department.index,
+                                department.initials});
+}
+
+void OrganizationStore::clear()
+{
+    UserDatabase::runStatement(m_database, QStringLiteral("DELETE FROM vel_Org"), {});
+    UserDatabase::runStatement(m_database, QStringLiteral("DELETE FROM vel_User_Relation"), {});
+}
+
 void OrganizationStore::updateDepartment(const QString &id, const QString &name, int index)
 {
     UserDatabase::runStatement(m_database,

@@ -43,6 +43,10 @@ public:
 
     // Writes a department's row, replacing one of the same id.
     void saveDepartment(const Department &department);
+    // The same, keeping a row of the same id: the tree written whole.
+    void addDepartmentUnlessKnown(const Department &department);
+    // Empties vel_Org and vel_User_Relation before a tree is written whole.
+    void clear();
     void updateDepartment(const QString &id, const QString &name, int index);
     void removeDepartment(const QString &id);
     void addMember(const Member &member);

@@ -49,7 +49,7 @@ DataManager::DataManager(AvatarPainter &icons, QObject *parent, const std::funct
     : QObject(parent)
     , m_icons(icons)
     , m_database(std::make_unique<UserDatabase>())
-    , m_personSearch(std::make_unique<PersonSearchIndex>(m_database.get()))
+    , m_personSearch(std::make_unique<PersonSearchIndex>(*m_database))
     , m_presence(new PresenceTracker(this))
     , m_avatars(new AvatarCache(this))
     , m_profiles(std::make_unique<ProfileReader>(this))
@@ -439,7 +439,7 @@ void DataManager::signPersonName(const QString &id, const QString &name, const Q
     // connection has its row (rows of persons are never deleted).
     if (m_signedPersons.contains(id))
         return;
-    if (PersonRowStore(m_database.get()).sign(id, BoundedName::name(name), ssid))
+    if (PersonRowStore(*m_database).sign(id, BoundedName::name(name), ssid))
         m_signedPersons.insert(id);
 }
 

@@ -5,9 +5,11 @@
 #include <QHash>
 #include <QPair>
 #include <QPointer>
-#include <QSqlQuery>
 #include <QString>
 #include <QVector>
+
+#include "Data/Store/organizationstore.h"
+#include "Data/Store/personrowstore.h"
 
 class DataManager;
 class OrgDepNode;
@@ -20,7 +22,8 @@ class OrgDepNode;
 class OrgTableWriter
 {
 public:
-    // Writes in one transaction of the directory's database when it has one.
+    // Writes in one transaction of the directory's database; nothing once the
+    // directory is gone.
     explicit OrgTableWriter(DataManager *directory);
     ~OrgTableWriter();
     OrgTableWriter(const OrgTableWriter &) = delete;
@@ -41,23 +44,10 @@ public:
     bool isDone() const { return m_done; }
 
 private:
-    struct DepartmentRow
-    {
-        QString id;
-        QString name;
-        QString parentId;
-        int index;
-        QString initials;
-    };
-    struct MemberRow
-    {
-        QString departmentId;
-        QString userId;
-        int index;
-    };
-
     void takeRows(const OrgDepNode *department);
-    void writeUser(const QString &id, const QString &name);
+    void writeUser(const PersonRowStore &users, const QString &id, const QString &name);
+    OrganizationStore organizationStore() const;
+    PersonRowStore personRowStore() const;
 
     QPointer<DataManager> m_directory;
     bool m_replacing = false;
@@ -68,8 +58,8 @@ private:
     QHash<QString, QString> m_names;
     // By id, so rows go into the table's index in its order.
     QVector<QPair<QString, QString>> m_users;
-    QVector<DepartmentRow> m_departments;
-    QVector<MemberRow> m_members;
+    QVector<OrganizationStore::Department> m_departments;
+    QVector<OrganizationStore::Member> m_members;
     QString m_ownId;
     QString m_ownName;
     int m_nextDepartment = 0;
@@ -77,10 +67,6 @@ private:
     int m_nextUser = 0;
     // Names repeat across a company; each is spelled once.
     QHash<QString, QPair<QString, QString>> m_spellings;
-    QSqlQuery m_insertOrg;
-    QSqlQuery m_insertRelation;
-    QSqlQuery m_insertUser;
-    QSqlQuery m_updateUser;
 };
 
 #endif // ORGTABLEWRITER_H

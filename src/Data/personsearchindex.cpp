@@ -2,9 +2,7 @@
 
 #include "Data/Store/personrowstore.h"
 #include "pickersearchstore.h"
-#include "Data/Store/userdatabase.h"
 
-#include <QSqlQuery>
 #include <QVariant>
 
 #include <algorithm>
@@ -20,24 +18,6 @@ void appendFolded(QString &out, const QString &text)
     for (const QChar c : text)
         out += (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ? QChar(c.unicode() + 32) : c;
 }
-
-// Counts the writes to vel_User on this connection; other connections'
-// commits show in data_version, a table dropped and made again in
-// schema_version.
-const char *const watchStatements[] = {
-    "CREATE TEMP TABLE IF NOT EXISTS vel_user_writes (n INTEGER)",
-    "INSERT INTO vel_user_writes SELECT 0 WHERE NOT EXISTS (SELECT 1 FROM vel_user_writes)",
-    "CREATE TEMP TRIGGER IF NOT EXISTS vel_user_inserted AFTER INSERT ON main.vel_User "
-    "BEGIN UPDATE vel_user_writes SET n = n + 1; END",
-    "CREATE TEMP TRIGGER IF NOT EXISTS vel_user_deleted AFTER DELETE ON main.vel_User "
-    "BEGIN UPDATE vel_user_writes SET n = n + 1; END",
-    "CREATE TEMP TRIGGER IF NOT EXISTS vel_user_updated AFTER UPDATE OF User_ID, Name, Simple_Spell, Full_Spell, "
-    "Mobile, Tel ON main.vel_User BEGIN UPDATE vel_user_writes SET n = n + 1; END",
-};
-
-const QString stampStatement = QStringLiteral(
-    "SELECT (SELECT n FROM temp.vel_user_writes), (SELECT data_version FROM pragma_data_version), "
-    "(SELECT schema_version FROM pragma_schema_version)");
 
 // The first place at or after from where needle starts, found by looking
 // for its character at pivot with the vectorised single-character search and
@@ -58,7 +38,7 @@ qsizetype findFrom(QStringView haystack, QStringView needle, int pivot, qsizetyp
 
 } // namespace
 
-PersonSearchIndex::PersonSearchIndex(UserDatabase *database)
+PersonSearchIndex::PersonSearchIndex(UserDatabase &database)
     : m_database(database)
 {
 }
@@ -67,30 +47,12 @@ PersonSearchIndex::~PersonSearchIndex() = default;
 
 QString PersonSearchIndex::changeStamp() const
 {
-    // A connection opened again has lost its temporary table.
-    bool watched = false;
-    UserDatabase::runStatement(
-        m_database,
-        QStringLiteral("SELECT count(*) FROM sqlite_temp_master WHERE type = 'table' AND name = 'vel_user_writes'"), {},
-        [&watched](QSqlQuery &query) { watched = query.next() && query.value(0).toInt() == 1; });
-    QString stamp;
-    if (!watched)
-        return stamp;
-    UserDatabase::runStatement(m_database, stampStatement, {}, [&stamp](QSqlQuery &query) {
-        if (query.next() && !query.value(0).isNull())
-            stamp = query.value(0).toString() + QLatin1Char('/') + query.value(1).toString() + QLatin1Char('/')
-                + query.value(2).toString();
-    });
-    return stamp;
+    return PersonRowStore(m_database).searchedRowsStamp();
 }
 
 bool PersonSearchIndex::watchChanges() const
 {
-    for (const char *statement : watchStatements) {
-        if (!UserDatabase::runStatement(m_database, QString::fromLatin1(statement), {}))
-            return false;
-    }
-    return true;
+    return PersonRowStore(m_database).watchSearchedRows();
 }
 
 void PersonSearchIndex::rebuild()
@@ -104,22 +66,16 @@ void PersonSearchIndex::rebuild()
         return;
     // Read after the watch is set, so a write in between is not missed.
     const QString stamp = changeStamp();
-    const bool read = UserDatabase::runStatement(
-        m_database,
-        QStringLiteral("SELECT User_ID, Name, Simple_Spell, Full_Spell, Mobile, Tel FROM vel_User ORDER BY rowid"),
-        {}, [this](QSqlQuery &query) {
-            while (query.next()) {
-                m_ids.append(query.value(0).toString());
-                m_starts.append(m_text.size());
-                for (int column = 1; column <= 5; ++column) {
-                    const QVariant value = query.value(column);
-                    // NULL matches nothing, an empty text only the empty pattern.
-                    if (!value.isNull())
-                        appendFolded(m_text, value.toString());
-                    m_text += Separator;
-                }
-            }
-        });
+    const bool read = PersonRowStore(m_database).searchedRows([this](const PersonRowStore::SearchedRow &row) {
+        m_ids.append(row.id);
+        m_starts.append(m_text.size());
+        for (const QVariant &value : row.columns) {
+            // NULL matches nothing, an empty text only the empty pattern.
+            if (!value.isNull())
+                appendFolded(m_text, value.toString());
+            m_text += Separator;
+        }
+    });
     if (read)
         m_stamp = stamp;
     m_text.squeeze();

@@ -12,8 +12,7 @@ class UserDatabase;
 class OrganizationStore
 {
 public:
-    // Null runs on the user's connection.
-    explicit OrganizationStore(UserDatabase *database = nullptr);
+    explicit OrganizationStore(UserDatabase &database);
 
     // Ids of the departments vel_Org holds; empty while the file is closed.
     QStringList departmentIds() const;
@@ -43,6 +42,10 @@ public:
 
     // Writes a department's row, replacing one of the same id.
     void saveDepartment(const Department &department);
+    // The same, keeping a row of the same id: the tree written whole.
+    void addDepartmentUnlessKnown(const Department &department);
+    // Empties vel_Org and vel_User_Relation before a tree is written whole.
+    void clear();
     void updateDepartment(const QString &id, const QString &name, int index);
     void removeDepartment(const QString &id);
     void addMember(const Member &member);
@@ -52,7 +55,7 @@ public:
     void addUser(const QString &userId, const QString &name, const QString &initials, const QString &spelling);
 
 private:
-    UserDatabase *m_database;
+    UserDatabase &m_database;
 };
 
 #endif // ORGANIZATIONSTORE_H

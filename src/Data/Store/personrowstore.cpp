@@ -6,23 +6,35 @@
 #include <QSqlQuery>
 #include <QVariant>
 
-#include <memory>
-
 namespace {
 
 // The user's file while it is open; an invalid handle otherwise.
-QSqlDatabase openFile(UserDatabase *database)
+QSqlDatabase openFile(UserDatabase &database)
 {
-    const QSqlDatabase db = database ? database->database() : UserDatabase::connection(false);
+    const QSqlDatabase db = database.database();
     return db.isOpen() ? db : QSqlDatabase();
 }
 
 // Ids a search lists at most.
 constexpr int SmallBatch = 100;
 
+// Counts the writes to vel_User on this connection; other connections'
+// commits show in data_version, a table dropped and made again in
+// schema_version.
+const char *const watchStatements[] = {
+    "CREATE TEMP TABLE IF NOT EXISTS vel_user_writes (n INTEGER)",
+    "INSERT INTO vel_user_writes SELECT 0 WHERE NOT EXISTS (SELECT 1 FROM vel_user_writes)",
+    "CREATE TEMP TRIGGER IF NOT EXISTS vel_user_inserted AFTER INSERT ON main.vel_User "
+    "BEGIN UPDATE vel_user_writes SET n = n + 1; END",
+    "CREATE TEMP TRIGGER IF NOT EXISTS vel_user_deleted AFTER DELETE ON main.vel_User "
+    "BEGIN UPDATE vel_user_writes SET n = n + 1; END",
+    "CREATE TEMP TRIGGER IF NOT EXISTS vel_user_updated AFTER UPDATE OF User_ID, Name, Simple_Spell, Full_Spell, "
+    "Mobile, Tel ON main.vel_User BEGIN UPDATE vel_user_writes SET n = n + 1; END",
+};
+
 } // namespace
 
-PersonRowStore::PersonRowStore(UserDatabase *database)
+PersonRowStore::PersonRowStore(UserDatabase &database)
     : m_database(database)
 {
 }
@@ -55,7 +67,7 @@ QHash<QString, PersonRow> PersonRowStore::rows(const QStringList &ids) const
             values << ids.at(i);
         while (values.size() < perStatement)
             values << ids.at(start);
-        const bool ran = UserDatabase::runStatement(m_database, statement, values, [&found](QSqlQuery &query) {
+        const bool ran = UserDatabase::runStatement(&m_database, statement, values, [&found](QSqlQuery &query) {
             while (query.next()) {
                 PersonRow row;
                 row.name = query.value(1).toString();
@@ -88,19 +100,9 @@ bool PersonRowStore::row(const QString &id, PersonRow *row) const
 {
     static const QString statement = QStringLiteral("SELECT Name, SSID, Head, \"DESC\", Full_Spell, brandid, "
                                                     "Account_state FROM vel_User WHERE User_ID = ?");
-    QSqlQuery *query = m_database ? m_database->preparedQuery(statement) : nullptr;
-    std::unique_ptr<QSqlQuery> own;
-    if (!query) {
-        const QSqlDatabase db = openFile(nullptr);
-        if (!db.isValid())
-            return false;
-        own = std::make_unique<QSqlQuery>(db);
-        if (!own->prepare(statement)) {
-            UserDatabase::logFailure(*own);
-            return false;
-        }
-        query = own.get();
-    }
+    QSqlQuery *query = m_database.preparedQuery(statement);
+    if (!query)
+        return false;
     const bool found = UserDatabase::bindAndRun(*query, {id}) && query->next();
     if (found) {
         row->name = query->value(0).toString();
@@ -152,9 +154,7 @@ void PersonRowStore::setColumns(const QString &id, const QStringList &names, con
 
 void PersonRowStore::writeProfile(const QString &id, const QVector<QPair<const char *, QVariant>> &columns) const
 {
-    if (!m_database)
-        return;
-    QSqlQuery *insert = m_database->preparedQuery(
+    QSqlQuery *insert = m_database.preparedQuery(
         QStringLiteral("INSERT OR IGNORE INTO vel_User (User_ID, SSID, Sex, Account_state) VALUES (?, '', 0, 1)"));
     if (!insert)
         return;
@@ -170,7 +170,7 @@ void PersonRowStore::writeProfile(const QString &id, const QVector<QPair<const c
     values.append(id);
     // Entries of one list nearly always carry the same attributes, so the
     // few statement texts are prepared once each.
-    QSqlQuery *update = m_database->preparedQuery(
+    QSqlQuery *update = m_database.preparedQuery(
         QStringLiteral("UPDATE vel_User SET %1 WHERE User_ID = ?").arg(assignments.join(QLatin1String(", "))));
     if (update)
         UserDatabase::bindAndRun(*update, values);
@@ -179,12 +179,12 @@ void PersonRowStore::writeProfile(const QString &id, const QVector<QPair<const c
 bool PersonRowStore::sign(const QString &id, const QString &name, const QString &ssid) const
 {
     bool known = false;
-    if (!UserDatabase::runStatement(m_database, QStringLiteral("SELECT Name, SSID FROM vel_User WHERE User_ID = ?"),
+    if (!UserDatabase::runStatement(&m_database, QStringLiteral("SELECT Name, SSID FROM vel_User WHERE User_ID = ?"),
                                     {id}, [&known](QSqlQuery &query) { known = query.next(); }))
         return false;
     return known
         || UserDatabase::runStatement(
-               m_database, QStringLiteral("INSERT OR REPLACE INTO vel_User (User_ID, Name, SSID) VALUES (?, ?, ?)"),
+               &m_database, QStringLiteral("INSERT OR REPLACE INTO vel_User (User_ID, Name, SSID) VALUES (?, ?, ?)"),
                {id, name, ssid});
 }
 
@@ -193,7 +193,7 @@ QStringList PersonRowStore::search(const QString &pattern, int limit) const
     QStringList found;
     const QVariantList values{pattern, pattern, pattern, pattern, pattern, limit};
     UserDatabase::runStatement(
-        m_database,
+        &m_database,
         QStringLiteral("SELECT User_ID FROM vel_User WHERE Name LIKE ? ESCAPE '\\' OR Simple_Spell LIKE ? ESCAPE '\\' "
                        "OR Full_Spell LIKE ? ESCAPE '\\' OR Mobile LIKE ? ESCAPE '\\' OR Tel LIKE ? ESCAPE '\\' "
                        "LIMIT ?"),
@@ -204,11 +204,96 @@ QStringList PersonRowStore::search(const QString &pattern, int limit) const
     return found;
 }
 
+bool PersonRowStore::searchHeads(const QString &pattern, int length, int limit, QStringList *ids) const
+{
+    static const QString statement = QStringLiteral(
+        "SELECT User_ID FROM vel_User WHERE substr(Name, 1, ?) LIKE ? ESCAPE '\\' "
+        "OR substr(Simple_Spell, 1, ?) LIKE ? ESCAPE '\\' OR substr(Full_Spell, 1, ?) LIKE ? ESCAPE '\\' "
+        "OR substr(Mobile, 1, ?) LIKE ? ESCAPE '\\' OR substr(Tel, 1, ?) LIKE ? ESCAPE '\\' "
+        "LIMIT ? OFFSET 0");
+    QVariantList values;
+    for (int column = 0; column < 5; ++column)
+        values << length << pattern;
+    values << limit;
+    return UserDatabase::runStatement(&m_database, statement, values, [ids](QSqlQuery &query) {
+        while (query.next())
+            *ids << query.value(0).toString();
+    });
+}
+
+bool PersonRowStore::searchedRows(const std::function<void(const SearchedRow &)> &take) const
+{
+    return UserDatabase::runStatement(
+        &m_database,
+        QStringLiteral("SELECT User_ID, Name, Simple_Spell, Full_Spell, Mobile, Tel FROM vel_User ORDER BY rowid"),
+        {}, [&take](QSqlQuery &query) {
+            SearchedRow row;
+            while (query.next()) {
+                row.id = query.value(0).toString();
+                for (int column = 0; column < int(row.columns.size()); ++column)
+                    row.columns[column] = query.value(column + 1);
+                take(row);
+            }
+        });
+}
+
+bool PersonRowStore::watchSearchedRows() const
+{
+    for (const char *statement : watchStatements) {
+        if (!UserDatabase::runStatement(&m_database, QString::fromLatin1(statement), {}))
+            return false;
+    }
+    return true;
+}
+
+QString PersonRowStore::searchedRowsStamp() const
+{
+    bool watched = false;
+    UserDatabase::runStatement(
+        &m_database,
+        QStringLiteral("SELECT count(*) FROM sqlite_temp_master WHERE type = 'table' AND name = 'vel_user_writes'"), {},
+        [&watched](QSqlQuery &query) { watched = query.next() && query.value(0).toInt() == 1; });
+    QString stamp;
+    if (!watched)
+        return stamp;
+    static const QString statement = QStringLiteral(
+        "SELECT (SELECT n FROM temp.vel_user_writes), (SELECT data_version FROM pragma_data_version), "
+        "(SELECT schema_version FROM pragma_schema_version)");
+    UserDatabase::runStatement(&m_database, statement, {}, [&stamp](QSqlQuery &query) {
+        if (query.next() && !query.value(0).isNull())
+            stamp = query.value(0).toString() + QLatin1Char('/') + query.value(1).toString() + QLatin1Char('/')
+                + query.value(2).toString();
+    });
+    return stamp;
+}
+
 void PersonRowStore::addNamed(const QString &userId, const QString &name, const QString &fullSpell,
                               const QString &simpleSpell) const
 {
-    UserDatabase::runStatement(m_database,
+    UserDatabase::runStatement(&m_database,
                                QStringLiteral("INSERT OR IGNORE INTO vel_User (User_ID, Name, Full_Spell, "
                                               "Simple_Spell) VALUES (?, ?, ?, ?)"),
                                {userId, name, fullSpell, simpleSpell});
+}
+
+void PersonRowStore::setNamed(const QString &userId, const QString &name, const QString &fullSpell,
+                              const QString &simpleSpell) const
+{
+    bool inserted = false;
+    UserDatabase::runStatement(&m_database,
+                               QStringLiteral("INSERT OR IGNORE INTO vel_User (User_ID, Name, Full_Spell, "
+                                              "Simple_Spell) VALUES (?, ?, ?, ?)"),
+                               {userId, name, fullSpell, simpleSpell},
+                               [&inserted](QSqlQuery &query) { inserted = query.numRowsAffected() > 0; });
+    if (!inserted)
+        UserDatabase::runStatement(
+            &m_database, QStringLiteral("UPDATE vel_User SET Name = ?, Full_Spell = ?, Simple_Spell = ? WHERE User_ID = ?"),
+            {name, fullSpell, simpleSpell, userId});
+}
+
+void PersonRowStore::addName(const QString &userId, const QString &name) const
+{
+    UserDatabase::runStatement(&m_database,
+                               QStringLiteral("INSERT OR IGNORE INTO vel_User (User_ID, Name) VALUES (?, ?)"),
+                               {userId, name});
 }

@@ -6,7 +6,11 @@
 #include <QVector>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QVariantList>
+
+#include <array>
+#include <functional>
 
 class UserDatabase;
 
@@ -27,8 +31,8 @@ struct PersonRow
 class PersonRowStore
 {
 public:
-    // Null runs on the user's connection. Nothing here opens a closed file.
-    explicit PersonRowStore(UserDatabase *database = nullptr);
+    // Nothing here opens a closed file.
+    explicit PersonRowStore(UserDatabase &database);
 
     // Ids bound by one statement; below SQLite's oldest variable limit.
     static constexpr int IdsPerStatement = 500;
@@ -62,12 +66,41 @@ public:
     // match the LIKE pattern (escaped with a backslash); at most limit.
     QStringList search(const QString &pattern, int limit) const;
 
+    // Ids of the users one of whose name, spellings, mobile or telephone
+    // number holds, within its first `length` characters, a match of the LIKE
+    // pattern (escaped with a backslash); at most limit, in the table's
+    // order. False when the query failed.
+    bool searchHeads(const QString &pattern, int length, int limit, QStringList *ids) const;
+
+    // The columns a colleague search looks in, as stored (null stays null).
+    struct SearchedRow
+    {
+        QString id;
+        std::array<QVariant, 5> columns; // name, both spellings, mobile, telephone
+    };
+    // Every row's searched columns in the table's order; false when the
+    // table could not be read.
+    bool searchedRows(const std::function<void(const SearchedRow &)> &take) const;
+    // Has the connection count the writes to those columns from now on;
+    // false when it could not.
+    bool watchSearchedRows() const;
+    // A text that changes whenever the searched columns may have (on this
+    // connection or another); empty while unwatched (a connection opened
+    // again has lost the watch) or unreadable.
+    QString searchedRowsStamp() const;
+
     // A colleague the directory's tree names, unless already there.
     void addNamed(const QString &userId, const QString &name, const QString &fullSpell,
                   const QString &simpleSpell) const;
+    // The same, or a known user's name and spellings over his earlier ones;
+    // his other columns stay.
+    void setNamed(const QString &userId, const QString &name, const QString &fullSpell,
+                  const QString &simpleSpell) const;
+    // A row of only the name, unless id has one.
+    void addName(const QString &userId, const QString &name) const;
 
 private:
-    UserDatabase *m_database;
+    UserDatabase &m_database;
 };
 
 #endif // PERSONROWSTORE_H

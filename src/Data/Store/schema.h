@@ -21,9 +21,6 @@
 //   vel_User_Relation    OrganizationStore
 //   vel_User             PersonRowStore
 //   User_Setting         AppSettings (the file of saved accounts)
-// Not yet through their owner: the directory's sync writes vel_Org,
-// vel_User_Relation and vel_User in bulk (OrgTableWriter), and the searches
-// read vel_User (PersonSearchIndex, PickerSearchStore).
 
 #include <QSqlDatabase>
 #include <QVector>

@@ -1474,7 +1474,7 @@ void TestMessageHandlers::collectedBodyKeptAsText()
     request.setBody(sent);
     Packet reply(Command::FavouriteAdd);
     reply.setParameters({id});
-    m_chat.getPacket(&reply, &request);
+    m_chat->getPacket(&reply, &request);
     QCOMPARE(queryValue("SELECT typeof(Msg_Content) FROM vel_Collection_Msg WHERE Msg_ID = ?", {id}).toString(),
              QStringLiteral("text"));
     QCOMPARE(queryValue("SELECT Msg_Content FROM vel_Collection_Msg WHERE Msg_ID = ?", {id}).toString(), kept);
@@ -1482,7 +1482,7 @@ void TestMessageHandlers::collectedBodyKeptAsText()
     // characters only, never more than asked for.
     for (int chars = 1; chars <= kept.size() + 1; ++chars) {
         QString read;
-        QVERIFY(m_chat.store().collection().collectionContent(id, &read, chars));
+        QVERIFY(m_chat->store().collection().collectionContent(id, &read, chars));
         QVERIFY2(kept.startsWith(read) && read.size() >= qMin(chars, kept.size()) - 1 && read.size() <= chars,
                  qPrintable(QStringLiteral("%1 of %2: %3").arg(chars).arg(kept.size()).arg(read)));
     }

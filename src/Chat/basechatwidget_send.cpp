@@ -19,7 +19,7 @@
 #include "Network/imageinfo.h"
 #include "Network/imagesocketthreadforupload.h"
 #include "Network/messagestate.h"
-#include "Text/chatfileinfo.h"
+#include "Network/chatfileinfo.h"
 #include "Text/inputtextbrowser.h"
 #include "Text/messagefiles.h"
 #include "Text/messageframeproperty.h"

@@ -5,7 +5,7 @@
 #include "Chat/Engine/chatmanager.h"
 #include "Network/groupkind.h"
 #include "Network/messagestate.h"
-#include "Text/chatfileinfo.h"
+#include "Network/chatfileinfo.h"
 
 #include <QDateTime>
 #include <QMap>

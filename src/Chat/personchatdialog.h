@@ -3,7 +3,7 @@
 
 #include "Chat/basechatwidget.h"
 #include "Chat/Engine/chatmanager.h"
-#include "Text/chatfileinfo.h"
+#include "Network/chatfileinfo.h"
 #include "Tool/basetoolbutton.h"
 
 #include <QDateTime>

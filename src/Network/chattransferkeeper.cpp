@@ -3,7 +3,7 @@
 #include "Network/filesocketforchat.h"
 #include "Network/filesocketthreadfordownload.h"
 #include "Network/loginvalues.h"
-#include "Text/chatfileinfo.h"
+#include "Network/chatfileinfo.h"
 
 ChatTransferKeeper::ChatTransferKeeper(const LoginValues &login, QObject *parent)
     : QObject(parent)

@@ -3,7 +3,7 @@
 
 #include "Network/messagestate.h"
 #include "Platform/mediaplayer.h"
-#include "Text/chatfileinfo.h"
+#include "Network/chatfileinfo.h"
 #include "Text/fileopening.h"
 #include "Text/giftextbrowser.h"
 #include "Text/logdocumentlayout.h"

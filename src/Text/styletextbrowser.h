@@ -2,7 +2,7 @@
 #define STYLETEXTBROWSER_H
 
 #include "Network/messagestate.h"
-#include "Text/chatfileinfo.h"
+#include "Network/chatfileinfo.h"
 #include "Text/fileopening.h"
 #include "Text/giftextbrowser.h"
 #include "Text/messageframeproperty.h"

@@ -1,7 +1,7 @@
 #include "textframes.h"
 
 #include "Network/transferpaths.h"
-#include "Text/chatfileinfo.h"
+#include "Network/chatfileinfo.h"
 #include "Text/messageframeproperty.h"
 
 #include <QAbstractScrollArea>

@@ -3,7 +3,7 @@
 
 #include "Chat/Bulk/bulktransferthread.h"
 #include "Network/fileserverlink.h"
-#include "Text/chatfileinfo.h"
+#include "Network/chatfileinfo.h"
 
 #include <QList>
 #include <QString>

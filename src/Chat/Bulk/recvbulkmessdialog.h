@@ -1,7 +1,7 @@
 #ifndef RECVBULKMESSDIALOG_H
 #define RECVBULKMESSDIALOG_H
 
-#include "Text/chatfileinfo.h"
+#include "Network/chatfileinfo.h"
 
 #include <QDateTime>
 #include <QHash>

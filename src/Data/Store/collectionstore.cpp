@@ -3,7 +3,6 @@
 #include "storedtime.h"
 #include "userdatabase.h"
 
-#include <QScopeGuard>
 #include <QSet>
 #include <QSqlDriver>
 #include <QSqlQuery>

@@ -3,13 +3,13 @@
 #include "storedtime.h"
 #include "userdatabase.h"
 
-#include <QScopeGuard>
 #include <QSet>
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QTextCodec>
 #include <QVariant>
+#include <QVector>
 
 #include <sqlite3.h>
 
@@ -51,6 +51,56 @@ bool isUtf8(const QByteArray &bytes)
     return state.remainingChars == 0;
 }
 
+// Reads the start of bodies straight from the file, one row after another
+// through one handle, without loading the rest of a body of megabytes.
+class PrefixReader
+{
+public:
+    explicit PrefixReader(sqlite3 *connection)
+        : m_connection(connection)
+    {
+    }
+    ~PrefixReader() { sqlite3_blob_close(m_blob); }
+    PrefixReader(const PrefixReader &) = delete;
+    PrefixReader &operator=(const PrefixReader &) = delete;
+
+    bool usable() const { return m_connection != nullptr; }
+
+    // The first chars UTF-16 units of the text in that row; false where the
+    // file cannot give them so.
+    bool read(qint64 row, int chars, QString *content)
+    {
+        if (!m_connection || chars <= 0)
+            return false;
+        if (!m_blob || sqlite3_blob_reopen(m_blob, row) != SQLITE_OK) {
+            // A handle that failed to move is of no further use.
+            sqlite3_blob_close(m_blob);
+            m_blob = nullptr;
+            if (sqlite3_blob_open(m_connection, "main", "vel_Collection_Msg", "Msg_Content", row, 0, &m_blob)
+                != SQLITE_OK) {
+                sqlite3_blob_close(m_blob);
+                m_blob = nullptr;
+                return false;
+            }
+        }
+        // No character takes more than three bytes for each UTF-16 unit it gives.
+        const int size = int(qMin<qint64>(sqlite3_blob_bytes(m_blob), qint64(chars) * 3));
+        QByteArray bytes(size, Qt::Uninitialized);
+        if (size > 0 && sqlite3_blob_read(m_blob, bytes.data(), size, 0) != SQLITE_OK)
+            return false;
+        // A character cut at the end stays in the decoder, not in the text.
+        QTextDecoder decoder(QTextCodec::codecForMib(106), QTextCodec::IgnoreHeader);
+        *content = decoder.toUnicode(bytes);
+        if (content->size() > chars)
+            content->truncate(content->at(chars - 1).isHighSurrogate() ? chars - 1 : chars);
+        return true;
+    }
+
+private:
+    sqlite3 *m_connection;
+    sqlite3_blob *m_blob = nullptr;
+};
+
 } // namespace
 
 bool CollectionStore::isUtf8Database() const
@@ -62,28 +112,11 @@ bool CollectionStore::isUtf8Database() const
     return utf8;
 }
 
-bool CollectionStore::contentPrefix(qint64 row, int contentChars, QString *content) const
+sqlite3 *CollectionStore::prefixConnection() const
 {
     const QSqlDatabase db = database() ? database()->database() : UserDatabase::connection();
     sqlite3 *connection = nativeHandle(db);
-    sqlite3_blob *blob = nullptr;
-    if (!connection || !isUtf8Database()
-        || sqlite3_blob_open(connection, "main", "vel_Collection_Msg", "Msg_Content", row, 0, &blob) != SQLITE_OK) {
-        sqlite3_blob_close(blob);
-        return false;
-    }
-    const auto close = qScopeGuard([blob] { sqlite3_blob_close(blob); });
-    // No character takes more than three bytes for each UTF-16 unit it gives.
-    const int size = int(qMin<qint64>(sqlite3_blob_bytes(blob), qint64(contentChars) * 3));
-    QByteArray bytes(size, Qt::Uninitialized);
-    if (size > 0 && sqlite3_blob_read(blob, bytes.data(), size, 0) != SQLITE_OK)
-        return false;
-    // A character cut at the end stays in the decoder, not in the text.
-    QTextDecoder decoder(QTextCodec::codecForMib(106), QTextCodec::IgnoreHeader);
-    *content = decoder.toUnicode(bytes);
-    if (content->size() > contentChars)
-        content->truncate(content->at(contentChars - 1).isHighSurrogate() ? contentChars - 1 : contentChars);
-    return true;
+    return connection && isUtf8Database() ? connection : nullptr;
 }
 
 void CollectionStore::addCollectedUtf8(const QString &msgId, const QString &senderId, const QString &senderName,
@@ -125,6 +158,26 @@ void CollectionStore::addCollectionRow(const CollectionRow &row)
 QList<CollectionStore::CollectionRow> CollectionStore::collectionRows(int contentChars)
 {
     QList<CollectionRow> rows;
+    PrefixReader reader(prefixConnection());
+    if (reader.usable()) {
+        // The rows first, then the start of each body on its own.
+        QVector<qint64> textRows;
+        run(QStringLiteral("SELECT Msg_ID, Sender_ID, Sender_Name, Source, Create_Time, "
+                           "CASE WHEN typeof(Msg_Content) = 'text' THEN rowid ELSE -1 END "
+                           "FROM vel_Collection_Msg ORDER BY Create_Time"),
+            {}, [&](QSqlQuery &query) {
+                while (query.next()) {
+                    rows.append({query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
+                                 query.value(3).toString(), StoredTime::parse(query.value(4).toString()), QString()});
+                    textRows.append(query.value(5).toLongLong());
+                }
+            });
+        for (int i = 0; i < rows.size(); ++i) {
+            if (textRows.at(i) >= 0 && !reader.read(textRows.at(i), contentChars, &rows[i].content))
+                collectionContent(rows.at(i).id, &rows[i].content, contentChars);
+        }
+        return rows;
+    }
     run(QStringLiteral("SELECT Msg_ID, Sender_ID, Sender_Name, Source, Create_Time, substr(Msg_Content, 1, ?) "
                        "FROM vel_Collection_Msg ORDER BY Create_Time"),
         {contentChars}, [&rows](QSqlQuery &query) {
@@ -151,7 +204,7 @@ bool CollectionStore::collectionContent(const QString &id, QString *content, int
         });
     if (row < 0)
         return false;
-    if (text && contentChars > 0 && contentPrefix(row, contentChars, content))
+    if (text && PrefixReader(prefixConnection()).read(row, contentChars, content))
         return true;
     bool found = false;
     run(QStringLiteral("SELECT substr(Msg_Content, 1, ?) FROM vel_Collection_Msg WHERE Msg_ID = ?"),

@@ -12,6 +12,8 @@
 
 #include <limits>
 
+struct sqlite3;
+
 // The user's favourites (vel_Collection_Msg).
 class CollectionStore : public TableStatements
 {
@@ -44,9 +46,9 @@ public:
 
 private:
     bool isUtf8Database() const;
-    // The first contentChars UTF-16 units of the body in that row, read
-    // without loading the rest; false where the file cannot give them so.
-    bool contentPrefix(qint64 row, int contentChars, QString *content) const;
+    // The connection the start of a body can be read from alone: the user's,
+    // when its file keeps texts as UTF-8; null otherwise.
+    sqlite3 *prefixConnection() const;
 };
 
 #endif // COLLECTIONSTORE_H

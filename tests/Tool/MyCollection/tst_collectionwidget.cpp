@@ -39,6 +39,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
+#include <QScrollBar>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QSqlQuery>
@@ -732,6 +733,14 @@ void TestCollectionWidget::hostileFavouritesStayBounded()
     QVERIFY2(hostile.kept <= CharsPerClick, qPrintable(QString::number(hostile.kept)));
     QVERIFY(viewer->document()->toPlainText().count(QChar::ObjectReplacementCharacter) <= EmoticonsPerClick);
     QVERIFY2(hostile.read <= 2 * LogTextBrowser::CutAboveChars + 2048, qPrintable(QString::number(hostile.read)));
+
+    // What the user sees of it: its start, scrolled to the end, the ellipsis.
+    viewer->verticalScrollBar()->setValue(viewer->verticalScrollBar()->maximum());
+    settlePaints(window);
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
+    QVERIFY(QDir().mkpath(folder));
+    const QString name = QString::fromLatin1(QTest::currentDataTag()).remove(QLatin1Char(',')).replace(' ', '-');
+    QVERIFY(window->grab().save(folder + QStringLiteral("/collectionwidget-huge-%1.png").arg(name)));
 }
 
 void TestCollectionWidget::collectedFromAChatPage()

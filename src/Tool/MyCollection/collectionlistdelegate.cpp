@@ -18,6 +18,9 @@ const int FileIconSide = 32;
 const int RowMargin = 6;
 // The sender name ends at least this far before the date.
 const int DateGap = 6;
+// More than a row can show of a name or a summary; the rest of what the
+// server sent is not measured at every paint.
+const int MaxDrawnChars = 200;
 const QColor greyInk(0x99, 0x99, 0x99);
 
 // The name line and what a row shows under it, whatever the kind: the
@@ -102,33 +105,35 @@ void Collection_list_delegate::paint(QPainter *painter, const QStyleOptionViewIt
     painter->setFont(option.font);
     painter->setPen(option.palette.color(group, QPalette::Text));
     const Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
+    const int single = int(align) | Qt::TextSingleLine;
     auto box = [&metrics, h](int x, int y, const QString &text) {
         return QRect(x, y, metrics.horizontalAdvance(text) + 5, h + 2);
     };
     // The row's own edge, not the view's: a scroll bar narrows the row.
     const int right = option.rect.right() + 1;
-    // Text under the name line ends where the date does, with an ellipsis.
-    auto fitted = [&](QString text, int left) {
-        text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        return metrics.elidedText(text, Qt::ElideRight, qMax(right - 6 - left - 5, 0));
+    // One line of text from left to end, with an ellipsis when it is longer.
+    auto fitted = [&](const QString &text, int left, int end) {
+        QString line = text.left(MaxDrawnChars);
+        line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        return metrics.elidedText(line, Qt::ElideRight, qMax(end - left, 0));
     };
+    // Text under the name line ends where the date does.
+    const int textEnd = right - 11;
 
     // The date keeps its width; a long name gives way to it.
     const QString date = index.data(CollectionTimeRole).toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm"));
     const int dateWidth = metrics.horizontalAdvance(date);
     const QRect dateBox(right - dateWidth - 11, top, dateWidth + 5, h + 2);
     const int nameLeft = d.right() + 26;
-    const QString name = metrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
-                                            qMax(dateBox.left() - DateGap - nameLeft, 0));
+    const QString name = fitted(index.data(Qt::DisplayRole).toString(), nameLeft, dateBox.left() - DateGap);
     const QRect n = box(nameLeft, top, name);
-    painter->drawText(n, align, name);
+    painter->drawText(n, single, name);
     painter->setPen(greyInk);
     painter->drawText(dateBox, align, date);
 
     const int second = n.bottom() + 2;
-    const int single = int(align) | Qt::TextSingleLine;
     auto drawSummary = [&](int left) {
-        const QString summary = fitted(index.data(CollectionSummaryRole).toString(), left);
+        const QString summary = fitted(index.data(CollectionSummaryRole).toString(), left, textEnd);
         painter->drawText(box(left, second, summary), single, summary);
     };
     switch (index.data(CollectionKindRole).toInt()) {
@@ -152,7 +157,7 @@ void Collection_list_delegate::paint(QPainter *painter, const QStyleOptionViewIt
             shown.scale(FileIconSide, FileIconSide, Qt::KeepAspectRatio);
         painter->drawPixmap(QRect(QPoint(n.left(), second), shown), icon);
         const int left = n.left() + shown.width() + 1;
-        const QString shownName = fitted(fileName, left);
+        const QString shownName = fitted(fileName, left, textEnd);
         painter->drawText(box(left, second, shownName), single, shownName);
         const QString size = LLtoString(index.data(CollectionFileSizeRole).value<quint64>());
         painter->drawText(box(left, second + h + 3, size), align, size);

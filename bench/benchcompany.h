@@ -8,10 +8,13 @@
 #include "companydocuments.h"
 #include "Data/appsettings.h"
 #include "Data/datamanager.h"
+#include "Data/webapplicationservice.h"
 #include "Group/groupmanager.h"
+#include "Network/commonsocket.h"
 #include "Network/loginvalues.h"
 
 #include <QDir>
+#include <QNetworkAccessManager>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -90,19 +93,20 @@ public:
         login.userId = userId;
         login.siteId = QStringLiteral("site");
         login.accountKey = QStringLiteral("bench");
-        settings.setLoginValues(&login);
         settings.setDataStorgePath(folder.path());
         settings.m_attachDir = folder.path() + QStringLiteral("/received");
-        manager = std::make_unique<DataManager>(nullptr, makeGroupSide);
-        manager->setAppSettings(&settings);
-        manager->setLoginValues(&login);
+        manager = std::make_unique<DataManager>(settings, login, socket, network, web, DataManager::ReminderCheck(),
+                                                makeGroupSide);
         manager->openDatabase();
     }
     ~BenchDirectory() { manager.reset(); }
 
     QTemporaryDir folder;
     LoginValues login;
-    AppSettings settings;
+    AppSettings settings{login};
+    CommonSocket socket;
+    QNetworkAccessManager network;
+    WebApplicationService web{login, network, [this] { return manager ? manager->appImagePath() : QString(); }};
     std::unique_ptr<DataManager> manager;
 };
 

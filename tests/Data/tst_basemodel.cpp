@@ -4,6 +4,7 @@
 #include "Data/groupnode.h"
 #include "Data/personnode.h"
 #include "Group/groupmanager.h"
+#include "support/directoryfixture.h"
 #include "Tool/usericonprovider.h"
 
 #include <QAbstractItemModelTester>
@@ -100,12 +101,13 @@ private slots:
     void decorationAndRoles();
 
 private:
+    BareDirectory m_services;
     std::unique_ptr<DataManager> m_manager;
 };
 
 void TestBaseModel::init()
 {
-    m_manager.reset(new DataManager(nullptr, makeGroupSide));
+    m_manager = m_services.make();
     UserIconProvider::init();
 }
 

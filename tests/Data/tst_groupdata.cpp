@@ -4,6 +4,7 @@
 #include "Data/groupdata.h"
 #include "Data/groupnode.h"
 #include "Group/groupmanager.h"
+#include "support/directoryfixture.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -28,12 +29,13 @@ private slots:
 
 private:
     GroupManager *groups() const { return m_manager->groupManager(); }
+    BareDirectory m_services;
     std::unique_ptr<DataManager> m_manager;
 };
 
 void TestGroupData::init()
 {
-    m_manager.reset(new DataManager(nullptr, makeGroupSide));
+    m_manager = m_services.make();
 }
 
 void TestGroupData::cleanup()

@@ -10,6 +10,7 @@
 #include "Data/recentmanager.h"
 #include "Data/recentmodel.h"
 #include "Group/groupmanager.h"
+#include "Network/commonsocket.h"
 #include "Network/loginvalues.h"
 #include "Tool/usericonprovider.h"
 #include "Workstation/maindialog.h"
@@ -22,6 +23,7 @@
 #include "support/recenttab.h"
 
 #include <QListView>
+#include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -43,23 +45,20 @@ QDateTime at(int minutes)
 // with its managers and the message tables.
 struct Run
 {
-    Run(const QString &folder, const LoginValues *login)
+    Run(const QString &folder, LoginValues *login)
+        : settings(std::make_unique<AppSettings>(*login))
+        , web(*login, network, [this] { return manager ? manager->appImagePath() : QString(); })
     {
-        settings = std::make_unique<AppSettings>();
-        settings->setLoginValues(login);
         settings->setDataStorgePath(folder);
-        manager = std::make_unique<DataManager>(nullptr, makeGroupSide);
-        manager->setAppSettings(settings.get());
-        manager->setLoginValues(login);
+        manager = std::make_unique<DataManager>(*settings, *login, socket, network, web, DataManager::ReminderCheck(),
+                                                makeGroupSide);
         manager->openDatabase();
         chat.setDirectory(manager.get());
         chat.setLoginValues(login);
         chat.openDatabase();
-        web.setDataManager(manager.get());
     }
     ~Run()
     {
-        manager->setWebApplications(nullptr);
         manager.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -107,10 +106,12 @@ struct Run
         recent()->updateItem(at(minutes), RecentManager::Board, msgId, appKey, msgId, known ? 1 : 0);
     }
 
+    CommonSocket socket;
+    QNetworkAccessManager network;
     std::unique_ptr<AppSettings> settings;
+    WebApplicationService web;
     std::unique_ptr<DataManager> manager;
     ChatManager chat;
-    WebApplicationService web;
 };
 
 QStringList tableRows()

@@ -76,7 +76,7 @@ class TimedLayout : public StyleDocumentLayout
 {
 public:
     explicit TimedLayout(QTextDocument *doc)
-        : StyleDocumentLayout(false, doc)
+        : StyleDocumentLayout(false, doc, nullptr)
     {
     }
     double spent = 0;

@@ -9,10 +9,12 @@
 #include "Data/appsettings.h"
 #include "Data/basemodel.h"
 #include "Data/datamanager.h"
+#include "Data/webapplicationservice.h"
 #include "Data/depnode.h"
 #include "Data/persondata.h"
 #include "Data/personnode.h"
 #include "Group/Engine/groupmanager.h"
+#include "Network/commonsocket.h"
 #include "Network/loginvalues.h"
 #include "Data/avatarpainter.h"
 #include "View/organizationdelegate.h"
@@ -23,6 +25,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QIcon>
+#include <QNetworkAccessManager>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -120,13 +123,14 @@ int main(int argc, char **argv)
     login.userId = QStringLiteral("me");
     login.siteId = QStringLiteral("site");
     login.accountKey = QStringLiteral("bench");
-    AppSettings settings;
-    settings.setLoginValues(&login);
+    AppSettings settings(login);
     settings.setDataStorgePath(folder.path());
     AvatarPainter icons;
-    auto manager = std::make_unique<DataManager>(icons, nullptr, makeGroupSide);
-    manager->setAppSettings(&settings);
-    manager->setLoginValues(&login);
+    CommonSocket socket;
+    QNetworkAccessManager network;
+    WebApplicationService web(login, network, [] { return QString(); });
+    auto manager = std::make_unique<DataManager>(icons, settings, login, socket, network, web,
+                                                 DataManager::ReminderCheck(), makeGroupSide);
     manager->openDatabase();
     if (!manager->isDatabaseOpen()) {
         std::fprintf(stderr, "cannot open the database\n");

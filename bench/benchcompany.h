@@ -10,9 +10,12 @@
 #include "Data/avatarpainter.h"
 #include "Data/datamanager.h"
 #include "Group/Engine/groupmanager.h"
+#include "Data/webapplicationservice.h"
+#include "Network/commonsocket.h"
 #include "Network/loginvalues.h"
 
 #include <QDir>
+#include <QNetworkAccessManager>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -91,20 +94,21 @@ public:
         login.userId = userId;
         login.siteId = QStringLiteral("site");
         login.accountKey = QStringLiteral("bench");
-        settings.setLoginValues(&login);
         settings.setDataStorgePath(folder.path());
         settings.m_attachDir = folder.path() + QStringLiteral("/received");
-        manager = std::make_unique<DataManager>(icons, nullptr, makeGroupSide);
-        manager->setAppSettings(&settings);
-        manager->setLoginValues(&login);
+        manager = std::make_unique<DataManager>(icons, settings, login, socket, network, web,
+                                                DataManager::ReminderCheck(), makeGroupSide);
         manager->openDatabase();
     }
     ~BenchDirectory() { manager.reset(); }
 
     QTemporaryDir folder;
     LoginValues login;
-    AppSettings settings;
+    AppSettings settings{login};
     AvatarPainter icons;
+    CommonSocket socket;
+    QNetworkAccessManager network;
+    WebApplicationService web{login, network, [this] { return manager ? manager->appImagePath() : QString(); }};
     std::unique_ptr<DataManager> manager;
 };
 

@@ -70,26 +70,21 @@ VelApplication::VelApplication(int &argc, char **argv)
 
     buildTray();
 
-    m_dataManager = std::make_unique<DataManager>(*m_icons, nullptr, makeGroupSide);
     m_socket = std::make_unique<CommonSocket>();
+    m_settings = new AppSettings(m_login, this);
+    // The icons are kept in the directory's site folder, known once it is open.
+    m_webApplications = std::make_unique<WebApplicationService>(
+        m_login, *m_networkAccessManager, [this] { return m_dataManager->appImagePath(); });
+    // The reminder list and its switch come with the user's configuration.
+    auto onlineReminder = [this](const QString &userId) {
+        return m_dispatcher && m_dispatcher->onlineReminderFlag() == 0
+            && m_dispatcher->onlineReminderList().contains(userId);
+    };
+    m_dataManager = std::make_unique<DataManager>(*m_icons, *m_settings, m_login, *m_socket, *m_networkAccessManager,
+                                                  *m_webApplications, onlineReminder, makeGroupSide);
     m_chatManager = new ChatManager(m_login, m_socket.get(), *m_dataManager, this);
     auto *navigator = new ChatNavigator(*this, m_chatManager, *m_icons, this); // the chat engines' widget side
     connect(this, &VelApplication::sgnGrabFinished, navigator, &ChatNavigator::grabFinished);
-    m_settings = new AppSettings(this);
-    m_settings->setLoginValues(&m_login);
-    m_dataManager->setAppSettings(m_settings);
-    m_dataManager->setLoginValues(&m_login);
-    m_dataManager->setSocket(m_socket.get());
-    m_dataManager->setNetworkAccessManager(m_networkAccessManager.get());
-    m_webApplications = std::make_unique<WebApplicationService>();
-    m_webApplications->setLoginValues(&m_login);
-    m_webApplications->setDataManager(m_dataManager.get());
-    m_webApplications->setNetworkAccessManager(m_networkAccessManager.get());
-    // The reminder list and its switch come with the user's configuration.
-    m_dataManager->setOnlineReminderCheck([this](const QString &userId) {
-        return m_dispatcher && m_dispatcher->onlineReminderFlag() == 0
-            && m_dispatcher->onlineReminderList().contains(userId);
-    });
     new DataListener(m_dataManager.get(), m_webApplications.get(), *this);
     connectWebApplications();
 

@@ -49,8 +49,9 @@ int s_defaultFontSize = 12;
 
 } // namespace
 
-AppSettings::AppSettings(QObject *parent)
+AppSettings::AppSettings(const LoginValues &login, QObject *parent)
     : QObject(parent)
+    , m_loginValues(login)
 {
     m_iniWriter.setMaxThreadCount(1);
     loadNetSetting();
@@ -71,11 +72,6 @@ void AppSettings::setDefaultFontSize(int pointSize)
 {
     if (pointSize > 0)
         s_defaultFontSize = pointSize;
-}
-
-void AppSettings::setLoginValues(const LoginValues *values)
-{
-    m_loginValues = values;
 }
 
 // --- server settings ---------------------------------------------------------
@@ -227,7 +223,7 @@ QString AppSettings::downloadPath()
     // Before the settings are read or a user is known, no empty part may
     // turn the path into the file system's root.
     const QString base = m_attachDir.isEmpty() ? defaultDownloadPath() : m_attachDir;
-    const QString userId = m_loginValues ? m_loginValues->userId : QString();
+    const QString userId = m_loginValues.userId;
     const QString path = userId.isEmpty() ? base : QStringLiteral("%1/%2").arg(base, userId);
     if (!QDir(path).exists() && !QDir().mkpath(path))
         return QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
@@ -239,7 +235,7 @@ QString AppSettings::expressionPath()
     QDir dir(documentsPath());
     enterFolder(dir, QStringLiteral("Sorkel"));
     enterFolder(dir, QStringLiteral("Expression"));
-    enterFolder(dir, m_loginValues ? m_loginValues->accountKey : QString());
+    enterFolder(dir, m_loginValues.accountKey);
     return dir.absolutePath();
 }
 
@@ -257,9 +253,7 @@ void AppSettings::setDataStorgePath(const QString &path)
 
 QString AppSettings::userIniPath() const
 {
-    const QString siteId = m_loginValues ? m_loginValues->siteId : QString();
-    const QString accountKey = m_loginValues ? m_loginValues->accountKey : QString();
-    return QStringLiteral("%1/%2/User/%3/data.ini").arg(m_dataDir, siteId, accountKey);
+    return QStringLiteral("%1/%2/User/%3/data.ini").arg(m_dataDir, m_loginValues.siteId, m_loginValues.accountKey);
 }
 
 // --- per-user settings -------------------------------------------------------
@@ -660,11 +654,9 @@ int AppSettings::findSavedAccount(const QString &name) const
 
 int AppSettings::findCurrentUser() const
 {
-    if (!m_loginValues)
-        return -1;
-    const QString &displayName = m_loginValues->displayName;
-    const QString &accountKey = m_loginValues->accountKey;
-    const QString &userId = m_loginValues->userId;
+    const QString &displayName = m_loginValues.displayName;
+    const QString &accountKey = m_loginValues.accountKey;
+    const QString &userId = m_loginValues.userId;
     for (int i = 0; i < m_savedAccounts.size(); ++i) {
         const QString &name = m_savedAccounts.at(i).name;
         if (name.isEmpty())

@@ -49,14 +49,13 @@ public:
     static constexpr Range HotKeyRange{SendByEnter, SendByCtrlEnter};
     static constexpr Range SeridRange{0, std::numeric_limits<qint64>::max()};
 
-    explicit AppSettings(QObject *parent = nullptr);
+    // The user's paths follow login, the application's login values, which
+    // outlive the settings.
+    explicit AppSettings(const LoginValues &login, QObject *parent = nullptr);
     ~AppSettings() override;
 
     // The font size a user gets until he chooses one; the application's.
     static void setDefaultFontSize(int pointSize);
-
-    // The application object passes its own login values; null reads as empty.
-    void setLoginValues(const LoginValues *values);
 
     void loadNetSetting();
     void saveNetSetting();
@@ -184,7 +183,7 @@ private:
     // Sets key in the user's file on the writer thread.
     void writeLater(const QString &key, const QVariant &value);
 
-    const LoginValues *m_loginValues = nullptr;
+    const LoginValues &m_loginValues;
     QSqlDatabase m_userSettingDb;
     bool m_syncIdsHeld = false;
     bool m_storeFailureReported = false;

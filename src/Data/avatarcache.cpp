@@ -17,8 +17,9 @@ const char *const TooLargeProperty = "velTooLarge";
 
 } // namespace
 
-AvatarCache::AvatarCache(QObject *parent)
+AvatarCache::AvatarCache(QNetworkAccessManager &network, QObject *parent)
     : QObject(parent)
+    , m_network(network)
 {
     m_deliverTimer.setSingleShot(true);
     m_deliverTimer.setInterval(1);
@@ -26,18 +27,6 @@ AvatarCache::AvatarCache(QObject *parent)
 }
 
 AvatarCache::~AvatarCache() = default;
-
-void AvatarCache::setNetworkAccessManager(QNetworkAccessManager *manager)
-{
-    m_network = manager;
-}
-
-QNetworkAccessManager *AvatarCache::networkAccessManager()
-{
-    if (!m_network)
-        m_network = new QNetworkAccessManager(this);
-    return m_network;
-}
 
 QByteArray AvatarCache::cached(const QString &path) const
 {
@@ -68,7 +57,7 @@ void AvatarCache::startWaiting()
     // a time, so thousands of replies and their bytes are never held together.
     while (!m_waiting.isEmpty() && m_requests.size() < MaxRunning && m_arrived.size() < MaxArrived) {
         const QPair<QString, QUrl> next = m_waiting.dequeue();
-        QNetworkReply *reply = networkAccessManager()->get(QNetworkRequest(next.second));
+        QNetworkReply *reply = m_network.get(QNetworkRequest(next.second));
         capDownload(reply);
         m_requests.insert(reply, next.first);
         connect(reply, &QNetworkReply::finished, this, [this, reply] { onFinished(reply); });

@@ -22,16 +22,12 @@ class AvatarCache : public QObject
     Q_OBJECT
 
 public:
-    explicit AvatarCache(QObject *parent = nullptr);
+    // Pictures are fetched through network, which outlives the cache.
+    explicit AvatarCache(QNetworkAccessManager &network, QObject *parent = nullptr);
     ~AvatarCache() override;
 
     void setFolder(const QString &folder) { m_folder = folder; }
     QString folder() const { return m_folder; }
-    // Pictures are fetched through this manager; without one the cache
-    // makes its own.
-    void setNetworkAccessManager(QNetworkAccessManager *manager);
-    QNetworkAccessManager *networkAccessManager();
-
     // The stored copy of a picture path; empty without one.
     QByteArray cached(const QString &path) const;
     void store(const QString &path, const QByteArray &bytes) const;
@@ -70,7 +66,7 @@ private:
     // their decoding would hold the event loop.
     QQueue<QPair<QString, QByteArray>> m_arrived;
     QTimer m_deliverTimer;
-    QPointer<QNetworkAccessManager> m_network;
+    QNetworkAccessManager &m_network;
     QMap<QNetworkReply *, QString> m_requests;
     QQueue<QPair<QString, QUrl>> m_waiting;
 };

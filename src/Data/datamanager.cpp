@@ -45,16 +45,25 @@
 #include <iterator>
 
 
-DataManager::DataManager(AvatarPainter &icons, QObject *parent, const std::function<GroupSide(QObject *)> &makeGroups)
+DataManager::DataManager(AvatarPainter &icons, AppSettings &settings, const LoginValues &login, CommonSocket &socket,
+                         QNetworkAccessManager &network, WebApplicationService &webApplications,
+                         ReminderCheck onlineReminderCheck,
+                         const std::function<GroupSide(QObject *)> &makeGroups, QObject *parent)
     : QObject(parent)
     , m_icons(icons)
+    , m_settings(settings)
+    , m_loginValues(login)
+    , m_socket(socket)
+    , m_network(network)
+    , m_webApplications(webApplications)
     , m_database(std::make_unique<UserDatabase>())
     , m_personSearch(std::make_unique<PersonSearchIndex>(*m_database))
     , m_presence(new PresenceTracker(this))
-    , m_avatars(new AvatarCache(this))
+    , m_avatars(new AvatarCache(network, this))
     , m_profiles(std::make_unique<ProfileReader>(this))
 {
     connect(m_database.get(), &UserDatabase::writeFailed, this, &DataManager::onStorageFailure);
+    m_presence->setReminderCheck(std::move(onlineReminderCheck));
     connect(m_presence, &PresenceTracker::onlineReminder, this, &DataManager::onlineReminder);
     connect(m_avatars, &AvatarCache::fetched, this, &DataManager::onAvatarFetched);
     m_userLists = new UserListLoader(this, m_profiles.get(), this);
@@ -66,6 +75,10 @@ DataManager::DataManager(AvatarPainter &icons, QObject *parent, const std::funct
     connect(m_orgSync, &OrgSyncLoader::finished, this, &DataManager::onOrgDocumentDone);
     m_contactsManager = std::make_unique<ContactsManager>(this);
     m_recentManager = std::make_unique<RecentManager>(this);
+    connect(&m_webApplications, &WebApplicationService::pluginImageChanged, m_recentManager.get(),
+            &RecentManager::onPluginImageChange);
+    connect(&m_webApplications, &WebApplicationService::pluginListChanged, m_recentManager.get(),
+            &RecentManager::onApplicationsListed);
     if (makeGroups) {
         const GroupSide side = makeGroups(this);
         m_groups.reset(side.registry);
@@ -90,56 +103,6 @@ DataManager::~DataManager()
     m_userLists->cancel();
 }
 
-void DataManager::setAppSettings(AppSettings *settings)
-{
-    m_settings = settings;
-}
-
-void DataManager::setLoginValues(const LoginValues *values)
-{
-    m_loginValues = values;
-}
-
-void DataManager::setSocket(CommonSocket *socket)
-{
-    m_socket = socket;
-}
-
-void DataManager::setNetworkAccessManager(QNetworkAccessManager *manager)
-{
-    m_network = manager;
-}
-
-QNetworkAccessManager *DataManager::networkAccessManager()
-{
-    if (!m_network)
-        m_network = new QNetworkAccessManager(this);
-    return m_network;
-}
-
-void DataManager::setWebApplications(WebApplicationService *service)
-{
-    if (m_webApplications)
-        m_webApplications->disconnect(m_recentManager.get());
-    m_webApplications = service;
-    if (service) {
-        connect(service, &WebApplicationService::pluginImageChanged, m_recentManager.get(),
-                &RecentManager::onPluginImageChange);
-        connect(service, &WebApplicationService::pluginListChanged, m_recentManager.get(),
-                &RecentManager::onApplicationsListed);
-    }
-}
-
-WebApplicationService *DataManager::webApplications() const
-{
-    return m_webApplications;
-}
-
-void DataManager::setOnlineReminderCheck(std::function<bool(const QString &)> check)
-{
-    m_presence->setReminderCheck(std::move(check));
-}
-
 bool DataManager::hasOnlineReminderCheck() const
 {
     return m_presence->hasReminderCheck();
@@ -147,7 +110,7 @@ bool DataManager::hasOnlineReminderCheck() const
 
 QString DataManager::webServer() const
 {
-    return m_loginValues ? m_loginValues->webServer : QString();
+    return m_loginValues.webServer;
 }
 
 bool DataManager::isOwnUser(const QString &userId) const
@@ -157,21 +120,18 @@ bool DataManager::isOwnUser(const QString &userId) const
 
 QString DataManager::ownUserId() const
 {
-    return m_loginValues ? m_loginValues->userId : QString();
+    return m_loginValues.userId;
 }
 
 QString DataManager::siteFolder() const
 {
-    const QString dataPath = m_settings ? m_settings->dataPath() : QString();
-    const QString siteId = m_loginValues ? m_loginValues->siteId : QString();
-    return QStringLiteral("%1/%2").arg(dataPath, siteId);
+    return QStringLiteral("%1/%2").arg(m_settings.dataPath(), m_loginValues.siteId);
 }
 
 void DataManager::buildFolders()
 {
     const QString site = siteFolder();
-    const QString accountKey = m_loginValues ? m_loginValues->accountKey : QString();
-    m_userFolder = QStringLiteral("%1/User/%2").arg(site, accountKey);
+    m_userFolder = QStringLiteral("%1/User/%2").arg(site, m_loginValues.accountKey);
     m_avatarPath = QStringLiteral("%1/UserHead").arg(site);
     m_appImagePath = QStringLiteral("%1/PluginImage").arg(site);
     m_brandImagePath = QStringLiteral("%1/BrandImage").arg(site);
@@ -186,8 +146,7 @@ void DataManager::buildFolders()
 void DataManager::openDatabase()
 {
     // Without a data folder the user folder would land at the file-system root.
-    if (!m_loginValues || m_loginValues->siteId.isEmpty() || !m_settings
-        || m_settings->dataPath().isEmpty())
+    if (m_loginValues.siteId.isEmpty() || m_settings.dataPath().isEmpty())
         return;
     buildFolders();
     closeDatabase();
@@ -227,18 +186,15 @@ bool DataManager::openUserFile()
 
 void DataManager::restartSync(bool keepHeld)
 {
-    if (!m_settings)
-        return;
-    m_settings->clearSyncIds();
+    m_settings.clearSyncIds();
     if (keepHeld)
-        m_settings->holdSyncIds();
+        m_settings.holdSyncIds();
 }
 
 void DataManager::onStorageFailure(const QString &message)
 {
     // What the file lacks now must come again at the next start.
-    if (m_settings)
-        m_settings->holdSyncIds();
+    m_settings.holdSyncIds();
     emit storageProblem(tr("Changes could not be saved to your local data file (%1); they stay until the "
                            "client quits and are downloaded again at the next start.")
                             .arg(message));
@@ -303,7 +259,7 @@ void DataManager::resetOwnNode(const QString &userId, const QString &displayName
     // The new record loads its row, so the database must be open first.
     if (!m_database->isOpen())
         openDatabase();
-    m_ownNode = std::make_unique<PersonNode>(userId, nullptr, this);
+    m_ownNode = std::make_unique<PersonNode>(userId, nullptr, *this);
     m_ownNode->personData()->setName(displayName);
 }
 
@@ -382,9 +338,8 @@ PersonData *DataManager::getPersonData(const QString &id)
     // A node without a model keeps the record registered until the profile
     // reply fills it in, so a second lookup neither creates nor asks again.
     std::unique_ptr<PersonNode> &holder = m_holders[id];
-    holder = std::make_unique<PersonNode>(id, nullptr, this);
-    if (m_socket)
-        m_socket->addGetUserInfoPacket(id);
+    holder = std::make_unique<PersonNode>(id, nullptr, *this);
+    m_socket.addGetUserInfoPacket(id);
     return holder->personData();
 }
 
@@ -562,7 +517,7 @@ void DataManager::getPacket(Packet *packet, Packet *request)
 
 void DataManager::handleOwnLogin(Packet *packet)
 {
-    resetOwnNode(packet->parameterAt(0), m_loginValues ? m_loginValues->displayName : QString());
+    resetOwnNode(packet->parameterAt(0), m_loginValues.displayName);
     // The organisation of the last run shows before the server answers.
     m_organizationManager->loadSQL(OrganizationManager::Loading::InSlices);
     // So does the conversation list; group conversations take their
@@ -585,8 +540,8 @@ void DataManager::onOrgDocumentDone(bool applied, bool document, int mode, const
     // for all of it.
     const bool changed = document && (mode == OrganizationManager::FullDocument
                                       || mode == OrganizationManager::IncrementalDocument);
-    if (applied && m_settings && (changed || !syncId.isEmpty()))
-        m_settings->setOrgSyncID(syncId);
+    if (applied && (changed || !syncId.isEmpty()))
+        m_settings.setOrgSyncID(syncId);
     if (!m_orgSync->isBusy())
         m_userLists->setHeld(false);
 }
@@ -639,7 +594,7 @@ void DataManager::handleGroupCreatePacket(Packet *packet, Packet *request)
         const PersonData *own = m_ownNode ? m_ownNode->personData() : nullptr;
         m_groups->addGroup(groupId, packet->parameterAt(1), packet->parameterAt(3),
                            own ? own->id() : QString(),
-                           m_loginValues ? m_loginValues->siteId : QString(),
+                           m_loginValues.siteId,
                            own ? own->name() : QString(), propertyText(packet, "desc"), kind);
     } else {
         error = CommonSocket::getErrorString(packet->errorFlag() != 0 ? packet->parameterAt(0).toInt() : 0);
@@ -711,7 +666,6 @@ bool DataManager::updatePixmap(PersonData *record, const QString &path, bool use
         return false;
     const QUrl url = pictureUrl(path);
     if (!url.isEmpty()) {
-        m_avatars->setNetworkAccessManager(networkAccessManager());
         m_avatars->fetch(record->id(), url);
     }
     return true;

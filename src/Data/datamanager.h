@@ -52,29 +52,30 @@ class DataManager : public QObject
     Q_OBJECT
 
 public:
-    // icons draws the pictures of the lists' models and outlives the
-    // manager. makeGroups makes the group side under the manager; without
-    // it the directory keeps a registry of group records and no group list.
-    explicit DataManager(AvatarPainter &icons, QObject *parent = nullptr,
-                         const std::function<GroupSide(QObject *directory)> &makeGroups = {});
+    // Whether a user coming online gets the online reminder; an empty check
+    // reminds of nobody.
+    using ReminderCheck = std::function<bool(const QString &userId)>;
+
+    // The services are the application's and outlive the manager: the
+    // painter the lists' models draw their pictures with, the user's
+    // settings and login values, the command connection, the manager
+    // pictures are fetched through and the web applications the
+    // conversation list names and whose icons it shows. makeGroups makes the
+    // group side under the manager; without it the directory keeps a
+    // registry of group records and no group list.
+    DataManager(AvatarPainter &icons, AppSettings &settings, const LoginValues &login, CommonSocket &socket,
+                QNetworkAccessManager &network, WebApplicationService &webApplications,
+                ReminderCheck onlineReminderCheck,
+                const std::function<GroupSide(QObject *directory)> &makeGroups = {}, QObject *parent = nullptr);
     ~DataManager() override;
 
-    // What the application object hands over; none is owned.
-    void setAppSettings(AppSettings *settings);
-    AppSettings *appSettings() const { return m_settings; }
+    // Never null.
+    AppSettings *appSettings() const { return &m_settings; }
     // What the models draw their people's and groups' pictures with.
     AvatarPainter &avatarPainter() const { return m_icons; }
-    void setLoginValues(const LoginValues *values);
-    void setSocket(CommonSocket *socket);
-    CommonSocket *socket() const { return m_socket; }
-    const LoginValues *loginValues() const { return m_loginValues; }
-    // Pictures are fetched through this manager; without one the directory
-    // makes its own.
-    void setNetworkAccessManager(QNetworkAccessManager *manager);
-    QNetworkAccessManager *networkAccessManager();
-    // Whether a user coming online gets the online reminder; without a
-    // check nobody does.
-    void setOnlineReminderCheck(std::function<bool(const QString &userId)> check);
+    CommonSocket *socket() const { return &m_socket; }
+    const LoginValues *loginValues() const { return &m_loginValues; }
+    QNetworkAccessManager *networkAccessManager() const { return &m_network; }
     bool hasOnlineReminderCheck() const;
 
     OrganizationManager *organizationManager() const { return m_organizationManager.get(); }
@@ -82,10 +83,8 @@ public:
     GroupManager *groupManager() const { return m_groupManager; }
     GroupRegistry *groups() const { return m_groups.get(); }
     RecentManager *recentManager() const { return m_recentManager.get(); }
-    // The web applications of the run, which the conversation list names
-    // and whose icons it shows; the service registers itself.
-    void setWebApplications(WebApplicationService *service);
-    WebApplicationService *webApplications() const;
+    // The web applications of the run; never null.
+    WebApplicationService *webApplications() const { return &m_webApplications; }
 
     // Builds the folders and opens "data.db" of the logged-in user on the
     // user's connection, creating or upgrading the tables (schema.h).
@@ -292,6 +291,12 @@ private:
     // Owns a record that is to leave m_persons when it goes.
     std::shared_ptr<PersonData> share(PersonData *record);
 
+    AppSettings &m_settings;
+    const LoginValues &m_loginValues;
+    CommonSocket &m_socket;
+    QNetworkAccessManager &m_network;
+    WebApplicationService &m_webApplications;
+
     // Members go in reverse order: the managers and record holders below
     // m_database go while the user's file is still open (the group side
     // saves to it), and every record that goes meanwhile still finds
@@ -327,12 +332,6 @@ private:
     std::unique_ptr<ContactPackets> m_contactPackets;
     QString m_unavailableReported; // the path last reported as unusable
     QSet<QString> m_signedPersons; // have a row, on this connection
-
-    AppSettings *m_settings = nullptr;
-    const LoginValues *m_loginValues = nullptr;
-    CommonSocket *m_socket = nullptr;
-    QPointer<QNetworkAccessManager> m_network;
-    QPointer<WebApplicationService> m_webApplications;
 };
 
 #endif // DATAMANAGER_H

@@ -90,8 +90,6 @@ void OrganizationManager::dropDepartments()
 void OrganizationManager::appendToLog(const QByteArray &body) const
 {
     AppSettings *settings = m_directory->appSettings();
-    if (!settings)
-        return;
     const QString folder = settings->m_attachDir.isEmpty() ? settings->defaultDownloadPath()
                                                            : settings->m_attachDir;
     if (!QDir().mkpath(folder))

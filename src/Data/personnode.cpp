@@ -4,8 +4,13 @@
 #include "datamanager.h"
 #include "Data/Store/personrowstore.h"
 
-PersonNode::PersonNode(const QString &id, BaseModel *model, DataManager *manager)
-    : PersonNode(id, model, manager, false, nullptr)
+PersonNode::PersonNode(const QString &id, BaseModel *model)
+    : PersonNode(id, model, nullptr, false, nullptr)
+{
+}
+
+PersonNode::PersonNode(const QString &id, BaseModel *model, DataManager &manager)
+    : PersonNode(id, model, &manager, false, nullptr)
 {
 }
 
@@ -25,6 +30,16 @@ PersonNode::PersonNode(const QString &id, BaseModel *model, DataManager *manager
 PersonNode::~PersonNode()
 {
     m_data->detachNode(this);
+}
+
+QVector<PersonNode *> PersonNode::createMany(const QStringList &ids, BaseModel *model)
+{
+    return createMany(ids, model, nullptr);
+}
+
+QVector<PersonNode *> PersonNode::createMany(const QStringList &ids, BaseModel *model, DataManager &manager)
+{
+    return createMany(ids, model, &manager);
 }
 
 QVector<PersonNode *> PersonNode::createMany(const QStringList &ids, BaseModel *model, DataManager *manager)

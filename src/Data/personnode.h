@@ -21,14 +21,17 @@ struct PersonRow;
 class PersonNode : public BaseNode
 {
 public:
-    // The record is looked up, or registered, in manager; by default the
-    // model's directory.
-    PersonNode(const QString &id, BaseModel *model, DataManager *manager = nullptr);
+    // The record is looked up, or registered, in the model's directory; a
+    // node of no model or of a model without one has a record of its own.
+    PersonNode(const QString &id, BaseModel *model);
+    // The record is looked up, or registered, in manager.
+    PersonNode(const QString &id, BaseModel *model, DataManager &manager);
     ~PersonNode() override;
     // Nodes for ids in their order; the records not yet registered are
-    // built from one read of all their rows.
-    static QVector<PersonNode *> createMany(const QStringList &ids, BaseModel *model,
-                                            DataManager *manager = nullptr);
+    // built from one read of all their rows. The records are those of the
+    // model's directory, or of manager.
+    static QVector<PersonNode *> createMany(const QStringList &ids, BaseModel *model);
+    static QVector<PersonNode *> createMany(const QStringList &ids, BaseModel *model, DataManager &manager);
     // The table's rows of the ids manager has no record of yet, read at
     // once and keyed by PersonRowStore::key(); none without a manager.
     static QHash<QString, PersonRow> unknownRows(const QStringList &ids, DataManager *manager);
@@ -50,10 +53,13 @@ public:
     void updateState(int previous, int current);
 
 protected:
-    // preloaded: row is what the table holds for id, null for no row.
+    // preloaded: row is what the table holds for id, null for no row. A
+    // null manager stands for the model's directory.
     PersonNode(const QString &id, BaseModel *model, DataManager *manager, bool preloaded, const PersonRow *row);
 
 private:
+    static QVector<PersonNode *> createMany(const QStringList &ids, BaseModel *model, DataManager *manager);
+
     std::shared_ptr<PersonData> m_data;
 };
 

@@ -47,8 +47,7 @@ PresenceTracker::~PresenceTracker() = default;
 
 void PresenceTracker::send(const QStringList &ids)
 {
-    if (CommonSocket *socket = m_manager->socket())
-        socket->add0x0300Packet(ids.join(QLatin1Char(';')));
+    m_manager->socket()->add0x0300Packet(ids.join(QLatin1Char(';')));
 }
 
 bool PresenceTracker::isOnlineCheckRunning() const

@@ -26,9 +26,14 @@ const QLatin1String ReplyPrefix("reply-");
 
 } // namespace
 
-WebApplicationService::WebApplicationService(QObject *parent)
+WebApplicationService::WebApplicationService(LoginValues &login, QNetworkAccessManager &network,
+                                             IconFolder iconFolder, QObject *parent)
     : QObject(parent)
+    , m_login(login)
+    , m_network(network)
+    , m_iconFolder(std::move(iconFolder))
 {
+    Q_ASSERT(m_iconFolder);
 }
 
 WebApplicationService::~WebApplicationService()
@@ -52,43 +57,19 @@ QNetworkReply *WebApplicationService::track(QNetworkReply *reply)
     return reply;
 }
 
-void WebApplicationService::setLoginValues(LoginValues *values)
-{
-    m_login = values;
-}
-
-void WebApplicationService::setDataManager(DataManager *manager)
-{
-    m_dataManager = manager;
-    if (manager)
-        manager->setWebApplications(this);
-}
-
-void WebApplicationService::setNetworkAccessManager(QNetworkAccessManager *manager)
-{
-    m_network = manager;
-}
-
-QNetworkAccessManager *WebApplicationService::networkAccessManager()
-{
-    if (!m_network)
-        m_network = new QNetworkAccessManager(this);
-    return m_network;
-}
-
 QString WebApplicationService::webToken() const
 {
-    return m_login ? m_login->webToken : QString();
+    return m_login.webToken;
 }
 
 QString WebApplicationService::webServer() const
 {
-    return m_login ? m_login->webServer : QString();
+    return m_login.webServer;
 }
 
 QString WebApplicationService::iconFolder() const
 {
-    return m_dataManager ? m_dataManager->appImagePath() : QString();
+    return m_iconFolder();
 }
 
 QString WebApplicationService::noticeApplication()
@@ -129,15 +110,12 @@ QByteArray WebApplicationService::formBody(const QByteArray &boundary, const For
 
 QByteArray WebApplicationService::authen() const
 {
-    if (!m_login)
-        return CDataEncrypt::sha256Hex(QByteArray());
-    return CDataEncrypt::sha256Hex((m_login->appId + m_login->appSecret + m_login->siteId + m_login->userId).toUtf8());
+    return CDataEncrypt::sha256Hex((m_login.appId + m_login.appSecret + m_login.siteId + m_login.userId).toUtf8());
 }
 
 WebApplicationService::FormFields WebApplicationService::formFields() const
 {
-    const LoginValues none;
-    const LoginValues &login = m_login ? *m_login : none;
+    const LoginValues &login = m_login;
     return {
         {"ssid", login.siteId.toUtf8()},
         {"uid", login.userId.toUtf8()},
@@ -157,7 +135,7 @@ QNetworkReply *WebApplicationService::postForm(const QString &path)
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("multipart/form-data; boundary=") + boundary);
     request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
-    return track(networkAccessManager()->post(request, body));
+    return track(m_network.post(request, body));
 }
 
 // --- web token and notice counts -----------------------------------------
@@ -175,8 +153,7 @@ void WebApplicationService::onReplyFinished()
         return;
     const QJsonObject data = QJsonDocument::fromJson(reply->readAll()).object().value(QStringLiteral("data")).toObject();
     const QString token = data.value(QStringLiteral("token_id")).toString();
-    if (m_login)
-        m_login->webToken = token;
+    m_login.webToken = token;
     emit getTokenFinished();
     reply->deleteLater();
 }
@@ -279,7 +256,7 @@ void WebApplicationService::loadIcon(PluginInfo &info)
     const QUrl url = WebPath::resolve(webServer(), info.iconPath);
     if (!isWebUrl(url))
         return;
-    QNetworkReply *reply = track(networkAccessManager()->get(QNetworkRequest(url)));
+    QNetworkReply *reply = track(m_network.get(QNetworkRequest(url)));
     reply->setProperty(IconPathProperty, info.iconPath);
     DataManager::capDownload(reply);
     connect(reply, &QNetworkReply::finished, this, &WebApplicationService::onDownloadPixmap);

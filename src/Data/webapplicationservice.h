@@ -13,7 +13,8 @@
 #include <QString>
 #include <QUrl>
 
-class DataManager;
+#include <functional>
+
 class Packet;
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -33,16 +34,18 @@ public:
     // any view shows them (60), for high-density screens.
     static constexpr int IconSide = 120;
 
-    explicit WebApplicationService(QObject *parent = nullptr);
+    // The folder the icons are kept in, asked for at each use: the
+    // directory's site folder, known only once a user has logged in.
+    using IconFolder = std::function<QString()>;
+
+    // The web token is written back into login; requests go through
+    // network. Both outlive the service. iconFolder must be callable.
+    WebApplicationService(LoginValues &login, QNetworkAccessManager &network, IconFolder iconFolder,
+                          QObject *parent = nullptr);
     ~WebApplicationService() override;
 
-    // The web token is written back into the login values.
-    void setLoginValues(LoginValues *values);
-    // The icon cache lives in the directory manager's site folder.
-    void setDataManager(DataManager *manager);
-    // Requests go through this manager; without one the service makes its own.
-    void setNetworkAccessManager(QNetworkAccessManager *manager);
-    QNetworkAccessManager *networkAccessManager();
+    // Never null.
+    QNetworkAccessManager *networkAccessManager() const { return &m_network; }
 
     const QMap<QString, PluginInfo> &plugins() const { return m_plugins; }
     // Whether the last list came and read: until then no application is
@@ -98,9 +101,9 @@ private:
 
     QMap<QString, PluginInfo> m_plugins;
     bool m_listed = false;
-    LoginValues *m_login = nullptr;
-    QPointer<DataManager> m_dataManager;
-    QPointer<QNetworkAccessManager> m_network;
+    LoginValues &m_login;
+    QNetworkAccessManager &m_network;
+    IconFolder m_iconFolder;
     QList<QPointer<QNetworkReply>> m_replies;
 };
 

@@ -36,15 +36,23 @@ void setGrey(QLabel *label)
 
 QPointer<DiscussionGroupProfileWidget> DiscussionGroupProfileWidget::s_widget;
 
-DiscussionGroupProfileWidget *DiscussionGroupProfileWidget::getDiscussionProfileWidgetById()
+DiscussionGroupProfileWidget *DiscussionGroupProfileWidget::getDiscussionProfileWidgetById(DataManager &directory)
 {
+    if (s_widget && s_widget->m_directory != &directory)
+        delete s_widget;
     if (!s_widget)
-        s_widget = new DiscussionGroupProfileWidget;
+        s_widget = new DiscussionGroupProfileWidget(directory);
     return s_widget;
 }
 
-DiscussionGroupProfileWidget::DiscussionGroupProfileWidget(QWidget *parent)
+DiscussionGroupProfileWidget *DiscussionGroupProfileWidget::getDiscussionProfileWidgetById()
+{
+    return s_widget;
+}
+
+DiscussionGroupProfileWidget::DiscussionGroupProfileWidget(DataManager &directory, QWidget *parent)
     : QWidget(parent)
+    , m_directory(&directory)
 {
     s_widget = this;
     setFocusPolicy(Qt::StrongFocus);
@@ -136,11 +144,6 @@ DiscussionGroupProfileWidget::~DiscussionGroupProfileWidget() = default;
 GroupSettingTipDlg *DiscussionGroupProfileWidget::settingsPopup() const
 {
     return m_popup;
-}
-
-void DiscussionGroupProfileWidget::setDirectory(DataManager *directory)
-{
-    m_directory = directory;
 }
 
 GroupData *DiscussionGroupProfileWidget::record() const

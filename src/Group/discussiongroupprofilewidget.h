@@ -27,13 +27,14 @@ class DiscussionGroupProfileWidget : public QWidget
     Q_OBJECT
 
 public:
-    // Made on first use, without a parent.
+    // The one pane, working on directory, where it finds the discussions
+    // and the connection: made without a parent when there is none or the
+    // one there works on another directory.
+    static DiscussionGroupProfileWidget *getDiscussionProfileWidgetById(DataManager &directory);
+    // The pane made last; null before the first.
     static DiscussionGroupProfileWidget *getDiscussionProfileWidgetById();
     ~DiscussionGroupProfileWidget() override;
 
-    // Where the pane finds the discussions and the connection; handed by
-    // whoever shows it. Nothing shows or is sent without one.
-    void setDirectory(DataManager *directory);
     QString currentGroupId() const { return m_groupId; }
     // Shows the discussion and asks the server for its members; an unknown
     // discussion leaves the pane empty and disabled.
@@ -61,7 +62,7 @@ public slots:
     void onSgnHide();
 
 private:
-    explicit DiscussionGroupProfileWidget(QWidget *parent = nullptr);
+    explicit DiscussionGroupProfileWidget(DataManager &directory, QWidget *parent = nullptr);
     void buildForm();
     GroupData *record() const;
     CommonSocket *socket() const;

@@ -5,7 +5,7 @@
 GroupListNodeFortable::GroupListNodeFortable(const QString &id, const QString &name, const QString &cardName,
                                              const QString &department, const QString &title, BaseModel *model,
                                              DataManager *manager)
-    : PersonNode(id, model, manager)
+    : PersonNode(id, model, manager, false, nullptr)
     , m_initials(ChineseLetterHelper::ToChineseSpell(cardName))
     , m_name(name)
     , m_cardName(cardName)

@@ -106,7 +106,7 @@ void inviteMembers(QWidget *pane, GroupPaneMembers *members, DataManager *direct
         if (entries.isEmpty() || !group || shownGroupId() != groupId || !connection)
             return;
         const QString joined = entries.join(QLatin1Char('|'));
-        const QString siteId = manager->loginValues() ? manager->loginValues()->siteId : QString();
+        const QString siteId = manager->loginValues()->siteId;
         connection->addGroupInviteUserPacket(groupId, group->name(), siteId, joined, joined);
         GroupEditAnswer::await(connection, Command::GroupInvite, groupId, pane, nullptr,
                                [pane](const QString &error) { tellRefused(pane, error); });

@@ -62,15 +62,23 @@ using namespace GroupPaneActions;
 
 QPointer<GroupSettingWidget> GroupSettingWidget::s_widget;
 
-GroupSettingWidget *GroupSettingWidget::getGroupSettingWidget()
+GroupSettingWidget *GroupSettingWidget::getGroupSettingWidget(DataManager &directory)
 {
+    if (s_widget && s_widget->m_directory != &directory)
+        delete s_widget;
     if (!s_widget)
-        s_widget = new GroupSettingWidget;
+        s_widget = new GroupSettingWidget(directory);
     return s_widget;
 }
 
-GroupSettingWidget::GroupSettingWidget(QWidget *parent)
+GroupSettingWidget *GroupSettingWidget::getGroupSettingWidget()
+{
+    return s_widget;
+}
+
+GroupSettingWidget::GroupSettingWidget(DataManager &directory, QWidget *parent)
     : QWidget(parent)
+    , m_directory(&directory)
 {
     setFocusPolicy(Qt::StrongFocus);
     buildForm();
@@ -267,11 +275,6 @@ QWidget *GroupSettingWidget::buildSettingPage()
 }
 
 GroupSettingWidget::~GroupSettingWidget() = default;
-
-void GroupSettingWidget::setDirectory(DataManager *directory)
-{
-    m_directory = directory;
-}
 
 GroupData *GroupSettingWidget::record() const
 {

@@ -36,13 +36,14 @@ class GroupSettingWidget : public QWidget
 public:
     enum Page { ProfilePage = 0, MemberPage = 1, SettingPage = 2 };
 
-    // Never null; made on first use, without a parent.
+    // The one pane, working on directory, where it finds the groups, the
+    // user and the connection: made without a parent when there is none or
+    // the one there works on another directory.
+    static GroupSettingWidget *getGroupSettingWidget(DataManager &directory);
+    // The pane made last; null before the first.
     static GroupSettingWidget *getGroupSettingWidget();
     ~GroupSettingWidget() override;
 
-    // Where the pane finds the groups, the user and the connection; handed
-    // by whoever shows it. Nothing shows or is sent without one.
-    void setDirectory(DataManager *directory);
     QString currentGroupId() const { return m_groupId; }
     bool isOwner() const { return m_isOwner; }
     // Shows the group and follows its record's changes; an unknown group
@@ -76,7 +77,7 @@ public slots:
     void on_btn_disbandGroup_clicked();
 
 private:
-    explicit GroupSettingWidget(QWidget *parent = nullptr);
+    explicit GroupSettingWidget(DataManager &directory, QWidget *parent = nullptr);
     void buildForm();
     // The steps of the form: the picture and name, then the pages.
     QHBoxLayout *buildHeader();

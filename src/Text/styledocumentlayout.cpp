@@ -45,8 +45,9 @@ struct StyleDocumentLayout::Flow
     bool noWrap = false;
 };
 
-StyleDocumentLayout::StyleDocumentLayout(bool group, QTextDocument *doc)
+StyleDocumentLayout::StyleDocumentLayout(bool group, QTextDocument *doc, DataManager *directory)
     : QAbstractTextDocumentLayout(doc)
+    , m_directory(directory)
     , m_group(group)
 {
     m_policy.decorate = [this](QPainter *painter, QTextFrame *frame, const StyleFrameData *data, const QRectF &clip,

@@ -80,14 +80,14 @@ class StyleDocumentLayout : public QAbstractTextDocumentLayout
     Q_PROPERTY(bool contentHasAlignment READ contentHasAlignment)
 
 public:
-    StyleDocumentLayout(bool group, QTextDocument *doc);
+    // Bubbles find their senders' names and avatars in directory; null for
+    // a view of no directory, whose names come from the name map alone.
+    StyleDocumentLayout(bool group, QTextDocument *doc, DataManager *directory);
     ~StyleDocumentLayout() override;
 
     // User id -> display name of a group's members; stays the caller's.
     void setNameMap(QMap<QString, QString> *map);
     QMap<QString, QString> *nameMap() const { return m_nameMap; }
-    // Where the bubbles find their senders' names and avatars.
-    void setDirectory(DataManager *directory) { m_directory = directory; }
     bool isGroup() const { return m_group; }
 
     void draw(QPainter *painter, const PaintContext &context) override;

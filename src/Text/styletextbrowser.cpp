@@ -55,8 +55,7 @@ StyleTextBrowser::StyleTextBrowser(QWidget *parent, bool group, const MessageVie
             Qt::QueuedConnection);
     m_lastTime = QDateTime(QDate(1970, 1, 1), QTime(0, 0), Qt::LocalTime);
 
-    m_layout = new StyleDocumentLayout(group, document());
-    m_layout->setDirectory(m_context.directory);
+    m_layout = new StyleDocumentLayout(group, document(), m_context.directory);
     document()->setDocumentLayout(m_layout);
     setupTextObject();
     connect(this, &QTextBrowser::anchorClicked, this, &StyleTextBrowser::onOpenLink);

@@ -146,7 +146,7 @@ void addMemberDlg::buildSearch()
 void addMemberDlg::buildSourceViews(OrganizationManager *org, ContactsManager *contacts)
 {
     // Search results.
-    m_resultModel = new searchModel(this);
+    m_resultModel = new searchModel(this, m_directory);
     m_resultView = new AddUsersOrgTreeView(m_stack);
     m_resultView->setHeaderHidden(true);
     hideFocusRect(m_resultView);
@@ -197,7 +197,7 @@ void addMemberDlg::buildSourceViews(OrganizationManager *org, ContactsManager *c
 void addMemberDlg::buildPicks()
 {
     // The picks.
-    m_pickedModel = new searchModel(this);
+    m_pickedModel = new searchModel(this, m_directory);
     m_selectionView = new AddUsersOrgListView(this);
     m_selectionView->setModel(m_pickedModel);
     hideFocusRect(m_selectionView);
@@ -388,7 +388,7 @@ addMemberDlg::Outcome addMemberDlg::toggle(int kind, const QString &id)
     Outcome outcome = Outcome::Picked;
     switch (kind) {
     case BaseNode::Person:
-        m_pickedModel->addPerson(new PersonNode(id, m_pickedModel, m_directory));
+        m_pickedModel->addPerson(new PersonNode(id, m_pickedModel));
         appendKey(key);
         ++m_count;
         break;
@@ -432,7 +432,7 @@ int addMemberDlg::pickPersons(const QStringList &ids, bool skipOwn)
         appendKey(key);
         fresh.append(id);
     }
-    const QVector<PersonNode *> nodes = PersonNode::createMany(fresh, m_pickedModel, m_directory);
+    const QVector<PersonNode *> nodes = PersonNode::createMany(fresh, m_pickedModel);
     if (nodes.isEmpty())
         return 0;
     // One reset for the lot: a row insertion each would relayout the list
@@ -487,7 +487,7 @@ void addMemberDlg::initSelectListView()
     OrganizationManager *org = m_directory ? m_directory->organizationManager() : nullptr;
     for (const QString &key : qAsConst(m_fixedKeys)) {
         if (key.startsWith(PersonKey)) {
-            m_pickedModel->addPerson(new PersonNode(key.mid(PersonKey.size()), m_pickedModel, m_directory));
+            m_pickedModel->addPerson(new PersonNode(key.mid(PersonKey.size()), m_pickedModel));
         } else if (key.startsWith(DepKey) && org) {
             const QString id = key.mid(DepKey.size());
             if (const OrgDepNode *department = org->departmentNode(id))
@@ -522,14 +522,14 @@ void addMemberDlg::rebuild(const QString &text)
     const PickerSearchStore store(*m_directory->userDatabase());
     if (!text.isEmpty()) {
         for (const QString &id : store.findPersons(text))
-            root->addPerson(new PersonNode(id, m_resultModel, m_directory));
+            root->addPerson(new PersonNode(id, m_resultModel));
     } else {
         GroupRegistry *groups = m_directory->groups();
         for (const PickerSearchStore::RecentEntry &entry : store.recentEntries(m_showGroups)) {
             if (entry.id.isEmpty())
                 continue;
             if (entry.type == BaseNode::Person) {
-                root->addPerson(new PersonNode(entry.id, m_resultModel, m_directory));
+                root->addPerson(new PersonNode(entry.id, m_resultModel));
             } else if (entry.type == BaseNode::Group && groups) {
                 if (const GroupData *group = groups->groupData(entry.id))
                     root->addPerson(new GroupNode(group->kind(), group->name(), entry.id, m_resultModel, groups));

@@ -34,7 +34,7 @@ void SearchManager::searchOrgPerson(const QString &text, DepNode *category, QStr
         foundIds.append(id);
     }
     // The records not shown elsewhere are read with a few statements, not one each.
-    for (PersonNode *node : PersonNode::createMany(fresh, category->model(), directory))
+    for (PersonNode *node : PersonNode::createMany(fresh, category->model()))
         category->addPerson(node);
 }
 

@@ -154,10 +154,9 @@ void tabWidget_Group::onCurrentIndexChanged(const QModelIndex &current, const QM
         return;
     CommonSocket *socket = commandSocket();
     if (record->kind() == GroupKind::Group || record->kind() == GroupKind::Team) {
-        GroupSettingWidget *pane = GroupSettingWidget::getGroupSettingWidget();
+        GroupSettingWidget *pane = GroupSettingWidget::getGroupSettingWidget(*directory());
         if (m_detail->indexOf(pane) < 0)
             m_detail->addWidget(pane);
-        pane->setDirectory(directory());
         connect(pane, &GroupSettingWidget::sessionRequested, this, &tabWidget_Group::openGroupChat,
                 Qt::UniqueConnection);
         pane->initCurrentGroupSettingWidget(id);
@@ -165,10 +164,7 @@ void tabWidget_Group::onCurrentIndexChanged(const QModelIndex &current, const QM
         socket->addGroupGetInfoPacket(id);
         m_detail->setCurrentWidget(pane);
     } else if (record->kind() == GroupKind::Discussion) {
-        DiscussionGroupProfileWidget *pane = DiscussionGroupProfileWidget::getDiscussionProfileWidgetById();
-        if (!pane)
-            return;
-        pane->setDirectory(directory());
+        DiscussionGroupProfileWidget *pane = DiscussionGroupProfileWidget::getDiscussionProfileWidgetById(*directory());
         connect(pane, &DiscussionGroupProfileWidget::sessionRequested, this, &tabWidget_Group::openGroupChat,
                 Qt::UniqueConnection);
         pane->initDiscussion(id);

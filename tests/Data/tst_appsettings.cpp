@@ -19,6 +19,9 @@
 
 namespace {
 
+// The login values of settings used before anyone logs in.
+const LoginValues nobody;
+
 const char kTranslatedStore[] = "系统设置";
 
 // Gives "SystemSettings" the application name of the Chinese catalogue
@@ -171,7 +174,7 @@ void TestAppSettings::firstStart()
 {
     QVERIFY(documentsPath().startsWith(m_home));
     {
-        AppSettings settings;
+        AppSettings settings(nobody);
         QVERIFY(settings.m_companyCode.isEmpty());
         QVERIFY(settings.m_serverAddress.isEmpty());
         QCOMPARE(settings.m_serverPort, 6661);
@@ -192,7 +195,7 @@ void TestAppSettings::firstStart()
 
     QSettings store(QStringLiteral("Sorkel"), QStringLiteral("NetworkSettings"));
     QCOMPARE(store.allKeys(), QStringList({ "currentHostAddress", "currentHostPort", "domainName" }));
-    AppSettings restarted;
+    AppSettings restarted(nobody);
     QCOMPARE(restarted.m_companyCode, QStringLiteral("acme"));
     QCOMPARE(restarted.m_serverAddress, QStringLiteral("10.0.0.1"));
     QCOMPARE(restarted.m_serverPort, 7001);
@@ -207,8 +210,7 @@ void TestAppSettings::perUserRoundTrip()
     const QString iniPath = defaultDataPath() + QStringLiteral("/site9/User/alice/data.ini");
 
     {
-        AppSettings settings;
-        settings.setLoginValues(&login);
+        AppSettings settings(login);
         settings.loadUserSetting();
         settings.loadDataSetting();
 
@@ -273,8 +275,7 @@ void TestAppSettings::perUserRoundTrip()
     }
     QVERIFY(QFile::exists(iniPath));
 
-    AppSettings settings;
-    settings.setLoginValues(&login);
+    AppSettings settings(login);
     settings.loadUserSetting();
     settings.loadDataSetting();
     QCOMPARE(settings.m_orgSyncId, QStringLiteral("o7"));
@@ -328,8 +329,7 @@ void TestAppSettings::quickReplyParsing()
     LoginValues login;
     login.siteId = QStringLiteral("s");
     login.accountKey = QStringLiteral("k");
-    AppSettings settings;
-    settings.setLoginValues(&login);
+    AppSettings settings(login);
     settings.loadUserSetting();
     settings.loadDataSetting();
     {
@@ -379,12 +379,11 @@ void TestAppSettings::numbersReadInRange()
     login.accountKey = QStringLiteral("k");
     if (key.startsWith(QLatin1String("net/"))) {
         QSettings(QStringLiteral("Sorkel"), QStringLiteral("NetworkSettings")).setValue(key.mid(4), stored);
-        AppSettings settings;
+        AppSettings settings(nobody);
         QCOMPARE(qint64(settings.m_serverPort), read);
         return;
     }
-    AppSettings settings;
-    settings.setLoginValues(&login);
+    AppSettings settings(login);
     settings.loadUserSetting();
     settings.loadDataSetting();
     {
@@ -431,7 +430,7 @@ void TestAppSettings::autoReplyBlanks()
     QFETCH(QString, disturb);
     QFETCH(QStringList, expected);
 
-    AppSettings settings;
+    AppSettings settings(nobody);
     settings.m_autoReplyMap = { { "Away", "A0" }, { "Busy", "B0" }, { "Disturb", "D0" } };
     settings.setautoReplyMap(away, busy, disturb);
     QCOMPARE(settings.m_autoReplyMap.value("Away"), expected.at(0));
@@ -441,7 +440,8 @@ void TestAppSettings::autoReplyBlanks()
 
 void TestAppSettings::writesBeforeLogin()
 {
-    AppSettings settings;
+    LoginValues login;
+    AppSettings settings(login);
     // Received files have a home under the user's documents even before the
     // settings are read.
     QCOMPARE(settings.downloadPath(), settings.defaultDownloadPath());
@@ -461,10 +461,8 @@ void TestAppSettings::writesBeforeLogin()
 
     // Once a user is known, the sync ids and the serial id go to his file
     // at once, written by a worker thread.
-    LoginValues login;
     login.siteId = QStringLiteral("s");
     login.accountKey = QStringLiteral("k");
-    settings.setLoginValues(&login);
     settings.loadDataSetting();
     settings.setOrgSyncID(QStringLiteral("o2"));
     settings.setSerid(9);
@@ -490,7 +488,7 @@ void TestAppSettings::translatedSystemStore()
         auto removeTranslator = qScopeGuard([&] { QCoreApplication::removeTranslator(&translator); });
 
         {
-            AppSettings settings;
+            AppSettings settings(nobody);
             settings.loadUserSetting();
             settings.setDataStorgePath(chosen);
             settings.saveDataSetting();
@@ -502,13 +500,13 @@ void TestAppSettings::translatedSystemStore()
         QCOMPARE(english.allKeys(), QStringList({ "AttachDir", "DataDir" }));
         QCOMPARE(english.value("DataDir").toString(), chosen);
 
-        AppSettings settings;
+        AppSettings settings(nobody);
         settings.loadUserSetting();
         QCOMPARE(settings.dataPath(), chosen);
         QVERIFY(QFile::exists(chosen + QStringLiteral("/data.db")));
     }
 
-    AppSettings settings;
+    AppSettings settings(nobody);
     settings.loadUserSetting();
     QCOMPARE(settings.dataPath(), chosen);
 }
@@ -536,7 +534,7 @@ void TestAppSettings::accountTable()
         QCOMPARE(query(QStringLiteral("SELECT Name FROM User_Setting")).size(), 3);
     }
 
-    AppSettings settings;
+    AppSettings settings(nobody);
     QVERIFY(settings.loadUserSetting());
     QStringList columns;
     for (const QStringList &row : query(QStringLiteral("PRAGMA table_info(User_Setting)")))
@@ -557,7 +555,7 @@ void TestAppSettings::accountTable()
 void TestAppSettings::accountUpdateInPlace()
 {
     {
-        AppSettings settings;
+        AppSettings settings(nobody);
         QVERIFY(settings.loadUserSetting());
         settings.setUserNameAndPassword(QStringLiteral("a"), QStringLiteral("1"), true);
         settings.setUserNameAndPassword(QStringLiteral("b"), QStringLiteral("2"), true);
@@ -567,7 +565,7 @@ void TestAppSettings::accountUpdateInPlace()
         QCOMPARE(settings.m_savedAccounts.at(1).password, QStringLiteral("22"));
         QCOMPARE(settings.m_savedAccounts.at(1).savePassword, false);
     }
-    AppSettings settings;
+    AppSettings settings(nobody);
     QVERIFY(settings.loadUserSetting());
     QCOMPARE(names(settings.m_savedAccounts), QStringList({ "a", "b", "c" }));
     QCOMPARE(settings.m_savedAccounts.at(0).password, QStringLiteral("1"));
@@ -588,7 +586,7 @@ void TestAppSettings::accountNameCase()
     QFETCH(QString, first);
     QFETCH(QString, second);
     {
-        AppSettings settings;
+        AppSettings settings(nobody);
         QVERIFY(settings.loadUserSetting());
         settings.setUserNameAndPassword(QStringLiteral("zed"), QStringLiteral("z"), true);
         settings.setUserNameAndPassword(first, QStringLiteral("old"), true);
@@ -598,14 +596,14 @@ void TestAppSettings::accountNameCase()
     }
     QCOMPARE(accountRows().size(), 2);
     {
-        AppSettings settings;
+        AppSettings settings(nobody);
         QVERIFY(settings.loadUserSetting());
         QCOMPARE(names(settings.m_savedAccounts), QStringList({ "zed", second }));
         QCOMPARE(settings.m_savedAccounts.at(1).password, QStringLiteral("new"));
         settings.removeUserInfo(first);
         QCOMPARE(names(settings.m_savedAccounts), QStringList({ "zed" }));
     }
-    AppSettings settings;
+    AppSettings settings(nobody);
     QVERIFY(settings.loadUserSetting());
     QCOMPARE(names(settings.m_savedAccounts), QStringList({ "zed" }));
 }
@@ -615,8 +613,7 @@ void TestAppSettings::passwordStoredOnlyWhenSaved()
     LoginValues login;
     login.accountKey = QStringLiteral("bob");
     {
-        AppSettings settings;
-        settings.setLoginValues(&login);
+        AppSettings settings(login);
         QVERIFY(settings.loadUserSetting());
 
         settings.setUserNameAndPassword(QStringLiteral("bob"), QStringLiteral("secret"), false);
@@ -635,7 +632,7 @@ void TestAppSettings::passwordStoredOnlyWhenSaved()
         settings.updateCurrentUserPassword(QStringLiteral("newest"));
         QCOMPARE(accountRows(), QList<QStringList>({ { "bob", "", "false" } }));
     }
-    AppSettings settings;
+    AppSettings settings(nobody);
     QVERIFY(settings.loadUserSetting());
     QCOMPARE(settings.m_savedAccounts.size(), 1);
     QVERIFY(settings.m_savedAccounts.at(0).password.isEmpty());
@@ -655,7 +652,7 @@ void TestAppSettings::passwordEnciphered()
 {
     QFETCH(QString, password);
     {
-        AppSettings settings;
+        AppSettings settings(nobody);
         QVERIFY(settings.loadUserSetting());
         settings.setUserNameAndPassword(QStringLiteral("dave"), password, true);
     }
@@ -668,7 +665,7 @@ void TestAppSettings::passwordEnciphered()
         QCOMPARE(decipher(stored), password);
     }
 
-    AppSettings settings;
+    AppSettings settings(nobody);
     QVERIFY(settings.loadUserSetting());
     QCOMPARE(settings.m_savedAccounts.value(0).password, password);
     QCOMPARE(settings.m_savedAccounts.value(0).savePassword, true);
@@ -696,17 +693,16 @@ void TestAppSettings::currentUserLookup()
     QFETCH(QString, userId);
     QFETCH(QString, expected);
 
-    AppSettings settings;
+    LoginValues login;
+    AppSettings settings(login);
     QVERIFY(settings.loadUserSetting());
     for (const char *name : { "ann", "Bob", "u7" })
         settings.setUserNameAndPassword(QString::fromLatin1(name), QStringLiteral("pw"), true);
     QCOMPARE(settings.getCurrentUserInfo().name, QString());
 
-    LoginValues login;
     login.displayName = displayName;
     login.accountKey = accountKey;
     login.userId = userId;
-    settings.setLoginValues(&login);
     const SavedAccount found = settings.getCurrentUserInfo();
     QCOMPARE(found.name, expected);
     QCOMPARE(found.password, expected.isEmpty() ? QString() : QStringLiteral("pw"));
@@ -730,8 +726,7 @@ void TestAppSettings::passwordNeverLogged()
     {
         // An unopenable file: every statement fails and may complain.
         QVERIFY(QDir().mkpath(accountsDbPath()));
-        AppSettings settings;
-        settings.setLoginValues(&login);
+        AppSettings settings(login);
         QVERIFY(!settings.loadUserSetting());
         settings.setUserNameAndPassword(QStringLiteral("eve"), password, true);
         QCOMPARE(settings.getCurrentUserInfo().password, password);
@@ -741,13 +736,12 @@ void TestAppSettings::passwordNeverLogged()
     }
     QVERIFY(QDir(accountsDbPath()).removeRecursively());
     {
-        AppSettings settings;
-        settings.setLoginValues(&login);
+        AppSettings settings(login);
         QVERIFY(settings.loadUserSetting());
         settings.setUserNameAndPassword(QStringLiteral("eve"), password, true);
         settings.updateSavePasswordState(true);
     }
-    AppSettings settings;
+    AppSettings settings(nobody);
     QVERIFY(settings.loadUserSetting());
     QCOMPARE(settings.m_savedAccounts.value(0).password, password);
 

@@ -157,7 +157,7 @@ void TestAvatars::listedPicturesAreCachedForLater()
     }
 
     const QString id = pictured.first();
-    PersonNode row(id, nullptr, manager);
+    PersonNode row(id, nullptr, *manager);
     QVERIFY(!row.personData()->isLetterAvatar() && !row.personData()->image().isNull());
     QCOMPARE(getsOf(session.server, company.person(id)->avatarPath), 1);
 }
@@ -227,7 +227,7 @@ void TestAvatars::badDownloadsAreNotStored()
     QSignalSpy finished(&session.network, &QNetworkAccessManager::finished);
     QSignalSpy handedOn(manager->findChild<AvatarCache *>(), &AvatarCache::fetched);
     // No stored copy: the new record asks for the picture itself.
-    PersonNode node(QStringLiteral("9"), nullptr, manager);
+    PersonNode node(QStringLiteral("9"), nullptr, *manager);
     QVERIFY(node.personData()->isLetterAvatar());
     QVERIFY(finished.wait(10000));
     // The fetched bytes are handed on by a timer.
@@ -305,7 +305,7 @@ void TestAvatars::pictureNamingAnotherHostIsNotFetched()
     manager->openDatabase();
     QVERIFY(DirectoryFixture::insertUser(QStringLiteral("9"), QStringLiteral("Nia"), path));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("refused a web path")));
-    PersonNode node(QStringLiteral("9"), nullptr, manager);
+    PersonNode node(QStringLiteral("9"), nullptr, *manager);
     QVERIFY(node.personData()->isLetterAvatar());
     // A request there would never finish: the other host does not answer.
     QVERIFY(networkSettled(&session.network));

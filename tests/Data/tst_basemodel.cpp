@@ -5,6 +5,7 @@
 #include "Data/personnode.h"
 #include "Group/Engine/groupmanager.h"
 #include "Data/avatarpainter.h"
+#include "support/directoryfixture.h"
 
 #include <QAbstractItemModelTester>
 #include <QRandomGenerator>
@@ -100,20 +101,18 @@ private slots:
     void decorationAndRoles();
 
 private:
-    std::unique_ptr<AvatarPainter> m_icons;
+    BareDirectory m_services;
     std::unique_ptr<DataManager> m_manager;
 };
 
 void TestBaseModel::init()
 {
-    m_icons = std::make_unique<AvatarPainter>();
-    m_manager.reset(new DataManager(*m_icons, nullptr, makeGroupSide));
+    m_manager = m_services.make();
 }
 
 void TestBaseModel::cleanup()
 {
     m_manager.reset();
-    m_icons.reset();
 }
 
 void TestBaseModel::testerAcceptsEveryChangeOperation()
@@ -485,7 +484,7 @@ void TestBaseModel::decorationAndRoles()
     model.addPerson(person);
     GroupNode *group = new GroupNode(2, QStringLiteral("Talk"), QStringLiteral("g"), &model, m_manager->groupManager());
     model.addPerson(group);
-    AvatarPainter *icons = m_icons.get();
+    AvatarPainter *icons = &m_services.icons;
 
     // No name and no picture: the default person picture, offline.
     const QModelIndex p = model.index(0, 0);

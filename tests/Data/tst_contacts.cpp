@@ -170,10 +170,9 @@ void TestContacts::secondListReplaces()
 
 void TestContacts::presenceQueriedOnce()
 {
-    DirectoryFixture f;
     PresenceQueries queries;
-    f.manager->setSocket(queries.socket());
-    PersonNode elsewhere("b", nullptr, f.manager.get());
+    DirectoryFixture f(*queries.socket());
+    PersonNode elsewhere("b", nullptr, *f.manager);
     elsewhere.personData()->setOnlineQueued(true);
     ContactsManager *contacts = f.manager->contactsManager();
     contacts->populate(Start);
@@ -305,7 +304,7 @@ void TestContacts::userMapFollowsRemovals()
     DirectoryFixture f;
     ContactsManager *contacts = f.manager->contactsManager();
     contacts->populate(Start);
-    PersonNode holder("a", nullptr, f.manager.get());
+    PersonNode holder("a", nullptr, *f.manager);
     QSignalSpy changes(holder.personData(), &PersonData::contactChange);
 
     contacts->addUser("2", "a");

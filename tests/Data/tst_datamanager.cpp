@@ -224,9 +224,8 @@ void TestDataManager::keptStatementsFollowTheConnection()
 // request however often it is looked up.
 void TestDataManager::unknownUserAskedOnce()
 {
-    DirectoryFixture fixture;
     RecordingSocket server;
-    fixture.manager->setSocket(server.socket());
+    DirectoryFixture fixture(*server.socket());
 
     PersonData *first = fixture.manager->getPersonData(QStringLiteral("u1"));
     PersonData *second = fixture.manager->getPersonData(QStringLiteral("u1"));
@@ -239,7 +238,7 @@ void TestDataManager::unknownUserAskedOnce()
     QCOMPARE(server.sent(Command::GetUserInfo), (QStringList{"u1", "u2"}));
 
     // A user already shown by a list is found without asking.
-    PersonNode shown(QStringLiteral("u3"), nullptr, fixture.manager.get());
+    PersonNode shown(QStringLiteral("u3"), nullptr, *fixture.manager);
     QCOMPARE(fixture.manager->getPersonData(QStringLiteral("u3")), shown.personData());
     QCOMPARE(server.sent(Command::GetUserInfo).size(), 2);
 }
@@ -264,10 +263,9 @@ void TestDataManager::lookupThroughDepartment()
     QFETCH(bool, named);
     QFETCH(bool, asked);
 
-    DirectoryFixture fixture;
     RecordingSocket server;
+    DirectoryFixture fixture(*server.socket());
     DataManager *manager = fixture.manager.get();
-    manager->setSocket(server.socket());
     if (named)
         QVERIFY(DirectoryFixture::insertUser(QStringLiteral("u"), QStringLiteral("Una")));
 
@@ -424,7 +422,7 @@ void TestDataManager::recordsOutliveOtherOwners()
     DataManager *asked = fixture->manager.get();
     QPointer<PersonData> record;
     if (owner == QLatin1String("holder")) {
-        auto current = std::make_unique<DataManager>(fixture->icons, nullptr, makeGroupSide);
+        auto current = fixture->makeManager();
         record = asked->getPersonData(QStringLiteral("h"));
         QVERIFY(record);
         QCOMPARE(asked->findPersonData(QStringLiteral("h")), record.data());
@@ -437,7 +435,7 @@ void TestDataManager::recordsOutliveOtherOwners()
         return;
     }
 
-    auto shown = std::make_unique<PersonNode>(QStringLiteral("p"), nullptr, asked);
+    auto shown = std::make_unique<PersonNode>(QStringLiteral("p"), nullptr, *asked);
     record = shown->personData();
     if (owner == QLatin1String("page")) {
         fixture->manager.reset();

@@ -185,7 +185,7 @@ void TestDirectoryPackets::userListKeepsWhatItDoesNotCarry()
     DirectoryFixture fixture;
     DataManager *manager = fixture.manager.get();
     QVERIFY(DirectoryFixture::insertUser(QStringLiteral("7"), QStringLiteral("Ann")));
-    PersonNode node(QStringLiteral("7"), nullptr, manager);
+    PersonNode node(QStringLiteral("7"), nullptr, *manager);
     QSignalSpy changed(node.personData(), &PersonData::dataChanged);
 
     deliver(manager, packet(816, {}, "<l><u s1=\"7\" s2=\"\" s8=\"m2\"/></l>"));
@@ -304,7 +304,7 @@ void TestDirectoryPackets::viewRule()
     manager->resetOwnNode(QStringLiteral("me"), QStringLiteral("Me"));
     manager->parseRoleaceXml(QStringLiteral("<r><g><i s1=\"profile_view\" s2=\"%1\" s3=\"0\"/></g></r>").arg(viewMask));
     QVERIFY(DirectoryFixture::insertUser(user, QStringLiteral("U")));
-    PersonNode node(user, nullptr, manager);
+    PersonNode node(user, nullptr, *manager);
 
     if (Command(command) == Command::UserList) {
         deliver(manager, packet(816, {}, QStringLiteral("<l><u s1=\"%1\" s2=\"U\" s8=\"m\" s7=\"t\" s10=\"e\" "
@@ -323,7 +323,7 @@ void TestDirectoryPackets::profileDocument()
     DirectoryFixture fixture;
     DataManager *manager = fixture.manager.get();
     QVERIFY(DirectoryFixture::insertUser(QStringLiteral("7"), QStringLiteral("Ann")));
-    PersonNode node(QStringLiteral("7"), nullptr, manager);
+    PersonNode node(QStringLiteral("7"), nullptr, *manager);
     QSignalSpy changed(node.personData(), &PersonData::dataChanged);
 
     deliver(manager, packet(205, {QStringLiteral("7")},
@@ -359,7 +359,7 @@ void TestDirectoryPackets::profileDocument()
     QVERIFY(zed);
     QCOMPARE(zed->name(), QStringLiteral("Zed"));
     QCOMPARE(zed->parent(), static_cast<QObject *>(manager));
-    PersonNode shown(QStringLiteral("20"), nullptr, manager);
+    PersonNode shown(QStringLiteral("20"), nullptr, *manager);
     QCOMPARE(shown.personData(), zed);
 }
 
@@ -368,7 +368,7 @@ void TestDirectoryPackets::profileChanges()
     DirectoryFixture fixture;
     DataManager *manager = fixture.manager.get();
     QVERIFY(DirectoryFixture::insertUser(QStringLiteral("7"), QStringLiteral("Ann")));
-    PersonNode node(QStringLiteral("7"), nullptr, manager);
+    PersonNode node(QStringLiteral("7"), nullptr, *manager);
     QSignalSpy changed(node.personData(), &PersonData::dataChanged);
 
     deliver(manager, packet(206, {QStringLiteral("7")},

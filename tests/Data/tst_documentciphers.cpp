@@ -162,8 +162,7 @@ void TestDocumentCiphers::everyDocument()
     const Document document = documents().value(name);
 
     DirectoryFixture fixture;
-    WebApplicationService web;
-    web.setDataManager(fixture.manager.get());
+    WebApplicationService &web = *fixture.web;
     Packet packet = received(document, cipher, withLength);
     QCOMPARE(packet.command(), document.command);
     if (cipher == CDataEncrypt::Sm4)

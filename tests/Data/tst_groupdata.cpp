@@ -5,6 +5,7 @@
 #include "Data/groupdata.h"
 #include "Data/groupnode.h"
 #include "Group/Engine/groupmanager.h"
+#include "support/directoryfixture.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -29,13 +30,13 @@ private slots:
 
 private:
     GroupManager *groups() const { return m_manager->groupManager(); }
-    AvatarPainter m_icons;
+    BareDirectory m_services;
     std::unique_ptr<DataManager> m_manager;
 };
 
 void TestGroupData::init()
 {
-    m_manager.reset(new DataManager(m_icons, nullptr, makeGroupSide));
+    m_manager = m_services.make();
 }
 
 void TestGroupData::cleanup()

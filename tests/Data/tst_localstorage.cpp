@@ -189,9 +189,8 @@ void TestLocalStorage::damagedUserDatabase()
     const QStringList before = entries(fixture.userFolder());
 
     // The next start.
-    DataManager next(fixture.icons, nullptr, makeGroupSide);
-    next.setAppSettings(fixture.settings.get());
-    next.setLoginValues(&fixture.login);
+    const std::unique_ptr<DataManager> nextManager = fixture.makeManager();
+    DataManager &next = *nextManager;
     fixture.manager.reset();
     QSignalSpy told_(&next, &DataManager::storageProblem);
     next.openDatabase();
@@ -408,7 +407,8 @@ void TestLocalStorage::savedAccounts()
 
     QSettings(QStringLiteral("Sorkel"), QStringLiteral("SystemSettings")).setValue("DataDir", data.path());
     {
-        AppSettings settings;
+        const LoginValues nobody;
+        AppSettings settings(nobody);
         QSignalSpy problems(&settings, &AppSettings::storageProblem);
         QCOMPARE(settings.loadUserSetting(), !folder);
         QCOMPARE(problems.count(), 1);
@@ -422,7 +422,8 @@ void TestLocalStorage::savedAccounts()
         QCOMPARE(problems.count(), 1);
     }
     if (!folder) {
-        AppSettings again;
+        const LoginValues nobody;
+        AppSettings again(nobody);
         QVERIFY(again.loadUserSetting());
         QCOMPARE(again.m_savedAccounts.size(), 2);
         const QStringList kept = entries(data.path()).filter(QStringLiteral("data.db.damaged-"));

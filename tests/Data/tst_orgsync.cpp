@@ -528,7 +528,7 @@ void TestOrgSync::queries()
     o->setCurrentDep("nowhere");
     // A member still pending (his record held elsewhere) has no row until
     // his department makes his node.
-    PersonNode holder("u2", nullptr, f.manager.get());
+    PersonNode holder("u2", nullptr, *f.manager);
     o->setCurrentPerson("u2");
     QCOMPARE(current.count(), 1);
     f.manager->loadPersonInOrg("u2");

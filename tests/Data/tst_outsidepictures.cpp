@@ -76,10 +76,7 @@ private slots:
         QSignalSpy handedOn(manager->findChild<AvatarCache *>(), &AvatarCache::fetched);
         if (site == AvatarStored)
             QVERIFY(writeFile(DataManager::cacheFilePath(manager->avatarPath(), path), bytes));
-        WebApplicationService service;
-        service.setLoginValues(&session.fixture.login);
-        service.setDataManager(manager);
-        service.setNetworkAccessManager(&session.network);
+        WebApplicationService &service = *session.fixture.web;
         QSignalSpy icons(&service, &WebApplicationService::pluginImageChanged);
         session.server.web().setFile(QStringLiteral("/i/big_b.png"), bytes);
 
@@ -98,7 +95,7 @@ private slots:
             QVERIFY(shown.width() <= WebApplicationService::IconSide);
             QVERIFY(shown.height() <= WebApplicationService::IconSide);
         } else {
-            node.reset(new PersonNode(QStringLiteral("9"), nullptr, manager));
+            node.reset(new PersonNode(QStringLiteral("9"), nullptr, *manager));
             // A record reads or asks for its avatar once it is shown.
             node->image();
             if (site == AvatarArrives || huge) {

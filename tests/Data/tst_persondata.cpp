@@ -108,14 +108,14 @@ void TestPersonData::nodesShareOneRecord()
     QVERIFY(!manager->findPersonData(QStringLiteral("5")));
 
     // A new node reads the user afresh from the database.
-    PersonNode again(QStringLiteral("5"), nullptr, m_fixture->manager.get());
+    PersonNode again(QStringLiteral("5"), nullptr, *m_fixture->manager);
     QCOMPARE(again.name(), QStringLiteral("Zoe"));
 }
 
 void TestPersonData::constructionReadsTheRow()
 {
     QVERIFY(DirectoryFixture::insertUser(QStringLiteral("11"), QStringLiteral("Bob"), QString(), 3));
-    PersonNode node(QStringLiteral("11"), nullptr, m_fixture->manager.get());
+    PersonNode node(QStringLiteral("11"), nullptr, *m_fixture->manager);
     QCOMPARE(node.name(), QStringLiteral("Bob"));
     QCOMPARE(node.ssid(), QStringLiteral("ss"));
     QCOMPARE(node.note(), QStringLiteral("desc"));
@@ -125,11 +125,11 @@ void TestPersonData::constructionReadsTheRow()
 
     // The user id compares without regard to case.
     QVERIFY(DirectoryFixture::insertUser(QStringLiteral("abc"), QStringLiteral("Case")));
-    PersonNode upper(QStringLiteral("ABC"), nullptr, m_fixture->manager.get());
+    PersonNode upper(QStringLiteral("ABC"), nullptr, *m_fixture->manager);
     QCOMPARE(upper.name(), QStringLiteral("Case"));
 
     // No row: no name, no picture yet.
-    PersonNode unknown(QStringLiteral("404"), nullptr, m_fixture->manager.get());
+    PersonNode unknown(QStringLiteral("404"), nullptr, *m_fixture->manager);
     QVERIFY(unknown.name().isEmpty());
     QVERIFY(unknown.image().isNull());
     QVERIFY(!unknown.personData()->isLetterAvatar());
@@ -148,11 +148,11 @@ void TestPersonData::manyRecordsFromOneRead()
     }
     QVERIFY(DirectoryFixture::insertUser(QStringLiteral("abc"), QStringLiteral("Case")));
     // A registered record is shared, not read again.
-    PersonNode registered(QStringLiteral("1001"), nullptr, manager);
+    PersonNode registered(QStringLiteral("1001"), nullptr, *manager);
     QVERIFY(DirectoryFixture::insertUser(QStringLiteral("1001"), QStringLiteral("Renamed")));
     ids << QStringLiteral("ABC") << QStringLiteral("404") << QStringLiteral("1000");
 
-    const QVector<PersonNode *> nodes = PersonNode::createMany(ids, nullptr, manager);
+    const QVector<PersonNode *> nodes = PersonNode::createMany(ids, nullptr, *manager);
     const auto cleanup = qScopeGuard([&nodes] { qDeleteAll(nodes); });
     QCOMPARE(nodes.size(), ids.size());
     QCOMPARE(nodes.at(1)->personData(), registered.personData());
@@ -181,9 +181,12 @@ void TestPersonData::manyRecordsFromOneRead()
 
 void TestPersonData::avatarAskedForWhenShown()
 {
-    DataManager *manager = m_fixture->manager.get();
     CountingNetwork network;
-    manager->setNetworkAccessManager(&network);
+    m_fixture->network = &network;
+    m_fixture->restart();
+    // The manager goes before the network it fetches through.
+    const auto done = qScopeGuard([this] { m_fixture.reset(); });
+    DataManager *manager = m_fixture->manager.get();
     m_fixture->login.webServer = QStringLiteral("http://127.0.0.1:9");
     QImage picture(30, 30, QImage::Format_RGB32);
     picture.fill(Qt::red);
@@ -196,7 +199,7 @@ void TestPersonData::avatarAskedForWhenShown()
 
     // Building the records, together or alone, asks the web server nothing.
     const QVector<PersonNode *> nodes =
-        PersonNode::createMany({QStringLiteral("7"), QStringLiteral("8")}, nullptr, manager);
+        PersonNode::createMany({QStringLiteral("7"), QStringLiteral("8")}, nullptr, *manager);
     const auto cleanup = qScopeGuard([&nodes] { qDeleteAll(nodes); });
     PersonData alone(QStringLiteral("7"), nullptr);
     QVERIFY(network.paths.isEmpty());
@@ -216,7 +219,6 @@ void TestPersonData::avatarAskedForWhenShown()
     blue.fill(Qt::blue);
     replaced.setImage(blue);
     QCOMPARE(replaced.image().pixel(5, 5), qRgb(0, 0, 255));
-    manager->setNetworkAccessManager(nullptr);
 }
 
 void TestPersonData::letterAvatar_data()
@@ -241,7 +243,7 @@ void TestPersonData::letterAvatar()
     QFETCH(QString, colour);
 
     QVERIFY(DirectoryFixture::insertUser(id, QStringLiteral("Wang")));
-    PersonNode node(id, nullptr, m_fixture->manager.get());
+    PersonNode node(id, nullptr, *m_fixture->manager);
     PersonData *record = node.personData();
     QVERIFY(record->isLetterAvatar());
     const QImage image = record->image();
@@ -280,14 +282,14 @@ void TestPersonData::letterAvatarsShared()
     const auto restoreFont = qScopeGuard([&before] { QGuiApplication::setFont(before); });
     QVERIFY(DirectoryFixture::insertUser(QStringLiteral("7"), QStringLiteral("Wang")));
     QVERIFY(DirectoryFixture::insertUser(secondId, secondName));
-    PersonNode first(QStringLiteral("7"), nullptr, m_fixture->manager.get());
+    PersonNode first(QStringLiteral("7"), nullptr, *m_fixture->manager);
     const QImage firstImage = first.image();
     if (newFont) {
         QFont bold = before;
         bold.setBold(true);
         QGuiApplication::setFont(bold);
     }
-    PersonNode second(secondId, nullptr, m_fixture->manager.get());
+    PersonNode second(secondId, nullptr, *m_fixture->manager);
     const QImage secondImage = second.image();
     QCOMPARE(secondImage.cacheKey() == firstImage.cacheKey(), shared);
     QCOMPARE(secondImage == firstImage, shared);
@@ -301,7 +303,7 @@ void TestPersonData::pictureFromTheAvatarFolder()
     // A head whose file is missing: letter avatar.
     QVERIFY(DirectoryFixture::insertUser(QStringLiteral("1"), QStringLiteral("Li"),
                                          QStringLiteral("/upload/head/missing.png")));
-    PersonNode missing(QStringLiteral("1"), nullptr, m_fixture->manager.get());
+    PersonNode missing(QStringLiteral("1"), nullptr, *m_fixture->manager);
     QVERIFY(missing.personData()->isLetterAvatar());
     QCOMPARE(missing.image().size(), QSize(40, 40));
 
@@ -312,7 +314,7 @@ void TestPersonData::pictureFromTheAvatarFolder()
                                                     QStringLiteral("/upload/head/p.png"))));
     QVERIFY(DirectoryFixture::insertUser(QStringLiteral("2"), QStringLiteral("Li"),
                                          QStringLiteral("/upload/head/p.png")));
-    PersonNode shown(QStringLiteral("2"), nullptr, m_fixture->manager.get());
+    PersonNode shown(QStringLiteral("2"), nullptr, *m_fixture->manager);
     QVERIFY(!shown.personData()->isLetterAvatar());
     const QImage avatar = shown.image();
     QCOMPARE(avatar.size(), QSize(40, 40));
@@ -329,7 +331,7 @@ void TestPersonData::pictureFromTheAvatarFolder()
 
 void TestPersonData::setNameKeepsAPicture()
 {
-    PersonNode node(QStringLiteral("3"), nullptr, m_fixture->manager.get());
+    PersonNode node(QStringLiteral("3"), nullptr, *m_fixture->manager);
     PersonData *record = node.personData();
     record->setName(QStringLiteral("Amy"));
     QVERIFY(record->isLetterAvatar());
@@ -352,7 +354,7 @@ void TestPersonData::setNameKeepsAPicture()
 
 void TestPersonData::bigImage()
 {
-    PersonNode node(QStringLiteral("12"), nullptr, m_fixture->manager.get());
+    PersonNode node(QStringLiteral("12"), nullptr, *m_fixture->manager);
     node.personData()->setName(QStringLiteral("Kim"));
     const QImage big = node.personData()->getBigImage();
     QCOMPARE(big.size(), QSize(85, 85));
@@ -365,7 +367,7 @@ void TestPersonData::bigImage()
     picture.fill(Qt::green);
     QVERIFY(picture.save(DataManager::cacheFilePath(m_fixture->avatarFolder(), QStringLiteral("x/g.png"))));
     QVERIFY(DirectoryFixture::insertUser(QStringLiteral("13"), QStringLiteral("Gus"), QStringLiteral("x/g.png")));
-    PersonNode pictured(QStringLiteral("13"), nullptr, m_fixture->manager.get());
+    PersonNode pictured(QStringLiteral("13"), nullptr, *m_fixture->manager);
     const QImage large = pictured.personData()->getBigImage();
     QCOMPARE(large.size(), QSize(85, 85));
     QCOMPARE(large.pixel(0, 0), qRgb(0, 255, 0));
@@ -389,7 +391,7 @@ void TestPersonData::shownState()
     QFETCH(int, other);
     QFETCH(int, shown);
 
-    PersonNode node(QStringLiteral("20"), nullptr, m_fixture->manager.get());
+    PersonNode node(QStringLiteral("20"), nullptr, *m_fixture->manager);
     node.personData()->updateState(PersonData::PersonState(desktop), 1);
     node.personData()->updateState(PersonData::PersonState(other), 4);
     QCOMPARE(int(node.state()), shown);
@@ -401,7 +403,7 @@ void TestPersonData::presenceReports()
     BaseModel model(new DepNode(QString(), nullptr), nullptr, m_fixture->manager.get());
     model.addPerson(new PersonNode(QStringLiteral("30"), &model));
     model.addPerson(new PersonNode(QStringLiteral("30"), &model));
-    PersonNode loose(QStringLiteral("30"), nullptr, m_fixture->manager.get());
+    PersonNode loose(QStringLiteral("30"), nullptr, *m_fixture->manager);
     PersonData *record = loose.personData();
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
     QSignalSpy online(record, &PersonData::onLineChange);
@@ -471,7 +473,7 @@ void TestPersonData::presenceCodeTakenOver()
 
     DataManager *manager = m_fixture->manager.get();
     manager->setPresenceCode(QStringLiteral("50"), code);
-    PersonNode node(QStringLiteral("50"), nullptr, m_fixture->manager.get());
+    PersonNode node(QStringLiteral("50"), nullptr, *m_fixture->manager);
     QCOMPARE(int(node.personData()->desktopState()), desktop);
     QCOMPARE(int(node.personData()->otherState()), other);
     QVERIFY(!manager->presenceCode(QStringLiteral("50"), nullptr));
@@ -489,7 +491,7 @@ void TestPersonData::updateDataFansOut()
     first.addPerson(new PersonNode(QStringLiteral("60"), &first), dept);
     second.addPerson(new PersonNode(QStringLiteral("61"), &second));
     second.addPerson(new PersonNode(QStringLiteral("60"), &second));
-    PersonNode holder(QStringLiteral("60"), nullptr, m_fixture->manager.get());
+    PersonNode holder(QStringLiteral("60"), nullptr, *m_fixture->manager);
     PersonData *record = holder.personData();
 
     QStringList log;
@@ -515,7 +517,7 @@ void TestPersonData::updateDataFansOut()
 void TestPersonData::columnsReadAndWritten()
 {
     QVERIFY(DirectoryFixture::insertUser(QStringLiteral("70"), QStringLiteral("Col")));
-    PersonNode node(QStringLiteral("70"), nullptr, m_fixture->manager.get());
+    PersonNode node(QStringLiteral("70"), nullptr, *m_fixture->manager);
     PersonData *record = node.personData();
 
     record->setDatas(PersonData::ShortNumberField, {{PersonData::ShortNumberField, QStringLiteral("8001")},
@@ -539,7 +541,7 @@ void TestPersonData::columnsReadAndWritten()
     QCOMPARE(record->getDatas(-1).size(), 11);
 
     // No row: nothing read, nothing created.
-    PersonNode ghost(QStringLiteral("71"), nullptr, m_fixture->manager.get());
+    PersonNode ghost(QStringLiteral("71"), nullptr, *m_fixture->manager);
     QVERIFY(ghost.personData()->getDatas(-1).isEmpty());
     ghost.personData()->setDatas(PersonData::TelField, {{PersonData::TelField, QStringLiteral("1")}});
     QVERIFY(!DirectoryFixture::column(QStringLiteral("71"), QStringLiteral("Tel")).isValid());

@@ -145,7 +145,7 @@ void TestPresence::presenceFromTheServer()
         }
     }
     QVERIFY(!unshown.isEmpty());
-    PersonNode node(shown, nullptr, manager);
+    PersonNode node(shown, nullptr, *manager);
 
     manager->addOnlineCheck({shown, unshown});
     QTRY_COMPARE(node.state(), PersonData::Online);
@@ -189,7 +189,7 @@ void TestPresence::document()
     QByteArray entry = "<u s1=\"7\"" + (terminals.isEmpty() ? QByteArray() : " s2=\"" + terminals + "\"")
         + (states.isEmpty() ? QByteArray() : " s3=\"" + states + "\"") + "/>";
 
-    PersonNode node(QStringLiteral("7"), nullptr, manager);
+    PersonNode node(QStringLiteral("7"), nullptr, *manager);
     PersonData *record = node.personData();
     if (presetDesktop != 5)
         record->updateState(PersonData::PersonState(presetDesktop), 1);
@@ -208,7 +208,7 @@ void TestPresence::unknownTerminalSkipsOnlyItsEntry()
 {
     DirectoryFixture fixture;
     DataManager *manager = fixture.manager.get();
-    PersonNode known(QStringLiteral("1"), nullptr, manager);
+    PersonNode known(QStringLiteral("1"), nullptr, *manager);
     deliver(manager, presenceDocument("<u s1=\"1\" s2=\"1;6\" s3=\"1;1\"/>"
                                       "<u s1=\"2\" s2=\"6\" s3=\"1\"/>"
                                       "<x s1=\"3\" s2=\"1\" s3=\"1\"/>"
@@ -242,7 +242,7 @@ void TestPresence::codeTakenOverByNewRecord()
     QVERIFY(manager->presenceCode(QStringLiteral("9"), &code));
     QCOMPARE(code, 51);
 
-    PersonNode node(QStringLiteral("9"), nullptr, manager);
+    PersonNode node(QStringLiteral("9"), nullptr, *manager);
     QCOMPARE(node.personData()->desktopState(), PersonData::DoNotDisturb);
     QCOMPARE(node.personData()->otherState(), PersonData::Online);
     QVERIFY(!manager->presenceCode(QStringLiteral("9"), &code));
@@ -259,7 +259,7 @@ void TestPresence::departmentCounters()
     DataManager *manager = fixture.manager.get();
     OrgDepNode *dep = department(manager, {QStringLiteral("1"), QStringLiteral("2")});
     QSignalSpy repaints(manager->organizationManager()->model(), &QAbstractItemModel::dataChanged);
-    PersonNode node(QStringLiteral("1"), nullptr, manager);
+    PersonNode node(QStringLiteral("1"), nullptr, *manager);
 
     deliver(manager, presenceDocument("<u s1=\"1\" s2=\"1\" s3=\"1\"/><u s1=\"2\" s2=\"4\" s3=\"2\"/>"));
     QCOMPARE(dep->onlineCount(), 2);
@@ -320,7 +320,7 @@ void TestPresence::offlineKeepsPolling()
     QVERIFY(session.login());
     DataManager *manager = session.manager();
     OrgDepNode *dep = department(manager, {QStringLiteral("1"), QStringLiteral("2")});
-    PersonNode node(QStringLiteral("1"), nullptr, manager);
+    PersonNode node(QStringLiteral("1"), nullptr, *manager);
     deliver(manager, presenceDocument("<u s1=\"1\" s2=\"1\" s3=\"1\"/><u s1=\"2\" s2=\"1\" s3=\"2\"/>"));
     QCOMPARE(dep->onlineCount(), 2);
 
@@ -350,7 +350,7 @@ void TestPresence::reloadQueuesEveryRecord()
     const QStringList ids = session.server.company().personIds().mid(0, 3);
     QList<PersonNode *> nodes;
     for (const QString &id : ids)
-        nodes.append(new PersonNode(id, nullptr, manager));
+        nodes.append(new PersonNode(id, nullptr, *manager));
     // The own node made at login is a record too.
     QStringList expected = manager->personRegistry().keys();
 
@@ -392,14 +392,15 @@ void TestPresence::membersAskedInSlices()
 
 void TestPresence::noticeAndReminder()
 {
+    QStringList reminded{QStringLiteral("5"), QStringLiteral("me")};
     DirectoryFixture fixture;
+    fixture.reminderCheck = [&reminded](const QString &id) { return reminded.contains(id); };
+    fixture.restart();
     DataManager *manager = fixture.manager.get();
     manager->resetOwnNode(QStringLiteral("me"), QStringLiteral("Me"));
     StubPanelHost host;
     host.directory = manager;
     new DataListener(manager, nullptr, host); // the widget side shows the reminders
-    QStringList reminded{QStringLiteral("5"), QStringLiteral("me")};
-    manager->setOnlineReminderCheck([&reminded](const QString &id) { return reminded.contains(id); });
 
     // Fewer than five fields: ignored, no record made.
     Packet shortNotice(Command::PresenceChanged);

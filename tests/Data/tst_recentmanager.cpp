@@ -10,6 +10,7 @@
 #include "Data/recentmanager.h"
 #include "Data/recentmodel.h"
 #include "Group/Engine/groupmanager.h"
+#include "Network/commonsocket.h"
 #include "Network/loginvalues.h"
 #include "Data/avatarpainter.h"
 #include "Workstation/maindialog.h"
@@ -22,6 +23,7 @@
 #include "support/recenttab.h"
 
 #include <QListView>
+#include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -43,22 +45,19 @@ QDateTime at(int minutes)
 // with its managers and the message tables.
 struct Run
 {
-    Run(const QString &folder, const LoginValues *login)
+    Run(const QString &folder, LoginValues *login)
+        : settings(std::make_unique<AppSettings>(*login))
+        , web(*login, network, [this] { return manager ? manager->appImagePath() : QString(); })
     {
-        settings = std::make_unique<AppSettings>();
-        settings->setLoginValues(login);
         settings->setDataStorgePath(folder);
-        manager = std::make_unique<DataManager>(icons, nullptr, makeGroupSide);
-        manager->setAppSettings(settings.get());
-        manager->setLoginValues(login);
+        manager = std::make_unique<DataManager>(icons, *settings, *login, socket, network, web,
+                                                DataManager::ReminderCheck(), makeGroupSide);
         manager->openDatabase();
         chat = std::make_unique<ChatManager>(*login, nullptr, *manager);
         chat->openDatabase();
-        web.setDataManager(manager.get());
     }
     ~Run()
     {
-        manager->setWebApplications(nullptr);
         manager.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -106,11 +105,13 @@ struct Run
         recent()->updateItem(at(minutes), RecentManager::Board, msgId, appKey, msgId, known ? 1 : 0);
     }
 
+    CommonSocket socket;
+    QNetworkAccessManager network;
     std::unique_ptr<AppSettings> settings;
     AvatarPainter icons;
+    WebApplicationService web;
     std::unique_ptr<DataManager> manager;
     std::unique_ptr<ChatManager> chat;
-    WebApplicationService web;
 };
 
 QStringList tableRows()

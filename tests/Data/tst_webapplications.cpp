@@ -39,9 +39,6 @@ struct WebFixture
 {
     WebFixture()
     {
-        service.setLoginValues(&session.fixture.login);
-        service.setDataManager(session.manager());
-        service.setNetworkAccessManager(&session.network);
         session.route = [this](Packet *packet, Packet *request) {
             if (packet->command() == commandNumber(Command::GetPlugins))
                 service.handleCmdGetPlugins(packet);
@@ -51,7 +48,15 @@ struct WebFixture
     }
 
     ServerSession session;
-    WebApplicationService service;
+    WebApplicationService &service = *session.fixture.web;
+};
+
+// A service of nobody logged in, keeping its icons nowhere.
+struct LoneService
+{
+    LoginValues login;
+    QNetworkAccessManager network;
+    WebApplicationService service{login, network, [] { return QString(); }};
 };
 
 } // namespace
@@ -90,8 +95,8 @@ void TestWebApplications::formBody()
     login.displayName = QStringLiteral("林晓明");
     login.appId = QStringLiteral("app");
     login.appSecret = QStringLiteral("secret");
-    WebApplicationService service;
-    service.setLoginValues(&login);
+    QNetworkAccessManager network;
+    WebApplicationService service(login, network, [] { return QString(); });
     const QByteArray authen = CDataEncrypt::sha256Hex("appsecretS1U1");
     QCOMPARE(service.authen(), authen);
     QCOMPARE(authen.size(), 64);
@@ -223,7 +228,8 @@ void TestWebApplications::listWithIconsAndCount()
 
 void TestWebApplications::listDetails()
 {
-    WebApplicationService service;
+    LoneService lone;
+    WebApplicationService &service = lone.service;
     Packet packet = list("<l><a s4=\"One\" s8='{\"width\":600,\"height\":400}' s13=\"1704067200123456\" "
                          "s7=\"/i/one_s.png\" s2=\"3\" s6=\"2\" s12=\"x\" s15=\"9\" s1=\"t\" s11=\"d\" "
                          "s14=\"k\" s5=\"[webserver]/one\"/>"
@@ -252,7 +258,8 @@ void TestWebApplications::listDetails()
 
 void TestWebApplications::listReplacedOrKept()
 {
-    WebApplicationService service;
+    LoneService lone;
+    WebApplicationService &service = lone.service;
     QSignalSpy listed(&service, &WebApplicationService::pluginListChanged);
     Packet first = list("<l><a s4=\"A\" s2=\"1\"/><a s4=\"A\" s2=\"2\"/><a s4=\"B\"/></l>");
     service.handleCmdGetPlugins(&first);
@@ -288,7 +295,8 @@ void TestWebApplications::countPush()
     QFETCH(QByteArray, body);
     QFETCH(int, count);
 
-    WebApplicationService service;
+    LoneService lone;
+    WebApplicationService &service = lone.service;
     Packet first = list("<l><a s4=\"A\"/></l>");
     service.handleCmdGetPlugins(&first);
     QSignalSpy counts(&service, &WebApplicationService::pluginNumChanged);

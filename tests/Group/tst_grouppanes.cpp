@@ -115,13 +115,15 @@ private:
     template <typename Pane>
     Pane *handed(Pane *pane)
     {
-        pane->setDirectory(AppSession::directory());
         connect(pane, &Pane::sessionRequested, this, &TestGroupPanes::openChat, Qt::UniqueConnection);
         return pane;
     }
     void openChat(const QString &groupId) { AppSession::app()->chatManager()->setCurrentChat(BaseNode::Group, groupId); }
-    GroupSettingWidget *pane() { return handed(GroupSettingWidget::getGroupSettingWidget()); }
-    DiscussionGroupProfileWidget *talkPane() { return handed(DiscussionGroupProfileWidget::getDiscussionProfileWidgetById()); }
+    GroupSettingWidget *pane() { return handed(GroupSettingWidget::getGroupSettingWidget(*AppSession::directory())); }
+    DiscussionGroupProfileWidget *talkPane()
+    {
+        return handed(DiscussionGroupProfileWidget::getDiscussionProfileWidgetById(*AppSession::directory()));
+    }
     QString ownId() const { return AppSession::directory()->ownUserId(); }
     GroupData *record(const QString &id) const { return AppSession::directory()->groupManager()->groupData(id); }
     Company::Group *serverGroup(const QString &id) { return m_session.server.company().group(id); }

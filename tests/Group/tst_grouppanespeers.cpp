@@ -29,8 +29,7 @@ void runPaneCommand(const QStringList &words)
     if (words.value(0) != QLatin1String("show"))
         return ChatPeer::runCommand(words);
     const QString id = words.value(1);
-    GroupSettingWidget *pane = GroupSettingWidget::getGroupSettingWidget();
-    pane->setDirectory(runningApp()->dataManager());
+    GroupSettingWidget *pane = GroupSettingWidget::getGroupSettingWidget(*runningApp()->dataManager());
     if (pane->currentGroupId() != id || !pane->isEnabled())
         pane->initCurrentGroupSettingWidget(id);
     if (pane->isEnabled() && !recentTab()->getGroupDialog(id))
@@ -112,8 +111,7 @@ void TestGroupPanesPeers::memberFollowsTheOwnersEdits()
 
     VelApplication *app = runningApp();
     QTRY_VERIFY(app->dataManager()->groupManager()->groupData(m_group));
-    GroupSettingWidget *pane = GroupSettingWidget::getGroupSettingWidget();
-    pane->setDirectory(app->dataManager());
+    GroupSettingWidget *pane = GroupSettingWidget::getGroupSettingWidget(*app->dataManager());
     pane->initCurrentGroupSettingWidget(m_group);
     QVERIFY(pane->isOwner());
 

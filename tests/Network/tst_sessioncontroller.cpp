@@ -76,8 +76,7 @@ void TestSessionController::init()
 {
     m_login = LoginValues();
     m_socket = std::make_unique<CommonSocket>();
-    m_settings = std::make_unique<AppSettings>();
-    m_settings->setLoginValues(&m_login);
+    m_settings = std::make_unique<AppSettings>(m_login);
     m_session = std::make_unique<SessionController>(m_socket.get(), m_settings.get(), &m_login, nullptr);
     m_events.clear();
     record();

@@ -81,7 +81,7 @@ private slots:
 
         QTextDocument doc;
         doc.setDefaultFont(sized(10));
-        auto *layout = new StyleDocumentLayout(true, &doc);
+        auto *layout = new StyleDocumentLayout(true, &doc, nullptr);
         doc.setDocumentLayout(layout);
         QMap<QString, QString> names{{QStringLiteral("u2"), Name}};
         layout->setNameMap(&names);

@@ -5,8 +5,8 @@
 #include "Text/movieregistry.h"
 #include "Text/styledocumentlayout.h"
 #include "support/bubbledocument.h"
+#include "support/directoryfixture.h"
 
-#include "Data/avatarpainter.h"
 #include "Data/datamanager.h"
 #include "Data/persondata.h"
 #include "support/screenshots.h"
@@ -28,10 +28,10 @@ struct Canvas
     StyleDocumentLayout *layout;
     QImage image;
 
-    explicit Canvas(bool group = false)
+    explicit Canvas(bool group = false, DataManager *directory = nullptr)
     {
         doc.setDefaultFont(QFont(QStringLiteral("DejaVu Sans"), 10));
-        layout = new StyleDocumentLayout(group, &doc);
+        layout = new StyleDocumentLayout(group, &doc, directory);
         doc.setDocumentLayout(layout);
         doc.setTextWidth(600);
     }
@@ -297,16 +297,16 @@ void TestBubblePainting::ownMarksAndBadges()
 
 void TestBubblePainting::groupNamesAndIconTips()
 {
-    AvatarPainter icons;
-    DataManager directory(icons);
+    BareDirectory services;
+    const auto manager = services.make({});
+    DataManager &directory = *manager;
     auto *known = new PersonData(QStringLiteral("u1"), &directory);
     known->setName(QStringLiteral("Known"));
     directory.AddPersonData(QStringLiteral("u1"), known);
     QMap<QString, QString> names{{QStringLiteral("u2"), QStringLiteral("Mapped")}};
 
-    Canvas group(true);
+    Canvas group(true, &directory);
     group.layout->setNameMap(&names);
-    group.layout->setDirectory(&directory);
     BubbleSpec spec;
     spec.top = 20;
     spec.properties[MsgSender] = QStringLiteral("u1");
@@ -378,8 +378,9 @@ void TestBubblePainting::rootLinesAreNeverPainted()
 
 void TestBubblePainting::rendersAMixedView()
 {
-    AvatarPainter icons;
-    DataManager directory(icons);
+    BareDirectory services;
+    const auto manager = services.make({});
+    DataManager &directory = *manager;
     auto *peerPerson = new PersonData(QStringLiteral("peer"), &directory);
     peerPerson->setName(QStringLiteral("Lin Xiaoming"));
     directory.AddPersonData(QStringLiteral("peer"), peerPerson);
@@ -391,8 +392,7 @@ void TestBubblePainting::rendersAMixedView()
     EmoticonMap emoticons{{QStringLiteral("/:wx"), {QStringLiteral(":/images/Chat/0.png"), QString()}}};
     view.setEmoticonMap(&emoticons);
     view.document()->setDefaultFont(QFont(QStringLiteral("DejaVu Sans"), 10));
-    auto *layout = new StyleDocumentLayout(false, view.document());
-    layout->setDirectory(&directory);
+    auto *layout = new StyleDocumentLayout(false, view.document(), &directory);
     view.document()->setDocumentLayout(layout);
     view.setupTextObject();
     view.resize(560, 640);

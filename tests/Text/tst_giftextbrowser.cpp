@@ -269,7 +269,7 @@ void TestGifTextBrowser::insertsScaledPictures()
 void TestGifTextBrowser::frameTicksRepaintOnlyTheirRectangle()
 {
     Browser browser;
-    browser.document()->setDocumentLayout(new StyleDocumentLayout(false, browser.document()));
+    browser.document()->setDocumentLayout(new StyleDocumentLayout(false, browser.document(), nullptr));
     browser.setupTextObject();
     browser.resize(400, 300);
     QTextCursor cursor(browser.document());

@@ -27,7 +27,7 @@ struct ViewDocument
     ViewDocument()
     {
         doc.setDefaultFont(QFont(QStringLiteral("DejaVu Sans"), 10));
-        layout = new StyleDocumentLayout(false, &doc);
+        layout = new StyleDocumentLayout(false, &doc, nullptr);
         doc.setDocumentLayout(layout);
         doc.setTextWidth(Width);
     }

@@ -56,7 +56,7 @@ struct Pair
         for (QTextDocument *doc : {&stock, &bubble}) {
             doc->setDefaultFont(QFont(QStringLiteral("DejaVu Sans"), 10));
             if (doc == &bubble)
-                doc->setDocumentLayout(new StyleDocumentLayout(false, doc));
+                doc->setDocumentLayout(new StyleDocumentLayout(false, doc, nullptr));
             doc->setTextWidth(width);
             QTextCursor cursor(doc);
             QTextFrame *frame = nullptr;
@@ -300,7 +300,7 @@ void TestStyleDocumentLayoutOracle::keepsWordsWhole()
     QTextDocument doc;
     const QFont font(QStringLiteral("DejaVu Sans"), 10);
     doc.setDefaultFont(font);
-    doc.setDocumentLayout(new StyleDocumentLayout(false, &doc));
+    doc.setDocumentLayout(new StyleDocumentLayout(false, &doc, nullptr));
     QTextOption option = doc.defaultTextOption();
     option.setWrapMode(QTextOption::WrapAnywhere);
     doc.setDefaultTextOption(option);

@@ -54,7 +54,6 @@ private:
     QList<WebServer::Request> sentUploads() const;
 
     std::unique_ptr<ServerSession> m_session;
-    std::unique_ptr<WebApplicationService> m_web;
     QTemporaryDir m_folder;
     QString m_chosen;
     QStringList m_boxes;
@@ -64,10 +63,6 @@ void TestChangeHeadPicDialog::initTestCase()
 {
     m_session = std::make_unique<ServerSession>();
     QVERIFY(m_session->login());
-    m_web = std::make_unique<WebApplicationService>();
-    m_web->setLoginValues(&m_session->fixture.login);
-    m_web->setDataManager(m_session->manager());
-    m_web->setNetworkAccessManager(&m_session->network);
     ChangeHeadPicDialog::setFileChooser([this](QWidget *) { return m_chosen; });
     QBaseMessageBox::setAnswerHandler([this](QBaseMessageBox *box) {
         m_boxes << box->text();
@@ -79,7 +74,6 @@ void TestChangeHeadPicDialog::cleanupTestCase()
 {
     QBaseMessageBox::setAnswerHandler(nullptr);
     ChangeHeadPicDialog::setFileChooser(nullptr);
-    m_web.reset();
     m_session.reset();
 }
 

@@ -143,7 +143,6 @@ private:
     QWidget *view(bool pane, const QString &userId);
 
     std::unique_ptr<ServerSession> m_session;
-    std::unique_ptr<WebApplicationService> m_web;
     std::unique_ptr<PersonProfileWidget> m_pane;
     QPointer<PersonalInfoWidget> m_window;
     QString m_own;
@@ -154,10 +153,6 @@ void TestProfileViews::initTestCase()
     m_session = std::make_unique<ServerSession>();
     QVERIFY(m_session->login());
     m_own = m_session->fixture.login.userId;
-    m_web = std::make_unique<WebApplicationService>();
-    m_web->setLoginValues(&m_session->fixture.login);
-    m_web->setDataManager(m_session->manager());
-    m_web->setNetworkAccessManager(&m_session->network);
     DataManager *manager = m_session->manager();
     // The company's users, as the organisation sync brings them.
     m_session->socket.addGetOrgUserInfo(QString());
@@ -175,7 +170,6 @@ void TestProfileViews::cleanupTestCase()
 {
     delete m_window.data();
     m_pane.reset();
-    m_web.reset();
     m_session.reset();
 }
 

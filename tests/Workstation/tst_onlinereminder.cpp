@@ -75,7 +75,7 @@ void TestOnlineReminder::window()
 {
     DirectoryFixture f;
     QVERIFY(DirectoryFixture::insertUser("a", "Ann"));
-    PersonNode holder("a", nullptr, f.manager.get());
+    PersonNode holder("a", nullptr, *f.manager);
     onlineReminderDialog::showOnlineReminder(f.manager.get(), "a");
     onlineReminderDialog *dialog = onlineReminderDialog::m_dialog;
     QVERIFY(dialog && dialog->isVisible());
@@ -95,7 +95,7 @@ void TestOnlineReminder::pictures()
     DirectoryFixture f;
     FakeClock clock;
     // Neither picture nor name: the logo.
-    PersonNode nameless("n", nullptr, f.manager.get());
+    PersonNode nameless("n", nullptr, *f.manager);
     QVERIFY(nameless.personData()->image().isNull());
     onlineReminderDialog::showOnlineReminder(f.manager.get(), "n");
     const QImage logo = QImage(":/images/Main/vel.png").scaled(50, 50, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -103,7 +103,7 @@ void TestOnlineReminder::pictures()
              logo.convertToFormat(QImage::Format_ARGB32));
 
     // A wide avatar is stretched to the square.
-    PersonNode pictured("p", nullptr, f.manager.get());
+    PersonNode pictured("p", nullptr, *f.manager);
     QImage wide(120, 40, QImage::Format_ARGB32);
     wide.fill(Qt::green);
     pictured.personData()->setImage(wide);
@@ -127,8 +127,8 @@ void TestOnlineReminder::hidesFiveSecondsAfterEachAnnouncement()
     FakeClock clock;
     QVERIFY(DirectoryFixture::insertUser("a", "Ann"));
     QVERIFY(DirectoryFixture::insertUser("b", "Bob"));
-    PersonNode a("a", nullptr, f.manager.get());
-    PersonNode b("b", nullptr, f.manager.get());
+    PersonNode a("a", nullptr, *f.manager);
+    PersonNode b("b", nullptr, *f.manager);
 
     onlineReminderDialog::showOnlineReminder(f.manager.get(), "a");
     onlineReminderDialog *dialog = onlineReminderDialog::m_dialog;
@@ -154,7 +154,7 @@ void TestOnlineReminder::rebuiltAfterDestroy()
 {
     DirectoryFixture f;
     FakeClock clock;
-    PersonNode a("a", nullptr, f.manager.get());
+    PersonNode a("a", nullptr, *f.manager);
     onlineReminderDialog::showOnlineReminder(f.manager.get(), "a");
     QPointer<onlineReminderDialog> first = onlineReminderDialog::m_dialog;
     onlineReminderDialog::destroyOnlineReminder();

@@ -25,10 +25,8 @@ class ServerSession
 public:
     explicit ServerSession(const TestServer::Options &options = TestServer::Options{QString(), 60})
         : server(options)
-        , fixture(false)
+        , fixture(socket, network, false)
     {
-        fixture.manager->setSocket(&socket);
-        fixture.manager->setNetworkAccessManager(&network);
         QObject::connect(&socket, &CommonSocket::getPacket, [this](Packet *packet, Packet *request) {
             if (packet->command() == commandNumber(Command::Login))
                 takeLogin(packet);
@@ -77,9 +75,9 @@ public:
     DataManager *manager() const { return fixture.manager.get(); }
 
     TestServer server;
-    DirectoryFixture fixture;
     CommonSocket socket;
     QNetworkAccessManager network;
+    DirectoryFixture fixture;
     bool started = false;
     bool loggedIn = false;
     // Replaces the routing to the manager when set.

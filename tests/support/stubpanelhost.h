@@ -5,6 +5,8 @@
 #include "Network/loginvalues.h"
 #include "Workstation/panelhost.h"
 
+#include <QNetworkAccessManager>
+
 // A panel host with only what a test plants and no web applications; the
 // rest stays null.
 class StubPanelHost : public PanelHost
@@ -45,7 +47,10 @@ public:
     QString accountName;
 
 private:
-    mutable WebApplicationService m_webApplications;
+    // Of nobody logged in, so it reaches no web server.
+    LoginValues m_webLogin;
+    QNetworkAccessManager m_webNetwork;
+    mutable WebApplicationService m_webApplications{m_webLogin, m_webNetwork, [] { return QString(); }};
 };
 
 #endif // STUBPANELHOST_H

@@ -195,8 +195,7 @@ void GroupManager::parseLElement(const QDomElement &list)
     QString muted;
     for (auto it = m_groups.constBegin(); it != m_groups.constEnd(); ++it)
         muted += it.key() + QLatin1Char('|');
-    if (CommonSocket *socket = m_directory->socket())
-        socket->addGetShieldMsgGroupListPacket(muted);
+    m_directory->socket()->addGetShieldMsgGroupListPacket(muted);
 }
 
 void GroupManager::createGroupItem(const QString &id, const QString &name, const QString &createTime,
@@ -266,8 +265,7 @@ void GroupManager::addGroup(const QString &id, const QString &name, const QStrin
 
 void GroupManager::requestInfo(const QString &id)
 {
-    if (CommonSocket *socket = m_directory->socket())
-        socket->addGroupGetInfoPacket(id);
+    m_directory->socket()->addGroupGetInfoPacket(id);
 }
 
 void GroupManager::deleteGroup(const QString &id)

@@ -73,8 +73,7 @@ QString PictureUpload::referenceOf(const QByteArray &reply)
 
 bool PictureUpload::start(const QImage &picture)
 {
-    if (m_reply || picture.isNull() || !m_directory || !m_directory->webApplications()
-        || !m_directory->loginValues())
+    if (m_reply || picture.isNull() || !m_directory)
         return false;
     WebApplicationService *web = m_directory->webApplications();
     const QUrl url(m_directory->loginValues()->webServer + QLatin1String(UploadPath));

@@ -123,7 +123,7 @@ SysSettingsDialog::SysSettingsDialog(ToolHost *host, QWidget *parent)
     connect(m_btnQuickReply, &QPushButton::clicked, this, &SysSettingsDialog::on_btn_QuickReply_clicked);
     connect(m_btnAddReminder, &QPushButton::clicked, this, &SysSettingsDialog::on_btn_addReminder_clicked);
 
-    m_reminderModel = new searchModel(this);
+    m_reminderModel = new searchModel(this, m_host ? m_host->dataManager() : nullptr);
     auto *delegate = new AddGroupFromOrgDelegate(m_reminderView);
     delegate->m_removeMode = true;
     m_reminderView->setItemDelegate(delegate);
@@ -476,7 +476,7 @@ bool SysSettingsDialog::appendReminder(const QString &id)
     const QString own = m_host ? m_host->loginValues().userId : QString();
     if (id.isEmpty() || id == own || m_reminderIds.contains(id))
         return false;
-    m_reminderModel->addPerson(new PersonNode(id, m_reminderModel, m_host ? m_host->dataManager() : nullptr));
+    m_reminderModel->addPerson(new PersonNode(id, m_reminderModel));
     m_reminderIds.append(id);
     return true;
 }

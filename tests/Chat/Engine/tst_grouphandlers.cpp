@@ -325,12 +325,10 @@ void TestGroupHandlers::eventsReachTheOpenPageAndPanes()
     tab()->CreateChat(BaseNode::Group, id);
     GroupChatDialog *page = tab()->getGroupDialog(id);
     QVERIFY(page);
-    GroupSettingWidget *settings = GroupSettingWidget::getGroupSettingWidget();
-    settings->setDirectory(m_fixture->manager.get());
+    GroupSettingWidget *settings = GroupSettingWidget::getGroupSettingWidget(*m_fixture->manager);
     settings->initCurrentGroupSettingWidget(id);
     settings->populate("<l><u s1=\"U7\" s3=\"Eve\"/></l>");
-    DiscussionGroupProfileWidget *profile = DiscussionGroupProfileWidget::getDiscussionProfileWidgetById();
-    profile->setDirectory(m_fixture->manager.get());
+    DiscussionGroupProfileWidget *profile = DiscussionGroupProfileWidget::getDiscussionProfileWidgetById(*m_fixture->manager);
     profile->initDiscussion(talk);
     profile->populate("<l/>");
 
@@ -419,8 +417,7 @@ void TestGroupHandlers::hostileMemberEventsStayBounded()
     tab()->CreateChat(BaseNode::Group, id);
     GroupChatDialog *page = tab()->getGroupDialog(id);
     QVERIFY(page);
-    GroupSettingWidget *settings = GroupSettingWidget::getGroupSettingWidget();
-    settings->setDirectory(m_fixture->manager.get());
+    GroupSettingWidget *settings = GroupSettingWidget::getGroupSettingWidget(*m_fixture->manager);
     settings->initCurrentGroupSettingWidget(id);
     settings->populate("<l><u s1=\"U7\" s3=\"Eve\"/></l>");
 
@@ -905,12 +902,10 @@ void TestGroupHandlers::membersAddedAndRemoved()
     group(id)->setMemberCount(4, true, true);
     group(talk)->setMemberCount(4, true, true);
     tab()->CreateChat(BaseNode::Group, id);
-    GroupSettingWidget *settings = GroupSettingWidget::getGroupSettingWidget();
-    settings->setDirectory(m_fixture->manager.get());
+    GroupSettingWidget *settings = GroupSettingWidget::getGroupSettingWidget(*m_fixture->manager);
     settings->initCurrentGroupSettingWidget(id);
     settings->populate("<l/>");
-    DiscussionGroupProfileWidget *profile = DiscussionGroupProfileWidget::getDiscussionProfileWidgetById();
-    profile->setDirectory(m_fixture->manager.get());
+    DiscussionGroupProfileWidget *profile = DiscussionGroupProfileWidget::getDiscussionProfileWidgetById(*m_fixture->manager);
     profile->initDiscussion(id);
     profile->populate("<l/>");
 

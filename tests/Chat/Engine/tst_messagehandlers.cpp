@@ -1349,8 +1349,8 @@ void TestMessageHandlers::withdrawal()
 void TestMessageHandlers::memberLists()
 {
     tab()->CreateChat(BaseNode::Group, "G1");
-    GroupSettingWidget::getGroupSettingWidget()->setDirectory(m_fixture->manager.get());
-    DiscussionGroupProfileWidget::getDiscussionProfileWidgetById()->setDirectory(m_fixture->manager.get());
+    GroupSettingWidget::getGroupSettingWidget(*m_fixture->manager);
+    DiscussionGroupProfileWidget::getDiscussionProfileWidgetById(*m_fixture->manager);
     GroupSettingWidget::getGroupSettingWidget()->initCurrentGroupSettingWidget("G1");
     DiscussionGroupProfileWidget::getDiscussionProfileWidgetById()->initDiscussion("D1");
     const QString members = QStringLiteral("<l><m s1=\"u1\" s2=\"Anna\" n1=\"0\"/></l>");

@@ -223,9 +223,7 @@ void TestGroupManager::shieldFlagStoredWhenItChanges()
     manager->populateGroupModel(list({entry("G1", "Sales", 0), entry("G2", "Ops", 0)}));
     QVERIFY(manager->groupData("G1")->shieldFlag());
     manager->groupData("G2")->setShieldFlag(false); // not announced: written at the end
-    m_fixture->manager.reset(new DataManager(m_fixture->icons, nullptr, makeGroupSide));
-    m_fixture->manager->setAppSettings(m_fixture->settings.get());
-    m_fixture->manager->setLoginValues(&m_fixture->login);
+    m_fixture->manager = m_fixture->makeManager();
     m_fixture->manager->openDatabase();
     QCOMPARE(tableRows(), (QStringList{"G1:0:true", "G2:0:false"}));
     groups()->populateGroupModel(list({entry("G1", "Sales", 0), entry("G2", "Ops", 0)}));

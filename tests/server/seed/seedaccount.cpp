@@ -2,6 +2,7 @@
 // scripts/run opens a login window already filled in. It uses the client's
 // settings code, so the stored form is always the one the client reads.
 #include "Data/appsettings.h"
+#include "Network/loginvalues.h"
 
 #include <QCoreApplication>
 #include <QSettings>
@@ -15,7 +16,8 @@ int main(int argc, char *argv[])
         QTextStream(stderr) << "usage: veltestseed ACCOUNT PASSWORD\n";
         return 2;
     }
-    AppSettings settings;
+    const LoginValues nobody;
+    AppSettings settings(nobody);
     if (!settings.loadUserSetting()) {
         QTextStream(stderr) << "veltestseed: the saved-accounts database did not open\n";
         return 1;

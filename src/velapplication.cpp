@@ -154,7 +154,7 @@ void VelApplication::buildSession()
 {
     m_session = std::make_unique<SessionController>(m_socket.get(), m_settings, &m_login, m_networkWatcher);
     m_session->setStoredDepartments(
-        [data = m_dataManager.get()] { return OrganizationStore(data->userDatabase()).departmentIds(); });
+        [data = m_dataManager.get()] { return OrganizationStore(*data->userDatabase()).departmentIds(); });
     connect(m_networkWatcher, &QNetworkConfigurationManager::onlineStateChanged, this,
             &VelApplication::onNetWorkStateChange);
     connect(m_networkWatcher, &QNetworkConfigurationManager::configurationChanged, this,

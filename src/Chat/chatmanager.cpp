@@ -98,12 +98,12 @@ DataManager *ChatManager::directory() const
 
 RecentStore ChatManager::recentStore() const
 {
-    return RecentStore(m_directory ? m_directory->userDatabase() : nullptr);
+    return RecentStore(*m_directory->userDatabase());
 }
 
 UserFaceStore ChatManager::faces() const
 {
-    return UserFaceStore(m_directory ? m_directory->userDatabase() : nullptr);
+    return UserFaceStore(*m_directory->userDatabase());
 }
 
 AppSettings *ChatManager::settings() const

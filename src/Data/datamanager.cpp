@@ -48,7 +48,7 @@
 DataManager::DataManager(QObject *parent, const std::function<GroupSide(QObject *)> &makeGroups)
     : QObject(parent)
     , m_database(std::make_unique<UserDatabase>())
-    , m_personSearch(std::make_unique<PersonSearchIndex>(m_database.get()))
+    , m_personSearch(std::make_unique<PersonSearchIndex>(*m_database))
     , m_presence(new PresenceTracker(this))
     , m_avatars(new AvatarCache(this))
     , m_profiles(std::make_unique<ProfileReader>(this))
@@ -438,7 +438,7 @@ void DataManager::signPersonName(const QString &id, const QString &name, const Q
     // connection has its row (rows of persons are never deleted).
     if (m_signedPersons.contains(id))
         return;
-    if (PersonRowStore(m_database.get()).sign(id, BoundedName::name(name), ssid))
+    if (PersonRowStore(*m_database).sign(id, BoundedName::name(name), ssid))
         m_signedPersons.insert(id);
 }
 

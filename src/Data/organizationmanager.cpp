@@ -43,7 +43,7 @@ const QString DepartmentTag = QStringLiteral("o");
 
 OrganizationStore storeOf(DataManager *directory)
 {
-    return OrganizationStore(directory ? directory->userDatabase() : nullptr);
+    return OrganizationStore(*directory->userDatabase());
 }
 
 } // namespace

@@ -207,7 +207,10 @@ bool OrgDepNode::hasMember(const QString &userId) const
 
 void OrgDepNode::savePersonList()
 {
-    OrganizationStore tables;
+    DataManager *directory = directoryOf(this);
+    if (!directory)
+        return;
+    OrganizationStore tables(*directory->userDatabase());
     for (const BaseNode *node : persons()) {
         const auto *member = static_cast<const OrgPersonNode *>(node);
         tables.addMember({m_departmentId, member->id(), member->orderIndex()});

@@ -63,6 +63,11 @@ bool OrgTableWriter::write(int msecs)
 {
     if (m_done)
         return true;
+    // The directory's file went with it: there is nothing left to write to.
+    if (!m_directory) {
+        m_done = true;
+        return true;
+    }
     QElapsedTimer clock;
     clock.start();
     if (!m_started) {
@@ -77,7 +82,7 @@ bool OrgTableWriter::write(int msecs)
         std::sort(m_users.begin(), m_users.end(),
                   [](const QPair<QString, QString> &a, const QPair<QString, QString> &b) { return a.first < b.first; });
         m_nextUser = 0;
-        m_transaction = m_directory && m_directory->dbtransaction();
+        m_transaction = m_directory->dbtransaction();
         if (m_replacing)
             organizationStore().clear();
     }
@@ -106,10 +111,8 @@ bool OrgTableWriter::write(int msecs)
         users.addName(m_ownId, m_ownName);
 
     m_done = true;
-    if (m_transaction) {
-        if (m_directory)
-            m_directory->dbcommit();
-    }
+    if (m_transaction)
+        m_directory->dbcommit();
     return true;
 }
 
@@ -126,10 +129,10 @@ void OrgTableWriter::writeUser(const PersonRowStore &users, const QString &id, c
 
 OrganizationStore OrgTableWriter::organizationStore() const
 {
-    return OrganizationStore(m_directory ? m_directory->userDatabase() : nullptr);
+    return OrganizationStore(*m_directory->userDatabase());
 }
 
 PersonRowStore OrgTableWriter::personRowStore() const
 {
-    return PersonRowStore(m_directory ? m_directory->userDatabase() : nullptr);
+    return PersonRowStore(*m_directory->userDatabase());
 }

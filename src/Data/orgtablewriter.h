@@ -22,7 +22,8 @@ class OrgDepNode;
 class OrgTableWriter
 {
 public:
-    // Writes in one transaction of the directory's database when it has one.
+    // Writes in one transaction of the directory's database; nothing once the
+    // directory is gone.
     explicit OrgTableWriter(DataManager *directory);
     ~OrgTableWriter();
     OrgTableWriter(const OrgTableWriter &) = delete;

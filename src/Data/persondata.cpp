@@ -168,7 +168,7 @@ void PersonData::loadFromDatabase()
     // Until the user list names the account, it counts as a normal one.
     m_accountState = 1;
     PersonRow row;
-    if (PersonRowStore(m_directory ? m_directory->userDatabase() : nullptr).row(m_id, &row))
+    if (m_directory && PersonRowStore(*m_directory->userDatabase()).row(m_id, &row))
         applyRow(row);
 }
 
@@ -396,6 +396,8 @@ QModelIndex PersonData::findIndexInModel(BaseModel *model) const
 QMap<int, QVariant> PersonData::getDatas(int mask) const
 {
     QMap<int, QVariant> result;
+    if (!m_directory)
+        return result;
     QStringList columns;
     QVector<int> bits;
     for (const Column &column : dataColumns) {
@@ -404,7 +406,7 @@ QMap<int, QVariant> PersonData::getDatas(int mask) const
             bits.append(column.bit);
         }
     }
-    const QVariantList values = PersonRowStore().columns(m_id, columns);
+    const QVariantList values = PersonRowStore(*m_directory->userDatabase()).columns(m_id, columns);
     for (int i = 0; i < values.size(); ++i)
         result.insert(bits.at(i), values.at(i));
     return result;
@@ -412,6 +414,8 @@ QMap<int, QVariant> PersonData::getDatas(int mask) const
 
 void PersonData::setDatas(int mask, const QMap<int, QString> &values)
 {
+    if (!m_directory)
+        return;
     QStringList columns;
     QStringList bound;
     for (const Column &column : dataColumns) {
@@ -420,7 +424,7 @@ void PersonData::setDatas(int mask, const QMap<int, QString> &values)
             bound.append(values.value(column.bit));
         }
     }
-    PersonRowStore().setColumns(m_id, columns, bound);
+    PersonRowStore(*m_directory->userDatabase()).setColumns(m_id, columns, bound);
 }
 
 void PersonData::attachNode(PersonNode *node)

@@ -44,12 +44,13 @@ QVector<PersonNode *> PersonNode::createMany(const QStringList &ids, BaseModel *
 QHash<QString, PersonRow> PersonNode::unknownRows(const QStringList &ids, DataManager *manager)
 {
     QStringList unknown;
-    for (const QString &id : ids) {
-        if (!manager || !manager->findPersonData(id))
-            unknown.append(id);
+    if (manager) {
+        for (const QString &id : ids) {
+            if (!manager->findPersonData(id))
+                unknown.append(id);
+        }
     }
-    return unknown.isEmpty() ? QHash<QString, PersonRow>()
-                             : PersonRowStore(manager ? manager->userDatabase() : nullptr).rows(unknown);
+    return unknown.isEmpty() ? QHash<QString, PersonRow>() : PersonRowStore(*manager->userDatabase()).rows(unknown);
 }
 
 void PersonNode::updateState(int previous, int current)

@@ -30,7 +30,7 @@ public:
     static QVector<PersonNode *> createMany(const QStringList &ids, BaseModel *model,
                                             DataManager *manager = nullptr);
     // The table's rows of the ids manager has no record of yet, read at
-    // once and keyed by PersonRowStore::key().
+    // once and keyed by PersonRowStore::key(); none without a manager.
     static QHash<QString, PersonRow> unknownRows(const QStringList &ids, DataManager *manager);
 
     PersonData *personData() const { return m_data.get(); }

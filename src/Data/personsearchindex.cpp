@@ -38,7 +38,7 @@ qsizetype findFrom(QStringView haystack, QStringView needle, int pivot, qsizetyp
 
 } // namespace
 
-PersonSearchIndex::PersonSearchIndex(UserDatabase *database)
+PersonSearchIndex::PersonSearchIndex(UserDatabase &database)
     : m_database(database)
 {
 }

@@ -16,8 +16,7 @@ class UserDatabase;
 class PersonSearchIndex
 {
 public:
-    // Null runs on the user's connection.
-    explicit PersonSearchIndex(UserDatabase *database = nullptr);
+    explicit PersonSearchIndex(UserDatabase &database);
     ~PersonSearchIndex();
 
     // The ids of at most limit users one of whose columns holds text, ASCII
@@ -31,7 +30,7 @@ private:
     bool watchChanges() const;
     void rebuild();
 
-    UserDatabase *m_database;
+    UserDatabase &m_database;
     QString m_stamp;
     // Every row's columns folded, each followed by a separator no typed
     // text holds; m_starts[i] is where row i begins in m_text.

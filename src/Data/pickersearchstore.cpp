@@ -5,7 +5,7 @@
 #include "Data/Store/personrowstore.h"
 #include "Data/Store/recentstore.h"
 
-PickerSearchStore::PickerSearchStore(UserDatabase *database)
+PickerSearchStore::PickerSearchStore(UserDatabase &database)
     : m_database(database)
 {
 }

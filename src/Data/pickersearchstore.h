@@ -15,8 +15,7 @@ class UserDatabase;
 class PickerSearchStore
 {
 public:
-    // Null runs on the user's connection.
-    explicit PickerSearchStore(UserDatabase *database = nullptr);
+    explicit PickerSearchStore(UserDatabase &database);
 
     // No search lists more colleagues than this.
     static constexpr int MaxPersons = 100;
@@ -39,7 +38,7 @@ public:
     static QString containsPattern(const QString &text);
 
 private:
-    UserDatabase *m_database;
+    UserDatabase &m_database;
 };
 
 #endif // PICKERSEARCHSTORE_H

@@ -293,7 +293,7 @@ void ProfileReader::applyUserEntry(const UserListEntry &entry)
         record->setAccountState(value(17).isEmpty() ? 1 : value(17).toInt());
     record->updateData({0});
 
-    PersonRowStore(m_manager->userDatabase()).writeProfile(id, columns);
+    PersonRowStore(*m_manager->userDatabase()).writeProfile(id, columns);
 }
 
 void ProfileReader::readProfile(const QDomElement &root, const QString &id)

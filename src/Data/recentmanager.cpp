@@ -25,35 +25,7 @@ namespace {
 
 RecentStore storeOf(DataManager *directory)
 {
-    return RecentStore(directory ? directory->userDatabase() : nullptr);
-}
-
-int appUnread(const QString &appId)
-{
-    return RecentStore().appUnread(appId);
-}
-
-// Received one-to-one messages of a person not read yet.
-int personUnread(const QString &userId)
-{
-    return RecentStore().personUnread(userId);
-}
-
-int groupUnread(const QString &groupId)
-{
-    return RecentStore().groupUnread(groupId);
-}
-
-// The name the group's newest stored message carries; null without one.
-QString storedGroupName(const QString &groupId)
-{
-    return RecentStore().storedGroupName(groupId);
-}
-
-// Verification requests of a kind not answered yet.
-int verifyUnread(int verifyKind)
-{
-    return RecentStore().verifyUnread(verifyKind);
+    return RecentStore(*directory->userDatabase());
 }
 
 QString verifyName(int kind)
@@ -310,7 +282,7 @@ BaseNode *RecentManager::makeGroupNode(const QString &id, const QString &msgId, 
         // Messages of a group may come before its record (a login brings the
         // waiting pushes before the group list): listed under the name they
         // carry, as a group until the list says more.
-        name = storedGroupName(id);
+        name = storeOf(m_directory).storedGroupName(id);
         if (name.isNull())
             return nullptr;
     }
@@ -367,14 +339,14 @@ void RecentManager::loadNode(int nodeType, const QString &id, const QDateTime &t
     switch (nodeType) {
     case BaseNode::Person:
         node = new ChatPersonNode(msgId, text, id, time, m_model.get());
-        unread = personUnread(id);
+        unread = storeOf(m_directory).personUnread(id);
         queuePresence(node, presence);
         break;
     case BaseNode::Group:
         kind = Group;
         node = makeGroupNode(id, msgId, text, time);
         if (node)
-            unread = groupUnread(id);
+            unread = storeOf(m_directory).groupUnread(id);
         break;
     case BaseNode::Bulk:
         kind = Bulk;
@@ -384,13 +356,13 @@ void RecentManager::loadNode(int nodeType, const QString &id, const QDateTime &t
         kind = Board;
         node = makeBoardNode(id, msgId, text, time);
         if (node)
-            unread = appUnread(id);
+            unread = storeOf(m_directory).appUnread(id);
         break;
     case BaseNode::Verify: {
         kind = Verify;
         const int verifyKind = id.mid(7).toInt();
         node = new ChatFriendNode(verifyKind, id, verifyName(verifyKind), msgId, text, time, m_model.get());
-        unread = verifyUnread(verifyKind);
+        unread = storeOf(m_directory).verifyUnread(verifyKind);
         break;
     }
     default:
@@ -572,12 +544,12 @@ int RecentManager::updateItem(const QDateTime &time, RecentManager::Type kind, c
     case Board:
         node = makeBoardNode(id, msgId, text, time);
         if (node)
-            unread += appUnread(id);
+            unread += storeOf(m_directory).appUnread(id);
         break;
     case Verify: {
         const int verifyKind = id.mid(7).toInt();
         node = new ChatFriendNode(verifyKind, id, verifyName(verifyKind), msgId, text, time, m_model.get());
-        unread += verifyUnread(verifyKind);
+        unread += storeOf(m_directory).verifyUnread(verifyKind);
         break;
     }
     }
@@ -739,7 +711,7 @@ void RecentManager::addUnlistedBoards()
     };
     for (const RecentStore::Row &row : store.newestUnreadNotices(wanted)) {
         BaseNode *node = makeBoardNode(row.id, row.msgId, row.text, StoredTime::parse(row.time));
-        RecentModel::recentNode(node)->m_unreadCount = appUnread(row.id);
+        RecentModel::recentNode(node)->m_unreadCount = storeOf(m_directory).appUnread(row.id);
         m_nodes.insert(recentKey(Board, row.id), node);
         insertByTime(node);
         writeRow(node, false);

@@ -109,7 +109,7 @@ GroupFileBox::GroupFileBox(DataManager *directory, bool isAdmin, const cloudFile
     , m_groupId(groupId)
     , m_info(info)
 {
-    m_recorded = GroupShareStore().localPath(m_info.fileId, m_groupId, &m_localPath);
+    m_recorded = GroupShareStore(*m_directory->userDatabase()).localPath(m_info.fileId, m_groupId, &m_localPath);
     build();
     m_actionButton->setText(m_recorded ? tr("Open") : tr("Download"));
     m_saveAsAction->setVisible(!m_recorded);
@@ -407,7 +407,7 @@ void GroupFileBox::onDownloadFinished()
 
 void GroupFileBox::recordLocalPath()
 {
-    GroupShareStore().setLocalPath(m_info.fileId, m_groupId, m_localPath, m_recorded);
+    GroupShareStore(*m_directory->userDatabase()).setLocalPath(m_info.fileId, m_groupId, m_localPath, m_recorded);
     m_recorded = true;
 }
 

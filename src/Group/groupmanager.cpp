@@ -98,7 +98,7 @@ DepNode *GroupManager::folderOf(int kind) const
 GroupStore GroupManager::store() const
 {
     // The directory's file keeps each statement prepared.
-    return GroupStore(m_directory ? m_directory->userDatabase() : nullptr);
+    return GroupStore(*m_directory->userDatabase());
 }
 
 bool GroupManager::storedGroup(const QString &id, QString *name, int *kind, bool *shield) const

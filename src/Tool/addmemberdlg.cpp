@@ -83,7 +83,6 @@ addMemberDlg::addMemberDlg(int limit, int count, const QStringList &fixedKeys, b
     , m_fixedSet(fixedKeys.cbegin(), fixedKeys.cend())
     , m_pickedSet(m_fixedSet)
     , m_directory(directory)
-    , m_store(m_directory ? m_directory->userDatabase() : nullptr)
 {
     m_selectedKeys = fixedKeys;
     OrganizationManager *org = m_directory ? m_directory->organizationManager() : nullptr;
@@ -516,12 +515,17 @@ void addMemberDlg::rebuild(const QString &text)
     m_resultModel->velBeginResetModel();
     DepNode *root = m_resultModel->root();
     root->clear();
+    if (!m_directory) {
+        m_resultModel->velEndResetModel();
+        return;
+    }
+    const PickerSearchStore store(*m_directory->userDatabase());
     if (!text.isEmpty()) {
-        for (const QString &id : m_store.findPersons(text))
+        for (const QString &id : store.findPersons(text))
             root->addPerson(new PersonNode(id, m_resultModel, m_directory));
     } else {
-        GroupRegistry *groups = m_directory ? m_directory->groups() : nullptr;
-        for (const PickerSearchStore::RecentEntry &entry : m_store.recentEntries(m_showGroups)) {
+        GroupRegistry *groups = m_directory->groups();
+        for (const PickerSearchStore::RecentEntry &entry : store.recentEntries(m_showGroups)) {
             if (entry.id.isEmpty())
                 continue;
             if (entry.type == BaseNode::Person) {

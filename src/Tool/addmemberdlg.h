@@ -123,7 +123,6 @@ private:
     QSet<QString> m_pickedSet;
 
     QPointer<DataManager> m_directory;
-    PickerSearchStore m_store;
 
     QComboBox *m_combo = nullptr;
     QStackedWidget *m_stack = nullptr;

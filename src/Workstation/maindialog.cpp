@@ -560,7 +560,7 @@ void MainDialog::rebuild(const QString &text)
         if (groups->personCount() > 0)
             categories << groups.release();
     } else {
-        const QStringList ids = RecentStore().ids(BaseNode::Person);
+        const QStringList ids = RecentStore(*m_host.dataManager()->userDatabase()).ids(BaseNode::Person);
         for (const QString &id : ids)
             people << new PersonNode(id, m_searchModel);
     }

@@ -6,9 +6,7 @@
 #include "Data/groupnode.h"
 #include "Data/orgdepnode.h"
 #include "Data/personnode.h"
-#include "Data/Store/personrowstore.h"
 #include "Data/personsearchindex.h"
-#include "Data/pickersearchstore.h"
 #include "Data/basemodel.h"
 #include "Group/groupmanager.h"
 
@@ -27,8 +25,7 @@ bool matches(const QString &text, const QString &a, const QString &b, const QStr
 void SearchManager::searchOrgPerson(const QString &text, DepNode *category, QStringList &foundIds)
 {
     DataManager *directory = category->model() ? category->model()->directory() : nullptr;
-    const QStringList ids = directory ? directory->personSearch()->search(text, MaxPersons)
-                                      : PersonRowStore().search(PickerSearchStore::containsPattern(text), MaxPersons);
+    const QStringList ids = directory ? directory->personSearch()->search(text, MaxPersons) : QStringList();
     QStringList fresh;
     for (const QString &id : ids) {
         if (foundIds.contains(id))

@@ -547,7 +547,7 @@ void tabWidget_Recent::onBulkSendAgain()
     if (!sender() || !m_view->currentIndex().isValid())
         return;
     QString receivers;
-    if (!RecentStore().bulkReceivers(getCurrentItemId(), &receivers))
+    if (!RecentStore(*directory()->userDatabase()).bulkReceivers(getCurrentItemId(), &receivers))
         return;
     chatEngine()->createBulk(receivers);
 }

@@ -78,6 +78,8 @@ private:
 
     QTemporaryDir m_dir;
     int m_pictures = 0;
+    // Never opened: its stores run on the connection the test registered.
+    UserDatabase m_database;
 };
 
 void TestExpressionPanels::initTestCase()
@@ -223,7 +225,7 @@ void TestExpressionPanels::customGridFillsRowByRow()
     for (int i = 0; i < faces; ++i)
         addRow(QStringLiteral("G%1").arg(i, 2, 10, QLatin1Char('0')), path,
                QStringLiteral("2024-01-01 10:00:%1.000").arg(i, 2, 10, QLatin1Char('0')));
-    CustomExpressionWidget page;
+    CustomExpressionWidget page{UserFaceStore(m_database)};
     QCOMPARE(page.table()->rowCount(), rows);
     QCOMPARE(page.table()->columnCount(), 5);
     QCOMPARE(page.nextRow(), nextRow);
@@ -239,7 +241,7 @@ void TestExpressionPanels::customFacesLoadInConfirmationOrder()
     addRow(QStringLiteral("NOT-DOWNLOADED"), QString(), QStringLiteral("2022-01-01 08:00:00.000"));
     addRow(QStringLiteral("BROKEN"), m_dir.filePath(QStringLiteral("missing.png")),
            QStringLiteral("2022-01-02 08:00:00.000"));
-    CustomExpressionWidget page;
+    CustomExpressionWidget page{UserFaceStore(m_database)};
     QCOMPARE(guids(page.table()), QStringList({"UNCONFIRMED", "EARLY", "LATE"}));
     QCOMPARE(page.nextColumn(), 3);
     QCOMPARE(page.table()->item(0, 1)->data(CustomExpressionTableWidget::FaceIdRole).toString(),
@@ -248,7 +250,7 @@ void TestExpressionPanels::customFacesLoadInConfirmationOrder()
 
 void TestExpressionPanels::customFaceBoxes()
 {
-    CustomExpressionWidget page;
+    CustomExpressionWidget page{UserFaceStore(m_database)};
     page.show();
     page.addExpression(picture(QSize(100, 50)), QStringLiteral("WIDE"), QString());
     page.addExpression(picture(QSize(30, 20)), QStringLiteral("SMALL"), QString());
@@ -279,7 +281,7 @@ void TestExpressionPanels::customSingleDeletionsKeepTheFreeCell()
     for (int i = 0; i < 21; ++i)
         addRow(QStringLiteral("G%1").arg(i, 2, 10, QLatin1Char('0')), path,
                QStringLiteral("2024-01-01 10:00:%1.000").arg(i, 2, 10, QLatin1Char('0')));
-    CustomExpressionWidget page;
+    CustomExpressionWidget page{UserFaceStore(m_database)};
     page.show();
     CustomExpressionTableWidget *table = page.table();
     QCOMPARE(table->rowCount(), 5);
@@ -320,7 +322,7 @@ void TestExpressionPanels::customSelectAllDeletionPacks()
     for (int i = 0; i < 16; ++i)
         addRow(QStringLiteral("G%1").arg(i, 2, 10, QLatin1Char('0')), path,
                QStringLiteral("2024-01-01 10:00:%1.000").arg(i, 2, 10, QLatin1Char('0')));
-    CustomExpressionWidget page;
+    CustomExpressionWidget page{UserFaceStore(m_database)};
     page.show();
     CustomExpressionTableWidget *table = page.table();
     page.setTableManageState(true);
@@ -351,7 +353,7 @@ void TestExpressionPanels::customSelectAllDeletionPacks()
 void TestExpressionPanels::customManageModePressesAndClicks()
 {
     const QString path = picture(QSize(30, 30));
-    CustomExpressionWidget page;
+    CustomExpressionWidget page{UserFaceStore(m_database)};
     page.show();
     page.addExpression(path, QStringLiteral("A"), QString());
     page.addExpression(path, QStringLiteral("B"), QString());

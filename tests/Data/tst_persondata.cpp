@@ -161,7 +161,7 @@ void TestPersonData::manyRecordsFromOneRead()
     for (int i = 0; i < nodes.size(); ++i) {
         if (i == 1)
             continue;
-        const PersonData alone(ids.at(i), nullptr);
+        const PersonData alone(ids.at(i), manager, nullptr);
         const PersonNode *node = nodes.at(i);
         QCOMPARE(node->id(), ids.at(i));
         QCOMPARE(node->name(), alone.name());

@@ -34,7 +34,7 @@ bool addUser(const QString &id, const QVariant &name, const QVariant &simple, co
                {id, name, simple, full, mobile, tel});
 }
 
-QStringList bySql(UserDatabase *db, const QString &text, int limit)
+QStringList bySql(UserDatabase &db, const QString &text, int limit)
 {
     return PersonRowStore(db).search(PickerSearchStore::containsPattern(text), limit);
 }
@@ -115,9 +115,9 @@ void TestPersonSearchIndex::findsWhatTheTableFinds()
     QFETCH(QString, text);
     QFETCH(int, limit);
     QFETCH(int, expected);
-    PersonSearchIndex index(&m_db);
+    PersonSearchIndex index(m_db);
     const QStringList found = index.search(text, limit);
-    QCOMPARE(found, bySql(&m_db, text, limit));
+    QCOMPARE(found, bySql(m_db, text, limit));
     QCOMPARE(found.size(), expected);
     // Asked again, from what it keeps.
     QCOMPARE(index.search(text, limit), found);
@@ -126,14 +126,14 @@ void TestPersonSearchIndex::findsWhatTheTableFinds()
 void TestPersonSearchIndex::followsWrites()
 {
     const auto previous = qInstallMessageHandler(keepDataWarnings);
-    PersonSearchIndex index(&m_db);
+    PersonSearchIndex index(m_db);
     QCOMPARE(index.search(QStringLiteral("newcomer"), 100), QStringList());
 
     QVERIFY(addUser(QStringLiteral("N1"), QStringLiteral("Newcomer"), QVariant(), QVariant(), QVariant(), QVariant()));
     QCOMPARE(index.search(QStringLiteral("newcomer"), 100), QStringList{QStringLiteral("N1")});
 
     QVERIFY(run(QStringLiteral("UPDATE vel_User SET Tel = '555-newcomer' WHERE User_ID = 'U9'")));
-    QCOMPARE(index.search(QStringLiteral("newcomer"), 100), bySql(&m_db, QStringLiteral("newcomer"), 100));
+    QCOMPARE(index.search(QStringLiteral("newcomer"), 100), bySql(m_db, QStringLiteral("newcomer"), 100));
     QCOMPARE(index.search(QStringLiteral("newcomer"), 100).size(), 2);
 
     QVERIFY(run(QStringLiteral("DELETE FROM vel_User WHERE User_ID = 'N1'")));

@@ -284,7 +284,8 @@ private slots:
         file.close();
         InputBox box;
         QSignalSpy files(&box, &InPutTextBrowser::onSendFile);
-        CustomExpressionWidget faces;
+        UserDatabase database;
+        CustomExpressionWidget faces{UserFaceStore(database)};
         QMimeData dropped;
         dropped.setUrls({QUrl::fromLocalFile(path)});
         ClipboardPicture pasted(bytes);

@@ -13,8 +13,9 @@
 #include <QVBoxLayout>
 #include <QVariant>
 
-CustomExpressionWidget::CustomExpressionWidget(QWidget *parent)
+CustomExpressionWidget::CustomExpressionWidget(const UserFaceStore &faces, QWidget *parent)
     : QWidget(parent)
+    , m_faces(faces)
 {
     m_table = new CustomExpressionTableWidget;
     m_table->setItemDelegate(new ExpressionDelegate(this));
@@ -39,7 +40,7 @@ QString CustomExpressionWidget::faceFilePath(const QString &folder, const QStrin
 
 void CustomExpressionWidget::initFaceTable()
 {
-    for (const UserFaceStore::Face &face : UserFaceStore().faces())
+    for (const UserFaceStore::Face &face : m_faces.faces())
         addExpression(face.filePath, face.guid, face.faceId);
 }
 

@@ -1,6 +1,8 @@
 #ifndef CUSTOMEXPRESSIONWIDGET_H
 #define CUSTOMEXPRESSIONWIDGET_H
 
+#include "Data/Store/userfacestore.h"
+
 #include <QWidget>
 
 class CustomExpressionTableWidget;
@@ -13,7 +15,8 @@ class CustomExpressionWidget : public QWidget
     Q_OBJECT
 
 public:
-    explicit CustomExpressionWidget(QWidget *parent = nullptr);
+    // The table lists the faces the store holds.
+    explicit CustomExpressionWidget(const UserFaceStore &faces, QWidget *parent = nullptr);
 
     // Appends a face at the next free cell; a picture that does not load
     // takes no cell.
@@ -47,6 +50,7 @@ private:
     void initFaceTable();
     void stepBack();
 
+    UserFaceStore m_faces;
     CustomExpressionTableWidget *m_table = nullptr;
     int m_row = 0;
     int m_column = 0;

@@ -26,11 +26,12 @@ QByteArray fileDigest(const QString &path)
 } // namespace
 
 CustomFaceAdder::CustomFaceAdder(CommonSocket *socket, const FileServer &server, const QString &faceFolder,
-                                 QObject *parent)
+                                 const UserFaceStore &faces, QObject *parent)
     : QObject(parent)
     , m_socket(socket)
     , m_server(server)
     , m_folder(faceFolder)
+    , m_faces(faces)
 {
 }
 
@@ -46,10 +47,10 @@ bool CustomFaceAdder::isPicGif(const QString &path)
     return path.endsWith(QLatin1String(".gif")) || path.endsWith(QLatin1String(".GIF"));
 }
 
-bool CustomFaceAdder::isFaceAlreadyEsixt(const QString &path)
+bool CustomFaceAdder::isFaceAlreadyEsixt(const UserFaceStore &faces, const QString &path)
 {
     const QByteArray digest = fileDigest(path);
-    for (const UserFaceStore::Face &face : UserFaceStore().faces()) {
+    for (const UserFaceStore::Face &face : faces.faces()) {
         if (fileDigest(face.filePath) == digest)
             return true;
     }
@@ -131,7 +132,7 @@ void CustomFaceAdder::onUploaded()
                 m_copy = path;
         }
     }
-    if (!UserFaceStore().add(faceGuid, path)) {
+    if (!m_faces.add(faceGuid, path)) {
         finish(false);
         return;
     }

@@ -1,6 +1,8 @@
 #ifndef CUSTOMFACEADDER_H
 #define CUSTOMFACEADDER_H
 
+#include "Data/Store/userfacestore.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -25,8 +27,9 @@ public:
         QString siteId;
     };
 
+    // A face kept goes into faces.
     CustomFaceAdder(CommonSocket *socket, const FileServer &server, const QString &faceFolder,
-                    QObject *parent = nullptr);
+                    const UserFaceStore &faces, QObject *parent = nullptr);
     ~CustomFaceAdder() override;
 
     // Starts with the id the face is shown under meanwhile.
@@ -35,7 +38,7 @@ public:
     // Only the two all-lower and all-upper endings count.
     static bool isPicGif(const QString &path);
     // True when the file's bytes equal those of a face in vel_User_Face.
-    static bool isFaceAlreadyEsixt(const QString &path);
+    static bool isFaceAlreadyEsixt(const UserFaceStore &faces, const QString &path);
     // What is uploaded: the file's bytes; nothing for a GIF that is no
     // readable animation or a file that cannot be read.
     static QByteArray pictureBytes(const QString &path);
@@ -53,6 +56,7 @@ private:
     QPointer<CommonSocket> m_socket;
     FileServer m_server;
     QString m_folder;
+    UserFaceStore m_faces;
     QString m_shownGuid;
     QString m_extension;
     QString m_copy; // made by us, removed unless the face is kept

@@ -109,7 +109,7 @@ void MyExpressionWidget::buildForm()
     m_page->setObjectName(QStringLiteral("page"));
     // A page of the popup, not a popup window of its own.
     m_page->setWindowFlags(Qt::Widget);
-    m_page2 = new CustomExpressionWidget(m_stackedWidget);
+    m_page2 = new CustomExpressionWidget(m_engine->faces(), m_stackedWidget);
     m_page2->setObjectName(QStringLiteral("page_2"));
     m_stackedWidget->addWidget(m_page);
     m_stackedWidget->addWidget(m_page2);
@@ -236,7 +236,7 @@ void MyExpressionWidget::onAddExpressionSlot()
 
 void MyExpressionWidget::addExpressionFile(const QString &path)
 {
-    if (CustomFaceAdder::isFaceAlreadyEsixt(path)) {
+    if (CustomFaceAdder::isFaceAlreadyEsixt(m_engine->faces(), path)) {
         emit sgnfaceExist();
         return;
     }
@@ -255,7 +255,8 @@ void MyExpressionWidget::addExpressionFile(const QString &path)
     if (AppSettings *settings = m_engine->settings())
         folder = settings->expressionPath();
     // The page outlives the popup, which may close before the upload ends.
-    auto *adder = new CustomFaceAdder(socket, server, folder, parentWidget() ? parentWidget() : this);
+    auto *adder = new CustomFaceAdder(socket, server, folder, m_engine->faces(),
+                                      parentWidget() ? parentWidget() : this);
     connect(adder, &CustomFaceAdder::finished, this, &MyExpressionWidget::onFaceAdded);
     emit sgnfaceAdding(adder);
     adder->start(path, faceGuid);

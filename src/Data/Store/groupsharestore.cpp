@@ -5,7 +5,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 
-GroupShareStore::GroupShareStore(UserDatabase *database)
+GroupShareStore::GroupShareStore(UserDatabase &database)
     : m_database(database)
 {
 }
@@ -14,7 +14,7 @@ bool GroupShareStore::localPath(const QString &fileId, const QString &groupId, Q
 {
     bool found = false;
     UserDatabase::runStatement(
-        m_database, QStringLiteral("SELECT Local_Path FROM vel_GroupShare WHERE File_Web_ID = ? AND Group_ID = ?"),
+        &m_database, QStringLiteral("SELECT Local_Path FROM vel_GroupShare WHERE File_Web_ID = ? AND Group_ID = ?"),
         {fileId, groupId}, [&found, path](QSqlQuery &query) {
             found = query.next();
             if (found)
@@ -28,12 +28,12 @@ void GroupShareStore::setLocalPath(const QString &fileId, const QString &groupId
 {
     if (recorded) {
         UserDatabase::runStatement(
-            m_database,
+            &m_database,
             QStringLiteral("UPDATE vel_GroupShare SET Local_Path = ? WHERE File_Web_ID = ? AND Group_ID = ?"),
             {path, fileId, groupId});
     } else {
         UserDatabase::runStatement(
-            m_database,
+            &m_database,
             QStringLiteral("INSERT INTO vel_GroupShare (File_Web_ID, Group_ID, Local_Path) VALUES (?, ?, ?)"),
             {fileId, groupId, path});
     }

@@ -10,8 +10,7 @@ class UserDatabase;
 class GroupShareStore
 {
 public:
-    // Null runs on the user's connection.
-    explicit GroupShareStore(UserDatabase *database = nullptr);
+    explicit GroupShareStore(UserDatabase &database);
 
     // False when the file was never downloaded.
     bool localPath(const QString &fileId, const QString &groupId, QString *path) const;
@@ -19,7 +18,7 @@ public:
     void setLocalPath(const QString &fileId, const QString &groupId, const QString &path, bool recorded);
 
 private:
-    UserDatabase *m_database;
+    UserDatabase &m_database;
 };
 
 #endif // GROUPSHARESTORE_H

@@ -6,7 +6,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 
-GroupStore::GroupStore(UserDatabase *database)
+GroupStore::GroupStore(UserDatabase &database)
     : m_database(database)
 {
 }
@@ -15,7 +15,7 @@ bool GroupStore::group(const QString &id, Group *row) const
 {
     bool found = false;
     UserDatabase::runStatement(
-        m_database, QStringLiteral("SELECT Group_Name, Type, ShieldFlag FROM vel_Group WHERE Group_ID = ?"), {id},
+        &m_database, QStringLiteral("SELECT Group_Name, Type, ShieldFlag FROM vel_Group WHERE Group_ID = ?"), {id},
         [&](QSqlQuery &query) {
             if (!(found = query.next()))
                 return;
@@ -29,7 +29,7 @@ bool GroupStore::group(const QString &id, Group *row) const
 void GroupStore::addGroup(const QString &id, const QString &name, const QString &description,
                           const QString &ownerId, const QString &ownerName, const QString &createDate, int kind)
 {
-    UserDatabase::runStatement(m_database,
+    UserDatabase::runStatement(&m_database,
                                QStringLiteral("INSERT INTO vel_Group (Group_ID, Group_Name, Group_Desc, Owner_ID, "
                                               "Owner_Name, Create_Date, Type, ShieldFlag) "
                                               "VALUES (?, ?, ?, ?, ?, ?, ?, 'false')"),
@@ -38,14 +38,14 @@ void GroupStore::addGroup(const QString &id, const QString &name, const QString 
 
 void GroupStore::setShieldFlag(const QString &id, bool flag)
 {
-    UserDatabase::runStatement(m_database, QStringLiteral("UPDATE vel_Group SET ShieldFlag = ? WHERE Group_ID = ?"),
+    UserDatabase::runStatement(&m_database, QStringLiteral("UPDATE vel_Group SET ShieldFlag = ? WHERE Group_ID = ?"),
                                {flag ? QStringLiteral("true") : QStringLiteral("false"), id});
 }
 
 QStringList GroupStore::groupIds() const
 {
     QStringList ids;
-    UserDatabase::runStatement(m_database, QStringLiteral("SELECT Group_ID FROM vel_Group"), {},
+    UserDatabase::runStatement(&m_database, QStringLiteral("SELECT Group_ID FROM vel_Group"), {},
                                [&ids](QSqlQuery &query) {
                                    while (query.next())
                                        ids.append(query.value(0).toString());
@@ -55,13 +55,13 @@ QStringList GroupStore::groupIds() const
 
 void GroupStore::removeGroup(const QString &id)
 {
-    UserDatabase::runStatement(m_database, QStringLiteral("DELETE FROM vel_Group WHERE Group_ID = ?"), {id});
+    UserDatabase::runStatement(&m_database, QStringLiteral("DELETE FROM vel_Group WHERE Group_ID = ?"), {id});
 }
 
 void GroupStore::removeGroupMessages(const QString &id)
 {
     GroupMessageStore messages;
-    UserDatabase *database = m_database;
+    UserDatabase *database = &m_database;
     messages.setDatabase([database] { return database; });
     messages.removeGroup(id);
 }

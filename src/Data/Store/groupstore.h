@@ -17,8 +17,7 @@ public:
         bool shield = false;
     };
 
-    // Null runs on the user's connection.
-    explicit GroupStore(UserDatabase *database = nullptr);
+    explicit GroupStore(UserDatabase &database);
 
     // False when no row has that id.
     bool group(const QString &id, Group *row) const;
@@ -32,7 +31,7 @@ public:
     void removeGroupMessages(const QString &id);
 
 private:
-    UserDatabase *m_database;
+    UserDatabase &m_database;
 };
 
 #endif // GROUPSTORE_H

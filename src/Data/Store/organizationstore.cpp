@@ -6,7 +6,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 
-OrganizationStore::OrganizationStore(UserDatabase *database)
+OrganizationStore::OrganizationStore(UserDatabase &database)
     : m_database(database)
 {
 }
@@ -14,7 +14,7 @@ OrganizationStore::OrganizationStore(UserDatabase *database)
 QStringList OrganizationStore::departmentIds() const
 {
     // A closed file is not opened again for this.
-    const QSqlDatabase db = m_database ? m_database->database() : UserDatabase::connection(false);
+    const QSqlDatabase db = m_database.database();
     QStringList ids;
     if (!db.isOpen())
         return ids;
@@ -29,7 +29,7 @@ QStringList OrganizationStore::departmentIds() const
 QVector<OrganizationStore::Department> OrganizationStore::departments() const
 {
     QVector<Department> rows;
-    UserDatabase::runStatement(m_database,
+    UserDatabase::runStatement(&m_database,
                                QStringLiteral("SELECT Org_ID, Name, Parent_ID, Item_Index, Simple_Spell FROM vel_Org"),
                                {}, [&rows](QSqlQuery &query) {
                                    while (query.next()) {
@@ -44,7 +44,7 @@ QVector<OrganizationStore::Department> OrganizationStore::departments() const
 QVector<OrganizationStore::Member> OrganizationStore::members() const
 {
     QVector<Member> rows;
-    UserDatabase::runStatement(m_database,
+    UserDatabase::runStatement(&m_database,
                                QStringLiteral("SELECT Parent_ID, Child_ID, Item_Index FROM vel_User_Relation"), {},
                                [&rows](QSqlQuery &query) {
                                    while (query.next()) {
@@ -58,7 +58,7 @@ QVector<OrganizationStore::Member> OrganizationStore::members() const
 QVector<OrganizationStore::Member> OrganizationStore::members(qint64 afterRow, int limit, qint64 *lastRow) const
 {
     QVector<Member> rows;
-    UserDatabase::runStatement(m_database,
+    UserDatabase::runStatement(&m_database,
                                QStringLiteral("SELECT rowid, Parent_ID, Child_ID, Item_Index FROM vel_User_Relation "
                                               "WHERE rowid > ? ORDER BY rowid LIMIT ?"),
                                {afterRow, limit}, [&rows, lastRow](QSqlQuery &query) {
@@ -74,7 +74,7 @@ QVector<OrganizationStore::Member> OrganizationStore::members(qint64 afterRow, i
 QString OrganizationStore::departmentOf(const QString &userId) const
 {
     QString id;
-    UserDatabase::runStatement(m_database,
+    UserDatabase::runStatement(&m_database,
                                QStringLiteral("SELECT Parent_ID FROM vel_User_Relation WHERE Child_ID = ?"), {userId},
                                [&id](QSqlQuery &query) {
                                    if (query.next())
@@ -85,7 +85,7 @@ QString OrganizationStore::departmentOf(const QString &userId) const
 
 void OrganizationStore::saveDepartment(const Department &department)
 {
-    UserDatabase::runStatement(m_database,
+    UserDatabase::runStatement(&m_database,
                                QStringLiteral("INSERT OR REPLACE INTO vel_Org (Org_ID, Name, Parent_ID, Item_Index, "
                                               "Simple_Spell) VALUES (?, ?, ?, ?, ?)"),
                                {department.id, department.name, department.parentId, department.index,
@@ -94,7 +94,7 @@ void OrganizationStore::saveDepartment(const Department &department)
 
 void OrganizationStore::addDepartmentUnlessKnown(const Department &department)
 {
-    UserDatabase::runStatement(m_database,
+    UserDatabase::runStatement(&m_database,
                                QStringLiteral("INSERT OR IGNORE INTO vel_Org (Org_ID, Name, Parent_ID, Item_Index, "
                                               "Simple_Spell) VALUES (?, ?, ?, ?, ?)"),
                                {department.id, department.name, department.parentId, department.index,
@@ -103,25 +103,25 @@ void OrganizationStore::addDepartmentUnlessKnown(const Department &department)
 
 void OrganizationStore::clear()
 {
-    UserDatabase::runStatement(m_database, QStringLiteral("DELETE FROM vel_Org"), {});
-    UserDatabase::runStatement(m_database, QStringLiteral("DELETE FROM vel_User_Relation"), {});
+    UserDatabase::runStatement(&m_database, QStringLiteral("DELETE FROM vel_Org"), {});
+    UserDatabase::runStatement(&m_database, QStringLiteral("DELETE FROM vel_User_Relation"), {});
 }
 
 void OrganizationStore::updateDepartment(const QString &id, const QString &name, int index)
 {
-    UserDatabase::runStatement(m_database,
+    UserDatabase::runStatement(&m_database,
                                QStringLiteral("UPDATE vel_Org SET Name = ?, Item_Index = ? WHERE Org_ID = ?"),
                                {name, index, id});
 }
 
 void OrganizationStore::removeDepartment(const QString &id)
 {
-    UserDatabase::runStatement(m_database, QStringLiteral("DELETE FROM vel_Org WHERE Org_ID = ?"), {id});
+    UserDatabase::runStatement(&m_database, QStringLiteral("DELETE FROM vel_Org WHERE Org_ID = ?"), {id});
 }
 
 void OrganizationStore::addMember(const Member &member)
 {
-    UserDatabase::runStatement(m_database,
+    UserDatabase::runStatement(&m_database,
                                QStringLiteral("INSERT INTO vel_User_Relation (Parent_ID, Child_ID, Item_Index) "
                                               "VALUES (?, ?, ?)"),
                                {member.departmentId, member.userId, member.index});
@@ -129,7 +129,7 @@ void OrganizationStore::addMember(const Member &member)
 
 void OrganizationStore::setMemberIndex(const Member &member)
 {
-    UserDatabase::runStatement(m_database,
+    UserDatabase::runStatement(&m_database,
                                QStringLiteral("UPDATE vel_User_Relation SET Item_Index = ? "
                                               "WHERE Parent_ID = ? AND Child_ID = ?"),
                                {member.index, member.departmentId, member.userId});
@@ -137,7 +137,7 @@ void OrganizationStore::setMemberIndex(const Member &member)
 
 void OrganizationStore::removeMember(const QString &departmentId, const QString &userId)
 {
-    UserDatabase::runStatement(m_database,
+    UserDatabase::runStatement(&m_database,
                                QStringLiteral("DELETE FROM vel_User_Relation WHERE Parent_ID = ? AND Child_ID = ?"),
                                {departmentId, userId});
 }

@@ -12,8 +12,7 @@ class UserDatabase;
 class OrganizationStore
 {
 public:
-    // Null runs on the user's connection.
-    explicit OrganizationStore(UserDatabase *database = nullptr);
+    explicit OrganizationStore(UserDatabase &database);
 
     // Ids of the departments vel_Org holds; empty while the file is closed.
     QStringList departmentIds() const;
@@ -56,7 +55,7 @@ public:
     void addUser(const QString &userId, const QString &name, const QString &initials, const QString &spelling);
 
 private:
-    UserDatabase *m_database;
+    UserDatabase &m_database;
 };
 
 #endif // ORGANIZATIONSTORE_H

@@ -6,14 +6,12 @@
 #include <QSqlQuery>
 #include <QVariant>
 
-#include <memory>
-
 namespace {
 
 // The user's file while it is open; an invalid handle otherwise.
-QSqlDatabase openFile(UserDatabase *database)
+QSqlDatabase openFile(UserDatabase &database)
 {
-    const QSqlDatabase db = database ? database->database() : UserDatabase::connection(false);
+    const QSqlDatabase db = database.database();
     return db.isOpen() ? db : QSqlDatabase();
 }
 
@@ -36,7 +34,7 @@ const char *const watchStatements[] = {
 
 } // namespace
 
-PersonRowStore::PersonRowStore(UserDatabase *database)
+PersonRowStore::PersonRowStore(UserDatabase &database)
     : m_database(database)
 {
 }
@@ -69,7 +67,7 @@ QHash<QString, PersonRow> PersonRowStore::rows(const QStringList &ids) const
             values << ids.at(i);
         while (values.size() < perStatement)
             values << ids.at(start);
-        const bool ran = UserDatabase::runStatement(m_database, statement, values, [&found](QSqlQuery &query) {
+        const bool ran = UserDatabase::runStatement(&m_database, statement, values, [&found](QSqlQuery &query) {
             while (query.next()) {
                 PersonRow row;
                 row.name = query.value(1).toString();
@@ -102,19 +100,9 @@ bool PersonRowStore::row(const QString &id, PersonRow *row) const
 {
     static const QString statement = QStringLiteral("SELECT Name, SSID, Head, \"DESC\", Full_Spell, brandid, "
                                                     "Account_state FROM vel_User WHERE User_ID = ?");
-    QSqlQuery *query = m_database ? m_database->preparedQuery(statement) : nullptr;
-    std::unique_ptr<QSqlQuery> own;
-    if (!query) {
-        const QSqlDatabase db = openFile(nullptr);
-        if (!db.isValid())
-            return false;
-        own = std::make_unique<QSqlQuery>(db);
-        if (!own->prepare(statement)) {
-            UserDatabase::logFailure(*own);
-            return false;
-        }
-        query = own.get();
-    }
+    QSqlQuery *query = m_database.preparedQuery(statement);
+    if (!query)
+        return false;
     const bool found = UserDatabase::bindAndRun(*query, {id}) && query->next();
     if (found) {
         row->name = query->value(0).toString();
@@ -166,9 +154,7 @@ void PersonRowStore::setColumns(const QString &id, const QStringList &names, con
 
 void PersonRowStore::writeProfile(const QString &id, const QVector<QPair<const char *, QVariant>> &columns) const
 {
-    if (!m_database)
-        return;
-    QSqlQuery *insert = m_database->preparedQuery(
+    QSqlQuery *insert = m_database.preparedQuery(
         QStringLiteral("INSERT OR IGNORE INTO vel_User (User_ID, SSID, Sex, Account_state) VALUES (?, '', 0, 1)"));
     if (!insert)
         return;
@@ -184,7 +170,7 @@ void PersonRowStore::writeProfile(const QString &id, const QVector<QPair<const c
     values.append(id);
     // Entries of one list nearly always carry the same attributes, so the
     // few statement texts are prepared once each.
-    QSqlQuery *update = m_database->preparedQuery(
+    QSqlQuery *update = m_database.preparedQuery(
         QStringLiteral("UPDATE vel_User SET %1 WHERE User_ID = ?").arg(assignments.join(QLatin1String(", "))));
     if (update)
         UserDatabase::bindAndRun(*update, values);
@@ -193,12 +179,12 @@ void PersonRowStore::writeProfile(const QString &id, const QVector<QPair<const c
 bool PersonRowStore::sign(const QString &id, const QString &name, const QString &ssid) const
 {
     bool known = false;
-    if (!UserDatabase::runStatement(m_database, QStringLiteral("SELECT Name, SSID FROM vel_User WHERE User_ID = ?"),
+    if (!UserDatabase::runStatement(&m_database, QStringLiteral("SELECT Name, SSID FROM vel_User WHERE User_ID = ?"),
                                     {id}, [&known](QSqlQuery &query) { known = query.next(); }))
         return false;
     return known
         || UserDatabase::runStatement(
-               m_database, QStringLiteral("INSERT OR REPLACE INTO vel_User (User_ID, Name, SSID) VALUES (?, ?, ?)"),
+               &m_database, QStringLiteral("INSERT OR REPLACE INTO vel_User (User_ID, Name, SSID) VALUES (?, ?, ?)"),
                {id, name, ssid});
 }
 
@@ -207,7 +193,7 @@ QStringList PersonRowStore::search(const QString &pattern, int limit) const
     QStringList found;
     const QVariantList values{pattern, pattern, pattern, pattern, pattern, limit};
     UserDatabase::runStatement(
-        m_database,
+        &m_database,
         QStringLiteral("SELECT User_ID FROM vel_User WHERE Name LIKE ? ESCAPE '\\' OR Simple_Spell LIKE ? ESCAPE '\\' "
                        "OR Full_Spell LIKE ? ESCAPE '\\' OR Mobile LIKE ? ESCAPE '\\' OR Tel LIKE ? ESCAPE '\\' "
                        "LIMIT ?"),
@@ -229,7 +215,7 @@ bool PersonRowStore::searchHeads(const QString &pattern, int length, int limit, 
     for (int column = 0; column < 5; ++column)
         values << length << pattern;
     values << limit;
-    return UserDatabase::runStatement(m_database, statement, values, [ids](QSqlQuery &query) {
+    return UserDatabase::runStatement(&m_database, statement, values, [ids](QSqlQuery &query) {
         while (query.next())
             *ids << query.value(0).toString();
     });
@@ -238,7 +224,7 @@ bool PersonRowStore::searchHeads(const QString &pattern, int length, int limit, 
 bool PersonRowStore::searchedRows(const std::function<void(const SearchedRow &)> &take) const
 {
     return UserDatabase::runStatement(
-        m_database,
+        &m_database,
         QStringLiteral("SELECT User_ID, Name, Simple_Spell, Full_Spell, Mobile, Tel FROM vel_User ORDER BY rowid"),
         {}, [&take](QSqlQuery &query) {
             SearchedRow row;
@@ -254,7 +240,7 @@ bool PersonRowStore::searchedRows(const std::function<void(const SearchedRow &)>
 bool PersonRowStore::watchSearchedRows() const
 {
     for (const char *statement : watchStatements) {
-        if (!UserDatabase::runStatement(m_database, QString::fromLatin1(statement), {}))
+        if (!UserDatabase::runStatement(&m_database, QString::fromLatin1(statement), {}))
             return false;
     }
     return true;
@@ -264,7 +250,7 @@ QString PersonRowStore::searchedRowsStamp() const
 {
     bool watched = false;
     UserDatabase::runStatement(
-        m_database,
+        &m_database,
         QStringLiteral("SELECT count(*) FROM sqlite_temp_master WHERE type = 'table' AND name = 'vel_user_writes'"), {},
         [&watched](QSqlQuery &query) { watched = query.next() && query.value(0).toInt() == 1; });
     QString stamp;
@@ -273,7 +259,7 @@ QString PersonRowStore::searchedRowsStamp() const
     static const QString statement = QStringLiteral(
         "SELECT (SELECT n FROM temp.vel_user_writes), (SELECT data_version FROM pragma_data_version), "
         "(SELECT schema_version FROM pragma_schema_version)");
-    UserDatabase::runStatement(m_database, statement, {}, [&stamp](QSqlQuery &query) {
+    UserDatabase::runStatement(&m_database, statement, {}, [&stamp](QSqlQuery &query) {
         if (query.next() && !query.value(0).isNull())
             stamp = query.value(0).toString() + QLatin1Char('/') + query.value(1).toString() + QLatin1Char('/')
                 + query.value(2).toString();
@@ -284,7 +270,7 @@ QString PersonRowStore::searchedRowsStamp() const
 void PersonRowStore::addNamed(const QString &userId, const QString &name, const QString &fullSpell,
                               const QString &simpleSpell) const
 {
-    UserDatabase::runStatement(m_database,
+    UserDatabase::runStatement(&m_database,
                                QStringLiteral("INSERT OR IGNORE INTO vel_User (User_ID, Name, Full_Spell, "
                                               "Simple_Spell) VALUES (?, ?, ?, ?)"),
                                {userId, name, fullSpell, simpleSpell});
@@ -294,20 +280,20 @@ void PersonRowStore::setNamed(const QString &userId, const QString &name, const 
                               const QString &simpleSpell) const
 {
     bool inserted = false;
-    UserDatabase::runStatement(m_database,
+    UserDatabase::runStatement(&m_database,
                                QStringLiteral("INSERT OR IGNORE INTO vel_User (User_ID, Name, Full_Spell, "
                                               "Simple_Spell) VALUES (?, ?, ?, ?)"),
                                {userId, name, fullSpell, simpleSpell},
                                [&inserted](QSqlQuery &query) { inserted = query.numRowsAffected() > 0; });
     if (!inserted)
         UserDatabase::runStatement(
-            m_database, QStringLiteral("UPDATE vel_User SET Name = ?, Full_Spell = ?, Simple_Spell = ? WHERE User_ID = ?"),
+            &m_database, QStringLiteral("UPDATE vel_User SET Name = ?, Full_Spell = ?, Simple_Spell = ? WHERE User_ID = ?"),
             {name, fullSpell, simpleSpell, userId});
 }
 
 void PersonRowStore::addName(const QString &userId, const QString &name) const
 {
-    UserDatabase::runStatement(m_database,
+    UserDatabase::runStatement(&m_database,
                                QStringLiteral("INSERT OR IGNORE INTO vel_User (User_ID, Name) VALUES (?, ?)"),
                                {userId, name});
 }

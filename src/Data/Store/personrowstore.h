@@ -31,8 +31,8 @@ struct PersonRow
 class PersonRowStore
 {
 public:
-    // Null runs on the user's connection. Nothing here opens a closed file.
-    explicit PersonRowStore(UserDatabase *database = nullptr);
+    // Nothing here opens a closed file.
+    explicit PersonRowStore(UserDatabase &database);
 
     // Ids bound by one statement; below SQLite's oldest variable limit.
     static constexpr int IdsPerStatement = 500;
@@ -100,7 +100,7 @@ public:
     void addName(const QString &userId, const QString &name) const;
 
 private:
-    UserDatabase *m_database;
+    UserDatabase &m_database;
 };
 
 #endif // PERSONROWSTORE_H

@@ -27,10 +27,11 @@ QString pinText(bool pinned)
 
 // The message tables' own store on the same database.
 template <typename Store>
-Store on(UserDatabase *database)
+Store on(UserDatabase &database)
 {
+    UserDatabase *const kept = &database;
     Store store;
-    store.setDatabase([database] { return database; });
+    store.setDatabase([kept] { return kept; });
     return store;
 }
 
@@ -51,7 +52,7 @@ bool listMessage(const ListedMessage &found, RecentStore::Message *message)
 
 } // namespace
 
-RecentStore::RecentStore(UserDatabase *database)
+RecentStore::RecentStore(UserDatabase &database)
     : m_database(database)
 {
 }
@@ -86,7 +87,7 @@ QVector<RecentStore::Row> RecentStore::rows(bool pinned) const
     // The pin is compared with its text: rows written without the column
     // hold the default 'false'.
     QVector<Row> found;
-    UserDatabase::runStatement(m_database,
+    UserDatabase::runStatement(&m_database,
                                QStringLiteral("SELECT Type, User_ID, Contact_Date, Msg_ID, Recent_MSG "
                                               "FROM vel_Recent_Contact WHERE ALWAYS_TOP = ? "
                                               "ORDER BY Contact_Date DESC"),
@@ -145,12 +146,12 @@ void RecentStore::writeRow(const Row &row, const QVariant &pinned)
     QVariantList values{text(row.id), text(row.time), text(row.text), row.type, text(row.msgId)};
     if (withPin)
         values.append(pinText(pinned.toBool()));
-    UserDatabase::runStatement(m_database, statement, values);
+    UserDatabase::runStatement(&m_database, statement, values);
 }
 
 void RecentStore::setPinned(const QString &id, int type, bool pinned)
 {
-    UserDatabase::runStatement(m_database,
+    UserDatabase::runStatement(&m_database,
                                QStringLiteral("UPDATE vel_Recent_Contact SET ALWAYS_TOP = ? "
                                               "WHERE User_ID = ? AND Type = ?"),
                                {pinText(pinned), text(id), type});
@@ -158,7 +159,7 @@ void RecentStore::setPinned(const QString &id, int type, bool pinned)
 
 void RecentStore::deleteRow(const QString &id, int type, const QString &msgId)
 {
-    UserDatabase::runStatement(m_database,
+    UserDatabase::runStatement(&m_database,
                                QStringLiteral("DELETE FROM vel_Recent_Contact WHERE User_ID = ? AND Type = ? "
                                               "AND Msg_ID = ?"),
                                {text(id), type, text(msgId)});
@@ -166,14 +167,14 @@ void RecentStore::deleteRow(const QString &id, int type, const QString &msgId)
 
 void RecentStore::deleteConversation(const QString &id, int type)
 {
-    UserDatabase::runStatement(m_database,
+    UserDatabase::runStatement(&m_database,
                                QStringLiteral("DELETE FROM vel_Recent_Contact WHERE User_ID = ? AND Type = ?"),
                                {text(id), type});
 }
 
 void RecentStore::replaceMessage(const QString &id, int type, const QString &msgId, const QString &notice)
 {
-    UserDatabase::runStatement(m_database,
+    UserDatabase::runStatement(&m_database,
                                QStringLiteral("UPDATE vel_Recent_Contact SET Recent_MSG = ?, Msg_ID = '' "
                                               "WHERE User_ID = ? AND Type = ? AND Msg_ID = ?"),
                                {text(notice), text(id), type, text(msgId)});
@@ -181,7 +182,7 @@ void RecentStore::replaceMessage(const QString &id, int type, const QString &msg
 
 void RecentStore::touchMessage(const QString &msgId, const QDateTime &time)
 {
-    UserDatabase::runStatement(m_database,
+    UserDatabase::runStatement(&m_database,
                                QStringLiteral("UPDATE vel_Recent_Contact SET Contact_Date = ? WHERE Msg_ID = ?"),
                                {StoredTime::text(time), text(msgId)});
 }
@@ -193,7 +194,7 @@ QVector<RecentStore::Row> RecentStore::kinds(int type, bool below) const
     static const QString lower =
         QStringLiteral("SELECT User_ID, Type FROM vel_Recent_Contact WHERE Type < ? ORDER BY Contact_Date DESC");
     QVector<Row> found;
-    UserDatabase::runStatement(m_database, below ? lower : only, {type}, [&found](QSqlQuery &query) {
+    UserDatabase::runStatement(&m_database, below ? lower : only, {type}, [&found](QSqlQuery &query) {
         while (query.next()) {
             Row row;
             row.id = query.value(0).toString();
@@ -207,7 +208,7 @@ QVector<RecentStore::Row> RecentStore::kinds(int type, bool below) const
 QStringList RecentStore::ids(int type) const
 {
     QStringList found;
-    UserDatabase::runStatement(m_database,
+    UserDatabase::runStatement(&m_database,
                                QStringLiteral("SELECT User_ID FROM vel_Recent_Contact WHERE Type = ? "
                                               "ORDER BY Contact_Date DESC"),
                                {type}, [&found](QSqlQuery &query) {

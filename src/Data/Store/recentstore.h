@@ -19,8 +19,7 @@ class UserDatabase;
 class RecentStore
 {
 public:
-    // Null runs on the user's connection.
-    explicit RecentStore(UserDatabase *database = nullptr);
+    explicit RecentStore(UserDatabase &database);
 
     // Unread rows of an application, a person (received plain messages), a
     // group and a kind of verification request.
@@ -82,7 +81,7 @@ public:
     bool bulkReceivers(const QString &msgId, QString *receivers) const;
 
 private:
-    UserDatabase *m_database;
+    UserDatabase &m_database;
 };
 
 #endif // RECENTSTORE_H

@@ -53,7 +53,7 @@ private:
 
 } // namespace
 
-UserFaceStore::UserFaceStore(UserDatabase *database)
+UserFaceStore::UserFaceStore(UserDatabase &database)
     : m_database(database)
 {
 }
@@ -61,7 +61,7 @@ UserFaceStore::UserFaceStore(UserDatabase *database)
 QList<UserFaceStore::Face> UserFaceStore::faces() const
 {
     QList<Face> found;
-    UserDatabase::runStatement(m_database, QStringLiteral("select * from vel_User_Face order by Add_Time"), {},
+    UserDatabase::runStatement(&m_database, QStringLiteral("select * from vel_User_Face order by Add_Time"), {},
                                [&found](QSqlQuery &query) {
                                    while (query.next()) {
                                        found.append({query.value(0).toString(), query.value(1).toString(),
@@ -75,7 +75,7 @@ QStringList UserFaceStore::waiting() const
 {
     QStringList found;
     UserDatabase::runStatement(
-        m_database,
+        &m_database,
         QStringLiteral("SELECT Face_Guid FROM vel_User_Face WHERE File_Path = '' OR File_Path IS NULL ORDER BY rowid"),
         {}, [&found](QSqlQuery &query) {
             while (query.next())
@@ -87,7 +87,7 @@ QStringList UserFaceStore::waiting() const
 bool UserFaceStore::filePath(const QString &faceGuid, QString *path) const
 {
     bool found = false;
-    UserDatabase::runStatement(m_database,
+    UserDatabase::runStatement(&m_database,
                                QStringLiteral("SELECT File_Path FROM vel_User_Face WHERE Face_Guid = ? LIMIT 1"),
                                {faceGuid}, [&](QSqlQuery &query) {
                                    if ((found = query.next()))
@@ -99,7 +99,7 @@ bool UserFaceStore::filePath(const QString &faceGuid, QString *path) const
 bool UserFaceStore::faceId(const QString &faceGuid, QString *faceId) const
 {
     bool found = false;
-    UserDatabase::runStatement(m_database, QStringLiteral("SELECT Face_Id FROM vel_User_Face WHERE Face_Guid = ?"),
+    UserDatabase::runStatement(&m_database, QStringLiteral("SELECT Face_Id FROM vel_User_Face WHERE Face_Guid = ?"),
                                {faceGuid}, [&](QSqlQuery &query) {
                                    if ((found = query.next()))
                                        *faceId = query.value(0).toString();
@@ -158,12 +158,11 @@ std::function<UserFaceStore::Recorder()> UserFaceStore::opener(QString path)
 
 bool UserFaceStore::write(const QString &statement, QVariantList values) const
 {
-    if (m_database)
-        m_database->batchWrites();
+    m_database.batchWrites();
     // NULL would never match "= ?" again.
     for (QVariant &value : values) {
         if (value.userType() == QMetaType::QString && value.toString().isNull())
             value = QStringLiteral("");
     }
-    return UserDatabase::runStatement(m_database, statement, values);
+    return UserDatabase::runStatement(&m_database, statement, values);
 }

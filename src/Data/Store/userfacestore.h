@@ -26,8 +26,7 @@ public:
         QString filePath;
     };
 
-    // Null runs on the user's connection, outside any batch.
-    explicit UserFaceStore(UserDatabase *database = nullptr);
+    explicit UserFaceStore(UserDatabase &database);
 
     // Every face, oldest first.
     QList<Face> faces() const;
@@ -62,7 +61,7 @@ public:
 private:
     bool write(const QString &statement, QVariantList values) const;
 
-    UserDatabase *m_database;
+    UserDatabase &m_database;
 };
 
 #endif // USERFACESTORE_H

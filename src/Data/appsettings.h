@@ -111,6 +111,27 @@ public:
     int serverPort() const override { return m_serverPort; }
     QString orgSyncId() const override { return m_orgSyncId; }
     int autoLeaveMinutes() const override { return m_autoLeaveTime; }
+    void setAutoLeaveMinutes(int minutes) { m_autoLeaveTime = minutes; }
+    const QString &attachDir() const { return m_attachDir; }
+    void setAttachDir(const QString &dir) { m_attachDir = dir; }
+    bool openDepDirectory() const { return m_openDepDirectory; }
+    void setOpenDepDirectory(bool on) { m_openDepDirectory = on; }
+    bool recvMsgTipShow() const { return m_recvMsgTipShow; }
+    void setRecvMsgTipShow(bool on) { m_recvMsgTipShow = on; }
+    bool msgReadedTipShow() const { return m_msgReadedTipShow; }
+    void setMsgReadedTipShow(bool on) { m_msgReadedTipShow = on; }
+    bool autoReplyEnabled() const { return m_enableAutoReply; }
+    void setAutoReplyEnabled(bool on) { m_enableAutoReply = on; }
+    const QMap<QString, QString> &autoReplyMap() const { return m_autoReplyMap; }
+    const QMap<QString, SoundSetting> &soundMap() const { return m_soundMap; }
+    const QString &hotKeyShowMainWnd() const { return m_hotKeyShowMainWnd; }
+    const QString &hotKeyScreenShot() const { return m_hotKeyScreenShot; }
+    const QList<SavedAccount> &savedAccounts() const { return m_savedAccounts; }
+    int iconSize() const { return m_iconSize; }
+    bool showOnline() const { return m_showOnline; }
+    bool personFirst() const { return m_personFirst; }
+    bool grabWithoutWindow() const { return m_grabWithoutWindow; }
+    void setPersonFirst(bool on) { m_personFirst = on; }
 
     // Quick replies as data.ini keeps them: one text, ";" between phrases
     // and escaped inside them; empty phrases are dropped on reading.

@@ -1,8 +1,8 @@
 #include "baserecentnode.h"
 
 BaseRecentNode::BaseRecentNode(QString msgId, QString lastText, QDateTime time)
-    : m_time(std::move(time))
-    , m_msgId(std::move(msgId))
-    , m_lastText(std::move(lastText))
+    : time(std::move(time))
+    , msgId(std::move(msgId))
+    , lastText(std::move(lastText))
 {
 }

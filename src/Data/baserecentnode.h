@@ -6,18 +6,17 @@
 
 // What every row of the conversation list carries besides its directory
 // node: the newest message, its time, the unread count and the pinned flag.
-class BaseRecentNode
+struct BaseRecentNode
 {
-public:
     BaseRecentNode(QString msgId, QString lastText, QDateTime time);
 
-    int m_unreadCount = 0;
-    bool m_alwaysTop = false;
+    int unreadCount = 0;
+    bool alwaysTop = false;
     // Null while the conversation has no message.
-    QDateTime m_time;
+    QDateTime time;
     // The newest message; for a bulk conversation the bulk message id.
-    QString m_msgId;
-    QString m_lastText;
+    QString msgId;
+    QString lastText;
 };
 
 #endif // BASERECENTNODE_H

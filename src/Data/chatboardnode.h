@@ -12,6 +12,11 @@ public:
                   BaseModel *model);
     ~ChatBoardNode() override;
 
+    const QString &appKey() const { return m_appKey; }
+    const QString &appName() const { return m_appName; }
+    void setAppName(const QString &name) { m_appName = name; }
+
+private:
     QString m_appKey;
     QString m_appName;
 };

@@ -12,6 +12,10 @@ public:
                  BaseModel *model);
     ~ChatBulkNode() override;
 
+    const QString &name() const { return m_name; }
+    const QString &senderId() const { return m_senderId; }
+
+private:
     QString m_name;
     QString m_senderId;
 };

@@ -13,6 +13,11 @@ public:
                    QDateTime time, BaseModel *model);
     ~ChatFriendNode() override;
 
+    int kind() const { return m_kind; }
+    const QString &verifyId() const { return m_verifyId; }
+    const QString &name() const { return m_name; }
+
+private:
     int m_kind;
     QString m_verifyId;
     QString m_name;

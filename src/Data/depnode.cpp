@@ -18,9 +18,9 @@ DepNode::~DepNode()
     QVector<DepNode *> path;
     DepNode *node = this;
     while (node) {
-        if (!node->m_departments.isEmpty()) {
+        if (!node->departments().isEmpty()) {
             path.append(node);
-            node = node->m_departments.last();
+            node = node->departments().last();
             while (!node->m_persons.isEmpty())
                 delete node->m_persons.takeLast();
             continue;

@@ -85,7 +85,7 @@ void OrgDepNode::addDep(DepNode *department)
 {
     addDepartment(department);
     if (auto *child = dynamic_cast<OrgDepNode *>(department))
-        addCounts(child->m_memberCount, child->m_onlineCount);
+        addCounts(child->memberCount(), child->onlineCount());
 }
 
 void OrgDepNode::takeDep(OrgDepNode *department)
@@ -94,7 +94,7 @@ void OrgDepNode::takeDep(OrgDepNode *department)
     if (i < 0)
         return;
     takeDepartmentAt(i);
-    addCounts(-department->m_memberCount, -department->m_onlineCount);
+    addCounts(-department->memberCount(), -department->onlineCount());
 }
 
 void OrgDepNode::addOnline(int delta)
@@ -108,7 +108,7 @@ void OrgDepNode::addOnline(int delta)
         // they wait, no view shows the row, and asking for its index would
         // make every member's node and record for one repaint.
         const auto *parent = dynamic_cast<const OrgDepNode *>(department->parent());
-        if (department->model() && parent && (parent->m_loaded || parent->m_pending.isEmpty()))
+        if (department->model() && parent && (parent->isLoaded() || parent->pendingMembers().isEmpty()))
             department->model()->updateData(department, {OnlineCountRole});
     }
 }

@@ -103,7 +103,7 @@ void RecentManager::updateTotal(bool report)
     int total = 0;
     for (BaseNode *node : m_model->root()->persons()) {
         if (BaseRecentNode *recent = RecentModel::recentNode(node))
-            total += recent->m_unreadCount;
+            total += recent->unreadCount;
     }
     m_totalUnread = total;
     if (report)
@@ -113,9 +113,9 @@ void RecentManager::updateTotal(bool report)
 QString RecentManager::storedMsgId(BaseNode *node) const
 {
     if (auto *bulk = dynamic_cast<ChatBulkNode *>(node))
-        return bulk->m_senderId;
+        return bulk->senderId();
     BaseRecentNode *recent = RecentModel::recentNode(node);
-    return recent ? recent->m_msgId : QString();
+    return recent ? recent->msgId : QString();
 }
 
 void RecentManager::writeRow(BaseNode *node, bool withTop)
@@ -124,12 +124,12 @@ void RecentManager::writeRow(BaseNode *node, bool withTop)
     if (!recent)
         return;
     const RecentStore::Row row{int(node->nodeType()), RecentModel::conversationId(node),
-                               recent->m_time.isValid() ? StoredTime::text(recent->m_time) : QString(),
-                               storedMsgId(node), recent->m_lastText};
+                               recent->time.isValid() ? StoredTime::text(recent->time) : QString(),
+                               storedMsgId(node), recent->lastText};
     // Every update of a conversation rewrites its row, so the write joins
     // the current batch on the kept statement.
     m_directory->batchWrites();
-    storeOf(m_directory).writeRow(row, withTop ? QVariant(recent->m_alwaysTop) : QVariant());
+    storeOf(m_directory).writeRow(row, withTop ? QVariant(recent->alwaysTop) : QVariant());
 }
 
 void RecentManager::deleteRow(BaseNode *node)
@@ -169,13 +169,13 @@ namespace {
 bool pinnedOf(BaseNode *node)
 {
     BaseRecentNode *recent = RecentModel::recentNode(node);
-    return recent && recent->m_alwaysTop;
+    return recent && recent->alwaysTop;
 }
 
 QDateTime timeOf(BaseNode *node)
 {
     BaseRecentNode *recent = RecentModel::recentNode(node);
-    return recent ? recent->m_time : QDateTime::currentDateTime();
+    return recent ? recent->time : QDateTime::currentDateTime();
 }
 
 // Where a node of that flag and time belongs among the rows, skipping one
@@ -376,8 +376,8 @@ void RecentManager::loadNode(int nodeType, const QString &id, const QDateTime &t
     // Two rows whose ids differ only in case: one entry.
     if (isListed(m_nodes.value(key, nullptr)))
         return;
-    recent->m_alwaysTop = top;
-    recent->m_unreadCount = unread;
+    recent->alwaysTop = top;
+    recent->unreadCount = unread;
     m_nodes.insert(key, node);
     m_model->root()->addPerson(made.release());
 }
@@ -508,11 +508,11 @@ int RecentManager::updateItem(const QDateTime &time, RecentManager::Type kind, c
     const QString key = recentKey(kind, id);
     if (BaseNode *node = getNode(kind, id)) {
         BaseRecentNode *recent = RecentModel::recentNode(node);
-        recent->m_lastText = text;
+        recent->lastText = text;
         if (kind != Bulk)
-            recent->m_msgId = msgId;
-        recent->m_time = time;
-        recent->m_unreadCount = qMax(0, recent->m_unreadCount + increment);
+            recent->msgId = msgId;
+        recent->time = time;
+        recent->unreadCount = qMax(0, recent->unreadCount + increment);
         updateTotal();
         writeRow(node, true);
         moveByTime(node);
@@ -550,7 +550,7 @@ int RecentManager::updateItem(const QDateTime &time, RecentManager::Type kind, c
         m_nodes.remove(key);
         return increment;
     }
-    RecentModel::recentNode(node)->m_unreadCount = qMax(0, unread);
+    RecentModel::recentNode(node)->unreadCount = qMax(0, unread);
 
     m_directory->dbtransaction();
     m_nodes.insert(key, node);
@@ -571,7 +571,7 @@ void RecentManager::cheanUnread(RecentManager::Type kind, const QString &id)
     BaseNode *node = getNode(kind, id);
     if (!node)
         return;
-    RecentModel::recentNode(node)->m_unreadCount = 0;
+    RecentModel::recentNode(node)->unreadCount = 0;
     updateTotal();
     m_model->updateData(node, {Qt::DecorationRole});
 }
@@ -582,7 +582,7 @@ void RecentManager::changeUnread(RecentManager::Type kind, const QString &id, in
     if (!node)
         return;
     BaseRecentNode *recent = RecentModel::recentNode(node);
-    recent->m_unreadCount = qMax(0, recent->m_unreadCount + delta);
+    recent->unreadCount = qMax(0, recent->unreadCount + delta);
     updateTotal();
     m_model->updateData(node, {Qt::DecorationRole});
 }
@@ -592,8 +592,8 @@ void RecentManager::setTop(BaseNode *node, bool top)
     BaseRecentNode *recent = RecentModel::recentNode(node);
     if (!recent)
         return;
-    recent->m_alwaysTop = top;
-    if (recent->m_time.isValid()) {
+    recent->alwaysTop = top;
+    if (recent->time.isValid()) {
         moveByTime(node);
         storeOf(m_directory).setPinned(RecentModel::conversationId(node), int(node->nodeType()), top);
     } else {
@@ -638,8 +638,8 @@ void RecentManager::cheanChat(RecentManager::Type kind, const QString &id)
         return;
     if (node) {
         BaseRecentNode *recent = RecentModel::recentNode(node);
-        recent->m_lastText.clear();
-        recent->m_time = QDateTime();
+        recent->lastText.clear();
+        recent->time = QDateTime();
         m_model->updateData(node, {Qt::DisplayRole});
     }
     if (kind < Person || kind > Verify)
@@ -660,9 +660,9 @@ void RecentManager::withoutItem(RecentManager::Type kind, const QString &id, con
         }
     } else if (BaseNode *node = getNode(kind, id)) {
         BaseRecentNode *recent = RecentModel::recentNode(node);
-        if (recent->m_msgId == msgId) {
-            recent->m_lastText = notice;
-            recent->m_msgId = QStringLiteral("");
+        if (recent->msgId == msgId) {
+            recent->lastText = notice;
+            recent->msgId = QStringLiteral("");
             m_model->updateData(node, {Qt::DisplayRole});
         }
     }
@@ -678,11 +678,11 @@ void RecentManager::onApplicationsListed()
         auto *board = dynamic_cast<ChatBoardNode *>(node);
         if (!board)
             continue;
-        if (const PluginInfo *entry = RecentModel::application(m_directory, board->m_appKey)) {
-            board->m_appName = entry->name;
+        if (const PluginInfo *entry = RecentModel::application(m_directory, board->appKey())) {
+            board->setAppName(entry->name);
             m_model->updateData(node, {Qt::DisplayRole, Qt::DecorationRole});
         } else {
-            gone << board->m_appKey;
+            gone << board->appKey();
         }
     }
     for (const QString &appKey : qAsConst(gone)) {
@@ -704,7 +704,7 @@ void RecentManager::addUnlistedBoards()
     };
     for (const RecentStore::Row &row : store.newestUnreadNotices(wanted)) {
         BaseNode *node = makeBoardNode(row.id, row.msgId, row.text, StoredTime::parse(row.time));
-        RecentModel::recentNode(node)->m_unreadCount = storeOf(m_directory).appUnread(row.id);
+        RecentModel::recentNode(node)->unreadCount = storeOf(m_directory).appUnread(row.id);
         m_nodes.insert(recentKey(Board, row.id), node);
         insertByTime(node);
         writeRow(node, false);

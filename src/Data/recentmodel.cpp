@@ -86,15 +86,15 @@ QString RecentModel::conversationId(BaseNode *node)
         return static_cast<GroupNode *>(node)->id();
     case BaseNode::Bulk:
         if (auto *bulk = dynamic_cast<ChatBulkNode *>(node))
-            return bulk->m_msgId;
+            return bulk->msgId;
         return QString();
     case BaseNode::Board:
         if (auto *board = dynamic_cast<ChatBoardNode *>(node))
-            return board->m_appKey;
+            return board->appKey();
         return QString();
     case BaseNode::Verify:
         if (auto *verify = dynamic_cast<ChatFriendNode *>(node))
-            return verify->m_verifyId;
+            return verify->verifyId();
         return QString();
     default:
         return QString();
@@ -123,11 +123,11 @@ QVariant RecentModel::data(const QModelIndex &index, int role) const
         case BaseNode::Group:
             return static_cast<GroupNode *>(node)->name();
         case BaseNode::Bulk:
-            return static_cast<ChatBulkNode *>(recent)->m_name;
+            return static_cast<ChatBulkNode *>(recent)->name();
         case BaseNode::Board:
-            return static_cast<ChatBoardNode *>(recent)->m_appName;
+            return static_cast<ChatBoardNode *>(recent)->appName();
         default:
-            return static_cast<ChatFriendNode *>(recent)->m_name;
+            return static_cast<ChatFriendNode *>(recent)->name();
         }
     case Qt::DecorationRole: {
         switch (type) {
@@ -139,13 +139,13 @@ QVariant RecentModel::data(const QModelIndex &index, int role) const
             return fixedPicture(QStringLiteral(":/images/Main/img_multi.png"));
         case BaseNode::Board: {
             const QPixmap picture =
-                applicationPicture(directory(), static_cast<ChatBoardNode *>(recent)->m_appKey);
+                applicationPicture(directory(), static_cast<ChatBoardNode *>(recent)->appKey());
             if (!picture.isNull())
                 return QIcon(picture);
             return fixedPicture(QStringLiteral(":/images/Main/plugin.png"));
         }
         default:
-            switch (static_cast<ChatFriendNode *>(recent)->m_kind) {
+            switch (static_cast<ChatFriendNode *>(recent)->kind()) {
             case 1:
                 return fixedPicture(QStringLiteral(":/images/Main/image_gverify.png"));
             case 0:
@@ -162,13 +162,13 @@ QVariant RecentModel::data(const QModelIndex &index, int role) const
     case IdRole:
         return conversationId(node);
     case NoteRole:
-        return recent->m_lastText;
+        return recent->lastText;
     case RecentTimeRole:
-        return recent->m_time;
+        return recent->time;
     case UnreadCountRole:
-        return recent->m_unreadCount;
+        return recent->unreadCount;
     case AlwaysTopRole:
-        return recent->m_alwaysTop;
+        return recent->alwaysTop;
     default:
         return QVariant();
     }

@@ -21,6 +21,12 @@ public:
     static QRect pressSquare(const QRect &row);
 
     // Set by the owner right after construction.
+    void setSelfAddable(bool on) { m_selfAddable = on; }
+    void setDepartmentIcon(bool on) { m_departmentIcon = on; }
+    void setRemoveMode(bool on) { m_removeMode = on; }
+    void setFixedKeys(const QStringList &keys) { m_fixedKeys = keys; }
+    void setOwnId(const QString &id) { m_ownId = id; }
+
     bool m_selfAddable = true;    // the own row shows the add mark
     bool m_departmentIcon = false;
     bool m_removeMode = false;

@@ -155,7 +155,7 @@ void addMemberDlg::buildSourceViews(OrganizationManager *org, ContactsManager *c
     m_resultView->setIndentation(0);
     m_resultView->setModel(m_resultModel);
     m_resultView->setFocusProxy(m_search);
-    delegateFor(m_resultView)->m_departmentIcon = true;
+    delegateFor(m_resultView)->setDepartmentIcon(true);
     connect(m_resultView, &AddUsersOrgTreeView::sgnPersonItemClicked, this, &addMemberDlg::onItemClicked);
     m_stack->addWidget(m_resultView);
 
@@ -203,11 +203,11 @@ void addMemberDlg::buildPicks()
     hideFocusRect(m_selectionView);
     m_selectionView->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     auto *picked = new AddGroupFromOrgDelegate(m_selectionView);
-    picked->m_selfAddable = m_selfSelectable;
-    picked->m_departmentIcon = true;
-    picked->m_removeMode = true;
-    picked->m_fixedKeys = m_fixedKeys;
-    picked->m_ownId = ownId();
+    picked->setSelfAddable(m_selfSelectable);
+    picked->setDepartmentIcon(true);
+    picked->setRemoveMode(true);
+    picked->setFixedKeys(m_fixedKeys);
+    picked->setOwnId(ownId());
     m_selectionView->setItemDelegate(picked);
     connect(m_selectionView, &AddUsersOrgListView::sgnItemClicked, this, &addMemberDlg::onItemClicked);
 }
@@ -242,8 +242,8 @@ void addMemberDlg::buildLayout()
 AddGroupFromOrgDelegate *addMemberDlg::delegateFor(AddUsersOrgTreeView *view)
 {
     auto *delegate = new AddGroupFromOrgDelegate(view);
-    delegate->m_selfAddable = m_selfSelectable;
-    delegate->m_ownId = ownId();
+    delegate->setSelfAddable(m_selfSelectable);
+    delegate->setOwnId(ownId());
     view->setItemDelegate(delegate);
     return delegate;
 }
@@ -259,7 +259,7 @@ void addMemberDlg::showGroup(QAbstractItemModel *groups)
         return;
     m_groupsView = smallRowsView(groups, m_stack);
     auto *delegate = new AddGroupFromOrgDelegate(m_groupsView);
-    delegate->m_ownId = ownId();
+    delegate->setOwnId(ownId());
     m_groupsView->setItemDelegate(delegate);
     if (QAbstractItemModel *model = m_groupsView->model()) {
         for (int row = 0; row < model->rowCount(); ++row) {

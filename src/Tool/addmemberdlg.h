@@ -57,6 +57,7 @@ public:
     bool m_wholeDepartments = false;
     QStringList m_newKeys;
     QStringList m_selectedKeys;
+    const QStringList &selectedKeys() const { return m_selectedKeys; }
 
     // The parts, for tests and screenshots.
     QComboBox *sourceCombo() const { return m_combo; }

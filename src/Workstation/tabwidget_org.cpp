@@ -48,9 +48,9 @@ tabWidget_ORG::tabWidget_ORG(PanelHost &host, QWidget *parent)
     : BaseTab(host, parent)
 {
     const AppSettings *stored = host.settings();
-    const int iconSize = stored->m_iconSize;
-    const bool hideOffline = stored->m_showOnline;
-    const bool personFirst = stored->m_personFirst;
+    const int iconSize = stored->iconSize();
+    const bool hideOffline = stored->showOnline();
+    const bool personFirst = stored->personFirst();
 
     m_avatarGroup = new QActionGroup(this);
     m_avatarGroup->setExclusive(true);
@@ -168,7 +168,7 @@ void tabWidget_ORG::onSortChange(QAction *action)
 {
     const bool personFirst = action->data().toBool();
     m_proxy->setPersonFirst(personFirst);
-    host().settings()->m_personFirst = personFirst;
+    host().settings()->setPersonFirst(personFirst);
 }
 
 void tabWidget_ORG::onShowOnline(bool on)
@@ -182,7 +182,7 @@ void tabWidget_ORG::onModelReset()
     if (m_proxy->rowCount() == 1)
         m_view->setRootIndex(m_proxy->index(0, 0));
     DataManager *manager = directory();
-    if (host().settings()->m_openDepDirectory && manager->ownNode())
+    if (host().settings()->openDepDirectory() && manager->ownNode())
         setCurrentIndex(manager->ownNode()->personData()->findIndexInModel(organization()->model()));
 }
 

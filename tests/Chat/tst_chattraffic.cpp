@@ -326,7 +326,7 @@ void TestChatTraffic::burstIntoOpenPage()
     QVERIFY(!shown.isEmpty());
     QCOMPARE(shown, ids.mid(Burst - shown.size()));
     RecentManager *recent = app()->dataManager()->recentManager();
-    QCOMPARE(RecentModel::recentNode(recent->getNode(RecentManager::Person, Clear))->m_lastText,
+    QCOMPARE(RecentModel::recentNode(recent->getNode(RecentManager::Person, Clear))->lastText,
              QStringLiteral("burst %1").arg(Burst));
 }
 

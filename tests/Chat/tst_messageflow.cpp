@@ -50,7 +50,7 @@ RecentManager *recent()
 int unread(const QString &id)
 {
     BaseRecentNode *node = RecentModel::recentNode(recent()->getNode(RecentManager::Person, id));
-    return node ? node->m_unreadCount : -1;
+    return node ? node->unreadCount : -1;
 }
 
 QString body(const QString &text)

@@ -81,7 +81,7 @@ private:
     RecentManager *recent() const { return AppSession::directory()->recentManager(); }
     int count() const
     {
-        return RecentModel::recentNode(recent()->getNode(RecentManager::Board, Board))->m_unreadCount;
+        return RecentModel::recentNode(recent()->getNode(RecentManager::Board, Board))->unreadCount;
     }
     // 25 unread notices, N00 the oldest; N11 and N10 share one time, across
     // the boundary of the second page.
@@ -134,7 +134,7 @@ void TestNoticeBoard::cleanup()
 {
     m_page.reset();
     if (BaseNode *node = recent()->getNode(RecentManager::Board, Board))
-        recent()->changeUnread(RecentManager::Board, Board, -RecentModel::recentNode(node)->m_unreadCount);
+        recent()->changeUnread(RecentManager::Board, Board, -RecentModel::recentNode(node)->unreadCount);
 }
 
 QStringList TestNoticeBoard::shownIds() const

@@ -163,7 +163,7 @@ public:
             BaseNode *node = recent->getNode(c.kind, c.id);
             if (!node)
                 return QStringLiteral("conversation %1 not listed").arg(c.id);
-            const int shown = RecentModel::recentNode(node)->m_unreadCount;
+            const int shown = RecentModel::recentNode(node)->unreadCount;
             if (shown != c.unread)
                 return QStringLiteral("conversation %1 shows %2 unread, the table has %3").arg(c.id).arg(shown).arg(c.unread);
             total += shown;

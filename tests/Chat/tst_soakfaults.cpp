@@ -306,7 +306,7 @@ void TestSoakFaults::groupKnownOnlyFromItsMessagesIsListed()
     QCOMPARE(recent()->updateItem(base, RecentManager::Group, msgId, id, "Ann: s", 1), 1);
     auto *node = static_cast<GroupNode *>(recent()->getNode(RecentManager::Group, id));
     QVERIFY(node);
-    QCOMPARE(RecentModel::recentNode(node)->m_unreadCount, 1);
+    QCOMPARE(RecentModel::recentNode(node)->unreadCount, 1);
     QCOMPARE(node->groupData()->name(), QStringLiteral("Team"));
 }
 
@@ -342,7 +342,7 @@ void TestSoakFaults::pageTurningBetweenStoreAndListingKeepsTheCount()
                            .toInt();
     BaseRecentNode *node = RecentModel::recentNode(recent()->getNode(RecentManager::Person, person));
     QVERIFY(node);
-    QCOMPARE(node->m_unreadCount, stored);
+    QCOMPARE(node->unreadCount, stored);
     QCOMPARE(stored, 0);
 }
 
@@ -391,7 +391,7 @@ void TestSoakFaults::groupMessageIsCountedAsStored()
                            .toInt();
     BaseRecentNode *node = RecentModel::recentNode(recent()->getNode(RecentManager::Group, id));
     QVERIFY(node);
-    QCOMPARE(node->m_unreadCount, stored);
+    QCOMPARE(node->unreadCount, stored);
     QCOMPARE(stored, unread);
     // The sender hears it was read only when it was.
     QCOMPARE(wire.sent(Command::GroupMarkRead).size(), 1 - unread);
@@ -425,10 +425,10 @@ void TestSoakFaults::unreadWithoutRowIsListedAtStart()
     for (const auto &c : cases) {
         BaseRecentNode *node = RecentModel::recentNode(recent()->getNode(c.kind, c.id));
         QVERIFY2(node, qPrintable(c.id));
-        QCOMPARE(node->m_unreadCount, 3);
+        QCOMPARE(node->unreadCount, 3);
         QCOMPARE(queryValue("SELECT COUNT(*) FROM vel_Recent_Contact WHERE User_ID = ?", {c.id}).toInt(), 1);
     }
-    QCOMPARE(RecentModel::recentNode(recent()->getNode(RecentManager::Person, person))->m_msgId, newest);
+    QCOMPARE(RecentModel::recentNode(recent()->getNode(RecentManager::Person, person))->msgId, newest);
 }
 
 VEL_APP_TEST_MAIN(TestSoakFaults)

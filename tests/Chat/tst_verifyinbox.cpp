@@ -95,7 +95,7 @@ private:
     int count() const
     {
         BaseNode *node = recent()->getNode(RecentManager::Verify, Page);
-        return node ? RecentModel::recentNode(node)->m_unreadCount : 0;
+        return node ? RecentModel::recentNode(node)->unreadCount : 0;
     }
     // The friend page of the conversations tab, opened from its row.
     VerifyChatDialog *page();

@@ -79,7 +79,7 @@ struct Run
     int unread(RecentManager::Type kind, const QString &id) const
     {
         BaseRecentNode *node = RecentModel::recentNode(recent()->getNode(kind, id));
-        return node ? node->m_unreadCount : -1;
+        return node ? node->unreadCount : -1;
     }
 
     // The server's application list, of those names.
@@ -378,10 +378,10 @@ void TestRecentManager::openingConversations()
     QVERIFY(node);
     QCOMPARE(run->rows(), (QStringList{"u1", "other"}));
     BaseRecentNode *opened = RecentModel::recentNode(node);
-    QCOMPARE(opened->m_msgId, QStringLiteral("NEW"));
-    QCOMPARE(opened->m_lastText, QStringLiteral("new text"));
-    QCOMPARE(opened->m_time, at(1));
-    QCOMPARE(opened->m_unreadCount, 0);
+    QCOMPARE(opened->msgId, QStringLiteral("NEW"));
+    QCOMPARE(opened->lastText, QStringLiteral("new text"));
+    QCOMPARE(opened->time, at(1));
+    QCOMPARE(opened->unreadCount, 0);
     QCOMPARE(tableRows(), QStringList{"other:2:m:false"});
 
     // An existing person moves to the top although its message is old.
@@ -392,7 +392,7 @@ void TestRecentManager::openingConversations()
     BaseNode *bulk = recent->updateItem(RecentManager::Bulk, "B1");
     QVERIFY(bulk);
     QCOMPARE(run->model()->getIndexByNode(bulk).data().toString(), QStringLiteral("Bulk-"));
-    QCOMPARE(dynamic_cast<ChatBulkNode *>(bulk)->m_senderId, QStringLiteral("me"));
+    QCOMPARE(dynamic_cast<ChatBulkNode *>(bulk)->senderId(), QStringLiteral("me"));
     recent->updateItem(RecentManager::Person, "other");
     QCOMPARE(recent->updateItem(RecentManager::Bulk, "B1"), bulk);
     QCOMPARE(run->rows().indexOf("B1"), 1);
@@ -525,12 +525,12 @@ void TestRecentManager::removingAndWithdrawal()
     recent->updateItem(at(3), RecentManager::Person, "M3", "u3", "three", 0);
 
     recent->withoutItem(RecentManager::Person, "u1", "OTHER", "gone");
-    QCOMPARE(RecentModel::recentNode(recent->getNode(RecentManager::Person, "u1"))->m_lastText,
+    QCOMPARE(RecentModel::recentNode(recent->getNode(RecentManager::Person, "u1"))->lastText,
              QStringLiteral("hello"));
     recent->withoutItem(RecentManager::Person, "u1", "M1", "You withdrew a message.");
     BaseRecentNode *u1 = RecentModel::recentNode(recent->getNode(RecentManager::Person, "u1"));
-    QCOMPARE(u1->m_lastText, QStringLiteral("You withdrew a message."));
-    QVERIFY(u1->m_msgId.isEmpty());
+    QCOMPARE(u1->lastText, QStringLiteral("You withdrew a message."));
+    QVERIFY(u1->msgId.isEmpty());
     QVERIFY(tableRows().contains("u1:2::false"));
     recent->withoutItem(RecentManager::Bulk, "sender", "B1", "gone");
     QVERIFY(!recent->getNode(RecentManager::Bulk, "B1"));
@@ -539,8 +539,8 @@ void TestRecentManager::removingAndWithdrawal()
     // Clearing keeps the entry for this run, without text or time.
     recent->cheanChat(RecentManager::Person, "u3");
     BaseRecentNode *u3 = RecentModel::recentNode(recent->getNode(RecentManager::Person, "u3"));
-    QVERIFY(u3->m_lastText.isEmpty());
-    QVERIFY(!u3->m_time.isValid());
+    QVERIFY(u3->lastText.isEmpty());
+    QVERIFY(!u3->time.isValid());
     QVERIFY(!tableRows().join(' ').contains("u3:"));
 
     recent->closeChat(RecentManager::Person, "u1");

@@ -145,7 +145,7 @@ private:
     int unread(const QString &id) const
     {
         BaseRecentNode *node = RecentModel::recentNode(recent()->getNode(RecentManager::Person, id));
-        return node ? node->m_unreadCount : -1;
+        return node ? node->unreadCount : -1;
     }
 
     std::unique_ptr<DirectoryFixture> m_fixture;

@@ -18,6 +18,15 @@ SendBulkMessageThread::~SendBulkMessageThread()
     stop();
 }
 
+void SendBulkMessageThread::setItems(const QStringList &filePaths, const QStringList &fileGuids,
+                                     const QList<ImageInfo> &images)
+{
+    m_filePaths = filePaths;
+    m_fileGuids = fileGuids;
+    m_images = images;
+    m_totalSize = getTotalsize();
+}
+
 quint64 SendBulkMessageThread::getTotalsize() const
 {
     quint64 total = 0;

@@ -12,7 +12,7 @@
 // Puts the pictures and attached files of one bulk message on the login's
 // file server, one connection per run, before the message itself is sent.
 // The owner fills the inputs, connects fileUploaded() and finished(), calls
-// upload() (or start()) and reads m_success once finished() has come.
+// upload() (or start()) and reads succeeded() once finished() has come.
 class SendBulkMessageThread : public BulkTransferThread
 {
     Q_OBJECT
@@ -29,6 +29,10 @@ public:
     quint64 getTotalsize() const;
     // Reports the per mille of m_sentSize against m_totalSize when it changed.
     void checkProgress();
+    // The next run's items, with the total it reports progress against.
+    void setItems(const QStringList &filePaths, const QStringList &fileGuids, const QList<ImageInfo> &images);
+    bool succeeded() const { return m_success; }
+    const QString &error() const { return m_error; }
 
     // Inputs, set before the start.
     QList<ImageInfo> m_images;

@@ -518,7 +518,7 @@ void SendBulkMessDialog::hideExpression()
 void SendBulkMessDialog::onGrabScreen()
 {
     const AppSettings *settings = m_chat->settings();
-    const bool hideWindow = settings && settings->m_grabWithoutWindow;
+    const bool hideWindow = settings && settings->grabWithoutWindow();
     QPointer<QWidget> panel = window();
     const QRect geometry = panel->geometry();
     if (hideWindow)
@@ -559,18 +559,15 @@ bool SendBulkMessDialog::upload(const QStringList &paths, const QStringList &gui
         return false;
     if (!m_thread)
         m_thread = new SendBulkMessageThread(login->fileServerHost, login->fileServerPort, login->siteId, this);
-    m_thread->m_filePaths = paths;
-    m_thread->m_fileGuids = guids;
-    m_thread->m_images = images;
-    m_thread->m_totalSize = m_thread->getTotalsize();
+    m_thread->setItems(paths, guids, images);
     buldThreadProgrssBar progress(this);
     connect(m_thread, &SendBulkMessageThread::fileUploaded, &progress, &buldThreadProgrssBar::onValueChange);
     connect(m_thread, &QThread::finished, &progress, &QDialog::reject);
     m_thread->upload();
     progress.exec();
-    if (!m_thread->m_success)
-        qCWarning(lcChat) << "bulk upload failed:" << m_thread->m_error;
-    return m_thread->m_success;
+    if (!m_thread->succeeded())
+        qCWarning(lcChat) << "bulk upload failed:" << m_thread->error();
+    return m_thread->succeeded();
 }
 
 void SendBulkMessDialog::on_pushButton_2_clicked()

@@ -125,7 +125,7 @@ SysSettingsDialog::SysSettingsDialog(ToolHost *host, QWidget *parent)
 
     m_reminderModel = new searchModel(this, m_host ? m_host->dataManager() : nullptr);
     auto *delegate = new AddGroupFromOrgDelegate(m_reminderView);
-    delegate->m_removeMode = true;
+    delegate->setRemoveMode(true);
     m_reminderView->setItemDelegate(delegate);
     m_reminderView->setModel(m_reminderModel);
     m_reminderView->setAttribute(Qt::WA_MacShowFocusRect, false);
@@ -210,7 +210,7 @@ bool SysSettingsDialog::adjustAutoleaveTimeisempty()
         return false;
     QBaseMessageBox::tell(this, tr("Please input number between 1 and 99"), QBaseMessageBox::warn);
     if (AppSettings *settings = m_host ? m_host->settings() : nullptr)
-        m_autoLeave->setText(QString::number(settings->m_autoLeaveTime));
+        m_autoLeave->setText(QString::number(settings->autoLeaveMinutes()));
     return true;
 }
 
@@ -244,18 +244,18 @@ void SysSettingsDialog::readSettings()
     AppSettings *settings = m_host ? m_host->settings() : nullptr;
     QSettings scope = systemScope();
     if (settings) {
-        m_autoLeave->setText(QString::number(settings->m_autoLeaveTime));
-        m_openDepartment->setChecked(settings->m_openDepDirectory);
-        m_recvMsg->setChecked(settings->m_recvMsgTipShow);
-        m_openMsg->setChecked(settings->m_msgReadedTipShow);
-        m_enableReply->setChecked(settings->m_enableAutoReply);
-        m_filePath->setText(settings->m_attachDir);
+        m_autoLeave->setText(QString::number(settings->autoLeaveMinutes()));
+        m_openDepartment->setChecked(settings->openDepDirectory());
+        m_recvMsg->setChecked(settings->recvMsgTipShow());
+        m_openMsg->setChecked(settings->msgReadedTipShow());
+        m_enableReply->setChecked(settings->autoReplyEnabled());
+        m_filePath->setText(settings->attachDir());
         m_dataPath->setText(settings->dataPath());
     }
     m_hideOnQuitBtn->setChecked(scope.value(QStringLiteral("HideOnQuit"), true).toBool());
     m_quitBtn->setChecked(scope.value(QStringLiteral("Quit"), false).toBool());
     if (settings && m_host) {
-        for (const SavedAccount &account : qAsConst(settings->m_savedAccounts)) {
+        for (const SavedAccount &account : qAsConst(settings->savedAccounts())) {
             if (account.name == m_host->account()) {
                 m_savePassword->setChecked(account.savePassword);
                 break;
@@ -268,13 +268,13 @@ void SysSettingsDialog::readSettings()
 
     if (settings) {
         for (int row = 0; row < SoundCount; ++row) {
-            const SoundSetting sound = settings->m_soundMap.value(QLatin1String(kSoundNames[row]));
+            const SoundSetting sound = settings->soundMap().value(QLatin1String(kSoundNames[row]));
             m_soundPath[row] = sound.path;
             m_soundOn[row] = sound.enabled;
         }
         // Keys stored by an earlier version in symbols show as the desktop writes them.
-        m_hotKey[ShowMainHotKey] = HotKeyText::desktopText(settings->m_hotKeyShowMainWnd);
-        m_hotKey[ScreenshotHotKey] = HotKeyText::desktopText(settings->m_hotKeyScreenShot);
+        m_hotKey[ShowMainHotKey] = HotKeyText::desktopText(settings->hotKeyShowMainWnd());
+        m_hotKey[ScreenshotHotKey] = HotKeyText::desktopText(settings->hotKeyScreenShot());
     }
     for (int row = 0; row < SoundCount; ++row) {
         setSoundStatusText(row);
@@ -316,12 +316,12 @@ bool SysSettingsDialog::writeSettings()
     for (int row = 0; row < SoundCount; ++row)
         settings->setSoundMapData(QLatin1String(kSoundNames[row]), m_soundPath[row], m_soundOn[row]);
     settings->setHotKeyInfo(QString(), m_hotKey[ShowMainHotKey], m_hotKey[ScreenshotHotKey]);
-    settings->m_recvMsgTipShow = m_recvMsg->isChecked();
-    settings->m_msgReadedTipShow = m_openMsg->isChecked();
-    settings->m_enableAutoReply = m_enableReply->isChecked();
-    settings->m_attachDir = m_filePath->text();
-    settings->m_autoLeaveTime = m_autoLeave->text().toInt();
-    settings->m_openDepDirectory = m_openDepartment->isChecked();
+    settings->setRecvMsgTipShow(m_recvMsg->isChecked());
+    settings->setMsgReadedTipShow(m_openMsg->isChecked());
+    settings->setAutoReplyEnabled(m_enableReply->isChecked());
+    settings->setAttachDir(m_filePath->text());
+    settings->setAutoLeaveMinutes(m_autoLeave->text().toInt());
+    settings->setOpenDepDirectory(m_openDepartment->isChecked());
     ok = settings->saveDataSetting() && ok;
 
     const bool notify = m_openPartReminder->isChecked();
@@ -448,7 +448,7 @@ void SysSettingsDialog::onBtnAutoReplyClicked()
     AppSettings *settings = m_host ? m_host->settings() : nullptr;
     if (!settings)
         return;
-    const auto &map = settings->m_autoReplyMap;
+    const auto &map = settings->autoReplyMap();
     auto *editor = new AutoReplyWidget(*settings, map.value(QStringLiteral("Away")), map.value(QStringLiteral("Busy")),
                                        map.value(QStringLiteral("Disturb")), this);
     editor->open();
@@ -511,7 +511,7 @@ void SysSettingsDialog::on_btn_addReminder_clicked()
                 list.append(id);
         };
         OrganizationManager *org = m_host->dataManager()->organizationManager();
-        for (const QString &key : qAsConst(picker->m_selectedKeys)) {
+        for (const QString &key : qAsConst(picker->selectedKeys())) {
             if (key.startsWith(QLatin1String("Dep@"))) {
                 for (const QString &id : org->getDepPersonList(key.mid(4)))
                     add(id);

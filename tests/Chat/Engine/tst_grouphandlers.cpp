@@ -159,12 +159,12 @@ private:
     int unread(const QString &groupId) const
     {
         BaseRecentNode *node = RecentModel::recentNode(recent()->getNode(RecentManager::Group, groupId));
-        return node ? node->m_unreadCount : 0;
+        return node ? node->unreadCount : 0;
     }
     QString listText(const QString &groupId) const
     {
         BaseRecentNode *node = RecentModel::recentNode(recent()->getNode(RecentManager::Group, groupId));
-        return node ? node->m_lastText : QString();
+        return node ? node->lastText : QString();
     }
     void feed(Packet packet, Packet *request = nullptr) { m_chat->getPacket(&packet, request); }
     // Tips of the group's history, oldest first.

@@ -224,7 +224,7 @@ private:
     int unread(const QString &id) const
     {
         BaseRecentNode *node = RecentModel::recentNode(recent()->getNode(RecentManager::Person, id));
-        return node ? node->m_unreadCount : -1;
+        return node ? node->unreadCount : -1;
     }
     // A fresh peer id for every use, so conversations never carry over.
     QString peer() { return QStringLiteral("p%1").arg(++m_peers); }
@@ -731,7 +731,7 @@ void TestMessageHandlers::shakeKeepsThePageOnScreen()
     QCOMPARE(page->messages().size(), 1);
     QCOMPARE(page->messages().first().tip, QStringLiteral("You have received a window jitter"));
     QCOMPARE(unread(sender), 1);
-    QCOMPARE(RecentModel::recentNode(recent()->getNode(RecentManager::Person, sender))->m_lastText,
+    QCOMPARE(RecentModel::recentNode(recent()->getNode(RecentManager::Person, sender))->lastText,
              QStringLiteral("Received a window jitter"));
     QCOMPARE(count("SELECT COUNT(*) FROM vel_Msg WHERE Msg_ID = ?", {msgId}), 0);
 }
@@ -792,7 +792,7 @@ void TestMessageHandlers::noticeBurstIntoOpenBoard()
         m_chat->getPacket(&answer, nullptr);
     BaseRecentNode *board = RecentModel::recentNode(recent()->getNode(RecentManager::Board, app));
     QVERIFY(board);
-    QTRY_VERIFY_WITH_TIMEOUT(board->m_unreadCount == burst + 1 && page->items().first()->msgId() == ids.last(), scaledMsecs(60000));
+    QTRY_VERIFY_WITH_TIMEOUT(board->unreadCount == burst + 1 && page->items().first()->msgId() == ids.last(), scaledMsecs(60000));
 
     // The newest page, newest on top, then the next one, in the order sent.
     auto shown = [page] {
@@ -834,7 +834,7 @@ void TestMessageHandlers::mustSignSubject()
     receive(notice(msgId, sender, base, 0, MessageFlag::MustSign), fetched(msgId, sender, base, 0, MessageFlag::MustSign));
     QCOMPARE(queryValue("SELECT Msg_Subject FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toString(),
              QStringLiteral("Message need sign"));
-    QCOMPARE(RecentModel::recentNode(recent()->getNode(RecentManager::Person, sender))->m_lastText,
+    QCOMPARE(RecentModel::recentNode(recent()->getNode(RecentManager::Person, sender))->lastText,
              QStringLiteral("Message need sign"));
 }
 
@@ -1229,7 +1229,7 @@ void TestMessageHandlers::burstShownInNoticeOrder()
     for (const Packet &ack : m_wire->sent(Command::MessageAcknowledge))
         acked << ack.parameterAt(1).mid(1);
     QCOMPARE(acked, ids);
-    QCOMPARE(RecentModel::recentNode(recent()->getNode(RecentManager::Person, sender))->m_lastText,
+    QCOMPARE(RecentModel::recentNode(recent()->getNode(RecentManager::Person, sender))->lastText,
              "subject of " + ids.last());
 }
 
@@ -1254,7 +1254,7 @@ void TestMessageHandlers::lateAnswersChangeNothing()
     QCOMPARE(count("SELECT COUNT(*) FROM vel_Msg WHERE Msg_ID = ?", {first}), 1);
     QCOMPARE(tab()->getPersonDialog(sender)->messages().size(), shown);
     QCOMPARE(tab()->getPersonDialog(sender)->messages().last().msgId, second);
-    QCOMPARE(RecentModel::recentNode(recent()->getNode(RecentManager::Person, sender))->m_lastText,
+    QCOMPARE(RecentModel::recentNode(recent()->getNode(RecentManager::Person, sender))->lastText,
              "subject of " + second);
     QCOMPARE(m_wire->sent(Command::MessageAcknowledge).size(), 2);
 }
@@ -1340,7 +1340,7 @@ void TestMessageHandlers::withdrawal()
              withdrawn ? int(ChatManager::Withdrawn) : int(group ? ChatManager::ReadElsewhere : ChatManager::Unread));
     BaseRecentNode *node = RecentModel::recentNode(
         recent()->getNode(group ? RecentManager::Group : RecentManager::Person, chatId));
-    QCOMPARE(node->m_lastText == notice, withdrawn);
+    QCOMPARE(node->lastText == notice, withdrawn);
     const PageMessage shown = group ? tab()->getGroupDialog(chatId)->messages().last()
                                     : tab()->getPersonDialog(chatId)->messages().last();
     QCOMPARE(shown.tip == notice, withdrawn);

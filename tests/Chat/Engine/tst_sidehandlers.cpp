@@ -306,7 +306,7 @@ void TestSideHandlers::readElsewhere()
         m_chat->addLog({"someone-else", elsewhere, base, "<VMF/>", "s", false, ChatManager::Unread, 0, "me", "", 0, "", 0});
     }
     recent()->updateItem(base, type, msgId, chatId, "s", 3);
-    QCOMPARE(node(type, chatId)->m_unreadCount, 3);
+    QCOMPARE(node(type, chatId)->unreadCount, 3);
 
     const QString table = group ? "vel_Msg_Group" : "vel_Msg";
     auto notice = [&](const QString &id) {
@@ -318,7 +318,7 @@ void TestSideHandlers::readElsewhere()
     feed(notice(elsewhere));
     QCOMPARE(count(QStringLiteral("SELECT Msg_State FROM %1 WHERE Msg_ID = ?").arg(table), {msgId}), applied ? 4 : 1);
     QCOMPARE(count(QStringLiteral("SELECT Msg_State FROM %1 WHERE Msg_ID = ?").arg(table), {elsewhere}), 1);
-    QCOMPARE(node(type, chatId)->m_unreadCount, applied ? 0 : 3);
+    QCOMPARE(node(type, chatId)->unreadCount, applied ? 0 : 3);
     // Acknowledged once the rows are committed, after this turn.
     QTRY_VERIFY(!m_chat->isStoring());
     QCOMPARE(m_wire->sent(Command::MessageAcknowledge).size(), applied ? 2 : 0);
@@ -345,7 +345,7 @@ void TestSideHandlers::bulkSent()
     QCOMPARE(queryValue("SELECT Send_Time FROM vel_Msg WHERE Msg_ID = ?", {bulkId}).toString(),
              server.toString("yyyy-MM-dd hh:mm:ss.zzz"));
     QCOMPARE(count("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = ?", {bulkId}), int(ChatManager::Sending));
-    QCOMPARE(node(RecentManager::Bulk, bulkId)->m_lastText, QStringLiteral("bulk subject"));
+    QCOMPARE(node(RecentManager::Bulk, bulkId)->lastText, QStringLiteral("bulk subject"));
     // Only the sent message's reader list is asked for.
     QCOMPARE(m_wire->sent(Command::BulkReaders).size(), 1);
     QCOMPARE(m_wire->all().size(), 1);
@@ -404,7 +404,7 @@ void TestSideHandlers::verification()
     VerifyChatDialog *page = tab()->getVerifyDialog("Verify#0");
     QVERIFY(page);
     tab()->CreateChat(BaseNode::Person, "u2");
-    const int unreadBefore = node(RecentManager::Verify, "Verify#0")->m_unreadCount;
+    const int unreadBefore = node(RecentManager::Verify, "Verify#0")->unreadCount;
     const int entriesBefore = page->entries().size();
     const QString msgId = ChatManager::newId();
     feed(push(Command::Verification, {kind, msgId, "u1", "Ann", micro(base, 7)},
@@ -422,8 +422,8 @@ void TestSideHandlers::verification()
         QCOMPARE(queryValue("SELECT Send_Time FROM vel_Msg_Verify WHERE Msg_ID = ?", {msgId}).toString(),
                  base.toString("yyyy-MM-dd hh:mm:ss.zzz"));
         // The conversation and the page take the entries of a turn together.
-        QTRY_COMPARE(node(RecentManager::Verify, "Verify#0")->m_lastText, listText);
-        QCOMPARE(node(RecentManager::Verify, "Verify#0")->m_unreadCount, unreadBefore + 1);
+        QTRY_COMPARE(node(RecentManager::Verify, "Verify#0")->lastText, listText);
+        QCOMPARE(node(RecentManager::Verify, "Verify#0")->unreadCount, unreadBefore + 1);
         QTRY_COMPARE(page->entries().size(), entriesBefore + 1);
         QCOMPARE(page->entries().first().msgId, msgId);
         QCOMPARE(page->entries().first().content, content);
@@ -442,14 +442,14 @@ void TestSideHandlers::verificationPushedAgainIsKeptOnce()
     const Packet request = push(Command::Verification, {"NIVU", msgId, "u2", "Bob", micro(base)}, {{"desc", "hi"}, {"ack", "A"}});
     tab()->CreateChat(BaseNode::Person, "u2");
     recent()->updateItem(base, RecentManager::Verify, "x", "Verify#0", "x", 0);
-    const int unreadBefore = node(RecentManager::Verify, "Verify#0")->m_unreadCount;
+    const int unreadBefore = node(RecentManager::Verify, "Verify#0")->unreadCount;
     feed(request);
     feed(request);
     QCOMPARE(count("SELECT COUNT(*) FROM vel_Msg_Verify WHERE Msg_ID = ?", {msgId}), 1);
-    QTRY_COMPARE(node(RecentManager::Verify, "Verify#0")->m_unreadCount, unreadBefore + 1);
+    QTRY_COMPARE(node(RecentManager::Verify, "Verify#0")->unreadCount, unreadBefore + 1);
     // Acknowledged once the rows are committed, after this turn.
     QTRY_VERIFY(!m_chat->isStoring());
-    QCOMPARE(node(RecentManager::Verify, "Verify#0")->m_unreadCount, unreadBefore + 1);
+    QCOMPARE(node(RecentManager::Verify, "Verify#0")->unreadCount, unreadBefore + 1);
     QCOMPARE(m_wire->sent(Command::MessageAcknowledge).size(), 2);
 }
 
@@ -563,7 +563,7 @@ void TestSideHandlers::withdrawals()
                  QStringList{notice + "|" + notice + "|-1"});
         QCOMPARE(shown.last().tip, notice);
         QCOMPARE(shown.last().state, int(ChatManager::Withdrawn));
-        QCOMPARE(node(type, chatId)->m_lastText, listText);
+        QCOMPARE(node(type, chatId)->lastText, listText);
         // The toast tells what the conversation shows now, wrapped over its
         // lines (the last elided when the notice goes on).
         ShowNewMessageTipWidget *toast = ShowNewMessageTipWidget::m_showW;
@@ -573,7 +573,7 @@ void TestSideHandlers::withdrawals()
     } else {
         QCOMPARE(count(QStringLiteral("SELECT Msg_State FROM %1 WHERE Msg_ID = ?").arg(table), {msgId}), 1);
         QVERIFY(shown.last().tip.isEmpty());
-        QCOMPARE(node(type, chatId)->m_lastText, QStringLiteral("s"));
+        QCOMPARE(node(type, chatId)->lastText, QStringLiteral("s"));
         QCOMPARE(ShowNewMessageTipWidget::m_showW->bodyText(), QStringLiteral("s"));
     }
     ShowNewMessageTipWidget::destroy();

@@ -40,7 +40,7 @@ public:
 
     // Characters of one favourite's body kept from a list. Well above what
     // this client lets the user collect (2,048) and what the viewer shows
-    // (100,000 characters of text, with markup); a larger body is not
+    // (its first 10,000 characters of text, with markup); a larger body is not
     // stored, and one already kept under its id stays.
     static constexpr int MaxBodyChars = 256 * 1024;
     // Ids, senders and sources are short; a longer id is treated like a

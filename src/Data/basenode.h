@@ -47,9 +47,11 @@ public:
     BaseModel *model() const { return m_model; }
     void setModel(BaseModel *model) { m_model = model; }
 
-private:
-    friend class DepNode;
+    // The parent keeps this current as it inserts, takes and renumbers.
+    int position() const { return m_position; }
+    void setPosition(int position) { m_position = position; }
 
+private:
     const Type m_type;
     DepNode *m_parent = nullptr;
     BaseModel *m_model = nullptr;

@@ -36,7 +36,7 @@ DepNode::~DepNode()
 void DepNode::addPerson(BaseNode *node)
 {
     node->setParent(this);
-    node->m_position = m_persons.size();
+    node->setPosition(m_persons.size());
     m_persons.append(node);
 }
 
@@ -44,7 +44,7 @@ void DepNode::insertPerson(BaseNode *node, int position)
 {
     position = qBound(0, position, m_persons.size());
     node->setParent(this);
-    node->m_position = position;
+    node->setPosition(position);
     m_persons.insert(position, node);
 }
 
@@ -54,7 +54,7 @@ BaseNode *DepNode::takePersonAt(int i)
         return nullptr;
     BaseNode *node = m_persons.takeAt(i);
     node->setParent(nullptr);
-    node->m_position = -1;
+    node->setPosition(-1);
     return node;
 }
 
@@ -66,10 +66,10 @@ QVector<BaseNode *> DepNode::takePersons(const QSet<const BaseNode *> &gone)
     for (BaseNode *node : qAsConst(m_persons)) {
         if (gone.contains(node)) {
             node->setParent(nullptr);
-            node->m_position = -1;
+            node->setPosition(-1);
             taken.append(node);
         } else {
-            node->m_position = kept.size();
+            node->setPosition(kept.size());
             kept.append(node);
         }
     }
@@ -80,7 +80,7 @@ QVector<BaseNode *> DepNode::takePersons(const QSet<const BaseNode *> &gone)
 void DepNode::addDepartment(DepNode *department)
 {
     department->setParent(this);
-    department->m_position = m_departments.size();
+    department->setPosition(m_departments.size());
     m_departments.append(department);
 }
 
@@ -88,7 +88,7 @@ void DepNode::insertDepartment(DepNode *department, int position)
 {
     position = qBound(0, position, m_departments.size());
     department->setParent(this);
-    department->m_position = position;
+    department->setPosition(position);
     m_departments.insert(position, department);
 }
 
@@ -98,7 +98,7 @@ DepNode *DepNode::takeDepartmentAt(int i)
         return nullptr;
     DepNode *department = m_departments.takeAt(i);
     department->setParent(nullptr);
-    department->m_position = -1;
+    department->setPosition(-1);
     return department;
 }
 
@@ -108,7 +108,7 @@ void DepNode::removeDepartment(DepNode *department)
     const int i = indexOfDepartment(department);
     if (i >= 0)
         m_departments.removeAt(i);
-    department->m_position = -1;
+    department->setPosition(-1);
 }
 
 void DepNode::clear()
@@ -134,13 +134,13 @@ int DepNode::indexOfDepartment(const DepNode *department) const
 template<typename List>
 int DepNode::indexIn(const List &list, const BaseNode *node)
 {
-    const int cached = node->m_position;
+    const int cached = node->position();
     if (cached >= 0 && cached < list.size() && list.at(cached) == node)
         return cached;
     // The list changed since the positions were handed out: renumber it once,
     // which makes every later lookup in it constant again.
     renumber(list);
-    const int found = node->m_position;
+    const int found = node->position();
     if (found >= 0 && found < list.size() && list.at(found) == node)
         return found;
     return -1;
@@ -150,5 +150,5 @@ template<typename List>
 void DepNode::renumber(const List &list)
 {
     for (int i = 0; i < list.size(); ++i)
-        list.at(i)->m_position = i;
+        list.at(i)->setPosition(i);
 }

@@ -295,9 +295,9 @@ bool HostileBench::login()
         && m_app.mainDialog() && tab();
     if (!in)
         return false;
-    m_app.settings()->m_recvMsgTipShow = false;
-    m_app.settings()->m_enableAutoReply = false;
-    m_app.settings()->m_soundMap.clear();
+    m_app.settings()->setRecvMsgTipShow(false);
+    m_app.settings()->setAutoReplyEnabled(false);
+    m_app.settings()->setSoundMap({});
     m_app.mainDialog()->setCurrentTab(MainDialog::RecentTab);
     // The directory traffic that follows a login is not what is measured.
     waitQuietly(3000);

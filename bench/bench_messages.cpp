@@ -72,9 +72,9 @@ bool login(VelApplication &app, quint16 port, const QString &account)
     if (!waitUntil([&] { return app.loginState() == VelApplication::LoggedIn; }, 20000))
         return false;
     // Notices and sounds of the user's own settings stay out of the measure.
-    app.settings()->m_recvMsgTipShow = false;
-    app.settings()->m_enableAutoReply = false;
-    app.settings()->m_soundMap.clear();
+    app.settings()->setRecvMsgTipShow(false);
+    app.settings()->setAutoReplyEnabled(false);
+    app.settings()->setSoundMap({});
     // The directory traffic that follows a login (user list, avatars,
     // presence) is not what is measured.
     QTest::qWait(3000);

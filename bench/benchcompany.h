@@ -95,7 +95,7 @@ public:
         login.siteId = QStringLiteral("site");
         login.accountKey = QStringLiteral("bench");
         settings.setDataStorgePath(folder.path());
-        settings.m_attachDir = folder.path() + QStringLiteral("/received");
+        settings.setAttachDir(folder.path() + QStringLiteral("/received"));
         manager = std::make_unique<DataManager>(icons, settings, login, socket, network, web,
                                                 DataManager::ReminderCheck(), makeGroupSide);
         manager->openDatabase();

@@ -431,7 +431,7 @@ void ChatNavigator::announce(int msgType, const QString &senderId, const QString
     DataManager *data = m_chat ? m_chat->directory() : nullptr;
     AppSettings *appSettings = data ? data->appSettings() : nullptr;
     MainDialog *panel = m_host.mainDialog();
-    if (!appSettings || !appSettings->m_recvMsgTipShow || !panel)
+    if (!appSettings || !appSettings->recvMsgTipShow() || !panel)
         return;
     if (panel->isActiveWindow() && !panel->isMinimized())
         return;

@@ -125,7 +125,7 @@ void PacketDispatcher::handleSyncStatePacket(Packet *packet)
     // over several turns, and keeps the sync id once the tables hold it.
     m_parts.directory->getPacket(packet, nullptr);
     if (packet->parameterAt(0) == ResendCode) {
-        m_parts.socket->addGetOrgUserInfo(m_parts.settings->m_userSyncId);
+        m_parts.socket->addGetOrgUserInfo(m_parts.settings->userSyncId());
         m_parts.socket->addGetUserListPacket();
     }
 }
@@ -143,7 +143,7 @@ void PacketDispatcher::handleGroupListPacket(Packet *packet)
             connect(record, &PersonData::dataChanged, this, &PacketDispatcher::currentUserDataChanged,
                     Qt::UniqueConnection);
     }
-    m_parts.socket->addGetOrgUserInfo(m_parts.settings->m_userSyncId);
+    m_parts.socket->addGetOrgUserInfo(m_parts.settings->userSyncId());
     m_parts.socket->addMsgOffLineFilePacket();
     m_parts.socket->addGetBrandListPacket();
 }

@@ -301,7 +301,7 @@ void VelApplication::onAbout()
 
 void VelApplication::onGrabScreen()
 {
-    const bool hideMain = m_settings->m_grabWithoutWindow && m_mainDialog;
+    const bool hideMain = m_settings->grabWithoutWindow() && m_mainDialog;
     const QRect geometry = hideMain ? m_mainDialog->geometry() : QRect();
     if (hideMain)
         m_mainDialog->hide();
@@ -319,7 +319,7 @@ void VelApplication::onGrabScreen()
 
 void VelApplication::initShortCut()
 {
-    m_shortcuts->registerKeys(m_settings->m_hotKeyShowMainWnd, m_settings->m_hotKeyScreenShot);
+    m_shortcuts->registerKeys(m_settings->hotKeyShowMainWnd(), m_settings->hotKeyScreenShot());
 }
 
 void VelApplication::onRegisterFail(QString text)

@@ -505,7 +505,7 @@ void TestVelApplication::idleness()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
     // With the default 15 minutes the tick that reaches 910 s turns the user away.
-    QCOMPARE(app()->settings()->m_autoLeaveTime, 15);
+    QCOMPARE(app()->settings()->autoLeaveMinutes(), 15);
     // The server's presence answers as the client reads them.
     int answers = 0;
     const QMetaObject::Connection counting =
@@ -536,8 +536,8 @@ void TestVelApplication::idleness()
     QCOMPARE(sent(Command::ChangeStatus).size(), changes + 2);
 
     // With 0 minutes the first tick is enough.
-    app()->settings()->m_autoLeaveTime = 0;
-    auto restore = qScopeGuard([] { app()->settings()->m_autoLeaveTime = 15; });
+    app()->settings()->setAutoLeaveMinutes(0);
+    auto restore = qScopeGuard([] { app()->settings()->setAutoLeaveMinutes(15); });
     app()->idleTick();
     QCOMPARE(app()->userState(), int(VelApplication::StateIdle));
     QTRY_COMPARE(sent(Command::ChangeStatus).size(), changes + 3);

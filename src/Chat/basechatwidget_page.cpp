@@ -228,7 +228,7 @@ void BaseChatWidget::onQuickReplyBtnPressed()
 {
     QMenu menu;
     if (AppSettings *appSettings = settings()) {
-        for (const QString &phrase : qAsConst(appSettings->m_quickReplies)) {
+        for (const QString &phrase : qAsConst(appSettings->quickReplies())) {
             if (phrase.isEmpty())
                 continue;
             QAction *action = menu.addAction(phrase);
@@ -324,7 +324,7 @@ void BaseChatWidget::onGrabScreenPressed()
     // before the capture starts.
     const bool fromMenu = qobject_cast<QAction *>(sender()) != nullptr;
     const AppSettings *appSettings = settings();
-    const bool hideWindow = appSettings && appSettings->m_grabWithoutWindow;
+    const bool hideWindow = appSettings && appSettings->grabWithoutWindow();
     QPointer<QWidget> panel = window();
     const QRect geometry = panel->geometry();
     if (hideWindow)

@@ -14,7 +14,7 @@ QAction *setGrabArrowMenu(QToolButton *arrow, AppSettings *settings, const QStri
     QAction *hide = menu->addAction(hideText);
     hide->setCheckable(true);
     if (settings) {
-        hide->setChecked(settings->m_grabWithoutWindow);
+        hide->setChecked(settings->grabWithoutWindow());
         QObject::connect(hide, &QAction::triggered, settings, &AppSettings::setGrabWithoutWindow);
         QObject::connect(settings, &AppSettings::sgnGrabWithoutWindow, hide, &QAction::setChecked);
     }

@@ -21,8 +21,7 @@ struct LoginValues;
 
 // The client's one settings object: server settings and storage folders in the
 // native store, the logged-in user's settings in his data.ini, and the saved
-// accounts in the data folder's data.db. The public members are read and
-// written directly by the rest of the client; every store is opened per use.
+// accounts in the data folder's data.db. Every store is opened per use.
 class AppSettings : public QObject, public SessionSettings
 {
     Q_OBJECT
@@ -131,7 +130,25 @@ public:
     bool showOnline() const { return m_showOnline; }
     bool personFirst() const { return m_personFirst; }
     bool grabWithoutWindow() const { return m_grabWithoutWindow; }
+    // Without telling the menus that show the choice.
+    void setGrabWithoutWindowQuietly(bool on) { m_grabWithoutWindow = on; }
     void setPersonFirst(bool on) { m_personFirst = on; }
+    const QString &iniPath() const { return m_iniPath; }
+    void setIniPath(const QString &path) { m_iniPath = path; }
+    const QString &userSyncId() const { return m_userSyncId; }
+    const QString &fontFamily() const { return m_fontFamily; }
+    void setFontFamily(const QString &family) { m_fontFamily = family; }
+    int fontSize() const { return m_fontSize; }
+    void setFontSize(int size) { m_fontSize = size; }
+    SendMsgHotKeyType sendMsgHotKey() const { return m_sendMsgHotKey; }
+    void setSoundMap(const QMap<QString, SoundSetting> &sounds) { m_soundMap = sounds; }
+    // The whole map as given, blank texts included.
+    void setAutoReplyMap(const QMap<QString, QString> &replies) { m_autoReplyMap = replies; }
+    const QStringList &quickReplies() const { return m_quickReplies; }
+    void setQuickReplies(const QStringList &phrases) { m_quickReplies = phrases; }
+    const QString &hotKeyViewMsg() const { return m_hotKeyViewMsg; }
+    void setHotKeyScreenShot(const QString &keys) { m_hotKeyScreenShot = keys; }
+    qint64 localSerid() const { return m_localSerid; }
 
     // Quick replies as data.ini keeps them: one text, ";" between phrases
     // and escaped inside them; empty phrases are dropped on reading.
@@ -151,7 +168,7 @@ signals:
     void fontSettingChanged(const QString &family, int size);
     void HotKeyChanged(const QString &viewMsg, const QString &showMainWnd, const QString &screenShot);
 
-public:
+private:
     // Server settings ("NetworkSettings").
     QString m_companyCode;
     QString m_serverAddress;
@@ -187,7 +204,6 @@ public:
 
     QList<SavedAccount> m_savedAccounts;
 
-private:
     // The value of key in range; fallback when it is missing or no number.
     static qint64 readNumber(const QSettings &settings, const QString &key, Range range, qint64 fallback);
     QString systemStoreName() const;

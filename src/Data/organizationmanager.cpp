@@ -90,8 +90,8 @@ void OrganizationManager::dropDepartments()
 void OrganizationManager::appendToLog(const QByteArray &body) const
 {
     AppSettings *settings = m_directory->appSettings();
-    const QString folder = settings->m_attachDir.isEmpty() ? settings->defaultDownloadPath()
-                                                           : settings->m_attachDir;
+    const QString folder = settings->attachDir().isEmpty() ? settings->defaultDownloadPath()
+                                                           : settings->attachDir();
     if (!QDir().mkpath(folder))
         return;
     QFile log(folder + QStringLiteral("/log.txt"));

@@ -36,7 +36,7 @@ QSettings systemStore()
 
 const SavedAccount *savedAccount(const AppSettings *settings, const QString &name)
 {
-    for (const SavedAccount &account : settings->m_savedAccounts) {
+    for (const SavedAccount &account : settings->savedAccounts()) {
         if (account.name == name)
             return &account;
     }
@@ -184,7 +184,7 @@ void LoginDialog::loadData()
     const QString current = store.value(QStringLiteral("currentAccount")).toString();
     const bool passwordChanged = store.value(QStringLiteral("PwdChanged"), false).toBool();
 
-    for (const SavedAccount &account : m_settings->m_savedAccounts) {
+    for (const SavedAccount &account : m_settings->savedAccounts()) {
         const bool offerPassword = account.savePassword
             && !(passwordChanged && account.name == current);
         m_accountBox->addItem(account.name, offerPassword ? account.password : QString());

@@ -37,9 +37,9 @@ NetworkCfgDlg::NetworkCfgDlg(AppSettings *settings, QWidget *parent)
     setObjectName(QStringLiteral("Login_Network"));
     setAttribute(Qt::WA_TranslucentBackground);
 
-    m_companyCodeEdit = new QLineEdit(settings->m_companyCode, this);
-    m_addressEdit = new QLineEdit(settings->m_serverAddress, this);
-    m_portEdit = new QLineEdit(QString::number(unsigned(settings->m_serverPort)), this);
+    m_companyCodeEdit = new QLineEdit(settings->companyCode(), this);
+    m_addressEdit = new QLineEdit(settings->serverAddress(), this);
+    m_portEdit = new QLineEdit(QString::number(unsigned(settings->serverPort())), this);
     m_portEdit->setValidator(new QIntValidator(0, MaxPort, m_portEdit));
     for (QLineEdit *edit : {m_companyCodeEdit, m_addressEdit, m_portEdit})
         edit->setAttribute(Qt::WA_MacShowFocusRect, false);

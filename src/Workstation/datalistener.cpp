@@ -25,7 +25,7 @@ DataListener::~DataListener()
 void DataListener::remind(const QString &userId)
 {
     const AppSettings *settings = m_manager->appSettings();
-    const SoundSetting sound = settings->m_soundMap.value(QStringLiteral("Online"));
+    const SoundSetting sound = settings->soundMap().value(QStringLiteral("Online"));
     if (sound.enabled)
         MediaModule::play(sound.path);
     onlineReminderDialog::showOnlineReminder(m_manager, userId);

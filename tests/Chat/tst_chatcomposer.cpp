@@ -39,7 +39,7 @@ void TestChatComposer::fontBarSetsTheChatFont()
     QCOMPARE(composer.fontBar()->fontFamily(), QStringLiteral("Verdana"));
     auto *families = composer.fontBar()->findChild<QComboBox *>(QStringLiteral("fontComboBox"));
     families->setCurrentIndex(families->findData(QStringLiteral("Georgia")));
-    QCOMPARE(settings->m_fontFamily, QStringLiteral("Georgia"));
+    QCOMPARE(settings->fontFamily(), QStringLiteral("Georgia"));
     QCOMPARE(composer.input()->fontFamily(), QStringLiteral("Georgia"));
     composer.showFontBar(false);
     QVERIFY(composer.fontBar()->isHidden());

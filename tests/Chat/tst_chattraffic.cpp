@@ -307,7 +307,7 @@ void TestChatTraffic::emoticons()
 void TestChatTraffic::burstIntoOpenPage()
 {
     constexpr int Burst = 10000;
-    app()->settings()->m_soundMap.clear();
+    app()->settings()->setSoundMap({});
     recentTab()->CreateChat(BaseNode::Person, Clear);
     PersonChatDialog *page = recentTab()->getPersonDialog(Clear);
     QVERIFY(page);

@@ -60,8 +60,8 @@ int runReceiver(quint16 port)
     app->login(QStringLiteral("clear"), QStringLiteral("clear123"), false);
     if (!QTest::qWaitFor([app] { return app->loginState() == VelApplication::LoggedIn; }, 20000))
         return 2;
-    app->settings()->m_soundMap.clear();
-    app->settings()->m_recvMsgTipShow = false;
+    app->settings()->setSoundMap({});
+    app->settings()->setRecvMsgTipShow(false);
     const bool stored = QTest::qWaitFor([] { return storedFromSender() >= Burst; }, 20000);
     // The last acknowledgements leave before the process does.
     const bool written = QTest::qWaitFor(

@@ -561,13 +561,13 @@ void TestGroupPage::alertMenu()
 
     QStringList sounds;
     AppSettings *settings = app()->settings();
-    const auto keptSounds = settings->m_soundMap;
+    const auto keptSounds = settings->soundMap();
     // Whatever check fails, the player capturing sounds goes with the case.
     const auto restore = qScopeGuard([settings, keptSounds] {
         chat()->setSoundPlayer({});
-        settings->m_soundMap = keptSounds;
+        settings->setSoundMap(keptSounds);
     });
-    settings->m_soundMap.insert(QStringLiteral("NewMsg"), SoundSetting{true, SoundFile::builtIn(QStringLiteral("NewMsg"))});
+    settings->setSoundMapData(QStringLiteral("NewMsg"), SoundFile::builtIn(QStringLiteral("NewMsg")), true);
     chat()->setSoundPlayer([&sounds](const QString &path) { sounds << path; });
     const QString msgId = memberSends(m_anna, QStringLiteral("after the alert choice"));
     QVERIFY(!msgId.isEmpty());

@@ -117,7 +117,7 @@ void TestMessageFlow::init()
     m_clockShift = 0;
     m_clockBase = QDateTime();
     app()->setUserState(VelApplication::StateOnline);
-    app()->settings()->m_enableAutoReply = false;
+    app()->settings()->setAutoReplyEnabled(false);
 }
 
 void TestMessageFlow::cleanup()
@@ -274,7 +274,7 @@ void TestMessageFlow::unansweredFetchIsAskedAgain()
 void TestMessageFlow::autoRepliesDoNotLoop()
 {
     AppSettings *settings = app()->settings();
-    settings->m_enableAutoReply = true;
+    settings->setAutoReplyEnabled(true);
     settings->setautoReplyMap(QStringLiteral("In a meeting <until 3>"), QStringLiteral("Busy"),
                               QStringLiteral("Later"));
     app()->setUserState(VelApplication::StateAway);

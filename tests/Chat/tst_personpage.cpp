@@ -178,7 +178,7 @@ void TestPersonPage::init()
     FakeRecorder::refuse = false;
     AudioRecordWidget::setRecorderFactory([](QObject *parent) { return new FakeRecorder(parent); });
     app()->setUserState(VelApplication::StateOnline);
-    app()->settings()->m_enableAutoReply = false;
+    app()->settings()->setAutoReplyEnabled(false);
     app()->dataManager()->m_attachSizeLimit = QStringLiteral("-1");
 }
 
@@ -753,7 +753,7 @@ void TestPersonPage::cancelledScreenshotChangesNothing()
     QWidget *window = person->window();
     const QRect geometry = window->geometry();
     const int sent = sentMessages();
-    app()->settings()->m_grabWithoutWindow = hideWindow;
+    app()->settings()->setGrabWithoutWindowQuietly(hideWindow);
     person->composer()->input()->setPlainText(QStringLiteral("before"));
     const QString html = person->composer()->input()->toHtml();
     // The capture tool gives no picture (cancelled, or not there at all).
@@ -764,7 +764,7 @@ void TestPersonPage::cancelledScreenshotChangesNothing()
     else
         person->onGrabScreenPressed();
     QTest::qWait(200); // the capture starts 150 ms after a menu closed; nothing marks its end
-    app()->settings()->m_grabWithoutWindow = false;
+    app()->settings()->setGrabWithoutWindowQuietly(false);
     QVERIFY(window->isVisible());
     QCOMPARE(window->geometry(), geometry);
     QCOMPARE(person->composer()->input()->toHtml(), html);
@@ -774,7 +774,7 @@ void TestPersonPage::cancelledScreenshotChangesNothing()
 
 void TestPersonPage::addReplyPhraseOpensTheEditor()
 {
-    app()->settings()->m_quickReplies = QStringList{QStringLiteral("On my way")};
+    app()->settings()->setQuickReplies(QStringList{QStringLiteral("On my way")});
     page()->onAddQuickReply();
     SysSettingsDialog *settings = SysSettingsDialog::getSysSettingWidget(*app());
     QVERIFY(settings->isVisible());
@@ -789,7 +789,7 @@ void TestPersonPage::addReplyPhraseOpensTheEditor()
     QVERIFY(field);
     QTest::keyClicks(field, QString(QuickReplyWidget::MaxChars + 5, QLatin1Char('x')));
     editor->onSave();
-    QCOMPARE(app()->settings()->m_quickReplies,
+    QCOMPARE(app()->settings()->quickReplies(),
              (QStringList{"On my way", QString(QuickReplyWidget::MaxChars, QLatin1Char('x'))}));
     QVERIFY(!editor->isVisible());
     QCOMPARE(QuickReplyWidget::getInstance(settings, app()->settings())->rowTexts().size(), 2);

@@ -302,8 +302,8 @@ int runClient(quint16 port, const QString &account, const QString &password, con
         say(QStringLiteral("failed"));
         return 2;
     }
-    app->settings()->m_soundMap.clear();
-    app->settings()->m_recvMsgTipShow = false;
+    app->settings()->setSoundMap({});
+    app->settings()->setRecvMsgTipShow(false);
     app->chatManager()->setSendCheckInterval(500);
     app->chatManager()->setSoundPlayer([](const QString &) {});
 

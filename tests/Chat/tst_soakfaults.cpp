@@ -177,8 +177,8 @@ void TestSoakFaults::initTestCase()
     QVERIFY(m_chat->openDatabase());
     recent()->readSettings();
     m_chat->setSoundPlayer([](const QString &) {});
-    m_fixture->settings->m_recvMsgTipShow = false;
-    m_fixture->settings->m_soundMap.clear();
+    m_fixture->settings->setRecvMsgTipShow(false);
+    m_fixture->settings->setSoundMap({});
 }
 
 int TestSoakFaults::committedRows(const QString &column, const QString &value) const

@@ -175,20 +175,20 @@ void TestAppSettings::firstStart()
     QVERIFY(documentsPath().startsWith(m_home));
     {
         AppSettings settings(nobody);
-        QVERIFY(settings.m_companyCode.isEmpty());
-        QVERIFY(settings.m_serverAddress.isEmpty());
-        QCOMPARE(settings.m_serverPort, 6661);
+        QVERIFY(settings.companyCode().isEmpty());
+        QVERIFY(settings.serverAddress().isEmpty());
+        QCOMPARE(settings.serverPort(), 6661);
         QCOMPARE(settings.msgTokenKey(), QStringLiteral("C3025fa7d18b0c9e72d5B6e3a8c07d41"));
         QCOMPARE(settings.savedPasswordKey(), QStringLiteral("PxLumRed"));
 
         QVERIFY(settings.loadUserSetting());
-        QCOMPARE(settings.m_attachDir, documentsPath() + QStringLiteral("/Sorkel/My Received Files"));
-        QVERIFY(QDir(settings.m_attachDir).exists());
+        QCOMPARE(settings.attachDir(), documentsPath() + QStringLiteral("/Sorkel/My Received Files"));
+        QVERIFY(QDir(settings.attachDir()).exists());
         QCOMPARE(settings.dataPath(), defaultDataPath());
         QVERIFY(QDir(defaultDataPath()).exists());
         QVERIFY(QFile::exists(accountsDbPath()));
-        QVERIFY(settings.m_savedAccounts.isEmpty());
-        QVERIFY(settings.m_iniPath.isEmpty());
+        QVERIFY(settings.savedAccounts().isEmpty());
+        QVERIFY(settings.iniPath().isEmpty());
 
         settings.setNetSetting(QStringLiteral("acme"), QStringLiteral("10.0.0.1"), true, 7001);
     }
@@ -196,9 +196,9 @@ void TestAppSettings::firstStart()
     QSettings store(QStringLiteral("Sorkel"), QStringLiteral("NetworkSettings"));
     QCOMPARE(store.allKeys(), QStringList({ "currentHostAddress", "currentHostPort", "domainName" }));
     AppSettings restarted(nobody);
-    QCOMPARE(restarted.m_companyCode, QStringLiteral("acme"));
-    QCOMPARE(restarted.m_serverAddress, QStringLiteral("10.0.0.1"));
-    QCOMPARE(restarted.m_serverPort, 7001);
+    QCOMPARE(restarted.companyCode(), QStringLiteral("acme"));
+    QCOMPARE(restarted.serverAddress(), QStringLiteral("10.0.0.1"));
+    QCOMPARE(restarted.serverPort(), 7001);
 }
 
 void TestAppSettings::perUserRoundTrip()
@@ -214,33 +214,33 @@ void TestAppSettings::perUserRoundTrip()
         settings.loadUserSetting();
         settings.loadDataSetting();
 
-        QCOMPARE(settings.m_iniPath, iniPath);
-        QCOMPARE(settings.m_iconSize, 0);
-        QCOMPARE(settings.m_showOnline, false);
-        QCOMPARE(settings.m_personFirst, true);
-        QCOMPARE(settings.m_autoLeaveTime, 15);
-        QCOMPARE(settings.m_openDepDirectory, false);
-        QCOMPARE(settings.m_fontFamily, QLocale::system().language() == QLocale::Chinese
+        QCOMPARE(settings.iniPath(), iniPath);
+        QCOMPARE(settings.iconSize(), 0);
+        QCOMPARE(settings.showOnline(), false);
+        QCOMPARE(settings.personFirst(), true);
+        QCOMPARE(settings.autoLeaveMinutes(), 15);
+        QCOMPARE(settings.openDepDirectory(), false);
+        QCOMPARE(settings.fontFamily(), QLocale::system().language() == QLocale::Chinese
                                             ? QStringLiteral("Songti TC") : QStringLiteral("Arial"));
-        QCOMPARE(settings.m_fontSize, QGuiApplication::font().pointSize());
-        QCOMPARE(settings.m_sendMsgHotKey, AppSettings::SendByEnter);
-        QCOMPARE(settings.m_soundMap.keys(), QStringList({ "NewAlert", "NewMsg", "Online" }));
-        for (auto it = settings.m_soundMap.cbegin(); it != settings.m_soundMap.cend(); ++it) {
+        QCOMPARE(settings.fontSize(), QGuiApplication::font().pointSize());
+        QCOMPARE(settings.sendMsgHotKey(), AppSettings::SendByEnter);
+        QCOMPARE(settings.soundMap().keys(), QStringList({ "NewAlert", "NewMsg", "Online" }));
+        for (auto it = settings.soundMap().cbegin(); it != settings.soundMap().cend(); ++it) {
             QCOMPARE(it->path, QStringLiteral("%1/%2.wav").arg(defaultDataPath(), it.key()));
             QVERIFY(it->enabled);
         }
-        QCOMPARE(settings.m_grabWithoutWindow, false);
-        QCOMPARE(settings.m_recvMsgTipShow, true);
-        QCOMPARE(settings.m_msgReadedTipShow, true);
-        QCOMPARE(settings.m_enableAutoReply, false);
-        QCOMPARE(settings.m_autoReplyMap.value("Away"), QStringLiteral("I am away now. I will contact you later."));
-        QCOMPARE(settings.m_autoReplyMap.value("Busy"), QStringLiteral("I am busy now. I will contact you later."));
-        QCOMPARE(settings.m_autoReplyMap.value("Disturb"), QStringLiteral("Do not disturb."));
-        QCOMPARE(settings.m_quickReplies, QStringList());
-        QCOMPARE(settings.m_hotKeyViewMsg, QStringLiteral("Ctrl+Alt+U"));
-        QCOMPARE(settings.m_hotKeyShowMainWnd, QStringLiteral("Ctrl+Alt+S"));
-        QCOMPARE(settings.m_hotKeyScreenShot, QStringLiteral("Ctrl+Alt+A"));
-        QCOMPARE(settings.m_localSerid, qint64(0));
+        QCOMPARE(settings.grabWithoutWindow(), false);
+        QCOMPARE(settings.recvMsgTipShow(), true);
+        QCOMPARE(settings.msgReadedTipShow(), true);
+        QCOMPARE(settings.autoReplyEnabled(), false);
+        QCOMPARE(settings.autoReplyMap().value("Away"), QStringLiteral("I am away now. I will contact you later."));
+        QCOMPARE(settings.autoReplyMap().value("Busy"), QStringLiteral("I am busy now. I will contact you later."));
+        QCOMPARE(settings.autoReplyMap().value("Disturb"), QStringLiteral("Do not disturb."));
+        QCOMPARE(settings.quickReplies(), QStringList());
+        QCOMPARE(settings.hotKeyViewMsg(), QStringLiteral("Ctrl+Alt+U"));
+        QCOMPARE(settings.hotKeyShowMainWnd(), QStringLiteral("Ctrl+Alt+S"));
+        QCOMPARE(settings.hotKeyScreenShot(), QStringLiteral("Ctrl+Alt+A"));
+        QCOMPARE(settings.localSerid(), qint64(0));
 
         QSignalSpy fontSpy(&settings, &AppSettings::fontSettingChanged);
         QSignalSpy hotKeySpy(&settings, &AppSettings::HotKeyChanged);
@@ -248,18 +248,18 @@ void TestAppSettings::perUserRoundTrip()
 
         settings.setIconSize(2);
         settings.setShowOnline(true);
-        settings.m_personFirst = false;
-        settings.m_autoLeaveTime = 7;
-        settings.m_openDepDirectory = true;
+        settings.setPersonFirst(false);
+        settings.setAutoLeaveMinutes(7);
+        settings.setOpenDepDirectory(true);
         settings.setTextInfo(QStringLiteral("Mono"), 17);
         settings.setSendMsgSetting(AppSettings::SendByCtrlEnter);
         settings.setSoundMapData(QStringLiteral("Online"), QStringLiteral("/x/ding.wav"), false);
         settings.setGrabWithoutWindow(true);
-        settings.m_recvMsgTipShow = false;
-        settings.m_msgReadedTipShow = false;
-        settings.m_enableAutoReply = true;
+        settings.setRecvMsgTipShow(false);
+        settings.setMsgReadedTipShow(false);
+        settings.setAutoReplyEnabled(true);
         settings.setautoReplyMap(QStringLiteral("out"), QStringLiteral("忙碌中"), QStringLiteral("dnd, later"));
-        settings.m_quickReplies = QStringList({ "ok", "a;b", "谢谢" });
+        settings.setQuickReplies(QStringList({ "ok", "a;b", "谢谢" }));
         settings.setHotKeyInfo(QStringLiteral("Ctrl+Alt+1"), QStringLiteral("Ctrl+Alt+2"), QStringLiteral("Ctrl+Alt+3"));
         settings.setOrgSyncID(QStringLiteral("o7"));
         settings.setUserSyncID(QStringLiteral("u8"));
@@ -278,35 +278,35 @@ void TestAppSettings::perUserRoundTrip()
     AppSettings settings(login);
     settings.loadUserSetting();
     settings.loadDataSetting();
-    QCOMPARE(settings.m_orgSyncId, QStringLiteral("o7"));
-    QCOMPARE(settings.m_userSyncId, QStringLiteral("u8"));
-    QCOMPARE(settings.m_iconSize, 2);
-    QCOMPARE(settings.m_showOnline, true);
-    QCOMPARE(settings.m_personFirst, false);
-    QCOMPARE(settings.m_autoLeaveTime, 7);
-    QCOMPARE(settings.m_openDepDirectory, true);
+    QCOMPARE(settings.orgSyncId(), QStringLiteral("o7"));
+    QCOMPARE(settings.userSyncId(), QStringLiteral("u8"));
+    QCOMPARE(settings.iconSize(), 2);
+    QCOMPARE(settings.showOnline(), true);
+    QCOMPARE(settings.personFirst(), false);
+    QCOMPARE(settings.autoLeaveMinutes(), 7);
+    QCOMPARE(settings.openDepDirectory(), true);
     QString family;
     int size = 0;
     settings.getTextInfo(family, size);
     QCOMPARE(family, QStringLiteral("Mono"));
     QCOMPARE(size, 17);
-    QCOMPARE(settings.m_sendMsgHotKey, AppSettings::SendByCtrlEnter);
-    QCOMPARE(settings.m_soundMap.value("Online").path, QStringLiteral("/x/ding.wav"));
-    QCOMPARE(settings.m_soundMap.value("Online").enabled, false);
-    QCOMPARE(settings.m_soundMap.value("NewMsg").enabled, true);
-    QCOMPARE(settings.m_grabWithoutWindow, true);
-    QCOMPARE(settings.m_recvMsgTipShow, false);
-    QCOMPARE(settings.m_msgReadedTipShow, false);
-    QCOMPARE(settings.m_enableAutoReply, true);
-    QCOMPARE(settings.m_autoReplyMap.value("Away"), QStringLiteral("out"));
-    QCOMPARE(settings.m_autoReplyMap.value("Busy"), QStringLiteral("忙碌中"));
-    QCOMPARE(settings.m_autoReplyMap.value("Disturb"), QStringLiteral("dnd, later"));
+    QCOMPARE(settings.sendMsgHotKey(), AppSettings::SendByCtrlEnter);
+    QCOMPARE(settings.soundMap().value("Online").path, QStringLiteral("/x/ding.wav"));
+    QCOMPARE(settings.soundMap().value("Online").enabled, false);
+    QCOMPARE(settings.soundMap().value("NewMsg").enabled, true);
+    QCOMPARE(settings.grabWithoutWindow(), true);
+    QCOMPARE(settings.recvMsgTipShow(), false);
+    QCOMPARE(settings.msgReadedTipShow(), false);
+    QCOMPARE(settings.autoReplyEnabled(), true);
+    QCOMPARE(settings.autoReplyMap().value("Away"), QStringLiteral("out"));
+    QCOMPARE(settings.autoReplyMap().value("Busy"), QStringLiteral("忙碌中"));
+    QCOMPARE(settings.autoReplyMap().value("Disturb"), QStringLiteral("dnd, later"));
     // A phrase holding the separator comes back whole.
-    QCOMPARE(settings.m_quickReplies, QStringList({ "ok", "a;b", "谢谢" }));
-    QCOMPARE(settings.m_hotKeyViewMsg, QStringLiteral("Ctrl+Alt+1"));
-    QCOMPARE(settings.m_hotKeyShowMainWnd, QStringLiteral("Ctrl+Alt+2"));
-    QCOMPARE(settings.m_hotKeyScreenShot, QStringLiteral("Ctrl+Alt+3"));
-    QCOMPARE(settings.m_localSerid, qint64(1234567890123LL));
+    QCOMPARE(settings.quickReplies(), QStringList({ "ok", "a;b", "谢谢" }));
+    QCOMPARE(settings.hotKeyViewMsg(), QStringLiteral("Ctrl+Alt+1"));
+    QCOMPARE(settings.hotKeyShowMainWnd(), QStringLiteral("Ctrl+Alt+2"));
+    QCOMPARE(settings.hotKeyScreenShot(), QStringLiteral("Ctrl+Alt+3"));
+    QCOMPARE(settings.localSerid(), qint64(1234567890123LL));
 }
 
 void TestAppSettings::quickReplyParsing_data()
@@ -333,13 +333,13 @@ void TestAppSettings::quickReplyParsing()
     settings.loadUserSetting();
     settings.loadDataSetting();
     {
-        QSettings ini(settings.m_iniPath, QSettings::IniFormat);
+        QSettings ini(settings.iniPath(), QSettings::IniFormat);
         ini.clear();
         if (stored.isValid())
             ini.setValue(QStringLiteral("MsgSetting/QuickReply"), stored);
     }
     settings.loadDataSetting();
-    QCOMPARE(settings.m_quickReplies, expected);
+    QCOMPARE(settings.quickReplies(), expected);
 }
 
 void TestAppSettings::numbersReadInRange_data()
@@ -380,24 +380,24 @@ void TestAppSettings::numbersReadInRange()
     if (key.startsWith(QLatin1String("net/"))) {
         QSettings(QStringLiteral("Sorkel"), QStringLiteral("NetworkSettings")).setValue(key.mid(4), stored);
         AppSettings settings(nobody);
-        QCOMPARE(qint64(settings.m_serverPort), read);
+        QCOMPARE(qint64(settings.serverPort()), read);
         return;
     }
     AppSettings settings(login);
     settings.loadUserSetting();
     settings.loadDataSetting();
     {
-        QSettings ini(settings.m_iniPath, QSettings::IniFormat);
+        QSettings ini(settings.iniPath(), QSettings::IniFormat);
         ini.clear();
         ini.setValue(key, stored);
     }
     settings.loadDataSetting();
     const QHash<QString, qint64> values{
-        {QStringLiteral("ChatFont/fontSize"), settings.m_fontSize},
-        {QStringLiteral("WorkStation/IconSize"), settings.m_iconSize},
-        {QStringLiteral("General/AutoLeaveTime"), settings.m_autoLeaveTime},
-        {QStringLiteral("SendMsg/HotKey"), qint64(settings.m_sendMsgHotKey)},
-        {QStringLiteral("Serid/localSerid"), settings.m_localSerid},
+        {QStringLiteral("ChatFont/fontSize"), settings.fontSize()},
+        {QStringLiteral("WorkStation/IconSize"), settings.iconSize()},
+        {QStringLiteral("General/AutoLeaveTime"), settings.autoLeaveMinutes()},
+        {QStringLiteral("SendMsg/HotKey"), qint64(settings.sendMsgHotKey())},
+        {QStringLiteral("Serid/localSerid"), settings.localSerid()},
     };
     QVERIFY(values.contains(key));
     QCOMPARE(values.value(key), read);
@@ -431,11 +431,11 @@ void TestAppSettings::autoReplyBlanks()
     QFETCH(QStringList, expected);
 
     AppSettings settings(nobody);
-    settings.m_autoReplyMap = { { "Away", "A0" }, { "Busy", "B0" }, { "Disturb", "D0" } };
+    settings.setAutoReplyMap({ { "Away", "A0" }, { "Busy", "B0" }, { "Disturb", "D0" } });
     settings.setautoReplyMap(away, busy, disturb);
-    QCOMPARE(settings.m_autoReplyMap.value("Away"), expected.at(0));
-    QCOMPARE(settings.m_autoReplyMap.value("Busy"), expected.at(1));
-    QCOMPARE(settings.m_autoReplyMap.value("Disturb"), expected.at(2));
+    QCOMPARE(settings.autoReplyMap().value("Away"), expected.at(0));
+    QCOMPARE(settings.autoReplyMap().value("Busy"), expected.at(1));
+    QCOMPARE(settings.autoReplyMap().value("Disturb"), expected.at(2));
 }
 
 void TestAppSettings::writesBeforeLogin()
@@ -450,13 +450,13 @@ void TestAppSettings::writesBeforeLogin()
     settings.setOrgSyncID(QStringLiteral("o1"));
     settings.setUserSyncID(QStringLiteral("u1"));
     settings.setSerid(5);
-    QCOMPARE(settings.m_orgSyncId, QStringLiteral("o1"));
-    QCOMPARE(settings.m_localSerid, qint64(5));
+    QCOMPARE(settings.orgSyncId(), QStringLiteral("o1"));
+    QCOMPARE(settings.localSerid(), qint64(5));
     settings.saveDataSetting();
 
     QSettings system(QStringLiteral("Sorkel"), QStringLiteral("SystemSettings"));
     QCOMPARE(system.allKeys(), QStringList({ "AttachDir" }));
-    QCOMPARE(system.value("AttachDir").toString(), settings.m_attachDir);
+    QCOMPARE(system.value("AttachDir").toString(), settings.attachDir());
     QCOMPARE(filesNamed(m_home, QStringLiteral("*.ini")), QStringList());
 
     // Once a user is known, the sync ids and the serial id go to his file
@@ -467,7 +467,7 @@ void TestAppSettings::writesBeforeLogin()
     settings.setOrgSyncID(QStringLiteral("o2"));
     settings.setSerid(9);
     settings.waitForWrites();
-    QSettings ini(settings.m_iniPath, QSettings::IniFormat);
+    QSettings ini(settings.iniPath(), QSettings::IniFormat);
     QCOMPARE(ini.value("Organization/SyncID").toString(), QStringLiteral("o2"));
     QCOMPARE(ini.value("Serid/localSerid").toLongLong(), qint64(9));
 
@@ -542,13 +542,13 @@ void TestAppSettings::accountTable()
     QCOMPARE(columns, QStringList({ "Name", "Password", "SavePasswd" }));
 
     if (!legacy) {
-        QVERIFY(settings.m_savedAccounts.isEmpty());
+        QVERIFY(settings.savedAccounts().isEmpty());
         return;
     }
-    QCOMPARE(names(settings.m_savedAccounts), QStringList({ "carol", "Ärger" }));
-    QCOMPARE(settings.m_savedAccounts.at(0).password, QStringLiteral("pw1"));
-    QCOMPARE(settings.m_savedAccounts.at(0).savePassword, false);
-    QCOMPARE(settings.m_savedAccounts.at(1).savePassword, false);
+    QCOMPARE(names(settings.savedAccounts()), QStringList({ "carol", "Ärger" }));
+    QCOMPARE(settings.savedAccounts().at(0).password, QStringLiteral("pw1"));
+    QCOMPARE(settings.savedAccounts().at(0).savePassword, false);
+    QCOMPARE(settings.savedAccounts().at(1).savePassword, false);
     QCOMPARE(accountRows().size(), 2);
 }
 
@@ -561,16 +561,16 @@ void TestAppSettings::accountUpdateInPlace()
         settings.setUserNameAndPassword(QStringLiteral("b"), QStringLiteral("2"), true);
         settings.setUserNameAndPassword(QStringLiteral("c"), QStringLiteral("3"), true);
         settings.setUserNameAndPassword(QStringLiteral("b"), QStringLiteral("22"), false);
-        QCOMPARE(names(settings.m_savedAccounts), QStringList({ "a", "b", "c" }));
-        QCOMPARE(settings.m_savedAccounts.at(1).password, QStringLiteral("22"));
-        QCOMPARE(settings.m_savedAccounts.at(1).savePassword, false);
+        QCOMPARE(names(settings.savedAccounts()), QStringList({ "a", "b", "c" }));
+        QCOMPARE(settings.savedAccounts().at(1).password, QStringLiteral("22"));
+        QCOMPARE(settings.savedAccounts().at(1).savePassword, false);
     }
     AppSettings settings(nobody);
     QVERIFY(settings.loadUserSetting());
-    QCOMPARE(names(settings.m_savedAccounts), QStringList({ "a", "b", "c" }));
-    QCOMPARE(settings.m_savedAccounts.at(0).password, QStringLiteral("1"));
-    QCOMPARE(settings.m_savedAccounts.at(1).savePassword, false);
-    QCOMPARE(settings.m_savedAccounts.at(2).password, QStringLiteral("3"));
+    QCOMPARE(names(settings.savedAccounts()), QStringList({ "a", "b", "c" }));
+    QCOMPARE(settings.savedAccounts().at(0).password, QStringLiteral("1"));
+    QCOMPARE(settings.savedAccounts().at(1).savePassword, false);
+    QCOMPARE(settings.savedAccounts().at(2).password, QStringLiteral("3"));
 }
 
 void TestAppSettings::accountNameCase_data()
@@ -591,21 +591,21 @@ void TestAppSettings::accountNameCase()
         settings.setUserNameAndPassword(QStringLiteral("zed"), QStringLiteral("z"), true);
         settings.setUserNameAndPassword(first, QStringLiteral("old"), true);
         settings.setUserNameAndPassword(second, QStringLiteral("new"), true);
-        QCOMPARE(names(settings.m_savedAccounts), QStringList({ "zed", second }));
-        QCOMPARE(settings.m_savedAccounts.at(1).password, QStringLiteral("new"));
+        QCOMPARE(names(settings.savedAccounts()), QStringList({ "zed", second }));
+        QCOMPARE(settings.savedAccounts().at(1).password, QStringLiteral("new"));
     }
     QCOMPARE(accountRows().size(), 2);
     {
         AppSettings settings(nobody);
         QVERIFY(settings.loadUserSetting());
-        QCOMPARE(names(settings.m_savedAccounts), QStringList({ "zed", second }));
-        QCOMPARE(settings.m_savedAccounts.at(1).password, QStringLiteral("new"));
+        QCOMPARE(names(settings.savedAccounts()), QStringList({ "zed", second }));
+        QCOMPARE(settings.savedAccounts().at(1).password, QStringLiteral("new"));
         settings.removeUserInfo(first);
-        QCOMPARE(names(settings.m_savedAccounts), QStringList({ "zed" }));
+        QCOMPARE(names(settings.savedAccounts()), QStringList({ "zed" }));
     }
     AppSettings settings(nobody);
     QVERIFY(settings.loadUserSetting());
-    QCOMPARE(names(settings.m_savedAccounts), QStringList({ "zed" }));
+    QCOMPARE(names(settings.savedAccounts()), QStringList({ "zed" }));
 }
 
 void TestAppSettings::passwordStoredOnlyWhenSaved()
@@ -634,9 +634,9 @@ void TestAppSettings::passwordStoredOnlyWhenSaved()
     }
     AppSettings settings(nobody);
     QVERIFY(settings.loadUserSetting());
-    QCOMPARE(settings.m_savedAccounts.size(), 1);
-    QVERIFY(settings.m_savedAccounts.at(0).password.isEmpty());
-    QCOMPARE(settings.m_savedAccounts.at(0).savePassword, false);
+    QCOMPARE(settings.savedAccounts().size(), 1);
+    QVERIFY(settings.savedAccounts().at(0).password.isEmpty());
+    QCOMPARE(settings.savedAccounts().at(0).savePassword, false);
 }
 
 void TestAppSettings::passwordEnciphered_data()
@@ -667,8 +667,8 @@ void TestAppSettings::passwordEnciphered()
 
     AppSettings settings(nobody);
     QVERIFY(settings.loadUserSetting());
-    QCOMPARE(settings.m_savedAccounts.value(0).password, password);
-    QCOMPARE(settings.m_savedAccounts.value(0).savePassword, true);
+    QCOMPARE(settings.savedAccounts().value(0).password, password);
+    QCOMPARE(settings.savedAccounts().value(0).savePassword, true);
 }
 
 void TestAppSettings::currentUserLookup_data()
@@ -732,7 +732,7 @@ void TestAppSettings::passwordNeverLogged()
         QCOMPARE(settings.getCurrentUserInfo().password, password);
         settings.updateCurrentUserPassword(password);
         settings.removeUserInfo(QStringLiteral("eve"));
-        QVERIFY(settings.m_savedAccounts.isEmpty());
+        QVERIFY(settings.savedAccounts().isEmpty());
     }
     QVERIFY(QDir(accountsDbPath()).removeRecursively());
     {
@@ -743,7 +743,7 @@ void TestAppSettings::passwordNeverLogged()
     }
     AppSettings settings(nobody);
     QVERIFY(settings.loadUserSetting());
-    QCOMPARE(settings.m_savedAccounts.value(0).password, password);
+    QCOMPARE(settings.savedAccounts().value(0).password, password);
 
     restore.dismiss();
     qInstallMessageHandler(previous);

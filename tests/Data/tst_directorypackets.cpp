@@ -626,9 +626,9 @@ void TestDirectoryPackets::loginAndSync()
     QCOMPARE(manager->ownNode()->name(), QStringLiteral("Mia"));
 
     deliver(manager, packet(815, {"1", "42"}));
-    QCOMPARE(fixture.settings->m_orgSyncId, QStringLiteral("42"));
+    QCOMPARE(fixture.settings->orgSyncId(), QStringLiteral("42"));
     deliver(manager, packet(815, {"0"}));
-    QCOMPARE(fixture.settings->m_orgSyncId, QStringLiteral("42"));
+    QCOMPARE(fixture.settings->orgSyncId(), QStringLiteral("42"));
 }
 
 QTEST_MAIN(TestDirectoryPackets)

@@ -38,7 +38,7 @@ QMap<QString, Document> documents()
                 "<r><ao><o s1=\"\" s2=\"10\" s3=\"Sales\"><u s1=\"u1\" s2=\"Ann\"/></o></ao></r>",
                 [](DataManager *m, WebApplicationService *) {
                     const OrgDepNode *d = m->organizationManager()->departmentNode(QStringLiteral("10"));
-                    return d && d->memberCount() == 1 && m->appSettings()->m_orgSyncId == QLatin1String("7");
+                    return d && d->memberCount() == 1 && m->appSettings()->orgSyncId() == QLatin1String("7");
                 }});
     out.insert(QStringLiteral("816 user list"),
                {commandNumber(Command::UserList), {"1", "1", "3"}, "<l><u s1=\"u2\" s2=\"Bob\" s11=\"Chef\"/></l>",

@@ -130,7 +130,7 @@ void TestLocalStorage::damagedUserDatabase()
 
     DirectoryFixture fixture(false);
     fixture.settings->loadDataSetting();
-    const QString ini = fixture.settings->m_iniPath;
+    const QString ini = fixture.settings->iniPath();
     const QString file = fixture.userFolder() + QStringLiteral("/data.db");
 
     // The last run's file, with enough rows to span several pages, and the
@@ -205,8 +205,8 @@ void TestLocalStorage::damagedUserDatabase()
         QVERIFY2(!message.contains(QLatin1Char('\n')), qPrintable(message));
     }
     // Asked for in full: nothing would stop a fresh download.
-    QCOMPARE(fixture.settings->m_orgSyncId, QString());
-    QCOMPARE(fixture.settings->m_userSyncId, QString());
+    QCOMPARE(fixture.settings->orgSyncId(), QString());
+    QCOMPARE(fixture.settings->userSyncId(), QString());
     QCOMPARE(iniValue(ini, "Organization/SyncID"), QString());
 
     if (recovered || damage == Damage::Empty) {
@@ -225,7 +225,7 @@ void TestLocalStorage::damagedUserDatabase()
         // lacks.
         fixture.settings->setOrgSyncID(QStringLiteral("org-8"));
         fixture.settings->waitForWrites();
-        QCOMPARE(fixture.settings->m_orgSyncId, QStringLiteral("org-8"));
+        QCOMPARE(fixture.settings->orgSyncId(), QStringLiteral("org-8"));
         QCOMPARE(iniValue(ini, "Organization/SyncID"), QString());
         // Told once, however often the client tries again.
         next.openDatabase();
@@ -280,7 +280,7 @@ void TestLocalStorage::lostWritesAreToldOnce()
     QCoreApplication::processEvents();
     QCOMPARE(told.count(), 1);
     QVERIFY2(told.at(0).at(0).toString().contains(QStringLiteral("locked")), qPrintable(told.at(0).at(0).toString()));
-    QCOMPARE(QSettings(fixture.settings->m_iniPath, QSettings::IniFormat).value("Organization/SyncID").toString(),
+    QCOMPARE(QSettings(fixture.settings->iniPath(), QSettings::IniFormat).value("Organization/SyncID").toString(),
              QString());
     QVERIFY(DirectoryFixture::insertUser(QStringLiteral("c"), QStringLiteral("C")));
 }
@@ -413,7 +413,7 @@ void TestLocalStorage::savedAccounts()
         QCOMPARE(settings.loadUserSetting(), !folder);
         QCOMPARE(problems.count(), 1);
         QVERIFY2(problems.at(0).at(0).toString().contains(told), qPrintable(problems.at(0).at(0).toString()));
-        QVERIFY(settings.m_savedAccounts.isEmpty());
+        QVERIFY(settings.savedAccounts().isEmpty());
 
         // Saving the password works on the fresh file, or is told about
         // (once, with the opening) when there is none.
@@ -425,7 +425,7 @@ void TestLocalStorage::savedAccounts()
         const LoginValues nobody;
         AppSettings again(nobody);
         QVERIFY(again.loadUserSetting());
-        QCOMPARE(again.m_savedAccounts.size(), 2);
+        QCOMPARE(again.savedAccounts().size(), 2);
         const QStringList kept = entries(data.path()).filter(QStringLiteral("data.db.damaged-"));
         QCOMPARE(kept.size(), 1);
         QCOMPARE(readAll(data.path() + QLatin1Char('/') + kept.first()), content);
@@ -471,7 +471,7 @@ void TestLocalStorage::privateModes()
     QThreadPool::globalInstance()->waitForDone();
     QCOMPARE(modeOf(old1), FolderMode);
     QCOMPARE(modeOf(old1 + QStringLiteral("/pic.png")), FileMode);
-    QCOMPARE(modeOf(fixture.settings->m_iniPath), FileMode);
+    QCOMPARE(modeOf(fixture.settings->iniPath()), FileMode);
     QCOMPARE(modeOf(outside.path() + QStringLiteral("/theirs")),
              FileMode | QFileDevice::ReadGroup | QFileDevice::ReadOther);
 

@@ -232,14 +232,14 @@ void TestOrgSync::unusableDocuments()
     first.setParameters({"1", "7"});
     first.setBody(fixture("full.xml"));
     f.manager->getPacket(&first, nullptr);
-    QCOMPARE(f.settings->m_orgSyncId, QStringLiteral("7"));
+    QCOMPARE(f.settings->orgSyncId(), QStringLiteral("7"));
 
     Packet bad(Command::SyncState);
     bad.setParameters({mode, "8"});
     bad.setBody(fixture(document));
     f.manager->getPacket(&bad, nullptr);
     QVERIFY(!org(f)->lastDocumentApplied());
-    QCOMPARE(f.settings->m_orgSyncId, QStringLiteral("7"));
+    QCOMPARE(f.settings->orgSyncId(), QStringLiteral("7"));
     QCOMPARE(orgTreeLines(org(f)->model()), FullTree);
     QCOMPARE(orgRows(), FullOrgRows);
     QCOMPARE(relationRows(), FullRelations);
@@ -482,7 +482,7 @@ void TestOrgSync::userRows()
 void TestOrgSync::logFile()
 {
     DirectoryFixture f;
-    f.settings->m_attachDir = f.folder.path() + QStringLiteral("/received/files");
+    f.settings->setAttachDir(f.folder.path() + QStringLiteral("/received/files"));
     const QByteArray full = fixture("full.xml");
     const QByteArray update = fixture("update_departments.xml");
     Packet packet(Command::SyncState);
@@ -493,7 +493,7 @@ void TestOrgSync::logFile()
     QVERIFY(org(f)->populate("<r><ao/></r>", 220));
     QVERIFY(!org(f)->populate(fixture("broken.xml"), 1));
 
-    QFile log(f.settings->m_attachDir + QStringLiteral("/log.txt"));
+    QFile log(f.settings->attachDir() + QStringLiteral("/log.txt"));
     QVERIFY(log.open(QIODevice::ReadOnly));
     QCOMPARE(log.readAll(), full + "\n\n" + update + "\n\n<r><ao/></r>\n\n" + fixture("broken.xml") + "\n\n");
     // Mode 220 changed nothing.

@@ -113,8 +113,8 @@ void TestOrgSyncLoader::sameAsAtOnce()
     // An incremental document behind it waits its turn.
     Packet add = syncPacket("<r><ao><o s2=\"d0\"><u s1=\"late\" s2=\"Late\"/></o></ao></r>", "0", "s2");
     f.manager->getPacket(&add, nullptr);
-    QVERIFY(f.settings->m_orgSyncId.isEmpty());
-    QVERIFY(QTest::qWaitFor([&] { return f.settings->m_orgSyncId == QLatin1String("s2"); }, 30000));
+    QVERIFY(f.settings->orgSyncId().isEmpty());
+    QVERIFY(QTest::qWaitFor([&] { return f.settings->orgSyncId() == QLatin1String("s2"); }, 30000));
 
     Stored sliced = stored(f);
     QCOMPARE(sliced.relations.removeAll("d0|late|10000"), 1);
@@ -147,10 +147,10 @@ void TestOrgSyncLoader::closingWhileWriting()
     f.manager->getPacket(&full, nullptr);
     OrganizationManager *org = f.manager->organizationManager();
     QVERIFY(QTest::qWaitFor([&] { return org->root()->memberCount() > 6000; }, 30000));
-    QCOMPARE(f.settings->m_orgSyncId, QStringLiteral("old"));
+    QCOMPARE(f.settings->orgSyncId(), QStringLiteral("old"));
 
     f.manager->closeDatabase();
-    QCOMPARE(f.settings->m_orgSyncId, QStringLiteral("new"));
+    QCOMPARE(f.settings->orgSyncId(), QStringLiteral("new"));
     f.manager->openDatabase();
     QCOMPARE(relationRows().size(), org->root()->memberCount());
     // The members and the signed-in user.
@@ -164,7 +164,7 @@ void TestOrgSyncLoader::closingWhileReading()
     DirectoryFixture f;
     Packet small = syncPacket("<r><ao><o s2=\"10\" s3=\"Sales\"><u s1=\"u1\" s2=\"Ann\"/></o></ao></r>", "1", "old");
     f.manager->getPacket(&small, nullptr);
-    QCOMPARE(f.settings->m_orgSyncId, QStringLiteral("old"));
+    QCOMPARE(f.settings->orgSyncId(), QStringLiteral("old"));
 
     Packet full = syncPacket(company(6000), "1", "new");
     f.manager->getPacket(&full, nullptr);
@@ -175,7 +175,7 @@ void TestOrgSyncLoader::closingWhileReading()
     QVERIFY(loader);
     QTRY_VERIFY_WITH_TIMEOUT(!loader->isReading(), scaledMsecs(30000));
     QCoreApplication::processEvents();
-    QCOMPARE(f.settings->m_orgSyncId, QStringLiteral("old"));
+    QCOMPARE(f.settings->orgSyncId(), QStringLiteral("old"));
     QCOMPARE(relationRows(), QStringList{"10|u1|1000"});
     QCOMPARE(orgTreeLines(f.manager->organizationManager()->model()), (QStringList{"10 Sales 1/0", "  u1 Ann"}));
 }
@@ -196,7 +196,7 @@ void TestOrgSyncLoader::endingRightAfterTheTree()
     QVERIFY(members > 6000);
 
     f.restart();
-    QCOMPARE(f.settings->m_orgSyncId, QStringLiteral("new"));
+    QCOMPARE(f.settings->orgSyncId(), QStringLiteral("new"));
     QCOMPARE(relationRows().size(), members);
 }
 
@@ -214,7 +214,7 @@ void TestOrgSyncLoader::largeIncrementalAsksPresence()
     QVERIFY(added.size() > OrgSyncLoader::inlineParseBytes);
     Packet incremental = syncPacket(added, "0", "s2");
     f.manager->getPacket(&incremental, nullptr);
-    QTRY_COMPARE_WITH_TIMEOUT(f.settings->m_orgSyncId, QStringLiteral("s2"), scaledMsecs(30000));
+    QTRY_COMPARE_WITH_TIMEOUT(f.settings->orgSyncId(), QStringLiteral("s2"), scaledMsecs(30000));
     QCOMPARE(f.manager->organizationManager()->root()->memberCount(), 2999);
     QVERIFY(f.manager->isPresenceAsked(QStringLiteral("u2999")));
 }
@@ -230,7 +230,7 @@ void TestOrgSyncLoader::userListWaits()
     list.setBody("<l><u s1=\"u1\" s2=\"Renamed\" s13=\"ren\" s14=\"R\"/></l>");
     QString orgIdWhenListApplied;
     connect(f.manager.get(), &DataManager::userListApplied, this,
-            [&] { orgIdWhenListApplied = f.settings->m_orgSyncId + QStringLiteral(" at list"); });
+            [&] { orgIdWhenListApplied = f.settings->orgSyncId() + QStringLiteral(" at list"); });
     f.manager->getPacket(&list, nullptr);
     QVERIFY(orgIdWhenListApplied.isEmpty());
     QVERIFY(QTest::qWaitFor([&] { return !orgIdWhenListApplied.isEmpty(); }, 30000));

@@ -115,8 +115,8 @@ void TestLoginWindow::initTestCase()
 void TestLoginWindow::init()
 {
     AppSettings *settings = m_app->settings();
-    while (!settings->m_savedAccounts.isEmpty()) {
-        const QString name = settings->m_savedAccounts.first().name;
+    while (!settings->savedAccounts().isEmpty()) {
+        const QString name = settings->savedAccounts().first().name;
         settings->removeUserInfo(name);
     }
     systemStore().clear();
@@ -322,8 +322,8 @@ void TestLoginWindow::deleteButtonForgetsAccount()
     QCOMPARE(deleted.count(), 1);
     QCOMPARE(deleted.first().first().toInt(), 1);
     QCOMPARE(itemTexts(box), (QStringList{"alice", "carol"}));
-    QCOMPARE(m_app->settings()->m_savedAccounts.size(), 2);
-    QCOMPARE(m_app->settings()->m_savedAccounts.at(1).name, QStringLiteral("carol"));
+    QCOMPARE(m_app->settings()->savedAccounts().size(), 2);
+    QCOMPARE(m_app->settings()->savedAccounts().at(1).name, QStringLiteral("carol"));
     QCOMPARE(savedRows(QStringLiteral("bob")), 0);
     QCOMPARE(savedRows(QStringLiteral("carol")), 1);
 
@@ -482,7 +482,7 @@ void TestLoginWindow::networkPageSavesThreeKeys()
         QCOMPARE(store.value(QStringLiteral("domainName")).toString(), QStringLiteral("velmor.test"));
         QCOMPARE(store.value(QStringLiteral("currentHostAddress")).toString(), QStringLiteral("127.0.0.1"));
         QCOMPARE(store.value(QStringLiteral("currentHostPort")).toInt(), int(m_closedPort));
-        QCOMPARE(m_app->settings()->m_serverPort, int(m_closedPort));
+        QCOMPARE(m_app->settings()->serverPort(), int(m_closedPort));
 
         // Mended, it goes through and the message is gone.
         network->addressEdit()->setText(QStringLiteral("im.acme.example"));
@@ -490,7 +490,7 @@ void TestLoginWindow::networkPageSavesThreeKeys()
         QTest::keyClick(network->portEdit(), Qt::Key_Return);
         QCOMPARE(m_window->pages()->currentWidget(), m_page);
         QVERIFY(network->errorText().isEmpty());
-        QCOMPARE(m_app->settings()->m_serverPort, 6662);
+        QCOMPARE(m_app->settings()->serverPort(), 6662);
         return;
     }
     QCOMPARE(m_window->pages()->currentWidget(), m_page);
@@ -498,7 +498,7 @@ void TestLoginWindow::networkPageSavesThreeKeys()
     QCOMPARE(store.value(QStringLiteral("domainName")).toString(), QStringLiteral("acme"));
     QCOMPARE(store.value(QStringLiteral("currentHostAddress")).toString(), address);
     QCOMPARE(store.value(QStringLiteral("currentHostPort")).toInt(), saved);
-    QCOMPARE(m_app->settings()->m_serverPort, saved);
+    QCOMPARE(m_app->settings()->serverPort(), saved);
 
     // The page keeps what was saved when it is shown again.
     m_page->onNetSetting();
@@ -573,8 +573,8 @@ void TestLoginWindow::refusedShortcutsDoNotBlockLogin()
     QCOMPARE(boxes.at(0).text, QStringLiteral("failed to register Ctrl+Alt+S !"));
     QCOMPARE(boxes.at(1).text, QStringLiteral("failed to register Ctrl+Alt+A !"));
     // The keys are named as the settings show them.
-    QCOMPARE(m_app->settings()->m_hotKeyShowMainWnd, QStringLiteral("Ctrl+Alt+S"));
-    QCOMPARE(m_app->settings()->m_hotKeyScreenShot, QStringLiteral("Ctrl+Alt+A"));
+    QCOMPARE(m_app->settings()->hotKeyShowMainWnd(), QStringLiteral("Ctrl+Alt+S"));
+    QCOMPARE(m_app->settings()->hotKeyScreenShot(), QStringLiteral("Ctrl+Alt+A"));
 
     // Edited hot keys are registered again from their stored form.
     boxes.clear();

@@ -202,7 +202,7 @@ void TestSessionController::staleAnswerKeepsNewerPresence()
     QFETCH(int, state);
     const auto reply = loginReply(QStringLiteral("U1"), QStringLiteral("S1"), QStringLiteral("K1"));
     m_session->handleLoginPacket(reply.get(), nullptr);
-    m_settings->m_autoLeaveTime = 0;
+    m_settings->setAutoLeaveMinutes(0);
     for (const QString &step : local) {
         if (step == QLatin1String("idle"))
             m_session->idleTick();

@@ -122,14 +122,14 @@ private:
 
 void TestInPutTextBrowser::initTestCase()
 {
-    runningApp()->settings()->m_attachDir = m_dir.filePath(QStringLiteral("attach"));
+    runningApp()->settings()->setAttachDir(m_dir.filePath(QStringLiteral("attach")));
 }
 
 void TestInPutTextBrowser::init()
 {
     AppSettings *settings = runningApp()->settings();
-    settings->m_fontFamily = QStringLiteral("Verdana");
-    settings->m_fontSize = 11;
+    settings->setFontFamily(QStringLiteral("Verdana"));
+    settings->setFontSize(11);
     DataManager *data = runningApp()->dataManager();
     data->m_fileSendDisabled = false;
     data->m_attachSizeLimit = QStringLiteral("-1");

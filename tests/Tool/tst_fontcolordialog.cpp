@@ -94,7 +94,7 @@ void TestFontColorDialog::setFontSizeTakesTheFirstLargeEnough()
 void TestFontColorDialog::familiesAndTheSettingsFamily()
 {
     AppSettings *settings = appSettings();
-    settings->m_fontFamily = QStringLiteral("STKaiti");
+    settings->setFontFamily(QStringLiteral("STKaiti"));
     FontColorDialog bar(appSettings());
     QCOMPARE(families(bar)->count(), 7);
     QCOMPARE(families(bar)->currentText(), QStringLiteral("KaiTi"));
@@ -107,7 +107,7 @@ void TestFontColorDialog::familiesAndTheSettingsFamily()
     QCOMPARE(families(bar)->currentText(), QStringLiteral("SimSun"));
     QCOMPARE(operated.count(), 0);
 
-    settings->m_fontFamily = QStringLiteral("Unknown");
+    settings->setFontFamily(QStringLiteral("Unknown"));
     FontColorDialog other(appSettings());
     QCOMPARE(other.fontFamily(), QStringLiteral("SimHei"));
 }

@@ -84,8 +84,8 @@ void FirstSyncTest::largeCompanyKeepsTheLoopTurning()
     gap.start();
     QVERIFY(waitUntil([&] { return data->organizationManager()->root()->memberCount() == memberships; }, 120000));
     QVERIFY(waitUntil([&] { return named(data) >= people; }, 120000));
-    QVERIFY(waitUntil([&] { return app->settings()->m_userSyncId == userSyncId; }, 10000));
-    QVERIFY(waitUntil([&] { return !app->settings()->m_orgSyncId.isEmpty(); }, 10000));
+    QVERIFY(waitUntil([&] { return app->settings()->userSyncId() == userSyncId; }, 10000));
+    QVERIFY(waitUntil([&] { return !app->settings()->orgSyncId().isEmpty(); }, 10000));
     // A third of the company is online: the first presence answers are in.
     QVERIFY(waitUntil([&] { return data->organizationManager()->root()->onlineCount() > 20; }, 30000));
     waitUntil([] { return false; }, 500);

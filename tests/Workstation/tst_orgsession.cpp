@@ -204,7 +204,7 @@ void TestOrgSession::treeAfterLogin()
     QCOMPARE(ownState(), PersonData::Online);
     const Company &company = m_server->company();
     QTRY_COMPARE(org()->root()->departmentCount(), company.topDepartments().size());
-    QCOMPARE(app()->settings()->m_orgSyncId, company.orgSyncId());
+    QCOMPARE(app()->settings()->orgSyncId(), company.orgSyncId());
 
     QStringList expected;
     for (const QString &id : company.topDepartments())

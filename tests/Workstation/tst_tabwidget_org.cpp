@@ -174,9 +174,9 @@ void TestTabWidgetOrg::optionsFromSettings()
     QFETCH(QString, sort);
 
     AppSettings *settings = AppSession::app()->settings();
-    settings->m_iconSize = iconSize;
-    settings->m_personFirst = personFirst;
-    settings->m_showOnline = hideOffline;
+    settings->setIconSize(iconSize);
+    settings->setPersonFirst(personFirst);
+    settings->setShowOnline(hideOffline);
     tabWidget_ORG tab(*AppSession::app());
     QCOMPARE(checkedText(tab.avatarGroup()), avatar);
     QCOMPARE(checkedText(tab.sortGroup()), sort);
@@ -184,9 +184,9 @@ void TestTabWidgetOrg::optionsFromSettings()
     QCOMPARE(tab.proxy()->iconState(), iconSize);
     QCOMPARE(tab.proxy()->personFirst(), personFirst);
     QCOMPARE(tab.proxy()->hidesOffline(), hideOffline);
-    settings->m_iconSize = 0;
-    settings->m_personFirst = true;
-    settings->m_showOnline = false;
+    settings->setIconSize(0);
+    settings->setPersonFirst(true);
+    settings->setShowOnline(false);
 }
 
 void TestTabWidgetOrg::optionsChange()
@@ -200,20 +200,20 @@ void TestTabWidgetOrg::optionsChange()
     };
     pick(m_tab->avatarGroup(), QStringLiteral("Large avatar"));
     QCOMPARE(m_tab->proxy()->iconState(), 1);
-    QCOMPARE(settings->m_iconSize, 1);
+    QCOMPARE(settings->iconSize(), 1);
     pick(m_tab->sortGroup(), QStringLiteral("Department preferred"));
     QCOMPARE(m_tab->proxy()->personFirst(), false);
-    QCOMPARE(settings->m_personFirst, false);
+    QCOMPARE(settings->personFirst(), false);
     m_tab->hideOfflineAction()->trigger();
     QCOMPARE(m_tab->proxy()->hidesOffline(), true);
-    QCOMPARE(settings->m_showOnline, true);
+    QCOMPARE(settings->showOnline(), true);
 
     pick(m_tab->avatarGroup(), QStringLiteral("Displays large avatar when selected"));
     pick(m_tab->sortGroup(), QStringLiteral("Personn preferred"));
     m_tab->hideOfflineAction()->trigger();
-    QCOMPARE(settings->m_iconSize, 0);
-    QCOMPARE(settings->m_personFirst, true);
-    QCOMPARE(settings->m_showOnline, false);
+    QCOMPARE(settings->iconSize(), 0);
+    QCOMPARE(settings->personFirst(), true);
+    QCOMPARE(settings->showOnline(), false);
 }
 
 void TestTabWidgetOrg::viewMenu()

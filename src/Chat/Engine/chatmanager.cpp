@@ -487,12 +487,12 @@ void ChatManager::autoReply(const QString &senderId)
 {
     AppSettings *settings = context().settings();
     ChatHost *pages = host();
-    if (!settings || !settings->m_enableAutoReply || !pages)
+    if (!settings || !settings->autoReplyEnabled() || !pages)
         return;
     const QString key = pages->autoReplyKey();
     if (key.isEmpty())
         return;
-    const QString reply = settings->m_autoReplyMap.value(key);
+    const QString reply = settings->autoReplyMap().value(key);
     DataManager *data = m_directory;
     const QString peerName = data ? data->getPersonData(senderId)->name() : QString();
     addMsgSendMsgPacket(senderId, peerName, newId(), reply,

@@ -65,7 +65,7 @@ void ChatManager::peerTyping(Packet *notice)
 void ChatManager::playSound(const QString &name)
 {
     AppSettings *settings = context().settings();
-    const SoundSetting sound = settings ? settings->m_soundMap.value(name) : SoundSetting();
+    const SoundSetting sound = settings ? settings->soundMap().value(name) : SoundSetting();
     if (!sound.enabled)
         return;
     QString path = sound.path;

@@ -268,7 +268,7 @@ void GroupMessageReceiver::announce(const QString &groupId, const QString &msgId
     if (m_chat->context().panelInBackground()) {
         AppSettings *settings = m_chat->context().settings();
         ChatHost *host = m_chat->host();
-        if (host && settings && settings->m_recvMsgTipShow && heard && record)
+        if (host && settings && settings->recvMsgTipShow() && heard && record)
             host->groupToast(groupId, msgId, QStringLiteral("%1:%2").arg(senderName, subject));
         m_chat->context().alert();
     }

@@ -47,7 +47,7 @@ void ReadStateHandler::handleReceipt(Packet *receipt)
 
     const QString name = m_chat->context().personName(readerId);
     AppSettings *settings = m_chat->context().settings();
-    const bool tips = settings && settings->m_msgReadedTipShow;
+    const bool tips = settings && settings->msgReadedTipShow();
     // The bulk page is the message's own.
     const BaseNode::Type type = bulk ? BaseNode::Bulk : BaseNode::Person;
     ChatHost *host = m_chat->host();

@@ -85,7 +85,7 @@ void QuickReplyWidget::initList()
 {
     if (!m_settings)
         return;
-    for (const QString &phrase : qAsConst(m_settings->m_quickReplies)) {
+    for (const QString &phrase : qAsConst(m_settings->quickReplies())) {
         if (!phrase.isEmpty())
             addRow(phrase);
     }
@@ -139,7 +139,7 @@ void QuickReplyWidget::onSave()
             phrases << text;
     }
     if (m_settings)
-        m_settings->m_quickReplies = phrases;
+        m_settings->setQuickReplies(phrases);
     accept();
 }
 

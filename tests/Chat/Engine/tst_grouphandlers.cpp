@@ -218,8 +218,8 @@ void TestGroupHandlers::init()
 {
     m_now = base;
     m_sounds.clear();
-    m_fixture->settings->m_recvMsgTipShow = false;
-    m_fixture->settings->m_soundMap.clear();
+    m_fixture->settings->setRecvMsgTipShow(false);
+    m_fixture->settings->setSoundMap({});
     m_panel->showNormal();
     m_wire.reset(new PacketRecorder(&m_view->connection));
 }
@@ -752,7 +752,7 @@ void TestGroupHandlers::readElsewherePlaceholderIsFilled()
     QCOMPARE(count("SELECT COUNT(*) FROM vel_Msg_Group WHERE Msg_ID = ? AND Msg_State = 0 AND Msg_Content = ''",
                    {msgId}),
              1);
-    m_fixture->settings->m_soundMap.insert("NewMsg", SoundSetting{true, SoundFile::builtIn("NewMsg")});
+    m_fixture->settings->setSoundMapData("NewMsg", SoundFile::builtIn("NewMsg"), true);
     feed(groupAnswer(id, msgId, "u1"));
     QCOMPARE(count("SELECT COUNT(*) FROM vel_Msg_Group WHERE Msg_ID = ?", {msgId}), 1);
     QCOMPARE(queryValue("SELECT Msg_Content FROM vel_Msg_Group WHERE Msg_ID = ?", {msgId}).toString(),
@@ -820,8 +820,8 @@ void TestGroupHandlers::alerts()
 
     const QString id = newGroup();
     group(id)->setShieldFlag(muted);
-    m_fixture->settings->m_recvMsgTipShow = true;
-    m_fixture->settings->m_soundMap.insert("NewMsg", SoundSetting{true, SoundFile::builtIn("NewMsg")});
+    m_fixture->settings->setRecvMsgTipShow(true);
+    m_fixture->settings->setSoundMapData("NewMsg", SoundFile::builtIn("NewMsg"), true);
     m_panel->showMinimized();
     QTRY_VERIFY(m_panel->isMinimized());
     const QString sender = own ? QStringLiteral("me") : QStringLiteral("u1");

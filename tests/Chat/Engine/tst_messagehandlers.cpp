@@ -278,9 +278,9 @@ void TestMessageHandlers::init()
     m_sounds.clear();
     m_boxes.clear();
     AppSettings *settings = m_fixture->settings.get();
-    settings->m_recvMsgTipShow = false;
-    settings->m_enableAutoReply = false;
-    settings->m_soundMap.clear();
+    settings->setRecvMsgTipShow(false);
+    settings->setAutoReplyEnabled(false);
+    settings->setSoundMap({});
     m_panel->showNormal();
     m_wire.reset(new PacketRecorder(&m_view->connection));
 }
@@ -664,10 +664,12 @@ void TestMessageHandlers::ownMessageFromOtherDevice()
 {
     QFETCH(bool, pageOpen);
     AppSettings *settings = m_fixture->settings.get();
-    settings->m_enableAutoReply = true;
-    settings->m_autoReplyMap.insert("Away", "away");
-    settings->m_recvMsgTipShow = true;
-    settings->m_soundMap.insert("NewMsg", SoundSetting{true, "new.wav"});
+    settings->setAutoReplyEnabled(true);
+    QMap<QString, QString> replies = settings->autoReplyMap();
+    replies.insert("Away", "away");
+    settings->setAutoReplyMap(replies);
+    settings->setRecvMsgTipShow(true);
+    settings->setSoundMapData("NewMsg", "new.wav", true);
     m_view->session.setUserState(SessionController::StateAway);
     m_panel->showMinimized();
 
@@ -868,7 +870,7 @@ void TestMessageHandlers::autoReply()
     QFETCH(QString, reply);
 
     AppSettings *settings = m_fixture->settings.get();
-    settings->m_enableAutoReply = enabled;
+    settings->setAutoReplyEnabled(enabled);
     settings->setautoReplyMap("Away <b>&", "Busy", "Disturb");
     m_view->session.setUserState(userState);
 
@@ -913,7 +915,7 @@ void TestMessageHandlers::toastAndAttention()
     QFETCH(int, msgtype);
     QFETCH(int, toastType);
 
-    m_fixture->settings->m_recvMsgTipShow = tipOn;
+    m_fixture->settings->setRecvMsgTipShow(tipOn);
     if (minimised) {
         m_panel->showMinimized();
         QTRY_VERIFY(m_panel->isMinimized());
@@ -941,8 +943,8 @@ void TestMessageHandlers::sounds()
 {
     const QString msg = SoundFile::builtIn("NewMsg");
     const QString alert = SoundFile::builtIn("NewAlert");
-    m_fixture->settings->m_soundMap.insert("NewMsg", SoundSetting{true, msg});
-    m_fixture->settings->m_soundMap.insert("NewAlert", SoundSetting{true, alert});
+    m_fixture->settings->setSoundMapData("NewMsg", msg, true);
+    m_fixture->settings->setSoundMapData("NewAlert", alert, true);
     const QString sender = peer();
     QString msgId = ChatManager::newId();
     receive(notice(msgId, sender, base), fetched(msgId, sender, base));
@@ -955,7 +957,7 @@ void TestMessageHandlers::sounds()
     QCOMPARE(m_sounds, (QStringList{msg, alert, msg}));
 
     m_sounds.clear();
-    m_fixture->settings->m_soundMap.insert("NewMsg", SoundSetting{false, msg});
+    m_fixture->settings->setSoundMapData("NewMsg", msg, false);
     msgId = ChatManager::newId();
     receive(notice(msgId, sender, base), fetched(msgId, sender, base));
     QVERIFY(m_sounds.isEmpty());
@@ -970,7 +972,7 @@ void TestMessageHandlers::sounds()
     QVERIFY(SoundFile::isPlayable(fallback));
     for (const QString &chosen : {dir.filePath(QStringLiteral("gone.wav")), noSound}) {
         m_sounds.clear();
-        m_fixture->settings->m_soundMap.insert("NewMsg", SoundSetting{true, chosen});
+        m_fixture->settings->setSoundMapData("NewMsg", chosen, true);
         msgId = ChatManager::newId();
         receive(notice(msgId, sender, base), fetched(msgId, sender, base));
         QCOMPARE(m_sounds, QStringList{fallback});

@@ -149,7 +149,7 @@ void TestSideHandlers::initTestCase()
 
 void TestSideHandlers::init()
 {
-    m_fixture->settings->m_msgReadedTipShow = true;
+    m_fixture->settings->setMsgReadedTipShow(true);
     m_downloads.clear();
     m_panel->showNormal();
     QApplication::setActiveWindow(m_panel);
@@ -196,7 +196,7 @@ void TestSideHandlers::readReceipts()
     QFETCH(bool, background);
     QFETCH(bool, tipsOn);
     QFETCH(bool, toast);
-    m_fixture->settings->m_msgReadedTipShow = tipsOn;
+    m_fixture->settings->setMsgReadedTipShow(tipsOn);
     if (NoticeOpenMsgDialog::m_dialog)
         NoticeOpenMsgDialog::m_dialog->hide();
     const QString peer = fresh("reader");

@@ -34,7 +34,7 @@ void TestReplyEditors::initTestCase()
 void TestReplyEditors::quickReplyReturnEndsTheEdit()
 {
     AppSettings *settings = app()->settings();
-    settings->m_quickReplies = QStringList{QStringLiteral("On my way")};
+    settings->setQuickReplies(QStringList{QStringLiteral("On my way")});
     SysSettingsDialog::Destory();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     SysSettingsDialog *dialog = SysSettingsDialog::getSysSettingWidget(*app());
@@ -89,7 +89,7 @@ void TestReplyEditors::quickReplyReturnEndsTheEdit()
     // What is saved has no empty phrase, and the editor shows none when opened again.
     QTest::mouseClick(save, Qt::LeftButton);
     QVERIFY(!editor->isVisible());
-    QCOMPARE(settings->m_quickReplies, (QStringList{"On my way", "Thanks"}));
+    QCOMPARE(settings->quickReplies(), (QStringList{"On my way", "Thanks"}));
     QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("btn_QuickReply")), Qt::LeftButton);
     QTRY_COMPARE(editor->rowTexts(), (QStringList{"On my way", "Thanks"}));
     editor->hide();

@@ -67,7 +67,7 @@ QSettings systemScope()
 
 QVariant iniValue(const QString &key)
 {
-    QSettings ini(app()->settings()->m_iniPath, QSettings::IniFormat);
+    QSettings ini(app()->settings()->iniPath(), QSettings::IniFormat);
     return ini.value(key);
 }
 
@@ -269,7 +269,7 @@ void TestSysSettings::autoLeaveField()
         QCOMPARE(field->text(), QStringLiteral("15"));
         QVERIFY(dialog->isVisible());
     }
-    QVERIFY(!app()->settings()->m_openDepDirectory);
+    QVERIFY(!app()->settings()->openDepDirectory());
 }
 
 void TestSysSettings::okStoresEveryPage()
@@ -440,8 +440,8 @@ void TestSysSettings::hotKeyField()
 void TestSysSettings::modifiersAloneAreRefused()
 {
     SysSettingsDialog *dialog = shown();
-    const QString stored = app()->settings()->m_hotKeyScreenShot;
-    part<QCheckBox>(dialog, "checkBox_openDeparent")->setChecked(!app()->settings()->m_openDepDirectory);
+    const QString stored = app()->settings()->hotKeyScreenShot();
+    part<QCheckBox>(dialog, "checkBox_openDeparent")->setChecked(!app()->settings()->openDepDirectory());
     dialog->pageList()->setCurrentRow(SysSettingsDialog::HotkeysPage);
     pressKey(part<QTableWidget>(dialog, "tableWidget_Hotkey")->cellWidget(1, 1), Qt::Key_Shift,
              Qt::ControlModifier);
@@ -450,7 +450,7 @@ void TestSysSettings::modifiersAloneAreRefused()
     QCOMPARE(boxes().size(), 1);
     QVERIFY(boxes().first().contains(QStringLiteral("Ctrl+Shift+")));
     QVERIFY(dialog->isVisible());
-    QCOMPARE(app()->settings()->m_hotKeyScreenShot, stored);
+    QCOMPARE(app()->settings()->hotKeyScreenShot(), stored);
     QCOMPARE(iniValue("HotKey/ScreenShot").toString(), stored);
 }
 
@@ -458,9 +458,9 @@ void TestSysSettings::keysStoredInSymbols()
 {
     // An earlier version wrote the keys in symbols; they show as the desktop writes them.
     AppSettings *settings = app()->settings();
-    const QString stored = settings->m_hotKeyScreenShot;
-    settings->m_hotKeyScreenShot = QStringLiteral("\u2318\u21e7X");
-    auto restore = qScopeGuard([&] { settings->m_hotKeyScreenShot = stored; });
+    const QString stored = settings->hotKeyScreenShot();
+    settings->setHotKeyScreenShot(QStringLiteral("\u2318\u21e7X"));
+    auto restore = qScopeGuard([&] { settings->setHotKeyScreenShot(stored); });
     SysSettingsDialog *dialog = shown();
     auto *field = qobject_cast<QLineEdit *>(part<QTableWidget>(dialog, "tableWidget_Hotkey")->cellWidget(1, 1));
     QCOMPARE(field->text(), QStringLiteral("Ctrl+Shift+X"));
@@ -621,14 +621,16 @@ void TestSysSettings::autoReplyKeepsBlankTexts()
     QFETCH(QString, busy);
     QFETCH(QString, stored);
     AppSettings *settings = app()->settings();
-    settings->m_autoReplyMap.insert(QStringLiteral("Busy"), QStringLiteral("I am busy now. I will contact you later."));
+    QMap<QString, QString> replies = settings->autoReplyMap();
+    replies.insert(QStringLiteral("Busy"), QStringLiteral("I am busy now. I will contact you later."));
+    settings->setAutoReplyMap(replies);
     shown()->onBtnAutoReplyClicked();
     auto *editor = SysSettingsDialog::getSysSettingWidget(*app())->findChild<AutoReplyWidget *>();
     QVERIFY(editor);
     editor->field(1)->clear();
     QTest::keyClicks(editor->field(1), busy);
     editor->onSave();
-    QCOMPARE(settings->m_autoReplyMap.value(QStringLiteral("Busy")), stored);
+    QCOMPARE(settings->autoReplyMap().value(QStringLiteral("Busy")), stored);
     QTRY_VERIFY(!SysSettingsDialog::getSysSettingWidget(*app())->findChild<AutoReplyWidget *>());
 }
 
@@ -644,11 +646,11 @@ void TestSysSettings::quickRepliesKeepSemicolons()
 {
     QFETCH(QStringList, phrases);
     AppSettings *settings = app()->settings();
-    settings->m_quickReplies = phrases;
+    settings->setQuickReplies(phrases);
     QVERIFY(settings->saveDataSetting());
-    settings->m_quickReplies.clear();
+    settings->setQuickReplies({});
     settings->loadDataSetting();
-    QCOMPARE(settings->m_quickReplies, phrases);
+    QCOMPARE(settings->quickReplies(), phrases);
 }
 
 void TestSysSettings::failedWriteIsTold()
@@ -656,11 +658,11 @@ void TestSysSettings::failedWriteIsTold()
     AppSettings *settings = app()->settings();
     QTemporaryDir root;
     touchFile(root.filePath(QStringLiteral("plain-file")));
-    const QString iniPath = settings->m_iniPath;
-    settings->m_iniPath = root.filePath(QStringLiteral("plain-file/data.ini"));
+    const QString iniPath = settings->iniPath();
+    settings->setIniPath(root.filePath(QStringLiteral("plain-file/data.ini")));
     QSignalSpy told(settings, &AppSettings::storageProblem);
     QVERIFY(!settings->saveDataSetting());
-    settings->m_iniPath = iniPath;
+    settings->setIniPath(iniPath);
     QCOMPARE(told.count(), 1);
     QVERIFY(told.first().first().toString().contains(QStringLiteral("plain-file")));
     QVERIFY(settings->saveDataSetting());
@@ -772,7 +774,7 @@ void TestSysSettings::dataFolderMove()
         QTRY_VERIFY(app()->dataManager()->isDatabaseOpen());
         QCOMPARE(UserDatabase::connection().databaseName(), target + user);
         QVERIFY(QFile::exists(target + QStringLiteral("/data.db")));
-        QCOMPARE(settings->m_iniPath, target + QFileInfo(user).path() + QStringLiteral("/data.ini"));
+        QCOMPARE(settings->iniPath(), target + QFileInfo(user).path() + QStringLiteral("/data.ini"));
         if (kind == QLatin1String("full"))
             QVERIFY(QFile::exists(target + QStringLiteral("/someone-elses.txt")));
         QCOMPARE(QSettings(QStringLiteral("Sorkel"), QStringLiteral("SystemSettings")).value("DataDir").toString(),
@@ -789,7 +791,7 @@ void TestSysSettings::dataFolderMove()
     }
     QVERIFY(queryValue(QStringLiteral("SELECT COUNT(*) FROM test_marker WHERE note = ?"), {marker}).toInt() == 1);
     QVERIFY(queryValue(QStringLiteral("SELECT COUNT(*) FROM vel_User")).toInt() > 0);
-    QVERIFY(!settings->m_savedAccounts.isEmpty());
+    QVERIFY(!settings->savedAccounts().isEmpty());
     // The old folder keeps its copy of everything.
     QVERIFY(QFile::exists(database));
 }

@@ -143,7 +143,7 @@ public:
     SendMsgHotKeyType sendMsgHotKey() const { return m_sendMsgHotKey; }
     void setSoundMap(const QMap<QString, SoundSetting> &sounds) { m_soundMap = sounds; }
     // The whole map as given, blank texts included.
-    void setAutoReplyMap(const QMap<QString, QString> &replies) { m_autoReplyMap = replies; }
+    void replaceAutoReplies(const QMap<QString, QString> &replies) { m_autoReplyMap = replies; }
     const QStringList &quickReplies() const { return m_quickReplies; }
     void setQuickReplies(const QStringList &phrases) { m_quickReplies = phrases; }
     const QString &hotKeyViewMsg() const { return m_hotKeyViewMsg; }

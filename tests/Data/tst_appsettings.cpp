@@ -431,7 +431,7 @@ void TestAppSettings::autoReplyBlanks()
     QFETCH(QStringList, expected);
 
     AppSettings settings(nobody);
-    settings.setAutoReplyMap({ { "Away", "A0" }, { "Busy", "B0" }, { "Disturb", "D0" } });
+    settings.replaceAutoReplies({ { "Away", "A0" }, { "Busy", "B0" }, { "Disturb", "D0" } });
     settings.setautoReplyMap(away, busy, disturb);
     QCOMPARE(settings.autoReplyMap().value("Away"), expected.at(0));
     QCOMPARE(settings.autoReplyMap().value("Busy"), expected.at(1));

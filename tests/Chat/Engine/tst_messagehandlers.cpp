@@ -667,7 +667,7 @@ void TestMessageHandlers::ownMessageFromOtherDevice()
     settings->setAutoReplyEnabled(true);
     QMap<QString, QString> replies = settings->autoReplyMap();
     replies.insert("Away", "away");
-    settings->setAutoReplyMap(replies);
+    settings->replaceAutoReplies(replies);
     settings->setRecvMsgTipShow(true);
     settings->setSoundMapData("NewMsg", "new.wav", true);
     m_view->session.setUserState(SessionController::StateAway);

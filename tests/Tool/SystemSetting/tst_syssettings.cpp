@@ -623,7 +623,7 @@ void TestSysSettings::autoReplyKeepsBlankTexts()
     AppSettings *settings = app()->settings();
     QMap<QString, QString> replies = settings->autoReplyMap();
     replies.insert(QStringLiteral("Busy"), QStringLiteral("I am busy now. I will contact you later."));
-    settings->setAutoReplyMap(replies);
+    settings->replaceAutoReplies(replies);
     shown()->onBtnAutoReplyClicked();
     auto *editor = SysSettingsDialog::getSysSettingWidget(*app())->findChild<AutoReplyWidget *>();
     QVERIFY(editor);

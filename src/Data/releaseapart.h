@@ -20,7 +20,11 @@ void releaseApart(std::shared_ptr<T> &object)
     if (last && last.use_count() == 1)
         QThreadPool::globalInstance()->start([last = std::move(last)]() mutable {
             last.reset();
+#ifndef __SANITIZE_ADDRESS__
+            // The address sanitizer keeps its own heap; trimming glibc's
+            // beside it crashes in a sanitized build.
             malloc_trim(0);
+#endif
         });
 }
 

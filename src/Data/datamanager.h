@@ -14,6 +14,7 @@
 #include "avatarcache.h"
 #include "groupregistry.h"
 #include "Data/Store/userdatabase.h"
+#include "persondirectory.h"
 
 #include <functional>
 #include <map>
@@ -47,7 +48,7 @@ struct LoginValues;
 // The per-user hub of the directory: owns the organisation, contacts,
 // conversation and group managers, opens the per-user database and keeps
 // exactly one shared PersonData per user id.
-class DataManager : public QObject
+class DataManager : public QObject, public PersonDirectory
 {
     Q_OBJECT
 
@@ -120,8 +121,8 @@ public:
     void resetOwnNode(const QString &userId, const QString &displayName);
     PersonNode *ownNode() const { return m_ownNode.get(); }
     // The signed-in user's id; empty before the first login reply.
-    QString ownUserId() const;
-    bool isOwnUser(const QString &userId) const;
+    QString ownUserId() const override;
+    bool isOwnUser(const QString &userId) const override;
 
     // Person registry. A record lives while a node shows it; one no node
     // has shown yet is kept by the registry until a node takes it, another
@@ -129,9 +130,9 @@ public:
     // Takes the record over (as its parent) in place of any registered one.
     void AddPersonData(const QString &id, PersonData *data);
     // Never null: an unknown user gets a record at once and a profile request.
-    PersonData *getPersonData(const QString &id);
+    PersonData *getPersonData(const QString &id) override;
     // The registered record, or null; creates nothing.
-    PersonData *findPersonData(const QString &id) const;
+    PersonData *findPersonData(const QString &id) const override;
     const QMap<QString, PersonData *> &personRegistry() const { return m_persons; }
     // The registered record, else a new one registered without a profile
     // request: for documents that fill the record in themselves.
@@ -150,7 +151,7 @@ public:
     // User id to the ids of the departments that list the user, joined by ';'.
     const QHash<QString, QString> &departmentMap() const { return m_departmentMap; }
     void loadPersonInOrg(const QString &id);
-    QString getOrgName(const QString &id) const;
+    QString getOrgName(const QString &id) const override;
 
     void signPersonName(const QString &id, const QString &name, const QString &ssid);
 

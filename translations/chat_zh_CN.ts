@@ -104,446 +104,446 @@
 <context>
     <name>ChatManager</name>
     <message>
-        <location filename="../src/Chat/chatmanager_emoticons.cpp" line="11"/>
+        <location filename="../src/Chat/Engine/chatmanager_emoticons.cpp" line="11"/>
         <source>/:wx</source>
         <translation>微笑</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager_emoticons.cpp" line="11"/>
+        <location filename="../src/Chat/Engine/chatmanager_emoticons.cpp" line="11"/>
         <source>/:dx</source>
         <translation>大笑</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager_emoticons.cpp" line="12"/>
+        <location filename="../src/Chat/Engine/chatmanager_emoticons.cpp" line="12"/>
         <source>/:ka</source>
         <translation>可爱</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager_emoticons.cpp" line="12"/>
+        <location filename="../src/Chat/Engine/chatmanager_emoticons.cpp" line="12"/>
         <source>/:tp</source>
         <translation>调皮</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager_emoticons.cpp" line="13"/>
+        <location filename="../src/Chat/Engine/chatmanager_emoticons.cpp" line="13"/>
         <source>/:cy</source>
         <translation>呲牙</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager_emoticons.cpp" line="13"/>
+        <location filename="../src/Chat/Engine/chatmanager_emoticons.cpp" line="13"/>
         <source>/:hx</source>
         <translation>坏笑</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager_emoticons.cpp" line="14"/>
+        <location filename="../src/Chat/Engine/chatmanager_emoticons.cpp" line="14"/>
         <source>/:pz</source>
         <translation>撇嘴</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager_emoticons.cpp" line="14"/>
+        <location filename="../src/Chat/Engine/chatmanager_emoticons.cpp" line="14"/>
         <source>/:bx</source>
         <translation>不屑</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager_emoticons.cpp" line="15"/>
+        <location filename="../src/Chat/Engine/chatmanager_emoticons.cpp" line="15"/>
         <source>/:sq</source>
         <translation>生气</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager_emoticons.cpp" line="15"/>
+        <location filename="../src/Chat/Engine/chatmanager_emoticons.cpp" line="15"/>
         <source>/:fn</source>
         <translation>愤怒</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager_emoticons.cpp" line="16"/>
+        <location filename="../src/Chat/Engine/chatmanager_emoticons.cpp" line="16"/>
         <source>/:wq</source>
         <translation>委屈</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager_emoticons.cpp" line="16"/>
+        <location filename="../src/Chat/Engine/chatmanager_emoticons.cpp" line="16"/>
         <source>/:ng</source>
         <translation>难过</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager_emoticons.cpp" line="17"/>
+        <location filename="../src/Chat/Engine/chatmanager_emoticons.cpp" line="17"/>
         <source>/:lb</source>
         <translation>泪奔</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager_emoticons.cpp" line="17"/>
+        <location filename="../src/Chat/Engine/chatmanager_emoticons.cpp" line="17"/>
         <source>/:tk</source>
         <translation>痛哭</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager_emoticons.cpp" line="18"/>
+        <location filename="../src/Chat/Engine/chatmanager_emoticons.cpp" line="18"/>
         <source>/:jiong</source>
         <translation>囧</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager_emoticons.cpp" line="18"/>
+        <location filename="../src/Chat/Engine/chatmanager_emoticons.cpp" line="18"/>
         <source>/:sm</source>
         <translation>神马</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager_emoticons.cpp" line="19"/>
+        <location filename="../src/Chat/Engine/chatmanager_emoticons.cpp" line="19"/>
         <source>/:tu</source>
         <translation>吐</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager_emoticons.cpp" line="19"/>
+        <location filename="../src/Chat/Engine/chatmanager_emoticons.cpp" line="19"/>
         <source>/:heix</source>
         <translation>黑线</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager_emoticons.cpp" line="20"/>
+        <location filename="../src/Chat/Engine/chatmanager_emoticons.cpp" line="20"/>
         <source>/:han</source>
         <translation>汗</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager_emoticons.cpp" line="20"/>
+        <location filename="../src/Chat/Engine/chatmanager_emoticons.cpp" line="20"/>
         <source>/:kh</source>
         <translation>狂汗</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager_emoticons.cpp" line="21"/>
+        <location filename="../src/Chat/Engine/chatmanager_emoticons.cpp" line="21"/>
         <source>/:hj</source>
         <translation>滑稽</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager_emoticons.cpp" line="21"/>
+        <location filename="../src/Chat/Engine/chatmanager_emoticons.cpp" line="21"/>
         <source>/:yx</source>
         <translation>晕眩</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager_emoticons.cpp" line="22"/>
+        <location filename="../src/Chat/Engine/chatmanager_emoticons.cpp" line="22"/>
         <source>/:kb</source>
         <translation>抠鼻</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager_emoticons.cpp" line="22"/>
+        <location filename="../src/Chat/Engine/chatmanager_emoticons.cpp" line="22"/>
         <source>/:ot</source>
         <translation>呕吐</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager_emoticons.cpp" line="23"/>
+        <location filename="../src/Chat/Engine/chatmanager_emoticons.cpp" line="23"/>
         <source>/:bk</source>
         <translation>扮酷</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager_emoticons.cpp" line="23"/>
+        <location filename="../src/Chat/Engine/chatmanager_emoticons.cpp" line="23"/>
         <source>/:zj</source>
         <translation>再见</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager_emoticons.cpp" line="24"/>
+        <location filename="../src/Chat/Engine/chatmanager_emoticons.cpp" line="24"/>
         <source>/:xu</source>
         <translation>嘘</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager_emoticons.cpp" line="24"/>
+        <location filename="../src/Chat/Engine/chatmanager_emoticons.cpp" line="24"/>
         <source>/:kl</source>
         <translation>可怜</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager_emoticons.cpp" line="25"/>
+        <location filename="../src/Chat/Engine/chatmanager_emoticons.cpp" line="25"/>
         <source>/:yw</source>
         <translation>疑问</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager_emoticons.cpp" line="25"/>
+        <location filename="../src/Chat/Engine/chatmanager_emoticons.cpp" line="25"/>
         <source>/:sj</source>
         <translation>睡觉</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager_emoticons.cpp" line="26"/>
+        <location filename="../src/Chat/Engine/chatmanager_emoticons.cpp" line="26"/>
         <source>/:se</source>
         <translation>色</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager_emoticons.cpp" line="26"/>
+        <location filename="../src/Chat/Engine/chatmanager_emoticons.cpp" line="26"/>
         <source>/:tq</source>
         <translation>叹气</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager_emoticons.cpp" line="27"/>
+        <location filename="../src/Chat/Engine/chatmanager_emoticons.cpp" line="27"/>
         <source>/:aw</source>
         <translation>安慰</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager_emoticons.cpp" line="27"/>
+        <location filename="../src/Chat/Engine/chatmanager_emoticons.cpp" line="27"/>
         <source>/:sb</source>
         <translation>生病</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager_emoticons.cpp" line="28"/>
+        <location filename="../src/Chat/Engine/chatmanager_emoticons.cpp" line="28"/>
         <source>/:bz</source>
         <translation>闭嘴</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager_emoticons.cpp" line="28"/>
+        <location filename="../src/Chat/Engine/chatmanager_emoticons.cpp" line="28"/>
         <source>/:tx</source>
         <translation>偷笑</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager_emoticons.cpp" line="29"/>
+        <location filename="../src/Chat/Engine/chatmanager_emoticons.cpp" line="29"/>
         <source>/:fh</source>
         <translation>发火</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager_emoticons.cpp" line="29"/>
+        <location filename="../src/Chat/Engine/chatmanager_emoticons.cpp" line="29"/>
         <source>/:dm</source>
         <translation>大骂</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager_emoticons.cpp" line="30"/>
+        <location filename="../src/Chat/Engine/chatmanager_emoticons.cpp" line="30"/>
         <source>/:kx</source>
         <translation>哭笑</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager_emoticons.cpp" line="30"/>
+        <location filename="../src/Chat/Engine/chatmanager_emoticons.cpp" line="30"/>
         <source>/:lt</source>
         <translation>脸疼</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager_emoticons.cpp" line="31"/>
+        <location filename="../src/Chat/Engine/chatmanager_emoticons.cpp" line="31"/>
         <source>/:kun</source>
         <translation>困</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager_emoticons.cpp" line="31"/>
+        <location filename="../src/Chat/Engine/chatmanager_emoticons.cpp" line="31"/>
         <source>/:shuai</source>
         <translation>衰</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager_emoticons.cpp" line="32"/>
+        <location filename="../src/Chat/Engine/chatmanager_emoticons.cpp" line="32"/>
         <source>/:ax</source>
         <translation>爱心</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager_emoticons.cpp" line="32"/>
+        <location filename="../src/Chat/Engine/chatmanager_emoticons.cpp" line="32"/>
         <source>/:xs</source>
         <translation>心碎</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager_emoticons.cpp" line="33"/>
+        <location filename="../src/Chat/Engine/chatmanager_emoticons.cpp" line="33"/>
         <source>/:hua</source>
         <translation>花</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager_emoticons.cpp" line="33"/>
+        <location filename="../src/Chat/Engine/chatmanager_emoticons.cpp" line="33"/>
         <source>/:dg</source>
         <translation>蛋糕</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager_emoticons.cpp" line="34"/>
+        <location filename="../src/Chat/Engine/chatmanager_emoticons.cpp" line="34"/>
         <source>/:lw</source>
         <translation>礼物</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager_emoticons.cpp" line="34"/>
+        <location filename="../src/Chat/Engine/chatmanager_emoticons.cpp" line="34"/>
         <source>/:ch</source>
         <translation>彩虹</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager_emoticons.cpp" line="35"/>
+        <location filename="../src/Chat/Engine/chatmanager_emoticons.cpp" line="35"/>
         <source>/:yew</source>
         <translation>夜晚</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager_emoticons.cpp" line="35"/>
+        <location filename="../src/Chat/Engine/chatmanager_emoticons.cpp" line="35"/>
         <source>/:ty</source>
         <translation>太阳</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager_emoticons.cpp" line="36"/>
+        <location filename="../src/Chat/Engine/chatmanager_emoticons.cpp" line="36"/>
         <source>/:kf</source>
         <translation>咖啡</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager_emoticons.cpp" line="36"/>
+        <location filename="../src/Chat/Engine/chatmanager_emoticons.cpp" line="36"/>
         <source>/:ws</source>
         <translation>握手</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager_emoticons.cpp" line="37"/>
+        <location filename="../src/Chat/Engine/chatmanager_emoticons.cpp" line="37"/>
         <source>/:qiang</source>
         <translation>强</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager_emoticons.cpp" line="37"/>
+        <location filename="../src/Chat/Engine/chatmanager_emoticons.cpp" line="37"/>
         <source>/:ruo</source>
         <translation>弱</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager_emoticons.cpp" line="38"/>
+        <location filename="../src/Chat/Engine/chatmanager_emoticons.cpp" line="38"/>
         <source>/:sl</source>
         <translation>胜利</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager_emoticons.cpp" line="38"/>
+        <location filename="../src/Chat/Engine/chatmanager_emoticons.cpp" line="38"/>
         <source>/:ok</source>
         <translation>OK</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager_emoticons.cpp" line="39"/>
+        <location filename="../src/Chat/Engine/chatmanager_emoticons.cpp" line="39"/>
         <source>/:rmb</source>
         <translation>人民币</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager_emoticons.cpp" line="39"/>
+        <location filename="../src/Chat/Engine/chatmanager_emoticons.cpp" line="39"/>
         <source>/:yy</source>
         <translation>音乐</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager_receive.cpp" line="66"/>
-        <location filename="../src/Chat/chatmanager_receive.cpp" line="142"/>
+        <location filename="../src/Chat/Engine/chatmanager_receive.cpp" line="66"/>
+        <location filename="../src/Chat/Engine/chatmanager_receive.cpp" line="142"/>
         <source>Message need sign</source>
         <translation>需要签收的消息</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager_receive.cpp" line="306"/>
+        <location filename="../src/Chat/Engine/chatmanager_receive.cpp" line="306"/>
         <source>Received a window jitter</source>
         <translation>收到一个窗口抖动</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatnavigator.cpp" line="437"/>
+        <location filename="../src/chatnavigator.cpp" line="437"/>
         <source>Application</source>
         <translation>应用</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatmanager.cpp" line="520"/>
-        <location filename="../src/Chat/withdrawalhandler.cpp" line="31"/>
-        <location filename="../src/Chat/withdrawalhandler.cpp" line="59"/>
+        <location filename="../src/Chat/Engine/chatmanager.cpp" line="520"/>
+        <location filename="../src/Chat/Engine/withdrawalhandler.cpp" line="31"/>
+        <location filename="../src/Chat/Engine/withdrawalhandler.cpp" line="59"/>
         <source>You withdrew a message.</source>
         <translation>你撤回了一条消息。</translation>
     </message>
     <message>
-        <location filename="../src/Chat/forwardflow.cpp" line="48"/>
+        <location filename="../src/Chat/Engine/forwardflow.cpp" line="48"/>
         <source>You are offline, can not send messages.</source>
         <translation>您已离线，无法发送消息。</translation>
     </message>
     <message>
-        <location filename="../src/Chat/chatnavigator.cpp" line="511"/>
+        <location filename="../src/chatnavigator.cpp" line="511"/>
         <source>Select people to forward</source>
         <translation>选择转发对象</translation>
     </message>
     <message>
-        <location filename="../src/Chat/forwardflow.cpp" line="76"/>
+        <location filename="../src/Chat/Engine/forwardflow.cpp" line="76"/>
         <source>The file has been removed.</source>
         <translation>文件已被删除。</translation>
     </message>
     <message>
-        <location filename="../src/Chat/forwardflow.cpp" line="114"/>
+        <location filename="../src/Chat/Engine/forwardflow.cpp" line="114"/>
         <source>Failed to upload file.</source>
         <translation>文件上传失败。</translation>
     </message>
     <message>
-        <location filename="../src/Chat/forwardflow.cpp" line="127"/>
+        <location filename="../src/Chat/Engine/forwardflow.cpp" line="127"/>
         <source>[File]</source>
         <translation>[文件]</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupeventhandler.cpp" line="70"/>
+        <location filename="../src/Chat/Engine/groupeventhandler.cpp" line="70"/>
         <source>You join group %1.</source>
         <translation>你已加入群组 %1。</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupeventhandler.cpp" line="71"/>
+        <location filename="../src/Chat/Engine/groupeventhandler.cpp" line="71"/>
         <source>You join talk %1.</source>
         <translation>你已加入讨论组 %1。</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupeventhandler.cpp" line="75"/>
+        <location filename="../src/Chat/Engine/groupeventhandler.cpp" line="75"/>
         <source>Group %0 disband</source>
         <translation>群组 %0 已解散</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupeventhandler.cpp" line="79"/>
+        <location filename="../src/Chat/Engine/groupeventhandler.cpp" line="79"/>
         <source>You have to join group %1.</source>
         <translation>你已被加入群组 %1。</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupeventhandler.cpp" line="80"/>
+        <location filename="../src/Chat/Engine/groupeventhandler.cpp" line="80"/>
         <source>You have to join talk %1.</source>
         <translation>你已被加入讨论组 %1。</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupeventhandler.cpp" line="92"/>
+        <location filename="../src/Chat/Engine/groupeventhandler.cpp" line="92"/>
         <source>The group has been transfered to %1</source>
         <translation>群组已转让给 %1</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupeventhandler.cpp" line="96"/>
+        <location filename="../src/Chat/Engine/groupeventhandler.cpp" line="96"/>
         <source>you have been quit from group </source>
         <translation>你已被移出群组 </translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupeventhandler.cpp" line="98"/>
+        <location filename="../src/Chat/Engine/groupeventhandler.cpp" line="98"/>
         <source>Group bulletin updated</source>
         <translation>群公告已更新</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupeventhandler.cpp" line="103"/>
+        <location filename="../src/Chat/Engine/groupeventhandler.cpp" line="103"/>
         <source>Talk info updated</source>
         <translation>讨论组信息已更新</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupeventhandler.cpp" line="103"/>
+        <location filename="../src/Chat/Engine/groupeventhandler.cpp" line="103"/>
         <source>Group info updated</source>
         <translation>群组信息已更新</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupeventhandler.cpp" line="137"/>
+        <location filename="../src/Chat/Engine/groupeventhandler.cpp" line="137"/>
         <source>%1 join group.</source>
         <translation>%1 加入了群组。</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupeventhandler.cpp" line="138"/>
+        <location filename="../src/Chat/Engine/groupeventhandler.cpp" line="138"/>
         <source>%1 join talk.</source>
         <translation>%1 加入了讨论组。</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupeventhandler.cpp" line="151"/>
+        <location filename="../src/Chat/Engine/groupeventhandler.cpp" line="151"/>
         <source>%1 quit group.</source>
         <translation>%1 退出了群组。</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupeventhandler.cpp" line="152"/>
+        <location filename="../src/Chat/Engine/groupeventhandler.cpp" line="152"/>
         <source>%1 quit talk.</source>
         <translation>%1 退出了讨论组。</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupeventhandler.cpp" line="162"/>
+        <location filename="../src/Chat/Engine/groupeventhandler.cpp" line="162"/>
         <source>%0 setAdmin</source>
         <translation>%0 被设为管理员</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupeventhandler.cpp" line="162"/>
+        <location filename="../src/Chat/Engine/groupeventhandler.cpp" line="162"/>
         <source>%0 CancelAdmin</source>
         <translation>%0 被取消管理员</translation>
     </message>
     <message>
-        <location filename="../src/Chat/groupmembershiphandler.cpp" line="97"/>
+        <location filename="../src/Chat/Engine/groupmembershiphandler.cpp" line="97"/>
         <source>%1 upload new file,Please go to group sharing!</source>
         <translation>%1 上传了新文件，请到群共享查看！</translation>
     </message>
     <message>
-        <location filename="../src/Chat/verificationstore.cpp" line="48"/>
+        <location filename="../src/Chat/Engine/verificationstore.cpp" line="48"/>
         <source>%1 want to add you as a friend</source>
         <translation>%1 请求添加你为好友</translation>
     </message>
     <message>
-        <location filename="../src/Chat/verificationstore.cpp" line="49"/>
+        <location filename="../src/Chat/Engine/verificationstore.cpp" line="49"/>
         <source>%1 rejected your friend request</source>
         <translation>%1 拒绝了你的好友请求</translation>
     </message>
     <message>
-        <location filename="../src/Chat/withdrawalhandler.cpp" line="32"/>
-        <location filename="../src/Chat/withdrawalhandler.cpp" line="60"/>
+        <location filename="../src/Chat/Engine/withdrawalhandler.cpp" line="32"/>
+        <location filename="../src/Chat/Engine/withdrawalhandler.cpp" line="60"/>
         <source>%1 withdrew a message.</source>
         <translation>%1 撤回了一条消息。</translation>
     </message>
     <message>
-        <location filename="../src/Chat/withdrawalhandler.cpp" line="65"/>
+        <location filename="../src/Chat/Engine/withdrawalhandler.cpp" line="65"/>
         <source>Withdrew a message.</source>
         <translation>撤回了一条消息。</translation>
     </message>

@@ -125,27 +125,27 @@
 <context>
     <name>VmfBody</name>
     <message>
-        <location filename="../src/Chat/vmfbody.h" line="52"/>
+        <location filename="../src/Text/vmfbody.h" line="52"/>
         <source>[Face]</source>
         <translation>[表情]</translation>
     </message>
     <message>
-        <location filename="../src/Chat/vmfbody.h" line="53"/>
+        <location filename="../src/Text/vmfbody.h" line="53"/>
         <source>[Picture]</source>
         <translation>[图片]</translation>
     </message>
     <message>
-        <location filename="../src/Chat/vmfbody.h" line="54"/>
+        <location filename="../src/Text/vmfbody.h" line="54"/>
         <source>[File]</source>
         <translation>[文件]</translation>
     </message>
     <message>
-        <location filename="../src/Chat/vmfbody.h" line="55"/>
+        <location filename="../src/Text/vmfbody.h" line="55"/>
         <source>[Voice]</source>
         <translation>[语音]</translation>
     </message>
     <message>
-        <location filename="../src/Chat/vmfbody.h" line="56"/>
+        <location filename="../src/Text/vmfbody.h" line="56"/>
         <source>Message need sign</source>
         <translation>消息需要签收</translation>
     </message>

@@ -4,17 +4,17 @@
 <context>
     <name>GroupManager</name>
     <message>
-        <location filename="../src/Group/groupmanager.cpp" line="47"/>
+        <location filename="../src/Group/Engine/groupmanager.cpp" line="47"/>
         <source>Teams</source>
         <translation>团队</translation>
     </message>
     <message>
-        <location filename="../src/Group/groupmanager.cpp" line="48"/>
+        <location filename="../src/Group/Engine/groupmanager.cpp" line="48"/>
         <source>Groups</source>
         <translation>群组</translation>
     </message>
     <message>
-        <location filename="../src/Group/groupmanager.cpp" line="49"/>
+        <location filename="../src/Group/Engine/groupmanager.cpp" line="49"/>
         <source>Discussions</source>
         <translation>讨论组</translation>
     </message>

@@ -545,7 +545,7 @@ void ChatNavigator::pickForwardTargets(const std::function<void(const QStringLis
     picker->setWindowTitle(ChatManager::tr("Select people to forward"));
     connect(picker, &QDialog::finished, picker, [picker, done](int result) {
         picker->deleteLater();
-        done(result == QDialog::Accepted ? picker->m_selectedKeys : QStringList());
+        done(result == QDialog::Accepted ? picker->selectedKeys() : QStringList());
     });
     picker->open();
 }

@@ -32,19 +32,19 @@
 
 #include <QApplication>
 
-ChatNavigator::ChatNavigator(PanelHost &host, ChatManager *chat, AvatarPainter &icons, QObject *parent)
+ChatNavigator::ChatNavigator(PanelHost &host, ChatManager &chat, AvatarPainter &icons, QObject *parent)
     : QObject(parent)
     , m_host(host)
     , m_icons(icons)
     , m_chat(chat)
 {
-    chat->setHost(this);
+    chat.setHost(this);
 }
 
 ChatNavigator::~ChatNavigator()
 {
-    if (m_chat && m_chat->host() == this)
-        m_chat->setHost(nullptr);
+    if (m_chat.host() == this)
+        m_chat.setHost(nullptr);
 }
 
 tabWidget_Recent *ChatNavigator::tab() const
@@ -283,7 +283,7 @@ void ChatNavigator::alertGroupPage(const QString &groupId)
 
 void ChatNavigator::groupToast(const QString &groupId, const QString &msgId, const QString &text)
 {
-    GroupData *record = m_chat ? m_chat->context().group(groupId) : nullptr;
+    GroupData *record = m_chat.context().group(groupId);
     if (!record)
         return;
     QPixmap picture = QPixmap::fromImage(record->image());
@@ -427,11 +427,9 @@ void ChatNavigator::alert()
 void ChatNavigator::announce(int msgType, const QString &senderId, const QString &senderName, const QString &msgId,
                              const QString &appKey, const QString &subject)
 {
-    // The settings are the directory's: with them there is a directory.
-    DataManager *data = m_chat ? m_chat->directory() : nullptr;
-    AppSettings *appSettings = data ? data->appSettings() : nullptr;
+    DataManager *data = m_chat.directory();
     MainDialog *panel = m_host.mainDialog();
-    if (!appSettings || !appSettings->recvMsgTipShow() || !panel)
+    if (!data->appSettings()->recvMsgTipShow() || !panel)
         return;
     if (panel->isActiveWindow() && !panel->isMinimized())
         return;
@@ -541,13 +539,13 @@ void ChatNavigator::collectResult(bool kept)
 void ChatNavigator::pickForwardTargets(const std::function<void(const QStringList &)> &done)
 {
     const bool withPanel = m_host.mainDialog() != nullptr;
-    DataManager *data = m_chat ? m_chat->directory() : nullptr;
+    DataManager *data = m_chat.directory();
     auto *picker = new addMemberDlg(8, 0, QStringList(), false, withPanel, nullptr, data);
-    picker->showGroup(data && data->groupManager() ? data->groupManager()->model() : nullptr);
+    picker->showGroup(data->groupManager() ? data->groupManager()->model() : nullptr);
     picker->setWindowTitle(ChatManager::tr("Select people to forward"));
     connect(picker, &QDialog::finished, picker, [picker, done](int result) {
         picker->deleteLater();
-        done(result == QDialog::Accepted ? picker->m_selectedKeys : QStringList());
+        done(result == QDialog::Accepted ? picker->selectedKeys() : QStringList());
     });
     picker->open();
 }

@@ -4,7 +4,6 @@
 #include "Chat/Engine/chathost.h"
 
 #include <QObject>
-#include <QPointer>
 
 class AvatarPainter;
 class ChatManager;
@@ -20,8 +19,8 @@ class ChatNavigator : public QObject, public ChatHost
     Q_OBJECT
 
 public:
-    // icons draws the default pictures of the toasts.
-    ChatNavigator(PanelHost &host, ChatManager *chat, AvatarPainter &icons, QObject *parent = nullptr);
+    // icons draws the default pictures of the toasts; chat outlives the navigator.
+    ChatNavigator(PanelHost &host, ChatManager &chat, AvatarPainter &icons, QObject *parent = nullptr);
     ~ChatNavigator() override;
 
     PersonChatDialog *personPage(const QString &userId) const override;
@@ -112,7 +111,7 @@ private:
 
     PanelHost &m_host;
     AvatarPainter &m_icons;
-    QPointer<ChatManager> m_chat;
+    ChatManager &m_chat;
 };
 
 #endif // CHATNAVIGATOR_H

@@ -37,7 +37,7 @@ int main(int argc, char *argv[])
     QObject::connect(&stopSignals, &UnixSignalWatcher::signalled, &app, &QCoreApplication::quit);
     app.loadData(argc);
 
-    RotateWidget loginWindow(app.settings(), app.session(), nullptr);
+    RotateWidget loginWindow(*app.settings(), *app.session(), nullptr);
     QObject::connect(&instance, &SingleInstance::activationRequested, &app,
                      [&app, &loginWindow] { app.bringToFront(&loginWindow); });
     loginWindow.show();

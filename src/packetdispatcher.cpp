@@ -60,13 +60,11 @@ PacketDispatcher::PacketDispatcher(const Parts &parts, QObject *parent)
 {
     // The sync id names what the rows hold, so it waits until a large list
     // is applied in full.
-    if (m_parts.directory) {
-        connect(m_parts.directory, &DataManager::userListApplied, this,
-                [this](const QString &code, const QString &syncId) {
-                    if (code != ResendCode && m_parts.settings)
-                        m_parts.settings->setUserSyncID(syncId);
-                });
-    }
+    connect(&m_parts.directory, &DataManager::userListApplied, this,
+            [this](const QString &code, const QString &syncId) {
+                if (code != ResendCode)
+                    m_parts.settings.setUserSyncID(syncId);
+            });
 }
 
 void PacketDispatcher::dispatch(Packet *packet, Packet *request)
@@ -89,68 +87,68 @@ void PacketDispatcher::dispatch(Packet *packet, Packet *request)
 template <auto Handler>
 void PacketDispatcher::toSession(PacketDispatcher &dispatcher, Packet *packet, Packet *request)
 {
-    CommandRoutes::call<Handler>(*dispatcher.m_parts.session, packet, request);
+    CommandRoutes::call<Handler>(dispatcher.m_parts.session, packet, request);
 }
 
 template <auto Handler>
 void PacketDispatcher::toWebApplications(PacketDispatcher &dispatcher, Packet *packet, Packet *request)
 {
-    CommandRoutes::call<Handler>(*dispatcher.m_parts.webApplications, packet, request);
+    CommandRoutes::call<Handler>(dispatcher.m_parts.webApplications, packet, request);
 }
 
 void PacketDispatcher::toDirectory(PacketDispatcher &dispatcher, Packet *packet, Packet *request)
 {
-    dispatcher.m_parts.directory->getPacket(packet, request);
+    dispatcher.m_parts.directory.getPacket(packet, request);
 }
 
 void PacketDispatcher::toChat(PacketDispatcher &dispatcher, Packet *packet, Packet *request)
 {
-    dispatcher.m_parts.chat->getPacket(packet, request);
+    dispatcher.m_parts.chat.getPacket(packet, request);
 }
 
 void PacketDispatcher::askForGroups()
 {
-    m_parts.socket->addGroupListPacket();
+    m_parts.socket.addGroupListPacket();
 }
 
 void PacketDispatcher::requestFailed(Packet *request)
 {
     qCDebug(lcNetwork) << "request" << request->command() << "got no reply";
-    m_parts.chat->requestFailed(request);
+    m_parts.chat.requestFailed(request);
 }
 
 void PacketDispatcher::handleSyncStatePacket(Packet *packet)
 {
     // The directory applies a document after those before it, a large one
     // over several turns, and keeps the sync id once the tables hold it.
-    m_parts.directory->getPacket(packet, nullptr);
+    m_parts.directory.getPacket(packet, nullptr);
     if (packet->parameterAt(0) == ResendCode) {
-        m_parts.socket->addGetOrgUserInfo(m_parts.settings->userSyncId());
-        m_parts.socket->addGetUserListPacket();
+        m_parts.socket.addGetOrgUserInfo(m_parts.settings.userSyncId());
+        m_parts.socket.addGetUserListPacket();
     }
 }
 
 void PacketDispatcher::handleUserListPacket(Packet *packet)
 {
-    m_parts.directory->getPacket(packet, nullptr);
+    m_parts.directory.getPacket(packet, nullptr);
 }
 
 void PacketDispatcher::handleGroupListPacket(Packet *packet)
 {
-    m_parts.directory->getPacket(packet, nullptr);
-    if (PersonNode *own = m_parts.directory->ownNode()) {
+    m_parts.directory.getPacket(packet, nullptr);
+    if (PersonNode *own = m_parts.directory.ownNode()) {
         if (PersonData *record = own->personData())
             connect(record, &PersonData::dataChanged, this, &PacketDispatcher::currentUserDataChanged,
                     Qt::UniqueConnection);
     }
-    m_parts.socket->addGetOrgUserInfo(m_parts.settings->userSyncId());
-    m_parts.socket->addMsgOffLineFilePacket();
-    m_parts.socket->addGetBrandListPacket();
+    m_parts.socket.addGetOrgUserInfo(m_parts.settings.userSyncId());
+    m_parts.socket.addMsgOffLineFilePacket();
+    m_parts.socket.addGetBrandListPacket();
 }
 
 void PacketDispatcher::handleGetUserConfigPacket(Packet *packet)
 {
-    if (packet->parameterAt(0) != ContactConfig || packet->parameterAt(1) != m_parts.login->userId)
+    if (packet->parameterAt(0) != ContactConfig || packet->parameterAt(1) != m_parts.login.userId)
         return;
     const QString text = QString::fromLocal8Bit(Packet::untilNul(packet->body())).simplified();
     const int last = text.lastIndexOf(QLatin1Char(';'));
@@ -165,6 +163,6 @@ void PacketDispatcher::handleGetUserConfigPacket(Packet *packet)
 
 void PacketDispatcher::handleSetUserConfigPacket(Packet *packet)
 {
-    if (packet->parameterAt(0) == ContactConfig && packet->parameterAt(1) == m_parts.login->userId)
-        m_parts.socket->addGetUserConfig(ContactConfig);
+    if (packet->parameterAt(0) == ContactConfig && packet->parameterAt(1) == m_parts.login.userId)
+        m_parts.socket.addGetUserConfig(ContactConfig);
 }

@@ -25,13 +25,13 @@ class PacketDispatcher : public QObject
 public:
     struct Parts
     {
-        SessionController *session = nullptr;
-        DataManager *directory = nullptr;
-        ChatManager *chat = nullptr;
-        WebApplicationService *webApplications = nullptr;
-        CommonSocket *socket = nullptr;
-        AppSettings *settings = nullptr;
-        const LoginValues *login = nullptr;
+        SessionController &session;
+        DataManager &directory;
+        ChatManager &chat;
+        WebApplicationService &webApplications;
+        CommonSocket &socket;
+        AppSettings &settings;
+        const LoginValues &login;
     };
 
     // None is owned; all outlive the dispatcher.

@@ -71,7 +71,7 @@ VelApplication::VelApplication(int &argc, char **argv)
     buildTray();
 
     m_socket = std::make_unique<CommonSocket>();
-    m_settings = new AppSettings(m_login, this);
+    m_settings = std::make_unique<AppSettings>(m_login);
     // The icons are kept in the directory's site folder, known once it is open.
     m_webApplications = std::make_unique<WebApplicationService>(
         m_login, *m_networkAccessManager, [this] { return m_dataManager->appImagePath(); });
@@ -82,23 +82,17 @@ VelApplication::VelApplication(int &argc, char **argv)
     };
     m_dataManager = std::make_unique<DataManager>(*m_icons, *m_settings, m_login, *m_socket, *m_networkAccessManager,
                                                   *m_webApplications, onlineReminder, makeGroupSide);
-    m_chatManager = new ChatManager(m_login, m_socket.get(), *m_dataManager, this);
-    auto *navigator = new ChatNavigator(*this, m_chatManager, *m_icons, this); // the chat engines' widget side
-    connect(this, &VelApplication::sgnGrabFinished, navigator, &ChatNavigator::grabFinished);
-    new DataListener(m_dataManager.get(), m_webApplications.get(), *this);
+    m_chatManager = std::make_unique<ChatManager>(m_login, m_socket.get(), *m_dataManager);
+    // The chat engine's widget side.
+    m_navigator = std::make_unique<ChatNavigator>(*this, *m_chatManager, *m_icons);
+    connect(this, &VelApplication::sgnGrabFinished, m_navigator.get(), &ChatNavigator::grabFinished);
+    new DataListener(*m_dataManager, *m_webApplications, *this);
     connectWebApplications();
 
     buildSession();
 
-    PacketDispatcher::Parts parts;
-    parts.session = m_session.get();
-    parts.directory = m_dataManager.get();
-    parts.chat = m_chatManager;
-    parts.webApplications = m_webApplications.get();
-    parts.socket = m_socket.get();
-    parts.settings = m_settings;
-    parts.login = &m_login;
-    m_dispatcher = std::make_unique<PacketDispatcher>(parts);
+    m_dispatcher = std::make_unique<PacketDispatcher>(PacketDispatcher::Parts{
+        *m_session, *m_dataManager, *m_chatManager, *m_webApplications, *m_socket, *m_settings, m_login});
     connect(m_dispatcher.get(), &PacketDispatcher::currentUserDataChanged, this,
             &VelApplication::currentUserDataChanged);
 
@@ -108,8 +102,8 @@ VelApplication::VelApplication(int &argc, char **argv)
     connect(this, &VelApplication::user_state_changed, this, &VelApplication::onUserStateChanged);
     connect(this, &QGuiApplication::applicationStateChanged, this,
             &VelApplication::onApplicationStateChanged);
-    connect(m_settings, &AppSettings::HotKeyChanged, this, &VelApplication::onHotkeyChanged);
-    connect(m_settings, &AppSettings::storageProblem, this, &VelApplication::onStorageProblem);
+    connect(m_settings.get(), &AppSettings::HotKeyChanged, this, &VelApplication::onHotkeyChanged);
+    connect(m_settings.get(), &AppSettings::storageProblem, this, &VelApplication::onStorageProblem);
     connect(m_dataManager.get(), &DataManager::storageProblem, this, &VelApplication::onStorageProblem);
 
     m_mouseListener = std::make_unique<MouseEventListener>([this] { updateMouseFlag(); });
@@ -143,7 +137,7 @@ void VelApplication::connectWebApplications()
 
 void VelApplication::buildSession()
 {
-    m_session = std::make_unique<SessionController>(m_socket.get(), m_settings, &m_login, m_networkWatcher);
+    m_session = std::make_unique<SessionController>(m_socket.get(), m_settings.get(), &m_login, m_networkWatcher);
     m_session->setStoredDepartments(
         [data = m_dataManager.get()] { return OrganizationStore(*data->userDatabase()).departmentIds(); });
     connect(m_networkWatcher, &QNetworkConfigurationManager::onlineStateChanged, this,
@@ -196,8 +190,9 @@ VelApplication::~VelApplication()
     m_session->disconnect(this);
     m_socket->abort();
     AboutDialog::destoryInstance();
-    // The dispatcher, the session, the directory, the web applications, the
-    // access manager and the connection follow as members, in that order.
+    // The dispatcher, the session, the chat engine, the directory, the web
+    // applications, the access manager, the connection and the settings
+    // follow as members, in that order.
 }
 
 QSystemTrayIcon *VelApplication::trayIcon() const
@@ -377,8 +372,7 @@ void VelApplication::onLoggedInElsewhere()
 
 void VelApplication::onUserStateChanged(int state)
 {
-    if (m_dataManager)
-        m_dataManager->setOwnPresence(state);
+    m_dataManager->setOwnPresence(state);
     setStatusOfTrayIcon(state);
     if (m_mainDialog)
         m_mainDialog->setUserState(state);

@@ -21,6 +21,7 @@
 
 class AppSettings;
 class ChatManager;
+class ChatNavigator;
 class CommonSocket;
 class DataManager;
 class MainDialog;
@@ -80,8 +81,8 @@ public:
     // The web-application list (PluginInfo by name), web token and notice counts.
     WebApplicationService *webApplications() const override { return m_webApplications.get(); }
     CommonSocket *socket() const override { return m_socket.get(); }
-    ChatManager *chatManager() const override { return m_chatManager; }
-    AppSettings *settings() const override { return m_settings; }
+    ChatManager *chatManager() const override { return m_chatManager.get(); }
+    AppSettings *settings() const override { return m_settings.get(); }
     MainDialog *mainDialog() const override { return m_mainDialog.get(); }
     QWidget *panelWindow() const override;
 
@@ -200,24 +201,29 @@ private:
     // Owned services.
     QNetworkConfigurationManager *m_networkWatcher = nullptr;
     TrayController *m_tray = nullptr;
+    // The values of the current login; the parts keep references to them,
+    // so they go after every part.
+    LoginValues m_login;
     // Members go in reverse order, before the application core: the access
     // manager's own thread and replies need the core, so it is no child.
-    // The connection goes last; the directory and the web applications go
-    // before the access manager they fetch through. The avatar icons outlive
-    // the directory's models, the tray and the toasts that draw with them.
+    // The settings outlive all that reads them; the connection goes after
+    // the engines that send through it; the directory and the web
+    // applications go before the access manager they fetch through; the
+    // chat engine and its widget side go before the directory they read.
+    // The avatar icons outlive the directory's models and the toasts that
+    // draw with them.
     std::unique_ptr<UserIconProvider> m_icons;
+    std::unique_ptr<AppSettings> m_settings;
     std::unique_ptr<CommonSocket> m_socket;
     std::unique_ptr<QNetworkAccessManager> m_networkAccessManager;
     std::unique_ptr<WebApplicationService> m_webApplications;
     std::unique_ptr<DataManager> m_dataManager;
-    ChatManager *m_chatManager = nullptr;
-    AppSettings *m_settings = nullptr;
+    std::unique_ptr<ChatManager> m_chatManager;
+    std::unique_ptr<ChatNavigator> m_navigator;
     std::unique_ptr<MouseEventListener> m_mouseListener;
     ShortcutController *m_shortcuts = nullptr;
     std::unique_ptr<MainDialog> m_mainDialog;
 
-    // The values of the current login; the parts read them through pointers.
-    LoginValues m_login;
     std::unique_ptr<SessionController> m_session;
     std::unique_ptr<PacketDispatcher> m_dispatcher;
     // Copies of the packets that came while the local files were closed.

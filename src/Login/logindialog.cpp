@@ -34,9 +34,9 @@ QSettings systemStore()
     return QSettings(QStringLiteral("Sorkel"), QStringLiteral("SystemSettings"));
 }
 
-const SavedAccount *savedAccount(const AppSettings *settings, const QString &name)
+const SavedAccount *savedAccount(const AppSettings &settings, const QString &name)
 {
-    for (const SavedAccount &account : settings->savedAccounts()) {
+    for (const SavedAccount &account : settings.savedAccounts()) {
         if (account.name == name)
             return &account;
     }
@@ -48,7 +48,7 @@ const SavedAccount *savedAccount(const AppSettings *settings, const QString &nam
 using LoginWidgets::greyLabel;
 using LoginWidgets::separator;
 
-LoginDialog::LoginDialog(AppSettings *settings, SessionController *session, QWidget *parent)
+LoginDialog::LoginDialog(AppSettings &settings, SessionController &session, QWidget *parent)
     : DraggableFrame(parent)
     , m_settings(settings)
     , m_session(session)
@@ -184,7 +184,7 @@ void LoginDialog::loadData()
     const QString current = store.value(QStringLiteral("currentAccount")).toString();
     const bool passwordChanged = store.value(QStringLiteral("PwdChanged"), false).toBool();
 
-    for (const SavedAccount &account : m_settings->savedAccounts()) {
+    for (const SavedAccount &account : m_settings.savedAccounts()) {
         const bool offerPassword = account.savePassword
             && !(passwordChanged && account.name == current);
         m_accountBox->addItem(account.name, offerPassword ? account.password : QString());
@@ -244,7 +244,7 @@ void LoginDialog::onAutoLoginCheck(int state)
 void LoginDialog::onDeleteItem(int row)
 {
     const QString name = m_accountBox->itemText(row);
-    m_settings->removeUserInfo(name);
+    m_settings.removeUserInfo(name);
     m_accountBox->removeItem(row);
     // The open list keeps its old height otherwise: a blank row, or an empty
     // box over the password field once the last account is gone.
@@ -269,10 +269,10 @@ void LoginDialog::onLogin()
         return;
     }
     if (!m_subscribed) {
-        connect(m_session, &SessionController::loginStateChanged, this, &LoginDialog::onLoginStateChange);
+        connect(&m_session, &SessionController::loginStateChanged, this, &LoginDialog::onLoginStateChange);
         m_subscribed = true;
     }
-    m_session->login(account, password, m_saveBox->isChecked());
+    m_session.login(account, password, m_saveBox->isChecked());
 }
 
 void LoginDialog::onNetSetting()
@@ -316,7 +316,7 @@ void LoginDialog::onLoginStateChange(int state)
     case SessionController::LoginFailed:
         stopFrames();
         m_pages->setCurrentIndex(0);
-        m_statusLabel->setText(m_session->lastLoginError());
+        m_statusLabel->setText(m_session.lastLoginError());
         break;
     case SessionController::LoggedIn:
         stopFrames();

@@ -23,7 +23,7 @@ class LoginDialog : public DraggableFrame
     Q_OBJECT
 
 public:
-    LoginDialog(AppSettings *settings, SessionController *session, QWidget *parent = nullptr);
+    LoginDialog(AppSettings &settings, SessionController &session, QWidget *parent = nullptr);
     ~LoginDialog() override;
 
     QComboBox *accountBox() const { return m_accountBox; }
@@ -64,8 +64,8 @@ private:
     bool autoLoginAllowed() const;
     void stopFrames();
 
-    AppSettings *m_settings = nullptr;
-    SessionController *m_session = nullptr;
+    AppSettings &m_settings;
+    SessionController &m_session;
     QWidget *m_formPage = nullptr;
     QWidget *m_progressPage = nullptr;
     QStackedLayout *m_pages = nullptr;

@@ -30,16 +30,16 @@ QHBoxLayout *row(QLabel *label, QLineEdit *edit)
 
 } // namespace
 
-NetworkCfgDlg::NetworkCfgDlg(AppSettings *settings, QWidget *parent)
+NetworkCfgDlg::NetworkCfgDlg(AppSettings &settings, QWidget *parent)
     : DraggableFrame(parent)
     , m_settings(settings)
 {
     setObjectName(QStringLiteral("Login_Network"));
     setAttribute(Qt::WA_TranslucentBackground);
 
-    m_companyCodeEdit = new QLineEdit(settings->companyCode(), this);
-    m_addressEdit = new QLineEdit(settings->serverAddress(), this);
-    m_portEdit = new QLineEdit(QString::number(unsigned(settings->serverPort())), this);
+    m_companyCodeEdit = new QLineEdit(settings.companyCode(), this);
+    m_addressEdit = new QLineEdit(settings.serverAddress(), this);
+    m_portEdit = new QLineEdit(QString::number(unsigned(settings.serverPort())), this);
     m_portEdit->setValidator(new QIntValidator(0, MaxPort, m_portEdit));
     for (QLineEdit *edit : {m_companyCodeEdit, m_addressEdit, m_portEdit})
         edit->setAttribute(Qt::WA_MacShowFocusRect, false);
@@ -129,7 +129,7 @@ void NetworkCfgDlg::onAccept()
     m_errorLabel->setText(error);
     if (!error.isEmpty())
         return;
-    m_settings->setNetSetting(getDomainName(), getAddress().trimmed(), true, getPort());
+    m_settings.setNetSetting(getDomainName(), getAddress().trimmed(), true, getPort());
     emit rotateWindow();
 }
 

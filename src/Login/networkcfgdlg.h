@@ -15,7 +15,7 @@ class NetworkCfgDlg : public DraggableFrame
 
 public:
     // Shows the settings' server values and saves the accepted ones there.
-    explicit NetworkCfgDlg(AppSettings *settings, QWidget *parent = nullptr);
+    explicit NetworkCfgDlg(AppSettings &settings, QWidget *parent = nullptr);
 
     QString getDomainName() const;
     QString getAddress() const;
@@ -41,7 +41,7 @@ protected:
 private:
     QString problem() const;
 
-    AppSettings *m_settings = nullptr;
+    AppSettings &m_settings;
 
     QLineEdit *m_companyCodeEdit = nullptr;
     QLineEdit *m_addressEdit = nullptr;

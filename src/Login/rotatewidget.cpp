@@ -10,7 +10,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-RotateWidget::RotateWidget(AppSettings *settings, SessionController *session, QWidget *parent)
+RotateWidget::RotateWidget(AppSettings &settings, SessionController &session, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
 {
     setAttribute(Qt::WA_TranslucentBackground);
@@ -27,7 +27,7 @@ RotateWidget::RotateWidget(AppSettings *settings, SessionController *session, QW
         "QLabel{font-size:16px}QPushButton{font-size:16px}"));
 }
 
-void RotateWidget::initRotateWindow(AppSettings *settings, SessionController *session)
+void RotateWidget::initRotateWindow(AppSettings &settings, SessionController &session)
 {
     m_loginPage = new LoginDialog(settings, session, m_pages);
     connect(m_loginPage, &LoginDialog::rotateWindow, this, &RotateWidget::onRotateWindow);

@@ -16,7 +16,7 @@ class RotateWidget : public QDialog
     Q_OBJECT
 
 public:
-    RotateWidget(AppSettings *settings, SessionController *session, QWidget *parent = nullptr);
+    RotateWidget(AppSettings &settings, SessionController &session, QWidget *parent = nullptr);
 
     LoginDialog *loginPage() const { return m_loginPage; }
     NetworkCfgDlg *networkPage() const { return m_networkPage; }
@@ -32,7 +32,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    void initRotateWindow(AppSettings *settings, SessionController *session);
+    void initRotateWindow(AppSettings &settings, SessionController &session);
 
     QStackedWidget *m_pages = nullptr;
     LoginDialog *m_loginPage = nullptr;

@@ -14,19 +14,19 @@ DataManager *BaseTab::directory() const
     return m_host.dataManager();
 }
 
-OrganizationManager *BaseTab::organization() const
+OrganizationManager &BaseTab::organization() const
 {
-    return m_host.dataManager()->organizationManager();
+    return *m_host.dataManager()->organizationManager();
 }
 
-ChatManager *BaseTab::chatEngine() const
+ChatManager &BaseTab::chatEngine() const
 {
-    return m_host.chatManager();
+    return *m_host.chatManager();
 }
 
-CommonSocket *BaseTab::commandSocket() const
+CommonSocket &BaseTab::commandSocket() const
 {
-    return m_host.socket();
+    return *m_host.socket();
 }
 
 BaseTab::~BaseTab() = default;

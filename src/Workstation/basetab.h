@@ -29,9 +29,9 @@ public:
 
 protected:
     DataManager *directory() const;
-    OrganizationManager *organization() const;
-    ChatManager *chatEngine() const;
-    CommonSocket *commandSocket() const;
+    OrganizationManager &organization() const;
+    ChatManager &chatEngine() const;
+    CommonSocket &commandSocket() const;
 
 private:
     PanelHost &m_host;

@@ -32,8 +32,7 @@ void ButtonContainer::buildList()
         button->setToolTip(info.s11);
         button->setIconSize(m_iconSize);
         button->setToolButtonStyle(Qt::ToolButtonIconOnly);
-        button->m_key = info.name;
-        button->m_name = info.name;
+        button->setKey(info.name);
         button->setNum(info.count);
         m_buttons.append(button);
         m_buttonMap.insert(info.name, button);
@@ -48,7 +47,7 @@ void ButtonContainer::onShowAttach()
     const QList<QWidget *> hidden = m_layout->getHiddenList();
     for (QWidget *widget : hidden) {
         if (auto *button = qobject_cast<ButtonWithRedPoint *>(widget))
-            m_hiddenKeys.append(button->m_key);
+            m_hiddenKeys.append(button->key());
     }
 }
 
@@ -57,7 +56,7 @@ void ButtonContainer::onActionTriggered()
     auto *button = qobject_cast<ButtonWithRedPoint *>(sender());
     if (!button)
         return;
-    m_pressedKey = button->m_key;
+    m_pressedKey = button->key();
     connect(m_web, &WebApplicationService::getTokenFinished, this, &ButtonContainer::openUrl, Qt::UniqueConnection);
     m_web->getToken();
 }

@@ -19,8 +19,9 @@ public:
 
     QSize sizeHint() const override;
 
-    QString m_key;
-    QString m_name;
+    // The name of the application the button opens.
+    QString key() const { return m_key; }
+    void setKey(const QString &key) { m_key = key; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -28,6 +29,7 @@ protected:
 private:
     QFont numberFont() const;
 
+    QString m_key;
     bool m_showNumber;
     int m_count = 0;
 };

@@ -7,14 +7,14 @@
 #include "Platform/mediamodule.h"
 #include "Tool/noticedialog.h"
 
-DataListener::DataListener(DataManager *manager, WebApplicationService *service, ToolHost &host)
-    : QObject(manager)
-    , m_manager(manager)
+DataListener::DataListener(DataManager &directory, WebApplicationService &service, ToolHost &host)
+    : QObject(&directory)
+    , m_people(directory)
+    , m_settings(*directory.appSettings())
     , m_host(host)
 {
-    connect(manager, &DataManager::onlineReminder, this, &DataListener::remind);
-    if (service)
-        connect(service, &WebApplicationService::noticeArrived, this, &DataListener::showNotice);
+    connect(&directory, &DataManager::onlineReminder, this, &DataListener::remind);
+    connect(&service, &WebApplicationService::noticeArrived, this, &DataListener::showNotice);
 }
 
 DataListener::~DataListener()
@@ -24,11 +24,10 @@ DataListener::~DataListener()
 
 void DataListener::remind(const QString &userId)
 {
-    const AppSettings *settings = m_manager->appSettings();
-    const SoundSetting sound = settings->soundMap().value(QStringLiteral("Online"));
+    const SoundSetting sound = m_settings.soundMap().value(QStringLiteral("Online"));
     if (sound.enabled)
         MediaModule::play(sound.path);
-    onlineReminderDialog::showOnlineReminder(m_manager, userId);
+    onlineReminderDialog::showOnlineReminder(m_people, userId);
 }
 
 void DataListener::showNotice(const QString &title, const QDateTime &time, const QString &description,

@@ -2,9 +2,10 @@
 #define DATALISTENER_H
 
 #include <QObject>
-#include <QPointer>
 
+class AppSettings;
 class DataManager;
+class PersonDirectory;
 class QDateTime;
 class ToolHost;
 class WebApplicationService;
@@ -17,9 +18,9 @@ class DataListener : public QObject
     Q_OBJECT
 
 public:
-    // Lives as long as the directory it listens to; the service may be null.
-    // The notices open their pages through host.
-    DataListener(DataManager *manager, WebApplicationService *service, ToolHost &host);
+    // Lives as long as the directory it listens to. The notices open their
+    // pages through host.
+    DataListener(DataManager &directory, WebApplicationService &service, ToolHost &host);
     ~DataListener() override;
 
 private:
@@ -27,7 +28,8 @@ private:
     void showNotice(const QString &title, const QDateTime &time, const QString &description, const QString &icon,
                     const QString &url);
 
-    DataManager *m_manager;
+    const PersonDirectory &m_people;
+    const AppSettings &m_settings;
     ToolHost &m_host;
 };
 

@@ -556,7 +556,7 @@ void MainDialog::rebuild(const QString &text)
             categories << colleagues.release();
 
         auto groups = std::make_unique<search_DepNode>(tr("Group"), QString(), m_searchModel);
-        SearchManager::searchGroup(m_host.dataManager()->groupManager(), text, groups.get());
+        SearchManager::searchGroup(*m_host.dataManager()->groupManager(), text, groups.get());
         if (groups->personCount() > 0)
             categories << groups.release();
     } else {

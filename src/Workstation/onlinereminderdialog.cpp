@@ -1,7 +1,7 @@
 #include "onlinereminderdialog.h"
 
-#include "Data/datamanager.h"
 #include "Data/persondata.h"
+#include "Data/persondirectory.h"
 
 #include <QApplication>
 #include <QDesktopWidget>
@@ -76,11 +76,11 @@ void onlineReminderDialog::setScheduler(Scheduler s)
     scheduler() = std::move(s);
 }
 
-void onlineReminderDialog::showOnlineReminder(const DataManager *directory, const QString &userId)
+void onlineReminderDialog::showOnlineReminder(const PersonDirectory &people, const QString &userId)
 {
     if (!m_dialog)
         new onlineReminderDialog(nullptr);
-    m_dialog->showWnd(directory, userId);
+    m_dialog->showWnd(people, userId);
 }
 
 void onlineReminderDialog::destroyOnlineReminder()
@@ -89,9 +89,9 @@ void onlineReminderDialog::destroyOnlineReminder()
     m_dialog = nullptr;
 }
 
-void onlineReminderDialog::showWnd(const DataManager *directory, const QString &userId)
+void onlineReminderDialog::showWnd(const PersonDirectory &people, const QString &userId)
 {
-    const PersonData *record = directory->findPersonData(userId);
+    const PersonData *record = people.findPersonData(userId);
     if (record) {
         const QImage avatar = record->image();
         const QImage picture = avatar.isNull() ? QImage(QStringLiteral(":/images/Main/vel.png")) : avatar;

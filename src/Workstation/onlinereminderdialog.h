@@ -5,7 +5,7 @@
 
 #include <functional>
 
-class DataManager;
+class PersonDirectory;
 class QLabel;
 
 // The one pop-up telling that a colleague on the online-reminder list has
@@ -20,10 +20,10 @@ public:
     ~onlineReminderDialog() override;
 
     // Tells of the directory's record of the user.
-    static void showOnlineReminder(const DataManager *directory, const QString &userId);
+    static void showOnlineReminder(const PersonDirectory &people, const QString &userId);
     static void destroyOnlineReminder();
 
-    void showWnd(const DataManager *directory, const QString &userId);
+    void showWnd(const PersonDirectory &people, const QString &userId);
 
     // Runs an action after a delay; by default a single-shot timer on the
     // pop-up. Tests put a clock of their own here.

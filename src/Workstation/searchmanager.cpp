@@ -4,11 +4,11 @@
 #include "Data/datamanager.h"
 #include "Data/groupdata.h"
 #include "Data/groupnode.h"
+#include "Data/groupregistry.h"
 #include "Data/orgdepnode.h"
 #include "Data/personnode.h"
 #include "Data/personsearchindex.h"
 #include "Data/basemodel.h"
-#include "Group/Engine/groupmanager.h"
 
 #include <QVariant>
 
@@ -50,14 +50,14 @@ void SearchManager::searchDep(const QString &text, OrgDepNode *department, DepNo
     }
 }
 
-void SearchManager::searchGroup(GroupManager *groups, const QString &text, DepNode *category)
+void SearchManager::searchGroup(GroupRegistry &groups, const QString &text, DepNode *category)
 {
-    const QMap<QString, GroupData *> &registry = groups->groupRegistry();
+    const QMap<QString, GroupData *> &registry = groups.groupRegistry();
     for (auto it = registry.cbegin(); it != registry.cend(); ++it) {
         const GroupData *group = it.value();
         if (!group || !matches(text, group->name(), group->simpleSpell(), group->fullSpell()))
             continue;
-        category->addPerson(new GroupNode(group->kind(), group->name(), group->id(), category->model(), groups));
+        category->addPerson(new GroupNode(group->kind(), group->name(), group->id(), category->model(), &groups));
     }
 }
 

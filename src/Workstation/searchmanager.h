@@ -6,7 +6,7 @@
 #include <QStringList>
 
 class DepNode;
-class GroupManager;
+class GroupRegistry;
 class OrgDepNode;
 
 // The searches behind the search box. Each adds its hits under a category
@@ -23,7 +23,7 @@ public:
     // text, depth first.
     static void searchDep(const QString &text, OrgDepNode *department, DepNode *category);
     // Groups and discussions whose name or spellings contain the text.
-    static void searchGroup(GroupManager *groups, const QString &text, DepNode *category);
+    static void searchGroup(GroupRegistry &groups, const QString &text, DepNode *category);
     // The same colleague match over the member nodes of one department.
     static void searchPerson(const QString &text, DepNode *department, DepNode *category,
                              QStringList &foundIds);

@@ -118,17 +118,24 @@ void ShowNewMessageTipWidget::showNewMessageTip(PanelHost &host, BaseNode::Type 
         m_showW->setInfo(type, id, picture, title, text);
     else
         new ShowNewMessageTipWidget(host, type, id, picture, title, text);
-    m_showW->m_msgId = msgId;
+    m_showW->setMessageId(msgId);
     m_showW->show();
 }
 
 void ShowNewMessageTipWidget::messageWithdrawn(BaseNode::Type type, const QString &id, const QString &msgId,
                                                const QString &notice)
 {
-    if (!m_showW || msgId.isEmpty() || m_showW->m_msgId != msgId || m_showW->m_type != type || m_showW->m_id != id)
+    if (m_showW && !msgId.isEmpty())
+        m_showW->withdraw(type, id, msgId, notice);
+}
+
+void ShowNewMessageTipWidget::withdraw(BaseNode::Type type, const QString &id, const QString &msgId,
+                                       const QString &notice)
+{
+    if (m_msgId != msgId || m_type != type || m_id != id)
         return;
-    m_showW->m_text->setText(wrappedText(notice, m_showW));
-    m_showW->m_msgId.clear();
+    m_text->setText(wrappedText(notice, this));
+    m_msgId.clear();
 }
 
 void ShowNewMessageTipWidget::destroy()

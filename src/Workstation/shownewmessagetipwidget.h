@@ -56,6 +56,8 @@ protected:
 private:
     void fill(const QPixmap &picture, const QString &title, const QString &text);
     void followPanel(bool on);
+    void setMessageId(const QString &msgId) { m_msgId = msgId; }
+    void withdraw(BaseNode::Type type, const QString &id, const QString &msgId, const QString &notice);
 
     PanelHost &m_host;
 

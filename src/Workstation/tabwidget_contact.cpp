@@ -155,7 +155,7 @@ void tabWidget_contact::onCreateGroup()
 {
     GetTextDialog::ask(tr("Rename friend group"), categoryNames(), QString(), nullptr, this,
                        [this](const QString &name) {
-                           commandSocket()->addCreateGroupPacket(name);
+                           commandSocket().addCreateGroupPacket(name);
                        });
 }
 
@@ -167,7 +167,7 @@ void tabWidget_contact::onRenameGroup()
         return;
     GetTextDialog::ask(tr("Please enter a new name"), categoryNames(), QString(), nullptr, this,
                        [this, id](const QString &name) {
-                           commandSocket()->addRenameGroupPacket(id, name);
+                           commandSocket().addRenameGroupPacket(id, name);
                        });
 }
 
@@ -183,7 +183,7 @@ void tabWidget_contact::onDeleteGroup()
                            "friends will be moved to the default group"),
                         QBaseMessageBox::info);
     connect(box, &QDialog::accepted, this, [this, id] {
-        commandSocket()->addDeleteGroupPacket(id);
+        commandSocket().addDeleteGroupPacket(id);
     });
     box->open();
 }
@@ -191,7 +191,7 @@ void tabWidget_contact::onDeleteGroup()
 void tabWidget_contact::OnChat()
 {
     const QString id = m_view->currentIndex().data(IdRole).toString();
-    chatEngine()->setCurrentChat(BaseNode::Person, id);
+    chatEngine().setCurrentChat(BaseNode::Person, id);
 }
 
 void tabWidget_contact::onSendFile()
@@ -212,7 +212,7 @@ void tabWidget_contact::onMoveToContact()
         : QString();
     if (newId == oldId)
         return;
-    commandSocket()->addMoveUserPacket({userId}, newId, oldId);
+    commandSocket().addMoveUserPacket({userId}, newId, oldId);
 }
 
 void tabWidget_contact::OnRemoveContact()
@@ -223,10 +223,10 @@ void tabWidget_contact::OnRemoveContact()
         return;
     const QString userId = current.data(IdRole).toString();
     const QString categoryId = parent.data(IdRole).toString();
-    CommonSocket *socket = commandSocket();
+    CommonSocket &socket = commandSocket();
     const bool verification = host().loginValues().hasFeature(LoginValues::InviteContacts);
     if (verification)
-        socket->addRemoveUser2Packet(userId, current.data(Qt::DisplayRole).toString(), categoryId);
+        socket.addRemoveUser2Packet(userId, current.data(Qt::DisplayRole).toString(), categoryId);
     else
-        socket->addRemoveUserPacket(userId, categoryId);
+        socket.addRemoveUserPacket(userId, categoryId);
 }

@@ -121,12 +121,12 @@ void tabWidget_Group::onViewDoubleClicked(const QModelIndex &index)
 {
     if (index.data(NodeTypeRole).toInt() != BaseNode::Group)
         return;
-    chatEngine()->setCurrentChat(BaseNode::Group, index.data(IdRole).toString());
+    chatEngine().setCurrentChat(BaseNode::Group, index.data(IdRole).toString());
 }
 
 void tabWidget_Group::openGroupChat(const QString &groupId)
 {
-    chatEngine()->setCurrentChat(BaseNode::Group, groupId);
+    chatEngine().setCurrentChat(BaseNode::Group, groupId);
 }
 
 void tabWidget_Group::onSetCurrentItem(const QModelIndex &index)
@@ -152,7 +152,7 @@ void tabWidget_Group::onCurrentIndexChanged(const QModelIndex &current, const QM
     const GroupData *record = directory()->groupManager()->groupData(id);
     if (!record)
         return;
-    CommonSocket *socket = commandSocket();
+    CommonSocket &socket = commandSocket();
     if (record->kind() == GroupKind::Group || record->kind() == GroupKind::Team) {
         GroupSettingWidget *pane = GroupSettingWidget::getGroupSettingWidget(*directory());
         if (m_detail->indexOf(pane) < 0)
@@ -160,15 +160,15 @@ void tabWidget_Group::onCurrentIndexChanged(const QModelIndex &current, const QM
         connect(pane, &GroupSettingWidget::sessionRequested, this, &tabWidget_Group::openGroupChat,
                 Qt::UniqueConnection);
         pane->initCurrentGroupSettingWidget(id);
-        socket->addGroupGetNoticePacket(id);
-        socket->addGroupGetInfoPacket(id);
+        socket.addGroupGetNoticePacket(id);
+        socket.addGroupGetInfoPacket(id);
         m_detail->setCurrentWidget(pane);
     } else if (record->kind() == GroupKind::Discussion) {
         DiscussionGroupProfileWidget *pane = DiscussionGroupProfileWidget::getDiscussionProfileWidgetById(*directory());
         connect(pane, &DiscussionGroupProfileWidget::sessionRequested, this, &tabWidget_Group::openGroupChat,
                 Qt::UniqueConnection);
         pane->initDiscussion(id);
-        socket->addGroupGetInfoPacket(id);
+        socket.addGroupGetInfoPacket(id);
         if (m_detail->indexOf(pane) < 0)
             m_detail->addWidget(pane);
         m_detail->setCurrentWidget(pane);
@@ -237,7 +237,7 @@ void tabWidget_Group::oncustomContextMenuRequested(const QPoint &pos)
 
 void tabWidget_Group::onChat()
 {
-    chatEngine()->setCurrentChat(BaseNode::Group, actionGroupId());
+    chatEngine().setCurrentChat(BaseNode::Group, actionGroupId());
 }
 
 void tabWidget_Group::onRename()

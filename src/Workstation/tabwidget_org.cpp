@@ -99,8 +99,8 @@ tabWidget_ORG::tabWidget_ORG(PanelHost &host, QWidget *parent)
     });
 
     m_proxy = new organizationProxyModel(m_view);
-    OrganizationManager *org = organization();
-    m_proxy->setSourceModel(org->model());
+    OrganizationManager &org = organization();
+    m_proxy->setSourceModel(org.model());
     m_proxy->setIconState(iconSize);
     m_proxy->setShowOnline(hideOffline);
     m_proxy->setPersonFirst(personFirst);
@@ -122,12 +122,12 @@ tabWidget_ORG::tabWidget_ORG(PanelHost &host, QWidget *parent)
     connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, m_view,
             [this](const QModelIndex &current) { showWhole(current); });
 
-    connect(org->model(), &QAbstractItemModel::modelReset, this, &tabWidget_ORG::onModelReset,
+    connect(org.model(), &QAbstractItemModel::modelReset, this, &tabWidget_ORG::onModelReset,
             Qt::QueuedConnection);
 
     fillWithView(this, m_view);
 
-    connect(org, &OrganizationManager::sgnCurrentIndex, this, &tabWidget_ORG::setCurrentIndex,
+    connect(&org, &OrganizationManager::sgnCurrentIndex, this, &tabWidget_ORG::setCurrentIndex,
             Qt::QueuedConnection);
 }
 
@@ -183,7 +183,7 @@ void tabWidget_ORG::onModelReset()
         m_view->setRootIndex(m_proxy->index(0, 0));
     DataManager *manager = directory();
     if (host().settings()->openDepDirectory() && manager->ownNode())
-        setCurrentIndex(manager->ownNode()->personData()->findIndexInModel(organization()->model()));
+        setCurrentIndex(manager->ownNode()->personData()->findIndexInModel(organization().model()));
 }
 
 void tabWidget_ORG::setCurrentIndex(const QModelIndex &index)
@@ -218,7 +218,7 @@ void tabWidget_ORG::onViewDoubleClicked(const QModelIndex &index)
 {
     if (!isColleague(index))
         return;
-    chatEngine()->setCurrentChat(BaseNode::Person, index.data(IdRole).toString());
+    chatEngine().setCurrentChat(BaseNode::Person, index.data(IdRole).toString());
 }
 
 QMenu *tabWidget_ORG::buildContextMenu(const QModelIndex &index)
@@ -269,13 +269,13 @@ void tabWidget_ORG::onCustomContextMenuRequested(const QPoint &pos)
 int tabWidget_ORG::selectedPersonCount() const
 {
     // A colleague selected together with their department is one person.
-    OrganizationManager *org = organization();
+    OrganizationManager &org = organization();
     QSet<QString> people;
     const QModelIndexList rows = m_view->selectionModel()->selectedRows();
     for (const QModelIndex &row : rows) {
         const QString id = row.data(IdRole).toString();
         if (isDepartment(row)) {
-            const QStringList members = org->getDepPersonList(id);
+            const QStringList members = org.getDepPersonList(id);
             for (const QString &member : members)
                 people.insert(member);
         } else if (isColleague(row)) {
@@ -295,7 +295,7 @@ void tabWidget_ORG::onSendMessage()
                               QBaseMessageBox::warn);
         return;
     }
-    chatEngine()->createBulk(m_view->selectionModel()->selectedRows());
+    chatEngine().createBulk(m_view->selectionModel()->selectedRows());
 }
 
 void tabWidget_ORG::onSendFile()
@@ -308,7 +308,7 @@ void tabWidget_ORG::onSendPersonMessage()
     const QModelIndex current = m_view->currentIndex();
     if (!isColleague(current))
         return;
-    chatEngine()->setCurrentChat(BaseNode::Person, current.data(IdRole).toString());
+    chatEngine().setCurrentChat(BaseNode::Person, current.data(IdRole).toString());
 }
 
 void tabWidget_ORG::showWhole(const QModelIndex &index)

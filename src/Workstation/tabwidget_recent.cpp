@@ -72,7 +72,7 @@ tabWidget_Recent::tabWidget_Recent(PanelHost &host, QWidget *parent)
     connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, &tabWidget_Recent::onRowsAboutToBeRemoved);
     connect(model, &QAbstractItemModel::rowsInserted, this, &tabWidget_Recent::onRowsInserted, Qt::QueuedConnection);
     connect(model, &QAbstractItemModel::modelReset, this, &tabWidget_Recent::autoSelect);
-    connect(chatEngine(), &ChatManager::sgnSetChat, this, &tabWidget_Recent::setCurrentChat, Qt::QueuedConnection);
+    connect(&chatEngine(), &ChatManager::sgnSetChat, this, &tabWidget_Recent::setCurrentChat, Qt::QueuedConnection);
 
     m_view->setItemDelegate(new RecentContactDelegate(this));
 
@@ -204,7 +204,7 @@ BaseChatWidget *tabWidget_Recent::makePage(BaseNode::Type type, const QString &i
 {
     if (!m_stack)
         createChild();
-    ChatManager &engine = *chatEngine(); // the callers checked there is one
+    ChatManager &engine = chatEngine();
     switch (type) {
     case BaseNode::Person:
         return new PersonChatDialog(id, engine, m_stack);
@@ -246,8 +246,6 @@ void tabWidget_Recent::onViewItemActive(const QModelIndex &current, const QModel
         }
         return;
     }
-    if (!chatEngine())
-        return;
 
     BaseChatWidget *chat = makePage(type, id);
     if (isVisible()) {
@@ -264,7 +262,7 @@ void tabWidget_Recent::onViewItemActive(const QModelIndex &current, const QModel
 void tabWidget_Recent::openPageBehind(BaseNode::Type type, const QString &id)
 {
     const QString key = getSearchId(type, id);
-    if (key.isEmpty() || !hasPage(type) || m_chatPages.value(key) || !chatEngine())
+    if (key.isEmpty() || !hasPage(type) || m_chatPages.value(key))
         return;
     BaseChatWidget *chat = makePage(type, id);
     const int shown = m_stack->currentIndex();
@@ -488,7 +486,7 @@ void tabWidget_Recent::onViewProfile()
         return;
     const QString id = getCurrentItemId();
     if (action->data().toInt() == 2) {
-        commandSocket()->addGetUserInfoPacket(id);
+        commandSocket().addGetUserInfoPacket(id);
         PersonalInfoWidget::showPersonInfoWidgetById(id, host(), nullptr);
     } else if (MainDialog *panel = host().mainDialog()) {
         panel->setcurrentTabItem(BaseNode::Group, id);
@@ -549,7 +547,7 @@ void tabWidget_Recent::onBulkSendAgain()
     QString receivers;
     if (!RecentStore(*directory()->userDatabase()).bulkReceivers(getCurrentItemId(), &receivers))
         return;
-    chatEngine()->createBulk(receivers);
+    chatEngine().createBulk(receivers);
 }
 
 void tabWidget_Recent::onDeleteSession()

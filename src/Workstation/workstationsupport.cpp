@@ -74,11 +74,8 @@ void showPlaceholder(QStackedWidget *detail, DefaultPicWidget *&placeholder)
 void showProfile(PanelHost &host, QStackedWidget *detail, PersonProfileWidget *&profile, const QString &userId)
 {
     if (!profile) {
-        ChatManager *chat = host.chatManager();
-        const auto startChat = [chat](const QString &id) {
-            if (chat)
-                chat->setCurrentChat(BaseNode::Person, id);
-        };
+        ChatManager &chat = *host.chatManager();
+        const auto startChat = [&chat](const QString &id) { chat.setCurrentChat(BaseNode::Person, id); };
         profile = new PersonProfileWidget(nullptr, ProfileServices{host.dataManager(), startChat});
         detail->addWidget(profile);
     }
@@ -87,7 +84,7 @@ void showProfile(PanelHost &host, QStackedWidget *detail, PersonProfileWidget *&
     host.socket()->addGetUserInfoPacket(userId);
 }
 
-void sendFileToPerson(ChatManager *chat, QWidget *parent, const QModelIndex &index)
+void sendFileToPerson(ChatManager &chat, QWidget *parent, const QModelIndex &index)
 {
     if (index.data(NodeTypeRole).toInt() != BaseNode::Person)
         return;
@@ -95,7 +92,7 @@ void sendFileToPerson(ChatManager *chat, QWidget *parent, const QModelIndex &ind
     const QString path = SendFileChooser::choose(parent);
     if (path.isEmpty())
         return;
-    chat->sendFile(id, path);
+    chat.sendFile(id, path);
 }
 
 void toggleOnlineReminder(const PanelHost &host, const QString &userId)

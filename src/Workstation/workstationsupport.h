@@ -34,7 +34,7 @@ void showPlaceholder(QStackedWidget *detail, DefaultPicWidget *&placeholder);
 void showProfile(PanelHost &host, QStackedWidget *detail, PersonProfileWidget *&profile, const QString &userId);
 
 // Asks for a file and sends it to the person on the row; other rows are ignored.
-void sendFileToPerson(ChatManager *chat, QWidget *parent, const QModelIndex &index);
+void sendFileToPerson(ChatManager &chat, QWidget *parent, const QModelIndex &index);
 
 // Asks the server to add a known person to the online-reminder list, or to
 // take them off it; the list itself changes when the server confirms.

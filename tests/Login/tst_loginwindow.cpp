@@ -142,7 +142,7 @@ void TestLoginWindow::saveAccounts(const QList<Saved> &accounts, const QString &
 
 void TestLoginWindow::openWindow()
 {
-    m_window = std::make_unique<RotateWidget>(m_app->settings(), m_app->session(), nullptr);
+    m_window = std::make_unique<RotateWidget>(*m_app->settings(), *m_app->session(), nullptr);
     m_page = m_window->loginPage();
     m_window->show();
 }

@@ -84,7 +84,7 @@ void TestLoginWindowX11::cleanupTestCase()
 void TestLoginWindowX11::typedLoginReachesServer()
 {
     VelApplication *app = runningApp();
-    RotateWidget window(app->settings(), app->session(), nullptr);
+    RotateWidget window(*app->settings(), *app->session(), nullptr);
     LoginDialog *page = window.loginPage();
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));

@@ -76,7 +76,7 @@ void TestOnlineReminder::window()
     DirectoryFixture f;
     QVERIFY(DirectoryFixture::insertUser("a", "Ann"));
     PersonNode holder("a", nullptr, *f.manager);
-    onlineReminderDialog::showOnlineReminder(f.manager.get(), "a");
+    onlineReminderDialog::showOnlineReminder(*f.manager, "a");
     onlineReminderDialog *dialog = onlineReminderDialog::m_dialog;
     QVERIFY(dialog && dialog->isVisible());
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Online Reminder"));
@@ -97,7 +97,7 @@ void TestOnlineReminder::pictures()
     // Neither picture nor name: the logo.
     PersonNode nameless("n", nullptr, *f.manager);
     QVERIFY(nameless.personData()->image().isNull());
-    onlineReminderDialog::showOnlineReminder(f.manager.get(), "n");
+    onlineReminderDialog::showOnlineReminder(*f.manager, "n");
     const QImage logo = QImage(":/images/Main/vel.png").scaled(50, 50, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     QCOMPARE(picture(onlineReminderDialog::m_dialog).convertToFormat(QImage::Format_ARGB32),
              logo.convertToFormat(QImage::Format_ARGB32));
@@ -107,7 +107,7 @@ void TestOnlineReminder::pictures()
     QImage wide(120, 40, QImage::Format_ARGB32);
     wide.fill(Qt::green);
     pictured.personData()->setImage(wide);
-    onlineReminderDialog::showOnlineReminder(f.manager.get(), "p");
+    onlineReminderDialog::showOnlineReminder(*f.manager, "p");
     const QImage shown = picture(onlineReminderDialog::m_dialog);
     QCOMPARE(shown.size(), QSize(50, 50));
     QCOMPARE(shown.convertToFormat(QImage::Format_ARGB32),
@@ -116,7 +116,7 @@ void TestOnlineReminder::pictures()
 
     // An unknown id only shows the window again, with no hide of its own.
     const int pending = clock.pending();
-    onlineReminderDialog::showOnlineReminder(f.manager.get(), "unknown");
+    onlineReminderDialog::showOnlineReminder(*f.manager, "unknown");
     QCOMPARE(clock.pending(), pending);
     QVERIFY(!f.manager->findPersonData("unknown"));
 }
@@ -130,10 +130,10 @@ void TestOnlineReminder::hidesFiveSecondsAfterEachAnnouncement()
     PersonNode a("a", nullptr, *f.manager);
     PersonNode b("b", nullptr, *f.manager);
 
-    onlineReminderDialog::showOnlineReminder(f.manager.get(), "a");
+    onlineReminderDialog::showOnlineReminder(*f.manager, "a");
     onlineReminderDialog *dialog = onlineReminderDialog::m_dialog;
     clock.advance(2000);
-    onlineReminderDialog::showOnlineReminder(f.manager.get(), "b");
+    onlineReminderDialog::showOnlineReminder(*f.manager, "b");
     QCOMPARE(onlineReminderDialog::m_dialog, dialog);
     QCOMPARE(name(dialog), QStringLiteral("Bob"));
     QVERIFY(dialog->isVisible());
@@ -144,7 +144,7 @@ void TestOnlineReminder::hidesFiveSecondsAfterEachAnnouncement()
     // The second announcement's hide follows; the next one shows it again.
     clock.advance(2000);
     QVERIFY(!dialog->isVisible());
-    onlineReminderDialog::showOnlineReminder(f.manager.get(), "a");
+    onlineReminderDialog::showOnlineReminder(*f.manager, "a");
     QVERIFY(dialog->isVisible());
     clock.advance(5000);
     QVERIFY(!dialog->isVisible());
@@ -155,14 +155,14 @@ void TestOnlineReminder::rebuiltAfterDestroy()
     DirectoryFixture f;
     FakeClock clock;
     PersonNode a("a", nullptr, *f.manager);
-    onlineReminderDialog::showOnlineReminder(f.manager.get(), "a");
+    onlineReminderDialog::showOnlineReminder(*f.manager, "a");
     QPointer<onlineReminderDialog> first = onlineReminderDialog::m_dialog;
     onlineReminderDialog::destroyOnlineReminder();
     QVERIFY(!first);
     QVERIFY(!onlineReminderDialog::m_dialog);
     // A hide still due finds no window.
     clock.advance(5000);
-    onlineReminderDialog::showOnlineReminder(f.manager.get(), "a");
+    onlineReminderDialog::showOnlineReminder(*f.manager, "a");
     QVERIFY(onlineReminderDialog::m_dialog);
     QVERIFY(onlineReminderDialog::m_dialog->isVisible());
 }

@@ -169,8 +169,8 @@ void TestSearch::groups()
     searchModel model(nullptr, m_fixture->manager.get());
     auto *category = new search_DepNode("Group", QString(), &model);
     model.root()->addDepartment(category);
-    SearchManager::searchGroup(m_fixture->manager->groupManager(), "xm", category);
-    SearchManager::searchGroup(m_fixture->manager->groupManager(), "A", category);
+    SearchManager::searchGroup(*m_fixture->manager->groupManager(), "xm", category);
+    SearchManager::searchGroup(*m_fixture->manager->groupManager(), "A", category);
     // By id within one search; every hit in the group's own kind.
     QCOMPARE(ids(category), (QStringList{"g2", "g1", "g2", "g3"}));
     QCOMPARE(static_cast<GroupNode *>(category->persons().at(1))->getGroupType(), 2);

@@ -33,7 +33,7 @@ public:
         host.sessionController = &session;
         host.appSettings = directory.settings.get();
         host.login = directory.login;
-        navigator = std::make_unique<ChatNavigator>(host, &chat, directory.icons);
+        navigator = std::make_unique<ChatNavigator>(host, chat, directory.icons);
         panel = std::make_unique<MainDialog>(host);
         panel->resize(750, 500);
         host.mainPanel = panel.get();

@@ -599,5 +599,5 @@ void GroupChatDialog::onHeadDoubleClick(QString userId)
 
 void GroupChatDialog::onShareFile()
 {
-    GroupFileView::openGroupShare(directory(), ownRole() > 0, m_chatId, m_titleLabel->text());
+    GroupFileView::openGroupShare(GroupFileServices::of(*directory()), ownRole() > 0, m_chatId, m_titleLabel->text());
 }

@@ -5,8 +5,8 @@
 
 #include <QSize>
 
-GroupListModel::GroupListModel(QObject *parent, DataManager *directory)
-    : GroupMemberModel(parent, directory)
+GroupListModel::GroupListModel(DataManager &directory, QObject *parent)
+    : GroupMemberModel(directory, parent)
 {
     // A presence change repaints only the avatar; naming the presence too lets
     // the sorted member view move the row.

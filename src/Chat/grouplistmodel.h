@@ -10,7 +10,7 @@ class GroupListNode;
 class GroupListModel : public GroupMemberModel
 {
 public:
-    explicit GroupListModel(QObject *parent = nullptr, DataManager *directory = nullptr);
+    explicit GroupListModel(DataManager &directory, QObject *parent = nullptr);
 
     // The first member with the id, or null.
     GroupListNode *member(const QString &id) const;

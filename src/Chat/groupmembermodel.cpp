@@ -3,8 +3,8 @@
 #include "groupmemberlookup.h"
 #include "groupmembernode.h"
 
-GroupMemberModel::GroupMemberModel(QObject *parent, DataManager *directory)
-    : BaseModel(new DepNode(QStringLiteral("root"), nullptr), parent, directory)
+GroupMemberModel::GroupMemberModel(DataManager &directory, QObject *parent)
+    : BaseModel(new DepNode(QStringLiteral("root"), nullptr), directory, parent)
 {
 }
 

@@ -10,7 +10,8 @@ class GroupMemberNode;
 class GroupMemberModel : public BaseModel
 {
 public:
-    explicit GroupMemberModel(QObject *parent = nullptr, DataManager *directory = nullptr);
+    // The members show the directory's shared records, so their presence.
+    explicit GroupMemberModel(DataManager &directory, QObject *parent = nullptr);
 
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     // Renames the first member with the id in dep (the root when null); the

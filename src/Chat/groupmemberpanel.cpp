@@ -90,8 +90,8 @@ GroupMemberPanel::GroupMemberPanel(const QString &groupId, int groupKind, const 
     , m_kind(groupKind)
     , m_ownerId(ownerId)
 {
-    m_listModel = new GroupListModel(this, directory());
-    m_searchModel = new GroupSearchModel(this, directory());
+    m_listModel = new GroupListModel(*directory(), this);
+    m_searchModel = new GroupSearchModel(*directory(), this);
     m_completer = new QCompleter(this);
     m_completer->setCompletionRole(CompletionRole);
 

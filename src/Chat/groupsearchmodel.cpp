@@ -15,8 +15,8 @@ constexpr int RowPadding = 4;
 
 } // namespace
 
-GroupSearchModel::GroupSearchModel(QObject *parent, DataManager *directory)
-    : GroupMemberModel(parent, directory)
+GroupSearchModel::GroupSearchModel(DataManager &directory, QObject *parent)
+    : GroupMemberModel(directory, parent)
 {
 }
 

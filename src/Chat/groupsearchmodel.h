@@ -9,7 +9,7 @@ class GroupSearchNode;
 class GroupSearchModel : public GroupMemberModel
 {
 public:
-    explicit GroupSearchModel(QObject *parent = nullptr, DataManager *directory = nullptr);
+    explicit GroupSearchModel(DataManager &directory, QObject *parent = nullptr);
 
     GroupSearchNode *member(const QString &id) const;
 

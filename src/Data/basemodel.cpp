@@ -10,7 +10,17 @@
 #include <QPixmap>
 #include <QSize>
 
-BaseModel::BaseModel(DepNode *root, QObject *parent, DataManager *directory)
+BaseModel::BaseModel(DepNode *root, QObject *parent)
+    : BaseModel(root, nullptr, parent)
+{
+}
+
+BaseModel::BaseModel(DepNode *root, DataManager &directory, QObject *parent)
+    : BaseModel(root, &directory, parent)
+{
+}
+
+BaseModel::BaseModel(DepNode *root, DataManager *directory, QObject *parent)
     : QAbstractItemModel(parent)
     , m_root(root)
     , m_directory(directory)

@@ -49,9 +49,12 @@ class BaseModel : public QAbstractItemModel
     Q_OBJECT
 
 public:
-    // Takes ownership of root. The model's person rows show the shared
-    // records of directory; without one each row keeps a record of its own.
-    BaseModel(DepNode *root, QObject *parent = nullptr, DataManager *directory = nullptr);
+    // Takes ownership of root. A model of no directory: each person row
+    // keeps a record of its own and no row has a picture.
+    explicit BaseModel(DepNode *root, QObject *parent = nullptr);
+    // The model's person rows show the shared records of directory and its
+    // pictures.
+    BaseModel(DepNode *root, DataManager &directory, QObject *parent = nullptr);
     ~BaseModel() override;
 
     DepNode *root() const { return m_root.get(); }
@@ -96,6 +99,9 @@ public:
     void updateState(BaseNode *node);
 
 protected:
+    // For the lists that are made with or without a directory.
+    BaseModel(DepNode *root, DataManager *directory, QObject *parent);
+
     QModelIndex departmentIndex(DepNode *department) const;
     // The department of an index (the root for an invalid one), or null.
     DepNode *departmentOf(const QModelIndex &parent) const;

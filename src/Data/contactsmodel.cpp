@@ -4,7 +4,7 @@
 #include "personnode.h"
 
 ContactsModel::ContactsModel(DataManager *directory, QObject *parent)
-    : BaseModel(new ContactsDep(QStringLiteral("root"), QString(), nullptr), parent, directory)
+    : BaseModel(new ContactsDep(QStringLiteral("root"), QString(), nullptr), directory, parent)
 {
 }
 

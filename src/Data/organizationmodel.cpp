@@ -6,7 +6,7 @@
 #include <QSize>
 
 OrganizationModel::OrganizationModel(DataManager *directory, QObject *parent)
-    : BaseModel(new OrgDepNode(QStringLiteral("root"), QString(), nullptr), parent, directory)
+    : BaseModel(new OrgDepNode(QStringLiteral("root"), QString(), nullptr), directory, parent)
 {
 }
 

@@ -39,7 +39,7 @@ QPixmap applicationPicture(const DataManager *directory, const QString &key)
 } // namespace
 
 RecentModel::RecentModel(DataManager *directory, QObject *parent)
-    : BaseModel(new DepNode(QStringLiteral("root"), nullptr), parent, directory)
+    : BaseModel(new DepNode(QStringLiteral("root"), nullptr), directory, parent)
 {
 }
 

@@ -6,8 +6,8 @@
 #include <QIcon>
 #include <QSize>
 
-searchModel::searchModel(QObject *parent, DataManager *directory)
-    : BaseModel(new search_DepNode(QString(), QString(), nullptr), parent, directory)
+searchModel::searchModel(DataManager &directory, QObject *parent)
+    : BaseModel(new search_DepNode(QString(), QString(), nullptr), directory, parent)
     , m_departmentIcon(QStringLiteral(":/images/Work/search_deptment.png"))
 {
 }

@@ -12,7 +12,8 @@ class searchModel : public BaseModel
     Q_OBJECT
 
 public:
-    explicit searchModel(QObject *parent = nullptr, DataManager *directory = nullptr);
+    // The found people show the directory's shared records.
+    explicit searchModel(DataManager &directory, QObject *parent = nullptr);
 
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 

@@ -38,7 +38,7 @@ QPointer<DiscussionGroupProfileWidget> DiscussionGroupProfileWidget::s_widget;
 
 DiscussionGroupProfileWidget *DiscussionGroupProfileWidget::getDiscussionProfileWidgetById(DataManager &directory)
 {
-    if (s_widget && s_widget->m_directory != &directory)
+    if (s_widget && !s_widget->worksOn(directory))
         delete s_widget;
     if (!s_widget)
         s_widget = new DiscussionGroupProfileWidget(directory);
@@ -52,8 +52,10 @@ DiscussionGroupProfileWidget *DiscussionGroupProfileWidget::getDiscussionProfile
 
 DiscussionGroupProfileWidget::DiscussionGroupProfileWidget(DataManager &directory, QWidget *parent)
     : QWidget(parent)
-    , m_directory(&directory)
+    , m_directory(directory)
 {
+    // Everything the pane acts on is the directory's.
+    connect(&directory, &QObject::destroyed, this, [this] { delete this; });
     s_widget = this;
     setFocusPolicy(Qt::StrongFocus);
     buildForm();
@@ -116,7 +118,7 @@ void DiscussionGroupProfileWidget::buildForm()
     m_table->setObjectName(QStringLiteral("tableView"));
     m_table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
                              | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
-    m_members = new GroupPaneMembers(m_table, this);
+    m_members = new GroupPaneMembers(m_table, m_directory, this);
     m_members->setHeadings(headings);
 
     m_startButton = new QPushButton(tr("Start session"), this);
@@ -148,12 +150,12 @@ GroupSettingTipDlg *DiscussionGroupProfileWidget::settingsPopup() const
 
 GroupData *DiscussionGroupProfileWidget::record() const
 {
-    return GroupPaneActions::record(m_directory, m_groupId);
+    return GroupPaneActions::record(*m_directory.groupManager(), m_groupId);
 }
 
-CommonSocket *DiscussionGroupProfileWidget::socket() const
+CommonSocket &DiscussionGroupProfileWidget::socket() const
 {
-    return GroupPaneActions::socket(m_directory);
+    return *m_directory.socket();
 }
 
 void DiscussionGroupProfileWidget::initDiscussion(const QString &groupId)
@@ -163,8 +165,7 @@ void DiscussionGroupProfileWidget::initDiscussion(const QString &groupId)
     if (groupId.compare(m_groupId, Qt::CaseInsensitive) != 0)
         m_members->clear();
     m_groupId = groupId;
-    if (socket())
-        socket()->addGroupListUserPacket(groupId);
+    socket().addGroupListUserPacket(groupId);
     GroupData *group = record();
     setEnabled(group);
     if (!group) {
@@ -216,12 +217,12 @@ void DiscussionGroupProfileWidget::onGroupDataChanged(const QVector<int> &roles)
 
 void DiscussionGroupProfileWidget::populate(const QString &memberListXml)
 {
-    m_members->populate(memberListXml, nullptr, QString(), m_directory);
+    m_members->populate(memberListXml, nullptr, QString());
 }
 
 void DiscussionGroupProfileWidget::addItems(const QStringList &entries)
 {
-    m_members->addItems(entries, m_directory);
+    m_members->addItems(entries);
 }
 
 void DiscussionGroupProfileWidget::removePerson(const QStringList &userIds)
@@ -260,13 +261,11 @@ void DiscussionGroupProfileWidget::onNameEditfinishedSlot()
         showName(group->name());
         return;
     }
-    if (!socket())
-        return;
     const QString groupId = m_groupId;
     m_pendingName = text;
-    socket()->addGroupModifyPacket(groupId, text);
+    socket().addGroupModifyPacket(groupId, text);
     GroupEditAnswer::await(
-        socket(), Command::GroupRename, groupId, this,
+        &socket(), Command::GroupRename, groupId, this,
         [this] { m_pendingName.clear(); },
         [this, groupId](const QString &error) {
             m_pendingName.clear();
@@ -287,7 +286,7 @@ void DiscussionGroupProfileWidget::on_btn_setting_clicked()
     const GroupData *group = record();
     if (!group)
         return;
-    auto *popup = new GroupSettingTipDlg(m_groupId, group->name(), m_directory, this);
+    auto *popup = new GroupSettingTipDlg(m_groupId, group->name(), &m_directory, this);
     popup->move(m_settingButton->mapToGlobal(QPoint(0, m_settingButton->height())));
     connect(popup, &GroupSettingTipDlg::sgnHide, this, &DiscussionGroupProfileWidget::onSgnHide);
     // Quit closes it whether or not another window takes the activation.

@@ -29,7 +29,7 @@ class DiscussionGroupProfileWidget : public QWidget
 public:
     // The one pane, working on directory, where it finds the discussions
     // and the connection: made without a parent when there is none or the
-    // one there works on another directory.
+    // one there works on another directory. It goes with its directory.
     static DiscussionGroupProfileWidget *getDiscussionProfileWidgetById(DataManager &directory);
     // The pane made last; null before the first.
     static DiscussionGroupProfileWidget *getDiscussionProfileWidgetById();
@@ -63,9 +63,10 @@ public slots:
 
 private:
     explicit DiscussionGroupProfileWidget(DataManager &directory, QWidget *parent = nullptr);
+    bool worksOn(const DataManager &directory) const { return &m_directory == &directory; }
     void buildForm();
     GroupData *record() const;
-    CommonSocket *socket() const;
+    CommonSocket &socket() const;
     void showPicture(const GroupData *group, bool fallback);
     // Shown from its start; the field never cuts it.
     void showName(const QString &name);
@@ -73,7 +74,7 @@ private:
     void refused(const QString &error);
 
     static QPointer<DiscussionGroupProfileWidget> s_widget;
-    QPointer<DataManager> m_directory;
+    DataManager &m_directory;
     QString m_groupId;
     QMetaObject::Connection m_recordConnection;
     GroupPaneMembers *m_members = nullptr;

@@ -2,7 +2,7 @@
 
 #include "groupfilerequests.h"
 #include "Data/appsettings.h"
-#include "Data/datamanager.h"
+#include "Network/loginvalues.h"
 #include "Data/Store/groupsharestore.h"
 #include "Network/privatefiles.h"
 #include "Network/transferpaths.h"
@@ -102,14 +102,14 @@ void GroupFileBox::setOpener(Opener instance)
     opener() = std::move(instance);
 }
 
-GroupFileBox::GroupFileBox(DataManager *directory, bool isAdmin, const cloudFileInfo &info, const QString &groupId,
-                           QWidget *parent)
+GroupFileBox::GroupFileBox(const GroupFileServices &services, bool isAdmin, const cloudFileInfo &info,
+                           const QString &groupId, QWidget *parent)
     : QWidget(parent)
-    , m_directory(directory)
+    , m_services(services)
     , m_groupId(groupId)
     , m_info(info)
 {
-    m_recorded = GroupShareStore(*m_directory->userDatabase()).localPath(m_info.fileId, m_groupId, &m_localPath);
+    m_recorded = GroupShareStore(m_services.database).localPath(m_info.fileId, m_groupId, &m_localPath);
     build();
     m_actionButton->setText(m_recorded ? tr("Open") : tr("Download"));
     m_saveAsAction->setVisible(!m_recorded);
@@ -119,10 +119,10 @@ GroupFileBox::GroupFileBox(DataManager *directory, bool isAdmin, const cloudFile
     m_timeText = listedTimeText(m_info.createTime);
 }
 
-GroupFileBox::GroupFileBox(DataManager *directory, const cloudFileInfo &info, QNetworkReply *reply,
+GroupFileBox::GroupFileBox(const GroupFileServices &services, const cloudFileInfo &info, QNetworkReply *reply,
                            const QString &groupId, const QString &localPath, QWidget *parent)
     : QWidget(parent)
-    , m_directory(directory)
+    , m_services(services)
     , m_groupId(groupId)
     , m_localPath(localPath)
     , m_info(info)
@@ -241,12 +241,12 @@ GroupFileBox::TextLayout GroupFileBox::textLayout() const
 
 void GroupFileBox::setRemoveEnabled(bool isAdmin)
 {
-    m_removeAction->setEnabled(m_info.createUserId == m_directory->ownUserId() || isAdmin);
+    m_removeAction->setEnabled(m_info.createUserId == m_services.login.userId || isAdmin);
 }
 
 void GroupFileBox::updateRole(bool isAdmin)
 {
-    if (m_info.createUserId != m_directory->ownUserId())
+    if (m_info.createUserId != m_services.login.userId)
         m_removeAction->setEnabled(isAdmin);
 }
 
@@ -279,7 +279,7 @@ void GroupFileBox::onDownload()
         name = TransferPaths::safeFileName(m_info.fileId);
     if (name.isEmpty())
         name = QStringLiteral("download");
-    const QString folder = m_directory->appSettings()->downloadPath();
+    const QString folder = m_services.settings.downloadPath();
     startDownload(TransferPaths::freePath(folder, name), false);
 }
 
@@ -347,7 +347,7 @@ void GroupFileBox::startDownload(const QString &target, bool warnOnFailure)
             warn(tr("Failed to save the file"));
         return;
     }
-    QNetworkReply *reply = GroupFileRequests::of(*m_directory).download(m_info.url);
+    QNetworkReply *reply = GroupFileRequests::of(m_services).download(m_info.url);
     if (!reply) {
         file->remove();
         warn(tr("Download failed(%1)").arg(int(QNetworkReply::ProtocolInvalidOperationError)));
@@ -407,7 +407,7 @@ void GroupFileBox::onDownloadFinished()
 
 void GroupFileBox::recordLocalPath()
 {
-    GroupShareStore(*m_directory->userDatabase()).setLocalPath(m_info.fileId, m_groupId, m_localPath, m_recorded);
+    GroupShareStore(m_services.database).setLocalPath(m_info.fileId, m_groupId, m_localPath, m_recorded);
     m_recorded = true;
 }
 
@@ -495,7 +495,7 @@ void GroupFileBox::onUpdateFinished()
 
 void GroupFileBox::onRemove()
 {
-    if (QNetworkReply *reply = GroupFileRequests::of(*m_directory).remove(m_info.fileId))
+    if (QNetworkReply *reply = GroupFileRequests::of(m_services).remove(m_info.fileId))
         connect(reply, &QNetworkReply::finished, this, &GroupFileBox::onDeleteFinished);
 }
 

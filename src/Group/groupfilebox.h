@@ -2,6 +2,7 @@
 #define GROUPFILEBOX_H
 
 #include "Data/cloudfileinfo.h"
+#include "groupfileservices.h"
 
 #include <QNetworkReply>
 #include <QPixmap>
@@ -11,7 +12,6 @@
 #include <functional>
 #include <memory>
 
-class DataManager;
 class QAction;
 class QFile;
 class QProgressBar;
@@ -27,11 +27,11 @@ class GroupFileBox : public QWidget
 
 public:
     // A listed file.
-    GroupFileBox(DataManager *directory, bool isAdmin, const cloudFileInfo &info, const QString &groupId,
+    GroupFileBox(const GroupFileServices &services, bool isAdmin, const cloudFileInfo &info, const QString &groupId,
                  QWidget *parent);
     // A file being uploaded from localPath through reply.
-    GroupFileBox(DataManager *directory, const cloudFileInfo &info, QNetworkReply *reply, const QString &groupId,
-                 const QString &localPath, QWidget *parent);
+    GroupFileBox(const GroupFileServices &services, const cloudFileInfo &info, QNetworkReply *reply,
+                 const QString &groupId, const QString &localPath, QWidget *parent);
     ~GroupFileBox() override;
 
     QSize sizeHint() const override;
@@ -111,7 +111,7 @@ private:
 
     bool m_recorded = false;
     bool m_hovered = false;
-    DataManager *const m_directory;
+    const GroupFileServices m_services;
     const QString m_groupId;
     QString m_localPath;
     QString m_previousLocalPath; // the copy that stays if a new download fails

@@ -1,7 +1,7 @@
 #include "groupfilerequests.h"
 
 #include "Network/httpuploadfile.h"
-#include "Data/datamanager.h"
+#include "groupfileservices.h"
 #include "Network/loginvalues.h"
 #include "Network/webpath.h"
 
@@ -22,12 +22,12 @@ QByteArray closing(const QByteArray &boundary)
 
 } // namespace
 
-GroupFileRequests GroupFileRequests::of(const DataManager &directory)
+GroupFileRequests GroupFileRequests::of(const GroupFileServices &services)
 {
-    return GroupFileRequests(directory.webApplications(), directory.loginValues()->webServer);
+    return GroupFileRequests(services.web, services.login.webServer);
 }
 
-GroupFileRequests::GroupFileRequests(WebApplicationService *service, const QString &webServer)
+GroupFileRequests::GroupFileRequests(WebApplicationService &service, const QString &webServer)
     : m_service(service)
     , m_webServer(webServer)
 {
@@ -84,34 +84,34 @@ QUrl GroupFileRequests::downloadUrl(const QString &webServer, const QString &url
 QNetworkReply *GroupFileRequests::post(const char *path, const QByteArray &boundary, const QByteArray &body) const
 {
     const QUrl url(m_webServer + QLatin1String(path));
-    if (!m_service || !WebApplicationService::isWebUrl(url))
+    if (!WebApplicationService::isWebUrl(url))
         return nullptr;
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("multipart/form-data; boundary=") + boundary);
     request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
-    return m_service->networkAccessManager()->post(request, body);
+    return m_service.networkAccessManager()->post(request, body);
 }
 
 QNetworkReply *GroupFileRequests::list(const QString &groupId) const
 {
     const QByteArray boundary = newBoundary();
-    return m_service ? post(ListPath, boundary, listBody(boundary, m_service->formFields(), groupId)) : nullptr;
+    return post(ListPath, boundary, listBody(boundary, m_service.formFields(), groupId));
 }
 
 QNetworkReply *GroupFileRequests::remove(const QString &fileId) const
 {
     const QByteArray boundary = newBoundary();
-    return m_service ? post(RemovePath, boundary, removeBody(boundary, m_service->formFields(), fileId)) : nullptr;
+    return post(RemovePath, boundary, removeBody(boundary, m_service.formFields(), fileId));
 }
 
 QNetworkReply *GroupFileRequests::upload(const QString &groupId, const QString &path) const
 {
     const QUrl url(m_webServer + QLatin1String(UploadPath));
-    if (!m_service || !WebApplicationService::isWebUrl(url))
+    if (!WebApplicationService::isWebUrl(url))
         return nullptr;
     const QByteArray boundary = newBoundary();
     auto body = std::make_unique<HttpUploadFile>(
-        uploadHead(boundary, m_service->formFields(), groupId, QFileInfo(path).fileName()), uploadTail(boundary), path);
+        uploadHead(boundary, m_service.formFields(), groupId, QFileInfo(path).fileName()), uploadTail(boundary), path);
     // A body that cannot be read is not sent at all.
     if (!body->open(QIODevice::ReadOnly))
         return nullptr;
@@ -119,7 +119,7 @@ QNetworkReply *GroupFileRequests::upload(const QString &groupId, const QString &
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("multipart/form-data; boundary=") + boundary);
     request.setHeader(QNetworkRequest::ContentLengthHeader, body->size());
     request.setAttribute(QNetworkRequest::EmitAllUploadProgressSignalsAttribute, true);
-    QNetworkReply *reply = m_service->networkAccessManager()->post(request, body.get());
+    QNetworkReply *reply = m_service.networkAccessManager()->post(request, body.get());
     // The reply reads the body as long as it lives.
     body.release()->setParent(reply);
     return reply;
@@ -128,7 +128,7 @@ QNetworkReply *GroupFileRequests::upload(const QString &groupId, const QString &
 QNetworkReply *GroupFileRequests::download(const QString &url) const
 {
     const QUrl address = downloadUrl(m_webServer, url);
-    if (!m_service || !address.isValid())
+    if (!address.isValid())
         return nullptr;
-    return m_service->networkAccessManager()->get(QNetworkRequest(address));
+    return m_service.networkAccessManager()->get(QNetworkRequest(address));
 }

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QUrl>
 
-class DataManager;
+struct GroupFileServices;
 class QNetworkReply;
 
 // The web requests of a group's shared files: list, upload, remove as
@@ -21,9 +21,9 @@ public:
     static constexpr const char *UploadPath = "/api/pan/upload_by_group.html";
     static constexpr const char *RemovePath = "/api/pan/del_file.html";
 
-    // The directory's web service: its login values and access manager.
-    static GroupFileRequests of(const DataManager &directory);
-    GroupFileRequests(WebApplicationService *service, const QString &webServer);
+    // The web service and the login's web server.
+    static GroupFileRequests of(const GroupFileServices &services);
+    GroupFileRequests(WebApplicationService &service, const QString &webServer);
 
     QNetworkReply *list(const QString &groupId) const;
     QNetworkReply *upload(const QString &groupId, const QString &path) const;
@@ -47,7 +47,7 @@ public:
 private:
     QNetworkReply *post(const char *path, const QByteArray &boundary, const QByteArray &body) const;
 
-    WebApplicationService *m_service;
+    WebApplicationService &m_service;
     QString m_webServer;
 };
 

@@ -2,7 +2,6 @@
 
 #include "groupfilebox.h"
 #include "groupfilerequests.h"
-#include "Data/datamanager.h"
 #include "Network/loginvalues.h"
 #include "Tool/qbasemessagebox.h"
 
@@ -46,10 +45,10 @@ void GroupFileView::setFileChooser(FileChooser chooser)
     fileChooser() = std::move(chooser);
 }
 
-GroupFileView::GroupFileView(DataManager *directory, bool isAdmin, const QString &groupId, const QString &title,
-                             QWidget *parent)
+GroupFileView::GroupFileView(const GroupFileServices &services, bool isAdmin, const QString &groupId,
+                             const QString &title, QWidget *parent)
     : QWidget(parent)
-    , m_directory(directory)
+    , m_services(services)
     , m_isAdmin(isAdmin)
     , m_groupId(groupId)
 {
@@ -100,18 +99,18 @@ GroupFileView::~GroupFileView()
         groupShareMap.remove(m_groupId);
 }
 
-GroupFileView *GroupFileView::openGroupShare(DataManager *directory, bool isAdmin, const QString &groupId,
-                                             const QString &groupName)
+GroupFileView *GroupFileView::openGroupShare(const GroupFileServices &services, bool isAdmin,
+                                             const QString &groupId, const QString &groupName)
 {
     if (GroupFileView *open = groupShareMap.value(groupId)) {
-        if (open->m_isAdmin != isAdmin)
+        if (open->isAdmin() != isAdmin)
             open->updateRole(isAdmin);
         open->raise();
         open->activateWindow();
         open->show();
         return open;
     }
-    auto *view = new GroupFileView(directory, isAdmin, groupId, groupName);
+    auto *view = new GroupFileView(services, isAdmin, groupId, groupName);
     view->setAttribute(Qt::WA_DeleteOnClose);
     view->show();
     return view;
@@ -139,7 +138,7 @@ void GroupFileView::SortBox(QList<cloudFileInfo> &list)
 
 void GroupFileView::getFileList()
 {
-    QNetworkReply *reply = GroupFileRequests::of(*m_directory).list(m_groupId);
+    QNetworkReply *reply = GroupFileRequests::of(m_services).list(m_groupId);
     if (!reply) {
         m_listError = tr("The file list could not be loaded");
         update();
@@ -177,7 +176,7 @@ void GroupFileView::postFinished()
         files.append(cloudFileInfo::fromJson(item.toObject()));
     SortBox(files);
     for (const cloudFileInfo &info : qAsConst(files)) {
-        auto *box = new GroupFileBox(m_directory, m_isAdmin, info, m_groupId, m_listWidget);
+        auto *box = new GroupFileBox(m_services, m_isAdmin, info, m_groupId, m_listWidget);
         connect(box, &GroupFileBox::sgnRemoved, this, &GroupFileView::onBoxRemoved);
         box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         box->show();
@@ -245,19 +244,19 @@ void GroupFileView::onUpload()
         tip(tr("Insufficient storage space"), QBaseMessageBox::info);
         return;
     }
-    QNetworkReply *reply = GroupFileRequests::of(*m_directory).upload(m_groupId, path);
+    QNetworkReply *reply = GroupFileRequests::of(m_services).upload(m_groupId, path);
     if (!reply) {
         tip(tr("The file can not be opened"), QBaseMessageBox::warn);
         return;
     }
-    const LoginValues &login = *m_directory->loginValues();
+    const LoginValues &login = m_services.login;
     cloudFileInfo info;
     info.fileName = file.fileName();
     info.createUserName = login.displayName;
     info.createUserId = login.userId;
     info.createTime = QDateTime::currentDateTime();
     info.fileSize = size;
-    auto *box = new GroupFileBox(m_directory, info, reply, m_groupId, path, m_listWidget);
+    auto *box = new GroupFileBox(m_services, info, reply, m_groupId, path, m_listWidget);
     connect(box, &GroupFileBox::sgnUploadFailed, this, &GroupFileView::onUploadFailed);
     connect(box, &GroupFileBox::sgnUploadFinsihed, this, &GroupFileView::onUploadFinsih);
     connect(box, &GroupFileBox::sgnRemoved, this, &GroupFileView::onBoxRemoved);

@@ -2,6 +2,7 @@
 #define GROUPFILEVIEW_H
 
 #include "Data/cloudfileinfo.h"
+#include "groupfileservices.h"
 
 #include <QList>
 #include <QMap>
@@ -10,7 +11,6 @@
 
 #include <functional>
 
-class DataManager;
 class GroupFileBox;
 class QLabel;
 class QMovie;
@@ -27,12 +27,12 @@ class GroupFileView : public QWidget
     Q_OBJECT
 
 public:
-    GroupFileView(DataManager *directory, bool isAdmin, const QString &groupId, const QString &title,
+    GroupFileView(const GroupFileServices &services, bool isAdmin, const QString &groupId, const QString &title,
                   QWidget *parent = nullptr);
     ~GroupFileView() override;
 
     // Opens the group's panel, or raises the open one.
-    static GroupFileView *openGroupShare(DataManager *directory, bool isAdmin, const QString &groupId,
+    static GroupFileView *openGroupShare(const GroupFileServices &services, bool isAdmin, const QString &groupId,
                                          const QString &groupName);
     static void updateRole(const QString &groupId, bool isAdmin);
     static GroupFileView *panel(const QString &groupId) { return groupShareMap.value(groupId); }
@@ -75,7 +75,7 @@ private:
 
     static QMap<QString, GroupFileView *> groupShareMap;
 
-    DataManager *m_directory;
+    const GroupFileServices m_services;
     bool m_isAdmin;
     quint64 m_totalSize = 0;
     quint64 m_usedSize = 0;

@@ -17,25 +17,17 @@
 
 namespace {
 
-GroupData *record(const DataManager *directory, const QString &groupId)
-{
-    return directory->groupManager()->groupData(groupId);
-}
-
 void tellRefusal(const QString &error)
 {
     QBaseMessageBox::tell(nullptr, error, QBaseMessageBox::warn);
 }
 
-// Sends nothing without a connection; a refusal of the request is told.
-void send(DataManager *directory, Command command, const QString &groupId,
-          const std::function<void(CommonSocket *)> &build, GroupEditAnswer::Accepted accepted = nullptr)
+// A refusal of the request is told.
+void send(CommonSocket &socket, Command command, const QString &groupId,
+          const std::function<void(CommonSocket &)> &build, GroupEditAnswer::Accepted accepted = nullptr)
 {
-    CommonSocket *s = directory->socket();
-    if (!s)
-        return;
-    build(s);
-    GroupEditAnswer::await(s, command, groupId, nullptr, std::move(accepted), tellRefusal);
+    build(socket);
+    GroupEditAnswer::await(&socket, command, groupId, nullptr, std::move(accepted), tellRefusal);
 }
 
 } // namespace
@@ -45,40 +37,41 @@ groupItemMenuSlot::groupItemMenuSlot(QObject *parent)
 {
 }
 
-void groupItemMenuSlot::onRename(DataManager *directory, const QString &groupId)
+void groupItemMenuSlot::onRename(GroupRegistry &groups, CommonSocket &socket, const QString &groupId)
 {
-    const GroupData *group = record(directory, groupId);
+    const GroupData *group = groups.groupData(groupId);
     if (!group)
         return;
     GetTextDialog::ask(tr("Modify theme"), {group->name()}, group->name(), nullptr, qApp,
-                       [directory, groupId](const QString &name) {
-                           send(directory, Command::GroupRename, groupId,
-                                [&](CommonSocket *s) { s->addGroupModifyPacket(groupId, name); });
+                       [&socket, groupId](const QString &name) {
+                           send(socket, Command::GroupRename, groupId,
+                                [&](CommonSocket &s) { s.addGroupModifyPacket(groupId, name); });
                        });
 }
 
-void groupItemMenuSlot::onModifyCard(DataManager *directory, const QString &groupId)
+void groupItemMenuSlot::onModifyCard(CommonSocket &socket, const QString &ownUserId, const QString &groupId)
 {
     GetTextDialog::ask(tr("Please enter a name"), {}, QString(), nullptr, qApp,
-                       [directory, groupId](const QString &name) {
-                           send(directory, Command::GroupCard, groupId, [&](CommonSocket *s) {
-                               s->addModifyGroupCardPacket(groupId, directory->ownUserId(), name);
+                       [&socket, ownUserId, groupId](const QString &name) {
+                           send(socket, Command::GroupCard, groupId, [&](CommonSocket &s) {
+                               s.addModifyGroupCardPacket(groupId, ownUserId, name);
                            });
                        });
 }
 
-void groupItemMenuSlot::onModifyHead(DataManager *directory, const QString &groupId)
+void groupItemMenuSlot::onModifyHead(DataManager &directory, const QString &groupId)
 {
-    auto *dialog = new ChangeHeadPicDialog(false, groupId, nullptr, true, ProfileServices{directory, {}});
+    auto *dialog = new ChangeHeadPicDialog(false, groupId, nullptr, true, ProfileServices{&directory, {}});
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(dialog, &QDialog::accepted, [directory, dialog, groupId] {
+    QObject::connect(dialog, &QDialog::accepted, [&directory, dialog, groupId] {
         const QString reference = dialog->headPath();
         const QImage picture = dialog->headPixmap().toImage();
+        GroupRegistry &groups = *directory.groupManager();
         // Every view of the group shows the picture once the server has it.
-        send(directory, Command::GroupSetPicture, groupId,
-             [&](CommonSocket *s) { s->addUpdateGroupPicPacket(groupId, reference); },
-             [directory, groupId, picture] {
-                 GroupData *group = record(directory, groupId);
+        send(*directory.socket(), Command::GroupSetPicture, groupId,
+             [&](CommonSocket &s) { s.addUpdateGroupPicPacket(groupId, reference); },
+             [&groups, groupId, picture] {
+                 GroupData *group = groups.groupData(groupId);
                  if (!group || picture.isNull())
                      return;
                  group->setImage(picture);
@@ -88,18 +81,19 @@ void groupItemMenuSlot::onModifyHead(DataManager *directory, const QString &grou
     dialog->open();
 }
 
-void groupItemMenuSlot::onSetGroupMsgSetting(DataManager *directory, const QString &groupId)
+void groupItemMenuSlot::onSetGroupMsgSetting(GroupRegistry &groups, const QString &groupId)
 {
-    if (GroupData *group = record(directory, groupId))
+    if (GroupData *group = groups.groupData(groupId))
         group->updateShieldFlag(!group->shieldFlag());
 }
 
-void groupItemMenuSlot::onExit(DataManager *directory, const QString &groupId)
+void groupItemMenuSlot::onExit(GroupRegistry &groups, CommonSocket &socket, const QString &ownUserId,
+                               const QString &groupId)
 {
-    const GroupData *group = record(directory, groupId);
+    const GroupData *group = groups.groupData(groupId);
     if (!group)
         return;
-    const bool disband = group->kind() != GroupKind::Discussion && group->ownerId() == directory->ownUserId();
+    const bool disband = group->kind() != GroupKind::Discussion && group->ownerId() == ownUserId;
     QString question;
     if (group->kind() == GroupKind::Discussion)
         question = tr("Sure to quit the talk?");
@@ -107,15 +101,15 @@ void groupItemMenuSlot::onExit(DataManager *directory, const QString &groupId)
         question = tr("Sure to disband the group?");
     else
         question = tr("Sure to quit the group?");
-    QBaseMessageBox::ask(nullptr, question, QBaseMessageBox::warn, qApp, [directory, groupId, disband] {
+    QBaseMessageBox::ask(nullptr, question, QBaseMessageBox::warn, qApp, [&groups, &socket, groupId, disband] {
         // The record may be gone by the time the user answers.
-        const GroupData *current = record(directory, groupId);
+        const GroupData *current = groups.groupData(groupId);
         const QString name = current ? current->name() : QString();
         if (disband)
-            send(directory, Command::GroupDelete, groupId,
-                 [&](CommonSocket *s) { s->addGroupDeletePacket(groupId, name); });
+            send(socket, Command::GroupDelete, groupId,
+                 [&](CommonSocket &s) { s.addGroupDeletePacket(groupId, name); });
         else
-            send(directory, Command::GroupExit, groupId,
-                 [&](CommonSocket *s) { s->addGroupExitPacket(groupId, name); });
+            send(socket, Command::GroupExit, groupId,
+                 [&](CommonSocket &s) { s.addGroupExitPacket(groupId, name); });
     });
 }

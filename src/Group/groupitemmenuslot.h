@@ -4,11 +4,14 @@
 #include <QObject>
 #include <QString>
 
+class CommonSocket;
 class DataManager;
+class GroupRegistry;
 
 // The actions behind the group menus of the main window, each on the group
-// of the given id in the given directory. None waits for the server: its reply is handled by the
-// directory and the chat engine, and a refusal is told in words.
+// of the given id among groups, sent on socket. None waits for the server:
+// its reply is handled by the directory and the chat engine, and a refusal
+// is told in words.
 class groupItemMenuSlot : public QObject
 {
     Q_OBJECT
@@ -16,11 +19,13 @@ class groupItemMenuSlot : public QObject
 public:
     explicit groupItemMenuSlot(QObject *parent = nullptr);
 
-    static void onRename(DataManager *directory, const QString &groupId);
-    static void onModifyCard(DataManager *directory, const QString &groupId);
-    static void onModifyHead(DataManager *directory, const QString &groupId);
-    static void onSetGroupMsgSetting(DataManager *directory, const QString &groupId);
-    static void onExit(DataManager *directory, const QString &groupId);
+    static void onRename(GroupRegistry &groups, CommonSocket &socket, const QString &groupId);
+    static void onModifyCard(CommonSocket &socket, const QString &ownUserId, const QString &groupId);
+    // The picture dialog works on the whole directory.
+    static void onModifyHead(DataManager &directory, const QString &groupId);
+    static void onSetGroupMsgSetting(GroupRegistry &groups, const QString &groupId);
+    static void onExit(GroupRegistry &groups, CommonSocket &socket, const QString &ownUserId,
+                       const QString &groupId);
 };
 
 #endif // GROUPITEMMENUSLOT_H

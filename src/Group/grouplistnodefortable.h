@@ -6,14 +6,14 @@
 
 #include <QString>
 
-// One row of the group member table: the member's shared record (so its
-// presence) and the texts of the row, fixed when the row is made.
+// One row of the group member table: the member's shared record of manager
+// (so its presence) and the texts of the row, fixed when the row is made.
 class GroupListNodeFortable : public PersonNode
 {
 public:
     GroupListNodeFortable(const QString &id, const QString &name, const QString &cardName,
                           const QString &department, const QString &title, BaseModel *model,
-                          DataManager *manager = nullptr);
+                          DataManager &manager);
     ~GroupListNodeFortable() override;
 
     // Initials of the card name the row was made with; never recomputed.

@@ -16,21 +16,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
-#include <QPointer>
 #include <QToolButton>
 
 namespace GroupPaneActions {
 
-CommonSocket *socket(const DataManager *directory)
+GroupData *record(const GroupRegistry &groups, const QString &groupId)
 {
-    return directory ? directory->socket() : nullptr;
-}
-
-GroupData *record(const DataManager *directory, const QString &groupId)
-{
-    return directory && directory->groupManager() && !groupId.isEmpty()
-        ? directory->groupManager()->groupData(groupId)
-        : nullptr;
+    return groupId.isEmpty() ? nullptr : groups.groupData(groupId);
 }
 
 QToolButton *pictureButton(const QString &name, const QString &normal, const QString &hover,
@@ -89,24 +81,22 @@ QPixmap picture(const QImage &image)
     return QPixmap::fromImage(image.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }
 
-void inviteMembers(QWidget *pane, GroupPaneMembers *members, DataManager *directory, const QString &groupId,
+void inviteMembers(QWidget *pane, GroupPaneMembers *members, DataManager &directory, const QString &groupId,
                    const std::function<QString()> &shownGroupId)
 {
     const QStringList fixedKeys = members->memberKeys();
-    auto *picker = new addMemberDlg(1000, fixedKeys.size(), fixedKeys, false, true, pane, directory);
+    auto *picker = new addMemberDlg(1000, fixedKeys.size(), fixedKeys, false, true, pane, &directory);
     picker->setAttribute(Qt::WA_DeleteOnClose);
-    QPointer<DataManager> manager = directory;
-    QObject::connect(picker, &QDialog::accepted, pane, [pane, members, picker, manager, groupId, shownGroupId] {
-        if (!manager)
-            return;
+    // The panes go with their directory, and the answer with the pane.
+    QObject::connect(picker, &QDialog::accepted, pane, [pane, members, picker, &directory, groupId, shownGroupId] {
         // Members who joined while the picker was open are left out too.
-        const QStringList entries = members->inviteEntries(picker->m_newKeys, manager);
-        const GroupData *group = record(manager, groupId);
-        CommonSocket *connection = socket(manager);
-        if (entries.isEmpty() || !group || shownGroupId() != groupId || !connection)
+        const QStringList entries = members->inviteEntries(picker->m_newKeys);
+        const GroupData *group = record(*directory.groupManager(), groupId);
+        if (entries.isEmpty() || !group || shownGroupId() != groupId)
             return;
         const QString joined = entries.join(QLatin1Char('|'));
-        const QString siteId = manager->loginValues()->siteId;
+        const QString siteId = directory.loginValues()->siteId;
+        CommonSocket *connection = directory.socket();
         connection->addGroupInviteUserPacket(groupId, group->name(), siteId, joined, joined);
         GroupEditAnswer::await(connection, Command::GroupInvite, groupId, pane, nullptr,
                                [pane](const QString &error) { tellRefused(pane, error); });

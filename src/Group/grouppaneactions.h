@@ -6,9 +6,9 @@
 
 #include <functional>
 
-class CommonSocket;
 class DataManager;
 class GroupData;
+class GroupRegistry;
 class GroupPaneMembers;
 class QFrame;
 class QImage;
@@ -18,13 +18,11 @@ class QWidget;
 class UserPixmapButton;
 
 // What the group and discussion panes both do: find the shown record, build
-// the invite button and invite people. The directory is the one the pane was
-// handed; null until then.
+// the invite button and invite people.
 namespace GroupPaneActions {
 
-CommonSocket *socket(const DataManager *directory);
 // The record of groupId, or nullptr for an empty or unknown id.
-GroupData *record(const DataManager *directory, const QString &groupId);
+GroupData *record(const GroupRegistry &groups, const QString &groupId);
 
 QToolButton *pictureButton(const QString &name, const QString &normal, const QString &hover,
                            const QString &pressed, QWidget *parent);
@@ -41,7 +39,7 @@ QPixmap picture(const QImage &image);
 
 // Opens the member picker over pane and invites whom it adds to groupId,
 // unless the pane shows another group by then (shownGroupId).
-void inviteMembers(QWidget *pane, GroupPaneMembers *members, DataManager *directory, const QString &groupId,
+void inviteMembers(QWidget *pane, GroupPaneMembers *members, DataManager &directory, const QString &groupId,
                    const std::function<QString()> &shownGroupId);
 void tellRefused(QWidget *pane, const QString &error);
 

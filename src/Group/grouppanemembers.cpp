@@ -29,8 +29,9 @@ QString titleOf(const PersonData *person)
 
 } // namespace
 
-GroupPaneMembers::GroupPaneMembers(QTableView *view, QObject *parent)
+GroupPaneMembers::GroupPaneMembers(QTableView *view, DataManager &directory, QObject *parent)
     : QObject(parent)
+    , m_directory(directory)
     , m_view(view)
     , m_viewport(view->viewport())
     , m_model(new GroupListModelForTable(this))
@@ -99,19 +100,14 @@ void GroupPaneMembers::fitColumns()
     }
 }
 
-GroupListNodeFortable *GroupPaneMembers::makeRow(const QString &id, const QString &name, const QString &card,
-                                                 DataManager *directory)
+GroupListNodeFortable *GroupPaneMembers::makeRow(const QString &id, const QString &name, const QString &card)
 {
-    PersonData *person = directory ? directory->getPersonData(id) : nullptr;
-    const QString department = directory && directory->organizationManager()
-        ? directory->organizationManager()->getUserDepartment(id)
-        : QString();
-    return new GroupListNodeFortable(id, name, card, department, person ? titleOf(person) : QString(), m_model,
-                                     directory);
+    const PersonData *person = m_directory.getPersonData(id);
+    const QString department = m_directory.organizationManager()->getUserDepartment(id);
+    return new GroupListNodeFortable(id, name, card, department, titleOf(person), m_model, m_directory);
 }
 
-int GroupPaneMembers::populate(const QString &memberListXml, const GroupData *record, const QString &ownId,
-                               DataManager *directory)
+int GroupPaneMembers::populate(const QString &memberListXml, const GroupData *record, const QString &ownId)
 {
     int ownRole = -1;
     m_members.clear();
@@ -125,7 +121,7 @@ int GroupPaneMembers::populate(const QString &memberListXml, const GroupData *re
             const QString id = element.attribute(QStringLiteral("s1")).toUpper();
             if (id.isEmpty())
                 continue;
-            const QString personName = directory ? directory->getPersonData(id)->name() : QString();
+            const QString personName = m_directory.getPersonData(id)->name();
             QString card = element.attribute(QStringLiteral("s3"));
             if (card.isEmpty())
                 card = personName;
@@ -138,7 +134,7 @@ int GroupPaneMembers::populate(const QString &memberListXml, const GroupData *re
                 role = MemberRole::Admin;
             if (id.compare(ownId, Qt::CaseInsensitive) == 0)
                 ownRole = role;
-            GroupListNodeFortable *row = makeRow(id, name, card, directory);
+            GroupListNodeFortable *row = makeRow(id, name, card);
             row->setRole(role);
             m_model->root()->addPerson(row);
             m_members.insert(id, card);
@@ -148,7 +144,7 @@ int GroupPaneMembers::populate(const QString &memberListXml, const GroupData *re
     return ownRole;
 }
 
-void GroupPaneMembers::addItems(const QStringList &entries, DataManager *directory)
+void GroupPaneMembers::addItems(const QStringList &entries)
 {
     QVector<BaseNode *> rows;
     for (const QString &entry : entries) {
@@ -158,7 +154,7 @@ void GroupPaneMembers::addItems(const QStringList &entries, DataManager *directo
         // invitation both bring it.
         if (id.isEmpty() || m_members.contains(id))
             continue;
-        rows.append(makeRow(id, name, name, directory));
+        rows.append(makeRow(id, name, name));
         m_members.insert(id, name);
     }
     // One insertion: the table lays itself out once for all of them.
@@ -201,10 +197,10 @@ QStringList GroupPaneMembers::memberKeys() const
     return keys;
 }
 
-QStringList GroupPaneMembers::inviteEntries(const QStringList &pickedKeys, DataManager *directory) const
+QStringList GroupPaneMembers::inviteEntries(const QStringList &pickedKeys) const
 {
     QStringList ids;
-    const QStringList entries = createMemberEntries(directory, pickedKeys, &ids)
+    const QStringList entries = createMemberEntries(&m_directory, pickedKeys, &ids)
                                     .split(QLatin1Char('|'), Qt::SkipEmptyParts);
     QStringList kept;
     QSet<QString> seen;

@@ -26,8 +26,8 @@ public:
     // Width of the badge column; the text columns share the rest.
     static constexpr int BadgeColumnWidth = 20;
 
-    // Shows the members in view, which it sets up.
-    GroupPaneMembers(QTableView *view, QObject *parent);
+    // Shows the members of directory in view, which it sets up.
+    GroupPaneMembers(QTableView *view, DataManager &directory, QObject *parent);
 
     // The labels of row stand over the text columns, as wide as they are;
     // row sits in the same column of the pane as the view.
@@ -36,10 +36,9 @@ public:
     // Replaces the rows with those of a member-list document (root "l");
     // owner from the record. Returns the user's own role in it (-1 unlisted).
     // Without a record (a discussion) nobody has a role.
-    int populate(const QString &memberListXml, const GroupData *record, const QString &ownId,
-                 DataManager *directory);
+    int populate(const QString &memberListXml, const GroupData *record, const QString &ownId);
     // Entries are a user id, ';' and a name; present members are passed over.
-    void addItems(const QStringList &entries, DataManager *directory);
+    void addItems(const QStringList &entries);
     void removePerson(const QStringList &userIds);
     void clear();
 
@@ -49,7 +48,7 @@ public:
     QStringList memberKeys() const;
     // "id;name" of each person the picked keys stand for who is not a
     // member yet, once each; persons without a record are left out.
-    QStringList inviteEntries(const QStringList &pickedKeys, DataManager *directory) const;
+    QStringList inviteEntries(const QStringList &pickedKeys) const;
     // Card names in row order.
     QStringList memberNames() const;
 
@@ -62,9 +61,9 @@ protected:
 private:
     // Spreads the view's width over the columns and puts the headings over them.
     void fitColumns();
-    GroupListNodeFortable *makeRow(const QString &id, const QString &name, const QString &card,
-                                   DataManager *directory);
+    GroupListNodeFortable *makeRow(const QString &id, const QString &name, const QString &card);
 
+    DataManager &m_directory;
     QTableView *m_view;
     // Compared by address in the event filter: the view may be half destroyed
     // when its viewport's last events come.

@@ -64,7 +64,7 @@ QPointer<GroupSettingWidget> GroupSettingWidget::s_widget;
 
 GroupSettingWidget *GroupSettingWidget::getGroupSettingWidget(DataManager &directory)
 {
-    if (s_widget && s_widget->m_directory != &directory)
+    if (s_widget && !s_widget->worksOn(directory))
         delete s_widget;
     if (!s_widget)
         s_widget = new GroupSettingWidget(directory);
@@ -78,8 +78,10 @@ GroupSettingWidget *GroupSettingWidget::getGroupSettingWidget()
 
 GroupSettingWidget::GroupSettingWidget(DataManager &directory, QWidget *parent)
     : QWidget(parent)
-    , m_directory(&directory)
+    , m_directory(directory)
 {
+    // Everything the pane acts on is the directory's.
+    connect(&directory, &QObject::destroyed, this, [this] { delete this; });
     setFocusPolicy(Qt::StrongFocus);
     buildForm();
     s_widget = this;
@@ -241,7 +243,7 @@ QWidget *GroupSettingWidget::buildMemberPage()
     m_inviteFrame = inviteFrame(memberPage);
     m_table = new QTableView(memberPage);
     m_table->setObjectName(QStringLiteral("tableView"));
-    m_members = new GroupPaneMembers(m_table, this);
+    m_members = new GroupPaneMembers(m_table, m_directory, this);
     m_members->setHeadings(headings);
     auto *memberLayout = new QVBoxLayout(memberPage);
     memberLayout->addWidget(m_inviteFrame, 0, Qt::AlignRight);
@@ -278,12 +280,12 @@ GroupSettingWidget::~GroupSettingWidget() = default;
 
 GroupData *GroupSettingWidget::record() const
 {
-    return GroupPaneActions::record(m_directory, m_groupId);
+    return GroupPaneActions::record(*m_directory.groupManager(), m_groupId);
 }
 
-CommonSocket *GroupSettingWidget::socket() const
+CommonSocket &GroupSettingWidget::socket() const
 {
-    return GroupPaneActions::socket(m_directory);
+    return *m_directory.socket();
 }
 
 void GroupSettingWidget::showOwnerControls(bool shown)
@@ -316,7 +318,7 @@ void GroupSettingWidget::initCurrentGroupSettingWidget(QString groupId)
         return;
     }
     m_recordConnection = connect(group, &GroupData::dataChanged, this, &GroupSettingWidget::onGroupDataChanged);
-    m_isOwner = !group->ownerId().isEmpty() && group->ownerId().compare(m_directory->ownUserId(), Qt::CaseInsensitive) == 0;
+    m_isOwner = !group->ownerId().isEmpty() && group->ownerId().compare(m_directory.ownUserId(), Qt::CaseInsensitive) == 0;
     showOwnerControls(m_isOwner);
     showPicture(group, true);
     showName(group->name());
@@ -383,8 +385,7 @@ void GroupSettingWidget::onGroupDataChanged(const QVector<int> &roles)
 
 void GroupSettingWidget::populate(const QString &memberListXml)
 {
-    const int ownRole = m_members->populate(memberListXml, record(), m_directory ? m_directory->ownUserId() : QString(),
-                                          m_directory);
+    const int ownRole = m_members->populate(memberListXml, record(), m_directory.ownUserId());
     // The list says who administers now, also after a change of role.
     if (!m_isOwner)
         m_inviteFrame->setVisible(ownRole == MemberRole::Admin);
@@ -392,7 +393,7 @@ void GroupSettingWidget::populate(const QString &memberListXml)
 
 void GroupSettingWidget::addItems(const QStringList &entries)
 {
-    m_members->addItems(entries, m_directory);
+    m_members->addItems(entries);
 }
 
 void GroupSettingWidget::removePerson(const QStringList &userIds)
@@ -415,8 +416,8 @@ void GroupSettingWidget::onButtonToggledSlot(int id, bool checked)
     if (!checked)
         return;
     m_stack->setCurrentIndex(id);
-    if (id == MemberPage && socket() && !m_groupId.isEmpty())
-        socket()->addGroupListUserPacket(m_groupId);
+    if (id == MemberPage && !m_groupId.isEmpty())
+        socket().addGroupListUserPacket(m_groupId);
 }
 
 void GroupSettingWidget::on_btn_editName_clicked()
@@ -450,15 +451,13 @@ void GroupSettingWidget::onGroupNameEditfinishedSlot()
         } else {
             showName(text);
             const QString groupId = m_groupId;
-            if (socket()) {
-                socket()->addGroupModifyPacket(groupId, text);
-                GroupEditAnswer::await(socket(), Command::GroupRename, groupId, this, nullptr,
-                                       [this, groupId](const QString &error) {
-                                           if (const GroupData *current = record(); current && m_groupId == groupId)
-                                               showName(current->name());
-                                           refused(error);
-                                       });
-            }
+            socket().addGroupModifyPacket(groupId, text);
+            GroupEditAnswer::await(&socket(), Command::GroupRename, groupId, this, nullptr,
+                                   [this, groupId](const QString &error) {
+                                       if (const GroupData *current = record(); current && m_groupId == groupId)
+                                           showName(current->name());
+                                       refused(error);
+                                   });
         }
     } else {
         showName(text);
@@ -501,15 +500,15 @@ void GroupSettingWidget::onNoticeChangedSlot(bool saved)
     auto *box = qobject_cast<GroupNoticeEdit *>(sender());
     showEditControls();
     GroupData *group = record();
-    if (!saved || !box || !group || !socket())
+    if (!saved || !box || !group)
         return;
     const QString groupId = m_groupId;
     const QString text = box->toPlainText();
     const bool notice = box == m_noticeEdit;
     // The record, and so every view of the group, changes once the server
     // took the text; a refusal puts the box back.
-    auto accepted = [directory = m_directory, groupId, text, notice] {
-        GroupData *current = GroupPaneActions::record(directory, groupId);
+    auto accepted = [this, groupId, text, notice] {
+        GroupData *current = GroupPaneActions::record(*m_directory.groupManager(), groupId);
         if (!current)
             return;
         if (notice) {
@@ -528,11 +527,11 @@ void GroupSettingWidget::onNoticeChangedSlot(bool saved)
         refused(error);
     };
     if (notice) {
-        socket()->addGroupSetNoticePacket(groupId, text);
-        GroupEditAnswer::await(socket(), Command::GroupSetNotice, groupId, this, accepted, refusedText);
+        socket().addGroupSetNoticePacket(groupId, text);
+        GroupEditAnswer::await(&socket(), Command::GroupSetNotice, groupId, this, accepted, refusedText);
     } else {
-        socket()->addSetGroupInfoPacket(groupId, group->name(), group->memberCount(), text, group->secondNumber());
-        GroupEditAnswer::await(socket(), Command::GroupSetInfo, groupId, this, accepted, refusedText);
+        socket().addSetGroupInfoPacket(groupId, group->name(), group->memberCount(), text, group->secondNumber());
+        GroupEditAnswer::await(&socket(), Command::GroupSetInfo, groupId, this, accepted, refusedText);
     }
 }
 
@@ -551,18 +550,16 @@ void GroupSettingWidget::on_btn_grouppixmap_clicked()
     if (!m_isOwner)
         return;
     const QString groupId = m_groupId;
-    auto *dialog = new ChangeHeadPicDialog(false, groupId, nullptr, true, ProfileServices{m_directory, {}});
+    auto *dialog = new ChangeHeadPicDialog(false, groupId, nullptr, true, ProfileServices{&m_directory, {}});
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this, dialog, groupId] {
         const QString reference = dialog->headPath();
         const QImage picture = dialog->headPixmap().toImage();
-        if (!socket())
-            return;
-        socket()->addUpdateGroupPicPacket(groupId, reference);
+        socket().addUpdateGroupPicPacket(groupId, reference);
         GroupEditAnswer::await(
-            socket(), Command::GroupSetPicture, groupId, this,
-            [directory = m_directory, groupId, picture] {
-                GroupData *current = GroupPaneActions::record(directory, groupId);
+            &socket(), Command::GroupSetPicture, groupId, this,
+            [this, groupId, picture] {
+                GroupData *current = GroupPaneActions::record(*m_directory.groupManager(), groupId);
                 if (!current)
                     return;
                 current->setImage(picture);
@@ -582,11 +579,11 @@ void GroupSettingWidget::on_btn_disbandGroup_clicked()
 {
     const QString groupId = m_groupId;
     QBaseMessageBox::ask(this, tr("Sure to disband the group?"), QBaseMessageBox::warn, this, [this, groupId] {
-        const GroupData *group = GroupPaneActions::record(m_directory, groupId);
-        if (!group || !socket())
+        const GroupData *group = GroupPaneActions::record(*m_directory.groupManager(), groupId);
+        if (!group)
             return;
-        socket()->addGroupDeletePacket(groupId, group->name());
-        GroupEditAnswer::await(socket(), Command::GroupDelete, groupId, this, nullptr,
+        socket().addGroupDeletePacket(groupId, group->name());
+        GroupEditAnswer::await(&socket(), Command::GroupDelete, groupId, this, nullptr,
                                [this](const QString &error) { refused(error); });
     });
 }

@@ -38,7 +38,7 @@ public:
 
     // The one pane, working on directory, where it finds the groups, the
     // user and the connection: made without a parent when there is none or
-    // the one there works on another directory.
+    // the one there works on another directory. It goes with its directory.
     static GroupSettingWidget *getGroupSettingWidget(DataManager &directory);
     // The pane made last; null before the first.
     static GroupSettingWidget *getGroupSettingWidget();
@@ -78,6 +78,7 @@ public slots:
 
 private:
     explicit GroupSettingWidget(DataManager &directory, QWidget *parent = nullptr);
+    bool worksOn(const DataManager &directory) const { return &m_directory == &directory; }
     void buildForm();
     // The steps of the form: the picture and name, then the pages.
     QHBoxLayout *buildHeader();
@@ -85,7 +86,7 @@ private:
     QWidget *buildMemberPage();
     QWidget *buildSettingPage();
     GroupData *record() const;
-    CommonSocket *socket() const;
+    CommonSocket &socket() const;
     void showOwnerControls(bool shown);
     void showPicture(const GroupData *record, bool fallback);
     void showName(const QString &name);
@@ -95,7 +96,7 @@ private:
     void refused(const QString &error);
 
     static QPointer<GroupSettingWidget> s_widget;
-    QPointer<DataManager> m_directory;
+    DataManager &m_directory;
     QString m_groupId;
     bool m_isOwner = false;
     QMetaObject::Connection m_recordConnection;

@@ -146,7 +146,7 @@ void addMemberDlg::buildSearch()
 void addMemberDlg::buildSourceViews(OrganizationManager *org, ContactsManager *contacts)
 {
     // Search results.
-    m_resultModel = new searchModel(this, m_directory);
+    m_resultModel = new searchModel(*m_directory, this);
     m_resultView = new AddUsersOrgTreeView(m_stack);
     m_resultView->setHeaderHidden(true);
     hideFocusRect(m_resultView);
@@ -197,7 +197,7 @@ void addMemberDlg::buildSourceViews(OrganizationManager *org, ContactsManager *c
 void addMemberDlg::buildPicks()
 {
     // The picks.
-    m_pickedModel = new searchModel(this, m_directory);
+    m_pickedModel = new searchModel(*m_directory, this);
     m_selectionView = new AddUsersOrgListView(this);
     m_selectionView->setModel(m_pickedModel);
     hideFocusRect(m_selectionView);

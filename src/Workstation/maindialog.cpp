@@ -81,7 +81,7 @@ MainDialog::MainDialog(PanelHost &host, QWidget *parent)
     setFocusPolicy(Qt::ClickFocus);
     setWindowFlags(Qt::Window);
 
-    m_searchModel = new searchModel(this, m_host.dataManager());
+    m_searchModel = new searchModel(*m_host.dataManager(), this);
     m_searchModel->m_itemHeight = 32;
 
     buildColumn();

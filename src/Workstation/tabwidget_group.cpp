@@ -242,22 +242,23 @@ void tabWidget_Group::onChat()
 
 void tabWidget_Group::onRename()
 {
-    groupItemMenuSlot::onRename(directory(), actionGroupId());
+    groupItemMenuSlot::onRename(*directory()->groupManager(), *directory()->socket(), actionGroupId());
 }
 
 void tabWidget_Group::onExit()
 {
-    groupItemMenuSlot::onExit(directory(), actionGroupId());
+    groupItemMenuSlot::onExit(*directory()->groupManager(), *directory()->socket(), directory()->ownUserId(),
+                              actionGroupId());
 }
 
 void tabWidget_Group::onModifyCard()
 {
-    groupItemMenuSlot::onModifyCard(directory(), actionGroupId());
+    groupItemMenuSlot::onModifyCard(*directory()->socket(), directory()->ownUserId(), actionGroupId());
 }
 
 void tabWidget_Group::onModifyHead()
 {
-    groupItemMenuSlot::onModifyHead(directory(), actionGroupId());
+    groupItemMenuSlot::onModifyHead(*directory(), actionGroupId());
 }
 
 void tabWidget_Group::onSetGroupMsgSetting()
@@ -271,7 +272,7 @@ void tabWidget_Group::onSetGroupMsgSetting()
         if (!record || record->shieldFlag() == (action->data().toInt() == 1))
             return;
     }
-    groupItemMenuSlot::onSetGroupMsgSetting(directory(), id);
+    groupItemMenuSlot::onSetGroupMsgSetting(*directory()->groupManager(), id);
 }
 
 void tabWidget_Group::onMessageLog()

@@ -501,27 +501,28 @@ void tabWidget_Recent::onProcessOnlineReminder()
 
 void tabWidget_Recent::onQuit()
 {
-    groupItemMenuSlot::onExit(directory(), getCurrentItemId());
+    groupItemMenuSlot::onExit(*directory()->groupManager(), *directory()->socket(), directory()->ownUserId(),
+                              getCurrentItemId());
 }
 
 void tabWidget_Recent::onModifyCard()
 {
-    groupItemMenuSlot::onModifyCard(directory(), menuGroupId());
+    groupItemMenuSlot::onModifyCard(*directory()->socket(), directory()->ownUserId(), menuGroupId());
 }
 
 void tabWidget_Recent::onRename()
 {
-    groupItemMenuSlot::onRename(directory(), menuGroupId());
+    groupItemMenuSlot::onRename(*directory()->groupManager(), *directory()->socket(), menuGroupId());
 }
 
 void tabWidget_Recent::onSetGroupMsgSetting()
 {
-    groupItemMenuSlot::onSetGroupMsgSetting(directory(), menuGroupId());
+    groupItemMenuSlot::onSetGroupMsgSetting(*directory()->groupManager(), menuGroupId());
 }
 
 void tabWidget_Recent::onModifyHead()
 {
-    groupItemMenuSlot::onModifyHead(directory(), menuGroupId());
+    groupItemMenuSlot::onModifyHead(*directory(), menuGroupId());
 }
 
 void tabWidget_Recent::onMessageLog()

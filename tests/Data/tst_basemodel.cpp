@@ -117,7 +117,7 @@ void TestBaseModel::cleanup()
 
 void TestBaseModel::testerAcceptsEveryChangeOperation()
 {
-    BaseModel model(new DepNode(QString(), nullptr), nullptr, m_manager.get());
+    BaseModel model(new DepNode(QString(), nullptr), *m_manager);
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
 
     DepNode *sales = new DepNode(QStringLiteral("Sales"), &model);
@@ -162,7 +162,7 @@ void TestBaseModel::testerAcceptsEveryChangeOperation()
 
 void TestBaseModel::rowsArePersonsThenDepartments()
 {
-    BaseModel model(new DepNode(QString(), nullptr), nullptr, m_manager.get());
+    BaseModel model(new DepNode(QString(), nullptr), *m_manager);
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     DepNode *dept = new DepNode(QStringLiteral("D"), &model);
     model.addDepartment(dept);
@@ -199,7 +199,7 @@ void TestBaseModel::rowsArePersonsThenDepartments()
     QCOMPARE(model.data(d, NodeTypeRole).toInt(), int(BaseNode::Department));
 
     // Indexes of another model are not ours.
-    BaseModel other(new DepNode(QString(), nullptr), nullptr, m_manager.get());
+    BaseModel other(new DepNode(QString(), nullptr), *m_manager);
     other.addPerson(new PersonNode(QStringLiteral("x"), &other));
     const QModelIndex foreign = other.index(0, 0);
     QVERIFY(!model.parent(foreign).isValid());
@@ -226,7 +226,7 @@ void TestBaseModel::insertRowsAnnounced()
     QFETCH(int, operation);
     QFETCH(int, row);
 
-    BaseModel model(new DepNode(QString(), nullptr), nullptr, m_manager.get());
+    BaseModel model(new DepNode(QString(), nullptr), *m_manager);
     DepNode *dept = addSmallDepartment(model);
 
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
@@ -246,7 +246,7 @@ void TestBaseModel::insertRowsAnnounced()
 
 void TestBaseModel::moveAnnouncesDestination()
 {
-    BaseModel model(new DepNode(QString(), nullptr), nullptr, m_manager.get());
+    BaseModel model(new DepNode(QString(), nullptr), *m_manager);
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     QVector<BaseNode *> nodes;
     for (int i = 0; i < 5; ++i) {
@@ -278,7 +278,7 @@ void TestBaseModel::moveAnnouncesDestination()
 
 void TestBaseModel::removeDeletesAndReleasesRecord()
 {
-    BaseModel model(new DepNode(QString(), nullptr), nullptr, m_manager.get());
+    BaseModel model(new DepNode(QString(), nullptr), *m_manager);
     model.addPerson(new PersonNode(QStringLiteral("7"), &model));
     QVERIFY(m_manager->findPersonData(QStringLiteral("7")));
     QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
@@ -302,7 +302,7 @@ void TestBaseModel::removeDeletesAndReleasesRecord()
 // and rows, those gone release their records.
 void TestBaseModel::manyChangeAsOne()
 {
-    BaseModel model(new DepNode(QString(), nullptr), nullptr, m_manager.get());
+    BaseModel model(new DepNode(QString(), nullptr), *m_manager);
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     DepNode *dept = addSmallDepartment(model);
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
@@ -355,7 +355,7 @@ void TestBaseModel::updateStateWalksUpToTheRoot()
     QFETCH(int, depth);
     QFETCH(QStringList, repainted);
 
-    BaseModel model(new DepNode(QString(), nullptr), nullptr, m_manager.get());
+    BaseModel model(new DepNode(QString(), nullptr), *m_manager);
     DepNode *b = new DepNode(QStringLiteral("B"), &model);
     DepNode *a = new DepNode(QStringLiteral("A"), &model);
     model.addDepartment(b);
@@ -386,7 +386,7 @@ void TestBaseModel::updateStateWalksUpToTheRoot()
 // takes and moves they must still match the lists.
 void TestBaseModel::randomEditsKeepRowsRight()
 {
-    BaseModel model(new DepNode(QString(), nullptr), nullptr, m_manager.get());
+    BaseModel model(new DepNode(QString(), nullptr), *m_manager);
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     QVector<DepNode *> departments{model.root()};
     QRandomGenerator random(20240611);
@@ -430,7 +430,7 @@ void TestBaseModel::randomEditsKeepRowsRight()
 
 void TestBaseModel::depNodeOperationsSendNothing()
 {
-    BaseModel model(new DepNode(QString(), nullptr), nullptr, m_manager.get());
+    BaseModel model(new DepNode(QString(), nullptr), *m_manager);
     DepNode *dept = addSmallDepartment(model);
 
     QSignalSpy removing(&model, &QAbstractItemModel::rowsAboutToBeRemoved);
@@ -479,7 +479,7 @@ void TestBaseModel::deletionOrder()
 
 void TestBaseModel::decorationAndRoles()
 {
-    BaseModel model(new DepNode(QString(), nullptr), nullptr, m_manager.get());
+    BaseModel model(new DepNode(QString(), nullptr), *m_manager);
     PersonNode *person = new PersonNode(QStringLiteral("42"), &model);
     model.addPerson(person);
     GroupNode *group = new GroupNode(2, QStringLiteral("Talk"), QStringLiteral("g"), &model, m_manager->groupManager());

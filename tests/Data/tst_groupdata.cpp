@@ -68,7 +68,7 @@ void TestGroupData::memberCount()
     QFETCH(bool, absolute);
     QFETCH(int, expected);
 
-    BaseModel model(new DepNode(QString(), nullptr), nullptr, m_manager.get());
+    BaseModel model(new DepNode(QString(), nullptr), *m_manager);
     model.addPerson(new GroupNode(0, QStringLiteral("G"), QStringLiteral("g"), &model, groups()));
     model.addPerson(new GroupNode(0, QStringLiteral("G"), QStringLiteral("g"), &model, groups()));
     GroupData *record = groups()->groupData(QStringLiteral("g"));
@@ -87,7 +87,7 @@ void TestGroupData::memberCount()
 
 void TestGroupData::flags()
 {
-    BaseModel model(new DepNode(QString(), nullptr), nullptr, m_manager.get());
+    BaseModel model(new DepNode(QString(), nullptr), *m_manager);
     model.addPerson(new GroupNode(1, QStringLiteral("T"), QStringLiteral("t"), &model, groups()));
     GroupData *record = groups()->groupData(QStringLiteral("t"));
     QSignalSpy rows(&model, &QAbstractItemModel::dataChanged);
@@ -110,7 +110,7 @@ void TestGroupData::flags()
 
 void TestGroupData::nameKeys()
 {
-    BaseModel model(new DepNode(QString(), nullptr), nullptr, m_manager.get());
+    BaseModel model(new DepNode(QString(), nullptr), *m_manager);
     model.addPerson(new GroupNode(0, QStringLiteral("x"), QStringLiteral("g"), &model, groups()));
     GroupData *record = groups()->groupData(QStringLiteral("g"));
     QSignalSpy rows(&model, &QAbstractItemModel::dataChanged);
@@ -141,8 +141,8 @@ void TestGroupData::pictureScaledAndRounded()
 
 void TestGroupData::nodesShareTheRegistryRecord()
 {
-    BaseModel first(new DepNode(QString(), nullptr), nullptr, m_manager.get());
-    BaseModel second(new DepNode(QString(), nullptr), nullptr, m_manager.get());
+    BaseModel first(new DepNode(QString(), nullptr), *m_manager);
+    BaseModel second(new DepNode(QString(), nullptr), *m_manager);
     first.addPerson(new GroupNode(2, QStringLiteral("Talk"), QStringLiteral("d1"), &first, groups()));
     GroupNode *later = new GroupNode(0, QStringLiteral("Other name"), QStringLiteral("d1"), &second, groups());
     second.addPerson(new GroupNode(2, QStringLiteral("Talk"), QStringLiteral("d1"), &second, groups()));
@@ -176,8 +176,8 @@ void TestGroupData::nodesShareTheRegistryRecord()
 
 void TestGroupData::clearRemovesEveryRow()
 {
-    BaseModel first(new DepNode(QString(), nullptr), nullptr, m_manager.get());
-    BaseModel second(new DepNode(QString(), nullptr), nullptr, m_manager.get());
+    BaseModel first(new DepNode(QString(), nullptr), *m_manager);
+    BaseModel second(new DepNode(QString(), nullptr), *m_manager);
     DepNode *folder = new DepNode(QStringLiteral("Groups"), &first);
     first.addDepartment(folder);
     first.addPerson(new GroupNode(0, QStringLiteral("Keep"), QStringLiteral("k"), &first, groups()), folder);

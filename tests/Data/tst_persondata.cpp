@@ -84,8 +84,8 @@ void TestPersonData::cleanup()
 void TestPersonData::nodesShareOneRecord()
 {
     DataManager *manager = m_fixture->manager.get();
-    BaseModel first(new DepNode(QString(), nullptr), nullptr, m_fixture->manager.get());
-    BaseModel second(new DepNode(QString(), nullptr), nullptr, m_fixture->manager.get());
+    BaseModel first(new DepNode(QString(), nullptr), *m_fixture->manager);
+    BaseModel second(new DepNode(QString(), nullptr), *m_fixture->manager);
     first.addPerson(new PersonNode(QStringLiteral("5"), &first));
     second.addPerson(new PersonNode(QStringLiteral("5"), &second));
 
@@ -400,7 +400,7 @@ void TestPersonData::shownState()
 
 void TestPersonData::presenceReports()
 {
-    BaseModel model(new DepNode(QString(), nullptr), nullptr, m_fixture->manager.get());
+    BaseModel model(new DepNode(QString(), nullptr), *m_fixture->manager);
     model.addPerson(new PersonNode(QStringLiteral("30"), &model));
     model.addPerson(new PersonNode(QStringLiteral("30"), &model));
     PersonNode loose(QStringLiteral("30"), nullptr, *m_fixture->manager);
@@ -430,7 +430,7 @@ void TestPersonData::presenceReports()
 
 void TestPersonData::clearState()
 {
-    BaseModel model(new DepNode(QString(), nullptr), nullptr, m_fixture->manager.get());
+    BaseModel model(new DepNode(QString(), nullptr), *m_fixture->manager);
     DepNode *dept = new DepNode(QStringLiteral("D"), &model);
     model.addDepartment(dept);
     model.addPerson(new PersonNode(QStringLiteral("40"), &model), dept);
@@ -483,8 +483,8 @@ void TestPersonData::presenceCodeTakenOver()
 // own watchers.
 void TestPersonData::updateDataFansOut()
 {
-    BaseModel first(new DepNode(QString(), nullptr), nullptr, m_fixture->manager.get());
-    BaseModel second(new DepNode(QString(), nullptr), nullptr, m_fixture->manager.get());
+    BaseModel first(new DepNode(QString(), nullptr), *m_fixture->manager);
+    BaseModel second(new DepNode(QString(), nullptr), *m_fixture->manager);
     DepNode *dept = new DepNode(QStringLiteral("D"), &first);
     first.addDepartment(dept);
     first.addPerson(new PersonNode(QStringLiteral("60"), &first));

@@ -136,7 +136,8 @@ QString TestGroupFiles::write(const QString &name, const QByteArray &data)
 GroupFileView *TestGroupFiles::openPanel(bool admin)
 {
     GroupFileView *view =
-        GroupFileView::openGroupShare(AppSession::app()->dataManager(), admin, m_group, QStringLiteral("Files"));
+        GroupFileView::openGroupShare(GroupFileServices::of(*AppSession::app()->dataManager()), admin, m_group,
+                                      QStringLiteral("Files"));
     if (!QTest::qWaitFor([view] { return !view->isLoading(); }, 30000))
         return nullptr;
     return view;

@@ -109,7 +109,7 @@ void TestGroupMemberTable::cleanup()
 void TestGroupMemberTable::add(const Member &m)
 {
     auto *node = new GroupListNodeFortable(m.id, m.name, m.card, m.department, m.title, m_model.get(),
-                                           m_fixture->manager.get());
+                                           *m_fixture->manager);
     node->setRole(m.role);
     m_model->addPerson(node);
 }

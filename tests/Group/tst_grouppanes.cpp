@@ -764,7 +764,7 @@ void TestGroupPanes::menuPictureCardAndRename()
         dialog->findChild<QToolButton *>(QStringLiteral("btn_boyPic"))->click();
         dialog->okButton()->click();
     });
-    groupItemMenuSlot::onModifyHead(AppSession::directory(), m_owned);
+    groupItemMenuSlot::onModifyHead(*AppSession::directory(), m_owned);
     Packet sent;
     QVERIFY(m_session.nextPacketFor(Command::GroupSetPicture, m_owned, &sent, 15000));
     QVERIFY(propertyOf(sent, "pic").startsWith(QLatin1String("/upload/")));
@@ -777,7 +777,7 @@ void TestGroupPanes::menuPictureCardAndRename()
         return int(QDialog::Accepted);
     });
     auto restore = qScopeGuard([] { GetTextDialog::setAnswerHandler({}); });
-    groupItemMenuSlot::onModifyCard(AppSession::directory(), m_owned);
+    groupItemMenuSlot::onModifyCard(*AppSession::directory()->socket(), ownId(), m_owned);
     QVERIFY(m_session.nextPacketFor(Command::GroupCard, m_owned, &sent));
     QCOMPARE(sent.parameterAt(1), ownId());
     QTRY_COMPARE(m_session.boxes, QStringList{refusal()});
@@ -787,7 +787,8 @@ void TestGroupPanes::menuPictureCardAndRename()
         dialog->setText(QStringLiteral("Menu name"));
         return int(QDialog::Accepted);
     });
-    groupItemMenuSlot::onRename(AppSession::directory(), m_owned);
+    groupItemMenuSlot::onRename(*AppSession::directory()->groupManager(), *AppSession::directory()->socket(),
+                                m_owned);
     QVERIFY(m_session.nextPacketFor(Command::GroupRename, m_owned, &sent));
     QCOMPARE(sent.parameterAt(1), QStringLiteral("Menu name"));
     QTRY_COMPARE(group->name(), QStringLiteral("Menu name"));
@@ -809,7 +810,8 @@ void TestGroupPanes::menuExit()
     QFETCH(QString, question);
     const QString id = talk ? m_talk : m_foreign;
     QVERIFY(record(id));
-    groupItemMenuSlot::onExit(AppSession::directory(), id);
+    groupItemMenuSlot::onExit(*AppSession::directory()->groupManager(), *AppSession::directory()->socket(), ownId(),
+                              id);
     Packet sent;
     QVERIFY(m_session.nextPacketFor(Command::GroupExit, id, &sent));
     QCOMPARE(m_session.boxes, QStringList{question});

@@ -84,7 +84,7 @@ bool countersAgree(OrgDepNode *department, QString *problem)
 
 QStringList hitsFor(const QString &text)
 {
-    searchModel model(nullptr, runningApp()->dataManager());
+    searchModel model(*runningApp()->dataManager());
     auto *category = new search_DepNode("Colleague", QString(), &model);
     model.root()->addDepartment(category);
     QStringList found;

@@ -108,7 +108,7 @@ void TestSearch::colleagues()
 {
     QFETCH(QString, text);
     QFETCH(QStringList, found);
-    searchModel model(nullptr, m_fixture->manager.get());
+    searchModel model(*m_fixture->manager);
     auto *category = new search_DepNode("Colleague", QString(), &model);
     model.root()->addDepartment(category);
     QStringList foundIds;
@@ -130,7 +130,7 @@ void TestSearch::atMostAHundred()
     for (int i = 0; i < 150; ++i)
         QVERIFY(query.exec(QStringLiteral("INSERT INTO vel_User (User_ID, Name) VALUES ('t%1', 'Tester %1')").arg(i)));
     QVERIFY(query.exec("COMMIT"));
-    searchModel model(nullptr, m_fixture->manager.get());
+    searchModel model(*m_fixture->manager);
     auto *category = new search_DepNode("Colleague", QString(), &model);
     model.root()->addDepartment(category);
     QStringList foundIds{"t0"};
@@ -155,7 +155,7 @@ void TestSearch::departments()
 {
     QFETCH(QString, text);
     QFETCH(QStringList, found);
-    searchModel model(nullptr, m_fixture->manager.get());
+    searchModel model(*m_fixture->manager);
     auto *category = new search_DepNode("DepartMent", QString(), &model);
     model.root()->addDepartment(category);
     SearchManager::searchDep(text, m_fixture->manager->organizationManager()->root(), category);
@@ -166,7 +166,7 @@ void TestSearch::departments()
 
 void TestSearch::groups()
 {
-    searchModel model(nullptr, m_fixture->manager.get());
+    searchModel model(*m_fixture->manager);
     auto *category = new search_DepNode("Group", QString(), &model);
     model.root()->addDepartment(category);
     SearchManager::searchGroup(*m_fixture->manager->groupManager(), "xm", category);
@@ -178,7 +178,7 @@ void TestSearch::groups()
 
 void TestSearch::modelRows()
 {
-    searchModel model(nullptr, m_fixture->manager.get());
+    searchModel model(*m_fixture->manager);
     model.m_itemHeight = 32;
     auto *people = new search_DepNode("Colleague", QString(), &model);
     auto *departments = new search_DepNode("DepartMent", QString(), &model);
@@ -210,7 +210,7 @@ void TestSearch::modelRows()
 
 void TestSearch::delegate()
 {
-    searchModel model(nullptr, m_fixture->manager.get());
+    searchModel model(*m_fixture->manager);
     auto *people = new search_DepNode("Colleague", QString(), &model);
     model.root()->addDepartment(people);
     QStringList foundIds;

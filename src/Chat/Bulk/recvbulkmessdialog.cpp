@@ -90,7 +90,7 @@ RecvBulkMessDialog::RecvBulkMessDialog(ChatManager &chat, QWidget *parent)
     , m_chat(&chat)
 {
     buildForm();
-    m_model = new BaseModel(new DepNode(QString(), nullptr), this, m_chat->directory());
+    m_model = new BaseModel(new DepNode(QString(), nullptr), *m_chat->directory(), this);
     m_proxy = new baseProxyModel(this);
     m_proxy->m_rowMode = ReceiverRowMode;
     m_proxy->setSourceModel(m_model);

@@ -237,7 +237,7 @@ QVBoxLayout *SendBulkMessDialog::buildEditing(QWidget *background)
 
 void SendBulkMessDialog::buildReceivers(QWidget *background)
 {
-    m_model = new searchModel(this, m_chat->directory());
+    m_model = new searchModel(*m_chat->directory(), this);
     m_receivers = new QListView(background);
     m_receivers->setObjectName(QStringLiteral("listView"));
     m_receivers->setFixedWidth(150);

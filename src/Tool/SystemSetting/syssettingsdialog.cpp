@@ -123,7 +123,7 @@ SysSettingsDialog::SysSettingsDialog(ToolHost *host, QWidget *parent)
     connect(m_btnQuickReply, &QPushButton::clicked, this, &SysSettingsDialog::on_btn_QuickReply_clicked);
     connect(m_btnAddReminder, &QPushButton::clicked, this, &SysSettingsDialog::on_btn_addReminder_clicked);
 
-    m_reminderModel = new searchModel(this, m_host ? m_host->dataManager() : nullptr);
+    m_reminderModel = new searchModel(*m_host->dataManager(), this);
     auto *delegate = new AddGroupFromOrgDelegate(m_reminderView);
     delegate->setRemoveMode(true);
     m_reminderView->setItemDelegate(delegate);

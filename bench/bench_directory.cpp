@@ -142,7 +142,7 @@ int main(int argc, char **argv)
     // Build: departments in two levels, the big one among them.
     QElapsedTimer timer;
     timer.start();
-    auto model = std::make_unique<BaseModel>(new DepNode(QString(), nullptr), nullptr, manager.get());
+    auto model = std::make_unique<BaseModel>(new DepNode(QString(), nullptr), *manager);
     QVector<DepNode *> leaves;
     for (int d = 0; d < divisions; ++d) {
         DepNode *division = new DepNode(QStringLiteral("Division %1").arg(d), model.get());

@@ -127,7 +127,7 @@ int main(int argc, char **argv)
     }
     const QString department = company.department(company.topDepartments().value(1))->name;
 
-    searchModel model(nullptr, manager);
+    searchModel model(*manager);
     model.m_itemHeight = 32;
     double worstOverall = 0;
     int failures = 0;

@@ -69,7 +69,7 @@ void groupItemMenuSlot::onModifyCard(DataManager *directory, const QString &grou
 
 void groupItemMenuSlot::onModifyHead(DataManager *directory, const QString &groupId)
 {
-    auto *dialog = new ChangeHeadPicDialog(false, groupId, nullptr, true, ProfileServices{directory, {}});
+    auto *dialog = new ChangeHeadPicDialog(false, groupId, nullptr, true, ProfileServices{*directory, {}});
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(dialog, &QDialog::accepted, [directory, dialog, groupId] {
         const QString reference = dialog->headPath();

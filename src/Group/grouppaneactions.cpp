@@ -93,7 +93,7 @@ void inviteMembers(QWidget *pane, GroupPaneMembers *members, DataManager *direct
                    const std::function<QString()> &shownGroupId)
 {
     const QStringList fixedKeys = members->memberKeys();
-    auto *picker = new addMemberDlg(1000, fixedKeys.size(), fixedKeys, false, true, pane, directory);
+    auto *picker = new addMemberDlg(1000, fixedKeys.size(), fixedKeys, false, true, pane, *directory);
     picker->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<DataManager> manager = directory;
     QObject::connect(picker, &QDialog::accepted, pane, [pane, members, picker, manager, groupId, shownGroupId] {

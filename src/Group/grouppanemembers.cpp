@@ -204,7 +204,7 @@ QStringList GroupPaneMembers::memberKeys() const
 QStringList GroupPaneMembers::inviteEntries(const QStringList &pickedKeys, DataManager *directory) const
 {
     QStringList ids;
-    const QStringList entries = createMemberEntries(directory, pickedKeys, &ids)
+    const QStringList entries = createMemberEntries(*directory, *directory->organizationManager(), pickedKeys, &ids)
                                     .split(QLatin1Char('|'), Qt::SkipEmptyParts);
     QStringList kept;
     QSet<QString> seen;

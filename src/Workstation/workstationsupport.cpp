@@ -79,7 +79,7 @@ void showProfile(PanelHost &host, QStackedWidget *detail, PersonProfileWidget *&
             if (chat)
                 chat->setCurrentChat(BaseNode::Person, id);
         };
-        profile = new PersonProfileWidget(nullptr, ProfileServices{host.dataManager(), startChat});
+        profile = new PersonProfileWidget(nullptr, ProfileServices{*host.dataManager(), startChat});
         detail->addWidget(profile);
     }
     profile->setCurrentPersonProfileWidget(userId);

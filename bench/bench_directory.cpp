@@ -222,7 +222,7 @@ int main(int argc, char **argv)
         orgView.setIndentation(14);
         orgView.setSelectionBehavior(QAbstractItemView::SelectRows);
         orgView.setSelectionMode(QAbstractItemView::ExtendedSelection);
-        orgView.setItemDelegate(new organizationDelegate(3, manager.get(), &orgView));
+        orgView.setItemDelegate(new organizationDelegate(3, manager->brandImages(), &orgView));
         organizationProxyModel proxy;
         proxy.setSourceModel(model.get());
         proxy.setDynamicSortFilter(true);

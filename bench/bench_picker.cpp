@@ -79,7 +79,7 @@ int main(int argc, char **argv)
     for (int repeat = 0; repeat < Repeats; ++repeat) {
         QElapsedTimer timer;
         timer.start();
-        auto picker = std::make_unique<addMemberDlg>(size.people, 0, QStringList(), false, true, nullptr, manager);
+        auto picker = std::make_unique<addMemberDlg>(size.people, 0, QStringList(), false, true, nullptr, *manager);
         picker->show();
         QCoreApplication::processEvents();
         open.append(msecs(timer));
@@ -95,7 +95,7 @@ int main(int argc, char **argv)
         QCoreApplication::processEvents();
         unpickOne.append(msecs(timer));
 
-        auto whole = std::make_unique<addMemberDlg>(size.people, 0, QStringList(), false, true, nullptr, manager);
+        auto whole = std::make_unique<addMemberDlg>(size.people, 0, QStringList(), false, true, nullptr, *manager);
         whole->m_wholeDepartments = true;
         whole->show();
         QCoreApplication::processEvents();

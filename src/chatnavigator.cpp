@@ -540,7 +540,7 @@ void ChatNavigator::pickForwardTargets(const std::function<void(const QStringLis
 {
     const bool withPanel = m_host.mainDialog() != nullptr;
     DataManager *data = m_chat.directory();
-    auto *picker = new addMemberDlg(8, 0, QStringList(), false, withPanel, nullptr, data);
+    auto *picker = new addMemberDlg(8, 0, QStringList(), false, withPanel, nullptr, *data);
     picker->showGroup(data->groupManager() ? data->groupManager()->model() : nullptr);
     picker->setWindowTitle(ChatManager::tr("Select people to forward"));
     connect(picker, &QDialog::finished, picker, [picker, done](int result) {

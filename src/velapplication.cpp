@@ -552,7 +552,8 @@ void VelApplication::addContact(const QString &userId, const QString &categoryId
         m_socket->addAddUserPacket(userId, categoryId);
         return;
     }
-    auto *dialog = new AddContactDialog(userId, categoryId, true, dataManager(), parent);
+    auto *dialog = new AddContactDialog(userId, categoryId, true, *m_dataManager, *m_dataManager->contactsManager(),
+                                        *m_socket, m_login, parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this, dialog, userId] {
         m_socket->addInviteUserPacket(createUuid(), userId, dialog->userName(), dialog->getGroupId(),

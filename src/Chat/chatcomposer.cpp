@@ -16,7 +16,7 @@ ChatComposer::ChatComposer(AppSettings *settings, const EmoticonMap *emoticons, 
 {
     m_fontBar = new FontColorDialog(m_settings, this);
     m_fontBar->hide();
-    m_recordBar = new AudioRecordWidget(m_settings, [] { return MediaModule::loaded(); }, this);
+    m_recordBar = new AudioRecordWidget(*m_settings, [] { return MediaModule::loaded(); }, this);
     m_recordBar->hide();
     m_input = new InPutTextBrowser(this);
     auto *layout = new QVBoxLayout(this);

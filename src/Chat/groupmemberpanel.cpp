@@ -566,7 +566,7 @@ void GroupMemberPanel::onInviteUsers()
     QStringList keys;
     for (auto it = m_nameMap.cbegin(); it != m_nameMap.cend(); ++it)
         keys.append(QStringLiteral("Person@") + it.key());
-    auto *picker = new addMemberDlg(InviteLimit, keys.size(), keys, false, true, nullptr, directory());
+    auto *picker = new addMemberDlg(InviteLimit, keys.size(), keys, false, true, nullptr, *directory());
     picker->setWindowTitle(tr("Add members"));
     connect(picker, &QDialog::finished, picker, &QObject::deleteLater);
     connect(picker, &QDialog::accepted, this, [this, picker] { invite(picker->m_newKeys); });

@@ -112,7 +112,7 @@ void PersonChatDialog::onCreateDiscussPressed()
 {
     const QString own = ownUserId();
     auto *dialog = new CreateDiscussionDialog(
-        1000, 2, {QStringLiteral("Person@") + m_chatId, QStringLiteral("Person@") + own}, directory());
+        1000, 2, {QStringLiteral("Person@") + m_chatId, QStringLiteral("Person@") + own}, *directory());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
 }

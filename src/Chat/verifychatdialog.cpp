@@ -186,7 +186,9 @@ void VerifyBox::onAccept()
 {
     if (m_pending || !m_accept)
         return;
-    auto *dialog = new AddContactDialog(m_peerId, QString(), false, m_engine->directory(), this);
+    DataManager *data = m_engine->directory();
+    auto *dialog = new AddContactDialog(m_peerId, QString(), false, *data, *data->contactsManager(), *data->socket(),
+                                        *data->loginValues(), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this, dialog] { sendAnswer(true, dialog->getGroupId(), QString()); });
     dialog->open();

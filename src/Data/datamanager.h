@@ -116,6 +116,7 @@ public:
     // Brand badges by brand id; null for an id without one.
     QImage brandImage(const QString &brandId) const { return m_brandImages.value(brandId); }
     void setBrandImage(const QString &brandId, const QImage &image) { m_brandImages.insert(brandId, image); }
+    const QMap<QString, QImage> &brandImages() const { return m_brandImages; }
 
     // Renews the signed-in user's model-less node after a login reply.
     void resetOwnNode(const QString &userId, const QString &displayName);

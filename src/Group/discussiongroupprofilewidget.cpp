@@ -286,7 +286,7 @@ void DiscussionGroupProfileWidget::on_btn_setting_clicked()
     const GroupData *group = record();
     if (!group)
         return;
-    auto *popup = new GroupSettingTipDlg(m_groupId, group->name(), &m_directory, this);
+    auto *popup = new GroupSettingTipDlg(m_groupId, group->name(), *m_directory.groups(), *m_directory.socket(), this);
     popup->move(m_settingButton->mapToGlobal(QPoint(0, m_settingButton->height())));
     connect(popup, &GroupSettingTipDlg::sgnHide, this, &DiscussionGroupProfileWidget::onSgnHide);
     // Quit closes it whether or not another window takes the activation.

@@ -61,7 +61,7 @@ void groupItemMenuSlot::onModifyCard(CommonSocket &socket, const QString &ownUse
 
 void groupItemMenuSlot::onModifyHead(DataManager &directory, const QString &groupId)
 {
-    auto *dialog = new ChangeHeadPicDialog(false, groupId, nullptr, true, ProfileServices{&directory, {}});
+    auto *dialog = new ChangeHeadPicDialog(false, groupId, nullptr, true, ProfileServices{directory, {}});
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(dialog, &QDialog::accepted, [&directory, dialog, groupId] {
         const QString reference = dialog->headPath();

@@ -85,7 +85,7 @@ void inviteMembers(QWidget *pane, GroupPaneMembers *members, DataManager &direct
                    const std::function<QString()> &shownGroupId)
 {
     const QStringList fixedKeys = members->memberKeys();
-    auto *picker = new addMemberDlg(1000, fixedKeys.size(), fixedKeys, false, true, pane, &directory);
+    auto *picker = new addMemberDlg(1000, fixedKeys.size(), fixedKeys, false, true, pane, directory);
     picker->setAttribute(Qt::WA_DeleteOnClose);
     // The panes go with their directory, and the answer with the pane.
     QObject::connect(picker, &QDialog::accepted, pane, [pane, members, picker, &directory, groupId, shownGroupId] {

@@ -200,7 +200,7 @@ QStringList GroupPaneMembers::memberKeys() const
 QStringList GroupPaneMembers::inviteEntries(const QStringList &pickedKeys) const
 {
     QStringList ids;
-    const QStringList entries = createMemberEntries(&m_directory, pickedKeys, &ids)
+    const QStringList entries = createMemberEntries(m_directory, *m_directory.organizationManager(), pickedKeys, &ids)
                                     .split(QLatin1Char('|'), Qt::SkipEmptyParts);
     QStringList kept;
     QSet<QString> seen;

@@ -550,7 +550,7 @@ void GroupSettingWidget::on_btn_grouppixmap_clicked()
     if (!m_isOwner)
         return;
     const QString groupId = m_groupId;
-    auto *dialog = new ChangeHeadPicDialog(false, groupId, nullptr, true, ProfileServices{&m_directory, {}});
+    auto *dialog = new ChangeHeadPicDialog(false, groupId, nullptr, true, ProfileServices{m_directory, {}});
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this, dialog, groupId] {
         const QString reference = dialog->headPath();

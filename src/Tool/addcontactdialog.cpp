@@ -3,7 +3,7 @@
 #include "Data/contactsdep.h"
 #include "Data/contactsmanager.h"
 #include "Data/contactsmodel.h"
-#include "Data/datamanager.h"
+#include "Data/persondirectory.h"
 #include "Data/persondata.h"
 #include "Network/commonsocket.h"
 #include "Network/loginvalues.h"
@@ -25,15 +25,15 @@ constexpr int AvatarSide = 80;
 } // namespace
 
 AddContactDialog::AddContactDialog(const QString &userId, const QString &categoryId, bool showRequestText,
-                                   DataManager *directory, QWidget *parent)
+                                   PersonDirectory &people, ContactsManager &contacts, CommonSocket &socket,
+                                   const LoginValues &login, QWidget *parent)
     : QDialog(parent)
     , m_userId(userId)
     , m_categoryId(categoryId)
-    , m_data(directory)
+    , m_contacts(contacts)
+    , m_socket(socket)
 {
     setWindowTitle(tr("Add contact"));
-    DataManager *data = m_data;
-    m_contacts = data ? data->contactsManager() : nullptr;
 
     auto *left = new QFrame(this);
     left->setFixedWidth(120);
@@ -56,17 +56,13 @@ AddContactDialog::AddContactDialog(const QString &userId, const QString &categor
     leftLayout->addWidget(department);
     leftLayout->addStretch();
 
-    QString ownName;
-    if (data) {
-        PersonData *person = data->getPersonData(userId);
-        const int side = qRound(AvatarSide * devicePixelRatioF());
-        avatar->setPixmap(QPixmap::fromImage(
-            person->getBigImage().scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
-        m_userName = person->name();
-        department->setText(data->getOrgName(userId));
-        if (const LoginValues *login = data->loginValues())
-            ownName = login->displayName;
-    }
+    PersonData *person = people.getPersonData(userId);
+    const int side = qRound(AvatarSide * devicePixelRatioF());
+    avatar->setPixmap(QPixmap::fromImage(
+        person->getBigImage().scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    m_userName = person->name();
+    department->setText(people.getOrgName(userId));
+    const QString ownName = login.displayName;
     name->setText(m_userName);
 
     auto *right = new QFrame(this);
@@ -105,16 +101,14 @@ AddContactDialog::AddContactDialog(const QString &userId, const QString &categor
     buttonRow->addWidget(cancel);
     rightLayout->addLayout(buttonRow);
 
-    if (m_contacts) {
-        connect(m_contacts, &ContactsManager::sgnGroupAdded, this, &AddContactDialog::onGroupAdded);
-        connect(m_contacts, &ContactsManager::sgnGroupDelete, this, &AddContactDialog::onGroupDelete);
-        connect(m_contacts, &ContactsManager::sgnRenameGroup, this, &AddContactDialog::onRenameGroup);
-        const QMap<QString, ContactsDep *> &categories = m_contacts->categoryMap();
-        for (auto it = categories.constBegin(); it != categories.constEnd(); ++it) {
-            m_categories->addItem(it.value()->name(), it.value()->id());
-            if (it.value()->id() == categoryId)
-                m_categories->setCurrentIndex(m_categories->count() - 1);
-        }
+    connect(&m_contacts, &ContactsManager::sgnGroupAdded, this, &AddContactDialog::onGroupAdded);
+    connect(&m_contacts, &ContactsManager::sgnGroupDelete, this, &AddContactDialog::onGroupDelete);
+    connect(&m_contacts, &ContactsManager::sgnRenameGroup, this, &AddContactDialog::onRenameGroup);
+    const QMap<QString, ContactsDep *> &categories = m_contacts.categoryMap();
+    for (auto it = categories.constBegin(); it != categories.constEnd(); ++it) {
+        m_categories->addItem(it.value()->name(), it.value()->id());
+        if (it.value()->id() == categoryId)
+            m_categories->setCurrentIndex(m_categories->count() - 1);
     }
 
     auto *layout = new QHBoxLayout(this);
@@ -158,16 +152,13 @@ void AddContactDialog::onTextChange()
 void AddContactDialog::onAddGroup()
 {
     QStringList taken;
-    if (m_contacts) {
-        if (ContactsDep *root = m_contacts->model()->rootCategory()) {
-            for (const DepNode *category : root->departments())
-                taken << category->name();
-        }
+    if (ContactsDep *root = m_contacts.model()->rootCategory()) {
+        for (const DepNode *category : root->departments())
+            taken << category->name();
     }
     // The new category reaches the combo when the server confirms it.
     GetTextDialog::ask(tr("Please enter a group name"), taken, QString(), nullptr, this, [this](const QString &name) {
-        if (CommonSocket *socket = m_data ? m_data->socket() : nullptr)
-            socket->addCreateGroupPacket(name);
+        m_socket.addCreateGroupPacket(name);
     });
 }
 

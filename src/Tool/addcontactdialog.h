@@ -4,7 +4,9 @@
 #include <QDialog>
 
 class ContactsManager;
-class DataManager;
+class CommonSocket;
+class PersonDirectory;
+struct LoginValues;
 class QComboBox;
 class QLabel;
 class QTextEdit;
@@ -19,8 +21,10 @@ class AddContactDialog : public QDialog
     Q_OBJECT
 
 public:
-    // The person, the categories and the connection come from directory.
-    AddContactDialog(const QString &userId, const QString &categoryId, bool showRequestText, DataManager *directory,
+    // The person comes from people, the categories from contacts; a new
+    // category is asked for on socket, the request signed with login's name.
+    AddContactDialog(const QString &userId, const QString &categoryId, bool showRequestText, PersonDirectory &people,
+                     ContactsManager &contacts, CommonSocket &socket, const LoginValues &login,
                      QWidget *parent = nullptr);
     ~AddContactDialog() override;
 
@@ -47,8 +51,8 @@ private:
     QString m_userId;
     QString m_categoryId;
     QString m_userName;
-    DataManager *m_data = nullptr;
-    ContactsManager *m_contacts = nullptr;
+    ContactsManager &m_contacts;
+    CommonSocket &m_socket;
     QTextEdit *m_requestText = nullptr;
     QComboBox *m_categories = nullptr;
 };

@@ -49,7 +49,7 @@ AddUsersOrgTreeView *smallRowsView(QAbstractItemModel *source, QWidget *parent)
     auto *view = new AddUsersOrgTreeView(parent);
     if (source) {
         auto *proxy = new baseProxyModel(view);
-        proxy->m_rowMode = organizationProxyModel::AllSmall;
+        proxy->setRowMode(organizationProxyModel::AllSmall);
         proxy->setSourceModel(source);
         view->setModel(proxy);
     }
@@ -73,7 +73,7 @@ QModelIndex standIn(const QModelIndex &top, bool last)
 } // namespace
 
 addMemberDlg::addMemberDlg(int limit, int count, const QStringList &fixedKeys, bool emitOk, bool selfSelectable,
-                           QWidget *parent, DataManager *directory)
+                           QWidget *parent, DataManager &directory)
     : QDialog(parent)
     , m_limit(limit)
     , m_count(count)
@@ -85,8 +85,8 @@ addMemberDlg::addMemberDlg(int limit, int count, const QStringList &fixedKeys, b
     , m_directory(directory)
 {
     m_selectedKeys = fixedKeys;
-    OrganizationManager *org = m_directory ? m_directory->organizationManager() : nullptr;
-    ContactsManager *contacts = m_directory ? m_directory->contactsManager() : nullptr;
+    OrganizationManager *org = m_directory.organizationManager();
+    ContactsManager *contacts = m_directory.contactsManager();
 
     m_okButton = new QPushButton(tr("OK"), this);
     m_cancelButton = new QPushButton(tr("Cancel"), this);
@@ -125,7 +125,7 @@ addMemberDlg::~addMemberDlg() = default;
 void addMemberDlg::buildSearch()
 {
     m_search = new SearchLineEdit(this);
-    m_search->m_promptText = tr("Search user");
+    m_search->setPromptText(tr("Search user"));
     m_search->setFrame(false);
     m_search->setStyleSheet(QStringLiteral("background-color: rgb(217,217, 217)"));
     m_search->installEventFilter(this);
@@ -146,7 +146,7 @@ void addMemberDlg::buildSearch()
 void addMemberDlg::buildSourceViews(OrganizationManager *org, ContactsManager *contacts)
 {
     // Search results.
-    m_resultModel = new searchModel(*m_directory, this);
+    m_resultModel = new searchModel(m_directory, this);
     m_resultView = new AddUsersOrgTreeView(m_stack);
     m_resultView->setHeaderHidden(true);
     hideFocusRect(m_resultView);
@@ -197,7 +197,7 @@ void addMemberDlg::buildSourceViews(OrganizationManager *org, ContactsManager *c
 void addMemberDlg::buildPicks()
 {
     // The picks.
-    m_pickedModel = new searchModel(*m_directory, this);
+    m_pickedModel = new searchModel(m_directory, this);
     m_selectionView = new AddUsersOrgListView(this);
     m_selectionView->setModel(m_pickedModel);
     hideFocusRect(m_selectionView);
@@ -250,7 +250,7 @@ AddGroupFromOrgDelegate *addMemberDlg::delegateFor(AddUsersOrgTreeView *view)
 
 QString addMemberDlg::ownId() const
 {
-    return m_directory ? m_directory->ownUserId() : QString();
+    return m_directory.ownUserId();
 }
 
 void addMemberDlg::showGroup(QAbstractItemModel *groups)
@@ -342,9 +342,9 @@ addMemberDlg::Outcome addMemberDlg::toggle(int kind, const QString &id)
 {
     if (id.isEmpty() && kind != BaseNode::Department)
         return Outcome::Ignored;
-    OrganizationManager *org = m_directory ? m_directory->organizationManager() : nullptr;
-    ContactsManager *contacts = m_directory ? m_directory->contactsManager() : nullptr;
-    GroupRegistry *groups = m_directory ? m_directory->groups() : nullptr;
+    OrganizationManager *org = m_directory.organizationManager();
+    ContactsManager *contacts = m_directory.contactsManager();
+    GroupRegistry *groups = m_directory.groups();
 
     QString key;
     int weight = 1;
@@ -484,7 +484,7 @@ void addMemberDlg::unpickKey(const QString &key, int kind, const QString &id, in
 
 void addMemberDlg::initSelectListView()
 {
-    OrganizationManager *org = m_directory ? m_directory->organizationManager() : nullptr;
+    OrganizationManager *org = m_directory.organizationManager();
     for (const QString &key : qAsConst(m_fixedKeys)) {
         if (key.startsWith(PersonKey)) {
             m_pickedModel->addPerson(new PersonNode(key.mid(PersonKey.size()), m_pickedModel));
@@ -515,16 +515,12 @@ void addMemberDlg::rebuild(const QString &text)
     m_resultModel->velBeginResetModel();
     DepNode *root = m_resultModel->root();
     root->clear();
-    if (!m_directory) {
-        m_resultModel->velEndResetModel();
-        return;
-    }
-    const PickerSearchStore store(*m_directory->userDatabase());
+    const PickerSearchStore store(*m_directory.userDatabase());
     if (!text.isEmpty()) {
         for (const QString &id : store.findPersons(text))
             root->addPerson(new PersonNode(id, m_resultModel));
     } else {
-        GroupRegistry *groups = m_directory->groups();
+        GroupRegistry *groups = m_directory.groups();
         for (const PickerSearchStore::RecentEntry &entry : store.recentEntries(m_showGroups)) {
             if (entry.id.isEmpty())
                 continue;

@@ -39,7 +39,7 @@ public:
 
     // People, departments, contacts and groups come from directory.
     addMemberDlg(int limit, int count, const QStringList &fixedKeys, bool emitOk, bool selfSelectable,
-                 QWidget *parent, DataManager *directory);
+                 QWidget *parent, DataManager &directory);
     ~addMemberDlg() override;
 
     // Adds the page of groups, listing those of the group side's model.
@@ -88,7 +88,7 @@ public slots:
 
 protected:
     // The directory the picker reads, which the windows built on it also use.
-    DataManager *directory() const { return m_directory.data(); }
+    DataManager &directory() const { return m_directory; }
     // Callers put their own fields above the picker's columns.
     QVBoxLayout *outerLayout() const { return m_outer; }
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -123,7 +123,7 @@ private:
     QSet<QString> m_fixedSet;
     QSet<QString> m_pickedSet;
 
-    QPointer<DataManager> m_directory;
+    DataManager &m_directory;
 
     QComboBox *m_combo = nullptr;
     QStackedWidget *m_stack = nullptr;

@@ -12,7 +12,6 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTimerEvent>
 
 namespace {
@@ -30,7 +29,7 @@ void AudioRecordWidget::setRecorderFactory(RecorderFactory factory)
     recorderFactory() = std::move(factory);
 }
 
-AudioRecordWidget::AudioRecordWidget(AppSettings *settings, std::function<MediaModule *()> media, QWidget *parent)
+AudioRecordWidget::AudioRecordWidget(AppSettings &settings, std::function<MediaModule *()> media, QWidget *parent)
     : QFrame(parent)
     , m_settings(settings)
     , m_media(std::move(media))
@@ -95,9 +94,7 @@ bool AudioRecordWidget::beginRecord()
     connect(m_recorder, &MediaRecorder::failed, this, &AudioRecordWidget::onRecorderFailed, Qt::UniqueConnection);
     m_noInput = false;
 
-    const QString base = m_settings
-        ? m_settings->downloadPath()
-        : QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    const QString base = m_settings.downloadPath();
     // A base of "/" must not make a "//host" location out of the path.
     const QString folder = QDir::cleanPath(QStringLiteral("%1/SendFile").arg(base));
     QDir().mkpath(folder);

@@ -29,7 +29,7 @@ public:
 
     // Clips go to the download folder of settings (the system's without);
     // media gives the media module, loaded on its first use.
-    AudioRecordWidget(AppSettings *settings, std::function<MediaModule *()> media, QWidget *parent = nullptr);
+    AudioRecordWidget(AppSettings &settings, std::function<MediaModule *()> media, QWidget *parent = nullptr);
     ~AudioRecordWidget() override;
 
     bool beginRecord();
@@ -68,7 +68,7 @@ private:
     QLabel *m_label = nullptr;
     QPushButton *m_sendButton = nullptr;
     QPushButton *m_cancelButton = nullptr;
-    AppSettings *m_settings = nullptr;
+    AppSettings &m_settings;
     std::function<MediaModule *()> m_media;
     QPointer<MediaRecorder> m_recorder;
     QString m_output;

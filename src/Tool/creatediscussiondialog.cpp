@@ -19,7 +19,7 @@ constexpr QChar IdeographicComma(0x3001);
 QPointer<CreateDiscussionDialog> CreateDiscussionDialog::m_dialog;
 
 CreateDiscussionDialog::CreateDiscussionDialog(int limit, int count, const QStringList &fixedKeys,
-                                               DataManager *people, QDialog *parent)
+                                               DataManager &people, QDialog *parent)
     : addMemberDlg(limit, count, fixedKeys, true, parent != nullptr, parent, people)
 {
     delete m_dialog.data();
@@ -33,15 +33,15 @@ CreateDiscussionDialog::~CreateDiscussionDialog() = default;
 
 void CreateDiscussionDialog::onAccept()
 {
-    if (m_pending->isPending() || !directory() || !directory()->socket())
+    if (m_pending->isPending())
         return;
+    DataManager &people = directory();
     QStringList ids;
     QStringList names;
-    const QString entries = createMemberEntries(directory(), m_selectedKeys, &ids, &names);
-    const LoginValues *login = directory()->loginValues();
-    if (login && !ids.contains(login->userId))
-        names << login->displayName;
-    m_pending->start(directory()->socket()->addGroupCreatePacket(
-        GroupKind::Discussion, names.join(IdeographicComma), QString(), QString(), entries,
-        login ? login->siteId : QString(), 1000));
+    const QString entries = createMemberEntries(people, *people.organizationManager(), m_selectedKeys, &ids, &names);
+    const LoginValues &login = *people.loginValues();
+    if (!ids.contains(login.userId))
+        names << login.displayName;
+    m_pending->start(people.socket()->addGroupCreatePacket(GroupKind::Discussion, names.join(IdeographicComma),
+                                                           QString(), QString(), entries, login.siteId, 1000));
 }

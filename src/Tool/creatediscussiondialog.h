@@ -16,7 +16,7 @@ class CreateDiscussionDialog : public addMemberDlg
     Q_OBJECT
 
 public:
-    CreateDiscussionDialog(int limit, int count, const QStringList &fixedKeys, DataManager *people,
+    CreateDiscussionDialog(int limit, int count, const QStringList &fixedKeys, DataManager &people,
                            QDialog *parent = nullptr);
     ~CreateDiscussionDialog() override;
 

@@ -26,15 +26,14 @@ constexpr int ChosenPictureSide = 65;
 
 QPointer<CreateGroupDialog> CreateGroupDialog::m_createGroupDialog;
 
-QString createMemberEntries(DataManager *directory, const QStringList &keys, QStringList *ids, QStringList *names)
+QString createMemberEntries(PersonDirectory &people, const OrganizationManager &organization, const QStringList &keys,
+                            QStringList *ids, QStringList *names)
 {
-    if (!directory)
-        return QString();
     QStringList entries;
     auto add = [&](const QString &id) {
         if (!isMemberEntryId(id))
             return;
-        const PersonData *person = directory->findPersonData(id);
+        const PersonData *person = people.findPersonData(id);
         if (!person)
             return;
         entries << QStringLiteral("%1;%2").arg(id, memberEntryName(person->name()));
@@ -46,8 +45,8 @@ QString createMemberEntries(DataManager *directory, const QStringList &keys, QSt
     for (const QString &key : keys) {
         if (key.startsWith(QLatin1String("Person@"))) {
             add(key.mid(7));
-        } else if (key.startsWith(QLatin1String("Dep@")) && directory->organizationManager()) {
-            const QStringList members = directory->organizationManager()->getDepPersonList(key.mid(4));
+        } else if (key.startsWith(QLatin1String("Dep@"))) {
+            const QStringList members = organization.getDepPersonList(key.mid(4));
             for (const QString &id : members)
                 add(id);
         }
@@ -55,7 +54,7 @@ QString createMemberEntries(DataManager *directory, const QStringList &keys, QSt
     return entries.join(QLatin1Char('|'));
 }
 
-CreateGroupDialog::CreateGroupDialog(int limit, int count, const QStringList &fixedKeys, DataManager *people,
+CreateGroupDialog::CreateGroupDialog(int limit, int count, const QStringList &fixedKeys, DataManager &people,
                                      QWidget *parent)
     : addMemberDlg(limit, count, fixedKeys, true, parent != nullptr, parent, people)
 {
@@ -133,9 +132,8 @@ void CreateGroupDialog::onAccept()
         QBaseMessageBox::tell(this, tr("Please input Group name!"), QBaseMessageBox::warn);
         return;
     }
-    if (!directory() || !directory()->socket())
-        return;
-    const QString siteId = directory()->loginValues() ? directory()->loginValues()->siteId : QString();
-    m_pending->start(directory()->socket()->addGroupCreatePacket(
-        GroupKind::Group, name, purpose, m_picPath, createMemberEntries(directory(), m_selectedKeys), siteId, 1000));
+    DataManager &people = directory();
+    const QString entries = createMemberEntries(people, *people.organizationManager(), m_selectedKeys);
+    m_pending->start(people.socket()->addGroupCreatePacket(GroupKind::Group, name, purpose, m_picPath, entries,
+                                                           people.loginValues()->siteId, 1000));
 }

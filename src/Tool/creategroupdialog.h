@@ -7,6 +7,8 @@
 #include <QPointer>
 
 class DataManager;
+class OrganizationManager;
+class PersonDirectory;
 class PendingCreate;
 class QLineEdit;
 class QPushButton;
@@ -19,7 +21,7 @@ class CreateGroupDialog : public addMemberDlg
     Q_OBJECT
 
 public:
-    CreateGroupDialog(int limit, int count, const QStringList &fixedKeys, DataManager *people,
+    CreateGroupDialog(int limit, int count, const QStringList &fixedKeys, DataManager &people,
                       QWidget *parent = nullptr);
     ~CreateGroupDialog() override;
 
@@ -47,7 +49,7 @@ private:
 // "%1;%2" of the user id and name for each person the keys stand for
 // ("Dep@" keys by their members with a record), joined with "|"; ids and
 // names also returned one by one. Ids unfit for an entry are left out.
-QString createMemberEntries(DataManager *directory, const QStringList &keys, QStringList *ids = nullptr,
-                            QStringList *names = nullptr);
+QString createMemberEntries(PersonDirectory &people, const OrganizationManager &organization, const QStringList &keys,
+                            QStringList *ids = nullptr, QStringList *names = nullptr);
 
 #endif // CREATEGROUPDIALOG_H

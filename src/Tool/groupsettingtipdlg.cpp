@@ -1,7 +1,6 @@
 #include "groupsettingtipdlg.h"
 
 #include "switchcontrol.h"
-#include "Data/datamanager.h"
 #include "Data/groupdata.h"
 #include "Data/groupeditanswer.h"
 #include "Data/groupregistry.h"
@@ -15,11 +14,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-GroupSettingTipDlg::GroupSettingTipDlg(const QString &groupId, const QString &groupName, DataManager *directory,
-                                       QWidget *parent)
+GroupSettingTipDlg::GroupSettingTipDlg(const QString &groupId, const QString &groupName, GroupRegistry &groups,
+                                       CommonSocket &socket, QWidget *parent)
     : QDialog(parent)
     , m_groupId(groupId)
-    , m_directory(directory)
+    , m_groups(groups)
+    , m_socket(socket)
 {
     setWindowTitle(QString());
     m_nameLabel = new QLabel(this);
@@ -69,7 +69,7 @@ GroupSettingTipDlg::GroupSettingTipDlg(const QString &groupId, const QString &gr
 
 GroupData *GroupSettingTipDlg::record() const
 {
-    return m_directory && m_directory->groups() ? m_directory->groups()->groupData(m_groupId) : nullptr;
+    return m_groups.groupData(m_groupId);
 }
 
 bool GroupSettingTipDlg::event(QEvent *e)
@@ -93,12 +93,10 @@ void GroupSettingTipDlg::onQuitDiscussion()
     const GroupData *group = record();
     if (!group)
         return;
-    if (CommonSocket *socket = m_directory ? m_directory->socket() : nullptr) {
-        socket->addGroupExitPacket(m_groupId, group->name());
-        // The pop-up is gone by the answer: a refusal is told on its own.
-        GroupEditAnswer::await(socket, Command::GroupExit, m_groupId, nullptr, nullptr, [](const QString &error) {
-            QBaseMessageBox::tell(nullptr, error, QBaseMessageBox::warn);
-        });
-    }
+    m_socket.addGroupExitPacket(m_groupId, group->name());
+    // The pop-up is gone by the answer: a refusal is told on its own.
+    GroupEditAnswer::await(&m_socket, Command::GroupExit, m_groupId, nullptr, nullptr, [](const QString &error) {
+        QBaseMessageBox::tell(nullptr, error, QBaseMessageBox::warn);
+    });
     accept();
 }

@@ -2,10 +2,10 @@
 #define GROUPSETTINGTIPDLG_H
 
 #include <QDialog>
-#include <QPointer>
 #include <QString>
 
-class DataManager;
+class CommonSocket;
+class GroupRegistry;
 class GroupData;
 class QLabel;
 class QPushButton;
@@ -21,9 +21,9 @@ class GroupSettingTipDlg : public QDialog
     Q_OBJECT
 
 public:
-    // The record, its flag and the connection come from directory.
-    GroupSettingTipDlg(const QString &groupId, const QString &groupName, DataManager *directory,
-                       QWidget *parent = nullptr);
+    // The record and its flag come from groups; quitting goes out on socket.
+    GroupSettingTipDlg(const QString &groupId, const QString &groupName, GroupRegistry &groups,
+                       CommonSocket &socket, QWidget *parent = nullptr);
 
     // Null when the discussion had no record.
     SwitchControl *switchControl() const { return m_switch; }
@@ -44,7 +44,8 @@ private:
     GroupData *record() const;
 
     QString m_groupId;
-    QPointer<DataManager> m_directory;
+    GroupRegistry &m_groups;
+    CommonSocket &m_socket;
     QLabel *m_nameLabel = nullptr;
     SwitchControl *m_switch = nullptr;
     QPushButton *m_quitButton = nullptr;

@@ -26,9 +26,9 @@ QPixmap avatarPixmap(const QImage &image)
 
 } // namespace
 
-NoticeOpenMsgDialog::NoticeOpenMsgDialog(DataManager *directory, QWidget *parent)
+NoticeOpenMsgDialog::NoticeOpenMsgDialog(PersonDirectory &people, QWidget *parent)
     : QBaseDialog(parent)
-    , m_directory(directory)
+    , m_people(people)
     , m_avatarLabel(new QLabel(this))
     , m_textLabel(new QLabel(this))
     , m_timeLabel(new QLabel(this))
@@ -68,7 +68,7 @@ void NoticeOpenMsgDialog::showNoticeOpenMsgDialog(const ToolHost &host, BaseNode
                                                   const QString &name, const QString &subject, QDateTime time)
 {
     if (!m_dialog)
-        m_dialog = new NoticeOpenMsgDialog(host.dataManager(), host.panelWindow());
+        m_dialog = new NoticeOpenMsgDialog(*host.dataManager(), host.panelWindow());
     m_dialog->setInfo(type, userId, name, subject, time);
     m_dialog->show();
 }
@@ -83,9 +83,8 @@ void NoticeOpenMsgDialog::setInfo(BaseNode::Type type, const QString &userId, co
 {
     if (type == BaseNode::Bulk) {
         m_avatarLabel->setPixmap(avatarPixmap(QImage(QStringLiteral(":/images/Main/img_multi.png"))));
-    } else if (m_directory) {
-        if (PersonData *person = m_directory->findPersonData(userId))
-            m_avatarLabel->setPixmap(avatarPixmap(person->getBigImage()));
+    } else if (PersonData *person = m_people.findPersonData(userId)) {
+        m_avatarLabel->setPixmap(avatarPixmap(person->getBigImage()));
     }
     m_textLabel->setText(tr("%0 openMsg").arg(name));
     m_timeLabel->setText(time.toString(QStringLiteral("yyyy-MM-dd hh:mm")));

@@ -7,7 +7,7 @@
 #include <QDateTime>
 #include <QPointer>
 
-class DataManager;
+class PersonDirectory;
 class QLabel;
 class QTimer;
 class ToolHost;
@@ -21,8 +21,8 @@ class NoticeOpenMsgDialog : public QBaseDialog
     Q_OBJECT
 
 public:
-    // Avatars come from directory, when given.
-    NoticeOpenMsgDialog(DataManager *directory, QWidget *parent);
+    // Avatars come from people.
+    NoticeOpenMsgDialog(PersonDirectory &people, QWidget *parent);
     ~NoticeOpenMsgDialog() override;
 
     static constexpr int ShowMsecs = 5000;
@@ -49,7 +49,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QPointer<DataManager> m_directory;
+    PersonDirectory &m_people;
     QLabel *m_avatarLabel = nullptr;
     QLabel *m_textLabel = nullptr;
     QLabel *m_timeLabel = nullptr;

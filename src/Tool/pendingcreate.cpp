@@ -14,7 +14,7 @@ constexpr int NetworkUnreachable = 10051;
 
 } // namespace
 
-PendingCreate::PendingCreate(DataManager *directory, bool discussion, QWidget *okButton, QDialog *dialog)
+PendingCreate::PendingCreate(DataManager &directory, bool discussion, QWidget *okButton, QDialog *dialog)
     : QObject(dialog)
     , m_okButton(okButton)
 {
@@ -22,12 +22,9 @@ PendingCreate::PendingCreate(DataManager *directory, bool discussion, QWidget *o
     connect(this, &PendingCreate::refused, dialog, [dialog](const QString &error) {
         QBaseMessageBox::tell(dialog, error, QBaseMessageBox::warn);
     });
-    if (!directory)
-        return;
-    connect(directory, discussion ? &DataManager::sgnCreateDiscussionFinished : &DataManager::sgnCreateGroupFinished,
+    connect(&directory, discussion ? &DataManager::sgnCreateDiscussionFinished : &DataManager::sgnCreateGroupFinished,
             this, &PendingCreate::onFinished);
-    if (CommonSocket *socket = directory->socket())
-        connect(socket, &CommonSocket::requestFailed, this, &PendingCreate::onRequestFailed);
+    connect(directory.socket(), &CommonSocket::requestFailed, this, &PendingCreate::onRequestFailed);
 }
 
 void PendingCreate::start(const Packet *request)

@@ -19,7 +19,7 @@ class PendingCreate : public QObject
 public:
     // discussion: answers come through the discussion signal. A creation
     // accepts the dialog, a refusal is told in a box over it.
-    PendingCreate(DataManager *directory, bool discussion, QWidget *okButton, QDialog *dialog);
+    PendingCreate(DataManager &directory, bool discussion, QWidget *okButton, QDialog *dialog);
 
     bool isPending() const { return m_request; }
     // The request just sent; its answer ends the wait. Only compared, never

@@ -16,6 +16,8 @@ public:
     explicit SearchLineEdit(QWidget *parent = nullptr);
 
     void setButtonShow(bool show);
+    // Shown grey while the box is empty.
+    void setPromptText(const QString &text) { m_promptText = text; }
 
     // Set directly by the owners.
     int m_offset = 0;             // extra room right of the clear button

@@ -18,6 +18,7 @@ public:
     // An organizationProxyModel::icon_state: 1 makes non-department rows 60
     // pixels high, anything else 28.
     int m_rowMode = 1;
+    void setRowMode(int mode) { m_rowMode = mode; }
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;

@@ -2,16 +2,16 @@
 
 #include "Data/basemodel.h"
 #include "Data/basenode.h"
-#include "Data/datamanager.h"
+#include "Data/persondirectory.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <QPainter>
 #include <QStyle>
 
-ItemDelegateForSearchModel::ItemDelegateForSearchModel(const DataManager *directory, QObject *parent)
+ItemDelegateForSearchModel::ItemDelegateForSearchModel(const PersonDirectory &people, QObject *parent)
     : QStyledItemDelegate(parent)
-    , m_directory(directory)
+    , m_people(people)
 {
 }
 
@@ -29,8 +29,7 @@ void ItemDelegateForSearchModel::paint(QPainter *painter, const QStyleOptionView
         if (option.state & QStyle::State_Selected)
             painter->fillRect(option.rect, QColor(203, 237, 254));
         if (type == BaseNode::Person) {
-            const QString department =
-                m_directory ? m_directory->getOrgName(index.data(IdRole).toString()) : QString();
+            const QString department = m_people.getOrgName(index.data(IdRole).toString());
             if (!department.isEmpty())
                 text += QStringLiteral("(%1)").arg(department);
         }

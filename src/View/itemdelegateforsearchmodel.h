@@ -1,10 +1,9 @@
 #ifndef ITEMDELEGATEFORSEARCHMODEL_H
 #define ITEMDELEGATEFORSEARCHMODEL_H
 
-#include <QPointer>
 #include <QStyledItemDelegate>
 
-class DataManager;
+class PersonDirectory;
 
 // Paints a row of a search list: grey category headings, and found items
 // with their icon; a colleague's department follows the name in brackets.
@@ -13,14 +12,14 @@ class ItemDelegateForSearchModel : public QStyledItemDelegate
     Q_OBJECT
 
 public:
-    // The directory names a colleague's department.
-    explicit ItemDelegateForSearchModel(const DataManager *directory, QObject *parent = nullptr);
+    // People name a colleague's department.
+    explicit ItemDelegateForSearchModel(const PersonDirectory &people, QObject *parent = nullptr);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
 
 private:
-    QPointer<const DataManager> m_directory;
+    const PersonDirectory &m_people;
 };
 
 #endif // ITEMDELEGATEFORSEARCHMODEL_H

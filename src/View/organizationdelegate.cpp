@@ -2,7 +2,6 @@
 
 #include "Data/basemodel.h"
 #include "Data/basenode.h"
-#include "Data/datamanager.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -19,13 +18,11 @@ QStyle *styleOf(const QStyleOptionViewItem &option)
 
 // Draws the badges of the brand ids from x on, centred on the line; returns
 // the x after the last one.
-int drawBadges(const DataManager *manager, QPainter *painter, const QString &brandIds, int x, int lineTop,
+int drawBadges(const QMap<QString, QImage> &badges, QPainter *painter, const QString &brandIds, int x, int lineTop,
                int lineBottom, int advance)
 {
-    if (!manager)
-        return x;
     for (const QString &id : brandIds.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        const QImage badge = manager->brandImage(id);
+        const QImage badge = badges.value(id);
         if (badge.isNull())
             continue;
         painter->drawImage(QRect(x, lineTop + (lineBottom - lineTop - 8) / 2, 22, 9), badge);
@@ -36,10 +33,10 @@ int drawBadges(const DataManager *manager, QPainter *painter, const QString &bra
 
 } // namespace
 
-organizationDelegate::organizationDelegate(int mode, const DataManager *directory, QObject *parent)
+organizationDelegate::organizationDelegate(int mode, const QMap<QString, QImage> &brandImages, QObject *parent)
     : QStyledItemDelegate(parent)
     , m_mode(mode)
-    , m_directory(directory)
+    , m_brandImages(brandImages)
 {
 }
 
@@ -115,7 +112,7 @@ void organizationDelegate::paintPerson(QPainter *painter, const QStyleOptionView
         const QRect nameLine(QPoint(L + 5, T + 4), QPoint(R, T + d + 3));
         const QRect noteLine(QPoint(L + 5, T + d + 4), QPoint(R, B - 4));
         painter->drawText(nameLine, Qt::AlignLeft | Qt::AlignVCenter, name);
-        drawBadges(m_directory, painter, brands, L + 5 + nameWidth + 4, nameLine.top(), nameLine.bottom(), 26);
+        drawBadges(m_brandImages, painter, brands, L + 5 + nameWidth + 4, nameLine.top(), nameLine.bottom(), 26);
         color.setAlpha(120);
         painter->setPen(color);
         painter->drawText(noteLine, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, note);
@@ -124,7 +121,7 @@ void organizationDelegate::paintPerson(QPainter *painter, const QStyleOptionView
 
     painter->drawText(QRect(QPoint(L + 3, T), QPoint(R, B)), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                       name);
-    int x = drawBadges(m_directory, painter, brands, L + 3 + nameWidth + 4, T, B, 25);
+    int x = drawBadges(m_brandImages, painter, brands, L + 3 + nameWidth + 4, T, B, 25);
     x += 3;
     color.setAlpha(120);
     painter->setPen(color);

@@ -1,10 +1,9 @@
 #ifndef ORGANIZATIONDELEGATE_H
 #define ORGANIZATIONDELEGATE_H
 
-#include <QPointer>
+#include <QImage>
+#include <QMap>
 #include <QStyledItemDelegate>
-
-class DataManager;
 
 // Paints a directory row: a colleague with avatar, name, brand badges and
 // note; a department with its name and, by the mode, its counts.
@@ -20,8 +19,8 @@ public:
         CountsInParentheses = 4
     };
 
-    // The directory gives the brand badges.
-    organizationDelegate(int mode, const DataManager *directory, QObject *parent = nullptr);
+    // Brand badges by brand id, as the directory keeps them.
+    organizationDelegate(int mode, const QMap<QString, QImage> &brandImages, QObject *parent = nullptr);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
@@ -35,7 +34,7 @@ private:
                      const QModelIndex &index, QColor color) const;
 
     int m_mode;
-    QPointer<const DataManager> m_directory;
+    const QMap<QString, QImage> &m_brandImages;
 };
 
 #endif // ORGANIZATIONDELEGATE_H

@@ -273,7 +273,7 @@ void MainDialog::buildSearchResults()
     m_searchView->setExpandsOnDoubleClick(false);
     m_searchView->setHeaderHidden(true);
     m_searchView->setModel(m_searchModel);
-    m_searchView->setItemDelegate(new ItemDelegateForSearchModel(m_host.dataManager(), m_searchView));
+    m_searchView->setItemDelegate(new ItemDelegateForSearchModel(*m_host.dataManager(), m_searchView));
     m_searchView->viewport()->setMouseTracking(true);
     m_searchView->viewport()->installEventFilter(this);
     connect(m_searchView->selectionModel(), &QItemSelectionModel::currentChanged, this, &MainDialog::onCurrentChange);
@@ -474,14 +474,14 @@ void MainDialog::onCreateGroupBtnClicked()
 
 void MainDialog::onCreatePersonalGroup()
 {
-    auto *dialog = new CreateGroupDialog(1000, 0, QStringList(), m_host.dataManager());
+    auto *dialog = new CreateGroupDialog(1000, 0, QStringList(), *m_host.dataManager());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
 }
 
 void MainDialog::onCreateDisscussion()
 {
-    auto *dialog = new CreateDiscussionDialog(1000, 0, QStringList(), m_host.dataManager(), this);
+    auto *dialog = new CreateDiscussionDialog(1000, 0, QStringList(), *m_host.dataManager(), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
 }

@@ -48,7 +48,7 @@ tabWidget_contact::tabWidget_contact(PanelHost &host, QWidget *parent)
     m_proxy->setSourceModel(manager->model());
 
     setUpTreeView(m_view);
-    m_view->setItemDelegate(new organizationDelegate(0, directory(), this));
+    m_view->setItemDelegate(new organizationDelegate(0, directory()->brandImages(), this));
     m_view->setModel(m_proxy);
     fillWithView(this, m_view);
 

@@ -87,7 +87,7 @@ tabWidget_ORG::tabWidget_ORG(PanelHost &host, QWidget *parent)
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setMinimumWidth(150);
     m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_view->setItemDelegate(new organizationDelegate(3, directory(), m_view));
+    m_view->setItemDelegate(new organizationDelegate(3, directory()->brandImages(), m_view));
     connect(m_view, &QAbstractItemView::doubleClicked, this, &tabWidget_ORG::onViewDoubleClicked);
     connect(m_view, &QWidget::customContextMenuRequested, this, &tabWidget_ORG::onCustomContextMenuRequested);
     connect(m_view, &OrgTreeView::click, this, &tabWidget_ORG::onItemClicked);

@@ -76,7 +76,7 @@ void showProfile(PanelHost &host, QStackedWidget *detail, PersonProfileWidget *&
     if (!profile) {
         ChatManager &chat = *host.chatManager();
         const auto startChat = [&chat](const QString &id) { chat.setCurrentChat(BaseNode::Person, id); };
-        profile = new PersonProfileWidget(nullptr, ProfileServices{host.dataManager(), startChat});
+        profile = new PersonProfileWidget(nullptr, ProfileServices{*host.dataManager(), startChat});
         detail->addWidget(profile);
     }
     profile->setCurrentPersonProfileWidget(userId);

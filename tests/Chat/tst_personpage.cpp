@@ -778,7 +778,7 @@ void TestPersonPage::addReplyPhraseOpensTheEditor()
     page()->onAddQuickReply();
     SysSettingsDialog *settings = SysSettingsDialog::getSysSettingWidget(*app());
     QVERIFY(settings->isVisible());
-    QuickReplyWidget *editor = QuickReplyWidget::getInstance(settings, app()->settings());
+    QuickReplyWidget *editor = QuickReplyWidget::getInstance(settings, *app()->settings());
     QTRY_VERIFY(editor->isVisible());
     QCOMPARE(editor->rowTexts(), QStringList{"On my way"});
 
@@ -792,7 +792,7 @@ void TestPersonPage::addReplyPhraseOpensTheEditor()
     QCOMPARE(app()->settings()->quickReplies(),
              (QStringList{"On my way", QString(QuickReplyWidget::MaxChars, QLatin1Char('x'))}));
     QVERIFY(!editor->isVisible());
-    QCOMPARE(QuickReplyWidget::getInstance(settings, app()->settings())->rowTexts().size(), 2);
+    QCOMPARE(QuickReplyWidget::getInstance(settings, *app()->settings())->rowTexts().size(), 2);
     settings->hide();
 }
 

@@ -206,7 +206,7 @@ void TestAddMemberDlg::rules()
     QFETCH(int, tips);
 
     m_tips.clear();
-    addMemberDlg picker(limit, count, fixed, false, self, nullptr, m_fixture->manager.get());
+    addMemberDlg picker(limit, count, fixed, false, self, nullptr, *m_fixture->manager);
     picker.m_wholeDepartments = whole;
     for (const QString &click : qAsConst(clicks))
         clickRow(picker, click);
@@ -224,7 +224,7 @@ void TestAddMemberDlg::rules()
 
 void TestAddMemberDlg::removeMarkUnpicks()
 {
-    addMemberDlg picker(100, 1, {"Person@u1"}, false, true, nullptr, m_fixture->manager.get());
+    addMemberDlg picker(100, 1, {"Person@u1"}, false, true, nullptr, *m_fixture->manager);
     picker.m_wholeDepartments = true;
     QVERIFY(picker.pick("Dep@20"));
     QVERIFY(picker.pick("Person@u2"));
@@ -266,7 +266,7 @@ void TestAddMemberDlg::search()
     QFETCH(QString, text);
     QFETCH(bool, groups);
     QFETCH(QStringList, found);
-    addMemberDlg picker(100, 0, {}, false, true, nullptr, m_fixture->manager.get());
+    addMemberDlg picker(100, 0, {}, false, true, nullptr, *m_fixture->manager);
     if (groups)
         picker.showGroup(m_fixture->manager->groupManager()->model());
     picker.searchBox()->setText(QStringLiteral("x"));
@@ -281,7 +281,7 @@ void TestAddMemberDlg::searchKeepsItsCap()
     for (int i = 0; i < 150; ++i)
         QVERIFY(DirectoryFixture::insertUser(QStringLiteral("cap%1").arg(i), QStringLiteral("Capped %1").arg(i)));
     QVERIFY(query.exec("COMMIT"));
-    addMemberDlg picker(100, 0, {}, false, true, nullptr, m_fixture->manager.get());
+    addMemberDlg picker(100, 0, {}, false, true, nullptr, *m_fixture->manager);
     picker.searchBox()->setText(QStringLiteral("Capped"));
     QCOMPARE(picker.resultModel()->rowCount(), PickerSearchStore::MaxPersons);
     QVERIFY(query.exec("DELETE FROM vel_User WHERE User_ID LIKE 'cap%'"));
@@ -322,7 +322,7 @@ void TestAddMemberDlg::hostileNamesAreBounded()
     const QString old = QString(PickerSearchStore::SearchedLength, QLatin1Char('k')) + QStringLiteral("tail")
                         + QString(65536, QLatin1Char('k'));
     QVERIFY(DirectoryFixture::insertUser(QStringLiteral("old1"), old));
-    addMemberDlg picker(100, 0, {}, false, true, nullptr, manager);
+    addMemberDlg picker(100, 0, {}, false, true, nullptr, *manager);
     picker.searchBox()->setText(QString(40, QLatin1Char('h')));
     QCOMPARE(rootIds(picker.resultModel()), (QStringList{"huge1", "huge2"}));
     picker.searchBox()->setText(QString(40, QLatin1Char('k')));
@@ -336,7 +336,7 @@ void TestAddMemberDlg::hostileNamesAreBounded()
 
 void TestAddMemberDlg::arrowKeys()
 {
-    addMemberDlg picker(100, 0, {}, false, true, nullptr, m_fixture->manager.get());
+    addMemberDlg picker(100, 0, {}, false, true, nullptr, *m_fixture->manager);
     picker.show();
     QVERIFY(QTest::qWaitForWindowExposed(&picker));
     picker.searchBox()->setFocus();
@@ -367,7 +367,7 @@ void TestAddMemberDlg::arrowKeys()
 
 void TestAddMemberDlg::pages()
 {
-    addMemberDlg picker(100, 0, {}, false, true, nullptr, m_fixture->manager.get());
+    addMemberDlg picker(100, 0, {}, false, true, nullptr, *m_fixture->manager);
     picker.show();
     QVERIFY(QTest::qWaitForWindowExposed(&picker));
     QCOMPARE(picker.stack()->currentWidget(), picker.organizationView());
@@ -569,7 +569,7 @@ void TestAddMemberDlg::screenshots()
             QCoreApplication::installTranslator(&chinese);
         }
         auto restore = qScopeGuard([&] { QCoreApplication::removeTranslator(&chinese); });
-        addMemberDlg picker(8, 0, {"Person@u1"}, false, true, nullptr, m_fixture->manager.get());
+        addMemberDlg picker(8, 0, {"Person@u1"}, false, true, nullptr, *m_fixture->manager);
         QVERIFY(picker.pick("Person@u2"));
         QVERIFY(picker.pick("Dep@21"));
         picker.organizationView()->expandAll();

@@ -65,12 +65,12 @@ addMemberDlg *TestCreateDialogs::open(const QString &kind)
 {
     addMemberDlg *dialog = nullptr;
     if (kind == QLatin1String("group"))
-        dialog = new CreateGroupDialog(1000, 0, QStringList(), AppSession::directory());
+        dialog = new CreateGroupDialog(1000, 0, QStringList(), *AppSession::directory());
     else if (kind == QLatin1String("discussion"))
-        dialog = new CreateDiscussionDialog(1000, 0, QStringList(), AppSession::directory(), new QDialog);
+        dialog = new CreateDiscussionDialog(1000, 0, QStringList(), *AppSession::directory(), new QDialog);
     else // from a chat with the first colleague
         dialog = new CreateDiscussionDialog(1000, 2, {"Person@" + m_colleagues.at(0), "Person@" + ownId()},
-                                            AppSession::directory());
+                                            *AppSession::directory());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
     return dialog;
@@ -274,7 +274,8 @@ void TestCreateDialogs::memberEntries()
 
     PersonData *record = AppSession::directory()->getPersonData(id);
     record->setName(name);
-    QCOMPARE(createMemberEntries(AppSession::directory(), {"Person@" + id, "Group@G1"}), entry);
+    DataManager &directory = *AppSession::directory();
+    QCOMPARE(createMemberEntries(directory, *directory.organizationManager(), {"Person@" + id, "Group@G1"}), entry);
 }
 
 VEL_APP_TEST_MAIN(TestCreateDialogs)

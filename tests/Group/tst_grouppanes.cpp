@@ -519,7 +519,7 @@ void TestGroupPanes::peerTextIsPlain()
         QVERIFY2(box->toPlainText().startsWith(markup.left(40)), name);
         QVERIFY2(!box->document()->toHtml().contains(QLatin1String("<img")), name);
     }
-    GroupSettingTipDlg popup(m_talk, markup, AppSession::directory(), nullptr);
+    GroupSettingTipDlg popup(m_talk, markup, *AppSession::directory()->groups(), *AppSession::directory()->socket());
     QCOMPARE(popup.nameLabel()->textFormat(), Qt::PlainText);
 }
 

@@ -69,7 +69,8 @@ void TestAddContactDialog::preselection()
     const QString preselected = which == QLatin1String("second") ? ids.at(1)
         : which == QLatin1String("unknown")                      ? QStringLiteral("C-nowhere")
                                                                  : QString();
-    AddContactDialog dialog(Anna, preselected, true, AppSession::directory());
+    DataManager &data = *AppSession::directory();
+    AddContactDialog dialog(Anna, preselected, true, data, *contacts(), *data.socket(), *data.loginValues());
     // In id order, the default category (empty id) first.
     QStringList names;
     for (const QString &id : ids)
@@ -102,7 +103,8 @@ void TestAddContactDialog::requestTextLimit()
     QFETCH(QString, typed);
     QFETCH(QString, after);
     QFETCH(int, cursorAfter);
-    AddContactDialog dialog(Anna, QString(), true, AppSession::directory());
+    DataManager &data = *AppSession::directory();
+    AddContactDialog dialog(Anna, QString(), true, data, *contacts(), *data.socket(), *data.loginValues());
     QTextEdit *edit = dialog.requestEdit();
     edit->setPlainText(before);
     QTextCursor at = edit->textCursor();
@@ -115,7 +117,8 @@ void TestAddContactDialog::requestTextLimit()
 
 void TestAddContactDialog::hiddenTextKeepsTheGreeting()
 {
-    AddContactDialog dialog(Anna, QString(), false, AppSession::directory());
+    DataManager &data = *AppSession::directory();
+    AddContactDialog dialog(Anna, QString(), false, data, *contacts(), *data.socket(), *data.loginValues());
     QVERIFY(dialog.requestEdit()->isHidden());
     QCOMPARE(dialog.getText(), QStringLiteral("I'm %1").arg(AppSession::app()->loginValues().displayName));
     QCOMPARE(dialog.userName(), AppSession::directory()->getPersonData(Anna)->name());
@@ -124,7 +127,8 @@ void TestAddContactDialog::hiddenTextKeepsTheGreeting()
 
 void TestAddContactDialog::categoriesChangedElsewhere()
 {
-    AddContactDialog dialog(Anna, QString(), true, AppSession::directory());
+    DataManager &data = *AppSession::directory();
+    AddContactDialog dialog(Anna, QString(), true, data, *contacts(), *data.socket(), *data.loginValues());
     QComboBox *combo = dialog.categoryCombo();
     const QStringList before = comboTexts(combo);
     QPushButton *create = nullptr;

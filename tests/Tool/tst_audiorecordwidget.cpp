@@ -65,7 +65,7 @@ void TestAudioRecordWidget::cleanupTestCase()
 
 void TestAudioRecordWidget::recordingEndsAtTheLimit()
 {
-    AudioRecordWidget bar(appSettings(), mediaModule);
+    AudioRecordWidget bar(*appSettings(), mediaModule);
     QCOMPARE(bar.labelText(), QStringLiteral("Recording...  (0/60)"));
     QVERIFY(!bar.isRecording());
     QVERIFY(bar.beginRecord());
@@ -102,7 +102,7 @@ void TestAudioRecordWidget::sendAndCancelEndItOnce()
 {
     QFETCH(QString, button);
     QFETCH(bool, send);
-    AudioRecordWidget bar(appSettings(), mediaModule);
+    AudioRecordWidget bar(*appSettings(), mediaModule);
     QVERIFY(bar.beginRecord());
     const QString file = bar.ouputLocation();
     QVERIFY(!file.isEmpty());
@@ -124,7 +124,7 @@ void TestAudioRecordWidget::sendAndCancelEndItOnce()
 
 void TestAudioRecordWidget::beginWhileRecordingKeepsTheCount()
 {
-    AudioRecordWidget bar(appSettings(), mediaModule);
+    AudioRecordWidget bar(*appSettings(), mediaModule);
     QVERIFY(bar.beginRecord());
     tick(bar, 5);
     const QString file = bar.ouputLocation();
@@ -136,7 +136,7 @@ void TestAudioRecordWidget::beginWhileRecordingKeepsTheCount()
 
 void TestAudioRecordWidget::eachRecordingGetsANewFile()
 {
-    AudioRecordWidget bar(appSettings(), mediaModule);
+    AudioRecordWidget bar(*appSettings(), mediaModule);
     const QString folder = appSettings()->downloadPath() + QStringLiteral("/SendFile");
     QStringList files;
     for (int i = 0; i < 2; ++i) {
@@ -155,19 +155,19 @@ void TestAudioRecordWidget::eachRecordingGetsANewFile()
 void TestAudioRecordWidget::withoutRecorderNothingRuns()
 {
     FakeRecorder::refuse = true;
-    AudioRecordWidget refused(appSettings(), mediaModule);
+    AudioRecordWidget refused(*appSettings(), mediaModule);
     QVERIFY(!refused.beginRecord());
     QCOMPARE(refused.timerId(), 0);
 
     AudioRecordWidget::setRecorderFactory([](QObject *) { return nullptr; });
-    AudioRecordWidget missing(appSettings(), mediaModule);
+    AudioRecordWidget missing(*appSettings(), mediaModule);
     QVERIFY(!missing.beginRecord());
     QVERIFY(!missing.isRecording());
 }
 
 void TestAudioRecordWidget::closingTheBarCancels()
 {
-    auto *bar = new AudioRecordWidget(appSettings(), mediaModule);
+    auto *bar = new AudioRecordWidget(*appSettings(), mediaModule);
     QVERIFY(bar->beginRecord());
     const QString file = bar->ouputLocation();
     QSignalSpy closed(bar, &AudioRecordWidget::closed);
@@ -182,7 +182,7 @@ void TestAudioRecordWidget::realBackendWhereThereIsOne()
     AudioRecordWidget::setRecorderFactory({});
     if (!MediaModule::loaded())
         QSKIP("no media module");
-    AudioRecordWidget bar(appSettings(), mediaModule);
+    AudioRecordWidget bar(*appSettings(), mediaModule);
     if (!bar.beginRecord())
         QSKIP("no audio input to record from");
     QSignalSpy closed(&bar, &AudioRecordWidget::closed);

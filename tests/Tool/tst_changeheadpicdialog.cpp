@@ -96,7 +96,7 @@ QString TestChangeHeadPicDialog::file(const QString &name, const QImage &image)
 std::unique_ptr<ChangeHeadPicDialog> TestChangeHeadPicDialog::dialog(bool isPerson, const QString &id)
 {
     return std::make_unique<ChangeHeadPicDialog>(isPerson, id, nullptr, true,
-                                                 ProfileServices{m_session->manager(), nullptr});
+                                                 ProfileServices{*m_session->manager(), nullptr});
 }
 
 QList<WebServer::Request> TestChangeHeadPicDialog::sentUploads() const

@@ -161,7 +161,7 @@ void TestProfileViews::initTestCase()
         manager->getPersonData(id);
     QTRY_VERIFY(!manager->findPersonData(m_own)->name().isEmpty());
     QTRY_VERIFY(!manager->findPersonData(Colleague)->name().isEmpty());
-    const ProfileServices services{manager, nullptr};
+    const ProfileServices services{*manager, nullptr};
     m_pane = std::make_unique<PersonProfileWidget>(nullptr, services);
     m_window = new PersonalInfoWidget(nullptr, services);
 }
@@ -560,7 +560,7 @@ void TestProfileViews::ownWindowFitsInBothLanguages()
         }
         auto removeTranslator = qScopeGuard([&] { QCoreApplication::removeTranslator(&translator); });
         // A fresh window, as the first click on the own picture makes it.
-        auto window = std::make_unique<PersonalInfoWidget>(nullptr, ProfileServices{m_session->manager(), nullptr});
+        auto window = std::make_unique<PersonalInfoWidget>(nullptr, ProfileServices{*m_session->manager(), nullptr});
         QCOMPARE(window->windowTitle() == QLatin1String("Personal information"), language == QLatin1String("en"));
         window->initUserInfo(m_own);
         window->show();

@@ -224,7 +224,7 @@ void TestOrgView::departmentTexts()
     item->setData(40, PersonCountRole);
     model.appendRow(item);
 
-    organizationDelegate delegate(mode, m_fixture->manager.get());
+    organizationDelegate delegate(mode, m_fixture->manager->brandImages());
     TextRecorder device;
     QPainter painter(&device);
     QStyleOptionViewItem option;
@@ -247,7 +247,7 @@ void TestOrgView::personPainting()
     badge.fill(Qt::red);
     m_fixture->manager->setBrandImage("b1", badge);
 
-    organizationDelegate delegate(3, m_fixture->manager.get());
+    organizationDelegate delegate(3, m_fixture->manager->brandImages());
     for (const int rowHeight : {28, 60}) {
         item->setData(QSize(50, rowHeight), Qt::SizeHintRole);
         QStyleOptionViewItem option;

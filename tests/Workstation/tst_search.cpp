@@ -217,7 +217,7 @@ void TestSearch::delegate()
     SearchManager::searchOrgPerson("张三", people, foundIds);
     SearchManager::searchOrgPerson("ghost", people, foundIds);
     SearchManager::searchOrgPerson("wolf", people, foundIds);
-    ItemDelegateForSearchModel delegate(m_fixture->manager.get());
+    ItemDelegateForSearchModel delegate(*m_fixture->manager);
     QStyleOptionViewItem option;
     option.rect = QRect(0, 0, 200, 24);
     option.state = QStyle::State_Enabled;

@@ -469,7 +469,7 @@ void RecvBulkMessDialog::OnBtnforwardPressed()
 {
     DataManager *data = m_chat->directory();
     const int limit = data && data->m_batchPersonLimit != -1 ? data->m_batchPersonLimit : PickerDefaultLimit;
-    addMemberDlg picker(limit, 0, QStringList(), false, true, this, data);
+    addMemberDlg picker(limit, 0, QStringList(), false, true, this, *data);
     picker.setWindowTitle(tr("Add person"));
     picker.m_wholeDepartments = true;
     if (picker.exec() != QDialog::Accepted || picker.m_newKeys.isEmpty())

@@ -346,7 +346,7 @@ void SendBulkMessDialog::on_toolButton_clicked()
         present.insert(QStringLiteral("Dep@") + id);
     DataManager *data = m_chat->directory();
     const int limit = data && data->m_batchPersonLimit != -1 ? data->m_batchPersonLimit : PickerDefaultLimit;
-    addMemberDlg picker(limit, 0, QStringList(), false, true, this, data);
+    addMemberDlg picker(limit, 0, QStringList(), false, true, this, *data);
     picker.m_wholeDepartments = true;
     if (picker.exec() != QDialog::Accepted)
         return;

@@ -1,6 +1,6 @@
 #include "collectionmodel.h"
 
-#include "Data/datamanager.h"
+#include "Data/persondirectory.h"
 #include "Data/depnode.h"
 #include "Data/persondata.h"
 
@@ -39,9 +39,9 @@ CollectionNode::CollectionNode(collectMsgInfo record, const QString &senderName,
 {
 }
 
-CollectionModel::CollectionModel(QObject *parent, DataManager *directory)
+CollectionModel::CollectionModel(PersonDirectory &people, QObject *parent)
     : BaseModel(new DepNode(QStringLiteral("root"), nullptr), parent)
-    , m_directory(directory)
+    , m_people(people)
 {
 }
 
@@ -59,11 +59,11 @@ QVariant CollectionModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
     case Qt::EditRole:
     case Qt::StatusTipRole:
-        return favourite->m_senderName;
+        return favourite->senderName();
     case Qt::DecorationRole: {
         // Looked up, never created: a sender the directory does not know
         // shows the group picture until it does.
-        PersonData *person = m_directory ? m_directory->findPersonData(favourite->m_senderId) : nullptr;
+        PersonData *person = m_people.findPersonData(favourite->senderId());
         if (person && !person->image().isNull())
             return QIcon(QPixmap::fromImage(person->image()));
         return QIcon(defaultAvatar());
@@ -71,21 +71,21 @@ QVariant CollectionModel::data(const QModelIndex &index, int role) const
     case Qt::SizeHintRole:
         return QSize(50, 80);
     case CollectionKindRole:
-        return favourite->m_kind;
+        return favourite->kind();
     case CollectionIdRole:
-        return favourite->m_favouriteId;
+        return favourite->favouriteId();
     case CollectionTimeRole:
-        return favourite->m_created;
+        return favourite->created();
     case CollectionSenderIdRole:
-        return favourite->m_senderId;
+        return favourite->senderId();
     case CollectionSummaryRole:
-        return favourite->m_summary;
+        return favourite->summary();
     case CollectionPictureRole:
-        return favourite->m_info.picturePath;
+        return favourite->info().picturePath;
     case CollectionFileNameRole:
-        return favourite->m_info.fileName;
+        return favourite->info().fileName;
     case CollectionFileSizeRole:
-        return QVariant::fromValue<quint64>(favourite->m_info.fileSize);
+        return QVariant::fromValue<quint64>(favourite->info().fileSize);
     default:
         return QVariant();
     }

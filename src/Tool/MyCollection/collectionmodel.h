@@ -8,7 +8,7 @@
 #include <QSortFilterProxyModel>
 #include <QString>
 
-class DataManager;
+class PersonDirectory;
 
 // What a favourite's body holds, as the list shows and filters it.
 struct collectMsgInfo
@@ -42,6 +42,15 @@ public:
     CollectionNode(collectMsgInfo record, const QString &senderName, const QString &favouriteId,
                    const QString &summary, const QString &senderId, const QDateTime &created, BaseModel *model);
 
+    const QString &favouriteId() const { return m_favouriteId; }
+    const QString &senderName() const { return m_senderName; }
+    const QString &senderId() const { return m_senderId; }
+    const QString &summary() const { return m_summary; }
+    const QDateTime &created() const { return m_created; }
+    int kind() const { return m_kind; }
+    const collectMsgInfo &info() const { return m_info; }
+
+private:
     QString m_favouriteId;
     QString m_senderName;
     QString m_senderId;
@@ -57,13 +66,13 @@ class CollectionModel : public BaseModel
     Q_OBJECT
 
 public:
-    // Avatars come from the directory's registry; none shows the default picture.
-    explicit CollectionModel(QObject *parent = nullptr, DataManager *directory = nullptr);
+    // Avatars come from the people's records.
+    explicit CollectionModel(PersonDirectory &people, QObject *parent = nullptr);
 
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
 private:
-    DataManager *m_directory;
+    PersonDirectory &m_people;
 };
 
 // Shows every favourite, or those of one kind; keeps the model's order.

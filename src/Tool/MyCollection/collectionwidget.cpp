@@ -4,6 +4,7 @@
 #include "favouritestore.h"
 #include "Text/vmfbody.h"
 #include "Data/boundedxml.h"
+#include "Data/datamanager.h"
 #include "Network/commonsocket.h"
 #include "Text/attextobject.h"
 #include "Text/logtextbrowser.h"
@@ -52,15 +53,15 @@ QString CollectionWidget::summary(const QByteArray &content)
 CollectionWidget::CollectionWidget(ToolHost &host, std::unique_ptr<FavouriteStore> store, QWidget *parent)
     : QDialog(parent)
     , m_store(std::move(store))
-    , m_socket(host.socket())
-    , m_directory(host.dataManager())
-    , m_settings(host.settings())
-    , m_login(&host.loginValues())
+    , m_socket(*host.socket())
+    , m_directory(*host.dataManager())
+    , m_settings(*host.settings())
+    , m_login(host.loginValues())
 {
     setWindowFlags(Qt::Window);
     setAttribute(Qt::WA_DeleteOnClose);
     setupUi();
-    m_model = new CollectionModel(this, m_directory);
+    m_model = new CollectionModel(m_directory, this);
     m_btnMenu->setEnabled(false);
 
     m_menu = new QMenu(m_btnMenu);
@@ -277,8 +278,8 @@ void CollectionWidget::on_act_deleted()
     box->showCancelBtn();
     connect(box, &QDialog::accepted, this, [this] {
         const QString id = currentFavourite();
-        if (!id.isEmpty() && m_socket)
-            m_socket->addDeleteCollectionMsgPacket(id);
+        if (!id.isEmpty())
+            m_socket.addDeleteCollectionMsgPacket(id);
     });
     box->open();
 }

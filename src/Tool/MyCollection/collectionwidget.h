@@ -99,10 +99,10 @@ private:
     std::unique_ptr<FavouriteStore> m_store;
     // The emoticon codes a text favourite's summary shows as a face.
     const EmoticonMap *m_emoticons = nullptr;
-    CommonSocket *m_socket = nullptr;
-    DataManager *m_directory = nullptr;
-    AppSettings *m_settings = nullptr;
-    const LoginValues *m_login = nullptr;
+    CommonSocket &m_socket;
+    DataManager &m_directory;
+    AppSettings &m_settings;
+    const LoginValues &m_login;
 
     QToolButton *m_btnSync = nullptr;
     QComboBox *m_kinds = nullptr;

@@ -208,20 +208,17 @@ void CollectionWidget::getContentInfo(collectMsgInfo &record, const QString &fav
                     record.picturePath = saved;
                     break;
                 }
-                MessageFileServer server;
-                if (m_login) {
-                    MessageFileServer own;
-                    own.host = m_login->fileServerHost;
-                    own.port = m_login->fileServerPort;
-                    server = MessageFileServer::choose(e.attributes.value(QLatin1String("fshost")).toString(), own,
-                                                       m_login->fileServers);
-                }
+                MessageFileServer own;
+                own.host = m_login.fileServerHost;
+                own.port = m_login.fileServerPort;
+                const MessageFileServer server = MessageFileServer::choose(
+                    e.attributes.value(QLatin1String("fshost")).toString(), own, m_login.fileServers);
                 const QString host = server.host;
                 const quint16 port = server.port;
                 QString base = QFileInfo(name).fileName();
                 if (base.isEmpty() || base == QLatin1String("..") || base == QLatin1String("."))
                     base = QFileInfo(fileId).fileName();
-                const QString folder = m_settings ? m_settings->downloadPath() : QString();
+                const QString folder = m_settings.downloadPath();
                 record.picturePath = folder + QLatin1Char('/') + base;
                 if (!host.isEmpty() && !folder.isEmpty() && !base.isEmpty())
                     fetchPicture(favouriteId, senderId, fileId, host, port, record.picturePath,
@@ -259,7 +256,7 @@ void CollectionWidget::fetchPicture(const QString &favouriteId, const QString &s
     m_pictureWaiters.insert(fileId, {favouriteId});
     // The window's end cancels it; it ends on its own thread and goes.
     auto *thread = new FileSocketThreadForDownload(host, port, this);
-    thread->siteId = m_login ? m_login->siteId : QString();
+    thread->siteId = m_login.siteId;
     thread->fileName = QFileInfo(path).fileName();
     thread->fileSize = size;
     // A body that announces a small picture cannot have a huge one fetched.
@@ -313,7 +310,7 @@ void CollectionWidget::on_act_forward()
     connect(picker, &QDialog::finished, this, [this, picker, subject, body](int result) {
         picker->deleteLater();
         if (result == QDialog::Accepted)
-            forwardTo(picker->m_selectedKeys, subject, body);
+            forwardTo(picker->selectedKeys(), subject, body);
     });
     picker->open();
 }
@@ -329,7 +326,7 @@ void CollectionWidget::forwardTo(const QStringList &keys, const QString &subject
             users.append(user);
         }
     };
-    OrganizationManager *org = m_directory ? m_directory->organizationManager() : nullptr;
+    OrganizationManager *org = m_directory.organizationManager();
     for (const QString &key : keys) {
         if (key.startsWith(depPrefix)) {
             if (org) {
@@ -343,9 +340,9 @@ void CollectionWidget::forwardTo(const QStringList &keys, const QString &subject
     QStringList failed;
     for (const QString &user : users) {
         // Colleagues of the organisation not yet met are loaded; anyone else cannot be reached.
-        PersonData *person = m_directory ? m_directory->findPersonData(user) : nullptr;
-        if (!person && m_directory && !m_directory->departmentsOf(user).isEmpty())
-            person = m_directory->getPersonData(user);
+        PersonData *person = m_directory.findPersonData(user);
+        if (!person && !m_directory.departmentsOf(user).isEmpty())
+            person = m_directory.getPersonData(user);
         if (!person) {
             failed << user;
             continue;
@@ -353,7 +350,7 @@ void CollectionWidget::forwardTo(const QStringList &keys, const QString &subject
         const QString msgId = newUuid();
         const QDateTime now = m_store->now();
         m_store->sendMessage(user, person->name(), msgId, now, subject, body);
-        if (RecentManager *recent = m_directory->recentManager())
+        if (RecentManager *recent = m_directory.recentManager())
             recent->updateItem(now, RecentManager::Person, msgId, user, subject, 0);
     }
     if (!failed.isEmpty())

@@ -58,7 +58,7 @@ ChangeHeadPicDialog::ChangeHeadPicDialog(bool isPerson, const QString &id, QWidg
     m_okButton->setEnabled(okEnabled);
     setContentsMargins(0, 0, 0, 0);
 
-    m_upload = new PictureUpload(m_services.directory, this);
+    m_upload = new PictureUpload(*m_services.directory.webApplications(), *m_services.directory.loginValues(), this);
     connect(m_upload, &PictureUpload::finished, this, &ChangeHeadPicDialog::onUploaded);
     connect(m_upload, &PictureUpload::failed, this, &ChangeHeadPicDialog::onUploadFailed);
 }
@@ -199,10 +199,10 @@ void ChangeHeadPicDialog::initialize(bool isPerson, const QString &id)
     m_girlButton->setIconSize(QSize(64, 64));
     m_girlButton->setStyleSheet(QString::fromLatin1(DefaultButtonStyle).arg(QStringLiteral("#ececec")));
 
-    DataManager *directory = m_services.directory;
+    DataManager &directory = m_services.directory;
     const QSize side = scaledToDevice(m_preview->size());
     if (isPerson) {
-        const PersonNode *own = directory ? directory->ownNode() : nullptr;
+        const PersonNode *own = directory.ownNode();
         if (const PersonData *record = own ? own->personData() : nullptr) {
             if (record->image().isNull())
                 m_preview->setPixmap(QPixmap(QStringLiteral(":/images/Main/vel.png")));
@@ -211,7 +211,7 @@ void ChangeHeadPicDialog::initialize(bool isPerson, const QString &id)
                     record->getBigImage().scaled(side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
         }
     } else {
-        const GroupRegistry *groups = directory ? directory->groups() : nullptr;
+        const GroupRegistry *groups = directory.groups();
         const GroupData *group = groups ? groups->groupData(id) : nullptr;
         if (group && !group->image().isNull())
             m_preview->setPixmap(

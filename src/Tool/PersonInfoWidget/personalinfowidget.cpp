@@ -77,7 +77,7 @@ PersonalInfoWidget::~PersonalInfoWidget() = default;
 void PersonalInfoWidget::showPersonInfoWidgetById(const QString &userId, const ToolHost &host, QWidget *parent)
 {
     if (!m_currentWidget)
-        new PersonalInfoWidget(parent, ProfileServices{host.dataManager(), {}});
+        new PersonalInfoWidget(parent, ProfileServices{*host.dataManager(), {}});
     m_currentWidget->initUserInfo(userId);
     m_currentWidget->show();
     m_currentWidget->raise();
@@ -283,8 +283,8 @@ int PersonalInfoWidget::rights() const
 
 void PersonalInfoWidget::checkModifiedAble()
 {
-    DataManager *directory = m_services.directory;
-    m_isSelf = directory && !m_userId.isEmpty() && directory->ownUserId() == m_userId;
+    DataManager &directory = m_services.directory;
+    m_isSelf = !m_userId.isEmpty() && directory.ownUserId() == m_userId;
     if (!m_isSelf)
         m_editButton->hide();
 }
@@ -308,13 +308,13 @@ void PersonalInfoWidget::initUserInfo(const QString &userId)
     // Whose profile it is first: the view appearance shows "Edit" only for the own.
     checkModifiedAble();
     SetWidgetsAttributes(false);
-    DataManager *directory = m_services.directory;
-    PersonData *record = directory ? directory->findPersonData(userId) : nullptr;
+    DataManager &directory = m_services.directory;
+    PersonData *record = directory.findPersonData(userId);
     if (record) {
         m_recordConnection = connect(record, &PersonData::dataChanged, this, &PersonalInfoWidget::onDataChanged);
         m_headerName->setText(record->name());
         m_nameEdit->setText(record->name());
-        const OrganizationManager *organization = directory->organizationManager();
+        const OrganizationManager *organization = directory.organizationManager();
         m_headerDepartment->setText(organization ? organization->getUserDepartment(userId) : QString());
         setNote(record->note());
         ProfileForm::showDetails(fields(), record);
@@ -366,8 +366,8 @@ void PersonalInfoWidget::fitNote()
 
 void PersonalInfoWidget::onDataChanged(const QVector<int> &roles)
 {
-    DataManager *directory = m_services.directory;
-    const PersonData *record = directory ? directory->findPersonData(m_userId) : nullptr;
+    DataManager &directory = m_services.directory;
+    const PersonData *record = directory.findPersonData(m_userId);
     if (!record)
         return;
     if (roles.contains(Qt::DecorationRole)) {
@@ -456,7 +456,7 @@ void PersonalInfoWidget::on_btn_SaveEdit_clicked()
 {
     SetWidgetsAttributes(false);
     m_profileText = getCurrentPersonProfile();
-    ProfileForm::save(m_services.directory, m_userId, fields());
+    ProfileForm::save(*m_services.directory.socket(), m_userId, fields());
 }
 
 void PersonalInfoWidget::on_btn_CancelEdit_clicked()
@@ -470,8 +470,8 @@ void PersonalInfoWidget::on_btn_ChangHeadPic_clicked()
 {
     if (!m_isSelf)
         return;
-    DataManager *directory = m_services.directory;
-    const QString ownId = directory ? directory->ownUserId() : m_userId;
+    DataManager &directory = m_services.directory;
+    const QString ownId = directory.ownUserId();
     ProfileForm::changePicture(this, m_pictureButton, m_services, ownId, m_userId);
 }
 

@@ -205,11 +205,11 @@ void PersonProfileWidget::setCurrentPersonProfileWidget(const QString &userId)
 {
     m_userId = userId;
     disconnect(m_recordConnection);
-    DataManager *directory = m_services.directory;
-    PersonData *record = directory ? directory->findPersonData(userId) : nullptr;
+    DataManager &directory = m_services.directory;
+    PersonData *record = directory.findPersonData(userId);
     setInfoEditable(false);
     setFrameVisible(false);
-    m_isSelf = directory && !userId.isEmpty() && directory->ownUserId() == userId;
+    m_isSelf = !userId.isEmpty() && directory.ownUserId() == userId;
     setViewButtons();
     if (!record) {
         // Nothing of the person shown before may pass for this one.
@@ -219,7 +219,7 @@ void PersonProfileWidget::setCurrentPersonProfileWidget(const QString &userId)
     m_recordConnection = connect(record, &PersonData::dataChanged, this, &PersonProfileWidget::onUserDataChanged);
     showPicture(record);
     m_nameLabel->setText(record->name());
-    const OrganizationManager *organization = directory->organizationManager();
+    const OrganizationManager *organization = directory.organizationManager();
     m_departmentLabel->setText(organization ? organization->getUserDepartment(userId) : QString());
     ProfileForm::showDetails(fields(), record);
     setSignature(record->note());
@@ -239,8 +239,8 @@ ProfileForm::Fields PersonProfileWidget::fields() const
 
 void PersonProfileWidget::onUserDataChanged(const QVector<int> &roles)
 {
-    DataManager *directory = m_services.directory;
-    const PersonData *record = directory ? directory->findPersonData(m_userId) : nullptr;
+    DataManager &directory = m_services.directory;
+    const PersonData *record = directory.findPersonData(m_userId);
     if (!record)
         return;
     if (roles.contains(Qt::DecorationRole))
@@ -339,7 +339,7 @@ QString PersonProfileWidget::getCurrentPersonProfile() const
 
 void PersonProfileWidget::on_btn_save_clicked()
 {
-    ProfileForm::save(m_services.directory, m_userId, fields());
+    ProfileForm::save(*m_services.directory.socket(), m_userId, fields());
     m_editButton->show();
     m_cancelButton->hide();
     m_saveButton->hide();

@@ -1,6 +1,5 @@
 #include "pictureupload.h"
 
-#include "Data/datamanager.h"
 #include "Data/webapplicationservice.h"
 #include "Network/httpuploadfile.h"
 #include "Network/loginvalues.h"
@@ -20,9 +19,10 @@
 
 const char PictureUpload::UploadPath[] = "/api/Common/upload.html";
 
-PictureUpload::PictureUpload(DataManager *directory, QObject *parent)
+PictureUpload::PictureUpload(WebApplicationService &web, const LoginValues &login, QObject *parent)
     : QObject(parent)
-    , m_directory(directory)
+    , m_web(web)
+    , m_login(login)
     , m_timer(new QTimer(this))
 {
     m_timer->setSingleShot(true);
@@ -73,10 +73,10 @@ QString PictureUpload::referenceOf(const QByteArray &reply)
 
 bool PictureUpload::start(const QImage &picture)
 {
-    if (m_reply || picture.isNull() || !m_directory)
+    if (m_reply || picture.isNull())
         return false;
-    WebApplicationService *web = m_directory->webApplications();
-    const QUrl url(m_directory->loginValues()->webServer + QLatin1String(UploadPath));
+    WebApplicationService *web = &m_web;
+    const QUrl url(m_login.webServer + QLatin1String(UploadPath));
     if (!WebApplicationService::isWebUrl(url))
         return false;
 

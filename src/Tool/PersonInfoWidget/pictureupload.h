@@ -9,7 +9,8 @@
 #include <QPointer>
 #include <QString>
 
-class DataManager;
+class WebApplicationService;
+struct LoginValues;
 class QTimer;
 
 // One picture sent to the web server's upload API as a PNG square of at most
@@ -28,7 +29,8 @@ public:
     enum Failure { Refused, TimedOut };
     Q_ENUM(Failure)
 
-    explicit PictureUpload(DataManager *directory, QObject *parent = nullptr);
+    // Sent to login's web server with web's form fields and network.
+    PictureUpload(WebApplicationService &web, const LoginValues &login, QObject *parent = nullptr);
     ~PictureUpload() override;
 
     // Starts the upload; false, with nothing sent, when there is no web
@@ -57,7 +59,8 @@ private:
     void onReplyFinished();
     void onTimeout();
 
-    QPointer<DataManager> m_directory;
+    WebApplicationService &m_web;
+    const LoginValues &m_login;
     QPointer<QNetworkReply> m_reply;
     QTimer *m_timer = nullptr;
     QImage m_sent;

@@ -47,14 +47,12 @@ QString xmlText(const QString &value)
 
 } // namespace
 
-int ProfileForm::editRights(const DataManager *directory)
+int ProfileForm::editRights(const DataManager &directory)
 {
-    if (!directory)
-        return ContactRight | TitleRight | SignatureRight | PictureRight;
     int rights = 0;
     const int bits[4] = {ContactRight, TitleRight, SignatureRight, PictureRight};
     for (int i = 0; i < 4; ++i) {
-        if (directory->m_profileEdit[i])
+        if (directory.m_profileEdit[i])
             rights |= bits[i];
     }
     return rights;
@@ -152,14 +150,11 @@ void ProfileForm::showDetails(const Fields &fields, const PersonData *record)
     fields.sex->setCurrentIndex(sexIndex(values.value(PersonData::SexField)));
 }
 
-void ProfileForm::save(const DataManager *directory, const QString &userId, const Fields &fields)
+void ProfileForm::save(CommonSocket &socket, const QString &userId, const Fields &fields)
 {
-    CommonSocket *socket = directory ? directory->socket() : nullptr;
-    if (!socket)
-        return;
-    socket->addCmdOrgSetUserInfo(userId, body(items(fields)));
-    socket->addCmdOrgSetUserInfo(userId, body({{NoteKey, fields.signature->toPlainText()}}));
-    socket->addGetUserInfoPacket(userId);
+    socket.addCmdOrgSetUserInfo(userId, body(items(fields)));
+    socket.addCmdOrgSetUserInfo(userId, body({{NoteKey, fields.signature->toPlainText()}}));
+    socket.addGetUserInfoPacket(userId);
 }
 
 void ProfileForm::changePicture(QWidget *parent, QToolButton *button, const ProfileServices &services,
@@ -168,13 +163,10 @@ void ProfileForm::changePicture(QWidget *parent, QToolButton *button, const Prof
     const bool allowed = editRights(services.directory) & PictureRight;
     auto *dialog = new ChangeHeadPicDialog(true, sendAs, parent, allowed, services);
     QObject::connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
-    DataManager *directory = services.directory;
+    DataManager *directory = &services.directory;
     QObject::connect(dialog, &QDialog::accepted, button, [dialog, button, directory, sendAs, userId] {
         button->setIcon(dialog->headPixmap());
-        if (!directory)
-            return;
-        if (CommonSocket *socket = directory->socket())
-            socket->addCmdOrgSetUserInfo(sendAs, body({{PictureKey, dialog->headPath()}}));
+        directory->socket()->addCmdOrgSetUserInfo(sendAs, body({{PictureKey, dialog->headPath()}}));
         directory->keepChosenPicture(directory->findPersonData(userId), dialog->headPath(),
                                      dialog->headPixmap().toImage());
     });

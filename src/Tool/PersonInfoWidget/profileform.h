@@ -8,6 +8,7 @@
 #include <QVariant>
 
 class CalendarEdit;
+class CommonSocket;
 class DataManager;
 class PersonData;
 class QComboBox;
@@ -60,8 +61,8 @@ public:
     static const QString NoteKey;
     static const QString PictureKey;
 
-    // The rights granted now; all of them without a directory.
-    static int editRights(const DataManager *directory);
+    // The rights the directory's role rules grant now.
+    static int editRights(const DataManager &directory);
 
     // <u>, one <i s1="KEY"><![CDATA[value]]></i> per item, </u>. Written
     // as XML, so no typed value can end its element or add another; characters
@@ -90,7 +91,7 @@ public:
     // Sends the details and the signature as two changes, then asks for the
     // profile again: what the server stored, not what was typed, is what
     // stays on screen, so a refused change comes back as the old values.
-    static void save(const DataManager *directory, const QString &userId, const Fields &fields);
+    static void save(CommonSocket &socket, const QString &userId, const Fields &fields);
     // Opens the picture editor over parent. Once accepted, the picture shows
     // on button, goes to the server as sendAs's and onto userId's record.
     static void changePicture(QWidget *parent, QToolButton *button, const ProfileServices &services,

@@ -14,7 +14,7 @@ class DataManager;
 struct ProfileServices
 {
     // Lives as long as the application object, longer than any view.
-    DataManager *directory = nullptr;
+    DataManager &directory;
     // Opens the conversation with a person; empty where there is none.
     std::function<void(const QString &userId)> startChat;
 };

@@ -13,7 +13,7 @@
 
 QPointer<QuickReplyWidget> QuickReplyWidget::m_dialog;
 
-QuickReplyWidget *QuickReplyWidget::getInstance(QWidget *parent, AppSettings *settings)
+QuickReplyWidget *QuickReplyWidget::getInstance(QWidget *parent, AppSettings &settings)
 {
     if (m_dialog) {
         m_dialog->clearNullItem();
@@ -30,7 +30,7 @@ void QuickReplyWidget::destroyInstance()
     m_dialog = nullptr;
 }
 
-QuickReplyWidget::QuickReplyWidget(QWidget *parent, AppSettings *settings)
+QuickReplyWidget::QuickReplyWidget(QWidget *parent, AppSettings &settings)
     : QDialog(parent, Qt::Tool | Qt::FramelessWindowHint)
     , m_settings(settings)
 {
@@ -83,9 +83,7 @@ QuickReplyWidget::QuickReplyWidget(QWidget *parent, AppSettings *settings)
 
 void QuickReplyWidget::initList()
 {
-    if (!m_settings)
-        return;
-    for (const QString &phrase : qAsConst(m_settings->quickReplies())) {
+    for (const QString &phrase : qAsConst(m_settings.quickReplies())) {
         if (!phrase.isEmpty())
             addRow(phrase);
     }
@@ -138,8 +136,7 @@ void QuickReplyWidget::onSave()
         if (!text.trimmed().isEmpty())
             phrases << text;
     }
-    if (m_settings)
-        m_settings->setQuickReplies(phrases);
+    m_settings.setQuickReplies(phrases);
     accept();
 }
 

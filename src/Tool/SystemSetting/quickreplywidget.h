@@ -18,7 +18,7 @@ class QuickReplyWidget : public QDialog
 
 public:
     // The phrases are read from and saved to settings, given at the first call.
-    static QuickReplyWidget *getInstance(QWidget *parent, AppSettings *settings);
+    static QuickReplyWidget *getInstance(QWidget *parent, AppSettings &settings);
     static void destroyInstance();
 
     static constexpr int MaxChars = 50;
@@ -38,13 +38,13 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
 
 private:
-    QuickReplyWidget(QWidget *parent, AppSettings *settings);
+    QuickReplyWidget(QWidget *parent, AppSettings &settings);
     void initList();
     void addRow(const QString &text);
     void clearNullItem();
 
     static QPointer<QuickReplyWidget> m_dialog;
-    AppSettings *m_settings = nullptr;
+    AppSettings &m_settings;
     QListWidget *m_list = nullptr;
     WindowDrag m_drag;
 };

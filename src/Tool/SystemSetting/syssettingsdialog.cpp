@@ -80,7 +80,7 @@ void SysSettingsDialog::setSoundPlayer(SoundPlayer player) { s_soundPlayer = std
 SysSettingsDialog *SysSettingsDialog::getSysSettingWidget(ToolHost &host)
 {
     if (!m_dialog)
-        m_dialog = new SysSettingsDialog(&host, host.panelWindow());
+        m_dialog = new SysSettingsDialog(host, host.panelWindow());
     return m_dialog;
 }
 
@@ -89,9 +89,11 @@ void SysSettingsDialog::Destory()
     delete m_dialog.data();
 }
 
-SysSettingsDialog::SysSettingsDialog(ToolHost *host, QWidget *parent)
+SysSettingsDialog::SysSettingsDialog(ToolHost &host, QWidget *parent)
     : QBaseDialog(parent)
     , m_host(host)
+    , m_settings(*host.settings())
+    , m_socket(*host.socket())
 {
     // Escape keeps the window, as Return does: an edit in progress stays.
     setWindowFlags(Qt::Window);
@@ -123,7 +125,7 @@ SysSettingsDialog::SysSettingsDialog(ToolHost *host, QWidget *parent)
     connect(m_btnQuickReply, &QPushButton::clicked, this, &SysSettingsDialog::on_btn_QuickReply_clicked);
     connect(m_btnAddReminder, &QPushButton::clicked, this, &SysSettingsDialog::on_btn_addReminder_clicked);
 
-    m_reminderModel = new searchModel(*m_host->dataManager(), this);
+    m_reminderModel = new searchModel(*m_host.dataManager(), this);
     auto *delegate = new AddGroupFromOrgDelegate(m_reminderView);
     delegate->setRemoveMode(true);
     m_reminderView->setItemDelegate(delegate);
@@ -139,8 +141,7 @@ SysSettingsDialog::SysSettingsDialog(ToolHost *host, QWidget *parent)
         connect(m_reNewPasswordEdit, &QLineEdit::textEdited, this,
                 &SysSettingsDialog::on_edit_reNewPassword_textEdited);
     }
-    if (CommonSocket *socket = m_host ? m_host->socket() : nullptr)
-        connect(socket, &CommonSocket::modifyPwdResult, this, &SysSettingsDialog::onPwdChangedResult);
+    connect(&m_socket, &CommonSocket::modifyPwdResult, this, &SysSettingsDialog::onPwdChangedResult);
     connect(m_btnCancel, &QPushButton::pressed, this, &QDialog::reject);
     connect(m_btnYes, &QPushButton::clicked, this, &SysSettingsDialog::on_btn_yes_clicked);
     connect(m_btnApply, &QPushButton::clicked, this, &SysSettingsDialog::on_btn_apply_clicked);
@@ -157,7 +158,7 @@ SysSettingsDialog::~SysSettingsDialog()
 
 bool SysSettingsDialog::hasSecurityPage() const
 {
-    return !m_host || !(m_host->loginValues().featureFlags & kNoPasswordChange);
+    return !(m_host.loginValues().featureFlags & kNoPasswordChange);
 }
 
 void SysSettingsDialog::showQuickReplyWidget()
@@ -209,8 +210,7 @@ bool SysSettingsDialog::adjustAutoleaveTimeisempty()
     if (!m_autoLeave->text().simplified().isEmpty())
         return false;
     QBaseMessageBox::tell(this, tr("Please input number between 1 and 99"), QBaseMessageBox::warn);
-    if (AppSettings *settings = m_host ? m_host->settings() : nullptr)
-        m_autoLeave->setText(QString::number(settings->autoLeaveMinutes()));
+    m_autoLeave->setText(QString::number(m_settings.autoLeaveMinutes()));
     return true;
 }
 
@@ -241,41 +241,34 @@ void SysSettingsDialog::on_hideOnQuitBtn_toggled(bool checked)
 
 void SysSettingsDialog::readSettings()
 {
-    AppSettings *settings = m_host ? m_host->settings() : nullptr;
     QSettings scope = systemScope();
-    if (settings) {
-        m_autoLeave->setText(QString::number(settings->autoLeaveMinutes()));
-        m_openDepartment->setChecked(settings->openDepDirectory());
-        m_recvMsg->setChecked(settings->recvMsgTipShow());
-        m_openMsg->setChecked(settings->msgReadedTipShow());
-        m_enableReply->setChecked(settings->autoReplyEnabled());
-        m_filePath->setText(settings->attachDir());
-        m_dataPath->setText(settings->dataPath());
-    }
+    m_autoLeave->setText(QString::number(m_settings.autoLeaveMinutes()));
+    m_openDepartment->setChecked(m_settings.openDepDirectory());
+    m_recvMsg->setChecked(m_settings.recvMsgTipShow());
+    m_openMsg->setChecked(m_settings.msgReadedTipShow());
+    m_enableReply->setChecked(m_settings.autoReplyEnabled());
+    m_filePath->setText(m_settings.attachDir());
+    m_dataPath->setText(m_settings.dataPath());
     m_hideOnQuitBtn->setChecked(scope.value(QStringLiteral("HideOnQuit"), true).toBool());
     m_quitBtn->setChecked(scope.value(QStringLiteral("Quit"), false).toBool());
-    if (settings && m_host) {
-        for (const SavedAccount &account : qAsConst(settings->savedAccounts())) {
-            if (account.name == m_host->account()) {
-                m_savePassword->setChecked(account.savePassword);
-                break;
-            }
+    for (const SavedAccount &account : qAsConst(m_settings.savedAccounts())) {
+        if (account.name == m_host.account()) {
+            m_savePassword->setChecked(account.savePassword);
+            break;
         }
     }
     m_autoLogin->setChecked(scope.value(QStringLiteral("AutoLogin"), false).toBool());
     if (m_autoLogin->isChecked())
         m_savePassword->setChecked(true);
 
-    if (settings) {
-        for (int row = 0; row < SoundCount; ++row) {
-            const SoundSetting sound = settings->soundMap().value(QLatin1String(kSoundNames[row]));
-            m_soundPath[row] = sound.path;
-            m_soundOn[row] = sound.enabled;
-        }
-        // Keys stored by an earlier version in symbols show as the desktop writes them.
-        m_hotKey[ShowMainHotKey] = HotKeyText::desktopText(settings->hotKeyShowMainWnd());
-        m_hotKey[ScreenshotHotKey] = HotKeyText::desktopText(settings->hotKeyScreenShot());
+    for (int row = 0; row < SoundCount; ++row) {
+        const SoundSetting sound = m_settings.soundMap().value(QLatin1String(kSoundNames[row]));
+        m_soundPath[row] = sound.path;
+        m_soundOn[row] = sound.enabled;
     }
+    // Keys stored by an earlier version in symbols show as the desktop writes them.
+    m_hotKey[ShowMainHotKey] = HotKeyText::desktopText(m_settings.hotKeyShowMainWnd());
+    m_hotKey[ScreenshotHotKey] = HotKeyText::desktopText(m_settings.hotKeyScreenShot());
     for (int row = 0; row < SoundCount; ++row) {
         setSoundStatusText(row);
         if (auto *path = qobject_cast<QLineEdit *>(m_soundTable->cellWidget(row, PathColumn))) {
@@ -288,30 +281,25 @@ void SysSettingsDialog::readSettings()
             edit->setText(m_hotKey[row]);
     }
 
-    if (!m_host)
-        return;
-    const int mode = m_host->onlineReminderFlag();
+    const int mode = m_host.onlineReminderFlag();
     if (mode == ReminderOn)
         m_openPartReminder->setChecked(true);
     else if (mode == ReminderOff)
         m_closeReminder->setChecked(true);
-    fillReminders(m_host->onlineReminderList());
+    fillReminders(m_host.onlineReminderList());
 }
 
 bool SysSettingsDialog::writeSettings()
 {
-    AppSettings *settings = m_host ? m_host->settings() : nullptr;
+    AppSettings *settings = &m_settings;
     bool ok = true;
     {
         QSettings scope = systemScope();
         scope.setValue(QStringLiteral("HideOnQuit"), m_hideOnQuitBtn->isChecked());
         scope.setValue(QStringLiteral("Quit"), m_quitBtn->isChecked());
         scope.setValue(QStringLiteral("AutoLogin"), m_autoLogin->isChecked());
-        if (settings)
-            ok = settings->written(scope);
+        ok = settings->written(scope);
     }
-    if (!settings)
-        return ok;
     settings->updateSavePasswordState(m_savePassword->isChecked());
     for (int row = 0; row < SoundCount; ++row)
         settings->setSoundMapData(QLatin1String(kSoundNames[row]), m_soundPath[row], m_soundOn[row]);
@@ -325,11 +313,9 @@ bool SysSettingsDialog::writeSettings()
     ok = settings->saveDataSetting() && ok;
 
     const bool notify = m_openPartReminder->isChecked();
-    const int mode = m_host->onlineReminderFlag();
-    if ((notify && mode == ReminderOff) || (!notify && mode == ReminderOn)) {
-        if (CommonSocket *socket = m_host->socket())
-            socket->addSetUserConfig(kContactConfig, m_host->onlineReminderList(), notify ? ReminderOn : ReminderOff);
-    }
+    const int mode = m_host.onlineReminderFlag();
+    if ((notify && mode == ReminderOff) || (!notify && mode == ReminderOn))
+        m_socket.addSetUserConfig(kContactConfig, m_host.onlineReminderList(), notify ? ReminderOn : ReminderOff);
 
     // Last: the per-user file just written moves with the folder.
     if (m_dataPath->text() != settings->dataPath())
@@ -394,7 +380,7 @@ void SysSettingsDialog::onBtnClicked()
 
 void SysSettingsDialog::onResetSoundPath()
 {
-    const QString base = m_host && m_host->settings() ? m_host->settings()->baseDataPath() : QString();
+    const QString base = m_settings.baseDataPath();
     for (int row = 0; row < SoundCount; ++row) {
         if (auto *path = qobject_cast<QLineEdit *>(m_soundTable->cellWidget(row, PathColumn))) {
             m_soundPath[row] = QStringLiteral("%1/%2.wav").arg(base, QLatin1String(kSoundNames[row]));
@@ -445,11 +431,8 @@ QStringList SysSettingsDialog::hotKeys() const
 
 void SysSettingsDialog::onBtnAutoReplyClicked()
 {
-    AppSettings *settings = m_host ? m_host->settings() : nullptr;
-    if (!settings)
-        return;
-    const auto &map = settings->autoReplyMap();
-    auto *editor = new AutoReplyWidget(*settings, map.value(QStringLiteral("Away")), map.value(QStringLiteral("Busy")),
+    const auto &map = m_settings.autoReplyMap();
+    auto *editor = new AutoReplyWidget(m_settings, map.value(QStringLiteral("Away")), map.value(QStringLiteral("Busy")),
                                        map.value(QStringLiteral("Disturb")), this);
     editor->open();
 }
@@ -457,7 +440,7 @@ void SysSettingsDialog::onBtnAutoReplyClicked()
 void SysSettingsDialog::on_btn_QuickReply_clicked()
 {
     // Window-modal without a nested loop: the chat page that asked goes on.
-    QuickReplyWidget::getInstance(this, m_host ? m_host->settings() : nullptr)->open();
+    QuickReplyWidget::getInstance(this, m_settings)->open();
 }
 
 // --- login reminders -------------------------------------------------------------
@@ -473,7 +456,7 @@ void SysSettingsDialog::fillReminders(const QStringList &ids)
 
 bool SysSettingsDialog::appendReminder(const QString &id)
 {
-    const QString own = m_host ? m_host->loginValues().userId : QString();
+    const QString own = m_host.loginValues().userId;
     if (id.isEmpty() || id == own || m_reminderIds.contains(id))
         return false;
     m_reminderModel->addPerson(new PersonNode(id, m_reminderModel));
@@ -483,34 +466,29 @@ bool SysSettingsDialog::appendReminder(const QString &id)
 
 void SysSettingsDialog::sendReminders(const QStringList &ids)
 {
-    if (!m_host)
-        return;
-    if (CommonSocket *socket = m_host->socket())
-        socket->addSetUserConfig(kContactConfig, ids, m_host->onlineReminderFlag());
+    m_socket.addSetUserConfig(kContactConfig, ids, m_host.onlineReminderFlag());
     // The next change builds on this one, not on the copy the server's
     // answer has not refreshed yet.
-    m_host->noteOnlineReminderList(ids);
+    m_host.noteOnlineReminderList(ids);
 }
 
 void SysSettingsDialog::on_btn_addReminder_clicked()
 {
-    if (!m_host)
-        return;
     auto *picker = new addMemberDlg(kReminderPickLimit, 0, QStringList(), false, true, nullptr,
-                                    m_host->dataManager());
+                                    *m_host.dataManager());
     picker->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<SysSettingsDialog> self(this);
     connect(picker, &QDialog::finished, this, [this, self, picker](int result) {
         if (!self || result != QDialog::Accepted)
             return;
-        QStringList list = m_host->onlineReminderList();
+        QStringList list = m_host.onlineReminderList();
         // An empty configuration reads back as one empty id.
         list.removeAll(QString());
         const auto add = [this, &list](const QString &id) {
             if (appendReminder(id))
                 list.append(id);
         };
-        OrganizationManager *org = m_host->dataManager()->organizationManager();
+        OrganizationManager *org = m_host.dataManager()->organizationManager();
         for (const QString &key : qAsConst(picker->selectedKeys())) {
             if (key.startsWith(QLatin1String("Dep@"))) {
                 for (const QString &id : org->getDepPersonList(key.mid(4)))
@@ -527,13 +505,13 @@ void SysSettingsDialog::on_btn_addReminder_clicked()
 
 void SysSettingsDialog::onReminderListItemClicked(const QModelIndex &index)
 {
-    if (!m_host || !index.isValid())
+    if (!index.isValid())
         return;
     const QString id = index.data(IdRole).toString();
     if (index.data(NodeTypeRole).toInt() != BaseNode::Person || !m_reminderIds.contains(id)
-        || !m_host->dataManager()->findPersonData(id))
+        || !m_host.dataManager()->findPersonData(id))
         return;
-    QStringList list = m_host->onlineReminderList();
+    QStringList list = m_host.onlineReminderList();
     list.removeAll(QString());
     list.removeOne(id);
     sendReminders(list);
@@ -555,8 +533,6 @@ void SysSettingsDialog::onChangeDataPath()
 
 void SysSettingsDialog::onRestorePath()
 {
-    if (AppSettings *settings = m_host ? m_host->settings() : nullptr) {
-        m_filePath->setText(settings->defaultDownloadPath());
-        m_dataPath->setText(settings->baseDataPath());
-    }
+    m_filePath->setText(m_settings.defaultDownloadPath());
+    m_dataPath->setText(m_settings.baseDataPath());
 }

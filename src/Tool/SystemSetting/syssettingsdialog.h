@@ -11,6 +11,8 @@
 #include <functional>
 
 class AddUsersOrgListView;
+class AppSettings;
+class CommonSocket;
 class QButtonGroup;
 class QCheckBox;
 class QLabel;
@@ -111,7 +113,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    SysSettingsDialog(ToolHost *host, QWidget *parent);
+    SysSettingsDialog(ToolHost &host, QWidget *parent);
 
     // Building the pages (syssettingsform.cpp).
     void setupForm();
@@ -138,7 +140,9 @@ private:
     void moveDataFolder(const QString &target);
     void setSoundStatusText(int row);
 
-    ToolHost *m_host = nullptr;
+    ToolHost &m_host;
+    AppSettings &m_settings;
+    CommonSocket &m_socket;
 
     // The form.
     QListWidget *m_listWidget = nullptr;

@@ -35,7 +35,7 @@ bool within(const QString &inner, const QString &outer)
 
 void SysSettingsDialog::moveDataFolder(const QString &target)
 {
-    AppSettings *settings = m_host->settings();
+    AppSettings *settings = &m_settings;
     const QString source = realPath(settings->dataPath());
     const QString destination = realPath(target);
     if (within(destination, source) || within(source, destination)) {
@@ -45,11 +45,9 @@ void SysSettingsDialog::moveDataFolder(const QString &target)
         return;
     }
     const auto start = [this, target] {
-        if (!m_host)
-            return;
-        AppSettings *settings = m_host->settings();
-        DataManager *directory = m_host->dataManager();
-        m_host->holdPackets(true);
+        AppSettings *settings = &m_settings;
+        DataManager *directory = m_host.dataManager();
+        m_host.holdPackets(true);
         directory->closeDatabase();
         settings->closeUserSetting();
         auto *copy = new CopyDataDialog(QDir::toNativeSeparators(settings->dataPath()),
@@ -57,14 +55,14 @@ void SysSettingsDialog::moveDataFolder(const QString &target)
         copy->setAttribute(Qt::WA_DeleteOnClose);
         copy->setWindowModality(Qt::ApplicationModal);
         connect(copy, &QDialog::finished, this, [this, target](int result) {
-            AppSettings *settings = m_host->settings();
+            AppSettings *settings = &m_settings;
             if (result == QDialog::Accepted) {
                 settings->setDataStorgePath(target);
             } else {
                 QBaseMessageBox::tell(this, tr("Failed to migrate data"), QBaseMessageBox::warn, tr("Error"));
             }
-            const bool reopened = settings->loadUserSetting() && m_host->dataManager()->reOpenDatabase();
-            m_host->holdPackets(false);
+            const bool reopened = settings->loadUserSetting() && m_host.dataManager()->reOpenDatabase();
+            m_host.holdPackets(false);
             m_dataPath->setText(settings->dataPath());
             if (!reopened)
                 QCoreApplication::quit();

@@ -26,7 +26,7 @@ void mark(QLabel *label, bool right)
 
 QString SysSettingsDialog::savedPassword() const
 {
-    return m_host && m_host->settings() ? m_host->settings()->getCurrentUserInfo().password : QString();
+    return m_settings.getCurrentUserInfo().password;
 }
 
 void SysSettingsDialog::resetPasswordPage()
@@ -74,16 +74,13 @@ void SysSettingsDialog::passwordStep(bool byApply)
         QBaseMessageBox::tell(this, tr("ModifyPswd failed!"), QBaseMessageBox::warn);
         return;
     }
-    CommonSocket *socket = m_host ? m_host->socket() : nullptr;
     if (byApply) {
-        if (!socket)
-            return;
         m_pwdSentByApply = true;
-    } else if (!socket || m_pwdSentByApply) {
+    } else if (m_pwdSentByApply) {
         accept();
         return;
     }
-    socket->addModifyUserPwdPacket(m_newPassword, m_oldPassword);
+    m_socket.addModifyUserPwdPacket(m_newPassword, m_oldPassword);
 }
 
 void SysSettingsDialog::onPwdChangedResult(const QString &code)
@@ -95,16 +92,14 @@ void SysSettingsDialog::onPwdChangedResult(const QString &code)
         return;
     }
     m_pwdEdited = false;
-    if (m_host) {
+    {
         QSettings scope(QStringLiteral("Sorkel"), QStringLiteral("SystemSettings"));
         scope.setValue(QStringLiteral("PwdChanged"), true);
-        if (AppSettings *settings = m_host->settings()) {
-            settings->written(scope);
-            settings->setUserNameAndPassword(m_host->account(), m_newPassword, m_host->savePassword());
-        }
-        // A relogin after a dropped line must use the new password.
-        m_host->notePasswordChanged(m_newPassword);
+        m_settings.written(scope);
+        m_settings.setUserNameAndPassword(m_host.account(), m_newPassword, m_host.savePassword());
     }
+    // A relogin after a dropped line must use the new password.
+    m_host.notePasswordChanged(m_newPassword);
     QBaseMessageBox::tell(this, tr("ModifyPswd successful!"), QBaseMessageBox::warn);
     if (!m_pwdSentByApply) {
         m_pwdSentByApply = true;

@@ -131,6 +131,9 @@ void TestRecentContactDelegate::timeText()
 
 void TestRecentContactDelegate::yesterdayTranslated()
 {
+    // The catalogues are built into the directory's library, which nothing
+    // else here calls into.
+    Q_INIT_RESOURCE(translations);
     QTranslator translator;
     QVERIFY(translator.load(QStringLiteral(":/Velmor5.qm")));
     QCoreApplication::installTranslator(&translator);

@@ -428,7 +428,7 @@ void ChatNavigator::announce(int msgType, const QString &senderId, const QString
                              const QString &appKey, const QString &subject)
 {
     // The settings are the directory's: with them there is a directory.
-    DataManager *data = m_chat ? m_chat->directory() : nullptr;
+    DataManager *data = m_chat ? &m_chat->directory() : nullptr;
     AppSettings *appSettings = data ? data->appSettings() : nullptr;
     MainDialog *panel = m_host.mainDialog();
     if (!appSettings || !appSettings->recvMsgTipShow() || !panel)
@@ -541,7 +541,7 @@ void ChatNavigator::collectResult(bool kept)
 void ChatNavigator::pickForwardTargets(const std::function<void(const QStringList &)> &done)
 {
     const bool withPanel = m_host.mainDialog() != nullptr;
-    DataManager *data = m_chat ? m_chat->directory() : nullptr;
+    DataManager *data = m_chat ? &m_chat->directory() : nullptr;
     auto *picker = new addMemberDlg(8, 0, QStringList(), false, withPanel, nullptr, data);
     picker->showGroup(data && data->groupManager() ? data->groupManager()->model() : nullptr);
     picker->setWindowTitle(ChatManager::tr("Select people to forward"));

@@ -252,8 +252,7 @@ void MyExpressionWidget::addExpressionFile(const QString &path)
         server.siteId = login->siteId;
     }
     socket = m_engine->socket();
-    if (AppSettings *settings = m_engine->settings())
-        folder = settings->expressionPath();
+    folder = m_engine->settings().expressionPath();
     // The page outlives the popup, which may close before the upload ends.
     auto *adder = new CustomFaceAdder(socket, server, folder, m_engine->faces(),
                                       parentWidget() ? parentWidget() : this);

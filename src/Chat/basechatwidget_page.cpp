@@ -135,7 +135,7 @@ void BaseChatWidget::createChatArea(bool group)
 
     m_inputArea = new QFrame(m_splitter);
     m_inputArea->setMinimumHeight(150);
-    m_composer = new ChatComposer(settings(), &m_engine->m_emoticonMap, m_inputArea);
+    m_composer = new ChatComposer(settings(), &m_engine->emoticons(), m_inputArea);
     InPutTextBrowser *input = m_composer->input();
     input->setContext(ChatViewServices::of(*m_engine).context());
     input->setReadOnly(false);

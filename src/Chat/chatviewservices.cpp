@@ -40,7 +40,7 @@ MessageViewContext ChatViewServices::context() const
         return context;
     if (ChatHost *host = m_chat->host())
         context.windows = windows(host->tools());
-    context.emoticons = &m_chat->m_emoticonMap;
+    context.emoticons = &m_chat->emoticons();
     context.settings = &m_chat->settings();
     context.directory = &m_chat->directory();
     context.network = m_chat->directory().networkAccessManager();

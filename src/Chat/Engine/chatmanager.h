@@ -243,6 +243,8 @@ public:
     // closing page leaves behind.
     ChatTransferKeeper &transfers() const { return m_transfers; }
     ChatContext context() const;
+    // What the text views, the input box and the emoticon grid show for codes.
+    const EmoticonMap &emoticons() const { return m_emoticonMap; }
     CommonSocket *socket() const;
     QDateTime now() const;
     // Plays the sound of that name when its switch is on.

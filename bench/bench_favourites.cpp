@@ -104,7 +104,7 @@ int run(int count)
     QElapsedTimer timer;
     timer.start();
     const double cpuStart = cpuMilliseconds();
-    auto *window = new CollectionWidget(*qobject_cast<VelApplication *>(qApp), std::make_unique<ChatFavourites>(chat));
+    auto *window = new CollectionWidget(*qobject_cast<VelApplication *>(qApp), std::make_unique<ChatFavourites>(*chat));
     const double built = cpuMilliseconds();
     window->onGetListFinished();
     report("list_cpu_ms", cpuMilliseconds() - built, "ms");

@@ -593,7 +593,7 @@ void HostileBench::favourites()
         bool clicked = false;
         measure(QString::fromLatin1(hostile.name),
                 [&] {
-                    window = new CollectionWidget(m_app, std::make_unique<ChatFavourites>(chat));
+                    window = new CollectionWidget(m_app, std::make_unique<ChatFavourites>(*chat));
                     window->show();
                     m_app.socket()->addGetCollectionMsgListPacket();
                 },

@@ -41,7 +41,7 @@ int searchOnce(searchModel &model, DataManager *manager, OrgDepNode *organisatio
     QStringList found;
     SearchManager::searchDep(text, organisation, departments);
     SearchManager::searchOrgPerson(text, people, found);
-    SearchManager::searchGroup(manager->groupManager(), text, groups);
+    SearchManager::searchGroup(*manager->groupManager(), text, groups);
 
     model.root()->clear();
     for (DepNode *category : {static_cast<DepNode *>(departments), static_cast<DepNode *>(people),

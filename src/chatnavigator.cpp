@@ -427,15 +427,15 @@ void ChatNavigator::alert()
 void ChatNavigator::announce(int msgType, const QString &senderId, const QString &senderName, const QString &msgId,
                              const QString &appKey, const QString &subject)
 {
-    DataManager *data = m_chat.directory();
+    DataManager &data = m_chat.directory();
     MainDialog *panel = m_host.mainDialog();
-    if (!data->appSettings()->recvMsgTipShow() || !panel)
+    if (!data.appSettings()->recvMsgTipShow() || !panel)
         return;
     if (panel->isActiveWindow() && !panel->isMinimized())
         return;
     switch (msgType) {
     case 0: {
-        const QPixmap picture = QPixmap::fromImage(data->getPersonData(senderId)->image());
+        const QPixmap picture = QPixmap::fromImage(data.getPersonData(senderId)->image());
         ShowNewMessageTipWidget::showNewMessageTip(m_host, BaseNode::Person, senderId, picture, senderName, subject,
                                                    msgId);
         QApplication::alert(panel, 0);
@@ -450,7 +450,7 @@ void ChatNavigator::announce(int msgType, const QString &senderId, const QString
         break;
     }
     case 3:
-        if (const PluginInfo *entry = appKey.isEmpty() ? nullptr : RecentModel::application(data, appKey)) {
+        if (const PluginInfo *entry = appKey.isEmpty() ? nullptr : RecentModel::application(&data, appKey)) {
             ShowNewMessageTipWidget::showNewMessageTip(m_host, BaseNode::Board, appKey, entry->icon,
                                                        ChatManager::tr("Application"), subject);
         }
@@ -539,9 +539,9 @@ void ChatNavigator::collectResult(bool kept)
 void ChatNavigator::pickForwardTargets(const std::function<void(const QStringList &)> &done)
 {
     const bool withPanel = m_host.mainDialog() != nullptr;
-    DataManager *data = m_chat.directory();
-    auto *picker = new addMemberDlg(8, 0, QStringList(), false, withPanel, nullptr, *data);
-    picker->showGroup(data->groupManager() ? data->groupManager()->model() : nullptr);
+    DataManager &data = m_chat.directory();
+    auto *picker = new addMemberDlg(8, 0, QStringList(), false, withPanel, nullptr, data);
+    picker->showGroup(data.groupManager() ? data.groupManager()->model() : nullptr);
     picker->setWindowTitle(ChatManager::tr("Select people to forward"));
     connect(picker, &QDialog::finished, picker, [picker, done](int result) {
         picker->deleteLater();

@@ -2,6 +2,7 @@
 
 #include "Chat/Engine/chatcontext.h"
 #include "Chat/Engine/chatmanager.h"
+#include "Data/datamanager.h"
 #include "Chat/Engine/chathost.h"
 #include "Data/Store/messagestore.h"
 #include "Data/Store/userfacestore.h"
@@ -27,12 +28,12 @@ BaseChatWidget::BaseChatWidget(BaseChatWidget::ChatType type, QString chatId, Ch
     setFrameShape(QFrame::NoFrame);
 }
 
-AppSettings *BaseChatWidget::settings() const
+AppSettings &BaseChatWidget::settings() const
 {
     return m_engine->settings();
 }
 
-DataManager *BaseChatWidget::directory() const
+DataManager &BaseChatWidget::directory() const
 {
     return m_engine->directory();
 }
@@ -117,9 +118,7 @@ void BaseChatWidget::cancelMessage(const QString &fileIds, const QString &msgId)
 
 void BaseChatWidget::addFaceFile(QString msgId)
 {
-    AppSettings *appSettings = settings();
-    if (!appSettings)
-        return;
+    AppSettings &appSettings = settings();
     QString localPath;
     QString fileName;
     if (!m_engine->store().attachments().attachmentFile(msgId, &localPath, &fileName))
@@ -131,7 +130,7 @@ void BaseChatWidget::addFaceFile(QString msgId)
     if (QFileInfo(fileName).fileName() != fileName)
         return;
     const QString faceGuid = fileName.section(QLatin1Char('.'), 0, 0);
-    const QString target = appSettings->expressionPath() + QLatin1Char('/') + fileName;
+    const QString target = appSettings.expressionPath() + QLatin1Char('/') + fileName;
     if (!QFile::exists(target))
         QFile::copy(localPath, target);
     // A face the server knows but the client cannot show is worse than none.

@@ -197,8 +197,8 @@ protected:
     // The chat engine the page was given.
     ChatManager *chatEngine() const { return m_engine; }
     // The engine's settings and directory.
-    AppSettings *settings() const;
-    DataManager *directory() const;
+    AppSettings &settings() const;
+    DataManager &directory() const;
     ChatContext context() const;
     // The logged-in user as the engine knows them; empty without an engine.
     QString ownUserId() const;

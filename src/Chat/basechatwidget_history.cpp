@@ -199,13 +199,11 @@ void BaseChatWidget::onClearChat()
     m_messages.clear();
     m_entryStarts.clear();
     m_shownIds.clear();
-    if (RecentManager *recent = context().recent())
-        recent->cheanChat(m_chatType == Group ? RecentManager::Group : RecentManager::Person, m_chatId);
+    context().recent().cheanChat(m_chatType == Group ? RecentManager::Group : RecentManager::Person, m_chatId);
 }
 
 void BaseChatWidget::listInRecent(const QDateTime &time, const QString &msgId, const QString &subject)
 {
-    if (RecentManager *recent = context().recent())
-        recent->updateItem(time, m_chatType == Group ? RecentManager::Group : RecentManager::Person, msgId, m_chatId,
-                           subject, 0);
+    context().recent().updateItem(time, m_chatType == Group ? RecentManager::Group : RecentManager::Person, msgId,
+                                  m_chatId, subject, 0);
 }

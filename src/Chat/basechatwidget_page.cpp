@@ -12,6 +12,7 @@
 #include "Data/datamanager.h"
 #include "Data/persondata.h"
 #include "Data/picturedecoder.h"
+#include "Data/rolerules.h"
 #include "Text/inputtextbrowser.h"
 #include "Text/styletextbrowser.h"
 #include "Tool/Grab/snipmanager.h"
@@ -122,7 +123,7 @@ void BaseChatWidget::createChatArea(bool group)
     connect(m_view, &StyleTextBrowser::sgnClearChat, this, &BaseChatWidget::onClearChat);
     // The user's picture may come after the bubbles were drawn (taken on
     // another device): they show it when it does.
-    if (PersonData *own = directory() ? directory()->findPersonData(ownUserId()) : nullptr) {
+    if (PersonData *own = directory().findPersonData(ownUserId())) {
         connect(own, &PersonData::dataChanged, m_view->viewport(), [viewport = m_view->viewport()](QVector<int> roles) {
             if (roles.contains(Qt::DecorationRole))
                 viewport->update();
@@ -134,7 +135,7 @@ void BaseChatWidget::createChatArea(bool group)
 
     m_inputArea = new QFrame(m_splitter);
     m_inputArea->setMinimumHeight(150);
-    m_composer = new ChatComposer(settings(), &m_engine->m_emoticonMap, m_inputArea);
+    m_composer = new ChatComposer(settings(), &m_engine->emoticons(), m_inputArea);
     InPutTextBrowser *input = m_composer->input();
     input->setContext(ChatViewServices::of(*m_engine).context());
     input->setReadOnly(false);
@@ -227,14 +228,12 @@ void BaseChatWidget::pageOnWheel(QObject *watched, QEvent *event)
 void BaseChatWidget::onQuickReplyBtnPressed()
 {
     QMenu menu;
-    if (AppSettings *appSettings = settings()) {
-        for (const QString &phrase : qAsConst(appSettings->quickReplies())) {
-            if (phrase.isEmpty())
-                continue;
-            QAction *action = menu.addAction(phrase);
-            action->setData(phrase);
-            connect(action, &QAction::triggered, this, &BaseChatWidget::onQuickReply);
-        }
+    for (const QString &phrase : qAsConst(settings().quickReplies())) {
+        if (phrase.isEmpty())
+            continue;
+        QAction *action = menu.addAction(phrase);
+        action->setData(phrase);
+        connect(action, &QAction::triggered, this, &BaseChatWidget::onQuickReply);
     }
     menu.addSeparator();
     connect(menu.addAction(tr("Add reply phrase")), &QAction::triggered, this, &BaseChatWidget::onAddQuickReply);
@@ -273,8 +272,7 @@ void BaseChatWidget::onFontPressed()
 void BaseChatWidget::fontColorDialogOperated()
 {
     FontColorDialog *bar = m_composer->fontBar();
-    if (AppSettings *appSettings = settings())
-        appSettings->setTextInfo(bar->fontFamily(), bar->pointSize());
+    settings().setTextInfo(bar->fontFamily(), bar->pointSize());
 }
 
 void BaseChatWidget::onSendFile()
@@ -297,8 +295,7 @@ void BaseChatWidget::onSendFile()
 
 void BaseChatWidget::onSendFile(const QString &path)
 {
-    const DataManager *data = m_engine->directory();
-    const QString limit = data ? data->m_attachSizeLimit : QStringLiteral("-1");
+    const QString limit = m_engine->directory().roleRules().attachSizeLimit;
     if (limit != QLatin1String("-1")) {
         // A folder goes out as the zip of its contents, so its contents count;
         // the bytes of a large limit do not fit in 32 bits.
@@ -323,8 +320,7 @@ void BaseChatWidget::onGrabScreenPressed()
     // A menu must have closed, and a hidden panel gone from the screen,
     // before the capture starts.
     const bool fromMenu = qobject_cast<QAction *>(sender()) != nullptr;
-    const AppSettings *appSettings = settings();
-    const bool hideWindow = appSettings && appSettings->grabWithoutWindow();
+    const bool hideWindow = settings().grabWithoutWindow();
     QPointer<QWidget> panel = window();
     const QRect geometry = panel->geometry();
     if (hideWindow)

@@ -46,10 +46,10 @@ int sentDisplayFlags(int msgFlag)
 // bytes kept in the file cache when it was sent, which a picture taken from
 // a file on disk has too, or else the download folder where the input box
 // keeps pasted pictures. False when one of them is not there.
-bool picturesNeverUploaded(MessageViewStore *store, AppSettings *settings, const QString &msgId,
+bool picturesNeverUploaded(MessageViewStore *store, AppSettings &settings, const QString &msgId,
                            const QString &body, QList<ImageInfo> *pictures)
 {
-    const QString folder = settings ? settings->downloadPath() : QString();
+    const QString folder = settings.downloadPath();
     QDomDocument document;
     if (!BoundedXml::setContent(document, body, lcChat()))
         return true;
@@ -62,7 +62,7 @@ bool picturesNeverUploaded(MessageViewStore *store, AppSettings *settings, const
         picture.fileId = e.text().section(QLatin1Char(';'), 1, 1);
         if (picture.fileName.isEmpty() || !MessageFiles::pathByMessageAndName(store, msgId, picture.fileName).isEmpty())
             continue;
-        QFile file(MessageFiles::cachePath(settings, picture.fileId, picture.fileName));
+        QFile file(MessageFiles::cachePath(&settings, picture.fileId, picture.fileName));
         if (picture.fileId.isEmpty() || !file.open(QIODevice::ReadOnly)) {
             file.setFileName(folder + QLatin1Char('/') + picture.fileName);
             if (folder.isEmpty() || !file.open(QIODevice::ReadOnly))
@@ -119,7 +119,7 @@ void BaseChatWidget::sendInTurn(const QString &msgId, const QString &subject, co
                                 const QDateTime &time)
 {
     ChatManager *manager = chatEngine();
-    if (!manager || !manager->sends().isHeldBack(conversationKey())) {
+    if (!manager->sends().isHeldBack(conversationKey())) {
         sendAndStore(msgId, subject, body, flag, time);
         return;
     }
@@ -160,7 +160,7 @@ void BaseChatWidget::sendWithPictures(const QString &msgId, const QString &subje
     storeSending(msgId, subject, body, flag, now);
     // The attachment rows wait for the upload; the bubble shows the pictures now.
     for (const ImageInfo &picture : pictures)
-        MessageFiles::keepPicture(settings(), picture.fileId, picture.fileName, picture.data);
+        MessageFiles::keepPicture(&settings(), picture.fileId, picture.fileName, picture.data);
     showOwnSending(msgId, body, flag, now);
     listInRecent(now, msgId, subject);
     uploadPicturesInTurn(msgId, body, pictures, packetSender(msgId, subject, flag));
@@ -169,8 +169,6 @@ void BaseChatWidget::sendWithPictures(const QString &msgId, const QString &subje
 bool BaseChatWidget::resendWithPictures(const QString &msgId, const QString &subject, const QString &body)
 {
     ChatManager *manager = chatEngine();
-    if (!manager)
-        return false;
     QList<ImageInfo> pictures = manager->sends().takeUnsentPictures(msgId);
     if (pictures.isEmpty() && !picturesNeverUploaded(m_view->context().store, settings(), msgId, body, &pictures)) {
         // Sent as it is, the peer would get pictures that do not open.
@@ -205,9 +203,9 @@ void BaseChatWidget::uploadPicturesInTurn(const QString &msgId, const QString &b
     const QString conversation = conversationKey();
     manager->sends().hold(conversation, msgId);
 
-    ChatTransferKeeper *keeper = manager->transfers();
-    auto *upload = new ImageSocketThreadForUpLoad(keeper->host(), keeper->port(), manager);
-    upload->siteId = keeper->siteId();
+    ChatTransferKeeper &keeper = manager->transfers();
+    auto *upload = new ImageSocketThreadForUpLoad(keeper.host(), keeper.port(), manager);
+    upload->siteId = keeper.siteId();
     ++m_pictureUploads;
     const QPointer<BaseChatWidget> page(this);
     const bool group = m_chatType == Group;
@@ -284,8 +282,6 @@ void BaseChatWidget::sendInput(const std::function<int(QString &subject)> &mark)
 void BaseChatWidget::onFileUploaded(const QString &msgId, const struct_UpInfo &info)
 {
     ChatManager *manager = chatEngine();
-    if (!manager)
-        return;
     // The upload card already stands for the message: nothing is appended.
     const QString body = VmfBody::fileMessage(info.fileName, info.size, info.host, info.port, info.isFolder,
                                               info.fileId);

@@ -111,16 +111,14 @@ void BaseChatWidget::onRecordWidgetClose(bool send)
 void BaseChatWidget::uploadVoiceClip(const QString &path)
 {
     ChatManager *manager = chatEngine();
-    if (!manager)
-        return;
     const QString msgId = ChatManager::newId();
     const QString fileName = QFileInfo(path).fileName();
     const QString subject = VmfBody::voiceWord();
-    ChatTransferKeeper *keeper = manager->transfers();
+    ChatTransferKeeper &keeper = manager->transfers();
     // Owned by the chat engine: closing the page neither cancels the upload
     // nor drops the clip.
-    auto *upload = new FileSocketForChat(msgId, keeper->host(), keeper->port(), manager);
-    upload->siteId = keeper->siteId();
+    auto *upload = new FileSocketForChat(msgId, keeper.host(), keeper.port(), manager);
+    upload->siteId = keeper.siteId();
     ++m_voiceUploads;
     const QPointer<BaseChatWidget> page(this);
     const bool group = m_chatType == Group;
@@ -155,10 +153,8 @@ void BaseChatWidget::uploadVoiceClip(const QString &path)
                 }
                 const QDateTime now = QDateTime::currentDateTime();
                 store(body, now);
-                if (RecentManager *recent = manager->context().recent()) {
-                    recent->updateItem(now, group ? RecentManager::Group : RecentManager::Person, msgId, chatId,
-                                       subject, 0);
-                }
+                manager->context().recent().updateItem(now, group ? RecentManager::Group : RecentManager::Person,
+                                                       msgId, chatId, subject, 0);
                 manager->sends().sendInTurn(conversation, msgId, [send, body] { send(body); });
             });
     upload->upload(path, fileName, ChatManager::newId(), false);

@@ -3,6 +3,7 @@
 #include "Chat/Engine/chatcontext.h"
 #include "Chat/Engine/chatlog.h"
 #include "Chat/Engine/chatmanager.h"
+#include "Data/datamanager.h"
 #include "Data/Store/messagestore.h"
 #include "Data/Store/storedtime.h"
 #include "Data/webapplicationservice.h"
@@ -211,8 +212,7 @@ NoticeStore *BoardItem::noticeStore() const
 
 WebApplicationService *BoardItem::webApplications() const
 {
-    DataManager *data = m_engine->directory();
-    return data ? data->webApplications() : nullptr;
+    return m_engine->directory().webApplications();
 }
 
 void BoardItem::openLink()
@@ -282,8 +282,7 @@ void BoardItem::lowerUnread(int by) const
     // The count follows the rows: one read elsewhere already lowered it.
     if (by <= 0)
         return;
-    if (RecentManager *recent = m_engine->context().recent())
-        recent->changeUnread(RecentManager::Board, m_boardId, -by);
+    m_engine->context().recent().changeUnread(RecentManager::Board, m_boardId, -by);
 }
 
 // --- the page ------------------------------------------------------------------
@@ -375,8 +374,7 @@ void BoardChatWidget::setReaded()
         item->showRead();
     // Notices not loaded yet are read too; the count drops by all of them.
     if (changed > 0) {
-        if (RecentManager *recent = context().recent())
-            recent->changeUnread(RecentManager::Board, chatId(), -changed);
+        context().recent().changeUnread(RecentManager::Board, chatId(), -changed);
     }
 }
 

@@ -9,14 +9,14 @@
 
 #include <QVBoxLayout>
 
-ChatComposer::ChatComposer(AppSettings *settings, const EmoticonMap *emoticons, QWidget *parent)
+ChatComposer::ChatComposer(AppSettings &settings, const EmoticonMap *emoticons, QWidget *parent)
     : QWidget(parent)
     , m_settings(settings)
     , m_emoticons(emoticons)
 {
-    m_fontBar = new FontColorDialog(m_settings, this);
+    m_fontBar = new FontColorDialog(&m_settings, this);
     m_fontBar->hide();
-    m_recordBar = new AudioRecordWidget(*m_settings, [] { return MediaModule::loaded(); }, this);
+    m_recordBar = new AudioRecordWidget(m_settings, [] { return MediaModule::loaded(); }, this);
     m_recordBar->hide();
     m_input = new InPutTextBrowser(this);
     auto *layout = new QVBoxLayout(this);
@@ -32,21 +32,18 @@ ChatComposer::ChatComposer(AppSettings *settings, const EmoticonMap *emoticons, 
 void ChatComposer::showFontBar(bool show)
 {
     if (show) {
-        if (m_settings) {
-            QString family;
-            int size = 0;
-            m_settings->getTextInfo(family, size);
-            m_fontBar->setFontSize(size);
-            m_fontBar->setFont(family);
-        }
+        QString family;
+        int size = 0;
+        m_settings.getTextInfo(family, size);
+        m_fontBar->setFontSize(size);
+        m_fontBar->setFont(family);
     }
     m_fontBar->setVisible(show);
 }
 
 void ChatComposer::onFontPicked()
 {
-    if (m_settings)
-        m_settings->setTextInfo(m_fontBar->fontFamily(), m_fontBar->pointSize());
+    m_settings.setTextInfo(m_fontBar->fontFamily(), m_fontBar->pointSize());
 }
 
 ExpressionWidget *ChatComposer::showEmoticons(const QPoint &globalPos)

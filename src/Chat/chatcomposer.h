@@ -19,7 +19,7 @@ class ChatComposer : public QWidget
     Q_OBJECT
 
 public:
-    ChatComposer(AppSettings *settings, const EmoticonMap *emoticons, QWidget *parent = nullptr);
+    ChatComposer(AppSettings &settings, const EmoticonMap *emoticons, QWidget *parent = nullptr);
 
     InPutTextBrowser *input() const { return m_input; }
     FontColorDialog *fontBar() const { return m_fontBar; }
@@ -34,7 +34,7 @@ public:
 private:
     void onFontPicked();
 
-    AppSettings *m_settings;
+    AppSettings &m_settings;
     const EmoticonMap *m_emoticons;
     InPutTextBrowser *m_input = nullptr;
     FontColorDialog *m_fontBar = nullptr;

@@ -3,8 +3,6 @@
 
 #include "Tool/MyCollection/favouritestore.h"
 
-#include <QPointer>
-
 class ChatManager;
 
 // The favourites window's store over the chat engine: its favourites table,
@@ -14,7 +12,7 @@ class ChatFavourites : public FavouriteStore
     Q_OBJECT
 
 public:
-    explicit ChatFavourites(ChatManager *chat, QObject *parent = nullptr);
+    explicit ChatFavourites(ChatManager &chat, QObject *parent = nullptr);
 
     QList<Row> favourites() override;
     bool favouriteBody(const QString &id, QString *body) override;
@@ -26,7 +24,7 @@ public:
                      const QString &subject, const QString &body) override;
 
 private:
-    QPointer<ChatManager> m_chat;
+    ChatManager &m_chat;
 };
 
 #endif // CHATFAVOURITES_H

@@ -3,6 +3,7 @@
 #include "Chat/Engine/chatcontext.h"
 #include "Chat/Engine/chathost.h"
 #include "Chat/Engine/chatmanager.h"
+#include "Data/datamanager.h"
 #include "Data/Store/messagestore.h"
 #include "Platform/mediamodule.h"
 #include "Network/chattransferkeeper.h"
@@ -12,10 +13,15 @@
 #include "Tool/qbasemessagebox.h"
 #include "Tool/urlview.h"
 
-ChatViewServices::ChatViewServices(MessageStore &store, ChatManager *chat)
-    : QObject(chat)
+ChatViewServices::ChatViewServices(MessageStore &store)
+    : m_store(store)
+{
+}
+
+ChatViewServices::ChatViewServices(MessageStore &store, ChatManager &chat)
+    : QObject(&chat)
     , m_store(store)
-    , m_chat(chat)
+    , m_chat(&chat)
 {
 }
 
@@ -23,7 +29,7 @@ ChatViewServices &ChatViewServices::of(ChatManager &chat)
 {
     if (auto *services = chat.findChild<ChatViewServices *>(QString(), Qt::FindDirectChildrenOnly))
         return *services;
-    return *new ChatViewServices(chat.store(), &chat);
+    return *new ChatViewServices(chat.store(), chat);
 }
 
 MessageViewContext ChatViewServices::context() const
@@ -34,11 +40,11 @@ MessageViewContext ChatViewServices::context() const
         return context;
     if (ChatHost *host = m_chat->host())
         context.windows = windows(host->tools());
-    context.emoticons = &m_chat->m_emoticonMap;
-    context.settings = m_chat->context().settings();
-    context.directory = m_chat->directory();
-    context.network = context.directory ? context.directory->networkAccessManager() : nullptr;
-    context.transfers = m_chat->transfers();
+    context.emoticons = &m_chat->emoticons();
+    context.settings = &m_chat->settings();
+    context.directory = &m_chat->directory();
+    context.network = m_chat->directory().networkAccessManager();
+    context.transfers = &m_chat->transfers();
     context.ownUserId = m_chat->ownUserId();
     ChatManager *chat = m_chat;
     context.offline = [chat] {

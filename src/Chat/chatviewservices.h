@@ -19,8 +19,9 @@ class ChatViewServices : public QObject, public MessageViewStore
     Q_OBJECT
 
 public:
-    // Without an engine only the store answers.
-    explicit ChatViewServices(MessageStore &store, ChatManager *chat = nullptr);
+    // Without an engine only the store answers: the views of a store alone.
+    explicit ChatViewServices(MessageStore &store);
+    ChatViewServices(MessageStore &store, ChatManager &chat);
 
     // The services of that engine's pages, made on first use; they go with
     // the engine, after every page and view of it.
@@ -47,7 +48,7 @@ public:
 
 private:
     MessageStore &m_store;
-    ChatManager *m_chat;
+    ChatManager *m_chat = nullptr; // null for a store alone
 };
 
 #endif // CHATVIEWSERVICES_H

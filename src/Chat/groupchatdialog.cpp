@@ -360,7 +360,7 @@ void GroupChatDialog::displayReceivedMessage(const QDateTime &time, const QStrin
         // A sender the directory has not loaded is looked up, or asked of the
         // server; its bubble shows the name once the profile is in. The member
         // list's names take over in the view once they are known.
-        PersonData *person = directory() ? directory()->getPersonData(senderId) : nullptr;
+        PersonData *person = directory().getPersonData(senderId);
         if (person) {
             connect(person, &PersonData::dataChanged, m_view->viewport(), qOverload<>(&QWidget::update),
                     Qt::UniqueConnection);
@@ -599,5 +599,5 @@ void GroupChatDialog::onHeadDoubleClick(QString userId)
 
 void GroupChatDialog::onShareFile()
 {
-    GroupFileView::openGroupShare(GroupFileServices::of(*directory()), ownRole() > 0, m_chatId, m_titleLabel->text());
+    GroupFileView::openGroupShare(GroupFileServices::of(directory()), ownRole() > 0, m_chatId, m_titleLabel->text());
 }

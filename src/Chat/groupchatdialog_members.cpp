@@ -3,6 +3,8 @@
 // mention and pinned bars above the messages.
 #include "groupchatdialog.h"
 
+#include "Chat/Engine/chatcontext.h"
+
 #include "Chat/Engine/chatmanager.h"
 #include "Chat/chatatwidget.h"
 #include "Chat/chatcomposer.h"
@@ -40,8 +42,7 @@ constexpr int MaxBars = 5;
 
 void GroupChatDialog::setUpMembers()
 {
-    DataManager *data = directory();
-    const GroupData *group = data && data->groupManager() ? data->groupManager()->groupData(chatId()) : nullptr;
+    const GroupData *group = context().group(chatId());
     m_memberPanel = new GroupMemberPanel(chatId(), group ? group->kind() : GroupKind::Discussion,
                                          group ? group->ownerId() : QString(), *chatEngine(), this);
     m_memberPanel->hide();
@@ -49,8 +50,9 @@ void GroupChatDialog::setUpMembers()
     connect(m_memberPanel, &GroupMemberPanel::ownerMoved, this, &GroupChatDialog::followOwner);
     // The server's group list comes as one reset of the group model, a
     // group joined or created later as an inserted row.
-    if (data && data->groupManager() && data->groupManager()->model()) {
-        QAbstractItemModel *groups = data->groupManager()->model();
+    GroupManager *groupList = directory().groupManager();
+    if (groupList && groupList->model()) {
+        QAbstractItemModel *groups = groupList->model();
         connect(groups, &QAbstractItemModel::modelReset, this, &GroupChatDialog::followGroupRecord);
         connect(groups, &QAbstractItemModel::rowsInserted, this, [this] {
             if (!m_tailored)
@@ -98,8 +100,7 @@ void GroupChatDialog::followGroupRecord()
 {
     // A page opened at start-up took the stored record, which names no owner;
     // the server's group list fills it in later, before or after the members.
-    DataManager *data = directory();
-    const GroupData *group = data && data->groupManager() ? data->groupManager()->groupData(chatId()) : nullptr;
+    const GroupData *group = context().group(chatId());
     if (!group)
         return;
     if (m_tailored) {

@@ -100,8 +100,7 @@ void GroupChatDialog::addCollectionMsg(QString msgId)
         return;
     if (content.size() > MaxCollectedChars)
         return;
-    DataManager *data = directory();
-    PersonData *person = data ? data->findPersonData(senderId) : nullptr;
+    PersonData *person = directory().findPersonData(senderId);
     const GroupData *group = context().group(m_chatId);
     if (!person || !group)
         return;
@@ -152,9 +151,7 @@ void GroupChatDialog::onmsgSettingBtnPressed()
 
 void GroupChatDialog::onChatlogPressed()
 {
-    WebApplicationService *web = directory() ? directory()->webApplications() : nullptr;
-    if (!web)
-        return;
+    WebApplicationService *web = directory().webApplications();
     connect(web, &WebApplicationService::getTokenFinished, this, &GroupChatDialog::openPMsgManager,
             Qt::UniqueConnection);
     web->getToken();
@@ -162,9 +159,7 @@ void GroupChatDialog::onChatlogPressed()
 
 void GroupChatDialog::openPMsgManager()
 {
-    WebApplicationService *web = directory() ? directory()->webApplications() : nullptr;
-    if (!web)
-        return;
+    WebApplicationService *web = directory().webApplications();
     disconnect(web, &WebApplicationService::getTokenFinished, this, &GroupChatDialog::openPMsgManager);
     const LoginValues *login = chatEngine()->loginValues();
     ChatHost *host = chatEngine()->host();

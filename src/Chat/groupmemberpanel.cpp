@@ -8,6 +8,7 @@
 #include "groupsearchnode.h"
 #include "Chat/Engine/memberlist.h"
 #include "Chat/Engine/chatmanager.h"
+#include "Chat/Engine/chatcontext.h"
 #include "Chat/Engine/chathost.h"
 #include "Data/datamanager.h"
 #include "Data/depnode.h"
@@ -48,27 +49,24 @@ bool sameId(const QString &a, const QString &b)
 
 } // namespace
 
-DataManager *GroupMemberPanel::directory() const
+DataManager &GroupMemberPanel::directory() const
 {
     return m_engine->directory();
 }
 
 QString GroupMemberPanel::personName(const QString &id) const
 {
-    DataManager *data = directory();
-    return data && !id.isEmpty() ? data->getPersonData(id)->name() : QString();
+    return id.isEmpty() ? QString() : directory().getPersonData(id)->name();
 }
 
 PersonData *GroupMemberPanel::registered(const QString &id) const
 {
-    DataManager *data = directory();
-    return data ? data->findPersonData(id) : nullptr;
+    return directory().findPersonData(id);
 }
 
 GroupData *GroupMemberPanel::groupRecord(const QString &groupId) const
 {
-    DataManager *data = directory();
-    return data && data->groupManager() ? data->groupManager()->groupData(groupId) : nullptr;
+    return m_engine->context().group(groupId);
 }
 
 QString GroupMemberPanel::siteId() const
@@ -90,8 +88,8 @@ GroupMemberPanel::GroupMemberPanel(const QString &groupId, int groupKind, const 
     , m_kind(groupKind)
     , m_ownerId(ownerId)
 {
-    m_listModel = new GroupListModel(*directory(), this);
-    m_searchModel = new GroupSearchModel(*directory(), this);
+    m_listModel = new GroupListModel(directory(), this);
+    m_searchModel = new GroupSearchModel(directory(), this);
     m_completer = new QCompleter(this);
     m_completer->setCompletionRole(CompletionRole);
 
@@ -566,7 +564,7 @@ void GroupMemberPanel::onInviteUsers()
     QStringList keys;
     for (auto it = m_nameMap.cbegin(); it != m_nameMap.cend(); ++it)
         keys.append(QStringLiteral("Person@") + it.key());
-    auto *picker = new addMemberDlg(InviteLimit, keys.size(), keys, false, true, nullptr, *directory());
+    auto *picker = new addMemberDlg(InviteLimit, keys.size(), keys, false, true, nullptr, directory());
     picker->setWindowTitle(tr("Add members"));
     connect(picker, &QDialog::finished, picker, &QObject::deleteLater);
     connect(picker, &QDialog::accepted, this, [this, picker] { invite(picker->m_newKeys); });
@@ -578,7 +576,7 @@ void GroupMemberPanel::onInviteUsers()
 
 void GroupMemberPanel::invite(const QStringList &newKeys)
 {
-    DataManager *data = directory();
+    DataManager &data = directory();
     // Shown here as named; sent with the separators in names encoded.
     QStringList items;
     QStringList entries;
@@ -592,8 +590,8 @@ void GroupMemberPanel::invite(const QStringList &newKeys)
     };
     for (const QString &key : newKeys) {
         if (key.startsWith(QLatin1String("Dep@"))) {
-            if (data && data->organizationManager()) {
-                for (const QString &id : data->organizationManager()->getDepPersonList(key.mid(4)))
+            if (OrganizationManager *organization = data.organizationManager()) {
+                for (const QString &id : organization->getDepPersonList(key.mid(4)))
                     item(id);
             }
         } else if (key.startsWith(QLatin1String("Person@"))) {

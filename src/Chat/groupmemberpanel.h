@@ -114,7 +114,7 @@ public slots:
 private:
     QString currentId() const;
     QString ownId() const;
-    DataManager *directory() const;
+    DataManager &directory() const;
     QString personName(const QString &id) const;
     PersonData *registered(const QString &id) const;
     GroupData *groupRecord(const QString &groupId) const;

@@ -52,21 +52,18 @@ PersonChatDialog::PersonChatDialog(QString userId, ChatManager &engine, QWidget 
     m_typingTimer->setTimerType(Qt::CoarseTimer);
     buildLayout();
     connect(m_typingTimer, &QTimer::timeout, m_typingLabel, &QWidget::hide);
-    if (DataManager *data = directory()) {
-        // Until the profile of an unknown peer arrives, the page names it by
-        // id.
-        m_peer = data->getPersonData(m_chatId);
-        if (m_peer) {
-            connect(m_peer, &PersonData::contactChange, m_addContactButton, &QWidget::setHidden);
-            connect(m_peer, &PersonData::dataChanged, this, &PersonChatDialog::showPeerName);
-        }
-        if (ContactsManager *contacts = data->contactsManager()) {
-            // A page opened at start-up comes before the contact list; the
-            // list that arrives decides again.
-            auto follow = [this, contacts] { m_addContactButton->setHidden(contacts->userMap().contains(m_chatId)); };
-            follow();
-            connect(contacts->model(), &QAbstractItemModel::modelReset, this, follow);
-        }
+    // Until the profile of an unknown peer arrives, the page names it by id.
+    m_peer = directory().getPersonData(m_chatId);
+    if (m_peer) {
+        connect(m_peer, &PersonData::contactChange, m_addContactButton, &QWidget::setHidden);
+        connect(m_peer, &PersonData::dataChanged, this, &PersonChatDialog::showPeerName);
+    }
+    if (ContactsManager *contacts = directory().contactsManager()) {
+        // A page opened at start-up comes before the contact list; the list
+        // that arrives decides again.
+        auto follow = [this, contacts] { m_addContactButton->setHidden(contacts->userMap().contains(m_chatId)); };
+        follow();
+        connect(contacts->model(), &QAbstractItemModel::modelReset, this, follow);
     }
     showPeerName();
     loadLog();

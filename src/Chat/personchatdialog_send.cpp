@@ -80,8 +80,7 @@ void PersonChatDialog::addCollectionMsg(QString msgId)
         return;
     if (content.size() > MaxCollectedChars)
         return;
-    DataManager *data = directory();
-    PersonData *person = data ? data->findPersonData(userId) : nullptr;
+    PersonData *person = directory().findPersonData(userId);
     if (!person)
         return;
     if (CommonSocket *connection = chatEngine()->socket())

@@ -39,9 +39,7 @@ bool categoryBefore(const QString &a, const QString &b)
 
 void PersonChatDialog::onChatlogPressed()
 {
-    WebApplicationService *web = directory() ? directory()->webApplications() : nullptr;
-    if (!web)
-        return;
+    WebApplicationService *web = directory().webApplications();
     connect(web, &WebApplicationService::getTokenFinished, this, &PersonChatDialog::openPMsgManager,
             Qt::UniqueConnection);
     web->getToken();
@@ -49,9 +47,7 @@ void PersonChatDialog::onChatlogPressed()
 
 void PersonChatDialog::openPMsgManager()
 {
-    WebApplicationService *web = directory() ? directory()->webApplications() : nullptr;
-    if (!web)
-        return;
+    WebApplicationService *web = directory().webApplications();
     disconnect(web, &WebApplicationService::getTokenFinished, this, &PersonChatDialog::openPMsgManager);
     ChatHost *host = chatEngine()->host();
     UrlView::openUrl(chatLogUrl(), QLatin1String(ChatLogWindowKey), host ? host->mainWindow() : nullptr);
@@ -78,8 +74,7 @@ void PersonChatDialog::onAddtoContactBtnPressed()
 {
     QMenu menu;
     menu.addAction(tr("Default Group"))->setData(QString());
-    DataManager *data = directory();
-    if (ContactsManager *contacts = data ? data->contactsManager() : nullptr) {
+    if (ContactsManager *contacts = directory().contactsManager()) {
         QStringList ids;
         for (auto it = contacts->categoryMap().cbegin(); it != contacts->categoryMap().cend(); ++it) {
             if (!it.key().isEmpty() && it.value())
@@ -112,7 +107,7 @@ void PersonChatDialog::onCreateDiscussPressed()
 {
     const QString own = ownUserId();
     auto *dialog = new CreateDiscussionDialog(
-        1000, 2, {QStringLiteral("Person@") + m_chatId, QStringLiteral("Person@") + own}, *directory());
+        1000, 2, {QStringLiteral("Person@") + m_chatId, QStringLiteral("Person@") + own}, directory());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
 }

@@ -3,6 +3,7 @@
 #include "Chat/Engine/chatcontext.h"
 #include "Chat/Engine/chatlog.h"
 #include "Chat/Engine/chatmanager.h"
+#include "Data/datamanager.h"
 #include "Chat/Engine/chathost.h"
 #include "Data/Store/storedtime.h"
 #include "Network/commonsocket.h"
@@ -81,8 +82,7 @@ VerifyBox::VerifyBox(const QString &pageId, const QString &peerId, const QString
     m_avatar = new QLabel(frame);
     m_avatar->setFixedSize(40, 40);
     m_avatar->setScaledContents(true);
-    DataManager *data = m_engine->directory();
-    const QImage image = data && !peerId.isEmpty() ? data->getPersonData(peerId)->image() : QImage();
+    const QImage image = peerId.isEmpty() ? QImage() : m_engine->directory().getPersonData(peerId)->image();
     m_avatar->setPixmap(image.isNull() ? QPixmap(QStringLiteral(":/images/Main/vel.png")) : QPixmap::fromImage(image));
     leftColumn->addWidget(m_avatar);
     leftColumn->addStretch();
@@ -109,7 +109,7 @@ VerifyBox::VerifyBox(const QString &pageId, const QString &peerId, const QString
         connect(m_mainLabel, &QLabel::linkActivated, this, &VerifyBox::onLinkActivated);
         m_departmentLabel = new QLabel(frame);
         m_departmentLabel->setTextFormat(Qt::PlainText);
-        m_departmentLabel->setText(data ? data->getOrgName(peerId) : QString());
+        m_departmentLabel->setText(m_engine->directory().getOrgName(peerId));
         m_departmentLabel->setStyleSheet(QStringLiteral("color:#666666"));
         m_messageLabel->setText(blue(tr("Attached message: ")) + peerText(text));
         m_messageLabel->setVisible(!text.isEmpty());
@@ -186,9 +186,9 @@ void VerifyBox::onAccept()
 {
     if (m_pending || !m_accept)
         return;
-    DataManager *data = m_engine->directory();
-    auto *dialog = new AddContactDialog(m_peerId, QString(), false, *data, *data->contactsManager(), *data->socket(),
-                                        *data->loginValues(), this);
+    DataManager &data = m_engine->directory();
+    auto *dialog = new AddContactDialog(m_peerId, QString(), false, data, *data.contactsManager(), *data.socket(),
+                                        *data.loginValues(), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this, dialog] { sendAnswer(true, dialog->getGroupId(), QString()); });
     dialog->open();
@@ -284,8 +284,7 @@ void VerifyBox::showOutcome(int state)
 
 void VerifyBox::lowerUnread() const
 {
-    if (RecentManager *recent = m_engine->context().recent())
-        recent->changeUnread(RecentManager::Verify, m_pageId, -1);
+    m_engine->context().recent().changeUnread(RecentManager::Verify, m_pageId, -1);
 }
 
 // --- the page ------------------------------------------------------------------
@@ -391,10 +390,8 @@ void VerifyChatDialog::updateState(const QString &msgId, int state)
         if (waiting.msgId != msgId)
             continue;
         // As its entry would have on the page: an answered request counts no more.
-        if (!waiting.ownRequest && waiting.state == VerifyState::New) {
-            if (RecentManager *recent = context().recent())
-                recent->changeUnread(RecentManager::Verify, chatId(), -1);
-        }
+        if (!waiting.ownRequest && waiting.state == VerifyState::New)
+            context().recent().changeUnread(RecentManager::Verify, chatId(), -1);
         waiting.state = state;
         return;
     }
@@ -415,8 +412,7 @@ void VerifyChatDialog::answerRefused()
 void VerifyChatDialog::cleanUnread()
 {
     const int seen = chatEngine()->verifications().seeRejections(m_type);
-    if (RecentManager *recent = context().recent())
-        recent->changeUnread(RecentManager::Verify, chatId(), -seen);
+    context().recent().changeUnread(RecentManager::Verify, chatId(), -seen);
 }
 
 bool VerifyChatDialog::eventFilter(QObject *watched, QEvent *event)

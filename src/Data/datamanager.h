@@ -231,6 +231,7 @@ public:
     void setProfileValue(int type, bool flag1, bool flag2, bool flag3, bool flag4);
 
     // Role rules, read directly by the windows that apply them.
+    RoleRules roleRules() const;
     bool m_profileView[4] = {true, true, true, true};
     bool m_profileEdit[4] = {true, true, true, true};
     bool m_fileSendDisabled = false;
@@ -268,7 +269,6 @@ private:
     static void toGroups(DataManager &directory, Packet *packet, Packet *request);
     template <auto Handler>
     static void toContacts(DataManager &directory, Packet *packet, Packet *request);
-    RoleRules roleRules() const;
     void setRoleRules(const RoleRules &rules);
     // A fetched picture of a user: shown and kept under the record's path.
     void onAvatarFetched(const QString &userId, const QByteArray &bytes);

@@ -4,7 +4,7 @@
 #include "movieregistry.h"
 #include "styledocumentlayout.h"
 
-#include "Data/datamanager.h"
+#include "Data/persondirectory.h"
 #include "Data/persondata.h"
 
 #include <QFontDatabase>
@@ -163,7 +163,7 @@ int BubbleDecoration::voiceWidth(int seconds)
 
 void BubbleDecoration::paint(QPainter *painter, QTextFrame *frame, const StyleFrameData *data, const QRectF &,
                              const QRectF &rect, bool group, const QMap<QString, QString> *nameMap,
-                             DataManager *directory)
+                             PersonDirectory *people)
 {
     const QTextFrameFormat format = frame->frameFormat();
     const int side = messageSide(format);
@@ -206,7 +206,7 @@ void BubbleDecoration::paint(QPainter *painter, QTextFrame *frame, const StyleFr
     else if (kind == KindVoice)
         drawVoiceCard(painter, format, side, x, y, w, h);
 
-    drawSender(painter, format, side, x, y, w, h, group, nameMap, directory);
+    drawSender(painter, format, side, x, y, w, h, group, nameMap, people);
     painter->restore();
 }
 
@@ -272,7 +272,7 @@ void BubbleDecoration::drawBubble(QPainter *painter, int side, qreal x, qreal y,
 
 void BubbleDecoration::drawSender(QPainter *painter, const QTextFrameFormat &format, int side, qreal x, qreal y,
                                   qreal w, qreal h, bool group, const QMap<QString, QString> *nameMap,
-                                  DataManager *directory)
+                                  PersonDirectory *people)
 {
     const QString sender = format.property(MsgSender).toString();
     if (sender.isEmpty()) {
@@ -295,7 +295,7 @@ void BubbleDecoration::drawSender(QPainter *painter, const QTextFrameFormat &for
                 painter->drawImage(QRectF(int(x + 6), int((h + 2 * y) / 2 - 8), 16, 16), picture(QLatin1String(path)));
         }
     } else {
-        const PersonData *person = directory ? directory->findPersonData(sender) : nullptr;
+        const PersonData *person = people ? people->findPersonData(sender) : nullptr;
         QRect avatar;
         if (side == SideOwn) {
             avatar = QRect(int(x + w + 5), int(y), 28, 28);

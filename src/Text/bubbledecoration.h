@@ -8,7 +8,7 @@
 #include <QRectF>
 #include <QString>
 
-class DataManager;
+class PersonDirectory;
 class QPainter;
 class QTextFrame;
 class QTextFrameFormat;
@@ -22,10 +22,10 @@ class BubbleDecoration
     Q_DECLARE_TR_FUNCTIONS(QObject)
 
 public:
-    // Names and avatars of senders come from the directory, when there is one.
+    // Names and avatars of senders come from people, when there are any.
     static void paint(QPainter *painter, QTextFrame *frame, const StyleFrameData *data, const QRectF &clip,
                       const QRectF &rect, bool group, const QMap<QString, QString> *nameMap,
-                      DataManager *directory);
+                      PersonDirectory *people);
 
     // Width of a voice bubble's content for a clip of so many seconds.
     static int voiceWidth(int seconds);
@@ -49,7 +49,7 @@ private:
                           qreal y, qreal w, qreal h);
     static void drawBubble(QPainter *painter, int side, qreal x, qreal y, qreal w, qreal h);
     static void drawSender(QPainter *painter, const QTextFrameFormat &format, int side, qreal x, qreal y, qreal w,
-                           qreal h, bool group, const QMap<QString, QString> *nameMap, DataManager *directory);
+                           qreal h, bool group, const QMap<QString, QString> *nameMap, PersonDirectory *people);
 };
 
 #endif // BUBBLEDECORATION_H

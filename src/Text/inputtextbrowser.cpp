@@ -3,6 +3,7 @@
 #include "Text/vmfbody.h"
 #include "Data/appsettings.h"
 #include "Data/datamanager.h"
+#include "Data/rolerules.h"
 #include "Data/picturedecoder.h"
 #include "Text/attextobject.h"
 
@@ -290,7 +291,7 @@ void InPutTextBrowser::warn(const QString &text)
 bool InPutTextBrowser::mayUpload()
 {
     const DataManager *data = m_context.directory;
-    if (data && data->m_fileSendDisabled) {
+    if (data && data->roleRules().fileSendDisabled) {
         warn(tr("File upload is disabled!"));
         return false;
     }
@@ -300,7 +301,7 @@ bool InPutTextBrowser::mayUpload()
 bool InPutTextBrowser::withinLimit(const QString &path)
 {
     const DataManager *data = m_context.directory;
-    const QString limit = data ? data->m_attachSizeLimit : QStringLiteral("-1");
+    const QString limit = data ? data->roleRules().attachSizeLimit : QStringLiteral("-1");
     if (limit == QLatin1String("-1"))
         return true;
     const qint64 megabytes = limit.toLongLong(); // not a number reads as 0

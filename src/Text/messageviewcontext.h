@@ -75,9 +75,11 @@ struct MessageViewWindows
     std::function<void()> collectFailed;
 };
 
-// What a message view reaches outside itself, handed in by its owner. What
-// is left empty the view goes without: no font of the user's, no icons of
-// link cards, no names from the directory, nothing stored.
+// What a message view reaches outside itself, handed in by its owner. Each
+// may be left empty: a view over a store alone, without an engine, and the
+// input box until its page hands it a context go without them: no font of
+// the user's, no icons of link cards, no names or upload rules from the
+// directory, no file transfers, nothing stored.
 struct MessageViewContext
 {
     const EmoticonMap *emoticons = nullptr;

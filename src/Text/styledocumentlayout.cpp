@@ -45,14 +45,14 @@ struct StyleDocumentLayout::Flow
     bool noWrap = false;
 };
 
-StyleDocumentLayout::StyleDocumentLayout(bool group, QTextDocument *doc, DataManager *directory)
+StyleDocumentLayout::StyleDocumentLayout(bool group, QTextDocument *doc, PersonDirectory *people)
     : QAbstractTextDocumentLayout(doc)
-    , m_directory(directory)
+    , m_people(people)
     , m_group(group)
 {
     m_policy.decorate = [this](QPainter *painter, QTextFrame *frame, const StyleFrameData *data, const QRectF &clip,
                                const QRectF &rect) {
-        BubbleDecoration::paint(painter, frame, data, clip, rect, m_group, m_nameMap, m_directory);
+        BubbleDecoration::paint(painter, frame, data, clip, rect, m_group, m_nameMap, m_people);
     };
     init();
 }

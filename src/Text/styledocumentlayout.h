@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-class DataManager;
+class PersonDirectory;
 class QTextFrame;
 
 // Default resolution of the layout: 96 with Qt::AA_Use96Dpi, 100 without a
@@ -80,9 +80,9 @@ class StyleDocumentLayout : public QAbstractTextDocumentLayout
     Q_PROPERTY(bool contentHasAlignment READ contentHasAlignment)
 
 public:
-    // Bubbles find their senders' names and avatars in directory; null for
-    // a view of no directory, whose names come from the name map alone.
-    StyleDocumentLayout(bool group, QTextDocument *doc, DataManager *directory);
+    // Bubbles find their senders' names and avatars in people; null for a
+    // view of no directory, whose names come from the name map alone.
+    StyleDocumentLayout(bool group, QTextDocument *doc, PersonDirectory *people);
     ~StyleDocumentLayout() override;
 
     // User id -> display name of a group's members; stays the caller's.
@@ -178,7 +178,7 @@ private:
 
     BubbleLayoutPolicy m_policy;
     QMap<QString, QString> *m_nameMap = nullptr;
-    DataManager *m_directory = nullptr;
+    PersonDirectory *m_people = nullptr;
     bool m_group = false;
     int m_cursorWidth = 1;
     int m_fixedColumnWidth = -1;

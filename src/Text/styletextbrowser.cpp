@@ -1,6 +1,7 @@
 #include "styletextbrowser.h"
 
 #include "Data/appsettings.h"
+#include "Data/datamanager.h"
 #include "Network/filesocketforchat.h"
 #include "Network/filesocketthreadfordownload.h"
 #include "Platform/mediamodule.h"

@@ -155,7 +155,7 @@ void tabwidget_app_popup::onPluginPressed(const QModelIndex &index)
         break;
     }
     case 1: {
-        auto *window = new CollectionWidget(m_host, std::make_unique<ChatFavourites>(m_host.chatManager()), this);
+        auto *window = new CollectionWidget(m_host, std::make_unique<ChatFavourites>(*m_host.chatManager()), this);
         m_host.socket()->addGetCollectionMsgListPacket();
         window->show();
         break;

@@ -32,7 +32,7 @@ void TestChatComposer::fontBarSetsTheChatFont()
 {
     AppSettings *settings = runningApp()->settings();
     settings->setTextInfo(QStringLiteral("Verdana"), 12);
-    ChatComposer composer(runningApp()->settings(), &runningApp()->chatManager()->m_emoticonMap);
+    ChatComposer composer(*runningApp()->settings(), &runningApp()->chatManager()->m_emoticonMap);
     composer.input()->setContext(ChatViewServices::of(*runningApp()->chatManager()).context());
     composer.showFontBar(true);
     QVERIFY(!composer.fontBar()->isHidden());
@@ -48,7 +48,7 @@ void TestChatComposer::fontBarSetsTheChatFont()
 
 void TestChatComposer::emoticonPickGoesIntoTheBox()
 {
-    ChatComposer composer(runningApp()->settings(), &runningApp()->chatManager()->m_emoticonMap);
+    ChatComposer composer(*runningApp()->settings(), &runningApp()->chatManager()->m_emoticonMap);
     composer.input()->setContext(ChatViewServices::of(*runningApp()->chatManager()).context());
     composer.show();
     QPointer<ExpressionWidget> panel = composer.showEmoticons(QPoint(10, 10));

@@ -22,7 +22,7 @@ struct FileServerOverride
         keeper()->setEndpoint(login.fileServerHost, login.fileServerPort, login.siteId);
     }
 
-    static ChatTransferKeeper *keeper() { return runningApp()->chatManager()->transfers(); }
+    static ChatTransferKeeper *keeper() { return &runningApp()->chatManager()->transfers(); }
 };
 
 // A loopback port nobody listens on any more: a connect there is refused.

@@ -8,12 +8,14 @@
 #include "Chat/Engine/chatcontext.h"
 #include "Chat/Engine/chatlog.h"
 #include "Chat/Engine/chatmanager.h"
+#include "Data/datamanager.h"
 #include "Chat/chatviewservices.h"
 #include "Text/vmfbody.h"
 #include "Data/basemodel.h"
 #include "Data/boundedxml.h"
 #include "Data/depnode.h"
 #include "Data/organizationmanager.h"
+#include "Data/rolerules.h"
 #include "Data/personnode.h"
 #include "Tool/addmemberdlg.h"
 #include "Network/loginvalues.h"
@@ -90,7 +92,7 @@ RecvBulkMessDialog::RecvBulkMessDialog(ChatManager &chat, QWidget *parent)
     , m_chat(&chat)
 {
     buildForm();
-    m_model = new BaseModel(new DepNode(QString(), nullptr), *m_chat->directory(), this);
+    m_model = new BaseModel(new DepNode(QString(), nullptr), m_chat->directory(), this);
     m_proxy = new baseProxyModel(this);
     m_proxy->m_rowMode = ReceiverRowMode;
     m_proxy->setSourceModel(m_model);
@@ -229,8 +231,7 @@ QString RecvBulkMessDialog::ownId() const
 
 void RecvBulkMessDialog::collectMembers(const QString &departmentId, QStringList &ids, QSet<QString> &seen) const
 {
-    DataManager *data = m_chat->directory();
-    OrganizationManager *org = data ? data->organizationManager() : nullptr;
+    OrganizationManager *org = m_chat->directory().organizationManager();
     if (!org)
         return;
     // The tree's member lists, without building a node per member: a large
@@ -467,9 +468,10 @@ void RecvBulkMessDialog::onDownError(const QString &fileName, const QString &tex
 
 void RecvBulkMessDialog::OnBtnforwardPressed()
 {
-    DataManager *data = m_chat->directory();
-    const int limit = data && data->m_batchPersonLimit != -1 ? data->m_batchPersonLimit : PickerDefaultLimit;
-    addMemberDlg picker(limit, 0, QStringList(), false, true, this, *data);
+    DataManager &data = m_chat->directory();
+    const int batchLimit = data.roleRules().batchPersonLimit;
+    const int limit = batchLimit != -1 ? batchLimit : PickerDefaultLimit;
+    addMemberDlg picker(limit, 0, QStringList(), false, true, this, data);
     picker.setWindowTitle(tr("Add person"));
     picker.m_wholeDepartments = true;
     if (picker.exec() != QDialog::Accepted || picker.m_newKeys.isEmpty())
@@ -485,7 +487,7 @@ void RecvBulkMessDialog::OnBtnforwardPressed()
         else if (parts.at(0) == QLatin1String("Person") && parts.at(1) != own && !receivers.persons.contains(parts.at(1)))
             receivers.persons.append(parts.at(1));
     }
-    if (m_content.isEmpty() || !m_chat)
+    if (m_content.isEmpty())
         return;
     const QString id = ChatManager::newId();
     const QString list = BulkLists::writeReceivers(receivers);

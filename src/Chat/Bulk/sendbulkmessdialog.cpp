@@ -9,6 +9,7 @@
 #include "Chat/Engine/chatcontext.h"
 #include "Chat/Engine/chatlog.h"
 #include "Chat/Engine/chatmanager.h"
+#include "Data/datamanager.h"
 #include "Chat/chatviewservices.h"
 #include "Chat/chattoolbutton.h"
 #include "Chat/grabarrowmenu.h"
@@ -16,6 +17,7 @@
 #include "Text/vmfbody.h"
 #include "Data/basemodel.h"
 #include "Data/organizationmanager.h"
+#include "Data/rolerules.h"
 #include "Data/orgdepnode.h"
 #include "Data/personnode.h"
 #include "Tool/addmemberdlg.h"
@@ -179,7 +181,7 @@ QVBoxLayout *SendBulkMessDialog::buildEditing(QWidget *background)
 {
     auto *editing = new QVBoxLayout;
     editing->setSpacing(0);
-    m_composer = new ChatComposer(m_chat->settings(), &m_chat->m_emoticonMap, background);
+    m_composer = new ChatComposer(m_chat->settings(), &m_chat->emoticons(), background);
     InPutTextBrowser *input = m_composer->input();
     input->setContext(ChatViewServices::of(*m_chat).context());
     input->setObjectName(QStringLiteral("InPutTextBrowser"));
@@ -237,7 +239,7 @@ QVBoxLayout *SendBulkMessDialog::buildEditing(QWidget *background)
 
 void SendBulkMessDialog::buildReceivers(QWidget *background)
 {
-    m_model = new searchModel(*m_chat->directory(), this);
+    m_model = new searchModel(m_chat->directory(), this);
     m_receivers = new QListView(background);
     m_receivers->setObjectName(QStringLiteral("listView"));
     m_receivers->setFixedWidth(150);
@@ -284,8 +286,7 @@ void SendBulkMessDialog::addDepartment(const QString &id, const QString &name)
         return;
     QString shown = name;
     if (shown.isEmpty()) {
-        DataManager *data = m_chat->directory();
-        OrganizationManager *org = data ? data->organizationManager() : nullptr;
+        OrganizationManager *org = m_chat->directory().organizationManager();
         OrgDepNode *department = org ? org->departmentNode(id) : nullptr;
         // A department the organisation does not know cannot be expanded.
         if (!department)
@@ -344,9 +345,10 @@ void SendBulkMessDialog::on_toolButton_clicked()
         present.insert(QStringLiteral("Person@") + id);
     for (const QString &id : receiverDepartments())
         present.insert(QStringLiteral("Dep@") + id);
-    DataManager *data = m_chat->directory();
-    const int limit = data && data->m_batchPersonLimit != -1 ? data->m_batchPersonLimit : PickerDefaultLimit;
-    addMemberDlg picker(limit, 0, QStringList(), false, true, this, *data);
+    DataManager &data = m_chat->directory();
+    const int batchLimit = data.roleRules().batchPersonLimit;
+    const int limit = batchLimit != -1 ? batchLimit : PickerDefaultLimit;
+    addMemberDlg picker(limit, 0, QStringList(), false, true, this, data);
     picker.m_wholeDepartments = true;
     if (picker.exec() != QDialog::Accepted)
         return;
@@ -386,8 +388,7 @@ void SendBulkMessDialog::onDeleteItemsBtnClicked(const QModelIndex &index)
 
 bool SendBulkMessDialog::overSizeLimit(qint64 size) const
 {
-    DataManager *data = m_chat->directory();
-    const QString limit = data ? data->m_attachSizeLimit : QStringLiteral("-1");
+    const QString limit = m_chat->directory().roleRules().attachSizeLimit;
     if (limit == QLatin1String("-1"))
         return false;
     return size > limit.toLongLong() * 1048576;
@@ -453,8 +454,7 @@ bool SendBulkMessDialog::eventFilter(QObject *watched, QEvent *event)
     auto *drop = static_cast<QDropEvent *>(event);
     if (!drop->mimeData()->hasFormat(uris))
         return false;
-    DataManager *data = m_chat->directory();
-    if (data && data->m_fileSendDisabled) {
+    if (m_chat->directory().roleRules().fileSendDisabled) {
         warn(tr("File upload is disabled!"));
         return true;
     }
@@ -517,8 +517,7 @@ void SendBulkMessDialog::hideExpression()
 
 void SendBulkMessDialog::onGrabScreen()
 {
-    const AppSettings *settings = m_chat->settings();
-    const bool hideWindow = settings && settings->grabWithoutWindow();
+    const bool hideWindow = m_chat->settings().grabWithoutWindow();
     QPointer<QWidget> panel = window();
     const QRect geometry = panel->geometry();
     if (hideWindow)

@@ -3,37 +3,38 @@
 
 #include "Chat/Engine/chathost.h"
 #include "Data/appsettings.h"
-#include "Data/datamanager.h"
 #include "Data/groupdata.h"
 #include "Data/persondata.h"
+#include "Data/persondirectory.h"
 #include "Data/recentmanager.h"
 #include "Group/Engine/groupmanager.h"
 
-// What the chat handlers and pages reach through the directory and the
-// widget side, as the chat engine was handed them; each is null while it
-// does not exist.
+// What the chat handlers and pages reach of the directory and the widget
+// side, as the chat engine was handed them. The host is null while no widget
+// side listens, the group list in a directory that keeps none.
 class ChatContext
 {
 public:
-    ChatContext(DataManager *directory, ChatHost *host)
-        : m_directory(directory)
+    ChatContext(PersonDirectory &people, RecentManager &recent, AppSettings &settings, GroupManager *groups,
+                ChatHost *host)
+        : m_people(people)
+        , m_recent(recent)
+        , m_settings(settings)
+        , m_groups(groups)
         , m_host(host)
     {
     }
 
-    DataManager *data() const { return m_directory; }
+    PersonDirectory &people() const { return m_people; }
     ChatHost *host() const { return m_host; }
 
-    RecentManager *recent() const { return m_directory ? m_directory->recentManager() : nullptr; }
+    RecentManager &recent() const { return m_recent; }
 
-    GroupData *group(const QString &groupId) const
-    {
-        GroupManager *groups = m_directory ? m_directory->groupManager() : nullptr;
-        return groups ? groups->groupData(groupId) : nullptr;
-    }
+    // Null for a group not known here.
+    GroupData *group(const QString &groupId) const { return m_groups ? m_groups->groupData(groupId) : nullptr; }
 
     // The login's settings, which the directory holds.
-    AppSettings *settings() const { return m_directory ? m_directory->appSettings() : nullptr; }
+    AppSettings &settings() const { return m_settings; }
 
     // The user works elsewhere: alerts are due.
     bool panelInBackground() const { return m_host && m_host->inBackground(); }
@@ -48,18 +49,21 @@ public:
     // A name from the person registry, empty when the id is not registered.
     QString registeredName(const QString &userId) const
     {
-        PersonData *person = m_directory ? m_directory->findPersonData(userId) : nullptr;
+        PersonData *person = m_people.findPersonData(userId);
         return person ? person->name() : QString();
     }
 
     // The person's name; the record is made (and asked for) when missing.
     QString personName(const QString &userId) const
     {
-        return m_directory && !userId.isEmpty() ? m_directory->getPersonData(userId)->name() : QString();
+        return userId.isEmpty() ? QString() : m_people.getPersonData(userId)->name();
     }
 
 private:
-    DataManager *m_directory;
+    PersonDirectory &m_people;
+    RecentManager &m_recent;
+    AppSettings &m_settings;
+    GroupManager *m_groups;
     ChatHost *m_host;
 };
 

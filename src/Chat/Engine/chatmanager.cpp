@@ -45,7 +45,7 @@ ChatManager::ChatManager(const LoginValues &login, CommonSocket *connection, Dat
     : QObject(parent)
     , m_login(login)
     , m_socket(connection)
-    , m_directory(&directory)
+    , m_directory(directory)
     , m_groupEvents(new GroupEventHandler(this))
     , m_groupMessages(new GroupMessageReceiver(this))
     , m_membership(new GroupMembershipHandler(this))
@@ -55,11 +55,11 @@ ChatManager::ChatManager(const LoginValues &login, CommonSocket *connection, Dat
     , m_emoticons(new EmoticonSync(this))
     , m_store(new MessageStore)
     , m_sends(new SendTracker(this))
-    , m_transfers(new ChatTransferKeeper(login, this))
+    , m_transfers(*new ChatTransferKeeper(login, this))
 {
     // Until the per-user database stands on its own it is reached through
     // the directory the owner hands over; asked at every statement.
-    const auto database = [this] { return m_directory ? m_directory->userDatabase() : nullptr; };
+    const auto database = [this] { return m_directory.userDatabase(); };
     m_store->setDatabase(database);
     m_favouriteList = std::make_unique<FavouriteListLoader>(m_store->collection(), database);
     connect(m_favouriteList.get(), &FavouriteListLoader::finished, this, &ChatManager::sgnGetCollectionListFinished);
@@ -71,7 +71,7 @@ ChatManager::ChatManager(const LoginValues &login, CommonSocket *connection, Dat
                     connection->addMsgReceiveMsgPacket(msgId, dataPath, sendTime);
             });
     // Files the views' transfers bring are recorded whether a page still shows them or not.
-    connect(m_transfers, &ChatTransferKeeper::fileReceived, this,
+    connect(&m_transfers, &ChatTransferKeeper::fileReceived, this,
             [this](const QString &fileName, quint64 size, const QString &msgId, const QString &localPath) {
                 m_store->attachments().addFileLog(fileName, size, msgId, localPath, false);
             });
@@ -85,29 +85,25 @@ void ChatManager::setHost(ChatHost *host)
     m_host = host;
 }
 
-DataManager *ChatManager::directory() const
-{
-    return m_directory;
-}
-
 RecentStore ChatManager::recentStore() const
 {
-    return RecentStore(*m_directory->userDatabase());
+    return RecentStore(*m_directory.userDatabase());
 }
 
 UserFaceStore ChatManager::faces() const
 {
-    return UserFaceStore(*m_directory->userDatabase());
+    return UserFaceStore(*m_directory.userDatabase());
 }
 
-AppSettings *ChatManager::settings() const
+AppSettings &ChatManager::settings() const
 {
     return context().settings();
 }
 
 ChatContext ChatManager::context() const
 {
-    return ChatContext(m_directory, m_host);
+    return ChatContext(m_directory, *m_directory.recentManager(), *m_directory.appSettings(),
+                       m_directory.groupManager(), m_host);
 }
 
 const LoginValues *ChatManager::loginValues() const
@@ -444,8 +440,7 @@ void ChatManager::settleSent(Packet *reply, bool group)
 
     table.acknowledge(msgId, delivered, time);
     if (time.isValid()) {
-        RecentManager *recent = context().recent();
-        if (!recent || recent->mayListMessage(group ? RecentManager::Group : RecentManager::Person, chatId, msgId))
+        if (context().recent().mayListMessage(group ? RecentManager::Group : RecentManager::Person, chatId, msgId))
             recentStore().touchMessage(msgId, time);
     } else {
         // Without a server time the local send time stands.
@@ -485,16 +480,15 @@ void ChatManager::storeApplicationNotice(const QString &senderId, const QString 
 
 void ChatManager::autoReply(const QString &senderId)
 {
-    AppSettings *settings = context().settings();
+    AppSettings &settings = context().settings();
     ChatHost *pages = host();
-    if (!settings || !settings->autoReplyEnabled() || !pages)
+    if (!settings.autoReplyEnabled() || !pages)
         return;
     const QString key = pages->autoReplyKey();
     if (key.isEmpty())
         return;
-    const QString reply = settings->autoReplyMap().value(key);
-    DataManager *data = m_directory;
-    const QString peerName = data ? data->getPersonData(senderId)->name() : QString();
+    const QString reply = settings.autoReplyMap().value(key);
+    const QString peerName = m_directory.getPersonData(senderId)->name();
     addMsgSendMsgPacket(senderId, peerName, newId(), reply,
                         VmfText.arg(reply.toHtmlEscaped()), MessageFlag::AutoReply);
 }
@@ -512,8 +506,7 @@ void ChatManager::handleWithdrawPacket(Packet *reply, Packet *request)
     const QString notice = tr("You withdrew a message.");
     const bool group = !groupId.isEmpty();
     m_store->withdraw(msgId, notice, group ? Conversation::Group : Conversation::Person);
-    if (RecentManager *recent = context().recent())
-        recent->withoutItem(group ? RecentManager::Group : RecentManager::Person, chatId, msgId, notice);
+    context().recent().withoutItem(group ? RecentManager::Group : RecentManager::Person, chatId, msgId, notice);
     if (ChatHost *pages = host())
         pages->messageWithdrawn(group, chatId, msgId, notice);
 }
@@ -522,9 +515,7 @@ void ChatManager::handleGroupListUserPacket(Packet *reply)
 {
     const QString groupId = reply->parameterAt(0);
     const QString members = PacketText::text(reply->body());
-    DataManager *data = m_directory;
-    GroupManager *groups = data ? data->groupManager() : nullptr;
-    GroupData *record = groups ? groups->groupData(groupId) : nullptr;
+    GroupData *record = context().group(groupId);
     m_groupMessages->membersListed(groupId, members);
     if (ChatHost *pages = host())
         pages->groupMembersListed(groupId, record ? record->kind() : -1, members);
@@ -570,7 +561,11 @@ void ChatManager::handleDeleteCollectionMsgPacket(Packet *reply, Packet *request
 
 void ChatManager::onForward(QByteArray data)
 {
-    auto *flow = new ForwardFlow(this, host(), this);
+    // Without the widget side there is no one to pick the receivers.
+    ChatHost *pages = host();
+    if (!pages)
+        return;
+    auto *flow = new ForwardFlow(*this, *pages, this);
     connect(flow, &ForwardFlow::finished, flow, &QObject::deleteLater);
     flow->start(data);
 }

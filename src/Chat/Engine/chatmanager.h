@@ -13,7 +13,6 @@
 #include <QModelIndex>
 #include <QObject>
 #include <QPair>
-#include <QPointer>
 #include <QSet>
 #include <QString>
 
@@ -237,14 +236,15 @@ public:
     ChatHost *host() const;
     // A new message or file id, in the form the servers keep.
     static QString newId();
-    // The directory, null once it is gone.
-    DataManager *directory() const;
-    // The login's settings, which the directory holds; null without one.
-    AppSettings *settings() const;
+    DataManager &directory() const { return m_directory; }
+    // The login's settings, which the directory holds.
+    AppSettings &settings() const;
     // The chat file transfers of the pages and their views, and those a
     // closing page leaves behind.
-    ChatTransferKeeper *transfers() const { return m_transfers; }
+    ChatTransferKeeper &transfers() const { return m_transfers; }
     ChatContext context() const;
+    // What the text views, the input box and the emoticon grid show for codes.
+    const EmoticonMap &emoticons() const { return m_emoticonMap; }
     CommonSocket *socket() const;
     QDateTime now() const;
     // Plays the sound of that name when its switch is on.
@@ -334,7 +334,7 @@ private:
 
     const LoginValues &m_login;
     CommonSocket *m_socket;
-    QPointer<DataManager> m_directory; // gone with the directory
+    DataManager &m_directory;
     ChatHost *m_host = nullptr;
     std::function<void(const QString &)> m_soundPlayer;
     std::function<void(const QStringList &)> m_emoticonDownloader;
@@ -347,7 +347,7 @@ private:
     std::unique_ptr<EmoticonSync> m_emoticons;
     std::unique_ptr<MessageStore> m_store;
     SendTracker *m_sends = nullptr; // child
-    ChatTransferKeeper *m_transfers = nullptr; // child
+    ChatTransferKeeper &m_transfers; // child
     std::unique_ptr<FavouriteListLoader> m_favouriteList; // after the store it writes
     QList<FetchedMessage> m_fetched;
     QSet<QString> m_fetchedIds;

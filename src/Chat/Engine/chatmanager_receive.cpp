@@ -137,7 +137,7 @@ void ChatManager::handleMsgReceiveMsgPacket(Packet *reply)
     const QStringList parameters = reply->parameters();
     const QString msgId = parameters.value(0);
     const QString senderId = parameters.value(1);
-    if (parameters.size() < 4 || msgId.isEmpty() || senderId.isEmpty() || !m_directory) {
+    if (parameters.size() < 4 || msgId.isEmpty() || senderId.isEmpty()) {
         // Not asked again in this session; its notice, never acknowledged,
         // comes again at the next login.
         m_sends->dropFetch(msgId);
@@ -233,8 +233,7 @@ void ChatManager::storeOne(FetchedMessage &message)
         message.duplicate = true;
         return;
     }
-    if (DataManager *data = m_directory)
-        data->signPersonName(message.senderId, message.senderName, message.senderSite);
+    m_directory.signPersonName(message.senderId, message.senderName, message.senderSite);
 
     const QString ownId = ownUserId();
     const QString firstReceiver = message.receivers.section(QLatin1Char(';'), 0, 0).simplified();
@@ -270,8 +269,7 @@ void ChatManager::storeOne(FetchedMessage &message)
                     message.msgType, message.receivers, message.attachments, message.msgFlag, QString(), 1});
         } else {
             // Read only while its page is what the user sees.
-            RecentManager *recent = context().recent();
-            message.read = recent && recent->isShown(RecentManager::Person, message.senderId);
+            message.read = context().recent().isShown(RecentManager::Person, message.senderId);
             addLog({message.senderId, message.msgId, message.time, message.body, message.subject, false,
                     message.read ? Read : Unread, message.msgType, message.receivers, message.attachments,
                     message.msgFlag, QString(), 0});
@@ -339,10 +337,8 @@ void ChatManager::showOnPage(const FetchedMessage &message, bool own, const QStr
             pages->openPageBehind(BaseNode::Person, message.senderId);
             shaken = message.senderId;
         }
-        if (RecentManager *recent = m_directory ? m_directory->recentManager() : nullptr) {
-            recent->updateItem(message.time, RecentManager::Person, message.msgId, message.senderId,
-                               tr("Received a window jitter"), 1);
-        }
+        context().recent().updateItem(message.time, RecentManager::Person, message.msgId, message.senderId,
+                                      tr("Received a window jitter"), 1);
         if (pages)
             pages->shaken(shaken);
     } else if (pages && message.msgType != MessageKind::Application && message.msgType != MessageKind::Bulk) {
@@ -414,7 +410,7 @@ void ChatManager::listFetched(FetchedListings &pass, const FetchedMessage &messa
 
 void ChatManager::settleListings(FetchedListings &pass, const QList<FetchedMessage> &messages)
 {
-    RecentManager *recent = m_directory ? m_directory->recentManager() : nullptr;
+    RecentManager &recent = context().recent();
     auto &listings = pass.listings;
     // The conversation whose message came last ends on top.
     std::sort(pass.keys.begin(), pass.keys.end(),
@@ -425,7 +421,7 @@ void ChatManager::settleListings(FetchedListings &pass, const QList<FetchedMessa
         // The page came on screen after they were stored unread (a pass
         // earlier, or its panel restored): the user reads them now, as the
         // list counts none of them.
-        if (recent && entry.kind == RecentManager::Person && recent->isShown(entry.kind, entry.id)) {
+        if (entry.kind == RecentManager::Person && recent.isShown(entry.kind, entry.id)) {
             for (int i : entry.storedUnread) {
                 const FetchedMessage &message = messages.at(i);
                 m_store->personMessages().updateState(message.msgId, Read);
@@ -435,11 +431,8 @@ void ChatManager::settleListings(FetchedListings &pass, const QList<FetchedMessa
             }
         }
         // A board made now counts the unread notices stored, these among them.
-        const bool newBoard = entry.kind == RecentManager::Board && recent && !recent->getNode(entry.kind, entry.id);
-        if (recent) {
-            recent->updateItem(entry.time, entry.kind, entry.msgId, entry.id, entry.subject,
-                               newBoard ? 0 : entry.increment);
-        }
+        const bool newBoard = entry.kind == RecentManager::Board && !recent.getNode(entry.kind, entry.id);
+        recent.updateItem(entry.time, entry.kind, entry.msgId, entry.id, entry.subject, newBoard ? 0 : entry.increment);
         if (entry.announced >= 0)
             announced.append(entry.announced);
     }

@@ -64,13 +64,13 @@ void ChatManager::peerTyping(Packet *notice)
 
 void ChatManager::playSound(const QString &name)
 {
-    AppSettings *settings = context().settings();
-    const SoundSetting sound = settings ? settings->soundMap().value(name) : SoundSetting();
+    const AppSettings &settings = context().settings();
+    const SoundSetting sound = settings.soundMap().value(name);
     if (!sound.enabled)
         return;
     QString path = sound.path;
     if (!SoundFile::isPlayable(path)) {
-        path = SoundFile::fallback(settings->dataPath(), name);
+        path = SoundFile::fallback(settings.dataPath(), name);
         qCInfo(lcChat) << "sound file" << sound.path << "cannot be played; playing" << path;
     }
     if (m_soundPlayer)
@@ -85,12 +85,9 @@ void ChatManager::startEmoticonDownload(const QStringList &faceGuids)
         m_emoticonDownloader(faceGuids);
         return;
     }
-    AppSettings *settings = context().settings();
-    if (!settings)
-        return;
     auto *thread = new expressionDownThread(m_login.fileServerHost, m_login.fileServerPort, this);
     thread->siteId = m_login.siteId;
-    thread->faceFolder = settings->expressionPath();
+    thread->faceFolder = context().settings().expressionPath();
     thread->openRecorder = UserFaceStore::opener();
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     thread->download(faceGuids);

@@ -1,5 +1,6 @@
 #include "forwardflow.h"
 
+#include "Chat/Engine/chatcontext.h"
 #include "Chat/Engine/chathost.h"
 #include "Chat/Engine/chatmanager.h"
 #include "Data/Store/messagestore.h"
@@ -18,9 +19,9 @@
 #include <QPointer>
 #include <QVariantMap>
 
-ForwardFlow::ForwardFlow(ChatManager *chat, ChatHost *host, QObject *parent)
+ForwardFlow::ForwardFlow(ChatManager &chat, ChatHost &host, QObject *parent)
     : QObject(parent)
-    , m_chat(chat)
+    , m_chat(&chat)
     , m_host(host)
 {
 }
@@ -29,13 +30,12 @@ ForwardFlow::~ForwardFlow() = default;
 
 void ForwardFlow::warn(const QString &message)
 {
-    if (m_host)
-        m_host->warn(message);
+    m_host.warn(message);
 }
 
 void ForwardFlow::start(const QByteArray &data)
 {
-    if (!m_host || m_host->isOffline()) {
+    if (m_host.isOffline()) {
         warn(ChatManager::tr("You are offline, can not send messages."));
         emit finished();
         return;
@@ -46,7 +46,7 @@ void ForwardFlow::start(const QByteArray &data)
     if (!link.contains(QStringLiteral("path"))) {
         // The picker may outlive the flow.
         const QPointer<ForwardFlow> self(this);
-        m_host->pickForwardTargets([self, link](const QStringList &picks) {
+        m_host.pickForwardTargets([self, link](const QStringList &picks) {
             if (!self)
                 return;
             if (!picks.isEmpty()) {
@@ -69,7 +69,7 @@ void ForwardFlow::start(const QByteArray &data)
         return;
     }
     const QPointer<ForwardFlow> self(this);
-    m_host->pickForwardTargets([self, path](const QStringList &picks) {
+    m_host.pickForwardTargets([self, path](const QStringList &picks) {
         if (!self)
             return;
         if (picks.isEmpty()) {
@@ -91,7 +91,7 @@ void ForwardFlow::uploadAndSend(const QString &path, const QStringList &picks)
     const QString fileName = folder ? info.dir().dirName() : info.fileName();
     connect(m_transfer, &QThread::finished, this,
             [this, path, fileName, folder, picks] { uploaded(path, fileName, folder, picks); });
-    m_host->showUploadProgress(m_transfer);
+    m_host.showUploadProgress(m_transfer);
     m_transfer->upload(path, fileName, transferId, true);
 }
 
@@ -122,8 +122,8 @@ void ForwardFlow::send(const QString &fileName, quint64 size, const QString &hos
                  folder ? QStringLiteral("1") : QStringLiteral("0"), fileId.toHtmlEscaped());
     const QString ownId = m_chat->ownUserId();
     const LoginValues *values = m_chat->loginValues();
-    DataManager *data = m_chat->directory();
-    RecentManager *recent = data ? data->recentManager() : nullptr;
+    const ChatContext context = m_chat->context();
+    RecentManager &recent = context.recent();
     const QString personPrefix = QStringLiteral("Person@");
     const QString groupPrefix = QStringLiteral("Group@");
 
@@ -133,8 +133,7 @@ void ForwardFlow::send(const QString &fileName, quint64 size, const QString &hos
             if (upload && id == ownId)
                 continue;
             const QString msgId = newUuid();
-            m_chat->addMsgSendMsgPacket(id, data ? data->getPersonData(id)->name() : QString(), msgId, subject,
-                                        body, 0);
+            m_chat->addMsgSendMsgPacket(id, context.people().getPersonData(id)->name(), msgId, subject, body, 0);
             const QDateTime time = m_chat->now();
             if (upload)
                 m_chat->addFileLog(fileName, size, msgId, localPath, true);
@@ -142,25 +141,20 @@ void ForwardFlow::send(const QString &fileName, quint64 size, const QString &hos
             if (upload)
                 entry.receivers = id;
             m_chat->addLog(entry);
-            if (recent)
-                recent->updateItem(time, RecentManager::Person, msgId, id, subject, 0);
-            if (m_host)
-                m_host->messageSending(false, id, msgId, time, body);
+            recent.updateItem(time, RecentManager::Person, msgId, id, subject, 0);
+            m_host.messageSending(false, id, msgId, time, body);
         } else if (key.startsWith(groupPrefix)) {
             const QString id = key.mid(groupPrefix.size());
             const QString msgId = newUuid();
             if (upload)
                 m_chat->addFileLog(fileName, size, msgId, localPath, true);
             m_chat->addGroupSendMsgPacket(id, msgId, subject, body, 0);
-            GroupManager *groups = data ? data->groupManager() : nullptr;
-            GroupData *record = groups ? groups->groupData(id) : nullptr;
+            GroupData *record = context.group(id);
             const QDateTime time = m_chat->now();
             m_chat->addGroupLog(id, record ? record->name() : QString(), msgId, time, body, subject, true,
                                 ChatManager::Sending, ownId, values->displayName, 0, 0, 0);
-            if (recent)
-                recent->updateItem(time, RecentManager::Group, msgId, id, subject, 0);
-            if (m_host)
-                m_host->messageSending(true, id, msgId, time, body);
+            recent.updateItem(time, RecentManager::Group, msgId, id, subject, 0);
+            m_host.messageSending(true, id, msgId, time, body);
         }
     }
 }

@@ -19,7 +19,7 @@ class ForwardFlow : public QObject
     Q_OBJECT
 
 public:
-    ForwardFlow(ChatManager *chat, ChatHost *host, QObject *parent = nullptr);
+    ForwardFlow(ChatManager &chat, ChatHost &host, QObject *parent = nullptr);
     ~ForwardFlow() override;
 
     // The card's link, percent-encoded JSON.
@@ -36,7 +36,7 @@ private:
     void warn(const QString &message);
 
     ChatManager *m_chat;
-    ChatHost *m_host;
+    ChatHost &m_host;
     FileSocketForChat *m_transfer = nullptr; // follows this flow
 };
 

@@ -3,6 +3,7 @@
 #include "Chat/Engine/chatcontext.h"
 #include "Chat/Engine/chatlog.h"
 #include "Chat/Engine/chatmanager.h"
+#include "Data/datamanager.h"
 #include "Chat/Engine/packettext.h"
 #include "Network/commonsocket.h"
 #include "Network/groupkind.h"
@@ -63,8 +64,7 @@ int GroupEventHandler::kindOf(const Event &event)
 void GroupEventHandler::handle(Packet *packet)
 {
     // A burst of events shares one write transaction.
-    if (DataManager *data = m_chat->context().data())
-        data->batchWrites();
+    m_chat->directory().batchWrites();
 
     const QString kind = packet->parameterAt(0);
     Event event;
@@ -139,9 +139,8 @@ void GroupEventHandler::recordTip(const Event &event, const QString &tip)
 {
     if (ChatHost *host = m_chat->host())
         host->groupTip(event.groupId, event.time, tip);
-    RecentManager *recent = m_chat->context().recent();
-    const int counted = recent ? recent->updateItem(event.time, RecentManager::Group, QString(), event.groupId, tip, 1)
-                               : 0;
+    const int counted
+        = m_chat->context().recent().updateItem(event.time, RecentManager::Group, QString(), event.groupId, tip, 1);
     m_chat->addGroupLog(event.groupId, event.groupName, QString(), event.time, tip, tip, false,
                         counted ? ChatManager::Unread : ChatManager::ReadElsewhere, QString(), QString(), 0, 0, 0);
 }
@@ -152,10 +151,8 @@ void GroupEventHandler::recordTips(const Event &event, const QStringList &tips)
         return;
     if (ChatHost *host = m_chat->host())
         host->groupTips(event.groupId, event.time, tips);
-    RecentManager *recent = m_chat->context().recent();
-    const int counted = recent
-        ? recent->updateItem(event.time, RecentManager::Group, QString(), event.groupId, tips.last(), tips.size())
-        : 0;
+    const int counted = m_chat->context().recent().updateItem(event.time, RecentManager::Group, QString(),
+                                                              event.groupId, tips.last(), tips.size());
     for (const QString &tip : tips) {
         m_chat->addGroupLog(event.groupId, event.groupName, QString(), event.time, tip, tip, false,
                             counted ? ChatManager::Unread : ChatManager::ReadElsewhere, QString(), QString(), 0, 0,
@@ -205,7 +202,7 @@ void GroupEventHandler::adminsChanged(const Event &event, const QString &users, 
     for (const QString &id : memberList(users)) {
         const QString member = m_chat->context().registeredName(id);
         QString tip;
-        if (m_chat->context().data() && m_chat->context().data()->findPersonData(id))
+        if (m_chat->context().people().findPersonData(id))
             tip = flag ? ChatManager::tr("%0 setAdmin").arg(member) : ChatManager::tr("%0 CancelAdmin").arg(member);
         if (ChatHost *host = m_chat->host())
             host->groupAdminChanged(event.groupId, id, flag);

@@ -98,8 +98,7 @@ void GroupMembershipHandler::handleSharedFile(Packet *notice)
     const QString tip = ChatManager::tr("%1 upload new file,Please go to group sharing!").arg(uploaderName);
     if (ChatHost *host = m_chat->host())
         host->groupTip(groupId, time, tip);
-    RecentManager *recent = m_chat->context().recent();
-    const int counted = recent ? recent->updateItem(time, RecentManager::Group, QString(), groupId, tip, 1) : 0;
+    const int counted = m_chat->context().recent().updateItem(time, RecentManager::Group, QString(), groupId, tip, 1);
     m_chat->addGroupLog(groupId, record->name(), QString(), time, tip, tip, false,
                         counted ? ChatManager::Unread : ChatManager::ReadElsewhere, QString(), QString(), 0, 0, 0);
 }

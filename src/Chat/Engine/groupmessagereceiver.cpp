@@ -146,7 +146,7 @@ void GroupMessageReceiver::handleAnswer(Packet *answer)
     const QString ownId = m_chat->ownUserId();
     const bool own = senderId == ownId;
     const bool pinned = msgFlag & MessageFlag::Pinned;
-    RecentManager *recent = m_chat->context().recent();
+    RecentManager &recent = m_chat->context().recent();
 
     MessageStore &store = m_chat->store();
     if (store.groupMessages().groupMessageStored(groupId, msgId)) {
@@ -159,15 +159,14 @@ void GroupMessageReceiver::handleAnswer(Packet *answer)
         store.groupMessages().fillGroupPlaceholder(groupId, msgId, body);
         if (pageOpen)
             host->groupMessageArrived(groupId, msgId, time, senderId, body, own);
-        if (recent)
-            recent->updateItem(time, RecentManager::Group, msgId, groupId, subject, 0);
+        recent.updateItem(time, RecentManager::Group, msgId, groupId, subject, 0);
         acknowledge(groupId, msgId);
         return;
     }
 
     // Read only while its page is what the user sees, the test the list's
     // count makes too: a page open behind another leaves it unread, counted.
-    const bool read = own ? pageOpen : recent && recent->isShown(RecentManager::Group, groupId);
+    const bool read = own ? pageOpen : recent.isShown(RecentManager::Group, groupId);
     if (read) {
         if (CommonSocket *socket = m_chat->socket())
             socket->addSetGroupMsgReadedPacket(groupId, msgId, senderId, subject);
@@ -200,11 +199,8 @@ void GroupMessageReceiver::handleAnswer(Packet *answer)
 
     // Counted as stored; what the user sent from another device is neither
     // counted nor announced.
-    if (recent) {
-        recent->updateItem(time, RecentManager::Group, msgId, groupId,
-                           own ? subject : senderName + QStringLiteral(": ") + subject,
-                           own || read ? 0 : 1);
-    }
+    recent.updateItem(time, RecentManager::Group, msgId, groupId,
+                      own ? subject : senderName + QStringLiteral(": ") + subject, own || read ? 0 : 1);
     acknowledge(groupId, msgId);
     if (own)
         return;
@@ -266,9 +262,8 @@ void GroupMessageReceiver::announce(const QString &groupId, const QString &msgId
     const bool muted = record && record->shieldFlag();
     const bool heard = !muted || mentions(body, m_chat->ownUserId());
     if (m_chat->context().panelInBackground()) {
-        AppSettings *settings = m_chat->context().settings();
         ChatHost *host = m_chat->host();
-        if (host && settings && settings->recvMsgTipShow() && heard && record)
+        if (host && m_chat->context().settings().recvMsgTipShow() && heard && record)
             host->groupToast(groupId, msgId, QStringLiteral("%1:%2").arg(senderName, subject));
         m_chat->context().alert();
     }

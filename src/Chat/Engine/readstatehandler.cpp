@@ -46,8 +46,7 @@ void ReadStateHandler::handleReceipt(Packet *receipt)
     }
 
     const QString name = m_chat->context().personName(readerId);
-    AppSettings *settings = m_chat->context().settings();
-    const bool tips = settings && settings->msgReadedTipShow();
+    const bool tips = m_chat->context().settings().msgReadedTipShow();
     // The bulk page is the message's own.
     const BaseNode::Type type = bulk ? BaseNode::Bulk : BaseNode::Person;
     ChatHost *host = m_chat->host();
@@ -70,8 +69,7 @@ void ReadStateHandler::handlePersonReadElsewhere(Packet *notice)
     if (notice->parameterAt(1).toInt() == IgnoredOperation)
         return;
     m_chat->store().personMessages().markReadElsewhere(msgId, peerId);
-    if (RecentManager *recent = m_chat->context().recent())
-        recent->cheanUnread(RecentManager::Person, peerId);
+    m_chat->context().recent().cheanUnread(RecentManager::Person, peerId);
     acknowledge(notice);
 }
 
@@ -82,8 +80,7 @@ void ReadStateHandler::handleGroupReadElsewhere(Packet *notice)
     if (notice->parameterAt(3).toInt() == IgnoredOperation)
         return;
     m_chat->store().groupMessages().markReadElsewhere(msgId, groupId);
-    if (RecentManager *recent = m_chat->context().recent())
-        recent->cheanUnread(RecentManager::Group, groupId);
+    m_chat->context().recent().cheanUnread(RecentManager::Group, groupId);
     acknowledge(notice);
 }
 
@@ -95,8 +92,7 @@ void ReadStateHandler::handleBulkSent(Packet *reply)
     const QDateTime time = PacketText::microTime(reply->parameterAt(1));
     m_chat->store().personMessages().setSendTime(msgId, time);
     const QString subject = m_chat->store().personMessages().subject(msgId);
-    if (RecentManager *recent = m_chat->context().recent())
-        recent->updateItem(time, RecentManager::Bulk, m_chat->ownUserId(), msgId, subject, 0);
+    m_chat->context().recent().updateItem(time, RecentManager::Bulk, m_chat->ownUserId(), msgId, subject, 0);
     if (ChatHost *host = m_chat->host())
         host->bulkSent(msgId);
 }

@@ -122,12 +122,11 @@ void VerificationStore::showArrivals()
     if (m_arrivals.isEmpty())
         return;
     const QList<Arrival> arrivals = std::exchange(m_arrivals, {});
-    if (RecentManager *recent = m_chat->context().recent()) {
-        // A conversation made now counts the table's new rows, these among them.
-        const Arrival &last = arrivals.last();
-        const int added = recent->getNode(RecentManager::Verify, friendKey()) ? arrivals.size() : 0;
-        recent->updateItem(last.entry.time, RecentManager::Verify, last.entry.msgId, friendKey(), last.line, added);
-    }
+    // A conversation made now counts the table's new rows, these among them.
+    RecentManager &recent = m_chat->context().recent();
+    const Arrival &last = arrivals.last();
+    const int added = recent.getNode(RecentManager::Verify, friendKey()) ? arrivals.size() : 0;
+    recent.updateItem(last.entry.time, RecentManager::Verify, last.entry.msgId, friendKey(), last.line, added);
     if (ChatHost *host = m_chat->host()) {
         for (const Arrival &arrival : arrivals) {
             const Entry &e = arrival.entry;

@@ -18,7 +18,7 @@ void WithdrawalHandler::handle(Packet *push)
     const bool own = !withdrawerId.isEmpty() && withdrawerId == m_chat->ownUserId();
     if ((withdrawerId.isEmpty() && groupId.isEmpty()) || msgId.isEmpty())
         return;
-    RecentManager *recent = m_chat->context().recent();
+    RecentManager &recent = m_chat->context().recent();
     MessageStore &store = m_chat->store();
 
     if (!groupId.isEmpty()) {
@@ -31,8 +31,7 @@ void WithdrawalHandler::handle(Packet *push)
         const QString notice = own ? ChatManager::tr("You withdrew a message.")
                                    : ChatManager::tr("%1 withdrew a message.").arg(m_chat->context().personName(withdrawerId));
         store.withdrawInGroup(groupId, msgId, notice);
-        if (recent)
-            recent->withoutItem(RecentManager::Group, groupId, msgId, notice);
+        recent.withoutItem(RecentManager::Group, groupId, msgId, notice);
         if (ChatHost *host = m_chat->host())
             host->messageWithdrawn(true, groupId, msgId, notice);
         return;
@@ -55,8 +54,7 @@ void WithdrawalHandler::handle(Packet *push)
     const QString notice = own ? ChatManager::tr("You withdrew a message.")
                                : ChatManager::tr("%1 withdrew a message.").arg(m_chat->context().personName(chatId));
     store.personMessages().withdrawInConversation(msgId, chatId, own, notice);
-    if (recent)
-        recent->withoutItem(RecentManager::Person, chatId, msgId, ChatManager::tr("Withdrew a message."));
+    recent.withoutItem(RecentManager::Person, chatId, msgId, ChatManager::tr("Withdrew a message."));
     if (ChatHost *host = m_chat->host())
         host->messageWithdrawn(false, chatId, msgId, notice);
 }

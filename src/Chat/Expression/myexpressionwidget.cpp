@@ -105,7 +105,7 @@ void MyExpressionWidget::buildForm()
     m_stackedWidget->setMinimumSize(311, 190);
     m_stackedWidget->setMaximumSize(311, 200);
     m_stackedWidget->setStyleSheet(QStringLiteral("background-color: rgb(255, 255, 255);"));
-    m_page = new ExpressionWidget(m_stackedWidget, &m_engine->m_emoticonMap);
+    m_page = new ExpressionWidget(m_stackedWidget, &m_engine->emoticons());
     m_page->setObjectName(QStringLiteral("page"));
     // A page of the popup, not a popup window of its own.
     m_page->setWindowFlags(Qt::Widget);
@@ -252,8 +252,7 @@ void MyExpressionWidget::addExpressionFile(const QString &path)
         server.siteId = login->siteId;
     }
     socket = m_engine->socket();
-    if (AppSettings *settings = m_engine->settings())
-        folder = settings->expressionPath();
+    folder = m_engine->settings().expressionPath();
     // The page outlives the popup, which may close before the upload ends.
     auto *adder = new CustomFaceAdder(socket, server, folder, m_engine->faces(),
                                       parentWidget() ? parentWidget() : this);

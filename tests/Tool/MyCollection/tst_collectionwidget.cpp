@@ -304,7 +304,7 @@ void TestCollectionWidget::refresh()
 
 CollectionWidget *TestCollectionWidget::openWindow()
 {
-    auto favourites = std::make_unique<CountedFavourites>(app()->chatManager());
+    auto favourites = std::make_unique<CountedFavourites>(*app()->chatManager());
     m_favourites = favourites.get();
     m_window = new CollectionWidget(*app(), std::move(favourites));
     m_window->show();
@@ -347,7 +347,7 @@ void TestCollectionWidget::readsBodies()
     QFETCH(QString, summary);
     QFETCH(QString, fileName);
 
-    CollectionWidget window(*app(), std::make_unique<ChatFavourites>(app()->chatManager()));
+    CollectionWidget window(*app(), std::make_unique<ChatFavourites>(*app()->chatManager()));
     collectMsgInfo record;
     window.getContentInfo(record, QStringLiteral("FAV"), Peer, body);
     QCOMPARE(record.kind, kind);

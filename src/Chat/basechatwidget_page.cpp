@@ -110,7 +110,7 @@ void BaseChatWidget::createChatArea(bool group)
     m_splitter->setStyleSheet(
         QStringLiteral("QSplitter::handle{background-color:#e6e6e6;}QSplitter{background:#FFFFFF}"));
     m_view = new StyleTextBrowser(m_splitter, group, ChatViewServices::of(*m_engine).context());
-    m_view->m_chatActions = true;
+    m_view->setChatActions(true);
     m_view->setReadOnly(true);
     m_view->setFrameShape(QFrame::NoFrame);
     m_view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);

@@ -126,7 +126,7 @@ GroupMemberPanel::GroupMemberPanel(const QString &groupId, int groupKind, const 
     m_search = new SearchLineEdit(this);
     m_search->setAttribute(Qt::WA_MacShowFocusRect, false);
     m_search->setStyleSheet(QStringLiteral("QLineEdit{border:none;border-radius:1px;background-color: transparent;}"));
-    m_search->m_promptText = tr("Search members");
+    m_search->setPromptText(tr("Search members"));
     connect(m_search, &QLineEdit::textChanged, this, &GroupMemberPanel::search);
 
     m_view = new QListView(this);
@@ -567,7 +567,7 @@ void GroupMemberPanel::onInviteUsers()
     auto *picker = new addMemberDlg(InviteLimit, keys.size(), keys, false, true, nullptr, directory());
     picker->setWindowTitle(tr("Add members"));
     connect(picker, &QDialog::finished, picker, &QObject::deleteLater);
-    connect(picker, &QDialog::accepted, this, [this, picker] { invite(picker->m_newKeys); });
+    connect(picker, &QDialog::accepted, this, [this, picker] { invite(picker->newKeys()); });
     // Without a parent open() would block nothing: the modality is set here
     // and the picker shown, so no second one opens behind it.
     picker->setWindowModality(Qt::ApplicationModal);

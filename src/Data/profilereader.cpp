@@ -5,6 +5,7 @@
 #include "boundedxml.h"
 #include "Data/Store/datalog.h"
 #include "datamanager.h"
+#include "rolerules.h"
 #include "persondata.h"
 #include "personnode.h"
 #include "Data/Store/personrowstore.h"
@@ -151,7 +152,7 @@ QString ProfileReader::birthdayText(const QString &microseconds)
 
 QString ProfileReader::viewed(const QString &userId, int flag, const QString &value) const
 {
-    if (isOwnUser(userId) || m_manager->m_profileView[flag - 1])
+    if (isOwnUser(userId) || m_manager->roleRules().profileView[flag - 1])
         return value;
     return DataManager::tr("Can not preview");
 }

@@ -20,6 +20,7 @@ public:
     // Row heights; owners may change them.
     int m_categoryHeight = 30;
     int m_itemHeight = 24;
+    void setItemHeight(int height) { m_itemHeight = height; }
 
 private:
     // Read once: every keystroke asks again for each department found.

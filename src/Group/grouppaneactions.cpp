@@ -90,7 +90,7 @@ void inviteMembers(QWidget *pane, GroupPaneMembers *members, DataManager &direct
     // The panes go with their directory, and the answer with the pane.
     QObject::connect(picker, &QDialog::accepted, pane, [pane, members, picker, &directory, groupId, shownGroupId] {
         // Members who joined while the picker was open are left out too.
-        const QStringList entries = members->inviteEntries(picker->m_newKeys);
+        const QStringList entries = members->inviteEntries(picker->newKeys());
         const GroupData *group = record(*directory.groupManager(), groupId);
         if (entries.isEmpty() || !group || shownGroupId() != groupId)
             return;

@@ -171,7 +171,9 @@ public:
     QTextCursor &endCursor() { return m_endCursor; }
     QDateTime &lastTime() { return m_lastTime; }
 
+    // A chat page's view: its menu also clears the page and collects.
     bool m_chatActions;
+    void setChatActions(bool on) { m_chatActions = on; }
 
 signals:
     void sgnForward(QByteArray data);

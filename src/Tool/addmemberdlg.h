@@ -58,6 +58,9 @@ public:
     QStringList m_newKeys;
     QStringList m_selectedKeys;
     const QStringList &selectedKeys() const { return m_selectedKeys; }
+    // The keys picked in this run, without those fixed before it.
+    const QStringList &newKeys() const { return m_newKeys; }
+    void setWholeDepartments(bool whole) { m_wholeDepartments = whole; }
 
     // The parts, for tests and screenshots.
     QComboBox *sourceCombo() const { return m_combo; }

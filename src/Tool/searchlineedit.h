@@ -18,6 +18,8 @@ public:
     void setButtonShow(bool show);
     // Shown grey while the box is empty.
     void setPromptText(const QString &text) { m_promptText = text; }
+    // Extra room right of the clear button.
+    void setTextOffset(int offset) { m_offset = offset; }
 
     // Set directly by the owners.
     int m_offset = 0;             // extra room right of the clear button

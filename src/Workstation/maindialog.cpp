@@ -82,7 +82,7 @@ MainDialog::MainDialog(PanelHost &host, QWidget *parent)
     setWindowFlags(Qt::Window);
 
     m_searchModel = new searchModel(*m_host.dataManager(), this);
-    m_searchModel->m_itemHeight = 32;
+    m_searchModel->setItemHeight(32);
 
     buildColumn();
     followUnreadCount();
@@ -228,7 +228,7 @@ QWidget *MainDialog::buildSearchPane()
     m_searchEdit = new SearchLineEdit(left);
     m_searchEdit->setAttribute(Qt::WA_MacShowFocusRect, false);
     m_searchEdit->setObjectName(QStringLiteral("Work_Search"));
-    m_searchEdit->m_offset = 8;
+    m_searchEdit->setTextOffset(8);
     m_searchEdit->setStyleSheet(
         QStringLiteral("QLineEdit{margin:9px 8px 9px 8px;min-height:26px;border:none;border-radius:1px}"));
     m_searchEdit->installEventFilter(this);
@@ -246,7 +246,7 @@ QWidget *MainDialog::buildSearchPane()
     connect(up, &QAction::triggered, this, &MainDialog::onKeyUp);
     connect(down, &QAction::triggered, this, &MainDialog::onKeyDown);
     m_searchEdit->setMaxLength(20);
-    m_searchEdit->m_promptText = tr("Search contacts");
+    m_searchEdit->setPromptText(tr("Search contacts"));
 
     m_leftStack = new QStackedWidget(left);
     m_leftStack->setMinimumWidth(150);

@@ -42,7 +42,7 @@ tabwidget_app_popup::tabwidget_app_popup(PanelHost &host, QWidget *parent)
     bar->setFrameShape(QFrame::NoFrame);
     setStyleSheet(QStringLiteral(".QFrame{background-color:#EFEFEF;border-bottom:1px solid #cccccc}"));
     m_search = new SearchLineEdit(bar);
-    m_search->m_promptText = tr("Search");
+    m_search->setPromptText(tr("Search"));
     m_search->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     connect(m_search, &QLineEdit::textChanged, this, &tabwidget_app_popup::onSearch);
     auto *barLayout = new QHBoxLayout(bar);

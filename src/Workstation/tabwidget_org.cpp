@@ -7,6 +7,7 @@
 #include "Data/contactsmanager.h"
 #include "Data/contactsmodel.h"
 #include "Data/datamanager.h"
+#include "Data/rolerules.h"
 #include "Data/organizationmanager.h"
 #include "Data/personnode.h"
 #include "Network/commonsocket.h"
@@ -288,7 +289,7 @@ int tabWidget_ORG::selectedPersonCount() const
 void tabWidget_ORG::onSendMessage()
 {
     DataManager *manager = directory();
-    const int limit = manager->m_batchPersonLimit;
+    const int limit = manager->roleRules().batchPersonLimit;
     // -1: the site sets no limit.
     if (limit >= 0 && selectedPersonCount() > limit) {
         QBaseMessageBox::tell(this, tr("Beyond the mass limit number(%1), please try again.").arg(limit),

@@ -94,7 +94,7 @@ RecvBulkMessDialog::RecvBulkMessDialog(ChatManager &chat, QWidget *parent)
     buildForm();
     m_model = new BaseModel(new DepNode(QString(), nullptr), m_chat->directory(), this);
     m_proxy = new baseProxyModel(this);
-    m_proxy->m_rowMode = ReceiverRowMode;
+    m_proxy->setRowMode(ReceiverRowMode);
     m_proxy->setSourceModel(m_model);
     m_tree->setModel(m_proxy);
     connect(m_model, &QAbstractItemModel::modelReset, m_tree, &QTreeView::expandAll);
@@ -473,12 +473,12 @@ void RecvBulkMessDialog::OnBtnforwardPressed()
     const int limit = batchLimit != -1 ? batchLimit : PickerDefaultLimit;
     addMemberDlg picker(limit, 0, QStringList(), false, true, this, data);
     picker.setWindowTitle(tr("Add person"));
-    picker.m_wholeDepartments = true;
-    if (picker.exec() != QDialog::Accepted || picker.m_newKeys.isEmpty())
+    picker.setWholeDepartments(true);
+    if (picker.exec() != QDialog::Accepted || picker.newKeys().isEmpty())
         return;
     const QString own = ownId();
     BulkLists::Receivers receivers;
-    for (const QString &key : qAsConst(picker.m_selectedKeys)) {
+    for (const QString &key : picker.selectedKeys()) {
         const QStringList parts = key.split(QLatin1Char('@'));
         if (parts.size() != 2)
             continue;

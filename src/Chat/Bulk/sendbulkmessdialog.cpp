@@ -349,10 +349,10 @@ void SendBulkMessDialog::on_toolButton_clicked()
     const int batchLimit = data.roleRules().batchPersonLimit;
     const int limit = batchLimit != -1 ? batchLimit : PickerDefaultLimit;
     addMemberDlg picker(limit, 0, QStringList(), false, true, this, data);
-    picker.m_wholeDepartments = true;
+    picker.setWholeDepartments(true);
     if (picker.exec() != QDialog::Accepted)
         return;
-    for (const QString &key : qAsConst(picker.m_newKeys)) {
+    for (const QString &key : picker.newKeys()) {
         if (present.contains(key))
             continue;
         const QStringList parts = key.split(QLatin1Char('@'));

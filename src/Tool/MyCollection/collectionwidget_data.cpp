@@ -306,7 +306,7 @@ void CollectionWidget::on_act_forward()
     const QString subject = VmfBody::cutSubject(m_records.value(id).summary);
     auto *picker = new addMemberDlg(PickerLimit, 0, QStringList(), false, true, this, m_directory);
     picker->setWindowTitle(tr("Add person"));
-    picker->m_wholeDepartments = true;
+    picker->setWholeDepartments(true);
     connect(picker, &QDialog::finished, this, [this, picker, subject, body](int result) {
         picker->deleteLater();
         if (result == QDialog::Accepted)

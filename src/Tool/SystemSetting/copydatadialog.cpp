@@ -124,7 +124,7 @@ CopyDataDialog::CopyDataDialog(const QString &source, const QString &target, QWi
 void CopyDataDialog::onThreadFinished()
 {
     m_ended = true;
-    if (m_thread->m_exitCode == CopyFileThread::Copied)
+    if (m_thread->exitCode() == CopyFileThread::Copied)
         accept();
     else
         reject();

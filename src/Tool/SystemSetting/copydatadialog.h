@@ -29,6 +29,7 @@ public:
 
     // Read once the thread has finished.
     int m_exitCode = Failed;
+    int exitCode() const { return m_exitCode; }
     QString m_failedPath;
 
 protected:

@@ -1,6 +1,8 @@
 #ifndef BOUNDEDNAME_H
 #define BOUNDEDNAME_H
 
+#include "Network/fieldbounds.h"
+
 #include <QString>
 
 // Names and their spellings as the directory keeps them. A server may send a
@@ -8,18 +10,12 @@
 // that shows it and every search that looks through it stays bounded.
 namespace BoundedName {
 
-constexpr int MaxNameLength = 256;
-// Six letters spell out the longest-sounding character of a name.
-constexpr int MaxSpellingLength = 6 * MaxNameLength;
+constexpr int MaxNameLength = FieldBounds::Name;
+constexpr int MaxSpellingLength = FieldBounds::Spelling;
 
-// The text cut to at most max UTF-16 units, never between the two halves of
-// a character.
 inline QString cut(const QString &text, int max)
 {
-    if (text.size() <= max)
-        return text;
-    const int end = text.at(max - 1).isHighSurrogate() ? max - 1 : max;
-    return text.left(end);
+    return FieldBounds::cut(text, max);
 }
 
 inline QString name(const QString &text)

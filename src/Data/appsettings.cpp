@@ -2,7 +2,6 @@
 
 #include "Data/Store/datalog.h"
 #include "Data/Store/localdatabase.h"
-#include "Data/Store/schema.h"
 #include "Network/cdataencrypt.h"
 #include "Network/loginvalues.h"
 #include "Network/privatefiles.h"
@@ -12,8 +11,6 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QSettings>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QVariant>
 
@@ -38,11 +35,6 @@ void enterFolder(QDir &dir, const QString &name)
     dir.cd(name);
 }
 
-QString boolText(bool on)
-{
-    return on ? QStringLiteral("true") : QStringLiteral("false");
-}
-
 // The application's font size: settings know no fonts, the application
 // passes its own when it starts.
 int s_defaultFontSize = 12;
@@ -55,17 +47,11 @@ AppSettings::AppSettings(const LoginValues &login, QObject *parent)
 {
     m_iniWriter.setMaxThreadCount(1);
     loadNetSetting();
-    m_userSettingDb = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
-                                                QStringLiteral("UserSetting"));
 }
 
 AppSettings::~AppSettings()
 {
     waitForWrites();
-    closeUserSetting();
-    // Drop the handle before the connection so a later instance can register it again.
-    m_userSettingDb = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("UserSetting"));
 }
 
 void AppSettings::setDefaultFontSize(int pointSize)
@@ -272,7 +258,7 @@ bool AppSettings::loadUserSetting()
     m_savedAccounts.clear();
     m_storeFailureReported = false;
     const QString path = m_dataDir + QStringLiteral("/data.db");
-    const LocalDatabase::Result opened = LocalDatabase::open(m_userSettingDb, path);
+    const LocalDatabase::Result opened = m_accounts.open(path);
     if (opened.state == LocalDatabase::State::Unavailable) {
         qCWarning(lcData, "AppSettings: saved accounts unavailable, %s not opened", qPrintable(path));
         m_storeFailureReported = true;
@@ -290,14 +276,13 @@ bool AppSettings::loadUserSetting()
     return true;
 }
 
-bool AppSettings::store(QSqlQuery &query)
+bool AppSettings::changed(bool done)
 {
-    if (query.exec())
+    if (done)
         return true;
     if (!m_storeFailureReported) {
         m_storeFailureReported = true;
-        emit storageProblem(tr("The saved accounts could not be changed (%1).")
-                                .arg(query.lastError().databaseText()));
+        emit storageProblem(tr("The saved accounts could not be changed (%1).").arg(m_accounts.lastError()));
     }
     return false;
 }
@@ -614,33 +599,17 @@ QString AppSettings::decipherPassword(const QString &stored) const
 
 void AppSettings::loadSavedAccounts()
 {
-    Schema::settingsFile().upgrade(m_userSettingDb);
-    QSqlQuery query(m_userSettingDb);
-
     // The table folds ASCII case only; older files may hold names that differ
     // in other letters' case. They are one account: the first row wins.
     QStringList duplicates;
-    if (query.exec(QStringLiteral("SELECT Name, Password, SavePasswd FROM User_Setting"))) {
-        while (query.next()) {
-            SavedAccount account;
-            account.name = query.value(0).toString();
-            if (findSavedAccount(account.name) >= 0) {
-                duplicates.append(account.name);
-                continue;
-            }
-            account.password = decipherPassword(query.value(1).toString());
-            account.savePassword = query.value(2).toString() == QLatin1String("true");
-            m_savedAccounts.append(account);
+    for (const UserSettingStore::Row &row : m_accounts.rows()) {
+        if (findSavedAccount(row.name) >= 0) {
+            duplicates.append(row.name);
+            continue;
         }
+        m_savedAccounts.append(SavedAccount { row.name, decipherPassword(row.password), row.savePassword });
     }
-    query.finish();
-
-    QSqlQuery remove(m_userSettingDb);
-    remove.prepare(QStringLiteral("DELETE FROM User_Setting WHERE Name = :name COLLATE BINARY"));
-    for (const QString &name : qAsConst(duplicates)) {
-        remove.bindValue(QStringLiteral(":name"), name);
-        remove.exec();
-    }
+    m_accounts.removeSpelled(duplicates);
 }
 
 int AppSettings::findSavedAccount(const QString &name) const
@@ -678,32 +647,20 @@ void AppSettings::setUserNameAndPassword(const QString &name, const QString &pas
 {
     // The password stays in memory for relogin but reaches the disk only
     // while the user asked for it to be saved.
-    const QString stored = savePassword ? encipherPassword(password) : QString();
+    const UserSettingStore::Row row { name, savePassword ? encipherPassword(password) : QString(), savePassword };
     const int index = findSavedAccount(name);
-    QSqlQuery query(m_userSettingDb);
 
     if (index >= 0) {
         SavedAccount &account = m_savedAccounts[index];
         // Addressed by the spelling in the row, which the newest spelling replaces.
-        query.prepare(QStringLiteral("UPDATE User_Setting SET Name = :name, Password = :password, "
-                                     "SavePasswd = :save WHERE Name = :oldName"));
-        query.bindValue(QStringLiteral(":name"), name);
-        query.bindValue(QStringLiteral(":password"), stored);
-        query.bindValue(QStringLiteral(":save"), boolText(savePassword));
-        query.bindValue(QStringLiteral(":oldName"), account.name);
-        store(query);
+        changed(m_accounts.replace(account.name, row));
         account.name = name;
         account.password = password;
         account.savePassword = savePassword;
         return;
     }
 
-    query.prepare(QStringLiteral("INSERT INTO User_Setting (Name, Password, SavePasswd) "
-                                 "VALUES (:name, :password, :save)"));
-    query.bindValue(QStringLiteral(":name"), name);
-    query.bindValue(QStringLiteral(":password"), stored);
-    query.bindValue(QStringLiteral(":save"), boolText(savePassword));
-    store(query);
+    changed(m_accounts.add(row));
     m_savedAccounts.append(SavedAccount { name, password, savePassword });
 }
 
@@ -714,15 +671,8 @@ void AppSettings::updateSavePasswordState(bool savePassword)
         return;
     SavedAccount &account = m_savedAccounts[index];
     account.savePassword = savePassword;
-
-    QSqlQuery query(m_userSettingDb);
-    query.prepare(QStringLiteral("UPDATE User_Setting SET Password = :password, SavePasswd = :save "
-                                 "WHERE Name = :name"));
-    query.bindValue(QStringLiteral(":password"),
-                    savePassword ? encipherPassword(account.password) : QString());
-    query.bindValue(QStringLiteral(":save"), boolText(savePassword));
-    query.bindValue(QStringLiteral(":name"), account.name);
-    store(query);
+    changed(m_accounts.setPassword(account.name, savePassword ? encipherPassword(account.password) : QString(),
+                                  savePassword));
 }
 
 void AppSettings::updateCurrentUserPassword(const QString &password)
@@ -732,13 +682,7 @@ void AppSettings::updateCurrentUserPassword(const QString &password)
         return;
     SavedAccount &account = m_savedAccounts[index];
     account.password = password;
-
-    QSqlQuery query(m_userSettingDb);
-    query.prepare(QStringLiteral("UPDATE User_Setting SET Password = :password WHERE Name = :name"));
-    query.bindValue(QStringLiteral(":password"),
-                    account.savePassword ? encipherPassword(password) : QString());
-    query.bindValue(QStringLiteral(":name"), account.name);
-    store(query);
+    changed(m_accounts.setPassword(account.name, account.savePassword ? encipherPassword(password) : QString()));
 }
 
 void AppSettings::removeUserInfo(const QString &name)
@@ -747,15 +691,10 @@ void AppSettings::removeUserInfo(const QString &name)
     const int index = findSavedAccount(name);
     if (index >= 0)
         storedName = m_savedAccounts.takeAt(index).name;
-
-    QSqlQuery query(m_userSettingDb);
-    query.prepare(QStringLiteral("DELETE FROM User_Setting WHERE Name = :name OR Name = :storedName"));
-    query.bindValue(QStringLiteral(":name"), name);
-    query.bindValue(QStringLiteral(":storedName"), storedName);
-    store(query);
+    changed(m_accounts.remove(name, storedName));
 }
 
 void AppSettings::closeUserSetting()
 {
-    LocalDatabase::close(m_userSettingDb);
+    m_accounts.close();
 }

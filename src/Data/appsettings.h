@@ -3,12 +3,12 @@
 
 #include "savedaccount.h"
 #include "soundsetting.h"
+#include "Data/Store/usersettingstore.h"
 #include "Network/sessionsettings.h"
 
 #include <QList>
 #include <QMap>
 #include <QObject>
-#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QThreadPool>
@@ -215,13 +215,13 @@ private:
     int findCurrentUser() const;
     int findSavedAccount(const QString &name) const;
     void loadSavedAccounts();
-    // Runs a change of the saved accounts; a failure is told once.
-    bool store(QSqlQuery &query);
+    // What a change of the saved accounts did; a failure is told once.
+    bool changed(bool done);
     // Sets key in the user's file on the writer thread.
     void writeLater(const QString &key, const QVariant &value);
 
     const LoginValues &m_loginValues;
-    QSqlDatabase m_userSettingDb;
+    UserSettingStore m_accounts;
     bool m_syncIdsHeld = false;
     bool m_storeFailureReported = false;
     // Writes the user's file: one thread, so the writes keep their order.

@@ -20,7 +20,7 @@
 //   vel_Org              OrganizationStore
 //   vel_User_Relation    OrganizationStore
 //   vel_User             PersonRowStore
-//   User_Setting         AppSettings (the file of saved accounts)
+//   User_Setting         UserSettingStore (the file of saved accounts)
 
 #include <QSqlDatabase>
 #include <QVector>

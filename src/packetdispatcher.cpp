@@ -3,6 +3,7 @@
 #include "Chat/Engine/chatmanager.h"
 #include "Data/appsettings.h"
 #include "Data/datamanager.h"
+#include "Data/groupeditanswer.h"
 #include "Data/persondata.h"
 #include "Data/personnode.h"
 #include "Data/webapplicationservice.h"
@@ -115,6 +116,7 @@ void PacketDispatcher::requestFailed(Packet *request)
 {
     qCDebug(lcNetwork) << "request" << request->command() << "got no reply";
     m_parts.chat.requestFailed(request);
+    GroupEditAnswer::lose(m_parts.socket, *request);
 }
 
 void PacketDispatcher::handleSyncStatePacket(Packet *packet)

@@ -38,7 +38,8 @@ public:
     explicit PacketDispatcher(const Parts &parts, QObject *parent = nullptr);
 
     void dispatch(Packet *packet, Packet *request);
-    // A request the server never answered.
+    // A request the server never answered: the chat engine's sends and the
+    // group changes awaiting an answer hear of it.
     void requestFailed(Packet *request);
 
     // The colleagues whose logins are told, and the flag that goes with them.

@@ -86,7 +86,7 @@ DataManager::DataManager(AvatarPainter &icons, AppSettings &settings, const Logi
     } else {
         m_groups = std::make_unique<GroupRegistry>();
     }
-    m_groupPackets = std::make_unique<GroupPackets>(m_groups.get(), m_recentManager.get());
+    m_groupPackets = std::make_unique<GroupPackets>(m_groups.get(), m_recentManager.get(), m_socket);
     m_contactPackets = std::make_unique<ContactPackets>(m_contactsManager.get());
 }
 

@@ -21,19 +21,34 @@ void await(CommonSocket *socket, Command command, const QString &groupId, const 
         GroupEditAnswers::of(socket)->add(command, groupId, context, std::move(accepted), std::move(refused));
 }
 
+void settle(CommonSocket &socket, const Packet &reply, const Packet *request)
+{
+    if (GroupEditAnswers *answers = GroupEditAnswers::find(socket))
+        answers->answer(reply, request);
+}
+
+void lose(CommonSocket &socket, const Packet &request)
+{
+    if (GroupEditAnswers *answers = GroupEditAnswers::find(socket))
+        answers->lost(request);
+}
+
 } // namespace GroupEditAnswer
 
 GroupEditAnswers *GroupEditAnswers::of(CommonSocket *socket)
 {
-    auto *answers = socket->findChild<GroupEditAnswers *>(QString(), Qt::FindDirectChildrenOnly);
+    GroupEditAnswers *answers = find(*socket);
     return answers ? answers : new GroupEditAnswers(socket);
+}
+
+GroupEditAnswers *GroupEditAnswers::find(CommonSocket &socket)
+{
+    return socket.findChild<GroupEditAnswers *>(QString(), Qt::FindDirectChildrenOnly);
 }
 
 GroupEditAnswers::GroupEditAnswers(CommonSocket *socket)
     : QObject(socket)
 {
-    connect(socket, &CommonSocket::getPacket, this, &GroupEditAnswers::onAnswer);
-    connect(socket, &CommonSocket::requestFailed, this, &GroupEditAnswers::onLost);
 }
 
 void GroupEditAnswers::add(Command command, const QString &groupId, const QObject *context,
@@ -58,7 +73,7 @@ int GroupEditAnswers::entryFor(const Packet *request) const
     return -1;
 }
 
-void GroupEditAnswers::onAnswer(Packet *reply, Packet *request)
+void GroupEditAnswers::answer(const Packet &reply, const Packet *request)
 {
     const int i = entryFor(request);
     if (i < 0)
@@ -67,17 +82,17 @@ void GroupEditAnswers::onAnswer(Packet *reply, Packet *request)
     if (entry.hadContext && !entry.context)
         return;
     // A refusal carries the error flag and its code in parameter 0.
-    if (reply->errorFlag() != 0) {
+    if (reply.errorFlag() != 0) {
         if (entry.refused)
-            entry.refused(CommonSocket::getErrorString(reply->parameterAt(0).toInt()));
+            entry.refused(CommonSocket::getErrorString(reply.parameterAt(0).toInt()));
     } else if (entry.accepted) {
         entry.accepted();
     }
 }
 
-void GroupEditAnswers::onLost(Packet *request)
+void GroupEditAnswers::lost(const Packet &request)
 {
-    const int i = entryFor(request);
+    const int i = entryFor(&request);
     if (i < 0)
         return;
     const Entry entry = m_waiting.takeAt(i);

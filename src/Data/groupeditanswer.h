@@ -16,7 +16,8 @@ class Packet;
 // answers a connection's requests in order, so the oldest waiting request of
 // the same command and group takes the next answer. Exactly one of the two
 // callbacks runs, and only while context lives; a request lost with the
-// connection counts as refused.
+// connection counts as refused. The answers come through the routing table
+// (GroupPackets), lost requests from the dispatcher.
 namespace GroupEditAnswer {
 
 using Accepted = std::function<void()>;
@@ -24,6 +25,10 @@ using Refused = std::function<void(const QString &error)>;
 
 void await(CommonSocket *socket, Command command, const QString &groupId, const QObject *context,
            Accepted accepted, Refused refused);
+// The server's answer to request, sent on socket.
+void settle(CommonSocket &socket, const Packet &reply, const Packet *request);
+// A request sent on socket that will get no answer.
+void lose(CommonSocket &socket, const Packet &request);
 
 } // namespace GroupEditAnswer
 
@@ -34,14 +39,16 @@ class GroupEditAnswers : public QObject
 
 public:
     static GroupEditAnswers *of(CommonSocket *socket);
+    // The connection's queue; null while nothing was ever awaited on it.
+    static GroupEditAnswers *find(CommonSocket &socket);
 
     void add(Command command, const QString &groupId, const QObject *context, GroupEditAnswer::Accepted accepted,
              GroupEditAnswer::Refused refused);
+    void answer(const Packet &reply, const Packet *request);
+    void lost(const Packet &request);
 
 private:
     explicit GroupEditAnswers(CommonSocket *socket);
-    void onAnswer(Packet *reply, Packet *request);
-    void onLost(Packet *request);
     // The oldest entry the request stands for, or -1.
     int entryFor(const Packet *request) const;
 

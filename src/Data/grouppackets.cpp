@@ -2,6 +2,7 @@
 
 #include "basemodel.h"
 #include "groupdata.h"
+#include "groupeditanswer.h"
 #include "groupregistry.h"
 #include "recentmanager.h"
 #include "Network/packet.h"
@@ -21,9 +22,10 @@ QString propertyText(const Packet *packet, const char *key)
 
 } // namespace
 
-GroupPackets::GroupPackets(GroupRegistry *groups, RecentManager *recent)
+GroupPackets::GroupPackets(GroupRegistry *groups, RecentManager *recent, CommonSocket &socket)
     : m_groups(groups)
     , m_recent(recent)
+    , m_socket(socket)
 {
 }
 
@@ -35,15 +37,22 @@ void GroupPackets::handleList(Packet *packet)
     m_recent->readSettings();
 }
 
-void GroupPackets::handleGone(Packet *packet)
+void GroupPackets::handleGone(Packet *packet, Packet *request)
 {
     m_groups->deleteGroup(packet->parameterAt(0));
     m_recent->closeChat(RecentManager::Group, packet->parameterAt(0));
+    handleEdited(packet, request);
 }
 
-void GroupPackets::handleRenamed(Packet *packet)
+void GroupPackets::handleRenamed(Packet *packet, Packet *request)
 {
     m_groups->setGroupName(packet->parameterAt(0), packet->parameterAt(1));
+    handleEdited(packet, request);
+}
+
+void GroupPackets::handleEdited(Packet *packet, Packet *request)
+{
+    GroupEditAnswer::settle(m_socket, *packet, request);
 }
 
 void GroupPackets::handleInfo(Packet *packet)

@@ -32,14 +32,17 @@ enum class Arrival : quint8 {
 // ROUTE(command, first parameter, arrival, handler, handler), by command
 // number. A row with a first parameter holds only for packets whose first
 // parameter is that text and comes before the command's general row. Not
-// listed: dropped, handled by nobody.
+// listed: dropped, handled by nobody. The answers to the group changes a
+// user asks for (exit, rename, delete, details, picture, notice, invitation,
+// card) reach GroupPackets, which settles what waits for them.
 //
 // A handler names the part and its function there, in the order they take
 // the packet: SESSION (SessionController), WEB (WebApplicationService), CHAT
 // (ChatManager), DIRECTORY (DataManager) with its GROUPS (GroupPackets) and
 // CONTACTS (ContactPackets), DISPATCHER (PacketDispatcher); NOBODY fills an
 // empty place. BEHIND(handler) is reached through the handler before it,
-// which hands the packet on itself. Whoever reads the table defines these
+// which hands the packet on itself. A row with no handler is taken by
+// nobody beyond the connection. Whoever reads the table defines these
 // for what it needs and leaves the rest out.
 // clang-format off
 #define VEL_COMMAND_ROUTES(ROUTE) \
@@ -63,19 +66,19 @@ enum class Arrival : quint8 {
     ROUTE(GroupRename, nullptr, Reply, GROUPS(handleRenamed), NOBODY) \
     ROUTE(GroupDelete, nullptr, Reply, GROUPS(handleGone), NOBODY) \
     ROUTE(GroupInfo, nullptr, Reply, DIRECTORY(handleGetGroupInfoPacket), NOBODY) \
-    ROUTE(GroupSetInfo, nullptr, Reply, NOBODY, NOBODY) \
+    ROUTE(GroupSetInfo, nullptr, Reply, GROUPS(handleEdited), NOBODY) \
     ROUTE(GroupSetOwner, nullptr, Reply, CHAT(handleGroupSetOwnerPacket), NOBODY) \
     ROUTE(GroupSetManagers, nullptr, Reply, NOBODY, NOBODY) \
-    ROUTE(GroupSetPicture, nullptr, Reply, NOBODY, NOBODY) \
-    ROUTE(GroupSetNotice, nullptr, Reply, NOBODY, NOBODY) \
+    ROUTE(GroupSetPicture, nullptr, Reply, GROUPS(handleEdited), NOBODY) \
+    ROUTE(GroupSetNotice, nullptr, Reply, GROUPS(handleEdited), NOBODY) \
     ROUTE(GroupNotice, nullptr, Reply, DIRECTORY(handleGetGroupNoticePacket), NOBODY) \
     ROUTE(GroupMembers, nullptr, Reply, CHAT(handleGroupListUserPacket), NOBODY) \
-    ROUTE(GroupInvite, nullptr, Reply, CHAT(handleGroupInviteUserPacket), NOBODY) \
+    ROUTE(GroupInvite, nullptr, Reply, CHAT(handleGroupInviteUserPacket), GROUPS(handleEdited)) \
     ROUTE(GroupRemove, nullptr, Reply, CHAT(handleGroupRemoveUser), NOBODY) \
     ROUTE(GroupSend, nullptr, Reply, CHAT(handleGroupSendMsgPacket), NOBODY) \
     ROUTE(GroupFetch, nullptr, Reply, CHAT(handleGroupReadMsgPacket), NOBODY) \
     ROUTE(GroupAcknowledge, nullptr, Release, NOBODY, NOBODY) \
-    ROUTE(GroupCard, nullptr, Reply, CHAT(groupCardChanged), NOBODY) \
+    ROUTE(GroupCard, nullptr, Reply, CHAT(groupCardChanged), GROUPS(handleEdited)) \
     /* After the contacts, the groups are asked for. */ \
     ROUTE(ContactList, nullptr, Reply, CONTACTS(handleList), DISPATCHER(askForGroups)) \
     ROUTE(ContactAdd, nullptr, Reply, CONTACTS(handleAdded), NOBODY) \

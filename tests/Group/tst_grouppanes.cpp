@@ -108,6 +108,8 @@ private slots:
     void discussionSettingsPopup();
     void menuExit_data();
     void menuExit();
+    // Last: it leaves the connection down.
+    void editLostWithTheConnection();
 
 private:
     // The panes as the groups tab hands them over: on the session's
@@ -816,6 +818,28 @@ void TestGroupPanes::menuExit()
     QVERIFY(m_session.nextPacketFor(Command::GroupExit, id, &sent));
     QCOMPARE(m_session.boxes, QStringList{question});
     QTRY_VERIFY(!record(id));
+}
+
+// A change whose request goes with the connection is told as refused and
+// the pane shows the name as it was.
+void TestGroupPanes::editLostWithTheConnection()
+{
+    GroupData *group = record(m_owned);
+    QVERIFY(group);
+    const QString before = group->name();
+    pane()->initCurrentGroupSettingWidget(m_owned);
+    m_session.server.replyMissing(Command::GroupRename);
+    child<QToolButton>(pane(), "btn_editName")->click();
+    auto *field = child<GroupNameLineedit>(pane(), "edit_name");
+    typeName(field, QStringLiteral("Lost rename"));
+    emit field->editingFinished();
+    QVERIFY(m_session.nextPacketFor(Command::GroupRename, m_owned));
+    QVERIFY(m_session.boxes.isEmpty());
+
+    AppSession::directory()->socket()->abort();
+    QTRY_VERIFY(m_session.boxes.contains(CommonSocket::getErrorString(10051)));
+    QCOMPARE(field->text(), before);
+    QCOMPARE(group->name(), before);
 }
 
 void TestGroupPanes::screenshots()

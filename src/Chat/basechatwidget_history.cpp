@@ -193,7 +193,7 @@ void BaseChatWidget::trimShown()
 
 void BaseChatWidget::onClearChat()
 {
-    m_engine->store().conversation(m_chatType).clearConversation(m_chatId);
+    m_engine->clearConversation(m_chatType, m_chatId);
     m_moreHistory = false;
     m_view->clear();
     m_messages.clear();

@@ -243,9 +243,7 @@ void BaseChatWidget::uploadPicturesInTurn(const QString &msgId, const QString &b
                                         true);
                 }
                 if (stored != body) {
-                    manager->store()
-                        .conversation(group ? Conversation::Group : Conversation::Person)
-                        .setContent(msgId, stored);
+                    manager->setStoredContent(group ? Conversation::Group : Conversation::Person, msgId, stored);
                     if (PageMessage *message = shown ? shown->findMessage(msgId) : nullptr)
                         message->body = stored;
                 }

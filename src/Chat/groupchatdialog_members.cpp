@@ -324,6 +324,6 @@ void GroupChatDialog::onAtWClosed()
     auto *bar = qobject_cast<ChatAtWidget *>(sender());
     if (!bar)
         return;
-    chatEngine()->store().tops().removeGroupTop(bar->msgId());
+    chatEngine()->removeGroupTop(bar->msgId());
     dropBar(bar);
 }

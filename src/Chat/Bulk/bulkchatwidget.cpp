@@ -70,7 +70,7 @@ void BulkChatWidget::cleanUnread()
         return;
     m_state = ChatManager::Read;
     ChatManager *chat = chatEngine();
-    chat->store().markBulkRead(m_chatId);
+    chat->markBulkRead(m_chatId);
     if (CommonSocket *socket = chat->socket())
         socket->addMsgSetMsgReadedPacket(m_chatId, m_senderId, m_subject, micros(m_time));
 }

@@ -211,6 +211,26 @@ void ChatManager::sqlUpdateGroupState(QString msgId, ChatManager::msg_state stat
     m_store->groupMessages().updateState(msgId, state);
 }
 
+void ChatManager::clearConversation(Conversation::Kind kind, const QString &chatId)
+{
+    m_store->conversation(kind).clearConversation(chatId);
+}
+
+void ChatManager::setStoredContent(Conversation::Kind kind, const QString &msgId, const QString &content)
+{
+    m_store->conversation(kind).setContent(msgId, content);
+}
+
+void ChatManager::removeGroupTop(const QString &msgId)
+{
+    m_store->tops().removeGroupTop(msgId);
+}
+
+void ChatManager::markBulkRead(const QString &bulkId)
+{
+    m_store->markBulkRead(bulkId);
+}
+
 void ChatManager::sqlWidthDrawState(QString msgId, const QString &notice)
 {
     m_store->withdraw(msgId, notice, Conversation::Person);

@@ -4,6 +4,7 @@
 #include "Data/Store/logentry.h"
 #include "Chat/Engine/pendingsend.h"
 #include "Data/basenode.h"
+#include "Network/conversationkind.h"
 #include "Network/messagestate.h"
 
 #include <QDateTime>
@@ -156,6 +157,13 @@ public:
     // The row keeps only the notice and loses its message id.
     void sqlWidthDrawState(QString msgId, const QString &notice);
     void sqlWithDrawGroupState(QString msgId, const QString &notice);
+    // What the pages change in the tables: a conversation cleared from the
+    // screen, a message's body once its pictures have the server's ids, an
+    // @-bar the user closed, a bulk message seen.
+    void clearConversation(Conversation::Kind kind, const QString &chatId);
+    void setStoredContent(Conversation::Kind kind, const QString &msgId, const QString &content);
+    void removeGroupTop(const QString &msgId);
+    void markBulkRead(const QString &bulkId);
 
     // --- chat pages; all null while the conversations tab does not exist ---
     PersonChatDialog *getPersonChatWidget(const QString &userId);

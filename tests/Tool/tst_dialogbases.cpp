@@ -1,4 +1,6 @@
 #include "support/runningapp.h"
+#include "Data/webapplicationservice.h"
+#include "Network/loginvalues.h"
 #include "Tool/aboutdialog.h"
 #include "Tool/noticedialog.h"
 #include "Tool/qbasedialog.h"
@@ -390,13 +392,23 @@ void TestDialogBases::noticeUrlPlaceholders_data()
     QTest::newRow("twice") << "http://w/[ssid]/x?s=[ssid]" << "http://w/S1/x?s=S1";
     QTest::newRow("none") << "http://w/notice/7" << "http://w/notice/7";
     QTest::newRow("case counts") << "http://w/[SSID]" << "http://w/[SSID]";
+    // The popup holds the user's values to the web server, as the board does.
+    QTest::newRow("other host gets none") << "http://v/n?s=[ssid]&t=[token]&u=[uid]&n=[uname]"
+                                          << "http://v/n?s=&t=&u=&n=";
+    QTest::newRow("not a web page") << "file:///n?t=[token]" << "";
 }
 
 void TestDialogBases::noticeUrlPlaceholders()
 {
     QFETCH(QString, url);
     QFETCH(QString, expected);
-    QCOMPARE(NoticeDialog::fillNoticeUrl(url, "S1", "TOK", "42", "Ann"), expected);
+    LoginValues login;
+    login.webServer = QStringLiteral("http://w");
+    login.siteId = QStringLiteral("S1");
+    login.webToken = QStringLiteral("TOK");
+    login.userId = QStringLiteral("42");
+    login.displayName = QStringLiteral("Ann");
+    QCOMPARE(WebApplicationService::noticeAddress(url, login), expected.isEmpty() ? QUrl() : QUrl(expected));
 }
 
 VEL_APP_TEST_MAIN(TestDialogBases)

@@ -7,7 +7,7 @@
 #include "Chat/Engine/packettext.h"
 #include "Network/commonsocket.h"
 #include "Network/groupkind.h"
-#include "Network/shownname.h"
+#include "Network/fieldbounds.h"
 
 namespace {
 
@@ -69,7 +69,7 @@ void GroupEventHandler::handle(Packet *packet)
     const QString kind = packet->parameterAt(0);
     Event event;
     event.groupId = packet->parameterAt(1).toUpper();
-    event.groupName = ShownName::clean(packet->parameterAt(2));
+    event.groupName = FieldBounds::line(packet->parameterAt(2), FieldBounds::GroupName);
     const QString third = packet->parameterAt(3);
     event.time = carriesTime(kind) ? PacketText::serverTime(third, m_chat->now()) : m_chat->now();
     event.record = m_chat->context().group(event.groupId);

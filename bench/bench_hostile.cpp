@@ -260,6 +260,15 @@ private:
     RecentManager *recent() const { return m_app.dataManager()->recentManager(); }
     tabWidget_Recent *tab() const { return recentTab(); }
     VerifyChatDialog *inbox();
+    // Pushes the packet to the client from the server's thread without
+    // waiting: writing a large one there is not the client's turn.
+    void push(const Packet &packet)
+    {
+        TestServer *server = &m_server.get();
+        QMetaObject::invokeMethod(
+            server, [server, connection = m_demoConnection, packet] { server->push(connection, packet); },
+            Qt::QueuedConnection);
+    }
     void waitQuietly(int msecs)
     {
         QElapsedTimer clock;
@@ -495,10 +504,7 @@ void HostileBench::groupMembers()
     forged.addProperty(QStringLiteral("ackparam"), QStringLiteral("FORGED"));
     joiners.clear();
     m_forgedAck = false;
-    const int connection = m_demoConnection;
-    measure(QStringLiteral("group_event_100000_joiners"),
-            [&] { m_server.run([&](TestServer &s) { s.push(connection, forged); }); },
-            [&] { return bool(m_forgedAck); });
+    measure(QStringLiteral("group_event_100000_joiners"), [&] { push(forged); }, [&] { return bool(m_forgedAck); });
 }
 
 void HostileBench::boardNotices()
@@ -636,10 +642,6 @@ void HostileBench::namesAndLoad()
     pane->resize(520, 560);
     pane->show();
     waitQuietly(SettleMsecs);
-    const int connection = m_demoConnection;
-    const auto push = [this, connection](const Packet &packet) {
-        m_server.run([&](TestServer &s) { s.push(connection, packet); });
-    };
     {
         const QString oldName = group->name();
         Packet renamed(Command::GroupEvent);

@@ -5,6 +5,7 @@
 #include "Tool/noticedialog.h"
 #include "Tool/qbasedialog.h"
 #include "Tool/qbasemessagebox.h"
+#include "View/plaintooltip.h"
 #include "support/apptestmain.h"
 #include "version.h"
 
@@ -97,6 +98,8 @@ private slots:
 
     void aboutDialogDragsByBanner();
     void noticeTexts();
+    void hostileTextsStayPlain_data();
+    void hostileTextsStayPlain();
     void noticeUrlPlaceholders_data();
     void noticeUrlPlaceholders();
 };
@@ -380,6 +383,42 @@ void TestDialogBases::noticeTexts()
     for (const QString &text : qAsConst(texts))
         elided |= text.startsWith(QLatin1Char('W')) && text.endsWith(QChar(0x2026)) && text.size() < 80;
     QVERIFY(elided);
+}
+
+void TestDialogBases::hostileTextsStayPlain_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("link") << "Team <a href=\"http://evil.example/\">click</a>";
+    QTest::newRow("big red word") << "<font color=red size=7>URGENT</font>";
+    QTest::newRow("huge picture") << "<img src=\":/images/Main/vel.png\" width=20000 height=20000>";
+}
+
+// A name or subject from outside in a notice popup, a message box or a tool
+// tip shows as the characters it is, at the size of a line.
+void TestDialogBases::hostileTextsStayPlain()
+{
+    QFETCH(QString, text);
+    const auto labelShowing = [&text](QWidget *window) -> QLabel * {
+        for (QLabel *label : window->findChildren<QLabel *>()) {
+            if (label->text().startsWith(text.left(5)))
+                return label;
+        }
+        return nullptr;
+    };
+    NoticeDialog notice(*runningApp());
+    notice.setSubjectAndContent(text, QDateTime::currentDateTime(), QStringLiteral("body"), QString(), QString());
+    QBaseMessageBox box;
+    box.setTypeAndText(text, QBaseMessageBox::info);
+    for (QWidget *window : {static_cast<QWidget *>(&notice), static_cast<QWidget *>(&box)}) {
+        QLabel *label = labelShowing(window);
+        QVERIFY2(label, window->metaObject()->className());
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        QVERIFY(label->sizeHint().height() < 100);
+    }
+    QTextDocument tip;
+    tip.setHtml(plainToolTip(text));
+    QCOMPARE(tip.toPlainText(), text);
+    QVERIFY(tip.size().height() < 100);
 }
 
 void TestDialogBases::noticeUrlPlaceholders_data()

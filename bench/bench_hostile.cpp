@@ -18,6 +18,10 @@
 //   collect_8mb_favourite        a message of 8 MB of text collected: the answer taken,
 //                                the result shown and the body stored (the request's
 //                                writing is timed apart, as collect_8mb_favourite_request)
+//   group_name_1mb               a group renamed to 1 MB, its page and its settings pane open
+//   profile_change_1mb_picture   a colleague's profile change whose picture field is 1 MB,
+//                                through the server
+//   profile_answer_1mb_picture   a forged profile answer whose picture field is 1 MB
 // The server shares the process, so the copies it makes of what it sends
 // count in the memory growth; what it was given before a case does not. A
 // case that holds the GUI thread in one turn for over two minutes ends the
@@ -38,12 +42,14 @@
 #include "Data/datamanager.h"
 #include "Data/groupdata.h"
 #include "Data/organizationmanager.h"
+#include "Data/persondata.h"
 #include "Data/orgdepnode.h"
 #include "Data/contactsmanager.h"
 #include "Data/recentmanager.h"
 #include "Data/recentmodel.h"
 #include "Data/webapplicationservice.h"
 #include "Group/Engine/groupmanager.h"
+#include "Group/groupsettingwidget.h"
 #include "Network/commonsocket.h"
 #include "Network/messagestate.h"
 #include "Text/vmfbody.h"
@@ -55,6 +61,7 @@
 #include "support/queryvalue.h"
 #include "support/serverthread.h"
 #include "support/recenttab.h"
+#include "messageserver.h"
 #include "testserver.h"
 
 #include <QListView>
@@ -253,6 +260,15 @@ private:
     RecentManager *recent() const { return m_app.dataManager()->recentManager(); }
     tabWidget_Recent *tab() const { return recentTab(); }
     VerifyChatDialog *inbox();
+    // Pushes the packet to the client from the server's thread without
+    // waiting: writing a large one there is not the client's turn.
+    void push(const Packet &packet)
+    {
+        TestServer *server = &m_server.get();
+        QMetaObject::invokeMethod(
+            server, [server, connection = m_demoConnection, packet] { server->push(connection, packet); },
+            Qt::QueuedConnection);
+    }
     void waitQuietly(int msecs)
     {
         QElapsedTimer clock;
@@ -264,6 +280,7 @@ private:
     void groupMembers();
     void boardNotices();
     void favourites();
+    void namesAndLoad();
     // Whether the group of cases whose names start with one of prefixes runs.
     bool runs(std::initializer_list<const char *> prefixes) const;
 
@@ -487,10 +504,7 @@ void HostileBench::groupMembers()
     forged.addProperty(QStringLiteral("ackparam"), QStringLiteral("FORGED"));
     joiners.clear();
     m_forgedAck = false;
-    const int connection = m_demoConnection;
-    measure(QStringLiteral("group_event_100000_joiners"),
-            [&] { m_server.run([&](TestServer &s) { s.push(connection, forged); }); },
-            [&] { return bool(m_forgedAck); });
+    measure(QStringLiteral("group_event_100000_joiners"), [&] { push(forged); }, [&] { return bool(m_forgedAck); });
 }
 
 void HostileBench::boardNotices()
@@ -618,6 +632,70 @@ void HostileBench::favourites()
     }
 }
 
+void HostileBench::namesAndLoad()
+{
+    DataManager *directory = m_app.dataManager();
+    GroupData *group = directory->groupManager()->groupData(m_groupId);
+    tab()->CreateChat(BaseNode::Group, m_groupId);
+    GroupSettingWidget *pane = GroupSettingWidget::getGroupSettingWidget(*directory);
+    pane->initCurrentGroupSettingWidget(m_groupId);
+    pane->resize(520, 560);
+    pane->show();
+    waitQuietly(SettleMsecs);
+    {
+        const QString oldName = group->name();
+        Packet renamed(Command::GroupEvent);
+        renamed.setParameters({QStringLiteral("EGM"), m_groupId,
+                               QStringLiteral("<b>N</b>").repeated(m_sizes.reasonBytes / 8),
+                               QString::number(QDateTime::currentMSecsSinceEpoch() * 1000)});
+        renamed.addProperty(QStringLiteral("ack"), QStringLiteral("FORGED"));
+        renamed.addProperty(QStringLiteral("ackparam"), QStringLiteral("FORGED"));
+        m_forgedAck = false;
+        measure(QStringLiteral("group_name_1mb"), [&] { push(renamed); },
+                [&] { return m_forgedAck && group->name() != oldName; });
+        if (pane->width() > 520 || pane->minimumSizeHint().width() > 520)
+            fail(QStringLiteral("group_name_1mb: the settings pane grew to %1").arg(pane->minimumSizeHint().width()));
+        group->setName(oldName);
+        group->updateData({Qt::DisplayRole});
+    }
+    pane->hide();
+
+    // A colleague's picture field: a change pushed through the server to
+    // every client, then a forged answer; each ends with a field after it.
+    PersonData *anna = directory->findPersonData(QStringLiteral("U00002"));
+    if (!anna) {
+        fail(QStringLiteral("no record of U00002"));
+        return;
+    }
+    const auto position = [anna] {
+        return anna->getDatas(PersonData::PositionField).value(PersonData::PositionField).toString();
+    };
+    const QString huge(m_sizes.reasonBytes, QLatin1Char('p'));
+    {
+        const QByteArray change = QStringLiteral("<u><i s1=\"PIC\">%1</i><i s1=\"JOB\">after the picture</i></u>")
+                                      .arg(huge)
+                                      .toUtf8();
+        Peer annaClient(m_server.port(), QStringLiteral("demo2"), [&change](RawClient &raw) {
+            Packet set(Command::SetUserInfo);
+            set.setParameters({QStringLiteral("U00002")});
+            set.addProperty(QStringLiteral("content-length"), QString::number(change.size()));
+            set.setBody(change);
+            raw.send(set);
+        });
+        measure(QStringLiteral("profile_change_1mb_picture"), [] {},
+                [&] { return position() == QLatin1String("after the picture"); }, &annaClient);
+    }
+    {
+        Packet answer(Command::GetUserInfo);
+        answer.setParameters({QStringLiteral("U00002")});
+        MessageServer::setDocument(answer, QStringLiteral("<r><i s1=\"PIC\">%1</i><i s1=\"JOB\">answered</i></r>")
+                                               .arg(huge)
+                                               .toUtf8());
+        measure(QStringLiteral("profile_answer_1mb_picture"), [&] { push(answer); },
+                [&] { return position() == QLatin1String("answered"); });
+    }
+}
+
 bool HostileBench::runs(std::initializer_list<const char *> prefixes) const
 {
     if (m_sizes.only.isEmpty())
@@ -673,6 +751,8 @@ int HostileBench::run()
         boardNotices();
     if (runs({"favourite_", "collect_"}))
         favourites();
+    if (runs({"group_name", "profile_"}))
+        namesAndLoad();
     if (runs({"group_"}))
         groupMembers();
     recent()->closeAllChat();

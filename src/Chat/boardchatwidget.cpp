@@ -96,32 +96,7 @@ void BoardItem::setOpener(Opener instance)
 
 QUrl BoardItem::noticeAddress(const QString &link, const LoginValues *login, const QString &appAddress)
 {
-    if (!login)
-        return QUrl();
-    const auto fill = [&](const QString &address, const QString &token) {
-        return WebApplicationService::fillAddress(address, login->webServer, login->siteId, login->userId,
-                                                  login->displayName, token);
-    };
-    // The token only goes where the login announced it: the web server's, or
-    // the application's own, scheme, host and port. Both fillings are checked,
-    // since a token placed in the host or port would change them.
-    const auto sameOrigin = [](const QUrl &url, const QUrl &origin) {
-        const auto port = [](const QUrl &u) {
-            return u.port(u.scheme() == QLatin1String("https") ? 443 : 80);
-        };
-        return url.isValid() && origin.isValid() && !origin.host().isEmpty()
-            && url.scheme() == origin.scheme() && url.host() == origin.host() && port(url) == port(origin);
-    };
-    const QUrl withToken = fill(link, login->webToken);
-    const QUrl without = fill(link, QString());
-    QList<QUrl> origins{QUrl(login->webServer, QUrl::StrictMode)};
-    if (!appAddress.isEmpty())
-        origins << fill(appAddress, QString());
-    for (const QUrl &origin : qAsConst(origins)) {
-        if (sameOrigin(withToken, origin) && sameOrigin(without, origin))
-            return withToken;
-    }
-    return without;
+    return login ? WebApplicationService::noticeAddress(link, *login, appAddress) : QUrl();
 }
 
 BoardItem::BoardItem(const QString &boardId, const QString &msgId, const QString &subject,

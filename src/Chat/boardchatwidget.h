@@ -57,9 +57,10 @@ public:
     using Opener = std::function<void(const QUrl &url)>;
     static void setOpener(Opener opener);
     // The link with its placeholders filled from the login; invalid unless
-    // http or https, or without a login. The web token goes only to the
-    // scheme, host and port of the web server, or of the application's own
-    // address template (appAddress); any other link gets an empty token.
+    // http or https, or without a login. The user's values (site id, id,
+    // name, web token) go only to the scheme, host and port of the web
+    // server, or of the application's own address template (appAddress);
+    // any other link gets them empty.
     static QUrl noticeAddress(const QString &link, const LoginValues *login,
                               const QString &appAddress = QString());
 

@@ -14,7 +14,10 @@ ChatAtWidget::ChatAtWidget(const QString &text, const QString &msgId, const QDat
     , m_msgId(msgId)
     , m_text(text)
 {
-    m_label = new QLabel(text, this);
+    // A member's message: shown as it is.
+    m_label = new QLabel(this);
+    m_label->setTextFormat(Qt::PlainText);
+    m_label->setText(text);
     m_label->setStyleSheet(QStringLiteral("color:blue"));
 
     m_close = new BaseToolButton(this);

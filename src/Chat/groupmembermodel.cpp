@@ -1,5 +1,6 @@
 #include "groupmembermodel.h"
 
+#include "View/plaintooltip.h"
 #include "groupmemberlookup.h"
 #include "groupmembernode.h"
 
@@ -19,8 +20,9 @@ QVariant GroupMemberModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-    case Qt::ToolTipRole:
         return member->shownName();
+    case Qt::ToolTipRole:
+        return plainToolTip(member->shownName());
     case IdRole:
         return member->id();
     case MemberRoleRole:

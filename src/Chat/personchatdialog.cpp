@@ -95,6 +95,8 @@ QFrame *PersonChatDialog::buildHeader()
     header->setStyleSheet(QStringLiteral(
         ".QFrame{border:none;background:#FFFFFF;min-height:40px;border-bottom:1px solid #e6e6e6}"));
     m_nameLabel = new QLabel(header);
+    // The peer's name is anybody's text: shown as it is.
+    m_nameLabel->setTextFormat(Qt::PlainText);
     m_nameLabel->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
     m_nameLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_typingLabel = new QLabel(tr("Typing..."), header);

@@ -5,16 +5,17 @@
 #include "depnode.h"
 #include "groupnode.h"
 #include "pinyinkeys.h"
-#include "Network/shownname.h"
+#include "Network/fieldbounds.h"
 
 #include <QGuiApplication>
 
 #include <memory>
 
-// Every list, page and pane shows the record's name: the server's text is
-// made safe to show once, here.
+// Every list, page, pane and stored row takes the record's name: whatever
+// packet or stored copy it came from, it is cut and made safe to show once,
+// here.
 GroupData::GroupData(int kind, const QString &name, const QString &id)
-    : m_name(ShownName::clean(name))
+    : m_name(FieldBounds::line(name, FieldBounds::GroupName))
     , m_id(id)
     , m_kind(kind)
 {
@@ -24,9 +25,24 @@ GroupData::~GroupData() = default;
 
 void GroupData::setName(const QString &name)
 {
-    m_name = ShownName::clean(name);
+    m_name = FieldBounds::line(name, FieldBounds::GroupName);
     m_fullSpell = PinyinKeys::spelling(m_name);
     m_simpleSpell = PinyinKeys::initials(m_name);
+}
+
+void GroupData::setDescription(const QString &description)
+{
+    m_description = FieldBounds::cut(description, FieldBounds::GroupNotice);
+}
+
+void GroupData::setOwnerName(const QString &name)
+{
+    m_ownerName = FieldBounds::line(name, FieldBounds::Name);
+}
+
+void GroupData::setNotice(const QString &notice)
+{
+    m_notice = FieldBounds::cut(notice, FieldBounds::GroupNotice);
 }
 
 void GroupData::setImage(const QImage &image)

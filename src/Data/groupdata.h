@@ -29,17 +29,18 @@ public:
     int kind() const { return m_kind; }
 
     const QString &description() const { return m_description; }
-    void setDescription(const QString &description) { m_description = description; }
+    // The texts below are cut to their bounds, whoever read them.
+    void setDescription(const QString &description);
     const QString &ownerId() const { return m_ownerId; }
     void setOwnerId(const QString &id) { m_ownerId = id; }
     const QString &ownerSiteId() const { return m_ownerSiteId; }
     void setOwnerSiteId(const QString &id) { m_ownerSiteId = id; }
     const QString &ownerName() const { return m_ownerName; }
-    void setOwnerName(const QString &name) { m_ownerName = name; }
+    void setOwnerName(const QString &name);
     const QString &simpleSpell() const { return m_simpleSpell; }
     const QString &fullSpell() const { return m_fullSpell; }
     const QString &notice() const { return m_notice; }
-    void setNotice(const QString &notice) { m_notice = notice; }
+    void setNotice(const QString &notice);
     int memberCount() const { return m_memberCount; }
     // Kept for the group-information update, which sends it back unchanged.
     int secondNumber() const { return m_secondNumber; }

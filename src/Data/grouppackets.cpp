@@ -5,6 +5,7 @@
 #include "groupeditanswer.h"
 #include "groupregistry.h"
 #include "recentmanager.h"
+#include "Network/fieldbounds.h"
 #include "Network/packet.h"
 
 namespace {
@@ -18,6 +19,13 @@ QString textOf(const QByteArray &bytes)
 QString propertyText(const Packet *packet, const char *key)
 {
     return textOf(packet->property(QLatin1String(key)));
+}
+
+// The group's picture path, empty when there is none or it is past its bound.
+QString picturePath(const Packet *packet)
+{
+    const QString path = propertyText(packet, "pic");
+    return FieldBounds::picturePathFits(path) ? path : QString();
 }
 
 } // namespace
@@ -58,7 +66,7 @@ void GroupPackets::handleEdited(Packet *packet, Packet *request)
 void GroupPackets::handleInfo(Packet *packet)
 {
     const QString id = packet->parameterAt(0);
-    const QString picture = propertyText(packet, "pic");
+    const QString picture = picturePath(packet);
     if (!picture.isEmpty())
         m_groups->updatePixmap(id, picture);
     GroupData *group = m_groups->groupData(id);
@@ -99,7 +107,7 @@ void GroupPackets::handleEvent(Packet *packet)
         }
     } else if (event == QLatin1String("EGM")) {
         if (GroupData *group = m_groups->groupData(id)) {
-            const QString picture = propertyText(packet, "pic");
+            const QString picture = picturePath(packet);
             if (!picture.isEmpty())
                 m_groups->updatePixmap(id, picture);
             group->setName(packet->parameterAt(2));

@@ -9,6 +9,7 @@
 #include "persondata.h"
 #include "personnode.h"
 #include "Data/Store/personrowstore.h"
+#include "Network/fieldbounds.h"
 
 #include <QDateTime>
 #include <QDomDocument>
@@ -128,6 +129,10 @@ void ProfileReader::applyItems(const QString &id, const QByteArray &document, bo
             continue;
         }
         if (key == QLatin1String("PIC")) {
+            if (!FieldBounds::picturePathFits(value)) {
+                qCInfo(lcData) << "a picture path of" << value.size() << "characters is refused";
+                continue;
+            }
             if (withPicture) {
                 m_manager->updatePixmap(record, value, true);
                 changes.setField(PersonData::HeadField, value);
@@ -242,7 +247,9 @@ void ProfileReader::applyUserEntry(const UserListEntry &entry)
     const QString &id = entry.value(1);
     if (id.isEmpty())
         return;
-    auto has = [&entry](int n) { return entry.has(n); };
+    // A picture path past its bound is taken as not given.
+    const bool pictureFits = FieldBounds::picturePathFits(entry.value(5));
+    auto has = [&entry, pictureFits](int n) { return entry.has(n) && (n != 5 || pictureFits); };
     auto value = [&entry](int n) -> const QString & { return entry.value(n); };
 
     PersonData *record = m_manager->bareRecord(id);
@@ -286,7 +293,7 @@ void ProfileReader::applyUserEntry(const UserListEntry &entry)
         record->setName(name);
     if (!entry.description.isEmpty())
         record->setNote(entry.description);
-    if (!value(5).isEmpty())
+    if (has(5) && !value(5).isEmpty())
         m_manager->updatePixmap(record, value(5), true);
     if (!value(18).isEmpty())
         record->setBrandid(value(18));

@@ -304,6 +304,33 @@ QUrl WebApplicationService::fillAddress(const QString &addressTemplate, const QS
     return isWebUrl(url) ? url : QUrl();
 }
 
+QUrl WebApplicationService::noticeAddress(const QString &link, const LoginValues &login, const QString &appAddress)
+{
+    const auto filled = [&login](const QString &address) {
+        return fillAddress(address, login.webServer, login.siteId, login.userId, login.displayName, login.webToken);
+    };
+    const auto bare = [&login](const QString &address) {
+        return fillAddress(address, login.webServer, QString(), QString(), QString(), QString());
+    };
+    const auto sameOrigin = [](const QUrl &url, const QUrl &origin) {
+        const auto port = [](const QUrl &u) { return u.port(u.scheme() == QLatin1String("https") ? 443 : 80); };
+        return url.isValid() && origin.isValid() && !origin.host().isEmpty() && url.scheme() == origin.scheme()
+            && url.host() == origin.host() && port(url) == port(origin);
+    };
+    // Both fillings are checked: a value placed in the host or the port
+    // would change them.
+    const QUrl withValues = filled(link);
+    const QUrl without = bare(link);
+    QList<QUrl> origins{QUrl(login.webServer, QUrl::StrictMode)};
+    if (!appAddress.isEmpty())
+        origins << bare(appAddress);
+    for (const QUrl &origin : qAsConst(origins)) {
+        if (sameOrigin(withValues, origin) && sameOrigin(without, origin))
+            return withValues;
+    }
+    return without;
+}
+
 void WebApplicationService::praseNotice(const QString &xml, const QDateTime &time, const QByteArray &icon)
 {
     Q_UNUSED(icon)

@@ -72,6 +72,13 @@ public:
                             const QString &siteId, const QString &userId,
                             const QString &userName, const QString &token);
     static bool isWebUrl(const QUrl &url);
+    // A notice's link to open: the user's values (site id, id, name and web
+    // token) are filled in only where the login announced them to go, the
+    // web server's scheme, host and port or those of appAddress (the
+    // application's own address template); anywhere else the link opens
+    // with those placeholders empty. Invalid unless an http or https
+    // address.
+    static QUrl noticeAddress(const QString &link, const LoginValues &login, const QString &appAddress = QString());
 
     // The name under which the notice count of the fixed notice application
     // is asked for.

@@ -1,5 +1,6 @@
 #include "grouplistmodelfortable.h"
 
+#include "View/plaintooltip.h"
 #include "grouplistnodefortable.h"
 #include "Data/depnode.h"
 
@@ -40,8 +41,9 @@ QVariant GroupListModelForTable::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-    case Qt::ToolTipRole:
         return member->cardName();
+    case Qt::ToolTipRole:
+        return plainToolTip(member->cardName());
     case Qt::SizeHintRole:
         return QSize(50, 24);
     case IdRole:

@@ -179,7 +179,7 @@ QHBoxLayout *GroupSettingWidget::buildHeader()
     m_editNameButton->setStyleSheet(
         QStringLiteral("QToolButton{border:none;border-image:url(:/images/Work/modify_btn_normal.svg);}"));
     auto *nameRow = new QHBoxLayout;
-    nameRow->addWidget(m_nameEdit);
+    nameRow->addWidget(m_nameEdit, 1);
     nameRow->addWidget(m_memberCount);
     nameRow->addWidget(m_editNameButton);
     nameRow->addStretch();
@@ -346,7 +346,11 @@ void GroupSettingWidget::showName(const QString &name)
     m_nameEdit->setMaxLength(qMax(TypedNameLength, name.size()));
     m_nameEdit->setText(name);
     m_nameEdit->setCursorPosition(0);
-    m_nameEdit->setFixedWidth(textWidth(name) + NameMargin);
+    // As wide as the name, but never wider than the pane leaves it: a longer
+    // name is cut at the field's edge, and the pane keeps its width.
+    const int width = textWidth(name) + NameMargin;
+    m_nameEdit->setMinimumWidth(qMin(width, EditingNameWidth));
+    m_nameEdit->setMaximumWidth(width);
 }
 
 void GroupSettingWidget::showMemberCount(int count)

@@ -15,6 +15,7 @@ namespace FieldBounds {
 
 // People, groups and the directory.
 constexpr int Name = 256;
+constexpr int GroupName = Name; // a group's, team's or discussion's
 constexpr int Spelling = 6 * Name; // six letters spell the longest-sounding character
 
 // Messages and conversations.
@@ -24,6 +25,16 @@ constexpr int Subject = 512; // a conversation's preview, a toast's line
 constexpr int FileName = 255; // as long as a file system allows
 
 // Notices, applications and favourites.
+constexpr int GroupNotice = 1024; // a group's notice or description, as its pane shows it
+// A picture's path on the web server (a person's or a group's): a longer one
+// is refused whole, since a cut path names another file.
+constexpr int PicturePath = 1024;
+
+// Whether a picture path may be fetched and kept.
+inline bool picturePathFits(const QString &path)
+{
+    return path.size() <= PicturePath;
+}
 
 // The text cut to at most max UTF-16 units, never between the two halves of
 // a character.

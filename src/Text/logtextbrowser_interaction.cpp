@@ -9,6 +9,7 @@
 #include "Text/messagefiles.h"
 #include "Text/textframes.h"
 #include "View/viewlog.h"
+#include "View/plaintooltip.h"
 
 #include <QContextMenuEvent>
 #include <QDesktopServices>
@@ -99,7 +100,7 @@ bool LogTextBrowser::event(QEvent *event)
             const QRectF r = frameRect(frame);
             const QRectF status(r.x() + 50, r.y() + 29, r.width() - 54, 18);
             if (status.contains(documentPos(viewportPos))) {
-                QToolTip::showText(help->globalPos(), format.property(MsgStatusText).toString(), this);
+                QToolTip::showText(help->globalPos(), plainToolTip(format.property(MsgStatusText).toString()), this);
                 return true;
             }
         }

@@ -7,6 +7,7 @@
 #include "Text/movieregistry.h"
 #include "Text/styledocumentlayout.h"
 #include "Text/textframes.h"
+#include "View/plaintooltip.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -323,7 +324,7 @@ bool StyleTextBrowser::event(QEvent *event)
             const QRectF r = frameRect(frame);
             const QRectF status(r.x() + 85, r.y() + (m_isGroup ? 47 : 29), r.width() - 122, 18);
             if (status.contains(documentPos(viewportPos))) {
-                QToolTip::showText(help->globalPos(), format.property(MsgStatusText).toString(), this);
+                QToolTip::showText(help->globalPos(), plainToolTip(format.property(MsgStatusText).toString()), this);
                 return true;
             }
         }

@@ -44,9 +44,11 @@ NoticeDialog::NoticeDialog(ToolHost &host)
     m_iconLabel->setFixedSize(60, 60);
 
     m_subjectLabel = new QLabel(this);
+    m_subjectLabel->setTextFormat(Qt::PlainText);
     m_subjectLabel->setFont(QApplication::font());
 
     m_contentLabel = new QLabel(this);
+    m_contentLabel->setTextFormat(Qt::PlainText);
     m_contentLabel->setFont(QApplication::font());
     m_contentLabel->setPalette(grey);
     m_contentLabel->setWordWrap(true);
@@ -161,24 +163,11 @@ void NoticeDialog::onclicked()
         m_host.requestWebToken(this, [this] { onOpenNoticeUrlByToken(); });
 }
 
-QString NoticeDialog::fillNoticeUrl(QString url, const QString &siteId, const QString &token,
-                                    const QString &userId, const QString &userName)
-{
-    // Values go in percent-encoded, so none can change the address itself.
-    auto encoded = [](const QString &value) { return QString::fromLatin1(QUrl::toPercentEncoding(value)); };
-    url.replace(QLatin1String("[ssid]"), encoded(siteId));
-    url.replace(QLatin1String("[token]"), encoded(token));
-    url.replace(QLatin1String("[uid]"), encoded(userId));
-    url.replace(QLatin1String("[uname]"), encoded(userName));
-    return url;
-}
-
 void NoticeDialog::onOpenNoticeUrlByToken()
 {
     m_awaitingToken = false;
-    const LoginValues &login = m_host.loginValues();
-    const QString url = fillNoticeUrl(m_noticeUrl, login.siteId, login.webToken, login.userId,
-                                      login.displayName);
-    if (WebApplicationService::isWebUrl(QUrl(url)))
-        UrlView::openUrl(QUrl(url), tr("Notice"), m_host.panelWindow());
+    // Held to the same origins as a notice on the board.
+    const QUrl url = WebApplicationService::noticeAddress(m_noticeUrl, m_host.loginValues());
+    if (url.isValid())
+        UrlView::openUrl(url, tr("Notice"), m_host.panelWindow());
 }

@@ -19,10 +19,6 @@ public:
     void setSubjectAndContent(const QString &subject, const QDateTime &time, const QString &content,
                               const QString &iconUrl, const QString &noticeUrl);
 
-    // The notice address with its placeholders filled in.
-    static QString fillNoticeUrl(QString url, const QString &siteId, const QString &token,
-                                 const QString &userId, const QString &userName);
-
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 public slots:

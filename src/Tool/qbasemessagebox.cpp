@@ -36,6 +36,8 @@ QBaseMessageBox::QBaseMessageBox(QWidget *parent, int type)
     m_iconLabel->setFixedSize(32, 32);
     m_textLabel = new QLabel(this);
     m_textLabel->setWordWrap(true);
+    // Texts may hold names from outside: never taken for markup.
+    m_textLabel->setTextFormat(Qt::PlainText);
 
     auto *upper = new QHBoxLayout;
     upper->addSpacing(2);

@@ -5,6 +5,7 @@
 #include "toolbarextension.h"
 #include "Data/plugininfo.h"
 #include "Data/webapplicationservice.h"
+#include "View/plaintooltip.h"
 
 ButtonContainer::ButtonContainer(WebApplicationService *web, QWidget *parent)
     : QWidget(parent)
@@ -29,7 +30,7 @@ void ButtonContainer::buildList()
         auto *button = new ButtonWithRedPoint(this, info.windowKey == QLatin1String("board"));
         connect(button, &QToolButton::released, this, &ButtonContainer::onActionTriggered);
         button->setIcon(info.icon.isNull() ? QPixmap(QStringLiteral(":/images/Main/plugin.png")) : info.icon);
-        button->setToolTip(info.s11);
+        button->setToolTip(plainToolTip(info.s11));
         button->setIconSize(m_iconSize);
         button->setToolButtonStyle(Qt::ToolButtonIconOnly);
         button->setKey(info.name);

@@ -42,6 +42,7 @@ onlineReminderDialog::onlineReminderDialog(QWidget *parent)
     m_pictureLabel->setAlignment(Qt::AlignLeft);
     m_pictureLabel->setFixedSize(50, 50);
     m_nameLabel = new QLabel(this);
+    m_nameLabel->setTextFormat(Qt::PlainText);
     m_nameLabel->setAlignment(Qt::AlignLeft);
     m_nameLabel->setFont(font);
     auto *online = new QLabel(tr("online"));

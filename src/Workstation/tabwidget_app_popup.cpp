@@ -10,6 +10,7 @@
 #include "Tool/qbasemessagebox.h"
 #include "Tool/searchlineedit.h"
 #include "Tool/urlview.h"
+#include "View/plaintooltip.h"
 #include "Workstation/panelhost.h"
 #include "Workstation/tabwidget_app_delegate.h"
 
@@ -111,7 +112,7 @@ void tabwidget_app_popup::buildEntries(bool markApplications)
     for (auto it = list.cbegin(); it != list.cend(); ++it) {
         const PluginInfo &info = it.value();
         auto *item = new QStandardItem(applicationIcon(info), info.name);
-        item->setToolTip(info.s11);
+        item->setToolTip(plainToolTip(info.s11));
         item->setSizeHint(QSize(110, 104));
         item->setData(info.name, KeyRole);
         item->setData(info.count, CountRole);

@@ -13,6 +13,8 @@
 #include "Data/persondata.h"
 #include "Data/soundfile.h"
 #include "Group/Engine/groupmanager.h"
+#include "Group/groupsettingwidget.h"
+#include "Network/fieldbounds.h"
 #include "Network/commonsocket.h"
 #include "Text/inputtextbrowser.h"
 #include "Text/styletextbrowser.h"
@@ -34,6 +36,7 @@
 #include "support/paintsettled.h"
 #include "support/queryvalue.h"
 #include "support/resendscenario.h"
+#include "support/screenshots.h"
 #include "support/roundtrip.h"
 #include "support/runningapp.h"
 #include "support/sendchecks.h"
@@ -105,6 +108,8 @@ private slots:
     void tailoredToKindAndOwner();
     void groupNameEditor_data();
     void groupNameEditor();
+    void hostileGroupNames_data();
+    void hostileGroupNames();
     void memberPanelOverlay();
     void inputHasTheChatFont();
     void recordComingLaterTailorsThePage();
@@ -695,6 +700,75 @@ void TestGroupPage::groupNameEditor()
     group->nameEditor()->setText(QStringLiteral("dropped"));
     group->onEditGroupNameCancel();
     QCOMPARE(group->nameEditor()->text(), group->titleLabel()->text());
+}
+
+void TestGroupPage::hostileGroupNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("shown");
+    const QString link = QStringLiteral("Team <a href=\"http://evil.example/\">click</a>");
+    const QString font = QStringLiteral("<font color=red size=7>URGENT</font>");
+    const QString picture = QStringLiteral("<img src=\":/images/Main/vel.png\" width=20000 height=20000>");
+    QTest::newRow("link") << link << link;
+    QTest::newRow("big red word") << font << font;
+    QTest::newRow("huge picture") << picture << picture;
+    const QString huge = QStringLiteral("<b>N</b>").repeated(1 << 17);
+    QTest::newRow("1 MB of markup") << huge << huge.left(FieldBounds::GroupName);
+}
+
+// A member renames the group: every member's page title and settings pane
+// show the name as it is, cut to its bound, without growing.
+void TestGroupPage::hostileGroupNames()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, shown);
+    GroupData *record = app()->dataManager()->groupManager()->groupData(m_group);
+    const QString before = record->name();
+    GroupChatDialog *group = page();
+    group->resize(700, 500);
+    group->show();
+    GroupSettingWidget *pane = GroupSettingWidget::getGroupSettingWidget(*app()->dataManager());
+    pane->initCurrentGroupSettingWidget(m_group);
+    pane->resize(520, 560);
+    pane->show();
+    QVERIFY(QTest::qWaitForWindowExposed(group) && QTest::qWaitForWindowExposed(pane));
+    auto restore = qScopeGuard([&] {
+        record->setName(before);
+        record->updateData({Qt::DisplayRole});
+        group->setTitle(before);
+        pane->hide();
+    });
+    const int pageWidth = group->minimumSizeHint().width();
+    const int paneWidth = pane->minimumSizeHint().width();
+
+    Packet renamed(Command::GroupEvent);
+    renamed.setParameters({QStringLiteral("EGM"), m_group, name,
+                           QString::number(QDateTime::currentMSecsSinceEpoch() * 1000)});
+    m_server.push(m_server.connectionOf(QStringLiteral("demo")), renamed);
+    QTRY_COMPARE(record->name(), shown);
+    QTRY_COMPARE(group->titleLabel()->text(), shown);
+    QCOMPARE(group->titleLabel()->textFormat(), Qt::PlainText);
+    QVERIFY2(group->titleLabel()->sizeHint().height() < 40, qPrintable(QString::number(group->titleLabel()->sizeHint().height())));
+    QCOMPARE(group->minimumSizeHint().width(), pageWidth);
+    QTRY_COMPARE(queryValue("SELECT Group_Name FROM vel_Msg_Group WHERE Group_ID = ? ORDER BY rowid DESC LIMIT 1",
+                            {m_group}).toString(), shown);
+
+    // Laid out again: the title takes the room the header leaves it.
+    QTRY_VERIFY(group->titleLabel()->width() >= qMin(group->titleLabel()->sizeHint().width(), 300));
+
+    // The name field ends before the member count, which stays in the pane.
+    auto *field = pane->findChild<QLineEdit *>(QStringLiteral("edit_name"));
+    auto *count = pane->findChild<QLabel *>(QStringLiteral("label_memCount"));
+    QTRY_COMPARE(field->text(), shown);
+    QTRY_VERIFY(field->geometry().right() < count->geometry().left());
+    QVERIFY(count->geometry().right() < pane->width());
+    QCOMPARE(pane->minimumSizeHint().width(), paneWidth);
+    QCOMPARE(pane->width(), 520);
+
+    if (QTest::currentDataTag() == QLatin1String("huge picture")) {
+        group->grab().save(screenshotFolder() + QStringLiteral("/hostilegroupname_page.png"));
+        pane->grab().save(screenshotFolder() + QStringLiteral("/hostilegroupname_pane.png"));
+    }
 }
 
 void TestGroupPage::memberPanelOverlay()

@@ -15,6 +15,7 @@
 #include "Group/Engine/groupmanager.h"
 #include "Data/persondata.h"
 #include "Data/personnode.h"
+#include "Network/fieldbounds.h"
 #include "Network/packet.h"
 
 #include <QDomDocument>
@@ -385,6 +386,14 @@ void TestDirectoryPackets::profileChanges()
     QCOMPARE(changed.count(), 1);
     QCOMPARE(rolesOf(changed), QVector<int>());
 
+    // A picture path past its bound is refused whole, the field after it taken.
+    deliver(manager, packet(807, {QStringLiteral("7")},
+                            QStringLiteral("<u><i s1=\"PIC\">/%1.png</i><i s1=\"JOB\">Lead</i></u>")
+                                .arg(QString(1 << 20, QLatin1Char('p')))
+                                .toUtf8()));
+    QCOMPARE(column(QStringLiteral("7"), "Head"), QStringLiteral("/upload/head/7.png"));
+    QCOMPARE(column(QStringLiteral("7"), "Position"), QStringLiteral("Lead"));
+
     // Nobody holds a record for the user: nothing happens, no transaction
     // is left open.
     deliver(manager, packet(807, {QStringLiteral("99")}, "<u><i s1=\"JOB\">x</i></u>"));
@@ -515,6 +524,10 @@ void TestDirectoryPackets::groupNamesShowOnOneLine_data()
         << QString::fromUtf8("\u200Fa\u202Ab\u202Bc\u202Cd\u202De\u2066f\u2067g\u2068h\u2069i\u200E\u061C")
         << "abcdefghi";
     QTest::newRow("tab stays") << "a\tb" << "a\tb";
+    const QString huge = QStringLiteral("Team").repeated(1 << 18);
+    QTest::newRow("1 MB") << huge << huge.left(FieldBounds::GroupName);
+    const QString pair = QString(FieldBounds::GroupName - 1, QLatin1Char('a'));
+    QTest::newRow("never half a character") << pair + QString::fromUtf8("\U0001F600") << pair;
 }
 
 void TestDirectoryPackets::groupNamesShowOnOneLine()
@@ -527,7 +540,7 @@ void TestDirectoryPackets::groupNamesShowOnOneLine()
     GroupManager *groups = manager->groupManager();
     QString escaped;
     for (const QChar c : sent)
-        escaped += QStringLiteral("&#%1;").arg(c.unicode());
+        escaped += c.unicode() < 128 && c.isLetterOrNumber() ? QString(c) : QStringLiteral("&#%1;").arg(c.unicode());
     deliver(manager, packet(400, {}, QStringLiteral("<l><g s1=\"g1\" s2=\"%1\" n3=\"0\"/></l>").arg(escaped).toUtf8()));
     QVERIFY(groups->groupData("g1"));
     QCOMPARE(groups->groupData("g1")->name(), shown);

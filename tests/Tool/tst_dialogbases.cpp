@@ -1,8 +1,11 @@
 #include "support/runningapp.h"
+#include "Data/webapplicationservice.h"
+#include "Network/loginvalues.h"
 #include "Tool/aboutdialog.h"
 #include "Tool/noticedialog.h"
 #include "Tool/qbasedialog.h"
 #include "Tool/qbasemessagebox.h"
+#include "View/plaintooltip.h"
 #include "support/apptestmain.h"
 #include "version.h"
 
@@ -95,6 +98,8 @@ private slots:
 
     void aboutDialogDragsByBanner();
     void noticeTexts();
+    void hostileTextsStayPlain_data();
+    void hostileTextsStayPlain();
     void noticeUrlPlaceholders_data();
     void noticeUrlPlaceholders();
 };
@@ -380,6 +385,42 @@ void TestDialogBases::noticeTexts()
     QVERIFY(elided);
 }
 
+void TestDialogBases::hostileTextsStayPlain_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("link") << "Team <a href=\"http://evil.example/\">click</a>";
+    QTest::newRow("big red word") << "<font color=red size=7>URGENT</font>";
+    QTest::newRow("huge picture") << "<img src=\":/images/Main/vel.png\" width=20000 height=20000>";
+}
+
+// A name or subject from outside in a notice popup, a message box or a tool
+// tip shows as the characters it is, at the size of a line.
+void TestDialogBases::hostileTextsStayPlain()
+{
+    QFETCH(QString, text);
+    const auto labelShowing = [&text](QWidget *window) -> QLabel * {
+        for (QLabel *label : window->findChildren<QLabel *>()) {
+            if (label->text().startsWith(text.left(5)))
+                return label;
+        }
+        return nullptr;
+    };
+    NoticeDialog notice(*runningApp());
+    notice.setSubjectAndContent(text, QDateTime::currentDateTime(), QStringLiteral("body"), QString(), QString());
+    QBaseMessageBox box;
+    box.setTypeAndText(text, QBaseMessageBox::info);
+    for (QWidget *window : {static_cast<QWidget *>(&notice), static_cast<QWidget *>(&box)}) {
+        QLabel *label = labelShowing(window);
+        QVERIFY2(label, window->metaObject()->className());
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        QVERIFY(label->sizeHint().height() < 100);
+    }
+    QTextDocument tip;
+    tip.setHtml(plainToolTip(text));
+    QCOMPARE(tip.toPlainText(), text);
+    QVERIFY(tip.size().height() < 100);
+}
+
 void TestDialogBases::noticeUrlPlaceholders_data()
 {
     QTest::addColumn<QString>("url");
@@ -390,13 +431,23 @@ void TestDialogBases::noticeUrlPlaceholders_data()
     QTest::newRow("twice") << "http://w/[ssid]/x?s=[ssid]" << "http://w/S1/x?s=S1";
     QTest::newRow("none") << "http://w/notice/7" << "http://w/notice/7";
     QTest::newRow("case counts") << "http://w/[SSID]" << "http://w/[SSID]";
+    // The popup holds the user's values to the web server, as the board does.
+    QTest::newRow("other host gets none") << "http://v/n?s=[ssid]&t=[token]&u=[uid]&n=[uname]"
+                                          << "http://v/n?s=&t=&u=&n=";
+    QTest::newRow("not a web page") << "file:///n?t=[token]" << "";
 }
 
 void TestDialogBases::noticeUrlPlaceholders()
 {
     QFETCH(QString, url);
     QFETCH(QString, expected);
-    QCOMPARE(NoticeDialog::fillNoticeUrl(url, "S1", "TOK", "42", "Ann"), expected);
+    LoginValues login;
+    login.webServer = QStringLiteral("http://w");
+    login.siteId = QStringLiteral("S1");
+    login.webToken = QStringLiteral("TOK");
+    login.userId = QStringLiteral("42");
+    login.displayName = QStringLiteral("Ann");
+    QCOMPARE(WebApplicationService::noticeAddress(url, login), expected.isEmpty() ? QUrl() : QUrl(expected));
 }
 
 VEL_APP_TEST_MAIN(TestDialogBases)

@@ -7,7 +7,7 @@
 #include "Chat/Engine/packettext.h"
 #include "Network/commonsocket.h"
 #include "Network/groupkind.h"
-#include "Network/shownname.h"
+#include "Network/fieldbounds.h"
 
 namespace {
 
@@ -27,12 +27,19 @@ bool joins(const QString &kind)
 
 QStringList GroupEventHandler::memberList(const QString &list)
 {
-    QStringList members = list.split(QLatin1Char('|'));
-    if (members.size() > MaxMembers) {
-        qCWarning(lcChat) << "a group change names" << members.size() << "members; the first" << MaxMembers
-                          << "are taken";
-        members.erase(members.begin() + MaxMembers, members.end());
+    // Split no further than what is taken: a list of 100,000 is not made
+    // whole to be thrown away.
+    QStringList members;
+    int from = 0;
+    while (members.size() < MaxMembers) {
+        const int bar = list.indexOf(QLatin1Char('|'), from);
+        members.append(list.mid(from, bar < 0 ? -1 : bar - from));
+        if (bar < 0)
+            return members;
+        from = bar + 1;
     }
+    qCWarning(lcChat) << "a group change names more than" << MaxMembers << "members; the first" << MaxMembers
+                      << "are taken";
     return members;
 }
 
@@ -69,7 +76,7 @@ void GroupEventHandler::handle(Packet *packet)
     const QString kind = packet->parameterAt(0);
     Event event;
     event.groupId = packet->parameterAt(1).toUpper();
-    event.groupName = ShownName::clean(packet->parameterAt(2));
+    event.groupName = FieldBounds::line(packet->parameterAt(2), FieldBounds::GroupName);
     const QString third = packet->parameterAt(3);
     event.time = carriesTime(kind) ? PacketText::serverTime(third, m_chat->now()) : m_chat->now();
     event.record = m_chat->context().group(event.groupId);

@@ -8,6 +8,7 @@
 #include "Chat/Engine/memberlist.h"
 #include "Chat/Engine/packettext.h"
 #include "Network/commonsocket.h"
+#include "Network/fieldbounds.h"
 #include "Network/groupkind.h"
 #include "Network/grouptopkind.h"
 #include "Data/boundedxml.h"
@@ -62,7 +63,7 @@ bool GroupMessageReceiver::firstMentions(const QString &body, const QString &use
 void GroupMessageReceiver::handleNotice(Packet *notice)
 {
     const QString groupId = notice->parameterAt(0).toUpper();
-    const QString groupName = notice->parameterAt(1);
+    const QString groupName = FieldBounds::line(notice->parameterAt(1), FieldBounds::GroupName);
     const QString msgId = notice->parameterAt(2);
     const QString senderId = notice->parameterAt(3);
     const QString sendTime = notice->parameterAt(6);

@@ -228,7 +228,7 @@ void GroupManager::createGroupItem(const QString &id, const QString &name, const
     record->setSecondNumber(number);
     if (listed)
         return;
-    storeGroup(record, description, StoredTime::text(created));
+    storeGroup(record, record->description(), StoredTime::text(created));
     requestInfo(id);
 }
 

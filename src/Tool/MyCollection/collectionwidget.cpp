@@ -150,6 +150,7 @@ void CollectionWidget::setupUi()
     m_source = new QLabel(frame2);
     m_source->setObjectName(QStringLiteral("label_Source"));
     m_source->setMinimumSize(50, 30);
+    m_source->setTextFormat(Qt::PlainText);
     m_btnMenu = new QToolButton(frame2);
     m_btnMenu->setObjectName(QStringLiteral("btn_menu"));
     m_btnMenu->setFixedSize(28, 28);

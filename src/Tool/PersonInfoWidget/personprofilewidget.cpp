@@ -78,6 +78,9 @@ void PersonProfileWidget::buildForm()
     m_departmentLabel = new QLabel(tr("Deparent"), this);
     m_departmentLabel->setObjectName(QStringLiteral("label_Deparent"));
     m_departmentLabel->setIndent(6);
+    // Names and departments are other users' texts: shown as they are.
+    for (QLabel *label : {m_nameLabel, m_departmentLabel})
+        label->setTextFormat(Qt::PlainText);
 
     m_editButton = new QPushButton(tr("Edit"), this);
     m_editButton->setObjectName(QStringLiteral("btn_edit"));

@@ -8,6 +8,7 @@
 
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
@@ -20,7 +21,8 @@
 
 namespace {
 
-// A dialog whose default button would accept it on Return, as QDialog does.
+// A dialog whose default button would accept it on Return, as QDialog does,
+// while the user types into its field.
 class DialogWithDefault : public QBaseDialog
 {
 public:
@@ -29,6 +31,9 @@ public:
         auto *ok = new QPushButton(QStringLiteral("OK"), this);
         ok->setDefault(true);
         connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+        auto *field = new QLineEdit(this);
+        field->move(0, 40);
+        field->setFocus();
     }
     QSize sizeHint() const override { return QSize(301, 201); }
 };

@@ -6,6 +6,7 @@
 // menu's entries are found under the status button.
 
 #include "Chat/chatcomposer.h"
+#include "Chat/chatfavourites.h"
 #include "Chat/groupchatdialog.h"
 #include "Chat/personchatdialog.h"
 #include "Data/appsettings.h"
@@ -13,6 +14,7 @@
 #include "Login/rotatewidget.h"
 #include "Text/inputtextbrowser.h"
 #include "Text/styletextbrowser.h"
+#include "Tool/MyCollection/collectionwidget.h"
 #include "Tool/PersonInfoWidget/personalinfowidget.h"
 #include "Tool/SystemSetting/autoreplywidget.h"
 #include "Tool/SystemSetting/syssettingsdialog.h"
@@ -101,6 +103,7 @@ private:
 
     AppSession m_session;
     std::unique_ptr<RotateWidget> m_login;
+    std::unique_ptr<CollectionWidget> m_favourites;
 };
 
 void TestAccessibility::initTestCase()
@@ -116,6 +119,7 @@ void TestAccessibility::cleanup()
     settings()->hide();
     PersonalInfoWidget::destroy();
     m_login.reset();
+    m_favourites.reset();
 }
 
 PersonChatDialog *TestAccessibility::personPage()
@@ -239,6 +243,11 @@ QWidget *TestAccessibility::window(const QString &which)
         return groupPage()->window();
     if (which == QLatin1String("profile"))
         return openProfile();
+    if (which == QLatin1String("favourites")) {
+        m_favourites = std::make_unique<CollectionWidget>(
+            *AppSession::app(), std::make_unique<ChatFavourites>(*AppSession::app()->chatManager()));
+        return m_favourites.get();
+    }
     if (which == QLatin1String("login")) {
         m_login = std::make_unique<RotateWidget>(*AppSession::app()->settings(), *AppSession::app()->session());
         return m_login.get();
@@ -270,7 +279,7 @@ QWidget *TestAccessibility::window(const QString &which)
 void TestAccessibility::everyControlHasAName_data()
 {
     QTest::addColumn<QString>("which");
-    for (const char *which : {"main panel", "person page", "group page", "profile", "login", "settings",
+    for (const char *which : {"main panel", "person page", "group page", "profile", "favourites", "login", "settings",
                               "settings message", "settings hotkeys", "settings security"})
         QTest::newRow(which) << which;
 }

@@ -45,9 +45,10 @@ void QBaseDialog::keyPressEvent(QKeyEvent *event)
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter: {
-        // Not QDialog's default button, which it picks by itself among any
-        // push buttons; a tool button or a button without auto-default
-        // leaves Return to its window.
+        // Never QDialog's default button, which it picks by itself among any
+        // push buttons. A focused auto-default button has pressed itself
+        // already; other buttons (tool buttons, no auto-default) leave
+        // Return to their window, which presses them here.
         auto *focused = qobject_cast<QAbstractButton *>(focusWidget());
         if (focused && (qobject_cast<QCheckBox *>(focused) || qobject_cast<QRadioButton *>(focused)))
             focused = nullptr;

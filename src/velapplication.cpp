@@ -1,5 +1,7 @@
 #include "velapplication.h"
 
+#include "Tool/tooltipnames.h"
+
 #include "Chat/Bulk/partialdownloads.h"
 #include "Chat/Engine/chatmanager.h"
 #include "chatnavigator.h"
@@ -60,6 +62,7 @@ VelApplication::VelApplication(int &argc, char **argv)
     : QApplication(pinTimeZone(argc), argv)
 {
     AppSettings::setDefaultFontSize(font().pointSize());
+    installEventFilter(new ToolTipNames(this));
     m_networkWatcher = new QNetworkConfigurationManager(this);
     m_networkAccessManager = std::make_unique<QNetworkAccessManager>();
 

@@ -100,6 +100,10 @@
         <source>Failed to record</source>
         <translation>录音失败</translation>
     </message>
+    <message>
+        <source>Screenshot options</source>
+        <translation>截图选项</translation>
+    </message>
 </context>
 <context>
     <name>ChatManager</name>
@@ -660,6 +664,18 @@
         <source>Receive without Alerts</source>
         <translation>接收但不提醒</translation>
     </message>
+    <message>
+        <source>Edit name</source>
+        <translation>修改名称</translation>
+    </message>
+    <message>
+        <source>Save name</source>
+        <translation>保存名称</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
 </context>
 <context>
     <name>GroupMemberPanel</name>
@@ -754,6 +770,10 @@
         <location filename="../src/Chat/groupmemberpanel.cpp" line="573"/>
         <source>Sure to quit the group?</source>
         <translation>确定要退出该群吗？</translation>
+    </message>
+    <message>
+        <source>Members</source>
+        <translation>成员列表</translation>
     </message>
 </context>
 <context>

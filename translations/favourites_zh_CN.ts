@@ -75,6 +75,18 @@
         <source>The favourite could not be forwarded to: %1</source>
         <translation>以下人员未能收到转发的收藏：%1</translation>
     </message>
+    <message>
+        <source>Kind</source>
+        <translation>类型</translation>
+    </message>
+    <message>
+        <source>More</source>
+        <translation>更多</translation>
+    </message>
+    <message>
+        <source>Favourites</source>
+        <translation>收藏列表</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

@@ -97,4 +97,11 @@
         <translation>端口必须是 1 到 %1 之间的数字</translation>
     </message>
 </context>
+<context>
+    <name>RotateWidget</name>
+    <message>
+        <source>Login</source>
+        <translation>登录</translation>
+    </message>
+</context>
 </TS>

@@ -143,6 +143,14 @@
         <source>Group</source>
         <translation>群组</translation>
     </message>
+    <message>
+        <source>Search results</source>
+        <translation>搜索结果</translation>
+    </message>
+    <message>
+        <source>My profile</source>
+        <translation>我的资料</translation>
+    </message>
 </context>
 <context>
     <name>SendFileChooser</name>

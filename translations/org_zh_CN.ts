@@ -44,6 +44,10 @@
         <source>Offline</source>
         <translation>离线</translation>
     </message>
+    <message>
+        <source>My status</source>
+        <translation>我的状态</translation>
+    </message>
 </context>
 <context>
     <name>onlineReminderDialog</name>

@@ -264,5 +264,13 @@
         <source>Email：</source>
         <translation>邮箱：</translation>
     </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>Picture</source>
+        <translation>头像</translation>
+    </message>
 </context>
 </TS>

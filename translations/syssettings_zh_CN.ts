@@ -30,6 +30,10 @@
         <source>Save</source>
         <translation>保存</translation>
     </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
 </context>
 <context>
     <name>CopyDataDialog</name>
@@ -334,6 +338,18 @@
     <message>
         <source>The folder %1 already holds files, and those of the same name will be replaced. Move the data there anyway?</source>
         <translation>文件夹 %1 中已有文件，同名文件将被替换。仍要将数据迁移到这里吗？</translation>
+    </message>
+    <message>
+        <source>Minutes before Away</source>
+        <translation>多少分钟后转为离开</translation>
+    </message>
+    <message>
+        <source>Settings pages</source>
+        <translation>设置页面</translation>
+    </message>
+    <message>
+        <source>Contacts whose login is notified</source>
+        <translation>登录时提醒的联系人</translation>
     </message>
 </context>
 </TS>

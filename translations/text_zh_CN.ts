@@ -187,4 +187,15 @@
         <translation>[图片]</translation>
     </message>
 </context>
+<context>
+    <name>TextAccessible</name>
+    <message>
+        <source>Message to send</source>
+        <translation>待发送的消息</translation>
+    </message>
+    <message>
+        <source>Messages</source>
+        <translation>消息记录</translation>
+    </message>
+</context>
 </TS>

@@ -97,6 +97,7 @@ BaseToolButton *BaseChatWidget::makeGrabArrow(QWidget *parent)
     arrow->setIcon(arrowIcon);
     arrow->setIconSize(QSize(10, 10));
     arrow->setFixedSize(10, 10);
+    arrow->setToolTip(tr("Screenshot options"));
     connect(setGrabArrowMenu(arrow, settings(), tr("Grab screen"), tr("Hide current window when grab screen")),
             &QAction::triggered, this, &BaseChatWidget::onGrabScreenPressed);
     return arrow;

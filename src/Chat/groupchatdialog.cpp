@@ -244,6 +244,9 @@ void GroupChatDialog::buildMemberPanel()
     m_editNameButton = iconButton(m_nameSection, QStringLiteral(":/images/Work/modify_btn_normal.svg"));
     m_acceptNameButton = iconButton(m_nameSection, QStringLiteral(":/images/SystemSettings/btn_ok.png"));
     m_cancelNameButton = iconButton(m_nameSection, QStringLiteral(":/images/SystemSettings/btn_no.png"));
+    m_editNameButton->setToolTip(tr("Edit name"));
+    m_acceptNameButton->setToolTip(tr("Save name"));
+    m_cancelNameButton->setToolTip(tr("Cancel"));
     m_acceptNameButton->hide();
     m_cancelNameButton->hide();
     connect(m_editNameButton, &QToolButton::clicked, this, &GroupChatDialog::onEditGroupName);
@@ -564,6 +567,9 @@ void GroupChatDialog::onEditGroupNameCancel()
     m_nameEdit->setReadOnly(true);
     m_nameEdit->setText(m_titleLabel->text());
     m_editNameButton->show();
+    m_editNameButton->setToolTip(tr("Edit name"));
+    m_acceptNameButton->setToolTip(tr("Save name"));
+    m_cancelNameButton->setToolTip(tr("Cancel"));
     m_acceptNameButton->hide();
     m_cancelNameButton->hide();
 }
@@ -585,6 +591,9 @@ void GroupChatDialog::onEditGroupNameAccept()
     }
     m_nameEdit->setReadOnly(true);
     m_editNameButton->show();
+    m_editNameButton->setToolTip(tr("Edit name"));
+    m_acceptNameButton->setToolTip(tr("Save name"));
+    m_cancelNameButton->setToolTip(tr("Cancel"));
     m_acceptNameButton->hide();
     m_cancelNameButton->hide();
 }

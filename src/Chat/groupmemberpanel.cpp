@@ -130,6 +130,7 @@ GroupMemberPanel::GroupMemberPanel(const QString &groupId, int groupKind, const 
     connect(m_search, &QLineEdit::textChanged, this, &GroupMemberPanel::search);
 
     m_view = new QListView(this);
+    m_view->setAccessibleName(tr("Members"));
     m_view->setAttribute(Qt::WA_MacShowFocusRect, false);
     m_view->setFrameShape(QFrame::NoFrame);
     m_view->setStyleSheet(QStringLiteral("QListView{background:#fbfbfb;border-bottom-right-radius:3px}"));

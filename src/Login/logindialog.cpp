@@ -100,11 +100,17 @@ QGridLayout *LoginDialog::buildFields()
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(4);
-    grid->addWidget(greyLabel(tr("Name"), m_formPage), 0, 0);
+    QLabel *nameLabel = greyLabel(tr("Name"), m_formPage);
+    nameLabel->setBuddy(m_accountBox);
+    // The box's own text field is what the reader lands in.
+    m_accountEdit->setAccessibleName(nameLabel->text());
+    grid->addWidget(nameLabel, 0, 0);
     grid->addWidget(m_accountBox, 0, 1);
     grid->addWidget(separator(m_formPage), 1, 0, 1, 2);
     grid->addItem(new QSpacerItem(15, 15), 2, 0);
-    grid->addWidget(greyLabel(tr("Password"), m_formPage), 3, 0);
+    QLabel *passwordLabel = greyLabel(tr("Password"), m_formPage);
+    passwordLabel->setBuddy(m_passwordEdit);
+    grid->addWidget(passwordLabel, 3, 0);
     grid->addWidget(m_passwordEdit, 3, 1);
     grid->addWidget(separator(m_formPage), 4, 0, 1, 2);
     return grid;

@@ -22,6 +22,7 @@ constexpr int MaxPort = 65535;
 
 QHBoxLayout *row(QLabel *label, QLineEdit *edit)
 {
+    label->setBuddy(edit);
     auto *layout = new QHBoxLayout;
     layout->addWidget(label);
     layout->addWidget(edit);

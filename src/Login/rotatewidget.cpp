@@ -14,6 +14,8 @@ RotateWidget::RotateWidget(AppSettings &settings, SessionController &session, QW
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
 {
     setAttribute(Qt::WA_TranslucentBackground);
+    // Frameless, so no one sees it: the name a screen reader gives the window.
+    setWindowTitle(tr("Login"));
     m_pages = new QStackedWidget(this);
     initRotateWindow(settings, session);
 

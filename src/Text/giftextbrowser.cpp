@@ -1,5 +1,7 @@
 #include "giftextbrowser.h"
 
+#include "Text/textaccessible.h"
+
 #include "guitextobject.h"
 #include "messageframeproperty.h"
 #include "movieregistry.h"
@@ -33,6 +35,7 @@ GIFTextBrowser::GIFTextBrowser(QWidget *parent, const MessageViewContext &contex
     : QTextBrowser(parent)
     , m_context(context)
 {
+    TextAccessible::install();
     setOpenLinks(false);
     // Undo could bring back characters of deleted movies; read-only views
     // never need it.

@@ -12,6 +12,7 @@ QToolButton *createCloseButton(QWidget *parent, const QString &toolTip)
     close->setStyleSheet(QStringLiteral("QToolButton{border:none;padding:0px}"));
     close->setGeometry(7, 7, 13, 13);
     close->setToolTip(toolTip);
+    close->setAccessibleName(toolTip);
     close->raise();
     return close;
 }

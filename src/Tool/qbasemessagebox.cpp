@@ -58,6 +58,8 @@ QBaseMessageBox::QBaseMessageBox(QWidget *parent, int type)
         buttons->addWidget(m_acceptButton);
         buttons->addWidget(m_cancelButton);
         m_acceptButton->setFocus();
+        setAcceptButton(m_acceptButton);
+        setCancelButton(m_cancelButton);
     } else if (type == CloseChatBox) {
         setWindowTitle(tr("Close chat Dialog"));
         m_closeAllButton = new QPushButton(tr("Close All"), this);

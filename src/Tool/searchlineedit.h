@@ -17,7 +17,12 @@ public:
 
     void setButtonShow(bool show);
     // Shown grey while the box is empty.
-    void setPromptText(const QString &text) { m_promptText = text; }
+    // The prompt, painted in the empty box, is also the box's accessible name.
+    void setPromptText(const QString &text)
+    {
+        m_promptText = text;
+        setAccessibleName(text);
+    }
     // Extra room right of the clear button.
     void setTextOffset(int offset) { m_offset = offset; }
 

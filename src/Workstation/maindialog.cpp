@@ -80,6 +80,8 @@ MainDialog::MainDialog(PanelHost &host, QWidget *parent)
     // stop on the panel itself, where it would show nothing.
     setFocusPolicy(Qt::ClickFocus);
     setWindowFlags(Qt::Window);
+    // Closing the panel may end the program: never by a stray Escape.
+    setClosesOnEscape(false);
 
     m_searchModel = new searchModel(*m_host.dataManager(), this);
     m_searchModel->setItemHeight(32);
@@ -98,6 +100,7 @@ MainDialog::MainDialog(PanelHost &host, QWidget *parent)
 
     m_appPage = new tabwidget_app_popup(m_host, this);
     m_topStack->addWidget(m_appPage);
+    nameLists(m_appPage, AppTab);
 
     auto *layout = new QHBoxLayout(this);
     layout->addWidget(m_column);
@@ -118,6 +121,7 @@ void MainDialog::buildColumn()
     m_userPixmapBtn = new UserPixmapButton(m_column);
     m_userPixmapBtn->setIconSize(QSize(36, 36));
     m_userPixmapBtn->setFixedSize(38, 38);
+    m_userPixmapBtn->setToolTip(tr("My profile"));
     m_userPixmapBtn->setAutoFillBackground(true);
     connect(m_userPixmapBtn, &QToolButton::pressed, this, &MainDialog::onUserpixmapBtnPressed);
 
@@ -268,6 +272,7 @@ void MainDialog::buildSearchResults()
     m_searchView->setFrameShape(QFrame::NoFrame);
     m_searchView->setIndentation(0);
     m_searchView->setFocusProxy(m_searchEdit);
+    m_searchView->setAccessibleName(tr("Search results"));
     m_searchView->setIconSize(QSize(30, 30));
     m_searchView->setRootIsDecorated(false);
     m_searchView->setExpandsOnDoubleClick(false);
@@ -340,8 +345,19 @@ BaseToolButton *MainDialog::makeButton(const QString &toolTip, const QString &pl
     button->setIconSize(QSize(36, 36));
     button->setFixedSize(38, 38);
     button->setToolTip(toolTip);
+    button->setAccessibleName(toolTip);
     button->setCheckable(checkable);
     return button;
+}
+
+void MainDialog::nameLists(QWidget *page, int tab)
+{
+    // A tab's list is read out under its button's name.
+    const QString name = m_buttonGroup->button(tab)->accessibleName();
+    for (QAbstractItemView *list : page->findChildren<QAbstractItemView *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (list->accessibleName().isEmpty())
+            list->setAccessibleName(name);
+    }
 }
 
 BaseToolButton *MainDialog::tabButton(int tab) const
@@ -411,6 +427,7 @@ void MainDialog::setCurrentTab(int tab)
             BaseTab *page = createTab(tab);
             if (!page)
                 return;
+            nameLists(page, tab);
             QWidget *pane = page->createChild();
             const int leftIndex = m_leftStack->addWidget(page);
             // A page without a detail pane keeps an empty one, so each tab

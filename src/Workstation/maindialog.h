@@ -101,6 +101,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void nameLists(QWidget *page, int tab);
     // The steps of building the panel, in order.
     void buildColumn();
     void followUnreadCount();

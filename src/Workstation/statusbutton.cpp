@@ -1,5 +1,7 @@
 #include "statusbutton.h"
 
+#include "menubuttonaccessible.h"
+
 #include "Network/commonsocket.h"
 #include "Network/sessioncontroller.h"
 #include "Tool/lazyiconengine.h"
@@ -16,6 +18,14 @@ StatusButton::MenuChooser &menuChooser()
     return chooser;
 }
 
+QAccessibleInterface *statusButtonAccessible(const QString &className, QObject *object)
+{
+    if (className != QLatin1String("StatusButton"))
+        return nullptr;
+    auto *button = static_cast<StatusButton *>(object);
+    return new MenuButtonAccessible(button, button->statusMenu());
+}
+
 } // namespace
 
 StatusButton::StatusButton(CommonSocket *socket, SessionController *session, QWidget *parent)
@@ -23,6 +33,13 @@ StatusButton::StatusButton(CommonSocket *socket, SessionController *session, QWi
     , m_socket(socket)
     , m_session(session)
 {
+    static const bool accessible = [] {
+        QAccessible::installFactory(statusButtonAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessible)
+    setAccessibleName(tr("My status"));
+    setToolTip(tr("My status"));
     setStyleSheet(QStringLiteral("QToolButton{border:0px solid #9ACBF0;border-radius:5px;padding:0px}"
                                  "QToolButton::hover{border-color:#EFEFEF}"
                                  "QToolButton:focus{border:1px solid #00aeff}"));
@@ -40,6 +57,7 @@ StatusButton::StatusButton(CommonSocket *socket, SessionController *session, QWi
                                 .pixmap(QSize(30, 30), QIcon::Disabled, QIcon::Off);
     m_offlineAction = addEntry(tr("Offline"), QIcon(offline), SessionController::StateOffline);
 
+    m_statusMenu.setTitle(tr("My status"));
     m_statusMenu.setStyleSheet(QStringLiteral("QMenu{background-color:rgb(255,255,255);}"
                                               "QMenu::item{width: 60px;height: 21px;}"
                                               "QMenu::item:selected{background-color:#00aeff;}"));

@@ -29,6 +29,8 @@ public:
     using MenuChooser = std::function<QAction *(QMenu *menu)>;
     static void setMenuChooser(MenuChooser chooser);
 
+    QMenu *statusMenu() { return &m_statusMenu; }
+
     // Where the menu opens, in global coordinates.
     QPoint menuPosition() const;
 

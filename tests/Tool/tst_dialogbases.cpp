@@ -11,6 +11,7 @@
 
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
@@ -23,7 +24,8 @@
 
 namespace {
 
-// A dialog whose default button would accept it on Return, as QDialog does.
+// A dialog whose default button would accept it on Return, as QDialog does,
+// while the user types into its field.
 class DialogWithDefault : public QBaseDialog
 {
 public:
@@ -32,6 +34,9 @@ public:
         auto *ok = new QPushButton(QStringLiteral("OK"), this);
         ok->setDefault(true);
         connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+        auto *field = new QLineEdit(this);
+        field->move(0, 40);
+        field->setFocus();
     }
     QSize sizeHint() const override { return QSize(301, 201); }
 };
@@ -108,20 +113,24 @@ void TestDialogBases::keyRule_data()
 {
     QTest::addColumn<int>("key");
     QTest::addColumn<bool>("fullScreen");
+    QTest::addColumn<int>("finished");
 
-    QTest::newRow("return") << int(Qt::Key_Return) << false;
-    QTest::newRow("enter") << int(Qt::Key_Enter) << false;
-    QTest::newRow("escape") << int(Qt::Key_Escape) << false;
-    QTest::newRow("escape in full screen") << int(Qt::Key_Escape) << true;
+    // Return is not the default button's: without an OK named by the
+    // dialog it does nothing. Escape closes as Cancel, except out of full screen.
+    QTest::newRow("return") << int(Qt::Key_Return) << false << -1;
+    QTest::newRow("enter") << int(Qt::Key_Enter) << false << -1;
+    QTest::newRow("escape") << int(Qt::Key_Escape) << false << int(QDialog::Rejected);
+    QTest::newRow("escape in full screen") << int(Qt::Key_Escape) << true << -1;
 }
 
 void TestDialogBases::keyRule()
 {
     QFETCH(int, key);
     QFETCH(bool, fullScreen);
+    QFETCH(int, finished);
 
     DialogWithDefault dialog;
-    QSignalSpy finished(&dialog, &QDialog::finished);
+    QSignalSpy results(&dialog, &QDialog::finished);
     if (fullScreen)
         dialog.showFullScreen();
     else
@@ -129,8 +138,10 @@ void TestDialogBases::keyRule()
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
 
     QTest::keyClick(&dialog, Qt::Key(key));
-    QCOMPARE(finished.count(), 0);
-    QVERIFY(dialog.isVisible());
+    QCOMPARE(results.count(), finished < 0 ? 0 : 1);
+    if (finished >= 0)
+        QCOMPARE(results.first().first().toInt(), finished);
+    QCOMPARE(dialog.isVisible(), finished < 0);
     QVERIFY(!dialog.isFullScreen());
 }
 

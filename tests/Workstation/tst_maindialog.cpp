@@ -625,10 +625,8 @@ void TestMainDialog::avatarAndSettingsButtons()
     // The own profile can be edited from the first opening on.
     auto *edit = profileWindow()->findChild<QPushButton *>(QStringLiteral("btn_EditInfo"));
     QVERIFY(edit && edit->isVisible());
-    // Escape must not close it: an edit in progress would be lost.
+    // Escape closes it as its cross does.
     QTest::keyClick(profileWindow(), Qt::Key_Escape);
-    QVERIFY(profileWindow() && profileWindow()->isVisible());
-    profileWindow()->close();
     QTRY_VERIFY(!profileWindow());
     // A fresh window, for the own picture again: "Edit" at once.
     QTest::mouseClick(main->avatarButton(), Qt::LeftButton);
@@ -642,10 +640,8 @@ void TestMainDialog::avatarAndSettingsButtons()
     QVERIFY(SysSettingsDialog::getSysSettingWidget(*AppSession::app())->isVisible());
     QCOMPARE(SysSettingsDialog::getSysSettingWidget(*AppSession::app())->parentWidget(), main);
     QVERIFY(!main->settingsButton()->isChecked());
-    // Nor the settings: a page half filled in would be lost.
+    // And the settings, as their Cancel does.
     QTest::keyClick(SysSettingsDialog::getSysSettingWidget(*AppSession::app()), Qt::Key_Escape);
-    QVERIFY(SysSettingsDialog::getSysSettingWidget(*AppSession::app())->isVisible());
-    SysSettingsDialog::getSysSettingWidget(*AppSession::app())->close();
     QVERIFY(!SysSettingsDialog::getSysSettingWidget(*AppSession::app())->isVisible());
 }
 

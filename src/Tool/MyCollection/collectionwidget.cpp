@@ -135,6 +135,7 @@ void CollectionWidget::setupUi()
                                             "QToolButton:hover, QToolButton:pressed{border: 1px solid #D0D0D0;}"));
     m_kinds = new QComboBox(frame);
     m_kinds->setObjectName(QStringLiteral("cmbox_type"));
+    m_kinds->setAccessibleName(tr("Kind"));
     frameLayout->addWidget(m_btnSync);
     frameLayout->addWidget(m_kinds);
     frameLayout->addSpacerItem(new QSpacerItem(100, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
@@ -156,6 +157,7 @@ void CollectionWidget::setupUi()
     m_btnMenu->setFixedSize(28, 28);
     m_btnMenu->setAutoRaise(true);
     m_btnMenu->setIconSize(QSize(18, 3));
+    m_btnMenu->setToolTip(tr("More"));
     m_btnMenu->setStyleSheet(
         QStringLiteral("QToolButton{border: none; border-radius: 0px; "
                        "image: url(:/images/Tool/menu_collection_normal.png);}"
@@ -169,6 +171,7 @@ void CollectionWidget::setupUi()
     auto *body = new QHBoxLayout;
     m_list = new QListView(this);
     m_list->setObjectName(QStringLiteral("list_collectionMsg"));
+    m_list->setAccessibleName(tr("Favourites"));
     m_list->setFixedWidth(300);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setStyleSheet(

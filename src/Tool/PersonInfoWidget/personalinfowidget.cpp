@@ -49,6 +49,7 @@ QLineEdit *headerField(const char *name, const QString &placeholder, QWidget *pa
     edit->setFrame(false);
     edit->setStyleSheet(QStringLiteral("QLineEdit{color:black;background:transparent;}"));
     edit->setPlaceholderText(placeholder);
+    edit->setAccessibleName(placeholder);
     // Presses go through to the window, which drags.
     edit->setAttribute(Qt::WA_TransparentForMouseEvents);
     return edit;
@@ -106,6 +107,8 @@ void PersonalInfoWidget::buildForm()
     close->setGeometry(7, 7, 13, 13);
     close->setStyleSheet(QStringLiteral(
         "QToolButton{border:none;border-radius:0px;background:url(:/images/Tool/btn_close.png)}"));
+    close->setToolTip(tr("Close"));
+    close->setAccessibleName(tr("Close"));
     connect(close, &QToolButton::clicked, this, &QWidget::close);
 
     setTabOrder(m_nameEdit, m_cancelButton);
@@ -133,6 +136,7 @@ QFrame *PersonalInfoWidget::buildHeader()
     bigger.setPointSize(bigger.pointSize() + 2 * (bigger.pointSize() / 7));
     m_headerName->setFont(bigger);
     m_headerDepartment = headerField("lineEdit_Job", tr("Job"), header);
+    m_pictureButton->setAccessibleName(tr("Picture"));
     auto *headerLayout = new QGridLayout(header);
     headerLayout->setContentsMargins(20, 18, 20, 18);
     headerLayout->addWidget(m_pictureButton, 0, 0, 2, 1);
@@ -158,6 +162,8 @@ QFrame *PersonalInfoWidget::buildBar()
     m_saveButton->setObjectName(QStringLiteral("btn_SaveEdit"));
     m_cancelButton = new QPushButton(tr("Cancel"), bar);
     m_cancelButton->setObjectName(QStringLiteral("btn_CancelEdit"));
+    // Return saves what is being edited; Escape closes the window as the cross does.
+    setAcceptButton(m_saveButton);
     auto *barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(0, 0, 8, 0);
     barLayout->addWidget(profileLabel);
@@ -225,6 +231,7 @@ QFrame *PersonalInfoWidget::buildBody()
     int labelWidth = 0;
     const auto addRow = [&](const QString &label, QWidget *field, int columns = 1, int rows = 1) {
         auto *text = new QLabel(label, body);
+        text->setBuddy(field);
         text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         labelWidth = qMax(labelWidth, text->sizeHint().width());
         if (rows == 1) {

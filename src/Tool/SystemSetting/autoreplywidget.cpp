@@ -35,6 +35,7 @@ AutoReplyWidget::AutoReplyWidget(AppSettings &settings, const QString &away, con
     save->setFixedWidth(55);
     grid->addWidget(save, 2, 2);
     connect(save, &QPushButton::pressed, this, &AutoReplyWidget::onSave);
+    setAcceptButton(save);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -48,6 +49,8 @@ AutoReplyWidget::AutoReplyWidget(AppSettings &settings, const QString &away, con
         "QToolButton{border:none;border-radius:0px;background:url(:/images/Tool/dlg_close.png)}"
         "QToolButton:hover{background:url(:/images/Tool/dlg_close_hower.png)}"
         "QToolButton:pressed{background:url(:/images/Tool/dlg_close_pressed.png)}"));
+    close->setToolTip(tr("Close"));
+    close->setAccessibleName(tr("Close"));
     connect(close, &QToolButton::released, this, &QWidget::close);
 }
 

@@ -95,7 +95,6 @@ SysSettingsDialog::SysSettingsDialog(ToolHost &host, QWidget *parent)
     , m_settings(*host.settings())
     , m_socket(*host.socket())
 {
-    // Escape keeps the window, as Return does: an edit in progress stays.
     setWindowFlags(Qt::Window);
     setupForm();
     m_listWidget->setCurrentRow(GeneralPage);
@@ -143,6 +142,8 @@ SysSettingsDialog::SysSettingsDialog(ToolHost &host, QWidget *parent)
     }
     connect(&m_socket, &CommonSocket::modifyPwdResult, this, &SysSettingsDialog::onPwdChangedResult);
     connect(m_btnCancel, &QPushButton::pressed, this, &QDialog::reject);
+    setAcceptButton(m_btnYes);
+    setCancelButton(m_btnCancel);
     connect(m_btnYes, &QPushButton::clicked, this, &SysSettingsDialog::on_btn_yes_clicked);
     connect(m_btnApply, &QPushButton::clicked, this, &SysSettingsDialog::on_btn_apply_clicked);
     connect(m_autoLogin, &QCheckBox::clicked, this, &SysSettingsDialog::on_autoLoginCheckbox_clicked);

@@ -30,10 +30,12 @@ namespace {
 
 const char kPageButtonStyle[] =
     "QPushButton{background:#DCEEF1;border:none;border-radius:5px;min-width:60px;min-height:18px;padding:3 3px}\n"
-    "QPushButton:hover{background:#91DCE9}\nQPushButton:pressed{background:#00A6E3}";
+    "QPushButton:hover{background:#91DCE9}\nQPushButton:pressed{background:#00A6E3}"
+    "\nQPushButton:focus{border:1px solid #00a8ff}";
 const char kBarButtonStyle[] =
     "QPushButton{background:#FFFFFF;border:1px solid #e8e8e8;border-radius:2px;min-width:56px;"
-    "min-height:22px;padding:0px}\nQPushButton:hover{background:#07abf8}\nQPushButton:pressed{background:#009fe9}";
+    "min-height:22px;padding:0px}\nQPushButton:hover{background:#07abf8}\nQPushButton:pressed{background:#009fe9}"
+    "\nQPushButton:focus{border-color:#00a8ff}";
 const char kCellButtonStyle[] = "QToolButton{background:rgb(237, 237, 237);}";
 const char kCellEditStyle[] =
     "QLineEdit{background:rgb(237, 237, 237);}QLineEdit:focus{background-color:rgb(255, 255, 255);}";
@@ -75,7 +77,8 @@ QLabel *label(QWidget *page, const char *name, const QString &text, int x, int y
 QPushButton *pageButton(QWidget *page, const char *name, const QString &text, int x, int y)
 {
     auto *b = named(new QPushButton(text, page), name);
-    b->setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab, not taken by a click.
+    b->setFocusPolicy(Qt::TabFocus);
     b->setStyleSheet(QLatin1String(kPageButtonStyle));
     b->move(x, y);
     b->adjustSize();
@@ -156,6 +159,7 @@ void SysSettingsDialog::setupForm()
         auto *item = new QListWidgetItem(text, m_listWidget);
         item->setTextAlignment(Qt::AlignCenter);
     }
+    m_listWidget->setAccessibleName(tr("Settings pages"));
     m_listWidget->setFixedWidth(111);
     m_listWidget->setFrameShape(QFrame::NoFrame);
     m_listWidget->setStyleSheet(QLatin1String(kListStyle));
@@ -189,7 +193,7 @@ void SysSettingsDialog::setupForm()
         b->setFixedHeight(24);
         b->setMinimumWidth(58);
         b->setMaximumWidth(70);
-        b->setFocusPolicy(Qt::NoFocus);
+        b->setFocusPolicy(Qt::StrongFocus);
         b->setAutoDefault(false);
         b->setDefault(false);
         b->setStyleSheet(QLatin1String(kBarButtonStyle));
@@ -216,6 +220,7 @@ QWidget *SysSettingsDialog::buildGeneralPage()
     m_autoLeave->setGeometry(after(within), 185, 31, 22);
     m_autoLeave->setPlaceholderText(QStringLiteral("15"));
     label(page, "label_19", tr(" minute(s) if inactive , switch status to Away"), after(m_autoLeave, 2), 188);
+    m_autoLeave->setAccessibleName(tr("Minutes before Away"));
 
     label(page, "label_5", tr("Login setting："), 20, 232);
     m_savePassword = placed(named(new QCheckBox(tr("Save password"), page), "savePasswordCheckbox"), 40, 258);
@@ -251,13 +256,15 @@ QWidget *SysSettingsDialog::buildMessagePage()
     m_btnQuickReply = pageButton(contents, "btn_QuickReply", tr("QuickReply"), after(m_btnAutoReply, 10), 152);
 
     label(contents, "label_14", tr("File Setting："), 20, 192);
-    label(contents, "label_15", tr("Default storage path for received files"), 40, 216);
+    QLabel *fileLabel = label(contents, "label_15", tr("Default storage path for received files"), 40, 216);
     m_filePath = named(new QLineEdit(contents), "lineEdit_FilePath");
+    fileLabel->setBuddy(m_filePath);
     m_filePath->setReadOnly(true);
     m_filePath->setGeometry(40, 238, 240, 22);
     m_btnChangeFilePath = pageButton(contents, "btn_changeFilePath", tr("ChangePath"), 290, 238);
-    label(contents, "label_16", tr("User data path："), 40, 268);
+    QLabel *dataLabel = label(contents, "label_16", tr("User data path："), 40, 268);
     m_dataPath = named(new QLineEdit(contents), "lineEdit_DataPath");
+    dataLabel->setBuddy(m_dataPath);
     m_dataPath->setReadOnly(true);
     m_dataPath->setGeometry(40, 290, 240, 22);
     m_btnChangeDataPath = pageButton(contents, "btn_changeDataPath", tr("ChangePath"), 290, 290);
@@ -276,6 +283,7 @@ QWidget *SysSettingsDialog::buildMessagePage()
     m_btnAddReminder = pageButton(contents, "btn_addReminder", tr("Add"), 290, 404);
     m_reminderView = named(new AddUsersOrgListView(contents), "listView_Reminder");
     m_reminderView->setGeometry(40, 430, 291, 101);
+    m_reminderView->setAccessibleName(tr("Contacts whose login is notified"));
     m_reminderView->setStyleSheet(QStringLiteral("background-color: rgb(243, 243, 243);"));
     m_reminderView->setFrameShape(QFrame::NoFrame);
     m_reminderView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -346,6 +354,7 @@ QWidget *SysSettingsDialog::buildHotkeysPage()
     label(page, "label_10", tr("Global Hotkeys:"), 20, 20);
     label(page, "label_11", tr("Use hotkeys to simplify your chat experience."), 20, 48);
     m_hotKeyTable = named(new QTableWidget(HotKeyCount, 2, page), "tableWidget_Hotkey");
+    m_hotKeyTable->setAccessibleName(tr("Global Hotkeys:"));
     m_hotKeyTable->setGeometry(20, 80, 450, 81);
     m_btnResetHotKey = pageButton(page, "Btn_resetHOTKEY", tr("RestoreHOTKEY"), 20, 176);
     setupHotKeyTable();
@@ -392,8 +401,9 @@ QWidget *SysSettingsDialog::buildSecurityPage()
     };
     int y = 60;
     for (const Row &r : rows) {
-        label(page, r.label, r.text, 40, y + 3, 120);
+        QLabel *text = label(page, r.label, r.text, 40, y + 3, 120);
         auto *edit = named(new QLineEdit(page), r.edit);
+        text->setBuddy(edit);
         edit->setEchoMode(QLineEdit::Password);
         edit->setMaxLength(20);
         edit->setGeometry(165, y, 160, 24);

@@ -1,0 +1,390 @@
+// The client as a keyboard and a screen reader meet it, logged in to the
+// test server: every dialog closes with Escape as its Cancel and takes
+// Return as its OK, its buttons are Tab stops; every visible control of the
+// main windows has a name; the compose box is text to type into, the
+// message history reads without the view's frame marks, and the status
+// menu's entries are found under the status button.
+
+#include "Chat/chatcomposer.h"
+#include "Chat/chatfavourites.h"
+#include "Chat/groupchatdialog.h"
+#include "Chat/personchatdialog.h"
+#include "Data/appsettings.h"
+#include "Group/Engine/groupmanager.h"
+#include "Login/rotatewidget.h"
+#include "Text/inputtextbrowser.h"
+#include "Text/styletextbrowser.h"
+#include "Tool/MyCollection/collectionwidget.h"
+#include "Tool/PersonInfoWidget/personalinfowidget.h"
+#include "Tool/SystemSetting/autoreplywidget.h"
+#include "Tool/SystemSetting/syssettingsdialog.h"
+#include "Tool/qbasemessagebox.h"
+#include "Workstation/maindialog.h"
+#include "Workstation/statusbutton.h"
+#include "Workstation/tabwidget_recent.h"
+#include "support/accessibletree.h"
+#include "support/appsession.h"
+#include "support/apptestmain.h"
+#include "support/recenttab.h"
+#include "support/screenshots.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStackedWidget>
+
+#include <memory>
+
+namespace {
+
+const QString Colleague = QStringLiteral("U00002");
+
+template <typename T = QWidget>
+T *part(QWidget *window, const char *name)
+{
+    return window->findChild<T *>(QLatin1String(name));
+}
+
+bool showAndFocus(QWidget *window)
+{
+    window->show();
+    window->activateWindow();
+    return QTest::qWaitForWindowExposed(window);
+}
+
+// Where the window's keys go: its focused widget, the window without one.
+// Asked of the window, so a window made active a turn late changes nothing.
+QWidget *keyTarget(QWidget *window)
+{
+    return window->focusWidget() ? window->focusWidget() : window;
+}
+
+PersonalInfoWidget *openProfile()
+{
+    PersonalInfoWidget::showPersonInfoWidgetById(AppSession::directory()->ownUserId(), *AppSession::app(),
+                                                 AppSession::app()->mainDialog());
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (auto *profile = qobject_cast<PersonalInfoWidget *>(window))
+            return profile;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestAccessibility : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void settingsByKeyboard_data();
+    void settingsByKeyboard();
+    void dialogsCloseWithEscape_data();
+    void dialogsCloseWithEscape();
+    void returnAcceptsWhereThereIsAnOk();
+
+    void everyControlHasAName_data();
+    void everyControlHasAName();
+    void composeBoxIsEditableText();
+    void historyReadsWithoutFrameMarks();
+    void statusMenuIsUnderItsButton();
+
+private:
+    SysSettingsDialog *settings() const { return SysSettingsDialog::getSysSettingWidget(*AppSession::app()); }
+    PersonChatDialog *personPage();
+    GroupChatDialog *groupPage();
+    QWidget *window(const QString &which);
+
+    AppSession m_session;
+    std::unique_ptr<RotateWidget> m_login;
+    std::unique_ptr<CollectionWidget> m_favourites;
+};
+
+void TestAccessibility::initTestCase()
+{
+    AccessibleTree::activate();
+    QVERIFY(m_session.login());
+    AppSession::app()->showMainDialog();
+    QVERIFY(QTest::qWaitForWindowExposed(AppSession::app()->mainDialog()));
+}
+
+void TestAccessibility::cleanup()
+{
+    settings()->hide();
+    PersonalInfoWidget::destroy();
+    m_login.reset();
+    m_favourites.reset();
+}
+
+PersonChatDialog *TestAccessibility::personPage()
+{
+    recentTab()->CreateChat(BaseNode::Person, Colleague);
+    return recentTab()->getPersonDialog(Colleague);
+}
+
+GroupChatDialog *TestAccessibility::groupPage()
+{
+    const QString group = AppSession::directory()->groupManager()->groupRegistry().firstKey();
+    recentTab()->CreateChat(BaseNode::Group, group);
+    return recentTab()->getGroupDialog(group);
+}
+
+// The settings window on the keyboard alone: Tab reaches its three buttons;
+// a box ticked with Space is stored by Return and dropped by Escape, and
+// Return on the focused Cancel is Cancel.
+void TestAccessibility::settingsByKeyboard_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("focused");
+    QTest::addColumn<bool>("stored");
+
+    QTest::newRow("return") << int(Qt::Key_Return) << QString() << true;
+    QTest::newRow("enter") << int(Qt::Key_Enter) << QString() << true;
+    QTest::newRow("escape") << int(Qt::Key_Escape) << QString() << false;
+    QTest::newRow("return on cancel") << int(Qt::Key_Return) << "btn_cancel" << false;
+    QTest::newRow("return on apply") << int(Qt::Key_Return) << "btn_apply" << true;
+}
+
+void TestAccessibility::settingsByKeyboard()
+{
+    QFETCH(int, key);
+    QFETCH(QString, focused);
+    QFETCH(bool, stored);
+
+    SysSettingsDialog *dialog = settings();
+    dialog->hide();
+    QVERIFY(showAndFocus(dialog));
+    auto *box = part<QCheckBox>(dialog, "checkBox_openDeparent");
+    const bool before = AppSession::app()->settings()->openDepDirectory();
+    QCOMPARE(box->isChecked(), before);
+
+    QSet<QString> reached;
+    box->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(box, Qt::Key_Space);
+    QCOMPARE(box->isChecked(), !before);
+    for (int i = 0; i < 40; ++i) {
+        QTest::keyClick(keyTarget(dialog), Qt::Key_Tab);
+        reached << keyTarget(dialog)->objectName();
+        if (!focused.isEmpty() && reached.contains(focused))
+            break;
+    }
+    if (focused.isEmpty()) {
+        for (const char *button : {"btn_yes", "btn_cancel", "btn_apply"})
+            QVERIFY2(reached.contains(QLatin1String(button)), button);
+        box->setFocus(Qt::TabFocusReason);
+    } else {
+        QCOMPARE(keyTarget(dialog)->objectName(), focused);
+    }
+
+    QTest::keyClick(keyTarget(dialog), Qt::Key(key));
+    QCOMPARE(AppSession::app()->settings()->openDepDirectory(), stored ? !before : before);
+    // OK and Cancel close the window, Apply keeps it.
+    QCOMPARE(dialog->isVisible(), focused == QLatin1String("btn_apply"));
+}
+
+void TestAccessibility::dialogsCloseWithEscape_data()
+{
+    QTest::addColumn<QString>("which");
+    QTest::newRow("settings") << "settings";
+    QTest::newRow("profile") << "profile";
+    QTest::newRow("auto reply") << "auto reply";
+    QTest::newRow("message box") << "message box";
+}
+
+void TestAccessibility::dialogsCloseWithEscape()
+{
+    QFETCH(QString, which);
+    QPointer<QWidget> shown = window(which);
+    QVERIFY(shown);
+    QVERIFY(showAndFocus(shown));
+    auto *dialog = qobject_cast<QDialog *>(shown.data());
+    QVERIFY(dialog);
+    QSignalSpy finished(dialog, &QDialog::finished);
+
+    QTest::keyClick(keyTarget(shown), Qt::Key_Escape);
+    QTRY_VERIFY(!shown || !shown->isVisible());
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(finished.first().first().toInt(), int(QDialog::Rejected));
+}
+
+// Return in a field presses the window's OK: the auto-reply texts are saved.
+void TestAccessibility::returnAcceptsWhereThereIsAnOk()
+{
+    QPointer<AutoReplyWidget> editor = qobject_cast<AutoReplyWidget *>(window("auto reply"));
+    QVERIFY(editor);
+    QVERIFY(showAndFocus(editor));
+    QSignalSpy finished(editor.data(), &QDialog::finished);
+    editor->field(0)->setFocus();
+    editor->field(0)->selectAll();
+    QTest::keyClicks(editor->field(0), QStringLiteral("Back at two"));
+    QTest::keyClick(editor->field(0), Qt::Key_Return);
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(finished.first().first().toInt(), int(QDialog::Accepted));
+    QCOMPARE(AppSession::app()->settings()->autoReplyMap().value(QStringLiteral("Away")),
+             QStringLiteral("Back at two"));
+}
+
+QWidget *TestAccessibility::window(const QString &which)
+{
+    MainDialog *panel = AppSession::app()->mainDialog();
+    if (which == QLatin1String("main panel")) {
+        panel->setCurrentTab(MainDialog::RecentTab);
+        return panel;
+    }
+    if (which == QLatin1String("person page"))
+        return personPage()->window();
+    if (which == QLatin1String("group page"))
+        return groupPage()->window();
+    if (which == QLatin1String("profile"))
+        return openProfile();
+    if (which == QLatin1String("favourites")) {
+        m_favourites = std::make_unique<CollectionWidget>(
+            *AppSession::app(), std::make_unique<ChatFavourites>(*AppSession::app()->chatManager()));
+        return m_favourites.get();
+    }
+    if (which == QLatin1String("login")) {
+        m_login = std::make_unique<RotateWidget>(*AppSession::app()->settings(), *AppSession::app()->session());
+        return m_login.get();
+    }
+    if (which.startsWith(QLatin1String("settings"))) {
+        SysSettingsDialog *dialog = settings();
+        dialog->hide();
+        dialog->show();
+        const QStringList pages{"settings", "settings message", "settings hotkeys", "settings security"};
+        const int page[] = {SysSettingsDialog::GeneralPage, SysSettingsDialog::MessagePage,
+                            SysSettingsDialog::HotkeysPage, SysSettingsDialog::SecurityPage};
+        dialog->pageList()->setCurrentRow(page[qMax(0, pages.indexOf(which))]);
+        return dialog;
+    }
+    if (which == QLatin1String("auto reply")) {
+        auto *editor = new AutoReplyWidget(*AppSession::app()->settings(), QString(), QString(), QString(), panel);
+        return editor;
+    }
+    if (which == QLatin1String("message box")) {
+        auto *box = new QBaseMessageBox(panel, QBaseMessageBox::TipBox);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setTypeAndText(QStringLiteral("Continue?"), QBaseMessageBox::question);
+        box->showCancelBtn();
+        return box;
+    }
+    return nullptr;
+}
+
+void TestAccessibility::everyControlHasAName_data()
+{
+    QTest::addColumn<QString>("which");
+    for (const char *which : {"main panel", "person page", "group page", "profile", "favourites", "login", "settings",
+                              "settings message", "settings hotkeys", "settings security"})
+        QTest::newRow(which) << which;
+}
+
+void TestAccessibility::everyControlHasAName()
+{
+    QFETCH(QString, which);
+    QWidget *shown = window(which);
+    QVERIFY(shown);
+    shown->show();
+    QVERIFY(QTest::qWaitForWindowExposed(shown));
+
+    QAccessibleInterface *root = QAccessible::queryAccessibleInterface(shown);
+    QVERIFY(root);
+    QVERIFY2(!root->text(QAccessible::Name).isEmpty(), "the window has no name");
+    int controls = 0;
+    AccessibleTree::walk(root, [&controls](QAccessibleInterface *iface) {
+        controls += AccessibleTree::isControl(iface->role()) ? 1 : 0;
+    });
+    QVERIFY(controls > 0);
+    const QStringList unnamed = AccessibleTree::unnamedControls(shown);
+    QVERIFY2(unnamed.isEmpty(), qPrintable(QStringLiteral("%1 of %2 controls unnamed:\n").arg(unnamed.size()).arg(controls)
+                                           + unnamed.join(QLatin1Char('\n'))));
+}
+
+void TestAccessibility::composeBoxIsEditableText()
+{
+    PersonChatDialog *page = personPage();
+    InPutTextBrowser *input = page->composer()->input();
+    QAccessibleInterface *iface = AccessibleTree::find(page->window(), input);
+    QVERIFY(iface);
+    QCOMPARE(iface->role(), QAccessible::EditableText);
+    QVERIFY(iface->state().editable);
+    QVERIFY(!iface->state().readOnly);
+    QVERIFY(!iface->text(QAccessible::Name).isEmpty());
+
+    input->clear();
+    QAccessibleEditableTextInterface *editable = iface->editableTextInterface();
+    QVERIFY(editable);
+    editable->insertText(0, QStringLiteral("hello there"));
+    editable->replaceText(0, 5, QStringLiteral("good day"));
+    QCOMPARE(input->toPlainText(), QStringLiteral("good day there"));
+    QCOMPARE(iface->textInterface()->characterCount(), 14);
+    iface->textInterface()->setSelection(0, 9, 14);
+    QCOMPARE(input->textCursor().selectedText(), QStringLiteral("there"));
+    input->clear();
+}
+
+// A sent message sits in a frame of its own; the reader gets its words with
+// line breaks where the frames meet, never the document's frame marks.
+void TestAccessibility::historyReadsWithoutFrameMarks()
+{
+    PersonChatDialog *page = personPage();
+    InPutTextBrowser *input = page->composer()->input();
+    input->setFocus();
+    for (const QString &text : {QStringLiteral("first words"), QStringLiteral("second words")}) {
+        QTest::keyClicks(input, text);
+        QTest::keyClick(input, Qt::Key_Return);
+    }
+    StyleTextBrowser *view = page->view();
+    QTRY_VERIFY(view->toPlainText().contains(QStringLiteral("second words")));
+    QVERIFY(view->document()->rootFrame()->childFrames().size() >= 2);
+
+    QAccessibleInterface *iface = AccessibleTree::find(page->window(), view);
+    QVERIFY(iface);
+    QCOMPARE(iface->role(), QAccessible::Document);
+    QVERIFY(iface->state().readOnly);
+    QVERIFY(!iface->editableTextInterface());
+    QAccessibleTextInterface *text = iface->textInterface();
+    QVERIFY(text);
+    const QString all = text->text(0, text->characterCount());
+    QCOMPARE(iface->text(QAccessible::Value), all);
+    QVERIFY(all.contains(QStringLiteral("first words")));
+    QVERIFY(all.contains(QStringLiteral("second words")));
+    for (QChar mark : {QChar(0xfdd0), QChar(0xfdd1)})
+        QVERIFY2(!all.contains(mark), qPrintable(QString::number(mark.unicode(), 16)));
+    // Offsets are document positions: the reader's word is where the cursor finds it.
+    const int at = all.indexOf(QStringLiteral("second"));
+    int start = 0;
+    int end = 0;
+    QCOMPARE(text->textAtOffset(at + 2, QAccessible::WordBoundary, &start, &end), QStringLiteral("second"));
+    QTextCursor cursor(view->document());
+    cursor.setPosition(start);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    QCOMPARE(cursor.selectedText(), QStringLiteral("second"));
+    page->window()->grab().save(screenshotFolder() + QStringLiteral("/accessibility-person-page.png"));
+}
+
+void TestAccessibility::statusMenuIsUnderItsButton()
+{
+    MainDialog *panel = AppSession::app()->mainDialog();
+    QAccessibleInterface *button = AccessibleTree::find(panel, panel->statusButton());
+    QVERIFY(button);
+    QCOMPARE(button->role(), QAccessible::ButtonMenu);
+    QVERIFY(!button->text(QAccessible::Name).isEmpty());
+    QCOMPARE(button->childCount(), 1);
+    QAccessibleInterface *menu = button->child(0);
+    QVERIFY(menu);
+    QCOMPARE(menu->role(), QAccessible::PopupMenu);
+    QCOMPARE(button->indexOfChild(menu), 0);
+    QStringList entries;
+    for (int i = 0; i < menu->childCount(); ++i)
+        entries << menu->child(i)->text(QAccessible::Name);
+    QCOMPARE(entries, (QStringList{"Online", "Busy", "Away", "Do not disturb", "Offline"}));
+}
+
+VEL_APP_TEST_MAIN(TestAccessibility)
+#include "tst_accessibility.moc"

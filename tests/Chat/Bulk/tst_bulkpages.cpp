@@ -664,7 +664,8 @@ void TestBulkPages::bottomButtonsStayInTheWindow()
     auto *shown = page->messageView()->findChild<QPushButton *>(button);
     QVERIFY(shown && shown->isVisible());
     const QRect inWindow(shown->mapTo(main, QPoint(0, 0)), shown->size());
-    QVERIFY2(main->rect().contains(inWindow),
+    // Whole, with its frame clear of the edges.
+    QVERIFY2(main->rect().adjusted(0, 0, -2, -2).contains(inWindow),
              qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6")
                             .arg(inWindow.x()).arg(inWindow.y()).arg(inWindow.width()).arg(inWindow.height())
                             .arg(main->width()).arg(main->height())));

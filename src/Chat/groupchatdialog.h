@@ -119,6 +119,7 @@ public:
     // holds the group name, the invitation button, the search field, the
     // member list and the leave button.
     QWidget *memberOverlay() const { return m_memberOverlay; }
+    QFrame *memberColumn() const { return m_memberColumn; }
     // Puts the member list into the column, below the search field, with a
     // floating scroll bar; the page keeps no other list.
     QLabel *titleLabel() const { return m_titleLabel; }

@@ -23,6 +23,7 @@ const qreal VoiceFlowWidth = 100;
 const qreal FileCardWidth = 250;
 const qreal ClipCardWidth = 100;
 const qreal MinimumBubbleHeight = 27;
+const qreal MinimumTipSpan = 80; // a tip narrower than this would wrap at every word
 const qreal Unlimited = 8388607; // the largest length text layout knows, in px
 const QChar LineSeparator(0x2028);
 
@@ -423,20 +424,22 @@ void StyleDocumentLayout::layoutItem(const Item &constItem, const Item *previous
         StyleFrameData *d = frameData(frame);
         if (touched)
             d->layoutDirty = true;
-        // An untouched frame's blocks keep their text: only their lines may move.
-        layoutFrame(frame, flow.right - flow.left, touched ? from : std::numeric_limits<int>::max(),
-                    touched ? to : -1);
         const int side = frameSide(frame);
         const qreal room = flow.right - flow.left;
+        // A tip wraps within the part of the page in sight; only where that
+        // part is too narrow for a line of text does it take the whole page.
+        const qreal shown = room - m_coveredRight;
+        const bool besideCover = side >= SideTip && m_coveredRight > 0 && shown >= MinimumTipSpan
+            && flow.frame == document()->rootFrame();
+        // An untouched frame's blocks keep their text: only their lines may move.
+        layoutFrame(frame, besideCover ? shown : room, touched ? from : std::numeric_limits<int>::max(),
+                    touched ? to : -1);
         qreal x = flow.left;
         if (room > d->size.width()) {
             if (side == SideOwn && m_policy.ownAtRight) {
                 x = flow.right - d->size.width();
             } else if (side >= SideTip) {
-                // In the part of the page in sight, or the whole page where
-                // the tip does not fit beside what covers it.
-                const qreal shown = room - m_coveredRight;
-                const qreal span = shown > d->size.width() ? shown : room;
+                const qreal span = shown >= d->size.width() ? shown : room;
                 const qint64 half = qint64(std::round((span - d->size.width()) * 64)) / 2;
                 x = flow.left + qreal(half) / 64;
             }

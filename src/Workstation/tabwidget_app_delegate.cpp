@@ -1,7 +1,48 @@
 #include "tabwidget_app_delegate.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QStyle>
+#include <QTextLayout>
+
+#include <cmath>
+
+namespace {
+
+// The height of the name wrapped at words to that width, as the style lays it out.
+int wrappedHeight(const QString &text, const QFont &font, int width)
+{
+    QTextLayout layout(text, font);
+    QTextOption wrap;
+    wrap.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(wrap);
+    qreal height = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        height += line.height();
+    }
+    layout.endLayout();
+    return int(std::ceil(height));
+}
+
+// A name on two lines takes height from the icon above it, down to half the
+// icon's size, so that it shows whole in the grid's one font.
+void fitName(QStyleOptionViewItem *option)
+{
+    const QWidget *widget = option->widget;
+    QStyle *style = widget ? widget->style() : QApplication::style();
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    const int smallest = option->decorationSize.height() / 2;
+    while (option->decorationSize.height() > smallest) {
+        const QRect line = style->subElementRect(QStyle::SE_ItemViewItemText, option, widget);
+        if (line.height() >= wrappedHeight(option->text, option->font, line.width() - 2 * margin))
+            return;
+        option->decorationSize -= QSize(2, 2);
+    }
+}
+
+} // namespace
 
 tabWidget_app_delegate::tabWidget_app_delegate(QObject *parent)
     : QStyledItemDelegate(parent)
@@ -11,6 +52,9 @@ tabWidget_app_delegate::tabWidget_app_delegate(QObject *parent)
 void tabWidget_app_delegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
+    // A name too wide for one line goes on to a second one under the icon.
+    option->features |= QStyleOptionViewItem::WrapText;
+    fitName(option);
     // A chosen tile shows its icon as it is; the style would tint it.
     const QPixmap plain = option->icon.pixmap(option->decorationSize);
     if (plain.isNull())

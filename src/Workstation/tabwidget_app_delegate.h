@@ -5,7 +5,7 @@
 
 // Paints an entry of the applications grid with its unread count in an
 // orange badge at the top right corner (at most "999"). Every name is written
-// in the grid's one font; one too long for its tile is elided.
+// in the grid's one font, on two lines where one is too narrow for it.
 class tabWidget_app_delegate : public QStyledItemDelegate
 {
     Q_OBJECT

@@ -111,6 +111,7 @@ private slots:
     void hostileGroupNames_data();
     void hostileGroupNames();
     void memberPanelOverlay();
+    void discussionTipsStayBesideTheMemberPanel();
     void inputHasTheChatFont();
     void recordComingLaterTailorsThePage();
     void memberColumnShowsOneSearchAndInvitation();
@@ -841,6 +842,43 @@ void TestGroupPage::memberPanelOverlay()
     group->onViewShow();
     QVERIFY(panel->isHidden());
     group->hide();
+}
+
+// A discussion's tips, long or short, stand centred in the part the open
+// member panel leaves in sight, in the panel of the default size.
+void TestGroupPage::discussionTipsStayBesideTheMemberPanel()
+{
+    MainDialog *main = app()->mainDialog();
+    main->resize(main->minimumSize());
+    GroupChatDialog *talk = page(localGroup(2, Me));
+    QTRY_VERIFY(talk->isVisible());
+    QTest::mouseClick(talk->membersButton(), Qt::LeftButton);
+    QVERIFY(talk->memberOverlay()->isVisible());
+    const QStringList tips{QStringLiteral("You have to join talk 林晓明、陈静、Anna Becker、王磊、Oliver Hartmann."),
+                           QStringLiteral("Talk info updated")};
+    talk->displayTips(QDateTime::currentDateTime(), tips);
+
+    QWidget *viewport = talk->view()->viewport();
+    // The member column, and the line at its left.
+    const int columnLeft = talk->memberColumn()->mapTo(talk, QPoint(0, 0)).x()
+        - viewport->mapTo(talk, QPoint(0, 0)).x() - 1;
+    QVERIFY(columnLeft > 100 && columnLeft < viewport->width());
+    QTextDocument *document = talk->view()->document();
+    const QList<QTextFrame *> frames = document->rootFrame()->childFrames();
+    QVERIFY(frames.size() >= tips.size());
+    for (int i = 0; i < tips.size(); ++i) {
+        QTextFrame *frame = frames.at(frames.size() - tips.size() + i);
+        QCOMPARE(QTextCursor(frame).block().text(), tips.at(i));
+        const QRectF rect = document->documentLayout()->frameBoundingRect(frame);
+        QVERIFY2(rect.left() >= 0 && rect.right() <= columnLeft,
+                 qPrintable(QStringLiteral("%1: %2 to %3").arg(i).arg(rect.left()).arg(rect.right())));
+        QVERIFY2(qAbs(rect.center().x() - columnLeft / 2.0) <= 1.5, qPrintable(QString::number(rect.center().x())));
+    }
+    settlePaints(main);
+    QVERIFY(main->grab().save(QCoreApplication::applicationDirPath()
+                              + QStringLiteral("/../screenshots/discussion-members.png")));
+    QTest::mouseClick(talk->membersButton(), Qt::LeftButton);
+    QVERIFY(talk->memberOverlay()->isHidden());
 }
 
 // The user's chat font shows in a group page's input from the start.

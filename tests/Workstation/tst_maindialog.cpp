@@ -21,11 +21,16 @@
 #include "support/appsession.h"
 #include "support/apptestmain.h"
 #include "support/recenttab.h"
+#include "support/screenshots.h"
+#include "support/viewoptions.h"
+#include "Data/recentmanager.h"
+#include "View/recentcontactdelegate.h"
 #include "Data/Store/userdatabase.h"
 
 #include <QFrame>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSqlQuery>
 #include <QStackedWidget>
@@ -123,6 +128,7 @@ private slots:
     void tabButtonMenus();
     void createGroupFromMenu();
     void avatarAndSettingsButtons();
+    void scrolledConversationListKeepsRowsInSight();
     void closingHidesOrQuits();
 
 private:
@@ -643,6 +649,56 @@ void TestMainDialog::avatarAndSettingsButtons()
     // And the settings, as their Cancel does.
     QTest::keyClick(SysSettingsDialog::getSysSettingWidget(*AppSession::app()), Qt::Key_Escape);
     QVERIFY(!SysSettingsDialog::getSysSettingWidget(*AppSession::app())->isVisible());
+}
+
+// With more conversations than the panel shows, the scroll bar stands beside
+// the rows: badges, times and previews end inside the viewport.
+void TestMainDialog::scrolledConversationListKeepsRowsInSight()
+{
+    MainDialog *main = panel();
+    main->setCurrentTab(1);
+    main->resize(main->minimumSize());
+    RecentManager *recent = AppSession::directory()->recentManager();
+    const QString preview = QStringLiteral("The release notes are ready for review, please have a look before 15:00");
+    int added = 0;
+    for (const QString &id : m_session.server.company().personIds()) {
+        if (id == ownId() || added == 12)
+            continue;
+        ++added;
+        recent->updateItem(QDateTime::currentDateTime().addSecs(added), RecentManager::Person,
+                           QStringLiteral("scroll-%1").arg(added), id, preview, added * 7);
+    }
+    tabWidget_Recent *tab = recentTab();
+    QListView *view = tab->view();
+    QTRY_VERIFY(view->verticalScrollBar()->isVisible());
+    QWidget *viewport = view->viewport();
+    QVERIFY(viewport->width() < view->width() - 1);
+
+    const auto *delegate = qobject_cast<RecentContactDelegate *>(view->itemDelegate());
+    QVERIFY(delegate);
+    const QFontMetrics metrics(view->font());
+    int checked = 0;
+    for (int row = 0; row < view->model()->rowCount(); ++row) {
+        const QModelIndex index = view->model()->index(row, 0);
+        const QStyleOptionViewItem option = ViewOptions::of(view, index);
+        if (!option.rect.intersects(viewport->rect()))
+            continue;
+        const auto layout = RecentContactDelegate::rowLayout(option, index, metrics, QDateTime::currentDateTime());
+        const QString name = index.data().toString();
+        const QRect inSight(option.rect.left(), option.rect.top(), viewport->width(), option.rect.height());
+        for (const QRect &part : {layout.name, layout.time, layout.text})
+            QVERIFY2(inSight.contains(part), qPrintable(name));
+        if (index.data(UnreadCountRole).toInt() > 0) {
+            ++checked;
+            QVERIFY2(inSight.contains(layout.badge), qPrintable(name));
+            QVERIFY2(layout.text.right() < layout.badge.left(), qPrintable(name));
+        }
+        if (index.data(NoteRole).toString() == preview)
+            QVERIFY2(layout.lastText.endsWith(QChar(0x2026)), qPrintable(layout.lastText));
+    }
+    QVERIFY(checked >= 5);
+    viewport->repaint();
+    QVERIFY(main->grab().save(screenshotFolder() + QStringLiteral("/conversations-scrolled.png")));
 }
 
 // Last: a quit ends every event loop of the run.

@@ -16,6 +16,7 @@
 #include "support/badgepixels.h"
 #include "support/screenshots.h"
 #include "support/textrecorder.h"
+#include "support/viewoptions.h"
 
 #include <QDesktopServices>
 #include <QListView>
@@ -55,13 +56,6 @@ QByteArray app(const char *name, int mode, const char *address, const char *key 
     return QByteArray("<a s4=\"") + name + "\" s6=\"" + QByteArray::number(mode) + "\" s5=\"" + address
         + "\" s14=\"" + key + "\" s8='" + size + "'/>";
 }
-
-// What the view hands its delegate for a tile.
-class ViewOptions : public QListView
-{
-public:
-    static QStyleOptionViewItem of(const QListView *view) { return (view->*(&ViewOptions::viewOptions))(); }
-};
 
 // The option the delegate gives the style to draw a tile with.
 class TileDelegate : public tabWidget_app_delegate
@@ -442,11 +436,10 @@ void TestTabWidgetAppPopup::collectionNameFitsItsTile()
         QVERIFY(option.rect.contains(line));
 
         // Every caption as drawn: inside its tile and in the grid's one font;
-        // this one whole or, where it is wider than its line, cut short with
-        // an ellipsis and whole in its tool tip.
+        // this one whole, on a second line where one is too narrow for it.
         TextRecorder drawn;
         view->viewport()->render(&drawn);
-        QString shown;
+        QStringList shown;
         for (int i = 0; i < drawn.texts().size(); ++i) {
             const QString text = drawn.texts().at(i);
             QVERIFY2(drawn.textFonts().at(i).pointSizeF() == view->font().pointSizeF(), qPrintable(text));
@@ -455,11 +448,10 @@ void TestTabWidgetAppPopup::collectionNameFitsItsTile()
             QVERIFY2(under.isValid() && QRectF(view->visualRect(under)).contains(drawn.textAreas().at(i)),
                      qPrintable(text));
             if (under == tile)
-                shown += text;
+                shown << text.trimmed();
         }
-        QVERIFY2(shown == name
-                     || (shown.endsWith(QChar(0x2026)) && shown.size() > 1 && name.startsWith(shown.chopped(1))),
-                 qPrintable(shown));
+        QVERIFY2(shown.size() <= 2, qPrintable(shown.join(QLatin1Char('|'))));
+        QCOMPARE(shown.join(QLatin1Char(' ')), name);
         QCOMPARE(tile.data(Qt::ToolTipRole).toString(), name);
 
         view->viewport()->repaint();

@@ -19,6 +19,7 @@
 #include "support/appsession.h"
 #include "support/apptestmain.h"
 #include "support/menuentries.h"
+#include "support/screenshots.h"
 
 #include <QMenu>
 #include <QPushButton>
@@ -63,6 +64,8 @@ private slots:
     void exitAsks();
     void rowHeights_data();
     void rowHeights();
+    void everyGroupRowShowsAPicture_data();
+    void everyGroupRowShowsAPicture();
 
 private:
     // A group of the kind from the registry; null when there is none.
@@ -404,6 +407,48 @@ void TestTabWidgetGroup::rowHeights()
     QCOMPARE(proxy.index(0, 0).data(Qt::SizeHintRole).toSize(), QSize(50, height));
     QVERIFY(proxy.hasChildren());
     QCOMPARE(proxy.hasChildren(proxy.index(0, 0)), type == 1);
+}
+
+void TestTabWidgetGroup::everyGroupRowShowsAPicture_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("team") << int(GroupKind::Team);
+    QTest::newRow("group") << int(GroupKind::Group);
+    QTest::newRow("discussion") << int(GroupKind::Discussion);
+}
+
+void TestTabWidgetGroup::everyGroupRowShowsAPicture()
+{
+    QFETCH(int, kind);
+
+    // Each row of the kind, as the tab's view reads it and as it is painted.
+    OrgTreeView *view = m_tab->view();
+    int rows = 0;
+    for (GroupData *group : AppSession::directory()->groupManager()->groupRegistry()) {
+        if (group->kind() != kind)
+            continue;
+        const QModelIndex row = rowOf(group);
+        QVERIFY(row.isValid());
+        const QIcon icon = qvariant_cast<QIcon>(row.data(Qt::DecorationRole));
+        QVERIFY2(!icon.isNull() && !icon.pixmap(view->iconSize()).isNull(), qPrintable(group->name()));
+        ++rows;
+
+        view->scrollTo(row);
+        const QRect rect = view->visualRect(row);
+        const QImage shown = view->viewport()->grab(QRect(rect.left(), rect.top(), 60, rect.height())).toImage();
+        const QRgb background = shown.pixel(0, 0);
+        int drawn = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x)
+                drawn += shown.pixel(x, y) != background;
+        }
+        QVERIFY2(drawn > 200, qPrintable(QStringLiteral("%1: %2 pixels").arg(group->name()).arg(drawn)));
+    }
+    QVERIFY(rows > 0);
+
+    view->scrollToTop();
+    m_tab->resize(280, 525);
+    QVERIFY(m_tab->grab().save(screenshotFolder() + QStringLiteral("/groups-tab.png")));
 }
 
 VEL_APP_TEST_MAIN(TestTabWidgetGroup)

@@ -210,7 +210,9 @@ QVBoxLayout *RecvBulkMessDialog::buildMessageColumn(QWidget *background)
     m_list->setItemDelegate(new addFileDelegate(m_list, false));
     column->addWidget(m_list);
 
+    // Clear of the window's bottom and right edges.
     auto *buttons = new QHBoxLayout;
+    buttons->setContentsMargins(0, 4, 8, 6);
     buttons->addStretch();
     m_sendAgain = new QPushButton(tr("Send again"), background);
     m_sendAgain->setObjectName(QStringLiteral("btn_reSend"));

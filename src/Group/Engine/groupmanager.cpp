@@ -41,7 +41,10 @@ GroupManager::GroupManager(DataManager *directory)
     m_teams = new DepNode(tr("Teams"), nullptr);
     m_groupsFolder = new DepNode(tr("Groups"), nullptr);
     m_discussions = new DepNode(tr("Discussions"), nullptr);
-    m_model = std::make_unique<BaseModel>(new DepNode(QString(), nullptr));
+    // The model draws each group's default picture through the directory's
+    // painter; without it a group lacking its own picture shows none.
+    auto *root = new DepNode(QString(), nullptr);
+    m_model = directory ? std::make_unique<BaseModel>(root, *directory) : std::make_unique<BaseModel>(root);
     for (DepNode *folder : {m_teams, m_groupsFolder, m_discussions}) {
         folder->setModel(m_model.get());
         m_model->root()->addDepartment(folder);

@@ -19,6 +19,7 @@
 #include "support/apptestmain.h"
 #include "support/childclient.h"
 #include "support/packetfields.h"
+#include "support/paintsettled.h"
 #include "support/queryvalue.h"
 #include "support/runningapp.h"
 #include "support/testfiles.h"
@@ -132,6 +133,8 @@ private slots:
     void receivedBulkIsReadOnceAcrossClients();
     void sentViewScreenshot();
     void receivedAndComposeViewsShowTheirPictures();
+    void bottomButtonsStayInTheWindow_data();
+    void bottomButtonsStayInTheWindow();
 
 private:
     // A department of a few people, neither of the two accounts among them.
@@ -628,6 +631,51 @@ void TestBulkPages::receivedAndComposeViewsShowTheirPictures()
         compose.grab().save(folder + QStringLiteral("/bulk_compose_view_%1.png").arg(language));
         QCoreApplication::removeTranslator(&chinese);
     }
+}
+
+void TestBulkPages::bottomButtonsStayInTheWindow_data()
+{
+    QTest::addColumn<QString>("sender");
+    QTest::addColumn<QString>("button");
+    QTest::newRow("sent: Send again") << Me << "btn_reSend";
+    QTest::newRow("received: Reply") << Anna << "btn_reply";
+}
+
+// In the panel of its default size a bulk message's page shows its buttons
+// whole, above the window's bottom edge.
+void TestBulkPages::bottomButtonsStayInTheWindow()
+{
+    QFETCH(QString, sender);
+    QFETCH(QString, button);
+
+    MainDialog *main = runningApp()->mainDialog();
+    main->resize(main->minimumSize());
+    const QString id = VelApplication::createUuid();
+    const QDateTime time = QDateTime::currentDateTime();
+    const QString body = QStringLiteral("<VMF><Text>Minutes of Monday's meeting attached.</Text></VMF>");
+    const QString receivers = sender == Me ? QStringLiteral("U00002;U00003;U00004") : Me;
+    chat()->addLog({sender, id, time, body, "minutes", sender == Me, ChatManager::Read, 1, receivers, "", 0, "", 0});
+    chat()->addBulkLog(sender, id, time, body, "minutes", sender == Me, ChatManager::Read, receivers, "", 0, "");
+    BulkChatWidget *page = openBulk(id);
+    QVERIFY(page && page->messageView());
+    QTRY_VERIFY(page->isVisible());
+    settlePaints(main);
+
+    auto *shown = page->messageView()->findChild<QPushButton *>(button);
+    QVERIFY(shown && shown->isVisible());
+    const QRect inWindow(shown->mapTo(main, QPoint(0, 0)), shown->size());
+    // Whole, with its frame clear of the edges.
+    QVERIFY2(main->rect().adjusted(0, 0, -2, -2).contains(inWindow),
+             qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6")
+                            .arg(inWindow.x()).arg(inWindow.y()).arg(inWindow.width()).arg(inWindow.height())
+                            .arg(main->width()).arg(main->height())));
+    // Nor cut by the page or the view holding it.
+    for (QWidget *holder = shown->parentWidget(); holder && holder != main; holder = holder->parentWidget()) {
+        const QRect inHolder(shown->mapTo(holder, QPoint(0, 0)), shown->size());
+        QVERIFY2(holder->rect().contains(inHolder), holder->metaObject()->className());
+    }
+    QVERIFY(main->grab().save(QCoreApplication::applicationDirPath()
+                              + QStringLiteral("/../screenshots/bulk-view-%1.png").arg(button)));
 }
 
 // The child client when asked to be one, else the tests in a client of their own.

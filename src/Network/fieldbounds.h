@@ -15,7 +15,7 @@ namespace FieldBounds {
 
 // People, groups and the directory.
 constexpr int Name = 256;
-constexpr int GroupName = Name; // a group's, team's or discussion's
+constexpr int GroupName = Name;    // a group's, team's or discussion's
 constexpr int Spelling = 6 * Name; // six letters spell the longest-sounding character
 
 // Messages and conversations.

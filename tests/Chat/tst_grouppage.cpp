@@ -743,16 +743,19 @@ void TestGroupPage::hostileGroupNames()
     const int paneWidth = pane->minimumSizeHint().width();
 
     Packet renamed(Command::GroupEvent);
-    renamed.setParameters({QStringLiteral("EGM"), m_group, name,
-                           QString::number(QDateTime::currentMSecsSinceEpoch() * 1000)});
+    renamed.setParameters(
+        {QStringLiteral("EGM"), m_group, name, QString::number(QDateTime::currentMSecsSinceEpoch() * 1000)});
     m_server.push(m_server.connectionOf(QStringLiteral("demo")), renamed);
     QTRY_COMPARE(record->name(), shown);
     QTRY_COMPARE(group->titleLabel()->text(), shown);
     QCOMPARE(group->titleLabel()->textFormat(), Qt::PlainText);
-    QVERIFY2(group->titleLabel()->sizeHint().height() < 40, qPrintable(QString::number(group->titleLabel()->sizeHint().height())));
+    QVERIFY2(group->titleLabel()->sizeHint().height() < 40,
+             qPrintable(QString::number(group->titleLabel()->sizeHint().height())));
     QCOMPARE(group->minimumSizeHint().width(), pageWidth);
-    QTRY_COMPARE(queryValue("SELECT Group_Name FROM vel_Msg_Group WHERE Group_ID = ? ORDER BY rowid DESC LIMIT 1",
-                            {m_group}).toString(), shown);
+    QTRY_COMPARE(
+        queryValue("SELECT Group_Name FROM vel_Msg_Group WHERE Group_ID = ? ORDER BY rowid DESC LIMIT 1", {m_group})
+            .toString(),
+        shown);
 
     // Laid out again: the title takes the room the header leaves it.
     QTRY_VERIFY(group->titleLabel()->width() >= qMin(group->titleLabel()->sizeHint().width(), 300));

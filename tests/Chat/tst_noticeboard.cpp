@@ -210,26 +210,36 @@ void TestNoticeBoard::noticeAddresses_data()
     QTest::newRow("web server") << "[webserver]/a?t=[token]" << "[webserver]/a?t=token" << "";
     QTest::newRow("web server written out") << "http://[host]:[port]/a?t=[token]"
                                             << "http://[host]:[port]/a?t=token" << "";
-    QTest::newRow("web server gets every value")
-        << "[webserver]/a?s=[ssid]&u=[uid]&n=[uname]&t=[token]" << "[webserver]/a?s=S10001&u=U00001&n=[name]&t=token"
-        << "";
+    QTest::newRow("web server gets every value") << "[webserver]/a?s=[ssid]&u=[uid]&n=[uname]&t=[token]"
+                                                 << "[webserver]/a?s=S10001&u=U00001&n=[name]&t=token"
+                                                 << "";
     QTest::newRow("other host gets none") << "https://elsewhere.example/a?t=[token]&u=[uid]"
-                                          << "https://elsewhere.example/a?t=&u=" << "";
-    QTest::newRow("other host, the site id") << "https://elsewhere.example/a?s=[ssid]" << "https://elsewhere.example/a?s="
-                                             << "";
-    QTest::newRow("other host, the name") << "https://elsewhere.example/a?n=[uname]" << "https://elsewhere.example/a?n="
+                                          << "https://elsewhere.example/a?t=&u="
                                           << "";
-    QTest::newRow("web server's host, another port")
-        << "http://[host]:1/a?t=[token]&u=[uid]&n=[uname]" << "http://[host]:1/a?t=&u=&n=" << "";
-    QTest::newRow("web server's host and port, another scheme")
-        << "https://[host]:[port]/a?t=[token]&s=[ssid]" << "https://[host]:[port]/a?t=&s=" << "";
+    QTest::newRow("other host, the site id") << "https://elsewhere.example/a?s=[ssid]"
+                                             << "https://elsewhere.example/a?s="
+                                             << "";
+    QTest::newRow("other host, the name") << "https://elsewhere.example/a?n=[uname]"
+                                          << "https://elsewhere.example/a?n="
+                                          << "";
+    QTest::newRow("web server's host, another port") << "http://[host]:1/a?t=[token]&u=[uid]&n=[uname]"
+                                                     << "http://[host]:1/a?t=&u=&n="
+                                                     << "";
+    QTest::newRow("web server's host and port, another scheme") << "https://[host]:[port]/a?t=[token]&s=[ssid]"
+                                                                << "https://[host]:[port]/a?t=&s="
+                                                                << "";
     QTest::newRow("web server as user info") << "http://[host]:[port]@elsewhere.example/a?u=[uid]&t=[token]"
-                                             << "http://[host]:[port]@elsewhere.example/a?u=&t=" << "";
-    QTest::newRow("web server as user info, at sign encoded")
-        << "http://[host]%40elsewhere.example/a?u=[uid]" << "" << "";
-    QTest::newRow("id placed into the host") << "http://[uid]elsewhere.example/" << "http://elsewhere.example/" << "";
+                                             << "http://[host]:[port]@elsewhere.example/a?u=&t="
+                                             << "";
+    QTest::newRow("web server as user info, at sign encoded") << "http://[host]%40elsewhere.example/a?u=[uid]"
+                                                              << ""
+                                                              << "";
+    QTest::newRow("id placed into the host") << "http://[uid]elsewhere.example/"
+                                             << "http://elsewhere.example/"
+                                             << "";
     QTest::newRow("name placed into the user info") << "http://[uname]@elsewhere.example/a"
-                                                    << "http://@elsewhere.example/a" << "";
+                                                    << "http://@elsewhere.example/a"
+                                                    << "";
     QTest::newRow("web server's host, default port") << "http://[host]/a?t=[token]" << "http://[host]/a?t=" << "";
     QTest::newRow("token placed into the host") << "http://[token]elsewhere.example/" << "http://elsewhere.example/"
                                                 << "";

@@ -9,6 +9,7 @@
 #include "persondata.h"
 #include "personnode.h"
 #include "Data/Store/personrowstore.h"
+#include "Network/fieldbounds.h"
 
 #include <QDateTime>
 #include <QDomDocument>
@@ -121,7 +122,7 @@ void ProfileReader::applyItems(const QString &id, const QByteArray &document, bo
         if (item.tagName() != QLatin1String("i"))
             continue;
         const QString key = item.attribute(QStringLiteral("s1"));
-        QString value = item.text();
+        QString value = FieldBounds::cut(item.text(), FieldBounds::ProfileDetail);
         if (key == QLatin1String("NOTE")) {
             record->setNote(value);
             changes.roles << 0 << NoteRole;
@@ -243,7 +244,8 @@ void ProfileReader::applyUserEntry(const UserListEntry &entry)
     if (id.isEmpty())
         return;
     auto has = [&entry](int n) { return entry.has(n); };
-    auto value = [&entry](int n) -> const QString & { return entry.value(n); };
+    // Every text of the entry, cut before it is stored or shown.
+    auto value = [&entry](int n) { return FieldBounds::cut(entry.value(n), FieldBounds::ProfileDetail); };
 
     PersonData *record = m_manager->bareRecord(id);
 
@@ -268,7 +270,7 @@ void ProfileReader::applyUserEntry(const UserListEntry &entry)
     if (has(5))
         columns.append({"Head", value(5)});
     if (entry.hasDescription)
-        columns.append({"\"DESC\"", entry.description});
+        columns.append({"\"DESC\"", FieldBounds::cut(entry.description, FieldBounds::ProfileDetail)});
     if (has(16))
         columns.append({"Birthday", birthdayText(value(16))});
     if (has(14))
@@ -285,7 +287,7 @@ void ProfileReader::applyUserEntry(const UserListEntry &entry)
     if (!keepName && name != record->name())
         record->setName(name);
     if (!entry.description.isEmpty())
-        record->setNote(entry.description);
+        record->setNote(FieldBounds::cut(entry.description, FieldBounds::ProfileDetail));
     if (!value(5).isEmpty())
         m_manager->updatePixmap(record, value(5), true);
     if (!value(18).isEmpty())
@@ -309,7 +311,7 @@ void ProfileReader::readProfile(const QDomElement &root, const QString &id)
         const QString key = item.attribute(QStringLiteral("s1"));
         // The parser has decoded the text; decoding again would turn a
         // literal "&lt;" into "<".
-        QString value = item.text();
+        QString value = FieldBounds::cut(item.text(), FieldBounds::ProfileDetail);
         if (key == QLatin1String("NAME")) {
             record->setName(BoundedName::name(value));
             changes.roles << 0;

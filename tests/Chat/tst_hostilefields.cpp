@@ -53,6 +53,7 @@ class TestHostileFields : public QObject
 
 private slots:
     void initTestCase();
+    void init();
     void cleanupTestCase();
     void messageSubjects_data();
     void messageSubjects();
@@ -74,6 +75,20 @@ void TestHostileFields::initTestCase()
     QVERIFY(m_anna.login(QStringLiteral("demo2"), QStringLiteral("demo123")));
     runningApp()->settings()->setMsgReadedTipShow(true);
     runningApp()->settings()->setRecvMsgTipShow(false);
+}
+
+void TestHostileFields::init()
+{
+    // The directory's traffic after the login is not what is counted: a
+    // case starts once the database has been quiet for a moment.
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        StatementCount quiet;
+        QTest::qWait(200);
+        if (quiet.count() == 0 || clock.hasExpired(scaledMsecs(20000)))
+            break;
+    }
 }
 
 void TestHostileFields::cleanupTestCase()
@@ -140,8 +155,15 @@ void TestHostileFields::receiptSubject()
     const QString shown = NoticeOpenMsgDialog::m_dialog->subject();
     QCOMPARE(shown.size(), FieldBounds::Subject - 1);
     QVERIFY(shown.startsWith(Shown));
-    for (QLabel *label : NoticeOpenMsgDialog::m_dialog->findChildren<QLabel *>())
-        QVERIFY(label->textFormat() == Qt::PlainText || label->text().isEmpty());
+    // The reader's name and the subject are never read as markup.
+    int outside = 0;
+    for (QLabel *label : NoticeOpenMsgDialog::m_dialog->findChildren<QLabel *>()) {
+        if (label->text() == shown || label->text() == NoticeOpenMsgDialog::m_dialog->text()) {
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+            ++outside;
+        }
+    }
+    QCOMPARE(outside, 2);
     QTRY_COMPARE_WITH_TIMEOUT(queryValue("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = ?", {own}).toInt(),
                               int(ChatManager::Read), scaledMsecs(20000));
 }

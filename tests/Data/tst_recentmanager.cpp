@@ -232,10 +232,15 @@ void TestRecentManager::wholeTextsOfOlderVersionsReadBackBounded()
         run->recent()->readSettings();
         run->recent()->updateItem(at(1), RecentManager::Person, "M1", "u1", "one", 0);
         run->chat->addLog({"u2", "M2", at(2), "b", huge, false, ChatManager::Unread, 0, "", "", 0, "", 0});
-        QSqlQuery write;
+    }
+    {
+        // Not through the client, which no longer writes such a row.
+        auto run = start();
+        QSqlQuery write(UserDatabase::connection());
         QVERIFY(write.prepare(QStringLiteral("UPDATE vel_Recent_Contact SET Recent_MSG = ? WHERE User_ID = 'u1'")));
         write.addBindValue(huge);
         QVERIFY(write.exec());
+        QCOMPARE(write.numRowsAffected(), 1);
     }
     auto run = start();
     run->recent()->readSettings();
@@ -247,7 +252,7 @@ void TestRecentManager::wholeTextsOfOlderVersionsReadBackBounded()
         QVERIFY(node->lastText.startsWith(shown));
     }
     // The stored row is cut once, so the next start reads no more.
-    QSqlQuery read(QStringLiteral("SELECT MAX(length(Recent_MSG)) FROM vel_Recent_Contact"));
+    QSqlQuery read(QStringLiteral("SELECT MAX(length(Recent_MSG)) FROM vel_Recent_Contact"), UserDatabase::connection());
     QVERIFY(read.next());
     QVERIFY2(read.value(0).toInt() <= FieldBounds::Subject, qPrintable(read.value(0).toString()));
 }

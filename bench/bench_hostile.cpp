@@ -22,6 +22,12 @@
 //   profile_change_1mb_picture   a colleague's profile change whose picture field is 1 MB,
 //                                through the server
 //   profile_answer_1mb_picture   a forged profile answer whose picture field is 1 MB
+//   message_subject_1mb          a message whose subject is 1 MB, the conversation list
+//                                open and painted ten times after it is listed
+//   message_subject_1mb_restart  the list built again, as at the next start, from a row
+//                                an older version kept whole, and painted
+//   receipt_subject_1mb          a read receipt of an own message with a 1 MB subject
+//   receipts_burst               5,000 read receipts of own messages at once
 // The server shares the process, so the copies it makes of what it sends
 // count in the memory growth; what it was given before a case does not. A
 // case that holds the GUI thread in one turn for over two minutes ends the
@@ -29,7 +35,7 @@
 // Usage: bench_hostile [--small] [--only WORD] (--only: the groups of cases
 // whose names hold WORD, e.g. "favourite"; --small: a company of 300, a 64 KB reason,
 // 100 requests, 200 invited, 1,000 joiners, 100 notices, 500 emoticons and
-// 250 KB of text). Goals: no turn over 100 ms, under 2 s of processor time
+// 250 KB of text, 64 KB subjects, 200 receipts). Goals: no turn over 100 ms, under 2 s of processor time
 // and under 100 MiB of growth for each. VEL_BENCH_TURNS=<ms> traces long turns.
 #include "Chat/boardchatwidget.h"
 #include "Chat/chatfavourites.h"
@@ -39,6 +45,7 @@
 #include "Data/Store/messagestore.h"
 #include "Chat/verifychatdialog.h"
 #include "Data/appsettings.h"
+#include "Data/baserecentnode.h"
 #include "Data/datamanager.h"
 #include "Data/groupdata.h"
 #include "Data/organizationmanager.h"
@@ -54,10 +61,12 @@
 #include "Network/messagestate.h"
 #include "Text/vmfbody.h"
 #include "Tool/MyCollection/collectionwidget.h"
+#include "View/recentcontactdelegate.h"
 #include "Workstation/maindialog.h"
 #include "Workstation/tabwidget_recent.h"
 #include "benchclient.h"
 #include "rawclient.h"
+#include "support/messageburst.h"
 #include "support/queryvalue.h"
 #include "support/serverthread.h"
 #include "support/recenttab.h"
@@ -97,6 +106,8 @@ struct Sizes
     int notices = 3000;
     int emoticons = 20000;
     int textRepeats = 800000; // "words and " ten characters each: 8 MB
+    int subjectChars = 1 << 20;
+    int receipts = 5000;
     // Empty for every case, else a word of the names of those run.
     QString only;
 };
@@ -281,6 +292,7 @@ private:
     void boardNotices();
     void favourites();
     void namesAndLoad();
+    void subjectsAndReceipts();
     // Whether the group of cases whose names start with one of prefixes runs.
     bool runs(std::initializer_list<const char *> prefixes) const;
 
@@ -696,6 +708,104 @@ void HostileBench::namesAndLoad()
     }
 }
 
+void HostileBench::subjectsAndReceipts()
+{
+    const QString anna = QStringLiteral("U00002");
+    const QString huge = QStringLiteral("<b>s\u202Eubj</b>\n") + QString(m_sizes.subjectChars, QLatin1Char('w'));
+    const auto listedMessage = [this, anna] {
+        const BaseRecentNode *row = RecentModel::recentNode(recent()->getNode(RecentManager::Person, anna));
+        return row ? row->msgId : QString();
+    };
+    {
+        const QString msgId = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        Peer peer(m_server.port(), QStringLiteral("demo2"), [&](RawClient &raw) {
+            raw.send(rawMessage(Demo, msgId, huge,
+                                QByteArrayLiteral("<VMF><Font name=\"Sans\" size=\"15\" clr=\"0\" flags=\"1\" />"
+                                                  "<Text>hello</Text></VMF>")));
+        });
+        // Listed, then painted as a mouse moving over the list paints it.
+        measure(QStringLiteral("message_subject_1mb"), [] {},
+                [&] {
+                    if (listedMessage() != msgId)
+                        return false;
+                    for (int i = 0; i < 10; ++i)
+                        tab()->window()->repaint();
+                    return true;
+                },
+                &peer);
+    }
+    {
+        // A row an older version kept whole, read as the next start reads it.
+        queryValue(QStringLiteral("INSERT OR REPLACE INTO vel_Recent_Contact (User_ID, Contact_Date, Recent_MSG, "
+                                  "Type, Msg_ID, ALWAYS_TOP) VALUES ('U00003', '2099-01-01 09:00:00.000', ?, ?, "
+                                  "'OLD1', 'false')"),
+                   {huge, int(BaseNode::Person)});
+        std::unique_ptr<RecentManager> restarted;
+        std::unique_ptr<QListView> list;
+        measure(QStringLiteral("message_subject_1mb_restart"),
+                [&] {
+                    restarted = std::make_unique<RecentManager>(m_app.dataManager());
+                    restarted->readSettings();
+                    list = std::make_unique<QListView>();
+                    list->setItemDelegate(new RecentContactDelegate(list.get()));
+                    list->setModel(restarted->model());
+                    list->resize(280, 600);
+                    list->show();
+                    for (int i = 0; i < 10; ++i)
+                        list->repaint();
+                },
+                [&] { return restarted->getNode(RecentManager::Person, QStringLiteral("U00003")) != nullptr; });
+        list.reset();
+        restarted.reset();
+    }
+
+    ChatManager *chat = m_app.chatManager();
+    m_app.settings()->setMsgReadedTipShow(true);
+    const auto own = [&](const QString &msgId) {
+        chat->addLog({anna, msgId, QDateTime::currentDateTime(), QStringLiteral("<VMF/>"), QStringLiteral("mine"),
+                      true, ChatManager::Unread, 0, anna, QString(), 0, QString(), 0});
+    };
+    const auto receipt = [&](const QString &msgId, const QString &subject) {
+        Packet read(Command::ReadReceipt);
+        read.setParameters({msgId, anna});
+        read.addProperty(QStringLiteral("subject"), subject);
+        read.addProperty(QStringLiteral("opendate"), QString::number(QDateTime::currentMSecsSinceEpoch() * 1000));
+        return read;
+    };
+    const auto readCount = [](const QString &pattern) {
+        return queryValue(QStringLiteral("SELECT COUNT(*) FROM vel_Msg WHERE Msg_ID LIKE ? AND Msg_State = ?"),
+                          {pattern, int(MessageState::Read)})
+            .toInt();
+    };
+    const int connection = m_demoConnection;
+    {
+        own(QStringLiteral("RECEIPT1"));
+        waitQuietly(SettleMsecs);
+        const Packet read = receipt(QStringLiteral("RECEIPT1"), huge);
+        measure(QStringLiteral("receipt_subject_1mb"),
+                [&] { m_server.run([&](TestServer &s) { s.push(connection, read); }); },
+                [&] { return readCount(QStringLiteral("RECEIPT1")) == 1; });
+    }
+    {
+        for (int i = 0; i < m_sizes.receipts; ++i)
+            own(QStringLiteral("RBURST%1").arg(i, 5, 10, QLatin1Char('0')));
+        waitQuietly(SettleMsecs);
+        QList<Packet> reads;
+        for (int i = 0; i < m_sizes.receipts; ++i)
+            reads << receipt(QStringLiteral("RBURST%1").arg(i, 5, 10, QLatin1Char('0')),
+                             QStringLiteral("subject %1").arg(i));
+        measure(QStringLiteral("receipts_burst"),
+                [&] {
+                    m_server.run([&](TestServer &s) {
+                        for (const Packet &read : qAsConst(reads))
+                            s.push(connection, read);
+                    });
+                },
+                [&] { return readCount(QStringLiteral("RBURST%")) == m_sizes.receipts; });
+    }
+    m_app.settings()->setMsgReadedTipShow(false);
+}
+
 bool HostileBench::runs(std::initializer_list<const char *> prefixes) const
 {
     if (m_sizes.only.isEmpty())
@@ -753,6 +863,8 @@ int HostileBench::run()
         favourites();
     if (runs({"group_name", "profile_"}))
         namesAndLoad();
+    if (runs({"message_subject", "receipt"}))
+        subjectsAndReceipts();
     if (runs({"group_"}))
         groupMembers();
     recent()->closeAllChat();
@@ -775,6 +887,8 @@ int main(int argc, char *argv[])
             sizes.notices = 100;
             sizes.emoticons = 500;
             sizes.textRepeats = 25000;
+            sizes.subjectChars = 64 * 1024;
+            sizes.receipts = 200;
         } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
             sizes.only = QString::fromLocal8Bit(argv[++i]);
         }

@@ -9,6 +9,7 @@
 #include "Data/webapplicationservice.h"
 #include "Network/commandroutes.h"
 #include "Network/commonsocket.h"
+#include "Network/fieldbounds.h"
 #include "Network/loginvalues.h"
 #include "Network/networklog.h"
 #include "Network/packet.h"
@@ -152,7 +153,8 @@ void PacketDispatcher::handleGetUserConfigPacket(Packet *packet)
 {
     if (packet->parameterAt(0) != ContactConfig || packet->parameterAt(1) != m_parts.login.userId)
         return;
-    const QString text = QString::fromLocal8Bit(Packet::untilNul(packet->body())).simplified();
+    const QString text =
+        FieldBounds::cut(QString::fromLocal8Bit(Packet::untilNul(packet->body())), FieldBounds::UserConfig).simplified();
     const int last = text.lastIndexOf(QLatin1Char(';'));
     if (last < 0) {
         m_onlineReminderList = QStringList{text};

@@ -1,6 +1,8 @@
 #ifndef AVATARCACHE_H
 #define AVATARCACHE_H
 
+#include "Network/fieldbounds.h"
+
 #include <QByteArray>
 #include <QMap>
 #include <QObject>
@@ -43,7 +45,7 @@ public:
     // http(s) address, so an address of another kind never leaves the client.
     static QUrl pictureUrl(const QString &webServer, const QString &path);
     // Larger downloads are dropped.
-    static constexpr qint64 MaxDownloadBytes = 10 * 1024 * 1024;
+    static constexpr qint64 MaxDownloadBytes = FieldBounds::PictureBytes;
     // Aborts the reply once it grows past MaxDownloadBytes.
     static void capDownload(QNetworkReply *reply);
     // The reply's bytes; empty when it was cut off for its size.

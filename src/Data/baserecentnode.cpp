@@ -1,8 +1,15 @@
 #include "baserecentnode.h"
 
-BaseRecentNode::BaseRecentNode(QString msgId, QString lastText, QDateTime time)
+#include "Network/fieldbounds.h"
+
+BaseRecentNode::BaseRecentNode(QString msgId, const QString &lastText, QDateTime time)
     : time(std::move(time))
     , msgId(std::move(msgId))
-    , lastText(std::move(lastText))
+    , lastText(FieldBounds::line(lastText, FieldBounds::Subject))
 {
+}
+
+void BaseRecentNode::setLastText(const QString &text)
+{
+    lastText = FieldBounds::line(text, FieldBounds::Subject);
 }

@@ -8,7 +8,11 @@
 // node: the newest message, its time, the unread count and the pinned flag.
 struct BaseRecentNode
 {
-    BaseRecentNode(QString msgId, QString lastText, QDateTime time);
+    BaseRecentNode(QString msgId, const QString &lastText, QDateTime time);
+
+    // The preview as the row shows it: one line, bounded, without direction
+    // controls, whatever it was read from.
+    void setLastText(const QString &text);
 
     int unreadCount = 0;
     bool alwaysTop = false;

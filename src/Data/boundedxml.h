@@ -1,6 +1,8 @@
 #ifndef BOUNDEDXML_H
 #define BOUNDEDXML_H
 
+#include "Network/fieldbounds.h"
+
 #include <QString>
 
 class QDomDocument;
@@ -12,7 +14,7 @@ class QLoggingCategory;
 namespace BoundedXml {
 
 // No message, list or notice of ours nests deeper than a few levels.
-constexpr int MaxDepth = 64;
+constexpr int MaxDepth = FieldBounds::Depth;
 
 enum class Check {
     Within,

@@ -2,6 +2,7 @@
 
 #include "contactsmanager.h"
 #include "Network/packet.h"
+#include "Network/fieldbounds.h"
 
 namespace {
 
@@ -45,12 +46,12 @@ void ContactPackets::handleRemoved(Packet *packet)
 
 void ContactPackets::handleCategoryCreated(Packet *packet)
 {
-    m_contacts->createGroup(packet->parameterAt(0), packet->parameterAt(1));
+    m_contacts->createGroup(packet->parameterAt(0), FieldBounds::line(packet->parameterAt(1), FieldBounds::Name));
 }
 
 void ContactPackets::handleCategoryRenamed(Packet *packet)
 {
-    m_contacts->renameGroup(packet->parameterAt(1), packet->parameterAt(0));
+    m_contacts->renameGroup(packet->parameterAt(1), FieldBounds::line(packet->parameterAt(0), FieldBounds::Name));
 }
 
 void ContactPackets::handleCategoryDeleted(Packet *packet)

@@ -7,6 +7,7 @@
 #include "datamanager.h"
 #include "persondata.h"
 #include "personnode.h"
+#include "Network/fieldbounds.h"
 
 #include <QDomDocument>
 
@@ -68,7 +69,8 @@ void ContactsManager::populate(const QByteArray &body)
     QStringList watchList;
     for (QDomElement child = list.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
         if (child.tagName() == QLatin1String("g")) {
-            createFriendGroupItem(child.attribute(QStringLiteral("s2")), child.attribute(QStringLiteral("s1")));
+            createFriendGroupItem(FieldBounds::line(child.attribute(QStringLiteral("s2")), FieldBounds::Name),
+                                  child.attribute(QStringLiteral("s1")));
         } else if (child.tagName() == QLatin1String("u")) {
             addUserItem(child.attribute(QStringLiteral("s3")), child.attribute(QStringLiteral("s1")),
                         child.attribute(QStringLiteral("s2")), watchList);

@@ -1,6 +1,8 @@
 #ifndef PICTUREDECODER_H
 #define PICTUREDECODER_H
 
+#include "Network/fieldbounds.h"
+
 #include <QImage>
 #include <QSize>
 
@@ -15,9 +17,9 @@ class PictureDecoder
 {
 public:
     // 8192 x 8192: any camera's photo; at most 256 MB while it is decoded.
-    static constexpr qint64 MaxPixels = 8192LL * 8192;
+    static constexpr qint64 MaxPixels = FieldBounds::Pixels;
     // An animation keeps whole frames while it plays: 16 MB a frame.
-    static constexpr qint64 MaxMoviePixels = 2048LL * 2048;
+    static constexpr qint64 MaxMoviePixels = FieldBounds::MoviePixels;
 
     // The picture scaled to fit within bounds (never enlarged, aspect kept;
     // an empty bound leaves the size alone). Null when it cannot be read,

@@ -122,7 +122,7 @@ void ProfileReader::applyItems(const QString &id, const QByteArray &document, bo
         if (item.tagName() != QLatin1String("i"))
             continue;
         const QString key = item.attribute(QStringLiteral("s1"));
-        QString value = item.text();
+        QString value = FieldBounds::cut(item.text(), FieldBounds::ProfileDetail);
         if (key == QLatin1String("NOTE")) {
             record->setNote(value);
             changes.roles << 0 << NoteRole;
@@ -250,7 +250,8 @@ void ProfileReader::applyUserEntry(const UserListEntry &entry)
     // A picture path past its bound is taken as not given.
     const bool pictureFits = FieldBounds::picturePathFits(entry.value(5));
     auto has = [&entry, pictureFits](int n) { return entry.has(n) && (n != 5 || pictureFits); };
-    auto value = [&entry](int n) -> const QString & { return entry.value(n); };
+    // Every text of the entry, cut before it is stored or shown.
+    auto value = [&entry](int n) { return FieldBounds::cut(entry.value(n), FieldBounds::ProfileDetail); };
 
     PersonData *record = m_manager->bareRecord(id);
 
@@ -275,7 +276,7 @@ void ProfileReader::applyUserEntry(const UserListEntry &entry)
     if (has(5))
         columns.append({"Head", value(5)});
     if (entry.hasDescription)
-        columns.append({"\"DESC\"", entry.description});
+        columns.append({"\"DESC\"", FieldBounds::cut(entry.description, FieldBounds::ProfileDetail)});
     if (has(16))
         columns.append({"Birthday", birthdayText(value(16))});
     if (has(14))
@@ -292,7 +293,7 @@ void ProfileReader::applyUserEntry(const UserListEntry &entry)
     if (!keepName && name != record->name())
         record->setName(name);
     if (!entry.description.isEmpty())
-        record->setNote(entry.description);
+        record->setNote(FieldBounds::cut(entry.description, FieldBounds::ProfileDetail));
     if (has(5) && !value(5).isEmpty())
         m_manager->updatePixmap(record, value(5), true);
     if (!value(18).isEmpty())
@@ -316,7 +317,7 @@ void ProfileReader::readProfile(const QDomElement &root, const QString &id)
         const QString key = item.attribute(QStringLiteral("s1"));
         // The parser has decoded the text; decoding again would turn a
         // literal "&lt;" into "<".
-        QString value = item.text();
+        QString value = FieldBounds::cut(item.text(), FieldBounds::ProfileDetail);
         if (key == QLatin1String("NAME")) {
             record->setName(BoundedName::name(value));
             changes.roles << 0;

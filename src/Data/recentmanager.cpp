@@ -392,7 +392,8 @@ void RecentManager::readSettings()
     // Rows are selected by comparing ALWAYS_TOP with the text 'false', the
     // default the schema gives the column.
     QStringList presence;
-    const RecentStore store = storeOf(m_directory);
+    RecentStore store = storeOf(m_directory);
+    store.trimTexts();
     for (bool pinned : {true, false}) {
         for (const RecentStore::Row &row : store.rows(pinned))
             loadNode(row.type, row.id, StoredTime::parse(row.time), row.msgId, row.text, pinned, presence);
@@ -508,7 +509,7 @@ int RecentManager::updateItem(const QDateTime &time, RecentManager::Type kind, c
     const QString key = recentKey(kind, id);
     if (BaseNode *node = getNode(kind, id)) {
         BaseRecentNode *recent = RecentModel::recentNode(node);
-        recent->lastText = text;
+        recent->setLastText(text);
         if (kind != Bulk)
             recent->msgId = msgId;
         recent->time = time;
@@ -661,7 +662,7 @@ void RecentManager::withoutItem(RecentManager::Type kind, const QString &id, con
     } else if (BaseNode *node = getNode(kind, id)) {
         BaseRecentNode *recent = RecentModel::recentNode(node);
         if (recent->msgId == msgId) {
-            recent->lastText = notice;
+            recent->setLastText(notice);
             recent->msgId = QStringLiteral("");
             m_model->updateData(node, {Qt::DisplayRole});
         }

@@ -6,6 +6,7 @@
 #include "picturedecoder.h"
 #include "Network/cdataencrypt.h"
 #include "Network/loginvalues.h"
+#include "Network/fieldbounds.h"
 #include "Network/packet.h"
 #include "Network/webpath.h"
 
@@ -209,10 +210,13 @@ void WebApplicationService::handleCmdGetPlugins(Packet *packet)
     m_listed = BoundedXml::setContent(document, packet->document(), lcData());
     bool named = false;
     const QDomElement root = document.documentElement();
-    for (QDomElement a = root.firstChildElement(); !a.isNull(); a = a.nextSiblingElement()) {
+    int listed = 0;
+    for (QDomElement a = root.firstChildElement(); !a.isNull() && listed < FieldBounds::Applications;
+         a = a.nextSiblingElement()) {
         if (a.tagName() != QLatin1String("a"))
             continue;
-        auto text = [&a](const char *name) { return a.attribute(QLatin1String(name)); };
+        ++listed;
+        auto text = [&a](const char *name) { return FieldBounds::cut(a.attribute(QLatin1String(name)), FieldBounds::Address); };
         PluginInfo info;
         info.kind = text("s2").toInt();
         QString size = text("s8");
@@ -228,7 +232,7 @@ void WebApplicationService::handleCmdGetPlugins(Packet *packet)
         info.time = QDateTime::fromMSecsSinceEpoch(text("s13").chopped(qMin(3, text("s13").size())).toLongLong());
         info.windowKey = text("s14");
         info.s1 = text("s1");
-        info.name = text("s4");
+        info.name = FieldBounds::line(text("s4"), FieldBounds::Name);
         info.s11 = text("s11");
         info.iconPath = text("s7").replace(QLatin1String("_s."), QLatin1String("_b."));
         info.address = text("s5");

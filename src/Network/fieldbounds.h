@@ -17,18 +17,43 @@ namespace FieldBounds {
 constexpr int Name = 256;
 constexpr int GroupName = Name;    // a group's, team's or discussion's
 constexpr int Spelling = 6 * Name; // six letters spell the longest-sounding character
+constexpr int GroupDescription = 1024;
+constexpr int ProfileDetail = 1024; // a position, number, address, mail or signature
+constexpr int VerifierName = 100;   // the name a friend request carries
+constexpr int Reason = 500;         // a friend request's or answer's text
+constexpr int MembersPerEvent = 1000; // people one group event or listing names
+constexpr int Depth = 64;           // nesting of a document read from outside
+
+// Pictures: what a download may bring and what a decoded picture may hold.
+constexpr qint64 PictureBytes = 10 * 1024 * 1024;
+constexpr qint64 Pixels = 8192LL * 8192;
+constexpr qint64 MoviePixels = 2048LL * 2048;
+constexpr qint64 IconBytes = 256 * 1024; // a link card's icon
 
 // Messages and conversations.
 constexpr int Subject = 512; // a conversation's preview, a toast's line
+// Read receipts taken in one turn of the event loop; the rest wait for the
+// next. Of their toasts a turn shows this many at once and the newest after.
+constexpr int ReceiptsPerTurn = 200;
+constexpr int ReadToastsPerTurn = 1;
 
 // Shared files and bulk messages.
 constexpr int FileName = 255; // as long as a file system allows
+constexpr int SharedFiles = 10000;     // files one listing of a group's share brings
+constexpr int BulkAttachments = 1000;  // files one bulk message lists
 
 // Notices, applications and favourites.
 constexpr int GroupNotice = 1024; // a group's notice or description, as its pane shows it
+constexpr int Address = 2048;       // a web address
 // A picture's path on the web server (a person's or a group's): a longer one
 // is refused whole, since a cut path names another file.
 constexpr int PicturePath = 1024;
+constexpr int Applications = 500;   // applications one list brings
+constexpr int Favourites = 20000;   // favourites one list brings
+constexpr int FavouriteBody = 256 * 1024;
+constexpr int FavouriteId = 256;
+constexpr int Emoticons = 1000;     // custom emoticons one list brings
+constexpr int UserConfig = 64 * 1024; // the user's settings the server keeps
 
 // Whether a picture path may be fetched and kept.
 inline bool picturePathFits(const QString &path)

@@ -3,6 +3,7 @@
 #include "Network/cdataencrypt.h"
 #include "Network/ciphercontext.h"
 #include "Network/commonsocket.h"
+#include "Network/fieldbounds.h"
 #include "Network/loginvalues.h"
 #include "Network/messagefileserver.h"
 #include "Network/networklog.h"
@@ -302,7 +303,7 @@ void SessionController::handleLoginPacket(Packet *reply, Packet *request)
     m_login->userId = reply->parameterAt(0);
     m_login->siteId = reply->parameterAt(1);
     m_login->accountKey = reply->parameterAt(2);
-    m_login->displayName = reply->parameterAt(3);
+    m_login->displayName = FieldBounds::line(reply->parameterAt(3), FieldBounds::Name);
     m_socket->setUserId(m_login->userId);
 
     m_settings->loadDataSetting();

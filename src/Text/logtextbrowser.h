@@ -8,6 +8,7 @@
 #include "Text/giftextbrowser.h"
 #include "Text/logdocumentlayout.h"
 #include "Text/messageframeproperty.h"
+#include "Network/fieldbounds.h"
 
 #include <QDateTime>
 #include <QMap>
@@ -52,7 +53,7 @@ public:
     static constexpr int PictureWidth = 200;
     static constexpr int PictureHeight = 160;
     // Link-card icons: largest body and longest wait.
-    static constexpr qint64 MaxIconBytes = 256 * 1024;
+    static constexpr qint64 MaxIconBytes = FieldBounds::IconBytes;
     static constexpr int IconTimeoutMsecs = 15000;
 
     explicit LogTextBrowser(QWidget *parent = nullptr, const MessageViewContext &context = MessageViewContext());

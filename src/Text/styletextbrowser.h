@@ -6,6 +6,7 @@
 #include "Text/fileopening.h"
 #include "Text/giftextbrowser.h"
 #include "Text/messageframeproperty.h"
+#include "Network/fieldbounds.h"
 
 #include <QDateTime>
 #include <QFileIconProvider>
@@ -120,7 +121,7 @@ public:
     static QImage drawLinkCard(const QImage &icon, const QString &title, const QString &desc, int lineWidth);
     // Where link-card icons come from; none unless given.
     void setNetworkAccessManager(QNetworkAccessManager *manager) { m_context.network = manager; }
-    static constexpr qint64 MaxIconBytes = 256 * 1024;
+    static constexpr qint64 MaxIconBytes = FieldBounds::IconBytes;
     // Asks where "Download as" saves; by default the save dialog.
     static void setSaveFileChooser(QString (*choose)(QWidget *parent, const QString &proposed, bool folder));
 

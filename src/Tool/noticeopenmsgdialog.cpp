@@ -42,6 +42,9 @@ NoticeOpenMsgDialog::NoticeOpenMsgDialog(PersonDirectory &people, QWidget *paren
     QPalette palette = m_timeLabel->palette();
     palette.setColor(QPalette::All, QPalette::WindowText, Qt::darkGray);
     m_timeLabel->setPalette(palette);
+    // A reader's name and a subject are the sender's text, never markup.
+    m_textLabel->setTextFormat(Qt::PlainText);
+    m_subjectLabel->setTextFormat(Qt::PlainText);
 
     auto *texts = new QVBoxLayout;
     texts->addWidget(m_textLabel);

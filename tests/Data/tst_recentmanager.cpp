@@ -11,6 +11,7 @@
 #include "Data/recentmodel.h"
 #include "Group/Engine/groupmanager.h"
 #include "Network/commonsocket.h"
+#include "Network/fieldbounds.h"
 #include "Network/loginvalues.h"
 #include "Data/avatarpainter.h"
 #include "Workstation/maindialog.h"
@@ -147,6 +148,7 @@ private slots:
     void cleanup();
 
     void listSurvivesRestart();
+    void wholeTextsOfOlderVersionsReadBackBounded();
     void groupConversationsBeforeGroupList();
     void noticeBoardsBeforeApplicationList();
     void placementByBlockAndTime();
@@ -217,6 +219,42 @@ void TestRecentManager::listSurvivesRestart()
     // Loading happens once.
     run->recent()->readSettings();
     QCOMPARE(run->model()->rowCount(), 4);
+}
+
+void TestRecentManager::wholeTextsOfOlderVersionsReadBackBounded()
+{
+    // As an older version kept them: a listed row's text and an unlisted
+    // unread message's subject, a megabyte each, with markup, a direction
+    // control and line breaks.
+    const QString huge = QStringLiteral("<b>s\u202Eubj</b>\nx ") + QString(1 << 20, QLatin1Char('w'));
+    {
+        auto run = start();
+        run->recent()->readSettings();
+        run->recent()->updateItem(at(1), RecentManager::Person, "M1", "u1", "one", 0);
+        run->chat->addLog({"u2", "M2", at(2), "b", huge, false, ChatManager::Unread, 0, "", "", 0, "", 0});
+    }
+    {
+        // Not through the client, which no longer writes such a row.
+        auto run = start();
+        QSqlQuery write(UserDatabase::connection());
+        QVERIFY(write.prepare(QStringLiteral("UPDATE vel_Recent_Contact SET Recent_MSG = ? WHERE User_ID = 'u1'")));
+        write.addBindValue(huge);
+        QVERIFY(write.exec());
+        QCOMPARE(write.numRowsAffected(), 1);
+    }
+    auto run = start();
+    run->recent()->readSettings();
+    const QString shown = QStringLiteral("<b>subj</b> x ");
+    for (const char *id : {"u1", "u2"}) {
+        const BaseRecentNode *node = RecentModel::recentNode(run->recent()->getNode(RecentManager::Person, id));
+        QVERIFY2(node, id);
+        QCOMPARE(node->lastText.size(), FieldBounds::Subject - 1);
+        QVERIFY(node->lastText.startsWith(shown));
+    }
+    // The stored row is cut once, so the next start reads no more.
+    QSqlQuery read(QStringLiteral("SELECT MAX(length(Recent_MSG)) FROM vel_Recent_Contact"), UserDatabase::connection());
+    QVERIFY(read.next());
+    QVERIFY2(read.value(0).toInt() <= FieldBounds::Subject, qPrintable(read.value(0).toString()));
 }
 
 void TestRecentManager::groupConversationsBeforeGroupList()

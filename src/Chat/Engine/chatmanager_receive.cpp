@@ -13,6 +13,7 @@
 #include "Data/datamanager.h"
 #include "Data/recentmanager.h"
 #include "Network/commonsocket.h"
+#include "Network/fieldbounds.h"
 #include "Network/packet.h"
 
 #include <QHash>
@@ -76,7 +77,7 @@ void ChatManager::handleNteMsgPacket(Packet *notice)
         return;
     const int msgType = PacketText::number(notice, "msgtype");
     const int msgFlag = PacketText::number(notice, "msgflag");
-    QString subject = PacketText::property(notice, "subject");
+    QString subject = FieldBounds::line(PacketText::property(notice, "subject"), FieldBounds::Subject);
     if (msgFlag & MessageFlag::MustSign)
         subject = tr("Message need sign");
     const QString ack = PacketText::property(notice, "ack");
@@ -158,7 +159,7 @@ void ChatManager::handleMsgReceiveMsgPacket(Packet *reply)
     message.extType = PacketText::property(reply, "msgexttype");
     message.attachments = PacketText::property(reply, "attachments");
     message.sendDate = PacketText::property(reply, "senddate");
-    message.subject = PacketText::property(reply, "subject");
+    message.subject = FieldBounds::line(PacketText::property(reply, "subject"), FieldBounds::Subject);
     if (message.msgFlag & MessageFlag::MustSign)
         message.subject = tr("Message need sign");
     message.receivers = PacketText::property(reply, "receive-users");

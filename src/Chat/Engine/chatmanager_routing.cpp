@@ -18,6 +18,7 @@
 #include "Data/soundsetting.h"
 #include "Network/commandroutes.h"
 #include "Network/expressiondownthread.h"
+#include "Network/fieldbounds.h"
 #include "Network/loginvalues.h"
 #include "Network/packet.h"
 
@@ -49,7 +50,8 @@ void ChatManager::handleFetchAnswer(Packet *reply, Packet *request)
 void ChatManager::groupCardChanged(Packet *reply)
 {
     if (ChatHost *pages = host())
-        pages->memberCardChanged(reply->parameterAt(0), reply->parameterAt(1), reply->parameterAt(2));
+        pages->memberCardChanged(reply->parameterAt(0), reply->parameterAt(1),
+                                 FieldBounds::line(reply->parameterAt(2), FieldBounds::Name));
 }
 
 void ChatManager::peerTyping(Packet *notice)

@@ -6,6 +6,7 @@
 #include "Data/boundedxml.h"
 #include "Data/Store/storedtime.h"
 #include "Data/Store/userfacestore.h"
+#include "Network/fieldbounds.h"
 
 #include <QDomDocument>
 #include <QFile>
@@ -19,7 +20,9 @@ void EmoticonSync::handleList(Packet *reply)
 {
     QDomDocument document;
     if (BoundedXml::setContent(document, PacketText::text(reply->body()), lcChat())) {
-        for (QDomNode child = document.documentElement().firstChild(); !child.isNull(); child = child.nextSibling())
+        int listed = 0;
+        for (QDomNode child = document.documentElement().firstChild();
+             !child.isNull() && listed < FieldBounds::Emoticons; child = child.nextSibling(), ++listed)
             parseEntry(child.toElement());
     }
     m_chat->startEmoticonDownload(m_chat->faces().waiting());

@@ -3,6 +3,7 @@
 
 #include "Data/Store/favouriterow.h"
 #include "Data/slicedloader.h"
+#include "Network/fieldbounds.h"
 
 #include <QByteArray>
 #include <QSet>
@@ -42,12 +43,12 @@ public:
     // this client lets the user collect (2,048) and what the viewer shows
     // (its first 10,000 characters of text, with markup); a larger body is not
     // stored, and one already kept under its id stays.
-    static constexpr int MaxBodyChars = 256 * 1024;
+    static constexpr int MaxBodyChars = FieldBounds::FavouriteBody;
     // Ids, senders and sources are short; a longer id is treated like a
     // body too large to keep, names are cut.
-    static constexpr int MaxIdChars = 256;
+    static constexpr int MaxIdChars = FieldBounds::FavouriteId;
     // Favourites one list may name; a longer list is refused whole.
-    static constexpr int MaxEntries = 20000;
+    static constexpr int MaxEntries = FieldBounds::Favourites;
 
     FavouriteListLoader(CollectionStore &store, DatabaseSource database, QObject *parent = nullptr);
     ~FavouriteListLoader() override;

@@ -7,6 +7,7 @@
 #include "Chat/Engine/packettext.h"
 #include "Network/commonsocket.h"
 #include "Network/groupkind.h"
+#include "Network/shownname.h"
 #include "Network/fieldbounds.h"
 
 namespace {
@@ -129,7 +130,7 @@ void GroupEventHandler::handle(Packet *packet)
         recordTip(event, talk ? ChatManager::tr("Talk info updated") : ChatManager::tr("Group info updated"));
     } else if (kind == QLatin1String("NNN")) {
         if (ChatHost *host = m_chat->host())
-            host->groupMemberNamed(event.groupId, third, packet->parameterAt(4));
+            host->groupMemberNamed(event.groupId, third, FieldBounds::line(packet->parameterAt(4), FieldBounds::Name));
     }
 
     const QString ack = PacketText::property(packet, "ack");

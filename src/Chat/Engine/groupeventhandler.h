@@ -1,6 +1,8 @@
 #ifndef GROUPEVENTHANDLER_H
 #define GROUPEVENTHANDLER_H
 
+#include "Network/fieldbounds.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -21,7 +23,7 @@ public:
     // The most members one event or answer may name: a group holds at most
     // this many (the invitation picker's limit and the size a new group asks
     // for); the rest of a longer list is not believed.
-    static constexpr int MaxMembers = 1000;
+    static constexpr int MaxMembers = FieldBounds::MembersPerEvent;
     // The list split at '|', cut at MaxMembers.
     static QStringList memberList(const QString &list);
 

@@ -6,6 +6,7 @@
 #include "Chat/Engine/groupeventhandler.h"
 #include "Chat/Engine/packettext.h"
 #include "Network/commonsocket.h"
+#include "Network/fieldbounds.h"
 
 #include <QDebug>
 
@@ -89,7 +90,7 @@ void GroupMembershipHandler::handleSharedFile(Packet *notice)
     }
     const QString groupId = notice->parameterAt(2);
     const QString uploaderId = notice->parameterAt(6);
-    const QString uploaderName = notice->parameterAt(7);
+    const QString uploaderName = FieldBounds::line(notice->parameterAt(7), FieldBounds::Name);
     const QDateTime time = m_chat->now();
     GroupData *record = m_chat->context().group(groupId);
     if (!record || notice->parameterAt(4).toInt() != 0 || uploaderId == m_chat->ownUserId())

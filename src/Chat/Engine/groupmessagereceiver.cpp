@@ -81,7 +81,8 @@ void GroupMessageReceiver::handleNotice(Packet *notice)
     if (notice->property(QStringLiteral("isreaded")) == "1"
         && !store.groupMessages().groupPlaceholder(groupId, msgId)) {
         m_chat->addGroupLog(groupId, groupName, msgId, PacketText::microTime(sendTime), QString(),
-                            PacketText::property(notice, "subject"), senderId == m_chat->ownUserId(),
+                            FieldBounds::line(PacketText::property(notice, "subject"), FieldBounds::Subject),
+                            senderId == m_chat->ownUserId(),
                             ChatManager::Read, senderId, notice->parameterAt(5), 0,
                             PacketText::property(notice, "msgtype").toInt(), 0);
     }
@@ -139,8 +140,8 @@ void GroupMessageReceiver::handleAnswer(Packet *answer)
 
     const QDateTime time = PacketText::microTime(PacketText::property(answer, "senddate"));
     const QString senderId = PacketText::property(answer, "senderid");
-    const QString senderName = PacketText::property(answer, "sendername");
-    const QString subject = PacketText::property(answer, "subject");
+    const QString senderName = FieldBounds::line(PacketText::property(answer, "sendername"), FieldBounds::Name);
+    const QString subject = FieldBounds::line(PacketText::property(answer, "subject"), FieldBounds::Subject);
     const int msgFlag = PacketText::property(answer, "msgflag").toInt();
     const int msgType = PacketText::property(answer, "msgtype").toInt();
     const QString body = PacketText::body(answer->body());

@@ -5,6 +5,7 @@
 #include "Data/Store/messagestore.h"
 #include "Chat/Engine/packettext.h"
 #include "Data/Store/storedtime.h"
+#include "Network/fieldbounds.h"
 
 namespace {
 
@@ -26,40 +27,90 @@ void ReadStateHandler::acknowledge(Packet *push)
 
 void ReadStateHandler::handleReceipt(Packet *receipt)
 {
-    const QString msgId = receipt->parameterAt(0);
-    const QString readerId = receipt->parameterAt(1);
-    const QString subject = PacketText::property(receipt, "subject");
-    const QDateTime opened = PacketText::microTime(PacketText::property(receipt, "opendate"));
+    Receipt read;
+    read.msgId = receipt->parameterAt(0);
+    read.readerId = receipt->parameterAt(1);
+    read.subject = FieldBounds::line(PacketText::property(receipt, "subject"), FieldBounds::Subject);
+    read.opened = PacketText::microTime(PacketText::property(receipt, "opendate"));
+    read.ack = PacketText::property(receipt, "ack");
+    read.ackParam = PacketText::property(receipt, "ackparam");
+    scheduleTurn();
+    // In their order: once some wait, the next waits behind them.
+    if (!m_waiting.isEmpty() || m_takenThisTurn >= FieldBounds::ReceiptsPerTurn) {
+        m_waiting.append(read);
+        return;
+    }
+    ++m_takenThisTurn;
+    take(read);
+}
 
-    // Only the user's own message, and for one-to-one only in the reader's
-    // conversation, turns read.
+void ReadStateHandler::take(const Receipt &receipt)
+{
+    // Only the user's own stored message, and for one-to-one only in the
+    // reader's conversation, turns read; a receipt for any other id is
+    // acknowledged and forgotten.
     MessageStore &store = m_chat->store();
     MessageStore::ReceiptRow row;
-    const bool stored = store.personMessages().receiptRow(msgId, &row);
+    const bool stored = store.personMessages().receiptRow(receipt.msgId, &row);
     const bool bulk = stored && row.type == BulkType;
-    if (stored) {
-        if (!row.own || (!bulk && row.userId != readerId)) {
-            acknowledge(receipt);
-            return;
-        }
-        store.personMessages().markOwnRead(msgId);
+    if (!stored || !row.own || (!bulk && row.userId != receipt.readerId)) {
+        m_chat->queueAck(receipt.ack, receipt.ackParam);
+        return;
     }
+    store.personMessages().markOwnRead(receipt.msgId);
 
-    const QString name = m_chat->context().personName(readerId);
-    const bool tips = m_chat->context().settings().msgReadedTipShow();
     // The bulk page is the message's own.
     const BaseNode::Type type = bulk ? BaseNode::Bulk : BaseNode::Person;
     ChatHost *host = m_chat->host();
-    const bool pageOpen = host && host->hasPage(type, bulk ? msgId : readerId);
+    const bool pageOpen = host && host->hasPage(type, bulk ? receipt.msgId : receipt.readerId);
     if (pageOpen) {
         if (bulk)
-            host->bulkRead(msgId, readerId, name);
+            host->bulkRead(receipt.msgId, receipt.readerId, m_chat->context().personName(receipt.readerId));
         else
-            host->messageRead(readerId, msgId);
+            host->messageRead(receipt.readerId, receipt.msgId);
     }
-    if (host && tips && (!pageOpen || m_chat->context().panelInBackground()))
-        host->readNotice(type, readerId, name, subject, opened);
-    acknowledge(receipt);
+    if (host && m_chat->context().settings().msgReadedTipShow()
+        && (!pageOpen || m_chat->context().panelInBackground()))
+        toast({type, receipt.readerId, receipt.subject, receipt.opened});
+    m_chat->queueAck(receipt.ack, receipt.ackParam);
+}
+
+void ReadStateHandler::toast(const Toast &toast)
+{
+    if (m_toastsThisTurn >= FieldBounds::ReadToastsPerTurn) {
+        m_heldToast = toast;
+        return;
+    }
+    ++m_toastsThisTurn;
+    if (ChatHost *host = m_chat->host())
+        host->readNotice(toast.type, toast.readerId, m_chat->context().personName(toast.readerId), toast.subject,
+                         toast.opened);
+}
+
+void ReadStateHandler::scheduleTurn()
+{
+    if (m_turnQueued)
+        return;
+    m_turnQueued = true;
+    QMetaObject::invokeMethod(m_chat, [this] { nextTurn(); }, Qt::QueuedConnection);
+}
+
+void ReadStateHandler::nextTurn()
+{
+    m_turnQueued = false;
+    m_takenThisTurn = 0;
+    m_toastsThisTurn = 0;
+    if (m_heldToast) {
+        const Toast held = *m_heldToast;
+        m_heldToast.reset();
+        toast(held);
+    }
+    while (!m_waiting.isEmpty() && m_takenThisTurn < FieldBounds::ReceiptsPerTurn) {
+        ++m_takenThisTurn;
+        take(m_waiting.takeFirst());
+    }
+    if (!m_waiting.isEmpty() || m_heldToast)
+        scheduleTurn();
 }
 
 void ReadStateHandler::handlePersonReadElsewhere(Packet *notice)

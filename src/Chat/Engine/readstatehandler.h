@@ -1,6 +1,14 @@
 #ifndef READSTATEHANDLER_H
 #define READSTATEHANDLER_H
 
+#include "Data/basenode.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
 class ChatManager;
 class Packet;
 
@@ -8,7 +16,9 @@ class Packet;
 // with the read toast), the user read messages on another device (811
 // one-to-one, 812 group), and the server's replies about bulk messages
 // (605 taken, 606 readers). A receipt changes rows only in the conversation
-// it names.
+// it names, and only for a message the user sent. A burst of receipts is
+// taken a bounded number per turn, and its toasts shown one per turn, the
+// newest.
 class ReadStateHandler
 {
 public:
@@ -20,10 +30,39 @@ public:
     void handleBulkSent(Packet *reply);
     void handleBulkReaders(Packet *reply);
 
+    // Receipts read from their packets and not yet taken.
+    int waitingReceipts() const { return m_waiting.size(); }
+
 private:
+    struct Receipt
+    {
+        QString msgId;
+        QString readerId;
+        QString subject;
+        QDateTime opened;
+        QString ack;
+        QString ackParam;
+    };
+    struct Toast
+    {
+        BaseNode::Type type;
+        QString readerId;
+        QString subject;
+        QDateTime opened;
+    };
+
     void acknowledge(Packet *push);
+    void take(const Receipt &receipt);
+    void toast(const Toast &toast);
+    void scheduleTurn();
+    void nextTurn();
 
     ChatManager *m_chat;
+    QList<Receipt> m_waiting;
+    std::optional<Toast> m_heldToast;
+    int m_takenThisTurn = 0;
+    int m_toastsThisTurn = 0;
+    bool m_turnQueued = false;
 };
 
 #endif // READSTATEHANDLER_H

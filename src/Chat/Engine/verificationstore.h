@@ -1,6 +1,8 @@
 #ifndef VERIFICATIONSTORE_H
 #define VERIFICATIONSTORE_H
 
+#include "Network/fieldbounds.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -36,8 +38,8 @@ public:
     // What a peer writes is kept to this: a request's message or a
     // rejection's reason, and the peer's name. Longer ones are cut, with an
     // ellipsis, and logged.
-    static constexpr int MaxTextChars = 500;
-    static constexpr int MaxNameChars = 100;
+    static constexpr int MaxTextChars = FieldBounds::Reason;
+    static constexpr int MaxNameChars = FieldBounds::VerifierName;
 
     explicit VerificationStore(ChatManager *chat);
     ~VerificationStore();

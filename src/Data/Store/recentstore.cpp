@@ -6,6 +6,7 @@
 #include "storedtime.h"
 #include "userdatabase.h"
 #include "verifymessagestore.h"
+#include "Network/fieldbounds.h"
 #include "Network/messagestate.h"
 
 #include <QPair>
@@ -88,10 +89,10 @@ QVector<RecentStore::Row> RecentStore::rows(bool pinned) const
     // hold the default 'false'.
     QVector<Row> found;
     UserDatabase::runStatement(&m_database,
-                               QStringLiteral("SELECT Type, User_ID, Contact_Date, Msg_ID, Recent_MSG "
-                                              "FROM vel_Recent_Contact WHERE ALWAYS_TOP = ? "
-                                              "ORDER BY Contact_Date DESC"),
-                               {pinText(pinned)}, [&found](QSqlQuery &query) {
+                               QStringLiteral("SELECT Type, User_ID, Contact_Date, Msg_ID, "
+                                              "substr(Recent_MSG, 1, ?) FROM vel_Recent_Contact "
+                                              "WHERE ALWAYS_TOP = ? ORDER BY Contact_Date DESC"),
+                               {FieldBounds::Subject, pinText(pinned)}, [&found](QSqlQuery &query) {
                                    while (query.next()) {
                                        found.append({query.value(0).toInt(), query.value(1).toString(),
                                                      query.value(2).toString(), query.value(3).toString(),
@@ -131,6 +132,14 @@ bool RecentStore::bulkMessage(const QString &msgId, Message *message) const
 {
     ListedMessage found;
     return on<PersonMessageStore>(m_database).bulkMessage(msgId, &found) && listMessage(found, message);
+}
+
+void RecentStore::trimTexts()
+{
+    UserDatabase::runStatement(&m_database,
+                               QStringLiteral("UPDATE vel_Recent_Contact SET Recent_MSG = substr(Recent_MSG, 1, ?) "
+                                              "WHERE length(Recent_MSG) > ?"),
+                               {FieldBounds::Subject, FieldBounds::Subject});
 }
 
 void RecentStore::writeRow(const Row &row, const QVariant &pinned)

@@ -38,8 +38,11 @@ public:
         QString msgId;
         QString text;
     };
-    // The conversations pinned or not, newest first.
+    // The conversations pinned or not, newest first; each text read back
+    // no longer than a preview is kept.
     QVector<Row> rows(bool pinned) const;
+    // Cuts the texts an older version kept whole, once, as a start finds them.
+    void trimTexts();
     // The newest unread received message of each person's (or group's)
     // conversation, its text as the list shows it.
     QVector<Row> newestUnread(Conversation::Kind kind) const;

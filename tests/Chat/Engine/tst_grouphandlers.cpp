@@ -22,6 +22,7 @@
 #include "Group/Engine/groupmanager.h"
 #include "Group/groupsettingwidget.h"
 #include "Network/commonsocket.h"
+#include "Network/fieldbounds.h"
 #include "Text/styletextbrowser.h"
 #include "Workstation/maindialog.h"
 #include "Workstation/shownewmessagetipwidget.h"
@@ -133,6 +134,7 @@ private slots:
     void answers_data();
     void answers();
     void bodyIsReadWhole();
+    void hostileSubjectAndSenderAreCut();
     void pinNeedsOwnerOrAdministrator_data();
     void pinNeedsOwnerOrAdministrator();
     void readElsewherePlaceholderIsFilled();
@@ -675,6 +677,30 @@ void TestGroupHandlers::bodyIsReadWhole()
     GroupChatDialog *page = tab()->getGroupDialog(id);
     QCOMPARE(page->messages().size(), 1);
     QCOMPARE(page->messages().first().body, stored);
+}
+
+void TestGroupHandlers::hostileSubjectAndSenderAreCut()
+{
+    // A megabyte of subject and of sender name, with markup, a direction
+    // control and a line break: stored and listed cut, on one line.
+    const QString id = newGroup();
+    const QString msgId = ChatManager::newId();
+    const QString huge = QStringLiteral("<b>s\u202Eubj</b>\nx") + QString(1 << 20, QLatin1Char('w'));
+    feed(groupNotice(id, msgId, "u1"));
+    Packet answer = groupAnswer(id, msgId, "u1");
+    answer.addProperty("subject", huge);
+    answer.addProperty("sendername", huge);
+    feed(answer);
+    QTRY_VERIFY(!queryValue("SELECT Msg_ID FROM vel_Msg_Group WHERE Msg_ID = ?", {msgId}).isNull());
+    const QString subject = queryValue("SELECT Msg_Subject FROM vel_Msg_Group WHERE Msg_ID = ?", {msgId}).toString();
+    QCOMPARE(subject.size(), FieldBounds::Subject - 1);
+    QVERIFY(subject.startsWith(QStringLiteral("<b>subj</b> x")));
+    const QString sender = queryValue("SELECT Sender_Name FROM vel_Msg_Group WHERE Msg_ID = ?", {msgId}).toString();
+    QVERIFY2(sender.size() <= FieldBounds::Name, qPrintable(QString::number(sender.size())));
+    const BaseRecentNode *row = RecentModel::recentNode(recent()->getNode(RecentManager::Group, id));
+    QVERIFY(row);
+    QVERIFY2(row->lastText.size() <= FieldBounds::Subject && !row->lastText.contains(QChar(0x202E)),
+             qPrintable(QString::number(row->lastText.size())));
 }
 
 void TestGroupHandlers::pinNeedsOwnerOrAdministrator_data()

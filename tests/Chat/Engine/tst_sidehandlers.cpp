@@ -14,6 +14,7 @@
 #include "Data/recentmodel.h"
 #include "Group/Engine/groupmanager.h"
 #include "Network/commonsocket.h"
+#include "Network/fieldbounds.h"
 #include "Network/messagestate.h"
 #include "Tool/noticeopenmsgdialog.h"
 #include "Workstation/maindialog.h"
@@ -25,6 +26,7 @@
 #include "support/packetrecorder.h"
 #include "support/queryvalue.h"
 #include "support/recenttab.h"
+#include "support/statementcount.h"
 
 #include <QApplication>
 #include <QDomDocument>
@@ -68,6 +70,9 @@ private slots:
     void readReceipts_data();
     void readReceipts();
     void bulkReceipt();
+    void receiptsForMessagesNotSentChangeNothing_data();
+    void receiptsForMessagesNotSentChangeNothing();
+    void receiptBurstIsTakenInTurns();
     void readToastRestartsItsClose();
     void readElsewhere_data();
     void readElsewhere();
@@ -257,6 +262,62 @@ void TestSideHandlers::bulkReceipt()
     QCOMPARE(count("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = ?", {bulkId}), 0);
     // The page is open and the panel active: no toast.
     QVERIFY(!NoticeOpenMsgDialog::m_dialog || !NoticeOpenMsgDialog::m_dialog->isVisible());
+}
+
+void TestSideHandlers::receiptsForMessagesNotSentChangeNothing_data()
+{
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("never stored") << false;
+    QTest::newRow("received from the reader") << true;
+}
+
+void TestSideHandlers::receiptsForMessagesNotSentChangeNothing()
+{
+    QFETCH(bool, stored);
+    const QString peer = fresh("reader");
+    const QString msgId = ChatManager::newId();
+    if (stored)
+        m_chat->addLog({peer, msgId, base, "<VMF/>", "theirs", false, ChatManager::Unread, 0, "", "", 0, "", 0});
+    feed(push(Command::ReadReceipt, {msgId, peer}, {{"subject", "not yours"}, {"ack", "A"}, {"ackparam", "P"}}));
+    QVERIFY(!NoticeOpenMsgDialog::m_dialog || !NoticeOpenMsgDialog::m_dialog->isVisible());
+    if (stored)
+        QCOMPARE(count("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = ?", {msgId}), int(ChatManager::Unread));
+    // Still acknowledged, so the server does not push it again.
+    QTRY_VERIFY(!m_chat->isStoring());
+    QCOMPARE(m_wire->sent(Command::MessageAcknowledge).size(), 1);
+}
+
+void TestSideHandlers::receiptBurstIsTakenInTurns()
+{
+    // Receipts for more own messages than a turn takes, arriving in one
+    // turn, each with a long subject.
+    const int burst = 2 * FieldBounds::ReceiptsPerTurn + 1;
+    const QString peer = fresh("reader");
+    const QString prefix = fresh("RB") + QLatin1Char('-');
+    for (int i = 0; i < burst; ++i)
+        m_chat->addLog({peer, prefix + QString::number(i), base, "<VMF/>", "mine", true, ChatManager::Unread, 0, peer,
+                        "", 0, "", 0});
+    QTRY_VERIFY(!m_chat->isStoring());
+    const QString pad(FieldBounds::Subject, QLatin1Char('w'));
+    const auto readCount = [&] {
+        return count("SELECT COUNT(*) FROM vel_Msg WHERE Msg_ID LIKE ? AND Msg_State = ?",
+                     {prefix + QLatin1Char('%'), int(ChatManager::Read)});
+    };
+    StatementCount statements;
+    for (int i = 0; i < burst; ++i)
+        feed(push(Command::ReadReceipt, {prefix + QString::number(i), peer},
+                  {{"subject", QStringLiteral("subject %1 ").arg(i) + pad}}));
+    // This turn took its share and showed one toast, the first.
+    QCOMPARE(readCount(), FieldBounds::ReceiptsPerTurn);
+    NoticeOpenMsgDialog *dialog = NoticeOpenMsgDialog::m_dialog;
+    QVERIFY(dialog && dialog->isVisible());
+    QVERIFY(dialog->subject().startsWith(QStringLiteral("subject 0 ")));
+    QCOMPARE(dialog->subject().size(), FieldBounds::Subject);
+    // The next turns take the rest; the toast ends on the newest.
+    QTRY_COMPARE(readCount(), burst);
+    QTRY_VERIFY(dialog->subject().startsWith(QStringLiteral("subject %1 ").arg(burst - 1)));
+    // A receipt costs its lookup and its change, whatever its subject.
+    QVERIFY2(statements.count() <= 3 * burst, qPrintable(QString::number(statements.count())));
 }
 
 void TestSideHandlers::readToastRestartsItsClose()

@@ -1,0 +1,172 @@
+// Outside texts at hostile size through the wire: a peer's message subjects
+// and a read receipt's subject reach the logged-in client from the test
+// server, with the conversation list open. Each is stored and shown cut to
+// its bound, on one line, without direction controls, for a bounded number
+// of statements; the list's window is saved as
+// build/screenshots/hostilefields.png.
+#include "Chat/Engine/chatmanager.h"
+#include "Data/appsettings.h"
+#include "Data/basemodel.h"
+#include "Data/baserecentnode.h"
+#include "Data/datamanager.h"
+#include "Data/recentmanager.h"
+#include "Data/recentmodel.h"
+#include "Network/fieldbounds.h"
+#include "Tool/noticeopenmsgdialog.h"
+#include "Workstation/tabwidget_recent.h"
+#include "rawclient.h"
+#include "support/apptestmain.h"
+#include "support/conversationlogin.h"
+#include "support/messageburst.h"
+#include "support/queryvalue.h"
+#include "support/screenshots.h"
+#include "support/statementcount.h"
+#include "support/testtime.h"
+#include "testserver.h"
+
+#include <QLabel>
+#include <QtTest>
+
+namespace {
+
+const QString Me = QStringLiteral("U00001");
+const QString Anna = QStringLiteral("U00002"); // demo2
+
+const QString Markup = QStringLiteral("<b>s\u202Eubj</b>\nx");
+const QString Shown = QStringLiteral("<b>subj</b> x");
+
+QByteArray vmf(const QByteArray &text)
+{
+    return "<VMF><Font name=\"Sans\" size=\"15\" clr=\"0\" flags=\"1\" /><Text>" + text + "</Text></VMF>";
+}
+
+QString newId()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
+
+} // namespace
+
+class TestHostileFields : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+    void messageSubjects_data();
+    void messageSubjects();
+    void receiptSubject();
+
+private:
+    RecentManager *recent() const { return runningApp()->dataManager()->recentManager(); }
+
+    TestServer m_server;
+    RawClient m_anna;
+};
+
+void TestHostileFields::initTestCase()
+{
+    QString error;
+    QVERIFY2(m_server.start(&error), qPrintable(error));
+    QVERIFY(logInToConversations(m_server));
+    QVERIFY(m_anna.connectTo(m_server.messagingPort()));
+    QVERIFY(m_anna.login(QStringLiteral("demo2"), QStringLiteral("demo123")));
+    runningApp()->settings()->setMsgReadedTipShow(true);
+    runningApp()->settings()->setRecvMsgTipShow(false);
+}
+
+void TestHostileFields::init()
+{
+    // The directory's traffic after the login is not what is counted: a
+    // case starts once the database has been quiet for a moment.
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        StatementCount quiet;
+        QTest::qWait(200);
+        if (quiet.count() == 0 || clock.hasExpired(scaledMsecs(20000)))
+            break;
+    }
+}
+
+void TestHostileFields::cleanupTestCase()
+{
+    if (recentTab())
+        QVERIFY(recentTab()->window()->grab().save(screenshotFolder() + QStringLiteral("/hostilefields.png")));
+}
+
+void TestHostileFields::messageSubjects_data()
+{
+    QTest::addColumn<QString>("subject");
+    QTest::addColumn<QString>("shownStart");
+    QTest::addColumn<int>("shownSize");
+
+    QTest::newRow("direction control and line break") << QStringLiteral("s\u202Eubj\nx") << QStringLiteral("subj x") << 6;
+    QTest::newRow("a megabyte with markup") << Markup + QString(1 << 20, QLatin1Char('w')) << Shown
+                                            << FieldBounds::Subject - 1;
+}
+
+void TestHostileFields::messageSubjects()
+{
+    QFETCH(QString, subject);
+    QFETCH(QString, shownStart);
+    QFETCH(int, shownSize);
+
+    const QString msgId = newId();
+    StatementCount statements;
+    m_anna.send(rawMessage(Me, msgId, subject, vmf("hello")));
+    QTRY_VERIFY_WITH_TIMEOUT(!queryValue("SELECT Msg_ID FROM vel_Msg WHERE Msg_ID = ?", {msgId}).isNull(),
+                             scaledMsecs(20000));
+    const BaseRecentNode *row = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((row = RecentModel::recentNode(recent()->getNode(RecentManager::Person, Anna)))
+                                 && row->msgId == msgId,
+                             scaledMsecs(20000));
+    // Stored, listed and shown no longer than a preview, on one line.
+    const QString stored = queryValue("SELECT Msg_Subject FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toString();
+    QCOMPARE(stored.size(), shownSize);
+    QVERIFY(stored.startsWith(shownStart));
+    const QString listed = queryValue("SELECT Recent_MSG FROM vel_Recent_Contact WHERE User_ID = ?", {Anna}).toString();
+    QCOMPARE(listed, stored);
+    const QModelIndex index = recent()->model()->getIndexByNode(recent()->getNode(RecentManager::Person, Anna));
+    QCOMPARE(index.data(NoteRole).toString(), stored);
+    // The list paints the row as often as it likes: nothing left to cut.
+    recentTab()->window()->repaint();
+    QVERIFY2(statements.count() < 60, qPrintable(QString::number(statements.count())));
+}
+
+void TestHostileFields::receiptSubject()
+{
+    // An own message Anna opens; the receipt's subject is a megabyte.
+    ChatManager *chat = runningApp()->chatManager();
+    const QString own = ChatManager::newId();
+    chat->addLog({Anna, own, QDateTime::currentDateTime(), "<VMF/>", "mine", true, ChatManager::Unread, 0, Anna,
+                  "", 0, "", 0});
+    Packet receipt(Command::ReadReceipt);
+    receipt.setParameters({own, Anna});
+    receipt.addProperty(QStringLiteral("subject"), Markup + QString(1 << 20, QLatin1Char('w')));
+    receipt.addProperty(QStringLiteral("opendate"), QString::number(QDateTime::currentMSecsSinceEpoch() * 1000));
+    const int demo = m_server.connectionOf(QStringLiteral("demo"));
+    m_server.push(demo, receipt);
+
+    QTRY_VERIFY_WITH_TIMEOUT(NoticeOpenMsgDialog::m_dialog && NoticeOpenMsgDialog::m_dialog->isVisible(),
+                             scaledMsecs(20000));
+    const QString shown = NoticeOpenMsgDialog::m_dialog->subject();
+    QCOMPARE(shown.size(), FieldBounds::Subject - 1);
+    QVERIFY(shown.startsWith(Shown));
+    // The reader's name and the subject are never read as markup.
+    int outside = 0;
+    for (QLabel *label : NoticeOpenMsgDialog::m_dialog->findChildren<QLabel *>()) {
+        if (label->text() == shown || label->text() == NoticeOpenMsgDialog::m_dialog->text()) {
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+            ++outside;
+        }
+    }
+    QCOMPARE(outside, 2);
+    QTRY_COMPARE_WITH_TIMEOUT(queryValue("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = ?", {own}).toInt(),
+                              int(ChatManager::Read), scaledMsecs(20000));
+}
+
+VEL_APP_TEST_MAIN(TestHostileFields)
+#include "tst_hostilefields.moc"

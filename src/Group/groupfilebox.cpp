@@ -2,6 +2,7 @@
 
 #include "groupfilerequests.h"
 #include "Data/appsettings.h"
+#include "Network/fieldbounds.h"
 #include "Network/loginvalues.h"
 #include "Data/Store/groupsharestore.h"
 #include "Network/privatefiles.h"
@@ -473,7 +474,7 @@ void GroupFileBox::onUpdateFinished()
     const int code = object.value(QStringLiteral("err_code")).toInt();
     if (code != 0) {
         showIdle();
-        emit sgnUploadFailed(object.value(QStringLiteral("err_msg")).toString());
+        emit sgnUploadFailed(FieldBounds::line(object.value(QStringLiteral("err_msg")).toString(), FieldBounds::Subject));
         return;
     }
     const QString ownId = m_info.createUserId;
@@ -513,7 +514,9 @@ void GroupFileBox::onDeleteFinished()
     }
     const QJsonObject object = document.object();
     if (object.value(QStringLiteral("err_code")).toInt() != 0) {
-        warn(tr("Remove file failed(%1)").arg(object.value(QStringLiteral("err_msg")).toString()), tr("Error"));
+        warn(tr("Remove file failed(%1)")
+                 .arg(FieldBounds::line(object.value(QStringLiteral("err_msg")).toString(), FieldBounds::Subject)),
+             tr("Error"));
         return;
     }
     emit sgnRemoved();

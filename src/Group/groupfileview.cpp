@@ -2,14 +2,12 @@
 
 #include "groupfilebox.h"
 #include "groupfilerequests.h"
+#include "Group/Engine/groupfilelisting.h"
 #include "Network/loginvalues.h"
 #include "Tool/qbasemessagebox.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLabel>
 #include <QMovie>
 #include <QNetworkReply>
@@ -18,6 +16,7 @@
 #include <QScrollArea>
 #include <QStandardPaths>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -67,6 +66,18 @@ GroupFileView::GroupFileView(const GroupFileServices &services, bool isAdmin, co
     m_boxLayout->addStretch();
     m_scrollArea->setWidget(m_listWidget);
     layout->addWidget(m_scrollArea);
+    m_cutLabel = new QLabel(this);
+    m_cutLabel->setObjectName(QStringLiteral("cutLine"));
+    m_cutLabel->setTextFormat(Qt::PlainText);
+    m_cutLabel->setWordWrap(true);
+    m_cutLabel->setContentsMargins(6, 2, 6, 2);
+    m_cutLabel->setStyleSheet(QStringLiteral("color:#7F7F7F"));
+    m_cutLabel->hide();
+    layout->addWidget(m_cutLabel);
+    m_buildTimer = new QTimer(this);
+    m_buildTimer->setSingleShot(true);
+    m_buildTimer->setInterval(0);
+    connect(m_buildTimer, &QTimer::timeout, this, &GroupFileView::buildRows);
 
     m_loadingLabel = new QLabel(this);
     m_loadingMovie = new QMovie(QStringLiteral(":/images/Chat/img_loading.gif"), QByteArray(), m_loadingLabel);
@@ -147,6 +158,11 @@ void GroupFileView::getFileList()
     m_loading = true;
     m_listError.clear();
     connect(reply, &QNetworkReply::finished, this, &GroupFileView::postFinished, Qt::QueuedConnection);
+    // A reply larger than any listing we keep is not read to its end.
+    connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 received, qint64) {
+        if (received > FieldBounds::SharedFilesReplyBytes)
+            reply->abort();
+    });
     m_loadingLabel->show();
     m_loadingMovie->start();
 }
@@ -161,35 +177,54 @@ void GroupFileView::postFinished()
     m_loadingMovie->stop();
     m_loadingLabel->hide();
 
-    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
-    const QJsonObject object = document.object();
-    const QJsonValue code = object.value(QStringLiteral("err_code"));
-    if (reply->error() != QNetworkReply::NoError || !document.isObject() || (!code.isUndefined() && code.toInt() != 0)) {
-        const QString message = object.value(QStringLiteral("err_msg")).toString();
-        m_listError = message.isEmpty() ? tr("The file list could not be loaded") : message;
+    GroupFileListing listing = GroupFileListing::read(reply->readAll());
+    if (reply->error() != QNetworkReply::NoError || !listing.ok) {
+        m_listError = listing.error.isEmpty() ? tr("The file list could not be loaded") : listing.error;
         update();
         return;
     }
-    const QJsonObject data = object.value(QStringLiteral("data")).toObject();
-    QList<cloudFileInfo> files;
-    for (const QJsonValue &item : data.value(QStringLiteral("list")).toArray())
-        files.append(cloudFileInfo::fromJson(item.toObject()));
-    SortBox(files);
-    for (const cloudFileInfo &info : qAsConst(files)) {
+    SortBox(listing.files);
+    // Rows are made from the end: the newest file first, at the top.
+    m_pending = listing.files;
+    m_listed = listing.listed;
+    m_cut = listing.listed - listing.files.size();
+    if (m_cut > 0) {
+        m_cutLabel->setText(cutText());
+        m_cutLabel->show();
+    }
+    m_totalSize = listing.totalSize;
+    m_usedSize = listing.usedSize;
+    m_uploadCountLimit = listing.uploadCountLimit;
+    m_uploadSizeLimit = listing.uploadSizeLimit;
+    updateCapacity();
+    buildRows();
+}
+
+void GroupFileView::buildRows()
+{
+    // Listed rows go below the uploads begun meanwhile, older ones below them.
+    for (int made = 0; made < RowsPerTurn && !m_pending.isEmpty(); ++made) {
+        const cloudFileInfo info = m_pending.takeLast();
         auto *box = new GroupFileBox(m_services, m_isAdmin, info, m_groupId, m_listWidget);
         connect(box, &GroupFileBox::sgnRemoved, this, &GroupFileView::onBoxRemoved);
         box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        m_boxLayout->insertWidget(m_boxLayout->count() - 1, box);
+        m_boxes.append(box);
         box->show();
-        m_boxLayout->insertWidget(0, box);
-        m_boxes.prepend(box);
     }
-    const QJsonObject info = data.value(QStringLiteral("info")).toObject();
-    m_totalSize = cloudFileInfo::unsignedValue(info.value(QStringLiteral("root_size")));
-    m_usedSize = cloudFileInfo::unsignedValue(info.value(QStringLiteral("use_size")));
-    m_uploadCountLimit = quint32(cloudFileInfo::unsignedValue(info.value(QStringLiteral("upload_count_limit"))));
-    m_uploadSizeLimit = quint64(quint32(cloudFileInfo::unsignedValue(info.value(QStringLiteral("upload_size_limit")))))
-        * 1048576;
-    updateCapacity();
+    if (!m_pending.isEmpty())
+        m_buildTimer->start();
+}
+
+QString GroupFileView::cutText() const
+{
+    return m_cut > 0 ? tr("Only the newest %1 of the %2 files are listed").arg(m_listed - m_cut).arg(m_listed)
+                     : QString();
+}
+
+int GroupFileView::fileCount() const
+{
+    return m_boxes.size() + m_pending.size() + m_cut;
 }
 
 void GroupFileView::updateCapacity()
@@ -224,7 +259,7 @@ void GroupFileView::onUpload()
         tip(m_listError, QBaseMessageBox::warn);
         return;
     }
-    if (quint64(m_boxes.size()) >= m_uploadCountLimit) {
+    if (quint64(fileCount()) >= m_uploadCountLimit) {
         tip(tr("The maximum number of files is reached"), QBaseMessageBox::info);
         return;
     }

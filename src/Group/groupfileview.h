@@ -16,6 +16,7 @@ class QLabel;
 class QMovie;
 class QProgressBar;
 class QScrollArea;
+class QTimer;
 class QToolButton;
 class QVBoxLayout;
 
@@ -27,6 +28,10 @@ class GroupFileView : public QWidget
     Q_OBJECT
 
 public:
+    // Rows made in one turn of the event loop; a large share fills in over
+    // several turns, the newest files first, while the window answers.
+    static constexpr int RowsPerTurn = 25;
+
     GroupFileView(const GroupFileServices &services, bool isAdmin, const QString &groupId, const QString &title,
                   QWidget *parent = nullptr);
     ~GroupFileView() override;
@@ -48,6 +53,10 @@ public:
     quint64 uploadSizeLimit() const { return m_uploadSizeLimit; }
     QString capacityText() const;
     bool isLoading() const { return m_loading; }
+    // Listed files whose rows are still to be made.
+    int pendingRows() const { return m_pending.size(); }
+    // What the line under the list says when the listing was cut; empty otherwise.
+    QString cutText() const;
     QString listError() const { return m_listError; }
     const QList<GroupFileBox *> &boxes() const { return m_boxes; }
     QProgressBar *capacityBar() const { return m_capacityBar; }
@@ -72,6 +81,8 @@ private:
     void tip(const QString &text, int icon);
     void takeBox(GroupFileBox *box);
     void updateCapacity();
+    void buildRows();
+    int fileCount() const;
 
     static QMap<QString, GroupFileView *> groupShareMap;
 
@@ -87,6 +98,11 @@ private:
     QString m_listError; // why the list is missing, once its request failed
     bool m_loading = false;
     QList<GroupFileBox *> m_boxes;
+    QList<cloudFileInfo> m_pending; // newest last, taken from the end
+    int m_listed = 0; // files the listing named
+    int m_cut = 0; // of those, left out
+    QTimer *m_buildTimer = nullptr;
+    QLabel *m_cutLabel = nullptr;
     QVBoxLayout *m_boxLayout = nullptr;
     QToolButton *m_uploadButton = nullptr;
     QProgressBar *m_capacityBar = nullptr;

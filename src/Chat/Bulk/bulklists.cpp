@@ -1,8 +1,15 @@
 #include "bulklists.h"
 
+#include "Data/boundedxml.h"
+#include "Network/fieldbounds.h"
+#include "Text/vmfbody.h"
+
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 #include <QUrl>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 
 namespace BulkLists {
 
@@ -111,6 +118,56 @@ QList<Attachment> readAttachments(const QString &text)
         attachments.append(a);
     }
     return attachments;
+}
+
+Body readBody(const QString &content, int most)
+{
+    Body body;
+    if (BoundedXml::depthCheck(content) != BoundedXml::Check::Within)
+        return body;
+    QXmlStreamReader reader(content);
+    QXmlStreamWriter writer(&body.shown);
+    int depth = 0;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        // The body as sent, without a declaration the reader does not need.
+        if (reader.isStartDocument() || reader.isEndDocument())
+            continue;
+        if (reader.isEndElement())
+            --depth;
+        // The elements right under the root are the body's parts.
+        const bool part = reader.isStartElement() && ++depth == 2;
+        if (part && reader.name() == QLatin1String("Text"))
+            body.showsSomething = true;
+        if (part && reader.name() == QLatin1String("File")) {
+            const QXmlStreamAttributes attributes = reader.attributes();
+            const int type = attributes.value(QLatin1String("type")).toInt();
+            if (type == VmfBody::Picture) {
+                body.showsSomething = true;
+                writer.writeCurrentToken(reader);
+                continue;
+            }
+            const QString text = reader.readElementText(QXmlStreamReader::IncludeChildElements);
+            --depth;
+            if (type != VmfBody::File)
+                continue;
+            // A peer's name is only ever a name; the id names the stored file.
+            const QString name = FieldBounds::line(
+                QFileInfo(FieldBounds::cut(attributes.value(QLatin1String("name")).toString(), FieldBounds::FileName))
+                    .fileName(),
+                FieldBounds::FileName);
+            const QString fileId = text.section(QLatin1Char(';'), 1);
+            if (name.isEmpty() || name == QLatin1String("..") || !isValidId(fileId))
+                continue;
+            ++body.listed;
+            if (body.files.size() < most)
+                body.files.append({name, fileId, attributes.value(QLatin1String("size")).toULongLong()});
+            continue;
+        }
+        writer.writeCurrentToken(reader);
+    }
+    body.ok = !reader.hasError();
+    return body;
 }
 
 } // namespace BulkLists

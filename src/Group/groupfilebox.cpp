@@ -189,7 +189,12 @@ void GroupFileBox::build()
 
 QSize GroupFileBox::sizeHint() const
 {
-    return QSize(100, qMax(50, 2 * lineHeight(fontMetrics()) + 10));
+    return QSize(100, rowHeight(font()));
+}
+
+int GroupFileBox::rowHeight(const QFont &font)
+{
+    return qMax(50, 2 * lineHeight(QFontMetrics(font)) + 10);
 }
 
 int GroupFileBox::roomyWidth(const QFont &font)

@@ -2,7 +2,7 @@
 
 #include "groupfilebox.h"
 #include "groupfilerequests.h"
-#include "Group/Engine/groupfilelisting.h"
+#include "Group/Engine/groupfilelistingjob.h"
 #include "Network/loginvalues.h"
 #include "Tool/qbasemessagebox.h"
 
@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QTimer>
@@ -59,12 +60,12 @@ GroupFileView::GroupFileView(const GroupFileServices &services, bool isAdmin, co
     m_scrollArea->setFrameShape(QFrame::NoFrame);
     m_scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scrollArea->setWidgetResizable(true);
+    // The rows are placed by hand, one under the other: a layout would
+    // want every row of the list made.
     m_listWidget = new QWidget(m_scrollArea);
-    m_boxLayout = new QVBoxLayout(m_listWidget);
-    m_boxLayout->setContentsMargins(0, 0, 0, 0);
-    m_boxLayout->setSpacing(1);
-    m_boxLayout->addStretch();
+    m_listWidget->installEventFilter(this);
     m_scrollArea->setWidget(m_listWidget);
+    connect(m_scrollArea->verticalScrollBar(), &QScrollBar::valueChanged, this, &GroupFileView::buildRows);
     layout->addWidget(m_scrollArea);
     m_cutLabel = new QLabel(this);
     m_cutLabel->setObjectName(QStringLiteral("cutLine"));
@@ -173,47 +174,115 @@ void GroupFileView::postFinished()
     if (!reply)
         return;
     reply->deleteLater();
-    m_loading = false;
-    m_loadingMovie->stop();
-    m_loadingLabel->hide();
+    const bool failed = reply->error() != QNetworkReply::NoError;
+    GroupFileListingJob::start(reply->readAll(), this, [this, failed](const GroupFileListing &read) {
+        m_loading = false;
+        m_loadingMovie->stop();
+        m_loadingLabel->hide();
+        if (failed || !read.ok) {
+            m_listError = read.error.isEmpty() ? tr("The file list could not be loaded") : read.error;
+            update();
+            return;
+        }
+        QList<cloudFileInfo> files = read.files;
+        SortBox(files);
+        // Newest first, under the uploads begun meanwhile.
+        for (auto it = files.crbegin(); it != files.crend(); ++it)
+            m_rows.append(Row{*it, nullptr});
+        m_listed = read.listed;
+        m_cut = read.listed - read.files.size();
+        if (m_cut > 0) {
+            m_cutLabel->setText(cutText());
+            m_cutLabel->show();
+        }
+        m_totalSize = read.totalSize;
+        m_usedSize = read.usedSize;
+        m_uploadCountLimit = read.uploadCountLimit;
+        m_uploadSizeLimit = read.uploadSizeLimit;
+        updateCapacity();
+        placeRows();
+    });
+}
 
-    GroupFileListing listing = GroupFileListing::read(reply->readAll());
-    if (reply->error() != QNetworkReply::NoError || !listing.ok) {
-        m_listError = listing.error.isEmpty() ? tr("The file list could not be loaded") : listing.error;
-        update();
-        return;
-    }
-    SortBox(listing.files);
-    // Rows are made from the end: the newest file first, at the top.
-    m_pending = listing.files;
-    m_listed = listing.listed;
-    m_cut = listing.listed - listing.files.size();
-    if (m_cut > 0) {
-        m_cutLabel->setText(cutText());
-        m_cutLabel->show();
-    }
-    m_totalSize = listing.totalSize;
-    m_usedSize = listing.usedSize;
-    m_uploadCountLimit = listing.uploadCountLimit;
-    m_uploadSizeLimit = listing.uploadSizeLimit;
-    updateCapacity();
-    buildRows();
+int GroupFileView::rowPitch() const
+{
+    return GroupFileBox::rowHeight(m_listWidget->font()) + 1;
+}
+
+QPair<int, int> GroupFileView::wantedRows() const
+{
+    const int pitch = rowPitch();
+    const int top = m_scrollArea->verticalScrollBar()->value();
+    const int height = qMax(1, m_scrollArea->viewport()->height());
+    const int first = qMax(0, top / pitch);
+    const int last = qMin(m_rows.size() - 1, (top + 2 * height) / pitch);
+    return qMakePair(first, last);
+}
+
+int GroupFileView::pendingRows() const
+{
+    const QPair<int, int> wanted = wantedRows();
+    int pending = 0;
+    for (int i = wanted.first; i <= wanted.second; ++i)
+        pending += m_rows.at(i).box ? 0 : 1;
+    return pending;
 }
 
 void GroupFileView::buildRows()
 {
-    // Listed rows go below the uploads begun meanwhile, older ones below them.
-    for (int made = 0; made < RowsPerTurn && !m_pending.isEmpty(); ++made) {
-        const cloudFileInfo info = m_pending.takeLast();
-        auto *box = new GroupFileBox(m_services, m_isAdmin, info, m_groupId, m_listWidget);
-        connect(box, &GroupFileBox::sgnRemoved, this, &GroupFileView::onBoxRemoved);
-        box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-        m_boxLayout->insertWidget(m_boxLayout->count() - 1, box);
-        m_boxes.append(box);
-        box->show();
+    const QPair<int, int> wanted = wantedRows();
+    const int pitch = rowPitch();
+    int made = 0;
+    for (int i = wanted.first; i <= wanted.second && made < RowsPerTurn; ++i) {
+        Row &row = m_rows[i];
+        if (row.box)
+            continue;
+        row.box = new GroupFileBox(m_services, m_isAdmin, row.info, m_groupId, m_listWidget);
+        connect(row.box, &GroupFileBox::sgnRemoved, this, &GroupFileView::onBoxRemoved);
+        row.box->setGeometry(0, i * pitch, m_listWidget->width(), pitch - 1);
+        row.box->show();
+        ++made;
     }
-    if (!m_pending.isEmpty())
+    if (made == 0)
+        return;
+    m_boxes.clear();
+    for (const Row &row : qAsConst(m_rows)) {
+        if (row.box)
+            m_boxes.append(row.box);
+    }
+    if (pendingRows() > 0)
         m_buildTimer->start();
+}
+
+void GroupFileView::placeRows()
+{
+    const int pitch = rowPitch();
+    m_listWidget->setMinimumHeight(m_rows.size() * pitch);
+    m_boxes.clear();
+    for (int i = 0; i < m_rows.size(); ++i) {
+        if (GroupFileBox *box = m_rows.at(i).box) {
+            box->setGeometry(0, i * pitch, m_listWidget->width(), pitch - 1);
+            m_boxes.append(box);
+        }
+    }
+    buildRows();
+}
+
+void GroupFileView::insertRow(int index, const cloudFileInfo &info, GroupFileBox *box)
+{
+    m_rows.insert(index, Row{info, box});
+    placeRows();
+}
+
+bool GroupFileView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_listWidget && event->type() == QEvent::Resize) {
+        const int width = m_listWidget->width();
+        for (GroupFileBox *box : qAsConst(m_boxes))
+            box->resize(width, box->height());
+        buildRows();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QString GroupFileView::cutText() const
@@ -224,7 +293,7 @@ QString GroupFileView::cutText() const
 
 int GroupFileView::fileCount() const
 {
-    return m_boxes.size() + m_pending.size() + m_cut;
+    return m_rows.size() + m_cut;
 }
 
 void GroupFileView::updateCapacity()
@@ -296,8 +365,7 @@ void GroupFileView::onUpload()
     connect(box, &GroupFileBox::sgnUploadFinsihed, this, &GroupFileView::onUploadFinsih);
     connect(box, &GroupFileBox::sgnRemoved, this, &GroupFileView::onBoxRemoved);
     box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    m_boxLayout->insertWidget(0, box);
-    m_boxes.prepend(box);
+    insertRow(0, info, box);
     box->show();
 }
 
@@ -336,10 +404,15 @@ void GroupFileView::onBoxRemoved()
 
 void GroupFileView::takeBox(GroupFileBox *box)
 {
-    m_boxes.removeAll(box);
-    m_boxLayout->removeWidget(box);
+    for (int i = 0; i < m_rows.size(); ++i) {
+        if (m_rows.at(i).box == box) {
+            m_rows.removeAt(i);
+            break;
+        }
+    }
     box->hide();
     box->deleteLater();
+    placeRows();
 }
 
 // --- look --------------------------------------------------------------------

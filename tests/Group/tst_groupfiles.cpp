@@ -22,6 +22,8 @@
 #include <QAction>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -253,9 +255,10 @@ void TestGroupFiles::largeShareFillsInSlices_data()
     QTest::newRow("more than a listing keeps") << FieldBounds::SharedFiles + 7 << FieldBounds::SharedFiles;
 }
 
-// A share of thousands of files is an ordinary size: its rows are made a
-// few per turn, newest first, and the window answers in between; what a
-// listing does not keep is said under the list.
+// A share of thousands of files is an ordinary size: rows are made only
+// where the list is looked at, a few per turn, newest first; scrolling to
+// the end makes the rows there. What a listing does not keep is said under
+// the list.
 void TestGroupFiles::largeShareFillsInSlices()
 {
     QFETCH(int, files);
@@ -281,20 +284,25 @@ void TestGroupFiles::largeShareFillsInSlices()
     tick.start();
     view->resize(360, 420);
     QVERIFY(QTest::qWaitForWindowExposed(view));
-    const int turnsWatched = 12;
-    QTRY_VERIFY_WITH_TIMEOUT((!view->isLoading() && view->pendingRows() == 0) || madePerTurn.size() >= turnsWatched,
-                             scaledMsecs(30000));
-    tick.stop();
-    if (view->pendingRows() == 0)
-        QCOMPARE(madePerTurn.size(), (kept + GroupFileView::RowsPerTurn - 1) / GroupFileView::RowsPerTurn);
-    else
-        QVERIFY(madePerTurn.size() >= turnsWatched);
-    QVERIFY2(*std::max_element(madePerTurn.begin(), madePerTurn.end()) <= GroupFileView::RowsPerTurn,
-             qPrintable(QStringLiteral("%1").arg(*std::max_element(madePerTurn.begin(), madePerTurn.end()))));
-    // The newest on top, in order.
+    QTRY_VERIFY_WITH_TIMEOUT(!view->isLoading() && view->pendingRows() == 0, scaledMsecs(30000));
+    QCOMPARE(view->rowCount(), kept);
+    // Two screens' worth of rows, not the share's.
+    const int screens = 2 * 420 / GroupFileBox::rowHeight(view->font()) + 2;
+    QVERIFY2(made <= screens, qPrintable(QString::number(made)));
     for (int i = 0; i < view->boxes().size(); ++i)
         QCOMPARE(view->boxes().at(i)->info().fileName, QStringLiteral("file%1.txt").arg(files - 1 - i));
-    QCOMPARE(view->pendingRows() + view->boxes().size(), kept);
+
+    // The user goes to the end of the list.
+    QScrollBar *bar = view->findChild<QScrollArea *>()->verticalScrollBar();
+    QTest::keyClick(bar, Qt::Key_End);
+    QCOMPARE(bar->value(), bar->maximum());
+    QTRY_VERIFY_WITH_TIMEOUT(view->pendingRows() == 0, scaledMsecs(10000));
+    tick.stop();
+    QCOMPARE(view->boxes().last()->info().fileName, QStringLiteral("file%1.txt").arg(files - kept));
+    QVERIFY(view->boxes().last()->isVisibleTo(view));
+    QVERIFY2(made <= 2 * screens, qPrintable(QString::number(made)));
+    QVERIFY2(*std::max_element(madePerTurn.begin(), madePerTurn.end()) <= GroupFileView::RowsPerTurn,
+             qPrintable(QString::number(*std::max_element(madePerTurn.begin(), madePerTurn.end()))));
 
     auto *line = view->findChild<QLabel *>(QStringLiteral("cutLine"));
     QVERIFY(line);

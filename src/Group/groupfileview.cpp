@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 QMap<QString, GroupFileView *> GroupFileView::groupShareMap;
 
@@ -32,6 +33,9 @@ GroupFileView::FileChooser &fileChooser()
     static GroupFileView::FileChooser chooser;
     return chooser;
 }
+
+// What the list reply may hand over in one turn.
+constexpr qint64 ListPieceBytes = 256 * 1024;
 
 bool compareTime(const cloudFileInfo &a, const cloudFileInfo &b)
 {
@@ -60,12 +64,17 @@ GroupFileView::GroupFileView(const GroupFileServices &services, bool isAdmin, co
     m_scrollArea->setFrameShape(QFrame::NoFrame);
     m_scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scrollArea->setWidgetResizable(true);
+    // Rows are made from a timer, once a turn, whatever asked for them.
+    m_buildTimer = new QTimer(this);
+    m_buildTimer->setSingleShot(true);
+    m_buildTimer->setInterval(0);
+    connect(m_buildTimer, &QTimer::timeout, this, &GroupFileView::buildRows);
     // The rows are placed by hand, one under the other: a layout would
     // want every row of the list made.
     m_listWidget = new QWidget(m_scrollArea);
     m_listWidget->installEventFilter(this);
     m_scrollArea->setWidget(m_listWidget);
-    connect(m_scrollArea->verticalScrollBar(), &QScrollBar::valueChanged, this, &GroupFileView::buildRows);
+    connect(m_scrollArea->verticalScrollBar(), &QScrollBar::valueChanged, m_buildTimer, QOverload<>::of(&QTimer::start));
     layout->addWidget(m_scrollArea);
     m_cutLabel = new QLabel(this);
     m_cutLabel->setObjectName(QStringLiteral("cutLine"));
@@ -75,10 +84,6 @@ GroupFileView::GroupFileView(const GroupFileServices &services, bool isAdmin, co
     m_cutLabel->setStyleSheet(QStringLiteral("color:#7F7F7F"));
     m_cutLabel->hide();
     layout->addWidget(m_cutLabel);
-    m_buildTimer = new QTimer(this);
-    m_buildTimer->setSingleShot(true);
-    m_buildTimer->setInterval(0);
-    connect(m_buildTimer, &QTimer::timeout, this, &GroupFileView::buildRows);
 
     m_loadingLabel = new QLabel(this);
     m_loadingMovie = new QMovie(QStringLiteral(":/images/Chat/img_loading.gif"), QByteArray(), m_loadingLabel);
@@ -159,10 +164,16 @@ void GroupFileView::getFileList()
     m_loading = true;
     m_listError.clear();
     connect(reply, &QNetworkReply::finished, this, &GroupFileView::postFinished, Qt::QueuedConnection);
-    // A reply larger than any listing we keep is not read to its end.
-    connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 received, qint64) {
-        if (received > FieldBounds::SharedFilesReplyBytes)
+    // Taken as it comes, a piece a turn; a reply larger than any listing we
+    // keep is not read to its end.
+    m_listBytes.clear();
+    reply->setReadBufferSize(ListPieceBytes);
+    connect(reply, &QIODevice::readyRead, this, [this, reply] {
+        m_listBytes += reply->read(reply->bytesAvailable());
+        if (m_listBytes.size() > FieldBounds::SharedFilesReplyBytes) {
+            m_listBytes.clear();
             reply->abort();
+        }
     });
     m_loadingLabel->show();
     m_loadingMovie->start();
@@ -175,7 +186,8 @@ void GroupFileView::postFinished()
         return;
     reply->deleteLater();
     const bool failed = reply->error() != QNetworkReply::NoError;
-    GroupFileListingJob::start(reply->readAll(), this, [this, failed](const GroupFileListing &read) {
+    m_listBytes += reply->read(reply->bytesAvailable());
+    GroupFileListingJob::start(std::exchange(m_listBytes, QByteArray()), this, [this, failed](const GroupFileListing &read) {
         m_loading = false;
         m_loadingMovie->stop();
         m_loadingLabel->hide();
@@ -265,7 +277,7 @@ void GroupFileView::placeRows()
             m_boxes.append(box);
         }
     }
-    buildRows();
+    m_buildTimer->start();
 }
 
 void GroupFileView::insertRow(int index, const cloudFileInfo &info, GroupFileBox *box)
@@ -280,7 +292,7 @@ bool GroupFileView::eventFilter(QObject *watched, QEvent *event)
         const int width = m_listWidget->width();
         for (GroupFileBox *box : qAsConst(m_boxes))
             box->resize(width, box->height());
-        buildRows();
+        m_buildTimer->start();
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -4,6 +4,7 @@
 #include "Data/cloudfileinfo.h"
 #include "groupfileservices.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QMap>
 #include <QPair>
@@ -31,7 +32,7 @@ public:
     // Rows are made only where the list is looked at, at most this many in
     // one turn of the event loop: a share of thousands of files costs the
     // rows on screen, and a tall screen fills in over a few turns.
-    static constexpr int RowsPerTurn = 25;
+    static constexpr int RowsPerTurn = 10;
 
     GroupFileView(const GroupFileServices &services, bool isAdmin, const QString &groupId, const QString &title,
                   QWidget *parent = nullptr);
@@ -115,6 +116,7 @@ private:
     };
     QList<Row> m_rows;
     QList<GroupFileBox *> m_boxes;
+    QByteArray m_listBytes; // the list reply as it comes
     int m_listed = 0; // files the listing named
     int m_cut = 0; // of those, left out
     QTimer *m_buildTimer = nullptr;

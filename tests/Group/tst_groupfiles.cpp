@@ -645,8 +645,9 @@ void TestGroupFiles::groupPageOpensOnePanel()
     QVERIFY(!GroupFileView::panel(m_group));
     page.onShareFile();
     QVERIFY(GroupFileView::panel(m_group));
-    QTRY_VERIFY_WITH_TIMEOUT(!GroupFileView::panel(m_group)->isLoading(), scaledMsecs(5000));
-    QCOMPARE(GroupFileView::panel(m_group)->boxes().size(), 1);
+    GroupFileView *again = GroupFileView::panel(m_group);
+    QTRY_VERIFY_WITH_TIMEOUT(!again->isLoading() && again->pendingRows() == 0, scaledMsecs(5000));
+    QCOMPARE(again->boxes().size(), 1);
 }
 
 void TestGroupFiles::narrowPanelShowsTextsWhole()

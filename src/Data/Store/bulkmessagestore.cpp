@@ -11,7 +11,7 @@ namespace {
 
 // The first most entries of text between separators, without walking or
 // splitting what lies beyond them.
-QString boundedEntries(const QString &text, const QString &separators, int most)
+QString boundedEntries(const QString &text, QChar separator, int most)
 {
     if (text.size() <= FieldBounds::BulkEntry)
         return text;
@@ -19,13 +19,13 @@ QString boundedEntries(const QString &text, const QString &separators, int most)
     int entries = 0;
     int from = 0;
     while (from <= text.size() && entries < most) {
-        int end = from;
-        while (end < text.size() && !separators.contains(text.at(end)))
-            ++end;
+        int end = text.indexOf(separator, from);
+        if (end < 0)
+            end = text.size();
         const int length = end - from;
         if (length > 0 && length <= FieldBounds::BulkEntry) {
             if (!kept.isEmpty())
-                kept += text.at(from - 1);
+                kept += separator;
             kept += text.midRef(from, length);
             ++entries;
         }
@@ -38,14 +38,14 @@ QString boundedEntries(const QString &text, const QString &separators, int most)
 
 QString BulkMessageStore::boundedAttachments(const QString &text)
 {
-    return boundedEntries(text, QStringLiteral("|"), FieldBounds::BulkAttachments);
+    return boundedEntries(text, QLatin1Char('|'), FieldBounds::BulkAttachments);
 }
 
 QString BulkMessageStore::boundedReceivers(const QString &text)
 {
     // A received list's entries hold ';' between their fields.
-    const QString separators = text.contains(QLatin1Char('|')) ? QStringLiteral("|") : QStringLiteral(";");
-    return boundedEntries(text, separators, FieldBounds::BulkReceivers);
+    const QChar separator = text.contains(QLatin1Char('|')) ? QLatin1Char('|') : QLatin1Char(';');
+    return boundedEntries(text, separator, FieldBounds::BulkReceivers);
 }
 
 void BulkMessageStore::addBulkLog(const QString &userId, const QString &msgId, const QDateTime &time,

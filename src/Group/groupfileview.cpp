@@ -187,7 +187,8 @@ void GroupFileView::postFinished()
     reply->deleteLater();
     const bool failed = reply->error() != QNetworkReply::NoError;
     m_listBytes += reply->read(reply->bytesAvailable());
-    GroupFileListingJob::start(std::exchange(m_listBytes, QByteArray()), this, [this, failed](const GroupFileListing &read) {
+    QByteArray bytes = std::exchange(m_listBytes, QByteArray());
+    GroupFileListingJob::start(std::move(bytes), this, [this, failed](const GroupFileListing &read) {
         m_loading = false;
         m_loadingMovie->stop();
         m_loadingLabel->hide();

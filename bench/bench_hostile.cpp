@@ -28,14 +28,19 @@
 //                                an older version kept whole, and painted
 //   receipt_subject_1mb          a read receipt of an own message with a 1 MB subject
 //   receipts_burst               5,000 read receipts of own messages at once
+//   shared_files_2000            a group's shared-files window opened on 2,000 files and
+//   shared_files_100000          on 100,000, until every row it keeps is made
+//   bulk_100000_attachments      a bulk message naming 100,000 files, taken and stored,
+//   bulk_100000_attachments_open and its page opened
 // The server shares the process, so the copies it makes of what it sends
 // count in the memory growth; what it was given before a case does not. A
 // case that holds the GUI thread in one turn for over two minutes ends the
 // run with what is known of it; the group cases come last for that.
 // Usage: bench_hostile [--small] [--only WORD] (--only: the groups of cases
 // whose names hold WORD, e.g. "favourite"; --small: a company of 300, a 64 KB reason,
-// 100 requests, 200 invited, 1,000 joiners, 100 notices, 500 emoticons and
-// 250 KB of text, 64 KB subjects, 200 receipts). Goals: no turn over 100 ms, under 2 s of processor time
+// 100 requests, 200 invited, 1,000 joiners, 100 notices, 500 emoticons,
+// 250 KB of text, 64 KB subjects, 200 receipts, 200 and 6,000 shared files and
+// 2,000 bulk attachments). Goals: no turn over 100 ms, under 2 s of processor time
 // and under 100 MiB of growth for each. VEL_BENCH_TURNS=<ms> traces long turns.
 #include "Chat/boardchatwidget.h"
 #include "Chat/chatfavourites.h"
@@ -55,8 +60,13 @@
 #include "Data/recentmanager.h"
 #include "Data/recentmodel.h"
 #include "Data/webapplicationservice.h"
+#include "Chat/Bulk/bulkchatwidget.h"
+#include "Chat/Bulk/bulklists.h"
+#include "Chat/Bulk/recvbulkmessdialog.h"
 #include "Group/Engine/groupmanager.h"
 #include "Group/groupsettingwidget.h"
+#include "Group/groupfileservices.h"
+#include "Group/groupfileview.h"
 #include "Network/commonsocket.h"
 #include "Network/messagestate.h"
 #include "Text/vmfbody.h"
@@ -74,6 +84,7 @@
 #include "testserver.h"
 
 #include <QListView>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -108,6 +119,9 @@ struct Sizes
     int textRepeats = 800000; // "words and " ten characters each: 8 MB
     int subjectChars = 1 << 20;
     int receipts = 5000;
+    int sharedFiles = 2000;
+    int manySharedFiles = 100000;
+    int bulkAttachments = 100000;
     // Empty for every case, else a word of the names of those run.
     QString only;
 };
@@ -293,6 +307,7 @@ private:
     void favourites();
     void namesAndLoad();
     void subjectsAndReceipts();
+    void sharedFilesAndBulk();
     // Whether the group of cases whose names start with one of prefixes runs.
     bool runs(std::initializer_list<const char *> prefixes) const;
 
@@ -806,6 +821,76 @@ void HostileBench::subjectsAndReceipts()
     m_app.settings()->setMsgReadedTipShow(false);
 }
 
+void HostileBench::sharedFilesAndBulk()
+{
+    for (const int files : {m_sizes.sharedFiles, m_sizes.manySharedFiles}) {
+        m_server.run([&](TestServer &s) {
+            GroupFileStore &store = s.web().groupFiles();
+            store.clear();
+            const qint64 start = QDateTime::currentMSecsSinceEpoch() * 1000 - qint64(files) * 1000000;
+            for (int i = 0; i < files; ++i)
+                store.addFile(m_groupId, QStringLiteral("report %1.pdf").arg(i), "x", Demo, start + qint64(i) * 1000000);
+        });
+        QPointer<GroupFileView> view;
+        measure(QStringLiteral("shared_files_%1").arg(files),
+                [&] {
+                    view = GroupFileView::openGroupShare(GroupFileServices::of(*m_app.dataManager()), true, m_groupId,
+                                                         QStringLiteral("Everyone"));
+                    view->resize(400, 600);
+                },
+                [&] {
+                    return view && !view->isLoading() && view->pendingRows() == 0
+                        && (!view->boxes().isEmpty() || !view->listError().isEmpty());
+                });
+        if (view && view->boxes().isEmpty())
+            fail(QStringLiteral("shared_files_%1: nothing listed (%2)").arg(files).arg(view->listError()));
+        delete view;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_server.run([](TestServer &s) { s.web().groupFiles().clear(); });
+        waitQuietly(SettleMsecs);
+    }
+
+    // As any account may send it, past the compose view.
+    const int count = m_sizes.bulkAttachments;
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    Peer anna(m_server.port(), QStringLiteral("demo2"), [count, id](RawClient &raw) {
+        QString body = QStringLiteral("<VMF><Text>many files</Text>");
+        QList<BulkLists::Attachment> attachments;
+        for (int i = 0; i < count; ++i) {
+            body += QStringLiteral("<File name=\"f%1.pdf\" size=\"1\" fshost=\"FileServer_Default\" "
+                                   "type=\"0\">f%1.pdf;F%1</File>").arg(i);
+            attachments.append({QStringLiteral("f%1.pdf").arg(i), 1, 0, QStringLiteral("F%1").arg(i)});
+        }
+        body += QStringLiteral("</VMF>");
+        const QByteArray bytes = body.toUtf8();
+        Packet send(Command::BulkSend);
+        send.setParameters({Demo});
+        send.addProperty(QStringLiteral("msgid"), id);
+        send.addProperty(QStringLiteral("subject"), QStringLiteral("many files"));
+        send.addProperty(QStringLiteral("msgflag"), QStringLiteral("0"));
+        send.addProperty(QStringLiteral("msgtype"), QString::number(MessageKind::Bulk));
+        send.addProperty(QStringLiteral("attachments"), BulkLists::writeAttachments(attachments));
+        send.addProperty(QStringLiteral("content-length"), QString::number(bytes.size()));
+        send.setBody(bytes);
+        raw.send(send);
+    });
+    const QString name = QStringLiteral("bulk_%1_attachments").arg(count);
+    measure(name, [] {},
+            [&] {
+                return queryValue(QStringLiteral("SELECT COUNT(*) FROM vel_Msg_Bulk WHERE Msg_ID = ? AND "
+                                                 "Msg_Content != ''"),
+                                  {id})
+                           .toInt()
+                    == 1;
+            },
+            &anna);
+    measure(name + QStringLiteral("_open"), [&] { tab()->CreateChat(BaseNode::Bulk, id); },
+            [&] {
+                BulkChatWidget *page = tab()->getBulkDialog(id);
+                return page && page->messageView() && !page->messageView()->attachments().isEmpty();
+            });
+}
+
 bool HostileBench::runs(std::initializer_list<const char *> prefixes) const
 {
     if (m_sizes.only.isEmpty())
@@ -865,6 +950,8 @@ int HostileBench::run()
         namesAndLoad();
     if (runs({"message_subject", "receipt"}))
         subjectsAndReceipts();
+    if (runs({"shared_files", "bulk_"}))
+        sharedFilesAndBulk();
     if (runs({"group_"}))
         groupMembers();
     recent()->closeAllChat();
@@ -889,6 +976,9 @@ int main(int argc, char *argv[])
             sizes.textRepeats = 25000;
             sizes.subjectChars = 64 * 1024;
             sizes.receipts = 200;
+            sizes.sharedFiles = 200;
+            sizes.manySharedFiles = 6000;
+            sizes.bulkAttachments = 2000;
         } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
             sizes.only = QString::fromLocal8Bit(argv[++i]);
         }

@@ -51,6 +51,10 @@
         <source>Add person</source>
         <translation>添加人员</translation>
     </message>
+    <message>
+        <source>Only the first %1 of the %2 attachments are listed</source>
+        <translation>仅列出 %2 个附件中的前 %1 个</translation>
+    </message>
 </context>
 <context>
     <name>SendBulkMessDialog</name>

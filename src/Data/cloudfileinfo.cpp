@@ -1,5 +1,7 @@
 #include "cloudfileinfo.h"
 
+#include "Network/fieldbounds.h"
+
 #include <QJsonObject>
 #include <QJsonValue>
 
@@ -23,17 +25,23 @@ QString cloudFileInfo::urlPath(const QString &urlAddress)
 
 cloudFileInfo cloudFileInfo::fromJson(const QJsonObject &object, Reply reply)
 {
-    auto text = [&object](const char *key) {
+    auto text = [&object](const char *key, int max) {
         const QJsonValue value = object.value(QLatin1String(key));
-        return value.isString() ? value.toString() : QString();
+        return value.isString() ? FieldBounds::cut(value.toString(), max) : QString();
+    };
+    // Shown on one line: a name never turns its own letters around.
+    auto line = [&object](const char *key, int max) {
+        const QJsonValue value = object.value(QLatin1String(key));
+        return value.isString() ? FieldBounds::line(value.toString(), max) : QString();
     };
     cloudFileInfo info;
-    info.fileName = text("file_name");
+    info.fileName = line("file_name", FieldBounds::FileName);
     info.fileSize = unsignedValue(object.value(QLatin1String("file_size")));
-    info.fileId = text("file_id");
-    info.createUserId = text("create_user_id");
-    info.url = reply == Reply::Upload ? text("url_address") : urlPath(text("url_address"));
-    info.createUserName = text("create_user_name");
+    info.fileId = text("file_id", FieldBounds::SharedFileId);
+    info.createUserId = text("create_user_id", FieldBounds::SharedFileId);
+    const QString address = text("url_address", FieldBounds::SharedFileUrl);
+    info.url = reply == Reply::Upload ? address : urlPath(address);
+    info.createUserName = line("create_user_name", FieldBounds::Name);
     const quint64 micros = unsignedValue(object.value(QLatin1String("create_time")));
     info.createTime = QDateTime::fromMSecsSinceEpoch(qint64(micros / 1000));
     return info;

@@ -2,6 +2,7 @@
 
 #include "groupfilerequests.h"
 #include "Data/appsettings.h"
+#include "Network/fieldbounds.h"
 #include "Network/loginvalues.h"
 #include "Data/Store/groupsharestore.h"
 #include "Network/privatefiles.h"
@@ -188,7 +189,12 @@ void GroupFileBox::build()
 
 QSize GroupFileBox::sizeHint() const
 {
-    return QSize(100, qMax(50, 2 * lineHeight(fontMetrics()) + 10));
+    return QSize(100, rowHeight(font()));
+}
+
+int GroupFileBox::rowHeight(const QFont &font)
+{
+    return qMax(50, 2 * lineHeight(QFontMetrics(font)) + 10);
 }
 
 int GroupFileBox::roomyWidth(const QFont &font)
@@ -473,7 +479,7 @@ void GroupFileBox::onUpdateFinished()
     const int code = object.value(QStringLiteral("err_code")).toInt();
     if (code != 0) {
         showIdle();
-        emit sgnUploadFailed(object.value(QStringLiteral("err_msg")).toString());
+        emit sgnUploadFailed(FieldBounds::line(object.value(QStringLiteral("err_msg")).toString(), FieldBounds::Subject));
         return;
     }
     const QString ownId = m_info.createUserId;
@@ -513,7 +519,9 @@ void GroupFileBox::onDeleteFinished()
     }
     const QJsonObject object = document.object();
     if (object.value(QStringLiteral("err_code")).toInt() != 0) {
-        warn(tr("Remove file failed(%1)").arg(object.value(QStringLiteral("err_msg")).toString()), tr("Error"));
+        warn(tr("Remove file failed(%1)")
+                 .arg(FieldBounds::line(object.value(QStringLiteral("err_msg")).toString(), FieldBounds::Subject)),
+             tr("Error"));
         return;
     }
     emit sgnRemoved();

@@ -35,6 +35,8 @@ public:
     ~GroupFileBox() override;
 
     QSize sizeHint() const override;
+    // The height of a row in that font.
+    static int rowHeight(const QFont &font);
 
     // Where the row's texts go and what they read: the name (with its size
     // when idle) on the first line; the uploader and the time, or the size

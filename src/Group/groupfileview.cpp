@@ -2,26 +2,27 @@
 
 #include "groupfilebox.h"
 #include "groupfilerequests.h"
+#include "Group/Engine/groupfilelistingjob.h"
 #include "Network/loginvalues.h"
 #include "Tool/qbasemessagebox.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLabel>
 #include <QMovie>
 #include <QNetworkReply>
 #include <QPainter>
 #include <QProgressBar>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 QMap<QString, GroupFileView *> GroupFileView::groupShareMap;
 
@@ -32,6 +33,9 @@ GroupFileView::FileChooser &fileChooser()
     static GroupFileView::FileChooser chooser;
     return chooser;
 }
+
+// What the list reply may hand over in one turn.
+constexpr qint64 ListPieceBytes = 256 * 1024;
 
 bool compareTime(const cloudFileInfo &a, const cloudFileInfo &b)
 {
@@ -60,13 +64,26 @@ GroupFileView::GroupFileView(const GroupFileServices &services, bool isAdmin, co
     m_scrollArea->setFrameShape(QFrame::NoFrame);
     m_scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scrollArea->setWidgetResizable(true);
+    // Rows are made from a timer, once a turn, whatever asked for them.
+    m_buildTimer = new QTimer(this);
+    m_buildTimer->setSingleShot(true);
+    m_buildTimer->setInterval(0);
+    connect(m_buildTimer, &QTimer::timeout, this, &GroupFileView::buildRows);
+    // The rows are placed by hand, one under the other: a layout would
+    // want every row of the list made.
     m_listWidget = new QWidget(m_scrollArea);
-    m_boxLayout = new QVBoxLayout(m_listWidget);
-    m_boxLayout->setContentsMargins(0, 0, 0, 0);
-    m_boxLayout->setSpacing(1);
-    m_boxLayout->addStretch();
+    m_listWidget->installEventFilter(this);
     m_scrollArea->setWidget(m_listWidget);
+    connect(m_scrollArea->verticalScrollBar(), &QScrollBar::valueChanged, m_buildTimer, QOverload<>::of(&QTimer::start));
     layout->addWidget(m_scrollArea);
+    m_cutLabel = new QLabel(this);
+    m_cutLabel->setObjectName(QStringLiteral("cutLine"));
+    m_cutLabel->setTextFormat(Qt::PlainText);
+    m_cutLabel->setWordWrap(true);
+    m_cutLabel->setContentsMargins(6, 2, 6, 2);
+    m_cutLabel->setStyleSheet(QStringLiteral("color:#7F7F7F"));
+    m_cutLabel->hide();
+    layout->addWidget(m_cutLabel);
 
     m_loadingLabel = new QLabel(this);
     m_loadingMovie = new QMovie(QStringLiteral(":/images/Chat/img_loading.gif"), QByteArray(), m_loadingLabel);
@@ -147,6 +164,17 @@ void GroupFileView::getFileList()
     m_loading = true;
     m_listError.clear();
     connect(reply, &QNetworkReply::finished, this, &GroupFileView::postFinished, Qt::QueuedConnection);
+    // Taken as it comes, a piece a turn; a reply larger than any listing we
+    // keep is not read to its end.
+    m_listBytes.clear();
+    reply->setReadBufferSize(ListPieceBytes);
+    connect(reply, &QIODevice::readyRead, this, [this, reply] {
+        m_listBytes += reply->read(reply->bytesAvailable());
+        if (m_listBytes.size() > FieldBounds::SharedFilesReplyBytes) {
+            m_listBytes.clear();
+            reply->abort();
+        }
+    });
     m_loadingLabel->show();
     m_loadingMovie->start();
 }
@@ -157,39 +185,128 @@ void GroupFileView::postFinished()
     if (!reply)
         return;
     reply->deleteLater();
-    m_loading = false;
-    m_loadingMovie->stop();
-    m_loadingLabel->hide();
+    const bool failed = reply->error() != QNetworkReply::NoError;
+    m_listBytes += reply->read(reply->bytesAvailable());
+    QByteArray bytes = std::exchange(m_listBytes, QByteArray());
+    GroupFileListingJob::start(std::move(bytes), this, [this, failed](const GroupFileListing &read) {
+        m_loading = false;
+        m_loadingMovie->stop();
+        m_loadingLabel->hide();
+        if (failed || !read.ok) {
+            m_listError = read.error.isEmpty() ? tr("The file list could not be loaded") : read.error;
+            update();
+            return;
+        }
+        QList<cloudFileInfo> files = read.files;
+        SortBox(files);
+        // Newest first, under the uploads begun meanwhile.
+        for (auto it = files.crbegin(); it != files.crend(); ++it)
+            m_rows.append(Row{*it, nullptr});
+        m_listed = read.listed;
+        m_cut = read.listed - read.files.size();
+        if (m_cut > 0) {
+            m_cutLabel->setText(cutText());
+            m_cutLabel->show();
+        }
+        m_totalSize = read.totalSize;
+        m_usedSize = read.usedSize;
+        m_uploadCountLimit = read.uploadCountLimit;
+        m_uploadSizeLimit = read.uploadSizeLimit;
+        updateCapacity();
+        placeRows();
+    });
+}
 
-    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
-    const QJsonObject object = document.object();
-    const QJsonValue code = object.value(QStringLiteral("err_code"));
-    if (reply->error() != QNetworkReply::NoError || !document.isObject() || (!code.isUndefined() && code.toInt() != 0)) {
-        const QString message = object.value(QStringLiteral("err_msg")).toString();
-        m_listError = message.isEmpty() ? tr("The file list could not be loaded") : message;
-        update();
+int GroupFileView::rowPitch() const
+{
+    return GroupFileBox::rowHeight(m_listWidget->font()) + 1;
+}
+
+QPair<int, int> GroupFileView::wantedRows() const
+{
+    const int pitch = rowPitch();
+    const int top = m_scrollArea->verticalScrollBar()->value();
+    const int height = qMax(1, m_scrollArea->viewport()->height());
+    const int first = qMax(0, top / pitch);
+    const int last = qMin(m_rows.size() - 1, (top + 2 * height) / pitch);
+    return qMakePair(first, last);
+}
+
+int GroupFileView::pendingRows() const
+{
+    const QPair<int, int> wanted = wantedRows();
+    int pending = 0;
+    for (int i = wanted.first; i <= wanted.second; ++i)
+        pending += m_rows.at(i).box ? 0 : 1;
+    return pending;
+}
+
+void GroupFileView::buildRows()
+{
+    const QPair<int, int> wanted = wantedRows();
+    const int pitch = rowPitch();
+    int made = 0;
+    for (int i = wanted.first; i <= wanted.second && made < RowsPerTurn; ++i) {
+        Row &row = m_rows[i];
+        if (row.box)
+            continue;
+        row.box = new GroupFileBox(m_services, m_isAdmin, row.info, m_groupId, m_listWidget);
+        connect(row.box, &GroupFileBox::sgnRemoved, this, &GroupFileView::onBoxRemoved);
+        row.box->setGeometry(0, i * pitch, m_listWidget->width(), pitch - 1);
+        row.box->show();
+        ++made;
+    }
+    if (made == 0)
         return;
+    m_boxes.clear();
+    for (const Row &row : qAsConst(m_rows)) {
+        if (row.box)
+            m_boxes.append(row.box);
     }
-    const QJsonObject data = object.value(QStringLiteral("data")).toObject();
-    QList<cloudFileInfo> files;
-    for (const QJsonValue &item : data.value(QStringLiteral("list")).toArray())
-        files.append(cloudFileInfo::fromJson(item.toObject()));
-    SortBox(files);
-    for (const cloudFileInfo &info : qAsConst(files)) {
-        auto *box = new GroupFileBox(m_services, m_isAdmin, info, m_groupId, m_listWidget);
-        connect(box, &GroupFileBox::sgnRemoved, this, &GroupFileView::onBoxRemoved);
-        box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-        box->show();
-        m_boxLayout->insertWidget(0, box);
-        m_boxes.prepend(box);
+    if (pendingRows() > 0)
+        m_buildTimer->start();
+}
+
+void GroupFileView::placeRows()
+{
+    const int pitch = rowPitch();
+    m_listWidget->setMinimumHeight(m_rows.size() * pitch);
+    m_boxes.clear();
+    for (int i = 0; i < m_rows.size(); ++i) {
+        if (GroupFileBox *box = m_rows.at(i).box) {
+            box->setGeometry(0, i * pitch, m_listWidget->width(), pitch - 1);
+            m_boxes.append(box);
+        }
     }
-    const QJsonObject info = data.value(QStringLiteral("info")).toObject();
-    m_totalSize = cloudFileInfo::unsignedValue(info.value(QStringLiteral("root_size")));
-    m_usedSize = cloudFileInfo::unsignedValue(info.value(QStringLiteral("use_size")));
-    m_uploadCountLimit = quint32(cloudFileInfo::unsignedValue(info.value(QStringLiteral("upload_count_limit"))));
-    m_uploadSizeLimit = quint64(quint32(cloudFileInfo::unsignedValue(info.value(QStringLiteral("upload_size_limit")))))
-        * 1048576;
-    updateCapacity();
+    m_buildTimer->start();
+}
+
+void GroupFileView::insertRow(int index, const cloudFileInfo &info, GroupFileBox *box)
+{
+    m_rows.insert(index, Row{info, box});
+    placeRows();
+}
+
+bool GroupFileView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_listWidget && event->type() == QEvent::Resize) {
+        const int width = m_listWidget->width();
+        for (GroupFileBox *box : qAsConst(m_boxes))
+            box->resize(width, box->height());
+        m_buildTimer->start();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QString GroupFileView::cutText() const
+{
+    return m_cut > 0 ? tr("Only the newest %1 of the %2 files are listed").arg(m_listed - m_cut).arg(m_listed)
+                     : QString();
+}
+
+int GroupFileView::fileCount() const
+{
+    return m_rows.size() + m_cut;
 }
 
 void GroupFileView::updateCapacity()
@@ -224,7 +341,7 @@ void GroupFileView::onUpload()
         tip(m_listError, QBaseMessageBox::warn);
         return;
     }
-    if (quint64(m_boxes.size()) >= m_uploadCountLimit) {
+    if (quint64(fileCount()) >= m_uploadCountLimit) {
         tip(tr("The maximum number of files is reached"), QBaseMessageBox::info);
         return;
     }
@@ -261,8 +378,7 @@ void GroupFileView::onUpload()
     connect(box, &GroupFileBox::sgnUploadFinsihed, this, &GroupFileView::onUploadFinsih);
     connect(box, &GroupFileBox::sgnRemoved, this, &GroupFileView::onBoxRemoved);
     box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    m_boxLayout->insertWidget(0, box);
-    m_boxes.prepend(box);
+    insertRow(0, info, box);
     box->show();
 }
 
@@ -301,10 +417,15 @@ void GroupFileView::onBoxRemoved()
 
 void GroupFileView::takeBox(GroupFileBox *box)
 {
-    m_boxes.removeAll(box);
-    m_boxLayout->removeWidget(box);
+    for (int i = 0; i < m_rows.size(); ++i) {
+        if (m_rows.at(i).box == box) {
+            m_rows.removeAt(i);
+            break;
+        }
+    }
     box->hide();
     box->deleteLater();
+    placeRows();
 }
 
 // --- look --------------------------------------------------------------------

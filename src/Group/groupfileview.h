@@ -4,8 +4,10 @@
 #include "Data/cloudfileinfo.h"
 #include "groupfileservices.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QMap>
+#include <QPair>
 #include <QString>
 #include <QWidget>
 
@@ -16,8 +18,8 @@ class QLabel;
 class QMovie;
 class QProgressBar;
 class QScrollArea;
+class QTimer;
 class QToolButton;
-class QVBoxLayout;
 
 // A group's shared files in a window of its own, at most one per group: the
 // files of the group's web storage, one row each, the used and total
@@ -27,6 +29,11 @@ class GroupFileView : public QWidget
     Q_OBJECT
 
 public:
+    // Rows are made only where the list is looked at, at most this many in
+    // one turn of the event loop: a share of thousands of files costs the
+    // rows on screen, and a tall screen fills in over a few turns.
+    static constexpr int RowsPerTurn = 10;
+
     GroupFileView(const GroupFileServices &services, bool isAdmin, const QString &groupId, const QString &title,
                   QWidget *parent = nullptr);
     ~GroupFileView() override;
@@ -48,7 +55,14 @@ public:
     quint64 uploadSizeLimit() const { return m_uploadSizeLimit; }
     QString capacityText() const;
     bool isLoading() const { return m_loading; }
+    // Files listed, with a row made or not, and uploads: the list's length.
+    int rowCount() const { return m_rows.size(); }
+    // Rows of the part of the list on screen that are still to be made.
+    int pendingRows() const;
+    // What the line under the list says when the listing was cut; empty otherwise.
+    QString cutText() const;
     QString listError() const { return m_listError; }
+    // The rows made so far, in display order (top first).
     const QList<GroupFileBox *> &boxes() const { return m_boxes; }
     QProgressBar *capacityBar() const { return m_capacityBar; }
     QToolButton *uploadButton() const { return m_uploadButton; }
@@ -65,6 +79,7 @@ public slots:
     void onUpload();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
@@ -72,6 +87,13 @@ private:
     void tip(const QString &text, int icon);
     void takeBox(GroupFileBox *box);
     void updateCapacity();
+    void buildRows();
+    void placeRows();
+    void insertRow(int index, const cloudFileInfo &info, GroupFileBox *box);
+    // The rows that touch the visible part of the list, and a screen below.
+    QPair<int, int> wantedRows() const;
+    int rowPitch() const;
+    int fileCount() const;
 
     static QMap<QString, GroupFileView *> groupShareMap;
 
@@ -86,8 +108,19 @@ private:
     QString m_usedText;
     QString m_listError; // why the list is missing, once its request failed
     bool m_loading = false;
+    // Every row in display order: a file, and its row once made.
+    struct Row
+    {
+        cloudFileInfo info;
+        GroupFileBox *box = nullptr;
+    };
+    QList<Row> m_rows;
     QList<GroupFileBox *> m_boxes;
-    QVBoxLayout *m_boxLayout = nullptr;
+    QByteArray m_listBytes; // the list reply as it comes
+    int m_listed = 0; // files the listing named
+    int m_cut = 0; // of those, left out
+    QTimer *m_buildTimer = nullptr;
+    QLabel *m_cutLabel = nullptr;
     QToolButton *m_uploadButton = nullptr;
     QProgressBar *m_capacityBar = nullptr;
     QScrollArea *m_scrollArea = nullptr;

@@ -39,8 +39,13 @@ constexpr int ReadToastsPerTurn = 1;
 
 // Shared files and bulk messages.
 constexpr int FileName = 255; // as long as a file system allows
-constexpr int SharedFiles = 10000;     // files one listing of a group's share brings
-constexpr int BulkAttachments = 1000;  // files one bulk message lists
+constexpr int SharedFiles = 5000; // files one listing of a group's share keeps, the newest
+constexpr int SharedFilesReplyBytes = 32 << 20; // a listing's reply, read whole before it is cut
+constexpr int SharedFileId = 128; // a file's or an uploader's id
+constexpr int SharedFileUrl = 2048; // a file's path below the web server
+constexpr int BulkAttachments = 1000; // files one bulk message lists
+constexpr int BulkReceivers = 20000; // receivers one bulk message names
+constexpr int BulkEntry = 4 * FileName; // one attachment's or receiver's entry, its parts encoded
 
 // Notices, applications and favourites.
 constexpr int GroupNotice = 1024; // a group's notice or description, as its pane shows it

@@ -1,8 +1,11 @@
 // The widget-free pieces of group shared files: the streamed upload body,
-// byte counts as text and the file record from the web API's replies.
+// byte counts as text, the file record from the web API's replies and the
+// listing read within its bounds.
 #include "Data/cloudfileinfo.h"
+#include "Group/Engine/groupfilelisting.h"
 #include "Network/httpuploadfile.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -22,6 +25,10 @@ private slots:
     void byteCounts();
     void records_data();
     void records();
+    void hostileTexts_data();
+    void hostileTexts();
+    void listingKeepsTheNewest_data();
+    void listingKeepsTheNewest();
 
 private:
     QString write(const QString &name, const QByteArray &data);
@@ -177,6 +184,94 @@ void TestGroupFileCore::records()
     QCOMPARE(info.fileSize, size);
     QCOMPARE(info.createTime.toMSecsSinceEpoch(), msecs);
     QCOMPARE(info.createTime.timeSpec(), Qt::LocalTime);
+}
+
+// Every text of a listed file as a peer or the server may send it: shown on
+// one line as sent, never reordered, never longer than its bound.
+void TestGroupFileCore::hostileTexts_data()
+{
+    QTest::addColumn<QString>("sent");
+    QTest::addColumn<QString>("name"); // the file's name as read
+    QTest::addColumn<QString>("uploader"); // the same text as the uploader's name
+    const QString huge(1 << 20, QLatin1Char('n'));
+    const QString pair = QString(FieldBounds::FileName - 1, QLatin1Char('x')) + QStringLiteral("\U0001F600");
+    QTest::newRow("reversed suffix") << QStringLiteral("invoice\u202Efdp.exe") << QStringLiteral("invoicefdp.exe")
+                                     << QStringLiteral("invoicefdp.exe");
+    QTest::newRow("isolates and marks") << QStringLiteral("a\u2067b\u200Fc\u2069.txt") << QStringLiteral("abc.txt")
+                                        << QStringLiteral("abc.txt");
+    QTest::newRow("markup stays text") << QStringLiteral("<b>bold</b><img src=x>.txt")
+                                       << QStringLiteral("<b>bold</b><img src=x>.txt")
+                                       << QStringLiteral("<b>bold</b><img src=x>.txt");
+    QTest::newRow("line breaks") << QStringLiteral("first\r\n\nsecond.txt") << QStringLiteral("first second.txt")
+                                 << QStringLiteral("first second.txt");
+    QTest::newRow("1 MB") << huge << huge.left(FieldBounds::FileName) << huge.left(FieldBounds::Name);
+    QTest::newRow("cut between a pair's halves") << pair << pair.left(FieldBounds::FileName - 1) << pair;
+}
+
+void TestGroupFileCore::hostileTexts()
+{
+    QFETCH(QString, sent);
+    QFETCH(QString, name);
+    QFETCH(QString, uploader);
+    const QString huge(1 << 20, QLatin1Char('9'));
+    const QJsonObject object{{QStringLiteral("file_name"), sent},  {QStringLiteral("create_user_name"), sent},
+                             {QStringLiteral("file_id"), huge},    {QStringLiteral("create_user_id"), huge},
+                             {QStringLiteral("url_address"), huge}};
+    for (const auto reply : {cloudFileInfo::Reply::List, cloudFileInfo::Reply::Upload}) {
+        const cloudFileInfo info = cloudFileInfo::fromJson(object, reply);
+        QCOMPARE(info.fileName, name);
+        QCOMPARE(info.createUserName, uploader);
+        QCOMPARE(info.fileId.size(), FieldBounds::SharedFileId);
+        QCOMPARE(info.createUserId.size(), FieldBounds::SharedFileId);
+        QVERIFY(info.url.size() <= FieldBounds::SharedFileUrl);
+    }
+}
+
+void TestGroupFileCore::listingKeepsTheNewest_data()
+{
+    QTest::addColumn<int>("files");
+    QTest::addColumn<int>("most");
+    QTest::addColumn<QStringList>("kept"); // in the reply's order
+    // File i was made at i seconds; the reply lists odd ones first.
+    QTest::newRow("within the bound") << 4 << 10 << QStringList{"f1", "f3", "f0", "f2"};
+    QTest::newRow("exactly the bound") << 4 << 4 << QStringList{"f1", "f3", "f0", "f2"};
+    QTest::newRow("cut to the newest") << 7 << 3 << QStringList{"f5", "f4", "f6"};
+    QTest::newRow("nothing kept") << 3 << 0 << QStringList{};
+    QTest::newRow("100,000 files") << 100000 << FieldBounds::SharedFiles << QStringList{};
+}
+
+void TestGroupFileCore::listingKeepsTheNewest()
+{
+    QFETCH(int, files);
+    QFETCH(int, most);
+    QFETCH(QStringList, kept);
+    QJsonArray list;
+    for (const int odd : {1, 0}) {
+        for (int i = odd; i < files; i += 2)
+            list.append(QJsonObject{{QStringLiteral("file_name"), QStringLiteral("f%1").arg(i)},
+                                    {QStringLiteral("create_time"), double(i) * 1000000}});
+    }
+    const QJsonObject info{{QStringLiteral("root_size"), 3000}, {QStringLiteral("upload_count_limit"), 20}};
+    const QByteArray reply = QJsonDocument(QJsonObject{
+        {QStringLiteral("err_code"), 0},
+        {QStringLiteral("data"), QJsonObject{{QStringLiteral("list"), list}, {QStringLiteral("info"), info}}}}).toJson();
+    const GroupFileListing listing = GroupFileListing::read(reply, most);
+    QVERIFY(listing.ok);
+    QCOMPARE(listing.listed, files);
+    QCOMPARE(listing.isCut(), files > most);
+    QCOMPARE(listing.totalSize, quint64(3000));
+    QCOMPARE(listing.uploadCountLimit, quint64(20));
+    QCOMPARE(listing.files.size(), qMin(files, most));
+    if (files > 1000) {
+        // The newest made it, whatever their place in the reply.
+        for (const cloudFileInfo &file : listing.files)
+            QVERIFY(file.createTime.toMSecsSinceEpoch() >= qint64(files - most) * 1000);
+        return;
+    }
+    QStringList names;
+    for (const cloudFileInfo &file : listing.files)
+        names << file.fileName;
+    QCOMPARE(names, kept);
 }
 
 QTEST_GUILESS_MAIN(TestGroupFileCore)

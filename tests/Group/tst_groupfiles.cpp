@@ -5,6 +5,7 @@
 // for byte with what the web API expects.
 #include "support/appsession.h"
 #include "support/apptestmain.h"
+#include "support/screenshots.h"
 #include "support/testfiles.h"
 #include "support/testtime.h"
 #include "support/usermodes.h"
@@ -16,12 +17,19 @@
 #include "Group/groupfilebox.h"
 #include "Group/groupfileview.h"
 #include "Network/cdataencrypt.h"
+#include "Network/fieldbounds.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QProgressBar>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -48,6 +56,8 @@ private slots:
     void cleanup();
     void listNewestFirstWithFigures();
     void listWithoutFigures();
+    void largeShareFillsInSlices_data();
+    void largeShareFillsInSlices();
     void listFailures_data();
     void listFailures();
     void uploadLimits_data();
@@ -138,7 +148,7 @@ GroupFileView *TestGroupFiles::openPanel(bool admin)
     GroupFileView *view =
         GroupFileView::openGroupShare(GroupFileServices::of(*AppSession::app()->dataManager()), admin, m_group,
                                       QStringLiteral("Files"));
-    if (!QTest::qWaitFor([view] { return !view->isLoading(); }, 30000))
+    if (!QTest::qWaitFor([view] { return !view->isLoading() && view->pendingRows() == 0; }, 30000))
         return nullptr;
     return view;
 }
@@ -235,6 +245,73 @@ void TestGroupFiles::listWithoutFigures()
     QCOMPARE(view->capacityBar()->value(), 0);
     view->onUpload();
     QCOMPARE(m_session.boxes, QStringList{QStringLiteral("The maximum number of files is reached")});
+}
+
+void TestGroupFiles::largeShareFillsInSlices_data()
+{
+    QTest::addColumn<int>("files");
+    QTest::addColumn<int>("kept");
+    QTest::newRow("a few turns' worth") << 3 * GroupFileView::RowsPerTurn + 2 << 3 * GroupFileView::RowsPerTurn + 2;
+    QTest::newRow("more than a listing keeps") << FieldBounds::SharedFiles + 7 << FieldBounds::SharedFiles;
+}
+
+// A share of thousands of files is an ordinary size: rows are made only
+// where the list is looked at, a few per turn, newest first; scrolling to
+// the end makes the rows there. What a listing does not keep is said under
+// the list.
+void TestGroupFiles::largeShareFillsInSlices()
+{
+    QFETCH(int, files);
+    QFETCH(int, kept);
+    const qint64 start = QDateTime(QDate(2020, 3, 1), QTime(10, 0)).toMSecsSinceEpoch() * 1000;
+    for (int i = 0; i < files; ++i)
+        store().addFile(m_group, QStringLiteral("file%1.txt").arg(i), "x", m_other, start + qint64(i) * 1000000);
+    // Rows made between two ticks of a timer that fires once a turn, from
+    // before the list comes in.
+    QList<int> madePerTurn;
+    int made = 0;
+    GroupFileView *view = nullptr;
+    QTimer tick;
+    tick.setInterval(0);
+    connect(&tick, &QTimer::timeout, this, [&] {
+        const int now = view->findChildren<GroupFileBox *>().size();
+        if (now > made)
+            madePerTurn << now - made;
+        made = now;
+    });
+    view = GroupFileView::openGroupShare(GroupFileServices::of(*AppSession::app()->dataManager()), false, m_group,
+                                         QStringLiteral("Files"));
+    tick.start();
+    view->resize(360, 420);
+    QVERIFY(QTest::qWaitForWindowExposed(view));
+    QTRY_VERIFY_WITH_TIMEOUT(!view->isLoading() && view->pendingRows() == 0, scaledMsecs(30000));
+    QCOMPARE(view->rowCount(), kept);
+    // Two screens' worth of rows, not the share's.
+    const int screens = 2 * 420 / GroupFileBox::rowHeight(view->font()) + 2;
+    QVERIFY2(made <= screens, qPrintable(QString::number(made)));
+    for (int i = 0; i < view->boxes().size(); ++i)
+        QCOMPARE(view->boxes().at(i)->info().fileName, QStringLiteral("file%1.txt").arg(files - 1 - i));
+
+    // The user goes to the end of the list.
+    QScrollBar *bar = view->findChild<QScrollArea *>()->verticalScrollBar();
+    QTest::keyClick(bar, Qt::Key_End);
+    QCOMPARE(bar->value(), bar->maximum());
+    QTRY_VERIFY_WITH_TIMEOUT(view->pendingRows() == 0, scaledMsecs(10000));
+    tick.stop();
+    QCOMPARE(view->boxes().last()->info().fileName, QStringLiteral("file%1.txt").arg(files - kept));
+    QVERIFY(view->boxes().last()->isVisibleTo(view));
+    QVERIFY2(made <= 2 * screens, qPrintable(QString::number(made)));
+    QVERIFY2(*std::max_element(madePerTurn.begin(), madePerTurn.end()) <= GroupFileView::RowsPerTurn,
+             qPrintable(QString::number(*std::max_element(madePerTurn.begin(), madePerTurn.end()))));
+
+    auto *line = view->findChild<QLabel *>(QStringLiteral("cutLine"));
+    QVERIFY(line);
+    QCOMPARE(line->isVisible(), kept < files);
+    QCOMPARE(line->textFormat(), Qt::PlainText);
+    if (kept < files) {
+        QCOMPARE(line->text(), QStringLiteral("Only the newest %1 of the %2 files are listed").arg(kept).arg(files));
+        view->grab().save(screenshotFolder() + QStringLiteral("/groupfiles_cut.png"));
+    }
 }
 
 void TestGroupFiles::listFailures_data()
@@ -568,8 +645,9 @@ void TestGroupFiles::groupPageOpensOnePanel()
     QVERIFY(!GroupFileView::panel(m_group));
     page.onShareFile();
     QVERIFY(GroupFileView::panel(m_group));
-    QTRY_VERIFY_WITH_TIMEOUT(!GroupFileView::panel(m_group)->isLoading(), scaledMsecs(5000));
-    QCOMPARE(GroupFileView::panel(m_group)->boxes().size(), 1);
+    GroupFileView *again = GroupFileView::panel(m_group);
+    QTRY_VERIFY_WITH_TIMEOUT(!again->isLoading() && again->pendingRows() == 0, scaledMsecs(5000));
+    QCOMPARE(again->boxes().size(), 1);
 }
 
 void TestGroupFiles::narrowPanelShowsTextsWhole()

@@ -1,8 +1,15 @@
 #include "bulklists.h"
 
+#include "Data/boundedxml.h"
+#include "Network/fieldbounds.h"
+#include "Text/vmfbody.h"
+
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 #include <QUrl>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 
 namespace BulkLists {
 
@@ -111,6 +118,97 @@ QList<Attachment> readAttachments(const QString &text)
         attachments.append(a);
     }
     return attachments;
+}
+
+namespace {
+
+// The body with the file elements past the first most taken out by a plain
+// scan, so the XML reader never walks them; pictures stay. Adds the files
+// taken out to *dropped.
+QString firstFiles(const QString &content, int most, int *dropped)
+{
+    const QLatin1String open("<File");
+    const QLatin1String close("</File>");
+    int at = content.indexOf(open);
+    for (int seen = 0; at >= 0 && seen < most; ++seen)
+        at = content.indexOf(open, at + open.size());
+    if (at < 0)
+        return content;
+    QString kept = content.left(at);
+    while (at >= 0) {
+        const int tagEnd = content.indexOf(QLatin1Char('>'), at);
+        const int end = content.indexOf(close, at);
+        if (tagEnd < 0 || end < 0)
+            break;
+        const QStringRef tag = content.midRef(at, tagEnd - at);
+        const int next = content.indexOf(open, end + close.size());
+        const int stop = next < 0 ? content.size() : next;
+        if (tag.contains(QLatin1String("type=\"2\"")))
+            kept += content.midRef(at, stop - at);
+        else {
+            *dropped += tag.contains(QLatin1String("type=\"0\"")) ? 1 : 0;
+            kept += content.midRef(end + close.size(), stop - end - close.size());
+        }
+        at = next;
+    }
+    if (at >= 0)
+        kept += content.midRef(at);
+    return kept;
+}
+
+} // namespace
+
+Body readBody(const QString &content, int most)
+{
+    Body body;
+    if (BoundedXml::depthCheck(content) != BoundedXml::Check::Within)
+        return body;
+    int dropped = 0;
+    const QString first = firstFiles(content, most, &dropped);
+    QXmlStreamReader reader(first);
+    QXmlStreamWriter writer(&body.shown);
+    int depth = 0;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        // The body as sent, without a declaration the reader does not need.
+        if (reader.isStartDocument() || reader.isEndDocument())
+            continue;
+        if (reader.isEndElement())
+            --depth;
+        // The elements right under the root are the body's parts.
+        const bool part = reader.isStartElement() && ++depth == 2;
+        if (part && reader.name() == QLatin1String("Text"))
+            body.showsSomething = true;
+        if (part && reader.name() == QLatin1String("File")) {
+            const QXmlStreamAttributes attributes = reader.attributes();
+            const int type = attributes.value(QLatin1String("type")).toInt();
+            if (type == VmfBody::Picture) {
+                body.showsSomething = true;
+                writer.writeCurrentToken(reader);
+                continue;
+            }
+            const QString text = reader.readElementText(QXmlStreamReader::IncludeChildElements);
+            --depth;
+            if (type != VmfBody::File)
+                continue;
+            // A peer's name is only ever a name; the id names the stored file.
+            const QString name = FieldBounds::line(
+                QFileInfo(FieldBounds::cut(attributes.value(QLatin1String("name")).toString(), FieldBounds::FileName))
+                    .fileName(),
+                FieldBounds::FileName);
+            const QString fileId = text.section(QLatin1Char(';'), 1);
+            if (name.isEmpty() || name == QLatin1String("..") || !isValidId(fileId))
+                continue;
+            ++body.listed;
+            if (body.files.size() < most)
+                body.files.append({name, fileId, attributes.value(QLatin1String("size")).toULongLong()});
+            continue;
+        }
+        writer.writeCurrentToken(reader);
+    }
+    body.ok = !reader.hasError();
+    body.listed += dropped;
+    return body;
 }
 
 } // namespace BulkLists

@@ -46,6 +46,27 @@ struct Attachment
 QString writeAttachments(const QList<Attachment> &attachments);
 QList<Attachment> readAttachments(const QString &text);
 
+// A file a message's body lists for download.
+struct BodyFile
+{
+    QString name; // a name only, on one line
+    QString fileId;
+    quint64 size = 0;
+};
+
+// A received body read in one pass, without a tree of its elements: what
+// is shown (the body without its file elements; pictures stay) and the
+// files listed apart, the first `most` of them.
+struct Body
+{
+    bool ok = false; // false: not a body that can be read
+    bool showsSomething = false; // a text or a picture
+    QString shown;
+    QList<BodyFile> files;
+    int listed = 0; // files the body named, kept or not
+};
+Body readBody(const QString &content, int most);
+
 } // namespace BulkLists
 
 #endif // BULKLISTS_H

@@ -12,21 +12,19 @@
 #include "Chat/chatviewservices.h"
 #include "Text/vmfbody.h"
 #include "Data/basemodel.h"
-#include "Data/boundedxml.h"
 #include "Data/depnode.h"
 #include "Data/organizationmanager.h"
 #include "Data/rolerules.h"
 #include "Data/personnode.h"
 #include "Tool/addmemberdlg.h"
+#include "Network/fieldbounds.h"
 #include "Network/loginvalues.h"
 #include "Text/styletextbrowser.h"
 #include "Tool/qbasemessagebox.h"
 #include "View/baseproxymodel.h"
 #include "View/orgtreeview.h"
 
-#include <QDomDocument>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -190,6 +188,12 @@ QVBoxLayout *RecvBulkMessDialog::buildMessageColumn(QWidget *background)
     m_download = makeToolButton(background, QStringLiteral("btn_Down"), QStringLiteral(":/images/Chat/download_btn_move.png"));
     m_download->setText(tr("DownLoad"));
     attachRow->addWidget(attachLabel);
+    m_cutLabel = new QLabel(background);
+    m_cutLabel->setObjectName(QStringLiteral("label_cut"));
+    m_cutLabel->setTextFormat(Qt::PlainText);
+    m_cutLabel->setStyleSheet(QStringLiteral("color:#7F7F7F"));
+    m_cutLabel->hide();
+    attachRow->addWidget(m_cutLabel);
     attachRow->addStretch();
     attachRow->addWidget(m_forward);
     attachRow->addWidget(m_download);
@@ -298,50 +302,37 @@ void RecvBulkMessDialog::display(const QDateTime &time, const QString &msgId, co
 void RecvBulkMessDialog::appendMessage(const QString &msgId, const QString &senderId, const QDateTime &time,
                                        const QString &content)
 {
-    QDomDocument document;
-    if (BoundedXml::setContent(document, content, lcChat())) {
+    // Read in one pass: a body listing 100,000 files builds no tree of them.
+    const BulkLists::Body body = BulkLists::readBody(content, FieldBounds::BulkAttachments);
+    if (body.ok) {
         const LoginValues *login = m_chat->loginValues();
-        QDomElement root = document.documentElement();
-        bool shown = false;
-        QList<QDomElement> files;
-        for (QDomElement e = root.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
-            if (e.tagName() == QLatin1String("Text"))
-                shown = true;
-            if (e.tagName() != QLatin1String("File"))
-                continue;
-            if (e.attribute(QStringLiteral("type")).toInt() == VmfBody::Picture) {
-                shown = true;
-                continue;
-            }
-            files.append(e);
-        }
-        for (QDomElement &e : files) {
-            root.removeChild(e);
-            if (e.attribute(QStringLiteral("type")).toInt() != VmfBody::File)
-                continue;
-            // A peer's name is only ever a name; the id names the stored file.
-            const QString name = QFileInfo(e.attribute(QStringLiteral("name"))).fileName();
-            const QString fileId = e.text().section(QLatin1Char(';'), 1);
-            if (name.isEmpty() || name == QLatin1String("..") || !BulkLists::isValidId(fileId))
-                continue;
+        for (const BulkLists::BodyFile &file : body.files) {
             struct_DownInfo info;
             // Only the login's file server is ever contacted.
             if (login) {
                 info.ip = login->fileServerHost;
                 info.port = login->fileServerPort;
             }
-            info.fileId = fileId;
+            info.fileId = file.fileId;
             info.senderId = senderId;
             info.time = time;
             info.msgId = msgId;
-            info.fileName = name;
-            info.size = e.attribute(QStringLiteral("size")).toULongLong();
+            info.fileName = file.name;
+            info.size = file.size;
             emit sgnDownloadFile(info, QString());
         }
-        if (shown) {
-            const QString name = m_chat->context().registeredName(senderId);
-            m_browser->appendMessage(msgId, senderId, time, name, document.toString(-1), ChatManager::Read, 0);
+        if (body.listed > body.files.size()) {
+            m_cutLabel->setText(tr("Only the first %1 of the %2 attachments are listed")
+                                    .arg(body.files.size())
+                                    .arg(body.listed));
+            m_cutLabel->show();
         }
+        if (body.showsSomething) {
+            const QString name = m_chat->context().registeredName(senderId);
+            m_browser->appendMessage(msgId, senderId, time, name, body.shown, ChatManager::Read, 0);
+        }
+    } else {
+        qCInfo(lcChat) << "bulk message" << msgId << "has a body that cannot be read";
     }
     const bool withFiles = !m_attachments.isEmpty();
     m_download->setEnabled(withFiles);

@@ -62,6 +62,8 @@ public:
     QPushButton *sendAgainButton() const { return m_sendAgain; }
     QPushButton *replyButton() const { return m_reply; }
     QLabel *receiversLabel() const { return m_receiversLabel; }
+    // Says how many attachments were left out of a list cut short; hidden otherwise.
+    QLabel *cutLabel() const { return m_cutLabel; }
 
 signals:
     void sgnDownloadFile(const struct_DownInfo &info, const QString &text);
@@ -109,6 +111,7 @@ private:
     RecvBulkMessageThread *m_downloadThread = nullptr;
 
     QLabel *m_receiversLabel = nullptr;
+    QLabel *m_cutLabel = nullptr;
     OrgTreeView *m_tree = nullptr;
     StyleTextBrowser *m_browser = nullptr;
     QListWidget *m_list = nullptr;

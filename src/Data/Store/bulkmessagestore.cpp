@@ -2,8 +2,51 @@
 
 #include "storedtime.h"
 
+#include "Network/fieldbounds.h"
+
 #include <QSqlQuery>
 #include <QVariant>
+
+namespace {
+
+// The first most entries of text between separators, without walking or
+// splitting what lies beyond them.
+QString boundedEntries(const QString &text, QChar separator, int most)
+{
+    if (text.size() <= FieldBounds::BulkEntry)
+        return text;
+    QString kept;
+    int entries = 0;
+    int from = 0;
+    while (from <= text.size() && entries < most) {
+        int end = text.indexOf(separator, from);
+        if (end < 0)
+            end = text.size();
+        const int length = end - from;
+        if (length > 0 && length <= FieldBounds::BulkEntry) {
+            if (!kept.isEmpty())
+                kept += separator;
+            kept += text.midRef(from, length);
+            ++entries;
+        }
+        from = end + 1;
+    }
+    return kept;
+}
+
+} // namespace
+
+QString BulkMessageStore::boundedAttachments(const QString &text)
+{
+    return boundedEntries(text, QLatin1Char('|'), FieldBounds::BulkAttachments);
+}
+
+QString BulkMessageStore::boundedReceivers(const QString &text)
+{
+    // A received list's entries hold ';' between their fields.
+    const QChar separator = text.contains(QLatin1Char('|')) ? QLatin1Char('|') : QLatin1Char(';');
+    return boundedEntries(text, separator, FieldBounds::BulkReceivers);
+}
 
 void BulkMessageStore::addBulkLog(const QString &userId, const QString &msgId, const QDateTime &time,
                                   const QString &content, const QString &subject, bool own, MessageState::State state,
@@ -14,15 +57,15 @@ void BulkMessageStore::addBulkLog(const QString &userId, const QString &msgId, c
     write(QStringLiteral("INSERT INTO vel_Msg_Bulk (User_ID, Msg_ID, Send_Time, Msg_Content, "
                          "Msg_Subject, Msg_Sender, Msg_State, Msg_Flag, Receive_Id, Attachments, DataPath) "
                          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-          {userId, msgId, StoredTime::text(time), content, subject, boolText(own), int(state), msgFlag, receivers,
-           attachments, dataPath});
+          {userId, msgId, StoredTime::text(time), content, subject, boolText(own), int(state), msgFlag,
+           boundedReceivers(receivers), boundedAttachments(attachments), dataPath});
 }
 
 void BulkMessageStore::fillBulkRow(const QString &msgId, const QString &body, const QString &receivers,
                                    const QString &attachments)
 {
     write(QStringLiteral("UPDATE vel_Msg_Bulk SET Msg_Content = ?, Receive_Id = ?, Attachments = ? WHERE Msg_ID = ?"),
-          {body, receivers, attachments, msgId});
+          {body, boundedReceivers(receivers), boundedAttachments(attachments), msgId});
 }
 
 BulkRow BulkMessageStore::readRow(const QSqlQuery &query)
@@ -32,8 +75,8 @@ BulkRow BulkMessageStore::readRow(const QSqlQuery &query)
     row.content = query.value(1).toString();
     row.subject = query.value(2).toString();
     row.senderId = query.value(3).toString();
-    row.receivers = query.value(4).toString();
-    row.attachments = query.value(5).toString();
+    row.receivers = boundedReceivers(query.value(4).toString());
+    row.attachments = boundedAttachments(query.value(5).toString());
     row.dataPath = query.value(6).toString();
     row.state = query.value(7).toInt();
     return row;

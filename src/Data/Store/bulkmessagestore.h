@@ -37,6 +37,12 @@ public:
     void markRead(const QString &msgId);
     void removeOwn(const QString &msgId);
 
+    // A message's attachment list ('|'-separated) and receiver list (';'- or
+    // '|'-separated) as kept: the first entries up to their bounds, an entry
+    // longer than any of ours left out. Stored and read back through here.
+    static QString boundedAttachments(const QString &text);
+    static QString boundedReceivers(const QString &text);
+
     // The row's fields from a query that selected Send_Time, Msg_Content,
     // Msg_Subject, User_ID, Receive_Id, Attachments, DataPath, Msg_State.
     static BulkRow readRow(const QSqlQuery &query);

@@ -1,6 +1,9 @@
 // The receiver and attachment lists of bulk messages: what a peer's list
-// may hold, and names carrying the lists' own separators.
+// may hold, names carrying the lists' own separators, and a received body's
+// files read within their bounds.
 #include "Chat/Bulk/bulklists.h"
+#include "Data/Store/bulkmessagestore.h"
+#include "Network/fieldbounds.h"
 
 #include <QtTest>
 
@@ -15,6 +18,10 @@ private slots:
     void receivedIds();
     void attachmentNamesStayWhole_data();
     void attachmentNamesStayWhole();
+    void bodyFiles_data();
+    void bodyFiles();
+    void storedListsBounded_data();
+    void storedListsBounded();
 };
 
 void TestBulkLists::receivers_data()
@@ -80,6 +87,109 @@ void TestBulkLists::attachmentNamesStayWhole()
     QCOMPARE(read.at(0).modifiedMicros, qint64(1700000000000000));
     QCOMPARE(read.at(0).guid, QStringLiteral("GUID-1"));
     QCOMPARE(read.at(1).name, QStringLiteral("next.txt"));
+}
+
+namespace {
+
+QString fileElement(const QString &name, const QString &id, int type = 0)
+{
+    return QStringLiteral("<File name=\"%1\" size=\"7\" fshost=\"FileServer_Default\" type=\"%2\">x;%3</File>")
+        .arg(name.toHtmlEscaped().replace(QLatin1Char('\n'), QLatin1String("&#10;")))
+        .arg(type)
+        .arg(id);
+}
+
+} // namespace
+
+void TestBulkLists::bodyFiles_data()
+{
+    QTest::addColumn<QString>("parts"); // inside the root
+    QTest::addColumn<QStringList>("names"); // the files listed, as read
+    QTest::addColumn<int>("listed");
+    QTest::addColumn<bool>("shows");
+    const QString huge(1 << 20, QLatin1Char('n'));
+    QTest::newRow("text and a file") << QStringLiteral("<Text>hi</Text>") + fileElement("a.pdf", "F1")
+                                     << QStringList{"a.pdf"} << 1 << true;
+    QTest::newRow("picture stays, folder goes") << fileElement("p.png", "P1", 2) + fileElement("d", "D1", 1)
+                                                << QStringList() << 0 << true;
+    QTest::newRow("reversed suffix") << fileElement(QStringLiteral("invoice\u202Efdp.exe"), "F1")
+                                     << QStringList{"invoicefdp.exe"} << 1 << false;
+    QTest::newRow("markup and line breaks") << fileElement(QStringLiteral("<b>x<b>\n\ny.txt"), "F1")
+                                            << QStringList{"<b>x<b> y.txt"} << 1 << false;
+    QTest::newRow("1 MB name") << fileElement(huge, "F1") << QStringList{huge.left(FieldBounds::FileName)} << 1 << false;
+    QTest::newRow("a path is a name") << fileElement("../../etc/passwd", "F1") + fileElement("..", "F2")
+                                      << QStringList{"passwd"} << 1 << false;
+    QTest::newRow("ids that are not ids") << fileElement("a", "F 1") + fileElement("b", "") << QStringList() << 0 << false;
+    QStringList many;
+    QString parts;
+    for (int i = 0; i < 100000; ++i) {
+        parts += fileElement(QStringLiteral("f%1").arg(i), QStringLiteral("F%1").arg(i));
+        if (i < FieldBounds::BulkAttachments)
+            many << QStringLiteral("f%1").arg(i);
+    }
+    QTest::newRow("100,000 files") << parts << many << 100000 << false;
+}
+
+void TestBulkLists::bodyFiles()
+{
+    QFETCH(QString, parts);
+    QFETCH(QStringList, names);
+    QFETCH(int, listed);
+    QFETCH(bool, shows);
+    const BulkLists::Body body =
+        BulkLists::readBody(QStringLiteral("<VMF><Font size=\"9\"/>") + parts + QStringLiteral("</VMF>"),
+                            FieldBounds::BulkAttachments);
+    QVERIFY(body.ok);
+    QStringList read;
+    for (const BulkLists::BodyFile &file : body.files)
+        read << file.name;
+    QCOMPARE(read, names);
+    QCOMPARE(body.listed, listed);
+    QCOMPARE(body.showsSomething, shows);
+    // Only the files are taken out of what is shown.
+    QVERIFY2(body.shown.startsWith(QLatin1String("<VMF><Font size=\"9\"/>")), qPrintable(body.shown.left(80)));
+    QVERIFY(!body.shown.contains(QLatin1String("type=\"0\"")) && !body.shown.contains(QLatin1String("type=\"1\"")));
+    QCOMPARE(body.shown.contains(QLatin1String("type=\"2\"")), parts.contains(QLatin1String("type=\"2\"")));
+}
+
+// What a peer sent is kept within the bounds before it is stored, and a
+// row stored whole before reads back the same way.
+void TestBulkLists::storedListsBounded_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("receivers");
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<int>("longest");
+    QList<BulkLists::Attachment> files;
+    for (int i = 0; i < 100000; ++i)
+        files.append({QStringLiteral("file%1.pdf").arg(i), 7, 0, QStringLiteral("F%1").arg(i)});
+    QTest::newRow("100,000 attachments") << BulkLists::writeAttachments(files) << false << FieldBounds::BulkAttachments
+                                         << 30;
+    QTest::newRow("a few attachments") << BulkLists::writeAttachments(files.mid(0, 3)) << false << 3 << 30;
+    QTest::newRow("a 1 MB entry left out")
+        << QString(1 << 20, QLatin1Char('n')) + QStringLiteral("/1/0/F1/0|b/1/0/F2/0") << false << 1 << 30;
+    QStringList received;
+    for (int i = 0; i < 100000; ++i)
+        received << QStringLiteral("U%1;Person %1").arg(i);
+    QTest::newRow("100,000 receivers") << received.join(QLatin1Char('|')) << true << FieldBounds::BulkReceivers << 30;
+    QTest::newRow("own receivers") << QStringLiteral("U1;U2;Vel_Dept:D3") << true << 3 << 30;
+}
+
+void TestBulkLists::storedListsBounded()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, receivers);
+    QFETCH(int, entries);
+    QFETCH(int, longest);
+    const QString kept = receivers ? BulkMessageStore::boundedReceivers(text) : BulkMessageStore::boundedAttachments(text);
+    const QChar separator = receivers && !text.contains(QLatin1Char('|')) ? QLatin1Char(';') : QLatin1Char('|');
+    const QStringList parts = kept.split(separator);
+    QCOMPARE(parts.size(), entries);
+    QVERIFY(text.startsWith(parts.first()) || text.contains(QLatin1Char('|') + parts.first()));
+    for (const QString &part : parts)
+        QVERIFY(part.size() <= longest);
+    if (!receivers)
+        QCOMPARE(BulkLists::readAttachments(kept).size(), entries);
 }
 
 QTEST_GUILESS_MAIN(TestBulkLists)

@@ -11,6 +11,7 @@
 #include "Data/datamanager.h"
 #include "Data/depnode.h"
 #include "Data/organizationmanager.h"
+#include "Network/fieldbounds.h"
 #include "Network/packet.h"
 #include "Text/inputtextbrowser.h"
 #include "View/orgtreeview.h"
@@ -102,6 +103,23 @@ int runClient(int argc, char **argv, quint16 port, const QString &account, const
             watch->start(20);
             // Runs the progress dialog until the parent ends this client.
             QTest::mouseClick(page->messageView()->downloadButton(), Qt::LeftButton);
+        } else if (words.value(0) == QLatin1String("listing") && words.size() == 3) {
+            // listing <receivers> <count>: a bulk message naming count files,
+            // sent as any peer may send it, past the compose view.
+            const int count = words.at(2).toInt();
+            QString body = QStringLiteral("<VMF><Text>many files</Text>");
+            QList<BulkLists::Attachment> attachments;
+            for (int i = 0; i < count; ++i) {
+                const QString name = i == 0 ? QStringLiteral("invoice\u202Efdp.exe") : QStringLiteral("f%1.pdf").arg(i);
+                body += QStringLiteral("<File name=\"%1\" size=\"1\" fshost=\"FileServer_Default\" "
+                                       "type=\"0\">%1;F%2</File>").arg(name).arg(i);
+                attachments.append({name, 1, 0, QStringLiteral("F%1").arg(i)});
+            }
+            body += QStringLiteral("</VMF>");
+            const QString id = VelApplication::createUuid();
+            application.chatManager()->addMsgSendMultiMsgPacket(words.at(1), BulkLists::writeAttachments(attachments),
+                                                                id, QStringLiteral("many files"), body);
+            ChildClient::say(QStringLiteral("sent ") + id);
         } else if (words.value(0) == QLatin1String("readers") && words.size() == 2) {
             BulkChatWidget *page = openBulk(words.at(1));
             (void)QTest::qWaitFor([page] { return page && !page->readers().isEmpty(); }, 15000);
@@ -131,6 +149,8 @@ private slots:
     void readerListSplitsReceivers();
     void readNoticesMoveReceivers();
     void receivedBulkIsReadOnceAcrossClients();
+    void receivedListingWithinBounds_data();
+    void receivedListingWithinBounds();
     void sentViewScreenshot();
     void receivedAndComposeViewsShowTheirPictures();
     void bottomButtonsStayInTheWindow_data();
@@ -560,6 +580,48 @@ void TestBulkPages::receivedBulkIsReadOnceAcrossClients()
     QVERIFY(peer.ask(QStringLiteral("readers ") + id, QStringLiteral("readers"), &reply));
     QCOMPARE(reply.last(), QStringLiteral("readers ") + Me);
     QVERIFY(peer.quit());
+}
+
+void TestBulkPages::receivedListingWithinBounds_data()
+{
+    QTest::addColumn<int>("files");
+    QTest::newRow("a few") << 3;
+    QTest::newRow("20,000") << 20000;
+}
+
+// A peer's bulk message naming thousands of files: its lists are stored
+// within their bounds, and its page lists the first files with a line
+// saying how many there were; a name never turns its suffix around.
+void TestBulkPages::receivedListingWithinBounds()
+{
+    QFETCH(int, files);
+    ChildClient::Process peer;
+    QVERIFY(peer.start(m_peerHome.path(), m_server.messagingPort(), QStringLiteral("demo2"),
+                       QStringLiteral("demo123")));
+    QStringList reply;
+    QVERIFY(peer.ask(QStringLiteral("listing %1;U00003 %2").arg(Me).arg(files), QStringLiteral("sent"), &reply));
+    const QString id = reply.last().section(' ', 1);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        queryValue("SELECT COUNT(*) FROM vel_Msg_Bulk WHERE Msg_ID = ? AND Msg_Content != ''", {id}).toInt() == 1,
+        scaledMsecs(30000));
+    QVERIFY(peer.quit());
+    const int kept = qMin(files, FieldBounds::BulkAttachments);
+    const QString stored = queryValue("SELECT Attachments FROM vel_Msg_Bulk WHERE Msg_ID = ?", {id}).toString();
+    QCOMPARE(BulkLists::readAttachments(stored).size(), kept);
+
+    BulkChatWidget *page = openBulk(id);
+    QVERIFY(page && page->messageView());
+    RecvBulkMessDialog *view = page->messageView();
+    QCOMPARE(view->attachments().size(), kept);
+    QCOMPARE(view->attachmentList()->count(), kept);
+    QCOMPARE(view->attachments().first().fileName, QStringLiteral("invoicefdp.exe"));
+    QCOMPARE(view->cutLabel()->isHidden(), files == kept);
+    QCOMPARE(view->cutLabel()->textFormat(), Qt::PlainText);
+    if (files > kept)
+        QCOMPARE(view->cutLabel()->text(),
+                 QStringLiteral("Only the first %1 of the %2 attachments are listed").arg(kept).arg(files));
+    emit page->sgnCLose();
+    QTRY_VERIFY(!recentTab()->getBulkDialog(id));
 }
 
 void TestBulkPages::sentViewScreenshot()

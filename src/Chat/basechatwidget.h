@@ -162,6 +162,9 @@ protected:
     // older history.
     enum class History { Newest, Older };
     QList<MessageRecord> readHistory(History which, const QDateTime &since = QDateTime());
+    // The send time of the stored row just above those readHistory read
+    // last; the epoch when none is stored.
+    QDateTime timeAbove() const;
     // Older history continues below this stored message; false when the
     // store does not have it.
     bool pageBackFrom(const QString &msgId);
@@ -283,6 +286,7 @@ private:
     // The tie column breaks ties among messages of one send time.
     QString m_earliestTime; // as stored
     QVariant m_earliestTie;
+    QDateTime m_timeAbove;
     // Where each entry of m_messages starts in the view, in the same order;
     // they keep their place when something goes in right there.
     QList<QTextCursor> m_entryStarts;

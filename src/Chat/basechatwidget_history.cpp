@@ -37,7 +37,26 @@ QList<MessageRecord> BaseChatWidget::readHistory(History which, const QDateTime 
     }
     if (!since.isValid() && rows.size() < PageRows)
         m_moreHistory = false;
+    m_timeAbove = QDateTime();
+    if (!rows.isEmpty() && m_moreHistory) {
+        // Time dividers of these rows are drawn after the row above them, as
+        // they were when the rows came, so an older page shown later meets
+        // them without a second divider for the same minute.
+        MessageStore::HistoryWindow above;
+        above.before = true;
+        above.beforeTime = m_earliestTime;
+        above.beforeTie = m_earliestTie;
+        above.limit = 1;
+        const QList<MessageRecord> row = m_engine->store().conversation(m_chatType).history(m_chatId, above);
+        if (!row.isEmpty())
+            m_timeAbove = StoredTime::parse(row.first().sendTime);
+    }
     return rows;
+}
+
+QDateTime BaseChatWidget::timeAbove() const
+{
+    return m_timeAbove.isValid() ? m_timeAbove : QDateTime(QDate(1970, 1, 1), QTime(0, 0));
 }
 
 bool BaseChatWidget::storedMessage(const QString &msgId, MessageRecord *record) const
@@ -127,7 +146,7 @@ void BaseChatWidget::showOlder(
 {
     QTextCursor cursor(m_view->document());
     cursor.movePosition(QTextCursor::Start);
-    QDateTime previous(QDate(1970, 1, 1), QTime(0, 0));
+    QDateTime previous = timeAbove();
     QList<PageMessage> older;
     QList<QTextCursor> olderStarts;
     // The whole page is one edit, laid out once: the messages shown below

@@ -418,6 +418,7 @@ void GroupChatDialog::setTitle(const QString &name)
 void GroupChatDialog::loadLog()
 {
     const QList<MessageRecord> rows = readHistory(History::Newest);
+    view()->lastTime() = timeAbove();
     for (const MessageRecord &row : rows) {
         const QDateTime time = StoredTime::parse(row.sendTime);
         const auto state = ChatManager::msg_state(row.state);

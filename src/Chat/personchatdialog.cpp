@@ -188,7 +188,9 @@ void PersonChatDialog::showRow(const QString &msgId, const QDateTime &time, cons
 
 void PersonChatDialog::loadLog()
 {
-    for (const MessageRecord &row : readHistory(History::Newest)) {
+    const QList<MessageRecord> rows = readHistory(History::Newest);
+    view()->lastTime() = timeAbove();
+    for (const MessageRecord &row : rows) {
         const QDateTime time = StoredTime::parse(row.sendTime);
         const bool appCard = row.type == MessageType::AppCard;
         if (row.own) {

@@ -4,6 +4,8 @@
 #include "Chat/Engine/chatlog.h"
 #include "Chat/Engine/chatmanager.h"
 #include "Data/datamanager.h"
+#include "Data/organizationmanager.h"
+#include "Data/organizationmodel.h"
 #include "Chat/Engine/chathost.h"
 #include "Data/Store/storedtime.h"
 #include "Network/commonsocket.h"
@@ -109,7 +111,7 @@ VerifyBox::VerifyBox(const QString &pageId, const QString &peerId, const QString
         connect(m_mainLabel, &QLabel::linkActivated, this, &VerifyBox::onLinkActivated);
         m_departmentLabel = new QLabel(frame);
         m_departmentLabel->setTextFormat(Qt::PlainText);
-        m_departmentLabel->setText(m_engine->directory().getOrgName(peerId));
+        showDepartment();
         m_departmentLabel->setStyleSheet(QStringLiteral("color:#666666"));
         m_messageLabel->setText(blue(tr("Attached message: ")) + peerText(text));
         m_messageLabel->setVisible(!text.isEmpty());
@@ -282,6 +284,13 @@ void VerifyBox::showOutcome(int state)
     m_outcome->setText(stateText(state));
 }
 
+void VerifyBox::showDepartment()
+{
+    const QString department = m_engine->directory().getOrgName(m_peerId);
+    if (m_departmentLabel && !department.isEmpty())
+        m_departmentLabel->setText(department);
+}
+
 void VerifyBox::lowerUnread() const
 {
     m_engine->context().recent().changeUnread(RecentManager::Verify, m_pageId, -1);
@@ -299,7 +308,20 @@ VerifyChatDialog::VerifyChatDialog(QString verifyId, ChatManager &engine, QWidge
     m_arrivalTimer.setSingleShot(true);
     m_arrivalTimer.setInterval(0);
     connect(&m_arrivalTimer, &QTimer::timeout, this, &VerifyChatDialog::showArrivals);
+    // A page opened at start-up comes before the organisation's members are
+    // read; who belongs where is known once a reading has ended, so a turn
+    // after the tree was reset.
+    if (OrganizationManager *organization = engine.directory().organizationManager()) {
+        connect(organization->model(), &QAbstractItemModel::modelReset, this, &VerifyChatDialog::showDepartments,
+                Qt::QueuedConnection);
+    }
     loadLog();
+}
+
+void VerifyChatDialog::showDepartments()
+{
+    for (VerifyBox *box : boxes())
+        box->showDepartment();
 }
 
 VerifyChatDialog::~VerifyChatDialog() = default;

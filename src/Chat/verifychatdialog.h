@@ -34,6 +34,9 @@ public:
 
     // The outcome of an answer the server confirmed or another device gave.
     void updateState(int state);
+    // The requester's department as the organisation knows it now; kept
+    // while the organisation does not know it (yet).
+    void showDepartment();
     // The server refused an answer: it may be given again.
     void answerRefused();
 
@@ -46,6 +49,8 @@ public:
     QToolButton *ignoreButton() const { return m_ignore; }
     QLabel *mainLabel() const { return m_mainLabel; }
     QLabel *messageLabel() const { return m_messageLabel; }
+    // The requester's department; null on a rejection notice.
+    QLabel *departmentLabel() const { return m_departmentLabel; }
     // The outcome shown in place of the buttons; null while they are shown.
     QLabel *outcomeLabel() const { return m_outcome; }
 
@@ -137,6 +142,7 @@ private:
     void load(int index);
     VerifyBox *makeBox(const Entry &entry);
     void showArrivals();
+    void showDepartments();
 
     int m_type = 0;
     PagedColumn m_paging;

@@ -48,6 +48,7 @@ enum class Arrival : quint8 {
 #define VEL_COMMAND_ROUTES(ROUTE) \
     ROUTE(Login, nullptr, LoginReply, SESSION(handleLoginPacket), BEHIND(DIRECTORY(handleOwnLogin))) \
     ROUTE(LogOutMobile, nullptr, Release, NOBODY, NOBODY) \
+    ROUTE(Typing, nullptr, Release, NOBODY, NOBODY) \
     ROUTE(GetOrganization, nullptr, Reply, NOBODY, NOBODY) \
     ROUTE(GetOrganizationUsers, nullptr, Reply, NOBODY, NOBODY) \
     ROUTE(GetUserInfo, nullptr, UserInfoReply, DIRECTORY(handleGetUserInfoPacket), NOBODY) \

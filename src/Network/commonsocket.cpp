@@ -165,6 +165,7 @@ Packet *CommonSocket::newPacket(ushort command, const QString &parameter)
 
 void CommonSocket::sendPacket(Packet *packet)
 {
+    emit requestMade(packet);
     writeRequest(packet, 0);
 }
 

@@ -191,6 +191,8 @@ signals:
     // A held request that will get no reply (connection lost, or the server
     // kept asking for a resend). The packet is deleted after the emission.
     void requestFailed(Packet *request);
+    // A request of this client on its way, before it is written.
+    void requestMade(const Packet *request);
 
 private slots:
     void onDisconnected();

@@ -64,6 +64,7 @@ tabWidget_Recent::tabWidget_Recent(PanelHost &host, QWidget *parent)
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
 
     connect(m_view, &QListView::doubleClicked, this, &tabWidget_Recent::onViewDoubleClicked);
+    connect(m_view, &QListView::clicked, this, &tabWidget_Recent::onViewClicked);
     connect(m_view, &QWidget::customContextMenuRequested, this, &tabWidget_Recent::onCustomContextMenuRequested);
     if (m_view->selectionModel()) {
         connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -277,8 +278,24 @@ void tabWidget_Recent::CreateChat(BaseNode::Type type, QString id)
 {
     if (!hasPage(type))
         return;
-    if (BaseNode *node = directory()->recentManager()->updateItem(RecentManager::Type(BaseNode::kindOf(type)), id))
-        onViewItemActive(directory()->recentManager()->model()->getIndexByNode(node), QModelIndex());
+    BaseNode *node = directory()->recentManager()->updateItem(RecentManager::Type(BaseNode::kindOf(type)), id);
+    if (!node)
+        return;
+    // The row moves with the page: a page shown under another row's
+    // highlight takes what the user types for that row.
+    const QModelIndex index = directory()->recentManager()->model()->getIndexByNode(node);
+    if (m_view->currentIndex() != index)
+        m_view->setCurrentIndex(index);
+    else
+        onViewItemActive(index, QModelIndex());
+}
+
+void tabWidget_Recent::onViewClicked(const QModelIndex &index)
+{
+    // The row is current already, so no change of row shows it.
+    const QString key = getSearchId(BaseNode::Type(index.data(NodeTypeRole).toInt()), index.data(IdRole).toString());
+    if (!key.isEmpty() && key != getCurrentChatId())
+        onViewItemActive(index, QModelIndex());
 }
 
 void tabWidget_Recent::setCurrentChat(int type, QString id)
@@ -365,8 +382,7 @@ void tabWidget_Recent::autoSelect()
 void tabWidget_Recent::showEvent(QShowEvent *event)
 {
     BaseTab::showEvent(event);
-    // What came while the panel was away is read now: the page on screen,
-    // which CreateChat may have put there without moving the list's row.
+    // What came while the panel was away is read now: the page on screen.
     auto *chat = m_stack && m_stack->currentIndex() > 0 ? qobject_cast<BaseChatWidget *>(m_stack->currentWidget())
                                                        : nullptr;
     if (!chat || chat->chatType() == BaseChatWidget::Board || chat->chatType() > BaseChatWidget::Verify)

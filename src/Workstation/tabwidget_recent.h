@@ -78,14 +78,16 @@ public:
     int pageCount() const { return m_chatPages.size(); }
 
 public slots:
-    // Makes sure the conversation exists and shows its page, leaving the
-    // list's selection where it is.
+    // Makes sure the conversation exists and shows its page, its row the
+    // list's current one.
     void CreateChat(BaseNode::Type type, QString id);
     // Makes sure the conversation exists and selects its row.
     void setCurrentChat(int type, QString id);
     void onDialogClose();
     void autoSelect();
     void onViewDoubleClicked(const QModelIndex &index);
+    // A click on the current row shows its page should another be on screen.
+    void onViewClicked(const QModelIndex &index);
     void onCustomContextMenuRequested(const QPoint &pos);
     void onViewItemActive(const QModelIndex &current, const QModelIndex &previous);
     void onRowsAboutToBeRemoved(const QModelIndex &parent, int first, int last);

@@ -365,8 +365,10 @@ void TestCommonSocket::routing_data()
     QTest::newRow("815 220 with request") << syncState << int(Command::SyncState) << "220" << QByteArray() << 1 << false << 0;
     QTest::newRow("815 220 without request") << none << int(Command::SyncState) << "220" << QByteArray() << 0 << false << 0;
     QTest::newRow("114 ignored") << none << int(Command::KeepAlive) << "" << QByteArray() << 0 << false << 0;
-    QTest::newRow("128 reply ignored, request kept")
-        << Builder([](CommonSocket &s) { s.addIsInPutPacket("u2@s1"); }) << int(Command::Typing) << "" << QByteArray() << 0 << false << 1;
+    // One goes with nearly every key typed: held until the line dropped, they
+    // piled up for the whole session.
+    QTest::newRow("128 reply releases the request")
+        << Builder([](CommonSocket &s) { s.addIsInPutPacket("u2@s1"); }) << int(Command::Typing) << "" << QByteArray() << 0 << false << 0;
 }
 
 void TestCommonSocket::routing()

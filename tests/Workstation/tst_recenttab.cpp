@@ -126,7 +126,7 @@ private slots:
     void emptyListShowsPlaceholder();
     void firstRowOpensAtStart();
     void newConversationsAndSelection();
-    void createChatLeavesSelection();
+    void createChatSelectsItsRow();
     void idleSweep_data();
     void idleSweep();
     void shownPageNeverSwept();
@@ -253,23 +253,28 @@ void TestRecentTab::newConversationsAndSelection()
     QVERIFY(!m_tab->getPersonDialog("u2"));
 }
 
-void TestRecentTab::createChatLeavesSelection()
+void TestRecentTab::createChatSelectsItsRow()
 {
     recent()->updateItem(at(1), RecentManager::Group, "M1", "G1", "hi", 0);
     makeTab();
     QTRY_COMPARE(m_tab->getCurrentGroupId(), QStringLiteral("G1"));
+    // The page on screen and the list's row agree, whoever opens the page.
     m_tab->CreateChat(BaseNode::Person, "u3");
     QCOMPARE(m_tab->getCurrentPersonId(), QStringLiteral("u3"));
     QVERIFY(m_tab->getCurrentGroupId().isEmpty());
-    QCOMPARE(m_tab->getCurrentItemId(), QStringLiteral("G1"));
-
-    // setCurrentChat selects a row and its page follows; the row already
-    // selected changes nothing.
-    m_tab->setCurrentChat(BaseNode::Group, "G1");
-    QCOMPARE(m_tab->getCurrentPersonId(), QStringLiteral("u3"));
-    m_tab->setCurrentChat(BaseNode::Person, "u3");
     QCOMPARE(m_tab->getCurrentItemId(), QStringLiteral("u3"));
     m_tab->setCurrentChat(BaseNode::Group, "G1");
+    QCOMPARE(m_tab->getCurrentGroupId(), QStringLiteral("G1"));
+    QCOMPARE(m_tab->getCurrentItemId(), QStringLiteral("G1"));
+    // A page opened behind leaves both where they are.
+    m_tab->openPageBehind(BaseNode::Person, "u4");
+    QVERIFY(m_tab->getPersonDialog("u4"));
+    QCOMPARE(m_tab->getCurrentGroupId(), QStringLiteral("G1"));
+    QCOMPARE(m_tab->getCurrentItemId(), QStringLiteral("G1"));
+    // A click on the current row shows its page whatever is on screen.
+    m_tab->pageStack()->setCurrentWidget(m_tab->getPersonDialog("u3"));
+    const QModelIndex row = model()->getIndexByNode(recent()->getNode(RecentManager::Group, "G1"));
+    QTest::mouseClick(m_tab->view()->viewport(), Qt::LeftButton, {}, m_tab->view()->visualRect(row).center());
     QCOMPARE(m_tab->getCurrentGroupId(), QStringLiteral("G1"));
     // Kinds without a page and groups nobody knows change nothing.
     m_tab->CreateChat(BaseNode::Department, "D");

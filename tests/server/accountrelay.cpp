@@ -108,14 +108,16 @@ void AccountRelay::handleAnswer(MessageConnection *c, const Packet &request)
                     theirs->userIds.append(c->userId());
             }
         }
-        return;
     }
-    Packet rejected(Command::Verification);
-    rejected.setParameters({QStringLiteral("NIVR"), p.at(0), c->userId(), nameOf(c->userId()), now()});
-    rejected.addProperty(QStringLiteral("groupid"), answered.askerCategory);
-    rejected.addProperty(QStringLiteral("replystatus"), QStringLiteral("1"));
-    rejected.addProperty(QStringLiteral("reason"), request.property(QStringLiteral("reason")));
-    m_relay->pushAcknowledged(answered.askerId, rejected, p.at(0));
+    // The asker hears the answer either way: an acceptance files the new
+    // contact in the category it asked for, a rejection is shown.
+    Packet answer(Command::Verification);
+    answer.setParameters({QStringLiteral("NIVR"), p.at(0), c->userId(), nameOf(c->userId()), now()});
+    answer.addProperty(QStringLiteral("groupid"), answered.askerCategory);
+    answer.addProperty(QStringLiteral("replystatus"), status);
+    if (status != QLatin1String("0"))
+        answer.addProperty(QStringLiteral("reason"), request.property(QStringLiteral("reason")));
+    m_relay->pushAcknowledged(answered.askerId, answer, p.at(0));
 }
 
 void AccountRelay::handleCreateFace(MessageConnection *c, const Packet &request)

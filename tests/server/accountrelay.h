@@ -13,8 +13,8 @@ class Packet;
 
 // What passes between an account and the people it asks to be friends with:
 // a friend request (507) reaches the other side as a verification message
-// (819 "NIVU"); the answer (508) adds the contact on both sides, or reaches
-// the asker as a rejection (819 "NIVR"). Also an account's own custom
+// (819 "NIVU"); the answer (508) reaches the asker (819 "NIVR"), and an
+// acceptance adds the contact on both sides. Also an account's own custom
 // emoticons: registered (262) and deleted (263).
 class AccountRelay : public QObject
 {

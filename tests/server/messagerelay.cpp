@@ -54,6 +54,7 @@ MessageRelay::MessageRelay(MessageServer *server, Company *company, QObject *par
     on(610, &MessageRelay::handleCollect);
     on(611, &MessageRelay::handleCollectionList);
     on(612, &MessageRelay::handleDeleteCollection);
+    on(128, &MessageRelay::handleTyping);
     connect(m_server, &MessageServer::loggedIn, this, [this](int id) { m_outbox.flush(id); });
 }
 
@@ -615,4 +616,23 @@ QString MessageRelay::nameOf(const QString &userId) const
 {
     const Company::Person *person = qAsConst(*m_company).person(userId);
     return person ? person->name : QString();
+}
+
+void MessageRelay::handleTyping(MessageConnection *c, const Packet &request)
+{
+    // "chater" names the peer as "<user id>@<site>"; the peer hears who types
+    // in the same form. Only a live session hears it: it is stale at once.
+    const QString chater = QString::fromUtf8(request.property(QStringLiteral("chater")));
+    const QString peerId = chater.section(QLatin1Char('@'), 0, 0);
+    if (peerId.isEmpty() || !m_company->person(peerId) || peerId == c->userId()) {
+        refuse(c, request, 201, QStringLiteral("typing for \"%1\"").arg(chater));
+        return;
+    }
+    c->send(MessageServer::replyTo(request));
+    Packet typing(Command::PeerTyping);
+    typing.setParameters({QString()});
+    typing.addProperty(QStringLiteral("chater"), c->userId() + QLatin1Char('@') + m_company->siteId());
+    for (MessageConnection *peer : m_server->connectionsOfUser(peerId))
+        peer->push(typing);
+    ++m_pushCounts[commandNumber(Command::PeerTyping)];
 }

@@ -22,7 +22,8 @@ class MessageServer;
 // server time, each receiver a notice (800) it acknowledges (604) and then
 // fetches (602); its read receipt (603) becomes a notice to the sender (801).
 // Pushes for an account that is away wait for its next login, and pushes it
-// did not acknowledge are pushed again then. Requests that do not fit the
+// did not acknowledge are pushed again then. That one side types reaches the
+// other's live sessions (128 to 805). Requests that do not fit the
 // conversation they name are logged with their bytes and refused.
 class MessageRelay : public QObject
 {
@@ -100,7 +101,7 @@ public:
     // --- inspection ---
     // Messages taken from senders (a resend of a known id does not count).
     int acceptedCount() const { return m_accepted; }
-    // Packets of a push command (800, 801, 820) written, repeats after a login included.
+    // Packets of a push command (800, 801, 805, 820) written, repeats after a login included.
     int pushCount(quint16 command) const { return m_pushCounts.value(command); }
     const Message *message(const QString &id) const;
     // Ids of messages the account has yet to acknowledge (queued or pushed), oldest first.
@@ -126,6 +127,7 @@ private:
     void handleCollect(MessageConnection *c, const Packet &request);
     void handleCollectionList(MessageConnection *c, const Packet &request);
     void handleDeleteCollection(MessageConnection *c, const Packet &request);
+    void handleTyping(MessageConnection *c, const Packet &request);
 
     void refuse(MessageConnection *c, const Packet &request, int code, const QString &why);
     // Stores a new message or recognises a resend; null after a refusal.

@@ -353,13 +353,14 @@ void TestServerGroups::friendRequest()
     QCOMPARE(reply.parameterAt(0), QStringLiteral("R1"));
     QCOMPARE(prop(reply, "replystatus"), accept ? QStringLiteral("0") : QStringLiteral("1"));
     QCOMPARE(demo->categories.first().userIds.contains(Anna), accept);
-    Packet rejected;
-    QCOMPARE(m_anna->readUntil(Command::Verification, &rejected, accept ? 200 : 5000), !accept);
-    if (!accept) {
-        QCOMPARE(rejected.parameters().mid(0, 3), (QStringList{"NIVR", "R1", Demo}));
-        QCOMPARE(prop(rejected, "reason"), QStringLiteral("busy"));
-        QCOMPARE(prop(rejected, "replystatus"), QStringLiteral("1"));
-    }
+    // The asker hears the answer either way, in the category it asked for.
+    Packet told;
+    QVERIFY(m_anna->readUntil(Command::Verification, &told));
+    QCOMPARE(told.parameters().mid(0, 4), (QStringList{"NIVR", "R1", Demo, "林晓明"}));
+    QCOMPARE(prop(told, "groupid"), QStringLiteral("CAT"));
+    QCOMPARE(prop(told, "replystatus"), accept ? QStringLiteral("0") : QStringLiteral("1"));
+    QCOMPARE(prop(told, "reason"), accept ? QString() : QStringLiteral("busy"));
+    QVERIFY(!prop(told, "ack").isEmpty());
 }
 
 void TestServerGroups::sidePushes()

@@ -126,6 +126,7 @@ private slots:
     void refused_data();
     void refused();
     void echo();
+    void typingReachesThePeer();
 
 private:
     bool logIn(RawClient &client, const QString &account);
@@ -631,6 +632,8 @@ void TestServerMessages::refused_data()
         << "refused command 640 .*without \"chatid\"";
     QTest::newRow("favourite that is not VMF") << 610 << QStringList{"U00002", "Anna", "Anna"} << none << body
                                                << 201 << "refused command 610 .*Text/Vmf";
+    QTest::newRow("typing to nobody") << 128 << QStringList{QString()} << QStringList{"chater=U99999@S10001"}
+                                      << QByteArray() << 201 << "refused command 128 .*typing";
     QTest::newRow("removal of an unknown favourite") << 612 << QStringList{"F1"} << none << QByteArray() << 510
                                                      << "refused command 612 .*no favourite F1";
 }
@@ -706,6 +709,27 @@ void TestServerMessages::echo()
     QVERIFY(a.readUntil(Command::MessageSend, &reply));
     QCOMPARE(reply.parameters(), (QStringList{"E1", QString::number(ServerTime)}));
     QCOMPARE(relay().acceptedCount(), 1);
+}
+
+void TestServerMessages::typingReachesThePeer()
+{
+    RawClient demo;
+    RawClient anna;
+    QVERIFY(logIn(demo, QStringLiteral("demo")));
+    QVERIFY(logIn(anna, QStringLiteral("demo2")));
+    Packet typing(Command::Typing);
+    typing.setParameters({QString()});
+    typing.addProperty(QStringLiteral("chater"), QStringLiteral("U00002@S10001"));
+    const quint32 id = demo.send(typing);
+    Packet reply;
+    QVERIFY(demo.readUntil(Command::Typing, &reply));
+    QCOMPARE(reply.requestId(), id);
+    QCOMPARE(reply.errorFlag(), qint8(0));
+    // The peer hears who types, in the same form.
+    Packet heard;
+    QVERIFY(anna.readUntil(Command::PeerTyping, &heard));
+    QCOMPARE(QString::fromUtf8(heard.property(QStringLiteral("chater"))), QStringLiteral("U00001@S10001"));
+    QCOMPARE(relay().pushCount(805), 1);
 }
 
 QTEST_MAIN(TestServerMessages)

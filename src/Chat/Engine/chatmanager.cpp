@@ -64,6 +64,10 @@ ChatManager::ChatManager(const LoginValues &login, CommonSocket *connection, Dat
     m_favouriteList = std::make_unique<FavouriteListLoader>(m_store->collection(), database);
     connect(m_favouriteList.get(), &FavouriteListLoader::finished, this, &ChatManager::sgnGetCollectionListFinished);
     m_sends->setLineCheck([this] { return socket() != nullptr; });
+    if (connection) {
+        connect(connection, &CommonSocket::requestMade, this,
+                [this](const Packet *request) { m_groupEvents->noteRequest(*request); });
+    }
     connect(m_sends, &SendTracker::sendExpired, this, &ChatManager::sendExpired);
     connect(m_sends, &SendTracker::fetchDue, this,
             [this](const QString &msgId, const QString &dataPath, const QString &sendTime) {

@@ -10,6 +10,8 @@
 #include "Network/shownname.h"
 #include "Network/fieldbounds.h"
 
+#include <iterator>
+
 namespace {
 
 // Parameter 3 of these kinds is no time.
@@ -24,7 +26,68 @@ bool joins(const QString &kind)
     return kind == QLatin1String("EGC") || kind == QLatin1String("NUA");
 }
 
+// The event a change of the user's brings back, by the request's command;
+// null for other commands.
+const char *eventOf(quint16 command)
+{
+    switch (Command(command)) {
+    case Command::GroupRename:
+    case Command::GroupSetInfo:
+    case Command::GroupSetPicture:
+        return "EGM";
+    case Command::GroupSetNotice:
+        return "NNC";
+    case Command::GroupSetOwner:
+        return "EGT";
+    case Command::GroupSetManagers:
+        return "NRO";
+    case Command::GroupInvite:
+        return "EUA";
+    case Command::GroupRemove:
+        return "ERA";
+    case Command::GroupDelete:
+        return "EGF";
+    default:
+        return nullptr;
+    }
+}
+
+QString changeKey(const QString &kind, const QString &groupId)
+{
+    return kind + QLatin1Char('|') + groupId;
+}
+
 } // namespace
+
+void GroupEventHandler::noteRequest(const Packet &request)
+{
+    const char *kind = eventOf(request.command());
+    const QString groupId = request.parameterAt(0).toUpper();
+    if (!kind || groupId.isEmpty())
+        return;
+    const QDateTime now = m_chat->now();
+    if (m_ownChanges.size() >= MaxOwnChanges) {
+        for (auto it = m_ownChanges.begin(); it != m_ownChanges.end();)
+            it = it->asked.secsTo(now) > OwnChangeSecs ? m_ownChanges.erase(it) : std::next(it);
+        if (m_ownChanges.size() >= MaxOwnChanges)
+            return;
+    }
+    OwnChange &change = m_ownChanges[changeKey(QLatin1String(kind), groupId)];
+    ++change.pending;
+    change.asked = now;
+}
+
+bool GroupEventHandler::takeOwnChange(const QString &kind, const QString &groupId)
+{
+    const auto it = m_ownChanges.find(changeKey(kind, groupId));
+    if (it == m_ownChanges.end())
+        return false;
+    // One that never came back (refused, or the line dropped) is forgotten.
+    const bool fresh = it->asked.secsTo(m_chat->now()) <= OwnChangeSecs;
+    if (!fresh || --it->pending <= 0)
+        m_ownChanges.erase(it);
+    return fresh;
+}
 
 QStringList GroupEventHandler::memberList(const QString &list)
 {
@@ -81,6 +144,7 @@ void GroupEventHandler::handle(Packet *packet)
     const QString third = packet->parameterAt(3);
     event.time = carriesTime(kind) ? PacketText::serverTime(third, m_chat->now()) : m_chat->now();
     event.record = m_chat->context().group(event.groupId);
+    event.own = takeOwnChange(kind, event.groupId);
     const QString name = event.groupName;
     // Only a group the user is in has members, tips and a history to
     // change; the directory has just let go of one the user was removed
@@ -102,8 +166,10 @@ void GroupEventHandler::handle(Packet *packet)
     } else if (kind == QLatin1String("NUA")) {
         const QString tip = byKind(event.record, ChatManager::tr("You have to join group %1.").arg(name),
                                    ChatManager::tr("You have to join talk %1.").arg(name));
+        // Behind the page in use: the user's next words stay with whom they
+        // were typed for.
         if (ChatHost *host = m_chat->host())
-            host->openPage(BaseNode::Group, event.groupId);
+            host->openPageBehind(BaseNode::Group, event.groupId);
         recordTip(event, tip);
     } else if (kind == QLatin1String("ERA")) {
         membersRemoved(event, PacketText::property(packet, "ssid1_userinfos"));
@@ -147,8 +213,8 @@ void GroupEventHandler::recordTip(const Event &event, const QString &tip)
 {
     if (ChatHost *host = m_chat->host())
         host->groupTip(event.groupId, event.time, tip);
-    const int counted
-        = m_chat->context().recent().updateItem(event.time, RecentManager::Group, QString(), event.groupId, tip, 1);
+    const int counted = m_chat->context().recent().updateItem(event.time, RecentManager::Group, QString(),
+                                                              event.groupId, tip, event.own ? 0 : 1);
     m_chat->addGroupLog(event.groupId, event.groupName, QString(), event.time, tip, tip, false,
                         counted ? ChatManager::Unread : ChatManager::ReadElsewhere, QString(), QString(), 0, 0, 0);
 }
@@ -160,7 +226,8 @@ void GroupEventHandler::recordTips(const Event &event, const QStringList &tips)
     if (ChatHost *host = m_chat->host())
         host->groupTips(event.groupId, event.time, tips);
     const int counted = m_chat->context().recent().updateItem(event.time, RecentManager::Group, QString(),
-                                                              event.groupId, tips.last(), tips.size());
+                                                              event.groupId, tips.last(),
+                                                              event.own ? 0 : tips.size());
     for (const QString &tip : tips) {
         m_chat->addGroupLog(event.groupId, event.groupName, QString(), event.time, tip, tip, false,
                             counted ? ChatManager::Unread : ChatManager::ReadElsewhere, QString(), QString(), 0, 0,

@@ -4,6 +4,7 @@
 #include "Network/fieldbounds.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -28,6 +29,14 @@ public:
     static QStringList memberList(const QString &list);
 
     void handle(Packet *event);
+    // A request of the user's on its way: a change of a group that the
+    // server's event will tell back, which is then no news to the user.
+    void noteRequest(const Packet &request);
+
+    // How long a change of the user's waits for its event, and how many wait
+    // at most.
+    static constexpr int OwnChangeSecs = 120;
+    static constexpr int MaxOwnChanges = 64;
 
 private:
     // One event being handled.
@@ -37,6 +46,13 @@ private:
         QString groupName;
         QDateTime time;
         GroupData *record = nullptr;
+        // The user made this change: its tips are not counted unread.
+        bool own = false;
+    };
+    struct OwnChange
+    {
+        int pending = 0;
+        QDateTime asked;
     };
 
     void recordTip(const Event &event, const QString &tip);
@@ -52,7 +68,12 @@ private:
     // without a record or for another kind.
     static QString byKind(const GroupData *record, const QString &group, const QString &talk);
 
+    // Whether the event answers a change of the user's, which it then uses up.
+    bool takeOwnChange(const QString &kind, const QString &groupId);
+
     ChatManager *m_chat;
+    // By event kind and group id.
+    QHash<QString, OwnChange> m_ownChanges;
 };
 
 #endif // GROUPEVENTHANDLER_H

@@ -122,6 +122,8 @@ private slots:
     void events_data();
     void events();
     void eventsReachTheOpenPageAndPanes();
+    void ownChangesAreNoNews_data();
+    void ownChangesAreNoNews();
     void joinedGroupOpensItsPage();
     void eventBurstSharesOneTransaction();
     void hostileMemberEventsStayBounded_data();
@@ -318,6 +320,77 @@ void TestGroupHandlers::events()
     }
     QTRY_COMPARE(m_wire->sent(Command::GroupAcknowledge).size(), 1);
     QCOMPARE(m_wire->sent(Command::GroupAcknowledge).first().parameters(), (QStringList{id, "A-" + kind, "P-" + kind}));
+}
+
+void TestGroupHandlers::ownChangesAreNoNews_data()
+{
+    QTest::addColumn<int>("request");
+    QTest::addColumn<int>("waitedSecs");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("third");
+    QTest::addColumn<QVariantMap>("properties");
+    QTest::addColumn<bool>("counted");
+
+    const QString at = micro(later);
+    const int late = GroupEventHandler::OwnChangeSecs + 1;
+    const int rename = int(Command::GroupRename);
+    QTest::newRow("rename") << rename << 5 << "EGM" << at << QVariantMap{} << false;
+    QTest::newRow("notice") << int(Command::GroupSetNotice) << 5 << "NNC" << at << QVariantMap{} << false;
+    QTest::newRow("invite") << int(Command::GroupInvite) << 5 << "EUA" << at
+                            << QVariantMap{{"ssid1_userinfos", "u1;Ann|u2;Bob"}} << false;
+    QTest::newRow("remove") << int(Command::GroupRemove) << 5 << "ERA" << at
+                            << QVariantMap{{"ssid1_userinfos", "u3"}} << false;
+    QTest::newRow("administrator") << int(Command::GroupSetManagers) << 5 << "NRO" << "1"
+                                   << QVariantMap{{"users", "u3"}} << false;
+    QTest::newRow("owner") << int(Command::GroupSetOwner) << 5 << "EGT" << "u3" << QVariantMap{} << false;
+    // Someone else's change is news.
+    QTest::newRow("other kind") << int(Command::GroupSetNotice) << 5 << "EGM" << at << QVariantMap{} << true;
+    QTest::newRow("no answer in time") << rename << late << "EGM" << at << QVariantMap{} << true;
+}
+
+void TestGroupHandlers::ownChangesAreNoNews()
+{
+    QFETCH(int, request);
+    QFETCH(int, waitedSecs);
+    QFETCH(QString, kind);
+    QFETCH(QString, third);
+    QFETCH(QVariantMap, properties);
+    QFETCH(bool, counted);
+
+    const QString id = newGroup(2);
+    const QString other = newGroup(2);
+    group(id)->setMemberCount(10, true, true);
+    CommonSocket &socket = *m_connection;
+    switch (Command(request)) {
+    case Command::GroupRename:
+        socket.addGroupModifyPacket(id.toLower(), "Ours");
+        break;
+    case Command::GroupSetNotice:
+        socket.addGroupSetNoticePacket(id, "Read this");
+        break;
+    case Command::GroupInvite:
+        socket.addGroupInviteUserPacket(id, "Team", "site", "u1;Ann|u2;Bob", "u1;Ann|u2;Bob");
+        break;
+    case Command::GroupRemove:
+        socket.addGroupRemoveUserPacket(id, "Team", "site", "u3");
+        break;
+    case Command::GroupSetManagers:
+        socket.addGroupSetManagerPacket(id, 1, "u3");
+        break;
+    default:
+        socket.addGroupUpdateOwnerPacket(id, "u3", "site", "Cid");
+        break;
+    }
+    m_now = base.addSecs(waitedSecs);
+    feed(groupEvent(kind, id, third, properties));
+    QCOMPARE(unread(id), counted ? tips(id).size() : 0);
+    QCOMPARE(count("SELECT COUNT(*) FROM vel_Msg_Group WHERE Group_ID = ? AND Msg_State = 1", {id}), unread(id));
+    // One change, one event: the next one and other groups' are news.
+    const int before = unread(id);
+    feed(groupEvent(kind, id, third, properties));
+    QVERIFY(unread(id) > before);
+    feed(groupEvent(kind, other, third, properties));
+    QVERIFY(unread(other) > 0);
 }
 
 void TestGroupHandlers::eventsReachTheOpenPageAndPanes()

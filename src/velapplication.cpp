@@ -8,6 +8,7 @@
 #include "Data/datamanager.h"
 #include "Data/Store/organizationstore.h"
 #include "Network/privatefiles.h"
+#include "Platform/mediamodule.h"
 #include "Platform/platformlog.h"
 #include "Data/webapplicationservice.h"
 #include "Group/Engine/groupmanager.h"
@@ -86,7 +87,7 @@ VelApplication::VelApplication(int &argc, char **argv)
     // The chat engine's widget side.
     m_navigator = std::make_unique<ChatNavigator>(*this, *m_chatManager, *m_icons);
     connect(this, &VelApplication::sgnGrabFinished, m_navigator.get(), &ChatNavigator::grabFinished);
-    new DataListener(*m_dataManager, *m_webApplications, *this);
+    new DataListener(*m_dataManager, *m_webApplications, *this, MediaModule::alertSound());
     connectWebApplications();
 
     buildSession();

@@ -335,5 +335,9 @@
         <source>The folder %1 already holds files, and those of the same name will be replaced. Move the data there anyway?</source>
         <translation>文件夹 %1 中已有文件，同名文件将被替换。仍要将数据迁移到这里吗？</translation>
     </message>
+    <message>
+        <source>No sound can be played: this computer has no working sound output, or it is in use.</source>
+        <translation>无法播放声音：这台电脑没有可用的声音输出设备，或该设备正被占用。</translation>
+    </message>
 </context>
 </TS>

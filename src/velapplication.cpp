@@ -191,6 +191,8 @@ VelApplication::~VelApplication()
     m_session->disconnect(this);
     m_socket->abort();
     AboutDialog::destoryInstance();
+    // The display closes with the application object, before its children go.
+    m_shortcuts->releaseKeys();
     // The dispatcher, the session, the chat engine, the directory, the web
     // applications, the access manager, the connection and the settings
     // follow as members, in that order.

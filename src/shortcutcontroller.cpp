@@ -33,3 +33,9 @@ void ShortcutController::changeKeys(const QString &showMainWnd, const QString &s
     m_showMain->setShortcut(HotKeyText::toKeySequence(showMainWnd));
     m_screenShot->setShortcut(HotKeyText::toKeySequence(screenShot));
 }
+
+void ShortcutController::releaseKeys()
+{
+    m_showMain.reset();
+    m_screenShot.reset();
+}

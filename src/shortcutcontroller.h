@@ -23,6 +23,9 @@ public:
     bool isRegistered() const { return m_showMain != nullptr; }
     // Takes the keys the user set; nothing before the keys are registered.
     void changeKeys(const QString &showMainWnd, const QString &screenShot);
+    // Gives both keys back to the desktop, in the order they were taken;
+    // while the display is still open, since a grab is released through it.
+    void releaseKeys();
 
 signals:
     void showMainRequested();

@@ -10,6 +10,7 @@
 #include "Data/datamanager.h"
 #include "Data/Store/organizationstore.h"
 #include "Network/privatefiles.h"
+#include "Platform/mediamodule.h"
 #include "Platform/platformlog.h"
 #include "Data/webapplicationservice.h"
 #include "Group/Engine/groupmanager.h"
@@ -89,7 +90,7 @@ VelApplication::VelApplication(int &argc, char **argv)
     // The chat engine's widget side.
     m_navigator = std::make_unique<ChatNavigator>(*this, *m_chatManager, *m_icons);
     connect(this, &VelApplication::sgnGrabFinished, m_navigator.get(), &ChatNavigator::grabFinished);
-    new DataListener(*m_dataManager, *m_webApplications, *this);
+    new DataListener(*m_dataManager, *m_webApplications, *this, MediaModule::alertSound());
     connectWebApplications();
 
     buildSession();
@@ -193,6 +194,8 @@ VelApplication::~VelApplication()
     m_session->disconnect(this);
     m_socket->abort();
     AboutDialog::destoryInstance();
+    // The display closes with the application object, before its children go.
+    m_shortcuts->releaseKeys();
     // The dispatcher, the session, the chat engine, the directory, the web
     // applications, the access manager, the connection and the settings
     // follow as members, in that order.

@@ -39,9 +39,10 @@ QHash<QString, QStringList> templateKeys()
 }
 
 // Resource paths in the string literals and style rules of a file, with
-// the line each stands on. Whole-line comments are skipped; a bare folder
-// ("images/Chat/", completed at run time) is no path.
-void collectPaths(const QString &file, QMap<QString, QString> *paths)
+// the line each stands on. Whole-line comments are skipped. A bare folder
+// ("images/Chat/") is a name completed at run time, which this check cannot
+// follow: it goes to folders.
+void collectPaths(const QString &file, QMap<QString, QString> *paths, QStringList *folders)
 {
     static const QRegularExpression named(QStringLiteral("(?:\"|url\\()(?:qrc)?:/([A-Za-z][A-Za-z0-9_./%-]*)"));
     QFile source(file);
@@ -56,8 +57,11 @@ void collectPaths(const QString &file, QMap<QString, QString> *paths)
         auto it = named.globalMatch(line);
         while (it.hasNext()) {
             const QString path = it.next().captured(1);
-            if (!path.endsWith(QLatin1Char('/')) && !paths->contains(path))
-                paths->insert(path, QStringLiteral("%1:%2").arg(file).arg(number));
+            const QString where = QStringLiteral("%1:%2").arg(file).arg(number);
+            if (path.endsWith(QLatin1Char('/')))
+                folders->append(QStringLiteral("%1 (%2)").arg(path, where));
+            else if (!paths->contains(path))
+                paths->insert(path, where);
         }
     }
 }
@@ -86,11 +90,15 @@ void TestResources::everyNamedResourceShips()
 {
     const QString root = QStringLiteral(VEL_SOURCE_DIR);
     QMap<QString, QString> paths; // path: where it is named
+    QStringList folders;
     QDirIterator sources(root + QStringLiteral("/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
                          QDir::Files, QDirIterator::Subdirectories);
     while (sources.hasNext())
-        collectPaths(sources.next(), &paths);
-    collectPaths(root + QStringLiteral("/resources/style/velmor.qss"), &paths);
+        collectPaths(sources.next(), &paths, &folders);
+    collectPaths(root + QStringLiteral("/resources/style/velmor.qss"), &paths, &folders);
+    // A picture named by joining strings would escape the check below.
+    QVERIFY2(folders.isEmpty(),
+             qPrintable(QStringLiteral("name these in full:\n") + folders.join(QLatin1Char('\n'))));
     // The time zone the application names for the C library, not a resource.
     paths.remove(QStringLiteral("etc/localtime"));
     QVERIFY2(paths.size() > 60, "the scan found too few paths: is the pattern still right?");

@@ -351,5 +351,9 @@
         <source>Contacts whose login is notified</source>
         <translation>登录时提醒的联系人</translation>
     </message>
+    <message>
+        <source>No sound can be played: this computer has no working sound output, or it is in use.</source>
+        <translation>无法播放声音：这台电脑没有可用的声音输出设备，或该设备正被占用。</translation>
+    </message>
 </context>
 </TS>

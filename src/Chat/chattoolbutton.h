@@ -6,8 +6,10 @@
 class BaseToolButton;
 class QWidget;
 
-// A 16-pixel tool bar button of the three images image_normal, _hover and
-// _pressed under :/images/Chat/; an empty image leaves the icon to the caller.
+// A 16-pixel tool bar button of the chat tool named image ("font",
+// "expression", "grab", "voice", "qianshou", "QuickReply", "record",
+// "zhiding"): its normal, hovered and pressed pictures. An empty or unknown
+// name leaves the icon to the caller.
 BaseToolButton *chatToolButton(QWidget *parent, const QString &tip, const QString &image, bool checkable);
 
 #endif // CHATTOOLBUTTON_H

@@ -69,4 +69,9 @@ QString fallback(const QString &dataFolder, const QString &name)
     return isPlayable(copy) ? copy : builtIn(name);
 }
 
+QString playable(const QString &chosen, const QString &dataFolder, const QString &name)
+{
+    return isPlayable(chosen) ? chosen : fallback(dataFolder, name);
+}
+
 } // namespace SoundFile

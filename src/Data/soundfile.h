@@ -20,6 +20,10 @@ QString builtIn(const QString &name);
 // data folder, or the built-in sound when that copy is damaged too.
 QString fallback(const QString &dataFolder, const QString &name);
 
+// What plays for the sound name: the chosen file when it can be played,
+// fallback() otherwise.
+QString playable(const QString &chosen, const QString &dataFolder, const QString &name);
+
 } // namespace SoundFile
 
 #endif // SOUNDFILE_H

@@ -1,7 +1,10 @@
 #include "mediamodule.h"
 
+#include "alertsound.h"
 #include "moduleloader.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QString>
 
 MediaModule *MediaModule::loaded()
@@ -9,8 +12,22 @@ MediaModule *MediaModule::loaded()
     return qobject_cast<MediaModule *>(ModuleLoader::instance(QStringLiteral("velmedia")));
 }
 
+AlertSound &MediaModule::alertSound()
+{
+    // Lives with the application, so its player goes before the libraries do.
+    static QPointer<AlertSound> sound;
+    if (!sound) {
+        sound = new AlertSound(
+            [](QObject *parent) -> MediaPlayer * {
+                MediaModule *module = loaded();
+                return module ? module->createPlayer(parent) : nullptr;
+            },
+            QCoreApplication::instance());
+    }
+    return *sound;
+}
+
 void MediaModule::play(const QString &path)
 {
-    if (MediaModule *module = loaded())
-        module->playSound(path);
+    alertSound().play(path);
 }

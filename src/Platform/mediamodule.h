@@ -3,6 +3,7 @@
 
 #include <QtPlugin>
 
+class AlertSound;
 class MediaPlayer;
 class MediaRecorder;
 class VideoFrameLoader;
@@ -16,19 +17,20 @@ class MediaModule
 public:
     virtual ~MediaModule() = default;
 
-    // Plays a short sound file once and returns at once.
-    virtual void playSound(const QString &path) = 0;
     virtual MediaPlayer *createPlayer(QObject *parent) = 0;
     virtual MediaRecorder *createRecorder(QObject *parent) = 0;
     virtual VideoFrameLoader *createFrameLoader(QObject *parent) = 0;
 
     // The module, loaded on first use; null when it is missing.
     static MediaModule *loaded();
-    // Plays through the module; without it the sound is skipped.
+    // The program's alert sounds, one player on the module for all of them
+    // (without the module every play fails).
+    static AlertSound &alertSound();
+    // Plays an alert sound through alertSound().
     static void play(const QString &path);
 };
 
-#define VelMediaModule_iid "org.velmor.MediaModule/2"
+#define VelMediaModule_iid "org.velmor.MediaModule/3"
 Q_DECLARE_INTERFACE(MediaModule, VelMediaModule_iid)
 
 #endif // MEDIAMODULE_H

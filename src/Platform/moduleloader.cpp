@@ -1,6 +1,7 @@
 #include "moduleloader.h"
 
 #include "Platform/platformlog.h"
+#include "Platform/websandbox.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -38,6 +39,9 @@ QObject *ModuleLoader::instance(const QString &name)
     if (found != loaded.constEnd())
         return found.value();
 
+    // As root the engine would end the process at the first page.
+    if (name == QLatin1String("velweb"))
+        WebSandbox::prepare();
     QObject *root = nullptr;
     QStringList errors;
     for (const QString &dir : searchDirs()) {

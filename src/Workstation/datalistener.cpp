@@ -4,14 +4,17 @@
 #include "Data/appsettings.h"
 #include "Data/datamanager.h"
 #include "Data/webapplicationservice.h"
-#include "Platform/mediamodule.h"
+#include "Data/soundfile.h"
+#include "Platform/alertsound.h"
 #include "Tool/noticedialog.h"
 
-DataListener::DataListener(DataManager &directory, WebApplicationService &service, ToolHost &host)
+DataListener::DataListener(DataManager &directory, WebApplicationService &service, ToolHost &host,
+                           AlertSound &sound)
     : QObject(&directory)
     , m_people(directory)
     , m_settings(*directory.appSettings())
     , m_host(host)
+    , m_sound(sound)
 {
     connect(&directory, &DataManager::onlineReminder, this, &DataListener::remind);
     connect(&service, &WebApplicationService::noticeArrived, this, &DataListener::showNotice);
@@ -24,9 +27,10 @@ DataListener::~DataListener()
 
 void DataListener::remind(const QString &userId)
 {
-    const SoundSetting sound = m_settings.soundMap().value(QStringLiteral("Online"));
+    const QString name = QStringLiteral("Online");
+    const SoundSetting sound = m_settings.soundMap().value(name);
     if (sound.enabled)
-        MediaModule::play(sound.path);
+        m_sound.play(SoundFile::playable(sound.path, m_settings.dataPath(), name));
     onlineReminderDialog::showOnlineReminder(m_people, userId);
 }
 

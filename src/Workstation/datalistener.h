@@ -3,6 +3,7 @@
 
 #include <QObject>
 
+class AlertSound;
 class AppSettings;
 class DataManager;
 class PersonDirectory;
@@ -11,16 +12,17 @@ class ToolHost;
 class WebApplicationService;
 
 // Shows what the data layer announces: online reminders with their pop-up
-// and the "Online" sound, and the web applications' notices. Whom the
-// directory reminds of is its check's business.
+// and the "Online" sound (the chosen file, or the default one when that
+// cannot be played), and the web applications' notices. Whom the directory
+// reminds of is its check's business.
 class DataListener : public QObject
 {
     Q_OBJECT
 
 public:
     // Lives as long as the directory it listens to. The notices open their
-    // pages through host.
-    DataListener(DataManager &directory, WebApplicationService &service, ToolHost &host);
+    // pages through host; sound plays the alerts.
+    DataListener(DataManager &directory, WebApplicationService &service, ToolHost &host, AlertSound &sound);
     ~DataListener() override;
 
 private:
@@ -31,6 +33,7 @@ private:
     const PersonDirectory &m_people;
     const AppSettings &m_settings;
     ToolHost &m_host;
+    AlertSound &m_sound;
 };
 
 #endif // DATALISTENER_H

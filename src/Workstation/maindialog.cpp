@@ -129,25 +129,40 @@ void MainDialog::buildColumn()
     m_statusBtn->setFixedSize(10, 10);
     m_statusBtn->setIconSize(QSize(10, 10));
 
-    const QString work = QStringLiteral(":/images/Work/");
-    auto images = [&work](const char *name) {
-        const QString base = work + QLatin1String(name);
-        return QStringList{base + QStringLiteral("_01.png"), base + QStringLiteral("_02.png"),
-                           base + QStringLiteral("_03.png")};
+    // Each button's pictures: plain, hovered, checked.
+    struct Images
+    {
+        const char *plain;
+        const char *hovered;
+        const char *checked;
     };
-    auto tabButton = [&](const QString &toolTip, const char *name) {
-        const QStringList files = images(name);
-        return makeButton(toolTip, files.at(0), files.at(1), files.at(2), true);
+    auto button = [this](const QString &toolTip, const Images &images, bool checkable) {
+        return makeButton(toolTip, QLatin1String(images.plain), QLatin1String(images.hovered),
+                          QLatin1String(images.checked), checkable);
     };
-    m_recentBtn = tabButton(tr("Conversation"), "xiaoxi");
-    m_orgBtn = tabButton(tr("Organization"), "zuzhi");
-    m_contactBtn = tabButton(tr("Contacts"), "lianxiren");
-    m_groupBtn = tabButton(tr("Groups"), "qunzu");
-    m_appBtn = tabButton(tr("Application"), "yingyong");
-    m_cfgBtn = tabButton(tr("Settings"), "shezhi");
-    m_createGroupBtn = makeButton(tr("Create group"), work + QStringLiteral("createGroup_normal.png"),
-                                  work + QStringLiteral("createGroup_hover.png"),
-                                  work + QStringLiteral("createGroup_pressed.png"), false);
+    m_recentBtn = button(tr("Conversation"),
+                         {":/images/Work/xiaoxi_01.png", ":/images/Work/xiaoxi_02.png", ":/images/Work/xiaoxi_03.png"},
+                         true);
+    m_orgBtn = button(tr("Organization"),
+                      {":/images/Work/zuzhi_01.png", ":/images/Work/zuzhi_02.png", ":/images/Work/zuzhi_03.png"}, true);
+    m_contactBtn = button(tr("Contacts"),
+                          {":/images/Work/lianxiren_01.png", ":/images/Work/lianxiren_02.png",
+                           ":/images/Work/lianxiren_03.png"},
+                          true);
+    m_groupBtn = button(tr("Groups"),
+                        {":/images/Work/qunzu_01.png", ":/images/Work/qunzu_02.png", ":/images/Work/qunzu_03.png"},
+                        true);
+    m_appBtn = button(tr("Application"),
+                      {":/images/Work/yingyong_01.png", ":/images/Work/yingyong_02.png",
+                       ":/images/Work/yingyong_03.png"},
+                      true);
+    m_cfgBtn = button(tr("Settings"),
+                      {":/images/Work/shezhi_01.png", ":/images/Work/shezhi_02.png", ":/images/Work/shezhi_03.png"},
+                      true);
+    m_createGroupBtn = button(tr("Create group"),
+                              {":/images/Work/createGroup_normal.png", ":/images/Work/createGroup_hover.png",
+                               ":/images/Work/createGroup_pressed.png"},
+                              false);
 
     // The search box must not have the focus at start.
     m_recentBtn->setFocus(Qt::OtherFocusReason);
@@ -285,7 +300,6 @@ void MainDialog::buildSearchResults()
     connect(m_searchView, &QAbstractItemView::doubleClicked, this, &MainDialog::onSearchDoubleClicked);
     m_leftStack->addWidget(m_searchView);
 
-    const QString work = QStringLiteral(":/images/Work/");
     m_hoverFrame = new QFrame(m_searchView->viewport());
     m_hoverFrame->setStyleSheet(QStringLiteral(
         ".QFrame{border-radius:5px;background:#B1DCF2}QToolButton{background:none;border-radius:5px;border:none}"
@@ -301,10 +315,10 @@ void MainDialog::buildSearchResults()
         button->setIconSize(QSize(24, 24));
         hover->addWidget(button);
     }
-    m_viewInfoBtn->setIcon(LazyIconEngine::icon(work + QStringLiteral("search_first_normal.png")));
+    m_viewInfoBtn->setIcon(LazyIconEngine::icon(QStringLiteral(":/images/Work/search_first_normal.png")));
     m_viewInfoBtn->setToolTip(tr("View Profile"));
     connect(m_viewInfoBtn, &QToolButton::pressed, this, &MainDialog::onSearchViewInfo);
-    m_viewInOrgBtn->setIcon(LazyIconEngine::icon(work + QStringLiteral("search_second_normal.png")));
+    m_viewInOrgBtn->setIcon(LazyIconEngine::icon(QStringLiteral(":/images/Work/search_second_normal.png")));
     m_viewInOrgBtn->setToolTip(tr("View in the main panel"));
     connect(m_viewInOrgBtn, &QToolButton::pressed, this, &MainDialog::onSearchViewInOrg);
 }

@@ -2,6 +2,7 @@
 // for users with and without a record, the department online counters, the
 // 802 notice with its online reminder, and going offline.
 #include "support/directoryfixture.h"
+#include "support/fakealertplayer.h"
 #include "support/serversession.h"
 #include "support/stubpanelhost.h"
 #include "support/testtime.h"
@@ -14,6 +15,7 @@
 #include "Data/presencepoller.h"
 #include "Data/presencetracker.h"
 #include "Network/packet.h"
+#include "Platform/alertsound.h"
 #include "Workstation/onlinereminderdialog.h"
 #include "Workstation/datalistener.h"
 
@@ -393,6 +395,7 @@ void TestPresence::membersAskedInSlices()
 void TestPresence::noticeAndReminder()
 {
     QStringList reminded{QStringLiteral("5"), QStringLiteral("me")};
+    AlertSound sound([](QObject *parent) { return new FakeAlertPlayer(parent); });
     DirectoryFixture fixture;
     fixture.reminderCheck = [&reminded](const QString &id) { return reminded.contains(id); };
     fixture.restart();
@@ -400,7 +403,7 @@ void TestPresence::noticeAndReminder()
     manager->resetOwnNode(QStringLiteral("me"), QStringLiteral("Me"));
     StubPanelHost host;
     host.directory = manager;
-    new DataListener(*manager, *host.webApplications(), host); // the widget side shows the reminders
+    new DataListener(*manager, *host.webApplications(), host, sound); // the widget side shows the reminders
 
     // Fewer than five fields: ignored, no record made.
     Packet shortNotice(Command::PresenceChanged);

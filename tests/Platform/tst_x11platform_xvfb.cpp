@@ -4,6 +4,7 @@
 #include "Platform/x11activitymonitor.h"
 #include "Platform/x11errortrap.h"
 #include "Tool/HotKey/qxtglobalshortcut.h"
+#include "support/loggedwarnings.h"
 #include "support/xdotool.h"
 
 #include <QApplication>
@@ -130,6 +131,7 @@ void TestX11Platform::disabledHotKeyStaysSilent()
 
 void TestX11Platform::refusedGrabIsFailedRegistration()
 {
+    LoggedWarnings warnings;
     {
         OtherClient other;
         QVERIFY(other.isOpen());
@@ -147,8 +149,9 @@ void TestX11Platform::refusedGrabIsFailedRegistration()
         QVERIFY(xdotool({"key", "ctrl+alt+j"}));
         settle();
         QCOMPARE(activated.count(), 0);
-        QTest::ignoreMessage(QtWarningMsg, "QxtGlobalShortcut failed to unregister: Ctrl+Alt+J");
     }
+    // The refused key was never ours: dropping it warns of nothing.
+    QCOMPARE(warnings.containing(QStringLiteral("unregister")), QStringList());
     // Once the other program is gone the combination can be had.
     QxtGlobalShortcut shortcut;
     QVERIFY(shortcut.setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_J)));

@@ -78,7 +78,6 @@ private:
 class FakeModule : public MediaModule
 {
 public:
-    void playSound(const QString &) override {}
     MediaPlayer *createPlayer(QObject *parent) override { return new FakePlayer(parent); }
     MediaRecorder *createRecorder(QObject *) override { return nullptr; }
     VideoFrameLoader *createFrameLoader(QObject *) override { return nullptr; }

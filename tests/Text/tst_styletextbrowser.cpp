@@ -178,7 +178,6 @@ int StillPlayer::alive = 0;
 class StillModule : public MediaModule
 {
 public:
-    void playSound(const QString &) override {}
     MediaPlayer *createPlayer(QObject *parent) override { return new StillPlayer(parent); }
     MediaRecorder *createRecorder(QObject *) override { return nullptr; }
     VideoFrameLoader *createFrameLoader(QObject *) override { return nullptr; }

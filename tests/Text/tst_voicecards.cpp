@@ -122,7 +122,6 @@ public:
 class FakeModule : public MediaModule
 {
 public:
-    void playSound(const QString &) override {}
     MediaPlayer *createPlayer(QObject *parent) override { return new FakePlayer(parent); }
     MediaRecorder *createRecorder(QObject *) override { return nullptr; }
     VideoFrameLoader *createFrameLoader(QObject *parent) override { return new FakeLoader(parent); }

@@ -4,6 +4,7 @@
 
 #include "Tool/HotKey/hotkeytext.h"
 #include "Tool/HotKey/qxtglobalshortcut.h"
+#include "support/loggedwarnings.h"
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -73,24 +74,27 @@ void TestGlobalShortcut::sequenceToStoredText()
     QCOMPARE(HotKeyText::toKeySequence(text), sequence);
 }
 
+// A refused combination was never held, so replacing or dropping it gives
+// nothing back and warns of nothing.
 void TestGlobalShortcut::registrationFailsWithoutX11()
 {
-    QxtGlobalShortcut shortcut;
-    QSignalSpy failed(&shortcut, &QxtGlobalShortcut::registerFailed);
-    QTest::ignoreMessage(QtWarningMsg, "QxtGlobalShortcut failed to register: Ctrl+Alt+S");
-    QVERIFY(!shortcut.setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S)));
-    QCOMPARE(failed.count(), 1);
-    QCOMPARE(failed.first().first().toString(), QStringLiteral("Ctrl+Alt+S"));
-    // The refused combination is kept, so the next change tries to release it.
-    QCOMPARE(shortcut.shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S));
+    LoggedWarnings warnings;
+    {
+        QxtGlobalShortcut shortcut;
+        QSignalSpy failed(&shortcut, &QxtGlobalShortcut::registerFailed);
+        QTest::ignoreMessage(QtWarningMsg, "QxtGlobalShortcut failed to register: Ctrl+Alt+S");
+        QVERIFY(!shortcut.setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S)));
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(failed.first().first().toString(), QStringLiteral("Ctrl+Alt+S"));
+        // The refused combination is kept as the shortcut asked for.
+        QCOMPARE(shortcut.shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S));
 
-    QTest::ignoreMessage(QtWarningMsg, "QxtGlobalShortcut failed to unregister: Ctrl+Alt+S");
-    QTest::ignoreMessage(QtWarningMsg, "QxtGlobalShortcut failed to register: Meta+F2");
-    QVERIFY(!shortcut.setShortcut(QKeySequence(Qt::META | Qt::Key_F2)));
-    QCOMPARE(failed.count(), 2);
-    QCOMPARE(failed.last().first().toString(), QStringLiteral("Meta+F2"));
-
-    QTest::ignoreMessage(QtWarningMsg, "QxtGlobalShortcut failed to unregister: Meta+F2");
+        QTest::ignoreMessage(QtWarningMsg, "QxtGlobalShortcut failed to register: Meta+F2");
+        QVERIFY(!shortcut.setShortcut(QKeySequence(Qt::META | Qt::Key_F2)));
+        QCOMPARE(failed.count(), 2);
+        QCOMPARE(failed.last().first().toString(), QStringLiteral("Meta+F2"));
+    }
+    QCOMPARE(warnings.containing(QStringLiteral("unregister")), QStringList());
 }
 
 void TestGlobalShortcut::firstKeyOfSequenceOnly()
@@ -98,7 +102,6 @@ void TestGlobalShortcut::firstKeyOfSequenceOnly()
     QTest::ignoreMessage(QtWarningMsg, "QxtGlobalShortcut failed to register: Ctrl+A");
     QxtGlobalShortcut shortcut(QKeySequence(QStringLiteral("Ctrl+A, B")));
     QCOMPARE(shortcut.shortcut(), QKeySequence(Qt::CTRL | Qt::Key_A));
-    QTest::ignoreMessage(QtWarningMsg, "QxtGlobalShortcut failed to unregister: Ctrl+A");
 }
 
 void TestGlobalShortcut::enabling()

@@ -4,13 +4,6 @@
 #include "qtmediaplayer.h"
 #include "qtmediarecorder.h"
 
-#include <QSound>
-
-void QtMediaModule::playSound(const QString &path)
-{
-    QSound::play(path);
-}
-
 MediaPlayer *QtMediaModule::createPlayer(QObject *parent)
 {
     return new QtMediaPlayer(parent);

@@ -13,7 +13,6 @@ class QtMediaModule : public QObject, public MediaModule
     Q_INTERFACES(MediaModule)
 
 public:
-    void playSound(const QString &path) override;
     MediaPlayer *createPlayer(QObject *parent) override;
     MediaRecorder *createRecorder(QObject *parent) override;
     VideoFrameLoader *createFrameLoader(QObject *parent) override;

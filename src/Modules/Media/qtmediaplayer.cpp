@@ -22,7 +22,10 @@ QtMediaPlayer::QtMediaPlayer(QObject *parent)
 void QtMediaPlayer::setFile(const QString &path)
 {
     m_file = path;
-    m_player->setMedia(QUrl::fromLocalFile(path));
+    // A file of the resources (a built-in alert sound) goes by its qrc URL,
+    // which the player knows to read through Qt.
+    m_player->setMedia(path.startsWith(QLatin1String(":/")) ? QUrl(QStringLiteral("qrc") + path)
+                                                           : QUrl::fromLocalFile(path));
 }
 
 void QtMediaPlayer::play()

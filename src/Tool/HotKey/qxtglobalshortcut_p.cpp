@@ -45,6 +45,7 @@ bool QxtGlobalShortcutPrivate::setShortcut(const QKeySequence &shortcut)
     const quint32 nativeKey = nativeKeycode(key);
     const quint32 nativeMods = nativeModifiers(modifiers);
     const bool granted = registerShortcut(nativeKey, nativeMods);
+    registered = granted;
     shortcuts.insert(qMakePair(nativeKey, nativeMods), &qxt_p());
     if (granted)
         return true;
@@ -59,7 +60,9 @@ bool QxtGlobalShortcutPrivate::unsetShortcut()
 {
     const quint32 nativeKey = nativeKeycode(key);
     const quint32 nativeMods = nativeModifiers(modifiers);
-    const bool released = unregisterShortcut(nativeKey, nativeMods);
+    // A refused combination was never held: there is nothing to release.
+    const bool released = !registered || unregisterShortcut(nativeKey, nativeMods);
+    registered = false;
     shortcuts.remove(qMakePair(nativeKey, nativeMods));
     if (!released) {
         qCWarning(lcPlatform).noquote() << "QxtGlobalShortcut failed to unregister:"

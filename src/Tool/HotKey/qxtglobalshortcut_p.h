@@ -22,6 +22,8 @@ public:
     bool enabled = true;
     Qt::Key key = Qt::Key(0);
     Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    // The system granted the combination: only then is there one to release.
+    bool registered = false;
 
     bool setShortcut(const QKeySequence &shortcut);
     bool unsetShortcut();

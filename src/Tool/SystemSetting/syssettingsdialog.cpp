@@ -13,6 +13,7 @@
 #include "Tool/addmemberdlg.h"
 #include "Network/commonsocket.h"
 #include "Network/sessioncontroller.h"
+#include "Platform/alertsound.h"
 #include "Platform/mediamodule.h"
 #include "Tool/HotKey/hotkeylineedit.h"
 #include "Tool/HotKey/hotkeytext.h"
@@ -56,7 +57,7 @@ QSettings systemScope()
 
 SysSettingsDialog::FolderPicker s_folderPicker;
 SysSettingsDialog::FilePicker s_filePicker;
-SysSettingsDialog::SoundPlayer s_soundPlayer;
+QPointer<AlertSound> s_alertSound;
 
 // Puts the folder the user picks into field; a cancelled pick keeps it.
 void pickFolderInto(QWidget *parent, QLineEdit *field)
@@ -75,7 +76,7 @@ QPointer<SysSettingsDialog> SysSettingsDialog::m_dialog;
 
 void SysSettingsDialog::setFolderPicker(FolderPicker picker) { s_folderPicker = std::move(picker); }
 void SysSettingsDialog::setFilePicker(FilePicker picker) { s_filePicker = std::move(picker); }
-void SysSettingsDialog::setSoundPlayer(SoundPlayer player) { s_soundPlayer = std::move(player); }
+void SysSettingsDialog::setAlertSound(AlertSound *sound) { s_alertSound = sound; }
 
 SysSettingsDialog *SysSettingsDialog::getSysSettingWidget(ToolHost &host)
 {
@@ -350,10 +351,8 @@ void SysSettingsDialog::onBtnClicked()
                                      "file.")
                                       .arg(m_soundPath[row]),
                                   QBaseMessageBox::warn);
-        } else if (s_soundPlayer) {
-            s_soundPlayer(m_soundPath[row]);
         } else {
-            MediaModule::play(m_soundPath[row]);
+            testSound(m_soundPath[row]);
         }
         break;
     case StatusColumn:
@@ -377,6 +376,24 @@ void SysSettingsDialog::onBtnClicked()
     default:
         break;
     }
+}
+
+void SysSettingsDialog::testSound(const QString &path)
+{
+    AlertSound &sound = s_alertSound ? *s_alertSound : MediaModule::alertSound();
+    disconnect(m_testWatch);
+    // Silence alone would leave the user guessing: no output device, a
+    // sound server that is not running.
+    m_testWatch = connect(&sound, &AlertSound::failed, this, [this](int play) {
+        if (play != m_testPlay)
+            return;
+        m_testPlay = 0;
+        QBaseMessageBox::tell(this,
+                              tr("No sound can be played: this computer has no working sound output, or it is "
+                                 "in use."),
+                              QBaseMessageBox::warn);
+    });
+    m_testPlay = sound.play(path);
 }
 
 void SysSettingsDialog::onResetSoundPath()

@@ -11,6 +11,7 @@
 #include <functional>
 
 class AddUsersOrgListView;
+class AlertSound;
 class AppSettings;
 class CommonSocket;
 class QButtonGroup;
@@ -67,14 +68,14 @@ public:
     // True, after the warning, when the auto-leave field is empty.
     bool adjustAutoleaveTimeisempty();
 
-    // Seams: the folder picker, the sound-file picker and the sound player
-    // (by default the system's dialogs and the media module).
+    // Seams: the folder picker, the sound-file picker and the alert sounds
+    // "Test" plays through (by default the system's dialogs and the media
+    // module's alert sounds; null sound goes back to those).
     using FolderPicker = std::function<QString(QWidget *parent)>;
     using FilePicker = std::function<QString(QWidget *parent, const QString &startFolder)>;
-    using SoundPlayer = std::function<void(const QString &path)>;
     static void setFolderPicker(FolderPicker picker);
     static void setFilePicker(FilePicker picker);
-    static void setSoundPlayer(SoundPlayer player);
+    static void setAlertSound(AlertSound *sound);
 
     // Working copies and parts, for tests.
     QStringList soundPaths() const;
@@ -139,6 +140,8 @@ private:
     void sendReminders(const QStringList &ids);
     void moveDataFolder(const QString &target);
     void setSoundStatusText(int row);
+    // Plays path for "Test"; the user is told when no sound comes of it.
+    void testSound(const QString &path);
 
     ToolHost &m_host;
     AppSettings &m_settings;
@@ -196,6 +199,10 @@ private:
     std::array<QString, SoundCount> m_soundPath;
     std::array<bool, SoundCount> m_soundOn{{true, true, true}};
     std::array<QString, HotKeyCount> m_hotKey;
+
+    // The play "Test" started last, and the watch on its failure.
+    int m_testPlay = 0;
+    QMetaObject::Connection m_testWatch;
 
     searchModel *m_reminderModel = nullptr;
     QStringList m_reminderIds;

@@ -323,6 +323,9 @@ void SysSettingsDialog::setupSoundTable()
     const int minimumPath = 120;
     type = qMin(type, table->width() - 40 - status - minimumPath - 32);
     const int widths[] = {type, 40, status, table->width() - type - 40 - status - 32, 32};
+    // The header's own minimum (from its font and style) would widen the
+    // narrow button columns past the table's edge, cutting the last one.
+    table->horizontalHeader()->setMinimumSectionSize(qMin(widths[TestColumn], widths[ChooseColumn]));
     for (int c = 0; c < 5; ++c)
         table->setColumnWidth(c, widths[c]);
     for (int row = 0; row < SoundCount; ++row) {

@@ -1,11 +1,13 @@
 // A hot key typed into the settings window and stored with OK is pressed on
 // a real X server: the hidden main panel comes back, the old key does nothing.
+// When the client ends, both keys go back to the desktop without a warning.
 
 #include "support/runningapp.h"
 #include "Tool/SystemSetting/syssettingsdialog.h"
 #include "Workstation/maindialog.h"
 #include "support/appsession.h"
 #include "support/apptestmain.h"
+#include "support/loggedwarnings.h"
 #include "support/xdotool.h"
 
 #include <QProcess>
@@ -13,6 +15,8 @@
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QX11Info>
+
+#include <cstdio>
 
 class TestHotKeySettingsX11 : public QObject
 {
@@ -54,5 +58,28 @@ void TestHotKeySettingsX11::typedKeyShowsTheMainPanel()
     QVERIFY(session.boxes.isEmpty());
 }
 
-VEL_APP_XVFB_TEST_MAIN(TestHotKeySettingsX11)
+// The keys are released as the application object goes, which no test
+// function sees: the warnings of that end are checked here.
+int main(int argc, char *argv[])
+{
+    useX11WhenDisplayed();
+    useTemporaryHome();
+    QStandardPaths::setTestModeEnabled(true);
+    prepareWebEngine();
+    LoggedWarnings warnings;
+    int failed = 0;
+    {
+        VelApplication app(argc, argv);
+        TestHotKeySettingsX11 test;
+        QTEST_SET_MAIN_SOURCE_PATH
+        failed = QTest::qExec(&test, argc, argv);
+    }
+    const QStringList unreleased = warnings.containing(QStringLiteral("unregister"));
+    if (!unreleased.isEmpty()) {
+        std::fprintf(stderr, "FAIL! the hot keys were not released as the client ended:\n%s\n",
+                     qPrintable(unreleased.join(QLatin1Char('\n'))));
+        ++failed;
+    }
+    return failed;
+}
 #include "tst_hotkeysettings_xvfb.moc"

@@ -18,10 +18,12 @@
 #include "Tool/addmemberdlg.h"
 #include "Data/searchmodel.h"
 #include "Data/soundfile.h"
+#include "Platform/alertsound.h"
 #include "company.h"
 #include "messageserver.h"
 #include "support/appsession.h"
 #include "support/apptestmain.h"
+#include "support/fakealertplayer.h"
 #include "support/queryvalue.h"
 #include "support/runningapp.h"
 #include "support/testtime.h"
@@ -129,6 +131,7 @@ private slots:
     void okStoresEveryPage();
     void soundAndHotKeyButtons();
     void soundTableShowsItsTexts();
+    void testTellsWhenNoSoundPlays();
     void hotKeyField_data();
     void hotKeyField();
     void modifiersAloneAreRefused();
@@ -157,8 +160,9 @@ private:
     void press(int row, int column);
 
     std::unique_ptr<AppSession> m_session;
+    std::unique_ptr<AlertSound> m_sound;
     QString m_pickedFolder;
-    QStringList m_played;
+    QStringList &m_played = FakeAlertPlayer::played;
 };
 
 void TestSysSettings::initTestCase()
@@ -167,7 +171,8 @@ void TestSysSettings::initTestCase()
     QVERIFY(m_session->login());
     SysSettingsDialog::setFolderPicker([this](QWidget *) { return m_pickedFolder; });
     SysSettingsDialog::setFilePicker([this](QWidget *, const QString &) { return m_pickedFolder; });
-    SysSettingsDialog::setSoundPlayer([this](const QString &path) { m_played << path; });
+    m_sound = std::make_unique<AlertSound>([](QObject *parent) { return new FakeAlertPlayer(parent); });
+    SysSettingsDialog::setAlertSound(m_sound.get());
 }
 
 void TestSysSettings::cleanup()
@@ -351,9 +356,9 @@ void TestSysSettings::soundAndHotKeyButtons()
     QCOMPARE(dialog->hotKeys(), (QStringList{"Ctrl+Alt+S", "Ctrl+Alt+A"}));
 }
 
-// At the dialog's size the sound names show whole in either language, and a
-// long path shows its end with its file name after an ellipsis, all of it in
-// its tool tip.
+// At the dialog's size the sound names show whole in either language, the
+// table with its folder buttons fits the page, and a long path shows its end
+// with its file name after an ellipsis, all of it in its tool tip.
 void TestSysSettings::soundTableShowsItsTexts()
 {
     Q_INIT_RESOURCE(translations);
@@ -377,6 +382,21 @@ void TestSysSettings::soundTableShowsItsTexts()
                                     SysSettingsDialog::tr("Notice")})
             QVERIFY2(tableText.texts().contains(name), qPrintable(language + QLatin1Char(' ') + name));
 
+        // The whole table, its folder buttons last, lies within the page.
+        QWidget *page = dialog->pages()->currentWidget();
+        QVERIFY(page->rect().contains(table->geometry()));
+        int columns = 0;
+        for (int column = 0; column < table->columnCount(); ++column)
+            columns += table->columnWidth(column);
+        QVERIFY2(columns <= table->viewport()->width(),
+                 qPrintable(QStringLiteral("%1: columns %2 wide in %3").arg(language).arg(columns).arg(table->width())));
+        for (int row = 0; row < SysSettingsDialog::SoundCount; ++row) {
+            QWidget *choose = table->cellWidget(row, SysSettingsDialog::ChooseColumn);
+            const QRect onPage(choose->mapTo(page, QPoint()), choose->size());
+            QVERIFY2(page->rect().contains(onPage) && table->viewport()->rect().contains(choose->geometry()),
+                     qPrintable(language));
+        }
+
         auto *path =
             qobject_cast<QLineEdit *>(table->cellWidget(SysSettingsDialog::OnlineSound, SysSettingsDialog::PathColumn));
         QVERIFY(path);
@@ -390,6 +410,25 @@ void TestSysSettings::soundTableShowsItsTexts()
     }
     m_pickedFolder.clear();
     SysSettingsDialog::Destory();
+}
+
+// Without a sound output "Test" would be silence alone: the user is told, once
+// per press; an alert failing later is not taken for the test's.
+void TestSysSettings::testTellsWhenNoSoundPlays()
+{
+    shown();
+    FakeAlertPlayer::noOutput = true;
+    const auto restore = qScopeGuard([] { FakeAlertPlayer::noOutput = false; });
+    QSignalSpy failed(m_sound.get(), &AlertSound::failed);
+    const QString told = SysSettingsDialog::tr(
+        "No sound can be played: this computer has no working sound output, or it is in use.");
+    press(SysSettingsDialog::NewMessageSound, SysSettingsDialog::TestColumn);
+    QTRY_COMPARE(boxes(), QStringList{told});
+    m_sound->play(SoundFile::builtIn(QStringLiteral("NewMsg")));
+    QTRY_COMPARE(failed.count(), 2);
+    QCOMPARE(boxes(), QStringList{told});
+    press(SysSettingsDialog::OnlineSound, SysSettingsDialog::TestColumn);
+    QTRY_COMPARE(boxes(), (QStringList{told, told}));
 }
 
 void TestSysSettings::hotKeyField_data()

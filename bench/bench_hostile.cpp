@@ -66,6 +66,7 @@
 #include "Group/Engine/groupmanager.h"
 #include "Group/groupsettingwidget.h"
 #include "Group/groupfileservices.h"
+#include "Group/groupfilerequests.h"
 #include "Group/groupfileview.h"
 #include "Network/commonsocket.h"
 #include "Network/messagestate.h"
@@ -83,6 +84,7 @@
 #include "messageserver.h"
 #include "testserver.h"
 
+#include <QJsonDocument>
 #include <QListView>
 #include <QPointer>
 #include <QSignalSpy>
@@ -824,13 +826,20 @@ void HostileBench::subjectsAndReceipts()
 void HostileBench::sharedFilesAndBulk()
 {
     for (const int files : {m_sizes.sharedFiles, m_sizes.manySharedFiles}) {
+        // The listing's reply is written before the case, as a packet is:
+        // the server's records of the files and its document of them are
+        // not the client's memory.
         m_server.run([&](TestServer &s) {
             GroupFileStore &store = s.web().groupFiles();
             store.clear();
             const qint64 start = QDateTime::currentMSecsSinceEpoch() * 1000 - qint64(files) * 1000000;
             for (int i = 0; i < files; ++i)
                 store.addFile(m_groupId, QStringLiteral("report %1.pdf").arg(i), "x", Demo, start + qint64(i) * 1000000);
+            s.web().setRawAnswer(QString::fromLatin1(GroupFileRequests::ListPath), 200,
+                                 QJsonDocument(store.list(Demo, m_groupId)).toJson(QJsonDocument::Compact));
+            store.clear();
         });
+        waitQuietly(SettleMsecs);
         QPointer<GroupFileView> view;
         measure(QStringLiteral("shared_files_%1").arg(files),
                 [&] {
@@ -846,7 +855,7 @@ void HostileBench::sharedFilesAndBulk()
             fail(QStringLiteral("shared_files_%1: nothing listed (%2)").arg(files).arg(view->listError()));
         delete view;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        m_server.run([](TestServer &s) { s.web().groupFiles().clear(); });
+        m_server.run([](TestServer &s) { s.web().clearRawAnswers(); });
         waitQuietly(SettleMsecs);
     }
 

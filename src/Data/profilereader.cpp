@@ -122,15 +122,17 @@ void ProfileReader::applyItems(const QString &id, const QByteArray &document, bo
         if (item.tagName() != QLatin1String("i"))
             continue;
         const QString key = item.attribute(QStringLiteral("s1"));
-        QString value = FieldBounds::cut(item.text(), FieldBounds::ProfileDetail);
+        const QString text = item.text();
+        QString value = FieldBounds::cut(text, FieldBounds::ProfileDetail);
         if (key == QLatin1String("NOTE")) {
             record->setNote(value);
             changes.roles << 0 << NoteRole;
             continue;
         }
         if (key == QLatin1String("PIC")) {
-            if (!FieldBounds::picturePathFits(value)) {
-                qCInfo(lcData) << "a picture path of" << value.size() << "characters is refused";
+            // Judged whole: the cut path would name another file.
+            if (!FieldBounds::picturePathFits(text)) {
+                qCInfo(lcData) << "a picture path of" << text.size() << "characters is refused";
                 continue;
             }
             if (withPicture) {

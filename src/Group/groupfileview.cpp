@@ -169,6 +169,12 @@ void GroupFileView::getFileList()
     m_listBytes.clear();
     reply->setReadBufferSize(ListPieceBytes);
     connect(reply, &QIODevice::readyRead, this, [this, reply] {
+        // One buffer of the announced size: growing a large one piece by
+        // piece moves it again and again.
+        if (m_listBytes.isEmpty()) {
+            const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+            m_listBytes.reserve(int(qBound<qint64>(0, announced, FieldBounds::SharedFilesReplyBytes)));
+        }
         m_listBytes += reply->read(reply->bytesAvailable());
         if (m_listBytes.size() > FieldBounds::SharedFilesReplyBytes) {
             m_listBytes.clear();

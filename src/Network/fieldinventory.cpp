@@ -12,7 +12,7 @@ namespace {
 // none is shown; the packet's frame bounds it. A rich message's body is laid
 // out in one pass with its nesting bounded; its length is the frame's. A
 // list whose items are the user's own company, contacts, groups, a group's
-// members or a bulk message's receivers and readers is as long as they are.
+// members or a bulk message's readers is as long as they are.
 
 #define COMMAND(c) Command::c, nullptr
 #define REPLY(r) Command(0), r
@@ -39,10 +39,12 @@ constexpr Field Rows[] = {
     {COMMAND(GetUserInfo), "name", K::Line, B::Name, "BoundedName::name", "ProfileReader::readProfile"},
     {COMMAND(GetUserInfo), "details, signature and picture path", K::Text, B::ProfileDetail, "FieldBounds::ProfileDetail", "ProfileReader::readProfile"},
     {COMMAND(SetUserInfo), "profile document", K::Nesting, B::Depth, "BoundedXml::setContent", "documentElement"},
-    {COMMAND(SetUserInfo), "details, signature and picture path", K::Text, B::ProfileDetail, "FieldBounds::ProfileDetail", "ProfileReader::readProfile"},
+    {COMMAND(SetUserInfo), "details and signature", K::Text, B::ProfileDetail, "FieldBounds::ProfileDetail", "ProfileReader::applyItems"},
+    {COMMAND(SetUserInfo), "picture path", K::Line, B::PicturePath, "FieldBounds::picturePathFits", "ProfileReader::applyItems"},
     {COMMAND(UserModified), "profile document", K::Nesting, B::Depth, "BoundedXml::setContent", "documentElement"},
     {COMMAND(UserModified), "name", K::Line, B::Name, "BoundedName::name", "ProfileReader::readProfile"},
-    {COMMAND(UserModified), "details, signature and picture path", K::Text, B::ProfileDetail, "FieldBounds::ProfileDetail", "ProfileReader::readProfile"},
+    {COMMAND(UserModified), "details and signature", K::Text, B::ProfileDetail, "FieldBounds::ProfileDetail", "ProfileReader::applyItems"},
+    {COMMAND(UserModified), "picture path", K::Line, B::PicturePath, "FieldBounds::picturePathFits", "ProfileReader::applyItems"},
     {COMMAND(GetUserConfig), "the user's settings", K::Text, B::UserConfig, "FieldBounds::UserConfig", "PacketDispatcher::handleGetUserConfigPacket"},
     {COMMAND(SetUserConfig), "result", K::Key, 0, "", ""},
     {COMMAND(SyncState), "departments and people", K::List, 0, "", ""},
@@ -51,7 +53,8 @@ constexpr Field Rows[] = {
     {COMMAND(UserList), "people", K::List, 0, "", ""},
     {COMMAND(UserList), "names", K::Line, B::Name, "BoundedName::name", "ProfileReader::applyUserEntry"},
     {COMMAND(UserList), "spellings", K::Line, B::Spelling, "BoundedName::spelling", "ProfileReader::applyUserEntry"},
-    {COMMAND(UserList), "details and picture path", K::Text, B::ProfileDetail, "FieldBounds::ProfileDetail", "ProfileReader::applyUserEntry"},
+    {COMMAND(UserList), "details", K::Text, B::ProfileDetail, "FieldBounds::ProfileDetail", "ProfileReader::applyUserEntry"},
+    {COMMAND(UserList), "picture path", K::Line, B::PicturePath, "FieldBounds::picturePathFits", "ProfileReader::applyUserEntry"},
     {COMMAND(PresenceChanged), "person and state", K::Key, 0, "", ""},
     {COMMAND(PresenceDocument), "presence document", K::Nesting, B::Depth, "BoundedXml::setContent", "PresenceTracker::handleDocument"},
     {COMMAND(GetBrands), "nothing read", K::None, 0, "", ""},
@@ -70,13 +73,16 @@ constexpr Field Rows[] = {
     {COMMAND(GroupList), "group list", K::Nesting, B::Depth, "BoundedXml::setContent", "GroupManager::populateGroupModel"},
     {COMMAND(GroupList), "groups", K::List, 0, "", ""},
     {COMMAND(GroupList), "group names", K::Line, B::GroupName, "FieldBounds::GroupName", "GroupData::setName"},
+    {COMMAND(GroupList), "owner names", K::Line, B::Name, "FieldBounds::Name", "GroupData::setOwnerName"},
+    {COMMAND(GroupList), "descriptions", K::Text, B::GroupNotice, "FieldBounds::GroupNotice", "GroupData::setDescription"},
     {COMMAND(GroupCreate), "group id and owner", K::Key, 0, "", ""},
     {COMMAND(GroupCreate), "group name", K::Line, B::GroupName, "FieldBounds::GroupName", "GroupData::setName"},
     {COMMAND(GroupExit), "group id", K::Key, 0, "", ""},
     {COMMAND(GroupRename), "group name", K::Line, B::GroupName, "FieldBounds::GroupName", "GroupData::setName"},
     {COMMAND(GroupDelete), "group id", K::Key, 0, "", ""},
-    {COMMAND(GroupInfo), "member count, number and picture path", K::Key, 0, "", ""},
-    {COMMAND(GroupInfo), "description", K::Text, B::GroupDescription, "FieldBounds::GroupDescription", "GroupData::setDescription"},
+    {COMMAND(GroupInfo), "member count and number", K::Key, 0, "", ""},
+    {COMMAND(GroupInfo), "picture path", K::Line, B::PicturePath, "FieldBounds::picturePathFits", "picturePath"},
+    {COMMAND(GroupInfo), "description", K::Text, B::GroupNotice, "FieldBounds::GroupNotice", "GroupData::setDescription"},
     {COMMAND(GroupSetInfo), "result code", K::Key, 0, "", ""},
     {COMMAND(GroupSetOwner), "result code", K::Key, 0, "", ""},
     {COMMAND(GroupSetManagers), "result code", K::Key, 0, "", ""},
@@ -89,7 +95,9 @@ constexpr Field Rows[] = {
     {COMMAND(GroupCard), "card name", K::Line, B::Name, "FieldBounds::Name", "ChatManager::groupCardChanged"},
     {COMMAND(GroupEvent), "event, group id and time", K::Key, 0, "", ""},
     {COMMAND(GroupEvent), "group name", K::Line, B::GroupName, "FieldBounds::GroupName", "GroupData::setName"},
-    {COMMAND(GroupEvent), "description", K::Text, B::GroupDescription, "FieldBounds::GroupDescription", "GroupData::setDescription"},
+    {COMMAND(GroupEvent), "description", K::Text, B::GroupNotice, "FieldBounds::GroupNotice", "GroupData::setDescription"},
+    {COMMAND(GroupEvent), "owner name", K::Line, B::Name, "FieldBounds::Name", "GroupData::setOwnerName"},
+    {COMMAND(GroupEvent), "picture path", K::Line, B::PicturePath, "FieldBounds::picturePathFits", "picturePath"},
     {COMMAND(GroupEvent), "joiners and leavers", K::List, B::MembersPerEvent, "MaxMembers", "GroupEventHandler::memberList"},
     {COMMAND(GroupEvent), "member's card name", K::Line, B::Name, "FieldBounds::Name", "GroupEventHandler::handle"},
     {COMMAND(GroupAcknowledge), "nothing read", K::None, 0, "", ""},
@@ -134,8 +142,11 @@ constexpr Field Rows[] = {
     {COMMAND(MessageFetch), "sender name", K::Line, B::Name, "BoundedName::name", "DataManager::signPersonName"},
     {COMMAND(MessageFetch), "body", K::Text, 0, "", ""},
     {COMMAND(MessageFetch), "body levels", K::Nesting, B::Depth, "BoundedXml::setContent", "StyleTextBrowser::insertMessage"},
-    {COMMAND(MessageFetch), "bulk attachments", K::List, B::BulkAttachments, "FieldBounds::BulkAttachments", "RecvBulkMessDialog::appendMessage"},
-    {COMMAND(MessageFetch), "bulk receivers", K::List, 0, "", ""},
+    {COMMAND(MessageFetch), "bulk attachments", K::List, B::BulkAttachments, "FieldBounds::BulkAttachments", "BulkMessageStore::boundedAttachments"},
+    {COMMAND(MessageFetch), "bulk receivers", K::List, B::BulkReceivers, "FieldBounds::BulkReceivers", "BulkMessageStore::boundedReceivers"},
+    {COMMAND(MessageFetch), "bulk attachment and receiver entries", K::Line, B::BulkEntry, "FieldBounds::BulkEntry", "boundedEntries"},
+    {COMMAND(MessageFetch), "bulk body's files", K::List, B::BulkAttachments, "FieldBounds::BulkAttachments", "RecvBulkMessDialog::appendMessage"},
+    {COMMAND(MessageFetch), "bulk body's file names", K::Line, B::FileName, "FieldBounds::FileName", "readBody"},
     {COMMAND(MessageMarkRead), "nothing read", K::None, 0, "", ""},
     {COMMAND(MessageAcknowledge), "nothing read", K::None, 0, "", ""},
     {COMMAND(ReadReceipt), "ids, time and acknowledgement", K::Key, 0, "", ""},
@@ -176,10 +187,19 @@ constexpr Field Rows[] = {
     {REPLY("history link card icon"), "bytes and pixels", K::Picture, B::IconBytes, "MaxIconBytes", "LogTextBrowser::onIconReady"},
     {REPLY("page link card icon"), "bytes and pixels", K::Picture, B::IconBytes, "MaxIconBytes", "StyleTextBrowser::onIconReady"},
     {REPLY("picture upload answer"), "reference", K::Key, 0, "", ""},
-    {REPLY("shared files listing"), "files", K::List, B::SharedFiles, "FieldBounds::SharedFiles", "GroupFileView::postFinished"},
+    {REPLY("shared files listing"), "reply bytes", K::Bytes, B::SharedFilesReplyBytes, "FieldBounds::SharedFilesReplyBytes", "GroupFileView::getFileList"},
+    {REPLY("shared files listing"), "files", K::List, B::SharedFiles, "FieldBounds::SharedFiles", "GroupFileListingJob::start"},
+    {REPLY("shared files listing"), "error message", K::Line, B::Subject, "FieldBounds::Subject", "GroupFileListing::read"},
     {REPLY("shared files listing"), "file name", K::Line, B::FileName, "FieldBounds::FileName", "cloudFileInfo::fromJson"},
+    {REPLY("shared files listing"), "uploader name", K::Line, B::Name, "FieldBounds::Name", "cloudFileInfo::fromJson"},
+    {REPLY("shared files listing"), "file and uploader ids", K::Key, B::SharedFileId, "FieldBounds::SharedFileId", "cloudFileInfo::fromJson"},
+    {REPLY("shared files listing"), "file path", K::Key, B::SharedFileUrl, "FieldBounds::SharedFileUrl", "cloudFileInfo::fromJson"},
     {REPLY("shared files listing"), "sizes and limits", K::Key, 0, "", ""},
     {REPLY("shared file upload answer"), "error message", K::Line, B::Subject, "FieldBounds::Subject", "GroupFileBox::onUpdateFinished"},
+    {REPLY("shared file upload answer"), "file name", K::Line, B::FileName, "FieldBounds::FileName", "cloudFileInfo::fromJson"},
+    {REPLY("shared file upload answer"), "uploader name", K::Line, B::Name, "FieldBounds::Name", "cloudFileInfo::fromJson"},
+    {REPLY("shared file upload answer"), "file and uploader ids", K::Key, B::SharedFileId, "FieldBounds::SharedFileId", "cloudFileInfo::fromJson"},
+    {REPLY("shared file upload answer"), "file address", K::Key, B::SharedFileUrl, "FieldBounds::SharedFileUrl", "cloudFileInfo::fromJson"},
     {REPLY("shared file removal answer"), "error message", K::Line, B::Subject, "FieldBounds::Subject", "GroupFileBox::onDeleteFinished"},
     {REPLY("shared file download"), "the file, written as it comes", K::None, 0, "", ""},
 };
@@ -196,6 +216,7 @@ constexpr WebReply Replies[] = {
     {"history link card icon", "LogTextBrowser::onIconReady"},
     {"page link card icon", "StyleTextBrowser::onIconReady"},
     {"picture upload answer", "PictureUpload::onReplyFinished"},
+    {"shared files listing", "GroupFileView::getFileList"},
     {"shared files listing", "GroupFileView::postFinished"},
     {"shared file upload answer", "GroupFileBox::onUpdateFinished"},
     {"shared file removal answer", "GroupFileBox::onDeleteFinished"},
@@ -236,6 +257,8 @@ const char *kindName(Kind kind)
         return "nesting";
     case Kind::Picture:
         return "picture";
+    case Kind::Bytes:
+        return "bytes";
     }
     return "";
 }

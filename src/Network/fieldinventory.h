@@ -22,6 +22,7 @@ enum class Kind : quint8 {
     List,    // items of a list, per packet or reply, or per turn
     Nesting, // levels of a document
     Picture, // bytes downloaded or pixels decoded
+    Bytes,   // bytes a reply may bring before it is read
 };
 
 struct Field

@@ -81,14 +81,6 @@ QString rowName(const FieldInventory::Field &field)
     return source + QStringLiteral(": ") + QString::fromLatin1(field.name);
 }
 
-// Cut on the branches of the group, shared-file and bulk work, not yet here.
-const QSet<QString> CutElsewhere = {
-    QStringLiteral("GroupData::setName"),           QStringLiteral("GroupData::setDescription"),
-    QStringLiteral("GroupData::setNotice"),         QStringLiteral("GroupFileView::postFinished"),
-    QStringLiteral("cloudFileInfo::fromJson"),      QStringLiteral("GroupFileBox::onUpdateFinished"),
-    QStringLiteral("GroupFileBox::onDeleteFinished"), QStringLiteral("RecvBulkMessDialog::appendMessage"),
-};
-
 } // namespace
 
 class TestFieldInventory : public QObject
@@ -166,8 +158,6 @@ void TestFieldInventory::rowsAreCutWhereTheySay()
     QFETCH(QString, bound);
     const QStringList bodies = definitions().values(place);
     const bool cut = bodies.join(QString()).contains(bound);
-    if (CutElsewhere.contains(place))
-        QEXPECT_FAIL("", "cut on another branch", Abort);
     QVERIFY2(cut, qPrintable(place + QString::fromLatin1(bodies.isEmpty() ? " is not defined: " : " does not use ") + bound));
 }
 
@@ -181,8 +171,7 @@ void TestFieldInventory::fieldsKeptAsSentAreKnown()
         row(Command::MessageFetch, "body"),         row(Command::GroupFetch, "body"),
         row(Command::SyncState, "departments and people"), row(Command::UserList, "people"),
         row(Command::GroupList, "groups"),          row(Command::GroupMembers, "members"),
-        row(Command::ContactList, "contacts"),      row(Command::MessageFetch, "bulk receivers"),
-        row(Command::BulkReaders, "readers"),
+        row(Command::ContactList, "contacts"),      row(Command::BulkReaders, "readers"),
     };
     QSet<QString> unbounded;
     for (const FieldInventory::Field &field : FieldInventory::fields()) {

@@ -10,7 +10,7 @@ void GroupFileListingJob::start(QByteArray reply, QObject *receiver,
     auto *job = new GroupFileListingJob;
     connect(job, &GroupFileListingJob::done, receiver, std::move(done));
     QThreadPool::globalInstance()->start([job, reply = std::move(reply)] {
-        emit job->done(GroupFileListing::read(reply));
+        emit job->done(GroupFileListing::read(reply, FieldBounds::SharedFiles));
         job->deleteLater();
     });
 }

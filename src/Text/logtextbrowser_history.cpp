@@ -292,10 +292,7 @@ QTextFrame *LogTextBrowser::addLinkMessage(const QImage &icon, const QString &ti
     checkTime(time);
     beginInsertFrame(msgId, senderName, time, senderId, !own, MessageState::Read, 0);
     QTextFrameFormat format = historyCardFormat(KindLink, 4, false);
-    format.setProperty(MsgNoSelection, true);
-    format.setProperty(MsgId, msgId);
-    format.setProperty(MsgTime, time);
-    format.setProperty(MsgSender, senderId);
+    TextFrames::setCardIdentity(format, msgId, time, senderId);
     format.setProperty(LogSide, own ? SideOwn : SidePeer);
     format.setProperty(MsgCardName, title);
     format.setProperty(MsgFileId, description);

@@ -50,10 +50,7 @@ QTextFrameFormat StyleTextBrowser::messageCardFormat(int kind, int topMargin, co
 {
     QTextFrameFormat format = cardFrameFormat(topMargin);
     format.setProperty(MsgKind, kind);
-    format.setProperty(MsgNoSelection, true);
-    format.setProperty(MsgId, msgId);
-    format.setProperty(MsgTime, time);
-    format.setProperty(MsgSender, senderId);
+    TextFrames::setCardIdentity(format, msgId, time, senderId);
     format.setProperty(MsgSide, own ? SideOwn : SidePeer);
     format.setProperty(MsgCardName, name);
     format.setProperty(MsgStatusText, statusText);

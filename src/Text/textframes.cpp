@@ -80,6 +80,15 @@ void setReceivedFile(QTextFrameFormat &format, const struct_DownInfo &info, cons
         format.setProperty(MsgDone, true);
 }
 
+void setCardIdentity(QTextFrameFormat &format, const QString &msgId, const QDateTime &time,
+                     const QString &senderId)
+{
+    format.setProperty(MsgNoSelection, true);
+    format.setProperty(MsgId, msgId);
+    format.setProperty(MsgTime, time);
+    format.setProperty(MsgSender, senderId);
+}
+
 void setUploadedFile(QTextFrameFormat &format, const QString &name, quint64 size, const QString &msgId,
                      const QDateTime &time, const QString &senderId, const QString &statusText)
 {

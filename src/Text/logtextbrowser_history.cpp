@@ -7,7 +7,6 @@
 #include "Data/boundedxml.h"
 #include "Network/transferpaths.h"
 #include "Platform/mediamodule.h"
-#include "Platform/videoframeloader.h"
 #include "Network/chattransferkeeper.h"
 #include "Text/durationprobequeue.h"
 #include "Text/linkcard.h"

@@ -7,7 +7,6 @@
 #include "Network/filesocketthreadfordownload.h"
 #include "Platform/mediamodule.h"
 #include "Platform/mediaplayer.h"
-#include "Platform/videoframeloader.h"
 #include "Network/chattransferkeeper.h"
 #include "Text/durationprobequeue.h"
 #include "Text/messagefiles.h"

@@ -1,5 +1,6 @@
 #include "bubbledecoration.h"
 
+#include "bubblepalette.h"
 #include "messageframeproperty.h"
 #include "movieregistry.h"
 #include "styledocumentlayout.h"
@@ -22,22 +23,15 @@
 
 namespace {
 
-const QColor markGreen(90, 202, 77);
+using namespace BubblePalette;
+
 const QColor ownBlue(0, 168, 255);
 const QColor peerGrey(243, 243, 243);
-const QColor tipGrey(220, 220, 220);
-const QColor ruleGrey(127, 127, 127);
 const QColor cardGrey(235, 235, 235);
-const QColor nameInk(51, 51, 51);
 const QColor trackGrey(200, 200, 200);
 const QColor progressPurple(162, 88, 231);
-const QColor playbackGreen(162, 231, 88);
 
 const char resendPath[] = ":/images/Chat/resend.png";
-const char playPath[] = ":/images/Chat/player_play.png";
-const char stopPath[] = ":/images/Chat/player_stop.png";
-const char okPath[] = ":/images/SystemSettings/btn_ok.png";
-const char noPath[] = ":/images/SystemSettings/btn_no.png";
 const char infoPath[] = ":/images/SystemSettings/btn_info.png";
 const char noAvatarPath[] = ":/images/Main/tree_big_icon.png";
 
@@ -57,7 +51,7 @@ void drawFileCard(QPainter *painter, const QTextFrameFormat &format, qreal x, qr
     painter->setPen(cardGrey);
     painter->setBrush(cardGrey);
     painter->drawRoundedRect(QRectF(x + 1, y + 1, w - 2, h - 2), 2, 2);
-    painter->setPen(tipGrey);
+    painter->setPen(paleGrey);
     painter->drawLine(QLineF(x + 6, y + 53, x + w - 6, y + 53));
     const QPixmap icon = format.property(MsgCardImage).value<QPixmap>();
     if (!icon.isNull())
@@ -79,7 +73,7 @@ void drawFileCard(QPainter *painter, const QTextFrameFormat &format, qreal x, qr
             painter->drawImage(QPointF(x + 25, y + 28), BubbleDecoration::picture(QLatin1String(noPath)));
         else
             status = BubbleDecoration::tr("Did not download the file");
-        painter->setPen(ruleGrey);
+        painter->setPen(midGrey);
         painter->drawText(line2, Qt::AlignLeft | Qt::AlignVCenter,
                           metrics.elidedText(status, Qt::ElideRight, int(line2.width()), Qt::TextSingleLine));
         return;
@@ -113,7 +107,7 @@ void drawVoiceCard(QPainter *painter, const QTextFrameFormat &format, int side, 
         painter->drawImage(icon, BubbleDecoration::picture(QLatin1String(stopPath)));
         const qint64 position = format.property(MsgProgress).toLongLong();
         const int yl = int(y + h - 2);
-        painter->setPen(side == SideOwn ? cardGrey : playbackGreen);
+        painter->setPen(side == SideOwn ? cardGrey : voiceGreen);
         painter->drawLine(QLine(int(x + 5), yl, int(int((w - 10) * position / 1000.0) + x + 5), yl));
     } else {
         painter->drawImage(icon, BubbleDecoration::picture(QLatin1String(playPath)));
@@ -234,8 +228,8 @@ void BubbleDecoration::drawMarks(QPainter *painter, const QTextFrameFormat &form
         const int th = metrics.height();
         const QRect badge = side == SideOwn ? QRect(int(x - (tw + 2) - 3), int(y - 3), tw + 2, th)
                                             : QRect(int(x + w + 3), int(y - 3), tw + 2, th);
-        painter->setPen(tipGrey);
-        painter->setBrush(tipGrey);
+        painter->setPen(paleGrey);
+        painter->setBrush(paleGrey);
         painter->drawRoundedRect(badge, 2, 2);
         painter->setPen(markGreen);
         painter->drawText(badge, Qt::AlignCenter, text);
@@ -246,7 +240,7 @@ void BubbleDecoration::drawBubble(QPainter *painter, int side, qreal x, qreal y,
 {
     if (side == SideHistory) {
         const qreal yc = y + h / 2;
-        painter->setPen(ruleGrey);
+        painter->setPen(midGrey);
         painter->drawLine(QLineF(x - 50, yc, x - 5, yc));
         painter->drawLine(QLineF(x + w + 5, yc, x + w + 50, yc));
     } else {
@@ -260,7 +254,7 @@ void BubbleDecoration::drawBubble(QPainter *painter, int side, qreal x, qreal y,
                 QPolygon({QPoint(int(x), int(y + 6)), QPoint(int(x), int(y + 16)), QPoint(int(x - 3), int(y + 11))})));
         }
         path.setFillRule(Qt::WindingFill);
-        QColor fill = side == SideOwn ? ownBlue : side == SidePeer ? peerGrey : tipGrey;
+        QColor fill = side == SideOwn ? ownBlue : side == SidePeer ? peerGrey : paleGrey;
         QColor outline = fill;
         if (side >= SideTip)
             outline.setAlpha(0);

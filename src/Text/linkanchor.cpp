@@ -1,5 +1,7 @@
 #include "linkanchor.h"
 
+#include "Network/chatfileinfo.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrl>
@@ -29,6 +31,36 @@ QString escapedPercent(QString data)
 QString LinkAnchor::href(int action, const QString &data)
 {
     return QStringLiteral("link%1:").arg(action) + escapedPercent(data);
+}
+
+FileLinkData FileLinkData::of(const struct_DownInfo &info)
+{
+    FileLinkData data;
+    data.ip = info.ip;
+    data.port = info.port;
+    data.msgId = info.msgId;
+    data.guid = info.fileId;
+    data.file = info.fileName;
+    data.size = info.size;
+    data.senderId = info.senderId;
+    data.time = info.time;
+    data.folder = info.isFolder;
+    return data;
+}
+
+struct_DownInfo FileLinkData::downInfo() const
+{
+    struct_DownInfo info;
+    info.ip = ip;
+    info.port = quint16(port);
+    info.msgId = msgId;
+    info.fileId = guid;
+    info.fileName = file;
+    info.size = size;
+    info.senderId = senderId;
+    info.time = time;
+    info.isFolder = folder;
+    return info;
 }
 
 QJsonObject FileLinkData::toJson() const

@@ -6,6 +6,7 @@
 
 class QJsonObject;
 class QUrl;
+struct struct_DownInfo;
 
 // Actions that the message view's own anchors name: "link<action>:<data>".
 enum LinkAction {
@@ -31,6 +32,10 @@ struct FileLinkData
     QDateTime time;
     bool folder = false;
     int path = SaveToDownloads;
+
+    // The link of a received file's card, and the download it asks for.
+    static FileLinkData of(const struct_DownInfo &info);
+    struct_DownInfo downInfo() const;
 
     QJsonObject toJson() const;
     // A missing key reads as empty, zero or false; text that is no JSON

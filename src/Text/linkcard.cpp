@@ -1,6 +1,7 @@
 #include "linkcard.h"
 
 #include <QBuffer>
+#include <QDomElement>
 #include <QFontMetricsF>
 #include <QImageReader>
 #include <QNetworkAccessManager>
@@ -11,6 +12,25 @@
 #include <QUrl>
 
 namespace LinkCard {
+
+Fields readFields(const QDomElement &card, QLatin1String addressTag)
+{
+    Fields fields;
+    for (QDomElement child = card.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+        const QString tag = child.tagName();
+        if (tag == QLatin1String("icon"))
+            fields.icon = child.text();
+        else if (tag == QLatin1String("title"))
+            fields.title = child.text();
+        else if (tag == QLatin1String("desc"))
+            fields.desc = child.text();
+        else if (tag == addressTag)
+            fields.address = child.text();
+        else if (tag == QLatin1String("ext"))
+            fields.ext = child.text();
+    }
+    return fields;
+}
 
 bool isWebUrl(const QUrl &url)
 {

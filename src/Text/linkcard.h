@@ -5,6 +5,7 @@
 #include <QString>
 #include <QUrl>
 
+class QDomElement;
 class QFont;
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -18,6 +19,18 @@ namespace LinkCard {
 
 // Longest side of an icon that is decoded at all.
 constexpr int MaxIconSide = 4096;
+
+// The texts of an application card, from its element's children. The stored
+// message names the address "target", a favourite's body "url".
+struct Fields
+{
+    QString icon;
+    QString title;
+    QString desc;
+    QString address;
+    QString ext;
+};
+Fields readFields(const QDomElement &card, QLatin1String addressTag);
 
 bool isWebUrl(const QUrl &url);
 // What a message's link opens outside the client: a web or ftp address,

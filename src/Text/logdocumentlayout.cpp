@@ -1,6 +1,7 @@
 #include "logdocumentlayout.h"
 
 #include "bubbledecoration.h"
+#include "bubblepalette.h"
 
 #include <QPainter>
 #include <QPixmap>
@@ -8,20 +9,12 @@
 
 namespace {
 
+using namespace BubblePalette;
+
 const QColor lightFill(245, 245, 245);
-const QColor voiceFill(162, 231, 88);
-const QColor greyFill(220, 220, 220);
-const QColor dividerInk(127, 127, 127);
-const QColor markGreen(90, 202, 77);
 const QColor faceFill(251, 251, 251);
-const QColor nameInk(51, 51, 51);
-const QColor statusInk(127, 127, 127);
 
 const char alertPath[] = ":/images/Chat/alert.png";
-const char okPath[] = ":/images/SystemSettings/btn_ok.png";
-const char noPath[] = ":/images/SystemSettings/btn_no.png";
-const char playPath[] = ":/images/Chat/player_play.png";
-const char stopPath[] = ":/images/Chat/player_stop.png";
 
 const qreal IconTipRoom = 24;
 
@@ -40,7 +33,7 @@ void drawFileFace(QPainter *painter, const QTextFrameFormat &format, const QRect
     painter->setBrush(faceFill);
     painter->drawRoundedRect(QRectF(r.x() + 1, r.y() + 1, r.width() - 2, r.height() - 2), 2, 2);
     painter->setRenderHint(QPainter::Antialiasing, false);
-    painter->setPen(greyFill);
+    painter->setPen(paleGrey);
     painter->drawLine(QLineF(r.x() + 6, r.y() + 53, r.right() - 6, r.y() + 53));
     const QPixmap icon = qvariant_cast<QPixmap>(format.property(MsgCardImage));
     if (!icon.isNull())
@@ -58,7 +51,7 @@ void drawFileFace(QPainter *painter, const QTextFrameFormat &format, const QRect
                        BubbleDecoration::picture(QLatin1String(done ? okPath : noPath)));
     if (!done && status.isEmpty())
         status = QObject::tr("Did not download the file");
-    painter->setPen(statusInk);
+    painter->setPen(midGrey);
     painter->drawText(QRectF(r.x() + 50, r.y() + 28, r.width() - 54, 18), Qt::AlignLeft | Qt::AlignVCenter,
                       metrics.elidedText(status, Qt::ElideRight, textWidth));
 }
@@ -133,8 +126,8 @@ void LogDocumentLayout::drawFrameDecoration(QPainter *painter, QTextFrame *frame
         const QFontMetrics metrics(small);
         const QRect badge(int(r.x() + r.width() + 3), int(r.y() + 1), metrics.horizontalAdvance(text) + 2,
                           metrics.height());
-        painter->setPen(greyFill);
-        painter->setBrush(greyFill);
+        painter->setPen(paleGrey);
+        painter->setBrush(paleGrey);
         painter->drawRoundedRect(badge, 2, 2);
         painter->setPen(markGreen);
         painter->drawText(badge, Qt::AlignCenter, text);
@@ -144,12 +137,12 @@ void LogDocumentLayout::drawFrameDecoration(QPainter *painter, QTextFrame *frame
         r.adjust(-IconTipRoom, 0, 0, 0);
     if (side == SideHistory) {
         const qreal yc = r.y() + r.height() / 2;
-        painter->setPen(dividerInk);
+        painter->setPen(midGrey);
         painter->drawLine(QLineF(r.x() - 50, yc, r.x() - 5, yc));
         painter->drawLine(QLineF(r.right() + 5, yc, r.right() + 50, yc));
     } else {
-        QColor fill = side <= SideOwn ? (kind == KindVoice ? voiceFill : lightFill) : greyFill;
-        QColor outline = greyFill;
+        QColor fill = side <= SideOwn ? (kind == KindVoice ? voiceGreen : lightFill) : paleGrey;
+        QColor outline = paleGrey;
         outline.setAlpha(0);
         painter->setPen(outline);
         painter->setBrush(fill);

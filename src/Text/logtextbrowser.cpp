@@ -9,6 +9,7 @@
 #include "Network/filesocketthreadfordownload.h"
 #include "Network/transferpaths.h"
 #include "Platform/mediamodule.h"
+#include "Text/videocardpictures.h"
 #include "Platform/videoframeloader.h"
 #include "Network/chattransferkeeper.h"
 #include "Text/durationprobequeue.h"
@@ -140,6 +141,8 @@ LogTextBrowser::LogTextBrowser(QWidget *parent, const MessageViewContext &contex
         },
         this);
     connect(m_durationProbes, &DurationProbeQueue::measured, this, &LogTextBrowser::onAudioDurationChanged);
+    m_videoPictures = new VideoCardPictures(this);
+    connect(m_videoPictures, &VideoCardPictures::loaded, this, &LogTextBrowser::showVideoPicture);
 
     m_cursor.movePosition(QTextCursor::Start);
     QTextFrameFormat root = document()->rootFrame()->frameFormat();

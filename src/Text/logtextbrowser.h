@@ -5,6 +5,7 @@
 #include "Platform/mediaplayer.h"
 #include "Network/chatfileinfo.h"
 #include "Text/fileopening.h"
+#include "Text/framelocator.h"
 #include "Text/giftextbrowser.h"
 #include "Text/logdocumentlayout.h"
 #include "Text/messageframeproperty.h"
@@ -27,7 +28,7 @@ class QTextDocument;
 class FileSocketForChat;
 class FileSocketThreadForDownload;
 class DurationProbeQueue;
-class VideoFrameLoader;
+class VideoCardPictures;
 
 // The read-only viewer of the favourites window: one favourite at a time as
 // nested boxes, file and folder cards with their downloads, voice clips, and
@@ -174,8 +175,6 @@ public slots:
     void onAudioDurationChanged(QTextFrame *card, qint64 duration);
     void onPlayerStateChange(MediaPlayer::State state);
     void onFontSettingChange(const QString &family, int pointSize);
-    void onFistFrameLoadFinished(qint64 durationMs, const QImage &image);
-    void onImageLoadfailed();
 
 protected:
     bool event(QEvent *event) override;
@@ -185,6 +184,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    // A video card's first picture, once loaded.
+    void showVideoPicture(QTextFrame *card, qint64 msecs, const QImage &image);
     struct ClipDownload
     {
         QString msgId;
@@ -234,10 +235,7 @@ private:
     void writeDownloadLinks(QTextCursor &cursor, const struct_DownInfo &info, const QString &separator);
     void clearFrameText(QTextFrame *frame);
     bool isLiveFrame(const QTextFrame *frame) const;
-    QTextFrame *frameAtDocument(const QPointF &docPos) const;
-    QPointF documentPos(const QPoint &viewportPos) const;
-    QTextCharFormat formatAt(const QPoint &viewportPos) const;
-    QRectF frameRect(QTextFrame *frame) const;
+    FrameLocator frames() const { return FrameLocator(*this, *m_layout); }
     void toggleVoice(QTextFrame *card);
     void openLocalFile(const QString &path);
     void startIconDownload(const QString &address, QTextFrame *card);
@@ -247,7 +245,7 @@ private:
     QMap<QString, QString> *m_nameMap;
     QPointer<QTextFrame> m_pressedFrame;
     QTextCharFormat m_defaultCharFormat;
-    QMap<VideoFrameLoader *, QPointer<QTextFrame>> m_videoLoaders;
+    VideoCardPictures *m_videoPictures = nullptr;
     QMap<QString, QPointer<QTextFrame>> m_frameById;
     QMap<MediaPlayer *, QPointer<QTextFrame>> m_playingPlayers;
     QMap<QNetworkReply *, QPointer<QTextFrame>> m_iconReplies;

@@ -1,6 +1,8 @@
 // File and folder cards of the favourites viewer, their links and downloads.
 #include "logtextbrowser.h"
 
+#include "Text/linkanchor.h"
+
 #include "Network/filesocketforchat.h"
 #include "Network/filesocketthreadfordownload.h"
 #include "Network/transferpaths.h"
@@ -24,26 +26,15 @@ const QString cancelScheme = QStringLiteral("Cancel:");
 const QString freshSeparator = QStringLiteral(" ");
 const QString rebuiltSeparator = QStringLiteral("  ");
 
-// Values of a download link's "path".
-enum SaveChoice { SaveToDownloads = 0, AskWhereToSave = 1 };
-
 LogTextBrowser::OpenChoice (*openConfirmation)(QWidget *, const QString &) = FileOpening::askBeforeOpening;
 
 QString (*saveFileChooser)(QWidget *, const QString &, bool) = FileOpening::chooseSaveFile;
 
 QString downloadHref(const struct_DownInfo &info, int path)
 {
-    QJsonObject data;
-    data.insert(QStringLiteral("ip"), info.ip);
-    data.insert(QStringLiteral("port"), int(info.port));
-    data.insert(QStringLiteral("msg"), info.msgId);
-    data.insert(QStringLiteral("guid"), info.fileId);
-    data.insert(QStringLiteral("file"), info.fileName);
-    data.insert(QStringLiteral("size"), double(info.size));
-    data.insert(QStringLiteral("id"), info.senderId);
-    data.insert(QStringLiteral("folder"), info.isFolder);
-    data.insert(QStringLiteral("path"), path);
-    return downloadScheme + QString::fromUtf8(QJsonDocument(data).toJson(QJsonDocument::Compact));
+    FileLinkData data = FileLinkData::of(info);
+    data.path = path;
+    return downloadScheme + QString::fromUtf8(QJsonDocument(data.toJson()).toJson(QJsonDocument::Compact));
 }
 
 } // namespace
@@ -121,9 +112,9 @@ void LogTextBrowser::writeOpenLinks(QTextCursor &cursor, const QString &localPat
 
 void LogTextBrowser::writeDownloadLinks(QTextCursor &cursor, const struct_DownInfo &info, const QString &separator)
 {
-    writeLink(cursor, tr("Download"), downloadHref(info, SaveToDownloads), false);
+    writeLink(cursor, tr("Download"), downloadHref(info, FileLinkData::SaveToDownloads), false);
     writeSeparator(cursor, separator);
-    writeLink(cursor, tr("Download as"), downloadHref(info, AskWhereToSave), false);
+    writeLink(cursor, tr("Download as"), downloadHref(info, FileLinkData::AskWhereToSave), false);
 }
 
 void LogTextBrowser::clearFrameText(QTextFrame *frame)
@@ -188,22 +179,14 @@ void LogTextBrowser::onOpenLink(const QUrl &url)
     const QString encoded = QString::fromLatin1(url.toEncoded());
     if (encoded.startsWith(downloadScheme)) {
         const QByteArray json = QByteArray::fromPercentEncoding(encoded.mid(downloadScheme.size()).toLatin1());
-        const QJsonObject data = QJsonDocument::fromJson(json).object();
-        struct_DownInfo info;
-        info.ip = data.value(QStringLiteral("ip")).toString();
-        info.port = quint16(data.value(QStringLiteral("port")).toInt());
-        info.msgId = data.value(QStringLiteral("msg")).toString();
-        info.fileId = data.value(QStringLiteral("guid")).toString();
-        const double size = data.value(QStringLiteral("size")).toDouble();
-        info.size = size > 0 && size < 1.8e19 ? quint64(size) : 0;
-        info.senderId = data.value(QStringLiteral("id")).toString();
-        info.isFolder = data.value(QStringLiteral("folder")).toBool();
+        const FileLinkData data = FileLinkData::fromJson(json);
+        struct_DownInfo info = data.downInfo();
         // Only the base name of what a sender named.
-        info.fileName = TransferPaths::safeFileName(data.value(QStringLiteral("file")).toString());
+        info.fileName = TransferPaths::safeFileName(data.file);
         if (info.fileName.isEmpty())
             return;
         QString savePath;
-        if (data.value(QStringLiteral("path")).toInt() == AskWhereToSave) {
+        if (data.path == FileLinkData::AskWhereToSave) {
             const QString proposed = QStringLiteral("%1/%2").arg(
                 QStandardPaths::writableLocation(QStandardPaths::DownloadLocation), info.fileName);
             savePath = saveFileChooser(this, proposed, info.isFolder);

@@ -7,13 +7,13 @@
 #include "Data/boundedxml.h"
 #include "Network/transferpaths.h"
 #include "Platform/mediamodule.h"
-#include "Platform/videoframeloader.h"
 #include "Network/chattransferkeeper.h"
 #include "Text/durationprobequeue.h"
 #include "Text/linkcard.h"
 #include "Text/messagefiles.h"
 #include "Text/styletextbrowser.h"
 #include "Text/textframes.h"
+#include "Text/videocardpictures.h"
 #include "View/viewlog.h"
 
 #include <QDomDocument>
@@ -238,27 +238,11 @@ bool LogTextBrowser::renderHistoryFile(const QDomElement &element, HistoryRender
 
 void LogTextBrowser::renderApp(const QDomElement &element, HistoryRender &render)
 {
-    QString icon;
-    QString title;
-    QString desc;
-    QString url;
-    QString ext;
-    for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
-        const QString tag = child.tagName();
-        if (tag == QLatin1String("icon"))
-            icon = child.text();
-        else if (tag == QLatin1String("title"))
-            title = child.text();
-        else if (tag == QLatin1String("desc"))
-            desc = child.text();
-        else if (tag == QLatin1String("url"))
-            url = child.text();
-        else if (tag == QLatin1String("ext"))
-            ext = child.text();
-    }
-    QTextFrame *card = addLinkMessage(QImage(QStringLiteral(":/images/Main/plugin.png")), title, desc, url, ext,
-                                      render.msgId, render.senderName, render.senderId, render.time, render.own);
-    startIconDownload(icon, card);
+    const LinkCard::Fields app = LinkCard::readFields(element, QLatin1String("url"));
+    QTextFrame *card = addLinkMessage(QImage(QStringLiteral(":/images/Main/plugin.png")), app.title, app.desc,
+                                      app.address, app.ext, render.msgId, render.senderName, render.senderId,
+                                      render.time, render.own);
+    startIconDownload(app.icon, card);
 }
 
 QTextFrameFormat LogTextBrowser::historyCardFormat(int kind, qreal padding, bool variableWidth)
@@ -307,10 +291,7 @@ QTextFrame *LogTextBrowser::addLinkMessage(const QImage &icon, const QString &ti
     checkTime(time);
     beginInsertFrame(msgId, senderName, time, senderId, !own, MessageState::Read, 0);
     QTextFrameFormat format = historyCardFormat(KindLink, 4, false);
-    format.setProperty(MsgNoSelection, true);
-    format.setProperty(MsgId, msgId);
-    format.setProperty(MsgTime, time);
-    format.setProperty(MsgSender, senderId);
+    TextFrames::setCardIdentity(format, msgId, time, senderId);
     format.setProperty(LogSide, own ? SideOwn : SidePeer);
     format.setProperty(MsgCardName, title);
     format.setProperty(MsgFileId, description);
@@ -371,16 +352,10 @@ void LogTextBrowser::addFinishUpload(const QString &msgId, const QString &sender
     checkTime(time);
     beginInsertFrame(msgId, senderName, time, senderId, false, state, 0);
     QTextFrameFormat format = historyCardFormat(folder ? KindFolder : KindFile, 1, true);
-    format.setProperty(MsgCardName, fileName);
-    format.setProperty(MsgCardSize, QVariant::fromValue<quint64>(size));
+    TextFrames::setUploadedFile(format, fileName, size, msgId, time, senderId, tr("File is uploaded"));
     format.setProperty(LogState, int(state));
-    format.setProperty(MsgId, msgId);
     format.setProperty(LogSenderName, senderName);
-    format.setProperty(MsgTime, time);
-    format.setProperty(MsgSender, senderId);
     format.setProperty(LogSide, SideOwn);
-    format.setProperty(MsgStatusText, tr("File is uploaded"));
-    format.setProperty(MsgDone, true);
     QPixmap icon;
     if (QFileInfo(localPath).isFile())
         icon = iconPixmap(m_iconProvider->icon(QFileInfo(localPath)));
@@ -440,37 +415,17 @@ void LogTextBrowser::addVideo(const QString &msgId, const QString &senderName, c
     if (state != MessageState::Read)
         recordFrame(msgId, card);
     TextFrames::insertVideoPicture(m_cursor, localPath, placeholder);
-    if (MediaModule *module = mediaModule()) {
-        if (VideoFrameLoader *loader = module->createFrameLoader(this)) {
-            m_videoLoaders.insert(loader, card);
-            connect(loader, &VideoFrameLoader::loadfailed, this, &LogTextBrowser::onImageLoadfailed);
-            connect(loader, &VideoFrameLoader::loadfinished, this, &LogTextBrowser::onFistFrameLoadFinished);
-            loader->load(localPath, placeholder.size());
-        }
-    }
+    if (MediaModule *module = mediaModule())
+        m_videoPictures->load(*module, card, localPath, placeholder.size());
     m_cursor.movePosition(QTextCursor::End);
 }
 
-void LogTextBrowser::onFistFrameLoadFinished(qint64 durationMs, const QImage &image)
+void LogTextBrowser::showVideoPicture(QTextFrame *card, qint64 durationMs, const QImage &image)
 {
-    auto *loader = qobject_cast<VideoFrameLoader *>(sender());
-    if (!loader)
-        return;
-    loader->deleteLater();
-    QTextFrame *card = m_videoLoaders.take(loader);
     if (!isLiveFrame(card))
         return;
     TextFrames::setVideoPicture(card, StyleTextBrowser::videoPreview(image, durationMs));
     viewport()->update();
-}
-
-void LogTextBrowser::onImageLoadfailed()
-{
-    auto *loader = qobject_cast<VideoFrameLoader *>(sender());
-    if (!loader)
-        return;
-    loader->deleteLater();
-    m_videoLoaders.remove(loader);
 }
 
 void LogTextBrowser::setMsgSended(const QString &msgId, QDateTime time, bool group)

@@ -24,26 +24,6 @@
 
 #include <memory>
 
-QPointF LogTextBrowser::documentPos(const QPoint &viewportPos) const
-{
-    return TextFrames::documentPos(this, viewportPos);
-}
-
-QRectF LogTextBrowser::frameRect(QTextFrame *frame) const
-{
-    return m_layout->frameBoundingRect(frame);
-}
-
-QTextFrame *LogTextBrowser::frameAtDocument(const QPointF &docPos) const
-{
-    return TextFrames::childAt(document()->rootFrame(), m_layout, docPos.y());
-}
-
-QTextCharFormat LogTextBrowser::formatAt(const QPoint &viewportPos) const
-{
-    return TextFrames::formatAt(this, viewportPos);
-}
-
 void LogTextBrowser::mousePressEvent(QMouseEvent *event)
 {
     m_pressedFrame = cursorForPosition(event->pos()).currentFrame();
@@ -71,7 +51,7 @@ void LogTextBrowser::mouseReleaseEvent(QMouseEvent *event)
 
 void LogTextBrowser::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    const QTextCharFormat format = formatAt(event->pos());
+    const QTextCharFormat format = frames().formatAt(event->pos());
     if (format.objectType() == QTextFormat::ImageObject) {
         const QString name = format.toImageFormat().name();
         if (format.property(MsgKind).toInt() == KindVideo) {
@@ -97,9 +77,9 @@ bool LogTextBrowser::event(QEvent *event)
     if (isLiveFrame(frame)) {
         const QTextFrameFormat format = frame->frameFormat();
         if (format.property(MsgKind).toInt() == KindFile && format.property(MsgDone).toBool()) {
-            const QRectF r = frameRect(frame);
+            const QRectF r = frames().frameRect(frame);
             const QRectF status(r.x() + 50, r.y() + 29, r.width() - 54, 18);
-            if (status.contains(documentPos(viewportPos))) {
+            if (status.contains(frames().documentPos(viewportPos))) {
                 QToolTip::showText(help->globalPos(), plainToolTip(format.property(MsgStatusText).toString()), this);
                 return true;
             }
@@ -114,7 +94,7 @@ QMenu *LogTextBrowser::createContextMenu(const QPoint &viewportPos)
 {
     if (textCursor().hasSelection())
         return createEditMenu();
-    const QTextCharFormat format = formatAt(viewportPos);
+    const QTextCharFormat format = frames().formatAt(viewportPos);
     QString path;
     if (format.objectType() == GifObjectType) {
         if (QMovie *movie = getMovieByUrl(format.toImageFormat().name()))
@@ -128,10 +108,10 @@ QMenu *LogTextBrowser::createContextMenu(const QPoint &viewportPos)
                 [this, path] { emit sgnAddFaceFile(path); });
         return menu;
     }
-    const QPointF pos = documentPos(viewportPos);
-    QTextFrame *frame = frameAtDocument(pos);
+    const QPointF pos = frames().documentPos(viewportPos);
+    QTextFrame *frame = frames().frameAt(pos);
     if (frame) {
-        const QRectF r = frameRect(frame);
+        const QRectF r = frames().frameRect(frame);
         const QTextFrameFormat frameFormat = frame->frameFormat();
         if (pos.x() >= r.left() && pos.x() <= r.left() + r.width()
             && frameFormat.property(LogState).toInt() == MessageState::Failed) {

@@ -420,53 +420,67 @@ void StyleDocumentLayout::layoutItem(const Item &constItem, const Item *previous
         flow.contentsWidth = std::max(contentsWidthBefore, flow.contentsWidth);
     });
 
-    if (QTextFrame *frame = item.frame) {
-        StyleFrameData *d = frameData(frame);
-        if (touched)
-            d->layoutDirty = true;
-        const int side = frameSide(frame);
-        const qreal room = flow.right - flow.left;
-        // A tip wraps within the part of the page in sight; only where that
-        // part is too narrow for a line of text does it take the whole page.
-        const qreal shown = room - m_coveredRight;
-        const bool besideCover = side >= SideTip && m_coveredRight > 0 && shown >= MinimumTipSpan
-            && flow.frame == document()->rootFrame();
-        // An untouched frame's blocks keep their text: only their lines may move.
-        layoutFrame(frame, besideCover ? shown : room, touched ? from : std::numeric_limits<int>::max(),
-                    touched ? to : -1);
-        qreal x = flow.left;
-        if (room > d->size.width()) {
-            if (side == SideOwn && m_policy.ownAtRight) {
-                x = flow.right - d->size.width();
-            } else if (side >= SideTip) {
-                const qreal span = shown >= d->size.width() ? shown : room;
-                const qint64 half = qint64(std::round((span - d->size.width()) * 64)) / 2;
-                x = flow.left + qreal(half) / 64;
-            }
-        }
-        if (side >= (m_policy.ownAtRight ? SideOwn : SideTip) && flow.frame == document()->rootFrame()) {
-            m_contentHasAlignment = true;
-            item.aligned = true;
-        }
-        d->position = QPointF(x, flow.y);
-        item.top = flow.y;
-        flow.y += d->size.height();
-        item.bottom = flow.y;
-        flow.widest = std::max(flow.widest, d->size.width());
-        flow.prevIsBlock = false;
-        flow.prevBottomMargin = 0;
-        if (d->neededWidth < 0)
-            flow.widthDependent = true;
-        return;
-    }
+    if (item.frame)
+        layoutFrameItem(item, flow, touched, from, to);
+    else
+        layoutBlockItem(item, previous ? previous->frame : nullptr, next ? next->frame : nullptr, flow, touched);
+}
 
+void StyleDocumentLayout::layoutFrameItem(Item &item, Flow &flow, bool touched, int from, int to)
+{
+    QTextFrame *frame = item.frame;
+    StyleFrameData *d = frameData(frame);
+    if (touched)
+        d->layoutDirty = true;
+    const int side = frameSide(frame);
+    const qreal room = flow.right - flow.left;
+    // A tip wraps within the part of the page in sight; only where that
+    // part is too narrow for a line of text does it take the whole page.
+    const qreal shown = room - m_coveredRight;
+    const bool besideCover = side >= SideTip && m_coveredRight > 0 && shown >= MinimumTipSpan
+        && flow.frame == document()->rootFrame();
+    // An untouched frame's blocks keep their text: only their lines may move.
+    layoutFrame(frame, besideCover ? shown : room, touched ? from : std::numeric_limits<int>::max(),
+                touched ? to : -1);
+    if (side >= (m_policy.ownAtRight ? SideOwn : SideTip) && flow.frame == document()->rootFrame()) {
+        m_contentHasAlignment = true;
+        item.aligned = true;
+    }
+    d->position = QPointF(frameLeft(side, d->size.width(), flow, shown), flow.y);
+    item.top = flow.y;
+    flow.y += d->size.height();
+    item.bottom = flow.y;
+    flow.widest = std::max(flow.widest, d->size.width());
+    flow.prevIsBlock = false;
+    flow.prevBottomMargin = 0;
+    if (d->neededWidth < 0)
+        flow.widthDependent = true;
+}
+
+qreal StyleDocumentLayout::frameLeft(int side, qreal width, const Flow &flow, qreal shown) const
+{
+    const qreal room = flow.right - flow.left;
+    if (room <= width)
+        return flow.left;
+    if (side == SideOwn && m_policy.ownAtRight)
+        return flow.right - width;
+    if (side >= SideTip) {
+        // Centred, in whole sixty-fourths of a pixel.
+        const qreal span = shown >= width ? shown : room;
+        const qint64 half = qint64(std::round((span - width) * 64)) / 2;
+        return flow.left + qreal(half) / 64;
+    }
+    return flow.left;
+}
+
+void StyleDocumentLayout::layoutBlockItem(Item &item, QTextFrame *previousFrame, QTextFrame *nextFrame, Flow &flow,
+                                          bool touched)
+{
     const QTextBlock &block = item.block;
     const QTextBlockFormat format = block.blockFormat();
     QTextLayout *layout = block.layout();
     const bool relayout = touched || flow.relayoutBlocks || layout->lineCount() == 0;
     const qreal before = flow.y;
-    QTextFrame *nextFrame = next ? next->frame : nullptr;
-    QTextFrame *previousFrame = previous ? previous->frame : nullptr;
 
     if (isEmptyBlockBeforeFrame(block, format, nextFrame)) {
         const qreal collapse = flow.prevIsBlock ? std::max(format.topMargin(), flow.prevBottomMargin) : 0;
@@ -488,18 +502,22 @@ void StyleDocumentLayout::layoutItem(const Item &constItem, const Item *previous
     }
     layoutBlock(block, flow, relayout, !touched);
     if (previousFrame && block.length() >= 2 && block.text().startsWith(LineSeparator)
-        && block.position() == previousFrame->lastPosition() + 1 && layout->lineCount() > 0) {
-        // A line break right after a frame continues beside the frame's end.
-        QTextLine first = layout->lineAt(0);
-        const qreal lift = lineMetrics(format, first, layout->lineCount() == 1).height;
-        flow.y -= lift;
-        layout->setPosition(layout->position() - QPointF(0, lift));
-        const StyleFrameData *pd = frameData(previousFrame);
-        first.setPosition(QPointF(pd->position.x() + pd->size.width(), pd->position.y() + pd->size.height() - lift)
-                          - layout->position());
-    }
+        && block.position() == previousFrame->lastPosition() + 1 && layout->lineCount() > 0)
+        continueBesideFrame(block, previousFrame, flow);
     item.top = before;
     item.bottom = flow.y;
+}
+
+void StyleDocumentLayout::continueBesideFrame(const QTextBlock &block, QTextFrame *previousFrame, Flow &flow)
+{
+    QTextLayout *layout = block.layout();
+    QTextLine first = layout->lineAt(0);
+    const qreal lift = lineMetrics(block.blockFormat(), first, layout->lineCount() == 1).height;
+    flow.y -= lift;
+    layout->setPosition(layout->position() - QPointF(0, lift));
+    const StyleFrameData *pd = frameData(previousFrame);
+    first.setPosition(QPointF(pd->position.x() + pd->size.width(), pd->position.y() + pd->size.height() - lift)
+                      - layout->position());
 }
 
 void StyleDocumentLayout::layoutBlock(const QTextBlock &block, Flow &flow, bool relayout, bool reuseShaping)

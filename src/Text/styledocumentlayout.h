@@ -163,6 +163,13 @@ private:
     void collectRootItems(size_t index, int changeEnd, int delta);
     void layoutItem(const Item &item, const Item *previous, const Item *next, Flow &flow, int from, int to,
                     bool widthOnly);
+    void layoutFrameItem(Item &item, Flow &flow, bool touched, int from, int to);
+    // Where a frame of the side and width starts: own messages at the right
+    // where the policy puts them there, tips centred in the part in sight.
+    qreal frameLeft(int side, qreal width, const Flow &flow, qreal shown) const;
+    void layoutBlockItem(Item &item, QTextFrame *previousFrame, QTextFrame *nextFrame, Flow &flow, bool touched);
+    // A line break right after a frame continues beside the frame's end.
+    void continueBesideFrame(const QTextBlock &block, QTextFrame *previousFrame, Flow &flow);
     void layoutFrame(QTextFrame *frame, qreal outerWidth, int from, int to);
     void layoutBlock(const QTextBlock &block, Flow &flow, bool relayout, bool reuseShaping);
     void finishFlow(Flow &flow);

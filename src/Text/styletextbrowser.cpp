@@ -5,6 +5,7 @@
 #include "Network/filesocketforchat.h"
 #include "Network/filesocketthreadfordownload.h"
 #include "Platform/mediamodule.h"
+#include "Text/videocardpictures.h"
 #include "Platform/mediaplayer.h"
 #include "Network/chattransferkeeper.h"
 #include "Text/durationprobequeue.h"
@@ -39,6 +40,8 @@ StyleTextBrowser::StyleTextBrowser(QWidget *parent, bool group, const MessageVie
           this))
 {
     connect(m_durationProbes, &DurationProbeQueue::measured, this, &StyleTextBrowser::onAudioDuration);
+    m_videoPictures = new VideoCardPictures(this);
+    connect(m_videoPictures, &VideoCardPictures::loaded, this, &StyleTextBrowser::showVideoPicture);
     QString family;
     int size = 0;
     if (AppSettings *settings = m_context.settings) {

@@ -4,7 +4,9 @@
 #include "Network/messagestate.h"
 #include "Network/chatfileinfo.h"
 #include "Text/fileopening.h"
+#include "Text/framelocator.h"
 #include "Text/giftextbrowser.h"
+#include "Text/linkanchor.h"
 #include "Text/messageframeproperty.h"
 #include "Network/fieldbounds.h"
 
@@ -29,7 +31,7 @@ struct LinkAnchor;
 class QNetworkAccessManager;
 class QNetworkReply;
 class StyleDocumentLayout;
-class VideoFrameLoader;
+class VideoCardPictures;
 
 // The message list of the chat windows and the received bulk window: every
 // message, card, tip and divider is one frame of the document's root frame,
@@ -198,8 +200,6 @@ public slots:
     void onFontSettingChange(const QString &family, int size);
     void insertImage(const QString &savePath, const QString &fileId);
     void insertImageError(const QString &savePath, const QString &text);
-    void onImageLoadfailed();
-    void onFistFrameLoadFinished(qint64 msecs, const QImage &image);
     void onAudioDuration(QTextFrame *card, qint64 msecs);
     void onIconReady();
     void onAddCollection();
@@ -216,6 +216,8 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    // A video card's first picture, once loaded.
+    void showVideoPicture(QTextFrame *card, qint64 msecs, const QImage &image);
     // What the links of a file card do.
     void downloadLinked(const LinkAnchor &anchor);
     void cancelLinked(const LinkAnchor &anchor);
@@ -280,16 +282,13 @@ private:
     // Forgets waiting fetches none of whose spinners is left in the document.
     void dropGoneWaitingPictures();
     void restartSending(QTextFrame *frame);
-    QTextFrame *frameAt(const QPointF &docPos) const;
-    QPointF documentPos(const QPoint &viewportPos) const;
+    FrameLocator frames() const;
     QTextFrame *frameUnder(const QPoint &viewportPos) const;
-    QTextCharFormat objectFormatAt(const QPoint &viewportPos) const;
     // Names of the message pictures, in the order the document met them.
     QStringList pictureNames() const;
     // The stored file a picture of the view was made from; empty when none.
     QString pictureFile(const QString &name) const;
     QString actionMessageId() const;
-    QRectF frameRect(QTextFrame *frame) const;
     void startIconDownload(const QString &address, QTextFrame *card);
     void redrawLinkCard(QTextFrame *card, const QImage &icon);
     bool isLiveFrame(const QTextFrame *frame) const;
@@ -301,7 +300,7 @@ private:
     QTextCharFormat linkFormat(bool wholeFont) const;
     void writeLink(QTextCursor &cursor, const QTextCharFormat &format, const QString &text, const QString &href);
     void writeOpenLinks(QTextCursor &cursor, const QString &localPath);
-    void writeDownloadLinks(QTextCursor &cursor, QVariantMap data, bool wholeFont);
+    void writeDownloadLinks(QTextCursor &cursor, FileLinkData data, bool wholeFont);
     void clearFrameText(QTextFrame *frame);
     QTextFrame *replaceByTip(QTextFrame *frame, const QString &text);
     void finishUpload(FileSocketForChat *transfer, QTextFrame *card);
@@ -325,7 +324,7 @@ private:
     QStringList m_pictureQueue;                   // save paths waiting, oldest first
     DurationProbeQueue *m_durationProbes;
     QMap<MediaPlayer *, QPointer<QTextFrame>> m_voicePlayers;
-    QMap<VideoFrameLoader *, QPointer<QTextFrame>> m_videoLoaders;
+    VideoCardPictures *m_videoPictures = nullptr;
     QMap<QNetworkReply *, QPointer<QTextFrame>> m_iconLoaders;
 
     static QFileIconProvider &iconProvider();

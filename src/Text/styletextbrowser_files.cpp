@@ -10,7 +10,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QJsonDocument>
 #include <QMimeDatabase>
 #include <QMovie>
 #include <QPixmapCache>
@@ -26,11 +25,6 @@ StyleTextBrowser::OpenChoice (*openConfirmation)(QWidget *, const QString &) = F
 QString linkHref(int action, const QString &data)
 {
     return LinkAnchor::href(action, data);
-}
-
-QString jsonText(const QVariantMap &data)
-{
-    return QString::fromUtf8(QJsonDocument::fromVariant(data).toJson(QJsonDocument::Compact));
 }
 
 QPixmap iconPixmap(const QIcon &icon)
@@ -56,10 +50,7 @@ QTextFrameFormat StyleTextBrowser::messageCardFormat(int kind, int topMargin, co
 {
     QTextFrameFormat format = cardFrameFormat(topMargin);
     format.setProperty(MsgKind, kind);
-    format.setProperty(MsgNoSelection, true);
-    format.setProperty(MsgId, msgId);
-    format.setProperty(MsgTime, time);
-    format.setProperty(MsgSender, senderId);
+    TextFrames::setCardIdentity(format, msgId, time, senderId);
     format.setProperty(MsgSide, own ? SideOwn : SidePeer);
     format.setProperty(MsgCardName, name);
     format.setProperty(MsgStatusText, statusText);
@@ -137,13 +128,13 @@ void StyleTextBrowser::writeOpenLinks(QTextCursor &cursor, const QString &localP
         writeLink(cursor, format, tr("Open directory"), QUrl::fromLocalFile(localPath.left(slash)).toString());
 }
 
-void StyleTextBrowser::writeDownloadLinks(QTextCursor &cursor, QVariantMap data, bool wholeFont)
+void StyleTextBrowser::writeDownloadLinks(QTextCursor &cursor, FileLinkData data, bool wholeFont)
 {
     const QTextCharFormat format = linkFormat(wholeFont);
-    data.insert(QStringLiteral("path"), int(FileLinkData::SaveToDownloads));
-    writeLink(cursor, format, tr("Download"), linkHref(LinkDownload, jsonText(data)));
-    data.insert(QStringLiteral("path"), int(FileLinkData::AskWhereToSave));
-    writeLink(cursor, format, tr("Download as"), linkHref(LinkDownload, jsonText(data)));
+    data.path = FileLinkData::SaveToDownloads;
+    writeLink(cursor, format, tr("Download"), LinkAnchor::downloadHref(data));
+    data.path = FileLinkData::AskWhereToSave;
+    writeLink(cursor, format, tr("Download as"), LinkAnchor::downloadHref(data));
 }
 
 void StyleTextBrowser::clearFrameText(QTextFrame *frame)
@@ -170,16 +161,8 @@ void StyleTextBrowser::addCancelDownload(QTextCursor &cursor, QDateTime &lastTim
     } else {
         if (!info.msgId.isEmpty() && !m_msgFrames.contains(info.msgId))
             m_msgFrames.insert(info.msgId, frame);
-        QVariantMap data;
-        data.insert(QStringLiteral("ip"), info.ip);
-        data.insert(QStringLiteral("port"), int(info.port));
-        data.insert(QStringLiteral("msg"), info.msgId);
-        data.insert(QStringLiteral("guid"), info.fileId);
-        data.insert(QStringLiteral("file"), info.fileName);
-        data.insert(QStringLiteral("size"), QVariant::fromValue<quint64>(info.size));
-        data.insert(QStringLiteral("id"), info.senderId);
-        data.insert(QStringLiteral("time"), cardTime);
-        data.insert(QStringLiteral("folder"), info.isFolder);
+        FileLinkData data = FileLinkData::of(info);
+        data.time = cardTime;
         writeDownloadLinks(cursor, data, false);
     }
     cursor.movePosition(QTextCursor::Down);
@@ -295,15 +278,10 @@ void StyleTextBrowser::addFinishUpload(QTextCursor &cursor, QDateTime &lastTime,
     QTextFrameFormat format = cardFrameFormat(1);
     format.setProperty(MsgNoSelection, true);
     format.setProperty(MsgKind, isFolder ? KindFolder : KindFile);
-    format.setProperty(MsgCardName, TransferPaths::visibleName(fileName));
-    format.setProperty(MsgCardSize, QVariant::fromValue<quint64>(size));
+    TextFrames::setUploadedFile(format, TransferPaths::visibleName(fileName), size, msgId, time, senderId,
+                                tr("File is uploaded"));
     format.setProperty(MsgState, int(state));
-    format.setProperty(MsgId, msgId);
-    format.setProperty(MsgTime, time);
-    format.setProperty(MsgSender, senderId);
     format.setProperty(MsgSide, SideOwn);
-    format.setProperty(MsgStatusText, tr("File is uploaded"));
-    format.setProperty(MsgDone, true);
     format.setProperty(MsgCardImage, icon);
     QMovie *spinner = nullptr;
     if (state == MessageState::Sending && !msgId.isEmpty()) {
@@ -416,16 +394,16 @@ void StyleTextBrowser::finishDownload(FileSocketForChat *transfer)
     format.setProperty(MsgStatusText, state == FileSocketForChat::Cancelled ? QString() : transfer->errorText);
     card->setFrameFormat(format);
     clearFrameText(card);
-    QVariantMap data;
-    data.insert(QStringLiteral("ip"), transfer->hostName);
-    data.insert(QStringLiteral("port"), int(transfer->port));
-    data.insert(QStringLiteral("msg"), transfer->transferId);
-    data.insert(QStringLiteral("guid"), transfer->fguid);
-    data.insert(QStringLiteral("file"), transfer->fileName);
-    data.insert(QStringLiteral("size"), qint64(quint64(transfer->totalBytes)));
-    data.insert(QStringLiteral("id"), format.property(MsgSender).toString());
-    data.insert(QStringLiteral("time"), format.property(MsgTime).toString());
-    data.insert(QStringLiteral("folder"), transfer->isFolder);
+    FileLinkData data;
+    data.ip = transfer->hostName;
+    data.port = int(transfer->port);
+    data.msgId = transfer->transferId;
+    data.guid = transfer->fguid;
+    data.file = transfer->fileName;
+    data.size = quint64(transfer->totalBytes);
+    data.senderId = format.property(MsgSender).toString();
+    data.time = format.property(MsgTime).toDateTime();
+    data.folder = transfer->isFolder;
     QTextCursor cursor(card);
     writeDownloadLinks(cursor, data, false);
 }

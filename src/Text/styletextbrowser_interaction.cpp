@@ -36,19 +36,9 @@ void StyleTextBrowser::setClock(QDateTime (*now)())
     viewClock = now ? now : systemClock;
 }
 
-QPointF StyleTextBrowser::documentPos(const QPoint &viewportPos) const
+FrameLocator StyleTextBrowser::frames() const
 {
-    return TextFrames::documentPos(this, viewportPos);
-}
-
-QRectF StyleTextBrowser::frameRect(QTextFrame *frame) const
-{
-    return m_layout->frameBoundingRect(frame);
-}
-
-QTextFrame *StyleTextBrowser::frameAt(const QPointF &docPos) const
-{
-    return TextFrames::childAt(document()->rootFrame(), m_layout, docPos.y());
+    return FrameLocator(*this, *m_layout);
 }
 
 QTextFrame *StyleTextBrowser::frameUnder(const QPoint &viewportPos) const
@@ -56,27 +46,22 @@ QTextFrame *StyleTextBrowser::frameUnder(const QPoint &viewportPos) const
     return cursorForPosition(viewportPos).currentFrame();
 }
 
-QTextCharFormat StyleTextBrowser::objectFormatAt(const QPoint &viewportPos) const
-{
-    return TextFrames::formatAt(this, viewportPos);
-}
-
 QMenu *StyleTextBrowser::createContextMenu(const QPoint &viewportPos, const QPoint &globalPos)
 {
     auto menu = std::make_unique<QMenu>(this);
     QString msgId;
-    const QPointF pos = documentPos(viewportPos);
+    const QPointF pos = frames().documentPos(viewportPos);
     if (textCursor().hasSelection()) {
         menu->addAction(tr("Copy"), this, &QTextEdit::copy);
-    } else if (QTextFrame *frame = frameAt(pos)) {
+    } else if (QTextFrame *frame = frames().frameAt(pos)) {
         const QTextFrameFormat format = frame->frameFormat();
         msgId = format.property(MsgId).toString();
-        const QRectF r = frameRect(frame);
+        const QRectF r = frames().frameRect(frame);
         const int side = format.property(MsgSide).toInt();
         const bool inside = r.x() + 35 <= pos.x() && pos.x() <= r.x() + r.width() - 33
             && pos.y() <= r.y() + r.height() - 6;
         if (inside) {
-            const QTextCharFormat object = objectFormatAt(viewportPos);
+            const QTextCharFormat object = frames().formatAt(viewportPos);
             const int type = object.objectType();
             if ((type == QTextFormat::ImageObject || type == GifObjectType)
                 && !emoticonMap()->contains(object.toImageFormat().name())) {
@@ -189,10 +174,11 @@ void StyleTextBrowser::mousePressEvent(QMouseEvent *event)
     QTextFrame *frame = frameUnder(event->pos());
     if (frame && frame != document()->rootFrame()
         && frame->frameFormat().property(MsgKind).toInt() == KindVoice) {
-        const QRectF r = frameRect(frame);
+        const QRectF r = frames().frameRect(frame);
         const int top = m_isGroup ? 19 : 1;
         const int bottom = m_isGroup ? 22 : 4;
-        if (!QRectF(r.x() + 35, r.y() + top, r.width() - 68, r.height() - bottom).contains(documentPos(event->pos())))
+        if (!QRectF(r.x() + 35, r.y() + top, r.width() - 68, r.height() - bottom)
+                 .contains(frames().documentPos(event->pos())))
             frame = nullptr;
     }
     m_pressedFrame = frame;
@@ -207,7 +193,7 @@ void StyleTextBrowser::mouseReleaseEvent(QMouseEvent *event)
         if (format.property(MsgKind).toInt() == KindVoice) {
             toggleVoice(frame);
         } else if (format.property(MsgState).toInt() == MessageState::Failed) {
-            const QRectF r = frameRect(frame);
+            const QRectF r = frames().frameRect(frame);
             const QRect icon(int(r.x() + format.leftMargin() - 20),
                              int(r.y() + r.height() - format.bottomMargin() - format.border() - 16), 18, 18);
             const QPoint at(event->pos().x(), event->pos().y() + verticalScrollBar()->value());
@@ -221,7 +207,7 @@ void StyleTextBrowser::mouseReleaseEvent(QMouseEvent *event)
 
 void StyleTextBrowser::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    const QTextCharFormat object = objectFormatAt(event->pos());
+    const QTextCharFormat object = frames().formatAt(event->pos());
     if (object.objectType() == QTextFormat::ImageObject) {
         const QString name = object.toImageFormat().name();
         const int kind = object.property(MsgKind).toInt();
@@ -237,10 +223,10 @@ void StyleTextBrowser::mouseDoubleClickEvent(QMouseEvent *event)
             return;
         }
     }
-    const QPointF pos = documentPos(event->pos());
+    const QPointF pos = frames().documentPos(event->pos());
     if (m_isGroup) {
-        if (QTextFrame *frame = frameAt(pos)) {
-            const QRectF r = frameRect(frame);
+        if (QTextFrame *frame = frames().frameAt(pos)) {
+            const QRectF r = frames().frameRect(frame);
             if (frame->frameFormat().property(MsgSide).toInt() == SidePeer
                 && QRect(int(r.x()) + 1, int(r.y()) + 9, 28, 28).contains(pos.toPoint())) {
                 emit headDoubleClick(frame->frameFormat().property(MsgSender).toString());
@@ -321,9 +307,9 @@ bool StyleTextBrowser::event(QEvent *event)
     if (frame && frame != document()->rootFrame()) {
         const QTextFrameFormat format = frame->frameFormat();
         if (format.property(MsgKind).toInt() == KindFile && format.property(MsgDone).toBool()) {
-            const QRectF r = frameRect(frame);
+            const QRectF r = frames().frameRect(frame);
             const QRectF status(r.x() + 85, r.y() + (m_isGroup ? 47 : 29), r.width() - 122, 18);
-            if (status.contains(documentPos(viewportPos))) {
+            if (status.contains(frames().documentPos(viewportPos))) {
                 QToolTip::showText(help->globalPos(), plainToolTip(format.property(MsgStatusText).toString()), this);
                 return true;
             }

@@ -92,16 +92,7 @@ void StyleTextBrowser::downloadLinked(const LinkAnchor &anchor)
                                         : QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
         target = downloadTarget(folder, link.file);
     }
-    struct_DownInfo info;
-    info.ip = link.ip;
-    info.port = quint16(link.port);
-    info.msgId = link.msgId;
-    info.fileId = link.guid;
-    info.fileName = link.file;
-    info.size = link.size;
-    info.senderId = link.senderId;
-    info.time = link.time;
-    info.isFolder = link.folder;
+    const struct_DownInfo info = link.downInfo();
     // The save dialog asked before a file of that name is replaced.
     beginDownload(info, target,
                   link.path == FileLinkData::AskWhereToSave ? ReplaceExisting : KeepExisting);
@@ -221,25 +212,12 @@ void StyleTextBrowser::appendLinkMessage(QTextCursor &cursor, QDateTime &lastTim
                                          const QString &senderId, const QDateTime &time, const QString &,
                                          const QString &body, MessageState::State, int)
 {
-    QString icon, title, desc, target, ext;
     QDomDocument doc;
     BoundedXml::setContent(doc, body, lcView());
-    for (QDomElement e = doc.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
-        const QString tag = e.tagName();
-        if (tag == QLatin1String("icon"))
-            icon = e.text();
-        else if (tag == QLatin1String("title"))
-            title = e.text();
-        else if (tag == QLatin1String("desc"))
-            desc = e.text();
-        else if (tag == QLatin1String("target"))
-            target = e.text();
-        else if (tag == QLatin1String("ext"))
-            ext = e.text();
-    }
-    QTextFrame *card = addLinkMessage(cursor, lastTime, QImage(QStringLiteral(":/images/Main/plugin.png")), title,
-                                      desc, target, ext, msgId, senderId, time, false);
-    startIconDownload(icon, card);
+    const LinkCard::Fields app = LinkCard::readFields(doc.documentElement(), QLatin1String("target"));
+    QTextFrame *card = addLinkMessage(cursor, lastTime, QImage(QStringLiteral(":/images/Main/plugin.png")),
+                                      app.title, app.desc, app.address, app.ext, msgId, senderId, time, false);
+    startIconDownload(app.icon, card);
 }
 
 void StyleTextBrowser::startIconDownload(const QString &address, QTextFrame *card)

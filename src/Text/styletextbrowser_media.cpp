@@ -7,11 +7,12 @@
 #include "Network/filesocketthreadfordownload.h"
 #include "Platform/mediamodule.h"
 #include "Platform/mediaplayer.h"
-#include "Platform/videoframeloader.h"
 #include "Network/chattransferkeeper.h"
 #include "Text/durationprobequeue.h"
 #include "Text/messagefiles.h"
+#include "Text/bubblepalette.h"
 #include "Text/textframes.h"
+#include "Text/videocardpictures.h"
 #include "Text/voicecardplayer.h"
 
 #include <QDir>
@@ -228,24 +229,10 @@ void StyleTextBrowser::addVideo(QTextCursor &cursor, QDateTime &lastTime, const 
     cursor.movePosition(QTextCursor::Down, QTextCursor::MoveAnchor, 1);
     if (state != MessageState::Read && !msgId.isEmpty())
         m_msgFrames.insert(msgId, card);
-    if (MediaModule *module = mediaModule()) {
-        VideoFrameLoader *loader = module->createFrameLoader(this);
-        m_videoLoaders.insert(loader, card);
-        connect(loader, &VideoFrameLoader::loadfailed, this, &StyleTextBrowser::onImageLoadfailed);
-        connect(loader, &VideoFrameLoader::loadfinished, this, &StyleTextBrowser::onFistFrameLoadFinished);
-        loader->load(localPath, previewSize());
-    }
+    if (MediaModule *module = mediaModule())
+        m_videoPictures->load(*module, card, localPath, previewSize());
     if (cursor.position() >= document()->characterCount() - 1)
         scrollToBottom();
-}
-
-void StyleTextBrowser::onImageLoadfailed()
-{
-    QObject *loader = sender();
-    if (!loader)
-        return;
-    m_videoLoaders.remove(static_cast<VideoFrameLoader *>(loader));
-    loader->deleteLater();
 }
 
 QString StyleTextBrowser::clipLength(qint64 msecs)
@@ -270,18 +257,13 @@ QImage StyleTextBrowser::videoPreview(const QImage &frame, qint64 msecs)
     const QRect r = picture.rect();
     const int side = qRound(16.0 * d);
     const QPoint centre((r.left() + r.right()) / 2 - 8 * d, (r.top() + r.bottom()) / 2 - 8 * d);
-    painter.drawPixmap(QRect(centre, QSize(side, side)), QPixmap(QStringLiteral(":/images/Chat/player_play.png")),
+    painter.drawPixmap(QRect(centre, QSize(side, side)), QPixmap(QLatin1String(BubblePalette::playPath)),
                        QRect(0, 0, 32, 32));
     return picture;
 }
 
-void StyleTextBrowser::onFistFrameLoadFinished(qint64 msecs, const QImage &image)
+void StyleTextBrowser::showVideoPicture(QTextFrame *card, qint64 msecs, const QImage &image)
 {
-    auto *loader = static_cast<VideoFrameLoader *>(sender());
-    if (!loader)
-        return;
-    loader->deleteLater();
-    QTextFrame *card = m_videoLoaders.take(loader);
     if (!isLiveFrame(card))
         return;
     TextFrames::setVideoPicture(card, videoPreview(image, msecs));

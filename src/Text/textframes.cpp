@@ -6,6 +6,7 @@
 
 #include <QAbstractScrollArea>
 #include <QAbstractTextDocumentLayout>
+#include <QDateTime>
 #include <QImage>
 #include <QScrollBar>
 #include <QTextCursor>
@@ -77,6 +78,27 @@ void setReceivedFile(QTextFrameFormat &format, const struct_DownInfo &info, cons
         format.setProperty(MsgStatusText, localPath);
     if (done)
         format.setProperty(MsgDone, true);
+}
+
+void setCardIdentity(QTextFrameFormat &format, const QString &msgId, const QDateTime &time,
+                     const QString &senderId)
+{
+    format.setProperty(MsgNoSelection, true);
+    format.setProperty(MsgId, msgId);
+    format.setProperty(MsgTime, time);
+    format.setProperty(MsgSender, senderId);
+}
+
+void setUploadedFile(QTextFrameFormat &format, const QString &name, quint64 size, const QString &msgId,
+                     const QDateTime &time, const QString &senderId, const QString &statusText)
+{
+    format.setProperty(MsgCardName, name);
+    format.setProperty(MsgCardSize, QVariant::fromValue<quint64>(size));
+    format.setProperty(MsgId, msgId);
+    format.setProperty(MsgTime, time);
+    format.setProperty(MsgSender, senderId);
+    format.setProperty(MsgStatusText, statusText);
+    format.setProperty(MsgDone, true);
 }
 
 void insertVideoPicture(QTextCursor &cursor, const QString &localPath, const QImage &picture)

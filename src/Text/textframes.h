@@ -5,6 +5,7 @@
 #include <QVariant>
 
 class QAbstractScrollArea;
+class QDateTime;
 class QAbstractTextDocumentLayout;
 class QImage;
 class QTextCharFormat;
@@ -32,6 +33,13 @@ void setProperty(QTextFrame *frame, int property, const QVariant &value);
 // What a card of a received file or folder shows: its name, size and ids,
 // and where it was saved once done.
 void setReceivedFile(QTextFrameFormat &format, const struct_DownInfo &info, const QString &localPath, bool done);
+// Whose card it is: the message, its time and sender; a card is never
+// selected as text.
+void setCardIdentity(QTextFrameFormat &format, const QString &msgId, const QDateTime &time,
+                     const QString &senderId);
+// What a card of a file or folder the user sent shows once it is uploaded.
+void setUploadedFile(QTextFrameFormat &format, const QString &name, quint64 size, const QString &msgId,
+                     const QDateTime &time, const QString &senderId, const QString &statusText);
 // A video card's picture, inserted at cursor under the clip's path.
 void insertVideoPicture(QTextCursor &cursor, const QString &localPath, const QImage &picture);
 // Shows another picture on a video card (whose status text is the clip's path).

@@ -124,7 +124,12 @@ class FakeModule : public MediaModule
 public:
     MediaPlayer *createPlayer(QObject *parent) override { return new FakePlayer(parent); }
     MediaRecorder *createRecorder(QObject *) override { return nullptr; }
-    VideoFrameLoader *createFrameLoader(QObject *parent) override { return new FakeLoader(parent); }
+    VideoFrameLoader *createFrameLoader(QObject *parent) override
+    {
+        return makesLoaders ? new FakeLoader(parent) : nullptr;
+    }
+
+    bool makesLoaders = true;
 };
 
 QTextFrame *cardOf(StyleTextBrowser &view, const QString &msgId)
@@ -152,6 +157,7 @@ private slots:
 
     void init()
     {
+        m_module.makesLoaders = true;
         m_services.media = &m_module;
         durations.clear();
         mostProbing = 0;
@@ -259,14 +265,19 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("framed");
-        QTest::newRow("loads") << "movie.mp4" << true;
-        QTest::newRow("fails") << "bad.mp4" << false;
+        QTest::addColumn<bool>("loader");
+        QTest::newRow("loads") << "movie.mp4" << true << true;
+        QTest::newRow("fails") << "bad.mp4" << false << true;
+        // A media back end that cannot read clips leaves the placeholder.
+        QTest::newRow("no loader") << "movie.mp4" << false << false;
     }
 
     void videoFirstFrame()
     {
         QFETCH(QString, name);
         QFETCH(bool, framed);
+        QFETCH(bool, loader);
+        m_module.makesLoaders = loader;
         const QString path = m_dir->filePath(name);
         QTextCursor cursor(m_view->document());
         QDateTime last = Noon;

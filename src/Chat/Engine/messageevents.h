@@ -13,8 +13,7 @@ public:
     virtual void messageAcknowledged(bool group, const QString &chatId, const QString &msgId,
                                      const QDateTime &time) = 0;
     virtual void messageFailed(bool group, const QString &chatId, const QString &msgId) = 0;
-    virtual void messageWithdrawn(bool group, const QString &chatId, const QString &msgId,
-                                  const QString &notice) = 0;
+    virtual void messageWithdrawn(bool group, const QString &chatId, const QString &msgId, const QString &notice) = 0;
     // The peer opened the user's message.
     virtual void messageRead(const QString &userId, const QString &msgId) = 0;
     // A message the user sends: shown as on its way.
@@ -23,8 +22,8 @@ public:
     // The user's message from another device.
     virtual void ownMessageArrived(const QString &userId, const QString &msgId, const QDateTime &time,
                                    const QString &body, int msgFlag, bool voice) = 0;
-    virtual void messageArrived(const QString &userId, const QString &msgId, const QDateTime &time,
-                                const QString &body, int msgFlag, bool voice) = 0;
+    virtual void messageArrived(const QString &userId, const QString &msgId, const QDateTime &time, const QString &body,
+                                int msgFlag, bool voice) = 0;
     virtual void shaken(const QString &userId) = 0;
     virtual void boardMessage(const QString &appKey, const QDateTime &time, const QString &msgId,
                               const QString &subject, const QString &body, const QString &senderId) = 0;

@@ -1,7 +1,7 @@
 #ifndef CHATCONTEXT_H
 #define CHATCONTEXT_H
 
-#include "Chat/Engine/chathost.h"
+#include "Chat/Engine/chatattention.h"
 #include "Data/appsettings.h"
 #include "Data/groupdata.h"
 #include "Data/persondata.h"
@@ -10,24 +10,22 @@
 #include "Group/Engine/groupmanager.h"
 
 // What the chat handlers and pages reach of the directory and the widget
-// side, as the chat engine was handed them. The host is null while no widget
-// side listens, the group list in a directory that keeps none.
+// side, as the chat engine was handed them. The attention is null while no
+// widget side listens, the group list in a directory that keeps none.
 class ChatContext
 {
 public:
     ChatContext(PersonDirectory &people, RecentManager &recent, AppSettings &settings, GroupManager *groups,
-                ChatHost *host)
+                ChatAttention *attention)
         : m_people(people)
         , m_recent(recent)
         , m_settings(settings)
         , m_groups(groups)
-        , m_host(host)
+        , m_attention(attention)
     {
     }
 
     PersonDirectory &people() const { return m_people; }
-    ChatHost *host() const { return m_host; }
-
     RecentManager &recent() const { return m_recent; }
 
     // Null for a group not known here.
@@ -37,13 +35,13 @@ public:
     AppSettings &settings() const { return m_settings; }
 
     // The user works elsewhere: alerts are due.
-    bool panelInBackground() const { return m_host && m_host->inBackground(); }
+    bool panelInBackground() const { return m_attention && m_attention->inBackground(); }
 
     // Draws the user's eye to the main panel.
     void alert() const
     {
-        if (m_host)
-            m_host->alert();
+        if (m_attention)
+            m_attention->alert();
     }
 
     // A name from the person registry, empty when the id is not registered.
@@ -64,7 +62,7 @@ private:
     RecentManager &m_recent;
     AppSettings &m_settings;
     GroupManager *m_groups;
-    ChatHost *m_host;
+    ChatAttention *m_attention;
 };
 
 #endif // CHATCONTEXT_H

@@ -252,39 +252,74 @@ ChatHost *ChatManager::host() const
     return m_host;
 }
 
+ChatPages *ChatManager::chatPages() const
+{
+    return m_host;
+}
+
+MessageEvents *ChatManager::messageEvents() const
+{
+    return m_host;
+}
+
+GroupEvents *ChatManager::groupEvents() const
+{
+    return m_host;
+}
+
+VerificationEvents *ChatManager::verificationEvents() const
+{
+    return m_host;
+}
+
+ChatAttention *ChatManager::attention() const
+{
+    return m_host;
+}
+
+ChatSession *ChatManager::hostSession() const
+{
+    return m_host;
+}
+
+ForwardDialogs *ChatManager::forwardDialogs() const
+{
+    return m_host;
+}
+
 PersonChatDialog *ChatManager::getPersonChatWidget(const QString &userId)
 {
-    ChatHost *pages = host();
+    ChatPages *pages = chatPages();
     return pages ? pages->personPage(userId) : nullptr;
 }
 
 GroupChatDialog *ChatManager::getGroupChatWidget(const QString &groupId)
 {
-    ChatHost *pages = host();
+    ChatPages *pages = chatPages();
     return pages ? pages->groupPage(groupId) : nullptr;
 }
 
 BulkChatWidget *ChatManager::getBulkChatWidget(QString bulkId)
 {
-    ChatHost *pages = host();
+    ChatPages *pages = chatPages();
     return pages ? pages->bulkPage(bulkId) : nullptr;
 }
 
 BoardChatWidget *ChatManager::getBoardChatWidget(const QString &boardId)
 {
-    ChatHost *pages = host();
+    ChatPages *pages = chatPages();
     return pages ? pages->boardPage(boardId) : nullptr;
 }
 
 VerifyChatDialog *ChatManager::getVerifyChatWidget(const QString &verifyId)
 {
-    ChatHost *pages = host();
+    ChatPages *pages = chatPages();
     return pages ? pages->verifyPage(verifyId) : nullptr;
 }
 
 PersonChatDialog *ChatManager::openPersonChatWidget(const QString &userId)
 {
-    ChatHost *pages = host();
+    ChatPages *pages = chatPages();
     if (!pages)
         return nullptr;
     pages->openPage(BaseNode::Person, userId);
@@ -293,7 +328,7 @@ PersonChatDialog *ChatManager::openPersonChatWidget(const QString &userId)
 
 GroupChatDialog *ChatManager::openGroupChatWidget(const QString &groupId)
 {
-    ChatHost *pages = host();
+    ChatPages *pages = chatPages();
     if (!pages)
         return nullptr;
     pages->openPage(BaseNode::Group, groupId);
@@ -302,7 +337,7 @@ GroupChatDialog *ChatManager::openGroupChatWidget(const QString &groupId)
 
 BulkChatWidget *ChatManager::openBulkChatWidget(const QString &bulkId)
 {
-    ChatHost *pages = host();
+    ChatPages *pages = chatPages();
     if (!pages)
         return nullptr;
     pages->openPage(BaseNode::Bulk, bulkId);
@@ -311,7 +346,7 @@ BulkChatWidget *ChatManager::openBulkChatWidget(const QString &bulkId)
 
 void ChatManager::showConversations()
 {
-    if (ChatHost *pages = host())
+    if (ChatPages *pages = chatPages())
         pages->showConversations();
 }
 
@@ -326,7 +361,7 @@ void ChatManager::setCurrentChat(BaseNode::Type type, const QString &id)
 void ChatManager::createBulk(const QString &receivers)
 {
     const QString id = newId();
-    ChatHost *pages = host();
+    ChatPages *pages = chatPages();
     if (!pages || !pages->fillBulk(id, receivers))
         return;
     showConversations();
@@ -336,7 +371,7 @@ void ChatManager::createBulk(const QString &receivers)
 void ChatManager::createBulk(const QList<QModelIndex> &rows)
 {
     const QString id = newId();
-    ChatHost *pages = host();
+    ChatPages *pages = chatPages();
     if (!pages || !pages->fillBulk(id, rows))
         return;
     showConversations();
@@ -473,14 +508,14 @@ void ChatManager::settleSent(Packet *reply, bool group)
             time = sent.sentAt;
     }
 
-    if (ChatHost *pages = host())
+    if (MessageEvents *pages = messageEvents())
         pages->messageAcknowledged(group, chatId, msgId, time);
 }
 
 void ChatManager::sendExpired(const QString &msgId, const PendingSend &send)
 {
     m_store->conversation(send.isGroup ? Conversation::Group : Conversation::Person).updateState(msgId, Failed);
-    if (ChatHost *pages = host())
+    if (MessageEvents *pages = messageEvents())
         pages->messageFailed(send.isGroup, send.chatId, msgId);
 }
 
@@ -505,7 +540,7 @@ void ChatManager::storeApplicationNotice(const QString &senderId, const QString 
 void ChatManager::autoReply(const QString &senderId)
 {
     AppSettings &settings = context().settings();
-    ChatHost *pages = host();
+    ChatSession *pages = hostSession();
     if (!settings.autoReplyEnabled() || !pages)
         return;
     const QString key = pages->autoReplyKey();
@@ -531,7 +566,7 @@ void ChatManager::handleWithdrawPacket(Packet *reply, Packet *request)
     const bool group = !groupId.isEmpty();
     m_store->withdraw(msgId, notice, group ? Conversation::Group : Conversation::Person);
     context().recent().withoutItem(group ? RecentManager::Group : RecentManager::Person, chatId, msgId, notice);
-    if (ChatHost *pages = host())
+    if (MessageEvents *pages = messageEvents())
         pages->messageWithdrawn(group, chatId, msgId, notice);
 }
 
@@ -541,7 +576,7 @@ void ChatManager::handleGroupListUserPacket(Packet *reply)
     const QString members = PacketText::text(reply->body());
     GroupData *record = context().group(groupId);
     m_groupMessages->membersListed(groupId, members);
-    if (ChatHost *pages = host())
+    if (GroupEvents *pages = groupEvents())
         pages->groupMembersListed(groupId, record ? record->kind() : -1, members);
 }
 
@@ -550,7 +585,7 @@ void ChatManager::handleCollectMsgPacket(Packet *reply, Packet *request)
     // "Collected" only for a favourite the server did keep.
     const QString favouriteId = reply->parameterAt(0);
     const bool kept = reply->errorFlag() == 0 && !favouriteId.isEmpty();
-    if (ChatHost *pages = host())
+    if (ForwardDialogs *pages = forwardDialogs())
         pages->collectResult(kept);
     if (!kept || !request)
         return;
@@ -589,7 +624,7 @@ void ChatManager::onForward(QByteArray data)
     ChatHost *pages = host();
     if (!pages)
         return;
-    auto *flow = new ForwardFlow(*this, *pages, this);
+    auto *flow = new ForwardFlow(*this, *pages, *pages, *pages, this);
     connect(flow, &ForwardFlow::finished, flow, &QObject::deleteLater);
     flow->start(data);
 }

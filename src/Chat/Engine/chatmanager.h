@@ -22,12 +22,19 @@
 
 class AppSettings;
 class BoardChatWidget;
+class ChatAttention;
 class ChatContext;
 class ChatHost;
+class ChatPages;
+class ChatSession;
 class ChatTransferKeeper;
 class DataManager;
 class EmoticonSync;
 class FavouriteListLoader;
+class ForwardDialogs;
+class GroupEvents;
+class MessageEvents;
+class VerificationEvents;
 class GroupEventHandler;
 class GroupMembershipHandler;
 class GroupMessageReceiver;
@@ -240,8 +247,16 @@ public:
     // --- for the handler parts ---
     QString ownUserId() const;
     const LoginValues *loginValues() const;
-    // The widget side, null while there is none.
+    // The widget side, null while there is none; the handler parts take
+    // only the concern they use, each null with it.
     ChatHost *host() const;
+    ChatPages *chatPages() const;
+    MessageEvents *messageEvents() const;
+    GroupEvents *groupEvents() const;
+    VerificationEvents *verificationEvents() const;
+    ChatAttention *attention() const;
+    ChatSession *hostSession() const;
+    ForwardDialogs *forwardDialogs() const;
     // A new message or file id, in the form the servers keep.
     static QString newId();
     DataManager &directory() const { return m_directory; }

@@ -378,7 +378,7 @@ void ChatManager::listFetched(FetchedListings &pass, const FetchedMessage &messa
         entry.msgId = message.msgId;
         entry.id = message.appKey;
         // The open board takes them in this order, newest last.
-        if (ChatHost *pages = host()) {
+        if (MessageEvents *pages = messageEvents()) {
             pages->boardMessage(message.appKey, message.time, message.msgId, message.subject, message.body,
                                 message.senderId);
         }
@@ -438,7 +438,7 @@ void ChatManager::settleListings(FetchedListings &pass, const QList<FetchedMessa
             announced.append(entry.announced);
     }
     std::sort(announced.begin(), announced.end());
-    if (ChatHost *pages = host()) {
+    if (ChatAttention *pages = attention()) {
         for (int i : qAsConst(announced)) {
             const FetchedMessage &message = messages.at(i);
             pages->announce(message.msgType, message.senderId, message.senderName, message.msgId, message.appKey,

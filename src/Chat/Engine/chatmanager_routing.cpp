@@ -49,7 +49,7 @@ void ChatManager::handleFetchAnswer(Packet *reply, Packet *request)
 
 void ChatManager::groupCardChanged(Packet *reply)
 {
-    if (ChatHost *pages = host())
+    if (GroupEvents *pages = groupEvents())
         pages->memberCardChanged(reply->parameterAt(0), reply->parameterAt(1),
                                  FieldBounds::line(reply->parameterAt(2), FieldBounds::Name));
 }
@@ -60,7 +60,7 @@ void ChatManager::peerTyping(Packet *notice)
     const int at = chater.indexOf(QLatin1Char('@'));
     if (at < 1)
         return;
-    if (ChatHost *pages = host())
+    if (MessageEvents *pages = messageEvents())
         pages->peerTyping(chater.left(at));
 }
 
@@ -77,7 +77,7 @@ void ChatManager::playSound(const QString &name)
     }
     if (m_soundPlayer)
         m_soundPlayer(path);
-    else if (ChatHost *pages = host())
+    else if (ChatAttention *pages = attention())
         pages->playSound(path);
 }
 

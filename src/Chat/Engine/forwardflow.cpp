@@ -1,8 +1,10 @@
 #include "forwardflow.h"
 
 #include "Chat/Engine/chatcontext.h"
-#include "Chat/Engine/chathost.h"
+#include "Chat/Engine/chatsession.h"
 #include "Chat/Engine/chatmanager.h"
+#include "Chat/Engine/forwarddialogs.h"
+#include "Chat/Engine/messageevents.h"
 #include "Data/Store/messagestore.h"
 #include "Data/datamanager.h"
 #include "Data/groupdata.h"
@@ -19,10 +21,13 @@
 #include <QPointer>
 #include <QVariantMap>
 
-ForwardFlow::ForwardFlow(ChatManager &chat, ChatHost &host, QObject *parent)
+ForwardFlow::ForwardFlow(ChatManager &chat, ForwardDialogs &dialogs, ChatSession &session, MessageEvents &events,
+                         QObject *parent)
     : QObject(parent)
     , m_chat(&chat)
-    , m_host(host)
+    , m_dialogs(dialogs)
+    , m_session(session)
+    , m_events(events)
 {
 }
 
@@ -30,12 +35,12 @@ ForwardFlow::~ForwardFlow() = default;
 
 void ForwardFlow::warn(const QString &message)
 {
-    m_host.warn(message);
+    m_dialogs.warn(message);
 }
 
 void ForwardFlow::start(const QByteArray &data)
 {
-    if (m_host.isOffline()) {
+    if (m_session.isOffline()) {
         warn(ChatManager::tr("You are offline, can not send messages."));
         emit finished();
         return;
@@ -46,7 +51,7 @@ void ForwardFlow::start(const QByteArray &data)
     if (!link.contains(QStringLiteral("path"))) {
         // The picker may outlive the flow.
         const QPointer<ForwardFlow> self(this);
-        m_host.pickForwardTargets([self, link](const QStringList &picks) {
+        m_dialogs.pickForwardTargets([self, link](const QStringList &picks) {
             if (!self)
                 return;
             if (!picks.isEmpty()) {
@@ -69,7 +74,7 @@ void ForwardFlow::start(const QByteArray &data)
         return;
     }
     const QPointer<ForwardFlow> self(this);
-    m_host.pickForwardTargets([self, path](const QStringList &picks) {
+    m_dialogs.pickForwardTargets([self, path](const QStringList &picks) {
         if (!self)
             return;
         if (picks.isEmpty()) {
@@ -91,7 +96,7 @@ void ForwardFlow::uploadAndSend(const QString &path, const QStringList &picks)
     const QString fileName = folder ? info.dir().dirName() : info.fileName();
     connect(m_transfer, &QThread::finished, this,
             [this, path, fileName, folder, picks] { uploaded(path, fileName, folder, picks); });
-    m_host.showUploadProgress(m_transfer);
+    m_dialogs.showUploadProgress(m_transfer);
     m_transfer->upload(path, fileName, transferId, true);
 }
 
@@ -142,7 +147,7 @@ void ForwardFlow::send(const QString &fileName, quint64 size, const QString &hos
                 entry.receivers = id;
             m_chat->addLog(entry);
             recent.updateItem(time, RecentManager::Person, msgId, id, subject, 0);
-            m_host.messageSending(false, id, msgId, time, body);
+            m_events.messageSending(false, id, msgId, time, body);
         } else if (key.startsWith(groupPrefix)) {
             const QString id = key.mid(groupPrefix.size());
             const QString msgId = newUuid();
@@ -154,7 +159,7 @@ void ForwardFlow::send(const QString &fileName, quint64 size, const QString &hos
             m_chat->addGroupLog(id, record ? record->name() : QString(), msgId, time, body, subject, true,
                                 ChatManager::Sending, ownId, values->displayName, 0, 0, 0);
             recent.updateItem(time, RecentManager::Group, msgId, id, subject, 0);
-            m_host.messageSending(true, id, msgId, time, body);
+            m_events.messageSending(true, id, msgId, time, body);
         }
     }
 }

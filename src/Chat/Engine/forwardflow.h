@@ -6,9 +6,11 @@
 #include <QString>
 #include <QStringList>
 
-class ChatHost;
 class ChatManager;
+class ChatSession;
 class FileSocketForChat;
+class ForwardDialogs;
+class MessageEvents;
 
 // One forward of a file or folder card to people and groups the user picks:
 // by reference to the server's copy, or, for a file kept here, after a new
@@ -19,7 +21,8 @@ class ForwardFlow : public QObject
     Q_OBJECT
 
 public:
-    ForwardFlow(ChatManager &chat, ChatHost &host, QObject *parent = nullptr);
+    ForwardFlow(ChatManager &chat, ForwardDialogs &dialogs, ChatSession &session, MessageEvents &events,
+                QObject *parent = nullptr);
     ~ForwardFlow() override;
 
     // The card's link, percent-encoded JSON.
@@ -36,7 +39,9 @@ private:
     void warn(const QString &message);
 
     ChatManager *m_chat;
-    ChatHost &m_host;
+    ForwardDialogs &m_dialogs;
+    ChatSession &m_session;
+    MessageEvents &m_events;
     FileSocketForChat *m_transfer = nullptr; // follows this flow
 };
 

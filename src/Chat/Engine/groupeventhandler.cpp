@@ -3,6 +3,9 @@
 #include "Chat/Engine/chatcontext.h"
 #include "Chat/Engine/chatlog.h"
 #include "Chat/Engine/chatmanager.h"
+#include "Chat/Engine/chatpages.h"
+#include "Chat/Engine/chatsession.h"
+#include "Chat/Engine/groupevents.h"
 #include "Data/datamanager.h"
 #include "Chat/Engine/packettext.h"
 #include "Network/commonsocket.h"
@@ -168,7 +171,7 @@ void GroupEventHandler::handle(Packet *packet)
                                    ChatManager::tr("You have to join talk %1.").arg(name));
         // Behind the page in use: the user's next words stay with whom they
         // were typed for.
-        if (ChatHost *host = m_chat->host())
+        if (ChatPages *host = m_chat->chatPages())
             host->openPageBehind(BaseNode::Group, event.groupId);
         recordTip(event, tip);
     } else if (kind == QLatin1String("ERA")) {
@@ -177,7 +180,7 @@ void GroupEventHandler::handle(Packet *packet)
         // The owner is the one who may pin from now on.
         if (event.record)
             event.record->setOwnerId(third);
-        if (ChatHost *host = m_chat->host())
+        if (GroupEvents *host = m_chat->groupEvents())
             host->groupOwnerChanged(event.groupId, third);
         recordTip(event, ChatManager::tr("The group has been transfered to %1").arg(m_chat->context().registeredName(third)));
     } else if (kind == QLatin1String("NRO")) {
@@ -186,16 +189,16 @@ void GroupEventHandler::handle(Packet *packet)
         recordTip(event, ChatManager::tr("you have been quit from group ") + name);
     } else if (kind == QLatin1String("NNC")) {
         // The event does not carry the notice: its panes follow the answer.
-        if (ChatHost *host = m_chat->host(); host && host->socket() && event.record)
+        if (ChatSession *host = m_chat->hostSession(); host && host->socket() && event.record)
             host->socket()->addGroupGetNoticePacket(event.groupId);
         recordTip(event, ChatManager::tr("Group bulletin updated"));
     } else if (kind == QLatin1String("EGM")) {
-        if (ChatHost *host = m_chat->host())
+        if (GroupEvents *host = m_chat->groupEvents())
             host->groupRenamed(event.groupId, name);
         const bool talk = event.record && event.record->kind() == GroupKind::Discussion;
         recordTip(event, talk ? ChatManager::tr("Talk info updated") : ChatManager::tr("Group info updated"));
     } else if (kind == QLatin1String("NNN")) {
-        if (ChatHost *host = m_chat->host())
+        if (GroupEvents *host = m_chat->groupEvents())
             host->groupMemberNamed(event.groupId, third, FieldBounds::line(packet->parameterAt(4), FieldBounds::Name));
     }
 
@@ -211,7 +214,7 @@ void GroupEventHandler::handle(Packet *packet)
 
 void GroupEventHandler::recordTip(const Event &event, const QString &tip)
 {
-    if (ChatHost *host = m_chat->host())
+    if (GroupEvents *host = m_chat->groupEvents())
         host->groupTip(event.groupId, event.time, tip);
     const int counted = m_chat->context().recent().updateItem(event.time, RecentManager::Group, QString(),
                                                               event.groupId, tip, event.own ? 0 : 1);
@@ -223,7 +226,7 @@ void GroupEventHandler::recordTips(const Event &event, const QStringList &tips)
 {
     if (tips.isEmpty())
         return;
-    if (ChatHost *host = m_chat->host())
+    if (GroupEvents *host = m_chat->groupEvents())
         host->groupTips(event.groupId, event.time, tips);
     const int counted = m_chat->context().recent().updateItem(event.time, RecentManager::Group, QString(),
                                                               event.groupId, tips.last(),
@@ -240,7 +243,7 @@ void GroupEventHandler::membersAdded(const Event &event, const QString &list)
     const QStringList entries = memberList(list);
     if (event.record)
         event.record->setMemberCount(entries.size(), true, false);
-    if (ChatHost *host = m_chat->host())
+    if (GroupEvents *host = m_chat->groupEvents())
         host->groupMembersAdded(event.groupId, kindOf(event), entries);
     QStringList tips;
     tips.reserve(entries.size());
@@ -259,7 +262,7 @@ void GroupEventHandler::membersRemoved(const Event &event, const QString &list)
     const QStringList ids = memberList(list);
     if (event.record)
         event.record->setMemberCount(ids.size(), false, false);
-    if (ChatHost *host = m_chat->host())
+    if (GroupEvents *host = m_chat->groupEvents())
         host->groupMembersRemoved(event.groupId, kindOf(event), ids);
     QStringList tips;
     tips.reserve(ids.size());
@@ -279,7 +282,7 @@ void GroupEventHandler::adminsChanged(const Event &event, const QString &users, 
         QString tip;
         if (m_chat->context().people().findPersonData(id))
             tip = flag ? ChatManager::tr("%0 setAdmin").arg(member) : ChatManager::tr("%0 CancelAdmin").arg(member);
-        if (ChatHost *host = m_chat->host())
+        if (GroupEvents *host = m_chat->groupEvents())
             host->groupAdminChanged(event.groupId, id, flag);
         tips.append(tip);
     }

@@ -4,6 +4,7 @@
 #include "Chat/Engine/chatlog.h"
 #include "Chat/Engine/chatmanager.h"
 #include "Chat/Engine/groupeventhandler.h"
+#include "Chat/Engine/groupevents.h"
 #include "Chat/Engine/packettext.h"
 #include "Network/commonsocket.h"
 #include "Network/fieldbounds.h"
@@ -52,7 +53,7 @@ void GroupMembershipHandler::handleOwner(Packet *reply, Packet *request)
         record->setOwnerName(PacketText::property(request, "owname"));
         record->setOwnerSiteId(PacketText::property(request, "owssid"));
     }
-    if (ChatHost *host = m_chat->host())
+    if (GroupEvents *host = m_chat->groupEvents())
         host->groupOwnerChanged(groupId, ownerId);
 }
 
@@ -72,7 +73,7 @@ void GroupMembershipHandler::handleMembers(Packet *reply, Packet *request, bool 
     const QStringList entries = GroupEventHandler::memberList(PacketText::property(request, "ssid1_userinfos"));
     record->setMemberCount(entries.size(), added, false);
 
-    ChatHost *host = m_chat->host();
+    GroupEvents *host = m_chat->groupEvents();
     if (!host)
         return;
     if (added)
@@ -97,7 +98,7 @@ void GroupMembershipHandler::handleSharedFile(Packet *notice)
         return;
 
     const QString tip = ChatManager::tr("%1 upload new file,Please go to group sharing!").arg(uploaderName);
-    if (ChatHost *host = m_chat->host())
+    if (GroupEvents *host = m_chat->groupEvents())
         host->groupTip(groupId, time, tip);
     const int counted = m_chat->context().recent().updateItem(time, RecentManager::Group, QString(), groupId, tip, 1);
     m_chat->addGroupLog(groupId, record->name(), QString(), time, tip, tip, false,

@@ -3,6 +3,8 @@
 #include "Chat/Engine/chatcontext.h"
 #include "Chat/Engine/chatlog.h"
 #include "Chat/Engine/chatmanager.h"
+#include "Chat/Engine/chatpages.h"
+#include "Chat/Engine/groupevents.h"
 #include "Data/Store/messagestore.h"
 #include "Data/Store/messagestore.h"
 #include "Chat/Engine/memberlist.h"
@@ -127,8 +129,8 @@ void GroupMessageReceiver::handleAnswer(Packet *answer)
     const QString msgId = answer->parameterAt(1);
     if (groupId.isEmpty() || msgId.isEmpty())
         return;
-    ChatHost *host = m_chat->host();
-    const bool pageOpen = host && host->hasPage(BaseNode::Group, groupId);
+    GroupEvents *host = m_chat->groupEvents();
+    const bool pageOpen = m_chat->chatPages() && m_chat->chatPages()->hasPage(BaseNode::Group, groupId);
     GroupData *record = m_chat->context().group(groupId);
     QString groupName = record ? record->name() : m_waiting.value(msgId).groupName;
     if (!record && !m_askedGroups.contains(groupId)) {
@@ -253,7 +255,7 @@ void GroupMessageReceiver::membersListed(const QString &listedGroupId, const QSt
 void GroupMessageReceiver::keepPin(const QString &groupId, const Pin &pin)
 {
     m_chat->addGroupTop(groupId, pin.msgId, pin.subject, pin.time, GroupTopKind::Pinned);
-    if (ChatHost *host = m_chat->host())
+    if (GroupEvents *host = m_chat->groupEvents())
         host->groupPinned(groupId, pin.subject, pin.time, pin.msgId);
 }
 
@@ -264,7 +266,7 @@ void GroupMessageReceiver::announce(const QString &groupId, const QString &msgId
     const bool muted = record && record->shieldFlag();
     const bool heard = !muted || mentions(body, m_chat->ownUserId());
     if (m_chat->context().panelInBackground()) {
-        ChatHost *host = m_chat->host();
+        GroupEvents *host = m_chat->groupEvents();
         if (host && m_chat->context().settings().recvMsgTipShow() && heard && record)
             host->groupToast(groupId, msgId, QStringLiteral("%1:%2").arg(senderName, subject));
         m_chat->context().alert();

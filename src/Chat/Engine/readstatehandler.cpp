@@ -2,8 +2,10 @@
 
 #include "Chat/Engine/chatcontext.h"
 #include "Chat/Engine/chatmanager.h"
-#include "Data/Store/messagestore.h"
+#include "Chat/Engine/chatpages.h"
+#include "Chat/Engine/messageevents.h"
 #include "Chat/Engine/packettext.h"
+#include "Data/Store/messagestore.h"
 #include "Data/Store/storedtime.h"
 #include "Network/fieldbounds.h"
 
@@ -61,8 +63,8 @@ void ReadStateHandler::take(const Receipt &receipt)
 
     // The bulk page is the message's own.
     const BaseNode::Type type = bulk ? BaseNode::Bulk : BaseNode::Person;
-    ChatHost *host = m_chat->host();
-    const bool pageOpen = host && host->hasPage(type, bulk ? receipt.msgId : receipt.readerId);
+    MessageEvents *host = m_chat->messageEvents();
+    const bool pageOpen = m_chat->chatPages() && m_chat->chatPages()->hasPage(type, bulk ? receipt.msgId : receipt.readerId);
     if (pageOpen) {
         if (bulk)
             host->bulkRead(receipt.msgId, receipt.readerId, m_chat->context().personName(receipt.readerId));
@@ -82,7 +84,7 @@ void ReadStateHandler::toast(const Toast &toast)
         return;
     }
     ++m_toastsThisTurn;
-    if (ChatHost *host = m_chat->host())
+    if (ChatAttention *host = m_chat->attention())
         host->readNotice(toast.type, toast.readerId, m_chat->context().personName(toast.readerId), toast.subject,
                          toast.opened);
 }
@@ -144,12 +146,12 @@ void ReadStateHandler::handleBulkSent(Packet *reply)
     m_chat->store().personMessages().setSendTime(msgId, time);
     const QString subject = m_chat->store().personMessages().subject(msgId);
     m_chat->context().recent().updateItem(time, RecentManager::Bulk, m_chat->ownUserId(), msgId, subject, 0);
-    if (ChatHost *host = m_chat->host())
+    if (MessageEvents *host = m_chat->messageEvents())
         host->bulkSent(msgId);
 }
 
 void ReadStateHandler::handleBulkReaders(Packet *reply)
 {
-    if (ChatHost *host = m_chat->host())
+    if (MessageEvents *host = m_chat->messageEvents())
         host->bulkReadersListed(reply->parameterAt(0), reply->parameterAt(1).toInt(), PacketText::text(reply->body()));
 }

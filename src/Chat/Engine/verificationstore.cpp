@@ -3,8 +3,9 @@
 #include "Chat/Engine/chatcontext.h"
 #include "Chat/Engine/chatlog.h"
 #include "Chat/Engine/chatmanager.h"
-#include "Data/Store/messagestore.h"
 #include "Chat/Engine/packettext.h"
+#include "Chat/Engine/verificationevents.h"
+#include "Data/Store/messagestore.h"
 #include "Data/Store/storedtime.h"
 #include "Network/messagestate.h"
 
@@ -127,7 +128,7 @@ void VerificationStore::showArrivals()
     const Arrival &last = arrivals.last();
     const int added = recent.getNode(RecentManager::Verify, friendKey()) ? arrivals.size() : 0;
     recent.updateItem(last.entry.time, RecentManager::Verify, last.entry.msgId, friendKey(), last.line, added);
-    if (ChatHost *host = m_chat->host()) {
+    if (VerificationEvents *host = m_chat->verificationEvents()) {
         for (const Arrival &arrival : arrivals) {
             const Entry &e = arrival.entry;
             host->verificationArrived(friendKey(), e.userId, e.userName, e.msgId, e.groupId, e.content, e.time,
@@ -141,7 +142,7 @@ void VerificationStore::handleAnswerReply(Packet *reply)
     const QString msgId = reply->parameterAt(0);
     if (msgId == RefusedCode || reply->errorFlag() != 0) {
         // A refusal names no request; the page lets its waiting answers be given again.
-        if (ChatHost *host = m_chat->host())
+        if (VerificationEvents *host = m_chat->verificationEvents())
             host->verificationRefused(friendKey());
         return;
     }
@@ -154,6 +155,6 @@ void VerificationStore::setState(const QString &msgId, int state)
     // Entries still waiting for their turn are shown first, as they came first.
     showArrivals();
     m_chat->store().verifyMessages().setVerificationState(msgId, state);
-    if (ChatHost *host = m_chat->host())
+    if (VerificationEvents *host = m_chat->verificationEvents())
         host->verificationChanged(friendKey(), msgId, state);
 }

@@ -2,8 +2,9 @@
 
 #include "Chat/Engine/chatcontext.h"
 #include "Chat/Engine/chatmanager.h"
-#include "Data/Store/messagestore.h"
+#include "Chat/Engine/messageevents.h"
 #include "Chat/Engine/packettext.h"
+#include "Data/Store/messagestore.h"
 
 WithdrawalHandler::WithdrawalHandler(ChatManager *chat)
     : m_chat(chat)
@@ -32,7 +33,7 @@ void WithdrawalHandler::handle(Packet *push)
                                    : ChatManager::tr("%1 withdrew a message.").arg(m_chat->context().personName(withdrawerId));
         store.withdrawInGroup(groupId, msgId, notice);
         recent.withoutItem(RecentManager::Group, groupId, msgId, notice);
-        if (ChatHost *host = m_chat->host())
+        if (MessageEvents *host = m_chat->messageEvents())
             host->messageWithdrawn(true, groupId, msgId, notice);
         return;
     }
@@ -55,6 +56,6 @@ void WithdrawalHandler::handle(Packet *push)
                                : ChatManager::tr("%1 withdrew a message.").arg(m_chat->context().personName(chatId));
     store.personMessages().withdrawInConversation(msgId, chatId, own, notice);
     recent.withoutItem(RecentManager::Person, chatId, msgId, ChatManager::tr("Withdrew a message."));
-    if (ChatHost *host = m_chat->host())
+    if (MessageEvents *host = m_chat->messageEvents())
         host->messageWithdrawn(false, chatId, msgId, notice);
 }

@@ -144,6 +144,33 @@
     </message>
 </context>
 <context>
+    <name>SecuritySettingsPage</name>
+    <message>
+        <source>Change password：</source>
+        <translation>修改密码：</translation>
+    </message>
+    <message>
+        <source>Current password：</source>
+        <translation>当前密码：</translation>
+    </message>
+    <message>
+        <source>New password：</source>
+        <translation>新密码：</translation>
+    </message>
+    <message>
+        <source>Confirm password：</source>
+        <translation>确认密码：</translation>
+    </message>
+    <message>
+        <source>ModifyPswd failed!</source>
+        <translation>修改密码失败！</translation>
+    </message>
+    <message>
+        <source>ModifyPswd successful!</source>
+        <translation>修改密码成功！</translation>
+    </message>
+</context>
+<context>
     <name>SoundSettingsPage</name>
     <message>
         <source>SoundSetting</source>
@@ -315,30 +342,6 @@
     <message>
         <source>Add</source>
         <translation>添加</translation>
-    </message>
-    <message>
-        <source>Change password：</source>
-        <translation>修改密码：</translation>
-    </message>
-    <message>
-        <source>Current password：</source>
-        <translation>当前密码：</translation>
-    </message>
-    <message>
-        <source>New password：</source>
-        <translation>新密码：</translation>
-    </message>
-    <message>
-        <source>Confirm password：</source>
-        <translation>确认密码：</translation>
-    </message>
-    <message>
-        <source>ModifyPswd failed!</source>
-        <translation>修改密码失败！</translation>
-    </message>
-    <message>
-        <source>ModifyPswd successful!</source>
-        <translation>修改密码成功！</translation>
     </message>
     <message>
         <source>The data folder cannot move into itself, into a folder inside it or into a folder that holds it.</source>

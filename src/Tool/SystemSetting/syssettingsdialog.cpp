@@ -4,6 +4,7 @@
 #include "generalsettingspage.h"
 #include "hotkeysettingspage.h"
 #include "quickreplywidget.h"
+#include "securitysettingspage.h"
 #include "soundsettingspage.h"
 #include "Network/loginvalues.h"
 #include "Tool/toolhost.h"
@@ -104,13 +105,6 @@ SysSettingsDialog::SysSettingsDialog(ToolHost &host, QWidget *parent)
     connect(m_reminderView, &AddUsersOrgListView::sgnItemClicked, this,
             &SysSettingsDialog::onReminderListItemClicked);
 
-    if (m_oldPasswordEdit) {
-        connect(m_oldPasswordEdit, &QLineEdit::textEdited, this, &SysSettingsDialog::on_edit_oldPassword_textEdited);
-        connect(m_newPasswordEdit, &QLineEdit::textEdited, this, &SysSettingsDialog::on_edit_newPassword_textEdited);
-        connect(m_reNewPasswordEdit, &QLineEdit::textEdited, this,
-                &SysSettingsDialog::on_edit_reNewPassword_textEdited);
-    }
-    connect(&m_socket, &CommonSocket::modifyPwdResult, this, &SysSettingsDialog::onPwdChangedResult);
     connect(m_btnCancel, &QPushButton::pressed, this, &QDialog::reject);
     setAcceptButton(m_btnYes);
     setCancelButton(m_btnCancel);
@@ -143,6 +137,18 @@ QWidget *SysSettingsDialog::buildGeneralPage()
     return page;
 }
 
+QWidget *SysSettingsDialog::buildSecurityPage()
+{
+    m_securityPage = new SecuritySettingsPage(m_settings, m_socket);
+    connect(m_securityPage, &SecuritySettingsPage::passwordChanged, this, [this](const QString &password) {
+        m_settings.setUserNameAndPassword(m_host.account(), password, m_host.savePassword());
+        // A relogin after a dropped line must use the new password.
+        m_host.notePasswordChanged(password);
+    });
+    connect(m_securityPage, &SecuritySettingsPage::closeRequested, this, &QDialog::accept);
+    return m_securityPage;
+}
+
 QWidget *SysSettingsDialog::buildSoundsPage()
 {
     m_soundsPage = new SoundSettingsPage(m_settings, s_filePicker, s_alertSound);
@@ -165,15 +171,14 @@ void SysSettingsDialog::showQuickReplyWidget()
 
 void SysSettingsDialog::setIndexPage(int page)
 {
-    if (!hasSecurityPage())
+    if (!m_securityPage)
         page = GeneralPage;
     else
-        resetPasswordPage();
+        m_securityPage->reset();
     const int row = qMax(0, rowOf(Page(page)));
     m_stackedWidget->setCurrentIndex(row);
     m_listWidget->setCurrentRow(row);
     readSettings();
-    m_pwdSentByApply = false;
 }
 
 void SysSettingsDialog::showEvent(QShowEvent *event)
@@ -187,7 +192,8 @@ void SysSettingsDialog::showEvent(QShowEvent *event)
 
 void SysSettingsDialog::on_btn_yes_clicked()
 {
-    passwordStep(false);
+    if (m_securityPage)
+        m_securityPage->passwordStep(false);
     if (!pagesAcceptable())
         return;
     writeSettings();
@@ -196,7 +202,8 @@ void SysSettingsDialog::on_btn_yes_clicked()
 
 void SysSettingsDialog::on_btn_apply_clicked()
 {
-    passwordStep(true);
+    if (m_securityPage)
+        m_securityPage->passwordStep(true);
     if (!pagesAcceptable())
         return;
     writeSettings();

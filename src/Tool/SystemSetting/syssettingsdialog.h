@@ -25,8 +25,8 @@ class QModelIndex;
 class QPushButton;
 class QRadioButton;
 class QStackedWidget;
-class QTableWidget;
 class HotKeySettingsPage;
+class SecuritySettingsPage;
 class SettingsPage;
 class SoundSettingsPage;
 class ToolHost;
@@ -91,12 +91,8 @@ signals:
     void hideWndOnQuit(bool hide);
 
 public slots:
-    void on_edit_oldPassword_textEdited(const QString &text);
-    void on_edit_newPassword_textEdited(const QString &text);
-    void on_edit_reNewPassword_textEdited(const QString &text);
     void on_btn_yes_clicked();
     void on_btn_apply_clicked();
-    void onPwdChangedResult(const QString &code);
     void onBtnAutoReplyClicked();
     void onChangeFilePath();
     void onChangeDataPath();
@@ -133,10 +129,6 @@ private:
     int rowOf(Page page) const;
 
     bool hasSecurityPage() const;
-    QString savedPassword() const;
-    void resetPasswordPage();
-    // The password part of OK and Apply.
-    void passwordStep(bool byApply);
     // False, after the page that objects has told the user why.
     bool pagesAcceptable();
     // Empties the reminder list and fills it with the ids given.
@@ -173,26 +165,11 @@ private:
     AddUsersOrgListView *m_reminderView = nullptr;
     SoundSettingsPage *m_soundsPage = nullptr;
     HotKeySettingsPage *m_hotKeysPage = nullptr;
+    SecuritySettingsPage *m_securityPage = nullptr;
     // The pages with working copies of their own, asked on every read and store.
     std::vector<SettingsPage *> m_ownPages;
     // The pages there, in the rows of the list and the stack.
     QVector<Page> m_rows;
-    QLineEdit *m_oldPasswordEdit = nullptr;
-    QLineEdit *m_newPasswordEdit = nullptr;
-    QLineEdit *m_reNewPasswordEdit = nullptr;
-    QLabel *m_oldPasswordMark = nullptr;
-    QLabel *m_newPasswordMark = nullptr;
-    QLabel *m_reNewPasswordMark = nullptr;
-
-    // The password page's state.
-    bool m_newPwdConfirmed = false;
-    bool m_pwdEdited = false;
-    bool m_oldPwdCorrect = false;
-    bool m_pwdSentByApply = false;
-    QString m_newPassword;
-    QString m_oldPassword;
-    // The change on its way to the server: taken over once it is accepted.
-    QString m_pendingPassword;
 
     searchModel *m_reminderModel = nullptr;
     QStringList m_reminderIds;

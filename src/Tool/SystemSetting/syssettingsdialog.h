@@ -7,8 +7,10 @@
 #include <QStringList>
 #include <QStyledItemDelegate>
 
-#include <array>
+#include <QVector>
+
 #include <functional>
+#include <vector>
 
 class AddUsersOrgListView;
 class AlertSound;
@@ -23,7 +25,10 @@ class QModelIndex;
 class QPushButton;
 class QRadioButton;
 class QStackedWidget;
-class QTableWidget;
+class HotKeySettingsPage;
+class SecuritySettingsPage;
+class SettingsPage;
+class SoundSettingsPage;
 class ToolHost;
 class searchModel;
 
@@ -46,10 +51,8 @@ class SysSettingsDialog : public QBaseDialog
     Q_OBJECT
 
 public:
+    // A page's row in the list and the stack while every page is there.
     enum Page { GeneralPage = 0, MessagePage = 1, SoundsPage = 2, HotkeysPage = 3, SecurityPage = 4 };
-    enum SoundRow { NewMessageSound = 0, OnlineSound = 1, NoticeSound = 2, SoundCount = 3 };
-    enum SoundColumn { SoundTypeColumn = 0, TestColumn = 1, StatusColumn = 2, PathColumn = 3, ChooseColumn = 4 };
-    enum HotKeyRow { ShowMainHotKey = 0, ScreenshotHotKey = 1, HotKeyCount = 2 };
     enum ReminderMode { ReminderOn = 0, ReminderOff = 1 };
 
     // The one dialog, made on first use on host's services and main panel.
@@ -65,8 +68,6 @@ public:
     void readSettings();
     // False when a settings file could not be written.
     bool writeSettings();
-    // True, after the warning, when the auto-leave field is empty.
-    bool adjustAutoleaveTimeisempty();
 
     // Seams: the folder picker, the sound-file picker and the alert sounds
     // "Test" plays through (by default the system's dialogs and the media
@@ -90,18 +91,8 @@ signals:
     void hideWndOnQuit(bool hide);
 
 public slots:
-    void on_edit_oldPassword_textEdited(const QString &text);
-    void on_edit_newPassword_textEdited(const QString &text);
-    void on_edit_reNewPassword_textEdited(const QString &text);
-    void on_autoLoginCheckbox_clicked(bool checked);
-    void on_hideOnQuitBtn_toggled(bool checked);
     void on_btn_yes_clicked();
     void on_btn_apply_clicked();
-    void onPwdChangedResult(const QString &code);
-    void onBtnClicked();
-    void onResetSoundPath();
-    void onHotKeyEditFinished();
-    void onResetHotKeys();
     void onBtnAutoReplyClicked();
     void onChangeFilePath();
     void onChangeDataPath();
@@ -116,32 +107,36 @@ protected:
 private:
     SysSettingsDialog(ToolHost &host, QWidget *parent);
 
-    // Building the pages (syssettingsform.cpp).
+    // One row of the page list: what it is called, which page it is, how
+    // the page is made and, where it can be missing, whether it is there.
+    struct PageEntry
+    {
+        Page page;
+        const char *title;
+        QWidget *(SysSettingsDialog::*build)();
+        bool (SysSettingsDialog::*present)() const;
+    };
+    static const PageEntry s_pages[];
+
+    // Building the pages (syssettingsform.cpp, the table's own pages here).
     void setupForm();
     QWidget *buildGeneralPage();
     QWidget *buildMessagePage();
     QWidget *buildSoundsPage();
     QWidget *buildHotkeysPage();
     QWidget *buildSecurityPage();
-    void setupSoundTable();
-    void setupHotKeyTable();
+    // The page's row in the list and the stack, -1 when it is not there.
+    int rowOf(Page page) const;
 
     bool hasSecurityPage() const;
-    QString savedPassword() const;
-    void resetPasswordPage();
-    // The password part of OK and Apply.
-    void passwordStep(bool byApply);
-    // False, after a warning, when a hot key holds modifiers alone.
-    bool hotKeysUsable();
+    // False, after the page that objects has told the user why.
+    bool pagesAcceptable();
     // Empties the reminder list and fills it with the ids given.
     void fillReminders(const QStringList &ids);
     bool appendReminder(const QString &id);
     // Sends the reminder list and keeps it as the application's copy.
     void sendReminders(const QStringList &ids);
     void moveDataFolder(const QString &target);
-    void setSoundStatusText(int row);
-    // Plays path for "Test"; the user is told when no sound comes of it.
-    void testSound(const QString &path);
 
     ToolHost &m_host;
     AppSettings &m_settings;
@@ -153,12 +148,6 @@ private:
     QPushButton *m_btnYes = nullptr;
     QPushButton *m_btnCancel = nullptr;
     QPushButton *m_btnApply = nullptr;
-    QCheckBox *m_openDepartment = nullptr;
-    QRadioButton *m_hideOnQuitBtn = nullptr;
-    QRadioButton *m_quitBtn = nullptr;
-    QLineEdit *m_autoLeave = nullptr;
-    QCheckBox *m_savePassword = nullptr;
-    QCheckBox *m_autoLogin = nullptr;
     QCheckBox *m_recvMsg = nullptr;
     QCheckBox *m_openMsg = nullptr;
     QCheckBox *m_enableReply = nullptr;
@@ -174,35 +163,13 @@ private:
     QRadioButton *m_openPartReminder = nullptr;
     QPushButton *m_btnAddReminder = nullptr;
     AddUsersOrgListView *m_reminderView = nullptr;
-    QTableWidget *m_soundTable = nullptr;
-    QPushButton *m_btnResetSound = nullptr;
-    QTableWidget *m_hotKeyTable = nullptr;
-    QPushButton *m_btnResetHotKey = nullptr;
-    QLineEdit *m_oldPasswordEdit = nullptr;
-    QLineEdit *m_newPasswordEdit = nullptr;
-    QLineEdit *m_reNewPasswordEdit = nullptr;
-    QLabel *m_oldPasswordMark = nullptr;
-    QLabel *m_newPasswordMark = nullptr;
-    QLabel *m_reNewPasswordMark = nullptr;
-
-    // The password page's state.
-    bool m_newPwdConfirmed = false;
-    bool m_pwdEdited = false;
-    bool m_oldPwdCorrect = false;
-    bool m_pwdSentByApply = false;
-    QString m_newPassword;
-    QString m_oldPassword;
-    // The change on its way to the server: taken over once it is accepted.
-    QString m_pendingPassword;
-
-    // Working copies.
-    std::array<QString, SoundCount> m_soundPath;
-    std::array<bool, SoundCount> m_soundOn{{true, true, true}};
-    std::array<QString, HotKeyCount> m_hotKey;
-
-    // The play "Test" started last, and the watch on its failure.
-    int m_testPlay = 0;
-    QMetaObject::Connection m_testWatch;
+    SoundSettingsPage *m_soundsPage = nullptr;
+    HotKeySettingsPage *m_hotKeysPage = nullptr;
+    SecuritySettingsPage *m_securityPage = nullptr;
+    // The pages with working copies of their own, asked on every read and store.
+    std::vector<SettingsPage *> m_ownPages;
+    // The pages there, in the rows of the list and the stack.
+    QVector<Page> m_rows;
 
     searchModel *m_reminderModel = nullptr;
     QStringList m_reminderIds;

@@ -3,8 +3,7 @@
 
 #include "syssettingsdialog.h"
 
-#include "elidedlineedit.h"
-#include "Tool/HotKey/hotkeylineedit.h"
+#include "settingsform.h"
 #include "Tool/addgroupfromorgdelegate.h"
 #include "Tool/addusersorglistview.h"
 #include "Data/searchmodel.h"
@@ -22,29 +21,14 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
-#include <QTableWidget>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
 
-const char kPageButtonStyle[] =
-    "QPushButton{background:#DCEEF1;border:none;border-radius:5px;min-width:60px;min-height:18px;padding:3 3px}\n"
-    "QPushButton:hover{background:#91DCE9}\nQPushButton:pressed{background:#00A6E3}"
-    "\nQPushButton:focus{border:1px solid #00a8ff}";
 const char kBarButtonStyle[] =
     "QPushButton{background:#FFFFFF;border:1px solid #e8e8e8;border-radius:2px;min-width:56px;"
     "min-height:22px;padding:0px}\nQPushButton:hover{background:#07abf8}\nQPushButton:pressed{background:#009fe9}"
     "\nQPushButton:focus{border-color:#00a8ff}";
-const char kCellButtonStyle[] = "QToolButton{background:rgb(237, 237, 237);}";
-const char kCellEditStyle[] =
-    "QLineEdit{background:rgb(237, 237, 237);}QLineEdit:focus{background-color:rgb(255, 255, 255);}";
-const char kTableStyle[] =
-    "QTableWidget{border:none;background:rgb(237, 237, 237);}"
-    "QTableWidget::item:selected{background:rgb(237, 237, 237);color:black;}";
-const char kHeaderStyle[] =
-    "QHeaderView::section{padding-left: 4px;min-height:25px;border:none;background:rgb(220, 220, 220);}"
-    "QHeaderView::section:selected{padding-left: 4px;min-height:25px;border:none;background:rgb(220, 220, 220);}";
 const char kListStyle[] =
     "QListView{color:#808080;background-color: #FFFFFF;}\nQListView::item{border: 1px solid #e5e5e5;"
     "border-top:none;border-left:none;border-right:none;}\nQListView::item:hover {background-color: #d4f0ff;}\n"
@@ -57,76 +41,19 @@ const char kScrollStyle[] =
     "QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0px;}"
     "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{background:transparent;}";
 
-template <typename T>
-T *named(T *widget, const char *name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-QLabel *label(QWidget *page, const char *name, const QString &text, int x, int y, int width = 0)
-{
-    auto *l = named(new QLabel(text, page), name);
-    l->move(x, y);
-    l->adjustSize();
-    if (width > l->width())
-        l->setFixedWidth(width);
-    return l;
-}
-
-QPushButton *pageButton(QWidget *page, const char *name, const QString &text, int x, int y)
-{
-    auto *b = named(new QPushButton(text, page), name);
-    // Reached by Tab, not taken by a click.
-    b->setFocusPolicy(Qt::TabFocus);
-    b->setStyleSheet(QLatin1String(kPageButtonStyle));
-    b->move(x, y);
-    b->adjustSize();
-    return b;
-}
-
-template <typename T>
-T *placed(T *widget, int x, int y)
-{
-    widget->move(x, y);
-    widget->adjustSize();
-    return widget;
-}
-
-// The x just right of a widget, so a row follows its texts in any language.
-int after(const QWidget *widget, int gap = 6)
-{
-    return widget->x() + widget->width() + gap;
-}
-
-void setupTable(QTableWidget *table)
-{
-    table->setStyleSheet(QLatin1String(kTableStyle));
-    table->setFrameShape(QFrame::NoFrame);
-    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    table->setShowGrid(false);
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->setFocusPolicy(Qt::NoFocus);
-    table->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    table->verticalHeader()->hide();
-    table->verticalHeader()->setDefaultSectionSize(25);
-    QHeaderView *header = table->horizontalHeader();
-    header->show();
-    header->setSectionsClickable(false);
-    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    header->setStyleSheet(QLatin1String(kHeaderStyle));
-}
-
-QLineEdit *cellEdit(QLineEdit *edit)
-{
-    edit->setFrame(false);
-    edit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    edit->setStyleSheet(QLatin1String(kCellEditStyle));
-    return edit;
-}
-
 } // namespace
+
+using namespace SettingsForm;
+
+// In the order of the list; a page that is not there leaves no gap.
+const SysSettingsDialog::PageEntry SysSettingsDialog::s_pages[] = {
+    {GeneralPage, QT_TRANSLATE_NOOP("SysSettingsDialog", "General"), &SysSettingsDialog::buildGeneralPage, nullptr},
+    {MessagePage, QT_TRANSLATE_NOOP("SysSettingsDialog", "Message"), &SysSettingsDialog::buildMessagePage, nullptr},
+    {SoundsPage, QT_TRANSLATE_NOOP("SysSettingsDialog", "Sounds"), &SysSettingsDialog::buildSoundsPage, nullptr},
+    {HotkeysPage, QT_TRANSLATE_NOOP("SysSettingsDialog", "Hotkeys"), &SysSettingsDialog::buildHotkeysPage, nullptr},
+    {SecurityPage, QT_TRANSLATE_NOOP("SysSettingsDialog", "Security"), &SysSettingsDialog::buildSecurityPage,
+     &SysSettingsDialog::hasSecurityPage},
+};
 
 SystemSettingListDelegate::~SystemSettingListDelegate() = default;
 
@@ -155,10 +82,6 @@ void SysSettingsDialog::setupForm()
     row->setSpacing(0);
 
     m_listWidget = named(new QListWidget(this), "listWidget");
-    for (const QString &text : {tr("General"), tr("Message"), tr("Sounds"), tr("Hotkeys"), tr("Security")}) {
-        auto *item = new QListWidgetItem(text, m_listWidget);
-        item->setTextAlignment(Qt::AlignCenter);
-    }
     m_listWidget->setAccessibleName(tr("Settings pages"));
     m_listWidget->setFixedWidth(111);
     m_listWidget->setFrameShape(QFrame::NoFrame);
@@ -169,11 +92,14 @@ void SysSettingsDialog::setupForm()
     m_stackedWidget->setMinimumSize(390, 391);
     m_stackedWidget->setStyleSheet(QStringLiteral("background-color: rgb(255, 255, 255);"));
     m_stackedWidget->setFrameShape(QFrame::NoFrame);
-    m_stackedWidget->addWidget(buildGeneralPage());
-    m_stackedWidget->addWidget(buildMessagePage());
-    m_stackedWidget->addWidget(buildSoundsPage());
-    m_stackedWidget->addWidget(buildHotkeysPage());
-    m_stackedWidget->addWidget(buildSecurityPage());
+    for (const PageEntry &entry : s_pages) {
+        if (entry.present && !(this->*entry.present)())
+            continue;
+        auto *item = new QListWidgetItem(tr(entry.title), m_listWidget);
+        item->setTextAlignment(Qt::AlignCenter);
+        m_stackedWidget->addWidget((this->*entry.build)());
+        m_rows.append(entry.page);
+    }
     row->addWidget(m_listWidget);
     row->addWidget(m_stackedWidget);
     outer->addLayout(row);
@@ -200,33 +126,6 @@ void SysSettingsDialog::setupForm()
         buttons->addWidget(b);
     }
     outer->addWidget(bar);
-}
-
-QWidget *SysSettingsDialog::buildGeneralPage()
-{
-    auto *page = named(new QWidget, "page");
-    QLabel *mainPanel = label(page, "label_2", tr(" Main panel："), 20, 24, 78);
-    m_openDepartment = placed(named(new QCheckBox(tr("Expand my department when login"), page),
-                                    "checkBox_openDeparent"), after(mainPanel), 22);
-    label(page, "label_4", tr("When you close main panel："), 20, 64);
-    m_hideOnQuitBtn = placed(named(new QRadioButton(tr(" Hide , do not exit"), page), "hideOnQuitBtn"), 40, 90);
-    m_quitBtn = placed(named(new QRadioButton(tr("Exit"), page), "quitBtn"), 40, 116);
-    m_quitBtn->setChecked(true);
-    m_quitBtn->setFocusPolicy(Qt::NoFocus);
-
-    label(page, "label_17", tr("Status setting："), 20, 160);
-    QLabel *within = label(page, "label_18", tr("Within"), 40, 188);
-    m_autoLeave = named(new QLineEdit(page), "Edit_timeAutoLeave");
-    m_autoLeave->setGeometry(after(within), 185, 31, 22);
-    m_autoLeave->setPlaceholderText(QStringLiteral("15"));
-    label(page, "label_19", tr(" minute(s) if inactive , switch status to Away"), after(m_autoLeave, 2), 188);
-    m_autoLeave->setAccessibleName(tr("Minutes before Away"));
-
-    label(page, "label_5", tr("Login setting："), 20, 232);
-    m_savePassword = placed(named(new QCheckBox(tr("Save password"), page), "savePasswordCheckbox"), 40, 258);
-    m_autoLogin = placed(named(new QCheckBox(tr("Auto login"), page), "autoLoginCheckbox"), after(m_savePassword, 20),
-                         258);
-    return page;
 }
 
 QWidget *SysSettingsDialog::buildMessagePage()
@@ -289,133 +188,5 @@ QWidget *SysSettingsDialog::buildMessagePage()
     m_reminderView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     contents->setMinimumHeight(540);
     scroll->setWidget(contents);
-    return page;
-}
-
-QWidget *SysSettingsDialog::buildSoundsPage()
-{
-    auto *page = named(new QWidget, "page_3");
-    label(page, "label", tr("SoundSetting"), 20, 20);
-    label(page, "label_9", tr("Turn On/Off the alert sound by switch the Status below"), 20, 48);
-    m_soundTable = named(new QTableWidget(SoundCount, 5, page), "SoundtableWidget");
-    m_soundTable->setGeometry(20, 80, 470, 101);
-    m_btnResetSound = pageButton(page, "Btn_resetSound", tr("RestoreSound"), 20, 196);
-    setupSoundTable();
-    return page;
-}
-
-void SysSettingsDialog::setupSoundTable()
-{
-    QTableWidget *table = m_soundTable;
-    table->setHorizontalHeaderLabels({tr("SoundType"), tr("Test"), tr("Status"), tr("FilePath"), QString()});
-    setupTable(table);
-    table->horizontalHeader()->setSectionResizeMode(TestColumn, QHeaderView::Fixed);
-    // The type and status columns fit their texts in the interface language;
-    // the path, elided at its start, gives way down to a readable width.
-    const QFontMetrics metrics(table->font());
-    int status = 40;
-    for (const QString &text : {tr("Open"), tr("Close"), tr("Status")})
-        status = qMax(status, metrics.horizontalAdvance(text) + 16);
-    const QString names[SoundCount] = {tr("New Message"), tr("Contact Online"), tr("Notice")};
-    int type = 0;
-    for (const QString &text : {names[0], names[1], names[2], tr("SoundType")})
-        type = qMax(type, metrics.horizontalAdvance(text) + 16);
-    const int minimumPath = 120;
-    type = qMin(type, table->width() - 40 - status - minimumPath - 32);
-    const int widths[] = {type, 40, status, table->width() - type - 40 - status - 32, 32};
-    // The header's own minimum (from its font and style) would widen the
-    // narrow button columns past the table's edge, cutting the last one.
-    table->horizontalHeader()->setMinimumSectionSize(qMin(widths[TestColumn], widths[ChooseColumn]));
-    for (int c = 0; c < 5; ++c)
-        table->setColumnWidth(c, widths[c]);
-    for (int row = 0; row < SoundCount; ++row) {
-        table->setItem(row, SoundTypeColumn, new QTableWidgetItem(names[row]));
-        auto *test = new QToolButton;
-        test->setIcon(style()->standardIcon(QStyle::SP_MediaVolume));
-        auto *status = new QToolButton;
-        auto *choose = new QToolButton;
-        choose->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
-        for (QToolButton *b : {test, status, choose}) {
-            b->setAutoRaise(true);
-            b->setStyleSheet(QLatin1String(kCellButtonStyle));
-        }
-        auto *path = cellEdit(new ElidedLineEdit);
-        path->setReadOnly(true);
-        table->setCellWidget(row, TestColumn, test);
-        table->setCellWidget(row, StatusColumn, status);
-        table->setCellWidget(row, PathColumn, path);
-        table->setCellWidget(row, ChooseColumn, choose);
-        connect(test, &QToolButton::pressed, this, &SysSettingsDialog::onBtnClicked);
-        connect(status, &QToolButton::pressed, this, &SysSettingsDialog::onBtnClicked);
-        connect(choose, &QToolButton::released, this, &SysSettingsDialog::onBtnClicked);
-    }
-}
-
-QWidget *SysSettingsDialog::buildHotkeysPage()
-{
-    auto *page = named(new QWidget, "page_4");
-    label(page, "label_10", tr("Global Hotkeys:"), 20, 20);
-    label(page, "label_11", tr("Use hotkeys to simplify your chat experience."), 20, 48);
-    m_hotKeyTable = named(new QTableWidget(HotKeyCount, 2, page), "tableWidget_Hotkey");
-    m_hotKeyTable->setAccessibleName(tr("Global Hotkeys:"));
-    m_hotKeyTable->setGeometry(20, 80, 450, 81);
-    m_btnResetHotKey = pageButton(page, "Btn_resetHOTKEY", tr("RestoreHOTKEY"), 20, 176);
-    setupHotKeyTable();
-    return page;
-}
-
-void SysSettingsDialog::setupHotKeyTable()
-{
-    QTableWidget *table = m_hotKeyTable;
-    table->setHorizontalHeaderLabels({tr("Description"), tr("HOTKEY")});
-    setupTable(table);
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Fixed);
-    table->setColumnWidth(0, 200);
-    table->setColumnWidth(1, 340);
-    const QString names[HotKeyCount] = {tr("Show mainwindow"), tr("Screenshot")};
-    for (int row = 0; row < HotKeyCount; ++row) {
-        table->setItem(row, 0, new QTableWidgetItem(names[row]));
-        auto *edit = new HotKeyLineEdit;
-        cellEdit(edit);
-        table->setCellWidget(row, 1, edit);
-        connect(edit, &HotKeyLineEdit::hotkeyEditFinished, this, &SysSettingsDialog::onHotKeyEditFinished);
-    }
-}
-
-QWidget *SysSettingsDialog::buildSecurityPage()
-{
-    auto *page = named(new QWidget, "page_2");
-    label(page, "label_3", tr("Change password："), 20, 20);
-    struct Row
-    {
-        const char *label, *edit, *mark;
-        QString text;
-        QLineEdit **field;
-        QLabel **tick;
-    };
-    const Row rows[] = {
-        {"label_6", "edit_oldPassword", "label_oldPassword", tr("Current password："), &m_oldPasswordEdit,
-         &m_oldPasswordMark},
-        {"label_7", "edit_newPassword", "label_newPassword", tr("New password："), &m_newPasswordEdit,
-         &m_newPasswordMark},
-        {"label_8", "edit_reNewPassword", "label_renewPassword", tr("Confirm password："), &m_reNewPasswordEdit,
-         &m_reNewPasswordMark},
-    };
-    int y = 60;
-    for (const Row &r : rows) {
-        QLabel *text = label(page, r.label, r.text, 40, y + 3, 120);
-        auto *edit = named(new QLineEdit(page), r.edit);
-        text->setBuddy(edit);
-        edit->setEchoMode(QLineEdit::Password);
-        edit->setMaxLength(20);
-        edit->setGeometry(165, y, 160, 24);
-        auto *mark = named(new QLabel(page), r.mark);
-        mark->setGeometry(335, y + 5, 14, 14);
-        mark->setScaledContents(true);
-        *r.field = edit;
-        *r.tick = mark;
-        y += 40;
-    }
     return page;
 }

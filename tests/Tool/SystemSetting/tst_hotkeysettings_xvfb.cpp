@@ -4,6 +4,7 @@
 
 #include "support/runningapp.h"
 #include "Tool/SystemSetting/syssettingsdialog.h"
+#include "Tool/SystemSetting/hotkeysettingspage.h"
 #include "Workstation/maindialog.h"
 #include "support/appsession.h"
 #include "support/apptestmain.h"
@@ -41,7 +42,7 @@ void TestHotKeySettingsX11::typedKeyShowsTheMainPanel()
     dialog->show();
     dialog->setIndexPage(SysSettingsDialog::HotkeysPage);
     auto *table = dialog->findChild<QTableWidget *>(QStringLiteral("tableWidget_Hotkey"));
-    QTest::keyClick(table->cellWidget(SysSettingsDialog::ShowMainHotKey, 1), Qt::Key_K,
+    QTest::keyClick(table->cellWidget(HotKeySettingsPage::ShowMainHotKey, 1), Qt::Key_K,
                     Qt::ControlModifier | Qt::AltModifier);
     dialog->findChild<QPushButton *>(QStringLiteral("btn_yes"))->click();
     QVERIFY(!dialog->isVisible());

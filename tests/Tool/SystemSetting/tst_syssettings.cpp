@@ -15,6 +15,7 @@
 #include "Tool/SystemSetting/autoreplywidget.h"
 #include "Tool/SystemSetting/copydatadialog.h"
 #include "Tool/SystemSetting/syssettingsdialog.h"
+#include "Tool/SystemSetting/soundsettingspage.h"
 #include "Tool/addmemberdlg.h"
 #include "Data/searchmodel.h"
 #include "Data/soundfile.h"
@@ -341,7 +342,7 @@ void TestSysSettings::soundAndHotKeyButtons()
     m_played.clear();
     press(1, 1);
     QVERIFY(m_played.isEmpty());
-    QCOMPARE(boxes(), QStringList{SysSettingsDialog::tr("The sound file \"%1\" cannot be played: it is missing or "
+    QCOMPARE(boxes(), QStringList{SoundSettingsPage::tr("The sound file \"%1\" cannot be played: it is missing or "
                                                         "is not a PCM WAV file.")
                                       .arg(m_pickedFolder)});
     m_pickedFolder.clear();
@@ -373,13 +374,13 @@ void TestSysSettings::soundTableShowsItsTexts()
         const auto removeTranslator = qScopeGuard([&] { QCoreApplication::removeTranslator(&translator); });
         SysSettingsDialog::Destory();
         SysSettingsDialog *dialog = shown();
-        press(SysSettingsDialog::OnlineSound, SysSettingsDialog::ChooseColumn);
+        press(SoundSettingsPage::OnlineSound, SoundSettingsPage::ChooseColumn);
         auto *table = part<QTableWidget>(dialog, "SoundtableWidget");
 
         TextRecorder tableText;
         table->render(&tableText);
-        for (const QString &name : {SysSettingsDialog::tr("New Message"), SysSettingsDialog::tr("Contact Online"),
-                                    SysSettingsDialog::tr("Notice")})
+        for (const QString &name : {SoundSettingsPage::tr("New Message"), SoundSettingsPage::tr("Contact Online"),
+                                    SoundSettingsPage::tr("Notice")})
             QVERIFY2(tableText.texts().contains(name), qPrintable(language + QLatin1Char(' ') + name));
 
         // The whole table, its folder buttons last, lies within the page.
@@ -390,15 +391,15 @@ void TestSysSettings::soundTableShowsItsTexts()
             columns += table->columnWidth(column);
         QVERIFY2(columns <= table->viewport()->width(),
                  qPrintable(QStringLiteral("%1: columns %2 wide in %3").arg(language).arg(columns).arg(table->width())));
-        for (int row = 0; row < SysSettingsDialog::SoundCount; ++row) {
-            QWidget *choose = table->cellWidget(row, SysSettingsDialog::ChooseColumn);
+        for (int row = 0; row < SoundSettingsPage::SoundCount; ++row) {
+            QWidget *choose = table->cellWidget(row, SoundSettingsPage::ChooseColumn);
             const QRect onPage(choose->mapTo(page, QPoint()), choose->size());
             QVERIFY2(page->rect().contains(onPage) && table->viewport()->rect().contains(choose->geometry()),
                      qPrintable(language));
         }
 
         auto *path =
-            qobject_cast<QLineEdit *>(table->cellWidget(SysSettingsDialog::OnlineSound, SysSettingsDialog::PathColumn));
+            qobject_cast<QLineEdit *>(table->cellWidget(SoundSettingsPage::OnlineSound, SoundSettingsPage::PathColumn));
         QVERIFY(path);
         QCOMPARE(path->text(), m_pickedFolder);
         QCOMPARE(path->toolTip(), m_pickedFolder);
@@ -420,14 +421,14 @@ void TestSysSettings::testTellsWhenNoSoundPlays()
     FakeAlertPlayer::noOutput = true;
     const auto restore = qScopeGuard([] { FakeAlertPlayer::noOutput = false; });
     QSignalSpy failed(m_sound.get(), &AlertSound::failed);
-    const QString told = SysSettingsDialog::tr(
+    const QString told = SoundSettingsPage::tr(
         "No sound can be played: this computer has no working sound output, or it is in use.");
-    press(SysSettingsDialog::NewMessageSound, SysSettingsDialog::TestColumn);
+    press(SoundSettingsPage::NewMessageSound, SoundSettingsPage::TestColumn);
     QTRY_COMPARE(boxes(), QStringList{told});
     m_sound->play(SoundFile::builtIn(QStringLiteral("NewMsg")));
     QTRY_COMPARE(failed.count(), 2);
     QCOMPARE(boxes(), QStringList{told});
-    press(SysSettingsDialog::OnlineSound, SysSettingsDialog::TestColumn);
+    press(SoundSettingsPage::OnlineSound, SoundSettingsPage::TestColumn);
     QTRY_COMPARE(boxes(), (QStringList{told, told}));
 }
 
@@ -837,6 +838,15 @@ void TestSysSettings::dataFolderMove()
 
 void TestSysSettings::withoutSecurityPage()
 {
+    // Each row's title names the page it shows, whichever pages are there.
+    const auto rowsMatchPages = [](SysSettingsDialog *dialog) {
+        const QMap<QString, QString> pageOf{{"General", "page"}, {"Message", "page_5"}, {"Sounds", "page_3"},
+                                           {"Hotkeys", "page_4"}, {"Security", "page_2"}};
+        for (int row = 0; row < dialog->pageList()->count(); ++row) {
+            const QString title = dialog->pageList()->item(row)->text();
+            QCOMPARE(dialog->pages()->widget(row)->objectName(), pageOf.value(title));
+        }
+    };
     auto &values = const_cast<LoginValues &>(app()->loginValues());
     values.featureFlags |= 0x2;
     SysSettingsDialog::Destory();
@@ -844,12 +854,14 @@ void TestSysSettings::withoutSecurityPage()
     QCOMPARE(dialog->pageList()->count(), 4);
     QCOMPARE(dialog->pages()->count(), 4);
     QVERIFY(!dialog->findChild<QLineEdit *>(QStringLiteral("edit_oldPassword")));
+    rowsMatchPages(dialog);
     dialog->show();
     dialog->showQuickReplyWidget();
     QCOMPARE(dialog->pages()->currentIndex(), int(SysSettingsDialog::GeneralPage));
     values.featureFlags &= ~0x2;
     SysSettingsDialog::Destory();
     QCOMPARE(SysSettingsDialog::getSysSettingWidget(*app())->pageList()->count(), 5);
+    rowsMatchPages(SysSettingsDialog::getSysSettingWidget(*app()));
 }
 
 void TestSysSettings::screenshots()

@@ -282,9 +282,9 @@ void ProfileReader::applyUserEntry(const UserListEntry &entry)
     if (has(16))
         columns.append({"Birthday", birthdayText(value(16))});
     if (has(14))
-        columns.append({"Full_Spell", BoundedName::spelling(value(14))});
+        columns.append({"Full_Spell", BoundedName::spelling(entry.value(14))});
     if (has(13))
-        columns.append({"Simple_Spell", BoundedName::spelling(value(13))});
+        columns.append({"Simple_Spell", BoundedName::spelling(entry.value(13))});
     if (has(15))
         columns.append({"Sex", value(15).isEmpty() ? 0 : value(15).toInt()});
     if (has(17))

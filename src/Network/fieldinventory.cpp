@@ -154,6 +154,7 @@ constexpr Field Rows[] = {
     {COMMAND(ReadReceipt), "receipts per turn", K::List, B::ReceiptsPerTurn, "FieldBounds::ReceiptsPerTurn", "ReadStateHandler::handleReceipt"},
     {COMMAND(ReadReceipt), "toasts per turn", K::List, B::ReadToastsPerTurn, "FieldBounds::ReadToastsPerTurn", "ReadStateHandler::toast"},
     {COMMAND(ReadElsewhere), "message and partner", K::Key, 0, "", ""},
+    {COMMAND(Typing), "nothing read", K::None, 0, "", ""},
     {COMMAND(PeerTyping), "who types", K::Key, 0, "", ""},
     {COMMAND(Withdraw), "result code", K::Key, 0, "", ""},
     {COMMAND(WithdrawalNotice), "ids", K::Key, 0, "", ""},

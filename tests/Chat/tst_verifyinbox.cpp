@@ -302,8 +302,11 @@ void TestVerifyInbox::rejectionNoticesAreSeen()
     for (const QString id : {"Q1", "Q2"}) {
         AppSession::app()->socket()->addInviteUserPacket(id, Anna, QStringLiteral("Anna"), QString(),
                                                          QStringLiteral("hi"));
+        // The answers to Anna's own earlier requests reach her first.
         Packet asked;
-        QVERIFY(m_anna.readUntil(Command::Verification, &asked));
+        do {
+            QVERIFY(m_anna.readUntil(Command::Verification, &asked));
+        } while (asked.parameters().value(1) != id);
         Packet answer(Command::FriendAnswer);
         answer.setParameters({id, Demo, QStringLiteral("x")});
         answer.addProperty("groupid", prop(asked, "groupid"));

@@ -29,6 +29,7 @@
 #include "rawclient.h"
 #include "testserver.h"
 #include "support/childclient.h"
+#include "support/settledclient.h"
 #include "support/recenttab.h"
 #include "support/runningapp.h"
 
@@ -130,18 +131,6 @@ void dividers(const QString &peer)
     say(QStringLiteral("dividers %1 %2").arg(tips).arg(messages));
 }
 
-// Clicks the friend verification row once the list has it.
-void openInbox()
-{
-    RecentManager *recent = app()->dataManager()->recentManager();
-    BaseNode *node = recent->getNode(RecentManager::Verify, VerificationStore::friendKey());
-    if (!node || recentTab()->getVerifyDialog(VerificationStore::friendKey()))
-        return;
-    QListView *list = recentTab()->view();
-    const QRect row = list->visualRect(recent->model()->getIndexByNode(node));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
-}
-
 // "verify": the friend verification page; "dept <the department line of its
 // newest entry>" once it shows one.
 void verify()
@@ -149,7 +138,7 @@ void verify()
     QLabel *department = nullptr;
     (void)QTest::qWaitFor([&department] {
         // The request may still be on its way.
-        openInbox();
+        SettledClient::openInbox();
         VerifyChatDialog *page = recentTab()->getVerifyDialog(VerificationStore::friendKey());
         department = page && !page->boxes().isEmpty() ? page->boxes().first()->departmentLabel() : nullptr;
         return department && !department->text().isEmpty();
@@ -161,11 +150,7 @@ int runClient(int argc, char **argv, quint16 port, const QString &account, const
 {
     VelApplication application(argc, argv);
     ChildClient::logIn(application, argc, port, account, password);
-    DataManager *data = app()->dataManager();
-    const bool ready = QTest::qWaitFor([] { return app()->loginState() == VelApplication::LoggedIn; }, 10000)
-        && QTest::qWaitFor([data] { return !data->contactsManager()->categoryMap().isEmpty(); }, 10000)
-        && QTest::qWaitFor([data] { return !data->groupManager()->groupRegistry().isEmpty(); }, 10000)
-        && QTest::qWaitFor([] { return recentTab() != nullptr; }, 10000);
+    const bool ready = SettledClient::waitUntilSettled();
     say(ready ? QStringLiteral("ready") : QStringLiteral("failed"));
 
     return ChildClient::serve(application, [](const QStringList &words) {

@@ -34,6 +34,7 @@
 #include "Workstation/tabwidget_recent.h"
 #include "testserver.h"
 #include "support/childclient.h"
+#include "support/settledclient.h"
 #include "support/runningapp.h"
 #include "support/recenttab.h"
 #include "velapplication.h"
@@ -208,11 +209,7 @@ int runClient(int argc, char **argv, quint16 port, const QString &account, const
     VelApplication application(argc, argv);
     application.installEventFilter(&firstPaint());
     ChildClient::logIn(application, argc, port, account, password);
-    DataManager *data = app()->dataManager();
-    const bool ready = QTest::qWaitFor([] { return app()->loginState() == VelApplication::LoggedIn; }, 10000)
-        && QTest::qWaitFor([data] { return !data->contactsManager()->categoryMap().isEmpty(); }, 10000)
-        && QTest::qWaitFor([data] { return !data->groupManager()->groupRegistry().isEmpty(); }, 10000)
-        && QTest::qWaitFor([] { return recentTab() != nullptr; }, 10000);
+    const bool ready = SettledClient::waitUntilSettled();
     say(ready ? QStringLiteral("ready") : QStringLiteral("failed"));
 
     return ChildClient::serve(application, [](const QStringList &words) {

@@ -18,6 +18,7 @@
 #include "Text/inputtextbrowser.h"
 #include "Tool/addcontactdialog.h"
 #include "support/chatpeer.h"
+#include "support/settledclient.h"
 #include "support/screenshots.h"
 #include "testserver.h"
 
@@ -59,25 +60,13 @@ void typeTo(const QStringList &words)
     QTest::keyClicks(page->composer()->input(), words.mid(2).join(QLatin1Char(' ')));
 }
 
-// Clicks the friend verification row once the list has it.
-void openInbox()
-{
-    RecentManager *recent = app()->dataManager()->recentManager();
-    BaseNode *node = recent->getNode(RecentManager::Verify, VerificationStore::friendKey());
-    if (!node || recentTab()->getVerifyDialog(VerificationStore::friendKey()))
-        return;
-    QListView *list = recentTab()->view();
-    const QRect row = list->visualRect(recent->model()->getIndexByNode(node));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
-}
-
 // "accept": accepts the newest friend request on the verification page.
 void acceptRequest()
 {
     VerifyChatDialog *page = nullptr;
     (void)QTest::qWaitFor([&page] {
         // The request may still be on its way.
-        openInbox();
+        SettledClient::openInbox();
         page = recentTab()->getVerifyDialog(VerificationStore::friendKey());
         return page && !page->boxes().isEmpty() && page->boxes().first()->acceptButton();
     }, 10000);

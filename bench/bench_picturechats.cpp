@@ -15,6 +15,7 @@
 #include "Workstation/maindialog.h"
 #include "Workstation/tabwidget_recent.h"
 #include "benchclient.h"
+#include "benchlogin.h"
 #include "support/apptestmain.h"
 #include "support/queryvalue.h"
 #include "support/recenttab.h"
@@ -127,24 +128,8 @@ int runBench(VelApplication &app, bool small)
     const int chats = small ? 6 : 40;
 
     ServerThread server;
-    QString error;
-    if (!server.start(&error)) {
-        std::fprintf(stderr, "test server: %s\n", qPrintable(error));
+    if (!logInToBenchServer(app, server))
         return 1;
-    }
-    app.settings()->setNetSetting(QStringLiteral("velmor.test"), QStringLiteral("127.0.0.1"), false, server.port());
-    app.login(QStringLiteral("demo"), QStringLiteral("demo123"), false);
-    if (!waitUntil([&] { return app.loginState() == VelApplication::LoggedIn; }, 20000) || !app.mainDialog()) {
-        std::fprintf(stderr, "login failed\n");
-        return 1;
-    }
-    app.mainDialog()->setCurrentTab(MainDialog::RecentTab);
-    // What follows a login (user list, avatars, presence) settles first.
-    QTest::qWait(2000);
-    if (!recentTab()) {
-        std::fprintf(stderr, "no conversations tab\n");
-        return 1;
-    }
     app.chatManager()->setSoundPlayer([](const QString &) {});
 
     QTemporaryDir pictures;

@@ -3,7 +3,8 @@
 // For each input: the longest turn of the GUI thread's event loop (wall, and
 // the thread's processor time in it), the processor time of the client (the
 // process less the server's and the peers' threads) and the growth of the
-// resident memory at its peak. A case ends when the client has taken all of
+// resident memory at its peak, and how long until all of it was taken
+// (wall time, shown, not judged). A case ends when the client has taken all of
 // it (stored, acknowledged, shown) and half a second more has passed.
 //   friend_request_1mb           one friend request with a 1 MB reason, the inbox page open
 //   friend_request_1mb_restore   the inbox page built again from a row an older
@@ -367,8 +368,11 @@ void HostileBench::measure(const QString &name, const std::function<void()> &fee
     m_gap.start();
     if (peer)
         peer->start();
+    QElapsedTimer wall;
+    wall.start();
     feed();
     const bool taken = waitUntil([&] { return (!peer || peer->finished()) && done(); }, CaseTimeoutMsecs);
+    const double takenSeconds = wall.elapsed() / 1000.0;
     waitQuietly(SettleMsecs);
     m_watchdog.end();
     const double turn = m_gap.longestMsecs();
@@ -380,6 +384,7 @@ void HostileBench::measure(const QString &name, const std::function<void()> &fee
     report(name + QStringLiteral("_longest_turn"), turn, "ms");
     report(name + QStringLiteral("_longest_turn_cpu"), turnCpu, "ms");
     report(name + QStringLiteral("_cpu"), cpu, "s");
+    report(name + QStringLiteral("_taken"), takenSeconds, "s");
     report(name + QStringLiteral("_resident_growth"), qMax(0.0, resident - residentBefore), "MiB");
     if (peer && !peer->ok())
         fail(name + QStringLiteral(": the peer could not send"));

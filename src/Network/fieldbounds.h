@@ -17,7 +17,6 @@ namespace FieldBounds {
 constexpr int Name = 256;
 constexpr int GroupName = Name;    // a group's, team's or discussion's
 constexpr int Spelling = 6 * Name; // six letters spell the longest-sounding character
-constexpr int GroupDescription = 1024;
 constexpr int ProfileDetail = 1024; // a position, number, address, mail or signature
 constexpr int VerifierName = 100;   // the name a friend request carries
 constexpr int Reason = 500;         // a friend request's or answer's text

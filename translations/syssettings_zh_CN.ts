@@ -144,6 +144,97 @@
     </message>
 </context>
 <context>
+    <name>MessageSettingsPage</name>
+    <message>
+        <source>Browse Path</source>
+        <translation>浏览路径</translation>
+    </message>
+    <message>
+        <source>Message Setting：</source>
+        <translation>消息设置：</translation>
+    </message>
+    <message>
+        <source>Prompt when receive new message</source>
+        <translation>收到新消息时提醒</translation>
+    </message>
+    <message>
+        <source>Notify me when contact see my message later</source>
+        <translation>联系人查看我的消息后通知我</translation>
+    </message>
+    <message>
+        <source>Reply Setting：</source>
+        <translation>回复设置：</translation>
+    </message>
+    <message>
+        <source>Enable auto reply</source>
+        <translation>启用自动回复</translation>
+    </message>
+    <message>
+        <source>AntoReply</source>
+        <translation>自动回复</translation>
+    </message>
+    <message>
+        <source>QuickReply</source>
+        <translation>快捷回复</translation>
+    </message>
+    <message>
+        <source>File Setting：</source>
+        <translation>文件设置：</translation>
+    </message>
+    <message>
+        <source>Default storage path for received files</source>
+        <translation>接收文件的默认保存路径</translation>
+    </message>
+    <message>
+        <source>ChangePath</source>
+        <translation>更改路径</translation>
+    </message>
+    <message>
+        <source>User data path：</source>
+        <translation>用户数据路径：</translation>
+    </message>
+    <message>
+        <source>RestorePath</source>
+        <translation>恢复默认路径</translation>
+    </message>
+    <message>
+        <source>Login notification：</source>
+        <translation>上线提醒：</translation>
+    </message>
+    <message>
+        <source>Disable online notifications</source>
+        <translation>关闭上线提醒</translation>
+    </message>
+    <message>
+        <source>Notify when following contact login</source>
+        <translation>以下联系人登录时提醒我</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>添加</translation>
+    </message>
+    <message>
+        <source>The data folder cannot move into itself, into a folder inside it or into a folder that holds it.</source>
+        <translation>数据文件夹不能迁移到它自身、它里面的文件夹或包含它的文件夹中。</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>Failed to migrate data</source>
+        <translation>数据迁移失败</translation>
+    </message>
+    <message>
+        <source>The folder %1 already holds files, and those of the same name will be replaced. Move the data there anyway?</source>
+        <translation>文件夹 %1 中已有文件，同名文件将被替换。仍要将数据迁移到这里吗？</translation>
+    </message>
+    <message>
+        <source>Contacts whose login is notified</source>
+        <translation>登录时提醒的联系人</translation>
+    </message>
+</context>
+<context>
     <name>SecuritySettingsPage</name>
     <message>
         <source>Change password：</source>
@@ -244,10 +335,6 @@
         <translation>设置</translation>
     </message>
     <message>
-        <source>Browse Path</source>
-        <translation>浏览路径</translation>
-    </message>
-    <message>
         <source>General</source>
         <translation>常规</translation>
     </message>
@@ -280,92 +367,8 @@
         <translation>应用</translation>
     </message>
     <message>
-        <source>Message Setting：</source>
-        <translation>消息设置：</translation>
-    </message>
-    <message>
-        <source>Prompt when receive new message</source>
-        <translation>收到新消息时提醒</translation>
-    </message>
-    <message>
-        <source>Notify me when contact see my message later</source>
-        <translation>联系人查看我的消息后通知我</translation>
-    </message>
-    <message>
-        <source>Reply Setting：</source>
-        <translation>回复设置：</translation>
-    </message>
-    <message>
-        <source>Enable auto reply</source>
-        <translation>启用自动回复</translation>
-    </message>
-    <message>
-        <source>AntoReply</source>
-        <translation>自动回复</translation>
-    </message>
-    <message>
-        <source>QuickReply</source>
-        <translation>快捷回复</translation>
-    </message>
-    <message>
-        <source>File Setting：</source>
-        <translation>文件设置：</translation>
-    </message>
-    <message>
-        <source>Default storage path for received files</source>
-        <translation>接收文件的默认保存路径</translation>
-    </message>
-    <message>
-        <source>ChangePath</source>
-        <translation>更改路径</translation>
-    </message>
-    <message>
-        <source>User data path：</source>
-        <translation>用户数据路径：</translation>
-    </message>
-    <message>
-        <source>RestorePath</source>
-        <translation>恢复默认路径</translation>
-    </message>
-    <message>
-        <source>Login notification：</source>
-        <translation>上线提醒：</translation>
-    </message>
-    <message>
-        <source>Disable online notifications</source>
-        <translation>关闭上线提醒</translation>
-    </message>
-    <message>
-        <source>Notify when following contact login</source>
-        <translation>以下联系人登录时提醒我</translation>
-    </message>
-    <message>
-        <source>Add</source>
-        <translation>添加</translation>
-    </message>
-    <message>
-        <source>The data folder cannot move into itself, into a folder inside it or into a folder that holds it.</source>
-        <translation>数据文件夹不能迁移到它自身、它里面的文件夹或包含它的文件夹中。</translation>
-    </message>
-    <message>
-        <source>Error</source>
-        <translation>错误</translation>
-    </message>
-    <message>
-        <source>Failed to migrate data</source>
-        <translation>数据迁移失败</translation>
-    </message>
-    <message>
-        <source>The folder %1 already holds files, and those of the same name will be replaced. Move the data there anyway?</source>
-        <translation>文件夹 %1 中已有文件，同名文件将被替换。仍要将数据迁移到这里吗？</translation>
-    </message>
-    <message>
         <source>Settings pages</source>
         <translation>设置页面</translation>
-    </message>
-    <message>
-        <source>Contacts whose login is notified</source>
-        <translation>登录时提醒的联系人</translation>
     </message>
 </context>
 </TS>

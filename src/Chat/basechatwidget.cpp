@@ -13,6 +13,7 @@
 #include "Tool/audiorecordwidget.h"
 #include "Chat/chatcomposer.h"
 #include "Tool/SystemSetting/syssettingsdialog.h"
+#include "Tool/toolhost.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -154,7 +155,9 @@ void BaseChatWidget::onDeleteFaceSlot(QString ignored, QString faceGuid)
 void BaseChatWidget::onAddQuickReply()
 {
     if (ChatHost *host = m_engine->host()) {
-        SysSettingsDialog *dialog = SysSettingsDialog::getSysSettingWidget(host->tools());
+        ToolHost &tools = host->tools();
+        SysSettingsDialog *dialog = SysSettingsDialog::getSysSettingWidget(
+            {*tools.settings(), *tools.socket(), *tools.dataManager(), tools.loginValues(), tools}, tools.panelWindow());
         dialog->show();
         dialog->showQuickReplyWidget();
     }

@@ -1,7 +1,7 @@
 #ifndef TOOLHOST_H
 #define TOOLHOST_H
 
-#include <QStringList>
+#include "Tool/SystemSetting/settingssession.h"
 
 #include <functional>
 
@@ -15,8 +15,9 @@ struct LoginValues;
 
 // What the tool windows (settings, profile, favourites, notices, pickers)
 // work with, handed to them by whoever owns the services: the application
-// object, tests a stub. Every service lives longer than any tool window.
-class ToolHost
+// object, tests a stub; the session's side of it is what the settings window
+// takes. Every service lives longer than any tool window.
+class ToolHost : public SettingsSession
 {
 public:
     virtual DataManager *dataManager() const = 0;
@@ -28,22 +29,8 @@ public:
     // login.
     virtual QWidget *panelWindow() const = 0;
 
-    // The account logged in with, and whether its password is kept.
-    virtual QString account() const = 0;
-    virtual bool savePassword() const = 0;
+    // Whether text is the password logged in with.
     virtual bool checkPassword(const QString &text) const = 0;
-    // The server took a new password: relogins use it from now on.
-    virtual void notePasswordChanged(const QString &password) = 0;
-
-    // Whom the user is reminded of when they come online, and whether the
-    // reminders are on (0).
-    virtual QStringList onlineReminderList() const = 0;
-    virtual int onlineReminderFlag() const = 0;
-    // A list just sent to the server, kept until its answer replaces it.
-    virtual void noteOnlineReminderList(const QStringList &list) = 0;
-
-    // While the local files are closed the server's packets wait unhandled.
-    virtual void holdPackets(bool hold) = 0;
 
     // Asks for a fresh web token; ready runs once it is there, unless
     // receiver is gone by then.

@@ -206,7 +206,8 @@ void MainDialog::onCreateDisscussion()
 
 void MainDialog::onCfgbtnClicked()
 {
-    SysSettingsDialog *dialog = SysSettingsDialog::getSysSettingWidget(m_host);
+    SysSettingsDialog *dialog = SysSettingsDialog::getSysSettingWidget(
+        {*m_host.settings(), *m_host.socket(), *m_host.dataManager(), m_host.loginValues(), m_host}, this);
     dialog->show();
     dialog->raise();
     m_cfgBtn->setChecked(false);

@@ -33,6 +33,7 @@
 #include "support/roundtrip.h"
 #include "support/runningapp.h"
 #include "support/sendchecks.h"
+#include "support/settingswindow.h"
 #include "support/silentport.h"
 #include "support/testtime.h"
 #include "support/wavfile.h"
@@ -776,7 +777,7 @@ void TestPersonPage::addReplyPhraseOpensTheEditor()
 {
     app()->settings()->setQuickReplies(QStringList{QStringLiteral("On my way")});
     page()->onAddQuickReply();
-    SysSettingsDialog *settings = SysSettingsDialog::getSysSettingWidget(*app());
+    SysSettingsDialog *settings = settingsWindow(*app());
     QVERIFY(settings->isVisible());
     QuickReplyWidget *editor = QuickReplyWidget::getInstance(settings, *app()->settings());
     QTRY_VERIFY(editor->isVisible());

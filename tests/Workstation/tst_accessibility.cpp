@@ -27,6 +27,7 @@
 #include "support/apptestmain.h"
 #include "support/recenttab.h"
 #include "support/screenshots.h"
+#include "support/settingswindow.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -96,7 +97,7 @@ private slots:
     void statusMenuIsUnderItsButton();
 
 private:
-    SysSettingsDialog *settings() const { return SysSettingsDialog::getSysSettingWidget(*AppSession::app()); }
+    SysSettingsDialog *settings() const { return settingsWindow(*AppSession::app()); }
     PersonChatDialog *personPage();
     GroupChatDialog *groupPage();
     QWidget *window(const QString &which);

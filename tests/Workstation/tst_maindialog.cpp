@@ -22,6 +22,7 @@
 #include "support/apptestmain.h"
 #include "support/recenttab.h"
 #include "support/screenshots.h"
+#include "support/settingswindow.h"
 #include "support/viewoptions.h"
 #include "Data/recentmanager.h"
 #include "View/recentcontactdelegate.h"
@@ -643,12 +644,12 @@ void TestMainDialog::avatarAndSettingsButtons()
 
     main->settingsButton()->setChecked(true);
     main->onCfgbtnClicked();
-    QVERIFY(SysSettingsDialog::getSysSettingWidget(*AppSession::app())->isVisible());
-    QCOMPARE(SysSettingsDialog::getSysSettingWidget(*AppSession::app())->parentWidget(), main);
+    QVERIFY(settingsWindow(*AppSession::app())->isVisible());
+    QCOMPARE(settingsWindow(*AppSession::app())->parentWidget(), main);
     QVERIFY(!main->settingsButton()->isChecked());
     // And the settings, as their Cancel does.
-    QTest::keyClick(SysSettingsDialog::getSysSettingWidget(*AppSession::app()), Qt::Key_Escape);
-    QVERIFY(!SysSettingsDialog::getSysSettingWidget(*AppSession::app())->isVisible());
+    QTest::keyClick(settingsWindow(*AppSession::app()), Qt::Key_Escape);
+    QVERIFY(!settingsWindow(*AppSession::app())->isVisible());
 }
 
 // With more conversations than the panel shows, the scroll bar stands beside

@@ -20,6 +20,8 @@ public:
     // Hands the working copies to the settings, which the dialog then saves;
     // false when a settings file could not be written.
     virtual bool apply() = 0;
+    // Once the settings are saved: what must follow the written file.
+    virtual void saved() {}
 };
 
 #endif // SETTINGSPAGE_H

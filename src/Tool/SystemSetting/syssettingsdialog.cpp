@@ -1,59 +1,55 @@
 #include "syssettingsdialog.h"
 
-#include "autoreplywidget.h"
 #include "generalsettingspage.h"
 #include "hotkeysettingspage.h"
+#include "messagesettingspage.h"
 #include "quickreplywidget.h"
 #include "securitysettingspage.h"
+#include "settingsform.h"
+#include "settingssession.h"
 #include "soundsettingspage.h"
-#include "Network/loginvalues.h"
-#include "Tool/toolhost.h"
+#include "systemsettinglistdelegate.h"
 #include "Data/appsettings.h"
-#include "Data/datamanager.h"
-#include "Data/organizationmanager.h"
-#include "Data/personnode.h"
-#include "Tool/addmemberdlg.h"
-#include "Network/commonsocket.h"
-#include "Network/sessioncontroller.h"
+#include "Network/loginvalues.h"
 #include "Platform/alertsound.h"
-#include "Tool/addgroupfromorgdelegate.h"
-#include "Tool/addusersorglistview.h"
-#include "Tool/qbasemessagebox.h"
-#include "Data/searchmodel.h"
 
-#include <QCheckBox>
-#include <QFileDialog>
-#include <QLabel>
-#include <QLineEdit>
+#include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QSettings>
 #include <QStackedWidget>
+#include <QVBoxLayout>
+
+using namespace SettingsForm;
 
 namespace {
 
 // The login reply's flag bit that takes the password change away.
 constexpr int kNoPasswordChange = 0x2;
-const int kReminderPickLimit = 100;
-const QLatin1String kContactConfig("contact");
+
+const char kBarButtonStyle[] =
+    "QPushButton{background:#FFFFFF;border:1px solid #e8e8e8;border-radius:2px;min-width:56px;"
+    "min-height:22px;padding:0px}\nQPushButton:hover{background:#07abf8}\nQPushButton:pressed{background:#009fe9}"
+    "\nQPushButton:focus{border-color:#00a8ff}";
+const char kListStyle[] =
+    "QListView{color:#808080;background-color: #FFFFFF;}\nQListView::item{border: 1px solid #e5e5e5;"
+    "border-top:none;border-left:none;border-right:none;}\nQListView::item:hover {background-color: #d4f0ff;}\n"
+    "QListView::item:selected{background-color:#00a8ff;color:#FFFFFF}";
 
 SysSettingsDialog::FolderPicker s_folderPicker;
 SysSettingsDialog::FilePicker s_filePicker;
 QPointer<AlertSound> s_alertSound;
 
-// Puts the folder the user picks into field; a cancelled pick keeps it.
-void pickFolderInto(QWidget *parent, QLineEdit *field)
-{
-    const QString folder = s_folderPicker
-        ? s_folderPicker(parent)
-        : QFileDialog::getExistingDirectory(parent, SysSettingsDialog::tr("Browse Path"), QStringLiteral("/"),
-                                            QFileDialog::ShowDirsOnly);
-    if (!folder.isEmpty())
-        field->setText(folder);
-}
-
 } // namespace
+
+// In the order of the list; a page that is not there leaves no gap.
+const SysSettingsDialog::PageEntry SysSettingsDialog::s_pages[] = {
+    {GeneralPage, QT_TRANSLATE_NOOP("SysSettingsDialog", "General"), &SysSettingsDialog::buildGeneralPage, nullptr},
+    {MessagePage, QT_TRANSLATE_NOOP("SysSettingsDialog", "Message"), &SysSettingsDialog::buildMessagePage, nullptr},
+    {SoundsPage, QT_TRANSLATE_NOOP("SysSettingsDialog", "Sounds"), &SysSettingsDialog::buildSoundsPage, nullptr},
+    {HotkeysPage, QT_TRANSLATE_NOOP("SysSettingsDialog", "Hotkeys"), &SysSettingsDialog::buildHotkeysPage, nullptr},
+    {SecurityPage, QT_TRANSLATE_NOOP("SysSettingsDialog", "Security"), &SysSettingsDialog::buildSecurityPage,
+     &SysSettingsDialog::hasSecurityPage},
+};
 
 QPointer<SysSettingsDialog> SysSettingsDialog::m_dialog;
 
@@ -61,10 +57,10 @@ void SysSettingsDialog::setFolderPicker(FolderPicker picker) { s_folderPicker = 
 void SysSettingsDialog::setFilePicker(FilePicker picker) { s_filePicker = std::move(picker); }
 void SysSettingsDialog::setAlertSound(AlertSound *sound) { s_alertSound = sound; }
 
-SysSettingsDialog *SysSettingsDialog::getSysSettingWidget(ToolHost &host)
+SysSettingsDialog *SysSettingsDialog::getSysSettingWidget(const SettingsServices &services, QWidget *parent)
 {
     if (!m_dialog)
-        m_dialog = new SysSettingsDialog(host, host.panelWindow());
+        m_dialog = new SysSettingsDialog(services, parent);
     return m_dialog;
 }
 
@@ -73,11 +69,9 @@ void SysSettingsDialog::Destory()
     delete m_dialog.data();
 }
 
-SysSettingsDialog::SysSettingsDialog(ToolHost &host, QWidget *parent)
+SysSettingsDialog::SysSettingsDialog(const SettingsServices &services, QWidget *parent)
     : QBaseDialog(parent)
-    , m_host(host)
-    , m_settings(*host.settings())
-    , m_socket(*host.socket())
+    , m_services(services)
 {
     setWindowFlags(Qt::Window);
     setupForm();
@@ -87,24 +81,6 @@ SysSettingsDialog::SysSettingsDialog(ToolHost &host, QWidget *parent)
     setWindowTitle(tr("Settings"));
 
     connect(m_listWidget, &QListWidget::currentRowChanged, m_stackedWidget, &QStackedWidget::setCurrentIndex);
-
-    connect(m_btnAutoReply, &QPushButton::released, this, &SysSettingsDialog::onBtnAutoReplyClicked);
-    connect(m_btnChangeFilePath, &QPushButton::released, this, &SysSettingsDialog::onChangeFilePath);
-    connect(m_btnChangeDataPath, &QPushButton::released, this, &SysSettingsDialog::onChangeDataPath);
-    connect(m_btnRestorePath, &QPushButton::released, this, &SysSettingsDialog::onRestorePath);
-    connect(m_btnQuickReply, &QPushButton::clicked, this, &SysSettingsDialog::on_btn_QuickReply_clicked);
-    connect(m_btnAddReminder, &QPushButton::clicked, this, &SysSettingsDialog::on_btn_addReminder_clicked);
-
-    m_reminderModel = new searchModel(*m_host.dataManager(), this);
-    auto *delegate = new AddGroupFromOrgDelegate(m_reminderView);
-    delegate->setRemoveMode(true);
-    m_reminderView->setItemDelegate(delegate);
-    m_reminderView->setModel(m_reminderModel);
-    m_reminderView->setAttribute(Qt::WA_MacShowFocusRect, false);
-    m_reminderView->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    connect(m_reminderView, &AddUsersOrgListView::sgnItemClicked, this,
-            &SysSettingsDialog::onReminderListItemClicked);
-
     connect(m_btnCancel, &QPushButton::pressed, this, &QDialog::reject);
     setAcceptButton(m_btnYes);
     setCancelButton(m_btnCancel);
@@ -119,9 +95,69 @@ SysSettingsDialog::~SysSettingsDialog()
     QuickReplyWidget::destroyInstance();
 }
 
+void SysSettingsDialog::setupForm()
+{
+    setFixedSize(707, 437);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto *row = new QHBoxLayout;
+    const int margin = style()->pixelMetric(QStyle::PM_LayoutRightMargin);
+    row->setContentsMargins(1, 1, margin, margin);
+    row->setSpacing(0);
+
+    m_listWidget = named(new QListWidget(this), "listWidget");
+    m_listWidget->setAccessibleName(tr("Settings pages"));
+    m_listWidget->setFixedWidth(111);
+    m_listWidget->setFrameShape(QFrame::NoFrame);
+    m_listWidget->setStyleSheet(QLatin1String(kListStyle));
+    m_listWidget->setAttribute(Qt::WA_MacShowFocusRect, false);
+
+    m_stackedWidget = named(new QStackedWidget(this), "stackedWidget");
+    m_stackedWidget->setMinimumSize(390, 391);
+    m_stackedWidget->setStyleSheet(QStringLiteral("background-color: rgb(255, 255, 255);"));
+    m_stackedWidget->setFrameShape(QFrame::NoFrame);
+    for (const PageEntry &entry : s_pages) {
+        if (entry.present && !(this->*entry.present)())
+            continue;
+        auto *item = new QListWidgetItem(tr(entry.title), m_listWidget);
+        item->setTextAlignment(Qt::AlignCenter);
+        m_stackedWidget->addWidget((this->*entry.build)());
+        m_rows.append(entry.page);
+    }
+    row->addWidget(m_listWidget);
+    row->addWidget(m_stackedWidget);
+    outer->addLayout(row);
+
+    auto *bar = named(new QWidget(this), "widget_2");
+    bar->setMinimumSize(502, 41);
+    bar->setAutoFillBackground(true);
+    bar->setStyleSheet(QStringLiteral("background-color: #FFFFFF;"));
+    auto *buttons = new QHBoxLayout(bar);
+    buttons->setSpacing(20);
+    buttons->setContentsMargins(0, 6, 10, 10);
+    buttons->addStretch();
+    m_btnYes = named(new QPushButton(tr("Ok"), bar), "btn_yes");
+    m_btnCancel = named(new QPushButton(tr("Cancel"), bar), "btn_cancel");
+    m_btnApply = named(new QPushButton(tr("Apply"), bar), "btn_apply");
+    for (QPushButton *b : {m_btnYes, m_btnCancel, m_btnApply}) {
+        b->setFixedHeight(24);
+        b->setMinimumWidth(58);
+        b->setMaximumWidth(70);
+        b->setFocusPolicy(Qt::StrongFocus);
+        b->setAutoDefault(false);
+        b->setDefault(false);
+        b->setStyleSheet(QLatin1String(kBarButtonStyle));
+        buttons->addWidget(b);
+    }
+    outer->addWidget(bar);
+}
+
+// --- the pages -------------------------------------------------------------------
+
 bool SysSettingsDialog::hasSecurityPage() const
 {
-    return !(m_host.loginValues().featureFlags & kNoPasswordChange);
+    return !(m_services.login.featureFlags & kNoPasswordChange);
 }
 
 int SysSettingsDialog::rowOf(Page page) const
@@ -131,42 +167,52 @@ int SysSettingsDialog::rowOf(Page page) const
 
 QWidget *SysSettingsDialog::buildGeneralPage()
 {
-    auto *page = new GeneralSettingsPage(m_settings, [this] { return m_host.account(); });
+    SettingsSession &session = m_services.session;
+    auto *page = new GeneralSettingsPage(m_services.settings, [&session] { return session.account(); });
     connect(page, &GeneralSettingsPage::hideOnQuitToggled, this, &SysSettingsDialog::hideWndOnQuit);
     m_ownPages.push_back(page);
     return page;
 }
 
-QWidget *SysSettingsDialog::buildSecurityPage()
+QWidget *SysSettingsDialog::buildMessagePage()
 {
-    m_securityPage = new SecuritySettingsPage(m_settings, m_socket);
-    connect(m_securityPage, &SecuritySettingsPage::passwordChanged, this, [this](const QString &password) {
-        m_settings.setUserNameAndPassword(m_host.account(), password, m_host.savePassword());
-        // A relogin after a dropped line must use the new password.
-        m_host.notePasswordChanged(password);
-    });
-    connect(m_securityPage, &SecuritySettingsPage::closeRequested, this, &QDialog::accept);
-    return m_securityPage;
+    m_messagePage = new MessageSettingsPage(m_services.settings, m_services.socket, m_services.directory,
+                                            m_services.login, m_services.session, s_folderPicker);
+    m_ownPages.push_back(m_messagePage);
+    return m_messagePage;
 }
 
 QWidget *SysSettingsDialog::buildSoundsPage()
 {
-    m_soundsPage = new SoundSettingsPage(m_settings, s_filePicker, s_alertSound);
+    m_soundsPage = new SoundSettingsPage(m_services.settings, s_filePicker, s_alertSound);
     m_ownPages.push_back(m_soundsPage);
     return m_soundsPage;
 }
 
 QWidget *SysSettingsDialog::buildHotkeysPage()
 {
-    m_hotKeysPage = new HotKeySettingsPage(m_settings);
+    m_hotKeysPage = new HotKeySettingsPage(m_services.settings);
     m_ownPages.push_back(m_hotKeysPage);
     return m_hotKeysPage;
+}
+
+QWidget *SysSettingsDialog::buildSecurityPage()
+{
+    m_securityPage = new SecuritySettingsPage(m_services.settings, m_services.socket);
+    connect(m_securityPage, &SecuritySettingsPage::passwordChanged, this, [this](const QString &password) {
+        SettingsSession &session = m_services.session;
+        m_services.settings.setUserNameAndPassword(session.account(), password, session.savePassword());
+        // A relogin after a dropped line must use the new password.
+        session.notePasswordChanged(password);
+    });
+    connect(m_securityPage, &SecuritySettingsPage::closeRequested, this, &QDialog::accept);
+    return m_securityPage;
 }
 
 void SysSettingsDialog::showQuickReplyWidget()
 {
     setIndexPage(MessagePage);
-    m_btnQuickReply->click();
+    m_messagePage->showQuickReplies();
 }
 
 void SysSettingsDialog::setIndexPage(int page)
@@ -188,7 +234,7 @@ void SysSettingsDialog::showEvent(QShowEvent *event)
         setIndexPage(GeneralPage);
 }
 
-// --- the buttons ---------------------------------------------------------------
+// --- the buttons -----------------------------------------------------------------
 
 void SysSettingsDialog::on_btn_yes_clicked()
 {
@@ -224,44 +270,20 @@ void SysSettingsDialog::readSettings()
 {
     for (SettingsPage *page : m_ownPages)
         page->revert();
-    m_recvMsg->setChecked(m_settings.recvMsgTipShow());
-    m_openMsg->setChecked(m_settings.msgReadedTipShow());
-    m_enableReply->setChecked(m_settings.autoReplyEnabled());
-    m_filePath->setText(m_settings.attachDir());
-    m_dataPath->setText(m_settings.dataPath());
-
-    const int mode = m_host.onlineReminderFlag();
-    if (mode == ReminderOn)
-        m_openPartReminder->setChecked(true);
-    else if (mode == ReminderOff)
-        m_closeReminder->setChecked(true);
-    fillReminders(m_host.onlineReminderList());
 }
 
 bool SysSettingsDialog::writeSettings()
 {
-    AppSettings *settings = &m_settings;
     bool ok = true;
     for (SettingsPage *page : m_ownPages)
         ok = page->apply() && ok;
-    settings->setRecvMsgTipShow(m_recvMsg->isChecked());
-    settings->setMsgReadedTipShow(m_openMsg->isChecked());
-    settings->setAutoReplyEnabled(m_enableReply->isChecked());
-    settings->setAttachDir(m_filePath->text());
-    ok = settings->saveDataSetting() && ok;
-
-    const bool notify = m_openPartReminder->isChecked();
-    const int mode = m_host.onlineReminderFlag();
-    if ((notify && mode == ReminderOff) || (!notify && mode == ReminderOn))
-        m_socket.addSetUserConfig(kContactConfig, m_host.onlineReminderList(), notify ? ReminderOn : ReminderOff);
-
-    // Last: the per-user file just written moves with the folder.
-    if (m_dataPath->text() != settings->dataPath())
-        moveDataFolder(m_dataPath->text());
+    ok = m_services.settings.saveDataSetting() && ok;
+    for (SettingsPage *page : m_ownPages)
+        page->saved();
     return ok;
 }
 
-// --- the pages' working copies, for tests ---------------------------------------
+// --- the pages' working copies and parts, for tests -------------------------------
 
 QStringList SysSettingsDialog::soundPaths() const
 {
@@ -278,112 +300,22 @@ QStringList SysSettingsDialog::hotKeys() const
     return m_hotKeysPage->hotKeys();
 }
 
-// --- replies ---------------------------------------------------------------------
+QStringList SysSettingsDialog::reminderIds() const
+{
+    return m_messagePage->reminderIds();
+}
+
+searchModel *SysSettingsDialog::reminderModel() const
+{
+    return m_messagePage->reminderModel();
+}
 
 void SysSettingsDialog::onBtnAutoReplyClicked()
 {
-    const auto &map = m_settings.autoReplyMap();
-    auto *editor = new AutoReplyWidget(m_settings, map.value(QStringLiteral("Away")), map.value(QStringLiteral("Busy")),
-                                       map.value(QStringLiteral("Disturb")), this);
-    editor->open();
-}
-
-void SysSettingsDialog::on_btn_QuickReply_clicked()
-{
-    // Window-modal without a nested loop: the chat page that asked goes on.
-    QuickReplyWidget::getInstance(this, m_settings)->open();
-}
-
-// --- login reminders -------------------------------------------------------------
-
-void SysSettingsDialog::fillReminders(const QStringList &ids)
-{
-    for (int row = m_reminderModel->rowCount() - 1; row >= 0; --row)
-        m_reminderModel->removePerson(row);
-    m_reminderIds.clear();
-    for (const QString &id : ids)
-        appendReminder(id);
-}
-
-bool SysSettingsDialog::appendReminder(const QString &id)
-{
-    const QString own = m_host.loginValues().userId;
-    if (id.isEmpty() || id == own || m_reminderIds.contains(id))
-        return false;
-    m_reminderModel->addPerson(new PersonNode(id, m_reminderModel));
-    m_reminderIds.append(id);
-    return true;
-}
-
-void SysSettingsDialog::sendReminders(const QStringList &ids)
-{
-    m_socket.addSetUserConfig(kContactConfig, ids, m_host.onlineReminderFlag());
-    // The next change builds on this one, not on the copy the server's
-    // answer has not refreshed yet.
-    m_host.noteOnlineReminderList(ids);
-}
-
-void SysSettingsDialog::on_btn_addReminder_clicked()
-{
-    auto *picker = new addMemberDlg(kReminderPickLimit, 0, QStringList(), false, true, nullptr,
-                                    *m_host.dataManager());
-    picker->setAttribute(Qt::WA_DeleteOnClose);
-    QPointer<SysSettingsDialog> self(this);
-    connect(picker, &QDialog::finished, this, [this, self, picker](int result) {
-        if (!self || result != QDialog::Accepted)
-            return;
-        QStringList list = m_host.onlineReminderList();
-        // An empty configuration reads back as one empty id.
-        list.removeAll(QString());
-        const auto add = [this, &list](const QString &id) {
-            if (appendReminder(id))
-                list.append(id);
-        };
-        OrganizationManager *org = m_host.dataManager()->organizationManager();
-        for (const QString &key : qAsConst(picker->selectedKeys())) {
-            if (key.startsWith(QLatin1String("Dep@"))) {
-                for (const QString &id : org->getDepPersonList(key.mid(4)))
-                    add(id);
-            } else if (key.startsWith(QLatin1String("Person@"))) {
-                add(key.mid(7));
-            }
-        }
-        sendReminders(list);
-    });
-    picker->setWindowModality(Qt::ApplicationModal);
-    picker->open();
+    m_messagePage->editAutoReplies();
 }
 
 void SysSettingsDialog::onReminderListItemClicked(const QModelIndex &index)
 {
-    if (!index.isValid())
-        return;
-    const QString id = index.data(IdRole).toString();
-    if (index.data(NodeTypeRole).toInt() != BaseNode::Person || !m_reminderIds.contains(id)
-        || !m_host.dataManager()->findPersonData(id))
-        return;
-    QStringList list = m_host.onlineReminderList();
-    list.removeAll(QString());
-    list.removeOne(id);
-    sendReminders(list);
-    m_reminderModel->removePerson(index.row());
-    m_reminderIds.removeOne(id);
-}
-
-// --- folders ---------------------------------------------------------------------
-
-void SysSettingsDialog::onChangeFilePath()
-{
-    pickFolderInto(this, m_filePath);
-}
-
-void SysSettingsDialog::onChangeDataPath()
-{
-    pickFolderInto(this, m_dataPath);
-}
-
-void SysSettingsDialog::onRestorePath()
-{
-    m_filePath->setText(m_settings.defaultDownloadPath());
-    m_dataPath->setText(m_settings.baseDataPath());
+    m_messagePage->removeReminder(index);
 }

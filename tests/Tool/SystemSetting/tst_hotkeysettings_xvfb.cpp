@@ -9,6 +9,7 @@
 #include "support/appsession.h"
 #include "support/apptestmain.h"
 #include "support/loggedwarnings.h"
+#include "support/settingswindow.h"
 #include "support/xdotool.h"
 
 #include <QProcess>
@@ -38,7 +39,7 @@ void TestHotKeySettingsX11::typedKeyShowsTheMainPanel()
     VelApplication *app = runningApp();
     QTRY_VERIFY(app->mainDialog());
 
-    SysSettingsDialog *dialog = SysSettingsDialog::getSysSettingWidget(*app);
+    SysSettingsDialog *dialog = settingsWindow(*app);
     dialog->show();
     dialog->setIndexPage(SysSettingsDialog::HotkeysPage);
     auto *table = dialog->findChild<QTableWidget *>(QStringLiteral("tableWidget_Hotkey"));

@@ -8,6 +8,7 @@
 #include "support/appsession.h"
 #include "support/apptestmain.h"
 #include "support/runningapp.h"
+#include "support/settingswindow.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -37,7 +38,7 @@ void TestReplyEditors::quickReplyReturnEndsTheEdit()
     settings->setQuickReplies(QStringList{QStringLiteral("On my way")});
     SysSettingsDialog::Destory();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    SysSettingsDialog *dialog = SysSettingsDialog::getSysSettingWidget(*app());
+    SysSettingsDialog *dialog = settingsWindow(*app());
     dialog->show();
     dialog->pageList()->setCurrentRow(SysSettingsDialog::MessagePage);
     QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("btn_QuickReply")), Qt::LeftButton);

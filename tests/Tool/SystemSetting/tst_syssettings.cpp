@@ -27,6 +27,7 @@
 #include "support/fakealertplayer.h"
 #include "support/queryvalue.h"
 #include "support/runningapp.h"
+#include "support/settingswindow.h"
 #include "support/testtime.h"
 #include "support/textrecorder.h"
 #include "support/whenmodal.h"
@@ -178,7 +179,7 @@ void TestSysSettings::initTestCase()
 
 void TestSysSettings::cleanup()
 {
-    SysSettingsDialog::getSysSettingWidget(*app())->hide();
+    settingsWindow(*app())->hide();
     m_session->boxes.clear();
     m_session->boxAnswer = QDialog::Accepted;
 }
@@ -195,7 +196,7 @@ QStringList TestSysSettings::boxes() const
 
 SysSettingsDialog *TestSysSettings::shown()
 {
-    SysSettingsDialog *dialog = SysSettingsDialog::getSysSettingWidget(*app());
+    SysSettingsDialog *dialog = settingsWindow(*app());
     dialog->hide();
     dialog->show();
     return dialog;
@@ -204,7 +205,7 @@ SysSettingsDialog *TestSysSettings::shown()
 // Presses a sound table's cell button as the user would.
 void TestSysSettings::press(int row, int column)
 {
-    SysSettingsDialog *dialog = SysSettingsDialog::getSysSettingWidget(*app());
+    SysSettingsDialog *dialog = settingsWindow(*app());
     dialog->pageList()->setCurrentRow(SysSettingsDialog::SoundsPage);
     auto *table = part<QTableWidget>(dialog, "SoundtableWidget");
     auto *button = qobject_cast<QToolButton *>(table->cellWidget(row, column));
@@ -266,7 +267,7 @@ void TestSysSettings::autoLeaveField()
     // An empty field stops both buttons and gets the stored number back.
     if (!shown.isEmpty())
         return;
-    SysSettingsDialog *dialog = SysSettingsDialog::getSysSettingWidget(*app());
+    SysSettingsDialog *dialog = settingsWindow(*app());
     part<QCheckBox>(dialog, "checkBox_openDeparent")->setChecked(true);
     for (const char *button : {"btn_apply", "btn_yes"}) {
         field->clear();
@@ -665,13 +666,13 @@ void TestSysSettings::autoReplyKeepsBlankTexts()
     replies.insert(QStringLiteral("Busy"), QStringLiteral("I am busy now. I will contact you later."));
     settings->replaceAutoReplies(replies);
     shown()->onBtnAutoReplyClicked();
-    auto *editor = SysSettingsDialog::getSysSettingWidget(*app())->findChild<AutoReplyWidget *>();
+    auto *editor = settingsWindow(*app())->findChild<AutoReplyWidget *>();
     QVERIFY(editor);
     editor->field(1)->clear();
     QTest::keyClicks(editor->field(1), busy);
     editor->onSave();
     QCOMPARE(settings->autoReplyMap().value(QStringLiteral("Busy")), stored);
-    QTRY_VERIFY(!SysSettingsDialog::getSysSettingWidget(*app())->findChild<AutoReplyWidget *>());
+    QTRY_VERIFY(!settingsWindow(*app())->findChild<AutoReplyWidget *>());
 }
 
 void TestSysSettings::quickRepliesKeepSemicolons_data()
@@ -850,7 +851,7 @@ void TestSysSettings::withoutSecurityPage()
     auto &values = const_cast<LoginValues &>(app()->loginValues());
     values.featureFlags |= 0x2;
     SysSettingsDialog::Destory();
-    SysSettingsDialog *dialog = SysSettingsDialog::getSysSettingWidget(*app());
+    SysSettingsDialog *dialog = settingsWindow(*app());
     QCOMPARE(dialog->pageList()->count(), 4);
     QCOMPARE(dialog->pages()->count(), 4);
     QVERIFY(!dialog->findChild<QLineEdit *>(QStringLiteral("edit_oldPassword")));
@@ -860,8 +861,8 @@ void TestSysSettings::withoutSecurityPage()
     QCOMPARE(dialog->pages()->currentIndex(), int(SysSettingsDialog::GeneralPage));
     values.featureFlags &= ~0x2;
     SysSettingsDialog::Destory();
-    QCOMPARE(SysSettingsDialog::getSysSettingWidget(*app())->pageList()->count(), 5);
-    rowsMatchPages(SysSettingsDialog::getSysSettingWidget(*app()));
+    QCOMPARE(settingsWindow(*app())->pageList()->count(), 5);
+    rowsMatchPages(settingsWindow(*app()));
 }
 
 void TestSysSettings::screenshots()

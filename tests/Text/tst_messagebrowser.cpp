@@ -9,6 +9,7 @@
 #include "Text/logtextbrowser.h"
 #include "Text/styletextbrowser.h"
 #include "support/messageviewfixture.h"
+#include "support/picturehttp.h"
 #include "support/testtime.h"
 
 #include <QFile>
@@ -18,8 +19,6 @@
 #include <QNetworkReply>
 #include <QPointer>
 #include <QStandardPaths>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -30,36 +29,6 @@ namespace {
 
 const QDateTime Noon(QDate(2026, 3, 4), QTime(12, 0));
 const QString CardId = QStringLiteral("APP");
-
-// Answers each request with one picture, or, when silent, reads it and
-// never answers.
-class IconServer : public QTcpServer
-{
-public:
-    QByteArray body = pngBytes(Qt::red);
-    bool silent = false;
-    int requests = 0;
-
-    IconServer()
-    {
-        listen(QHostAddress::LocalHost);
-        connect(this, &QTcpServer::newConnection, this, [this] {
-            QTcpSocket *socket = nextPendingConnection();
-            connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                if (!socket->readAll().contains("\r\n\r\n"))
-                    return;
-                ++requests;
-                if (silent)
-                    return;
-                socket->write("HTTP/1.0 200 OK\r\nContent-Type: image/png\r\nContent-Length: "
-                              + QByteArray::number(body.size()) + "\r\n\r\n" + body);
-                socket->disconnectFromHost();
-            });
-        });
-    }
-
-    QString address() const { return QStringLiteral("http://127.0.0.1:%1/icon.png").arg(serverPort()); }
-};
 
 // The time-outs the views started; the test ends them when it chooses.
 struct StartedTimeout
@@ -167,7 +136,8 @@ private slots:
         QFETCH(QString, fetch);
         QFETCH(bool, requested);
         QFETCH(bool, drawn);
-        IconServer server;
+        PictureHttp server;
+        server.body = pngBytes(Qt::red);
         server.silent = fetch == QLatin1String("never answers");
         QTemporaryDir dir;
         const QString localIcon = dir.filePath(QStringLiteral("icon.png"));
@@ -175,7 +145,7 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(server.body);
         file.close();
-        QString address = server.address();
+        QString address = server.address(QStringLiteral("icon.png"));
         if (fetch == QLatin1String("local file"))
             address = QUrl::fromLocalFile(localIcon).toString();
         else if (fetch == QLatin1String("ftp"))
@@ -213,10 +183,11 @@ private slots:
     void closingStopsFetches()
     {
         QFETCH(int, view);
-        IconServer server;
+        PictureHttp server;
+        server.body = pngBytes(Qt::red);
         server.silent = true;
         QNetworkAccessManager network;
-        CardView card = showCard(ViewKind(view), &network, server.address());
+        CardView card = showCard(ViewKind(view), &network, server.address(QStringLiteral("icon.png")));
         QTRY_COMPARE_WITH_TIMEOUT(server.requests, 1, scaledMsecs(10000));
         QCOMPARE(network.findChildren<QNetworkReply *>().size(), 1);
         card.view.reset();

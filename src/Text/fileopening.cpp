@@ -1,5 +1,7 @@
 #include "fileopening.h"
 
+#include "Network/transferpaths.h"
+
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -7,6 +9,7 @@
 #include <QMessageBox>
 #include <QMimeDatabase>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QUrl>
 
 namespace FileOpening {
@@ -85,6 +88,20 @@ QString chooseSaveFile(QWidget *parent, const QString &proposed, bool folder)
     return QFileDialog::getSaveFileName(parent, QCoreApplication::translate("StyleTextBrowser", "Save File"), proposed,
                                         QString(), nullptr,
                                         folder ? QFileDialog::ShowDirsOnly : QFileDialog::Options());
+}
+
+QString downloadTarget(QWidget *parent, const QString &fileName, bool folder, bool askWhere,
+                       const QString &downloadFolder, SaveChooser choose)
+{
+    // Only the base name of what a sender named.
+    const QString name = TransferPaths::safeFileName(fileName);
+    if (name.isEmpty())
+        return QString();
+    if (!askWhere)
+        return TransferPaths::freePath(downloadFolder, name);
+    const QString proposed =
+        QStringLiteral("%1/%2").arg(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation), name);
+    return choose(parent, proposed, folder);
 }
 
 } // namespace FileOpening

@@ -24,6 +24,13 @@ Choice askBeforeOpening(QWidget *parent, const QString &localPath);
 bool open(QWidget *parent, const QString &localPath, Question question);
 // The "Save File" dialog of a download.
 QString chooseSaveFile(QWidget *parent, const QString &proposed, bool folder);
+using SaveChooser = QString (*)(QWidget *parent, const QString &proposed, bool folder);
+// Where a download link saves what a sender named fileName: its base name's
+// first free path in downloadFolder, or, for "Download as", where the user
+// chose in choose's dialog, proposed in the system's download folder. Empty
+// when the user cancelled or the name leaves no base name.
+QString downloadTarget(QWidget *parent, const QString &fileName, bool folder, bool askWhere,
+                       const QString &downloadFolder, SaveChooser choose);
 
 } // namespace FileOpening
 

@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QDomElement>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -102,6 +103,31 @@ void drawDescription(QPainter *painter, QPaintDevice *device, const QString &tex
     painter->setClipRect(area);
     layout.draw(painter, area.topLeft());
     painter->restore();
+}
+
+QImage drawCard(const CardLook &look, const QImage &icon, const QString &title, const QString &desc,
+                QPainter::RenderHint hint)
+{
+    const int r = qMax(1, qGuiApp ? int(qGuiApp->devicePixelRatio()) : 1);
+    QImage image(look.size * r, QImage::Format_ARGB32);
+    image.setDevicePixelRatio(r);
+    image.fill(QColor(255, 255, 255, 0));
+    QPainter painter(&image);
+    painter.setRenderHint(hint);
+    if (!icon.isNull())
+        painter.drawImage(look.icon, icon.scaled(look.icon.size() * r, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    QFont font = QGuiApplication::font();
+    const int p = qMax(1, font.pointSize());
+    font.setPointSize(p + (p / 7) * look.titleSevenths);
+    font.setWeight(63);
+    painter.setFont(font);
+    painter.setPen(QColor(51, 51, 51));
+    painter.drawText(look.title, Qt::AlignLeft | Qt::AlignVCenter,
+                     painter.fontMetrics().elidedText(title, Qt::ElideRight, look.title.width()));
+    font.setPointSize(p);
+    font.setWeight(50);
+    drawDescription(&painter, &image, desc, font, look.lineWidth, look.description);
+    return image;
 }
 
 } // namespace LinkCard

@@ -2,6 +2,8 @@
 #define LINKCARD_H
 
 #include <QImage>
+#include <QPainter>
+#include <QRect>
 #include <QString>
 #include <QUrl>
 
@@ -10,8 +12,6 @@ class QFont;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QPaintDevice;
-class QPainter;
-class QRect;
 
 // What the message view and the favourites viewer share for link cards: the
 // icon fetched from the web, and the description drawn on the card picture.
@@ -45,6 +45,22 @@ QImage readIcon(QNetworkReply *reply, qint64 maxBytes);
 // the lines that do not fit area's height are left out.
 void drawDescription(QPainter *painter, QPaintDevice *device, const QString &text, const QFont &font,
                      qreal lineWidth, const QRect &area);
+
+// Where a card picture puts its parts, in logical pixels. The title is in
+// the application's font raised by titleSevenths sevenths of its size.
+struct CardLook
+{
+    QSize size;
+    QRect icon;
+    int titleSevenths = 0;
+    QRect title;
+    QRect description;
+    qreal lineWidth = 0;
+};
+// A card picture at the screen's whole pixel ratio, transparent but for the
+// icon (none when null), the title on one line and the description.
+QImage drawCard(const CardLook &look, const QImage &icon, const QString &title, const QString &desc,
+                QPainter::RenderHint hint);
 
 } // namespace LinkCard
 

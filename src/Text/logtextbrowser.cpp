@@ -22,7 +22,6 @@
 #include <QFileInfo>
 #include <QFileIconProvider>
 #include <QImageReader>
-#include <QNetworkReply>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScrollBar>
@@ -113,7 +112,7 @@ const QRegularExpression &LogTextBrowser::webAddress()
 }
 
 LogTextBrowser::LogTextBrowser(QWidget *parent, const MessageViewContext &context)
-    : GIFTextBrowser(parent, context)
+    : MessageBrowser(parent, context, StatusRow{50, 29, 54})
     , m_cursor(textCursor())
     , m_nameMap(nullptr)
     , m_layout(nullptr)
@@ -152,18 +151,23 @@ LogTextBrowser::LogTextBrowser(QWidget *parent, const MessageViewContext &contex
     first.setLineHeight(3, QTextBlockFormat::LineDistanceHeight);
     m_cursor.setBlockFormat(first);
     setContextMenuPolicy(Qt::DefaultContextMenu);
+    setNetworkAccessManager(m_context.network);
+}
+
+void LogTextBrowser::setNetworkAccessManager(QNetworkAccessManager *manager)
+{
+    m_context.network = manager;
+    m_linkIcons = std::make_unique<LinkCardIcons>(
+        *this, manager, [](const QImage &icon, const QString &title, const QString &desc) {
+            return drawLinkCard(icon, title, desc, true);
+        });
 }
 
 LogTextBrowser::~LogTextBrowser()
 {
     document()->disconnect(this);
-    // A running download is cancelled, not aborted: its thread ends on its
-    // own and a file that still completes is recorded.
-    for (auto it = m_transfers.constBegin(); it != m_transfers.constEnd(); ++it) {
-        it.key()->disconnect(this);
-        releaseChatTransfer(m_context.transfers, it.key());
-    }
-    m_transfers.clear();
+    // A file that still completes is recorded.
+    releaseTransfers(m_transfers);
     // So are clip and picture downloads; they delete themselves once their
     // run is over.
     for (auto it = m_clipDownloads.constBegin(); it != m_clipDownloads.constEnd(); ++it) {
@@ -174,8 +178,6 @@ LogTextBrowser::~LogTextBrowser()
         thread->disconnect(this);
         releaseViewDownload(m_context.transfers, thread);
     }
-    for (auto it = m_iconReplies.constBegin(); it != m_iconReplies.constEnd(); ++it)
-        it.key()->disconnect(this);
 }
 
 void LogTextBrowser::clean()
@@ -195,7 +197,7 @@ void LogTextBrowser::clean()
         it.key()->deleteLater();
     }
     m_playingPlayers.clear();
-    m_pressedFrame = nullptr;
+    forgetPress();
 }
 
 void LogTextBrowser::setNameMap(QMap<QString, QString> *map)

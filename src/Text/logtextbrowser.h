@@ -5,8 +5,8 @@
 #include "Platform/mediaplayer.h"
 #include "Network/chatfileinfo.h"
 #include "Text/fileopening.h"
-#include "Text/framelocator.h"
-#include "Text/giftextbrowser.h"
+#include "Text/messagebrowser.h"
+#include "Text/linkcardicons.h"
 #include "Text/logdocumentlayout.h"
 #include "Text/messageframeproperty.h"
 #include "Network/fieldbounds.h"
@@ -19,11 +19,12 @@
 #include <QTextCursor>
 #include <QTextFrame>
 
+#include <memory>
+
 class QDomElement;
 class QMenu;
 class QRegularExpression;
 class QFileIconProvider;
-class QNetworkReply;
 class QTextDocument;
 class FileSocketForChat;
 class FileSocketThreadForDownload;
@@ -33,7 +34,7 @@ class VideoCardPictures;
 // The read-only viewer of the favourites window: one favourite at a time as
 // nested boxes, file and folder cards with their downloads, voice clips, and
 // the chat-history operations the same class offers for whole messages.
-class LogTextBrowser : public GIFTextBrowser
+class LogTextBrowser : public MessageBrowser
 {
     Q_OBJECT
 
@@ -53,9 +54,8 @@ public:
     // Bounds of a favourite's pictures.
     static constexpr int PictureWidth = 200;
     static constexpr int PictureHeight = 160;
-    // Link-card icons: largest body and longest wait.
-    static constexpr qint64 MaxIconBytes = FieldBounds::IconBytes;
-    static constexpr int IconTimeoutMsecs = 15000;
+    // Largest body of a link-card icon.
+    static constexpr qint64 MaxIconBytes = LinkCardIcons::MaxIconBytes;
 
     explicit LogTextBrowser(QWidget *parent = nullptr, const MessageViewContext &context = MessageViewContext());
     ~LogTextBrowser() override;
@@ -132,7 +132,7 @@ public:
     // run something opens, and the "Download as" dialog.
     void setDownloadFolder(const QString &folder) { m_downloadFolder = folder; }
     QString downloadFolder() const;
-    void setNetworkAccessManager(QNetworkAccessManager *manager) { m_context.network = manager; }
+    void setNetworkAccessManager(QNetworkAccessManager *manager);
     using OpenChoice = FileOpening::Choice;
     static constexpr OpenChoice OpenTheFile = FileOpening::OpenTheFile;
     static constexpr OpenChoice OpenItsFolder = FileOpening::OpenItsFolder;
@@ -158,7 +158,6 @@ signals:
     void sgnAddFaceFile(QString path);
 
 public slots:
-    void onIconReady();
     void scrollToBottom();
     void setSendFiled(const QString &msgId);
     void setMsgReaded(const QString &msgId);
@@ -177,11 +176,9 @@ public slots:
     void onFontSettingChange(const QString &family, int pointSize);
 
 protected:
-    bool event(QEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void mouseDoubleClickEvent(QMouseEvent *event) override;
-    void contextMenuEvent(QContextMenuEvent *event) override;
+    void frameClicked(QTextFrame *frame, const QPoint &viewportPos) override;
+    bool pictureDoubleClicked(const PictureHit &picture) override;
+    QMenu *menuAt(const QPoint &viewportPos, const QPoint &globalPos) override;
 
 private:
     // A video card's first picture, once loaded.
@@ -234,21 +231,18 @@ private:
     void writeOpenLinks(QTextCursor &cursor, const QString &localPath, const QString &separator);
     void writeDownloadLinks(QTextCursor &cursor, const struct_DownInfo &info, const QString &separator);
     void clearFrameText(QTextFrame *frame);
-    bool isLiveFrame(const QTextFrame *frame) const;
-    FrameLocator frames() const { return FrameLocator(*this, *m_layout); }
+    bool isLiveFrame(const QTextFrame *frame) const override;
     void toggleVoice(QTextFrame *card);
-    void openLocalFile(const QString &path);
-    void startIconDownload(const QString &address, QTextFrame *card);
+    bool openLocalFile(const QString &path) override;
     void recordFrame(const QString &id, QTextFrame *frame);
 
     QTextCursor m_cursor;
     QMap<QString, QString> *m_nameMap;
-    QPointer<QTextFrame> m_pressedFrame;
     QTextCharFormat m_defaultCharFormat;
     VideoCardPictures *m_videoPictures = nullptr;
     QMap<QString, QPointer<QTextFrame>> m_frameById;
     QMap<MediaPlayer *, QPointer<QTextFrame>> m_playingPlayers;
-    QMap<QNetworkReply *, QPointer<QTextFrame>> m_iconReplies;
+    std::unique_ptr<LinkCardIcons> m_linkIcons;
     QMap<FileSocketForChat *, QPointer<QTextFrame>> m_transfers;
     QMap<FileSocketThreadForDownload *, ClipDownload> m_clipDownloads;
     QList<FileSocketThreadForDownload *> m_pictureDownloads;

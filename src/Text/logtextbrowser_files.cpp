@@ -163,9 +163,9 @@ void LogTextBrowser::addCancelDownload(const struct_DownInfo &info, const QStrin
     writeDownloadLinks(m_cursor, info, freshSeparator);
 }
 
-void LogTextBrowser::openLocalFile(const QString &localPath)
+bool LogTextBrowser::openLocalFile(const QString &localPath)
 {
-    FileOpening::open(this, localPath, openConfirmation);
+    return FileOpening::open(this, localPath, openConfirmation);
 }
 
 void LogTextBrowser::onOpenLink(const QUrl &url)
@@ -181,21 +181,12 @@ void LogTextBrowser::onOpenLink(const QUrl &url)
         const QByteArray json = QByteArray::fromPercentEncoding(encoded.mid(downloadScheme.size()).toLatin1());
         const FileLinkData data = FileLinkData::fromJson(json);
         struct_DownInfo info = data.downInfo();
-        // Only the base name of what a sender named.
         info.fileName = TransferPaths::safeFileName(data.file);
-        if (info.fileName.isEmpty())
-            return;
-        QString savePath;
-        if (data.path == FileLinkData::AskWhereToSave) {
-            const QString proposed = QStringLiteral("%1/%2").arg(
-                QStandardPaths::writableLocation(QStandardPaths::DownloadLocation), info.fileName);
-            savePath = saveFileChooser(this, proposed, info.isFolder);
-            if (savePath.isEmpty())
-                return;
-        } else {
-            savePath = downloadTarget(downloadFolder(), info.fileName);
-        }
-        beginDownload(info, savePath);
+        const QString savePath =
+            FileOpening::downloadTarget(this, data.file, info.isFolder, data.path == FileLinkData::AskWhereToSave,
+                                        downloadFolder(), saveFileChooser);
+        if (!savePath.isEmpty())
+            beginDownload(info, savePath);
         return;
     }
     if (encoded.startsWith(cancelScheme, Qt::CaseInsensitive)) {

@@ -20,12 +20,9 @@
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
-#include <QTimer>
 
 namespace {
 
@@ -242,7 +239,7 @@ void LogTextBrowser::renderApp(const QDomElement &element, HistoryRender &render
     QTextFrame *card = addLinkMessage(QImage(QStringLiteral(":/images/Main/plugin.png")), app.title, app.desc,
                                       app.address, app.ext, render.msgId, render.senderName, render.senderId,
                                       render.time, render.own);
-    startIconDownload(app.icon, card);
+    m_linkIcons->fetch(app.icon, card);
 }
 
 QTextFrameFormat LogTextBrowser::historyCardFormat(int kind, qreal padding, bool variableWidth)
@@ -260,27 +257,14 @@ QTextFrameFormat LogTextBrowser::historyCardFormat(int kind, qreal padding, bool
 
 QImage LogTextBrowser::drawLinkCard(const QImage &icon, const QString &title, const QString &desc, bool antialias)
 {
-    const int r = pixelRatio();
-    QImage image(210 * r, 84 * r, QImage::Format_ARGB32);
-    image.setDevicePixelRatio(r);
-    image.fill(QColor(255, 255, 255, 0));
-    QPainter painter(&image);
-    painter.setRenderHint(antialias ? QPainter::Antialiasing : QPainter::TextAntialiasing);
-    if (!icon.isNull())
-        painter.drawImage(QRect(0, 26, 40, 40),
-                          icon.scaled(40 * r, 40 * r, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-    QFont font = QGuiApplication::font();
-    const int p = qMax(1, font.pointSize());
-    font.setPointSize(p + p / 7);
-    font.setWeight(63);
-    painter.setFont(font);
-    painter.setPen(QColor(51, 51, 51));
-    painter.drawText(QRect(0, 0, 210, 24), Qt::AlignLeft | Qt::AlignVCenter,
-                     painter.fontMetrics().elidedText(title, Qt::ElideRight, 210));
-    font.setPointSize(p);
-    font.setWeight(50);
-    LinkCard::drawDescription(&painter, &image, desc, font, 162, QRect(46, 24, 210 - 46, 61));
-    return image;
+    LinkCard::CardLook look;
+    look.size = QSize(210, 84);
+    look.icon = QRect(0, 26, 40, 40);
+    look.titleSevenths = 1;
+    look.title = QRect(0, 0, 210, 24);
+    look.description = QRect(46, 24, 210 - 46, 61);
+    look.lineWidth = 162;
+    return LinkCard::drawCard(look, icon, title, desc, antialias ? QPainter::Antialiasing : QPainter::TextAntialiasing);
 }
 
 QTextFrame *LogTextBrowser::addLinkMessage(const QImage &icon, const QString &title, const QString &description,
@@ -310,39 +294,6 @@ QTextFrame *LogTextBrowser::addLinkMessage(const QImage &icon, const QString &ti
     m_cursor.movePosition(QTextCursor::End);
     scrollToBottom();
     return card;
-}
-
-void LogTextBrowser::startIconDownload(const QString &address, QTextFrame *card)
-{
-    const QUrl url(address);
-    QNetworkAccessManager *network = m_context.network;
-    // Icons come from the web only.
-    if (!LinkCard::isWebUrl(url) || !network)
-        return;
-    QNetworkReply *reply = LinkCard::requestIcon(network, url, MaxIconBytes);
-    m_iconReplies.insert(reply, card);
-    QTimer::singleShot(IconTimeoutMsecs, reply, [reply] { reply->abort(); });
-    connect(reply, &QNetworkReply::finished, this, &LogTextBrowser::onIconReady);
-}
-
-void LogTextBrowser::onIconReady()
-{
-    auto *reply = qobject_cast<QNetworkReply *>(sender());
-    if (!reply)
-        return;
-    reply->deleteLater();
-    if (!m_iconReplies.contains(reply))
-        return;
-    QTextFrame *card = m_iconReplies.take(reply);
-    if (!isLiveFrame(card))
-        return;
-    const QImage icon = LinkCard::readIcon(reply, MaxIconBytes);
-    const QTextFrameFormat format = card->frameFormat();
-    document()->addResource(QTextDocument::ImageResource, QUrl(format.property(MsgId).toString()),
-                            drawLinkCard(icon, format.property(MsgCardName).toString(),
-                                         format.property(MsgFileId).toString(), true));
-    emit m_layout->update(m_layout->frameBoundingRect(card));
-    viewport()->update();
 }
 
 void LogTextBrowser::addFinishUpload(const QString &msgId, const QString &senderName, const QString &senderId,

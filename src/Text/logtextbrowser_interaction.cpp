@@ -1,5 +1,6 @@
-// The favourites viewer under the mouse: clips, pictures, the status row's
-// tooltip, the context menu, and opening a message that must be signed.
+// The favourites viewer under the mouse: clicks on clips and must-sign
+// messages, pictures, the context menu, and opening a message that must be
+// signed.
 #include "logtextbrowser.h"
 
 #include "Data/boundedxml.h"
@@ -9,85 +10,32 @@
 #include "Text/messagefiles.h"
 #include "Text/textframes.h"
 #include "View/viewlog.h"
-#include "View/plaintooltip.h"
 
-#include <QContextMenuEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QDomDocument>
-#include <QHelpEvent>
 #include <QMenu>
 #include <QMovie>
 #include <QRegularExpression>
 #include <QScrollBar>
-#include <QToolTip>
 
-#include <memory>
 
-void LogTextBrowser::mousePressEvent(QMouseEvent *event)
+void LogTextBrowser::frameClicked(QTextFrame *frame, const QPoint &)
 {
-    m_pressedFrame = cursorForPosition(event->pos()).currentFrame();
-    GIFTextBrowser::mousePressEvent(event);
+    const QTextFrameFormat format = frame->frameFormat();
+    if (format.property(MsgKind).toInt() == KindVoice) {
+        toggleVoice(frame);
+    } else if (format.property(LogState).toInt() != SignedState && format.property(LogSide).toInt() == SidePeer
+               && (format.property(LogFlags).toInt() & MustSignFlag)) {
+        emit viewSignMessage(frame);
+    }
 }
 
-void LogTextBrowser::mouseReleaseEvent(QMouseEvent *event)
+bool LogTextBrowser::pictureDoubleClicked(const PictureHit &picture)
 {
-    if (m_pressedFrame) {
-        QTextFrame *frame = cursorForPosition(event->pos()).currentFrame();
-        if (frame == m_pressedFrame && isLiveFrame(frame)) {
-            const QTextFrameFormat format = frame->frameFormat();
-            if (format.property(MsgKind).toInt() == KindVoice) {
-                toggleVoice(frame);
-            } else if (format.property(LogState).toInt() != SignedState
-                       && format.property(LogSide).toInt() == SidePeer
-                       && (format.property(LogFlags).toInt() & MustSignFlag)) {
-                emit viewSignMessage(frame);
-            }
-        }
-        m_pressedFrame = nullptr;
-    }
-    GIFTextBrowser::mouseReleaseEvent(event);
-}
-
-void LogTextBrowser::mouseDoubleClickEvent(QMouseEvent *event)
-{
-    const QTextCharFormat format = frames().formatAt(event->pos());
-    if (format.objectType() == QTextFormat::ImageObject) {
-        const QString name = format.toImageFormat().name();
-        if (format.property(MsgKind).toInt() == KindVideo) {
-            openLocalFile(name);
-        } else if (!name.isEmpty()) {
-            const QImage image =
-                document()->resource(QTextDocument::ImageResource, QUrl(name)).value<QImage>();
-            if (m_context.windows.showPicture)
-                m_context.windows.showPicture({image, name, QString()}, this, PicturePager());
-            return;
-        }
-    }
-    GIFTextBrowser::mouseDoubleClickEvent(event);
-}
-
-bool LogTextBrowser::event(QEvent *event)
-{
-    if (event->type() != QEvent::ToolTip)
-        return GIFTextBrowser::event(event);
-    auto *help = static_cast<QHelpEvent *>(event);
-    const QPoint viewportPos = viewport()->mapFromParent(help->pos());
-    QTextFrame *frame = cursorForPosition(viewportPos).currentFrame();
-    if (isLiveFrame(frame)) {
-        const QTextFrameFormat format = frame->frameFormat();
-        if (format.property(MsgKind).toInt() == KindFile && format.property(MsgDone).toBool()) {
-            const QRectF r = frames().frameRect(frame);
-            const QRectF status(r.x() + 50, r.y() + 29, r.width() - 54, 18);
-            if (status.contains(frames().documentPos(viewportPos))) {
-                QToolTip::showText(help->globalPos(), plainToolTip(format.property(MsgStatusText).toString()), this);
-                return true;
-            }
-        }
-    }
-    QToolTip::hideText();
-    event->ignore();
-    return false;
+    const QImage image = document()->resource(QTextDocument::ImageResource, QUrl(picture.name)).value<QImage>();
+    if (m_context.windows.showPicture)
+        m_context.windows.showPicture({image, picture.name, QString()}, this, PicturePager());
+    return true;
 }
 
 QMenu *LogTextBrowser::createContextMenu(const QPoint &viewportPos)
@@ -127,28 +75,17 @@ QMenu *LogTextBrowser::createContextMenu(const QPoint &viewportPos)
     return createEditMenu();
 }
 
-void LogTextBrowser::contextMenuEvent(QContextMenuEvent *event)
+QMenu *LogTextBrowser::menuAt(const QPoint &viewportPos, const QPoint &)
 {
-    std::unique_ptr<QMenu> menu(createContextMenu(event->pos()));
-    if (menu)
-        menu->exec(event->globalPos());
+    return createContextMenu(viewportPos);
 }
 
 void LogTextBrowser::onViewSignMessage(QTextFrame *frame)
 {
-    QPointer<QTextFrame> guarded(frame);
-    if (!isLiveFrame(frame) || !m_context.windows.confirmSign
-        || !m_context.windows.confirmSign(this) || !isLiveFrame(guarded))
+    SignedMessage message;
+    if (!openSigned(frame, &message))
         return;
-    QTextFrameFormat format = frame->frameFormat();
-    const QString msgId = format.property(MsgId).toString();
-    const QString senderId = format.property(MsgSender).toString();
-    QString body;
-    if (!m_context.store || !m_context.store->messageBody(senderId, msgId, &body))
-        return;
-    format.setProperty(LogState, SignedState);
-    m_context.store->markSigned(msgId);
-    frame->setFrameFormat(format);
+    TextFrames::setProperty(frame, LogState, SignedState);
     // Everything below the header line is the placeholder.
     QTextCursor cursor(frame);
     cursor.setPosition(frame->firstPosition());
@@ -156,7 +93,7 @@ void LogTextBrowser::onViewSignMessage(QTextFrame *frame)
     cursor.setPosition(frame->lastPosition(), QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
     cursor.setCharFormat(m_defaultCharFormat);
-    insertMessage(cursor, msgId, senderId, body, MessageState::Signed);
+    insertMessage(cursor, message.msgId, message.senderId, message.body, MessageState::Signed);
 }
 
 void LogTextBrowser::insertMessage(QTextCursor &cursor, const QString &msgId, const QString &senderId,

@@ -25,11 +25,10 @@ const char spinnerFile[] = ":/images/Chat/img_loading.gif";
 } // namespace
 
 StyleTextBrowser::StyleTextBrowser(QWidget *parent, bool group, const MessageViewContext &context)
-    : GIFTextBrowser(parent, context)
+    : MessageBrowser(parent, context, StatusRow{85, group ? 47 : 29, 122})
     , m_chatActions(false)
     , m_endCursor(textCursor())
     , m_isGroup(group)
-    , m_pressedFrame(nullptr)
     , m_checkTimerId(0)
     , m_layout(nullptr)
     , m_durationProbes(new DurationProbeQueue(
@@ -75,19 +74,14 @@ StyleTextBrowser::StyleTextBrowser(QWidget *parent, bool group, const MessageVie
     setContextMenuPolicy(Qt::DefaultContextMenu);
 
     connect(document(), &QTextDocument::contentsChange, this, &StyleTextBrowser::onDocumentContentsChange);
+    setNetworkAccessManager(m_context.network);
 }
 
 StyleTextBrowser::~StyleTextBrowser()
 {
     // The base class clears the document as it goes, when this part is gone.
     document()->disconnect(this);
-    // A running transfer is not aborted with its view: it is cancelled and
-    // left to finish on its own thread.
-    for (auto it = m_transfers.constBegin(); it != m_transfers.constEnd(); ++it) {
-        it.key()->disconnect(this);
-        releaseChatTransfer(m_context.transfers, it.key());
-    }
-    m_transfers.clear();
+    releaseTransfers(m_transfers);
     // So are its own downloads, clips and pictures.
     for (FileSocketThreadForDownload *download : qAsConst(m_clipDownloads)) {
         download->disconnect(this);
@@ -351,8 +345,8 @@ void StyleTextBrowser::removeAbove(int position)
         if (going.contains(it.value()))
             players << it.key();
     }
-    if (going.contains(m_pressedFrame))
-        m_pressedFrame = nullptr;
+    if (going.contains(pressedFrame()))
+        forgetPress();
 
     QTextCursor cursor(doc);
     cursor.beginEditBlock();
@@ -441,7 +435,7 @@ void StyleTextBrowser::forgetGoneFrames()
     }
     // A transfer whose card is gone keeps running; its end then only does
     // what needs no card. A picture still waiting is not fetched at all.
-    m_pressedFrame = nullptr;
+    forgetPress();
     for (const QString &savePath : qAsConst(m_pictureQueue))
         m_pictureFetches.remove(savePath);
     m_pictureQueue.clear();

@@ -4,8 +4,8 @@
 #include "Network/messagestate.h"
 #include "Network/chatfileinfo.h"
 #include "Text/fileopening.h"
-#include "Text/framelocator.h"
-#include "Text/giftextbrowser.h"
+#include "Text/linkcardicons.h"
+#include "Text/messagebrowser.h"
 #include "Text/linkanchor.h"
 #include "Text/messageframeproperty.h"
 #include "Network/fieldbounds.h"
@@ -19,6 +19,8 @@
 #include <QTextCursor>
 #include <QTextFrame>
 
+#include <memory>
+
 class QDomElement;
 class QMenu;
 
@@ -29,14 +31,13 @@ class MediaModule;
 class MediaPlayer;
 struct LinkAnchor;
 class QNetworkAccessManager;
-class QNetworkReply;
 class StyleDocumentLayout;
 class VideoCardPictures;
 
 // The message list of the chat windows and the received bulk window: every
 // message, card, tip and divider is one frame of the document's root frame,
 // laid out and painted as a bubble by StyleDocumentLayout.
-class StyleTextBrowser : public GIFTextBrowser
+class StyleTextBrowser : public MessageBrowser
 {
     Q_OBJECT
 
@@ -122,8 +123,8 @@ public:
                            MessageState::State state, int flags);
     static QImage drawLinkCard(const QImage &icon, const QString &title, const QString &desc, int lineWidth);
     // Where link-card icons come from; none unless given.
-    void setNetworkAccessManager(QNetworkAccessManager *manager) { m_context.network = manager; }
-    static constexpr qint64 MaxIconBytes = FieldBounds::IconBytes;
+    void setNetworkAccessManager(QNetworkAccessManager *manager);
+    static constexpr qint64 MaxIconBytes = LinkCardIcons::MaxIconBytes;
     // Asks where "Download as" saves; by default the save dialog.
     static void setSaveFileChooser(QString (*choose)(QWidget *parent, const QString &proposed, bool folder));
 
@@ -166,7 +167,7 @@ public:
     static void setOpenConfirmation(OpenChoice (*confirm)(QWidget *parent, const QString &localPath));
     // Opens a file or folder with the desktop; false when the user declined
     // or cancelled.
-    bool openLocalFile(const QString &localPath);
+    bool openLocalFile(const QString &localPath) override;
 
     QMovie *spinnerOf(const QString &msgId) const;
     // Where appended messages go, and the time of the last one, for the
@@ -201,7 +202,6 @@ public slots:
     void insertImage(const QString &savePath, const QString &fileId);
     void insertImageError(const QString &savePath, const QString &text);
     void onAudioDuration(QTextFrame *card, qint64 msecs);
-    void onIconReady();
     void onAddCollection();
     void onAddToFace();
     void onResend();
@@ -209,11 +209,11 @@ public slots:
 
 protected:
     void timerEvent(QTimerEvent *event) override;
-    void contextMenuEvent(QContextMenuEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void mouseDoubleClickEvent(QMouseEvent *event) override;
-    bool event(QEvent *event) override;
+    QTextFrame *pressTarget(QTextFrame *frame, const QPoint &viewportPos) const override;
+    void frameClicked(QTextFrame *frame, const QPoint &viewportPos) override;
+    bool pictureDoubleClicked(const PictureHit &picture) override;
+    bool otherDoubleClick(const QPoint &viewportPos) override;
+    QMenu *menuAt(const QPoint &viewportPos, const QPoint &globalPos) override;
 
 private:
     // A video card's first picture, once loaded.
@@ -282,16 +282,12 @@ private:
     // Forgets waiting fetches none of whose spinners is left in the document.
     void dropGoneWaitingPictures();
     void restartSending(QTextFrame *frame);
-    FrameLocator frames() const;
-    QTextFrame *frameUnder(const QPoint &viewportPos) const;
     // Names of the message pictures, in the order the document met them.
     QStringList pictureNames() const;
     // The stored file a picture of the view was made from; empty when none.
     QString pictureFile(const QString &name) const;
     QString actionMessageId() const;
-    void startIconDownload(const QString &address, QTextFrame *card);
-    void redrawLinkCard(QTextFrame *card, const QImage &icon);
-    bool isLiveFrame(const QTextFrame *frame) const;
+    bool isLiveFrame(const QTextFrame *frame) const override;
     void dropSpinner(QTextFrame *frame);
     QMovie *createSpinner();
     void startSpinner(QMovie *movie, QTextFrame *frame);
@@ -309,7 +305,6 @@ private:
     QTextCursor m_endCursor;
     QDateTime m_lastTime;
     bool m_isGroup;
-    QTextFrame *m_pressedFrame;
     int m_checkTimerId;
     int m_checkIntervalMsecs = 1000;
     // Frames are held guarded: "Clear Screen" and withdrawals delete them.
@@ -325,7 +320,7 @@ private:
     DurationProbeQueue *m_durationProbes;
     QMap<MediaPlayer *, QPointer<QTextFrame>> m_voicePlayers;
     VideoCardPictures *m_videoPictures = nullptr;
-    QMap<QNetworkReply *, QPointer<QTextFrame>> m_iconLoaders;
+    std::unique_ptr<LinkCardIcons> m_linkIcons;
 
     static QFileIconProvider &iconProvider();
 };

@@ -7,16 +7,12 @@
 #include "Text/movieregistry.h"
 #include "Text/styledocumentlayout.h"
 #include "Text/textframes.h"
-#include "View/plaintooltip.h"
 
 #include <QAction>
-#include <QContextMenuEvent>
-#include <QHelpEvent>
 #include <QMenu>
 #include <QMovie>
 #include <QScrollBar>
 #include <QTextBlock>
-#include <QToolTip>
 
 #include <memory>
 
@@ -34,16 +30,6 @@ QDateTime (*viewClock)() = systemClock;
 void StyleTextBrowser::setClock(QDateTime (*now)())
 {
     viewClock = now ? now : systemClock;
-}
-
-FrameLocator StyleTextBrowser::frames() const
-{
-    return FrameLocator(*this, *m_layout);
-}
-
-QTextFrame *StyleTextBrowser::frameUnder(const QPoint &viewportPos) const
-{
-    return cursorForPosition(viewportPos).currentFrame();
 }
 
 QMenu *StyleTextBrowser::createContextMenu(const QPoint &viewportPos, const QPoint &globalPos)
@@ -96,11 +82,9 @@ QMenu *StyleTextBrowser::createContextMenu(const QPoint &viewportPos, const QPoi
     return menu.release();
 }
 
-void StyleTextBrowser::contextMenuEvent(QContextMenuEvent *event)
+QMenu *StyleTextBrowser::menuAt(const QPoint &viewportPos, const QPoint &globalPos)
 {
-    std::unique_ptr<QMenu> menu(createContextMenu(event->pos(), event->globalPos()));
-    if (menu)
-        menu->exec(event->globalPos());
+    return createContextMenu(viewportPos, globalPos);
 }
 
 QString StyleTextBrowser::actionMessageId() const
@@ -169,100 +153,82 @@ void StyleTextBrowser::restartSending(QTextFrame *frame)
     emit sgnResend(format.property(MsgId).toString());
 }
 
-void StyleTextBrowser::mousePressEvent(QMouseEvent *event)
+QTextFrame *StyleTextBrowser::pressTarget(QTextFrame *frame, const QPoint &viewportPos) const
 {
-    QTextFrame *frame = frameUnder(event->pos());
-    if (frame && frame != document()->rootFrame()
-        && frame->frameFormat().property(MsgKind).toInt() == KindVoice) {
+    if (!frame || frame == document()->rootFrame() || frame->frameFormat().property(MsgKind).toInt() != KindVoice)
+        return frame;
+    // A voice card plays from its bubble only.
+    const QRectF r = frames().frameRect(frame);
+    const int top = m_isGroup ? 19 : 1;
+    const int bottom = m_isGroup ? 22 : 4;
+    if (!QRectF(r.x() + 35, r.y() + top, r.width() - 68, r.height() - bottom)
+             .contains(frames().documentPos(viewportPos)))
+        return nullptr;
+    return frame;
+}
+
+void StyleTextBrowser::frameClicked(QTextFrame *frame, const QPoint &viewportPos)
+{
+    const QTextFrameFormat format = frame->frameFormat();
+    if (format.property(MsgKind).toInt() == KindVoice) {
+        toggleVoice(frame);
+    } else if (format.property(MsgState).toInt() == MessageState::Failed) {
         const QRectF r = frames().frameRect(frame);
-        const int top = m_isGroup ? 19 : 1;
-        const int bottom = m_isGroup ? 22 : 4;
-        if (!QRectF(r.x() + 35, r.y() + top, r.width() - 68, r.height() - bottom)
-                 .contains(frames().documentPos(event->pos())))
-            frame = nullptr;
+        const QRect icon(int(r.x() + format.leftMargin() - 20),
+                         int(r.y() + r.height() - format.bottomMargin() - format.border() - 16), 18, 18);
+        const QPoint at(viewportPos.x(), viewportPos.y() + verticalScrollBar()->value());
+        if (icon.contains(at))
+            restartSending(frame);
     }
-    m_pressedFrame = frame;
-    GIFTextBrowser::mousePressEvent(event);
 }
 
-void StyleTextBrowser::mouseReleaseEvent(QMouseEvent *event)
+bool StyleTextBrowser::pictureDoubleClicked(const PictureHit &picture)
 {
-    QTextFrame *frame = frameUnder(event->pos());
-    if (m_pressedFrame && frame == m_pressedFrame && isLiveFrame(frame)) {
-        const QTextFrameFormat format = frame->frameFormat();
-        if (format.property(MsgKind).toInt() == KindVoice) {
-            toggleVoice(frame);
-        } else if (format.property(MsgState).toInt() == MessageState::Failed) {
-            const QRectF r = frames().frameRect(frame);
-            const QRect icon(int(r.x() + format.leftMargin() - 20),
-                             int(r.y() + r.height() - format.bottomMargin() - format.border() - 16), 18, 18);
-            const QPoint at(event->pos().x(), event->pos().y() + verticalScrollBar()->value());
-            if (icon.contains(at))
-                restartSending(frame);
-        }
-    }
-    m_pressedFrame = nullptr;
-    GIFTextBrowser::mouseReleaseEvent(event);
+    // A link card opens its page with a single click.
+    if (picture.kind == KindLink)
+        return false;
+    const QVariant resource = document()->resource(QTextDocument::ImageResource, QUrl(picture.name));
+    if (m_context.windows.showPicture)
+        m_context.windows.showPicture({resource.value<QImage>(), picture.name, pictureFile(picture.name)}, this,
+                                      [this](const QString &shown, bool next) { return pictureBeside(shown, next); });
+    return true;
 }
 
-void StyleTextBrowser::mouseDoubleClickEvent(QMouseEvent *event)
+bool StyleTextBrowser::otherDoubleClick(const QPoint &viewportPos)
 {
-    const QTextCharFormat object = frames().formatAt(event->pos());
-    if (object.objectType() == QTextFormat::ImageObject) {
-        const QString name = object.toImageFormat().name();
-        const int kind = object.property(MsgKind).toInt();
-        if (kind == KindVideo) {
-            openLocalFile(name);
-        } else if (kind != KindLink && !name.isEmpty()) {
-            const QVariant resource = document()->resource(QTextDocument::ImageResource, QUrl(name));
-            if (m_context.windows.showPicture)
-                m_context.windows.showPicture({resource.value<QImage>(), name, pictureFile(name)}, this,
-                                              [this](const QString &shown, bool next) {
-                                                  return pictureBeside(shown, next);
-                                              });
-            return;
-        }
-    }
-    const QPointF pos = frames().documentPos(event->pos());
+    const QPointF pos = frames().documentPos(viewportPos);
     if (m_isGroup) {
         if (QTextFrame *frame = frames().frameAt(pos)) {
             const QRectF r = frames().frameRect(frame);
             if (frame->frameFormat().property(MsgSide).toInt() == SidePeer
                 && QRect(int(r.x()) + 1, int(r.y()) + 9, 28, 28).contains(pos.toPoint())) {
                 emit headDoubleClick(frame->frameFormat().property(MsgSender).toString());
-                return;
+                return true;
             }
         }
     }
-    QTextFrame *frame = frameUnder(event->pos());
+    QTextFrame *frame = frameUnder(viewportPos);
     if (frame && frame != document()->rootFrame()) {
         const QTextFrameFormat format = frame->frameFormat();
         if (format.property(MsgState).toInt() != MessageState::Signed && format.property(MsgSide).toInt() == SidePeer
             && (format.property(MsgFlags).toInt() & DisplayMustSign))
             emit viewSignMessage(frame);
     }
-    GIFTextBrowser::mouseDoubleClickEvent(event);
+    return false;
 }
 
 void StyleTextBrowser::onViewSignMessage(QTextFrame *frame)
 {
-    if (m_isGroup || !isLiveFrame(frame))
-        return;
-    if (!m_context.windows.confirmSign || !m_context.windows.confirmSign(this) || !isLiveFrame(frame))
+    SignedMessage message;
+    if (m_isGroup || !openSigned(frame, &message))
         return;
     QTextFrameFormat format = frame->frameFormat();
-    const QString msgId = format.property(MsgId).toString();
-    const QString senderId = format.property(MsgSender).toString();
-    QString body;
-    if (!m_context.store || !m_context.store->messageBody(senderId, msgId, &body))
-        return;
     format.setProperty(MsgState, int(MessageState::Signed));
     format.clearProperty(MsgNoSelection);
-    m_context.store->markSigned(msgId);
     frame->setFrameFormat(format);
     clearFrameText(frame);
     QTextCursor cursor(frame);
-    insertMessage(cursor, msgId, senderId, body, MessageState::Signed);
+    insertMessage(cursor, message.msgId, message.senderId, message.body, MessageState::Signed);
 }
 
 QStringList StyleTextBrowser::pictureNames() const
@@ -295,27 +261,4 @@ ShownPicture StyleTextBrowser::pictureBeside(const QString &name, bool next) con
     if (image.isNull())
         return ShownPicture();
     return {image, wantedName, pictureFile(wantedName)};
-}
-
-bool StyleTextBrowser::event(QEvent *event)
-{
-    if (event->type() != QEvent::ToolTip)
-        return GIFTextBrowser::event(event);
-    auto *help = static_cast<QHelpEvent *>(event);
-    const QPoint viewportPos = viewport()->mapFromParent(help->pos());
-    QTextFrame *frame = frameUnder(viewportPos);
-    if (frame && frame != document()->rootFrame()) {
-        const QTextFrameFormat format = frame->frameFormat();
-        if (format.property(MsgKind).toInt() == KindFile && format.property(MsgDone).toBool()) {
-            const QRectF r = frames().frameRect(frame);
-            const QRectF status(r.x() + 85, r.y() + (m_isGroup ? 47 : 29), r.width() - 122, 18);
-            if (status.contains(frames().documentPos(viewportPos))) {
-                QToolTip::showText(help->globalPos(), plainToolTip(format.property(MsgStatusText).toString()), this);
-                return true;
-            }
-        }
-    }
-    QToolTip::showText(help->globalPos(), QString());
-    event->ignore();
-    return false;
 }

@@ -14,14 +14,10 @@
 #include <QDesktopServices>
 #include <QDomDocument>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPainter>
 #include <QStandardPaths>
-#include <QTimer>
 
 namespace {
 
@@ -79,23 +75,15 @@ void StyleTextBrowser::onOpenLink(const QUrl &url)
 void StyleTextBrowser::downloadLinked(const LinkAnchor &anchor)
 {
     const FileLinkData link = anchor.fileLink();
-    QString target;
-    if (link.path == FileLinkData::AskWhereToSave) {
-        const QString proposed = QStringLiteral("%1/%2").arg(
-            QStandardPaths::writableLocation(QStandardPaths::DownloadLocation), link.file);
-        target = saveFileChooser(this, proposed, link.folder);
-        if (target.isEmpty())
-            return;
-    } else {
-        AppSettings *settings = m_context.settings;
-        const QString folder = settings ? settings->downloadPath()
-                                        : QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-        target = downloadTarget(folder, link.file);
-    }
-    const struct_DownInfo info = link.downInfo();
+    AppSettings *settings = m_context.settings;
+    const QString folder = settings ? settings->downloadPath()
+                                    : QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    const bool askWhere = link.path == FileLinkData::AskWhereToSave;
+    const QString target = FileOpening::downloadTarget(this, link.file, link.folder, askWhere, folder, saveFileChooser);
+    if (target.isEmpty())
+        return;
     // The save dialog asked before a file of that name is replaced.
-    beginDownload(info, target,
-                  link.path == FileLinkData::AskWhereToSave ? ReplaceExisting : KeepExisting);
+    beginDownload(link.downInfo(), target, askWhere ? ReplaceExisting : KeepExisting);
 }
 
 void StyleTextBrowser::cancelLinked(const LinkAnchor &anchor)
@@ -145,30 +133,14 @@ void StyleTextBrowser::resendLinked(const LinkAnchor &anchor)
 
 QImage StyleTextBrowser::drawLinkCard(const QImage &icon, const QString &title, const QString &desc, int lineWidth)
 {
-    const int r = qMax(1, qGuiApp ? int(qGuiApp->devicePixelRatio()) : 1);
-    QImage image(qRound(270.0 * r), qRound(104.0 * r), QImage::Format_ARGB32);
-    image.setDevicePixelRatio(r);
-    image.fill(QColor(255, 255, 255, 0));
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    if (!icon.isNull())
-        painter.drawImage(QRect(0, 34, 60, 60),
-                          icon.scaled(qRound(60.0 * r), qRound(60.0 * r), Qt::IgnoreAspectRatio,
-                                      Qt::SmoothTransformation));
-    QFont font = QGuiApplication::font();
-    const int p = qMax(1, font.pointSize());
-    font.setPointSize(p + (p / 7) * 2);
-    font.setWeight(63);
-    painter.setFont(font);
-    painter.setPen(QColor(51, 51, 51));
-    painter.drawText(QRect(0, 0, 263, 32), Qt::AlignLeft | Qt::AlignVCenter,
-                     painter.fontMetrics().elidedText(title, Qt::ElideRight, 263));
-
-    font.setPointSize(p);
-    font.setWeight(50);
-    painter.setFont(font);
-    LinkCard::drawDescription(&painter, &image, desc, font, lineWidth, QRect(66, 30, 270 - 66, 73));
-    return image;
+    LinkCard::CardLook look;
+    look.size = cardSize;
+    look.icon = QRect(0, 34, 60, 60);
+    look.titleSevenths = 2;
+    look.title = QRect(0, 0, 263, 32);
+    look.description = QRect(66, 30, cardSize.width() - 66, 73);
+    look.lineWidth = lineWidth;
+    return LinkCard::drawCard(look, icon, title, desc, QPainter::Antialiasing);
 }
 
 QTextFrame *StyleTextBrowser::addLinkMessage(QTextCursor &cursor, QDateTime &lastTime, const QImage &icon,
@@ -217,48 +189,14 @@ void StyleTextBrowser::appendLinkMessage(QTextCursor &cursor, QDateTime &lastTim
     const LinkCard::Fields app = LinkCard::readFields(doc.documentElement(), QLatin1String("target"));
     QTextFrame *card = addLinkMessage(cursor, lastTime, QImage(QStringLiteral(":/images/Main/plugin.png")),
                                       app.title, app.desc, app.address, app.ext, msgId, senderId, time, false);
-    startIconDownload(app.icon, card);
+    m_linkIcons->fetch(app.icon, card);
 }
 
-void StyleTextBrowser::startIconDownload(const QString &address, QTextFrame *card)
+void StyleTextBrowser::setNetworkAccessManager(QNetworkAccessManager *manager)
 {
-    const QUrl url(address);
-    QNetworkAccessManager *network = m_context.network;
-    if (!LinkCard::isWebUrl(url) || !network) {
-        // An icon that cannot be fetched from the web ends like a failed one.
-        QPointer<QTextFrame> guarded(card);
-        QTimer::singleShot(0, this, [this, guarded] {
-            if (isLiveFrame(guarded))
-                redrawLinkCard(guarded, QImage());
+    m_context.network = manager;
+    m_linkIcons = std::make_unique<LinkCardIcons>(
+        *this, manager, [](const QImage &icon, const QString &title, const QString &desc) {
+            return drawLinkCard(icon, title, desc, 199);
         });
-        return;
-    }
-    QNetworkReply *reply = LinkCard::requestIcon(network, url, MaxIconBytes);
-    m_iconLoaders.insert(reply, card);
-    connect(reply, &QNetworkReply::finished, this, &StyleTextBrowser::onIconReady);
-}
-
-void StyleTextBrowser::redrawLinkCard(QTextFrame *card, const QImage &icon)
-{
-    const QTextFrameFormat format = card->frameFormat();
-    const QImage picture = drawLinkCard(icon, format.property(MsgCardName).toString(),
-                                        format.property(MsgFileId).toString(), 199);
-    document()->addResource(QTextDocument::ImageResource, QUrl(format.property(MsgId).toString()), picture);
-    const QRectF r = m_layout->frameBoundingRect(card);
-    emit m_layout->update(r);
-    viewport()->update();
-}
-
-void StyleTextBrowser::onIconReady()
-{
-    auto *reply = qobject_cast<QNetworkReply *>(sender());
-    if (!reply)
-        return;
-    reply->deleteLater();
-    if (!m_iconLoaders.contains(reply))
-        return;
-    QTextFrame *card = m_iconLoaders.take(reply);
-    if (!isLiveFrame(card))
-        return;
-    redrawLinkCard(card, LinkCard::readIcon(reply, MaxIconBytes));
 }

@@ -10,6 +10,7 @@
 #include "fileserver.h"
 #include "support/linkclicks.h"
 #include "support/menuentries.h"
+#include "support/picturehttp.h"
 #include "support/messageviewfixture.h"
 #include "support/testtime.h"
 #include "Data/Store/userdatabase.h"
@@ -25,8 +26,6 @@
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -134,30 +133,6 @@ bool answerSign(QWidget *)
     ++signAnswers;
     return signAnswer;
 }
-
-// Answers every request with one fixed body.
-class TinyHttp : public QTcpServer
-{
-public:
-    QByteArray body;
-    int requests = 0;
-
-    TinyHttp()
-    {
-        listen(QHostAddress::LocalHost);
-        connect(this, &QTcpServer::newConnection, this, [this] {
-            QTcpSocket *socket = nextPendingConnection();
-            connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                if (!socket->readAll().contains("\r\n\r\n"))
-                    return;
-                ++requests;
-                socket->write("HTTP/1.0 200 OK\r\nContent-Type: image/png\r\nContent-Length: "
-                              + QByteArray::number(body.size()) + "\r\n\r\n" + body);
-                socket->disconnectFromHost();
-            });
-        });
-    }
-};
 
 } // namespace
 
@@ -450,7 +425,7 @@ private slots:
         QFETCH(int, padding);
         QFETCH(bool, requested);
         QFETCH(bool, shown);
-        TinyHttp http;
+        PictureHttp http;
         http.body = png(Qt::red) + QByteArray(padding, '\0');
         const QString icon = m_dir->filePath(QStringLiteral("icon.png"));
         QFile file(icon);

@@ -1,0 +1,62 @@
+#ifndef LINKCARDICONS_H
+#define LINKCARDICONS_H
+
+#include "Network/fieldbounds.h"
+
+#include <QImage>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QTextFrame>
+
+#include <functional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QTextEdit;
+
+// The icons of a view's link cards. A card shows the built-in icon until its
+// own is fetched; then it is drawn again with what the fetch brought: the
+// icon, or no icon when the fetch failed, brought no picture or one too
+// large, did not end within the time-out, or could not start (no network,
+// an address other than http or https). No card keeps the built-in icon as
+// if its own were still on the way.
+class LinkCardIcons : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr qint64 MaxIconBytes = FieldBounds::IconBytes;
+    static constexpr int TimeoutMsecs = 15000;
+    // A card's picture from its icon, title and description.
+    using CardPainter = std::function<QImage(const QImage &icon, const QString &title, const QString &desc)>;
+
+    // The cards are frames of view's document; without a network nothing is
+    // fetched.
+    LinkCardIcons(QTextEdit &view, QNetworkAccessManager *network, CardPainter paint);
+    // Fetches still running stop.
+    ~LinkCardIcons() override;
+
+    void fetch(const QString &address, QTextFrame *card);
+    int runningFetches() const { return m_replies.size(); }
+
+    // Starts the time-out of one fetch: expire runs once msecs have passed,
+    // unless context is gone by then. Tests replace it to end fetches when
+    // they choose; null restores the timer.
+    using TimeoutStart = void (*)(QObject *context, int msecs, std::function<void()> expire);
+    static void setTimeoutStart(TimeoutStart start);
+
+private slots:
+    void onFinished();
+
+private:
+    bool isShown(const QTextFrame *card) const;
+    void redraw(QTextFrame *card, const QImage &icon);
+
+    QTextEdit &m_view;
+    QNetworkAccessManager *m_network;
+    CardPainter m_paint;
+    QMap<QNetworkReply *, QPointer<QTextFrame>> m_replies;
+};
+
+#endif // LINKCARDICONS_H

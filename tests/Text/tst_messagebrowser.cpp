@@ -1,0 +1,238 @@
+// What both message views, the chat page and the history viewer, do alike.
+// Link-card icons: an icon that arrives is drawn, and a fetch that fails,
+// never ends or cannot start leaves the card without an icon rather than
+// with the built-in one for good. "Download as" proposes only the base name
+// of what a sender named.
+#include "Network/messagestate.h"
+#include "Text/linkanchor.h"
+#include "Text/linkcardicons.h"
+#include "Text/logtextbrowser.h"
+#include "Text/styletextbrowser.h"
+#include "support/messageviewfixture.h"
+#include "support/picturehttp.h"
+#include "support/testtime.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QDateTime Noon(QDate(2026, 3, 4), QTime(12, 0));
+const QString CardId = QStringLiteral("APP");
+
+// The time-outs the views started; the test ends them when it chooses.
+struct StartedTimeout
+{
+    QPointer<QObject> context;
+    int msecs = 0;
+    std::function<void()> expire;
+};
+std::vector<StartedTimeout> startedTimeouts;
+
+void recordTimeout(QObject *context, int msecs, std::function<void()> expire)
+{
+    startedTimeouts.push_back({context, msecs, std::move(expire)});
+}
+
+enum ViewKind { ChatPage, HistoryViewer };
+
+QStringList proposedSaves;
+QString recordSave(QWidget *, const QString &proposed, bool)
+{
+    proposedSaves << proposed;
+    return QString(); // cancelled
+}
+
+// A view showing one application card whose icon is at iconAddress, and the
+// point of the card's picture in the middle of its icon.
+struct CardView
+{
+    std::unique_ptr<QTextEdit> view;
+    QPoint iconMiddle;
+
+    QColor iconPixel() const
+    {
+        const QImage card =
+            view->document()->resource(QTextDocument::ImageResource, QUrl(CardId)).value<QImage>();
+        return card.isNull() ? QColor() : card.pixelColor(iconMiddle);
+    }
+};
+
+CardView showCard(ViewKind kind, QNetworkAccessManager *network, const QString &iconAddress)
+{
+    if (kind == HistoryViewer) {
+        auto view = std::make_unique<LogTextBrowser>();
+        view->setNetworkAccessManager(network);
+        view->appendMessage(CardId, QStringLiteral("app"), Noon, QStringLiteral("App"),
+                            QStringLiteral("<Msg><app><icon>%1</icon><title>T</title><url>http://a.b/</url>"
+                                           "</app></Msg>")
+                                .arg(iconAddress),
+                            MessageState::Read, false, 0);
+        return {std::move(view), QPoint(20, 46)};
+    }
+    auto view = std::make_unique<StyleTextBrowser>(nullptr, false);
+    view->setNetworkAccessManager(network);
+    view->appendLinkMessage(view->endCursor(), view->lastTime(), CardId, QStringLiteral("app"), Noon,
+                            QStringLiteral("App"),
+                            QStringLiteral("<r><icon>%1</icon><title>T</title></r>").arg(iconAddress),
+                            MessageState::Read, 0);
+    return {std::move(view), QPoint(30, 64)};
+}
+
+bool isBlank(const QColor &pixel)
+{
+    return pixel.isValid() && pixel.alpha() == 0;
+}
+
+} // namespace
+
+class TestMessageBrowser : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        startedTimeouts.clear();
+        LinkCardIcons::setTimeoutStart(recordTimeout);
+    }
+
+    void cleanup()
+    {
+        LinkCardIcons::setTimeoutStart(nullptr);
+        StyleTextBrowser::setSaveFileChooser(nullptr);
+        LogTextBrowser::setSaveFileChooser(nullptr);
+    }
+
+    // What a card shows once its fetch is over, in either view.
+    void fetchEnds_data()
+    {
+        QTest::addColumn<int>("view");
+        QTest::addColumn<QString>("fetch");
+        QTest::addColumn<bool>("requested");
+        QTest::addColumn<bool>("drawn");
+        for (int view : {int(ChatPage), int(HistoryViewer)}) {
+            const char *name = view == ChatPage ? "chat page" : "history viewer";
+            QTest::addRow("%s, icon arrives", name) << view << "arrives" << true << true;
+            QTest::addRow("%s, server never answers", name) << view << "never answers" << true << false;
+            QTest::addRow("%s, local file", name) << view << "local file" << false << false;
+            QTest::addRow("%s, ftp address", name) << view << "ftp" << false << false;
+        }
+    }
+
+    void fetchEnds()
+    {
+        QFETCH(int, view);
+        QFETCH(QString, fetch);
+        QFETCH(bool, requested);
+        QFETCH(bool, drawn);
+        PictureHttp server;
+        server.body = pngBytes(Qt::red);
+        server.silent = fetch == QLatin1String("never answers");
+        QTemporaryDir dir;
+        const QString localIcon = dir.filePath(QStringLiteral("icon.png"));
+        QFile file(localIcon);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(server.body);
+        file.close();
+        QString address = server.address(QStringLiteral("icon.png"));
+        if (fetch == QLatin1String("local file"))
+            address = QUrl::fromLocalFile(localIcon).toString();
+        else if (fetch == QLatin1String("ftp"))
+            address = QStringLiteral("ftp://127.0.0.1:%1/icon.png").arg(server.serverPort());
+        QNetworkAccessManager network;
+        const CardView card = showCard(ViewKind(view), &network, address);
+        QVERIFY(card.iconPixel().alpha() > 0); // the built-in icon first
+
+        if (server.silent) {
+            QTRY_COMPARE_WITH_TIMEOUT(server.requests, 1, scaledMsecs(10000));
+            QCoreApplication::processEvents();
+            QVERIFY(card.iconPixel().alpha() > 0); // still waiting
+            // Both views give up after the same time.
+            QCOMPARE(int(startedTimeouts.size()), 1);
+            QCOMPARE(startedTimeouts.front().msecs, LinkCardIcons::TimeoutMsecs);
+            QVERIFY(startedTimeouts.front().context);
+            startedTimeouts.front().expire();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(card.iconPixel() == QColor(Qt::red) || isBlank(card.iconPixel()),
+                                 scaledMsecs(10000));
+        QCOMPARE(card.iconPixel() == QColor(Qt::red), drawn);
+        QCOMPARE(server.requests > 0, requested);
+        // A fetch over is a reply gone.
+        QTRY_VERIFY(network.findChildren<QNetworkReply *>().isEmpty());
+    }
+
+    // A view closed while its fetch runs leaves no reply behind.
+    void closingStopsFetches_data()
+    {
+        QTest::addColumn<int>("view");
+        QTest::newRow("chat page") << int(ChatPage);
+        QTest::newRow("history viewer") << int(HistoryViewer);
+    }
+
+    void closingStopsFetches()
+    {
+        QFETCH(int, view);
+        PictureHttp server;
+        server.body = pngBytes(Qt::red);
+        server.silent = true;
+        QNetworkAccessManager network;
+        CardView card = showCard(ViewKind(view), &network, server.address(QStringLiteral("icon.png")));
+        QTRY_COMPARE_WITH_TIMEOUT(server.requests, 1, scaledMsecs(10000));
+        QCOMPARE(network.findChildren<QNetworkReply *>().size(), 1);
+        card.view.reset();
+        QTRY_VERIFY(network.findChildren<QNetworkReply *>().isEmpty());
+    }
+
+    // The save dialog of "Download as" never sees a sender's folders.
+    void downloadAsProposesBaseName_data()
+    {
+        QTest::addColumn<int>("view");
+        QTest::addColumn<QString>("sent");
+        QTest::addColumn<QStringList>("proposed");
+        const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+        for (int view : {int(ChatPage), int(HistoryViewer)}) {
+            const char *name = view == ChatPage ? "chat page" : "history viewer";
+            QTest::addRow("%s, plain name", name) << view << "a.txt" << QStringList{downloads + "/a.txt"};
+            QTest::addRow("%s, with folders", name)
+                << view << "../../.config/autostart/x.desktop" << QStringList{downloads + "/x.desktop"};
+            QTest::addRow("%s, no base name", name) << view << "../.." << QStringList();
+        }
+    }
+
+    void downloadAsProposesBaseName()
+    {
+        QFETCH(int, view);
+        QFETCH(QString, sent);
+        QFETCH(QStringList, proposed);
+        proposedSaves.clear();
+        StyleTextBrowser::setSaveFileChooser(recordSave);
+        LogTextBrowser::setSaveFileChooser(recordSave);
+        FileLinkData link;
+        link.msgId = QStringLiteral("F");
+        link.file = sent;
+        link.path = FileLinkData::AskWhereToSave;
+        if (view == ChatPage) {
+            StyleTextBrowser page(nullptr, false);
+            page.onOpenLink(QUrl(LinkAnchor::downloadHref(link)));
+        } else {
+            LogTextBrowser viewer;
+            viewer.onOpenLink(QUrl(QStringLiteral("download:")
+                                   + QString::fromUtf8(QJsonDocument(link.toJson()).toJson(QJsonDocument::Compact))));
+        }
+        QCOMPARE(proposedSaves, proposed);
+    }
+};
+
+QTEST_MAIN(TestMessageBrowser)
+#include "tst_messagebrowser.moc"

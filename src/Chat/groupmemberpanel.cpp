@@ -15,6 +15,7 @@
 #include "Data/groupdata.h"
 #include "Data/organizationmanager.h"
 #include "Data/persondata.h"
+#include "Data/personnode.h"
 #include "Tool/addmemberdlg.h"
 #include "Group/groupfileview.h"
 #include "Group/Engine/groupmanager.h"
@@ -52,6 +53,17 @@ bool sameId(const QString &a, const QString &b)
 DataManager &GroupMemberPanel::directory() const
 {
     return m_engine->directory();
+}
+
+GroupMemberPanel::RecordHolders GroupMemberPanel::holdRecords(const QStringList &ids) const
+{
+    // Each row attaches to its member's shared record; those the directory
+    // does not hold yet come from one read of the person table instead of
+    // one read each. The holders keep them registered until the rows do.
+    RecordHolders holders;
+    for (PersonNode *holder : PersonNode::createMany(ids, nullptr, directory()))
+        holders.emplace_back(holder);
+    return holders;
 }
 
 QString GroupMemberPanel::personName(const QString &id) const
@@ -196,6 +208,11 @@ void GroupMemberPanel::populate(const QString &memberListXml)
     const QString own = ownId();
     QList<ListedMember> listedMembers;
     MemberList::read(memberListXml, &listedMembers);
+    QStringList ids;
+    ids.reserve(listedMembers.size());
+    for (const ListedMember &listed : qAsConst(listedMembers))
+        ids.append(listed.id);
+    const RecordHolders held = holdRecords(ids);
     for (const ListedMember &listed : qAsConst(listedMembers)) {
         if (m_members.contains(listed.id))
             continue;
@@ -232,10 +249,19 @@ bool GroupMemberPanel::containsPerson(const QString &id) const
 void GroupMemberPanel::addMembers(const QStringList &entries)
 {
     const QString own = ownId();
+    QVector<QStringList> split;
+    split.reserve(entries.size());
+    QStringList ids;
+    for (const QString &entry : entries) {
+        split.append(entry.split(QLatin1Char(';')));
+        const QString &id = split.last().at(0);
+        if (!id.isEmpty() && !m_members.contains(id))
+            ids.append(id);
+    }
+    const RecordHolders held = holdRecords(ids);
     QVector<BaseNode *> rows;
     QVector<BaseNode *> candidates;
-    for (const QString &entry : entries) {
-        const QStringList parts = entry.split(QLatin1Char(';'));
+    for (const QStringList &parts : qAsConst(split)) {
         const QString id = parts.at(0);
         if (id.isEmpty() || m_members.contains(id))
             continue;

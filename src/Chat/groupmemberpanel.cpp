@@ -60,6 +60,8 @@ GroupMemberPanel::RecordHolders GroupMemberPanel::holdRecords(const QStringList 
     // Each row attaches to its member's shared record; those the directory
     // does not hold yet come from one read of the person table instead of
     // one read each. The holders keep them registered until the rows do.
+    // Only for members named in the list: one shown by the person's name
+    // is looked up as before, which asks the server about a stranger.
     RecordHolders holders;
     for (PersonNode *holder : PersonNode::createMany(ids, nullptr, directory()))
         holders.emplace_back(holder);
@@ -208,11 +210,12 @@ void GroupMemberPanel::populate(const QString &memberListXml)
     const QString own = ownId();
     QList<ListedMember> listedMembers;
     MemberList::read(memberListXml, &listedMembers);
-    QStringList ids;
-    ids.reserve(listedMembers.size());
-    for (const ListedMember &listed : qAsConst(listedMembers))
-        ids.append(listed.id);
-    const RecordHolders held = holdRecords(ids);
+    QStringList named;
+    for (const ListedMember &listed : qAsConst(listedMembers)) {
+        if (!listed.card.isEmpty())
+            named.append(listed.id);
+    }
+    const RecordHolders held = holdRecords(named);
     for (const ListedMember &listed : qAsConst(listedMembers)) {
         if (m_members.contains(listed.id))
             continue;
@@ -251,14 +254,14 @@ void GroupMemberPanel::addMembers(const QStringList &entries)
     const QString own = ownId();
     QVector<QStringList> split;
     split.reserve(entries.size());
-    QStringList ids;
+    QStringList named;
     for (const QString &entry : entries) {
         split.append(entry.split(QLatin1Char(';')));
-        const QString &id = split.last().at(0);
-        if (!id.isEmpty() && !m_members.contains(id))
-            ids.append(id);
+        const QStringList &parts = split.last();
+        if (parts.size() >= 2 && !parts.at(0).isEmpty() && !m_members.contains(parts.at(0)))
+            named.append(parts.at(0));
     }
-    const RecordHolders held = holdRecords(ids);
+    const RecordHolders held = holdRecords(named);
     QVector<BaseNode *> rows;
     QVector<BaseNode *> candidates;
     for (const QStringList &parts : qAsConst(split)) {

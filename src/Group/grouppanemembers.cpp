@@ -91,24 +91,11 @@ void GroupPaneMembers::fitColumns()
     }
 }
 
-GroupPaneMembers::RecordHolders GroupPaneMembers::holdRecords(const QStringList &ids) const
-{
-    // The records the directory lacks, from one read of the person table
-    // rather than one read a row; held until the rows attach to them.
-    QStringList unknown;
-    for (const QString &id : ids) {
-        if (!id.isEmpty() && !m_members.contains(id))
-            unknown.append(id);
-    }
-    RecordHolders holders;
-    for (PersonNode *holder : PersonNode::createMany(unknown, nullptr, m_directory))
-        holders.emplace_back(holder);
-    return holders;
-}
-
 GroupListNodeFortable *GroupPaneMembers::makeRow(const QString &id, const QString &name, const QString &card)
 {
-    // Department and title wait until the row is drawn.
+    // A member the directory does not know is asked for now; department
+    // and title wait until the row is drawn.
+    m_directory.getPersonData(id);
     return new GroupListNodeFortable(id, name, card, m_model, m_directory);
 }
 
@@ -121,11 +108,6 @@ int GroupPaneMembers::populate(const QString &memberListXml, const GroupData *re
     QDomDocument document;
     if (BoundedXml::setContent(document, memberListXml, lcGroup())
         && document.documentElement().tagName() == QLatin1String("l")) {
-        QStringList ids;
-        for (QDomElement element = document.documentElement().firstChildElement(); !element.isNull();
-             element = element.nextSiblingElement())
-            ids.append(element.attribute(QStringLiteral("s1")).toUpper());
-        const RecordHolders held = holdRecords(ids);
         for (QDomElement element = document.documentElement().firstChildElement(); !element.isNull();
              element = element.nextSiblingElement()) {
             const QString id = element.attribute(QStringLiteral("s1")).toUpper();
@@ -156,11 +138,6 @@ int GroupPaneMembers::populate(const QString &memberListXml, const GroupData *re
 
 void GroupPaneMembers::addItems(const QStringList &entries)
 {
-    QStringList ids;
-    ids.reserve(entries.size());
-    for (const QString &entry : entries)
-        ids.append(entry.section(QLatin1Char(';'), 0, 0).toUpper());
-    const RecordHolders held = holdRecords(ids);
     QVector<BaseNode *> rows;
     for (const QString &entry : entries) {
         const QString id = entry.section(QLatin1Char(';'), 0, 0).toUpper();

@@ -7,14 +7,10 @@
 #include <QPointer>
 #include <QStringList>
 
-#include <memory>
-#include <vector>
-
 class DataManager;
 class GroupData;
 class GroupListModelForTable;
 class GroupListNodeFortable;
-class PersonNode;
 class QLabel;
 class QSortFilterProxyModel;
 class QTableView;
@@ -63,8 +59,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    using RecordHolders = std::vector<std::unique_ptr<PersonNode>>;
-    RecordHolders holdRecords(const QStringList &ids) const;
     // Spreads the view's width over the columns and puts the headings over them.
     void fitColumns();
     GroupListNodeFortable *makeRow(const QString &id, const QString &name, const QString &card);

@@ -15,6 +15,7 @@
 #include "Data/groupdata.h"
 #include "Data/organizationmanager.h"
 #include "Data/persondata.h"
+#include "Data/personnode.h"
 #include "Tool/addmemberdlg.h"
 #include "Group/groupfileview.h"
 #include "Group/Engine/groupmanager.h"
@@ -52,6 +53,19 @@ bool sameId(const QString &a, const QString &b)
 DataManager &GroupMemberPanel::directory() const
 {
     return m_engine->directory();
+}
+
+GroupMemberPanel::RecordHolders GroupMemberPanel::holdRecords(const QStringList &ids) const
+{
+    // Each row attaches to its member's shared record; those the directory
+    // does not hold yet come from one read of the person table instead of
+    // one read each. The holders keep them registered until the rows do.
+    // Only for members named in the list: one shown by the person's name
+    // is looked up as before, which asks the server about a stranger.
+    RecordHolders holders;
+    for (PersonNode *holder : PersonNode::createMany(ids, nullptr, directory()))
+        holders.emplace_back(holder);
+    return holders;
 }
 
 QString GroupMemberPanel::personName(const QString &id) const
@@ -196,6 +210,12 @@ void GroupMemberPanel::populate(const QString &memberListXml)
     const QString own = ownId();
     QList<ListedMember> listedMembers;
     MemberList::read(memberListXml, &listedMembers);
+    QStringList named;
+    for (const ListedMember &listed : qAsConst(listedMembers)) {
+        if (!listed.card.isEmpty())
+            named.append(listed.id);
+    }
+    const RecordHolders held = holdRecords(named);
     for (const ListedMember &listed : qAsConst(listedMembers)) {
         if (m_members.contains(listed.id))
             continue;
@@ -232,10 +252,19 @@ bool GroupMemberPanel::containsPerson(const QString &id) const
 void GroupMemberPanel::addMembers(const QStringList &entries)
 {
     const QString own = ownId();
+    QVector<QStringList> split;
+    split.reserve(entries.size());
+    QStringList named;
+    for (const QString &entry : entries) {
+        split.append(entry.split(QLatin1Char(';')));
+        const QStringList &parts = split.last();
+        if (parts.size() >= 2 && !parts.at(0).isEmpty() && !m_members.contains(parts.at(0)))
+            named.append(parts.at(0));
+    }
+    const RecordHolders held = holdRecords(named);
     QVector<BaseNode *> rows;
     QVector<BaseNode *> candidates;
-    for (const QString &entry : entries) {
-        const QStringList parts = entry.split(QLatin1Char(';'));
+    for (const QStringList &parts : qAsConst(split)) {
         const QString id = parts.at(0);
         if (id.isEmpty() || m_members.contains(id))
             continue;

@@ -7,6 +7,8 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 class ChatManager;
 class CommonSocket;
@@ -18,6 +20,7 @@ class GroupSearchModel;
 class GroupSearchNode;
 class groupProxyModel;
 class PersonData;
+class PersonNode;
 class QCompleter;
 class QListView;
 class QMenu;
@@ -112,6 +115,9 @@ public slots:
     void showRefusal(const QString &groupId, const QString &message);
 
 private:
+    using RecordHolders = std::vector<std::unique_ptr<PersonNode>>;
+    // Registers the records of ids the directory lacks, read at once.
+    RecordHolders holdRecords(const QStringList &ids) const;
     QString currentId() const;
     QString ownId() const;
     DataManager &directory() const;

@@ -20,15 +20,6 @@
 #include <QSet>
 #include <QTableView>
 
-namespace {
-
-QString titleOf(const PersonData *person)
-{
-    return person->getDatas(PersonData::PositionField).value(PersonData::PositionField).toString();
-}
-
-} // namespace
-
 GroupPaneMembers::GroupPaneMembers(QTableView *view, DataManager &directory, QObject *parent)
     : QObject(parent)
     , m_directory(directory)
@@ -102,9 +93,10 @@ void GroupPaneMembers::fitColumns()
 
 GroupListNodeFortable *GroupPaneMembers::makeRow(const QString &id, const QString &name, const QString &card)
 {
-    const PersonData *person = m_directory.getPersonData(id);
-    const QString department = m_directory.organizationManager()->getUserDepartment(id);
-    return new GroupListNodeFortable(id, name, card, department, titleOf(person), m_model, m_directory);
+    // A member the directory does not know is asked for now; department
+    // and title wait until the row is drawn.
+    m_directory.getPersonData(id);
+    return new GroupListNodeFortable(id, name, card, m_model, m_directory);
 }
 
 int GroupPaneMembers::populate(const QString &memberListXml, const GroupData *record, const QString &ownId)

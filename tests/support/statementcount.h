@@ -3,6 +3,8 @@
 
 #include "Data/Store/userdatabase.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QSqlDriver>
 #include <QVariant>
 
@@ -32,19 +34,34 @@ public:
     // False when the connection is not SQLite's (the count stays 0).
     bool isTracing() const { return m_handle != nullptr; }
     int count() const { return m_count; }
+    // Of those, the statements whose text holds part, e.g. a table's name.
+    int count(const char *part) const
+    {
+        int n = 0;
+        for (auto it = m_byText.constBegin(); it != m_byText.constEnd(); ++it) {
+            if (it.key().contains(part))
+                n += it.value();
+        }
+        return n;
+    }
 
 private:
     static int traced(unsigned, void *context, void *, void *x)
     {
         // Statements inside triggers come as comments; only top-level ones count.
         const char *text = static_cast<const char *>(x);
-        if (!text || qstrncmp(text, "--", 2) != 0)
-            ++static_cast<StatementCount *>(context)->m_count;
+        if (text && qstrncmp(text, "--", 2) == 0)
+            return 0;
+        auto *self = static_cast<StatementCount *>(context);
+        ++self->m_count;
+        // Prepared statements repeat: a few texts, counted each.
+        ++self->m_byText[QByteArray(text)];
         return 0;
     }
 
     sqlite3 *m_handle = nullptr;
     int m_count = 0;
+    QHash<QByteArray, int> m_byText;
 };
 
 #endif // STATEMENTCOUNT_H

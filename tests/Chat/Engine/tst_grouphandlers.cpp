@@ -12,6 +12,7 @@
 #include "Data/baserecentnode.h"
 #include "Data/datamanager.h"
 #include "Data/groupdata.h"
+#include "Data/organizationmanager.h"
 #include "Data/persondata.h"
 #include "Data/recentmanager.h"
 #include "Data/recentmodel.h"
@@ -38,7 +39,10 @@
 
 #include <QApplication>
 #include <QTextDocument>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QtTest>
 
 #include <memory>
@@ -128,6 +132,7 @@ private slots:
     void eventBurstSharesOneTransaction();
     void hostileMemberEventsStayBounded_data();
     void hostileMemberEventsStayBounded();
+    void largeJoinReadsOnlyWhatIsDrawn();
     void eventsOfGroupsTheUserIsNotIn_data();
     void eventsOfGroupsTheUserIsNotIn();
     void groupNamesShowOnOneLine();
@@ -550,6 +555,63 @@ void TestGroupHandlers::hostileMemberEventsStayBounded()
     QVERIFY(page->messages().size() <= 2 * BaseChatWidget::MaxShownMessages);
     QTRY_COMPARE(m_wire->sent(Command::GroupAcknowledge).size(), 2);
     recent()->closeChat(RecentManager::Group, id);
+}
+
+// A thousand colleagues join a group whose page and settings pane are open.
+// The directory's person table is read a few times for all of them, not once
+// a member, and the pane reads a member's department and title only for the
+// rows it draws.
+void TestGroupHandlers::largeJoinReadsOnlyWhatIsDrawn()
+{
+    constexpr int Most = GroupEventHandler::MaxMembers;
+    OrganizationManager *org = m_fixture->manager->organizationManager();
+    QVERIFY(org->populate("<r><ao><o s2=\"D9\" s3=\"Joiners\" s4=\"1\"><u s1=\"J0000\" s2=\"Jo\" s3=\"1\"/>"
+                          "</o></ao></r>",
+                          0));
+    const QString id = newGroup();
+    tab()->CreateChat(BaseNode::Group, id);
+    GroupChatDialog *page = tab()->getGroupDialog(id);
+    QVERIFY(page);
+    GroupSettingWidget *settings = GroupSettingWidget::getGroupSettingWidget(*m_fixture->manager);
+    settings->initCurrentGroupSettingWidget(id);
+    settings->populate("<l/>");
+    settings->resize(640, 520);
+    settings->show();
+    QVERIFY(QTest::qWaitForWindowExposed(settings));
+    const auto hide = qScopeGuard([&] {
+        settings->hide();
+        recent()->closeChat(RecentManager::Group, id);
+    });
+    QTest::mouseClick(settings->findChild<QPushButton *>(QStringLiteral("btn_member")), Qt::LeftButton);
+    auto *table = settings->findChild<QTableView *>();
+    QVERIFY(table && table->isVisible());
+
+    QStringList entries;
+    for (int i = 0; i < Most; ++i)
+        entries << QStringLiteral("J%1;Joiner %1").arg(i, 4, 10, QLatin1Char('0'));
+    StatementCount statements;
+    QVERIFY(statements.isTracing());
+    feed(groupEvent("EUA", id, micro(later), {{"ssid1_userinfos", entries.join('|')}}));
+    QCOMPARE(page->members().size(), Most);
+    QCOMPARE(settings->members()->count(), Most);
+    const int personReads = statements.count("FROM vel_User WHERE");
+    QVERIFY2(personReads <= 4, qPrintable(QString::number(personReads)));
+    QCOMPARE(statements.count("FROM vel_User_Relation"), 0);
+
+    table->viewport()->repaint();
+    const int drawable = table->viewport()->height() / table->rowHeight(0) + 1;
+    const int departmentReads = statements.count("FROM vel_User_Relation");
+    QVERIFY2(departmentReads > 0 && departmentReads <= drawable,
+             qPrintable(QStringLiteral("%1 of %2").arg(departmentReads).arg(drawable)));
+    QVERIFY(statements.count("FROM vel_User WHERE") - personReads <= drawable);
+    QTRY_COMPARE(m_wire->sent(Command::GroupAcknowledge).size(), 1);
+    QVERIFY(settings->grab().save(screenshotFolder() + QStringLiteral("/groupsettingsjoiners.png")));
+
+    // A row not drawn yet still tells its department when asked.
+    const QModelIndexList first =
+        settings->members()->model()->match(settings->members()->model()->index(0, 0), IdRole, "J0000");
+    QCOMPARE(first.size(), 1);
+    QCOMPARE(first.first().data(GroupListModelForTable::MemberDepartmentRole).toString(), QStringLiteral("Joiners"));
 }
 
 void TestGroupHandlers::eventsOfGroupsTheUserIsNotIn_data()

@@ -237,12 +237,23 @@ void TestSchema::upgradedEqualsMade()
     QVERIFY(schema.upgrade(file));
     QCOMPARE(definitions(file), definitions(made));
     // A received application message is looked up by id before it is
-    // stored: the file's index answers, the table is not scanned.
-    const QString plan =
-        read(file, QStringLiteral("EXPLAIN QUERY PLAN SELECT 1 FROM vel_Msg_App WHERE Msg_ID = 'a1' LIMIT 1"))
-            .join(QLatin1Char(' '));
-    QVERIFY2(plan.contains(QRegularExpression(QStringLiteral("USING (COVERING )?INDEX PK_vel_Msg_App_1"))),
-             qPrintable(plan));
+    // stored, and a person's departments by the person: the file's indexes
+    // answer, the tables are not scanned.
+    const struct
+    {
+        const char *lookup;
+        const char *index;
+    } lookups[] = {
+        {"SELECT 1 FROM vel_Msg_App WHERE Msg_ID = 'a1' LIMIT 1", "PK_vel_Msg_App_1"},
+        {"SELECT Parent_ID FROM vel_User_Relation WHERE Child_ID = 'u1'", "PK_vel_User_Relation_1"},
+    };
+    for (const auto &lookup : lookups) {
+        const QString plan = read(file, QStringLiteral("EXPLAIN QUERY PLAN ") + QLatin1String(lookup.lookup))
+                                 .join(QLatin1Char(' '));
+        QVERIFY2(plan.contains(QRegularExpression(QStringLiteral("USING (COVERING )?INDEX ")
+                                                  + QLatin1String(lookup.index))),
+                 qPrintable(plan));
+    }
 
     if (!filled)
         return;

@@ -107,6 +107,12 @@ const Schema &Schema::userDatabase()
              "CREATE INDEX IF NOT EXISTS PK_vel_Msg_App_1 ON vel_Msg_App (Msg_ID)",
          },
          {}},
+        // 5: a person's departments are looked up by the person, for each
+        // member row drawn and each profile shown.
+        {{
+             "CREATE INDEX IF NOT EXISTS PK_vel_User_Relation_1 ON vel_User_Relation (Child_ID)",
+         },
+         {}},
     });
     return schema;
 }

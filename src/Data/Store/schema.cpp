@@ -107,6 +107,9 @@ const Schema &Schema::userDatabase()
              "CREATE INDEX IF NOT EXISTS PK_vel_Msg_App_1 ON vel_Msg_App (Msg_ID)",
          },
          {}},
+        // 5: a bulk message's body is kept with its first files; the
+        // column counts the files it named past them.
+        {{}, {{"vel_Msg_Bulk", "Dropped_Files", "int DEFAULT 0"}}},
     });
     return schema;
 }

@@ -83,10 +83,19 @@ BulkRow BulkMessageStore::readRow(const QSqlQuery &query)
 {
     BulkRow row;
     row.time = StoredTime::parse(query.value(0).toString());
-    // A body an older version kept whole is cut here as a new one was.
-    const BulkBody::Kept body = boundedBody(query.value(1).toString());
-    row.content = body.body;
-    row.droppedFiles = body.droppedFiles;
+    // A body an older version kept whole is cut here as a new one was; read
+    // as its bytes, it is cut before any of it is decoded.
+    const QVariant content = query.value(1);
+    if (content.type() == QVariant::ByteArray) {
+        const BulkBody::Cut<QByteArray> body =
+            BulkBody::firstFiles(content.toByteArray(), FieldBounds::BulkAttachments);
+        row.content = QString::fromUtf8(body.body);
+        row.droppedFiles = body.droppedFiles;
+    } else {
+        const BulkBody::Kept body = boundedBody(content.toString());
+        row.content = body.body;
+        row.droppedFiles = body.droppedFiles;
+    }
     row.subject = query.value(2).toString();
     row.senderId = query.value(3).toString();
     row.receivers = boundedReceivers(query.value(4).toString());
@@ -99,14 +108,22 @@ BulkRow BulkMessageStore::readRow(const QSqlQuery &query)
 bool BulkMessageStore::bulkRow(const QString &msgId, BulkRow *row)
 {
     bool found = false;
-    run(QStringLiteral("SELECT Send_Time, Msg_Content, Msg_Subject, User_ID, Receive_Id, Attachments, DataPath, "
-                       "Msg_State, Dropped_Files FROM vel_Msg_Bulk WHERE Msg_ID = ? LIMIT 1"),
+    int storedSize = 0;
+    run(QStringLiteral("SELECT Send_Time, CAST(Msg_Content AS BLOB), Msg_Subject, User_ID, Receive_Id, Attachments, "
+                       "DataPath, Msg_State, Dropped_Files FROM vel_Msg_Bulk WHERE Msg_ID = ? LIMIT 1"),
         {msgId}, [&](QSqlQuery &query) {
             if ((found = query.next())) {
                 *row = readRow(query);
+                storedSize = query.value(1).toByteArray().size();
                 row->droppedFiles += query.value(8).toInt();
             }
         });
+    // A body an older version kept whole is kept cut from now on, so it is
+    // read whole once.
+    if (found && row->content.toUtf8().size() != storedSize) {
+        write(QStringLiteral("UPDATE vel_Msg_Bulk SET Msg_Content = ?, Dropped_Files = ? WHERE Msg_ID = ?"),
+              {row->content, row->droppedFiles, msgId});
+    }
     return found;
 }
 

@@ -50,9 +50,9 @@ public:
     // A body as kept: its first files and pictures (BulkBody::firstFiles).
     static BulkBody::Kept boundedBody(const QString &content);
 
-    // The row's fields from a query that selected Send_Time, Msg_Content,
-    // Msg_Subject, User_ID, Receive_Id, Attachments, DataPath, Msg_State;
-    // the body cut as it is kept.
+    // The row's fields from a query that selected Send_Time, Msg_Content (as
+    // text or as its bytes), Msg_Subject, User_ID, Receive_Id, Attachments,
+    // DataPath, Msg_State; the body cut as it is kept.
     static BulkRow readRow(const QSqlQuery &query);
 };
 

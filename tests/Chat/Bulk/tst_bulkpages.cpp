@@ -616,9 +616,12 @@ void TestBulkPages::receivedListingWithinBounds()
     const QString stored = queryValue("SELECT Attachments FROM vel_Msg_Bulk WHERE Msg_ID = ?", {id}).toString();
     QCOMPARE(BulkLists::readAttachments(stored).size(), kept);
     // The body is stored with its first files, and the count of the others.
-    const QString content = queryValue("SELECT Msg_Content FROM vel_Msg_Bulk WHERE Msg_ID = ?", {id}).toString();
-    QCOMPARE(content.count(QLatin1String("<File ")), kept);
-    QCOMPARE(queryValue("SELECT Dropped_Files FROM vel_Msg_Bulk WHERE Msg_ID = ?", {id}).toInt(), files - kept);
+    const auto storedCut = [&] {
+        const QString content = queryValue("SELECT Msg_Content FROM vel_Msg_Bulk WHERE Msg_ID = ?", {id}).toString();
+        return content.count(QLatin1String("<File ")) == kept
+            && queryValue("SELECT Dropped_Files FROM vel_Msg_Bulk WHERE Msg_ID = ?", {id}).toInt() == files - kept;
+    };
+    QVERIFY(storedCut());
 
     // Then as an older version kept it: whole, without the count.
     for (const bool older : {false, true}) {
@@ -641,6 +644,8 @@ void TestBulkPages::receivedListingWithinBounds()
         if (files > kept)
             QCOMPARE(view->cutLabel()->text(),
                      QStringLiteral("Only the first %1 of the %2 attachments are listed").arg(kept).arg(files));
+        // Read whole once, then kept cut.
+        QVERIFY(storedCut());
         emit page->sgnCLose();
         QTRY_VERIFY(!recentTab()->getBulkDialog(id));
     }

@@ -12,6 +12,10 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+static_assert(int(BulkBody::File) == int(VmfBody::File) && int(BulkBody::Folder) == int(VmfBody::Folder)
+                  && int(BulkBody::Picture) == int(VmfBody::Picture),
+              "the store cuts bodies by the file types the views read");
+
 namespace BulkLists {
 
 const QLatin1String DepartmentPrefix("Vel_Dept:");

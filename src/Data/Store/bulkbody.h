@@ -11,7 +11,8 @@
 // version kept whole opens like a new one.
 namespace BulkBody {
 
-// What the file elements' "type" names.
+// What the file elements' "type" names, as VmfBody::FileType does for the
+// views, which this library cannot see (bulklists.cpp holds the two alike).
 enum FileType { File = 0, Folder = 1, Picture = 2 };
 
 template <typename Text>

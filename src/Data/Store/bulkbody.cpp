@@ -42,7 +42,8 @@ int number(const QString &text, int from, int length, bool *ok)
 
 int number(const QByteArray &bytes, int from, int length, bool *ok)
 {
-    return bytes.mid(from, length).toInt(ok);
+    // As the text reads it: a zero byte ends no number.
+    return QString::fromUtf8(bytes.constData() + from, length).toInt(ok);
 }
 
 void append(QString &to, const QString &from, int at, int length)
@@ -156,6 +157,16 @@ Cut<Text> cut(const Text &content, int most)
         }
         kept.droppedFiles += type == File ? 1 : 0;
         copied = end;
+        // What is left on both sides must not join into a file element that
+        // was not there (only a body that is no XML has a '<' before one):
+        // a second reading would find it, and a body of such joins would keep
+        // as many. Such a body ends here.
+        const Text joint = kept.body.right(OpenTagSize) + content.mid(end, OpenTagSize + 1);
+        const int joined = nextElement(joint, 0);
+        if (joined >= 0 && joined < qMin(OpenTagSize, kept.body.size())) {
+            copied = content.size();
+            break;
+        }
         at = nextElement(content, end);
     }
     if (!cutting) {

@@ -89,7 +89,7 @@ BulkRow BulkMessageStore::readRow(const QSqlQuery &query)
     if (content.type() == QVariant::ByteArray) {
         const BulkBody::Cut<QByteArray> body =
             BulkBody::firstFiles(content.toByteArray(), FieldBounds::BulkAttachments);
-        row.content = QString::fromUtf8(body.body);
+        row.content = QString::fromUtf8(body.body.constData(), body.body.size());
         row.droppedFiles = body.droppedFiles;
     } else {
         const BulkBody::Kept body = boundedBody(content.toString());

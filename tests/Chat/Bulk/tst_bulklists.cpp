@@ -259,6 +259,9 @@ void TestBulkLists::keptBody_data()
         << most << 1 << 1 << false;
     QTest::newRow("names in any script") << manyFiles(most + 3, 0, QStringLiteral("\u62a5\u544a")) << most << 0 << 3 << false;
     QTest::newRow("other elements") << manyRaw(3000, QStringLiteral("<Files>%1</Files><FileX/>")) << 0 << 0 << 0 << true;
+    QTest::newRow("no element joined across a cut")
+        << manyFiles(most, 0) + QStringLiteral("<File") + fileElement("d", "D") + QStringLiteral(" type=\"0\">x;F</File>")
+        << most << 0 << 1 << false;
     QTest::newRow("unreadable element ends it")
         << fileElement("a", "F1") + QStringLiteral("<File name=\"x type=\"0\">x;F2</File>") + fileElement("b", "F3")
         << 1 << 0 << 0 << false;
@@ -282,7 +285,7 @@ void TestBulkLists::keptBody()
     QCOMPARE(kept.body == content, whole);
     // The bytes as they arrive are cut alike.
     const BulkBody::Cut<QByteArray> bytes = BulkBody::firstFiles(content.toUtf8(), most);
-    QCOMPARE(QString::fromUtf8(bytes.body), kept.body);
+    QCOMPARE(QString::fromUtf8(bytes.body.constData(), bytes.body.size()), kept.body);
     QCOMPARE(bytes.droppedFiles, dropped);
     // What is kept is kept again whole.
     const BulkBody::Kept again = BulkBody::firstFiles(kept.body, most);

@@ -898,6 +898,11 @@ void HostileBench::sharedFilesAndBulk()
                     == 1;
             },
             &anna);
+    // The list opens the page of a message that arrives while no page is
+    // open; closed again, so that the next case opens it.
+    recent()->closeAllChat();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    waitQuietly(SettleMsecs);
     measure(name + QStringLiteral("_open"), [&] { tab()->CreateChat(BaseNode::Bulk, id); },
             [&] {
                 BulkChatWidget *page = tab()->getBulkDialog(id);

@@ -45,6 +45,7 @@ bool BulkChatWidget::load(bool bulkTable)
     m_attachments = row.attachments;
     m_dataPath = row.dataPath;
     m_state = row.state;
+    m_droppedFiles = row.droppedFiles;
     return true;
 }
 
@@ -58,7 +59,8 @@ void BulkChatWidget::createDialog()
         if (CommonSocket *socket = chatEngine()->socket())
             socket->addGetMassListPacket(m_chatId, 1, micros(m_time), m_dataPath);
         auto *view = new RecvBulkMessDialog(*chatEngine(), this);
-        view->display(m_time, m_chatId, m_content, m_senderId, m_receivers, m_attachments, m_subject);
+        view->display(m_time, m_chatId, m_content, m_senderId, m_receivers, m_attachments, m_subject,
+                      m_droppedFiles);
         m_child = view;
     }
     m_layout->addWidget(m_child);

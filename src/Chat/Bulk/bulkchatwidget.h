@@ -67,6 +67,7 @@ private:
     QString m_receivers;
     QString m_attachments;
     QString m_dataPath;
+    int m_droppedFiles = 0;
 };
 
 #endif // BULKCHATWIDGET_H

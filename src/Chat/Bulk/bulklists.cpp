@@ -1,6 +1,7 @@
 #include "bulklists.h"
 
 #include "Data/boundedxml.h"
+#include "Data/Store/bulkbody.h"
 #include "Network/fieldbounds.h"
 #include "Text/vmfbody.h"
 
@@ -10,6 +11,10 @@
 #include <QUrl>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+
+static_assert(int(BulkBody::File) == int(VmfBody::File) && int(BulkBody::Folder) == int(VmfBody::Folder)
+                  && int(BulkBody::Picture) == int(VmfBody::Picture),
+              "the store cuts bodies by the file types the views read");
 
 namespace BulkLists {
 
@@ -120,52 +125,14 @@ QList<Attachment> readAttachments(const QString &text)
     return attachments;
 }
 
-namespace {
-
-// The body with the file elements past the first most taken out by a plain
-// scan, so the XML reader never walks them; pictures stay. Adds the files
-// taken out to *dropped.
-QString firstFiles(const QString &content, int most, int *dropped)
-{
-    const QLatin1String open("<File");
-    const QLatin1String close("</File>");
-    int at = content.indexOf(open);
-    for (int seen = 0; at >= 0 && seen < most; ++seen)
-        at = content.indexOf(open, at + open.size());
-    if (at < 0)
-        return content;
-    QString kept = content.left(at);
-    while (at >= 0) {
-        const int tagEnd = content.indexOf(QLatin1Char('>'), at);
-        const int end = content.indexOf(close, at);
-        if (tagEnd < 0 || end < 0)
-            break;
-        const QStringRef tag = content.midRef(at, tagEnd - at);
-        const int next = content.indexOf(open, end + close.size());
-        const int stop = next < 0 ? content.size() : next;
-        if (tag.contains(QLatin1String("type=\"2\"")))
-            kept += content.midRef(at, stop - at);
-        else {
-            *dropped += tag.contains(QLatin1String("type=\"0\"")) ? 1 : 0;
-            kept += content.midRef(end + close.size(), stop - end - close.size());
-        }
-        at = next;
-    }
-    if (at >= 0)
-        kept += content.midRef(at);
-    return kept;
-}
-
-} // namespace
-
 Body readBody(const QString &content, int most)
 {
     Body body;
-    if (BoundedXml::depthCheck(content) != BoundedXml::Check::Within)
+    // Cut first: the nesting of what is taken out is never looked at.
+    const BulkBody::Kept first = BulkBody::firstFiles(content, most);
+    if (BoundedXml::depthCheck(first.body) != BoundedXml::Check::Within)
         return body;
-    int dropped = 0;
-    const QString first = firstFiles(content, most, &dropped);
-    QXmlStreamReader reader(first);
+    QXmlStreamReader reader(first.body);
     QXmlStreamWriter writer(&body.shown);
     int depth = 0;
     while (!reader.atEnd()) {
@@ -207,7 +174,7 @@ Body readBody(const QString &content, int most)
         writer.writeCurrentToken(reader);
     }
     body.ok = !reader.hasError();
-    body.listed += dropped;
+    body.listed += first.droppedFiles;
     return body;
 }
 

@@ -32,6 +32,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSet>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -101,6 +102,9 @@ RecvBulkMessDialog::RecvBulkMessDialog(ChatManager &chat, QWidget *parent)
     connect(m_sendAgain, &QPushButton::pressed, this, &RecvBulkMessDialog::OnBtnReSendPressed);
     connect(m_reply, &QPushButton::pressed, this, &RecvBulkMessDialog::OnBtnReplyPressed);
     connect(this, &RecvBulkMessDialog::sgnDownloadFile, this, &RecvBulkMessDialog::onDownloadFile);
+    m_rowTimer = new QTimer(this);
+    m_rowTimer->setInterval(0);
+    connect(m_rowTimer, &QTimer::timeout, this, &RecvBulkMessDialog::buildRows);
 }
 
 RecvBulkMessDialog::~RecvBulkMessDialog() = default;
@@ -260,8 +264,9 @@ void RecvBulkMessDialog::addReceiver(const QString &id, bool read)
 
 void RecvBulkMessDialog::display(const QDateTime &time, const QString &msgId, const QString &content,
                                  const QString &senderId, const QString &receivers, const QString &attachments,
-                                 const QString &subject)
+                                 const QString &subject, int droppedFiles)
 {
+    m_droppedFiles = droppedFiles;
     m_time = time;
     m_senderId = senderId;
     m_msgId = msgId;
@@ -321,10 +326,11 @@ void RecvBulkMessDialog::appendMessage(const QString &msgId, const QString &send
             info.size = file.size;
             emit sgnDownloadFile(info, QString());
         }
-        if (body.listed > body.files.size()) {
+        const int listed = body.listed + m_droppedFiles;
+        if (listed > body.files.size()) {
             m_cutLabel->setText(tr("Only the first %1 of the %2 attachments are listed")
                                     .arg(body.files.size())
-                                    .arg(body.listed));
+                                    .arg(listed));
             m_cutLabel->show();
         }
         if (body.showsSomething) {
@@ -342,10 +348,27 @@ void RecvBulkMessDialog::appendMessage(const QString &msgId, const QString &send
 void RecvBulkMessDialog::onDownloadFile(const struct_DownInfo &info, const QString &text)
 {
     Q_UNUSED(text)
-    auto *item = new QListWidgetItem(QIcon(StyleTextBrowser::getFilePixmap(info.fileName)), info.fileName);
-    item->setData(Qt::UserRole, true);
-    m_list->insertItem(m_attachmentCount++, item);
     m_attachments.append(info);
+    // The first rows at once, the others a slice a turn.
+    if (m_attachmentCount < RowsPerTurn && !m_rowTimer->isActive())
+        buildRows();
+    else
+        m_rowTimer->start();
+}
+
+void RecvBulkMessDialog::buildRows()
+{
+    const int end = qMin(m_attachments.size(), m_attachmentCount + RowsPerTurn);
+    for (; m_attachmentCount < end; ++m_attachmentCount) {
+        const QString &name = m_attachments.at(m_attachmentCount).fileName;
+        auto *item = new QListWidgetItem(QIcon(StyleTextBrowser::getFilePixmap(name)), name);
+        item->setData(Qt::UserRole, true);
+        m_list->insertItem(m_attachmentCount, item);
+    }
+    if (m_attachmentCount == m_attachments.size())
+        m_rowTimer->stop();
+    else
+        m_rowTimer->start();
 }
 
 void RecvBulkMessDialog::rebuildTree(bool split)

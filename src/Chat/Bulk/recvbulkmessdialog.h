@@ -18,6 +18,7 @@ class OrgTreeView;
 class QLabel;
 class QListWidget;
 class QPushButton;
+class QTimer;
 class QToolButton;
 class QVBoxLayout;
 class RecvBulkMessageThread;
@@ -35,9 +36,11 @@ public:
     explicit RecvBulkMessDialog(ChatManager &chat, QWidget *parent = nullptr);
     ~RecvBulkMessDialog() override;
 
-    // Fills the view once.
+    // Fills the view once. droppedFiles: files the body named past those the
+    // store kept of it, counted in the line that says the list is cut.
     void display(const QDateTime &time, const QString &msgId, const QString &content, const QString &senderId,
-                 const QString &receivers, const QString &attachments, const QString &subject);
+                 const QString &receivers, const QString &attachments, const QString &subject,
+                 int droppedFiles = 0);
     // The reader list; kind 1 names readers (';'-separated ids). Ids that are
     // not receivers are ignored.
     void populateModel(int kind, const QString &readers);
@@ -48,6 +51,9 @@ public:
     QStringList unreadIds() const;
     int receiverCount() const { return m_receiverCount; }
     const QList<struct_DownInfo> &attachments() const { return m_attachments; }
+    // Rows of the attachment list made in one turn of the event loop: each
+    // asks for the icon of its file's type, which costs for a type not seen.
+    static constexpr int RowsPerTurn = 100;
 
     // The folder the attachments go to, empty when none is chosen; an empty
     // chooser restores the dialog.
@@ -87,6 +93,8 @@ private:
     // Adds the members of the department and every one below to ids, each once.
     void collectMembers(const QString &departmentId, QStringList &ids, QSet<QString> &seen) const;
     void addReceiver(const QString &id, bool read);
+    // The next rows of the attachment list; the rest after a turn.
+    void buildRows();
     // Builds the tree from m_readers: "Readed" and "Unread" (split), or all
     // under "Unread".
     void rebuildTree(bool split);
@@ -108,6 +116,8 @@ private:
     int m_receiverCount = 0;
     QList<struct_DownInfo> m_attachments;
     int m_attachmentCount = 0;
+    int m_droppedFiles = 0;
+    QTimer *m_rowTimer = nullptr;
     RecvBulkMessageThread *m_downloadThread = nullptr;
 
     QLabel *m_receiversLabel = nullptr;

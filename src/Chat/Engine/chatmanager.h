@@ -319,6 +319,7 @@ private:
         QString subject;
         QString receivers;
         QString body;
+        int droppedFiles = 0; // a bulk body's files past those it keeps
         QDateTime time;
         QString ack; // empty: an answer no notice waits for
         QString ackParam;

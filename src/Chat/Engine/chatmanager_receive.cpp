@@ -7,6 +7,7 @@
 
 #include "Chat/Engine/chatcontext.h"
 #include "Chat/Engine/chathost.h"
+#include "Data/Store/bulkbody.h"
 #include "Data/Store/messagestore.h"
 #include "Chat/Engine/packettext.h"
 #include "Chat/Engine/sendtracker.h"
@@ -163,7 +164,15 @@ void ChatManager::handleMsgReceiveMsgPacket(Packet *reply)
     if (message.msgFlag & MessageFlag::MustSign)
         message.subject = tr("Message need sign");
     message.receivers = PacketText::property(reply, "receive-users");
-    message.body = PacketText::body(reply->body());
+    if (message.msgType == MessageKind::Bulk) {
+        // Cut on the bytes as they came: a body naming 100,000 files is never
+        // decoded, stored or shown whole.
+        const BulkBody::Cut<QByteArray> kept = BulkBody::firstFiles(reply->body(), FieldBounds::BulkAttachments);
+        message.body = PacketText::body(kept.body);
+        message.droppedFiles = kept.droppedFiles;
+    } else {
+        message.body = PacketText::body(reply->body());
+    }
     message.time = PacketText::serverTime(message.sendDate, now());
     message.ack = notice.ack;
     message.ackParam = notice.ackParam;
@@ -259,7 +268,8 @@ void ChatManager::storeOne(FetchedMessage &message)
     case MessageKind::Special:
         break;
     case MessageKind::Bulk:
-        m_store->bulkMessages().fillBulkRow(message.msgId, message.body, message.receivers, message.attachments);
+        m_store->bulkMessages().fillBulkRow(message.msgId, message.body, message.receivers, message.attachments,
+                                            message.droppedFiles);
         break;
     default:
         if (stored)

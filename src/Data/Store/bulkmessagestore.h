@@ -1,6 +1,7 @@
 #ifndef BULKMESSAGESTORE_H
 #define BULKMESSAGESTORE_H
 
+#include "bulkbody.h"
 #include "tablestatements.h"
 #include "Network/messagestate.h"
 
@@ -20,6 +21,7 @@ struct BulkRow
     QString attachments;
     QString dataPath;
     int state = 0;
+    int droppedFiles = 0; // files the body named past those it keeps
 };
 
 // Bulk messages (vel_Msg_Bulk).
@@ -29,7 +31,9 @@ public:
     void addBulkLog(const QString &userId, const QString &msgId, const QDateTime &time, const QString &content,
                     const QString &subject, bool own, MessageState::State state, const QString &receivers,
                     const QString &attachments, int msgFlag, const QString &dataPath);
-    void fillBulkRow(const QString &msgId, const QString &body, const QString &receivers, const QString &attachments);
+    // droppedFiles: files cut from the body before it came here.
+    void fillBulkRow(const QString &msgId, const QString &body, const QString &receivers, const QString &attachments,
+                     int droppedFiles);
     // False when the table has no row of that id.
     bool bulkRow(const QString &msgId, BulkRow *row);
     // Whether a row of that id is there, and still without its body.
@@ -43,8 +47,12 @@ public:
     static QString boundedAttachments(const QString &text);
     static QString boundedReceivers(const QString &text);
 
-    // The row's fields from a query that selected Send_Time, Msg_Content,
-    // Msg_Subject, User_ID, Receive_Id, Attachments, DataPath, Msg_State.
+    // A body as kept: its first files and pictures (BulkBody::firstFiles).
+    static BulkBody::Kept boundedBody(const QString &content);
+
+    // The row's fields from a query that selected Send_Time, Msg_Content (as
+    // text or as its bytes), Msg_Subject, User_ID, Receive_Id, Attachments,
+    // DataPath, Msg_State; the body cut as it is kept.
     static BulkRow readRow(const QSqlQuery &query);
 };
 

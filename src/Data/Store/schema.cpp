@@ -107,7 +107,10 @@ const Schema &Schema::userDatabase()
              "CREATE INDEX IF NOT EXISTS PK_vel_Msg_App_1 ON vel_Msg_App (Msg_ID)",
          },
          {}},
-        // 5: a person's departments are looked up by the person, for each
+        // 5: a bulk message's body is kept with its first files; the
+        // column counts the files it named past them.
+        {{}, {{"vel_Msg_Bulk", "Dropped_Files", "int DEFAULT 0"}}},
+        // 6: a person's departments are looked up by the person, for each
         // member row drawn and each profile shown.
         {{
              "CREATE INDEX IF NOT EXISTS PK_vel_User_Relation_1 ON vel_User_Relation (Child_ID)",

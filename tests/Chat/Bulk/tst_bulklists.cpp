@@ -2,10 +2,13 @@
 // may hold, names carrying the lists' own separators, and a received body's
 // files read within their bounds.
 #include "Chat/Bulk/bulklists.h"
+#include "Data/Store/bulkbody.h"
 #include "Data/Store/bulkmessagestore.h"
 #include "Network/fieldbounds.h"
 
 #include <QtTest>
+
+#include <functional>
 
 class TestBulkLists : public QObject
 {
@@ -22,6 +25,8 @@ private slots:
     void bodyFiles();
     void storedListsBounded_data();
     void storedListsBounded();
+    void keptBody_data();
+    void keptBody();
 };
 
 void TestBulkLists::receivers_data()
@@ -190,6 +195,102 @@ void TestBulkLists::storedListsBounded()
         QVERIFY(part.size() <= longest);
     if (!receivers)
         QCOMPARE(BulkLists::readAttachments(kept).size(), entries);
+}
+
+namespace {
+
+// The file elements of each type a body holds, read as XML.
+QMap<int, int> elementsByType(const QString &body)
+{
+    QMap<int, int> found;
+    QXmlStreamReader reader(body);
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement() && reader.name() == QLatin1String("File"))
+            ++found[reader.attributes().value(QLatin1String("type")).toInt()];
+    }
+    return found;
+}
+
+// count elements, the i-th made by element(i).
+QString repeated(int count, const std::function<QString(int)> &element)
+{
+    QString parts;
+    for (int i = 0; i < count; ++i)
+        parts += element(i);
+    return parts;
+}
+
+QString manyFiles(int count, int type, const QString &name = QStringLiteral("f"))
+{
+    return repeated(count, [&](int i) { return fileElement(name + QString::number(i), QStringLiteral("F%1").arg(i), type); });
+}
+
+QString manyRaw(int count, const QString &element)
+{
+    return repeated(count, [&](int i) { return element.arg(i); });
+}
+
+} // namespace
+
+// A body is cut to its first files and pictures before it is decoded or
+// stored, by a scan that reads the markup as XML does; the files taken out
+// are counted, and a kept body cut again stays as it is.
+void TestBulkLists::keptBody_data()
+{
+    QTest::addColumn<QString>("parts"); // inside the root, after a text
+    QTest::addColumn<int>("files"); // kept
+    QTest::addColumn<int>("pictures"); // kept
+    QTest::addColumn<int>("dropped");
+    QTest::addColumn<bool>("whole"); // kept as it came
+    const int most = FieldBounds::BulkAttachments;
+    QTest::newRow("within") << fileElement("a.pdf", "F1") + fileElement("p.png", "P1", 2) + fileElement("b", "F2")
+                            << 2 << 1 << 0 << true;
+    QTest::newRow("100,000 files") << manyFiles(100000, 0) << most << 0 << 100000 - most << false;
+    QTest::newRow("pictures past theirs, uncounted") << manyFiles(most + 500, 2) + fileElement("a", "F1") << 1 << most
+                                                     << 0 << false;
+    QTest::newRow("folders share the files' bound") << manyFiles(500, 1) + manyFiles(600, 0) << 500 << 0 << 100 << false;
+    QTest::newRow("quoted '>' and type")
+        << manyRaw(most + 1, QStringLiteral("<File name=\"a>b type='2' /> x\" type=\"0\">a;F%1</File>")) << most << 0
+        << 1 << false;
+    QTest::newRow("self-closing and spaced ends")
+        << manyRaw(most, QStringLiteral("<File type='0' name='f%1'/>"))
+               + QStringLiteral("<File\ttype = \"0\" >a;F</File \n>") + fileElement("p", "P", 2)
+        << most << 1 << 1 << false;
+    QTest::newRow("names in any script") << manyFiles(most + 3, 0, QStringLiteral("\u62a5\u544a")) << most << 0 << 3 << false;
+    QTest::newRow("other elements") << manyRaw(3000, QStringLiteral("<Files>%1</Files><FileX/>")) << 0 << 0 << 0 << true;
+    QTest::newRow("no element joined across a cut")
+        << manyFiles(most, 0) + QStringLiteral("<File") + fileElement("d", "D") + QStringLiteral(" type=\"0\">x;F</File>")
+        << most << 0 << 1 << false;
+    QTest::newRow("unreadable element ends it")
+        << fileElement("a", "F1") + QStringLiteral("<File name=\"x type=\"0\">x;F2</File>") + fileElement("b", "F3")
+        << 1 << 0 << 0 << false;
+}
+
+void TestBulkLists::keptBody()
+{
+    QFETCH(QString, parts);
+    QFETCH(int, files);
+    QFETCH(int, pictures);
+    QFETCH(int, dropped);
+    QFETCH(bool, whole);
+    const QString content = QStringLiteral("<VMF><Text>hi</Text>") + parts + QStringLiteral("</VMF>");
+    const int most = FieldBounds::BulkAttachments;
+    const BulkBody::Kept kept = BulkBody::firstFiles(content, most);
+    const QMap<int, int> types = elementsByType(kept.body);
+    QCOMPARE(types.value(BulkBody::File), files);
+    QCOMPARE(types.value(BulkBody::Picture), pictures);
+    QCOMPARE(kept.droppedFiles, dropped);
+    QVERIFY(kept.body.startsWith(QLatin1String("<VMF><Text>hi</Text>")));
+    QCOMPARE(kept.body == content, whole);
+    // The bytes as they arrive are cut alike.
+    const BulkBody::Cut<QByteArray> bytes = BulkBody::firstFiles(content.toUtf8(), most);
+    QCOMPARE(QString::fromUtf8(bytes.body.constData(), bytes.body.size()), kept.body);
+    QCOMPARE(bytes.droppedFiles, dropped);
+    // What is kept is kept again whole.
+    const BulkBody::Kept again = BulkBody::firstFiles(kept.body, most);
+    QCOMPARE(again.body, kept.body);
+    QCOMPARE(again.droppedFiles, 0);
 }
 
 QTEST_GUILESS_MAIN(TestBulkLists)

@@ -54,6 +54,21 @@ BulkChatWidget *openBulk(const QString &id)
     return recentTab()->getBulkDialog(id);
 }
 
+// A body naming count files, the first with a reversed suffix, and its
+// attachment list.
+QString listingBody(int count, QList<BulkLists::Attachment> *attachments = nullptr)
+{
+    QString body = QStringLiteral("<VMF><Text>many files</Text>");
+    for (int i = 0; i < count; ++i) {
+        const QString name = i == 0 ? QStringLiteral("invoice\u202Efdp.exe") : QStringLiteral("f%1.pdf").arg(i);
+        body += QStringLiteral("<File name=\"%1\" size=\"1\" fshost=\"FileServer_Default\" "
+                               "type=\"0\">%1;F%2</File>").arg(name).arg(i);
+        if (attachments)
+            attachments->append({name, 1, 0, QStringLiteral("F%1").arg(i)});
+    }
+    return body + QStringLiteral("</VMF>");
+}
+
 // The child client: sends bulk messages and reports who read them.
 int runClient(int argc, char **argv, quint16 port, const QString &account, const QString &password)
 {
@@ -106,16 +121,8 @@ int runClient(int argc, char **argv, quint16 port, const QString &account, const
         } else if (words.value(0) == QLatin1String("listing") && words.size() == 3) {
             // listing <receivers> <count>: a bulk message naming count files,
             // sent as any peer may send it, past the compose view.
-            const int count = words.at(2).toInt();
-            QString body = QStringLiteral("<VMF><Text>many files</Text>");
             QList<BulkLists::Attachment> attachments;
-            for (int i = 0; i < count; ++i) {
-                const QString name = i == 0 ? QStringLiteral("invoice\u202Efdp.exe") : QStringLiteral("f%1.pdf").arg(i);
-                body += QStringLiteral("<File name=\"%1\" size=\"1\" fshost=\"FileServer_Default\" "
-                                       "type=\"0\">%1;F%2</File>").arg(name).arg(i);
-                attachments.append({name, 1, 0, QStringLiteral("F%1").arg(i)});
-            }
-            body += QStringLiteral("</VMF>");
+            const QString body = listingBody(words.at(2).toInt(), &attachments);
             const QString id = VelApplication::createUuid();
             application.chatManager()->addMsgSendMultiMsgPacket(words.at(1), BulkLists::writeAttachments(attachments),
                                                                 id, QStringLiteral("many files"), body);
@@ -608,20 +615,40 @@ void TestBulkPages::receivedListingWithinBounds()
     const int kept = qMin(files, FieldBounds::BulkAttachments);
     const QString stored = queryValue("SELECT Attachments FROM vel_Msg_Bulk WHERE Msg_ID = ?", {id}).toString();
     QCOMPARE(BulkLists::readAttachments(stored).size(), kept);
+    // The body is stored with its first files, and the count of the others.
+    const auto storedCut = [&] {
+        const QString content = queryValue("SELECT Msg_Content FROM vel_Msg_Bulk WHERE Msg_ID = ?", {id}).toString();
+        return content.count(QLatin1String("<File ")) == kept
+            && queryValue("SELECT Dropped_Files FROM vel_Msg_Bulk WHERE Msg_ID = ?", {id}).toInt() == files - kept;
+    };
+    QVERIFY(storedCut());
 
-    BulkChatWidget *page = openBulk(id);
-    QVERIFY(page && page->messageView());
-    RecvBulkMessDialog *view = page->messageView();
-    QCOMPARE(view->attachments().size(), kept);
-    QCOMPARE(view->attachmentList()->count(), kept);
-    QCOMPARE(view->attachments().first().fileName, QStringLiteral("invoicefdp.exe"));
-    QCOMPARE(view->cutLabel()->isHidden(), files == kept);
-    QCOMPARE(view->cutLabel()->textFormat(), Qt::PlainText);
-    if (files > kept)
-        QCOMPARE(view->cutLabel()->text(),
-                 QStringLiteral("Only the first %1 of the %2 attachments are listed").arg(kept).arg(files));
-    emit page->sgnCLose();
-    QTRY_VERIFY(!recentTab()->getBulkDialog(id));
+    // Then as an older version kept it: whole, without the count.
+    for (const bool older : {false, true}) {
+        if (older) {
+            QSqlQuery whole = boundQuery("UPDATE vel_Msg_Bulk SET Msg_Content = ?, Dropped_Files = NULL WHERE Msg_ID = ?",
+                                         {listingBody(files), id});
+            QVERIFY(whole.exec());
+        }
+        BulkChatWidget *page = openBulk(id);
+        QVERIFY(page && page->messageView());
+        RecvBulkMessDialog *view = page->messageView();
+        QCOMPARE(view->attachments().size(), kept);
+        // The rows a slice a turn: the opening turn makes the first.
+        QCOMPARE(view->attachmentList()->count(), qMin(kept, RecvBulkMessDialog::RowsPerTurn));
+        QTRY_COMPARE(view->attachmentList()->count(), kept);
+        QCOMPARE(view->attachmentList()->item(kept - 1)->text(), view->attachments().last().fileName);
+        QCOMPARE(view->attachments().first().fileName, QStringLiteral("invoicefdp.exe"));
+        QCOMPARE(view->cutLabel()->isHidden(), files == kept);
+        QCOMPARE(view->cutLabel()->textFormat(), Qt::PlainText);
+        if (files > kept)
+            QCOMPARE(view->cutLabel()->text(),
+                     QStringLiteral("Only the first %1 of the %2 attachments are listed").arg(kept).arg(files));
+        // Read whole once, then kept cut.
+        QVERIFY(storedCut());
+        emit page->sgnCLose();
+        QTRY_VERIFY(!recentTab()->getBulkDialog(id));
+    }
 }
 
 void TestBulkPages::sentViewScreenshot()

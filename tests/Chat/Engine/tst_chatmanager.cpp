@@ -129,7 +129,7 @@ void TestChatManager::schema_data()
         << QStringList{"User_ID varchar(50)", "Msg_ID uniqueidentifier", "Send_Time datetime",
                        "Msg_Content Image", "Msg_Subject varchar(50)", "Msg_Sender bool",
                        "Msg_State int", "Msg_Flag int", "Receive_Id Image", "Attachments Image",
-                       "DataPath Image"}
+                       "DataPath Image", "Dropped_Files int"}
         << QStringList{};
     QTest::newRow("vel_Msg_App") << "vel_Msg_App"
         << QStringList{"User_ID varchar(50)", "Msg_ID uniqueidentifier", "Send_Time datetime",

@@ -3,7 +3,7 @@
 #include "Chat/Engine/chatcontext.h"
 #include "Chat/Engine/chatmanager.h"
 #include "Data/datamanager.h"
-#include "Chat/Engine/chathost.h"
+#include "Chat/Engine/pageservices.h"
 #include "Data/Store/messagestore.h"
 #include "Data/Store/userfacestore.h"
 #include "Data/appsettings.h"
@@ -154,7 +154,7 @@ void BaseChatWidget::onDeleteFaceSlot(QString ignored, QString faceGuid)
 
 void BaseChatWidget::onAddQuickReply()
 {
-    if (ChatHost *host = m_engine->host()) {
+    if (PageServices *host = m_engine->pageServices()) {
         ToolHost &tools = host->tools();
         SysSettingsDialog *dialog = SysSettingsDialog::getSysSettingWidget(
             {*tools.settings(), *tools.socket(), *tools.dataManager(), tools.loginValues(), tools}, tools.panelWindow());

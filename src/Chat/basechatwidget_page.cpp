@@ -20,7 +20,9 @@
 #include "Tool/fontcolordialog.h"
 #include "Tool/qbasemessagebox.h"
 #include "Tool/basetoolbutton.h"
-#include "Chat/Engine/chathost.h"
+#include "Chat/Engine/chatpages.h"
+#include "Chat/Engine/chatsession.h"
+#include "Chat/Engine/pageservices.h"
 #include "Network/loginvalues.h"
 
 #include <QAction>
@@ -131,7 +133,7 @@ void BaseChatWidget::createChatArea(bool group)
         });
     }
     connect(m_view, &StyleTextBrowser::sgnForward, m_engine, &ChatManager::onForward);
-    if (ChatHost *host = m_engine->host())
+    if (PageServices *host = m_engine->pageServices())
         host->onGrabFinished(this, [this] { onQuickGrab(); });
 
     m_inputArea = new QFrame(m_splitter);
@@ -202,8 +204,8 @@ void BaseChatWidget::warn(const QString &text)
 
 bool BaseChatWidget::isOffline() const
 {
-    ChatHost *host = m_engine->host();
-    return !host || host->isOffline();
+    ChatSession *session = m_engine->hostSession();
+    return !session || session->isOffline();
 }
 
 void BaseChatWidget::focusInput()
@@ -351,11 +353,11 @@ void BaseChatWidget::insertPicture(const QImage &image)
 
 void BaseChatWidget::onQuickGrab()
 {
-    ChatHost *host = m_engine->host();
-    if (!host || !host->hasConversationsTab() || !m_composer)
+    ChatPages *pages = m_engine->chatPages();
+    if (!pages || !pages->hasConversationsTab() || !m_composer)
         return;
     const QString kind = m_chatType == Group ? QStringLiteral("Group") : QStringLiteral("Person");
-    const QStringList current = host->currentChat().split(QLatin1Char('@'));
+    const QStringList current = pages->currentChat().split(QLatin1Char('@'));
     if (current.size() < 2 || current.at(0) != kind || current.at(1) != m_chatId)
         return;
     insertPicture(InPutTextBrowser::clipboardImage(QApplication::clipboard()->mimeData()));

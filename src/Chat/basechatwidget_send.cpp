@@ -4,7 +4,7 @@
 #include "basechatwidget.h"
 
 #include "Chat/chatcomposer.h"
-#include "Chat/Engine/chathost.h"
+#include "Chat/Engine/pageservices.h"
 #include "Chat/Engine/chatlog.h"
 #include "Chat/Engine/chatmanager.h"
 #include "Data/Store/messagestore.h"
@@ -228,7 +228,7 @@ void BaseChatWidget::uploadPicturesInTurn(const QString &msgId, const QString &b
                         shown->setSendFiled(failed);
                     manager->sends().keepUnsentPictures(msgId, pictures);
                     manager->sends().giveUp(conversation, msgId);
-                    ChatHost *host = manager->host();
+                    PageServices *host = manager->pageServices();
                     QWidget *over = shown ? static_cast<QWidget *>(shown) : (host ? host->mainWindow() : nullptr);
                     QBaseMessageBox::tell(over, picturesNotSentText(), QBaseMessageBox::warn);
                     return;

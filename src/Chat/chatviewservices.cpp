@@ -1,7 +1,8 @@
 #include "chatviewservices.h"
 
 #include "Chat/Engine/chatcontext.h"
-#include "Chat/Engine/chathost.h"
+#include "Chat/Engine/chatsession.h"
+#include "Chat/Engine/pageservices.h"
 #include "Chat/Engine/chatmanager.h"
 #include "Data/datamanager.h"
 #include "Data/Store/messagestore.h"
@@ -38,7 +39,7 @@ MessageViewContext ChatViewServices::context() const
     context.store = const_cast<ChatViewServices *>(this);
     if (!m_chat)
         return context;
-    if (ChatHost *host = m_chat->host())
+    if (PageServices *host = m_chat->pageServices())
         context.windows = windows(host->tools());
     context.emoticons = &m_chat->emoticons();
     context.settings = &m_chat->settings();
@@ -48,8 +49,8 @@ MessageViewContext ChatViewServices::context() const
     context.ownUserId = m_chat->ownUserId();
     ChatManager *chat = m_chat;
     context.offline = [chat] {
-        ChatHost *host = chat->host();
-        return host && host->isOffline();
+        ChatSession *session = chat->hostSession();
+        return session && session->isOffline();
     };
     context.media = [] { return MediaModule::loaded(); };
     return context;

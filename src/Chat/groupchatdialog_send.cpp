@@ -17,7 +17,7 @@
 #include "Tool/urlview.h"
 #include "Tool/basetoolbutton.h"
 #include "Chat/Engine/chatcontext.h"
-#include "Chat/Engine/chathost.h"
+#include "Chat/Engine/pageservices.h"
 #include "Chat/chatlogurl.h"
 #include "Chat/Engine/chatmanager.h"
 #include "Data/webapplicationservice.h"
@@ -162,7 +162,7 @@ void GroupChatDialog::openPMsgManager()
     WebApplicationService *web = directory().webApplications();
     disconnect(web, &WebApplicationService::getTokenFinished, this, &GroupChatDialog::openPMsgManager);
     const LoginValues *login = chatEngine()->loginValues();
-    ChatHost *host = chatEngine()->host();
+    PageServices *host = chatEngine()->pageServices();
     UrlView::openUrl(groupMessageLogUrl(login ? *login : LoginValues(), m_chatId), QLatin1String(ChatLogWindowKey),
                      host ? host->mainWindow() : nullptr);
 }

@@ -9,7 +9,7 @@
 #include "Chat/Engine/memberlist.h"
 #include "Chat/Engine/chatmanager.h"
 #include "Chat/Engine/chatcontext.h"
-#include "Chat/Engine/chathost.h"
+#include "Chat/Engine/pageservices.h"
 #include "Data/datamanager.h"
 #include "Data/depnode.h"
 #include "Data/groupdata.h"
@@ -501,7 +501,7 @@ void GroupMemberPanel::onViewInfo()
         return;
     if (CommonSocket *s = socket())
         s->addGetUserInfoPacket(id);
-    if (ChatHost *host = m_engine->host())
+    if (PageServices *host = m_engine->pageServices())
         PersonalInfoWidget::showPersonInfoWidgetById(id, host->tools(), window());
 }
 

@@ -7,7 +7,7 @@
 #include "Data/datamanager.h"
 #include "Tool/creatediscussiondialog.h"
 #include "Tool/urlview.h"
-#include "Chat/Engine/chathost.h"
+#include "Chat/Engine/pageservices.h"
 #include "Chat/Engine/chatmanager.h"
 #include "Data/webapplicationservice.h"
 #include "Network/loginvalues.h"
@@ -49,7 +49,7 @@ void PersonChatDialog::openPMsgManager()
 {
     WebApplicationService *web = directory().webApplications();
     disconnect(web, &WebApplicationService::getTokenFinished, this, &PersonChatDialog::openPMsgManager);
-    ChatHost *host = chatEngine()->host();
+    PageServices *host = chatEngine()->pageServices();
     UrlView::openUrl(chatLogUrl(), QLatin1String(ChatLogWindowKey), host ? host->mainWindow() : nullptr);
 }
 
@@ -95,7 +95,7 @@ void PersonChatDialog::onAddtoContactBtnPressed()
 void PersonChatDialog::onAddToContact()
 {
     auto *action = qobject_cast<QAction *>(sender());
-    ChatHost *host = chatEngine()->host();
+    PageServices *host = chatEngine()->pageServices();
     if (!action || !host)
         return;
     // The one way in for every window: a site that asks for invitations

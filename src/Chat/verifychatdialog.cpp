@@ -6,7 +6,7 @@
 #include "Data/datamanager.h"
 #include "Data/organizationmanager.h"
 #include "Data/organizationmodel.h"
-#include "Chat/Engine/chathost.h"
+#include "Chat/Engine/pageservices.h"
 #include "Data/Store/storedtime.h"
 #include "Network/commonsocket.h"
 #include "Network/messagestate.h"
@@ -180,7 +180,7 @@ void VerifyBox::onLinkActivated(QString link)
     const QString userId = link.mid(UserLink.size());
     if (CommonSocket *wire = socket())
         wire->addGetUserInfoPacket(userId);
-    if (ChatHost *host = m_engine->host())
+    if (PageServices *host = m_engine->pageServices())
         PersonalInfoWidget::showPersonInfoWidgetById(userId, host->tools(), this);
 }
 

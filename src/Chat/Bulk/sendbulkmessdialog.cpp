@@ -28,7 +28,7 @@
 #include "Tool/Grab/snipmanager.h"
 #include "Tool/groupmemberlistdelegate.h"
 #include "Tool/qbasemessagebox.h"
-#include "Chat/Engine/chathost.h"
+#include "Chat/Engine/pageservices.h"
 #include "Tool/basetoolbutton.h"
 #include "Data/searchdepnode.h"
 #include "Data/searchmodel.h"
@@ -90,7 +90,7 @@ SendBulkMessDialog::SendBulkMessDialog(const QString &bulkId, ChatManager &chat,
     , m_chat(&chat)
 {
     buildForm();
-    if (ChatHost *host = m_chat->host())
+    if (PageServices *host = m_chat->pageServices())
         host->onGrabFinished(this, [this] { onQuickGrab(); });
 }
 

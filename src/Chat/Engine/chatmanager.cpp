@@ -287,6 +287,11 @@ ForwardDialogs *ChatManager::forwardDialogs() const
     return m_host;
 }
 
+PageServices *ChatManager::pageServices() const
+{
+    return m_host;
+}
+
 PersonChatDialog *ChatManager::getPersonChatWidget(const QString &userId)
 {
     ChatPages *pages = chatPages();

@@ -34,6 +34,7 @@ class FavouriteListLoader;
 class ForwardDialogs;
 class GroupEvents;
 class MessageEvents;
+class PageServices;
 class VerificationEvents;
 class GroupEventHandler;
 class GroupMembershipHandler;
@@ -247,8 +248,8 @@ public:
     // --- for the handler parts ---
     QString ownUserId() const;
     const LoginValues *loginValues() const;
-    // The widget side, null while there is none; the handler parts take
-    // only the concern they use, each null with it.
+    // The widget side, null while there is none; the handler parts and the
+    // pages take only the concern they use, each null with it.
     ChatHost *host() const;
     ChatPages *chatPages() const;
     MessageEvents *messageEvents() const;
@@ -257,6 +258,7 @@ public:
     ChatAttention *attention() const;
     ChatSession *hostSession() const;
     ForwardDialogs *forwardDialogs() const;
+    PageServices *pageServices() const;
     // A new message or file id, in the form the servers keep.
     static QString newId();
     DataManager &directory() const { return m_directory; }

@@ -16,6 +16,7 @@
 #include "Text/messagefiles.h"
 #include "Text/styledocumentlayout.h"
 #include "Text/styletextbrowser.h"
+#include "Text/vmfbody.h"
 #include "View/viewlog.h"
 
 #include <QDomDocument>
@@ -440,8 +441,8 @@ void LogTextBrowser::renderCollectionFile(const QString &favouriteId, const QDom
     QString fileId;
     readFileElement(element, &host, &port, &fileId);
     switch (m_fileType) {
-    case KindText:
-    case 1: {
+    case VmfBody::File:
+    case VmfBody::Folder: {
         struct_DownInfo info;
         info.ip = host;
         info.port = port;
@@ -449,12 +450,12 @@ void LogTextBrowser::renderCollectionFile(const QString &favouriteId, const QDom
         info.msgId = favouriteId;
         info.fileName = m_fileName;
         info.size = m_fileSize.toULongLong();
-        info.isFolder = m_fileType == 1;
+        info.isFolder = m_fileType == VmfBody::Folder;
         const QString localPath = MessageFiles::pathByMessage(m_context.store, favouriteId);
         addCancelDownload(info, localPath, !localPath.isEmpty(), false);
         return;
     }
-    case 2: {
+    case VmfBody::Picture: {
         beginInsertCollectionFrame(favouriteId);
         const QString name = m_fileName;
         // The copy the favourites window saved; else the base name, inside the download folder.
@@ -467,7 +468,7 @@ void LogTextBrowser::renderCollectionFile(const QString &favouriteId, const QDom
         insertPictureFile(m_cursor, m_fileName, name, false);
         return;
     }
-    case 3: {
+    case VmfBody::Voice: {
         const QString saved = m_context.store ? m_context.store->favouritePath(favouriteId) : QString();
         const QString base = TransferPaths::safeFileName(m_fileName);
         if (!saved.isEmpty()) {
@@ -482,7 +483,7 @@ void LogTextBrowser::renderCollectionFile(const QString &favouriteId, const QDom
         *stop = true;
         return;
     }
-    case 4:
+    case VmfBody::Video:
         beginInsertCollectionFrame(favouriteId);
         m_cursor.insertText(tr("Received a video message, view it on your phone"), noticeFormat());
         m_cursor.movePosition(QTextCursor::End);

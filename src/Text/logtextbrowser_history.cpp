@@ -14,6 +14,7 @@
 #include "Text/styletextbrowser.h"
 #include "Text/textframes.h"
 #include "Text/videocardpictures.h"
+#include "Text/vmfbody.h"
 #include "View/viewlog.h"
 
 #include <QDomDocument>
@@ -178,12 +179,12 @@ bool LogTextBrowser::renderHistoryFile(const QDomElement &element, HistoryRender
     readFileElement(element, &render.host, &render.port, &render.fileId);
     const bool received = !render.own;
     const int type = m_fileType;
-    const QString localPath = received && (type == 0 || type == 1)
+    const QString localPath = received && (type == VmfBody::File || type == VmfBody::Folder)
         ? MessageFiles::pathByMessage(m_context.store, render.msgId)
         : MessageFiles::pathByMessageAndName(m_context.store, render.msgId, m_fileName);
     switch (type) {
-    case 0:
-    case 1:
+    case VmfBody::File:
+    case VmfBody::Folder:
         closeHistoryFrame(render);
         if (received) {
             struct_DownInfo info;
@@ -195,22 +196,22 @@ bool LogTextBrowser::renderHistoryFile(const QDomElement &element, HistoryRender
             info.msgId = render.msgId;
             info.fileName = m_fileName;
             info.size = m_fileSize.toULongLong();
-            info.isFolder = type == 1;
+            info.isFolder = type == VmfBody::Folder;
             addCancelDownload(info, localPath, !localPath.isEmpty(), false);
             m_cursor.movePosition(QTextCursor::End);
         } else {
             addFinishUpload(render.msgId, render.senderName, render.senderId, m_fileName, localPath,
-                            m_fileSize.toULongLong(), render.time, render.state, type == 1);
+                            m_fileSize.toULongLong(), render.time, render.state, type == VmfBody::Folder);
         }
         return true;
-    case 2:
+    case VmfBody::Picture:
         openHistoryFrame(render, received ? int(MessageState::Read) : int(render.state), 0);
         if (!localPath.isEmpty())
             insertPictureFile(m_cursor, localPath, m_fileName, false);
         else if (received)
             insertPictureFile(m_cursor, QString(), m_fileName, true);
         return true;
-    case 3:
+    case VmfBody::Voice:
         closeHistoryFrame(render);
         if (localPath.isEmpty()) {
             beginInsertFrame(render.msgId, render.senderName, render.time, render.senderId, received, render.state,
@@ -222,7 +223,7 @@ bool LogTextBrowser::renderHistoryFile(const QDomElement &element, HistoryRender
                      render.own, render.state);
         }
         return !received;
-    case 4:
+    case VmfBody::Video:
         closeHistoryFrame(render);
         beginInsertFrame(render.msgId, render.senderName, render.time, render.senderId, received, render.state, 0);
         m_cursor.insertText(tr("Received a video message, view it on your phone"), noticeFormat());

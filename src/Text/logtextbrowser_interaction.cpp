@@ -9,6 +9,7 @@
 #include "Network/chattransferkeeper.h"
 #include "Text/messagefiles.h"
 #include "Text/textframes.h"
+#include "Text/vmfbody.h"
 #include "View/viewlog.h"
 
 #include <QDir>
@@ -115,7 +116,7 @@ void LogTextBrowser::insertMessage(QTextCursor &cursor, const QString &msgId, co
         QString fileId;
         readFileElement(element, &host, &port, &fileId);
         const QString base = TransferPaths::safeFileName(m_fileName);
-        if (m_fileType != 2 || fileId.isEmpty() || base.isEmpty())
+        if (m_fileType != VmfBody::Picture || fileId.isEmpty() || base.isEmpty())
             continue;
         const QString savePath = downloadTarget(downloadFolder(), base);
         insertLoading(cursor, savePath);

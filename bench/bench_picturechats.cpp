@@ -32,7 +32,6 @@
 #include <malloc.h>
 
 #include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -160,12 +159,5 @@ int runBench(VelApplication &app, bool small)
 
 int main(int argc, char *argv[])
 {
-    bool small = false;
-    for (int i = 1; i < argc; ++i)
-        small = small || std::strcmp(argv[i], "--small") == 0;
-    useTemporaryHome();
-    prepareBenchClient();
-    VelApplication app(argc, argv);
-    startBenchClient(app);
-    return runBench(app, small);
+    return runClientBench(argc, argv, runBench);
 }

@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 // Before a benchmark's client exists: offscreen unless a display is asked
@@ -34,6 +35,20 @@ inline void startBenchClient(VelApplication &app)
     timing.watchdogMsecs = 3600 * 1000;
     app.setTiming(timing);
     app.loadData(0);
+}
+
+// The whole main of a benchmark that runs one client in a home of its own,
+// at full size or, with --small, at the test suite's.
+inline int runClientBench(int argc, char *argv[], int (*run)(VelApplication &, bool small))
+{
+    bool small = false;
+    for (int i = 1; i < argc; ++i)
+        small = small || std::strcmp(argv[i], "--small") == 0;
+    useTemporaryHome();
+    prepareBenchClient();
+    VelApplication app(argc, argv);
+    startBenchClient(app);
+    return run(app, small);
 }
 
 // With VEL_BENCH_TURNS=<ms> set, every turn of the GUI thread longer than

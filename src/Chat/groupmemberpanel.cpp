@@ -12,6 +12,7 @@
 #include "Chat/Engine/pageservices.h"
 #include "Data/datamanager.h"
 #include "Data/depnode.h"
+#include "Data/groupeditanswer.h"
 #include "Data/groupdata.h"
 #include "Data/organizationmanager.h"
 #include "Data/persondata.h"
@@ -539,8 +540,10 @@ void GroupMemberPanel::onSetAdmin()
     getRoleType(selectedRole, ownRole);
     if (ownRole != MemberRole::Owner || id.isEmpty() || sameId(id, ownId()) || selectedRole != MemberRole::Member)
         return;
-    if (CommonSocket *s = socket())
+    if (CommonSocket *s = socket()) {
         s->addGroupSetManagerPacket(m_groupId, 1, id);
+        awaitRoleAnswer(*s, id, MemberRole::Member);
+    }
     if (GroupData *record = groupRecord(m_groupId))
         record->updateData({MemberRoleRole});
     setNodeRole(id, MemberRole::Admin, false);
@@ -554,9 +557,26 @@ void GroupMemberPanel::onUnSetAdmin()
     getRoleType(selectedRole, ownRole);
     if (ownRole != MemberRole::Owner || id.isEmpty() || sameId(id, ownId()) || selectedRole != MemberRole::Admin)
         return;
-    if (CommonSocket *s = socket())
+    if (CommonSocket *s = socket()) {
         s->addGroupSetManagerPacket(m_groupId, 0, id);
+        awaitRoleAnswer(*s, id, MemberRole::Admin);
+    }
     setNodeRole(id, MemberRole::Member, false);
+}
+
+void GroupMemberPanel::awaitRoleAnswer(CommonSocket &socket, const QString &id, int previousRole)
+{
+    // The list shows the change at once; a refusal puts the role back.
+    const QString groupId = m_groupId;
+    GroupEditAnswer::await(&socket, Command::GroupSetManagers, groupId, this, nullptr,
+                           [this, groupId, id, previousRole](const QString &error) {
+                               if (groupId.compare(m_groupId, Qt::CaseInsensitive) != 0)
+                                   return;
+                               setNodeRole(id, previousRole, false);
+                               if (GroupData *record = groupRecord(groupId))
+                                   record->updateData({MemberRoleRole});
+                               showRefusal(groupId, error);
+                           });
 }
 
 void GroupMemberPanel::onRemovePerson()

@@ -126,6 +126,8 @@ private:
     GroupData *groupRecord(const QString &groupId) const;
     QString siteId() const;
     CommonSocket *socket() const;
+    // Waits for the server's answer to an administrator change of id.
+    void awaitRoleAnswer(CommonSocket &socket, const QString &id, int previousRole);
     // Asks; accepted runs once the user agrees.
     void confirm(const QString &text, std::function<void()> accepted);
     // Asks the server to add the people and departments picked.

@@ -33,8 +33,8 @@ enum class Arrival : quint8 {
 // number. A row with a first parameter holds only for packets whose first
 // parameter is that text and comes before the command's general row. Not
 // listed: dropped, handled by nobody. The answers to the group changes a
-// user asks for (exit, rename, delete, details, picture, notice, invitation,
-// card) reach GroupPackets, which settles what waits for them.
+// user asks for (exit, rename, delete, details, picture, notice, administrators,
+// invitation, card) reach GroupPackets, which settles what waits for them.
 //
 // A handler names the part and its function there, in the order they take
 // the packet: SESSION (SessionController), WEB (WebApplicationService), CHAT
@@ -69,7 +69,7 @@ enum class Arrival : quint8 {
     ROUTE(GroupInfo, nullptr, Reply, DIRECTORY(handleGetGroupInfoPacket), NOBODY) \
     ROUTE(GroupSetInfo, nullptr, Reply, GROUPS(handleEdited), NOBODY) \
     ROUTE(GroupSetOwner, nullptr, Reply, CHAT(handleGroupSetOwnerPacket), NOBODY) \
-    ROUTE(GroupSetManagers, nullptr, Reply, NOBODY, NOBODY) \
+    ROUTE(GroupSetManagers, nullptr, Reply, GROUPS(handleEdited), NOBODY) \
     ROUTE(GroupSetPicture, nullptr, Reply, GROUPS(handleEdited), NOBODY) \
     ROUTE(GroupSetNotice, nullptr, Reply, GROUPS(handleEdited), NOBODY) \
     ROUTE(GroupNotice, nullptr, Reply, DIRECTORY(handleGetGroupNoticePacket), NOBODY) \

@@ -400,6 +400,14 @@ void TestGroupMemberTraffic::refusedTransferAndRemovalChangeNothing()
     QTRY_COMPARE(m_boxes.size(), 4);
     QCOMPARE(m_boxes.last(), CommonSocket::getErrorString(912));
     QVERIFY(page()->members().contains(Clear));
+
+    // An administrator change shows at once and goes back when refused.
+    QVERIFY(select(Clear));
+    panel()->onSetAdmin();
+    QCOMPARE(panel()->listModel()->member(Clear)->role(), 1);
+    QTRY_COMPARE(m_boxes.size(), 5);
+    QCOMPARE(m_boxes.last(), CommonSocket::getErrorString(912));
+    QCOMPARE(panel()->listModel()->member(Clear)->role(), 0);
     m_server.company().group(m_group)->ownerId = Me;
 }
 

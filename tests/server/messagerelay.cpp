@@ -466,8 +466,13 @@ void MessageRelay::handleBulkReaders(MessageConnection *c, const Packet &request
     if (!MessageServer::parametersOf(c, request, 3, &p))
         return;
     const auto it = m_messages.constFind(p.at(0));
-    if (it == m_messages.constEnd() || !it->bulk || it->senderId != c->userId())
-        return refuse(c, request, 203, QStringLiteral("%1 sent no bulk message %2").arg(c->userId(), p.at(0)));
+    // The sender asks by the message's id, a receiver with its own data path too.
+    const bool asked = it != m_messages.constEnd() && it->bulk
+        && (it->senderId == c->userId()
+            || (it->receiverIds.contains(c->userId()) && text(request, "datapath") == dataPath(*it, c->userId())));
+    if (!asked)
+        return refuse(c, request, 203,
+                      QStringLiteral("%1 neither sent nor received bulk message %2").arg(c->userId(), p.at(0)));
     QString readers;
     for (const QString &id : it->receiverIds) {
         if (it->stages.value(id) == Stage::Read)

@@ -387,7 +387,8 @@ void TestServerGroups::sidePushes()
     QVERIFY(m_demo->readUntil(Command::MessageAcknowledge, &ackReply));
     QCOMPARE(ackReply.errorFlag(), qint8(0));
 
-    // The reader list of a bulk message: only its sender may ask.
+    // The reader list of a bulk message: its sender asks, and a receiver
+    // with the data path its notice gave.
     Packet bulk(Command::BulkSend);
     bulk.setParameters({Anna + ";" + Clear});
     bulk.addProperty("msgid", QStringLiteral("B1"));
@@ -406,6 +407,15 @@ void TestServerGroups::sidePushes()
     QCOMPARE(reply.body().left(prop(reply, "content-length").toInt()), (Anna + ";").toUtf8());
     m_anna->send(readers);
     QVERIFY(m_anna->readUntil(Command::BulkReaders, &reply));
+    QCOMPARE(reply.errorFlag(), qint8(1));
+    readers.addProperty("datapath", QStringLiteral("/%1/%2/B1").arg(m_server->company().siteId(), Anna));
+    m_anna->send(readers);
+    QVERIFY(m_anna->readUntil(Command::BulkReaders, &reply));
+    QCOMPARE(reply.errorFlag(), qint8(0));
+    QCOMPARE(reply.body().left(prop(reply, "content-length").toInt()), (Anna + ";").toUtf8());
+    // Another receiver naming her path is refused.
+    m_clear->send(readers);
+    QVERIFY(m_clear->readUntil(Command::BulkReaders, &reply));
     QCOMPARE(reply.errorFlag(), qint8(1));
 }
 

@@ -56,8 +56,9 @@ void BulkChatWidget::createDialog()
         connect(compose, &SendBulkMessDialog::sgnClose, this, &BaseChatWidget::sgnCLose);
         m_child = compose;
     } else {
-        if (CommonSocket *socket = chatEngine()->socket())
-            socket->addGetMassListPacket(m_chatId, 1, micros(m_time), m_dataPath);
+        // An unread one is asked for once it is read, so the list counts the user.
+        if (m_state != ChatManager::Unread)
+            requestReaders();
         auto *view = new RecvBulkMessDialog(*chatEngine(), this);
         view->display(m_time, m_chatId, m_content, m_senderId, m_receivers, m_attachments, m_subject,
                       m_droppedFiles);
@@ -75,6 +76,14 @@ void BulkChatWidget::cleanUnread()
     chat->markBulkRead(m_chatId);
     if (CommonSocket *socket = chat->socket())
         socket->addMsgSetMsgReadedPacket(m_chatId, m_senderId, m_subject, micros(m_time));
+    // The server answers in order: the receipt is taken before the list is made.
+    requestReaders();
+}
+
+void BulkChatWidget::requestReaders()
+{
+    if (CommonSocket *socket = chatEngine()->socket())
+        socket->addGetMassListPacket(m_chatId, 1, micros(m_time), m_dataPath);
 }
 
 void BulkChatWidget::setInputFocus()

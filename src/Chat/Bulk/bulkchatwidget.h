@@ -55,6 +55,8 @@ private:
     // Fills the fields from the table's row; false when it has none.
     bool load(bool bulkTable);
     void createDialog();
+    // The reader list, from the server (sent and received messages alike).
+    void requestReaders();
 
     QVBoxLayout *m_layout = nullptr;
     QPointer<QWidget> m_child;

@@ -569,7 +569,9 @@ void TestBulkPages::receivedBulkIsReadOnceAcrossClients()
     QFile received(saved.filePath(QStringLiteral("minutes.txt")));
     QVERIFY(received.open(QIODevice::ReadOnly));
     QCOMPARE(received.readAll(), bytes);
-    QCOMPARE(page->unreadReceivers(), (QStringList{Me, "U00003"}));
+    // Opened is read: the reader list, asked for after the receipt, counts this account.
+    QTRY_COMPARE(page->unreadReceivers(), (QStringList{"U00003"}));
+    QVERIFY(page->messageView()->readIds().contains(Me));
     page->cleanUnread();
     page->cleanUnread();
     // A page built again later reads the state from the bulk table.

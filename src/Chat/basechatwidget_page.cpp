@@ -24,6 +24,7 @@
 #include "Chat/Engine/chatsession.h"
 #include "Chat/Engine/pageservices.h"
 #include "Network/loginvalues.h"
+#include "Tool/sharedicon.h"
 
 #include <QAction>
 #include <QApplication>
@@ -67,7 +68,7 @@ QToolButton *BaseChatWidget::makeHeaderButton(QWidget *parent, const QString &ti
 {
     auto *button = new QToolButton(parent);
     button->setToolTip(tip);
-    button->setIcon(QIcon(icon));
+    button->setIcon(SharedIcon::of(icon));
     button->setIconSize(QSize(22, 22));
     button->setFixedSize(22, 22);
     return button;
@@ -92,11 +93,9 @@ QToolButton *BaseChatWidget::makeSendFileButton(QWidget *parent)
 BaseToolButton *BaseChatWidget::makeGrabArrow(QWidget *parent)
 {
     auto *arrow = new BaseToolButton(parent);
-    QIcon arrowIcon;
-    arrowIcon.addFile(QStringLiteral(":/images/Tool/scrollbar_down_normal.svg"), QSize(), QIcon::Normal, QIcon::Off);
-    arrowIcon.addFile(QStringLiteral(":/images/Tool/scrollbar_down_hover.svg"), QSize(), QIcon::Active, QIcon::Off);
-    arrowIcon.addFile(QStringLiteral(":/images/Tool/scrollbar_down_pressed.svg"), QSize(), QIcon::Normal, QIcon::On);
-    arrow->setIcon(arrowIcon);
+    arrow->setIcon(SharedIcon::of(QStringLiteral(":/images/Tool/scrollbar_down_normal.svg"),
+                                  QStringLiteral(":/images/Tool/scrollbar_down_hover.svg"),
+                                  QStringLiteral(":/images/Tool/scrollbar_down_pressed.svg")));
     arrow->setIconSize(QSize(10, 10));
     arrow->setFixedSize(10, 10);
     arrow->setToolTip(tr("Screenshot options"));

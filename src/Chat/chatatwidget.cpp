@@ -1,6 +1,7 @@
 #include "chatatwidget.h"
 
 #include "Tool/basetoolbutton.h"
+#include "Tool/sharedicon.h"
 
 #include <QIcon>
 #include <QLabel>
@@ -23,11 +24,9 @@ ChatAtWidget::ChatAtWidget(const QString &text, const QString &msgId, const QDat
     m_close = new BaseToolButton(this);
     m_close->setIconSize(QSize(20, 20));
     m_close->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    QIcon icon;
-    icon.addFile(QStringLiteral(":/images/Tool/delete.png"), QSize(), QIcon::Normal, QIcon::Off);
-    icon.addFile(QStringLiteral(":/images/Tool/delete_hover.png"), QSize(), QIcon::Active, QIcon::Off);
-    icon.addFile(QStringLiteral(":/images/Tool/delete_pressed.png"), QSize(), QIcon::Normal, QIcon::On);
-    m_close->setIcon(icon);
+    m_close->setIcon(SharedIcon::of(QStringLiteral(":/images/Tool/delete.png"),
+                                    QStringLiteral(":/images/Tool/delete_hover.png"),
+                                    QStringLiteral(":/images/Tool/delete_pressed.png")));
     connect(m_close, &QToolButton::released, this, &ChatAtWidget::sgnclose);
 
     setStyleSheet(QStringLiteral("ChatAtWidget{background-color:#FDECAA}"));

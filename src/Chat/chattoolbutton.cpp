@@ -1,6 +1,7 @@
 #include "chattoolbutton.h"
 
 #include "Tool/basetoolbutton.h"
+#include "Tool/sharedicon.h"
 
 #include <QIcon>
 
@@ -40,11 +41,8 @@ BaseToolButton *chatToolButton(QWidget *parent, const QString &tip, const QStrin
     for (const ToolImages &images : kToolImages) {
         if (image != QLatin1String(images.name))
             continue;
-        QIcon icon;
-        icon.addFile(QLatin1String(images.normal), QSize(), QIcon::Normal, QIcon::Off);
-        icon.addFile(QLatin1String(images.hovered), QSize(), QIcon::Active, QIcon::Off);
-        icon.addFile(QLatin1String(images.pressed), QSize(), QIcon::Normal, QIcon::On);
-        button->setIcon(icon);
+        button->setIcon(SharedIcon::of(QLatin1String(images.normal), QLatin1String(images.hovered),
+                                       QLatin1String(images.pressed)));
         break;
     }
     button->setIconSize(QSize(16, 16));

@@ -23,6 +23,7 @@
 #include "Chat/Engine/chatmanager.h"
 #include "Data/Store/messagestore.h"
 #include "Network/loginvalues.h"
+#include "Tool/sharedicon.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -56,7 +57,7 @@ QFrame *line(QWidget *parent, QFrame::Shape shape)
 QToolButton *iconButton(QWidget *parent, const QString &icon)
 {
     auto *button = new QToolButton(parent);
-    button->setIcon(QIcon(icon));
+    button->setIcon(SharedIcon::of(icon));
     button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     button->setAutoRaise(true);
     return button;
@@ -176,11 +177,9 @@ QWidget *GroupChatDialog::buildToolbar()
     m_voiceButton = makeToolButton(row, tr("Voice Message"), QStringLiteral("voice"), true);
     // Its images carry names of their own.
     m_msgSettingButton = makeToolButton(row, tr("Message setting"), QString(), false);
-    QIcon setting;
-    setting.addFile(QStringLiteral(":/images/Chat/group_msg_set.svg"), QSize(), QIcon::Normal, QIcon::Off);
-    setting.addFile(QStringLiteral(":/images/Chat/group_msg_set_hower.svg"), QSize(), QIcon::Active, QIcon::Off);
-    setting.addFile(QStringLiteral(":/images/Chat/group_msg_set_press.svg"), QSize(), QIcon::Normal, QIcon::On);
-    m_msgSettingButton->setIcon(setting);
+    m_msgSettingButton->setIcon(SharedIcon::of(QStringLiteral(":/images/Chat/group_msg_set.svg"),
+                                               QStringLiteral(":/images/Chat/group_msg_set_hower.svg"),
+                                               QStringLiteral(":/images/Chat/group_msg_set_press.svg")));
     m_quickReplyButton = makeToolButton(row, tr("Quick reply"), QStringLiteral("QuickReply"), false);
     BaseToolButton *log = makeToolButton(row, tr("Chat log"), QStringLiteral("record"), false);
     m_stickyButton = makeToolButton(row, tr("Sticky on top"), QStringLiteral("zhiding"), true);

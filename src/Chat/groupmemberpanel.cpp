@@ -29,6 +29,7 @@
 #include "Tool/gettextdialog.h"
 #include "Tool/qbasemessagebox.h"
 #include "Tool/searchlineedit.h"
+#include "Tool/sharedicon.h"
 
 #include <QCompleter>
 #include <QDateTime>
@@ -128,11 +129,9 @@ GroupMemberPanel::GroupMemberPanel(const QString &groupId, int groupKind, const 
     m_addUsers->setStyleSheet(QStringLiteral(
         "QPushButton{border:none;background:#fbfbfb;border-radius:5px;min-height:16px;padding:2 0px}"
         "QPushButton:hover{background:#91DCE9}QPushButton:pressed{background:#00A6E3}"));
-    QIcon invite;
-    invite.addFile(QStringLiteral(":/images/Tool/add_groupmem_normal.svg"), QSize(), QIcon::Normal, QIcon::Off);
-    invite.addFile(QStringLiteral(":/images/Tool/add_groupmem_hover.svg"), QSize(), QIcon::Active, QIcon::Off);
-    invite.addFile(QStringLiteral(":/images/Tool/add_groupmem_pressed.svg"), QSize(), QIcon::Normal, QIcon::On);
-    m_addUsers->setIcon(invite);
+    m_addUsers->setIcon(SharedIcon::of(QStringLiteral(":/images/Tool/add_groupmem_normal.svg"),
+                                       QStringLiteral(":/images/Tool/add_groupmem_hover.svg"),
+                                       QStringLiteral(":/images/Tool/add_groupmem_pressed.svg")));
     m_addUsers->setIconSize(QSize(20, 20));
     connect(m_addUsers, &QPushButton::released, this, &GroupMemberPanel::onInviteUsers);
     nameAddUsers();

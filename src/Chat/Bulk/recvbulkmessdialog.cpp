@@ -23,6 +23,7 @@
 #include "Tool/qbasemessagebox.h"
 #include "View/baseproxymodel.h"
 #include "View/orgtreeview.h"
+#include "Tool/sharedicon.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -61,7 +62,7 @@ QToolButton *makeToolButton(QWidget *parent, const QString &objectName, const QS
     auto *button = new QToolButton(parent);
     button->setObjectName(objectName);
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    button->setIcon(QIcon(icon));
+    button->setIcon(SharedIcon::of(icon));
     button->setIconSize(QSize(22, 22));
     button->setAutoRaise(true);
     button->setMinimumSize(71, 28);

@@ -55,9 +55,14 @@ int lineHeight(const QFontMetrics &metrics)
 QPixmap filePixmap(const QString &fileName)
 {
     static QHash<QString, QPixmap> cache;
+    // Suffixes come from the listing: a share of many odd ones must not keep
+    // a picture for each.
+    constexpr int MostSuffixes = 64;
     const QString suffix = QFileInfo(fileName).suffix().toLower();
     auto it = cache.find(suffix);
     if (it == cache.end()) {
+        if (cache.size() >= MostSuffixes)
+            cache.clear();
         QIcon icon = QFileIconProvider().icon(QFileInfo(QStringLiteral("file.") + suffix));
         // Without a desktop icon theme the style's own file icon stands in.
         if (icon.pixmap(32, 32).isNull())

@@ -1,0 +1,503 @@
+// Every inventoried text and list at hostile size through the wire: for each
+// row of the inventory that is a line, a text or a list, a peer or the test
+// server sends that field at four times its bound with markup, a direction
+// override and a line break, to the logged-in client with the view that
+// shows it open. What is stored and what is shown stay within the bound, a
+// line stays one line, and the arrival costs a bounded number of database
+// statements and layout passes. A row this test cannot send yet is named in
+// its list of gaps; a new row that is in neither fails.
+#include "Chat/Engine/chatmanager.h"
+#include "Chat/boardchatwidget.h"
+#include "Chat/verifychatdialog.h"
+#include "Data/basemodel.h"
+#include "Data/baserecentnode.h"
+#include "Data/datamanager.h"
+#include "Data/recentmanager.h"
+#include "Data/recentmodel.h"
+#include "Data/webapplicationservice.h"
+#include "Network/fieldbounds.h"
+#include "Network/fieldinventory.h"
+#include "Network/messagestate.h"
+#include "Tool/noticeopenmsgdialog.h"
+#include "Workstation/tabwidget_recent.h"
+#include "rawclient.h"
+#include "support/apptestmain.h"
+#include "support/conversationlogin.h"
+#include "support/messageburst.h"
+#include "support/queryvalue.h"
+#include "support/statementcount.h"
+#include "support/testtime.h"
+#include "testserver.h"
+
+#include <QLabel>
+#include <QListView>
+#include <QXmlStreamReader>
+#include <QtTest>
+
+#include <functional>
+
+using FieldInventory::Kind;
+
+namespace {
+
+const QString Me = QStringLiteral("U00001");
+const QString Anna = QStringLiteral("U00002"); // demo2
+
+// What one field became: as stored and as the open view shows it.
+struct Seen
+{
+    QString stored;
+    QString shown;
+    int shownBeside = 0; // characters of the client's own text around it
+};
+
+QString rowKey(Command command, const char *name)
+{
+    return QStringLiteral("command %1: %2").arg(commandNumber(command)).arg(QLatin1String(name));
+}
+
+QString rowKey(const FieldInventory::Field &field)
+{
+    return field.reply ? QStringLiteral("%1: %2").arg(QLatin1String(field.reply), QLatin1String(field.name))
+                       : rowKey(field.command, field.name);
+}
+
+QString newId()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
+
+// Counts the layout passes the widgets ask for while it lives.
+class LayoutCount : public QObject
+{
+public:
+    LayoutCount() { qApp->installEventFilter(this); }
+    ~LayoutCount() override { qApp->removeEventFilter(this); }
+    int count() const { return m_count; }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::LayoutRequest)
+            ++m_count;
+        return false;
+    }
+
+private:
+    int m_count = 0;
+};
+
+// An element's text in a stored notice as it stands, nothing cut on reading.
+QString storedElement(const QString &xml, const QString &name)
+{
+    QXmlStreamReader reader(xml);
+    while (reader.readNextStartElement()) {
+        if (reader.name() == QLatin1String("app_data"))
+            continue;
+        if (reader.name() == name)
+            return reader.readElementText(QXmlStreamReader::IncludeChildElements);
+        reader.skipCurrentElement();
+    }
+    return QString();
+}
+
+} // namespace
+
+class TestHostileInventory : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void everyRowHasARecipeOrIsAKnownGap();
+    void hostileField_data();
+    void hostileField();
+
+private:
+    using Recipe = std::function<Seen(TestHostileInventory &, const QString &hostile)>;
+    static const QHash<QString, Recipe> &recipes();
+    static const QSet<QString> &gaps();
+
+    RecentManager *recent() const { return runningApp()->dataManager()->recentManager(); }
+    void settle();
+
+    // The field as a one-to-one message's subject, shown in the conversation list.
+    Seen messageSubject(const QString &hostile);
+    // A notice with the one field given, to the first listed application,
+    // its board opened by a click in the list; the card that shows it.
+    Seen notice(const QString &element, const QString &hostile);
+    // A read receipt of an own message with the field as its subject.
+    Seen receiptSubject(const QString &hostile);
+    // A friend request pushed with the field as the asker's name or the
+    // reason, the inbox opened by a click in the list.
+    Seen friendRequest(bool name, const QString &hostile);
+
+    TestServer m_server;
+    RawClient m_anna;
+    QString m_board;
+    BoardItem *m_card = nullptr;
+};
+
+const QHash<QString, TestHostileInventory::Recipe> &TestHostileInventory::recipes()
+{
+    using T = TestHostileInventory;
+    static const QHash<QString, Recipe> table = {
+        {rowKey(Command::MessageFetch, "subject"), [](T &t, const QString &h) { return t.messageSubject(h); }},
+        {rowKey(Command::MessageFetch, "notice title"),
+         [](T &t, const QString &h) {
+             Seen seen = t.notice(QStringLiteral("title"), h);
+             seen.shown = t.m_card->titleLabel()->text();
+             return seen;
+         }},
+        {rowKey(Command::MessageFetch, "notice description"),
+         [](T &t, const QString &h) {
+             Seen seen = t.notice(QStringLiteral("desc"), h);
+             seen.shown = t.m_card->descriptionLabel()->text();
+             return seen;
+         }},
+        {rowKey(Command::MessageFetch, "notice link and icon"),
+         [](T &t, const QString &h) {
+             Seen seen = t.notice(QStringLiteral("url"), QStringLiteral("https://example.com/") + h);
+             seen.shown = t.m_card->link();
+             return seen;
+         }},
+        {rowKey(Command::MessageFetch, "notice's board key"),
+         [](T &t, const QString &h) { return t.notice(QStringLiteral("app_name"), h); }},
+        {rowKey(Command::MessageFetch, "notice's board key, shown as the board's name"),
+         [](T &t, const QString &h) { return t.notice(QStringLiteral("app_name"), h); }},
+        {rowKey(Command::ReadReceipt, "subject"), [](T &t, const QString &h) { return t.receiptSubject(h); }},
+        {rowKey(Command::Verification, "name"), [](T &t, const QString &h) { return t.friendRequest(true, h); }},
+        {rowKey(Command::Verification, "reason"), [](T &t, const QString &h) { return t.friendRequest(false, h); }},
+    };
+    return table;
+}
+
+const QSet<QString> &TestHostileInventory::gaps()
+{
+    // Rows whose field this test cannot send through the wire yet: replies
+    // to requests the test server does not make on cue, web replies, lists.
+    const auto row = [](Command command, const char *name) { return rowKey(command, name); };
+    const auto reply = [](const char *reply, const char *name) {
+        return QStringLiteral("%1: %2").arg(QLatin1String(reply), QLatin1String(name));
+    };
+    static const QSet<QString> known = {
+        row(Command::Login, "display name"),
+        row(Command::GetUserInfo, "name"),
+        row(Command::GetUserInfo, "details, signature and picture path"),
+        row(Command::SetUserInfo, "details and signature"),
+        row(Command::SetUserInfo, "picture path"),
+        row(Command::UserModified, "name"),
+        row(Command::UserModified, "details and signature"),
+        row(Command::UserModified, "picture path"),
+        row(Command::GetUserConfig, "the user's settings"),
+        row(Command::SyncState, "departments and people"),
+        row(Command::SyncState, "department names"),
+        row(Command::SyncState, "departments"),
+        row(Command::SyncState, "memberships"),
+        row(Command::SyncState, "department names, renamed"),
+        row(Command::SyncState, "member names"),
+        row(Command::UserList, "people"),
+        row(Command::UserList, "names"),
+        row(Command::UserList, "spellings"),
+        row(Command::UserList, "details"),
+        row(Command::UserList, "picture path"),
+        row(Command::GetPlugins, "applications"),
+        row(Command::GetPlugins, "application name"),
+        row(Command::GetPlugins, "addresses, icon paths and window keys"),
+        row(Command::GetFaces, "emoticons"),
+        row(Command::GroupList, "groups"),
+        row(Command::GroupList, "group names"),
+        row(Command::GroupList, "owner names"),
+        row(Command::GroupList, "descriptions"),
+        row(Command::GroupCreate, "group name"),
+        row(Command::GroupCreate, "description"),
+        row(Command::GroupRename, "group name"),
+        row(Command::GroupInfo, "picture path"),
+        row(Command::GroupInfo, "description"),
+        row(Command::GroupNotice, "notice"),
+        row(Command::GroupMembers, "members"),
+        row(Command::GroupCard, "card name"),
+        row(Command::GroupEvent, "group name"),
+        row(Command::GroupEvent, "description"),
+        row(Command::GroupEvent, "owner name"),
+        row(Command::GroupEvent, "picture path"),
+        row(Command::GroupEvent, "joiners and leavers"),
+        row(Command::GroupEvent, "member's card name"),
+        row(Command::GroupMessageNotice, "subject"),
+        row(Command::GroupMessageNotice, "group name"),
+        row(Command::GroupFetch, "subject"),
+        row(Command::GroupFetch, "sender name"),
+        row(Command::GroupFetch, "body"),
+        row(Command::ContactList, "contacts"),
+        row(Command::ContactList, "folder names"),
+        row(Command::CategoryCreate, "folder name"),
+        row(Command::CategoryRename, "folder name"),
+        row(Command::MessageNotice, "subject"),
+        row(Command::MessageFetch, "sender name"),
+        row(Command::MessageFetch, "body"),
+        row(Command::MessageFetch, "bulk attachments"),
+        row(Command::MessageFetch, "bulk receivers"),
+        row(Command::MessageFetch, "bulk attachment and receiver entries"),
+        row(Command::MessageFetch, "bulk body's files and pictures"),
+        row(Command::MessageFetch, "bulk body's files and pictures, stored"),
+        row(Command::MessageFetch, "bulk body's files listed"),
+        row(Command::MessageFetch, "bulk body's file names"),
+        row(Command::ReadReceipt, "receipts per turn"),
+        row(Command::ReadReceipt, "toasts per turn"),
+        row(Command::BulkReaders, "readers"),
+        row(Command::FavouriteList, "favourites"),
+        row(Command::FavouriteList, "favourite id"),
+        row(Command::FavouriteList, "sender name"),
+        row(Command::FavouriteList, "body"),
+        row(Command::SharedFile, "uploader name"),
+        reply("file server download answer", "file name"),
+        reply("shared files listing", "files"),
+        reply("shared files listing", "error message"),
+        reply("shared files listing", "file name"),
+        reply("shared files listing", "uploader name"),
+        reply("shared file upload answer", "error message"),
+        reply("shared file upload answer", "file name"),
+        reply("shared file upload answer", "uploader name"),
+        reply("shared file removal answer", "error message"),
+    };
+    return known;
+}
+
+void TestHostileInventory::initTestCase()
+{
+    QString error;
+    QVERIFY2(m_server.start(&error), qPrintable(error));
+    QVERIFY(logInToConversations(m_server));
+    QVERIFY(logInPeer(m_anna, m_server));
+    runningApp()->settings()->setMsgReadedTipShow(true);
+    runningApp()->settings()->setRecvMsgTipShow(false);
+    WebApplicationService *web = runningApp()->dataManager()->webApplications();
+    QTRY_VERIFY_WITH_TIMEOUT(!web->plugins().isEmpty(), scaledMsecs(20000));
+    m_board = web->plugins().firstKey();
+}
+
+void TestHostileInventory::everyRowHasARecipeOrIsAKnownGap()
+{
+    QSet<QString> rows;
+    for (const FieldInventory::Field &field : FieldInventory::fields()) {
+        if (field.kind == Kind::Line || field.kind == Kind::Text || field.kind == Kind::List)
+            rows.insert(rowKey(field));
+    }
+    QSet<QString> sendable;
+    for (auto it = recipes().cbegin(); it != recipes().cend(); ++it)
+        sendable.insert(it.key());
+    QVERIFY2((sendable & gaps()).isEmpty(), "a row is both sent and a gap");
+    QStringList neither = (rows - sendable - gaps()).values();
+    neither.sort();
+    QVERIFY2(neither.isEmpty(), qPrintable(QStringLiteral("no recipe and no gap: ") + neither.join(QLatin1String(", "))));
+    QStringList unused = (sendable - rows).values();
+    QVERIFY2(unused.isEmpty(), qPrintable(QStringLiteral("a recipe for no row: ") + unused.join(QLatin1String(", "))));
+    QStringList gone = (gaps() - rows).values();
+    gone.sort();
+    // Rows renamed or split elsewhere leave a gap behind: told, not failed.
+    if (!gone.isEmpty())
+        qWarning() << "gaps that are no rows:" << gone;
+}
+
+void TestHostileInventory::hostileField_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("bound");
+    for (const FieldInventory::Field &field : FieldInventory::fields()) {
+        if (recipes().contains(rowKey(field)))
+            QTest::newRow(qPrintable(rowKey(field))) << rowKey(field) << int(field.kind) << int(field.most);
+    }
+}
+
+void TestHostileInventory::settle()
+{
+    // The directory's traffic after the login is not what is counted: a
+    // case starts once the database has been quiet for a moment.
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        StatementCount quiet;
+        QTest::qWait(100);
+        if (quiet.count() == 0 || clock.hasExpired(scaledMsecs(20000)))
+            break;
+    }
+}
+
+void TestHostileInventory::hostileField()
+{
+    QFETCH(QString, key);
+    QFETCH(int, kind);
+    QFETCH(int, bound);
+    settle();
+    const QString hostile = QStringLiteral("<b>\u202Eevil</b>\nx") + QString(bound * 4, QLatin1Char('w'));
+
+    StatementCount statements;
+    LayoutCount layouts;
+    const Seen seen = recipes().value(key)(*this, hostile);
+    if (QTest::currentTestFailed())
+        return;
+
+    QVERIFY2(seen.stored.size() <= bound, qPrintable(QString::number(seen.stored.size())));
+    QVERIFY2(seen.shown.size() <= bound + seen.shownBeside, qPrintable(QString::number(seen.shown.size())));
+    if (Kind(kind) == Kind::Line) {
+        for (const QString &text : {seen.stored, seen.shown}) {
+            QVERIFY(!text.contains(QLatin1Char('\n')));
+            QVERIFY(!text.contains(QChar(0x202E)));
+        }
+    }
+    // Arrival, storing and showing: the same few steps whatever the size.
+    QVERIFY2(statements.count() < 120, qPrintable(QString::number(statements.count())));
+    QVERIFY2(layouts.count() < 600, qPrintable(QString::number(layouts.count())));
+}
+
+Seen TestHostileInventory::messageSubject(const QString &hostile)
+{
+    const QString msgId = newId();
+    m_anna.send(rawMessage(Me, msgId, hostile, "<VMF><Text>hello</Text></VMF>"));
+    const auto row = [this] { return RecentModel::recentNode(recent()->getNode(RecentManager::Person, Anna)); };
+    if (!QTest::qWaitFor([&] { return row() && row()->msgId == msgId; }, scaledMsecs(20000))) {
+        QTest::qFail("the message was not listed", __FILE__, __LINE__);
+        return {};
+    }
+    recentTab()->window()->repaint();
+    const QModelIndex index = recent()->model()->getIndexByNode(recent()->getNode(RecentManager::Person, Anna));
+    return {queryValue("SELECT Msg_Subject FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toString(),
+            index.data(NoteRole).toString()};
+}
+
+Seen TestHostileInventory::notice(const QString &element, const QString &hostile)
+{
+    QString xml;
+    QXmlStreamWriter writer(&xml);
+    writer.writeStartElement(QStringLiteral("app_data"));
+    writer.writeTextElement(QStringLiteral("app_name"), element == QLatin1String("app_name") ? hostile : m_board);
+    for (const QString &name : {QStringLiteral("title"), QStringLiteral("desc"), QStringLiteral("url")})
+        writer.writeTextElement(name, name == element ? hostile : QStringLiteral("x"));
+    writer.writeEndElement();
+
+    const QString msgId = newId();
+    Packet send = rawMessage(Me, msgId, QStringLiteral("notice"), xml.toUtf8());
+    send.addProperty(QStringLiteral("msgtype"), QString::number(MessageKind::Application));
+    m_anna.send(send);
+    if (!QTest::qWaitFor([&] { return !queryValue("SELECT Msg_ID FROM vel_Msg_App WHERE Msg_ID = ?", {msgId}).isNull(); },
+                         scaledMsecs(20000))) {
+        QTest::qFail("the notice was not stored", __FILE__, __LINE__);
+        return {};
+    }
+    const QString stored = queryValue("SELECT Msg_Content FROM vel_Msg_App WHERE Msg_ID = ?", {msgId}).toString();
+    if (element == QLatin1String("app_name")) {
+        // Filed under the key as cut, which names no listed application:
+        // no board shows it; before the list came its board had the key's name.
+        const QString key = queryValue("SELECT App_ID FROM vel_Msg_App WHERE Msg_ID = ?", {msgId}).toString();
+        BaseNode *board = recent()->getNode(RecentManager::Board, key);
+        const QString name = board ? recent()->model()->getIndexByNode(board).data(Qt::DisplayRole).toString()
+                                   : QString();
+        return {key, name};
+    }
+
+    // Opened as the user does: a click on the board's row.
+    BaseNode *node = nullptr;
+    if (!QTest::qWaitFor([&] { return (node = recent()->getNode(RecentManager::Board, m_board)); },
+                         scaledMsecs(20000))) {
+        QTest::qFail("no board", __FILE__, __LINE__);
+        return {};
+    }
+    QListView *view = recentTab()->view();
+    const QModelIndex index = recent()->model()->getIndexByNode(node);
+    view->scrollTo(index);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(index).center());
+    m_card = nullptr;
+    const auto card = [&] {
+        BoardChatWidget *page = recentTab()->getBoardDialog(m_board);
+        if (page && page->isVisible()) {
+            for (BoardItem *item : page->items()) {
+                if (item->msgId() == msgId && item->isVisible())
+                    m_card = item;
+            }
+        }
+        return m_card != nullptr;
+    };
+    if (!QTest::qWaitFor(card, scaledMsecs(20000))) {
+        QTest::qFail("the notice's card is not on screen", __FILE__, __LINE__);
+        return {};
+    }
+    QLabel *title = m_card->titleLabel();
+    if (title->fontMetrics().horizontalAdvance(title->text()) > title->width()) {
+        QTest::qFail("the title runs past its card", __FILE__, __LINE__);
+        return {};
+    }
+    return {storedElement(stored, element), QString()};
+}
+
+Seen TestHostileInventory::receiptSubject(const QString &hostile)
+{
+    ChatManager *chat = runningApp()->chatManager();
+    const QString own = ChatManager::newId();
+    chat->addLog({Anna, own, QDateTime::currentDateTime(), "<VMF/>", "mine", true, ChatManager::Unread, 0, Anna,
+                  "", 0, "", 0});
+    Packet receipt(Command::ReadReceipt);
+    receipt.setParameters({own, Anna});
+    receipt.addProperty(QStringLiteral("subject"), hostile);
+    receipt.addProperty(QStringLiteral("opendate"), QString::number(QDateTime::currentMSecsSinceEpoch() * 1000));
+    m_server.push(m_server.connectionOf(QStringLiteral("demo")), receipt);
+    if (!QTest::qWaitFor([] { return NoticeOpenMsgDialog::m_dialog && NoticeOpenMsgDialog::m_dialog->isVisible(); },
+                         scaledMsecs(20000))
+        || !QTest::qWaitFor([&] { return NoticeOpenMsgDialog::m_dialog->subject().startsWith(QLatin1String("<b>")); },
+                            scaledMsecs(20000))) {
+        QTest::qFail("no toast", __FILE__, __LINE__);
+        return {};
+    }
+    // The receipt is not stored: only the message's state is.
+    return {QString(), NoticeOpenMsgDialog::m_dialog->subject()};
+}
+
+Seen TestHostileInventory::friendRequest(bool name, const QString &hostile)
+{
+    const QString msgId = newId();
+    const QString micro = QString::number(QDateTime::currentMSecsSinceEpoch() * 1000);
+    Packet asked(Command::Verification);
+    asked.setParameters({QStringLiteral("NIVU"), msgId, Anna, name ? hostile : QStringLiteral("Anna"), micro});
+    asked.addProperty(QStringLiteral("groupid"), QStringLiteral("CAT"));
+    asked.addProperty(QStringLiteral("desc"), name ? QStringLiteral("hello") : hostile);
+    m_server.push(m_server.connectionOf(QStringLiteral("demo")), asked);
+
+    const QString inbox = QStringLiteral("Verify#0");
+    BaseNode *node = nullptr;
+    if (!QTest::qWaitFor([&] { return (node = recent()->getNode(RecentManager::Verify, inbox)); },
+                         scaledMsecs(20000))) {
+        QTest::qFail("no inbox row", __FILE__, __LINE__);
+        return {};
+    }
+    QListView *view = recentTab()->view();
+    const QModelIndex index = recent()->model()->getIndexByNode(node);
+    view->scrollTo(index);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(index).center());
+    VerifyBox *box = nullptr;
+    const auto shown = [&] {
+        VerifyChatDialog *page = recentTab()->getVerifyDialog(inbox);
+        if (page && page->isVisible()) {
+            for (VerifyBox *entry : page->boxes()) {
+                if (entry->msgId() == msgId && entry->isVisible())
+                    box = entry;
+            }
+        }
+        return box != nullptr;
+    };
+    if (!QTest::qWaitFor(shown, scaledMsecs(20000))) {
+        QTest::qFail("the request is not on screen", __FILE__, __LINE__);
+        return {};
+    }
+    const char *column = name ? "User_Name" : "Msg_Content";
+    const QString stored =
+        queryValue(QStringLiteral("SELECT %1 FROM vel_Msg_Verify WHERE Msg_ID = ?").arg(QLatin1String(column)),
+                   {msgId})
+            .toString();
+    if (!name)
+        return {stored, box->messageLabel()->text()};
+    const int beside = ChatManager::tr("%1 want to add you as a friend").size() - 2;
+    return {stored, box->mainLabel()->text(), beside};
+}
+
+VEL_APP_TEST_MAIN(TestHostileInventory)
+#include "tst_hostileinventory.moc"

@@ -115,8 +115,8 @@ constexpr Field Rows[] = {
     {COMMAND(GroupFetch), "ids and time", K::Key, 0, "", "", "p0 p1 senderid senddate msgtype msgflag"},
     {COMMAND(GroupFetch), "subject", K::Line, B::Subject, "FieldBounds::Subject", "GroupMessageReceiver::handleAnswer", "subject"},
     {COMMAND(GroupFetch), "sender name", K::Line, B::Name, "FieldBounds::Name", "GroupMessageReceiver::handleAnswer", "sendername"},
-    {COMMAND(GroupFetch), "body", K::Text, 0, "", "", "body"},
-    {COMMAND(GroupFetch), "body levels", K::Nesting, B::Depth, "BoundedXml::setContent", "StyleTextBrowser::insertMessage"},
+    {COMMAND(GroupFetch), "body", K::Text, 0, "", ""},
+    {COMMAND(GroupFetch), "body levels", K::Nesting, B::Depth, "BoundedXml::setContent", "StyleTextBrowser::insertMessage", "body"},
 
     // --- contacts and friends ---
     {COMMAND(ContactList), "contact list", K::Nesting, B::Depth, "BoundedXml::setContent", "ContactsManager::populate", "body"},
@@ -144,8 +144,8 @@ constexpr Field Rows[] = {
     {COMMAND(MessageFetch), "ids, kind and time", K::Key, 0, "", "", "p0 parameters senddate msgtype msgflag"},
     {COMMAND(MessageFetch), "subject", K::Line, B::Subject, "FieldBounds::Subject", "ChatManager::handleMsgReceiveMsgPacket", "subject"},
     {COMMAND(MessageFetch), "sender name", K::Line, B::Name, "BoundedName::name", "DataManager::signPersonName", "parameters"},
-    {COMMAND(MessageFetch), "body", K::Text, 0, "", "", "body"},
-    {COMMAND(MessageFetch), "body levels", K::Nesting, B::Depth, "BoundedXml::setContent", "StyleTextBrowser::insertMessage"},
+    {COMMAND(MessageFetch), "body", K::Text, 0, "", ""},
+    {COMMAND(MessageFetch), "body levels", K::Nesting, B::Depth, "BoundedXml::setContent", "StyleTextBrowser::insertMessage", "body"},
     {COMMAND(MessageFetch), "bulk attachments", K::List, B::BulkAttachments, "FieldBounds::BulkAttachments", "BulkMessageStore::boundedAttachments"},
     {COMMAND(MessageFetch), "bulk receivers", K::List, B::BulkReceivers, "FieldBounds::BulkReceivers", "BulkMessageStore::boundedReceivers"},
     {COMMAND(MessageFetch), "bulk attachment and receiver entries", K::Line, B::BulkEntry, "FieldBounds::BulkEntry", "boundedEntries"},

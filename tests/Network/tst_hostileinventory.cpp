@@ -31,6 +31,7 @@
 
 #include <QLabel>
 #include <QListView>
+#include <QTextDocument>
 #include <QXmlStreamReader>
 #include <QtTest>
 
@@ -67,7 +68,8 @@ QString newId()
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
 }
 
-// Counts the layout passes the widgets ask for while it lives.
+// Counts the layout passes the widgets ask for, and the resizes they make,
+// while it lives.
 class LayoutCount : public QObject
 {
 public:
@@ -78,7 +80,7 @@ public:
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() == QEvent::LayoutRequest)
+        if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize)
             ++m_count;
         return false;
     }
@@ -347,8 +349,8 @@ void TestHostileInventory::hostileField()
         }
     }
     // Arrival, storing and showing: the same few steps whatever the size.
-    QVERIFY2(statements.count() < 120, qPrintable(QString::number(statements.count())));
-    QVERIFY2(layouts.count() < 600, qPrintable(QString::number(layouts.count())));
+    QVERIFY2(statements.count() < 60, qPrintable(QString::number(statements.count())));
+    QVERIFY2(layouts.count() < 60, qPrintable(QString::number(layouts.count())));
 }
 
 Seen TestHostileInventory::messageSubject(const QString &hostile)
@@ -493,10 +495,15 @@ Seen TestHostileInventory::friendRequest(bool name, const QString &hostile)
         queryValue(QStringLiteral("SELECT %1 FROM vel_Msg_Verify WHERE Msg_ID = ?").arg(QLatin1String(column)),
                    {msgId})
             .toString();
+    // Rich labels: what the user reads of them.
+    const auto visible = [](const QLabel *label) {
+        QTextDocument document;
+        document.setHtml(label->text());
+        return document.toPlainText();
+    };
     if (!name)
-        return {stored, box->messageLabel()->text()};
-    const int beside = ChatManager::tr("%1 want to add you as a friend").size() - 2;
-    return {stored, box->mainLabel()->text(), beside};
+        return {stored, visible(box->messageLabel()), int(VerifyBox::tr("Attached message: ").size())};
+    return {stored, visible(box->mainLabel()), int(VerifyBox::tr(" want to add you as a friend").size())};
 }
 
 VEL_APP_TEST_MAIN(TestHostileInventory)

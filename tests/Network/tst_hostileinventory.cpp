@@ -114,6 +114,7 @@ private slots:
     void everyRowHasARecipeOrIsAKnownGap();
     void hostileField_data();
     void hostileField();
+    void megabyteNoticeTitle();
 
 private:
     using Recipe = std::function<Seen(TestHostileInventory &, const QString &hostile)>;
@@ -125,9 +126,14 @@ private:
 
     // The field as a one-to-one message's subject, shown in the conversation list.
     Seen messageSubject(const QString &hostile);
-    // A notice with the one field given, to the first listed application,
-    // its board opened by a click in the list; the card that shows it.
+    // The same as the subject of a message's notice that says it was read
+    // elsewhere: its row is stored from the notice alone, and not listed.
+    Seen readNoticeSubject(const QString &hostile);
+    Seen listedSubject(const QString &msgId);
+    // A notice with the one field given, to the first listed application
+    // whose board is open; the card that shows it.
     Seen notice(const QString &element, const QString &hostile);
+    bool openBoard();
     // A read receipt of an own message with the field as its subject.
     Seen receiptSubject(const QString &hostile);
     // A friend request pushed with the field as the asker's name or the
@@ -145,6 +151,7 @@ const QHash<QString, TestHostileInventory::Recipe> &TestHostileInventory::recipe
     using T = TestHostileInventory;
     static const QHash<QString, Recipe> table = {
         {rowKey(Command::MessageFetch, "subject"), [](T &t, const QString &h) { return t.messageSubject(h); }},
+        {rowKey(Command::MessageNotice, "subject"), [](T &t, const QString &h) { return t.readNoticeSubject(h); }},
         {rowKey(Command::MessageFetch, "notice title"),
          [](T &t, const QString &h) {
              Seen seen = t.notice(QStringLiteral("title"), h);
@@ -234,7 +241,6 @@ const QSet<QString> &TestHostileInventory::gaps()
         row(Command::ContactList, "folder names"),
         row(Command::CategoryCreate, "folder name"),
         row(Command::CategoryRename, "folder name"),
-        row(Command::MessageNotice, "subject"),
         row(Command::MessageFetch, "sender name"),
         row(Command::MessageFetch, "body"),
         row(Command::MessageFetch, "bulk attachments"),
@@ -353,10 +359,48 @@ void TestHostileInventory::hostileField()
     QVERIFY2(layouts.count() < 60, qPrintable(QString::number(layouts.count())));
 }
 
+void TestHostileInventory::megabyteNoticeTitle()
+{
+    // Far past what a card reads: the open board shows the notice as stored.
+    settle();
+    StatementCount statements;
+    const Seen seen = notice(QStringLiteral("title"), QString(1 << 20, QLatin1Char('t')));
+    QVERIFY(!QTest::currentTestFailed());
+    QCOMPARE(seen.stored, QString(FieldBounds::NoticeTitle, QLatin1Char('t')));
+    const QString shown = m_card->titleLabel()->text();
+    QVERIFY2(shown.startsWith(QLatin1String("ttt")) && shown.endsWith(QChar(0x2026)), qPrintable(shown.left(40)));
+    QVERIFY2(statements.count() < 60, qPrintable(QString::number(statements.count())));
+}
+
 Seen TestHostileInventory::messageSubject(const QString &hostile)
 {
     const QString msgId = newId();
     m_anna.send(rawMessage(Me, msgId, hostile, "<VMF><Text>hello</Text></VMF>"));
+    return listedSubject(msgId);
+}
+
+Seen TestHostileInventory::readNoticeSubject(const QString &hostile)
+{
+    const QString msgId = newId();
+    Packet notice(Command::MessageNotice);
+    notice.setParameters({msgId, Anna, QStringLiteral("S10001"), QStringLiteral("Anna"),
+                          QString::number(QDateTime::currentMSecsSinceEpoch() * 1000)});
+    notice.addProperty(QStringLiteral("msgtype"), QStringLiteral("0"));
+    notice.addProperty(QStringLiteral("msgflag"), QStringLiteral("0"));
+    notice.addProperty(QStringLiteral("subject"), hostile);
+    notice.addProperty(QStringLiteral("isreaded"), QStringLiteral("1"));
+    m_server.push(m_server.connectionOf(QStringLiteral("demo")), notice);
+    // Stored as read and not listed: the list shows what is new.
+    if (!QTest::qWaitFor([&] { return !queryValue("SELECT Msg_ID FROM vel_Msg WHERE Msg_ID = ?", {msgId}).isNull(); },
+                         scaledMsecs(20000))) {
+        QTest::qFail("the notice was not stored", __FILE__, __LINE__);
+        return {};
+    }
+    return {queryValue("SELECT Msg_Subject FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toString(), QString()};
+}
+
+Seen TestHostileInventory::listedSubject(const QString &msgId)
+{
     const auto row = [this] { return RecentModel::recentNode(recent()->getNode(RecentManager::Person, Anna)); };
     if (!QTest::qWaitFor([&] { return row() && row()->msgId == msgId; }, scaledMsecs(20000))) {
         QTest::qFail("the message was not listed", __FILE__, __LINE__);
@@ -378,6 +422,9 @@ Seen TestHostileInventory::notice(const QString &element, const QString &hostile
         writer.writeTextElement(name, name == element ? hostile : QStringLiteral("x"));
     writer.writeEndElement();
 
+    const bool keyed = element == QLatin1String("app_name");
+    if (!keyed && !openBoard())
+        return {};
     const QString msgId = newId();
     Packet send = rawMessage(Me, msgId, QStringLiteral("notice"), xml.toUtf8());
     send.addProperty(QStringLiteral("msgtype"), QString::number(MessageKind::Application));
@@ -388,7 +435,7 @@ Seen TestHostileInventory::notice(const QString &element, const QString &hostile
         return {};
     }
     const QString stored = queryValue("SELECT Msg_Content FROM vel_Msg_App WHERE Msg_ID = ?", {msgId}).toString();
-    if (element == QLatin1String("app_name")) {
+    if (keyed) {
         // Filed under the key as cut, which names no listed application:
         // no board shows it; before the list came its board had the key's name.
         const QString key = queryValue("SELECT App_ID FROM vel_Msg_App WHERE Msg_ID = ?", {msgId}).toString();
@@ -398,17 +445,6 @@ Seen TestHostileInventory::notice(const QString &element, const QString &hostile
         return {key, name};
     }
 
-    // Opened as the user does: a click on the board's row.
-    BaseNode *node = nullptr;
-    if (!QTest::qWaitFor([&] { return (node = recent()->getNode(RecentManager::Board, m_board)); },
-                         scaledMsecs(20000))) {
-        QTest::qFail("no board", __FILE__, __LINE__);
-        return {};
-    }
-    QListView *view = recentTab()->view();
-    const QModelIndex index = recent()->model()->getIndexByNode(node);
-    view->scrollTo(index);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(index).center());
     m_card = nullptr;
     const auto card = [&] {
         BoardChatWidget *page = recentTab()->getBoardDialog(m_board);
@@ -430,6 +466,36 @@ Seen TestHostileInventory::notice(const QString &element, const QString &hostile
         return {};
     }
     return {storedElement(stored, element), QString()};
+}
+
+bool TestHostileInventory::openBoard()
+{
+    // The board's row, as its first notice makes it, opened as the user does:
+    // a click on it.
+    if (!recent()->getNode(RecentManager::Board, m_board)) {
+        const QByteArray first = "<app_data><app_name>" + m_board.toHtmlEscaped().toUtf8()
+            + "</app_name><title>first</title></app_data>";
+        Packet send = rawMessage(Me, newId(), QStringLiteral("first"), first);
+        send.addProperty(QStringLiteral("msgtype"), QString::number(MessageKind::Application));
+        m_anna.send(send);
+    }
+    BaseNode *node = nullptr;
+    if (!QTest::qWaitFor([&] { return (node = recent()->getNode(RecentManager::Board, m_board)); },
+                         scaledMsecs(20000))) {
+        QTest::qFail("no board", __FILE__, __LINE__);
+        return false;
+    }
+    QListView *view = recentTab()->view();
+    const QModelIndex index = recent()->model()->getIndexByNode(node);
+    view->scrollTo(index);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(index).center());
+    BoardChatWidget *page = nullptr;
+    if (!QTest::qWaitFor([&] { return (page = recentTab()->getBoardDialog(m_board)) && page->isVisible(); },
+                         scaledMsecs(20000))) {
+        QTest::qFail("the board does not open", __FILE__, __LINE__);
+        return false;
+    }
+    return true;
 }
 
 Seen TestHostileInventory::receiptSubject(const QString &hostile)

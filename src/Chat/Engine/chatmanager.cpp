@@ -525,15 +525,15 @@ void ChatManager::sendExpired(const QString &msgId, const PendingSend &send)
 
 void ChatManager::storeApplicationNotice(const QString &senderId, const QString &msgId,
                                          const QDateTime &time, const QString &subject,
-                                         const QString &body, const QString &receivers, QString *appKey)
+                                         QString *body, const QString &receivers, QString *appKey)
 {
-    const ApplicationNotice notice = ApplicationNotice::read(body);
+    const ApplicationNotice notice = ApplicationNotice::read(*body);
     if (!notice.isApplicationNotice())
         return;
     *appKey = notice.appKey;
-    // Stored as cut: a card reads back no more than arrived fits in it.
+    *body = notice.toXml();
     // The board and its page hear of the notices of a pass together, once stored.
-    m_store->notices().addApplicationLog(senderId, msgId, time, notice.toXml(), subject, receivers, notice.appKey);
+    m_store->notices().addApplicationLog(senderId, msgId, time, *body, subject, receivers, notice.appKey);
 }
 
 void ChatManager::autoReply(const QString &senderId)

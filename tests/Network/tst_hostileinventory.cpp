@@ -12,14 +12,17 @@
 #include "Data/basemodel.h"
 #include "Data/baserecentnode.h"
 #include "Data/datamanager.h"
+#include "Data/groupdata.h"
 #include "Data/recentmanager.h"
 #include "Data/recentmodel.h"
 #include "Data/webapplicationservice.h"
+#include "Group/Engine/groupmanager.h"
 #include "Network/fieldbounds.h"
 #include "Network/fieldinventory.h"
 #include "Network/messagestate.h"
 #include "Tool/noticeopenmsgdialog.h"
 #include "Workstation/tabwidget_recent.h"
+#include "company.h"
 #include "rawclient.h"
 #include "support/apptestmain.h"
 #include "support/conversationlogin.h"
@@ -36,6 +39,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 
 using FieldInventory::Kind;
 
@@ -123,6 +127,13 @@ private:
 
     RecentManager *recent() const { return runningApp()->dataManager()->recentManager(); }
     void settle();
+    // The work counted from here on: what the view to show it costs before
+    // is not the field's.
+    void countFromHere()
+    {
+        m_statements = std::make_unique<StatementCount>();
+        m_layouts = std::make_unique<LayoutCount>();
+    }
 
     // The field as a one-to-one message's subject, shown in the conversation list.
     Seen messageSubject(const QString &hostile);
@@ -136,6 +147,8 @@ private:
     bool openBoard();
     // A read receipt of an own message with the field as its subject.
     Seen receiptSubject(const QString &hostile);
+    // A group renamed by a pushed event, its page open and its row listed.
+    Seen groupName(const QString &hostile);
     // A friend request pushed with the field as the asker's name or the
     // reason, the inbox opened by a click in the list.
     Seen friendRequest(bool name, const QString &hostile);
@@ -143,7 +156,10 @@ private:
     TestServer m_server;
     RawClient m_anna;
     QString m_board;
+    QString m_groupId;
     BoardItem *m_card = nullptr;
+    std::unique_ptr<StatementCount> m_statements;
+    std::unique_ptr<LayoutCount> m_layouts;
 };
 
 const QHash<QString, TestHostileInventory::Recipe> &TestHostileInventory::recipes()
@@ -175,6 +191,7 @@ const QHash<QString, TestHostileInventory::Recipe> &TestHostileInventory::recipe
         {rowKey(Command::MessageFetch, "notice's board key, shown as the board's name"),
          [](T &t, const QString &h) { return t.notice(QStringLiteral("app_name"), h); }},
         {rowKey(Command::ReadReceipt, "subject"), [](T &t, const QString &h) { return t.receiptSubject(h); }},
+        {rowKey(Command::GroupEvent, "group name"), [](T &t, const QString &h) { return t.groupName(h); }},
         {rowKey(Command::Verification, "name"), [](T &t, const QString &h) { return t.friendRequest(true, h); }},
         {rowKey(Command::Verification, "reason"), [](T &t, const QString &h) { return t.friendRequest(false, h); }},
     };
@@ -226,7 +243,6 @@ const QSet<QString> &TestHostileInventory::gaps()
         row(Command::GroupNotice, "notice"),
         row(Command::GroupMembers, "members"),
         row(Command::GroupCard, "card name"),
-        row(Command::GroupEvent, "group name"),
         row(Command::GroupEvent, "description"),
         row(Command::GroupEvent, "owner name"),
         row(Command::GroupEvent, "picture path"),
@@ -275,6 +291,14 @@ void TestHostileInventory::initTestCase()
 {
     QString error;
     QVERIFY2(m_server.start(&error), qPrintable(error));
+    // A group the user is in, for its events.
+    Company::Group group;
+    group.name = QStringLiteral("Everyone");
+    group.ownerId = Me;
+    group.created = QDateTime::currentMSecsSinceEpoch() * 1000;
+    group.members.append({Me, QString(), 0});
+    group.members.append({Anna, QString(), 0});
+    m_groupId = m_server.company().addGroup(group).id;
     QVERIFY(logInToConversations(m_server));
     QVERIFY(logInPeer(m_anna, m_server));
     runningApp()->settings()->setMsgReadedTipShow(true);
@@ -340,11 +364,14 @@ void TestHostileInventory::hostileField()
     settle();
     const QString hostile = QStringLiteral("<b>\u202Eevil</b>\nx") + QString(bound * 4, QLatin1Char('w'));
 
-    StatementCount statements;
-    LayoutCount layouts;
     const Seen seen = recipes().value(key)(*this, hostile);
     if (QTest::currentTestFailed())
         return;
+    QVERIFY2(m_statements && m_layouts, "the recipe counted nothing");
+    const int statements = m_statements->count();
+    const int layouts = m_layouts->count();
+    m_statements.reset();
+    m_layouts.reset();
 
     QVERIFY2(seen.stored.size() <= bound, qPrintable(QString::number(seen.stored.size())));
     QVERIFY2(seen.shown.size() <= bound + seen.shownBeside, qPrintable(QString::number(seen.shown.size())));
@@ -355,8 +382,8 @@ void TestHostileInventory::hostileField()
         }
     }
     // Arrival, storing and showing: the same few steps whatever the size.
-    QVERIFY2(statements.count() < 60, qPrintable(QString::number(statements.count())));
-    QVERIFY2(layouts.count() < 60, qPrintable(QString::number(layouts.count())));
+    QVERIFY2(statements < 60, qPrintable(QString::number(statements)));
+    QVERIFY2(layouts < 60, qPrintable(QString::number(layouts)));
 }
 
 void TestHostileInventory::megabyteNoticeTitle()
@@ -375,6 +402,7 @@ void TestHostileInventory::megabyteNoticeTitle()
 Seen TestHostileInventory::messageSubject(const QString &hostile)
 {
     const QString msgId = newId();
+    countFromHere();
     m_anna.send(rawMessage(Me, msgId, hostile, "<VMF><Text>hello</Text></VMF>"));
     return listedSubject(msgId);
 }
@@ -389,6 +417,7 @@ Seen TestHostileInventory::readNoticeSubject(const QString &hostile)
     notice.addProperty(QStringLiteral("msgflag"), QStringLiteral("0"));
     notice.addProperty(QStringLiteral("subject"), hostile);
     notice.addProperty(QStringLiteral("isreaded"), QStringLiteral("1"));
+    countFromHere();
     m_server.push(m_server.connectionOf(QStringLiteral("demo")), notice);
     // Stored as read and not listed: the list shows what is new.
     if (!QTest::qWaitFor([&] { return !queryValue("SELECT Msg_ID FROM vel_Msg WHERE Msg_ID = ?", {msgId}).isNull(); },
@@ -428,6 +457,7 @@ Seen TestHostileInventory::notice(const QString &element, const QString &hostile
     const QString msgId = newId();
     Packet send = rawMessage(Me, msgId, QStringLiteral("notice"), xml.toUtf8());
     send.addProperty(QStringLiteral("msgtype"), QString::number(MessageKind::Application));
+    countFromHere();
     m_anna.send(send);
     if (!QTest::qWaitFor([&] { return !queryValue("SELECT Msg_ID FROM vel_Msg_App WHERE Msg_ID = ?", {msgId}).isNull(); },
                          scaledMsecs(20000))) {
@@ -508,6 +538,7 @@ Seen TestHostileInventory::receiptSubject(const QString &hostile)
     receipt.setParameters({own, Anna});
     receipt.addProperty(QStringLiteral("subject"), hostile);
     receipt.addProperty(QStringLiteral("opendate"), QString::number(QDateTime::currentMSecsSinceEpoch() * 1000));
+    countFromHere();
     m_server.push(m_server.connectionOf(QStringLiteral("demo")), receipt);
     if (!QTest::qWaitFor([] { return NoticeOpenMsgDialog::m_dialog && NoticeOpenMsgDialog::m_dialog->isVisible(); },
                          scaledMsecs(20000))
@@ -520,6 +551,31 @@ Seen TestHostileInventory::receiptSubject(const QString &hostile)
     return {QString(), NoticeOpenMsgDialog::m_dialog->subject()};
 }
 
+Seen TestHostileInventory::groupName(const QString &hostile)
+{
+    GroupData *group = nullptr;
+    if (!QTest::qWaitFor([&] { return (group = runningApp()->dataManager()->groupManager()->groupData(m_groupId)); },
+                         scaledMsecs(20000))) {
+        QTest::qFail("the group was not listed", __FILE__, __LINE__);
+        return {};
+    }
+    recentTab()->CreateChat(BaseNode::Group, m_groupId);
+    const QString before = group->name();
+    Packet renamed(Command::GroupEvent);
+    renamed.setParameters({QStringLiteral("EGM"), m_groupId, hostile,
+                           QString::number(QDateTime::currentMSecsSinceEpoch() * 1000)});
+    countFromHere();
+    m_server.push(m_server.connectionOf(QStringLiteral("demo")), renamed);
+    if (!QTest::qWaitFor([&] { return group->name() != before; }, scaledMsecs(20000))) {
+        QTest::qFail("the group was not renamed", __FILE__, __LINE__);
+        return {};
+    }
+    const QModelIndex row = recent()->model()->getIndexByNode(recent()->getNode(RecentManager::Group, m_groupId));
+    recentTab()->window()->repaint();
+    return {queryValue("SELECT Group_Name FROM vel_Group WHERE Group_ID = ?", {m_groupId}).toString(),
+            row.data(Qt::DisplayRole).toString()};
+}
+
 Seen TestHostileInventory::friendRequest(bool name, const QString &hostile)
 {
     const QString msgId = newId();
@@ -528,6 +584,7 @@ Seen TestHostileInventory::friendRequest(bool name, const QString &hostile)
     asked.setParameters({QStringLiteral("NIVU"), msgId, Anna, name ? hostile : QStringLiteral("Anna"), micro});
     asked.addProperty(QStringLiteral("groupid"), QStringLiteral("CAT"));
     asked.addProperty(QStringLiteral("desc"), name ? QStringLiteral("hello") : hostile);
+    countFromHere();
     m_server.push(m_server.connectionOf(QStringLiteral("demo")), asked);
 
     const QString inbox = QStringLiteral("Verify#0");

@@ -53,7 +53,7 @@ struct Seen
 {
     QString stored;
     QString shown;
-    int shownBeside = 0; // characters of the client's own text around it
+    int beside = 0; // characters of the client's own text around it
 };
 
 QString rowKey(Command command, const char *name)
@@ -149,6 +149,10 @@ private:
     Seen receiptSubject(const QString &hostile);
     // A group renamed by a pushed event, its page open and its row listed.
     Seen groupName(const QString &hostile);
+    // A file shared in the group by an uploader of that name: the tip
+    // stored and listed.
+    Seen sharedFileUploader(const QString &hostile);
+    GroupData *group();
     // A friend request pushed with the field as the asker's name or the
     // reason, the inbox opened by a click in the list.
     Seen friendRequest(bool name, const QString &hostile);
@@ -192,6 +196,7 @@ const QHash<QString, TestHostileInventory::Recipe> &TestHostileInventory::recipe
          [](T &t, const QString &h) { return t.notice(QStringLiteral("app_name"), h); }},
         {rowKey(Command::ReadReceipt, "subject"), [](T &t, const QString &h) { return t.receiptSubject(h); }},
         {rowKey(Command::GroupEvent, "group name"), [](T &t, const QString &h) { return t.groupName(h); }},
+        {rowKey(Command::SharedFile, "uploader name"), [](T &t, const QString &h) { return t.sharedFileUploader(h); }},
         {rowKey(Command::Verification, "name"), [](T &t, const QString &h) { return t.friendRequest(true, h); }},
         {rowKey(Command::Verification, "reason"), [](T &t, const QString &h) { return t.friendRequest(false, h); }},
     };
@@ -273,7 +278,6 @@ const QSet<QString> &TestHostileInventory::gaps()
         row(Command::FavouriteList, "favourite id"),
         row(Command::FavouriteList, "sender name"),
         row(Command::FavouriteList, "body"),
-        row(Command::SharedFile, "uploader name"),
         reply("file server download answer", "file name"),
         reply("shared files listing", "files"),
         reply("shared files listing", "error message"),
@@ -373,8 +377,8 @@ void TestHostileInventory::hostileField()
     m_statements.reset();
     m_layouts.reset();
 
-    QVERIFY2(seen.stored.size() <= bound, qPrintable(QString::number(seen.stored.size())));
-    QVERIFY2(seen.shown.size() <= bound + seen.shownBeside, qPrintable(QString::number(seen.shown.size())));
+    QVERIFY2(seen.stored.size() <= bound + seen.beside, qPrintable(QString::number(seen.stored.size())));
+    QVERIFY2(seen.shown.size() <= bound + seen.beside, qPrintable(QString::number(seen.shown.size())));
     if (Kind(kind) == Kind::Line) {
         for (const QString &text : {seen.stored, seen.shown}) {
             QVERIFY(!text.contains(QLatin1Char('\n')));
@@ -551,14 +555,46 @@ Seen TestHostileInventory::receiptSubject(const QString &hostile)
     return {QString(), NoticeOpenMsgDialog::m_dialog->subject()};
 }
 
-Seen TestHostileInventory::groupName(const QString &hostile)
+GroupData *TestHostileInventory::group()
 {
-    GroupData *group = nullptr;
-    if (!QTest::qWaitFor([&] { return (group = runningApp()->dataManager()->groupManager()->groupData(m_groupId)); },
-                         scaledMsecs(20000))) {
+    GroupData *record = nullptr;
+    if (!QTest::qWaitFor([&] { return (record = runningApp()->dataManager()->groupManager()->groupData(m_groupId)); },
+                         scaledMsecs(20000)))
         QTest::qFail("the group was not listed", __FILE__, __LINE__);
+    return record;
+}
+
+Seen TestHostileInventory::sharedFileUploader(const QString &hostile)
+{
+    if (!group())
+        return {};
+    recentTab()->CreateChat(BaseNode::Group, m_groupId);
+    const QString x = QStringLiteral("x");
+    Packet shared(Command::SharedFile);
+    shared.setParameters({x, QStringLiteral("group"), m_groupId, x, QStringLiteral("0"), x, Anna, hostile});
+    const QString before = queryValue("SELECT MAX(rowid) FROM vel_Msg_Group").toString();
+    countFromHere();
+    m_server.push(m_server.connectionOf(QStringLiteral("demo")), shared);
+    const auto tip = [&] {
+        return queryValue("SELECT Msg_Content FROM vel_Msg_Group WHERE Group_ID = ? AND rowid > ? ORDER BY rowid DESC",
+                          {m_groupId, before.isEmpty() ? QStringLiteral("0") : before})
+            .toString();
+    };
+    if (!QTest::qWaitFor([&] { return !tip().isEmpty(); }, scaledMsecs(20000))) {
+        QTest::qFail("no tip stored", __FILE__, __LINE__);
         return {};
     }
+    const QModelIndex row = recent()->model()->getIndexByNode(recent()->getNode(RecentManager::Group, m_groupId));
+    recentTab()->window()->repaint();
+    const int beside = ChatManager::tr("%1 upload new file,Please go to group sharing!").size() - 2;
+    return {tip(), row.data(NoteRole).toString(), beside};
+}
+
+Seen TestHostileInventory::groupName(const QString &hostile)
+{
+    GroupData *group = this->group();
+    if (!group)
+        return {};
     recentTab()->CreateChat(BaseNode::Group, m_groupId);
     const QString before = group->name();
     Packet renamed(Command::GroupEvent);

@@ -27,6 +27,7 @@
 #include "support/apptestmain.h"
 #include "support/conversationlogin.h"
 #include "support/messageburst.h"
+#include "support/packetfields.h"
 #include "support/queryvalue.h"
 #include "support/statementcount.h"
 #include "support/testtime.h"
@@ -153,6 +154,11 @@ private:
     // stored and listed.
     Seen sharedFileUploader(const QString &hostile);
     GroupData *group();
+    // A member's group message with the field as its subject, the group's row listed.
+    Seen groupMessageSubject(const QString &hostile);
+    // A group message's notice that says it was read elsewhere, with the
+    // field as its subject or the group's name: stored from the notice alone.
+    Seen readGroupNotice(bool subject, const QString &hostile);
     // A friend request pushed with the field as the asker's name or the
     // reason, the inbox opened by a click in the list.
     Seen friendRequest(bool name, const QString &hostile);
@@ -196,6 +202,11 @@ const QHash<QString, TestHostileInventory::Recipe> &TestHostileInventory::recipe
          [](T &t, const QString &h) { return t.notice(QStringLiteral("app_name"), h); }},
         {rowKey(Command::ReadReceipt, "subject"), [](T &t, const QString &h) { return t.receiptSubject(h); }},
         {rowKey(Command::GroupEvent, "group name"), [](T &t, const QString &h) { return t.groupName(h); }},
+        {rowKey(Command::GroupFetch, "subject"), [](T &t, const QString &h) { return t.groupMessageSubject(h); }},
+        {rowKey(Command::GroupMessageNotice, "subject"),
+         [](T &t, const QString &h) { return t.readGroupNotice(true, h); }},
+        {rowKey(Command::GroupMessageNotice, "group name"),
+         [](T &t, const QString &h) { return t.readGroupNotice(false, h); }},
         {rowKey(Command::SharedFile, "uploader name"), [](T &t, const QString &h) { return t.sharedFileUploader(h); }},
         {rowKey(Command::Verification, "name"), [](T &t, const QString &h) { return t.friendRequest(true, h); }},
         {rowKey(Command::Verification, "reason"), [](T &t, const QString &h) { return t.friendRequest(false, h); }},
@@ -253,9 +264,6 @@ const QSet<QString> &TestHostileInventory::gaps()
         row(Command::GroupEvent, "picture path"),
         row(Command::GroupEvent, "joiners and leavers"),
         row(Command::GroupEvent, "member's card name"),
-        row(Command::GroupMessageNotice, "subject"),
-        row(Command::GroupMessageNotice, "group name"),
-        row(Command::GroupFetch, "subject"),
         row(Command::GroupFetch, "sender name"),
         row(Command::GroupFetch, "body"),
         row(Command::ContactList, "contacts"),
@@ -562,6 +570,51 @@ GroupData *TestHostileInventory::group()
                          scaledMsecs(20000)))
         QTest::qFail("the group was not listed", __FILE__, __LINE__);
     return record;
+}
+
+Seen TestHostileInventory::groupMessageSubject(const QString &hostile)
+{
+    if (!group())
+        return {};
+    const QString msgId = newId();
+    countFromHere();
+    m_anna.send(groupMessage(m_groupId, msgId, hostile, "<VMF><Text>hello</Text></VMF>"));
+    const auto row = [this] { return RecentModel::recentNode(recent()->getNode(RecentManager::Group, m_groupId)); };
+    if (!QTest::qWaitFor([&] { return row() && row()->msgId == msgId; }, scaledMsecs(20000))) {
+        QTest::qFail("the message was not listed", __FILE__, __LINE__);
+        return {};
+    }
+    recentTab()->window()->repaint();
+    const QModelIndex index = recent()->model()->getIndexByNode(recent()->getNode(RecentManager::Group, m_groupId));
+    return {queryValue("SELECT Msg_Subject FROM vel_Msg_Group WHERE Msg_ID = ?", {msgId}).toString(),
+            index.data(NoteRole).toString()};
+}
+
+Seen TestHostileInventory::readGroupNotice(bool subject, const QString &hostile)
+{
+    if (!group())
+        return {};
+    const QString msgId = newId();
+    Packet notice(Command::GroupMessageNotice);
+    notice.setParameters({m_groupId, subject ? QStringLiteral("Everyone") : hostile, msgId, Anna,
+                          QStringLiteral("S10001"), QStringLiteral("Anna"),
+                          QString::number(QDateTime::currentMSecsSinceEpoch() * 1000)});
+    notice.addProperty(QStringLiteral("subject"), subject ? hostile : QStringLiteral("hello"));
+    notice.addProperty(QStringLiteral("msgtype"), QStringLiteral("0"));
+    notice.addProperty(QStringLiteral("isreaded"), QStringLiteral("1"));
+    countFromHere();
+    m_server.push(m_server.connectionOf(QStringLiteral("demo")), notice);
+    // Stored as read and not listed: the list shows what is new.
+    const auto stored = [&] {
+        return queryValue(subject ? "SELECT Msg_Subject FROM vel_Msg_Group WHERE Msg_ID = ?"
+                                  : "SELECT Group_Name FROM vel_Msg_Group WHERE Msg_ID = ?",
+                          {msgId});
+    };
+    if (!QTest::qWaitFor([&] { return !stored().isNull(); }, scaledMsecs(20000))) {
+        QTest::qFail("the notice was not stored", __FILE__, __LINE__);
+        return {};
+    }
+    return {stored().toString(), QString()};
 }
 
 Seen TestHostileInventory::sharedFileUploader(const QString &hostile)

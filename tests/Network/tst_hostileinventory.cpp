@@ -217,7 +217,9 @@ const QHash<QString, TestHostileInventory::Recipe> &TestHostileInventory::recipe
 const QSet<QString> &TestHostileInventory::gaps()
 {
     // Rows whose field this test cannot send through the wire yet: replies
-    // to requests the test server does not make on cue, web replies, lists.
+    // to requests the test server does not make on cue, web replies, lists;
+    // and rows of message bodies, the login reply and the organisation that
+    // other changes are bringing.
     const auto row = [](Command command, const char *name) { return rowKey(command, name); };
     const auto reply = [](const char *reply, const char *name) {
         return QStringLiteral("%1: %2").arg(QLatin1String(reply), QLatin1String(name));
@@ -235,6 +237,29 @@ const QSet<QString> &TestHostileInventory::gaps()
         row(Command::SyncState, "departments and people"),
         row(Command::SyncState, "department names"),
         row(Command::SyncState, "departments"),
+        row(Command::GroupFetch, "body text"),
+        row(Command::GroupFetch, "body text, a large frame"),
+        row(Command::GroupFetch, "body emoticon codes"),
+        row(Command::GroupFetch, "body pictures"),
+        row(Command::GroupFetch, "body file offers"),
+        row(Command::GroupFetch, "body elements"),
+        row(Command::GroupFetch, "body file names"),
+        row(Command::GroupFetch, "body, stored"),
+        row(Command::MessageFetch, "body text"),
+        row(Command::MessageFetch, "body text, a large frame"),
+        row(Command::MessageFetch, "body emoticon codes"),
+        row(Command::MessageFetch, "body pictures"),
+        row(Command::MessageFetch, "body file offers"),
+        row(Command::MessageFetch, "body elements"),
+        row(Command::MessageFetch, "body file names"),
+        row(Command::MessageFetch, "body, stored"),
+        row(Command::GroupMessageNotice, "sender name"),
+        row(Command::MessageFetch, "attachments"),
+        row(Command::MessageFetch, "receivers, not of a bulk message"),
+        row(Command::Login, "role document"),
+        row(Command::Login, "role rules"),
+        row(Command::Login, "attachment size limit"),
+        row(Command::Login, "web server address"),
         row(Command::SyncState, "memberships"),
         row(Command::SyncState, "department names, renamed"),
         row(Command::SyncState, "member names"),

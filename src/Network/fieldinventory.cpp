@@ -181,6 +181,7 @@ constexpr Field Rows[] = {
     {COMMAND(MessageFetch), "notice title", K::Line, B::NoticeTitle, "FieldBounds::NoticeTitle", "ApplicationNotice::read"},
     {COMMAND(MessageFetch), "notice description", K::Text, B::NoticeDescription, "FieldBounds::NoticeDescription", "ApplicationNotice::read"},
     {COMMAND(MessageFetch), "notice link and icon", K::Line, B::Address, "FieldBounds::Address", "wholeAddress"},
+    {COMMAND(MessageFetch), "notice levels", K::Nesting, B::Depth, "FieldBounds::Depth", "ApplicationNotice::read"},
 
     // --- shared files and notices ---
     {COMMAND(SharedFile), "application and count", K::Key, 0, "", "", "p0 p1 p2 p4 p6 body"},

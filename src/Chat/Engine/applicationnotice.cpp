@@ -21,26 +21,10 @@ ApplicationNotice ApplicationNotice::read(const QString &xml)
 {
     ApplicationNotice notice;
     bool keyed = false;
-    // Read as a stream: a deep document costs no stack, a long text no tree.
-    QXmlStreamReader reader(xml);
-    int depth = 0;
-    while (!reader.atEnd()) {
-        const QXmlStreamReader::TokenType token = reader.readNext();
-        if (token == QXmlStreamReader::EndElement) {
-            --depth;
-            continue;
-        }
-        if (token != QXmlStreamReader::StartElement)
-            continue;
-        if (++depth == 1) {
-            notice.root = reader.name().toString();
-            continue;
-        }
-        if (depth != 2)
-            continue;
-        const QString name = reader.name().toString();
-        const QString text = reader.readElementText(QXmlStreamReader::IncludeChildElements);
-        --depth;
+    // A child's text is kept up to the longest bound and one more character:
+    // enough to cut each field, or to know a link is too long.
+    constexpr int Kept = FieldBounds::Address + 1;
+    const auto take = [&notice, &keyed](const QString &name, const QString &text) {
         if (name == QLatin1String("title"))
             notice.title = FieldBounds::line(text, FieldBounds::NoticeTitle);
         else if (name == QLatin1String("desc"))
@@ -52,6 +36,37 @@ ApplicationNotice ApplicationNotice::read(const QString &xml)
         else if (name == QLatin1String("app_name") && !keyed) {
             notice.appKey = FieldBounds::line(text, FieldBounds::ApplicationKey);
             keyed = true;
+        }
+    };
+    // Read as a stream: a long text costs no tree, a deep one no stack.
+    QXmlStreamReader reader(xml);
+    int depth = 0;
+    QString child;
+    QString text;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement:
+            // Nested past what any document from outside is read to: as
+            // one that does not parse.
+            if (++depth > FieldBounds::Depth)
+                return ApplicationNotice();
+            if (depth == 1) {
+                notice.root = reader.name().toString();
+            } else if (depth == 2) {
+                child = reader.name().toString();
+                text.clear();
+            }
+            break;
+        case QXmlStreamReader::Characters:
+            if (depth >= 2 && text.size() < Kept)
+                text += reader.text().left(Kept - text.size());
+            break;
+        case QXmlStreamReader::EndElement:
+            if (depth-- == 2)
+                take(child, text);
+            break;
+        default:
+            break;
         }
     }
     if (reader.hasError())

@@ -18,8 +18,9 @@ struct ApplicationNotice
 
     static const QString NoticeRoot; // "app_data"
 
-    // Of a text that is not well-formed every field is empty. When a tag
-    // occurs more than once, the last wins, but for the board's key.
+    // Of a text that is not well-formed, or nested deeper than a document
+    // from outside is read, every field is empty. When a tag occurs more
+    // than once, the last wins, but for the board's key.
     static ApplicationNotice read(const QString &xml);
     // A notice of an application: the root and the key the engine files it by.
     bool isApplicationNotice() const { return wellFormed && root == NoticeRoot && !appKey.isEmpty(); }

@@ -14,6 +14,7 @@
 //   group_remove_5000            open, invites 5,000 colleagues and removes them again
 //   group_event_100000_joiners   a forged group event naming 100,000 joiners, the page open
 //   board_notices_burst          3,000 application notices at once into the open notice board
+//   notice_1mb_title             one application notice whose title is 1 MB, its board open
 //   favourite_20000_emoticons    the favourites window opened, its list fetched and a
 //   favourite_8mb_text           favourite of 20,000 emoticon codes (8 MB of text) opened
 //   collect_8mb_favourite        a message of 8 MB of text collected: the answer taken,
@@ -86,6 +87,7 @@
 #include "testserver.h"
 
 #include <QJsonDocument>
+#include <QLabel>
 #include <QListView>
 #include <QPointer>
 #include <QSignalSpy>
@@ -307,6 +309,7 @@ private:
     void friendRequests();
     void groupMembers();
     void boardNotices();
+    void noticeTitle();
     void favourites();
     void namesAndLoad();
     void subjectsAndReceipts();
@@ -580,6 +583,51 @@ void HostileBench::boardNotices()
     });
     m_messageAcks = 0;
     measure(QStringLiteral("board_notices_burst"), [] {}, [&] { return m_messageAcks >= count; }, &anna);
+}
+
+void HostileBench::noticeTitle()
+{
+    const QString board = m_app.webApplications()->plugins().firstKey();
+    if (!recent()->getNode(RecentManager::Board, board))
+        recent()->updateItem(QDateTime::currentDateTime(), RecentManager::Board, QStringLiteral("seed"), board,
+                             QStringLiteral("seed"), 0);
+    if (BaseNode *row = recent()->getNode(RecentManager::Board, board))
+        tab()->onViewItemActive(recent()->model()->getIndexByNode(row), QModelIndex());
+    BoardChatWidget *page = tab()->getBoardDialog(board);
+    if (!page) {
+        fail(QStringLiteral("no notice board page"));
+        return;
+    }
+    waitQuietly(SettleMsecs);
+    const QString msgId = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    const int chars = m_sizes.subjectChars;
+    Peer anna(m_server.port(), QStringLiteral("demo2"), [msgId, chars, board](RawClient &raw) {
+        const QByteArray content = "<app_data><app_name>" + board.toUtf8() + "</app_name><title>"
+            + QByteArray(chars, 't') + "</title><icon>i.png</icon><desc>Leave request</desc>"
+            + "<url>[webserver]/app/notice.html</url></app_data>";
+        Packet send(Command::MessageSend);
+        send.setParameters({Demo + QStringLiteral("@S10001"), QStringLiteral("Receiver")});
+        send.addProperty(QStringLiteral("msgid"), msgId);
+        send.addProperty(QStringLiteral("subject"), QStringLiteral("Application"));
+        send.addProperty(QStringLiteral("msgflag"), QStringLiteral("0"));
+        send.addProperty(QStringLiteral("msgtype"), QString::number(MessageKind::Application));
+        send.addProperty(QStringLiteral("attachments"), QString());
+        send.addProperty(QStringLiteral("content-length"), QString::number(content.size()));
+        send.setBody(content);
+        raw.send(send);
+    });
+    // Taken once its card shows a title.
+    const auto shown = [page, msgId] {
+        for (BoardItem *item : page->items()) {
+            if (item->msgId() == msgId)
+                return !item->titleLabel()->text().isEmpty();
+        }
+        return false;
+    };
+    measure(QStringLiteral("notice_1mb_title"), [] {}, shown, &anna);
+    const int stored =
+        queryValue(QStringLiteral("SELECT length(Msg_Content) FROM vel_Msg_App WHERE Msg_ID = ?"), {msgId}).toInt();
+    report(QStringLiteral("notice_1mb_title_stored"), stored, "characters");
 }
 
 int storedFavourites()
@@ -963,6 +1011,8 @@ int HostileBench::run()
         friendRequests();
     if (runs({"board_notices"}))
         boardNotices();
+    if (runs({"notice_1mb"}))
+        noticeTitle();
     if (runs({"favourite_", "collect_"}))
         favourites();
     if (runs({"group_name", "profile_"}))

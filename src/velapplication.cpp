@@ -90,7 +90,7 @@ VelApplication::VelApplication(int &argc, char **argv)
     // The chat engine's widget side.
     m_navigator = std::make_unique<ChatNavigator>(*this, *m_chatManager, *m_icons);
     connect(this, &VelApplication::sgnGrabFinished, m_navigator.get(), &ChatNavigator::grabFinished);
-    new DataListener(*m_dataManager, *m_webApplications, *this, MediaModule::alertSound());
+    new DataListener(*m_dataManager, MediaModule::alertSound());
     connectWebApplications();
 
     buildSession();

@@ -1,5 +1,6 @@
 #include "boardchatwidget.h"
 
+#include "Chat/Engine/applicationnotice.h"
 #include "Chat/Engine/chatcontext.h"
 #include "Chat/Engine/chatlog.h"
 #include "Chat/Engine/chatmanager.h"
@@ -19,7 +20,6 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
-#include <QXmlStreamReader>
 
 #include <utility>
 
@@ -54,39 +54,14 @@ QLabel *plainLabel(const QString &text, QWidget *parent)
 
 BoardItem::Notice BoardItem::parseNotice(const QString &noticeXml)
 {
-    Notice notice;
+    // Stored cut since it arrived; a row an older version kept whole beyond
+    // this is not read again at every page.
     if (noticeXml.size() > MaxNoticeChars) {
         qCInfo(lcChat) << "a notice of" << noticeXml.size() << "characters is shown empty";
-        return notice;
-    }
-    QXmlStreamReader reader(noticeXml);
-    int depth = 0;
-    while (!reader.atEnd()) {
-        const QXmlStreamReader::TokenType token = reader.readNext();
-        if (token == QXmlStreamReader::StartElement) {
-            if (++depth != 2)
-                continue;
-            const QStringRef name = reader.name();
-            QString *field = name == QLatin1String("title") ? &notice.title
-                : name == QLatin1String("icon")            ? &notice.icon
-                : name == QLatin1String("desc")            ? &notice.desc
-                : name == QLatin1String("url")             ? &notice.url
-                                                           : nullptr;
-            const QString text = reader.readElementText(QXmlStreamReader::IncludeChildElements);
-            --depth;
-            if (field)
-                *field = text;
-        } else if (token == QXmlStreamReader::EndElement) {
-            --depth;
-        }
-    }
-    if (reader.hasError())
         return Notice();
-    notice.title.truncate(MaxTitleChars);
-    notice.desc.truncate(DescriptionChars);
-    if (notice.url.size() > MaxLinkChars)
-        notice.url.clear();
-    return notice;
+    }
+    const ApplicationNotice read = ApplicationNotice::read(noticeXml);
+    return {read.title, read.icon, read.desc, read.url};
 }
 
 void BoardItem::setOpener(Opener instance)
@@ -124,9 +99,11 @@ BoardItem::BoardItem(const QString &boardId, const QString &msgId, const QString
 
     auto *header = new QHBoxLayout;
     header->setContentsMargins(5, 5, 5, 3);
+    m_titleText = notice.title;
     m_title = plainLabel(notice.title, this);
     m_title->setStyleSheet(fontSize(14));
-    m_title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // As wide as the row leaves it, whatever the title: resizeEvent elides it.
+    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     m_state = new QLabel(read ? tr("Readed") : tr("Unread"), this);
     m_state->setStyleSheet(read ? ReadStyle : UnreadStyle);
     m_state->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
@@ -166,6 +143,8 @@ BoardItem::~BoardItem() = default;
 void BoardItem::resizeEvent(QResizeEvent *event)
 {
     QFrame::resizeEvent(event);
+    m_title->ensurePolished();
+    m_title->setText(m_title->fontMetrics().elidedText(m_titleText, Qt::ElideRight, m_title->width()));
     const QSize button = m_browse->sizeHint();
     m_browse->setGeometry(QRect(QPoint(width() - 4 - button.width(), height() - 4 - button.height()),
                                 QPoint(width() - 5, height() - 5)));

@@ -35,16 +35,15 @@ public:
         QString desc;
         QString url;
     };
-    // Empty fields for a text that is not well-formed.
+    // Each field cut to its bound, a longer link dropped; empty fields for a
+    // text that is not well-formed.
     static Notice parseNotice(const QString &noticeXml);
 
     static constexpr int Width = 400;
     static constexpr int DescriptionChars = 150;
-    // Bounds of what a card reads of a notice: a longer notice shows empty,
-    // a longer title is cut, a longer link is dropped.
+    // A stored notice longer than this shows empty: arrivals are stored cut
+    // far below it.
     static constexpr int MaxNoticeChars = 64 * 1024;
-    static constexpr int MaxTitleChars = 200;
-    static constexpr int MaxLinkChars = 4096;
 
     // The engine keeps the notices and knows the sender and the web server.
     BoardItem(const QString &boardId, const QString &msgId, const QString &subject, const QString &noticeXml,
@@ -103,6 +102,7 @@ private:
     QString m_msgId;
     QString m_link;
     QString m_icon;
+    QString m_titleText;
     QLabel *m_title = nullptr;
     QLabel *m_state = nullptr;
     QLabel *m_description = nullptr;

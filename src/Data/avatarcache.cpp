@@ -131,8 +131,7 @@ void AvatarCache::capDownload(QNetworkReply *reply)
 
 QByteArray AvatarCache::downloadedBytes(QNetworkReply *reply)
 {
-    if (reply->property(TooLargeProperty).toBool() || reply->bytesAvailable() > MaxDownloadBytes)
+    if (reply->property(TooLargeProperty).toBool())
         return QByteArray();
-    const QByteArray data = reply->readAll();
-    return data.size() > MaxDownloadBytes ? QByteArray() : data;
+    return FieldBounds::readReply(reply, MaxDownloadBytes);
 }

@@ -16,6 +16,7 @@
 #include "Data/Store/recentstore.h"
 #include "Data/Store/storedtime.h"
 #include "webapplicationservice.h"
+#include "Network/fieldbounds.h"
 #include "Network/loginvalues.h"
 #include "Network/messagestate.h"
 
@@ -326,7 +327,9 @@ BaseNode *RecentManager::makeBoardNode(const QString &appKey, const QString &msg
     }
     // The list comes from the server after the conversations are shown; the
     // key is the application's name, so the board is whole but its picture.
-    return new ChatBoardNode(appKey, appKey, msgId, text, time, m_model.get());
+    // A key an older version stored whole is shown as a new one is cut.
+    return new ChatBoardNode(appKey, FieldBounds::line(appKey, FieldBounds::ApplicationKey), msgId, text, time,
+                             m_model.get());
 }
 
 void RecentManager::loadNode(int nodeType, const QString &id, const QDateTime &time,

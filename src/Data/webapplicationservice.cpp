@@ -152,7 +152,10 @@ void WebApplicationService::onReplyFinished()
     QNetworkReply *reply = qobject_cast<QNetworkReply *>(sender());
     if (!reply)
         return;
-    const QJsonObject data = QJsonDocument::fromJson(reply->readAll()).object().value(QStringLiteral("data")).toObject();
+    const QJsonObject data = QJsonDocument::fromJson(FieldBounds::readReply(reply, FieldBounds::WebAnswerBytes))
+                                 .object()
+                                 .value(QStringLiteral("data"))
+                                 .toObject();
     const QString token = data.value(QStringLiteral("token_id")).toString();
     m_login.webToken = token;
     emit getTokenFinished();
@@ -174,7 +177,9 @@ void WebApplicationService::onNoticeCountReplyFinished()
         return;
     if (reply->isOpen() && reply->objectName().startsWith(ReplyPrefix)) {
         const QString name = reply->objectName().mid(ReplyPrefix.size());
-        const QJsonValue data = QJsonDocument::fromJson(reply->readAll()).object().value(QStringLiteral("data"));
+        const QJsonValue data = QJsonDocument::fromJson(FieldBounds::readReply(reply, FieldBounds::WebAnswerBytes))
+                                     .object()
+                                     .value(QStringLiteral("data"));
         const int count = data.toString().toInt();
         const auto it = m_plugins.find(name);
         if (it != m_plugins.end()) {
@@ -333,20 +338,4 @@ QUrl WebApplicationService::noticeAddress(const QString &link, const LoginValues
             return withValues;
     }
     return without;
-}
-
-void WebApplicationService::praseNotice(const QString &xml, const QDateTime &time, const QByteArray &icon)
-{
-    Q_UNUSED(icon)
-    QDomDocument document;
-    BoundedXml::setContent(document, xml, lcData());
-    const QDomElement root = document.documentElement();
-    auto text = [&root](const char *name) { return root.firstChildElement(QLatin1String(name)).text(); };
-    QString url = text("url");
-    // Only web pages open from a notice; the placeholders are filled when
-    // the page opens.
-    const QString sample = QStringLiteral("x");
-    if (!fillAddress(url, webServer(), sample, sample, sample, sample).isValid())
-        url.clear();
-    emit noticeArrived(text("title"), time, text("desc"), text("icon"), url);
 }

@@ -57,7 +57,6 @@ public:
     void getUnreadCount(const QString &name);
     void handleCmdGetPlugins(Packet *packet);
     void handle0x0332Fpacket(Packet *packet);
-    void praseNotice(const QString &xml, const QDateTime &time, const QByteArray &icon);
 
     // The multipart form of both API requests.
     static QByteArray formBoundary(quint32 seed);
@@ -94,9 +93,6 @@ signals:
     void pluginListChanged();
     void pluginImageChanged(QString name);
     void pluginNumChanged(QString name, int count);
-    // A notice to show; url is a web address or empty.
-    void noticeArrived(const QString &title, const QDateTime &time, const QString &description,
-                       const QString &icon, const QString &url);
 
 private:
     QNetworkReply *postForm(const QString &path);

@@ -474,7 +474,7 @@ void GroupFileBox::onUpdateFinished()
     reply->deleteLater();
     if (reply->error() != QNetworkReply::NoError)
         return; // onError has reported it
-    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
+    const QJsonDocument document = QJsonDocument::fromJson(FieldBounds::readReply(reply, FieldBounds::WebAnswerBytes));
     if (!document.isObject()) {
         showIdle();
         emit sgnUploadFailed(tr("The server's answer to the upload could not be read"));
@@ -516,7 +516,7 @@ void GroupFileBox::onDeleteFinished()
     if (!reply)
         return;
     reply->deleteLater();
-    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
+    const QJsonDocument document = QJsonDocument::fromJson(FieldBounds::readReply(reply, FieldBounds::WebAnswerBytes));
     if (!document.isObject()) {
         if (reply->error() != QNetworkReply::NoError)
             warn(tr("Remove file failed(%1)").arg(reply->errorString()), tr("Error"));

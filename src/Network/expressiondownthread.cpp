@@ -1,7 +1,9 @@
 #include "expressiondownthread.h"
 #include "workerdispatcher.h"
 
+#include "fieldbounds.h"
 #include "filedownload.h"
+#include "transferlog.h"
 #include "transferpaths.h"
 
 expressionDownThread::expressionDownThread(const QString &host, int port, QObject *owner)
@@ -39,6 +41,10 @@ void expressionDownThread::run()
             break;
         if (info != FileDownload::Done)
             continue;
+        if (download.size() > FieldBounds::EmoticonBytes) {
+            qCWarning(lcTransfer) << "a custom emoticon of" << download.size() << "bytes is not downloaded";
+            continue;
+        }
         QString name = TransferPaths::safeFileName(download.name());
         if (name.isEmpty())
             name = TransferPaths::safeFileName(id);

@@ -3,6 +3,7 @@
 
 #include "shownname.h"
 
+#include <QIODevice>
 #include <QString>
 
 // The most the client keeps of each field a server or peer sends, named once,
@@ -58,6 +59,16 @@ constexpr int FavouriteBody = 256 * 1024;
 constexpr int FavouriteId = 256;
 constexpr int Emoticons = 1000;     // custom emoticons one list brings
 constexpr int UserConfig = 64 * 1024; // the user's settings the server keeps
+// An application's notice: its title is a line, its description a few
+// lines of which a card shows the start; its link and icon are addresses.
+constexpr int NoticeTitle = Subject;
+constexpr int NoticeDescription = GroupNotice;
+constexpr int ApplicationKey = Name; // as the application list names it
+
+// The file server and the web server's small answers.
+constexpr int FileServerId = SharedFileId; // a file's id on the file server
+constexpr qint64 EmoticonBytes = PictureBytes; // a custom emoticon is a picture
+constexpr qint64 WebAnswerBytes = 64 * 1024; // a token, a count, an upload's or removal's answer
 
 // Whether a picture path may be fetched and kept.
 inline bool picturePathFits(const QString &path)
@@ -81,6 +92,19 @@ inline QString cut(const QString &text, int max)
 inline QString line(const QString &text, int max)
 {
     return ShownName::clean(cut(text, max));
+}
+
+// What a finished reply holds, when it is at most most bytes; empty, with
+// tooLarge set, when it holds more, so no answer is read whole.
+inline QByteArray readReply(QIODevice *reply, qint64 most, bool *tooLarge = nullptr)
+{
+    QByteArray data;
+    if (reply->bytesAvailable() <= most)
+        data = reply->read(most + 1);
+    const bool over = reply->bytesAvailable() > 0 || data.size() > most;
+    if (tooLarge)
+        *tooLarge = over;
+    return over ? QByteArray() : data;
 }
 
 } // namespace FieldBounds

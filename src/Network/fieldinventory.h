@@ -27,16 +27,23 @@ enum class Kind : quint8 {
 
 struct Field
 {
-    Command command;     // Command(0) for a web reply
-    const char *reply;   // the web reply's name; null for a command
+    Command command;     // Command(0) for a web reply or a file server's answer
+    const char *reply;   // the reply's name; null for a command
     const char *name;
     Kind kind;
     qint64 most;         // characters, items, levels, bytes or pixels; 0: kept as sent
     const char *bound;   // the bound as the place names it
     const char *place;   // Class::function that cuts it
+    // What of a command's packet the row covers: "p0" for a parameter by its
+    // place, "parameters" for the line read whole, "body" for the content,
+    // else a property's name; space between. And the functions that read
+    // them, when the handler hands the packet on to any beyond place.
+    const char *reads = nullptr;
+    const char *readers = nullptr;
 };
 
-// A web reply the client reads, and the function that reads its body.
+// A web reply or a file server's answer the client reads, and the function
+// that reads it.
 struct WebReply
 {
     const char *name;

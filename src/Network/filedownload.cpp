@@ -1,6 +1,7 @@
 #include "filedownload.h"
 
 #include "privatefiles.h"
+#include "fieldbounds.h"
 #include "fileserverlink.h"
 #include "fpacket.h"
 #include "transferlog.h"
@@ -53,10 +54,13 @@ FileDownload::Outcome FileDownload::requestInformation(const QString &fileId)
     m_refusalCode = answer.property(QStringLiteral("ferror"));
     if (m_refusalCode != QLatin1String("0"))
         return InfoFailed;
+    // An id is kept whole or not at all: a cut one names another file.
     m_serverId = answer.property(QStringLiteral("fguid"));
+    if (m_serverId.size() > FieldBounds::FileServerId)
+        return BadInformation;
     if (m_serverId.isEmpty())
         m_serverId = fileId;
-    m_name = answer.property(QStringLiteral("fname"));
+    m_name = TransferPaths::safeFileName(answer.property(QStringLiteral("fname")));
     if (!readOffset(answer.property(QStringLiteral("fsize")), &m_size)
         || (expectedSize >= 0 && m_size != expectedSize))
         return BadInformation;

@@ -1,5 +1,6 @@
 #include "fileupload.h"
 
+#include "fieldbounds.h"
 #include "fileserverlink.h"
 #include "fpacket.h"
 #include "packet.h"
@@ -15,6 +16,13 @@ constexpr int HashBlock = 1 << 20;
 // The source is read this many chunks at a time: a read per chunk costs more
 // than sending it.
 constexpr int ReadAheadChunks = 32;
+
+// The id the file server gives the file is kept whole or not at all: a cut
+// one names another file.
+bool idFits(const Packet &answer)
+{
+    return answer.property(QStringLiteral("fguid")).size() <= FieldBounds::FileServerId;
+}
 
 } // namespace
 
@@ -91,7 +99,7 @@ std::optional<FileUpload::Outcome> FileUpload::offer(const QString &name, const 
     case FileServerLink::AcceptCommand:
         break;
     case FileServerLink::ResultCommand:
-        if (answer.property(QStringLiteral("ferror")) != "1")
+        if (answer.property(QStringLiteral("ferror")) != "1" || !idFits(answer))
             return Unexpected;
         if (answer.hasProperty(QStringLiteral("fguid")) && !answer.property(QStringLiteral("fguid")).isEmpty())
             m_serverId = QString::fromUtf8(answer.property(QStringLiteral("fguid")));
@@ -105,6 +113,8 @@ std::optional<FileUpload::Outcome> FileUpload::offer(const QString &name, const 
         return Unexpected;
     }
 
+    if (!idFits(answer))
+        return Unexpected;
     const QString acceptedId = QString::fromUtf8(answer.property(QStringLiteral("fguid")));
     if (!acceptedId.isEmpty())
         m_serverId = acceptedId;
@@ -171,7 +181,7 @@ FileUpload::Outcome FileUpload::readResult()
     if (result.command() == FileServerLink::CancelCommand)
         return ServerCancelled;
     const QByteArray code = result.property(QStringLiteral("ferror"));
-    if (result.command() != FileServerLink::ResultCommand || (code != "0" && code != "1"))
+    if (result.command() != FileServerLink::ResultCommand || (code != "0" && code != "1") || !idFits(result))
         return Unexpected;
     const QString stored = QString::fromUtf8(result.property(QStringLiteral("fguid")));
     if (!stored.isEmpty())

@@ -9,6 +9,7 @@
 #include "Data/recentmanager.h"
 #include "Data/recentmodel.h"
 #include "Data/webapplicationservice.h"
+#include "Network/fieldbounds.h"
 #include "Network/loginvalues.h"
 #include "support/appsession.h"
 #include "support/apptestmain.h"
@@ -292,10 +293,10 @@ void TestNoticeBoard::noticeFields_data()
         << "<app_data><title>one</title><x><title>deep</title></x><Title>case</Title><title>two</title></app_data>"
         << "two" << "" << "";
     QTest::newRow("not well-formed") << "<app_data><title>one</title><desc>open" << "" << "" << "";
-    const QString longLink = QStringLiteral("https://example.com/") + QString(BoardItem::MaxLinkChars, QLatin1Char('a'));
+    const QString longLink = QStringLiteral("https://example.com/") + QString(FieldBounds::Address, QLatin1Char('a'));
     QTest::newRow("long title cut, long link dropped")
-        << noticeXml(QString(BoardItem::MaxTitleChars + 50, QLatin1Char('t')), "d", longLink)
-        << QString(BoardItem::MaxTitleChars, QLatin1Char('t')) << "d" << "";
+        << noticeXml(QString(FieldBounds::NoticeTitle + 50, QLatin1Char('t')), "d", longLink)
+        << QString(FieldBounds::NoticeTitle, QLatin1Char('t')) << "d" << "";
     QTest::newRow("oversized notice shows empty")
         << noticeXml("T", QString(BoardItem::MaxNoticeChars, QLatin1Char('d'))) << "" << "" << "";
     QTest::newRow("markup shown as text") << noticeXml("<b>bold</b><img src=\"x\">", "<a href=\"y\">link</a>")

@@ -403,7 +403,7 @@ void TestPresence::noticeAndReminder()
     manager->resetOwnNode(QStringLiteral("me"), QStringLiteral("Me"));
     StubPanelHost host;
     host.directory = manager;
-    new DataListener(*manager, *host.webApplications(), host, sound); // the widget side shows the reminders
+    new DataListener(*manager, sound); // the widget side shows the reminders
 
     // Fewer than five fields: ignored, no record made.
     Packet shortNotice(Command::PresenceChanged);

@@ -1,7 +1,10 @@
 // The inventory of fields read from outside against the code: every command
-// of the routing table and every web reply the sources read has rows, every
-// row that names a place is cut there with the bound it names, and a field
-// kept as sent is one of the few known to be.
+// of the routing table and every web reply or file server's answer the
+// sources read has rows, every row that names a place is cut there with the
+// bound it names, and a field kept as sent is one of the few known to be.
+// A command's handlers, and every function they hand its packet to, read
+// only parameters and properties its rows cover; a web reply is never read
+// whole.
 #include "Network/commandroutes.h"
 #include "Network/fieldinventory.h"
 
@@ -12,7 +15,11 @@
 #include <QSet>
 #include <QtTest>
 
+#include <functional>
+
 using FieldInventory::Kind;
+
+Q_DECLARE_METATYPE(Command)
 
 namespace {
 
@@ -38,6 +45,11 @@ const QMultiHash<QString, QString> &definitions()
                 const QRegularExpressionMatch match = head.match(lines.at(i));
                 if (!match.hasMatch())
                     continue;
+                // A body on the definition's own line.
+                if (lines.at(i).contains(QLatin1Char('{')) && lines.at(i).trimmed().endsWith(QLatin1Char('}'))) {
+                    bodies.insert(match.captured(1), lines.at(i) + QLatin1Char('\n'));
+                    continue;
+                }
                 // A definition opens its body before any statement ends or
                 // a blank line comes.
                 int open = i;
@@ -65,13 +77,195 @@ const QMultiHash<QString, QString> &definitions()
 QSet<QString> webReaders()
 {
     static const QRegularExpression reads(
-        QStringLiteral("reply->readAll\\(\\)|reply->read\\(|downloadedBytes\\(reply|readIcon\\(reply"));
+        QStringLiteral("reply->readAll\\(\\)|reply->read\\(|downloadedBytes\\(reply|readIcon\\(reply|readReply\\(reply"
+                       "|m_link\\.read\\("));
     QSet<QString> readers;
     for (auto it = definitions().cbegin(); it != definitions().cend(); ++it) {
         if (reads.match(it.value()).hasMatch())
             readers.insert(it.key());
     }
     return readers;
+}
+
+// Where a signal the packet is emitted with goes: the slots the sources
+// connect to it, by the signal's name.
+const QMultiHash<QString, QString> &connectedSlots()
+{
+    static const QMultiHash<QString, QString> found = [] {
+        QMultiHash<QString, QString> receivers;
+        static const QRegularExpression connection(
+            QStringLiteral("&\\w+::(\\w+),\\s*[^,()]+,\\s*&(\\w+::\\w+)\\)"));
+        QDirIterator files(sourceDir(), {QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            QFile file(files.next());
+            if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+                continue;
+            const QString text = QString::fromUtf8(file.readAll());
+            for (auto it = connection.globalMatch(text); it.hasNext();) {
+                const QRegularExpressionMatch match = it.next();
+                receivers.insert(match.captured(1), match.captured(2));
+            }
+        }
+        return receivers;
+    }();
+    return found;
+}
+
+// What a function reads of the packet it takes (its first Packet parameter)
+// and the calls it hands that packet to: "emit name" for a signal.
+struct PacketUse
+{
+    QSet<QString> reads;
+    QSet<QString> handedTo;
+};
+
+PacketUse packetUse(const QString &body)
+{
+    PacketUse use;
+    static const QRegularExpression parameter(QStringLiteral("\\bPacket\\s*[*&]\\s*(\\w+)"));
+    const QRegularExpressionMatch named = parameter.match(body.left(body.indexOf(QLatin1Char('{'))));
+    if (!named.hasMatch())
+        return use;
+    const QString p = QRegularExpression::escape(named.captured(1));
+    const auto each = [&body](const QString &pattern, const std::function<void(const QRegularExpressionMatch &)> &take) {
+        for (auto it = QRegularExpression(pattern).globalMatch(body); it.hasNext();)
+            take(it.next());
+    };
+    const QString on = QStringLiteral("\\b") + p + QStringLiteral("(?:->|\\.)");
+    each(on + QStringLiteral("parameterAt\\((\\d+)"),
+         [&use](const QRegularExpressionMatch &m) { use.reads.insert(QLatin1Char('p') + m.captured(1)); });
+    each(on + QStringLiteral("(?:property|hasProperty)\\((?:QStringLiteral|QLatin1String)\\(\"([^\"]+)\""),
+         [&use](const QRegularExpressionMatch &m) { use.reads.insert(m.captured(1)); });
+    // Accessors such as PacketText::property(packet, "key").
+    each(QStringLiteral("\\b\\w+\\(") + p + QStringLiteral(", \"([^\"]+)\""),
+         [&use](const QRegularExpressionMatch &m) { use.reads.insert(m.captured(1)); });
+    each(on + QStringLiteral("(?:body|document)\\(\\)"),
+         [&use](const QRegularExpressionMatch &) { use.reads.insert(QStringLiteral("body")); });
+    each(on + QStringLiteral("(?:parameters|parameterCount|parameterLine)\\("),
+         [&use](const QRegularExpressionMatch &) { use.reads.insert(QStringLiteral("parameters")); });
+    each(on + QStringLiteral("properties\\("),
+         [&use](const QRegularExpressionMatch &) { use.reads.insert(QStringLiteral("properties")); });
+    // A property by a name made at run time cannot be checked.
+    each(on + QStringLiteral("(?:property|hasProperty)\\((?!QStringLiteral\\(\"|QLatin1String\\(\")"),
+         [&use](const QRegularExpressionMatch &) { use.reads.insert(QStringLiteral("(a computed property name)")); });
+    each(QStringLiteral("(emit\\s+)?\\b(\\w+)\\s*\\(([^()]*)\\)"), [&use, &named](const QRegularExpressionMatch &m) {
+        QStringList arguments = m.captured(3).split(QLatin1Char(','));
+        for (QString &argument : arguments)
+            argument = argument.trimmed();
+        const QString packet = named.captured(1);
+        if (!arguments.contains(packet) && !arguments.contains(QLatin1Char('*') + packet))
+            return;
+        if (arguments.value(1).startsWith(QLatin1Char('"')))
+            return; // an accessor, read above
+        // The table's own look-up: it reaches the handlers the route names.
+        static const QSet<QString> notHandedOn = {QStringLiteral("getPacket"), QStringLiteral("Q_UNUSED"),
+                                                 QStringLiteral("if"), QStringLiteral("return")};
+        if (notHandedOn.contains(m.captured(2)))
+            return;
+        use.handedTo.insert((m.captured(1).isEmpty() ? QString() : QStringLiteral("emit ")) + m.captured(2));
+    });
+    return use;
+}
+
+// One command as its handlers read it, against its rows.
+struct HandlerReads
+{
+    QHash<QString, QStringList> reads; // what is read, by whom
+    QSet<QString> listed;              // what the rows say they cover
+    QStringList faults;                // functions not found, packets handed to functions no row names
+};
+
+QString routeHandlers(Command command)
+{
+    struct Route
+    {
+        Command command;
+        const char *handlers;
+    };
+#define SESSION(f) " SessionController::" #f
+#define WEB(f) " WebApplicationService::" #f
+#define CHAT(f) " ChatManager::" #f
+#define DIRECTORY(f) " DataManager::" #f
+#define GROUPS(f) " GroupPackets::" #f
+#define CONTACTS(f) " ContactPackets::" #f
+#define DISPATCHER(f) " PacketDispatcher::" #f
+#define BEHIND(handler) handler
+#define NOBODY ""
+#define ROUTE(command, first, arrival, handler, then) {Command::command, handler then},
+    static const Route routes[] = {VEL_COMMAND_ROUTES(ROUTE)};
+#include "Network/commandroutesdone.h"
+    QString handlers;
+    for (const Route &route : routes) {
+        if (route.command == command)
+            handlers += QLatin1String(route.handlers);
+    }
+    return handlers;
+}
+
+HandlerReads handlerReads(Command command, const QString &leftOut = QString())
+{
+    HandlerReads result;
+    QStringList known = routeHandlers(command).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QStringList todo = known;
+    for (const FieldInventory::Field &field : FieldInventory::fields()) {
+        if (field.reply || field.command != command)
+            continue;
+        if (*field.place)
+            known << QString::fromLatin1(field.place);
+        if (field.readers)
+            known << QString::fromLatin1(field.readers).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (field.reads) {
+            for (const QString &key : QString::fromLatin1(field.reads).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+                if (key != leftOut)
+                    result.listed.insert(key);
+            }
+        }
+    }
+    QSet<QString> done;
+    while (!todo.isEmpty()) {
+        const QString function = todo.takeLast();
+        if (done.contains(function))
+            continue;
+        done.insert(function);
+        const QStringList bodies = definitions().values(function);
+        if (bodies.isEmpty())
+            result.faults << function + QStringLiteral(" is not defined");
+        for (const QString &body : bodies) {
+            const PacketUse use = packetUse(body);
+            for (const QString &key : use.reads)
+                result.reads[key] << function;
+            for (const QString &callee : use.handedTo) {
+                if (callee.startsWith(QLatin1String("emit "))) {
+                    todo << connectedSlots().values(callee.mid(5));
+                    continue;
+                }
+                bool named = false;
+                for (const QString &candidate : qAsConst(known)) {
+                    if (candidate == callee || candidate.endsWith(QStringLiteral("::") + callee)) {
+                        todo << candidate;
+                        named = true;
+                    }
+                }
+                if (!named)
+                    result.faults << function + QStringLiteral(" hands the packet to ") + callee
+                            + QStringLiteral(", which no row names");
+            }
+        }
+    }
+    return result;
+}
+
+QList<Command> routedCommands()
+{
+#define ROUTE(command, first, arrival, handler, then) Command::command,
+    const QList<Command> routed = {VEL_COMMAND_ROUTES(ROUTE)};
+#include "Network/commandroutesdone.h"
+    return routed;
+}
+
+QString commandName(Command command)
+{
+    return QStringLiteral("command %1").arg(commandNumber(command));
 }
 
 QString rowName(const FieldInventory::Field &field)
@@ -93,6 +287,10 @@ private slots:
     void rowsAreCutWhereTheySay_data();
     void rowsAreCutWhereTheySay();
     void fieldsKeptAsSentAreKnown();
+    void handlersReadOnlyWhatRowsCover();
+    void aFieldReadWithoutARowIsFound_data();
+    void aFieldReadWithoutARowIsFound();
+    void webRepliesAreReadWithABound();
 };
 
 void TestFieldInventory::everyRoutedCommandHasRows()
@@ -182,6 +380,91 @@ void TestFieldInventory::fieldsKeptAsSentAreKnown()
             unbounded.insert(rowName(field));
     }
     QCOMPARE(unbounded, known);
+}
+
+void TestFieldInventory::handlersReadOnlyWhatRowsCover()
+{
+    // Read by a handler and in no row yet: each comes with its row and bound.
+    const auto read = [](Command command, const char *key) {
+        return commandName(command) + QStringLiteral(": ") + QLatin1String(key);
+    };
+    const QSet<QString> awaitingRows = {
+        read(Command::Login, "roleacexml"),           read(Command::Login, "webserver"),
+        read(Command::Login, "servermapinfo"),        read(Command::Login, "scname"),
+        read(Command::MessageFetch, "attachments"),   read(Command::MessageFetch, "receive-users"),
+        read(Command::MessageFetch, "msgexttype"),    read(Command::MessageNotice, "datapath"),
+        read(Command::GroupMessageNotice, "p5"),
+    };
+    QSet<QString> uncovered;
+    QStringList faults;
+    QSet<quint16> seen;
+    for (const Command command : routedCommands()) {
+        if (seen.contains(commandNumber(command)))
+            continue;
+        seen.insert(commandNumber(command));
+        const HandlerReads found = handlerReads(command);
+        for (auto it = found.reads.cbegin(); it != found.reads.cend(); ++it) {
+            if (!found.listed.contains(it.key()))
+                uncovered.insert(read(command, qPrintable(it.key())));
+        }
+        for (const QString &key : found.listed) {
+            if (!found.reads.contains(key))
+                faults << commandName(command) + QStringLiteral(": a row covers ") + key
+                        + QStringLiteral(", which no handler reads");
+        }
+        for (const QString &fault : found.faults)
+            faults << commandName(command) + QStringLiteral(": ") + fault;
+    }
+    QVERIFY2(seen.size() > 50, "the routing table was not read");
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    QStringList extra = (uncovered - awaitingRows).values();
+    extra.sort();
+    QVERIFY2(extra.isEmpty(), qPrintable(QStringLiteral("read with no row: ") + extra.join(QLatin1String(", "))));
+    QCOMPARE(uncovered, awaitingRows);
+}
+
+void TestFieldInventory::aFieldReadWithoutARowIsFound_data()
+{
+    QTest::addColumn<Command>("command");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("reader");
+    QTest::newRow("a group notice's sender name") << Command::GroupMessageNotice << "p5"
+                                                  << "GroupMessageReceiver::handleNotice";
+    QTest::newRow("a group message's sender name") << Command::GroupFetch << "sendername"
+                                                   << "GroupMessageReceiver::handleAnswer";
+    QTest::newRow("a message's subject") << Command::MessageFetch << "subject"
+                                         << "ChatManager::handleMsgReceiveMsgPacket";
+    QTest::newRow("a group event's owner name") << Command::GroupEvent << "p5" << "GroupPackets::handleEvent";
+}
+
+void TestFieldInventory::aFieldReadWithoutARowIsFound()
+{
+    // The real handlers against the rows without the one that covers key.
+    QFETCH(Command, command);
+    QFETCH(QString, key);
+    QFETCH(QString, reader);
+    const HandlerReads found = handlerReads(command, key);
+    QVERIFY(!found.listed.contains(key));
+    QVERIFY2(found.reads.value(key).contains(reader), qPrintable(found.reads.keys().join(QLatin1Char(' '))));
+}
+
+void TestFieldInventory::webRepliesAreReadWithABound()
+{
+    // A reply read whole holds what the server sends; only a file written as
+    // it comes may be.
+    QSet<QString> writtenAsItComes;
+    for (const FieldInventory::Field &field : FieldInventory::fields()) {
+        if (field.reply && field.kind == Kind::None)
+            writtenAsItComes.insert(QString::fromLatin1(field.reply));
+    }
+    QStringList unbounded;
+    for (const FieldInventory::WebReply &reply : FieldInventory::webReplies()) {
+        const QString body = definitions().values(QString::fromLatin1(reply.reader)).join(QString());
+        if (body.contains(QLatin1String("reply->readAll()"))
+            && !writtenAsItComes.contains(QString::fromLatin1(reply.name)))
+            unbounded << QString::fromLatin1(reply.reader);
+    }
+    QVERIFY2(unbounded.isEmpty(), qPrintable(QStringLiteral("read whole: ") + unbounded.join(QLatin1String(", "))));
 }
 
 QTEST_GUILESS_MAIN(TestFieldInventory)

@@ -162,7 +162,7 @@ void TestAlertSounds::contactOnlineSound()
     const auto restore = qScopeGuard([&] { settings->setDataStorgePath(dataBefore); });
 
     AlertSound sound(fakes());
-    auto *listener = new DataListener(*app->dataManager(), *app->webApplications(), *app, sound);
+    auto *listener = new DataListener(*app->dataManager(), sound);
     emit app->dataManager()->onlineReminder(QStringLiteral("U00002"));
     delete listener;
 

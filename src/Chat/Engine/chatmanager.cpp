@@ -1,5 +1,6 @@
 #include "chatmanager.h"
 
+#include "Chat/Engine/applicationnotice.h"
 #include "Chat/Engine/chatcontext.h"
 #include "Chat/Engine/chathost.h"
 #include "Chat/Engine/chatlog.h"
@@ -16,7 +17,6 @@
 #include "Chat/Engine/verificationstore.h"
 #include "Chat/Engine/withdrawalhandler.h"
 #include "Data/appsettings.h"
-#include "Data/boundedxml.h"
 #include "Data/datamanager.h"
 #include "Data/groupdata.h"
 #include "Data/persondata.h"
@@ -32,7 +32,6 @@
 #include "Network/chattransferkeeper.h"
 
 #include <QCoreApplication>
-#include <QDomDocument>
 #include <QStringList>
 #include <QVariant>
 
@@ -526,20 +525,15 @@ void ChatManager::sendExpired(const QString &msgId, const PendingSend &send)
 
 void ChatManager::storeApplicationNotice(const QString &senderId, const QString &msgId,
                                          const QDateTime &time, const QString &subject,
-                                         const QString &body, const QString &receivers, QString *appKey)
+                                         QString *body, const QString &receivers, QString *appKey)
 {
-    QDomDocument document;
-    if (!BoundedXml::setContent(document, body, lcChat()))
+    const ApplicationNotice notice = ApplicationNotice::read(*body);
+    if (!notice.isApplicationNotice())
         return;
-    const QDomElement root = document.documentElement();
-    if (root.tagName() != QLatin1String("app_data"))
-        return;
-    const QString key = root.firstChildElement(QStringLiteral("app_name")).text();
-    if (key.isEmpty())
-        return;
-    *appKey = key;
+    *appKey = notice.appKey;
+    *body = notice.toXml();
     // The board and its page hear of the notices of a pass together, once stored.
-    m_store->notices().addApplicationLog(senderId, msgId, time, body, subject, receivers, key);
+    m_store->notices().addApplicationLog(senderId, msgId, time, *body, subject, receivers, notice.appKey);
 }
 
 void ChatManager::autoReply(const QString &senderId)

@@ -352,8 +352,9 @@ private:
     void listFetched(FetchedListings &pass, const FetchedMessage &message, int index, bool own,
                      const QString &conversation);
     void settleListings(FetchedListings &pass, const QList<FetchedMessage> &messages);
+    // A notice is stored cut; body becomes what was stored, which its board's page shows.
     void storeApplicationNotice(const QString &senderId, const QString &msgId, const QDateTime &time,
-                                const QString &subject, const QString &body, const QString &receivers,
+                                const QString &subject, QString *body, const QString &receivers,
                                 QString *appKey);
     void autoReply(const QString &senderId);
     void showConversations();

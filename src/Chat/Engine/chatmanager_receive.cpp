@@ -262,7 +262,7 @@ void ChatManager::storeOne(FetchedMessage &message)
 
     switch (message.msgType) {
     case MessageKind::Application:
-        storeApplicationNotice(message.senderId, message.msgId, message.time, message.subject, message.body,
+        storeApplicationNotice(message.senderId, message.msgId, message.time, message.subject, &message.body,
                                message.receivers, &message.appKey);
         break;
     case MessageKind::Special:

@@ -55,7 +55,7 @@ QList<VerificationStore::Entry> VerificationStore::entries(int kind, int rows, c
     // no more of them than of a new one.
     for (const MessageStore::VerifyRow &row :
          m_chat->store().verifyMessages().verifications(kind, rows, beforeTime, beforeId)) {
-        found.append({row.userId, bounded(row.userName, MaxNameChars), row.msgId, row.groupId,
+        found.append({row.userId, ShownName::clean(bounded(row.userName, MaxNameChars)), row.msgId, row.groupId,
                       bounded(row.content, MaxTextChars), StoredTime::parse(row.sendTime), row.state,
                       row.sender != Received});
     }
@@ -87,10 +87,10 @@ void VerificationStore::handleMessage(Packet *message)
 
     if ((request || rejection) && !known) {
         const QString userId = p.value(2);
-        const QString userName = bounded(p.value(3), MaxNameChars);
+        const QString userName = ShownName::clean(bounded(p.value(3), MaxNameChars));
         const QDateTime time = PacketText::microTime(p.value(4));
         const QString groupId = PacketText::property(message, "groupid");
-        const QString sent = PacketText::property(message, request ? "desc" : "reason");
+        const QString sent = request ? PacketText::property(message, "desc") : PacketText::property(message, "reason");
         const QString content = bounded(sent, MaxTextChars);
         if (content.size() < sent.size()) {
             qCWarning(lcChat) << "verification" << msgId << "of" << sent.size() << "characters kept to"

@@ -2,6 +2,7 @@
 
 #include "Data/webapplicationservice.h"
 #include "Network/httpuploadfile.h"
+#include "Network/fieldbounds.h"
 #include "Network/loginvalues.h"
 #include "Tool/toollog.h"
 
@@ -114,7 +115,7 @@ void PictureUpload::onReplyFinished()
     m_timer->stop();
     m_reply = nullptr;
     reply->deleteLater();
-    const QString reference = referenceOf(reply->readAll());
+    const QString reference = referenceOf(FieldBounds::readReply(reply, FieldBounds::WebAnswerBytes));
     if (reference.isEmpty()) {
         qCWarning(lcTool) << "picture upload refused, HTTP status"
                              << reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() << reply->error();

@@ -1,0 +1,747 @@
+// Every inventoried text and list at hostile size through the wire: for each
+// row of the inventory that is a line, a text or a list, a peer or the test
+// server sends that field at four times its bound with markup, a direction
+// override and a line break, to the logged-in client with the view that
+// shows it open. What is stored and what is shown stay within the bound, a
+// line stays one line, and the arrival costs a bounded number of database
+// statements and layout passes. A row this test cannot send yet is named in
+// its list of gaps; a new row that is in neither fails.
+#include "Chat/Engine/chatmanager.h"
+#include "Chat/boardchatwidget.h"
+#include "Chat/verifychatdialog.h"
+#include "Data/basemodel.h"
+#include "Data/baserecentnode.h"
+#include "Data/datamanager.h"
+#include "Data/groupdata.h"
+#include "Data/recentmanager.h"
+#include "Data/recentmodel.h"
+#include "Data/webapplicationservice.h"
+#include "Group/Engine/groupmanager.h"
+#include "Network/fieldbounds.h"
+#include "Network/fieldinventory.h"
+#include "Network/messagestate.h"
+#include "Tool/noticeopenmsgdialog.h"
+#include "Workstation/tabwidget_recent.h"
+#include "company.h"
+#include "rawclient.h"
+#include "support/apptestmain.h"
+#include "support/conversationlogin.h"
+#include "support/messageburst.h"
+#include "support/packetfields.h"
+#include "support/queryvalue.h"
+#include "support/statementcount.h"
+#include "support/testtime.h"
+#include "testserver.h"
+
+#include <QLabel>
+#include <QListView>
+#include <QTextDocument>
+#include <QXmlStreamReader>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using FieldInventory::Kind;
+
+namespace {
+
+const QString Me = QStringLiteral("U00001");
+const QString Anna = QStringLiteral("U00002"); // demo2
+
+// What one field became: as stored and as the open view shows it.
+struct Seen
+{
+    QString stored;
+    QString shown;
+    int beside = 0; // characters of the client's own text around it
+};
+
+QString rowKey(Command command, const char *name)
+{
+    return QStringLiteral("command %1: %2").arg(commandNumber(command)).arg(QLatin1String(name));
+}
+
+QString rowKey(const FieldInventory::Field &field)
+{
+    return field.reply ? QStringLiteral("%1: %2").arg(QLatin1String(field.reply), QLatin1String(field.name))
+                       : rowKey(field.command, field.name);
+}
+
+QString newId()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
+
+// Counts the layout passes the widgets ask for, and the resizes they make,
+// while it lives.
+class LayoutCount : public QObject
+{
+public:
+    LayoutCount() { qApp->installEventFilter(this); }
+    ~LayoutCount() override { qApp->removeEventFilter(this); }
+    int count() const { return m_count; }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize)
+            ++m_count;
+        return false;
+    }
+
+private:
+    int m_count = 0;
+};
+
+// An element's text in a stored notice as it stands, nothing cut on reading.
+QString storedElement(const QString &xml, const QString &name)
+{
+    QXmlStreamReader reader(xml);
+    while (reader.readNextStartElement()) {
+        if (reader.name() == QLatin1String("app_data"))
+            continue;
+        if (reader.name() == name)
+            return reader.readElementText(QXmlStreamReader::IncludeChildElements);
+        reader.skipCurrentElement();
+    }
+    return QString();
+}
+
+} // namespace
+
+class TestHostileInventory : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void everyRowHasARecipeOrIsAKnownGap();
+    void hostileField_data();
+    void hostileField();
+    void megabyteNoticeTitle();
+
+private:
+    using Recipe = std::function<Seen(TestHostileInventory &, const QString &hostile)>;
+    static const QHash<QString, Recipe> &recipes();
+    static const QSet<QString> &gaps();
+
+    RecentManager *recent() const { return runningApp()->dataManager()->recentManager(); }
+    void settle();
+    // The work counted from here on: what the view to show it costs before
+    // is not the field's.
+    void countFromHere()
+    {
+        m_statements = std::make_unique<StatementCount>();
+        m_layouts = std::make_unique<LayoutCount>();
+    }
+
+    // The field as a one-to-one message's subject, shown in the conversation list.
+    Seen messageSubject(const QString &hostile);
+    // The same as the subject of a message's notice that says it was read
+    // elsewhere: its row is stored from the notice alone, and not listed.
+    Seen readNoticeSubject(const QString &hostile);
+    Seen listedSubject(const QString &msgId);
+    // A notice with the one field given, to the first listed application
+    // whose board is open; the card that shows it.
+    Seen notice(const QString &element, const QString &hostile);
+    bool openBoard();
+    // A read receipt of an own message with the field as its subject.
+    Seen receiptSubject(const QString &hostile);
+    // A group renamed by a pushed event, its page open and its row listed.
+    Seen groupName(const QString &hostile);
+    // A file shared in the group by an uploader of that name: the tip
+    // stored and listed.
+    Seen sharedFileUploader(const QString &hostile);
+    GroupData *group();
+    // A member's group message with the field as its subject, the group's row listed.
+    Seen groupMessageSubject(const QString &hostile);
+    // A group message's notice that says it was read elsewhere, with the
+    // field as its subject or the group's name: stored from the notice alone.
+    Seen readGroupNotice(bool subject, const QString &hostile);
+    // A friend request pushed with the field as the asker's name or the
+    // reason, the inbox opened by a click in the list.
+    Seen friendRequest(bool name, const QString &hostile);
+
+    TestServer m_server;
+    RawClient m_anna;
+    QString m_board;
+    QString m_groupId;
+    BoardItem *m_card = nullptr;
+    std::unique_ptr<StatementCount> m_statements;
+    std::unique_ptr<LayoutCount> m_layouts;
+};
+
+const QHash<QString, TestHostileInventory::Recipe> &TestHostileInventory::recipes()
+{
+    using T = TestHostileInventory;
+    static const QHash<QString, Recipe> table = {
+        {rowKey(Command::MessageFetch, "subject"), [](T &t, const QString &h) { return t.messageSubject(h); }},
+        {rowKey(Command::MessageNotice, "subject"), [](T &t, const QString &h) { return t.readNoticeSubject(h); }},
+        {rowKey(Command::MessageFetch, "notice title"),
+         [](T &t, const QString &h) {
+             Seen seen = t.notice(QStringLiteral("title"), h);
+             seen.shown = t.m_card->titleLabel()->text();
+             return seen;
+         }},
+        {rowKey(Command::MessageFetch, "notice description"),
+         [](T &t, const QString &h) {
+             Seen seen = t.notice(QStringLiteral("desc"), h);
+             seen.shown = t.m_card->descriptionLabel()->text();
+             return seen;
+         }},
+        {rowKey(Command::MessageFetch, "notice link and icon"),
+         [](T &t, const QString &h) {
+             Seen seen = t.notice(QStringLiteral("url"), QStringLiteral("https://example.com/") + h);
+             seen.shown = t.m_card->link();
+             return seen;
+         }},
+        {rowKey(Command::MessageFetch, "notice's board key"),
+         [](T &t, const QString &h) { return t.notice(QStringLiteral("app_name"), h); }},
+        {rowKey(Command::MessageFetch, "notice's board key, shown as the board's name"),
+         [](T &t, const QString &h) { return t.notice(QStringLiteral("app_name"), h); }},
+        {rowKey(Command::ReadReceipt, "subject"), [](T &t, const QString &h) { return t.receiptSubject(h); }},
+        {rowKey(Command::GroupEvent, "group name"), [](T &t, const QString &h) { return t.groupName(h); }},
+        {rowKey(Command::GroupFetch, "subject"), [](T &t, const QString &h) { return t.groupMessageSubject(h); }},
+        {rowKey(Command::GroupMessageNotice, "subject"),
+         [](T &t, const QString &h) { return t.readGroupNotice(true, h); }},
+        {rowKey(Command::GroupMessageNotice, "group name"),
+         [](T &t, const QString &h) { return t.readGroupNotice(false, h); }},
+        {rowKey(Command::SharedFile, "uploader name"), [](T &t, const QString &h) { return t.sharedFileUploader(h); }},
+        {rowKey(Command::Verification, "name"), [](T &t, const QString &h) { return t.friendRequest(true, h); }},
+        {rowKey(Command::Verification, "reason"), [](T &t, const QString &h) { return t.friendRequest(false, h); }},
+    };
+    return table;
+}
+
+const QSet<QString> &TestHostileInventory::gaps()
+{
+    // Rows whose field this test cannot send through the wire yet: replies
+    // to requests the test server does not make on cue, web replies, lists;
+    // and rows of message bodies, the login reply and the organisation that
+    // other changes are bringing.
+    const auto row = [](Command command, const char *name) { return rowKey(command, name); };
+    const auto reply = [](const char *reply, const char *name) {
+        return QStringLiteral("%1: %2").arg(QLatin1String(reply), QLatin1String(name));
+    };
+    static const QSet<QString> known = {
+        row(Command::Login, "display name"),
+        row(Command::GetUserInfo, "name"),
+        row(Command::GetUserInfo, "details, signature and picture path"),
+        row(Command::SetUserInfo, "details and signature"),
+        row(Command::SetUserInfo, "picture path"),
+        row(Command::UserModified, "name"),
+        row(Command::UserModified, "details and signature"),
+        row(Command::UserModified, "picture path"),
+        row(Command::GetUserConfig, "the user's settings"),
+        row(Command::SyncState, "departments and people"),
+        row(Command::SyncState, "department names"),
+        row(Command::SyncState, "departments"),
+        row(Command::GroupFetch, "body text"),
+        row(Command::GroupFetch, "body text, a large frame"),
+        row(Command::GroupFetch, "body emoticon codes"),
+        row(Command::GroupFetch, "body pictures"),
+        row(Command::GroupFetch, "body file offers"),
+        row(Command::GroupFetch, "body elements"),
+        row(Command::GroupFetch, "body file names"),
+        row(Command::GroupFetch, "body, stored"),
+        row(Command::MessageFetch, "body text"),
+        row(Command::MessageFetch, "body text, a large frame"),
+        row(Command::MessageFetch, "body emoticon codes"),
+        row(Command::MessageFetch, "body pictures"),
+        row(Command::MessageFetch, "body file offers"),
+        row(Command::MessageFetch, "body elements"),
+        row(Command::MessageFetch, "body file names"),
+        row(Command::MessageFetch, "body, stored"),
+        row(Command::GroupMessageNotice, "sender name"),
+        row(Command::MessageFetch, "attachments"),
+        row(Command::MessageFetch, "receivers, not of a bulk message"),
+        row(Command::Login, "role document"),
+        row(Command::Login, "role rules"),
+        row(Command::Login, "attachment size limit"),
+        row(Command::Login, "web server address"),
+        row(Command::SyncState, "memberships"),
+        row(Command::SyncState, "department names, renamed"),
+        row(Command::SyncState, "member names"),
+        row(Command::UserList, "people"),
+        row(Command::UserList, "names"),
+        row(Command::UserList, "spellings"),
+        row(Command::UserList, "details"),
+        row(Command::UserList, "picture path"),
+        row(Command::GetPlugins, "applications"),
+        row(Command::GetPlugins, "application name"),
+        row(Command::GetPlugins, "addresses, icon paths and window keys"),
+        row(Command::GetFaces, "emoticons"),
+        row(Command::GroupList, "groups"),
+        row(Command::GroupList, "group names"),
+        row(Command::GroupList, "owner names"),
+        row(Command::GroupList, "descriptions"),
+        row(Command::GroupCreate, "group name"),
+        row(Command::GroupCreate, "description"),
+        row(Command::GroupRename, "group name"),
+        row(Command::GroupInfo, "picture path"),
+        row(Command::GroupInfo, "description"),
+        row(Command::GroupNotice, "notice"),
+        row(Command::GroupMembers, "members"),
+        row(Command::GroupCard, "card name"),
+        row(Command::GroupEvent, "description"),
+        row(Command::GroupEvent, "owner name"),
+        row(Command::GroupEvent, "picture path"),
+        row(Command::GroupEvent, "joiners and leavers"),
+        row(Command::GroupEvent, "member's card name"),
+        row(Command::GroupFetch, "sender name"),
+        row(Command::GroupFetch, "body"),
+        row(Command::ContactList, "contacts"),
+        row(Command::ContactList, "folder names"),
+        row(Command::CategoryCreate, "folder name"),
+        row(Command::CategoryRename, "folder name"),
+        row(Command::MessageFetch, "sender name"),
+        row(Command::MessageFetch, "body"),
+        row(Command::MessageFetch, "bulk attachments"),
+        row(Command::MessageFetch, "bulk receivers"),
+        row(Command::MessageFetch, "bulk attachment and receiver entries"),
+        row(Command::MessageFetch, "bulk body's files and pictures"),
+        row(Command::MessageFetch, "bulk body's files and pictures, stored"),
+        row(Command::MessageFetch, "bulk body's files listed"),
+        row(Command::MessageFetch, "bulk body's file names"),
+        row(Command::ReadReceipt, "receipts per turn"),
+        row(Command::ReadReceipt, "toasts per turn"),
+        row(Command::BulkReaders, "readers"),
+        row(Command::FavouriteList, "favourites"),
+        row(Command::FavouriteList, "favourite id"),
+        row(Command::FavouriteList, "sender name"),
+        row(Command::FavouriteList, "body"),
+        reply("file server download answer", "file name"),
+        reply("shared files listing", "files"),
+        reply("shared files listing", "error message"),
+        reply("shared files listing", "file name"),
+        reply("shared files listing", "uploader name"),
+        reply("shared file upload answer", "error message"),
+        reply("shared file upload answer", "file name"),
+        reply("shared file upload answer", "uploader name"),
+        reply("shared file removal answer", "error message"),
+    };
+    return known;
+}
+
+void TestHostileInventory::initTestCase()
+{
+    QString error;
+    QVERIFY2(m_server.start(&error), qPrintable(error));
+    // A group the user is in, for its events.
+    Company::Group group;
+    group.name = QStringLiteral("Everyone");
+    group.ownerId = Me;
+    group.created = QDateTime::currentMSecsSinceEpoch() * 1000;
+    group.members.append({Me, QString(), 0});
+    group.members.append({Anna, QString(), 0});
+    m_groupId = m_server.company().addGroup(group).id;
+    QVERIFY(logInToConversations(m_server));
+    QVERIFY(logInPeer(m_anna, m_server));
+    runningApp()->settings()->setMsgReadedTipShow(true);
+    runningApp()->settings()->setRecvMsgTipShow(false);
+    WebApplicationService *web = runningApp()->dataManager()->webApplications();
+    QTRY_VERIFY_WITH_TIMEOUT(!web->plugins().isEmpty(), scaledMsecs(20000));
+    m_board = web->plugins().firstKey();
+}
+
+void TestHostileInventory::everyRowHasARecipeOrIsAKnownGap()
+{
+    QSet<QString> rows;
+    for (const FieldInventory::Field &field : FieldInventory::fields()) {
+        if (field.kind == Kind::Line || field.kind == Kind::Text || field.kind == Kind::List)
+            rows.insert(rowKey(field));
+    }
+    QSet<QString> sendable;
+    for (auto it = recipes().cbegin(); it != recipes().cend(); ++it)
+        sendable.insert(it.key());
+    QVERIFY2((sendable & gaps()).isEmpty(), "a row is both sent and a gap");
+    QStringList neither = (rows - sendable - gaps()).values();
+    neither.sort();
+    QVERIFY2(neither.isEmpty(), qPrintable(QStringLiteral("no recipe and no gap: ") + neither.join(QLatin1String(", "))));
+    QStringList unused = (sendable - rows).values();
+    QVERIFY2(unused.isEmpty(), qPrintable(QStringLiteral("a recipe for no row: ") + unused.join(QLatin1String(", "))));
+    QStringList gone = (gaps() - rows).values();
+    gone.sort();
+    // Rows renamed or split elsewhere leave a gap behind: told, not failed.
+    if (!gone.isEmpty())
+        qWarning() << "gaps that are no rows:" << gone;
+}
+
+void TestHostileInventory::hostileField_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("bound");
+    for (const FieldInventory::Field &field : FieldInventory::fields()) {
+        if (recipes().contains(rowKey(field)))
+            QTest::newRow(qPrintable(rowKey(field))) << rowKey(field) << int(field.kind) << int(field.most);
+    }
+}
+
+void TestHostileInventory::settle()
+{
+    // The directory's traffic after the login is not what is counted: a
+    // case starts once the database has been quiet for a moment.
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        StatementCount quiet;
+        QTest::qWait(100);
+        if (quiet.count() == 0 || clock.hasExpired(scaledMsecs(20000)))
+            break;
+    }
+}
+
+void TestHostileInventory::hostileField()
+{
+    QFETCH(QString, key);
+    QFETCH(int, kind);
+    QFETCH(int, bound);
+    settle();
+    const QString hostile = QStringLiteral("<b>\u202Eevil</b>\nx") + QString(bound * 4, QLatin1Char('w'));
+
+    const Seen seen = recipes().value(key)(*this, hostile);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(m_statements && m_layouts, "the recipe counted nothing");
+    const int statements = m_statements->count();
+    const int layouts = m_layouts->count();
+    m_statements.reset();
+    m_layouts.reset();
+
+    QVERIFY2(seen.stored.size() <= bound + seen.beside, qPrintable(QString::number(seen.stored.size())));
+    QVERIFY2(seen.shown.size() <= bound + seen.beside, qPrintable(QString::number(seen.shown.size())));
+    if (Kind(kind) == Kind::Line) {
+        for (const QString &text : {seen.stored, seen.shown}) {
+            QVERIFY(!text.contains(QLatin1Char('\n')));
+            QVERIFY(!text.contains(QChar(0x202E)));
+        }
+    }
+    // Arrival, storing and showing: the same few steps whatever the size.
+    QVERIFY2(statements < 60, qPrintable(QString::number(statements)));
+    QVERIFY2(layouts < 60, qPrintable(QString::number(layouts)));
+}
+
+void TestHostileInventory::megabyteNoticeTitle()
+{
+    // Far past what a card reads: the open board shows the notice as stored.
+    settle();
+    StatementCount statements;
+    const Seen seen = notice(QStringLiteral("title"), QString(1 << 20, QLatin1Char('t')));
+    QVERIFY(!QTest::currentTestFailed());
+    QCOMPARE(seen.stored, QString(FieldBounds::NoticeTitle, QLatin1Char('t')));
+    const QString shown = m_card->titleLabel()->text();
+    QVERIFY2(shown.startsWith(QLatin1String("ttt")) && shown.endsWith(QChar(0x2026)), qPrintable(shown.left(40)));
+    QVERIFY2(statements.count() < 60, qPrintable(QString::number(statements.count())));
+}
+
+Seen TestHostileInventory::messageSubject(const QString &hostile)
+{
+    const QString msgId = newId();
+    countFromHere();
+    m_anna.send(rawMessage(Me, msgId, hostile, "<VMF><Text>hello</Text></VMF>"));
+    return listedSubject(msgId);
+}
+
+Seen TestHostileInventory::readNoticeSubject(const QString &hostile)
+{
+    const QString msgId = newId();
+    Packet notice(Command::MessageNotice);
+    notice.setParameters({msgId, Anna, QStringLiteral("S10001"), QStringLiteral("Anna"),
+                          QString::number(QDateTime::currentMSecsSinceEpoch() * 1000)});
+    notice.addProperty(QStringLiteral("msgtype"), QStringLiteral("0"));
+    notice.addProperty(QStringLiteral("msgflag"), QStringLiteral("0"));
+    notice.addProperty(QStringLiteral("subject"), hostile);
+    notice.addProperty(QStringLiteral("isreaded"), QStringLiteral("1"));
+    countFromHere();
+    m_server.push(m_server.connectionOf(QStringLiteral("demo")), notice);
+    // Stored as read and not listed: the list shows what is new.
+    if (!QTest::qWaitFor([&] { return !queryValue("SELECT Msg_ID FROM vel_Msg WHERE Msg_ID = ?", {msgId}).isNull(); },
+                         scaledMsecs(20000))) {
+        QTest::qFail("the notice was not stored", __FILE__, __LINE__);
+        return {};
+    }
+    return {queryValue("SELECT Msg_Subject FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toString(), QString()};
+}
+
+Seen TestHostileInventory::listedSubject(const QString &msgId)
+{
+    const auto row = [this] { return RecentModel::recentNode(recent()->getNode(RecentManager::Person, Anna)); };
+    if (!QTest::qWaitFor([&] { return row() && row()->msgId == msgId; }, scaledMsecs(20000))) {
+        QTest::qFail("the message was not listed", __FILE__, __LINE__);
+        return {};
+    }
+    recentTab()->window()->repaint();
+    const QModelIndex index = recent()->model()->getIndexByNode(recent()->getNode(RecentManager::Person, Anna));
+    return {queryValue("SELECT Msg_Subject FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toString(),
+            index.data(NoteRole).toString()};
+}
+
+Seen TestHostileInventory::notice(const QString &element, const QString &hostile)
+{
+    QString xml;
+    QXmlStreamWriter writer(&xml);
+    writer.writeStartElement(QStringLiteral("app_data"));
+    writer.writeTextElement(QStringLiteral("app_name"), element == QLatin1String("app_name") ? hostile : m_board);
+    for (const QString &name : {QStringLiteral("title"), QStringLiteral("desc"), QStringLiteral("url")})
+        writer.writeTextElement(name, name == element ? hostile : QStringLiteral("x"));
+    writer.writeEndElement();
+
+    const bool keyed = element == QLatin1String("app_name");
+    if (!keyed && !openBoard())
+        return {};
+    const QString msgId = newId();
+    Packet send = rawMessage(Me, msgId, QStringLiteral("notice"), xml.toUtf8());
+    send.addProperty(QStringLiteral("msgtype"), QString::number(MessageKind::Application));
+    countFromHere();
+    m_anna.send(send);
+    if (!QTest::qWaitFor([&] { return !queryValue("SELECT Msg_ID FROM vel_Msg_App WHERE Msg_ID = ?", {msgId}).isNull(); },
+                         scaledMsecs(20000))) {
+        QTest::qFail("the notice was not stored", __FILE__, __LINE__);
+        return {};
+    }
+    const QString stored = queryValue("SELECT Msg_Content FROM vel_Msg_App WHERE Msg_ID = ?", {msgId}).toString();
+    if (keyed) {
+        // Filed under the key as cut, which names no listed application:
+        // no board shows it; before the list came its board had the key's name.
+        const QString key = queryValue("SELECT App_ID FROM vel_Msg_App WHERE Msg_ID = ?", {msgId}).toString();
+        BaseNode *board = recent()->getNode(RecentManager::Board, key);
+        const QString name = board ? recent()->model()->getIndexByNode(board).data(Qt::DisplayRole).toString()
+                                   : QString();
+        return {key, name};
+    }
+
+    m_card = nullptr;
+    const auto card = [&] {
+        BoardChatWidget *page = recentTab()->getBoardDialog(m_board);
+        if (page && page->isVisible()) {
+            for (BoardItem *item : page->items()) {
+                if (item->msgId() == msgId && item->isVisible())
+                    m_card = item;
+            }
+        }
+        return m_card != nullptr;
+    };
+    if (!QTest::qWaitFor(card, scaledMsecs(20000))) {
+        QTest::qFail("the notice's card is not on screen", __FILE__, __LINE__);
+        return {};
+    }
+    QLabel *title = m_card->titleLabel();
+    if (title->fontMetrics().horizontalAdvance(title->text()) > title->width()) {
+        QTest::qFail("the title runs past its card", __FILE__, __LINE__);
+        return {};
+    }
+    return {storedElement(stored, element), QString()};
+}
+
+bool TestHostileInventory::openBoard()
+{
+    // The board's row, as its first notice makes it, opened as the user does:
+    // a click on it.
+    if (!recent()->getNode(RecentManager::Board, m_board)) {
+        const QByteArray first = "<app_data><app_name>" + m_board.toHtmlEscaped().toUtf8()
+            + "</app_name><title>first</title></app_data>";
+        Packet send = rawMessage(Me, newId(), QStringLiteral("first"), first);
+        send.addProperty(QStringLiteral("msgtype"), QString::number(MessageKind::Application));
+        m_anna.send(send);
+    }
+    BaseNode *node = nullptr;
+    if (!QTest::qWaitFor([&] { return (node = recent()->getNode(RecentManager::Board, m_board)); },
+                         scaledMsecs(20000))) {
+        QTest::qFail("no board", __FILE__, __LINE__);
+        return false;
+    }
+    QListView *view = recentTab()->view();
+    const QModelIndex index = recent()->model()->getIndexByNode(node);
+    view->scrollTo(index);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(index).center());
+    BoardChatWidget *page = nullptr;
+    if (!QTest::qWaitFor([&] { return (page = recentTab()->getBoardDialog(m_board)) && page->isVisible(); },
+                         scaledMsecs(20000))) {
+        QTest::qFail("the board does not open", __FILE__, __LINE__);
+        return false;
+    }
+    return true;
+}
+
+Seen TestHostileInventory::receiptSubject(const QString &hostile)
+{
+    ChatManager *chat = runningApp()->chatManager();
+    const QString own = ChatManager::newId();
+    chat->addLog({Anna, own, QDateTime::currentDateTime(), "<VMF/>", "mine", true, ChatManager::Unread, 0, Anna,
+                  "", 0, "", 0});
+    Packet receipt(Command::ReadReceipt);
+    receipt.setParameters({own, Anna});
+    receipt.addProperty(QStringLiteral("subject"), hostile);
+    receipt.addProperty(QStringLiteral("opendate"), QString::number(QDateTime::currentMSecsSinceEpoch() * 1000));
+    countFromHere();
+    m_server.push(m_server.connectionOf(QStringLiteral("demo")), receipt);
+    if (!QTest::qWaitFor([] { return NoticeOpenMsgDialog::m_dialog && NoticeOpenMsgDialog::m_dialog->isVisible(); },
+                         scaledMsecs(20000))
+        || !QTest::qWaitFor([&] { return NoticeOpenMsgDialog::m_dialog->subject().startsWith(QLatin1String("<b>")); },
+                            scaledMsecs(20000))) {
+        QTest::qFail("no toast", __FILE__, __LINE__);
+        return {};
+    }
+    // The receipt is not stored: only the message's state is.
+    return {QString(), NoticeOpenMsgDialog::m_dialog->subject()};
+}
+
+GroupData *TestHostileInventory::group()
+{
+    GroupData *record = nullptr;
+    if (!QTest::qWaitFor([&] { return (record = runningApp()->dataManager()->groupManager()->groupData(m_groupId)); },
+                         scaledMsecs(20000)))
+        QTest::qFail("the group was not listed", __FILE__, __LINE__);
+    return record;
+}
+
+Seen TestHostileInventory::groupMessageSubject(const QString &hostile)
+{
+    if (!group())
+        return {};
+    const QString msgId = newId();
+    countFromHere();
+    m_anna.send(groupMessage(m_groupId, msgId, hostile, "<VMF><Text>hello</Text></VMF>"));
+    const auto row = [this] { return RecentModel::recentNode(recent()->getNode(RecentManager::Group, m_groupId)); };
+    if (!QTest::qWaitFor([&] { return row() && row()->msgId == msgId; }, scaledMsecs(20000))) {
+        QTest::qFail("the message was not listed", __FILE__, __LINE__);
+        return {};
+    }
+    recentTab()->window()->repaint();
+    const QModelIndex index = recent()->model()->getIndexByNode(recent()->getNode(RecentManager::Group, m_groupId));
+    return {queryValue("SELECT Msg_Subject FROM vel_Msg_Group WHERE Msg_ID = ?", {msgId}).toString(),
+            index.data(NoteRole).toString()};
+}
+
+Seen TestHostileInventory::readGroupNotice(bool subject, const QString &hostile)
+{
+    if (!group())
+        return {};
+    const QString msgId = newId();
+    Packet notice(Command::GroupMessageNotice);
+    notice.setParameters({m_groupId, subject ? QStringLiteral("Everyone") : hostile, msgId, Anna,
+                          QStringLiteral("S10001"), QStringLiteral("Anna"),
+                          QString::number(QDateTime::currentMSecsSinceEpoch() * 1000)});
+    notice.addProperty(QStringLiteral("subject"), subject ? hostile : QStringLiteral("hello"));
+    notice.addProperty(QStringLiteral("msgtype"), QStringLiteral("0"));
+    notice.addProperty(QStringLiteral("isreaded"), QStringLiteral("1"));
+    countFromHere();
+    m_server.push(m_server.connectionOf(QStringLiteral("demo")), notice);
+    // Stored as read and not listed: the list shows what is new.
+    const auto stored = [&] {
+        return queryValue(subject ? "SELECT Msg_Subject FROM vel_Msg_Group WHERE Msg_ID = ?"
+                                  : "SELECT Group_Name FROM vel_Msg_Group WHERE Msg_ID = ?",
+                          {msgId});
+    };
+    if (!QTest::qWaitFor([&] { return !stored().isNull(); }, scaledMsecs(20000))) {
+        QTest::qFail("the notice was not stored", __FILE__, __LINE__);
+        return {};
+    }
+    return {stored().toString(), QString()};
+}
+
+Seen TestHostileInventory::sharedFileUploader(const QString &hostile)
+{
+    if (!group())
+        return {};
+    recentTab()->CreateChat(BaseNode::Group, m_groupId);
+    const QString x = QStringLiteral("x");
+    Packet shared(Command::SharedFile);
+    shared.setParameters({x, QStringLiteral("group"), m_groupId, x, QStringLiteral("0"), x, Anna, hostile});
+    const QString before = queryValue("SELECT MAX(rowid) FROM vel_Msg_Group").toString();
+    countFromHere();
+    m_server.push(m_server.connectionOf(QStringLiteral("demo")), shared);
+    const auto tip = [&] {
+        return queryValue("SELECT Msg_Content FROM vel_Msg_Group WHERE Group_ID = ? AND rowid > ? ORDER BY rowid DESC",
+                          {m_groupId, before.isEmpty() ? QStringLiteral("0") : before})
+            .toString();
+    };
+    if (!QTest::qWaitFor([&] { return !tip().isEmpty(); }, scaledMsecs(20000))) {
+        QTest::qFail("no tip stored", __FILE__, __LINE__);
+        return {};
+    }
+    const QModelIndex row = recent()->model()->getIndexByNode(recent()->getNode(RecentManager::Group, m_groupId));
+    recentTab()->window()->repaint();
+    const int beside = ChatManager::tr("%1 upload new file,Please go to group sharing!").size() - 2;
+    return {tip(), row.data(NoteRole).toString(), beside};
+}
+
+Seen TestHostileInventory::groupName(const QString &hostile)
+{
+    GroupData *group = this->group();
+    if (!group)
+        return {};
+    recentTab()->CreateChat(BaseNode::Group, m_groupId);
+    const QString before = group->name();
+    Packet renamed(Command::GroupEvent);
+    renamed.setParameters({QStringLiteral("EGM"), m_groupId, hostile,
+                           QString::number(QDateTime::currentMSecsSinceEpoch() * 1000)});
+    countFromHere();
+    m_server.push(m_server.connectionOf(QStringLiteral("demo")), renamed);
+    if (!QTest::qWaitFor([&] { return group->name() != before; }, scaledMsecs(20000))) {
+        QTest::qFail("the group was not renamed", __FILE__, __LINE__);
+        return {};
+    }
+    const QModelIndex row = recent()->model()->getIndexByNode(recent()->getNode(RecentManager::Group, m_groupId));
+    recentTab()->window()->repaint();
+    return {queryValue("SELECT Group_Name FROM vel_Group WHERE Group_ID = ?", {m_groupId}).toString(),
+            row.data(Qt::DisplayRole).toString()};
+}
+
+Seen TestHostileInventory::friendRequest(bool name, const QString &hostile)
+{
+    const QString msgId = newId();
+    const QString micro = QString::number(QDateTime::currentMSecsSinceEpoch() * 1000);
+    Packet asked(Command::Verification);
+    asked.setParameters({QStringLiteral("NIVU"), msgId, Anna, name ? hostile : QStringLiteral("Anna"), micro});
+    asked.addProperty(QStringLiteral("groupid"), QStringLiteral("CAT"));
+    asked.addProperty(QStringLiteral("desc"), name ? QStringLiteral("hello") : hostile);
+    countFromHere();
+    m_server.push(m_server.connectionOf(QStringLiteral("demo")), asked);
+
+    const QString inbox = QStringLiteral("Verify#0");
+    BaseNode *node = nullptr;
+    if (!QTest::qWaitFor([&] { return (node = recent()->getNode(RecentManager::Verify, inbox)); },
+                         scaledMsecs(20000))) {
+        QTest::qFail("no inbox row", __FILE__, __LINE__);
+        return {};
+    }
+    QListView *view = recentTab()->view();
+    const QModelIndex index = recent()->model()->getIndexByNode(node);
+    view->scrollTo(index);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(index).center());
+    VerifyBox *box = nullptr;
+    const auto shown = [&] {
+        VerifyChatDialog *page = recentTab()->getVerifyDialog(inbox);
+        if (page && page->isVisible()) {
+            for (VerifyBox *entry : page->boxes()) {
+                if (entry->msgId() == msgId && entry->isVisible())
+                    box = entry;
+            }
+        }
+        return box != nullptr;
+    };
+    if (!QTest::qWaitFor(shown, scaledMsecs(20000))) {
+        QTest::qFail("the request is not on screen", __FILE__, __LINE__);
+        return {};
+    }
+    const char *column = name ? "User_Name" : "Msg_Content";
+    const QString stored =
+        queryValue(QStringLiteral("SELECT %1 FROM vel_Msg_Verify WHERE Msg_ID = ?").arg(QLatin1String(column)),
+                   {msgId})
+            .toString();
+    // Rich labels: what the user reads of them.
+    const auto visible = [](const QLabel *label) {
+        QTextDocument document;
+        document.setHtml(label->text());
+        return document.toPlainText();
+    };
+    if (!name)
+        return {stored, visible(box->messageLabel()), int(VerifyBox::tr("Attached message: ").size())};
+    return {stored, visible(box->mainLabel()), int(VerifyBox::tr(" want to add you as a friend").size())};
+}
+
+VEL_APP_TEST_MAIN(TestHostileInventory)
+#include "tst_hostileinventory.moc"

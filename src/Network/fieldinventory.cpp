@@ -89,7 +89,7 @@ constexpr Field Rows[] = {
     {COMMAND(GroupInfo), "description", K::Text, B::GroupNotice, "FieldBounds::GroupNotice", "GroupData::setDescription", "desc"},
     {COMMAND(GroupSetInfo), "result code", K::Key, 0, "", "", "p0", "settle GroupEditAnswers::answer"},
     {COMMAND(GroupSetOwner), "result code", K::Key, 0, "", "", "p0", "GroupMembershipHandler::handleOwner refused GroupMembershipHandler::refuse"},
-    {COMMAND(GroupSetManagers), "result code", K::Key, 0, "", ""},
+    {COMMAND(GroupSetManagers), "result code", K::Key, 0, "", "", "p0", "settle GroupEditAnswers::answer"},
     {COMMAND(GroupSetPicture), "result code", K::Key, 0, "", "", "p0", "settle GroupEditAnswers::answer"},
     {COMMAND(GroupSetNotice), "result code", K::Key, 0, "", "", "p0", "settle GroupEditAnswers::answer"},
     {COMMAND(GroupNotice), "notice", K::Text, B::GroupNotice, "FieldBounds::GroupNotice", "GroupData::setNotice", "p0 notice", "GroupPackets::handleNotice"},

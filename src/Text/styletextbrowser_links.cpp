@@ -196,7 +196,7 @@ void StyleTextBrowser::setNetworkAccessManager(QNetworkAccessManager *manager)
 {
     m_context.network = manager;
     m_linkIcons = std::make_unique<LinkCardIcons>(
-        *this, manager, [](const QImage &icon, const QString &title, const QString &desc) {
+        *this, manager, m_context.companyHost, [](const QImage &icon, const QString &title, const QString &desc) {
             return drawLinkCard(icon, title, desc, 199);
         });
 }

@@ -212,7 +212,8 @@ private:
     // Emoticons past the animated bound show still, as in the chat view;
     // past count->most their codes are text.
     void renderLinkedText(QTextCursor &cursor, const QString &text, EmoticonCount *count);
-    void renderSignedText(QTextCursor &cursor, const QString &text);
+    // Emoticons past count->most show as their codes.
+    void renderSignedText(QTextCursor &cursor, const QString &text, EmoticonCount *count);
     void insertLinks(QTextCursor &cursor, const QString &segment);
     void renderCollectionFile(const QString &favouriteId, const QDomElement &element, bool *stop);
     // The notice of a voice or video clip that cannot be had, at the cursor.

@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QHelpEvent>
+#include <QLocale>
 #include <QMenu>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -295,6 +296,9 @@ private slots:
         QTest::newRow("unknown type") << "<Msg><File type=\"-1\" name=\"a\">a;f</File><Text>x</Text></Msg>"
                                       << "[x]";
         QTest::newRow("no xml") << "<Msg><Text>x</Msg>" << "";
+        QTest::newRow("cut marker") << "<Msg><Text>a</Text><Cut pictures=\"3\"/></Msg>"
+                                    << "[a[3 more pictures were not shown]]";
+        QTest::newRow("refused") << "<Msg><Cut refused=\"1\"/></Msg>" << "[This message could not be shown.]";
     }
 
     void documentStructure()
@@ -323,6 +327,23 @@ private slots:
         m_view->insertMessage(cursor, QStringLiteral("M1"), QStringLiteral("u1"), body, ChatManager::Read);
         m_view->appendMessage(QStringLiteral("M2"), QStringLiteral("u1"), QDateTime::currentDateTime(),
                               QStringLiteral("Ann"), body, ChatManager::Read, false, 0);
+    }
+
+    // An opened secret message shows no more than any message: its first
+    // characters, the first of its emoticons drawn, a line for the rest.
+    void openedSignedMessageIsBounded()
+    {
+        const int codes = 100000;
+        m_view->clean();
+        QTextCursor cursor(m_view->document());
+        m_view->insertMessage(cursor, QStringLiteral("M1"), QStringLiteral("u1"),
+                              QStringLiteral("<Msg><Text>%1</Text></Msg>").arg(QStringLiteral("/:xy").repeated(codes)),
+                              ChatManager::Signed);
+        const QString text = m_view->document()->toPlainText();
+        QCOMPARE(text.count(QChar::ObjectReplacementCharacter), int(GIFTextBrowser::EmoticonsPerMessage));
+        QVERIFY(m_view->moviePositions().size() <= GIFTextBrowser::AnimatedEmoticonsPerInsert);
+        QVERIFY(text.contains(QStringLiteral("%1 more characters were not shown")
+                                  .arg(QLocale().toString(4 * codes - GIFTextBrowser::CharsPerMessage))));
     }
 
     // A favourite's pieces nest inside the card before each, and a text's

@@ -256,9 +256,6 @@ void StyleTextBrowser::renderText(QTextCursor &cursor, RenderState &state, const
 void StyleTextBrowser::renderFile(QTextCursor &cursor, RenderState &state, const QDomElement &element)
 {
     const int type = element.attribute(QStringLiteral("type")).toInt();
-    const QString fileId = secondField(element.text());
-    if (state.origin == RenderState::Live && fileId.isEmpty())
-        return;
     // Past the message's bounds an element is only counted.
     if (type == VmfBody::File || type == VmfBody::Folder) {
         if (state.fileCards >= FileCardsPerMessage) {
@@ -273,6 +270,9 @@ void StyleTextBrowser::renderFile(QTextCursor &cursor, RenderState &state, const
         }
         ++state.pictures;
     }
+    const QString fileId = secondField(element.text());
+    if (state.origin == RenderState::Live && fileId.isEmpty())
+        return;
     // Read bounded: the card, its icon, its links and the lookups measure it.
     const QString name = TextFrames::boundedName(element.attribute(QStringLiteral("name")));
     const quint64 size = element.attribute(QStringLiteral("size")).toULongLong();

@@ -12,6 +12,8 @@
 
 #include <QDateTime>
 #include <QFileIconProvider>
+#include <QHash>
+#include <QImage>
 #include <QMap>
 #include <QSet>
 #include <QNetworkAccessManager>
@@ -275,8 +277,9 @@ private:
     QTextCharFormat noticeFormat(const QColor &color) const;
     // An animation plays while *animated is below AnimatedEmoticonsPerInsert
     // (and is counted), as emoticons do; after that its first frame shows
-    // still, at display size.
-    void showStoredPicture(QTextCursor &cursor, const QString &path, int *animated);
+    // still, at display size. A still picture is decoded once per message:
+    // *stills keeps those decoded by path.
+    void showStoredPicture(QTextCursor &cursor, const QString &path, int *animated, QHash<QString, QImage> *stills);
     void fetchPicture(QTextCursor &cursor, const QString &msgId, const QString &senderId, const QString &fileName,
                       quint64 size, const QString &fileId, const MessageFileServer &server);
     void endPictureFetch(const QString &savePath, const QString &picture);

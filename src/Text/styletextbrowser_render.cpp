@@ -93,6 +93,7 @@ struct StyleTextBrowser::RenderState
     int fileCards = 0;
     int charsLeft = CharsPerMessage;
     CutNotice cut;      // what the body's marker and the view's bounds left out
+    QHash<QString, QImage> stills; // still pictures decoded, by path
     int fetched = 0; // pictures this message fetches
     QString alert;
     QString expression; // the alert's word for an emoticon
@@ -309,7 +310,7 @@ void StyleTextBrowser::renderFile(QTextCursor &cursor, RenderState &state, const
         openBubble(cursor, state);
         const QString path = MessageFiles::picturePath(m_context.store, m_context.settings, state.msgId, name, fileId);
         if (!path.isEmpty())
-            showStoredPicture(cursor, path, &state.emoticons.animated);
+            showStoredPicture(cursor, path, &state.emoticons.animated, &state.stills);
         else if (state.origin == RenderState::Live && state.fetched < PictureFetchesPerMessage) {
             ++state.fetched;
             fetchPicture(cursor, state.msgId, state.senderId, name, size, fileId, server);
@@ -516,9 +517,15 @@ void StyleTextBrowser::insertMessage(QTextCursor &cursor, const QString &msgId, 
         cursor.insertText(QChar(QChar::LineSeparator) + lines.join(QChar::LineSeparator));
 }
 
-void StyleTextBrowser::showStoredPicture(QTextCursor &cursor, const QString &path, int *animated)
+void StyleTextBrowser::showStoredPicture(QTextCursor &cursor, const QString &path, int *animated,
+                                         QHash<QString, QImage> *stills)
 {
     // Named by its path: two pictures of the same file name stay apart.
+    const auto decoded = stills->constFind(path);
+    if (decoded != stills->constEnd()) {
+        insertScaledImage(cursor, *decoded, ViewPictureWidth, ViewPictureHeight, path);
+        return;
+    }
     QImageReader reader(path);
     if (!reader.canRead()) {
         insertScaledImage(cursor, QImage(QString::fromLatin1(pictureFallback)), ViewPictureWidth, ViewPictureHeight,
@@ -536,6 +543,7 @@ void StyleTextBrowser::showStoredPicture(QTextCursor &cursor, const QString &pat
     QImage image = PictureDecoder::read(reader, decodeBounds(ViewPictureWidth, ViewPictureHeight));
     if (image.isNull())
         image = QImage(QString::fromLatin1(pictureFallback));
+    stills->insert(path, image);
     insertScaledImage(cursor, image, ViewPictureWidth, ViewPictureHeight, path);
 }
 

@@ -355,9 +355,9 @@ private slots:
         const DecodeWork work;
         renderMessage(*m_view, QStringLiteral("M"), QStringLiteral("u2"),
                       QStringLiteral("<VMF>") + element.repeated(elements) + QStringLiteral("</VMF>"), 1, 0, Noon);
-        // Each element's picture is read at most once, and only the movies
+        // The picture the elements repeat is decoded once, and only the movies
         // that play are made.
-        QVERIFY2(work.decodes() <= elements, qPrintable(QString::number(work.decodes())));
+        QVERIFY2(work.decodes() <= 1, qPrintable(QString::number(work.decodes())));
         QCOMPARE(m_view->findChildren<QMovie *>().size(), int(GIFTextBrowser::AnimatedEmoticonsPerInsert));
         int running = 0;
         for (QMovie *movie : m_view->findChildren<QMovie *>())

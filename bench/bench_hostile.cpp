@@ -963,8 +963,9 @@ void HostileBench::openedMessages()
             const bool stored = waitUntil(
                 [&] {
                     return peer.finished()
-                        && queryValue(QStringLiteral("SELECT COUNT(*) FROM vel_Msg WHERE Msg_ID = ?"), {msgId}).toInt()
-                        == 1;
+                           && queryValue(QStringLiteral("SELECT COUNT(*) FROM vel_Msg WHERE Msg_ID = ?"), {msgId})
+                                      .toInt()
+                                  == 1;
                 },
                 CaseTimeoutMsecs);
             if (!stored || !peer.ok()) {
@@ -977,11 +978,12 @@ void HostileBench::openedMessages()
         recent()->closeAllChat();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         waitQuietly(SettleMsecs);
-        measure(c.name, [&] { tab()->CreateChat(BaseNode::Person, anna); },
-                [&] {
-                    PersonChatDialog *page = tab()->getPersonDialog(anna);
-                    return page && page->view() && page->view()->getPosByMsgid(msgId) >= 0;
-                });
+        measure(
+            c.name, [&] { tab()->CreateChat(BaseNode::Person, anna); },
+            [&] {
+                PersonChatDialog *page = tab()->getPersonDialog(anna);
+                return page && page->view() && page->view()->getPosByMsgid(msgId) >= 0;
+            });
         // The next case's conversation holds none of this one's messages.
         recent()->closeAllChat();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -62,9 +62,9 @@ void drawFileCard(QPainter *painter, const QTextFrameFormat &format, qreal x, qr
     painter->setRenderHint(QPainter::TextAntialiasing);
     const QFontMetrics metrics(painter->font());
     painter->setPen(nameInk);
-    painter->drawText(line1, Qt::AlignLeft | Qt::AlignVCenter,
-                      metrics.elidedText(format.property(MsgCardName).toString(), Qt::ElideMiddle, int(w - 54),
-                                         Qt::TextSingleLine));
+    painter->drawText(
+        line1, Qt::AlignLeft | Qt::AlignVCenter,
+        metrics.elidedText(format.property(MsgCardName).toString(), Qt::ElideMiddle, int(w - 54), Qt::TextSingleLine));
     if (!format.hasProperty(MsgProgress)) {
         QString status = format.property(MsgStatusText).toString();
         if (format.property(MsgDone).toBool())

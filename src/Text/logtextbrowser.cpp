@@ -159,10 +159,10 @@ LogTextBrowser::LogTextBrowser(QWidget *parent, const MessageViewContext &contex
 void LogTextBrowser::setNetworkAccessManager(QNetworkAccessManager *manager)
 {
     m_context.network = manager;
-    m_linkIcons = std::make_unique<LinkCardIcons>(
-        *this, manager, m_context.companyHost, [](const QImage &icon, const QString &title, const QString &desc) {
-            return drawLinkCard(icon, title, desc, true);
-        });
+    m_linkIcons = std::make_unique<LinkCardIcons>(*this, manager, m_context.companyHost,
+                                                  [](const QImage &icon, const QString &title, const QString &desc) {
+                                                      return drawLinkCard(icon, title, desc, true);
+                                                  });
 }
 
 LogTextBrowser::~LogTextBrowser()

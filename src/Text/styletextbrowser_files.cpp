@@ -280,8 +280,7 @@ void StyleTextBrowser::addFinishUpload(QTextCursor &cursor, QDateTime &lastTime,
     QTextFrameFormat format = cardFrameFormat(1);
     format.setProperty(MsgNoSelection, true);
     format.setProperty(MsgKind, isFolder ? KindFolder : KindFile);
-    TextFrames::setUploadedFile(format, fileName, size, msgId, time, senderId,
-                                tr("File is uploaded"));
+    TextFrames::setUploadedFile(format, fileName, size, msgId, time, senderId, tr("File is uploaded"));
     format.setProperty(MsgState, int(state));
     format.setProperty(MsgSide, SideOwn);
     format.setProperty(MsgCardImage, icon);

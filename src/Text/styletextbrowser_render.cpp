@@ -89,10 +89,10 @@ struct StyleTextBrowser::RenderState
     bool atMe = false;
     bool ended = false; // a card that ends the walk without the finish
     EmoticonCount emoticons;
-    int pictures = 0;   // shown, fetched or standing in as the fallback
+    int pictures = 0; // shown, fetched or standing in as the fallback
     int fileCards = 0;
     int charsLeft = CharsPerMessage;
-    CutNotice cut;      // what the body's marker and the view's bounds left out
+    CutNotice cut;                 // what the body's marker and the view's bounds left out
     QHash<QString, QImage> stills; // still pictures decoded, by path
     int fetched = 0; // pictures this message fetches
     QString alert;

@@ -298,7 +298,8 @@ private slots:
         QTest::newRow("no xml") << "<Msg><Text>x</Msg>" << "";
         QTest::newRow("cut marker") << "<Msg><Text>a</Text><Cut pictures=\"3\"/></Msg>"
                                     << "[a[3 more pictures were not shown]]";
-        QTest::newRow("refused") << "<Msg><Cut refused=\"1\"/></Msg>" << "[This message could not be shown.]";
+        QTest::newRow("refused") << "<Msg><Cut refused=\"1\"/></Msg>"
+                                 << "[This message could not be shown.]";
     }
 
     void documentStructure()
@@ -978,15 +979,16 @@ private slots:
                                    << false << 0 << day + "[Anna 12:00:00{5:<m1>}]";
         QTest::newRow("no xml") << "m1" << "<Msg>" << false << 0 << "";
         // What the cut left out, after what it kept.
-        QTest::newRow("cut marker") << "m1" << "<Msg><Text>a</Text><Cut chars=\"12\" pictures=\"2\"/></Msg>" << false
-                                    << 0
-                                    << day + "[Anna 12:00:00a12 more characters were not shown" + QChar(QChar::LineSeparator)
-                                           + "2 more pictures were not shown]";
-        QTest::newRow("refused") << "m1" << "<Msg><Cut refused=\"1\"/></Msg>" << false << 0
+        QTest::newRow("cut marker") << "m1"
+                                    << "<Msg><Text>a</Text><Cut chars=\"12\" pictures=\"2\"/></Msg>" << false << 0
+                                    << day + "[Anna 12:00:00a12 more characters were not shown"
+                                           + QChar(QChar::LineSeparator) + "2 more pictures were not shown]";
+        QTest::newRow("refused") << "m1"
+                                 << "<Msg><Cut refused=\"1\"/></Msg>" << false << 0
                                  << day + "[Anna 12:00:00This message could not be shown.]";
         const QString offer = QStringLiteral("<File name=\"a.txt\" fshost=\"h:1\">a.txt;f</File>");
-        QTest::newRow("twelve offers") << "m1" << "<Msg>" + offer.repeated(12) + "<Cut files=\"3\"/></Msg>" << false
-                                       << 0
+        QTest::newRow("twelve offers") << "m1"
+                                       << "<Msg>" + offer.repeated(12) + "<Cut files=\"3\"/></Msg>" << false << 0
                                        << QStringLiteral("{1:_Download_ _Download as_}").repeated(10) + day
                                               + "[Anna 12:00:005 more files were offered]";
     }

@@ -61,8 +61,8 @@ const LoginValues &company()
         LoginValues values;
         values.webServer = QStringLiteral("http://127.0.0.1:8080");
         values.fileServerHost = QStringLiteral("files.velmor.test");
-        values.fileServers = QStringList{QStringLiteral("files.velmor.test:6667"),
-                                         QStringLiteral("backup.velmor.test:6668")};
+        values.fileServers =
+            QStringList{QStringLiteral("files.velmor.test:6667"), QStringLiteral("backup.velmor.test:6668")};
         return values;
     }();
     return login;
@@ -231,8 +231,8 @@ private slots:
             QTest::addRow("%s, another host", name) << view << "http://tracker.example/i.png?who=me" << false;
             QTest::addRow("%s, company name in the user part", name)
                 << view << "http://127.0.0.1@tracker.example/i.png" << false;
-            QTest::addRow("%s, company name as a prefix", name) << view << "http://files.velmor.test.example/i.png"
-                                                                 << false;
+            QTest::addRow("%s, company name as a prefix", name)
+                << view << "http://files.velmor.test.example/i.png" << false;
         }
     }
 

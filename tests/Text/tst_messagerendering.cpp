@@ -215,12 +215,10 @@ private slots:
         QTest::newRow("body that does not parse") << "M" << "<VMF><Text>a" << 0 << 1 << QStringList{};
         // What the cut left out, in the bubble after what it kept.
         const QString ls(QChar::LineSeparator);
-        QTest::newRow("cut marker") << "M"
-                                    << vmf("<Text>a</Text><Cut chars=\"12\" faces=\"3\" pictures=\"2\" files=\"7\"/>")
-                                    << 0 << 1
-                                    << QStringList{"peer:a12 more characters were not shown" + ls
-                                                   + "3 more emoticons were not shown" + ls
-                                                   + "2 more pictures were not shown" + ls + "7 more files were offered"};
+        QTest::newRow("cut marker")
+            << "M" << vmf("<Text>a</Text><Cut chars=\"12\" faces=\"3\" pictures=\"2\" files=\"7\"/>") << 0 << 1
+            << QStringList{"peer:a12 more characters were not shown" + ls + "3 more emoticons were not shown" + ls
+                           + "2 more pictures were not shown" + ls + "7 more files were offered"};
         QTest::newRow("own cut marker") << "M" << vmf("<Text>a</Text><Cut faces=\"3\"/>") << int(DisplayOwn) << 1
                                         << QStringList{"own:a3 more emoticons were not shown"};
         QTest::newRow("marker counts that are none") << "M"
@@ -237,18 +235,17 @@ private slots:
         const QString six = offers.left(offers.indexOf(QLatin1String("<File name=\"f6.pdf\"")));
         QTest::newRow("six live offers") << "M" << vmf(six) << 0 << 1
                                          << QStringList{"file(peer):f0.pdf", "peer:5 more files were offered"};
-        QTest::newRow("six live offers, four cut") << "M" << vmf(six + "<Cut files=\"4\"/>") << 0 << 1
-                                                   << QStringList{"file(peer):f0.pdf", "peer:9 more files were offered"};
-        QTest::newRow("text, then two live offers") << "M" << vmf("<Text>a</Text>" + six.left(six.indexOf("<File", 1)) +
-                                                                  fileElement("docs", 1, "D"))
-                                                    << 0 << 1
-                                                    << QStringList{"peer:a", "file(peer):f0.pdf",
-                                                                   "peer:1 more files were offered"};
+        QTest::newRow("six live offers, four cut")
+            << "M" << vmf(six + "<Cut files=\"4\"/>") << 0 << 1
+            << QStringList{"file(peer):f0.pdf", "peer:9 more files were offered"};
+        QTest::newRow("text, then two live offers")
+            << "M" << vmf("<Text>a</Text>" + six.left(six.indexOf("<File", 1)) + fileElement("docs", 1, "D")) << 0 << 1
+            << QStringList{"peer:a", "file(peer):f0.pdf", "peer:1 more files were offered"};
         QStringList cards;
         for (int i = 0; i < GIFTextBrowser::FileCardsPerMessage; ++i)
             cards << QStringLiteral("file(peer):f%1.pdf").arg(i);
-        QTest::newRow("twelve offers from history") << "M" << vmf(offers) << history << 0
-                                                    << cards + QStringList{"peer:2 more files were offered"};
+        QTest::newRow("twelve offers from history")
+            << "M" << vmf(offers) << history << 0 << cards + QStringList{"peer:2 more files were offered"};
         // Deep enough to overflow the stack of a recursive reader: shown like a body that does not parse.
         const QString deep = QStringLiteral("<b>").repeated(60000) + QStringLiteral("</b>").repeated(60000);
         QTest::newRow("nested 60,000 levels") << "M" << vmf("<Text>a</Text>" + deep) << 0 << 1 << QStringList{};

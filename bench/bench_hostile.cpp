@@ -34,6 +34,10 @@
 //   shared_files_100000          on 100,000, until every row it keeps is made
 //   bulk_100000_attachments      a bulk message naming 100,000 files, taken and stored,
 //   bulk_100000_attachments_open and its page opened
+//   message_100000_emoticons_open  a colleague's message of 100,000 emoticon codes,
+//   message_10000_pictures_open    one of 10,000 pictures and a file offer whose name
+//   file_offer_1mb_name_open       is 1 MB, each stored unopened and its conversation
+//                                  then opened, until the view shows it
 // The server shares the process, so the copies it makes of what it sends
 // count in the memory growth; what it was given before a case does not. A
 // case that holds the GUI thread in one turn for over two minutes ends the
@@ -42,13 +46,15 @@
 // whose names hold WORD, e.g. "favourite"; --small: a company of 300, a 64 KB reason,
 // 100 requests, 200 invited, 1,000 joiners, 100 notices, 500 emoticons,
 // 250 KB of text, 64 KB subjects, 200 receipts, 200 and 6,000 shared files and
-// 2,000 bulk attachments). Goals: no turn over 100 ms, under 2 s of processor time
+// 2,000 bulk attachments, 2,000 emoticons, 500 pictures and a 64 KB file name in one
+// message). Goals: no turn over 100 ms, under 2 s of processor time
 // and under 100 MiB of growth for each. VEL_BENCH_TURNS=<ms> traces long turns.
 #include "Chat/boardchatwidget.h"
 #include "Chat/chatfavourites.h"
 #include "Chat/Engine/chatmanager.h"
 #include "Chat/groupchatdialog.h"
 #include "Chat/groupmemberpanel.h"
+#include "Chat/personchatdialog.h"
 #include "Data/Store/messagestore.h"
 #include "Chat/verifychatdialog.h"
 #include "Data/appsettings.h"
@@ -72,6 +78,7 @@
 #include "Group/groupfileview.h"
 #include "Network/commonsocket.h"
 #include "Network/messagestate.h"
+#include "Text/styletextbrowser.h"
 #include "Text/vmfbody.h"
 #include "Tool/MyCollection/collectionwidget.h"
 #include "View/recentcontactdelegate.h"
@@ -127,6 +134,9 @@ struct Sizes
     int sharedFiles = 2000;
     int manySharedFiles = 100000;
     int bulkAttachments = 100000;
+    int messageEmoticons = 100000;
+    int messagePictures = 10000;
+    int offerNameChars = 1 << 20;
     // Empty for every case, else a word of the names of those run.
     QString only;
 };
@@ -314,6 +324,7 @@ private:
     void namesAndLoad();
     void subjectsAndReceipts();
     void sharedFilesAndBulk();
+    void openedMessages();
     // Whether the group of cases whose names start with one of prefixes runs.
     bool runs(std::initializer_list<const char *> prefixes) const;
 
@@ -958,6 +969,77 @@ void HostileBench::sharedFilesAndBulk()
             });
 }
 
+void HostileBench::openedMessages()
+{
+    const QString anna = QStringLiteral("U00002");
+    const int emoticons = m_sizes.messageEmoticons;
+    const int pictures = m_sizes.messagePictures;
+    const int nameChars = m_sizes.offerNameChars;
+    const QString name = QStringLiteral("invoice.pdf") + QString(nameChars, QLatin1Char(' ')) + QStringLiteral(".exe");
+    QString pictureElements;
+    for (int i = 0; i < pictures; ++i)
+        pictureElements += QStringLiteral("<File name=\"p%1.png\" size=\"10\" fshost=\"FileServer_Default\" "
+                                          "type=\"2\">p%1.png;P%1</File>")
+                               .arg(i);
+    const struct
+    {
+        QString name;
+        QString content;
+    } cases[] = {
+        {QStringLiteral("message_%1_emoticons_open").arg(emoticons),
+         QStringLiteral("<Text>%1</Text>").arg(QStringLiteral("/:wx").repeated(emoticons))},
+        {QStringLiteral("message_%1_pictures_open").arg(pictures), pictureElements},
+        {nameChars >= (1 << 20) ? QStringLiteral("file_offer_%1mb_name_open").arg(nameChars >> 20)
+                                : QStringLiteral("file_offer_%1kb_name_open").arg(nameChars >> 10),
+         QStringLiteral("<File name=\"%1\" size=\"10\" fshost=\"FileServer_Default\" type=\"0\">%1;F1</File>")
+             .arg(name)},
+    };
+    for (const auto &c : cases) {
+        if (!m_sizes.only.isEmpty() && !c.name.contains(m_sizes.only))
+            continue;
+        // Taken and stored unopened first: the arrival is not what is measured.
+        const QString msgId = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        const QByteArray body = (QStringLiteral("<VMF><Font name=\"Sans\" size=\"15\" clr=\"0\" flags=\"1\" />")
+                                 + c.content + QStringLiteral("</VMF>"))
+                                    .toUtf8();
+        recent()->closeAllChat();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        {
+            Peer peer(m_server.port(), QStringLiteral("demo2"),
+                      [&](RawClient &raw) { raw.send(rawMessage(Demo, msgId, QStringLiteral("many"), body)); });
+            peer.start();
+            const bool stored = waitUntil(
+                [&] {
+                    return peer.finished()
+                           && queryValue(QStringLiteral("SELECT COUNT(*) FROM vel_Msg WHERE Msg_ID = ?"), {msgId})
+                                      .toInt()
+                                  == 1;
+                },
+                CaseTimeoutMsecs);
+            if (!stored || !peer.ok()) {
+                fail(c.name + QStringLiteral(": the message was not stored"));
+                continue;
+            }
+        }
+        // Its arrival may have opened the conversation: closed, so that the
+        // case opens it.
+        recent()->closeAllChat();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        waitQuietly(SettleMsecs);
+        measure(
+            c.name, [&] { tab()->CreateChat(BaseNode::Person, anna); },
+            [&] {
+                PersonChatDialog *page = tab()->getPersonDialog(anna);
+                return page && page->view() && page->view()->getPosByMsgid(msgId) >= 0;
+            });
+        // The next case's conversation holds none of this one's messages.
+        recent()->closeAllChat();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        queryValue(QStringLiteral("DELETE FROM vel_Msg WHERE Msg_ID = ?"), {msgId});
+        waitQuietly(SettleMsecs);
+    }
+}
+
 bool HostileBench::runs(std::initializer_list<const char *> prefixes) const
 {
     if (m_sizes.only.isEmpty())
@@ -1021,6 +1103,8 @@ int HostileBench::run()
         subjectsAndReceipts();
     if (runs({"shared_files", "bulk_"}))
         sharedFilesAndBulk();
+    // Each of its cases runs by its own name.
+    openedMessages();
     if (runs({"group_"}))
         groupMembers();
     recent()->closeAllChat();
@@ -1048,6 +1132,9 @@ int main(int argc, char *argv[])
             sizes.sharedFiles = 200;
             sizes.manySharedFiles = 6000;
             sizes.bulkAttachments = 2000;
+            sizes.messageEmoticons = 2000;
+            sizes.messagePictures = 500;
+            sizes.offerNameChars = 64 * 1024;
         } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
             sizes.only = QString::fromLocal8Bit(argv[++i]);
         }

@@ -198,4 +198,35 @@
         <translation>消息记录</translation>
     </message>
 </context>
+<context>
+    <name>CutNotice</name>
+    <message numerus="yes">
+        <source>%Ln more characters were not shown</source>
+        <translation>
+            <numerusform>另有 %Ln 个字符未显示</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln more emoticons were not shown</source>
+        <translation>
+            <numerusform>另有 %Ln 个表情未显示</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln more pictures were not shown</source>
+        <translation>
+            <numerusform>另有 %Ln 张图片未显示</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln more files were offered</source>
+        <translation>
+            <numerusform>此消息还附带了 %Ln 个文件</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>This message could not be shown.</source>
+        <translation>此消息无法显示。</translation>
+    </message>
+</context>
 </TS>

@@ -13,6 +13,7 @@
 #include "Tool/imagepreviewwidget.h"
 #include "Tool/qbasemessagebox.h"
 #include "Tool/urlview.h"
+#include "Text/linkcard.h"
 
 ChatViewServices::ChatViewServices(MessageStore &store)
     : m_store(store)
@@ -45,6 +46,7 @@ MessageViewContext ChatViewServices::context() const
     context.settings = &m_chat->settings();
     context.directory = &m_chat->directory();
     context.network = m_chat->directory().networkAccessManager();
+    context.companyHost = LinkCard::companyHosts(*m_chat->loginValues());
     context.transfers = &m_chat->transfers();
     context.ownUserId = m_chat->ownUserId();
     ChatManager *chat = m_chat;

@@ -62,9 +62,9 @@ void drawFileCard(QPainter *painter, const QTextFrameFormat &format, qreal x, qr
     painter->setRenderHint(QPainter::TextAntialiasing);
     const QFontMetrics metrics(painter->font());
     painter->setPen(nameInk);
-    painter->drawText(line1, Qt::AlignLeft | Qt::AlignVCenter,
-                      metrics.elidedText(format.property(MsgCardName).toString(), Qt::ElideRight, int(w - 54),
-                                         Qt::TextSingleLine));
+    painter->drawText(
+        line1, Qt::AlignLeft | Qt::AlignVCenter,
+        metrics.elidedText(format.property(MsgCardName).toString(), Qt::ElideMiddle, int(w - 54), Qt::TextSingleLine));
     if (!format.hasProperty(MsgProgress)) {
         QString status = format.property(MsgStatusText).toString();
         if (format.property(MsgDone).toBool())
@@ -75,7 +75,7 @@ void drawFileCard(QPainter *painter, const QTextFrameFormat &format, qreal x, qr
             status = BubbleDecoration::tr("Did not download the file");
         painter->setPen(midGrey);
         painter->drawText(line2, Qt::AlignLeft | Qt::AlignVCenter,
-                          metrics.elidedText(status, Qt::ElideRight, int(line2.width()), Qt::TextSingleLine));
+                          metrics.elidedText(status, Qt::ElideMiddle, int(line2.width()), Qt::TextSingleLine));
         return;
     }
     const int percent = format.property(MsgProgress).toInt();

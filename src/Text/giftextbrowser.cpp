@@ -160,6 +160,18 @@ void GIFTextBrowser::insertEmoticon(QTextCursor &cursor, const QString &code, co
     }
 }
 
+bool GIFTextBrowser::insertEmoticon(QTextCursor &cursor, const QString &code, const QString &fileName,
+                                    EmoticonCount *count)
+{
+    if (count->shown >= count->most) {
+        cursor.insertText(code);
+        return false;
+    }
+    ++count->shown;
+    insertEmoticon(cursor, code, fileName, &count->animated);
+    return true;
+}
+
 QSize GIFTextBrowser::scaledSize(const QSize &logical, int maxWidth, int maxHeight)
 {
     const int w = logical.width();

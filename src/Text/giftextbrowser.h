@@ -31,6 +31,14 @@ public:
     // Emoticons one message or one paste animates; the others show their
     // first frame, so no text starts more movies than this.
     static constexpr int AnimatedEmoticonsPerInsert = 32;
+    // What one message shows at most, however many its body holds:
+    // characters of text, emoticons drawn as pictures (codes past them stay
+    // text), pictures and file cards. The cut at arrival keeps no more than these; a body that did not
+    // pass it costs a view no more either.
+    static constexpr int CharsPerMessage = 20000;
+    static constexpr int EmoticonsPerMessage = 200;
+    static constexpr int PicturesPerMessage = 50;
+    static constexpr int FileCardsPerMessage = 10;
 
     explicit GIFTextBrowser(QWidget *parent = nullptr, const MessageViewContext &context = MessageViewContext());
     ~GIFTextBrowser() override;
@@ -46,6 +54,17 @@ public:
     // Animated while *animated is below AnimatedEmoticonsPerInsert (and
     // counted), still after that.
     void insertEmoticon(QTextCursor &cursor, const QString &code, const QString &fileName, int *animated);
+    // The emoticons of one message: those animated, those drawn at all, and
+    // the most it draws.
+    struct EmoticonCount
+    {
+        int animated = 0;
+        int shown = 0;
+        int most = EmoticonsPerMessage;
+    };
+    // As above while fewer than count->most are drawn, counted in *count;
+    // past them the code goes in as text and false is returned.
+    bool insertEmoticon(QTextCursor &cursor, const QString &code, const QString &fileName, EmoticonCount *count);
     void insertScaledImage(QTextCursor &cursor, const QImage &image, int maxWidth, int maxHeight, QString name);
     void insertLoading(QTextCursor &cursor, const QString &name);
     void stopLoading(const QString &name, const QString &path);

@@ -1,5 +1,7 @@
 #include "linkcard.h"
 
+#include "Network/loginvalues.h"
+
 #include <QBuffer>
 #include <QDomElement>
 #include <QFontMetricsF>
@@ -49,10 +51,28 @@ QUrl openableLink(const QUrl &url)
     return QUrl();
 }
 
+std::function<bool(const QString &host)> companyHosts(const LoginValues &login)
+{
+    return [&login](const QString &host) {
+        if (host.isEmpty())
+            return false;
+        const auto same = [&host](const QString &other) { return host.compare(other, Qt::CaseInsensitive) == 0; };
+        if (same(QUrl(login.webServer).host()) || same(login.fileServerHost))
+            return true;
+        for (const QString &server : login.fileServers) {
+            if (same(server.left(server.lastIndexOf(QLatin1Char(':')))))
+                return true;
+        }
+        return false;
+    };
+}
+
 QNetworkReply *requestIcon(QNetworkAccessManager *network, const QUrl &url, qint64 maxBytes)
 {
     QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    // Nowhere but where it was asked: a company server's answer cannot send
+    // the request on to another host.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     QNetworkReply *reply = network->get(request);
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
                      [reply, maxBytes](qint64 received, qint64 total) {

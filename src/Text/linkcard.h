@@ -7,11 +7,14 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
+
 class QDomElement;
 class QFont;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QPaintDevice;
+struct LoginValues;
 
 // What the message view and the favourites viewer share for link cards: the
 // icon fetched from the web, and the description drawn on the card picture.
@@ -33,6 +36,10 @@ struct Fields
 Fields readFields(const QDomElement &card, QLatin1String addressTag);
 
 bool isWebUrl(const QUrl &url);
+// Whether a host is one of the company's own servers: the web server and the
+// file servers the login names, read at each call (a new login may name
+// others).
+std::function<bool(const QString &host)> companyHosts(const LoginValues &login);
 // What a message's link opens outside the client: a web or ftp address,
 // "www." taken as a web one; an empty address for anything else.
 QUrl openableLink(const QUrl &url);

@@ -25,9 +25,11 @@ void LinkCardIcons::setTimeoutStart(TimeoutStart start)
     timeoutStart = start ? start : startTimeout;
 }
 
-LinkCardIcons::LinkCardIcons(QTextEdit &view, QNetworkAccessManager *network, CardPainter paint)
+LinkCardIcons::LinkCardIcons(QTextEdit &view, QNetworkAccessManager *network,
+                             std::function<bool(const QString &)> companyHost, CardPainter paint)
     : m_view(view)
     , m_network(network)
+    , m_companyHost(std::move(companyHost))
     , m_paint(std::move(paint))
 {
 }
@@ -53,6 +55,8 @@ void LinkCardIcons::fetch(const QString &address, QTextFrame *card)
         QTimer::singleShot(0, this, [this, guarded] { redraw(guarded, QImage()); });
         return;
     }
+    if (!m_companyHost || !m_companyHost(url.host()))
+        return;
     QNetworkReply *reply = LinkCard::requestIcon(m_network, url, MaxIconBytes);
     m_replies.insert(reply, guarded);
     // A server that never answers must not keep the placeholder for good.

@@ -20,7 +20,8 @@ class QTextEdit;
 // icon, or no icon when the fetch failed, brought no picture or one too
 // large, did not end within the time-out, or could not start (no network,
 // an address other than http or https). No card keeps the built-in icon as
-// if its own were still on the way.
+// if its own were still on the way. An icon on a host other than the
+// company's own servers is never asked for: its card keeps the built-in one.
 class LinkCardIcons : public QObject
 {
     Q_OBJECT
@@ -32,8 +33,9 @@ public:
     using CardPainter = std::function<QImage(const QImage &icon, const QString &title, const QString &desc)>;
 
     // The cards are frames of view's document; without a network nothing is
-    // fetched.
-    LinkCardIcons(QTextEdit &view, QNetworkAccessManager *network, CardPainter paint);
+    // fetched, nor from a host companyHost does not own.
+    LinkCardIcons(QTextEdit &view, QNetworkAccessManager *network, std::function<bool(const QString &)> companyHost,
+                  CardPainter paint);
     // Fetches still running stop.
     ~LinkCardIcons() override;
 
@@ -55,6 +57,7 @@ private:
 
     QTextEdit &m_view;
     QNetworkAccessManager *m_network;
+    std::function<bool(const QString &)> m_companyHost;
     CardPainter m_paint;
     QMap<QNetworkReply *, QPointer<QTextFrame>> m_replies;
 };

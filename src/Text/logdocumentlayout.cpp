@@ -44,7 +44,7 @@ void drawFileFace(QPainter *painter, const QTextFrameFormat &format, const QRect
     const QFontMetrics metrics(painter->font());
     painter->setPen(nameInk);
     painter->drawText(QRectF(r.x() + 50, r.y() + 9, r.width() - 54, 18), Qt::AlignLeft | Qt::AlignVCenter,
-                      metrics.elidedText(format.property(MsgCardName).toString(), Qt::ElideRight, textWidth));
+                      metrics.elidedText(format.property(MsgCardName).toString(), Qt::ElideMiddle, textWidth));
     QString status = format.property(MsgStatusText).toString();
     const bool done = format.property(MsgDone).toBool();
     painter->drawImage(QPointF(r.x() + 25, r.y() + 28),
@@ -53,7 +53,7 @@ void drawFileFace(QPainter *painter, const QTextFrameFormat &format, const QRect
         status = QObject::tr("Did not download the file");
     painter->setPen(midGrey);
     painter->drawText(QRectF(r.x() + 50, r.y() + 28, r.width() - 54, 18), Qt::AlignLeft | Qt::AlignVCenter,
-                      metrics.elidedText(status, Qt::ElideRight, textWidth));
+                      metrics.elidedText(status, Qt::ElideMiddle, textWidth));
 }
 
 void drawVoiceFace(QPainter *painter, const QTextFrameFormat &format, const QRectF &r)

@@ -16,6 +16,7 @@
 #include "Text/messagefiles.h"
 #include "Text/styledocumentlayout.h"
 #include "Text/styletextbrowser.h"
+#include "Text/textframes.h"
 #include "Text/vmfbody.h"
 #include "View/viewlog.h"
 
@@ -158,10 +159,10 @@ LogTextBrowser::LogTextBrowser(QWidget *parent, const MessageViewContext &contex
 void LogTextBrowser::setNetworkAccessManager(QNetworkAccessManager *manager)
 {
     m_context.network = manager;
-    m_linkIcons = std::make_unique<LinkCardIcons>(
-        *this, manager, [](const QImage &icon, const QString &title, const QString &desc) {
-            return drawLinkCard(icon, title, desc, true);
-        });
+    m_linkIcons = std::make_unique<LinkCardIcons>(*this, manager, m_context.companyHost,
+                                                  [](const QImage &icon, const QString &title, const QString &desc) {
+                                                      return drawLinkCard(icon, title, desc, true);
+                                                  });
 }
 
 LogTextBrowser::~LogTextBrowser()
@@ -267,8 +268,16 @@ void LogTextBrowser::appendCollectionMessage(const QString &favouriteId, const Q
     // around it again, in time growing with the square of the pieces.
     m_cursor.beginEditBlock();
     const auto endEdit = qScopeGuard([this] { m_cursor.endEditBlock(); });
+    const CutNotice cut = CutNotice::of(dom.documentElement());
+    if (cut.refused) {
+        beginInsertCollectionFrame(favouriteId);
+        m_cursor.insertText(CutNotice::refusedLine(), noticeFormat());
+        return;
+    }
     int pieces = 0;
-    int animated = 0;
+    // The favourite's own bound cuts its text before this one is reached.
+    EmoticonCount emoticons;
+    emoticons.most = MaxCollectionEmoticons;
     int charsLeft = MaxCollectionChars;
     int emoticonsLeft = MaxCollectionEmoticons;
     // The text as far as the favourite's bound allows; false once cut there.
@@ -336,7 +345,7 @@ void LogTextBrowser::appendCollectionMessage(const QString &favouriteId, const Q
             QString text = element.text();
             bool whole = withinBound(&text);
             whole = withinEmoticons(&text) && whole;
-            renderLinkedText(m_cursor, text, &animated);
+            renderLinkedText(m_cursor, text, &emoticons);
             if (!whole) {
                 reportCut();
                 return;
@@ -347,6 +356,11 @@ void LogTextBrowser::appendCollectionMessage(const QString &favouriteId, const Q
             if (stop)
                 return;
         }
+    }
+    const QStringList lines = cut.lines();
+    if (!lines.isEmpty()) {
+        beginInsertCollectionFrame(favouriteId);
+        m_cursor.insertText(lines.join(QChar::LineSeparator), noticeFormat());
     }
 }
 
@@ -377,7 +391,7 @@ void LogTextBrowser::insertLinks(QTextCursor &cursor, const QString &segment)
     }
 }
 
-void LogTextBrowser::renderLinkedText(QTextCursor &cursor, const QString &text, int *animated)
+void LogTextBrowser::renderLinkedText(QTextCursor &cursor, const QString &text, EmoticonCount *count)
 {
     // One layout for the whole text: every link and code is a piece of the
     // same paragraph, which a layout per piece would break into lines again.
@@ -385,13 +399,14 @@ void LogTextBrowser::renderLinkedText(QTextCursor &cursor, const QString &text, 
     const auto endEdit = qScopeGuard([&cursor] { cursor.endEditBlock(); });
     int from = 0;
     while (from < text.size()) {
-        const int marker = text.indexOf(emoticonStart, from);
+        // Once the emoticons are drawn, the rest is one run of text.
+        const int marker = count->shown < count->most ? text.indexOf(emoticonStart, from) : -1;
         insertLinks(cursor, text.mid(from, marker < 0 ? -1 : marker - from));
         if (marker < 0)
             return;
         const auto code = emoticonAt(text, marker);
         if (code != emoticonMap()->constEnd()) {
-            insertEmoticon(cursor, code.key(), code.value().first, animated);
+            insertEmoticon(cursor, code.key(), code.value().first, count);
             from = marker + code.key().size();
         } else {
             cursor.insertText(emoticonStart);
@@ -402,7 +417,7 @@ void LogTextBrowser::renderLinkedText(QTextCursor &cursor, const QString &text, 
 
 void LogTextBrowser::readFileElement(const QDomElement &element, QString *host, quint16 *port, QString *fileId)
 {
-    m_fileName = element.attribute(QStringLiteral("name"));
+    m_fileName = TextFrames::boundedName(element.attribute(QStringLiteral("name")));
     m_fileSize = element.attribute(QStringLiteral("size"));
     m_voiceSeconds = element.attribute(QStringLiteral("wavesec"));
     m_fileType = element.attribute(QStringLiteral("type")).toInt();

@@ -5,6 +5,7 @@
 #include "Platform/mediaplayer.h"
 #include "Network/chatfileinfo.h"
 #include "Text/fileopening.h"
+#include "Text/cutnotice.h"
 #include "Text/messagebrowser.h"
 #include "Text/linkcardicons.h"
 #include "Text/logdocumentlayout.h"
@@ -202,12 +203,17 @@ private:
         QString host;
         quint16 port = 0;
         QString fileId;
+        int pictures = 0;
+        int fileCards = 0;
+        CutNotice cut; // what the body's marker and the view's bounds left out
     };
 
     static const QRegularExpression &webAddress();
-    // Emoticons past *animated's bound show still, as in the chat view.
-    void renderLinkedText(QTextCursor &cursor, const QString &text, int *animated);
-    void renderSignedText(QTextCursor &cursor, const QString &text);
+    // Emoticons past the animated bound show still, as in the chat view;
+    // past count->most their codes are text.
+    void renderLinkedText(QTextCursor &cursor, const QString &text, EmoticonCount *count);
+    // Emoticons past count->most show as their codes.
+    void renderSignedText(QTextCursor &cursor, const QString &text, EmoticonCount *count);
     void insertLinks(QTextCursor &cursor, const QString &segment);
     void renderCollectionFile(const QString &favouriteId, const QDomElement &element, bool *stop);
     // The notice of a voice or video clip that cannot be had, at the cursor.
@@ -217,6 +223,8 @@ private:
     // below 0 take the message's own.
     void openHistoryFrame(HistoryRender &render, int state = -2, int flags = -1);
     void closeHistoryFrame(HistoryRender &render);
+    // The lines of what the message left out, after its content.
+    void insertCutLines(HistoryRender &render);
     // False when the walk over the body ends here.
     bool renderHistoryFile(const QDomElement &element, HistoryRender &render);
     void renderApp(const QDomElement &element, HistoryRender &render);

@@ -9,6 +9,7 @@
 #include "Platform/mediamodule.h"
 #include "Network/chattransferkeeper.h"
 #include "Text/durationprobequeue.h"
+#include "Text/bubblepalette.h"
 #include "Text/linkcard.h"
 #include "Text/messagefiles.h"
 #include "Text/styletextbrowser.h"
@@ -135,9 +136,17 @@ void LogTextBrowser::appendMessage(const QString &msgId, const QString &senderId
     if (!BoundedXml::setContent(dom, body, lcView()))
         return;
     HistoryRender render{msgId, senderId, senderName, time, state, own, flags};
-    int animated = 0;
-    for (QDomElement element = dom.documentElement().firstChildElement(); !element.isNull();
-         element = element.nextSiblingElement()) {
+    render.cut = CutNotice::of(dom.documentElement());
+    if (render.cut.refused) {
+        openHistoryFrame(render);
+        m_cursor.insertText(CutNotice::refusedLine(), noticeFormat());
+        closeHistoryFrame(render);
+        return;
+    }
+    EmoticonCount emoticons;
+    int charsLeft = CharsPerMessage;
+    QDomElement element = dom.documentElement().firstChildElement();
+    for (; !element.isNull(); element = element.nextSiblingElement()) {
         const QString tag = element.tagName();
         if (tag == QLatin1String("at")) {
             openHistoryFrame(render);
@@ -146,7 +155,7 @@ void LogTextBrowser::appendMessage(const QString &msgId, const QString &senderId
             m_cursor.insertText(QStringLiteral("@") + name);
         } else if (tag == QLatin1String("Text")) {
             openHistoryFrame(render);
-            renderLinkedText(m_cursor, element.text(), &animated);
+            renderLinkedText(m_cursor, render.cut.takeChars(element.text(), &charsLeft), &emoticons);
         } else if (tag == QLatin1String("File")) {
             if (!renderHistoryFile(element, render))
                 break;
@@ -154,7 +163,31 @@ void LogTextBrowser::appendMessage(const QString &msgId, const QString &senderId
             renderApp(element, render);
         }
     }
+    // The offers after the end of the walk are not shown: the user learns
+    // how many there were.
+    if (!element.isNull()) {
+        for (element = element.nextSiblingElement(); !element.isNull(); element = element.nextSiblingElement()) {
+            const int type = element.attribute(QStringLiteral("type")).toInt();
+            if (element.tagName() == QLatin1String("File") && (type == VmfBody::File || type == VmfBody::Folder))
+                ++render.cut.files;
+        }
+    }
+    insertCutLines(render);
     closeHistoryFrame(render);
+}
+
+void LogTextBrowser::insertCutLines(HistoryRender &render)
+{
+    const QStringList lines = render.cut.lines();
+    if (lines.isEmpty())
+        return;
+    QTextCharFormat format = noticeFormat();
+    format.setForeground(QBrush(BubblePalette::midGrey, Qt::SolidPattern));
+    if (render.frameOpen)
+        m_cursor.insertBlock();
+    else
+        openHistoryFrame(render, int(MessageState::Read), 0);
+    m_cursor.insertText(lines.join(QChar::LineSeparator), format);
 }
 
 void LogTextBrowser::openHistoryFrame(HistoryRender &render, int state, int flags)
@@ -179,6 +212,14 @@ bool LogTextBrowser::renderHistoryFile(const QDomElement &element, HistoryRender
     readFileElement(element, &render.host, &render.port, &render.fileId);
     const bool received = !render.own;
     const int type = m_fileType;
+    if ((type == VmfBody::File || type == VmfBody::Folder) && render.fileCards++ >= FileCardsPerMessage) {
+        ++render.cut.files;
+        return true;
+    }
+    if (type == VmfBody::Picture && render.pictures++ >= PicturesPerMessage) {
+        ++render.cut.pictures;
+        return true;
+    }
     const QString localPath = received && (type == VmfBody::File || type == VmfBody::Folder)
         ? MessageFiles::pathByMessage(m_context.store, render.msgId)
         : MessageFiles::pathByMessageAndName(m_context.store, render.msgId, m_fileName);

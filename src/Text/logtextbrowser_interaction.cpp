@@ -103,10 +103,18 @@ void LogTextBrowser::insertMessage(QTextCursor &cursor, const QString &msgId, co
     QDomDocument dom;
     if (!BoundedXml::setContent(dom, body, lcView()))
         return;
+    CutNotice cut = CutNotice::of(dom.documentElement());
+    if (cut.refused) {
+        cursor.insertText(CutNotice::refusedLine());
+        return;
+    }
+    EmoticonCount emoticons;
+    int charsLeft = CharsPerMessage;
+    int pictures = 0;
     for (QDomElement element = dom.documentElement().firstChildElement(); !element.isNull();
          element = element.nextSiblingElement()) {
         if (element.tagName() == QLatin1String("Text")) {
-            renderSignedText(cursor, element.text());
+            renderSignedText(cursor, cut.takeChars(element.text(), &charsLeft), &emoticons);
             continue;
         }
         if (element.tagName() != QLatin1String("File"))
@@ -118,6 +126,10 @@ void LogTextBrowser::insertMessage(QTextCursor &cursor, const QString &msgId, co
         const QString base = TransferPaths::safeFileName(m_fileName);
         if (m_fileType != VmfBody::Picture || fileId.isEmpty() || base.isEmpty())
             continue;
+        if (pictures++ >= PicturesPerMessage) {
+            ++cut.pictures;
+            continue;
+        }
         const QString savePath = downloadTarget(downloadFolder(), base);
         insertLoading(cursor, savePath);
         FileSocketThreadForDownload *thread = createViewDownload(host, port, fileServerSite());
@@ -134,21 +146,28 @@ void LogTextBrowser::insertMessage(QTextCursor &cursor, const QString &msgId, co
         });
         thread->download(fileId, savePath);
     }
+    const QStringList lines = cut.lines();
+    if (!lines.isEmpty())
+        cursor.insertText(QChar(QChar::LineSeparator) + lines.join(QChar::LineSeparator));
 }
 
-void LogTextBrowser::renderSignedText(QTextCursor &cursor, const QString &text)
+void LogTextBrowser::renderSignedText(QTextCursor &cursor, const QString &text, EmoticonCount *count)
 {
-    QString rest = text;
-    while (!rest.isEmpty()) {
-        const int marker = rest.indexOf(QStringLiteral("/:"));
-        const QRegularExpressionMatch match = webAddress().match(rest);
+    const QString emoticonStart = QStringLiteral("/:");
+    int from = 0;
+    // The next address stays valid until the walk passes it: the text is
+    // searched once, not again after every code.
+    QRegularExpressionMatch match = webAddress().match(text);
+    while (from < text.size()) {
+        // Once the emoticons are drawn, the rest is text and addresses.
+        const int marker = count->shown < count->most ? text.indexOf(emoticonStart, from) : -1;
         const int address = match.hasMatch() ? match.capturedStart() : -1;
         if (marker < 0 && address < 0) {
-            cursor.insertText(rest);
+            cursor.insertText(text.mid(from));
             return;
         }
         if (address >= 0 && (marker < 0 || address < marker)) {
-            cursor.insertText(rest.left(address));
+            cursor.insertText(text.mid(from, address - from));
             const QTextCharFormat before = cursor.charFormat();
             QTextCharFormat link;
             link.setAnchor(true);
@@ -157,18 +176,21 @@ void LogTextBrowser::renderSignedText(QTextCursor &cursor, const QString &text)
             cursor.insertText(QDir::toNativeSeparators(match.captured()), link);
             cursor.setCharFormat(before);
             cursor.insertText(QString(QChar::LineSeparator));
-            rest = rest.mid(match.capturedEnd());
+            from = qMax(match.capturedEnd(), from + 1);
+            match = webAddress().match(text, from);
             continue;
         }
-        cursor.insertText(rest.left(marker));
-        const auto code = emoticonAt(rest, marker);
+        cursor.insertText(text.mid(from, marker - from));
+        const auto code = emoticonAt(text, marker);
         if (code != emoticonMap()->constEnd()) {
-            insertGif(cursor, code.key(), code.value().first);
-            rest = rest.mid(marker + code.key().size());
+            insertEmoticon(cursor, code.key(), code.value().first, count);
+            from = marker + code.key().size();
         } else {
-            cursor.insertText(QStringLiteral("/:"));
-            rest = rest.mid(marker + 2);
+            cursor.insertText(emoticonStart);
+            from = marker + emoticonStart.size();
         }
+        if (match.hasMatch() && match.capturedStart() < from)
+            match = webAddress().match(text, from);
     }
 }
 

@@ -12,6 +12,8 @@
 
 #include <QDateTime>
 #include <QFileIconProvider>
+#include <QHash>
+#include <QImage>
 #include <QMap>
 #include <QSet>
 #include <QNetworkAccessManager>
@@ -265,14 +267,19 @@ private:
     void closeBubble(QTextCursor &cursor, RenderState &state);
     void insertNotice(QTextCursor &cursor, RenderState &state, bool received, const QString &text);
     void insertLinkText(QTextCursor &cursor, const QString &text);
-    // Inserts the emoticon or the bare "/:" at position; returns the position after it.
-    int insertEmoticonOrMarker(QTextCursor &cursor, const QString &text, int position, int *animated, QString *alert,
-                               const QString &expression);
+    // Inserts the emoticon, its code as text past EmoticonsPerMessage, or the
+    // bare "/:" at position; returns the position after it.
+    int insertEmoticonOrMarker(QTextCursor &cursor, const QString &text, int position, EmoticonCount *count,
+                               QString *alert, const QString &expression);
+    // The lines of what the message left out, after its content: in its
+    // open bubble, else in one of their own.
+    void insertCutLines(QTextCursor &cursor, RenderState &state);
     QTextCharFormat noticeFormat(const QColor &color) const;
     // An animation plays while *animated is below AnimatedEmoticonsPerInsert
     // (and is counted), as emoticons do; after that its first frame shows
-    // still, at display size.
-    void showStoredPicture(QTextCursor &cursor, const QString &path, int *animated);
+    // still, at display size. A still picture is decoded once per message:
+    // *stills keeps those decoded by path.
+    void showStoredPicture(QTextCursor &cursor, const QString &path, int *animated, QHash<QString, QImage> *stills);
     void fetchPicture(QTextCursor &cursor, const QString &msgId, const QString &senderId, const QString &fileName,
                       quint64 size, const QString &fileId, const MessageFileServer &server);
     void endPictureFetch(const QString &savePath, const QString &picture);

@@ -63,8 +63,10 @@ QFileIconProvider &StyleTextBrowser::iconProvider()
     return provider;
 }
 
-QPixmap StyleTextBrowser::getFilePixmap(const QString &fileName)
+QPixmap StyleTextBrowser::getFilePixmap(const QString &name)
 {
+    // Only the extension counts, however long the name.
+    const QString fileName = TextFrames::boundedName(name);
     const int dot = fileName.lastIndexOf(QLatin1Char('.'));
     if (dot < 0)
         return iconPixmap(iconProvider().icon(QFileIconProvider::File));
@@ -278,8 +280,7 @@ void StyleTextBrowser::addFinishUpload(QTextCursor &cursor, QDateTime &lastTime,
     QTextFrameFormat format = cardFrameFormat(1);
     format.setProperty(MsgNoSelection, true);
     format.setProperty(MsgKind, isFolder ? KindFolder : KindFile);
-    TextFrames::setUploadedFile(format, TransferPaths::visibleName(fileName), size, msgId, time, senderId,
-                                tr("File is uploaded"));
+    TextFrames::setUploadedFile(format, fileName, size, msgId, time, senderId, tr("File is uploaded"));
     format.setProperty(MsgState, int(state));
     format.setProperty(MsgSide, SideOwn);
     format.setProperty(MsgCardImage, icon);

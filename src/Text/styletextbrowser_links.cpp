@@ -195,8 +195,8 @@ void StyleTextBrowser::appendLinkMessage(QTextCursor &cursor, QDateTime &lastTim
 void StyleTextBrowser::setNetworkAccessManager(QNetworkAccessManager *manager)
 {
     m_context.network = manager;
-    m_linkIcons = std::make_unique<LinkCardIcons>(
-        *this, manager, [](const QImage &icon, const QString &title, const QString &desc) {
-            return drawLinkCard(icon, title, desc, 199);
-        });
+    m_linkIcons = std::make_unique<LinkCardIcons>(*this, manager, m_context.companyHost,
+                                                  [](const QImage &icon, const QString &title, const QString &desc) {
+                                                      return drawLinkCard(icon, title, desc, 199);
+                                                  });
 }

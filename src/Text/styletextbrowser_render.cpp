@@ -2,11 +2,14 @@
 // pictures that arrive from the file server afterwards.
 #include "styletextbrowser.h"
 
+#include "Text/cutnotice.h"
 #include "Text/vmfbody.h"
 #include "Data/boundedxml.h"
 #include "Network/filesocketthreadfordownload.h"
 #include "Network/chattransferkeeper.h"
 #include "Text/messagefiles.h"
+#include "Text/textframes.h"
+#include "Text/bubblepalette.h"
 #include "View/viewlog.h"
 #include "Data/picturedecoder.h"
 
@@ -36,6 +39,20 @@ QString secondField(const QString &text)
 {
     const int semicolon = text.indexOf(QLatin1Char(';'));
     return semicolon < 0 ? QString() : text.section(QLatin1Char(';'), 1, 1);
+}
+
+// The picture that stands for one that cannot be shown, decoded once and
+// kept in each document under one name.
+void insertFallbackPicture(QTextCursor &cursor)
+{
+    static const QImage fallback(QString::fromLatin1(pictureFallback));
+    cursor.insertImage(fallback, QString::fromLatin1(pictureFallback));
+}
+
+bool isFileOffer(const QDomElement &element)
+{
+    const int type = element.attribute(QStringLiteral("type")).toInt();
+    return element.tagName() == QLatin1String("File") && (type == VmfBody::File || type == VmfBody::Folder);
 }
 
 // The picture file the fetch left, if it is one the view may decode.
@@ -71,7 +88,12 @@ struct StyleTextBrowser::RenderState
     bool alertCandidate = false;
     bool atMe = false;
     bool ended = false; // a card that ends the walk without the finish
-    int animated = 0;
+    EmoticonCount emoticons;
+    int pictures = 0; // shown, fetched or standing in as the fallback
+    int fileCards = 0;
+    int charsLeft = CharsPerMessage;
+    CutNotice cut;                 // what the body's marker and the view's bounds left out
+    QHash<QString, QImage> stills; // still pictures decoded, by path
     int fetched = 0; // pictures this message fetches
     QString alert;
     QString expression; // the alert's word for an emoticon
@@ -148,6 +170,25 @@ void StyleTextBrowser::insertNotice(QTextCursor &cursor, RenderState &state, boo
     cursor.movePosition(QTextCursor::Down, QTextCursor::MoveAnchor, 1);
 }
 
+void StyleTextBrowser::insertCutLines(QTextCursor &cursor, RenderState &state)
+{
+    const QStringList lines = state.cut.lines();
+    if (lines.isEmpty())
+        return;
+    const QTextCharFormat format = noticeFormat(state.received ? BubblePalette::midGrey : QColor(Qt::white));
+    if (state.open) {
+        cursor.insertBlock();
+    } else {
+        // After a card: a bubble of their own, which takes over none of the
+        // message's places (its card stays the one its links and states find).
+        beginInsertFrame(cursor, *state.lastTime, QString(), state.time, state.senderId, state.received,
+                         MessageState::Read, 0);
+        state.open = true;
+    }
+    cursor.insertText(lines.join(QChar::LineSeparator), format);
+    closeBubble(cursor, state);
+}
+
 void StyleTextBrowser::insertLinkText(QTextCursor &cursor, const QString &text)
 {
     const QTextCharFormat saved = cursor.charFormat();
@@ -161,7 +202,7 @@ void StyleTextBrowser::insertLinkText(QTextCursor &cursor, const QString &text)
 }
 
 int StyleTextBrowser::insertEmoticonOrMarker(QTextCursor &cursor, const QString &text, int position,
-                                             int *animated, QString *alert, const QString &expression)
+                                             EmoticonCount *count, QString *alert, const QString &expression)
 {
     const auto code = emoticonAt(text, position);
     if (code == emoticonMap()->constEnd()) {
@@ -170,9 +211,10 @@ int StyleTextBrowser::insertEmoticonOrMarker(QTextCursor &cursor, const QString 
             *alert += emoticonMarker;
         return position + emoticonMarker.size();
     }
-    insertEmoticon(cursor, code.key(), code.value().first, animated);
+    // Past the message's emoticons a code is text: no picture to place.
+    const bool drawn = insertEmoticon(cursor, code.key(), code.value().first, count);
     if (alert)
-        *alert += expression;
+        *alert += drawn ? expression : code.key();
     return position + code.key().size();
 }
 
@@ -185,7 +227,8 @@ void StyleTextBrowser::renderText(QTextCursor &cursor, RenderState &state, const
     const QTextCharFormat ownFormat = noticeFormat(Qt::white);
     int position = 0;
     while (position < text.size()) {
-        const int marker = text.indexOf(emoticonMarker, position);
+        // Once the message's emoticons are drawn, the rest is one run of text.
+        const int marker = state.emoticons.shown < state.emoticons.most ? text.indexOf(emoticonMarker, position) : -1;
         const QString segment = text.mid(position, (marker < 0 ? text.size() : marker) - position);
         int done = 0;
         while (done < segment.size()) {
@@ -207,19 +250,34 @@ void StyleTextBrowser::renderText(QTextCursor &cursor, RenderState &state, const
         }
         if (marker < 0)
             break;
-        position = insertEmoticonOrMarker(cursor, text, marker, &state.animated, &state.alert, state.expression);
+        position = insertEmoticonOrMarker(cursor, text, marker, &state.emoticons, &state.alert, state.expression);
     }
 }
 
 void StyleTextBrowser::renderFile(QTextCursor &cursor, RenderState &state, const QDomElement &element)
 {
-    const QString name = element.attribute(QStringLiteral("name"));
-    const quint64 size = element.attribute(QStringLiteral("size")).toULongLong();
     const int type = element.attribute(QStringLiteral("type")).toInt();
+    // Past the message's bounds an element is only counted.
+    if (type == VmfBody::File || type == VmfBody::Folder) {
+        if (state.fileCards >= FileCardsPerMessage) {
+            ++state.cut.files;
+            return;
+        }
+        ++state.fileCards;
+    } else if (type == VmfBody::Picture) {
+        if (state.pictures >= PicturesPerMessage) {
+            ++state.cut.pictures;
+            return;
+        }
+        ++state.pictures;
+    }
     const QString fileId = secondField(element.text());
-    const MessageFileServer server = fileServerFor(element.attribute(QStringLiteral("fshost")));
     if (state.origin == RenderState::Live && fileId.isEmpty())
         return;
+    // Read bounded: the card, its icon, its links and the lookups measure it.
+    const QString name = TextFrames::boundedName(element.attribute(QStringLiteral("name")));
+    const quint64 size = element.attribute(QStringLiteral("size")).toULongLong();
+    const MessageFileServer server = fileServerFor(element.attribute(QStringLiteral("fshost")));
     const bool own = state.flags & DisplayOwn;
 
     switch (type) {
@@ -252,12 +310,12 @@ void StyleTextBrowser::renderFile(QTextCursor &cursor, RenderState &state, const
         openBubble(cursor, state);
         const QString path = MessageFiles::picturePath(m_context.store, m_context.settings, state.msgId, name, fileId);
         if (!path.isEmpty())
-            showStoredPicture(cursor, path, &state.animated);
+            showStoredPicture(cursor, path, &state.emoticons.animated, &state.stills);
         else if (state.origin == RenderState::Live && state.fetched < PictureFetchesPerMessage) {
             ++state.fetched;
             fetchPicture(cursor, state.msgId, state.senderId, name, size, fileId, server);
         } else if (state.origin != RenderState::ThisDevice) {
-            cursor.insertImage(QImage(QString::fromLatin1(pictureFallback)));
+            insertFallbackPicture(cursor);
         }
         if (state.origin != RenderState::History)
             state.alert += tr("[picture]");
@@ -315,6 +373,14 @@ void StyleTextBrowser::insertMessage(QTextCursor &cursor, QDateTime &lastTime, c
     QDomDocument doc;
     if (!BoundedXml::setContent(doc, body, lcView()))
         return;
+    const CutNotice cut = CutNotice::of(doc.documentElement());
+    if (cut.refused) {
+        beginInsertFrame(cursor, lastTime, msgId, time, senderId, received, state, flags);
+        cursor.insertText(CutNotice::refusedLine(),
+                          noticeFormat(received ? BubblePalette::midGrey : QColor(Qt::white)));
+        cursor.movePosition(QTextCursor::Down, QTextCursor::MoveAnchor, 1);
+        return;
+    }
     // The layout runs once for the whole message, not once per piece.
     cursor.beginEditBlock();
     auto endEdit = qScopeGuard([&cursor] { cursor.endEditBlock(); });
@@ -330,15 +396,18 @@ void StyleTextBrowser::insertMessage(QTextCursor &cursor, QDateTime &lastTime, c
     st.flags = flags;
     st.received = received;
     st.alertCandidate = received && state == MessageState::Unread;
+    st.cut = cut;
     if ((flags & DisplayOwn) && !(flags & DisplayOtherDevice))
         st.origin = RenderState::ThisDevice;
     else if (!(flags & DisplayRead))
         st.origin = RenderState::Live;
 
-    for (QDomElement e = doc.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+    bool finish = true; // the walk ended where the finish follows
+    QDomElement e = doc.documentElement().firstChildElement();
+    for (; !e.isNull(); e = e.nextSiblingElement()) {
         const QString tag = e.tagName();
         if (tag == QLatin1String("Text")) {
-            renderText(cursor, st, e.text());
+            renderText(cursor, st, st.cut.takeChars(e.text(), &st.charsLeft));
         } else if (tag == QLatin1String("at")) {
             openBubble(cursor, st);
             const QStringList fields = e.text().split(QLatin1Char(';'));
@@ -354,13 +423,24 @@ void StyleTextBrowser::insertMessage(QTextCursor &cursor, QDateTime &lastTime, c
             st.alert += QLatin1Char('@') + name;
         } else if (tag == QLatin1String("File")) {
             renderFile(cursor, st, e);
-            if (st.ended)
-                return;
+            if (st.ended) {
+                finish = false;
+                break;
+            }
         } else if (tag == QLatin1String("Location")) {
             insertNotice(cursor, st, st.received, tr("[location message], view it on your phone!"));
             break;
         }
     }
+    // The offers after the end of the walk are not shown: the user learns
+    // how many there were.
+    if (!e.isNull()) {
+        for (e = e.nextSiblingElement(); !e.isNull(); e = e.nextSiblingElement())
+            st.cut.files += isFileOffer(e) ? 1 : 0;
+    }
+    insertCutLines(cursor, st);
+    if (!finish)
+        return;
     closeBubble(cursor, st);
     // Whoever hears of the mention finds the message laid out.
     endEdit.dismiss();
@@ -377,11 +457,22 @@ void StyleTextBrowser::insertMessage(QTextCursor &cursor, const QString &msgId, 
         return;
     cursor.beginEditBlock();
     const auto endEdit = qScopeGuard([&cursor] { cursor.endEditBlock(); });
-    int animated = 0;
+    CutNotice cut = CutNotice::of(doc.documentElement());
+    if (cut.refused) {
+        cursor.insertText(CutNotice::refusedLine());
+        return;
+    }
+    EmoticonCount emoticons;
+    int pictures = 0;
+    int charsLeft = CharsPerMessage;
     for (QDomElement e = doc.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
         if (e.tagName() == QLatin1String("File")) {
             const QString fileId = secondField(e.text());
-            if (e.attribute(QStringLiteral("type")).toInt() == VmfBody::Picture && !fileId.isEmpty())
+            if (e.attribute(QStringLiteral("type")).toInt() != VmfBody::Picture || fileId.isEmpty())
+                continue;
+            if (pictures++ >= PicturesPerMessage)
+                ++cut.pictures;
+            else
                 fetchPicture(cursor, msgId, senderId, e.attribute(QStringLiteral("name")),
                              e.attribute(QStringLiteral("size")).toULongLong(), fileId,
                              fileServerFor(e.attribute(QStringLiteral("fshost"))));
@@ -389,7 +480,7 @@ void StyleTextBrowser::insertMessage(QTextCursor &cursor, const QString &msgId, 
         }
         if (e.tagName() != QLatin1String("Text"))
             continue;
-        const QString text = e.text();
+        const QString text = cut.takeChars(e.text(), &charsLeft);
         QRegExp link = linkPattern();
         int position = 0;
         // The next link stays valid until the walk passes it: the text is
@@ -397,7 +488,7 @@ void StyleTextBrowser::insertMessage(QTextCursor &cursor, const QString &msgId, 
         int at = link.indexIn(text, position);
         QString address = link.cap(0);
         while (position < text.size()) {
-            const int marker = text.indexOf(emoticonMarker, position);
+            const int marker = emoticons.shown < emoticons.most ? text.indexOf(emoticonMarker, position) : -1;
             if (marker < 0 && at < 0) {
                 cursor.insertText(text.mid(position));
                 break;
@@ -414,18 +505,27 @@ void StyleTextBrowser::insertMessage(QTextCursor &cursor, const QString &msgId, 
                 continue;
             }
             cursor.insertText(text.mid(position, marker - position));
-            position = insertEmoticonOrMarker(cursor, text, marker, &animated, nullptr, QString());
+            position = insertEmoticonOrMarker(cursor, text, marker, &emoticons, nullptr, QString());
             if (at >= 0 && at < position) {
                 at = link.indexIn(text, position);
                 address = link.cap(0);
             }
         }
     }
+    const QStringList lines = cut.lines();
+    if (!lines.isEmpty())
+        cursor.insertText(QChar(QChar::LineSeparator) + lines.join(QChar::LineSeparator));
 }
 
-void StyleTextBrowser::showStoredPicture(QTextCursor &cursor, const QString &path, int *animated)
+void StyleTextBrowser::showStoredPicture(QTextCursor &cursor, const QString &path, int *animated,
+                                         QHash<QString, QImage> *stills)
 {
     // Named by its path: two pictures of the same file name stay apart.
+    const auto decoded = stills->constFind(path);
+    if (decoded != stills->constEnd()) {
+        insertScaledImage(cursor, *decoded, ViewPictureWidth, ViewPictureHeight, path);
+        return;
+    }
     QImageReader reader(path);
     if (!reader.canRead()) {
         insertScaledImage(cursor, QImage(QString::fromLatin1(pictureFallback)), ViewPictureWidth, ViewPictureHeight,
@@ -443,6 +543,7 @@ void StyleTextBrowser::showStoredPicture(QTextCursor &cursor, const QString &pat
     QImage image = PictureDecoder::read(reader, decodeBounds(ViewPictureWidth, ViewPictureHeight));
     if (image.isNull())
         image = QImage(QString::fromLatin1(pictureFallback));
+    stills->insert(path, image);
     insertScaledImage(cursor, image, ViewPictureWidth, ViewPictureHeight, path);
 }
 

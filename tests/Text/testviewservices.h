@@ -5,6 +5,7 @@
 #include "Data/Store/messagestore.h"
 #include "Network/chattransferkeeper.h"
 #include "Network/loginvalues.h"
+#include "Text/linkcard.h"
 #include "support/stubtoolhost.h"
 
 // The message tables of the test's database, read and changed as the chat
@@ -23,7 +24,13 @@ struct TestViewServices
 {
     MessageStore store;
     TestViewStore services{store};
-    LoginValues login; // no file server but the one a test sets
+    // No file server but the one a test sets; the company's web server, the
+    // one link-card icons may come from, is the loopback one.
+    LoginValues login = [] {
+        LoginValues values;
+        values.webServer = QStringLiteral("http://127.0.0.1");
+        return values;
+    }();
     ChatTransferKeeper transfers{login};
     MediaModule *media = nullptr;
     StubToolHost stubTools;
@@ -34,6 +41,7 @@ struct TestViewServices
         MessageViewContext context = services.context();
         context.windows = ChatViewServices::windows(*tools);
         context.transfers = &transfers;
+        context.companyHost = LinkCard::companyHosts(login);
         context.media = [this] { return media; };
         return context;
     }

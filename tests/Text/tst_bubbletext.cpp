@@ -149,8 +149,9 @@ private slots:
         QCOMPARE(blocksInMessages(doc), blocksInMessages(stock.get()));
     }
 
-    // A hostile run of 300,000 characters with no place to break: its lines
-    // break anywhere, in time that grows with its length only.
+    // A hostile run of 300,000 characters with no place to break: what the
+    // view shows of it breaks anywhere, in time that grows with its length
+    // only, and the view shows no more than a message's characters.
     // A long run of text is laid out in a few passes, however long it is.
     void longRunIsLaidOutInFewPasses()
     {
@@ -164,7 +165,9 @@ private slots:
         QTextFrame *frame = frameWithId(view, QStringLiteral("R"));
         QVERIFY(frame);
         const QTextBlock block = view.document()->findBlock(frame->firstPosition());
-        QVERIFY(block.layout()->lineCount() > 1000);
+        QVERIFY(block.layout()->lineCount() > 100);
+        QVERIFY(block.length() <= GIFTextBrowser::CharsPerMessage + 1);
+        QVERIFY(view.document()->toPlainText().contains(QStringLiteral("more characters were not shown")));
     }
 
     // Clicking a link on the line under a picture finds the link, where its

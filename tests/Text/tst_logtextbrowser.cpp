@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QHelpEvent>
+#include <QLocale>
 #include <QMenu>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -295,6 +296,10 @@ private slots:
         QTest::newRow("unknown type") << "<Msg><File type=\"-1\" name=\"a\">a;f</File><Text>x</Text></Msg>"
                                       << "[x]";
         QTest::newRow("no xml") << "<Msg><Text>x</Msg>" << "";
+        QTest::newRow("cut marker") << "<Msg><Text>a</Text><Cut pictures=\"3\"/></Msg>"
+                                    << "[a[3 more pictures were not shown]]";
+        QTest::newRow("refused") << "<Msg><Cut refused=\"1\"/></Msg>"
+                                 << "[This message could not be shown.]";
     }
 
     void documentStructure()
@@ -323,6 +328,23 @@ private slots:
         m_view->insertMessage(cursor, QStringLiteral("M1"), QStringLiteral("u1"), body, ChatManager::Read);
         m_view->appendMessage(QStringLiteral("M2"), QStringLiteral("u1"), QDateTime::currentDateTime(),
                               QStringLiteral("Ann"), body, ChatManager::Read, false, 0);
+    }
+
+    // An opened secret message shows no more than any message: its first
+    // characters, the first of its emoticons drawn, a line for the rest.
+    void openedSignedMessageIsBounded()
+    {
+        const int codes = 100000;
+        m_view->clean();
+        QTextCursor cursor(m_view->document());
+        m_view->insertMessage(cursor, QStringLiteral("M1"), QStringLiteral("u1"),
+                              QStringLiteral("<Msg><Text>%1</Text></Msg>").arg(QStringLiteral("/:xy").repeated(codes)),
+                              ChatManager::Signed);
+        const QString text = m_view->document()->toPlainText();
+        QCOMPARE(text.count(QChar::ObjectReplacementCharacter), int(GIFTextBrowser::EmoticonsPerMessage));
+        QVERIFY(m_view->moviePositions().size() <= GIFTextBrowser::AnimatedEmoticonsPerInsert);
+        QVERIFY(text.contains(QStringLiteral("%1 more characters were not shown")
+                                  .arg(QLocale().toString(4 * codes - GIFTextBrowser::CharsPerMessage))));
     }
 
     // A favourite's pieces nest inside the card before each, and a text's
@@ -956,6 +978,19 @@ private slots:
                                       "<url>http://a.b/</url></app></Msg>"
                                    << false << 0 << day + "[Anna 12:00:00{5:<m1>}]";
         QTest::newRow("no xml") << "m1" << "<Msg>" << false << 0 << "";
+        // What the cut left out, after what it kept.
+        QTest::newRow("cut marker") << "m1"
+                                    << "<Msg><Text>a</Text><Cut chars=\"12\" pictures=\"2\"/></Msg>" << false << 0
+                                    << day + "[Anna 12:00:00a12 more characters were not shown"
+                                           + QChar(QChar::LineSeparator) + "2 more pictures were not shown]";
+        QTest::newRow("refused") << "m1"
+                                 << "<Msg><Cut refused=\"1\"/></Msg>" << false << 0
+                                 << day + "[Anna 12:00:00This message could not be shown.]";
+        const QString offer = QStringLiteral("<File name=\"a.txt\" fshost=\"h:1\">a.txt;f</File>");
+        QTest::newRow("twelve offers") << "m1"
+                                       << "<Msg>" + offer.repeated(12) + "<Cut files=\"3\"/></Msg>" << false << 0
+                                       << QStringLiteral("{1:_Download_ _Download as_}").repeated(10) + day
+                                              + "[Anna 12:00:005 more files were offered]";
     }
 
     void historyMessages()

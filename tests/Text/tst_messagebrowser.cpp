@@ -1,18 +1,25 @@
 // What both message views, the chat page and the history viewer, do alike.
 // Link-card icons: an icon that arrives is drawn, and a fetch that fails,
 // never ends or cannot start leaves the card without an icon rather than
-// with the built-in one for good. "Download as" proposes only the base name
-// of what a sender named.
+// with the built-in one for good; an icon on another host than the
+// company's servers is never asked for. "Download as" proposes only the base
+// name of what a sender named.
+#include "Network/fieldbounds.h"
+#include "Network/loginvalues.h"
 #include "Network/messagestate.h"
 #include "Text/linkanchor.h"
+#include "Text/linkcard.h"
 #include "Text/linkcardicons.h"
 #include "Text/logtextbrowser.h"
 #include "Text/styletextbrowser.h"
 #include "support/messageviewfixture.h"
 #include "support/picturehttp.h"
 #include "support/testtime.h"
+#include "support/textrecorder.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFile>
+#include <QPainter>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -46,6 +53,42 @@ void recordTimeout(QObject *context, int msecs, std::function<void()> expire)
 
 enum ViewKind { ChatPage, HistoryViewer };
 
+// The company's servers: its web server on the loopback address, its file
+// server and one more the login announced.
+const LoginValues &company()
+{
+    static const LoginValues login = [] {
+        LoginValues values;
+        values.webServer = QStringLiteral("http://127.0.0.1:8080");
+        values.fileServerHost = QStringLiteral("files.velmor.test");
+        values.fileServers =
+            QStringList{QStringLiteral("files.velmor.test:6667"), QStringLiteral("backup.velmor.test:6668")};
+        return values;
+    }();
+    return login;
+}
+
+MessageViewContext companyContext()
+{
+    MessageViewContext context;
+    context.companyHost = LinkCard::companyHosts(company());
+    return context;
+}
+
+// Notes each request it is asked for.
+class CountingNetwork : public QNetworkAccessManager
+{
+public:
+    QStringList requested;
+
+protected:
+    QNetworkReply *createRequest(Operation op, const QNetworkRequest &request, QIODevice *data) override
+    {
+        requested << request.url().toString();
+        return QNetworkAccessManager::createRequest(op, request, data);
+    }
+};
+
 QStringList proposedSaves;
 QString recordSave(QWidget *, const QString &proposed, bool)
 {
@@ -71,7 +114,7 @@ struct CardView
 CardView showCard(ViewKind kind, QNetworkAccessManager *network, const QString &iconAddress)
 {
     if (kind == HistoryViewer) {
-        auto view = std::make_unique<LogTextBrowser>();
+        auto view = std::make_unique<LogTextBrowser>(nullptr, companyContext());
         view->setNetworkAccessManager(network);
         view->appendMessage(CardId, QStringLiteral("app"), Noon, QStringLiteral("App"),
                             QStringLiteral("<Msg><app><icon>%1</icon><title>T</title><url>http://a.b/</url>"
@@ -80,7 +123,7 @@ CardView showCard(ViewKind kind, QNetworkAccessManager *network, const QString &
                             MessageState::Read, false, 0);
         return {std::move(view), QPoint(20, 46)};
     }
-    auto view = std::make_unique<StyleTextBrowser>(nullptr, false);
+    auto view = std::make_unique<StyleTextBrowser>(nullptr, false, companyContext());
     view->setNetworkAccessManager(network);
     view->appendLinkMessage(view->endCursor(), view->lastTime(), CardId, QStringLiteral("app"), Noon,
                             QStringLiteral("App"),
@@ -172,6 +215,42 @@ private slots:
         QTRY_VERIFY(network.findChildren<QNetworkReply *>().isEmpty());
     }
 
+    // Opening a message must not tell a host of the sender's choosing who
+    // read it and when: only the company's servers are asked for an icon,
+    // the card keeps its built-in one otherwise.
+    void iconsOnlyFromTheCompany_data()
+    {
+        QTest::addColumn<int>("view");
+        QTest::addColumn<QString>("icon");
+        QTest::addColumn<bool>("asked");
+        for (int view : {int(ChatPage), int(HistoryViewer)}) {
+            const char *name = view == ChatPage ? "chat page" : "history viewer";
+            QTest::addRow("%s, web server", name) << view << "http://127.0.0.1:1/i.png" << true;
+            QTest::addRow("%s, file server", name) << view << "https://FILES.velmor.test/i.png" << true;
+            QTest::addRow("%s, announced file server", name) << view << "http://backup.velmor.test/i.png" << true;
+            QTest::addRow("%s, another host", name) << view << "http://tracker.example/i.png?who=me" << false;
+            QTest::addRow("%s, company name in the user part", name)
+                << view << "http://127.0.0.1@tracker.example/i.png" << false;
+            QTest::addRow("%s, company name as a prefix", name)
+                << view << "http://files.velmor.test.example/i.png" << false;
+        }
+    }
+
+    void iconsOnlyFromTheCompany()
+    {
+        QFETCH(int, view);
+        QFETCH(QString, icon);
+        QFETCH(bool, asked);
+        CountingNetwork network;
+        const CardView card = showCard(ViewKind(view), &network, icon);
+        QCoreApplication::processEvents();
+        QCOMPARE(network.requested, asked ? QStringList{QUrl(icon).toString()} : QStringList());
+        if (!asked) {
+            QVERIFY(card.iconPixel().alpha() > 0); // the built-in icon, for good
+            QVERIFY(network.findChildren<QNetworkReply *>().isEmpty());
+        }
+    }
+
     // A view closed while its fetch runs leaves no reply behind.
     void closingStopsFetches_data()
     {
@@ -192,6 +271,81 @@ private slots:
         QCOMPARE(network.findChildren<QNetworkReply *>().size(), 1);
         card.view.reset();
         QTRY_VERIFY(network.findChildren<QNetworkReply *>().isEmpty());
+    }
+
+    // A file offer's name of a megabyte costs what a short one does, and
+    // loses its middle, never its extension: "invoice.pdf", blanks and
+    // ".exe" read as the ".exe" it is, on the card and in its link.
+    void fileNamesKeepTheirExtension_data()
+    {
+        QTest::addColumn<int>("view");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("end");
+        const QString hidden = QStringLiteral("invoice.pdf") + QString(1 << 20, QLatin1Char(' ')) + ".exe";
+        const QString wide = QStringLiteral("invoice-of-the-quarter-for-the-whole-company.pdf.exe");
+        for (int view : {int(ChatPage), int(HistoryViewer)}) {
+            const char *name = view == ChatPage ? "chat page" : "history viewer";
+            QTest::addRow("%s, 1 MB of blanks before the extension", name) << view << hidden << ".exe";
+            QTest::addRow("%s, wider than the card", name) << view << wide << ".exe";
+            QTest::addRow("%s, 1 MB without an extension", name) << view << QString(1 << 20, QLatin1Char('x')) << "x";
+        }
+    }
+
+    void fileNamesKeepTheirExtension()
+    {
+        QFETCH(int, view);
+        QFETCH(QString, name);
+        QFETCH(QString, end);
+        const QString body = QStringLiteral("<VMF><File name=\"%1\" size=\"9\" fshost=\"FileServer_Default\" "
+                                            "type=\"0\">%1;F1</File></VMF>")
+                                 .arg(name);
+        std::unique_ptr<QTextEdit> shown;
+        if (view == ChatPage) {
+            auto page = std::make_unique<StyleTextBrowser>(nullptr, false);
+            page->appendMessage(QStringLiteral("M"), QStringLiteral("u2"), Noon, QStringLiteral("Anna"), body,
+                                MessageState::Unread, 0);
+            shown = std::move(page);
+        } else {
+            auto viewer = std::make_unique<LogTextBrowser>();
+            viewer->appendMessage(QStringLiteral("M"), QStringLiteral("u2"), Noon, QStringLiteral("Anna"), body,
+                                  MessageState::Read, false, 0);
+            shown = std::move(viewer);
+        }
+        QString cardName;
+        QString link;
+        std::function<void(QTextFrame *)> visit = [&](QTextFrame *frame) {
+            if (frame->frameFormat().property(MsgKind).toInt() == KindFile) {
+                cardName = frame->frameFormat().property(MsgCardName).toString();
+                for (auto b = frame->begin(); !b.atEnd(); ++b)
+                    for (auto f = b.currentBlock().begin(); !f.atEnd(); ++f)
+                        if (f.fragment().charFormat().isAnchor())
+                            link = f.fragment().charFormat().anchorHref();
+            }
+            for (QTextFrame *child : frame->childFrames())
+                visit(child);
+        };
+        visit(shown->document()->rootFrame());
+        QVERIFY(!cardName.isEmpty());
+        QVERIFY2(cardName.size() <= FieldBounds::FileName, qPrintable(QString::number(cardName.size())));
+        QVERIFY(cardName.endsWith(end));
+        QVERIFY2(link.size() < 4 * FieldBounds::FileName, qPrintable(QString::number(link.size())));
+
+        // Drawn as the user sees it: its start, an ellipsis, its end.
+        shown->resize(420, 300);
+        shown->show();
+        QCoreApplication::processEvents();
+        TextRecorder recorder;
+        QPainter painter(&recorder);
+        QAbstractTextDocumentLayout::PaintContext context;
+        shown->document()->documentLayout()->draw(&painter, context);
+        painter.end();
+        QString drawn;
+        for (const QString &text : recorder.texts())
+            if (text.startsWith(name.left(3)))
+                drawn = text;
+        QVERIFY2(drawn.endsWith(end.mid(1)), qPrintable(drawn));
+        if (name.size() > 64)
+            QVERIFY2(drawn.contains(QChar(0x2026)), qPrintable(drawn));
     }
 
     // The save dialog of "Download as" never sees a sender's folders.

@@ -17,6 +17,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QLocale>
 #include <QMovie>
 #include <QSignalSpy>
 #include <QSqlDatabase>
@@ -212,6 +213,39 @@ private slots:
                                           << QStringList{"link:News"};
         QTest::newRow("tip") << "" << "Anna joined the group" << 0 << 0 << QStringList{"tip:Anna joined the group"};
         QTest::newRow("body that does not parse") << "M" << "<VMF><Text>a" << 0 << 1 << QStringList{};
+        // What the cut left out, in the bubble after what it kept.
+        const QString ls(QChar::LineSeparator);
+        QTest::newRow("cut marker")
+            << "M" << vmf("<Text>a</Text><Cut chars=\"12\" faces=\"3\" pictures=\"2\" files=\"7\"/>") << 0 << 1
+            << QStringList{"peer:a12 more characters were not shown" + ls + "3 more emoticons were not shown" + ls
+                           + "2 more pictures were not shown" + ls + "7 more files were offered"};
+        QTest::newRow("own cut marker") << "M" << vmf("<Text>a</Text><Cut faces=\"3\"/>") << int(DisplayOwn) << 1
+                                        << QStringList{"own:a3 more emoticons were not shown"};
+        QTest::newRow("marker counts that are none") << "M"
+                                                     << vmf("<Text>a</Text><Cut chars=\"-5\" faces=\"x\" "
+                                                            "pictures=\"99999999999999999999\" files=\"\"/>")
+                                                     << 0 << 1 << QStringList{"peer:a"};
+        QTest::newRow("refused") << "M" << vmf("<Cut refused=\"1\"/>") << 0 << 1
+                                 << QStringList{"peer:This message could not be shown."};
+        QTest::newRow("own refused") << "M" << vmf("<Cut refused=\"1\"/>") << int(DisplayOwn) << 1
+                                     << QStringList{"own:This message could not be shown."};
+        QString offers;
+        for (int i = 0; i < 12; ++i)
+            offers += fileElement(QStringLiteral("f%1.pdf").arg(i), 0, QStringLiteral("F%1").arg(i));
+        const QString six = offers.left(offers.indexOf(QLatin1String("<File name=\"f6.pdf\"")));
+        QTest::newRow("six live offers") << "M" << vmf(six) << 0 << 1
+                                         << QStringList{"file(peer):f0.pdf", "peer:5 more files were offered"};
+        QTest::newRow("six live offers, four cut")
+            << "M" << vmf(six + "<Cut files=\"4\"/>") << 0 << 1
+            << QStringList{"file(peer):f0.pdf", "peer:9 more files were offered"};
+        QTest::newRow("text, then two live offers")
+            << "M" << vmf("<Text>a</Text>" + six.left(six.indexOf("<File", 1)) + fileElement("docs", 1, "D")) << 0 << 1
+            << QStringList{"peer:a", "file(peer):f0.pdf", "peer:1 more files were offered"};
+        QStringList cards;
+        for (int i = 0; i < GIFTextBrowser::FileCardsPerMessage; ++i)
+            cards << QStringLiteral("file(peer):f%1.pdf").arg(i);
+        QTest::newRow("twelve offers from history")
+            << "M" << vmf(offers) << history << 0 << cards + QStringList{"peer:2 more files were offered"};
         // Deep enough to overflow the stack of a recursive reader: shown like a body that does not parse.
         const QString deep = QStringLiteral("<b>").repeated(60000) + QStringLiteral("</b>").repeated(60000);
         QTest::newRow("nested 60,000 levels") << "M" << vmf("<Text>a</Text>" + deep) << 0 << 1 << QStringList{};
@@ -303,12 +337,18 @@ private slots:
         QTest::addColumn<QString>("code");
         QTest::addColumn<int>("flags");
         QTest::addColumn<bool>("opened"); // an opened must-sign message's bubble
+        QTest::addColumn<int>("codes");
         QTest::addColumn<int>("objects");
-        QTest::newRow("20,000 emoticons") << "/:wx" << 0 << false << 20000;
-        QTest::newRow("20,000 own emoticons") << "/:wx" << int(DisplayOwn) << false << 20000;
-        QTest::newRow("20,000 codes that are none") << "/:zz" << 0 << false << 0;
-        QTest::newRow("20,000 emoticons, opened") << "/:wx" << 0 << true << 20000;
-        QTest::newRow("20,000 codes that are none, opened") << "/:zz" << 0 << true << 0;
+        // Past the message's bound the codes stay text: no picture to place;
+        // past its characters the text is not shown.
+        const int drawn = GIFTextBrowser::EmoticonsPerMessage;
+        for (int codes : {4000, 100000}) {
+            QTest::addRow("%d emoticons", codes) << "/:wx" << 0 << false << codes << drawn;
+            QTest::addRow("%d own emoticons", codes) << "/:wx" << int(DisplayOwn) << false << codes << drawn;
+            QTest::addRow("%d codes that are none", codes) << "/:zz" << 0 << false << codes << 0;
+            QTest::addRow("%d emoticons, opened", codes) << "/:wx" << 0 << true << codes << drawn;
+            QTest::addRow("%d codes that are none, opened", codes) << "/:zz" << 0 << true << codes << 0;
+        }
     }
 
     // Such a message once held the window for a minute at every start.
@@ -317,13 +357,14 @@ private slots:
         QFETCH(QString, code);
         QFETCH(int, flags);
         QFETCH(bool, opened);
+        QFETCH(int, codes);
         QFETCH(int, objects);
         render(*m_view, QStringLiteral("LATER"), QStringLiteral("u2"), vmf("<Text>b/:dx</Text>"), 0, DisplayRead);
         QMovie *later = m_view->moviePositions().firstKey();
         // In front of the history, as an older page goes.
         QTextCursor cursor(m_view->document());
         QDateTime last = Noon;
-        const QString body = vmf("<Text>a " + code.repeated(20000) + " www.x.org</Text>");
+        const QString body = vmf("<Text>a " + code.repeated(codes) + " www.x.org</Text>");
         // However many pieces, the message is laid out in a few passes.
         QSignalSpy changes(m_view->document(), &QTextDocument::contentsChange);
         if (opened)
@@ -339,7 +380,18 @@ private slots:
                 if (f.fragment().charFormat().objectType() == GifObjectType)
                     shown += f.fragment().length();
         QCOMPARE(shown, objects + 1);
-        QVERIFY(m_view->document()->toPlainText().contains("www.x.org"));
+        const QString text = m_view->document()->toPlainText();
+        const int length = 2 + code.size() * codes + 10;
+        const int cut = length - GIFTextBrowser::CharsPerMessage;
+        if (cut <= 0) {
+            QVERIFY(text.contains("www.x.org"));
+            QCOMPARE(text.count(code), codes - objects);
+        } else {
+            QVERIFY(!text.contains("www.x.org"));
+            QCOMPARE(text.count(code), (GIFTextBrowser::CharsPerMessage - 2) / code.size() - objects);
+            QVERIFY2(text.contains(QStringLiteral("%1 more characters were not shown").arg(QLocale().toString(cut))),
+                     qPrintable(text.right(80)));
+        }
         // A bounded number animate, each tracked at its own character.
         QCOMPARE(m_view->moviePositions().size(), qMin(objects, int(GIFTextBrowser::AnimatedEmoticonsPerInsert)) + 1);
         for (auto it = m_view->moviePositions().begin(); it != m_view->moviePositions().end(); ++it) {

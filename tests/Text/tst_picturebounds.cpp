@@ -334,7 +334,8 @@ private slots:
     }
 
     // Each stored animation would start its movie: a body of many starts at
-    // most as many as its emoticons could, the rest show still.
+    // most as many as its emoticons could, the rest show still, up to the
+    // pictures one message shows.
     void manyAnimationsPlayBounded()
     {
         const QString path = m_dir->filePath(QStringLiteral("a.gif"));
@@ -354,9 +355,9 @@ private slots:
         const DecodeWork work;
         renderMessage(*m_view, QStringLiteral("M"), QStringLiteral("u2"),
                       QStringLiteral("<VMF>") + element.repeated(elements) + QStringLiteral("</VMF>"), 1, 0, Noon);
-        // Each element's picture is read at most once, and only the movies
+        // The picture the elements repeat is decoded once, and only the movies
         // that play are made.
-        QVERIFY2(work.decodes() <= elements, qPrintable(QString::number(work.decodes())));
+        QVERIFY2(work.decodes() <= 1, qPrintable(QString::number(work.decodes())));
         QCOMPARE(m_view->findChildren<QMovie *>().size(), int(GIFTextBrowser::AnimatedEmoticonsPerInsert));
         int running = 0;
         for (QMovie *movie : m_view->findChildren<QMovie *>())
@@ -368,7 +369,12 @@ private slots:
                 if (f.fragment().charFormat().isImageFormat()
                     || f.fragment().charFormat().objectType() == GifObjectType)
                     pictures += f.fragment().length();
-        QCOMPARE(pictures, elements);
+        // A message shows a bounded number of pictures and says how many
+        // more it had.
+        const int shown = GIFTextBrowser::PicturesPerMessage;
+        QCOMPARE(pictures, shown);
+        QVERIFY(m_view->document()->toPlainText().contains(
+            QStringLiteral("%1 more pictures were not shown").arg(elements - shown)));
     }
 
     void manyPicturesFetchBounded_data()

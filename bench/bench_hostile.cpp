@@ -33,6 +33,10 @@
 //   shared_files_100000          on 100,000, until every row it keeps is made
 //   bulk_100000_attachments      a bulk message naming 100,000 files, taken and stored,
 //   bulk_100000_attachments_open and its page opened
+//   first_message_sound_stall    the session's first message with the new-message
+//                                sound on and no sound server to reach, until its
+//                                sound was tried; then, as first_message_sound_next,
+//                                20 more (with their processor time per message)
 // The server shares the process, so the copies it makes of what it sends
 // count in the memory growth; what it was given before a case does not. A
 // case that holds the GUI thread in one turn for over two minutes ends the
@@ -56,6 +60,7 @@
 #include "Data/groupdata.h"
 #include "Data/organizationmanager.h"
 #include "Data/persondata.h"
+#include "Data/soundfile.h"
 #include "Data/orgdepnode.h"
 #include "Data/contactsmanager.h"
 #include "Data/recentmanager.h"
@@ -71,6 +76,8 @@
 #include "Group/groupfileview.h"
 #include "Network/commonsocket.h"
 #include "Network/messagestate.h"
+#include "Platform/alertsound.h"
+#include "Platform/mediamodule.h"
 #include "Text/vmfbody.h"
 #include "Tool/MyCollection/collectionwidget.h"
 #include "View/recentcontactdelegate.h"
@@ -304,6 +311,7 @@ private:
         waitUntil([&] { return clock.elapsed() >= msecs; }, msecs + 1000);
     }
 
+    void firstMessageSound();
     void friendRequests();
     void groupMembers();
     void boardNotices();
@@ -910,6 +918,45 @@ void HostileBench::sharedFilesAndBulk()
             });
 }
 
+void HostileBench::firstMessageSound()
+{
+    // The sound server the machine may have is out of reach, as is any
+    // device GStreamer would choose instead.
+    qputenv("PULSE_SERVER", "unix:/nonexistent/velmor-bench/native");
+    qputenv("GST_PLUGIN_FEATURE_RANK", "alsasink:NONE,osssink:NONE,oss4sink:NONE,jackaudiosink:NONE,"
+                                       "openalsink:NONE,pipewiresink:NONE,sdlaudiosink:NONE");
+    m_app.settings()->setSoundMapData(QStringLiteral("NewMsg"), SoundFile::builtIn(QStringLiteral("NewMsg")), true);
+    const QString anna = QStringLiteral("U00002");
+    const auto listedMessage = [this, anna] {
+        const BaseRecentNode *row = RecentModel::recentNode(recent()->getNode(RecentManager::Person, anna));
+        return row ? row->msgId : QString();
+    };
+    const QByteArray body = QByteArrayLiteral("<VMF><Font name=\"Sans\" size=\"15\" clr=\"0\" flags=\"1\" />"
+                                              "<Text>hello</Text></VMF>");
+    // Until the sound was tried: played to its end, or known to be silent.
+    const auto soundTried = [] { return !MediaModule::alertSound().isPending(); };
+    {
+        const QString msgId = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        Peer peer(m_server.port(), QStringLiteral("demo2"),
+                  [&](RawClient &raw) { raw.send(rawMessage(Demo, msgId, QStringLiteral("hello"), body)); });
+        measure(QStringLiteral("first_message_sound_stall"), [] {},
+                [&] { return listedMessage() == msgId && soundTried(); }, &peer);
+    }
+    QStringList ids;
+    for (int n = 0; n < 20; ++n)
+        ids << QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    Peer peer(m_server.port(), QStringLiteral("demo2"), [&](RawClient &raw) {
+        for (int n = 0; n < ids.size(); ++n)
+            raw.send(rawMessage(Demo, ids.at(n), QStringLiteral("hello %1").arg(n), body));
+    });
+    const double cpuBefore = clockSeconds(CLOCK_PROCESS_CPUTIME_ID) - serverCpu();
+    measure(QStringLiteral("first_message_sound_next"), [] {},
+            [&] { return listedMessage() == ids.last() && soundTried(); }, &peer);
+    const double cpu = clockSeconds(CLOCK_PROCESS_CPUTIME_ID) - serverCpu() - cpuBefore - peer.cpuSeconds();
+    report(QStringLiteral("first_message_sound_next_cpu_per_message"), cpu * 1000 / ids.size(), "ms");
+    m_app.settings()->setSoundMap({});
+}
+
 bool HostileBench::runs(std::initializer_list<const char *> prefixes) const
 {
     if (m_sizes.only.isEmpty())
@@ -958,6 +1005,9 @@ int HostileBench::run()
         }, Qt::DirectConnection);
     });
 
+    // The session's first message comes first.
+    if (runs({"first_message_sound"}))
+        firstMessageSound();
     // The group cases last: a turn that never ends stops the run.
     if (runs({"friend_request"}))
         friendRequests();

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QPluginLoader>
 
 namespace {
@@ -33,6 +35,9 @@ QStringList ModuleLoader::searchDirs()
 
 QObject *ModuleLoader::instance(const QString &name)
 {
+    // A module may be loaded off the GUI thread (the sound probe does).
+    static QMutex mutex;
+    const QMutexLocker lock(&mutex);
     // A module that failed stays null: the warning is given once.
     static QHash<QString, QObject *> loaded;
     const auto found = loaded.constFind(name);
@@ -51,8 +56,12 @@ QObject *ModuleLoader::instance(const QString &name)
         // The loader object may go: the library stays loaded until exit.
         QPluginLoader loader(path);
         root = loader.instance();
-        if (root)
+        if (root) {
+            // Its objects are made for and used on the GUI thread.
+            if (QCoreApplication::instance() && root->thread() != QCoreApplication::instance()->thread())
+                root->moveToThread(QCoreApplication::instance()->thread());
             break;
+        }
         errors << loader.errorString();
     }
     if (!root) {

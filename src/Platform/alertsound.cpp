@@ -151,7 +151,9 @@ void AlertSound::startPlayer(int play, const QString &path)
     m_player->stop();
     m_pending = play;
     m_started = false;
-    m_player->setFile(path);
+    // The same file again plays from its start without a new pipeline.
+    if (m_player->file() != path)
+        m_player->setFile(path);
     m_player->play();
 }
 

@@ -106,6 +106,8 @@ void AlertSound::probed(const QString &problem)
 
 void AlertSound::watchDevices()
 {
+    if (m_deviceFolders.isEmpty())
+        return;
     if (!m_deviceWatch) {
         m_deviceWatch = new QFileSystemWatcher(this);
         connect(m_deviceWatch, &QFileSystemWatcher::directoryChanged, this, [this] { retry(); });

@@ -24,6 +24,7 @@ using SetState = int (*)(void *, int);
 using PopFiltered = void *(*)(void *, unsigned);
 using ParseWarning = void (*)(void *, GlibError **, char **);
 using Unref = void (*)(void *);
+using ByName = void *(*)(void *, const char *);
 using ErrorFree = void (*)(GlibError *);
 
 // From GStreamer's headers.
@@ -31,6 +32,8 @@ constexpr int StateNull = 1;
 constexpr int StateReady = 2;
 constexpr int StateChangeFailure = 0;
 constexpr unsigned MessageWarning = 1u << 2;
+// What the automatic sink plays into when no device answers.
+const char FakeSinkName[] = "fake-audio-sink";
 
 } // namespace
 
@@ -50,8 +53,9 @@ QString SoundOutputProbe::problem()
     const auto objectUnref = reinterpret_cast<Unref>(gst.resolve("gst_object_unref"));
     const auto errorFree = reinterpret_cast<ErrorFree>(gst.resolve("g_error_free"));
     const auto gFree = reinterpret_cast<Unref>(gst.resolve("g_free"));
+    const auto byName = reinterpret_cast<ByName>(gst.resolve("gst_bin_get_by_name"));
     if (!initCheck || !make || !busNew || !setBus || !setState || !popFiltered || !parseWarning || !messageUnref
-        || !objectUnref || !errorFree || !gFree)
+        || !objectUnref || !errorFree || !gFree || !byName)
         return QStringLiteral("GStreamer lacks a function it should have");
 
     GlibError *error = nullptr;
@@ -69,17 +73,26 @@ QString SoundOutputProbe::problem()
     QString problem;
     if (setState(sink, StateReady) == StateChangeFailure) {
         problem = QStringLiteral("the audio sink cannot be opened");
-    } else if (void *message = popFiltered(bus, MessageWarning)) {
-        // The automatic sink warns only when it found no device and went silent.
-        GlibError *warning = nullptr;
-        char *debug = nullptr;
-        parseWarning(message, &warning, &debug);
-        problem = QStringLiteral("no sound output: %1")
-                      .arg(warning ? QString::fromUtf8(warning->message) : QStringLiteral("no device"));
-        if (warning)
-            errorFree(warning);
-        gFree(debug);
-        messageUnref(message);
+    } else {
+        // The automatic sink warns, with the first device's refusal, only
+        // when it found no device and went silent.
+        void *fake = byName(sink, FakeSinkName);
+        void *message = popFiltered(bus, MessageWarning);
+        if (message) {
+            GlibError *warning = nullptr;
+            char *debug = nullptr;
+            parseWarning(message, &warning, &debug);
+            problem = QStringLiteral("no sound output: %1")
+                          .arg(warning ? QString::fromUtf8(warning->message) : QStringLiteral("no device"));
+            if (warning)
+                errorFree(warning);
+            gFree(debug);
+            messageUnref(message);
+        } else if (fake) {
+            problem = QStringLiteral("no sound output: no device answers");
+        }
+        if (fake)
+            objectUnref(fake);
     }
     setState(sink, StateNull);
     objectUnref(sink);

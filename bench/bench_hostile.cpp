@@ -38,6 +38,10 @@
 //   message_10000_pictures_open    one of 10,000 pictures and a file offer whose name
 //   file_offer_1mb_name_open       is 1 MB, each stored unopened and its conversation
 //                                  then opened, until the view shows it
+//   first_message_sound_stall    the session's first message with the new-message
+//                                sound on and no sound server to reach, until its
+//                                sound was tried; then, as first_message_sound_next,
+//                                20 more (with their processor time per message)
 // The server shares the process, so the copies it makes of what it sends
 // count in the memory growth; what it was given before a case does not. A
 // case that holds the GUI thread in one turn for over two minutes ends the
@@ -63,6 +67,7 @@
 #include "Data/groupdata.h"
 #include "Data/organizationmanager.h"
 #include "Data/persondata.h"
+#include "Data/soundfile.h"
 #include "Data/orgdepnode.h"
 #include "Data/contactsmanager.h"
 #include "Data/recentmanager.h"
@@ -79,6 +84,8 @@
 #include "Network/commonsocket.h"
 #include "Network/messagestate.h"
 #include "Text/styletextbrowser.h"
+#include "Platform/alertsound.h"
+#include "Platform/mediamodule.h"
 #include "Text/vmfbody.h"
 #include "Tool/MyCollection/collectionwidget.h"
 #include "View/recentcontactdelegate.h"
@@ -316,6 +323,7 @@ private:
         waitUntil([&] { return clock.elapsed() >= msecs; }, msecs + 1000);
     }
 
+    void firstMessageSound();
     void friendRequests();
     void groupMembers();
     void boardNotices();
@@ -1040,6 +1048,45 @@ void HostileBench::openedMessages()
     }
 }
 
+void HostileBench::firstMessageSound()
+{
+    // The sound server the machine may have is out of reach, as is any
+    // device GStreamer would choose instead.
+    qputenv("PULSE_SERVER", "unix:/nonexistent/velmor-bench/native");
+    qputenv("GST_PLUGIN_FEATURE_RANK", "alsasink:NONE,osssink:NONE,oss4sink:NONE,jackaudiosink:NONE,"
+                                       "openalsink:NONE,pipewiresink:NONE,sdlaudiosink:NONE");
+    m_app.settings()->setSoundMapData(QStringLiteral("NewMsg"), SoundFile::builtIn(QStringLiteral("NewMsg")), true);
+    const QString anna = QStringLiteral("U00002");
+    const auto listedMessage = [this, anna] {
+        const BaseRecentNode *row = RecentModel::recentNode(recent()->getNode(RecentManager::Person, anna));
+        return row ? row->msgId : QString();
+    };
+    const QByteArray body = QByteArrayLiteral("<VMF><Font name=\"Sans\" size=\"15\" clr=\"0\" flags=\"1\" />"
+                                              "<Text>hello</Text></VMF>");
+    // Until the sound was tried: played to its end, or known to be silent.
+    const auto soundTried = [] { return !MediaModule::alertSound().isPending(); };
+    {
+        const QString msgId = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        Peer peer(m_server.port(), QStringLiteral("demo2"),
+                  [&](RawClient &raw) { raw.send(rawMessage(Demo, msgId, QStringLiteral("hello"), body)); });
+        measure(QStringLiteral("first_message_sound_stall"), [] {},
+                [&] { return listedMessage() == msgId && soundTried(); }, &peer);
+    }
+    QStringList ids;
+    for (int n = 0; n < 20; ++n)
+        ids << QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    Peer peer(m_server.port(), QStringLiteral("demo2"), [&](RawClient &raw) {
+        for (int n = 0; n < ids.size(); ++n)
+            raw.send(rawMessage(Demo, ids.at(n), QStringLiteral("hello %1").arg(n), body));
+    });
+    const double cpuBefore = clockSeconds(CLOCK_PROCESS_CPUTIME_ID) - serverCpu();
+    measure(QStringLiteral("first_message_sound_next"), [] {},
+            [&] { return listedMessage() == ids.last() && soundTried(); }, &peer);
+    const double cpu = clockSeconds(CLOCK_PROCESS_CPUTIME_ID) - serverCpu() - cpuBefore - peer.cpuSeconds();
+    report(QStringLiteral("first_message_sound_next_cpu_per_message"), cpu * 1000 / ids.size(), "ms");
+    m_app.settings()->setSoundMap({});
+}
+
 bool HostileBench::runs(std::initializer_list<const char *> prefixes) const
 {
     if (m_sizes.only.isEmpty())
@@ -1088,6 +1135,9 @@ int HostileBench::run()
         }, Qt::DirectConnection);
     });
 
+    // The session's first message comes first.
+    if (runs({"first_message_sound"}))
+        firstMessageSound();
     // The group cases last: a turn that never ends stops the run.
     if (runs({"friend_request"}))
         friendRequests();

@@ -327,6 +327,26 @@
         <source>No sound can be played: this computer has no working sound output, or it is in use.</source>
         <translation>无法播放声音：这台电脑没有可用的声音输出设备，或该设备正被占用。</translation>
     </message>
+    <message>
+        <source>Alert sounds</source>
+        <translation>提示音</translation>
+    </message>
+    <message>
+        <source>Test the &quot;%1&quot; sound</source>
+        <translation>试听“%1”提示音</translation>
+    </message>
+    <message>
+        <source>Switch the &quot;%1&quot; sound on or off</source>
+        <translation>开启或关闭“%1”提示音</translation>
+    </message>
+    <message>
+        <source>File of the &quot;%1&quot; sound</source>
+        <translation>“%1”提示音的文件</translation>
+    </message>
+    <message>
+        <source>Choose the file of the &quot;%1&quot; sound</source>
+        <translation>选择“%1”提示音的文件</translation>
+    </message>
 </context>
 <context>
     <name>SysSettingsDialog</name>

@@ -22,7 +22,13 @@ AlertSound &MediaModule::alertSound()
                 MediaModule *module = loaded();
                 return module ? module->createPlayer(parent) : nullptr;
             },
-            QCoreApplication::instance());
+            [] {
+                // Loading the module maps the multimedia libraries: that too
+                // stays off the GUI thread.
+                MediaModule *module = loaded();
+                return module ? module->soundOutputProblem() : QStringLiteral("the media module is missing");
+            },
+            AlertSound::systemDeviceFolders(), QCoreApplication::instance());
     }
     return *sound;
 }

@@ -1,6 +1,7 @@
 #ifndef MEDIAMODULE_H
 #define MEDIAMODULE_H
 
+#include <QString>
 #include <QtPlugin>
 
 class AlertSound;
@@ -8,7 +9,6 @@ class MediaPlayer;
 class MediaRecorder;
 class VideoFrameLoader;
 class QObject;
-class QString;
 
 // Sound and video playback and recording, implemented by the module "velmedia"
 // that is loaded on first use (ModuleLoader).
@@ -20,6 +20,9 @@ public:
     virtual MediaPlayer *createPlayer(QObject *parent) = 0;
     virtual MediaRecorder *createRecorder(QObject *parent) = 0;
     virtual VideoFrameLoader *createFrameLoader(QObject *parent) = 0;
+    // Why a played sound cannot be heard here, empty when it can. Asks the
+    // sound system, which can take long: never on the GUI thread.
+    virtual QString soundOutputProblem() { return QString(); }
 
     // The module, loaded on first use; null when it is missing.
     static MediaModule *loaded();
@@ -30,7 +33,7 @@ public:
     static void play(const QString &path);
 };
 
-#define VelMediaModule_iid "org.velmor.MediaModule/3"
+#define VelMediaModule_iid "org.velmor.MediaModule/4"
 Q_DECLARE_INTERFACE(MediaModule, VelMediaModule_iid)
 
 #endif // MEDIAMODULE_H

@@ -8,7 +8,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QPluginLoader>
+#include <QThread>
 
 namespace {
 
@@ -33,12 +36,19 @@ QStringList ModuleLoader::searchDirs()
 
 QObject *ModuleLoader::instance(const QString &name)
 {
-    // A module that failed stays null: the warning is given once.
+    // A module may be loaded off the GUI thread (the sound probe loads the
+    // media module), and a module that failed stays null.
+    static QMutex mutex;
     static QHash<QString, QObject *> loaded;
-    const auto found = loaded.constFind(name);
-    if (found != loaded.constEnd())
-        return found.value();
+    {
+        const QMutexLocker lock(&mutex);
+        const auto found = loaded.constFind(name);
+        if (found != loaded.constEnd())
+            return found.value();
+    }
 
+    // Loaded unlocked, so a thread asking for another module never waits on
+    // this one; Qt's loader gives both askers of one library the same root.
     // As root the engine would end the process at the first page.
     if (name == QLatin1String("velweb"))
         WebSandbox::prepare();
@@ -55,6 +65,15 @@ QObject *ModuleLoader::instance(const QString &name)
             break;
         errors << loader.errorString();
     }
+    // Its objects are made for and used on the GUI thread.
+    const QCoreApplication *app = QCoreApplication::instance();
+    if (root && app && root->thread() == QThread::currentThread() && root->thread() != app->thread())
+        root->moveToThread(app->thread());
+
+    const QMutexLocker lock(&mutex);
+    const auto found = loaded.constFind(name);
+    if (found != loaded.constEnd())
+        return found.value();
     if (!root) {
         qCWarning(lcPlatform).noquote() << "ModuleLoader: module" << name << "not loaded from"
                              << searchDirs().join(QLatin1String(", "))

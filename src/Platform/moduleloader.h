@@ -13,7 +13,7 @@ class ModuleLoader
 {
 public:
     // The root object of module `name` (for libvelweb.so: "velweb"), loaded
-    // once; null, with one warning, when it cannot be loaded.
+    // once, from any thread; null, with one warning, when it cannot be loaded.
     static QObject *instance(const QString &name);
 
     // Where modules are looked for, first match wins.

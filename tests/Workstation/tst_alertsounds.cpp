@@ -1,6 +1,8 @@
 // The alert sounds: one player for every alert; a play that cannot be made
-// is dropped, not retried, and logged once; the "Contact Online" alert plays
-// the chosen file or, when that cannot be played, the default one.
+// is dropped, not retried, and logged once; whether any sound can be heard is
+// asked once, off the GUI thread, and again only after a change; the
+// "Contact Online" alert plays the chosen file or, when that cannot be
+// played, the default one.
 
 #include "Data/appsettings.h"
 #include "Data/datamanager.h"
@@ -17,6 +19,8 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QSemaphore>
+#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -41,6 +45,8 @@ private slots:
     void onePlayerForEveryAlert();
     void failedPlaysAreDroppedAndLoggedOnce();
     void withoutPlayerEveryPlayFails();
+    void silentOutputIsAskedOnce();
+    void heardOutputPlaysTheNewestAlert();
     void contactOnlineSound_data();
     void contactOnlineSound();
 
@@ -125,6 +131,75 @@ void TestAlertSounds::withoutPlayerEveryPlayFails()
     QVERIFY(first != second);
     QCOMPARE(asked, 1);
     QCOMPARE(warnings.containing(FailureLine).size(), 1);
+}
+
+// Without a sound output a burst of alerts asks the system once, on another
+// thread, never makes a player and logs one line; a change of the settings
+// or of the device folders has the next alert ask again.
+void TestAlertSounds::silentOutputIsAskedOnce()
+{
+    LoggedWarnings warnings;
+    QTemporaryDir devices;
+    QAtomicInt asked;
+    QThread *askedOn = nullptr;
+    AlertSound sound(
+        fakes(),
+        [&] {
+            askedOn = QThread::currentThread();
+            ++asked;
+            return QStringLiteral("no sound output: nothing listens");
+        },
+        {devices.path()});
+    QSignalSpy failed(&sound, &AlertSound::failed);
+    const int plays = 30;
+    for (int n = 1; n <= plays; ++n) {
+        sound.play(QStringLiteral("%1.wav").arg(n));
+        // The first waits for the answer; the others are told at once.
+        QTRY_COMPARE(failed.count(), n);
+        QCOMPARE(failed.last().at(1).toString(), QStringLiteral("no sound output: nothing listens"));
+    }
+    QCOMPARE(int(asked), 1);
+    QVERIFY(askedOn && askedOn != QThread::currentThread());
+    QCOMPARE(m_made, 0);
+    QCOMPARE(warnings.containing(FailureLine + QStringLiteral(": no sound output: nothing listens")).size(), 1);
+
+    sound.retry();
+    sound.play(QStringLiteral("after settings.wav"));
+    QTRY_COMPARE(failed.count(), plays + 1);
+    QCOMPARE(int(asked), 2);
+
+    writeFile(devices.filePath(QStringLiteral("pcmC0D0p")), QByteArray());
+    QTRY_VERIFY(sound.outputProblem().isEmpty());
+    sound.play(QStringLiteral("after device.wav"));
+    QTRY_COMPARE(failed.count(), plays + 2);
+    QCOMPARE(int(asked), 3);
+    QCOMPARE(m_made, 0);
+    QCOMPARE(warnings.containing(FailureLine).size(), 1);
+}
+
+// Alerts that come while the output is asked about wait; once it can be
+// heard the newest plays, as it would have stopped the others.
+void TestAlertSounds::heardOutputPlaysTheNewestAlert()
+{
+    QSemaphore answer;
+    AlertSound sound(fakes(), [&] {
+        answer.acquire();
+        return QString();
+    });
+    // A failure below must not leave the asking thread waiting forever.
+    const auto answered = qScopeGuard([&] { answer.release(); });
+    QSignalSpy failed(&sound, &AlertSound::failed);
+    for (const char *name : {"a.wav", "b.wav", "c.wav"})
+        sound.play(QLatin1String(name));
+    QCoreApplication::processEvents();
+    QVERIFY(sound.isPending());
+    QCOMPARE(m_made, 0);
+    answer.release();
+    QTRY_COMPARE(FakeAlertPlayer::played, QStringList{"c.wav"});
+    sound.play(QStringLiteral("d.wav"));
+    QCOMPARE(FakeAlertPlayer::played, (QStringList{"c.wav", "d.wav"}));
+    QCOMPARE(m_made, 1);
+    QCOMPARE(failed.count(), 0);
 }
 
 void TestAlertSounds::contactOnlineSound_data()

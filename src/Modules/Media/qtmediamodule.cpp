@@ -3,6 +3,7 @@
 #include "firstframeloader.h"
 #include "qtmediaplayer.h"
 #include "qtmediarecorder.h"
+#include "soundoutputprobe.h"
 
 MediaPlayer *QtMediaModule::createPlayer(QObject *parent)
 {
@@ -17,4 +18,9 @@ MediaRecorder *QtMediaModule::createRecorder(QObject *parent)
 VideoFrameLoader *QtMediaModule::createFrameLoader(QObject *parent)
 {
     return new firstFrameLoader(parent);
+}
+
+QString QtMediaModule::soundOutputProblem()
+{
+    return SoundOutputProbe::problem();
 }

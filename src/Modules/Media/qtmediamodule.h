@@ -16,6 +16,7 @@ public:
     MediaPlayer *createPlayer(QObject *parent) override;
     MediaRecorder *createRecorder(QObject *parent) override;
     VideoFrameLoader *createFrameLoader(QObject *parent) override;
+    QString soundOutputProblem() override;
 };
 
 #endif // QTMEDIAMODULE_H

@@ -2,6 +2,7 @@
 
 #include "elidedlineedit.h"
 #include "settingsform.h"
+#include "widgettable.h"
 #include "Data/appsettings.h"
 #include "Data/soundfile.h"
 #include "Platform/alertsound.h"
@@ -34,10 +35,12 @@ SoundSettingsPage::SoundSettingsPage(AppSettings &settings, const FilePicker &pi
     setObjectName(QStringLiteral("page_3"));
     label(this, "label", tr("SoundSetting"), 20, 20);
     label(this, "label_9", tr("Turn On/Off the alert sound by switch the Status below"), 20, 48);
-    m_table = named(new QTableWidget(SoundCount, 5, this), "SoundtableWidget");
+    m_table = named(new WidgetTable(SoundCount, 5, this), "SoundtableWidget");
+    m_table->setAccessibleName(tr("Alert sounds"));
     m_table->setGeometry(20, 80, 470, 101);
-    m_btnReset = pageButton(this, "Btn_resetSound", tr("RestoreSound"), 20, 196);
     setupTable();
+    // After the table's controls, as Tab goes.
+    m_btnReset = pageButton(this, "Btn_resetSound", tr("RestoreSound"), 20, 196);
     connect(m_btnReset, &QPushButton::pressed, this, &SoundSettingsPage::resetSounds);
 }
 
@@ -67,17 +70,23 @@ void SoundSettingsPage::setupTable()
         table->setColumnWidth(c, widths[c]);
     for (int row = 0; row < SoundCount; ++row) {
         table->setItem(row, SoundTypeColumn, new QTableWidgetItem(names[row]));
+        // Made in the order Tab takes them, the order they are seen in.
         auto *test = new QToolButton;
         test->setIcon(style()->standardIcon(QStyle::SP_MediaVolume));
         auto *status = new QToolButton;
+        auto *path = cellEdit(new ElidedLineEdit);
+        path->setReadOnly(true);
         auto *choose = new QToolButton;
         choose->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
         for (QToolButton *b : {test, status, choose}) {
             b->setAutoRaise(true);
             b->setStyleSheet(QLatin1String(kCellButtonStyle));
         }
-        auto *path = cellEdit(new ElidedLineEdit);
-        path->setReadOnly(true);
+        // A screen reader hears which sound each control is for.
+        test->setAccessibleName(tr("Test the \"%1\" sound").arg(names[row]));
+        status->setAccessibleName(tr("Switch the \"%1\" sound on or off").arg(names[row]));
+        path->setAccessibleName(tr("File of the \"%1\" sound").arg(names[row]));
+        choose->setAccessibleName(tr("Choose the file of the \"%1\" sound").arg(names[row]));
         table->setCellWidget(row, TestColumn, test);
         table->setCellWidget(row, StatusColumn, status);
         table->setCellWidget(row, PathColumn, path);
@@ -101,8 +110,16 @@ void SoundSettingsPage::revert()
 
 bool SoundSettingsPage::apply()
 {
-    for (int row = 0; row < SoundCount; ++row)
-        m_settings.setSoundMapData(QLatin1String(kSoundNames[row]), m_path[row], m_on[row]);
+    bool changed = false;
+    for (int row = 0; row < SoundCount; ++row) {
+        const QString name = QLatin1String(kSoundNames[row]);
+        const SoundSetting stored = m_settings.soundMap().value(name);
+        changed = changed || stored.path != m_path[row] || stored.enabled != m_on[row];
+        m_settings.setSoundMapData(name, m_path[row], m_on[row]);
+    }
+    // A user told that no sound can be heard may have mended that meanwhile.
+    if (changed)
+        sound().retry();
     return true;
 }
 
@@ -126,8 +143,11 @@ void SoundSettingsPage::showPath(int row)
 
 void SoundSettingsPage::setStatusText(int row)
 {
-    if (auto *status = qobject_cast<QToolButton *>(m_table->cellWidget(row, StatusColumn)))
+    if (auto *status = qobject_cast<QToolButton *>(m_table->cellWidget(row, StatusColumn))) {
         status->setText(m_on[row] ? tr("Open") : tr("Close"));
+        // Its name says what it does; the state it shows goes with it.
+        status->setAccessibleDescription(status->text());
+    }
 }
 
 void SoundSettingsPage::cellPressed(int row, int column)
@@ -165,9 +185,14 @@ void SoundSettingsPage::cellPressed(int row, int column)
     }
 }
 
+AlertSound &SoundSettingsPage::sound() const
+{
+    return m_sound ? *m_sound : MediaModule::alertSound();
+}
+
 void SoundSettingsPage::testSound(const QString &path)
 {
-    AlertSound &sound = m_sound ? *m_sound : MediaModule::alertSound();
+    AlertSound &sound = this->sound();
     disconnect(m_testWatch);
     // Silence alone would leave the user guessing: no output device, a
     // sound server that is not running.

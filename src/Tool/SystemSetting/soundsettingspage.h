@@ -42,6 +42,7 @@ private:
     void resetSounds();
     void showPath(int row);
     void setStatusText(int row);
+    AlertSound &sound() const;
     // Plays path for "Test"; the user is told when no sound comes of it.
     void testSound(const QString &path);
 

@@ -33,6 +33,8 @@
 #include "support/whenmodal.h"
 #include "Data/Store/userdatabase.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -134,6 +136,7 @@ private slots:
     void soundAndHotKeyButtons();
     void soundTableShowsItsTexts();
     void testTellsWhenNoSoundPlays();
+    void soundControlsReachedWithoutMouse();
     void hotKeyField_data();
     void hotKeyField();
     void modifiersAloneAreRefused();
@@ -431,6 +434,76 @@ void TestSysSettings::testTellsWhenNoSoundPlays()
     QCOMPARE(boxes(), QStringList{told});
     press(SoundSettingsPage::OnlineSound, SoundSettingsPage::TestColumn);
     QTRY_COMPARE(boxes(), (QStringList{told, told}));
+}
+
+// A screen reader walks the tree down from the window: it finds the sound
+// table by its name and in it every control of every row by the sound it is
+// for. Tab reaches them all, and Space on "Test" tests that row's sound.
+void TestSysSettings::soundControlsReachedWithoutMouse()
+{
+    SysSettingsDialog *dialog = shown();
+    dialog->pageList()->setCurrentRow(SysSettingsDialog::SoundsPage);
+    auto *table = part<QTableWidget>(dialog, "SoundtableWidget");
+
+    QStringList expected;
+    for (const char *sound : {"New Message", "Contact Online", "Notice"}) {
+        const QString name = SoundSettingsPage::tr(sound);
+        expected << SoundSettingsPage::tr("Test the \"%1\" sound").arg(name)
+                 << SoundSettingsPage::tr("Switch the \"%1\" sound on or off").arg(name)
+                 << SoundSettingsPage::tr("Choose the file of the \"%1\" sound").arg(name);
+    }
+    // Breadth first from root through what is shown, as a screen reader goes.
+    const auto walk = [](QAccessibleInterface *root) {
+        QList<QAccessibleInterface *> reached;
+        QList<QAccessibleInterface *> pending{root};
+        while (!pending.isEmpty()) {
+            QAccessibleInterface *node = pending.takeFirst();
+            for (int i = 0; i < node->childCount(); ++i) {
+                QAccessibleInterface *child = node->child(i);
+                if (child && !child->state().invisible) {
+                    reached << child;
+                    pending << child;
+                }
+            }
+        }
+        return reached;
+    };
+    QAccessibleInterface *tableNode = nullptr;
+    for (QAccessibleInterface *node : walk(QAccessible::queryAccessibleInterface(dialog))) {
+        if (node->object() == table)
+            tableNode = node;
+    }
+    QVERIFY(tableNode);
+    QCOMPARE(tableNode->text(QAccessible::Name), SoundSettingsPage::tr("Alert sounds"));
+    QStringList buttons;
+    for (QAccessibleInterface *node : walk(tableNode)) {
+        if (node->role() == QAccessible::Button)
+            buttons << node->text(QAccessible::Name);
+    }
+    QCOMPARE(buttons, expected);
+    QCOMPARE(QAccessible::queryAccessibleInterface(table->cellWidget(0, SoundSettingsPage::StatusColumn))
+                 ->text(QAccessible::Description),
+             SoundSettingsPage::tr("Open"));
+
+    QApplication::setActiveWindow(dialog);
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    dialog->pageList()->setFocus(Qt::OtherFocusReason);
+    QCOMPARE(QApplication::focusWidget(), dialog->pageList());
+    QStringList tabbed;
+    for (int i = 0; i < 40 && tabbed.size() < expected.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget());
+        const QString name = QApplication::focusWidget()->accessibleName();
+        if (expected.contains(name) && !tabbed.contains(name))
+            tabbed << name;
+    }
+    QCOMPARE(tabbed, expected);
+
+    m_played.clear();
+    QWidget *test = table->cellWidget(SoundSettingsPage::OnlineSound, SoundSettingsPage::TestColumn);
+    test->setFocus();
+    QTest::keyClick(test, Qt::Key_Space);
+    QCOMPARE(m_played, QStringList{dialog->soundPaths().at(SoundSettingsPage::OnlineSound)});
 }
 
 void TestSysSettings::hotKeyField_data()

@@ -993,7 +993,9 @@ void HostileBench::sendersAndLogin()
     QString roleXml;
     m_server.run([&](TestServer &s) { roleXml = s.company().account(QStringLiteral("demo"))->roleXml; });
     {
-        const QString rule = QStringLiteral("<i s1=\"profile_view\" s2=\"15\" s3=\"0\"/>");
+        // Rules without attributes: no space to escape, so the reply is as
+        // long as the document.
+        const QString rule = QStringLiteral("<i/>");
         QString huge = QStringLiteral("<r><g>");
         huge.reserve(m_sizes.roleBytes + 64);
         while (huge.size() < m_sizes.roleBytes)

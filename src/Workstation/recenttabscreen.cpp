@@ -38,7 +38,10 @@ bool RecentTabScreen::isShown(Conversation::Kind kind, const QString &id) const
 
 bool RecentTabScreen::isCurrent(Conversation::Kind kind, const QString &id) const
 {
-    const QModelIndex current = m_tab->view()->currentIndex();
+    const QListView *view = m_tab->view();
+    if (!view)
+        return false;
+    const QModelIndex current = view->currentIndex();
     return current.isValid() && BaseNode::kindOf(BaseNode::Type(current.data(NodeTypeRole).toInt())) == kind
         && current.data(IdRole).toString() == id;
 }

@@ -1019,6 +1019,8 @@ void HostileBench::sendersAndLogin()
     m_app.reLogin(VelApplication::StateOnline);
     waitUntil([&] { return m_app.loginState() == VelApplication::LoggedIn && m_app.userState() == VelApplication::StateOnline; },
               60000);
+    // The new session has a connection of its own.
+    m_server.run([&](TestServer &s) { m_demoConnection = s.connectionOf(QStringLiteral("demo")); });
     waitQuietly(3000);
 }
 

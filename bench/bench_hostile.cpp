@@ -42,6 +42,10 @@
 //                                sound on and no sound server to reach, until its
 //                                sound was tried; then, as first_message_sound_next,
 //                                20 more (with their processor time per message)
+//   messages_10000_senders       10,000 messages, each from a sender the directory does
+//                                not know, until all are stored and acknowledged
+//   role_document_31mb           a relogin whose reply carries a 31 MB role document
+//   web_address_1mb              a relogin whose reply names a 1 MB web-server address
 // The server shares the process, so the copies it makes of what it sends
 // count in the memory growth; what it was given before a case does not. A
 // case that holds the GUI thread in one turn for over two minutes ends the
@@ -51,7 +55,8 @@
 // 100 requests, 200 invited, 1,000 joiners, 100 notices, 500 emoticons,
 // 250 KB of text, 64 KB subjects, 200 receipts, 200 and 6,000 shared files and
 // 2,000 bulk attachments, 2,000 emoticons, 500 pictures and a 64 KB file name in one
-// message). Goals: no turn over 100 ms, under 2 s of processor time
+// message, 200 senders, a 1 MB role document and a 64 KB address). Goals: no turn
+// over 100 ms, under 2 s of processor time
 // and under 100 MiB of growth for each. VEL_BENCH_TURNS=<ms> traces long turns.
 #include "Chat/boardchatwidget.h"
 #include "Chat/chatfavourites.h"
@@ -144,6 +149,9 @@ struct Sizes
     int messageEmoticons = 100000;
     int messagePictures = 10000;
     int offerNameChars = 1 << 20;
+    int senders = 10000;
+    int roleBytes = 31 << 20;
+    int addressBytes = 1 << 20;
     // Empty for every case, else a word of the names of those run.
     QString only;
 };
@@ -333,6 +341,10 @@ private:
     void subjectsAndReceipts();
     void sharedFilesAndBulk();
     void openedMessages();
+    void sendersAndLogin();
+    // A relogin measured from its request until it is settled: logged in
+    // and the list of web applications answered.
+    void measureRelogin(const QString &name);
     // Whether the group of cases whose names start with one of prefixes runs.
     bool runs(std::initializer_list<const char *> prefixes) const;
 
@@ -1087,6 +1099,129 @@ void HostileBench::firstMessageSound()
     m_app.settings()->setSoundMap({});
 }
 
+void HostileBench::sendersAndLogin()
+{
+    // Each message from a sender of its own no directory knows: every
+    // conversation and every person is new. The fetches are answered here,
+    // as the server would, from what the notices said.
+    const int count = m_sizes.senders;
+    const QString site = QStringLiteral("S10001");
+    const auto senderOf = [](int i) { return QStringLiteral("X%1").arg(i, 6, 10, QLatin1Char('0')); };
+    const auto idOf = [](int i) { return QStringLiteral("SENDERS%1").arg(i, 6, 10, QLatin1Char('0')); };
+    QMetaObject::Connection answering;
+    const int connection = m_demoConnection;
+    m_server.run([&](TestServer &s) {
+        s.replyMissing(Command::MessageFetch, -1);
+        answering = QObject::connect(&s, &TestServer::packetReceived, &s,
+                                     [&s, connection](int from, const Packet &request) {
+            if (from != connection || request.command() != commandNumber(Command::MessageFetch))
+                return;
+            const QString id = request.parameterAt(0);
+            const QString sender = QStringLiteral("X") + id.right(6);
+            Packet answer(Command::MessageFetch);
+            answer.setParameters({id, sender, QStringLiteral("S10001"), QStringLiteral("Sender ") + id.right(6)});
+            answer.addProperty(QStringLiteral("msgtype"), QStringLiteral("0"));
+            answer.addProperty(QStringLiteral("msgflag"), QStringLiteral("0"));
+            answer.addProperty(QStringLiteral("attachments"), QString());
+            answer.addProperty(QStringLiteral("senddate"), request.parameterAt(2));
+            answer.addProperty(QStringLiteral("subject"), QStringLiteral("hello from ") + sender);
+            answer.addProperty(QStringLiteral("receive-users"), Demo);
+            MessageServer::setDocument(answer, QByteArrayLiteral("<VMF><Font name=\"Sans\" size=\"15\" clr=\"0\" "
+                                                                 "flags=\"1\" /><Text>hello</Text></VMF>"));
+            s.reply(from, request, answer);
+        }, Qt::DirectConnection);
+    });
+    QList<Packet> notices;
+    const qint64 start = QDateTime::currentMSecsSinceEpoch() * 1000;
+    for (int i = 0; i < count; ++i) {
+        Packet notice(Command::MessageNotice);
+        const QString sent = QString::number(start + qint64(i) * 1000);
+        notice.setParameters({idOf(i), senderOf(i), site, QStringLiteral("Sender %1").arg(i, 6, 10, QLatin1Char('0')),
+                              sent});
+        notice.addProperty(QStringLiteral("msgtype"), QStringLiteral("0"));
+        notice.addProperty(QStringLiteral("msgflag"), QStringLiteral("0"));
+        notice.addProperty(QStringLiteral("subject"), QStringLiteral("hello from ") + senderOf(i));
+        notice.addProperty(QStringLiteral("datapath"), QStringLiteral("/m/") + idOf(i));
+        notices << notice;
+    }
+    m_messageAcks = 0;
+    measure(QStringLiteral("messages_%1_senders").arg(count),
+            [&] {
+                m_server.run([&](TestServer &s) {
+                    for (const Packet &notice : qAsConst(notices))
+                        s.relay().pushAcknowledged(Demo, notice, notice.parameterAt(0));
+                });
+            },
+            [&] {
+                return m_messageAcks >= count
+                    && queryValue(QStringLiteral("SELECT COUNT(*) FROM vel_Msg WHERE Msg_ID LIKE 'SENDERS%'"))
+                               .toInt()
+                        == count;
+            });
+    notices.clear();
+    m_server.run([&](TestServer &s) {
+        QObject::disconnect(answering);
+        s.replyNormally(Command::MessageFetch);
+    });
+    waitQuietly(SettleMsecs);
+
+    // The login reply: a role document of megabytes, then a web-server
+    // address of one.
+    QString roleXml;
+    m_server.run([&](TestServer &s) { roleXml = s.company().account(QStringLiteral("demo"))->roleXml; });
+    {
+        // Rules without attributes: no space to escape, so the reply is as
+        // long as the document.
+        const QString rule = QStringLiteral("<i/>");
+        QString huge = QStringLiteral("<r><g>");
+        huge.reserve(m_sizes.roleBytes + 64);
+        while (huge.size() < m_sizes.roleBytes)
+            huge += rule;
+        huge += QStringLiteral("</g></r>");
+        m_server.run([&](TestServer &s) { s.company().account(QStringLiteral("demo"))->roleXml = huge; });
+    }
+    measureRelogin(QStringLiteral("role_document_31mb"));
+    m_server.run([&](TestServer &s) { s.company().account(QStringLiteral("demo"))->roleXml = roleXml; });
+    const QString webServer = m_app.loginValues().webServer;
+    const QString fileHost = m_app.loginValues().fileServerHost;
+    const quint16 filePort = m_app.loginValues().fileServerPort;
+    m_server.run([&](TestServer &s) {
+        s.messaging().setEndpoints(QStringLiteral("http://") + QString(m_sizes.addressBytes, QLatin1Char('w'))
+                                       + QStringLiteral(".example/"),
+                                   fileHost, filePort);
+    });
+    measureRelogin(QStringLiteral("web_address_1mb"));
+    m_server.run([&](TestServer &s) { s.messaging().setEndpoints(webServer, fileHost, filePort); });
+    // As before, for the cases that follow.
+    m_app.reLogin(VelApplication::StateOnline);
+    waitUntil([&] { return m_app.loginState() == VelApplication::LoggedIn && m_app.userState() == VelApplication::StateOnline; },
+              60000);
+    // The new session has a connection of its own.
+    m_server.run([&](TestServer &s) { m_demoConnection = s.connectionOf(QStringLiteral("demo")); });
+    waitQuietly(3000);
+}
+
+void HostileBench::measureRelogin(const QString &name)
+{
+    // The drop is not what is measured.
+    m_app.socket()->abort();
+    waitUntil([&] { return m_app.userState() != VelApplication::StateOnline; }, 10000);
+    m_app.session()->stopTryRelogin();
+    waitQuietly(SettleMsecs);
+    int plugins = 0;
+    const QMetaObject::Connection answers =
+        QObject::connect(m_app.socket(), &CommonSocket::getPacket, [&](Packet *packet, Packet *) {
+            if (packet->command() == commandNumber(Command::GetPlugins))
+                ++plugins;
+        });
+    measure(name, [&] { m_app.reLogin(VelApplication::StateOnline); },
+            [&] {
+                return m_app.loginState() == VelApplication::LoggedIn
+                    && m_app.userState() == VelApplication::StateOnline && plugins > 0;
+            });
+    QObject::disconnect(answers);
+}
+
 bool HostileBench::runs(std::initializer_list<const char *> prefixes) const
 {
     if (m_sizes.only.isEmpty())
@@ -1155,6 +1290,8 @@ int HostileBench::run()
         sharedFilesAndBulk();
     // Each of its cases runs by its own name.
     openedMessages();
+    if (runs({"messages_", "role_", "web_address"}))
+        sendersAndLogin();
     if (runs({"group_"}))
         groupMembers();
     recent()->closeAllChat();
@@ -1185,6 +1322,9 @@ int main(int argc, char *argv[])
             sizes.messageEmoticons = 2000;
             sizes.messagePictures = 500;
             sizes.offerNameChars = 64 * 1024;
+            sizes.senders = 200;
+            sizes.roleBytes = 1 << 20;
+            sizes.addressBytes = 64 * 1024;
         } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
             sizes.only = QString::fromLocal8Bit(argv[++i]);
         }

@@ -343,7 +343,7 @@ void VelApplication::onHotkeyChanged(QString viewMsg, QString showMainWnd, QStri
 
 void VelApplication::onLoginAccepted(Packet *reply, Packet *request)
 {
-    m_dataManager->parseRoleaceXml(QString::fromLocal8Bit(Packet::untilNul(reply->property(QStringLiteral("roleacexml")))));
+    m_dataManager->parseRoleaceXml(SessionController::roleDocument(*reply));
     m_dataManager->getPacket(reply, request);
     m_chatManager->openDatabase();
 

@@ -3,6 +3,8 @@
 
 #include "Network/conversationkind.h"
 
+#include <QtGlobal>
+
 class QString;
 
 // What the widget side tells the conversation list about the screen: whether
@@ -12,6 +14,15 @@ class ConversationScreen
 {
 public:
     virtual bool isShown(Conversation::Kind kind, const QString &id) const = 0;
+    // Whether the conversation is the list's current row, shown or not: the
+    // list keeps it when it drops rows, since dropping it would make its
+    // neighbour current and open that page unasked.
+    virtual bool isCurrent(Conversation::Kind kind, const QString &id) const
+    {
+        Q_UNUSED(kind)
+        Q_UNUSED(id)
+        return false;
+    }
 
 protected:
     ~ConversationScreen() = default;

@@ -21,6 +21,7 @@
 #include "Network/messagestate.h"
 
 #include <QVariant>
+#include <utility>
 
 namespace {
 
@@ -107,8 +108,23 @@ void RecentManager::updateTotal(bool report)
             total += recent->unreadCount;
     }
     m_totalUnread = total;
-    if (report)
+    if (report && m_totalHolds > 0)
+        m_totalHeld = true;
+    else if (report)
         emit totalUnreadChanged(qMin(total, 999));
+}
+
+RecentManager::TotalHold::TotalHold(RecentManager &recent)
+    : m_recent(recent)
+{
+    ++m_recent.m_totalHolds;
+}
+
+RecentManager::TotalHold::~TotalHold()
+{
+    if (--m_recent.m_totalHolds > 0 || !std::exchange(m_recent.m_totalHeld, false))
+        return;
+    emit m_recent.totalUnreadChanged(qMin(m_recent.m_totalUnread, 999));
 }
 
 QString RecentManager::storedMsgId(BaseNode *node) const
@@ -140,13 +156,25 @@ void RecentManager::deleteRow(BaseNode *node)
 
 void RecentManager::dropOverflow()
 {
+    if (m_model->root()->personCount() <= MaxRows)
+        return;
     while (m_model->root()->personCount() > MaxRows) {
-        const int last = m_model->root()->personCount() - 1;
+        // The current row stays: dropping it would make the row above it
+        // current and open that conversation's page, once per new
+        // conversation while a stream of them arrives.
+        int last = m_model->root()->personCount() - 1;
+        if (m_screen && isCurrentRow(m_model->root()->persons().at(last)))
+            --last;
         BaseNode *dropped = m_model->root()->persons().at(last);
         deleteRow(dropped);
         removeRow(last);
-        updateTotal();
     }
+    updateTotal();
+}
+
+bool RecentManager::isCurrentRow(BaseNode *node) const
+{
+    return m_screen->isCurrent(BaseNode::kindOf(node->nodeType()), RecentModel::conversationId(node));
 }
 
 void RecentManager::removeRow(int row)

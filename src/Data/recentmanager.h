@@ -88,6 +88,21 @@ public:
 
     static QString recentKey(RecentManager::Type kind, const QString &id);
 
+    // While one lives, changes of the total are reported once, when the
+    // last goes: a pass that lists a hundred conversations draws the
+    // badges once, not a hundred times.
+    class TotalHold
+    {
+    public:
+        explicit TotalHold(RecentManager &recent);
+        ~TotalHold();
+        TotalHold(const TotalHold &) = delete;
+        TotalHold &operator=(const TotalHold &) = delete;
+
+    private:
+        RecentManager &m_recent;
+    };
+
     // Whether the person or group conversation is the page on screen in a
     // shown, non-minimised main panel: its messages are read as they come.
     bool isShown(RecentManager::Type kind, const QString &id) const;
@@ -129,8 +144,10 @@ private:
     // messages but no stored row; the nodes it made.
     QList<BaseNode *> loadUnlisted(QStringList &presence);
     void writeRow(BaseNode *node, bool withTop);
-    // Removes the last rows past MaxRows, their table rows too.
+    // Removes the last rows past MaxRows, their table rows too; never the
+    // list's current row.
     void dropOverflow();
+    bool isCurrentRow(BaseNode *node) const;
     void deleteRow(BaseNode *node);
     void removeRow(int row);
     QString storedMsgId(BaseNode *node) const;
@@ -139,6 +156,8 @@ private:
     const ConversationScreen *m_screen = nullptr;
     bool m_loaded = false;
     int m_totalUnread = 0;
+    int m_totalHolds = 0;
+    bool m_totalHeld = false; // a change waits for the last hold to go
     QMap<QString, BaseNode *> m_nodes;
     QSet<QString> m_reportedApplications;
     // Last, so the tree goes first, while the rest of the manager is whole.

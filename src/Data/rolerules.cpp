@@ -2,6 +2,7 @@
 
 #include "boundedxml.h"
 #include "Data/Store/datalog.h"
+#include "Network/fieldbounds.h"
 
 #include <QDomDocument>
 
@@ -13,10 +14,16 @@ void RoleRules::parse(const QString &xml)
     if (!BoundedXml::setContent(document, xml, lcData()))
         return;
     const QDomElement root = document.documentElement();
+    int rules = 0;
     for (QDomNode group = root.firstChild(); !group.isNull(); group = group.nextSibling()) {
         for (QDomNode node = group.firstChild(); !node.isNull(); node = node.nextSibling()) {
             if (!node.isElement() || node.nodeName() != QLatin1String("i"))
                 continue;
+            if (++rules > FieldBounds::RoleRules) {
+                qCWarning(lcData) << "role document with more than" << FieldBounds::RoleRules
+                                  << "rules; the rest are not read";
+                return;
+            }
             const QDomElement rule = node.toElement();
             const QString name = rule.attribute(QStringLiteral("s1"));
             const QString value = rule.attribute(QStringLiteral("s2"));
@@ -27,7 +34,7 @@ void RoleRules::parse(const QString &xml)
                 applyProfileRole(ProfileEdit, value.toInt(), mode);
             else if (name == QLatin1String("msg_ace"))
                 applyProfileRole(MessageRights, value.toInt(), mode);
-            else if (name == QLatin1String("attach_size_limit"))
+            else if (name == QLatin1String("attach_size_limit") && value.size() <= FieldBounds::RoleValue)
                 attachSizeLimit = value;
             else if (name == QLatin1String("batch_person_limit"))
                 batchPersonLimit = value == QLatin1String("-1") ? -1 : value.toInt();

@@ -37,6 +37,11 @@ constexpr int Subject = 512; // a conversation's preview, a toast's line
 constexpr int ReceiptsPerTurn = 200;
 constexpr int ReadToastsPerTurn = 1;
 
+// The login reply's role rules: a real document holds a handful.
+constexpr int RoleDocument = 64 * 1024; // characters
+constexpr int RoleRules = 256;          // rules read of it
+constexpr int RoleValue = 64;           // a rule's value kept as text
+
 // Shared files and bulk messages.
 constexpr int FileName = 255; // as long as a file system allows
 constexpr int SharedFiles = 5000; // files one listing of a group's share keeps, the newest

@@ -12,12 +12,14 @@
 #include "version.h"
 
 #include <QCryptographicHash>
+#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkConfigurationManager>
 #include <QTimer>
 #include <QTimerEvent>
+#include <QUrl>
 
 #include <utility>
 
@@ -322,6 +324,71 @@ void SessionController::handleLoginPacket(Packet *reply, Packet *request)
     setLoginState(LoggedIn);
 }
 
+QString SessionController::roleDocument(const Packet &reply)
+{
+    const QByteArray document = reply.property(QStringLiteral("roleacexml"));
+    const int encoded = document.size();
+    // A character travels in three bytes at most ("%20"), so a longer
+    // encoding is refused before it is decoded.
+    if (encoded <= 3 * FieldBounds::RoleDocument) {
+        const QString text = QString::fromLocal8Bit(Packet::untilNul(document));
+        if (text.size() <= FieldBounds::RoleDocument)
+            return text;
+    }
+    qCWarning(lcNetwork) << "role document of" << encoded << "bytes refused: longer than"
+                         << FieldBounds::RoleDocument << "characters; the role rules stay as they were";
+    return QString();
+}
+
+namespace {
+
+// A name of the domain system, in its ASCII form, or an IP address.
+bool isHostName(const QString &host)
+{
+    if (!QHostAddress(host).isNull())
+        return true;
+    if (host.isEmpty() || host.size() > 253)
+        return false;
+    const QStringList labels = host.split(QLatin1Char('.'));
+    for (int i = 0; i < labels.size(); ++i) {
+        const QString &label = labels.at(i);
+        // A name may end with the root's dot.
+        if (label.isEmpty() && i == labels.size() - 1 && i > 0)
+            continue;
+        if (label.isEmpty() || label.size() > 63 || label.startsWith(QLatin1Char('-'))
+            || label.endsWith(QLatin1Char('-')))
+            return false;
+        for (const QChar c : label) {
+            if (c.unicode() > 127 || !(c.isLetterOrNumber() || c == QLatin1Char('-')))
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+QString SessionController::webServerAddress(const QString &address)
+{
+    if (address.isEmpty())
+        return QString();
+    QString problem;
+    if (address.size() > FieldBounds::Address) {
+        problem = QStringLiteral("%1 characters long").arg(address.size());
+    } else {
+        const QUrl url(address, QUrl::StrictMode);
+        if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
+            problem = QStringLiteral("not an http or https address");
+        else if (!isHostName(url.host(QUrl::FullyEncoded)))
+            problem = QStringLiteral("its host is not a host name");
+    }
+    if (problem.isEmpty())
+        return address;
+    qCWarning(lcNetwork).noquote() << "web server address" << FieldBounds::line(address, 64) << "refused:" << problem
+                                   << "- nothing is asked of the web server";
+    return QString();
+}
+
 void SessionController::readLoginValues(Packet *reply)
 {
     const int cipherType = loginProperty(reply, "msgencrypt").toInt();
@@ -350,13 +417,13 @@ void SessionController::readLoginValues(Packet *reply)
                         != m_settings->serverAddress())
                     continue;
                 found = true;
-                m_login->webServer = server.value(QStringLiteral("web_server")).toString();
+                m_login->webServer = webServerAddress(server.value(QStringLiteral("web_server")).toString());
                 m_login->fileServerHost = named.host;
                 m_login->fileServerPort = named.port;
             }
         }
     } else {
-        m_login->webServer = QString::fromUtf8(loginProperty(reply, "webserver"));
+        m_login->webServer = webServerAddress(QString::fromUtf8(loginProperty(reply, "webserver")));
         const QByteArray port = loginProperty(reply, "fileserverport");
         m_login->fileServerPort = port.isEmpty() ? 6667 : quint16(port.toUInt());
         const QByteArray host = loginProperty(reply, "fileserveraddr");
@@ -370,7 +437,8 @@ void SessionController::readLoginValues(Packet *reply)
     m_login->fileServers = fileServers;
     qCDebug(lcNetwork) << "file server" << m_login->fileServerHost;
 
-    m_login->companyName = QString::fromUtf8(loginProperty(reply, "scname"));
+    // Shown as the main panel's title: one line of a name.
+    m_login->companyName = FieldBounds::line(QString::fromUtf8(loginProperty(reply, "scname")), FieldBounds::Name);
     m_login->featureFlags = loginProperty(reply, "cflag").toInt();
 
     const QList<QNetworkConfiguration> active = m_networkWatcher

@@ -86,6 +86,14 @@ public:
 
     // Packets of the session.
     void handleLoginPacket(Packet *reply, Packet *request);
+    // The role rules' document of a login reply; empty, with a line in the
+    // log, when it is longer than any real one: a document of megabytes is
+    // neither decoded nor parsed, and the rules stay as they were.
+    static QString roleDocument(const Packet &reply);
+    // The web server's base address as a login reply names it, or empty,
+    // with a line in the log, when it is longer than any address, not http
+    // or https, or its host is not a host name: nothing is asked of it then.
+    static QString webServerAddress(const QString &address);
     void handleChangeStatusPacket(Packet *packet);
     void handleLoggedInElsewherePacket(Packet *packet);
 

@@ -3,7 +3,11 @@
 #include "maindialog.h"
 #include "tabwidget_recent.h"
 #include "panelhost.h"
+#include "Data/basemodel.h"
+#include "Data/basenode.h"
 #include "Data/recentmanager.h"
+
+#include <QListView>
 
 RecentTabScreen::RecentTabScreen(tabWidget_Recent *tab, RecentManager &recent)
     : QObject(tab)
@@ -30,4 +34,14 @@ bool RecentTabScreen::isShown(Conversation::Kind kind, const QString &id) const
         return false;
     const QString shown = kind == Conversation::Person ? m_tab->getCurrentPersonId() : m_tab->getCurrentGroupId();
     return !shown.isEmpty() && shown == id;
+}
+
+bool RecentTabScreen::isCurrent(Conversation::Kind kind, const QString &id) const
+{
+    const QListView *view = m_tab->view();
+    if (!view)
+        return false;
+    const QModelIndex current = view->currentIndex();
+    return current.isValid() && BaseNode::kindOf(BaseNode::Type(current.data(NodeTypeRole).toInt())) == kind
+        && current.data(IdRole).toString() == id;
 }

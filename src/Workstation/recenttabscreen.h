@@ -22,6 +22,7 @@ public:
     // Shown: the tab and its main panel are on screen, not minimised, and the
     // conversation is the tab's current page.
     bool isShown(Conversation::Kind kind, const QString &id) const override;
+    bool isCurrent(Conversation::Kind kind, const QString &id) const override;
 
 private:
     tabWidget_Recent *m_tab;

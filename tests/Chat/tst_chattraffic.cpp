@@ -24,6 +24,7 @@
 #include "support/packetfields.h"
 #include "support/queryvalue.h"
 #include "support/runningapp.h"
+#include "support/statementcount.h"
 #include "support/testtime.h"
 #include "support/recenttab.h"
 #include "testserver.h"
@@ -69,6 +70,7 @@ private slots:
     void friendRequestAccepted();
     void emoticons();
     void burstIntoOpenPage();
+    void manyNewSendersCostPerPass();
 
 private:
     // A scripted member takes the next group push of the command and acknowledges it.
@@ -328,6 +330,88 @@ void TestChatTraffic::burstIntoOpenPage()
     RecentManager *recent = app()->dataManager()->recentManager();
     QCOMPARE(RecentModel::recentNode(recent->getNode(RecentManager::Person, Clear))->lastText,
              QStringLiteral("burst %1").arg(Burst));
+}
+
+// A thousand messages, each from a sender no directory knows: every one a
+// new conversation and a new person. The list keeps its hundred rows
+// without a page opened unasked or its current row dropped, reports its
+// total once a pass, and each sender costs one person row and a few
+// statements; questions to the server come per pass, not per sender.
+void TestChatTraffic::manyNewSendersCostPerPass()
+{
+    constexpr int Senders = 1000;
+    RecentManager *recent = app()->dataManager()->recentManager();
+    recentTab()->CreateChat(BaseNode::Person, Clear);
+    QPointer<PersonChatDialog> page = recentTab()->getPersonDialog(Clear);
+    QVERIFY(page);
+    const int pages = recentTab()->findChildren<PersonChatDialog *>().size();
+    const int connection = m_server.connectionOf("demo");
+    const int sentBefore = m_server.receivedPackets(connection).size();
+
+    // The server answers each fetch with what its notice said.
+    m_server.replyMissing(Command::MessageFetch, -1);
+    const QMetaObject::Connection answers = connect(&m_server, &TestServer::packetReceived, this,
+                                                    [this, connection](int from, const Packet &request) {
+        if (from != connection || request.command() != commandNumber(Command::MessageFetch))
+            return;
+        const QString id = request.parameterAt(0);
+        Packet answer(Command::MessageFetch);
+        answer.setParameters({id, QStringLiteral("X") + id.right(4), QStringLiteral("S10001"),
+                              QStringLiteral("Sender ") + id.right(4)});
+        answer.addProperty(QStringLiteral("msgtype"), QStringLiteral("0"));
+        answer.addProperty(QStringLiteral("msgflag"), QStringLiteral("0"));
+        answer.addProperty(QStringLiteral("senddate"), request.parameterAt(2));
+        answer.addProperty(QStringLiteral("subject"), QStringLiteral("hello ") + id.right(4));
+        answer.addProperty(QStringLiteral("receive-users"), Me);
+        MessageServer::setDocument(answer, body(QStringLiteral("hello")).toUtf8());
+        m_server.reply(from, request, answer);
+    });
+    QSignalSpy totals(recent, &RecentManager::totalUnreadChanged);
+    QSignalSpy resets(recent->model(), &QAbstractItemModel::modelReset);
+    StatementCount statements;
+    QVERIFY(statements.isTracing());
+    const quint64 start = quint64(QDateTime::currentMSecsSinceEpoch()) * 1000;
+    for (int i = 0; i < Senders; ++i) {
+        const QString id = QStringLiteral("NEWSENDER%1").arg(i, 4, 10, QLatin1Char('0'));
+        Packet notice(Command::MessageNotice);
+        notice.setParameters({id, QStringLiteral("X") + id.right(4), QStringLiteral("S10001"),
+                              QStringLiteral("Sender ") + id.right(4), QString::number(start + quint64(i) * 1000)});
+        notice.addProperty(QStringLiteral("msgtype"), QStringLiteral("0"));
+        notice.addProperty(QStringLiteral("msgflag"), QStringLiteral("0"));
+        notice.addProperty(QStringLiteral("datapath"), QStringLiteral("/m/") + id);
+        m_server.relay().pushAcknowledged(QStringLiteral("U00001"), notice, id);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(m_server.relay().pendingFor("demo").isEmpty() && !chat()->isStoring(),
+                             scaledMsecs(30000));
+    disconnect(answers);
+    m_server.replyNormally(Command::MessageFetch);
+    QCOMPARE(queryValue("SELECT COUNT(*) FROM vel_Msg WHERE Msg_ID LIKE 'NEWSENDER%'").toInt(), Senders);
+    QCOMPARE(queryValue("SELECT COUNT(*) FROM vel_User WHERE User_ID LIKE 'X%'").toInt(), Senders);
+
+    // The list: its newest rows, the current one kept, no page opened.
+    QCOMPARE(recent->model()->rowCount(), RecentManager::MaxRows);
+    QVERIFY(recent->getNode(RecentManager::Person, QStringLiteral("X0999")));
+    QVERIFY(recent->getNode(RecentManager::Person, Clear));
+    QCOMPARE(recentTab()->getPersonDialog(Clear), page.data());
+    QCOMPARE(recentTab()->findChildren<PersonChatDialog *>().size(), pages);
+    QCOMPARE(resets.count(), 0);
+    // Once a pass: a pass lists at least MinShownPerPass messages.
+    QVERIFY2(totals.count() <= Senders / ChatManager::MinShownPerPass + 2, qPrintable(QString::number(totals.count())));
+
+    // Nothing asked per sender, and no message marked read.
+    QHash<quint16, int> sent;
+    const QList<Packet> packets = m_server.receivedPackets(connection);
+    for (int i = sentBefore; i < packets.size(); ++i)
+        ++sent[packets.at(i).command()];
+    QCOMPARE(sent.value(commandNumber(Command::MessageFetch)), Senders);
+    QCOMPARE(sent.value(commandNumber(Command::MessageAcknowledge)), Senders);
+    QCOMPARE(sent.value(commandNumber(Command::MessageMarkRead)), 0);
+    // Profiles and presence of the rows shown: asked per pass at most.
+    for (const Command asked : {Command::GetUserInfo, Command::QueryPresence}) {
+        QVERIFY2(sent.value(commandNumber(asked)) <= Senders / ChatManager::MinShownPerPass + 2,
+                 qPrintable(QString::number(sent.value(commandNumber(asked)))));
+    }
+    QVERIFY2(statements.count() <= 12 * Senders, qPrintable(QString::number(statements.count())));
 }
 
 VEL_APP_TEST_MAIN(TestChatTraffic)

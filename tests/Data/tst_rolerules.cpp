@@ -1,6 +1,7 @@
 // Role rules of the login reply: the flag rules with their mask modes, the
 // two limits, where rules are read, and what a later login keeps.
 #include "support/directoryfixture.h"
+#include "Network/fieldbounds.h"
 
 #include <QtTest>
 
@@ -43,6 +44,8 @@ private slots:
     void limits_data();
     void limits();
     void onlySecondLevelRulesCount();
+    void rulesReadWithinBounds_data();
+    void rulesReadWithinBounds();
     void laterLoginKeepsUnnamedRules();
 };
 
@@ -172,6 +175,35 @@ void TestRoleRules::onlySecondLevelRulesCount()
     m->parseRoleaceXml(QString());
     m->parseRoleaceXml(QStringLiteral("<r><g>") + rule("profile_view", "0", "0"));
     QCOMPARE(view(m), (Flags{true, false, false, false}));
+}
+
+void TestRoleRules::rulesReadWithinBounds_data()
+{
+    QTest::addColumn<int>("before");  // unknown rules ahead of the one that counts
+    QTest::addColumn<QString>("limit"); // the attachment limit it names
+    QTest::addColumn<bool>("applied");
+
+    QTest::newRow("the last rule read") << FieldBounds::RoleRules - 1 << "20" << true;
+    QTest::newRow("one rule past the bound") << FieldBounds::RoleRules << "20" << false;
+    QTest::newRow("a value as long as kept") << 0 << QString(FieldBounds::RoleValue, QLatin1Char('9')) << true;
+    QTest::newRow("a value longer than kept") << 0 << QString(FieldBounds::RoleValue + 1, QLatin1Char('9')) << false;
+}
+
+// A document of thousands of rules reads its first ones only, and a limit's
+// text longer than any number is not taken; the rest stays as it was.
+void TestRoleRules::rulesReadWithinBounds()
+{
+    QFETCH(int, before);
+    QFETCH(QString, limit);
+    QFETCH(bool, applied);
+
+    DirectoryFixture fixture(false);
+    DataManager *m = fixture.manager.get();
+    // The rules past the bound are said to be left unread.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("more than \\d+ rules")));
+    m->parseRoleaceXml(roleXml(rule("unknown", "0", "0").repeated(before) + rule("attach_size_limit", limit, "0")
+                               + rule("unknown", "0", "0").repeated(3 * FieldBounds::RoleRules)));
+    QCOMPARE(m->m_attachSizeLimit, applied ? limit : QStringLiteral("-1"));
 }
 
 void TestRoleRules::laterLoginKeepsUnnamedRules()

@@ -389,8 +389,6 @@ void TestFieldInventory::handlersReadOnlyWhatRowsCover()
         return commandName(command) + QStringLiteral(": ") + QLatin1String(key);
     };
     const QSet<QString> awaitingRows = {
-        read(Command::Login, "roleacexml"),           read(Command::Login, "webserver"),
-        read(Command::Login, "servermapinfo"),        read(Command::Login, "scname"),
         read(Command::MessageFetch, "attachments"),   read(Command::MessageFetch, "receive-users"),
         read(Command::MessageFetch, "msgexttype"),    read(Command::MessageNotice, "datapath"),
         read(Command::GroupMessageNotice, "p5"),

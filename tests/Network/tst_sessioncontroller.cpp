@@ -1,10 +1,15 @@
 #include "Data/appsettings.h"
 #include "Network/commonsocket.h"
+#include "Network/fieldbounds.h"
 #include "Network/loginvalues.h"
 #include "Network/packet.h"
 #include "Network/sessioncontroller.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QtTest>
 
 #include <memory>
@@ -26,6 +31,9 @@ private slots:
     void serverEndsSession();
     void staleAnswerKeepsNewerPresence_data();
     void staleAnswerKeepsNewerPresence();
+    void webServerAddressIsAHostOrNothing_data();
+    void webServerAddressIsAHostOrNothing();
+    void hugeRoleDocumentIsNotRead();
 
 private:
     static std::unique_ptr<Packet> loginReply(const QString &userId, const QString &siteId,
@@ -220,6 +228,75 @@ void TestSessionController::staleAnswerKeepsNewerPresence()
     }
     QCOMPARE(m_events, events);
     QCOMPARE(m_session->userState(), state);
+}
+
+
+void TestSessionController::webServerAddressIsAHostOrNothing_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("kept");
+
+    QTest::newRow("name") << "http://web.test" << true;
+    QTest::newRow("port and path") << "https://web.test:8443/api" << true;
+    QTest::newRow("address") << "http://127.0.0.1:8080" << true;
+    QTest::newRow("ipv6") << "http://[::1]:8080" << true;
+    QTest::newRow("1 MB host") << QStringLiteral("http://%1.example/").arg(QString(1 << 20, QLatin1Char('w')))
+                               << false;
+    QTest::newRow("longest kept")
+        << QStringLiteral("http://web.test/") + QString(FieldBounds::Address - 16, QLatin1Char('p')) << true;
+    QTest::newRow("a character longer")
+        << QStringLiteral("http://web.test/") + QString(FieldBounds::Address - 15, QLatin1Char('p')) << false;
+    QTest::newRow("label of 64") << QStringLiteral("http://%1.test").arg(QString(64, QLatin1Char('a'))) << false;
+    QTest::newRow("space in host") << "http://web test/" << false;
+    QTest::newRow("empty label") << "http://web..test/" << false;
+    QTest::newRow("no host") << "http:///api" << false;
+    QTest::newRow("not http") << "javascript:alert(1)" << false;
+    QTest::newRow("file") << "file:///etc/passwd" << false;
+}
+
+// The web server's address from either form of the reply: a host, or
+// nothing with a line in the log; the login goes on either way.
+void TestSessionController::webServerAddressIsAHostOrNothing()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, kept);
+
+    for (const bool mapped : {false, true}) {
+        auto reply = loginReply(QStringLiteral("U1"), QStringLiteral("S1"), QStringLiteral("K1"));
+        if (mapped) {
+            const QJsonArray map{QJsonObject{{QStringLiteral("login_server"), m_settings->serverAddress()},
+                                             {QStringLiteral("web_server"), address},
+                                             {QStringLiteral("file_server"), QStringLiteral("files.test:6667")}}};
+            reply->addProperty(QStringLiteral("servermapinfo"),
+                               QUrl::toPercentEncoding(QString::fromUtf8(QJsonDocument(map).toJson())));
+        } else {
+            reply->addProperty(QStringLiteral("webserver"), address);
+        }
+        if (!kept)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^web server address .* refused")));
+        m_login.webServer = QStringLiteral("http://before.test");
+        m_session->handleLoginPacket(reply.get(), nullptr);
+        QCOMPARE(m_login.webServer, kept ? address : QString());
+        QCOMPARE(m_session->loginState(), int(SessionController::LoggedIn));
+    }
+}
+
+// A role document of megabytes is refused before it is decoded; one of
+// the most kept is read as it came.
+void TestSessionController::hugeRoleDocumentIsNotRead()
+{
+    const QString rule = QStringLiteral("<i s1=\"profile_view\" s2=\"15\" s3=\"0\"/>");
+    const QString within = QStringLiteral("<r><g>%1</g></r>").arg(rule).leftJustified(FieldBounds::RoleDocument, ' ');
+    Packet reply(Command::Login);
+    reply.addProperty(QStringLiteral("roleacexml"), within);
+    QCOMPARE(SessionController::roleDocument(reply), within);
+
+    for (const int size : {FieldBounds::RoleDocument + 1, 31 << 20}) {
+        Packet huge(Command::Login);
+        huge.addProperty(QStringLiteral("roleacexml"), within.leftJustified(size, QLatin1Char('x')));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^role document of \\d+ bytes refused")));
+        QCOMPARE(SessionController::roleDocument(huge), QString());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSessionController)

@@ -66,6 +66,8 @@ QToolButton *makeToolButton(QWidget *parent, const QString &objectName, const QS
     button->setIconSize(QSize(22, 22));
     button->setAutoRaise(true);
     button->setMinimumSize(71, 28);
+    // Never narrower than its picture and whole text.
+    button->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     return button;
 }
 
@@ -183,7 +185,6 @@ QVBoxLayout *RecvBulkMessDialog::buildMessageColumn(QWidget *background)
     m_browser->setFrameShape(QFrame::NoFrame);
     column->addWidget(m_browser);
 
-    auto *attachRow = new QHBoxLayout;
     auto *attachLabel = new QLabel(tr("Attachments List"), background);
     attachLabel->setObjectName(QStringLiteral("label_3"));
     attachLabel->setFixedHeight(24);
@@ -192,17 +193,17 @@ QVBoxLayout *RecvBulkMessDialog::buildMessageColumn(QWidget *background)
     m_forward->setText(tr("forward"));
     m_download = makeToolButton(background, QStringLiteral("btn_Down"), QStringLiteral(":/images/Chat/download_btn_move.png"));
     m_download->setText(tr("DownLoad"));
-    attachRow->addWidget(attachLabel);
+    column->addWidget(attachLabel);
+    // A row of its own, wrapped: beside the list's buttons it was clipped
+    // and squeezed their texts.
     m_cutLabel = new QLabel(background);
     m_cutLabel->setObjectName(QStringLiteral("label_cut"));
     m_cutLabel->setTextFormat(Qt::PlainText);
+    m_cutLabel->setWordWrap(true);
+    m_cutLabel->setIndent(10);
     m_cutLabel->setStyleSheet(QStringLiteral("color:#7F7F7F"));
     m_cutLabel->hide();
-    attachRow->addWidget(m_cutLabel);
-    attachRow->addStretch();
-    attachRow->addWidget(m_forward);
-    attachRow->addWidget(m_download);
-    column->addLayout(attachRow);
+    column->addWidget(m_cutLabel);
 
     m_list = new QListWidget(background);
     m_list->setObjectName(QStringLiteral("listWidget_Attachment"));
@@ -222,6 +223,10 @@ QVBoxLayout *RecvBulkMessDialog::buildMessageColumn(QWidget *background)
     // Clear of the window's bottom and right edges.
     auto *buttons = new QHBoxLayout;
     buttons->setContentsMargins(0, 4, 8, 6);
+    // The list's buttons under it, where the panel of its smallest size
+    // leaves them room for their whole texts.
+    buttons->addWidget(m_forward);
+    buttons->addWidget(m_download);
     buttons->addStretch();
     m_sendAgain = new QPushButton(tr("Send again"), background);
     m_sendAgain->setObjectName(QStringLiteral("btn_reSend"));

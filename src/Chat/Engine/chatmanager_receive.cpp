@@ -422,6 +422,7 @@ void ChatManager::listFetched(FetchedListings &pass, const FetchedMessage &messa
 void ChatManager::settleListings(FetchedListings &pass, const QList<FetchedMessage> &messages)
 {
     RecentManager &recent = context().recent();
+    const RecentManager::TotalHold oneReport(recent);
     auto &listings = pass.listings;
     // The conversation whose message came last ends on top.
     std::sort(pass.keys.begin(), pass.keys.end(),

@@ -162,6 +162,7 @@ private slots:
     void receivedAndComposeViewsShowTheirPictures();
     void bottomButtonsStayInTheWindow_data();
     void bottomButtonsStayInTheWindow();
+    void cutLineAndButtonsShowWhole();
 
 private:
     // A department of a few people, neither of the two accounts among them.
@@ -767,6 +768,52 @@ void TestBulkPages::bottomButtonsStayInTheWindow()
     }
     QVERIFY(main->grab().save(QCoreApplication::applicationDirPath()
                               + QStringLiteral("/../screenshots/bulk-view-%1.png").arg(button)));
+}
+
+// A message whose files were cut: in the panel of its default size the line
+// saying so shows whole, wrapped on a row of its own, and the buttons beside
+// the list keep their whole texts.
+void TestBulkPages::cutLineAndButtonsShowWhole()
+{
+    MainDialog *main = runningApp()->mainDialog();
+    main->resize(main->minimumSize());
+    const QString id = VelApplication::createUuid();
+    const QDateTime time = QDateTime::currentDateTime();
+    const QString body = listingBody(FieldBounds::BulkAttachments);
+    chat()->addLog({Anna, id, time, body, "many files", false, ChatManager::Read, 1, Me, "", 0, "", 0});
+    chat()->addBulkLog(Anna, id, time, body, "many files", false, ChatManager::Read, Me, "", 0, "");
+    QVERIFY(boundQuery("UPDATE vel_Msg_Bulk SET Dropped_Files = ? WHERE Msg_ID = ?",
+                       {100000 - FieldBounds::BulkAttachments, id})
+                .exec());
+    BulkChatWidget *page = openBulk(id);
+    QVERIFY(page && page->messageView());
+    QTRY_VERIFY(page->isVisible());
+    settlePaints(main);
+
+    const auto whole = [main](QWidget *shown) {
+        for (QWidget *holder = shown->parentWidget(); holder; holder = holder->parentWidget()) {
+            const QRect inHolder(shown->mapTo(holder, QPoint(0, 0)), shown->size());
+            if (!holder->rect().contains(inHolder))
+                return false;
+            if (holder == main)
+                break;
+        }
+        return true;
+    };
+    QLabel *cut = page->messageView()->cutLabel();
+    QCOMPARE(cut->text(), QStringLiteral("Only the first 1000 of the 100000 attachments are listed"));
+    QVERIFY(cut->isVisible() && whole(cut));
+    QVERIFY2(cut->height() >= cut->heightForWidth(cut->width()),
+             qPrintable(QStringLiteral("%1 high, needs %2").arg(cut->height()).arg(cut->heightForWidth(cut->width()))));
+    QVERIFY(cut->width() >= cut->minimumSizeHint().width());
+    for (const char *name : {"btn_forward", "btn_Down"}) {
+        auto *button = page->messageView()->findChild<QToolButton *>(QLatin1String(name));
+        QVERIFY(button && button->isVisible() && whole(button));
+        QVERIFY2(button->width() >= button->sizeHint().width(),
+                 qPrintable(QStringLiteral("%1 %2 wide, needs %3").arg(name).arg(button->width()).arg(button->sizeHint().width())));
+    }
+    QVERIFY(main->grab().save(QCoreApplication::applicationDirPath()
+                              + QStringLiteral("/../screenshots/bulk-view-cut-line.png")));
 }
 
 // The child client when asked to be one, else the tests in a client of their own.

@@ -107,7 +107,9 @@ void organizationDelegate::paintPerson(QPainter *painter, const QStyleOptionView
     const QString brands = index.data(BrandIdRole).toString();
     const int L = textRect.left();
     const int T = textRect.top();
-    const int R = textRect.right();
+    // The style sizes the text part to a text it is not given: lines end at
+    // the row's own edge, a little inside it.
+    const int R = qMax(textRect.right(), option.rect.right() - 4);
     const int B = textRect.bottom();
     painter->setPen(color);
 

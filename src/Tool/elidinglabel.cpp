@@ -13,7 +13,8 @@ QString ElidingLabel::shownText() const
 {
     QString line = text();
     line.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return fontMetrics().elidedText(line, Qt::ElideRight, qMax(contentsRect().width() - 2 * indent(), 0));
+    const int inset = 2 * qMax(indent(), 0);
+    return fontMetrics().elidedText(line, Qt::ElideRight, qMax(contentsRect().width() - inset, 0));
 }
 
 QSize ElidingLabel::minimumSizeHint() const

@@ -35,7 +35,6 @@
 
 #include <QFrame>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -853,10 +852,15 @@ void TestGroupPanes::headerStandsOnThePanesGrey()
     tab.setStyleSheet(QStringLiteral("QWidget#tab{background:white}"));
     tab.setObjectName(QStringLiteral("tab"));
     tab.setAttribute(Qt::WA_StyledBackground);
+    // A pane of its own, as the tab holds it; it goes with the tab.
+    delete GroupSettingWidget::getGroupSettingWidget();
     GroupSettingWidget *settings = pane();
-    const QPointer<QWidget> before = settings->parentWidget();
     settings->setParent(&tab);
-    auto restore = qScopeGuard([&] { settings->setParent(before); });
+    GroupData *group = record(m_owned);
+    const QString realOwner = group->ownerId();
+    // The owner's pane, with the pencil.
+    group->setOwnerId(ownId());
+    auto restore = qScopeGuard([&] { group->setOwnerId(realOwner); });
     settings->initCurrentGroupSettingWidget(m_owned);
     settings->setGeometry(0, 0, 500, 560);
     tab.resize(500, 560);

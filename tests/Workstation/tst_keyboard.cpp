@@ -309,6 +309,11 @@ void TestKeyboard::conversationListAndMessageBox()
     QTest::keyClick(panel()->searchEdit(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), list);
     QCOMPARE(panel()->currentTab(), int(MainDialog::RecentTab));
+    // Back from the search box: the column of buttons, not the open page.
+    panel()->searchEdit()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(panel()->searchEdit(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget()->parentWidget(), panel()->tabButton(MainDialog::RecentTab)->parentWidget());
+    QCOMPARE(panel()->currentTab(), int(MainDialog::RecentTab));
 
     list->setCurrentIndex(list->model()->index(0, 0));
     list->setFocus(Qt::TabFocusReason);

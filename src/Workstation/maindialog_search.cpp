@@ -413,7 +413,8 @@ bool MainDialog::eventFilter(QObject *watched, QEvent *event)
                 // for, or the hidden list is passed over; and showing the tab
                 // may hand the focus to its page, so the stop is counted from
                 // the search box.
-                const bool forward = key == Qt::Key_Tab && !(static_cast<QKeyEvent *>(event)->modifiers() & Qt::ShiftModifier);
+                const auto modifiers = static_cast<QKeyEvent *>(event)->modifiers();
+                const bool forward = key == Qt::Key_Tab && !(modifiers & Qt::ShiftModifier);
                 setCurrentTab(m_buttonGroup->checkedId());
                 if (QWidget *next = tabStopBeside(m_searchEdit, forward))
                     next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);

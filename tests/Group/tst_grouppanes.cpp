@@ -30,6 +30,7 @@
 #include "support/apptestmain.h"
 #include "support/packetfields.h"
 #include "support/roundtrip.h"
+#include "support/screenshots.h"
 #include "support/whenmodal.h"
 #include "support/recenttab.h"
 
@@ -867,7 +868,7 @@ void TestGroupPanes::headerStandsOnThePanesGrey()
     tab.show();
     QVERIFY(QTest::qWaitForWindowExposed(&tab));
     const QImage shot = tab.grab().toImage();
-    QVERIFY(shot.save(QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots/groupsettings_in_tab.png")));
+    QVERIFY(shot.save(screenshotFolder() + QStringLiteral("/groupsettings_in_tab.png")));
 
     auto *name = child<QWidget>(settings, "edit_name");
     auto *count = child<QWidget>(settings, "label_memCount");
@@ -875,7 +876,7 @@ void TestGroupPanes::headerStandsOnThePanesGrey()
     QVERIFY(pencil->isVisible());
     // Beside the pencil the header is the pane itself.
     const QPoint free = pencil->mapTo(&tab, QPoint(pencil->width() + 12, pencil->height() / 2));
-    QVERIFY(!settings->childAt(settings->mapFrom(&tab, free)) || settings->childAt(settings->mapFrom(&tab, free)) == settings);
+    QVERIFY(!settings->childAt(settings->mapFrom(&tab, free)));
     const QColor pane = shot.pixelColor(free);
     QCOMPARE(pane, QColor(0xf5, 0xf5, 0xf5));
     // The corners of each part hold no text or picture: what shows there is

@@ -283,8 +283,8 @@ void TestOrgView::longTextsEndInAnEllipsis_data()
     QTest::addColumn<int>("elided"); // the drawn text that must end in "…"
     const QString longNote = QStringLiteral("Working on the quarterly report with the whole finance team until Friday");
     QTest::newRow("signature") << 28 << "Ann" << longNote << 1;
-    QTest::newRow("signature in Chinese") << 60 << "Ann"
-                                          << QStringLiteral("在会议室开会，下午三点以后再联系我吧，谢谢大家的理解与支持") << 1;
+    const QString chineseNote = QStringLiteral("在会议室开会，下午三点以后再联系我吧，谢谢大家的理解与支持");
+    QTest::newRow("signature in Chinese") << 60 << "Ann" << chineseNote << 1;
     QTest::newRow("name") << 28 << QStringLiteral("Annabelle Katharina von Hohenberg-Schwarzenfels") << longNote << 0;
 }
 

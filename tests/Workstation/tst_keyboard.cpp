@@ -302,7 +302,8 @@ void TestKeyboard::conversationListAndMessageBox()
     QTRY_VERIFY(list->model()->rowCount() >= 2);
     const auto shownPage = [tab] { return qobject_cast<BaseChatWidget *>(tab->pageStack()->currentWidget()); };
     const auto rowKey = [](const QModelIndex &row) {
-        return tabWidget_Recent::getSearchId(BaseNode::Type(row.data(NodeTypeRole).toInt()), row.data(IdRole).toString());
+        const auto type = BaseNode::Type(row.data(NodeTypeRole).toInt());
+        return tabWidget_Recent::getSearchId(type, row.data(IdRole).toString());
     };
 
     panel()->searchEdit()->setFocus(Qt::TabFocusReason);
